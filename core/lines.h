@@ -1,0 +1,56 @@
+// Line reader and field scanner through which nearly every text file is read.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+
+// Reads one line of f into buf (len bytes, cleared first). LF, CR, CR LF and LF CR
+// each end one line; the text is stored followed by LF and NUL (the LF is left out
+// when a line of exactly len - 1 characters leaves no room for it). A longer line
+// keeps its first len - 1 characters without LF; the rest of it is what the next
+// call returns. Returns buf, or null at end of file before the first character.
+char* rdline(char* buf, int len, std::FILE* f);
+
+// A text destination known only by pointer and size.
+struct ScanText {
+    char* p;
+    std::size_t size;
+};
+
+// One destination of a conversion: the scanner checks every conversion against
+// its kind and never writes more than size bytes of text.
+struct ScanDest {
+    enum Kind { Int, Long, Double, Text } kind;
+    void* p;
+    std::size_t size;
+};
+
+inline ScanDest scandest(int* p) { return {ScanDest::Int, p, sizeof(int)}; }
+inline ScanDest scandest(long* p) { return {ScanDest::Long, p, sizeof(long)}; }
+inline ScanDest scandest(double* p) { return {ScanDest::Double, p, sizeof(double)}; }
+inline ScanDest scandest(ScanText t) { return {ScanDest::Text, t.p, t.size}; }
+template <std::size_t N>
+ScanDest scandest(char (&a)[N]) { return {ScanDest::Text, a, N}; }
+
+int scanline_v(const char* text, const char* format, const ScanDest* dest, int ndest);
+int scanfile_v(std::FILE* f, const char* format, const ScanDest* dest, int ndest);
+
+// Converts the fields of text by the list of conversions in format ("%s %f %d",
+// items split at blanks and "%"; "%f" stores a double; "%n" stores the characters
+// consumed so far and is not counted). Returns the number of conversions made; a
+// conversion that converts nothing, or whose destination does not fit its kind,
+// ends the work.
+template <class... A>
+int scanline(const char* text, const char* format, A&&... a) {
+    ScanDest d[sizeof...(A) + 1] = {scandest(a)...};
+    return scanline_v(text, format, d, int(sizeof...(A)));
+}
+
+// The same directly on a stream (items split at "%" only, trailing blanks of an
+// item skip white space, line ends included). Returns the number of items read,
+// or -1 when the first item fails.
+template <class... A>
+int scanfile(std::FILE* f, const char* format, A&&... a) {
+    ScanDest d[sizeof...(A) + 1] = {scandest(a)...};
+    return scanfile_v(f, format, d, int(sizeof...(A)));
+}

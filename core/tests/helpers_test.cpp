@@ -1,0 +1,252 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+
+#include "core/defs.h"
+#include "core/helpers.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+
+TEST(Malgen, GrowsByTwentyWhenWantedIsNotLargerAndZeroFills) {
+    int cap = 0;
+    int* block = malgen<int>(nullptr, &cap, 10);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(cap, 10);
+    for (int i = 0; i < 10; ++i) block[i] = i + 1;
+    block = malgen(block, &cap, 5);  // not larger: capacity + 20
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(cap, 30);
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(block[i], i + 1);
+    for (int i = 10; i < 30; ++i) EXPECT_EQ(block[i], 0);
+    block = malgen(block, &cap, 100);
+    EXPECT_EQ(cap, 100);
+    EXPECT_EQ(block[9], 10);
+    EXPECT_EQ(block[99], 0);
+    std::free(block);
+}
+
+TEST(Cleardata, ReleasesBlocksAndZeroesBothDataSets) {
+    natin = 3;
+    inat[0] = malgen<AtomSite>(nullptr, &maxatin, 3);
+    cellat = malgen<CellAtom>(nullptr, &maxatcell, 4);
+    xtal[1].nsymline = 5;
+    xtal[0].cell[0] = 4.0;
+    iset = 1;
+    cleardata();
+    EXPECT_EQ(inat[0], nullptr);
+    EXPECT_EQ(cellat, nullptr);
+    EXPECT_EQ(natin + maxatin + maxatcell + natcell, 0);
+    EXPECT_EQ(xtal[1].nsymline, 0);
+    EXPECT_EQ(xtal[0].cell[0], 0.0);
+    EXPECT_EQ(iset, 1);  // left as it is
+    iset = 0;
+}
+
+TEST(Elementno, RecognisesSymbolsAsThePeriodicTableDoes) {
+    struct Case {
+        const char* text;
+        int number;
+        const char* symbol;
+    } cases[] = {
+        {"CL1", 17, "Cl"}, {"Co", 27, "Co"}, {"C0", 6, "C"},  {" U", 92, "U"},
+        {"D", 99, "D"},    {"T2", 98, "T"},  {"fe", 26, "Fe"}, {"Bk", 97, "Bk"},
+        {"O1", 8, "O"},    {"CA1", 20, "Ca"}, {"H", 1, "H"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(elementno(c.text), c.number);
+        EXPECT_STREQ(elemsym, c.symbol);
+    }
+}
+
+TEST(Elementno, UnknownSymbolGivesZeroAndLeavesSymbolAlone) {
+    elementno("Fe");
+    EXPECT_EQ(elementno("Xx"), 0);
+    EXPECT_STREQ(elemsym, "Fe");
+    EXPECT_EQ(elementno(""), 0);
+    EXPECT_EQ(elementno("  "), 0);
+    EXPECT_STREQ(elemsym, "Fe");
+}
+
+TEST(Chgext, ReplacesOnlyAnExtensionOfTheFileName) {
+    struct Case {
+        const char* name;
+        const char* ext;
+        const char* out;
+    } cases[] = {
+        {"/data/quartz.cif", ".vxo", "/data/quartz.vxo"},
+        {"/data/v1.2/quartz", ".vxo", "/data/v1.2/quartz.vxo"},  // dot only in a folder
+        {"C:\\dir.x\\file", ".vxd", "C:\\dir.x\\file.vxd"},
+        {"  name.a.b  ", ".c", "name.a.c"},
+        {"plain", ".vxd", "plain.vxd"},
+        {".hidden", ".vxd", ".hidden.vxd"},  // the first character never starts an extension
+    };
+    for (const auto& c : cases) {
+        char out[256];
+        chgext(out, c.name, c.ext);
+        EXPECT_STREQ(out, c.out) << c.name;
+    }
+}
+
+TEST(Squeeze, LeadingTrailingAndAll) {
+    char a[32] = "P 21 ";
+    squeeze(a, false, true, false, 0);
+    EXPECT_STREQ(a, "P 21");
+    char b[32] = "  P 1  ";
+    squeeze(b, true, true, false, 0);
+    EXPECT_STREQ(b, "P 1");
+    char c[32] = " P 1 ";
+    squeeze(c, false, false, true, 0);
+    EXPECT_STREQ(c, "P1");
+    char d[4] = "";
+    squeeze(d, true, true, true, 0);
+    EXPECT_STREQ(d, "");
+}
+
+namespace {
+void setcell(double a, double b, double c, double al, double be, double ga) {
+    const double r = 3.14159265358979 / 180.0;
+    double v[6] = {a, b, c, al * r, be * r, ga * r};
+    std::memcpy(xtal[0].cell, v, sizeof v);
+    iset = 0;
+}
+}  // namespace
+
+TEST(Dspacing, AgreesWithHandComputedValues) {
+    setcell(4, 4, 4, 90, 90, 90);
+    EXPECT_NEAR(dspacing(1, 0, 0), 4.0, 1e-12);
+    EXPECT_NEAR(dspacing(1, 1, 1), 4.0 / std::sqrt(3.0), 1e-12);
+    // Hexagonal: 1/d^2 = 4/3 (h^2 + hk + k^2)/a^2 + l^2/c^2.
+    setcell(3, 3, 5, 90, 90, 120);
+    EXPECT_NEAR(dspacing(1, 1, 0), 1.5, 1e-9);
+    EXPECT_NEAR(dspacing(1, 0, 1), 1.0 / std::sqrt(4.0 / 27.0 + 1.0 / 25.0), 1e-9);
+    // Triclinic, checked against the reciprocal metric computed independently.
+    setcell(5, 6, 7, 80, 95, 105);
+    const double r = 3.14159265358979 / 180.0;
+    double ca = std::cos(80 * r), cb = std::cos(95 * r), cg = std::cos(105 * r);
+    double sg = std::sin(105 * r);
+    // Direct basis vectors in Cartesian axes.
+    double A[3] = {5, 0, 0};
+    double B[3] = {6 * cg, 6 * sg, 0};
+    double cx = 7 * cb, cy = 7 * (ca - cb * cg) / sg;
+    double C[3] = {cx, cy, std::sqrt(49 - cx * cx - cy * cy)};
+    auto cross = [](const double* u, const double* v, double* w) {
+        w[0] = u[1] * v[2] - u[2] * v[1];
+        w[1] = u[2] * v[0] - u[0] * v[2];
+        w[2] = u[0] * v[1] - u[1] * v[0];
+    };
+    double bc[3], ca_[3], ab[3];
+    cross(B, C, bc);
+    cross(C, A, ca_);
+    cross(A, B, ab);
+    double vol = A[0] * bc[0] + A[1] * bc[1] + A[2] * bc[2];
+    int h = 1, k = -2, l = 3;
+    double g[3];
+    for (int i = 0; i < 3; ++i) g[i] = (h * bc[i] + k * ca_[i] + l * ab[i]) / vol;
+    EXPECT_NEAR(dspacing(h, k, l), 1.0 / std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]),
+                1e-9);
+}
+
+TEST(Matinv, InvertsWellConditionedMatrices) {
+    std::mt19937 rng(7);
+    std::uniform_real_distribution<double> u(-3, 3);
+    for (int n : {1, 2, 3, 4, 6}) {
+        std::vector<double> a(n * n), inv;
+        for (auto& x : a) x = u(rng);
+        for (int i = 0; i < n; ++i) a[i * n + i] += 8;  // keep it regular
+        inv = a;
+        int w1[6], w2[6];
+        double det = 0;
+        ASSERT_EQ(matinv(inv.data(), n, &det, w1, w2), 0);
+        EXPECT_NE(det, 0.0);
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j < n; ++j) {
+                double s = 0;
+                for (int k = 0; k < n; ++k) s += a[i * n + k] * inv[k * n + j];
+                EXPECT_NEAR(s, i == j ? 1.0 : 0.0, 1e-10) << n << " " << i << " " << j;
+            }
+    }
+}
+
+TEST(Matinv, DeterminantAndPivoting) {
+    double a[9] = {0, 2, 0, 1, 0, 0, 0, 0, 3};  // needs row and column swaps
+    int w1[3], w2[3];
+    double det;
+    ASSERT_EQ(matinv(a, 3, &det, w1, w2), 0);
+    EXPECT_NEAR(std::fabs(det), 6.0, 1e-12);
+    double expect[9] = {0, 1, 0, 0.5, 0, 0, 0, 0, 1.0 / 3};
+    for (int i = 0; i < 9; ++i) EXPECT_NEAR(a[i], expect[i], 1e-12) << i;
+}
+
+TEST(Matinv, SingularOrNotFiniteMatricesFail) {
+    int w1[3], w2[3];
+    double det = 5;
+    double singular[9] = {1, 2, 3, 2, 4, 6, 0, 1, 1};
+    EXPECT_NE(matinv(singular, 3, &det, w1, w2), 0);
+    EXPECT_EQ(det, 0.0);
+    double zero[9] = {};
+    EXPECT_NE(matinv(zero, 3, &det, w1, w2), 0);
+    double withnan[9] = {1, 0, 0, 0, NAN, 0, 0, 0, 1};
+    EXPECT_NE(matinv(withnan, 3, &det, w1, w2), 0);
+    EXPECT_EQ(det, 0.0);
+    double withinf[9] = {1, 0, 0, 0, INFINITY, 0, 0, 0, 1};
+    EXPECT_NE(matinv(withinf, 3, &det, w1, w2), 0);
+}
+
+TEST(Limitmsg, WarnsWithLimitAndBeeps) {
+    ScriptedUi user;
+    soundon = 1;
+    limitmsg(192, "symmetry operators");
+    EXPECT_TRUE(user.said("Limit reached for symmetry operators: 192", "Warning"));
+    EXPECT_EQ(user.beeps, 1);
+    soundon = 0;
+    limitmsg(1, "x");
+    EXPECT_EQ(user.beeps, 1);
+}
+
+TEST(Colours, PackAndUnpack) {
+    int c = rgbpack(10, 200, 255);
+    EXPECT_EQ(c, 10 + 256 * 200 + 65536 * 255);
+    EXPECT_EQ(rgbpart(c, 0), 10);
+    EXPECT_EQ(rgbpart(c, 1), 200);
+    EXPECT_EQ(rgbpart(c, 2), 255);
+    EXPECT_EQ(rgbpart(c, 3), 0);
+}
+
+TEST(Fontdefaults, RepairsSizeAndFace) {
+    FontRec f{};
+    f.size = 3;
+    fontdefaults(&f, true);
+    EXPECT_EQ(f.size, 6);
+    EXPECT_STREQ(f.face, "Courier");
+    FontRec g{};
+    g.size = 0;
+    fontdefaults(&g, false);
+    EXPECT_EQ(g.size, -6);
+    EXPECT_STREQ(g.face, "Times");
+    FontRec h{};
+    h.size = -10;
+    std::strcpy(h.face, "Arial");
+    fontdefaults(&h, false);
+    EXPECT_EQ(h.size, -10);
+    EXPECT_STREQ(h.face, "Arial");
+}
+
+TEST(Initdefs, FormatTableAndConstants) {
+    initdefs();
+    EXPECT_STREQ(fmtname[0], "FreeForm (.INP)");
+    EXPECT_STREQ(fmtname[25], "ADF .ADF");
+    EXPECT_STREQ(fmtext[6], ".ret");
+    EXPECT_STREQ(fmtext[8], ".ret");
+    EXPECT_STREQ(fmtext[20], ".inp");
+    EXPECT_STREQ(fmtname[17], "ORNIVEX (.MOT)");
+    EXPECT_DOUBLE_EQ(postol, 0.0005);
+    EXPECT_DOUBLE_EQ(degtorad, 3.1415927 / 180);
+    EXPECT_EQ(textfont.size, -10);
+    EXPECT_EQ(textfont.weight, 40);
+    EXPECT_STREQ(textfont.face, "Courier New");
+    EXPECT_STREQ(textfont.fixedface, "Courier");
+    EXPECT_EQ(textfont.bgcolour, rgbpack(255, 255, 255));
+}

@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/lines.h"
+
+namespace {
+// A stream holding exactly the given bytes.
+std::FILE* stream(const std::string& bytes) {
+    std::FILE* f = std::tmpfile();
+    std::fwrite(bytes.data(), 1, bytes.size(), f);
+    std::rewind(f);
+    return f;
+}
+
+std::vector<std::string> alllines(const std::string& bytes, int len) {
+    std::FILE* f = stream(bytes);
+    std::vector<std::string> out;
+    std::vector<char> buf(len + 8, 'Z');  // guard bytes past len must stay untouched
+    while (rdline(buf.data(), len, f)) {
+        out.emplace_back(buf.data());
+        for (int i = len; i < len + 8; ++i) EXPECT_EQ(buf[i], 'Z') << "wrote past the buffer";
+    }
+    std::fclose(f);
+    return out;
+}
+}  // namespace
+
+TEST(Rdline, EveryLineEndingEndsOneLine) {
+    struct Case {
+        std::string bytes;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {"abc\rdef\n\rghi", {"abc\n", "def\n", "ghi\n"}},
+        {"a\r\nb\r\nc\r\n", {"a\n", "b\n", "c\n"}},
+        {"a\n\rb\n\r", {"a\n", "b\n"}},
+        {"a\n\nb", {"a\n", "\n", "b\n"}},
+        {"a\r\rb", {"a\n", "\n", "b\n"}},
+        {"a\r\n\r\nb", {"a\n", "\n", "b\n"}},
+        {"", {}},
+        {"\n", {"\n"}},
+        {std::string("x\0y\n", 4), {"x"}},  // NUL bytes are stored as they come
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.bytes);
+        EXPECT_EQ(alllines(c.bytes, 80), c.lines);
+    }
+}
+
+TEST(Rdline, OverlongLineKeepsEveryCharacterThatFits) {
+    // len 8: up to 7 characters of text; the rest comes with the next call.
+    EXPECT_EQ(alllines("abcdefghijkl\nxy\n", 8),
+              (std::vector<std::string>{"abcdefg", "hijkl\n", "xy\n"}));
+    // Exactly len - 1 characters: the whole text, no room for the LF, the ending is consumed.
+    EXPECT_EQ(alllines("abcdefg\nxy\n", 8), (std::vector<std::string>{"abcdefg", "xy\n"}));
+    // len - 2 characters still get their LF.
+    EXPECT_EQ(alllines("abcdef\r\nxy", 8), (std::vector<std::string>{"abcdef\n", "xy\n"}));
+}
+
+TEST(Scanline, ConversionsAndCounts) {
+    char label[8] = "";
+    double x = 0, y = 0, z = 0;
+    EXPECT_EQ(scanline("C1 0.25 0.5 0.75", "%s %f %f %f", label, &x, &y, &z), 4);
+    EXPECT_STREQ(label, "C1");
+    EXPECT_DOUBLE_EQ(x, 0.25);
+    EXPECT_DOUBLE_EQ(z, 0.75);
+
+    // Items split at "%" as well as blanks.
+    char s2[8];
+    double v = 0;
+    EXPECT_EQ(scanline("  Fe\t 1e-3", " %s%f ", s2, &v), 2);
+    EXPECT_DOUBLE_EQ(v, 0.001);
+
+    // The string conversion stops only at white space; the second target is untouched.
+    char s[16] = "";
+    double untouched = 9;
+    EXPECT_EQ(scanline("C1,0.25", "%s %f", s, &untouched), 1);
+    EXPECT_STREQ(s, "C1,0.25");
+    EXPECT_EQ(untouched, 9);
+
+    // %n stores the characters consumed so far and counts nothing.
+    double a = 0, b = 0;
+    int n = -1;
+    EXPECT_EQ(scanline("1.5 2.5", "%f %n %f", &a, &n, &b), 2);
+    EXPECT_EQ(n, 3);
+    EXPECT_DOUBLE_EQ(b, 2.5);
+
+    int i1 = 0, i2 = 0;
+    EXPECT_EQ(scanline("12 x", "%d %d", &i1, &i2), 1);
+    EXPECT_EQ(i1, 12);
+    EXPECT_EQ(scanline("", "%d", &i1), 0);
+}
+
+TEST(Scanline, TextNeverOverrunsItsDestination) {
+    struct Guarded {
+        char text[4];
+        char guard[4];
+    } g;
+    std::memcpy(g.guard, "ZZZ", 4);
+    int k = 0;
+    // The rest of the long word is what the next conversion sees: "DEFGH" is no number.
+    EXPECT_EQ(scanline("ABCDEFGH 7", "%s %d", g.text, &k), 1);
+    EXPECT_STREQ(g.text, "ABC");
+    EXPECT_STREQ(g.guard, "ZZZ");
+    EXPECT_EQ(k, 0);
+
+    // A width larger than the destination is cut to it.
+    char small[3];
+    EXPECT_EQ(scanline("longword", "%20s", small), 1);
+    EXPECT_STREQ(small, "lo");
+
+    // Known-size text given by pointer.
+    char big[32];
+    EXPECT_EQ(scanline("abcdef", "%s", ScanText{big, 4}), 1);
+    EXPECT_STREQ(big, "abc");
+
+    // %c fills and terminates.
+    char c2[3];
+    EXPECT_EQ(scanline("xyz", "%2c", c2), 1);
+    EXPECT_STREQ(c2, "xy");
+}
+
+TEST(Scanline, ConversionOfTheWrongKindStops) {
+    int i = 0;
+    double d = 0;
+    EXPECT_EQ(scanline("1.5 2", "%f %f", &d, &i), 1);  // %f into an int
+    EXPECT_EQ(i, 0);
+}
+
+TEST(Scanfile, ReadsFromTheStreamAcrossLines) {
+    std::FILE* f = stream("7 x");
+    int a = 0, b = 0;
+    EXPECT_EQ(scanfile(f, "%d %d", &a, &b), 1);
+    EXPECT_EQ(a, 7);
+    std::fclose(f);
+
+    f = stream("x");
+    EXPECT_EQ(scanfile(f, "%d", &a), -1);
+    std::fclose(f);
+
+    f = stream("1.5\n\n  abc 3\n");
+    double d = 0;
+    char s[8];
+    int k = 0;
+    EXPECT_EQ(scanfile(f, "%f %s %d", &d, s, &k), 3);
+    EXPECT_DOUBLE_EQ(d, 1.5);
+    EXPECT_STREQ(s, "abc");
+    EXPECT_EQ(k, 3);
+    std::fclose(f);
+}

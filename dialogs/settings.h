@@ -1,0 +1,25 @@
+// Program-wide settings of the transformation and of the bonds listing.
+#pragma once
+
+// Transformation settings.
+inline double xmat[3][3];      // conversion matrix: row i is new axis i in old axes
+inline double xmatinv[3][3];   // its inverse, derived before every run
+inline double pretrans[3];     // post-matrix translation
+inline double mattrans[3];     // pre-matrix translation
+inline double posttrans[3];    // pre-symmetry translation
+inline double xftol = 0;       // coincidence tolerance of the full-cell mode, angstroms
+inline double findsymtol = 0;  // tolerance written into FINDSYM's input
+inline int newsymopt = 0;      // -1 none (P1), 0 data set 1's symmetry, 1 FINDSYM
+inline int xfmode = 0;         // 0 translation only, 1 input atoms only, 2 full unit cells
+inline int vecsym = 0;         // symmetry rotations applied to vectors too
+inline int hklcols[3];         // columns of h, k and l in an HKL file
+inline int ndecimals = 0;      // decimals of listed coordinates
+inline char numfmt[16];        // "%10.6f" built from ndecimals
+inline char numfmtsp[16];      // " %10.6f"
+
+// Bonds listing settings.
+inline int bondsel = 0;        // 0 all atoms, 1 the selected atom only
+inline int bondangles = 0;     // also list angles and ligand-ligand distances
+inline double bondmax = 0;     // central-ligand distance limit
+inline double ligmax = 0;      // ligand-ligand distance limit
+inline double anglemax = 0;    // largest central-ligand distance taking part in angles

@@ -1,0 +1,89 @@
+// The graphics output state: settings of the output devices and the description
+// of the output in progress. One program-wide record, zero at start; the start-up
+// sets the defaults (outputdefaults) before the settings archive is read.
+#pragma once
+
+// Device codes kept in OutputState::device.
+enum OutputDevice { DevScreen = 0, DevPrinter = 1, DevPostScript = 2, DevPlotter = 3,
+                    DevRaster = 4, DevMetafile = 5 };
+// Picture codes: 1 powder pattern, 2 precession pattern.
+using GraphKind = int;
+
+struct OutputState {
+    // Current output.
+    int device;
+    int printkind;
+    double outdpi;
+    double dpix, dpiy;
+    double aspect;
+    int portrait;
+    int outbw;
+    bool outbusy;
+    int outactive;
+    void* outhdc;
+    void* outdc;
+    void* dibdc;
+    void* outfile;
+    int linedots;
+    double centrex, centrey;
+    // Shared by the device dialogs.
+    int frameunit;
+    int maxmemkb;
+    int patseries;
+    int ownpatterns;
+    // Printed page.
+    int prframe;
+    double prsizex, prsizey;
+    double proffx, proffy;
+    int prcolour;
+    int prbackground;
+    int prorient;
+    int praltmode, prbitmapmode;
+    int prhidden;
+    // Metafile.
+    int mfclipboard;
+    int mftype;
+    int mfbw;
+    int mfaniso;
+    int mfpalette, mfbackground;
+    double mfdpi;
+    double mfsizex, mfsizey;
+    // PostScript and EPS.
+    int psdest;
+    int psframe;
+    int psportrait;
+    int psbw;
+    int psbackground;
+    int ps3d;
+    double psdpi;
+    double pssizex, pssizey;
+    double psoffx, psoffy;
+    double pspagew, pspageh;
+    double psmarginx, psmarginy;
+    char psport[5];
+    int pstransfer;
+    double transfer[11];
+    int previewbw;
+    int previewbits;
+    int epspreview;
+    int outerror;
+    char psbuf[128];
+    double psrgbval[3];
+    int curcolour;
+    char outtitle[128];
+    // Raster files.
+    int rastertype;
+    int rasterbits;
+    double rasterdpi;
+    double rastersizex, rastersizey;
+    int compress;
+    int greycolour;
+    // Constants and labels.
+    double cmperinch;
+    char unitnames[2][4];
+    int unitindex;
+    double unitfactor;
+    int outreserved1, outreserved2;
+};
+
+inline OutputState outstate;
