@@ -327,17 +327,33 @@ bool findsymmetry(const FindsymInput& in, FindsymResult& out, std::string& err) 
     out.hallsymbol = row.hall;
     SpglibSpacegroupType type = spg_get_spacegroup_type(want);
     out.schoenflies.assign(type.schoenflies, strnlen(type.schoenflies, sizeof type.schoenflies));
-    if (out.schoenflies.empty()) out.schoenflies = "-";
+    if (out.schoenflies.empty()) out.schoenflies.push_back('-');
     for (int c = 0; c < 3; ++c) out.origin[c] = reduce(-ds.origin_shift[c]);
     out.cell = cellof(ds.std_lattice);
 
-    // One site per crystallographic orbit, in the order of each orbit's first atom.
-    std::vector<int> orbitsite(n, -1);
-    for (int i = 0; i < n; ++i) {
+    // Positions of the reported cell by primitive atom, and the primitive atoms of
+    // each orbit.
+    std::vector<std::vector<int>> stdofprim(n);
+    for (int j = 0; j < ds.n_std_atoms; ++j) {
+        int q = ds.std_mapping_to_primitive[j];
+        if (q >= 0 && q < n) stdofprim[q].push_back(j);
+    }
+    auto orbitof = [&](int i) {
         int orbit = ds.crystallographic_orbits[i];
-        if (orbit < 0 || orbit >= n) orbit = i;
-        if (orbitsite[orbit] >= 0) continue;
-        orbitsite[orbit] = int(out.sites.size());
+        return orbit >= 0 && orbit < n ? orbit : i;
+    };
+    std::vector<std::set<int>> primsof(n);
+    for (int i = 0; i < n; ++i) {
+        int q = ds.mapping_to_primitive[i];
+        if (q >= 0 && q < n) primsof[orbitof(i)].insert(q);
+    }
+
+    // One site per crystallographic orbit, in the order of each orbit's first atom.
+    std::vector<bool> seen(n, false);
+    for (int i = 0; i < n; ++i) {
+        const int orbit = orbitof(i);
+        if (seen[orbit]) continue;
+        seen[orbit] = true;
 
         WyckoffSite site;
         site.atom = i + 1;
@@ -352,29 +368,23 @@ bool findsymmetry(const FindsymInput& in, FindsymResult& out, std::string& err) 
             e[r] = ds.origin_shift[r];
             for (int c = 0; c < 3; ++c) e[r] += ds.transformation_matrix[r][c] * pos[3 * i + c];
         }
+        site.xyz = {reduce(e[0]), reduce(e[1]), reduce(e[2])};
         const int prim = ds.mapping_to_primitive[i];
         double best = 1e9;
-        Vec3 xyz{reduce(e[0]), reduce(e[1]), reduce(e[2])};
-        for (int j = 0; j < ds.n_std_atoms; ++j) {
-            if (ds.std_mapping_to_primitive[j] != prim) continue;
-            double d = 0;
-            for (int c = 0; c < 3; ++c) {
-                double t = ds.std_positions[j][c] - e[c];
-                d = std::max(d, std::fabs(t - std::round(t)));
-            }
-            if (d < best) {
-                best = d;
-                for (int c = 0; c < 3; ++c) xyz[c] = reduce(ds.std_positions[j][c]);
+        if (prim >= 0 && prim < n) {
+            for (int j : stdofprim[prim]) {
+                double d = 0;
+                for (int c = 0; c < 3; ++c) {
+                    double t = ds.std_positions[j][c] - e[c];
+                    d = std::max(d, std::fabs(t - std::round(t)));
+                }
+                if (d < best) {
+                    best = d;
+                    for (int c = 0; c < 3; ++c) site.xyz[c] = reduce(ds.std_positions[j][c]);
+                }
             }
         }
-        site.xyz = xyz;
-
-        std::set<int> prims;
-        for (int k = i; k < n; ++k)
-            if (ds.crystallographic_orbits[k] == ds.crystallographic_orbits[i])
-                prims.insert(ds.mapping_to_primitive[k]);
-        for (int j = 0; j < ds.n_std_atoms; ++j)
-            if (prims.count(ds.std_mapping_to_primitive[j])) ++site.multiplicity;
+        for (int q : primsof[orbit]) site.multiplicity += int(stdofprim[q].size());
         out.sites.push_back(site);
     }
     return true;

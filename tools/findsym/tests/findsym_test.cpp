@@ -283,3 +283,53 @@ TEST(FindSymmetry, CoincidentAtomsAreRefused) {
     EXPECT_FALSE(findsymmetry(in, res, err));
     EXPECT_NE(err.find("no symmetry found"), std::string::npos) << err;
 }
+
+// Every space group, given as two general orbits in P1 in the setting that findsym
+// reports (operators from spglib's database of that setting, coordinates rounded to
+// six decimals as written), comes back as that group and setting with two sites.
+TEST(FindSymmetry, EveryGroupComesBackInItsSetting) {
+    for (int n = 1; n <= 230; ++n) {
+        SCOPED_TRACE(n);
+        const int setting = sgchosen[n];
+        int rot[192][3][3];
+        double tr[192][3];
+        int nops = spg_get_symmetry_from_database(rot, tr, setting);
+        ASSERT_GT(nops, 0);
+        FindsymInput in;
+        in.tolerance = 0.00002;
+        if (n <= 2) in.cell = {4.1, 5.3, 6.7, 77, 83, 71};
+        else if (n <= 15) in.cell = {4.1, 5.3, 6.7, 90, 103, 90};
+        else if (n <= 74) in.cell = {4.1, 5.3, 6.7, 90, 90, 90};
+        else if (n <= 142) in.cell = {4.1, 4.1, 6.7, 90, 90, 90};
+        else if (n <= 194) in.cell = {4.1, 4.1, 6.7, 90, 90, 120};
+        else in.cell = {6.1, 6.1, 6.1, 90, 90, 90};
+        const double general[2][3] = {{0.1234, 0.2345, 0.3456}, {0.3711, 0.0613, 0.7789}};
+        int first = 0;
+        for (int o = 0; o < 2; ++o) {
+            for (int k = 0; k < nops; ++k) {
+                Vec3 p;
+                for (int r = 0; r < 3; ++r) {
+                    double v = tr[k][r];
+                    for (int c = 0; c < 3; ++c) v += rot[k][r][c] * general[o][c];
+                    p[r] = std::round((v - std::floor(v)) * 1e6) / 1e6;
+                }
+                bool known = false;
+                for (const auto& q : in.positions)
+                    if (onorbit(p, {q}, {{0, 0, 0}})) known = true;
+                if (known) continue;
+                in.positions.push_back(p);
+                in.types.push_back(6 + o);
+            }
+            if (o == 0) first = int(in.positions.size());
+        }
+        FindsymResult res;
+        std::string err;
+        ASSERT_TRUE(findsymmetry(in, res, err)) << err;
+        EXPECT_EQ(res.number, n);
+        EXPECT_EQ(res.setting, setting);
+        ASSERT_EQ(res.sites.size(), 2u);
+        EXPECT_EQ(res.sites[0].atom, 1);
+        EXPECT_EQ(res.sites[1].atom, first + 1);
+        EXPECT_EQ(res.sites[0].multiplicity, first);
+    }
+}
