@@ -15,6 +15,9 @@ checks below make sure the program's symbol lookup (which skips blanks and
 underscores, takes origin choice 2 and hexagonal axes when the symbol names neither)
 comes back to that row.
 
+The tsv is the project's shared reference data (shared/data/sgtable.tsv beside the
+checkout); the table test compares the generated rows with it where it is present.
+
 Usage: python3 gen_sgtable.py path/to/sgtable.tsv > sgtable_data.cpp
 """
 import sys

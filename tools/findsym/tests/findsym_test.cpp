@@ -45,6 +45,38 @@ TEST(SgTable, RowsFollowSpglibSettingNumbers) {
     }
 }
 
+// The compiled table against its source, sgtable.tsv, where a checkout has it
+// (the project's data folder or the shared reference data beside the checkout).
+TEST(SgTable, MatchesItsSource) {
+    std::string path;
+    for (const char* rel : {"/data/sgtable.tsv", "/../shared/data/sgtable.tsv", "/../../shared/data/sgtable.tsv"}) {
+        if (std::filesystem::exists(std::string(TESSARO_SOURCE_DIR) + rel)) {
+            path = std::string(TESSARO_SOURCE_DIR) + rel;
+            break;
+        }
+    }
+    if (path.empty()) GTEST_SKIP() << "sgtable.tsv not found";
+    std::ifstream f(path);
+    int row = 0;
+    for (std::string line; std::getline(f, line);) {
+        if (line.empty() || line[0] == '#') continue;
+        std::vector<std::string> col;
+        std::stringstream ss(line);
+        for (std::string c; std::getline(ss, c, '\t');) col.push_back(c);
+        ASSERT_EQ(col.size(), 4u) << line;
+        ASSERT_LT(row, 530);
+        std::string symbol;
+        for (char c : col[3].substr(0, col[3].find(" = ")))
+            if (c != '_') symbol += c;
+        const SgRow& r = sgrows[row++];
+        EXPECT_EQ(r.hall, col[0]);
+        EXPECT_EQ(r.number, std::stoi(col[1]));
+        EXPECT_EQ(r.ext, col[2]);
+        EXPECT_EQ(r.symbol, symbol);
+    }
+    EXPECT_EQ(row, 530);
+}
+
 TEST(SgTable, ReportedSettingAndSymbol) {
     struct Case {
         int number;
