@@ -55,14 +55,20 @@ void startstate() {
 
 const std::string kLongDir = "/data/" + std::string(190, 'd') + "/kristalle \xc3\xa9";
 
+std::string tag(const char* prefix, int n) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%s%d", prefix, n);
+    return buf;
+}
+
 void place(WinPlace& w, int base) { w = {base, base + 1, base + 102, base + 203, 5}; }
 
 // Every archived field set to a value that no default has.
 void setdistinct() {
     copytext(globs.datadir, kLongDir.c_str());
-    for (int i = 0; i < 22; ++i) copytext(fmtext[i], (".q" + std::to_string(100 + i).substr(1)).c_str());
+    for (int i = 0; i < 22; ++i) copytext(fmtext[i], tag(".q", 10 + i).c_str());
     nshxcmds = 23;
-    for (int i = 0; i < nshxcmds; ++i) std::snprintf(shxcmds[i], 5, "K%02d", i);
+    for (int i = 0; i < nshxcmds; ++i) copytext(shxcmds[i], tag("K", 100 + i).c_str());
     tfanipref = 1, tfisopref = 1, tfmode = 3, nomultocc = 1;
     bondsel = 1, typsrc = 1, bondangles = 1, symsrc = 1;
     bondmax = 2.75, ligmax = 3.125, anglemax = 2.5, xftol = 0.25, scrptrreserved = 7.5;
@@ -114,13 +120,11 @@ void expectdistinct(bool withline34) {
     EXPECT_EQ(std::string(globs.datadir), kLongDir);
     EXPECT_EQ(globs.savedir, kLongDir);
     for (int i = 0; i < 22; ++i) {
-        char want[8];
-        std::snprintf(want, sizeof want, ".q%02d", i);
-        EXPECT_STREQ(fmtext[i], want);
+        EXPECT_EQ(std::string(fmtext[i]), tag(".q", 10 + i));
     }
     ASSERT_EQ(nshxcmds, 23);
-    EXPECT_STREQ(shxcmds[0], "K00");
-    EXPECT_STREQ(shxcmds[22], "K22");
+    EXPECT_STREQ(shxcmds[0], "K100");
+    EXPECT_STREQ(shxcmds[22], "K122");
     EXPECT_EQ(tfanipref, 1);
     EXPECT_EQ(tfisopref, 1);
     EXPECT_EQ(tfmode, 3);
@@ -454,7 +458,7 @@ TEST(SettingsArchive, LongLinesDoNotShiftLaterFields) {
     wrscrptr();
     std::vector<std::string> lines = readlines(scrptrpath());
     lines[0] = "/" + std::string(300, 'x');       // does not fit the data folder
-    lines[3] = " K00 TOOLONGWORD K02 K03 K04 K05 K06 K07 K08 K09";
+    lines[3] = " K100 TOOLONGWORD K102 K103 K104 K105 K106 K107 K108 K109";
     lines[fileindex(23, 3)] = std::string(100, 'F');  // longer than its field
     writelines(scrptrpath(), lines);
     startstate();
@@ -463,7 +467,7 @@ TEST(SettingsArchive, LongLinesDoNotShiftLaterFields) {
     EXPECT_TRUE(user.messages.empty());
     EXPECT_STREQ(globs.datadir, "/kept");
     EXPECT_STREQ(shxcmds[1], "TOOL");
-    EXPECT_STREQ(shxcmds[2], "K02");
+    EXPECT_STREQ(shxcmds[2], "K102");
     EXPECT_EQ(std::string(psfontname), std::string(63, 'F'));
     EXPECT_STREQ(textfont.face, "Times");
     EXPECT_EQ(textfont.size, 11);
