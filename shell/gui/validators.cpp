@@ -20,7 +20,7 @@ const char* caption(double) { return kDblCaption; }
 
 template <class T>
 bool NumberValidator<T>::ReadValue(std::string& text) {
-    auto* t = wxDynamicCast(GetWindow(), wxTextCtrl);
+    auto* t = dynamic_cast<wxTextCtrl*>(GetWindow());
     if (!t || !t->IsEnabled()) return false;
     text = t->GetValue().utf8_string();
     return readtext(text, value_);
@@ -46,7 +46,7 @@ bool NumberValidator<T>::Validate(wxWindow*) {
 
 template <class T>
 bool NumberValidator<T>::TransferToWindow() {
-    auto* t = wxDynamicCast(GetWindow(), wxTextCtrl);
+    auto* t = dynamic_cast<wxTextCtrl*>(GetWindow());
     if (!t || !var_) return false;
     t->ChangeValue(wxString::FromUTF8(valuetext(*var_)));
     return true;

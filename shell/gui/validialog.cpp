@@ -29,7 +29,7 @@ void setgeneric(wxWindow* owner, int id, const wxGenericValidator& v) {
 
 void setlabel(wxWindow* owner, int id, const wxString& text) {
     wxWindow* w = owner->FindWindow(id);
-    if (auto* t = wxDynamicCast(w, wxTextCtrl)) t->ChangeValue(text);
+    if (auto* t = dynamic_cast<wxTextCtrl*>(w)) t->ChangeValue(text);
     else if (w) w->SetLabel(text);
 }
 
@@ -103,7 +103,7 @@ void Validialog::AddCheckValidator(int id, bool* value) {
 void Validialog::SetItemLabel(int id, const wxString& text) { setlabel(this, id, text); }
 
 int Validialog::RunModal() {
-    if (auto* ok = wxDynamicCast(FindWindow(kIdOk), wxButton)) ok->SetDefault();
+    if (auto* ok = dynamic_cast<wxButton*>(FindWindow(kIdOk))) ok->SetDefault();
     return ShowModal();
 }
 

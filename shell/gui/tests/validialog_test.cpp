@@ -59,7 +59,7 @@ struct NumberDialog : Validialog {
         AddIntValidator(IdLimited, &limited, true, 0, 10);
         return true;
     }
-    wxTextCtrl* field(int id) { return wxDynamicCast(FindWindow(id), wxTextCtrl); }
+    wxTextCtrl* field(int id) { return dynamic_cast<wxTextCtrl*>(FindWindow(id)); }
 };
 
 }  // namespace
@@ -242,7 +242,7 @@ TEST(Validialog, CaptionedListIsAsWideAsItsCaption) {
     EXPECT_EQ(dlg.captiontext(), "Label  Occ");
     EXPECT_EQ(dlg.captionwidth(), textwidth(&dlg, "x Label  Occ    x"));
     EXPECT_GT(dlg.captionwidth(), textwidth(&dlg, "Label  Occ"));
-    auto* list = wxDynamicCast(dlg.FindWindow(6002), wxListBox);
+    auto* list = dynamic_cast<wxListBox*>(dlg.FindWindow(6002));
     ASSERT_NE(list, nullptr);
     EXPECT_EQ(list->GetName(), "listBox");
     EXPECT_EQ(list->GetCount(), 1u);
@@ -259,7 +259,7 @@ TEST(Widgets, DummyRadioBoxAndCursors) {
     wxWindow* box = dlg.FindWindow(7346);
     ASSERT_NE(box, nullptr);
     EXPECT_EQ(box->GetName(), "radioBox");
-    EXPECT_EQ(wxDynamicCast(box, wxRadioBox)->GetCount(), 1u);
+    EXPECT_EQ(dynamic_cast<wxRadioBox*>(box)->GetCount(), 1u);
     makecursors();
     for (wxCursor* c : cursors) {
         ASSERT_NE(c, nullptr);
@@ -283,6 +283,7 @@ TEST(Chelpdialog, ConfirmsWithOkAndShowsItsHelpPage) {
             EXPECT_EQ(d->GetTitle(), "");
             EXPECT_EQ(d->helppage(), "hidd_settingsfiles.htm");
             EXPECT_EQ(d->FindWindow(18462)->GetLabel(), "Write archive values to SCRPTR file?");
+            EXPECT_TRUE(d->FindWindow(18462)->GetWindowStyle() & wxALIGN_CENTRE_HORIZONTAL);
             EXPECT_EQ(d->GetDefaultItem(), d->FindWindow(kIdOk));
             click(d, kIdHelp);  // shows the page, the dialog stays
             EXPECT_EQ(shownpage, "hidd_settingsfiles.htm");
