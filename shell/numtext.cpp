@@ -25,22 +25,26 @@ bool readdbltext(const std::string& text, double& value) {
     return true;
 }
 
-std::string intrangemsg(int value, int min, int max) {
+namespace {
+
+template <class T>
+std::string rangemsg(T value, T min, T max, const char* lower, const char* higher) {
     char buf[128] = "";
-    if (value < min)
-        std::snprintf(buf, sizeof buf, "Value of %d is lower than limit of %d", value, min);
-    else if (value > max)
-        std::snprintf(buf, sizeof buf, "Value of %d is higher than limit of %d", value, max);
+    if (value < min) std::snprintf(buf, sizeof buf, lower, value, min);
+    else if (value > max) std::snprintf(buf, sizeof buf, higher, value, max);
     return buf;
 }
 
+}  // namespace
+
+std::string intrangemsg(int value, int min, int max) {
+    return rangemsg(value, min, max, "Value of %d is lower than limit of %d",
+                    "Value of %d is higher than limit of %d");
+}
+
 std::string dblrangemsg(double value, double min, double max) {
-    char buf[128] = "";
-    if (value < min)
-        std::snprintf(buf, sizeof buf, "Value of %g is lower than limit of %g", value, min);
-    else if (value > max)
-        std::snprintf(buf, sizeof buf, "Value of %g is higher than limit of %g", value, max);
-    return buf;
+    return rangemsg(value, min, max, "Value of %g is lower than limit of %g",
+                    "Value of %g is higher than limit of %g");
 }
 
 std::string invalidmsg(const std::string& text) { return "'" + text + "' is invalid"; }

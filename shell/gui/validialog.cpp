@@ -7,6 +7,8 @@
 #include <wx/valgen.h>
 #include <wx/valtext.h>
 
+#include <utility>
+
 #include "shell/gui/guiglobals.h"
 #include "shell/gui/validators.h"
 #include "shell/gui/widgets.h"
@@ -57,6 +59,16 @@ wxSizer* captionedlist(wxWindow* parent, int captionid, int listid, const wxStri
 }  // namespace
 
 void setshowhelp(HelpShower show) { helpshower = show; }
+
+wxBoxSizer* addstdbuttons(wxWindow* parent) {
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    const std::pair<int, const char*> buttons[] = {
+        {kIdHelp, "Help"}, {kIdCancel, "Cancel"}, {kIdOk, "OK"}};
+    for (const auto& [id, label] : buttons)
+        row->Add(new wxButton(parent, id, label, wxDefaultPosition, btnsize), 0,
+                 wxALIGN_CENTER | wxALL, 2);
+    return row;
+}
 
 wxBEGIN_EVENT_TABLE(Validialog, wxDialog)
     EVT_BUTTON(kIdHelp, Validialog::OnHelp)

@@ -21,6 +21,10 @@ constexpr int kIdHelp = 18435;
 using HelpShower = void (*)(const std::string& page);
 void setshowhelp(HelpShower show);
 
+// The standard button row of a dialog: Help, Cancel and OK side by side, each
+// of size btnsize, centred with a border of 2 pixels. The caller places the row.
+wxBoxSizer* addstdbuttons(wxWindow* parent);
+
 class Validialog : public wxDialog {
 public:
     Validialog();

@@ -44,14 +44,7 @@ struct NumberDialog : Validialog {
         box->Add(new wxTextCtrl(box->GetStaticBox(), IdDbl, ""), 0, wxALIGN_CENTER | wxALL, 2);
         top->Add(box, 0, wxALIGN_CENTER | wxALL, 5);
         top->Add(new wxTextCtrl(this, IdLimited, ""), 0, wxALIGN_CENTER | wxALL, 2);
-        auto* buttons = new wxBoxSizer(wxHORIZONTAL);
-        buttons->Add(new wxButton(this, kIdHelp, "Help", wxDefaultPosition, btnsize), 0,
-                     wxALIGN_CENTER | wxALL, 2);
-        buttons->Add(new wxButton(this, kIdCancel, "Cancel", wxDefaultPosition, btnsize), 0,
-                     wxALIGN_CENTER | wxALL, 2);
-        buttons->Add(new wxButton(this, kIdOk, "OK", wxDefaultPosition, btnsize), 0,
-                     wxALIGN_CENTER | wxALL, 2);
-        top->Add(buttons, 0, wxALIGN_CENTER | wxALL, 2);
+        top->Add(addstdbuttons(this), 0, wxALIGN_CENTER | wxALL, 2);
         SetSizer(top);
         top->Fit(this);
         AddIntValidator(IdInt, &count, false, 0, 0);
