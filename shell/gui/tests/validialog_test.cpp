@@ -3,6 +3,7 @@
 // Escape storing nothing, and the confirmation dialog.
 #include <wx/button.h>
 #include <wx/checkbox.h>
+#include <wx/fontdlg.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/radiobox.h>
@@ -13,6 +14,7 @@
 
 #include <string>
 
+#include "core/helpers.h"
 #include "core/testing/scripted_ui.h"
 #include "shell/gui/chelpdialog.h"
 #include "shell/gui/guiglobals.h"
@@ -287,4 +289,40 @@ TEST(Chelpdialog, ConfirmsWithOkAndShowsItsHelpPage) {
                   answer == kIdOk);
     }
     setshowhelp(nullptr);
+}
+
+TEST(Widgets, PickfontStoresTheChosenFontBackOnlyOnOk) {
+    FontRec font{};
+    font.size = 11;
+    font.weight = 40;
+    font.italic = 1;
+    copytext(font.face, "DejaVu Sans Mono");
+    ExpectRun<wxFontDialog> cancel([](wxFontDialog* d) {
+        wxFont initial = d->GetFontData().GetInitialFont();
+        EXPECT_EQ(initial.GetFaceName(), "DejaVu Sans Mono");
+        EXPECT_EQ(initial.GetPointSize(), 11);
+        EXPECT_EQ(initial.GetStyle(), wxFONTSTYLE_ITALIC);
+        EXPECT_EQ(initial.GetNumericWeight(), 400);
+        return wxID_CANCEL;
+    });
+    ExpectRun<wxFontDialog> ok([](wxFontDialog* d) {
+        d->GetFontData().SetChosenFont(
+            wxFont(wxFontInfo(14).FaceName("DejaVu Serif").Bold().Underlined()));
+        return wxID_OK;
+    });
+    DialogHook hook;
+    hook.AddExpectation(cancel);
+    hook.AddExpectation(ok);
+    wxFrame frame(nullptr, wxID_ANY, "Fonts");
+    pickfont(&font, &frame);
+    EXPECT_STREQ(font.face, "DejaVu Sans Mono");
+    EXPECT_EQ(font.italic, 1);
+    pickfont(&font, &frame);
+    hook.CheckUnmetExpectations();
+    EXPECT_STREQ(font.face, "DejaVu Serif");
+    EXPECT_EQ(font.size, 14);
+    EXPECT_EQ(font.weight, 70);
+    EXPECT_EQ(font.italic, 0);
+    EXPECT_EQ(font.underline, 1);
+    EXPECT_EQ(font.strikeout, 0);
 }
