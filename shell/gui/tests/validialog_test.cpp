@@ -192,8 +192,11 @@ TEST(Validialog, SecondValidatorReplacesTheFirstAndLabelsBySetItemLabel) {
     dlg.SetItemLabel(4242, "nothing");
     EXPECT_EQ(dlg.field(IdLimited)->GetValue(), "6");
     EXPECT_EQ(dlg.FindWindow(kIdOk)->GetLabel(), "Apply");
+    int textevents = 0;
+    dlg.Bind(wxEVT_TEXT, [&](wxCommandEvent&) { ++textevents; });
     dlg.TransferDataToWindow();
     EXPECT_EQ(dlg.field(IdInt)->GetValue(), "4");
+    EXPECT_EQ(textevents, 0);  // showing a value does not look like typing
 }
 
 TEST(Validialog, DialogWithoutOkStillRuns) {
