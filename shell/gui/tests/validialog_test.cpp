@@ -21,7 +21,7 @@
 #include "shell/gui/validialog.h"
 #include "shell/gui/widgets.h"
 #include "shell/numtext.h"
-#include "wxtest.h"
+#include "shell/gui/testing/wxtest.h"
 
 namespace {
 

@@ -23,7 +23,7 @@
 #include "shell/defaults.h"
 #include "shell/getfname.h"
 #include "shell/gui/wxui.h"
-#include "wxtest.h"
+#include "shell/gui/testing/wxtest.h"
 
 namespace fs = std::filesystem;
 

@@ -1,6 +1,8 @@
-// Support of the window tests: the toolkit is started once per test program
-// (without a main loop), every toolkit assertion fails the running test, and
-// modal dialogs are answered by the test through the toolkit's testing hook.
+// Support of the window tests (link tessaro_gui_testsupport): the toolkit is
+// started once per test program (without a main loop), every toolkit assertion
+// fails the running test, and modal dialogs are answered by the test, either in
+// place of the dialog (DialogHook with ExpectRun) or inside its real event loop
+// (LiveDialog).
 #pragma once
 
 #include <gtest/gtest.h>

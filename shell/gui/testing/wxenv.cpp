@@ -5,7 +5,7 @@
 
 #include <clocale>
 
-#include "wxtest.h"
+#include "shell/gui/testing/wxtest.h"
 
 namespace {
 
