@@ -205,7 +205,9 @@ bool HelpApp::OnInit() {
     SetSignalHandler(SIGTERM, &HelpApp::OnSignal);
     SetSignalHandler(SIGINT, &HelpApp::OnSignal);
     SetSignalHandler(SIGHUP, &HelpApp::OnSignal);
-    // Closing the help window (the only window) ends the program.
+    // Closing the help window ends the program.
+    if (help->GetFrame()) SetTopWindow(help->GetFrame());
+    SetExitOnFrameDelete(true);
     return true;
 }
 

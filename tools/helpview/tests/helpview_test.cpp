@@ -20,6 +20,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <X11/Xatom.h>
+#include <X11/Xlib.h>
+
 #include "helpsocket.h"
 
 namespace fs = std::filesystem;
@@ -45,6 +48,64 @@ struct TestConnection : wxConnection {
 struct TestClient : wxClient {
     wxConnectionBase* OnMakeConnection() override { return new TestConnection; }
 };
+
+// The shown top-level X window of a process (by its _NET_WM_PID) that takes the
+// window manager's close request; 0 when there is none yet.
+Window windowofpid(Display* dpy, Window w, pid_t pid, Atom pidatom, Atom protocols) {
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, w, pidatom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after,
+                           &data) == Success && data) {
+        bool mine = n == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<long*>(data)) == pid;
+        XFree(data);
+        XWindowAttributes attr{};
+        if (mine && XGetWindowAttributes(dpy, w, &attr) && attr.map_state == IsViewable) {
+            Atom* prot = nullptr;
+            int count = 0;
+            bool closes = XGetWMProtocols(dpy, w, &prot, &count) && count > 0;
+            if (prot) XFree(prot);
+            if (closes) return w;
+        }
+    }
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned int nkids = 0;
+    Window found = 0;
+    if (XQueryTree(dpy, w, &root, &parent, &kids, &nkids)) {
+        for (unsigned int i = 0; i < nkids && !found; ++i)
+            found = windowofpid(dpy, kids[i], pid, pidatom, protocols);
+        if (kids) XFree(kids);
+    }
+    return found;
+}
+
+// Asks the window of the process to close, as the close box does.
+bool closewindowof(pid_t pid) {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return false;
+    Atom pidatom = XInternAtom(dpy, "_NET_WM_PID", False);
+    Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    Atom del = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    Window w = 0;
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (!(w = windowofpid(dpy, DefaultRootWindow(dpy), pid, pidatom, protocols)) &&
+           std::chrono::steady_clock::now() < end)
+        std::this_thread::sleep_for(50ms);
+    if (w) {
+        XEvent ev{};
+        ev.xclient.type = ClientMessage;
+        ev.xclient.window = w;
+        ev.xclient.message_type = protocols;
+        ev.xclient.format = 32;
+        ev.xclient.data.l[0] = static_cast<long>(del);
+        ev.xclient.data.l[1] = CurrentTime;
+        XSendEvent(dpy, w, False, NoEventMask, &ev);
+        XFlush(dpy);
+    }
+    XCloseDisplay(dpy);
+    return w != 0;
+}
 
 class Viewer : public ::testing::Test {
 protected:
@@ -197,6 +258,19 @@ TEST_F(Viewer, EndsOnTerminateSignalAndRemovesItsSocket) {
     // After the viewer has gone nobody answers on the socket.
     wxLogNull quiet;
     EXPECT_EQ(client.MakeConnection("localhost", socket, "HELP"), nullptr);
+}
+
+TEST_F(Viewer, EndsWhenTheUserClosesItsWindow) {
+    start(socket);
+    conn.reset(connect());
+    ASSERT_NE(conn, nullptr);
+    ASSERT_TRUE(conn->StartAdvise("Item"));
+    ASSERT_TRUE(conn->Execute(wxString("index.htm")));
+    ASSERT_TRUE(waitadvises(conn.get(), 1));
+    ASSERT_TRUE(closewindowof(pid));
+    EXPECT_EQ(waitexit(), 0);
+    EXPECT_FALSE(fs::exists(socket));
+    EXPECT_TRUE(pump([&] { return conn->gone; }));
 }
 
 TEST_F(Viewer, TitleSplitAtABlankStillStarts) {
