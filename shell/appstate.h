@@ -1,7 +1,8 @@
-// The application's settings and document state that the settings archive and
-// the file chooser use. Other program-wide values of the application live with
-// their owners: progdir (core/paths.h), textfont (core/defs.h), mainplace and
-// listfontsize (shell/defaults.h).
+// The application's settings and document state (no toolkit types: the
+// recent-file list, the fonts and the configuration object are in the toolkit
+// side's record, shell/gui/appgui.h). Other program-wide values of the
+// application live with their owners: progdir (core/paths.h), textfont
+// (core/defs.h), mainplace and listfontsize (shell/defaults.h).
 #pragma once
 
 #include <string>
@@ -16,9 +17,29 @@ struct AppGlobals {
     std::string savedir;        // folder where save dialogs start
     WinPlace startplace = {};   // start-up window
     WinPlace inittextplace = {};  // text window opened from the command line
+    bool inittextopen = false;  // that text window is open
     int paperid = 0;            // paper id of the shared print data
     double pagemargin[4] = {};  // inches: right, left, top, bottom
     int lastimport = 0;         // display index last chosen in an import format choice
+
+    // The document.
+    char filepath[256] = {};    // full path of the own data file that Save writes
+    std::string curfile;        // its name without folder (titles, questions)
+    bool modified = false;      // unsaved changes
+
+    // Names (set by initglobals).
+    std::string appname;        // "TESSARO": captions, titles, configuration name
+    std::string helpbook;       // help project file given to the help viewer
+    std::string dataext;        // own data file extension, upper case with its dot
+    std::string textext;        // listing file extension, upper case with its dot
+    std::string verstext;       // version text
+    std::string verdate;        // release date text
+
+    // The import format list in menu order: display name and format code.
+    std::string importlabel;    // label beside the start-up window's format choice
+    std::string importnames[24];
+    int nimportnames = 0;
+    int importmap[kNumImportNames] = {};
 };
 
 inline AppGlobals globs;

@@ -1,0 +1,184 @@
+#include "shell/startup.h"
+
+#include <sys/stat.h>
+
+#include <cctype>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/defs.h"
+#include "core/helpers.h"
+#include "core/ui.h"
+#include "diffraction/settings.h"
+#include "dialogs/settings.h"
+#include "output/output_state.h"
+#include "shell/appstate.h"
+#include "shell/archive.h"
+#include "shell/defaults.h"
+
+namespace {
+
+struct ImportEntry {
+    const char* name;
+    int code;
+};
+
+// The importable formats in menu order.
+const ImportEntry kImports[kNumImportNames] = {
+    {"Free-Form .INP", 0}, {"CCDC FDAT", 1},        {"SHELX .INS", 2},      {"CIF", 3},
+    {"DBWS", 4},           {"LHPM", 5},             {"ICSD - RETRIEVE", 6}, {"ICSD - CANSND", 7},
+    {"ICSD - Original", 8}, {"ICSD - FINDIT", 19},  {"ORTEP", 9},           {"XTLVIEW", 10},
+    {"RIETAN", 11},        {"GSAS", 12},            {"AM MINERAL", 13},     {"FULLPROF", 14},
+    {"PDB", 15},           {"MOLYX", 16},           {"ORNIVEX .ONX", 18},   {"Ravel ATOMS", 20},
+    {"WIEN2K", 21},        {"IZA zeolites", 22}};
+
+// Output settings that hold before the settings are read.
+void outputdefaults() {
+    OutputState& o = outstate;
+    o.cmperinch = 2.54;
+    copytext(o.unitnames[0], "in.");
+    copytext(o.unitnames[1], "cm.");
+    o.unitindex = 0;
+    o.unitfactor = 1.0;
+    o.greycolour = rgbpack(200, 200, 200);
+    o.rastertype = 1;
+    o.rastersizex = o.rastersizey = 3;
+    o.frameunit = 1;
+    o.rasterdpi = 72;
+    o.pspagew = 8.5;
+    o.pspageh = 11;
+    o.psmarginx = 0.25;
+    o.psmarginy = 0.5;
+    o.psdpi = 300;
+    // Entry k is the value sent for nominal white k/10: unchanged by default.
+    for (int k = 0; k <= 10; ++k) o.transfer[k] = k / 10.0;
+    o.pssizex = o.pssizey = 4;
+    o.psoffx = o.psoffy = 0;
+}
+
+std::string envdir(const char* name) {
+    const char* v = std::getenv(name);
+    std::string s = v ? v : "";
+    return !s.empty() && s[0] == '/' ? s : std::string();
+}
+
+}  // namespace
+
+void initglobals(ConfigStore& config) {
+    globs.appname = "TESSARO";
+    globs.helpbook = "wxTessaro.hhp";
+    globs.dataext = ".VXO";
+    globs.textext = ".VXD";
+    globs.verstext = "TESSARO V2.0.3 ";
+    globs.verdate = "(02/01/2016)";
+    globs.startplace = {10, 10, 500, 400, 0};
+    outputdefaults();
+    globs.importlabel = "Import a structure file";
+    globs.nimportnames = kNumImportNames;
+    for (int i = 0; i < kNumImportNames; ++i) {
+        globs.importnames[i] = kImports[i].name;
+        globs.importmap[i] = kImports[i].code;
+    }
+    setdefaults();
+    if (!rdcfgscrptr(config)) rdscrptr();
+
+    char fmt[40];
+    std::snprintf(fmt, sizeof fmt, "%%%d.%df", ndecimals + 4, ndecimals);
+    copytext(numfmt, fmt);
+    std::snprintf(fmt, sizeof fmt, " %%%d.%df", ndecimals + 4, ndecimals);
+    copytext(numfmtsp, fmt);
+    fontdefaults(&diffont, false);
+    fontdefaults(&textfont, false);
+    if (outstate.dpix == 0) outstate.dpix = 300;
+    if (outstate.dpiy == 0) outstate.dpiy = 300;
+    if (outstate.outdpi == 0) outstate.outdpi = 96;
+}
+
+std::string configpath() {
+    std::string base = envdir("XDG_CONFIG_HOME");
+    if (base.empty()) {
+        std::string home = envdir("HOME");
+        if (home.empty()) return {};
+        base = home + "/.config";
+        mkdir(base.c_str(), 0700);
+    }
+    std::string dir = base + "/tessaro";
+    mkdir(dir.c_str(), 0700);
+    return dir + "/TESSARO.conf";
+}
+
+std::string joinargs(int argc, const char* const* argv) {
+    std::string path;
+    for (int i = 1; i < argc; ++i) {
+        if (i > 1) path += ' ';
+        path += argv[i];
+    }
+    std::size_t b = 0, e = path.size();
+    while (b < e && std::isspace(static_cast<unsigned char>(path[b]))) ++b;
+    while (e > b && std::isspace(static_cast<unsigned char>(path[e - 1]))) --e;
+    return path.substr(b, e - b);
+}
+
+std::string lastext(const std::string& path) {
+    std::string ext = path.size() > 4 ? path.substr(path.size() - 4) : path;
+    for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return ext;
+}
+
+int matchext(const std::string& ext) {
+    std::string want = lastext(ext);
+    for (int code = 0; code <= 19; ++code)
+        if (lastext(fmtext[code]) == want && want.size() == std::strlen(fmtext[code])) return code;
+    return -1;
+}
+
+CmdAction cmdaction(const std::string& path, int* code) {
+    if (path.empty()) return CmdAction::None;
+    std::string ext = lastext(path);
+    if (ext == globs.dataext) return CmdAction::OwnFile;
+    if (ext == globs.textext) return CmdAction::Listing;
+    int c = matchext(ext);
+    if (code) *code = c;
+    return c < 0 ? CmdAction::None : CmdAction::Import;
+}
+
+bool openbyext(const std::string& ext, const std::string& path) {
+    int code = matchext(ext);
+    if (code < 0) return false;
+    // The reader opens the file itself; this only checks that it can be read.
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) {
+        msgbox("Import file open failed", "Message");
+        return false;
+    }
+    std::fclose(f);
+    if (!importrunner) {
+        notavailable("Importing a structure file");
+        return false;
+    }
+    std::string imported;
+    if (!importrunner(code, path, imported) || imported.empty()) return false;
+    char named[256];
+    chgext(named, imported.c_str(), ".vxo");
+    copytext(globs.filepath, named);
+    globs.curfile = filepart(named);
+    globs.modified = true;
+    globs.savedir = folderpart(named);
+    return true;
+}
+
+void notavailable(const std::string& what) {
+    msgbox(what + " is not available in this version of " + globs.appname + " yet.",
+           globs.appname);
+}
+
+std::string filepart(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string folderpart(const std::string& path) {
+    std::size_t slash = path.rfind('/');
+    return slash == std::string::npos ? std::string() : path.substr(0, slash == 0 ? 1 : slash);
+}

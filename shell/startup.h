@@ -1,0 +1,55 @@
+// Start-up without the toolkit: the program's names and defaults, the settings,
+// the configuration file's place, and the file named on the command line.
+#pragma once
+
+#include <string>
+
+class ConfigStore;
+
+// Names, defaults, the import format list, then setdefaults (which clears all
+// structure data), then the settings from config (or, when config holds none
+// yet, from the SCRPTR file); completes the number formats, the font records and
+// the output resolutions that were left unset.
+void initglobals(ConfigStore& config);
+
+// The configuration file: TESSARO.conf in $XDG_CONFIG_HOME/tessaro (default
+// ~/.config/tessaro). The folder is made (private to the user) when missing;
+// empty when there is no home folder to put it in.
+std::string configpath();
+
+// The command line's file: arguments 1..argc-1 joined with single blanks, with
+// leading and trailing white space removed (a path with blanks needs no quotes).
+std::string joinargs(int argc, const char* const* argv);
+// The last four characters of path, upper-cased (fewer when path is shorter).
+std::string lastext(const std::string& path);
+// The format code (0..19) whose default extension is ext (any case); -1 when
+// none has it.
+int matchext(const std::string& ext);
+
+// The import that the Import commands and the command line start: runs the
+// format's reader for code, with preset naming the file given on the command
+// line (empty otherwise); on success true with the imported file's full path in
+// imported. Installed by the import dispatcher; null until then.
+using ImportRunner = bool (*)(int code, const std::string& preset, std::string& imported);
+inline ImportRunner importrunner = nullptr;
+
+// What the command line asks for.
+enum class CmdAction { None, OwnFile, Listing, Import };
+// Classifies the command-line path by its extension: the own data file, a
+// listing, a structure file of a known format (code in *code), or nothing.
+CmdAction cmdaction(const std::string& path, int* code);
+
+// Imports a file named on the command line by its extension: an extension that
+// no format 0..19 has is ignored (false); a file that cannot be opened gives
+// "Import file open failed". On success the document is named after the file
+// (its own extension ".vxo"), marked modified and true is returned with that
+// name in globs.filepath.
+bool openbyext(const std::string& ext, const std::string& path);
+
+// The message of a command that this build of the program does not offer yet.
+void notavailable(const std::string& what);
+
+// The file name part of a path.
+std::string filepart(const std::string& path);
+// The folder part of a path (empty when it has none).
+std::string folderpart(const std::string& path);

@@ -1,0 +1,156 @@
+// Start-up without the toolkit: the command line's file, the placement clamp, and
+// the values that initglobals completes after the settings are read.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <fstream>
+#include <string>
+
+#include "core/defs.h"
+#include "core/paths.h"
+#include "core/testing/scripted_ui.h"
+#include "dialogs/settings.h"
+#include "output/output_state.h"
+#include "shell/appstate.h"
+#include "shell/archive.h"
+#include "shell/startup.h"
+#include "shell/winplace.h"
+
+namespace fs = std::filesystem;
+
+TEST(CommandLine, ArgumentsJoinWithSingleBlanks) {
+    const char* two[] = {"wxTessaro", "my", "file.cif"};
+    EXPECT_EQ(joinargs(3, two), "my file.cif");
+    const char* padded[] = {"wxTessaro", "  /data/a b ", " c.INP\t"};
+    EXPECT_EQ(joinargs(3, padded), "/data/a b   c.INP");
+    const char* none[] = {"wxTessaro"};
+    EXPECT_EQ(joinargs(1, none), "");
+}
+
+TEST(CommandLine, ExtensionDecidesWhatHappens) {
+    ScriptedUi user;
+    initglobals(*std::make_unique<MemoryStore>());  // names and the import list
+    struct Case {
+        const char* path;
+        CmdAction action;
+        int code;
+    } cases[] = {
+        {"/data/quartz.vxo", CmdAction::OwnFile, -1},
+        {"/data/Quartz.VXO", CmdAction::OwnFile, -1},
+        {"/data/Bonds1.vxd", CmdAction::Listing, -1},
+        {"/data/my file.INP", CmdAction::Import, 0},
+        {"/data/x.cif", CmdAction::Import, 3},
+        {"/data/icsd.ret", CmdAction::Import, 6},  // the first format with .ret
+        {"/data/x.fnd", CmdAction::Import, 19},
+        {"/data/x.stw", CmdAction::None, -1},      // format 21: never from the command line
+        {"/data/x.abc", CmdAction::None, -1},
+        {"cif", CmdAction::None, -1},
+    };
+    for (const Case& c : cases) {
+        int code = -1;
+        EXPECT_EQ(cmdaction(c.path, &code), c.action) << c.path;
+        if (c.action == CmdAction::Import) {
+            EXPECT_EQ(code, c.code) << c.path;
+        }
+    }
+}
+
+TEST(CommandLine, OpenByExtension) {
+    ScriptedUi user;
+    initglobals(*std::make_unique<MemoryStore>());
+    user.clear();
+    EXPECT_FALSE(openbyext(".ABC", "/nowhere/x.abc"));
+    EXPECT_TRUE(user.messages.empty()) << "an unmatched extension is ignored";
+
+    EXPECT_FALSE(openbyext(".CIF", "/nowhere/x.cif"));
+    EXPECT_TRUE(user.said("Import file open failed", "Message"));
+
+    std::string file = writedir() + "/quartz.cif";
+    std::ofstream(file) << "data_quartz\n";
+    static std::string seen;
+    static int seencode = -1;
+    importrunner = [](int code, const std::string& preset, std::string& imported) {
+        seencode = code;
+        seen = preset;
+        imported = preset;
+        return true;
+    };
+    globs.modified = false;
+    EXPECT_TRUE(openbyext(".CIF", file));
+    importrunner = nullptr;
+    EXPECT_EQ(seencode, 3);
+    EXPECT_EQ(seen, file);
+    EXPECT_EQ(std::string(globs.filepath), writedir() + "/quartz.vxo");
+    EXPECT_EQ(globs.curfile, "quartz.vxo");
+    EXPECT_EQ(globs.savedir, writedir());
+    EXPECT_TRUE(globs.modified);
+}
+
+TEST(WinPlace, ClampedCopy) {
+    struct Case {
+        WinPlace in;
+        int defw, defh;
+        WinPlace out;
+    } cases[] = {
+        {{-5, 2000, 50, 5000, 0}, kTextW, kTextH, {0, 20, 500, 400, 0}},
+        {{0, 0, 0, 0, 0}, kMainW, kMainH, {0, 0, 400, 300, 0}},
+        {{1000, 1001, 100, 4000, 1}, kPatternW, kPatternH, {1000, 20, 100, 4000, 1}},
+        {{-1, 1000, 99, 4001, 0}, kPatternW, kPatternH, {0, 1000, 600, 400, 0}},
+    };
+    for (const Case& c : cases) {
+        WinPlace p = clampplace(c.in, c.defw, c.defh);
+        EXPECT_EQ(p.x, c.out.x);
+        EXPECT_EQ(p.y, c.out.y);
+        EXPECT_EQ(p.w, c.out.w);
+        EXPECT_EQ(p.h, c.out.h);
+        EXPECT_EQ(p.flag, c.out.flag);
+    }
+}
+
+TEST(InitGlobals, CompletesWhatTheSettingsLeaveUnset) {
+    ScriptedUi user;
+    MemoryStore config;
+    outstate.dpix = outstate.dpiy = outstate.outdpi = 0;
+    ndecimals = 6;
+    initglobals(config);  // empty configuration: the SCRPTR file is read (missing here)
+    EXPECT_EQ(outstate.dpix, 300);
+    EXPECT_EQ(outstate.dpiy, 300);
+    EXPECT_EQ(outstate.outdpi, 96);
+    EXPECT_EQ(std::string(numfmt), "%10.6f");
+    EXPECT_EQ(globs.importnames[9], "ICSD - FINDIT");
+    EXPECT_EQ(globs.importmap[9], 19);
+    EXPECT_EQ(globs.importmap[21], 22);
+    EXPECT_EQ(outstate.psdpi, 300);
+    EXPECT_EQ(outstate.rasterdpi, 72);
+
+    // Settings in the configuration are read from there, and the decimals give
+    // the number formats.
+    ASSERT_TRUE(wrcfgscrptr(config));
+    std::string line;
+    ASSERT_TRUE(config.read("scrptr/line34", line));
+    ndecimals = 3;
+    ASSERT_TRUE(wrcfgscrptr(config));
+    ndecimals = 6;
+    user.clear();
+    initglobals(config);
+    EXPECT_EQ(ndecimals, 3);
+    EXPECT_EQ(std::string(numfmt), "%7.3f");
+    EXPECT_EQ(std::string(numfmtsp), " %7.3f");
+    EXPECT_TRUE(user.messages.empty());
+}
+
+TEST(ConfigPath, UnderTheUsersConfigurationFolder) {
+    fs::path dir = fs::path(writedir()) / "xdgconfig";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    EXPECT_EQ(configpath(), (dir / "tessaro" / "TESSARO.conf").string());
+    EXPECT_TRUE(fs::is_directory(dir / "tessaro"));
+    unsetenv("XDG_CONFIG_HOME");
+    std::string home = writedir() + "/home";
+    fs::create_directories(home);
+    setenv("HOME", home.c_str(), 1);
+    EXPECT_EQ(configpath(), home + "/.config/tessaro/TESSARO.conf");
+}
