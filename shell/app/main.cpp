@@ -1,0 +1,21 @@
+// The program wxTessaro.
+#include "formats/gui/cbutimport.h"
+#include "shell/gui/app.h"
+#include "shell/gui/doccommands.h"
+
+namespace {
+int chooseimport(wxWindow* parent) {
+    Cbutimport dlg;
+    return dlg.Run(parent);
+}
+}  // namespace
+
+class RealApp : public MyApp {
+public:
+    bool OnInit() override {
+        importchooser = chooseimport;
+        return MyApp::OnInit();
+    }
+};
+
+wxIMPLEMENT_APP(RealApp);

@@ -1,0 +1,138 @@
+#include "shell/gui/app.h"
+
+#include <wx/fileconf.h>
+#include <wx/image.h>
+
+#include <unistd.h>
+
+#include <clocale>
+
+#include "core/defs.h"
+#include "core/helpers.h"
+#include "core/paths.h"
+#include "shell/appstate.h"
+#include "shell/defaults.h"
+#include "shell/gui/appgui.h"
+#include "shell/gui/doccommands.h"
+#include "shell/gui/guiglobals.h"
+#include "shell/gui/helplink.h"
+#include "shell/gui/initframe.h"
+#include "shell/gui/validialog.h"
+#include "shell/gui/textframe.h"
+#include "shell/gui/widgets.h"
+#include "shell/gui/wxui.h"
+#include "shell/startup.h"
+#include "tools/helpview/helpsocket.h"
+
+namespace {
+wxString wx(const std::string& s) { return wxString::FromUTF8(s); }
+WxUserInterface wxui;
+UserInterface* previousui = nullptr;
+}  // namespace
+
+bool appstartup(const std::vector<std::string>& args) {
+    config = new wxFileConfig(wx("TESSARO"), wxString(), wx(configpath()), wxString(),
+                              wxCONFIG_USE_LOCAL_FILE);
+    wxConfigBase::Set(config);
+    std::setlocale(LC_NUMERIC, "C");
+    btnsize = wxSize(60, 20);
+    fillsize = wxSize(-1, 20);
+    bordersize = 2;
+    ctlheight = 20;
+    helpconn = nullptr;
+    previousui = setui(&wxui);
+    setshowhelp(showhelp);
+
+    setprogdir();
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
+    globs.paperid = 1;
+    for (double& m : globs.pagemargin) m = 0.5;
+
+    initdefs();
+    WxConfigStore store(config);
+    initglobals(store);
+    makecursors();
+    bordersize = 4;
+
+    if (wxTheApp) {
+        wxTheApp->SetVendorName("BrinmoorLabs");
+        wxTheApp->SetAppName(wx(globs.appname));
+    }
+    if (progdir[0]) [[maybe_unused]] int rc = chdir(progdir);
+
+    helpconn = new wxHelpConnection(wx(std::string(progdir) + "/helpview"),
+                                    wx(helpsocketpath(globs.appname)), wx(globs.appname + " Help"),
+                                    wx("html/" + globs.helpbook));
+    filehistory = new wxFileHistory(9, kIdFileHistory1);
+    filehistory->Load(*config);
+    globs.modified = false;
+
+    listfont = wxFont(wxFontInfo(listfontsize > 0 ? listfontsize : 9)
+                          .Family(wxFONTFAMILY_MODERN)
+                          .FaceName("Courier New"));
+    textwxfont = maketextfont();
+
+    WinPlace p = clampplace(globs.startplace, kMainW, kMainH);
+    auto* frame = new InitFrame(nullptr, wx(globs.appname + " Startup Window"), wxPoint(p.x, p.y),
+                                wxSize(p.w, p.h));
+    initframe = frame;
+    frame->SetPanel(new InitPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(800, 600), 0, "StartUp"));
+    frame->Show(true);
+
+    handlecommandline(args);
+    return true;
+}
+
+void handlecommandline(const std::vector<std::string>& args) {
+    if (args.size() < 2) return;
+    std::vector<const char*> argv;
+    for (const std::string& a : args) argv.push_back(a.c_str());
+    std::string path = joinargs(int(argv.size()), argv.data());
+    int code = -1;
+    switch (cmdaction(path, &code)) {
+    case CmdAction::OwnFile:
+        // The own data file is opened by the main window's reader, which is not
+        // part of this build: only the name is kept.
+        globs.curfile = filepart(path);
+        break;
+    case CmdAction::Listing:
+        new TextFrame(&globs.inittextplace, &globs.inittextopen, wx(path), initframe, wxID_ANY,
+                      wxString::Format("%s Text File: %s", wx(globs.appname), wx(filepart(path))));
+        break;
+    case CmdAction::Import:
+        if (openbyext(lastext(path), path)) {
+            filehistory->AddFileToHistory(wx(globs.filepath));
+            showmain();
+        }
+        break;
+    case CmdAction::None: break;
+    }
+}
+
+int appshutdown() {
+    delete helpconn;
+    helpconn = nullptr;
+    if (config) {
+        WxConfigStore store(config);
+        wrcfgscrptr(store);
+        if (filehistory) filehistory->Save(*config);
+        config->Flush();
+        wxConfigBase::Set(nullptr);
+        delete config;
+        config = nullptr;
+    }
+    delete filehistory;
+    filehistory = nullptr;
+    freecursors();
+    setshowhelp(nullptr);
+    setui(previousui);
+    return 0;
+}
+
+bool MyApp::OnInit() {
+    std::vector<std::string> args;
+    for (int i = 0; i < argc; ++i) args.push_back(std::string(argv[i].utf8_str()));
+    return appstartup(args);
+}
+
+int MyApp::OnExit() { return appshutdown(); }

@@ -1,0 +1,25 @@
+// The application: start-up, the command line and exit. MyApp runs
+// appstartup and appshutdown; tests call them directly.
+#pragma once
+
+#include <wx/app.h>
+
+#include <string>
+#include <vector>
+
+// The start-up sequence: the configuration file, the numeric locale "C", the
+// program folder, the settings, the help link, the recent files, the fonts, the
+// start-up window and the command line's file (args[0] is the program).
+// False when the program must end before any window exists.
+bool appstartup(const std::vector<std::string>& args);
+// Handles the file named by args[1..] (joined with blanks).
+void handlecommandline(const std::vector<std::string>& args);
+// The shutdown sequence: ends the help link, writes the settings and the
+// recent files into the configuration file and closes it.
+int appshutdown();
+
+class MyApp : public wxApp {
+public:
+    bool OnInit() override;
+    int OnExit() override;
+};

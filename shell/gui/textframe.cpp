@@ -1,0 +1,326 @@
+#include "shell/gui/textframe.h"
+
+#include <wx/cmndata.h>
+#include <wx/dc.h>
+#include <wx/filedlg.h>
+#include <wx/filename.h>
+#include <wx/log.h>
+#include <wx/menu.h>
+#include <wx/paper.h>
+#include <wx/printdlg.h>
+#include <wx/generic/printps.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdlib>
+
+#include "core/defs.h"
+#include "core/ui.h"
+#include "output/output_state.h"
+#include "shell/appstate.h"
+#include "shell/gui/appgui.h"
+#include "shell/gui/helplink.h"
+#include "shell/gui/widgets.h"
+
+namespace {
+int iround(double v) { return int(v < 0 ? v - 0.5 : v + 0.5); }
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(TextFrame, wxFrame)
+    EVT_CLOSE(TextFrame::OnClose)
+    EVT_MENU(kIdTextClose, TextFrame::OnMenuClose)
+    EVT_MENU(kIdTextSave, TextFrame::OnSave)
+    EVT_MENU(kIdTextSaveAs, TextFrame::OnSaveAs)
+    EVT_MENU(kIdTextPrint, TextFrame::OnPrint)
+    EVT_MENU(kIdPageSetup, TextFrame::OnPageSetup)
+    EVT_MENU_RANGE(kIdTextCut, kIdTextSelectAll, TextFrame::OnEdit)
+    EVT_UPDATE_UI_RANGE(kIdTextCut, kIdTextPaste, TextFrame::OnUpdateEdit)
+    EVT_MENU(kIdTextFont, TextFrame::OnFont)
+    EVT_MENU_RANGE(kIdWindowList1, kIdWindowListLast, TextFrame::OnWindowList)
+    EVT_MENU(kIdHelpTopics, TextFrame::OnHelp)
+    EVT_MENU(kIdAbout, TextFrame::OnAbout)
+wxEND_EVENT_TABLE()
+
+TextFrame::TextFrame(WinPlace* place, bool* open, const wxString& path, wxWindow* parent,
+                     wxWindowID id, const wxString& title)
+    : place_(place), open_(open) {
+    WinPlace p = clampplace(place ? *place : WinPlace{}, kTextW, kTextH);
+    Create(parent, id, title, wxPoint(p.x, p.y), wxSize(p.w, p.h), wxDEFAULT_FRAME_STYLE, "frame");
+    filename_ = path;
+
+    auto* file = new wxMenu;
+    file->Append(kIdTextClose, "&Close");
+    file->AppendSeparator();
+    file->Append(kIdTextSave, "&Save");
+    file->Append(kIdTextSaveAs, "&Save As");
+    file->AppendSeparator();
+    file->Append(kIdTextPrint, "&Print...", "Print");
+    file->Append(kIdPageSetup, "&Page Set&up");
+    file->AppendSeparator();
+    auto* edit = new wxMenu;
+    edit->Append(kIdTextCut, "Cu&t\tCtrl+X", "Cut");
+    edit->Append(kIdTextCopy, "&Copy\tCtrl+C", "Copy");
+    edit->Append(kIdTextPaste, "&Paste\tCtrl+V", "Paste");
+    edit->Append(kIdTextSelectAll, "Select A&ll\tCtrl+A", "Select All");
+    windowmenu_ = new wxMenu;
+    windowmenu_->Append(kIdTextFont, "&Font...", "Change typeface and size");
+    windowmenu_->AppendSeparator();
+    auto* help = new wxMenu;
+    help->Append(kIdHelpTopics, "&Help Topics...\tCtrl+H", "Show Help Topics");
+    help->AppendSeparator();
+    help->Append(kIdAbout, wxString::FromUTF8("&About " + globs.appname + "..."), "Show about dialog");
+    auto* bar = new wxMenuBar;
+    bar->Append(file, "&File");
+    bar->Append(edit, "&Edit");
+    bar->Append(windowmenu_, "&Window");
+    bar->Append(help, "&Help");
+    SetMenuBar(bar);
+
+    text_ = new wxTextCtrl(this, wxID_ANY, wxString(), wxPoint(0, 0), wxSize(504, 300),
+                           wxTE_MULTILINE | wxTE_RICH | wxHSCROLL | wxTE_DONTWRAP,
+                           wxDefaultValidator, "text");
+    textwxfont = maketextfont();
+    text_->SetFont(textwxfont);
+    LoadFile(path);
+
+    Show(true);
+    if (open_) *open_ = true;
+    text_->SetModified(false);
+    text_->SetInsertionPoint(0);
+}
+
+TextFrame::~TextFrame() {
+    if (!asked_ && text_ && text_->IsModified()) {
+        asked_ = true;
+        if (askbox(std::string(filename_.utf8_str()), "Save changes to file:", Buttons::YesNo) ==
+            Answer::Yes)
+            SaveText();
+    }
+    if (!IsMaximized() && !IsIconized()) {
+        wxRect r = GetRect();
+        placement_ = {r.x, r.y, r.width, r.height, 0};
+    } else if (place_) {
+        placement_ = *place_;
+        placement_.flag = 0;
+    }
+    if (place_) *place_ = placement_;
+    if (open_) *open_ = false;
+}
+
+void TextFrame::LoadFile(const wxString& path) {
+    filename_ = path;
+    printfile = path;
+    // A file that cannot be read leaves the text empty; the toolkit logs why.
+    if (!text_->LoadFile(path)) text_->Clear();
+    text_->SetModified(false);
+}
+
+bool TextFrame::SaveText() {
+    bool ok;
+    {
+        wxLogNull quiet;
+        ok = text_->SaveFile(filename_);
+    }
+    if (!ok) {
+        msgbox("The text could not be saved in " + std::string(filename_.utf8_str()), "Error",
+               MsgIcon::Error);
+        return false;
+    }
+    text_->SetModified(false);
+    return true;
+}
+
+void TextFrame::OnClose(wxCloseEvent&) {
+    Hide();
+    Destroy();
+}
+
+void TextFrame::OnMenuClose(wxCommandEvent&) { Close(true); }
+
+void TextFrame::OnSave(wxCommandEvent&) { SaveText(); }
+
+void TextFrame::OnSaveAs(wxCommandEvent&) {
+    wxFileName current(filename_);
+    wxString name = wxFileSelector("Save a Text File", wxString::FromUTF8(globs.savedir),
+                                   current.GetFullName(), "txt", "Text files (*.txt)|*.txt;*.TXT",
+                                   wxFD_SAVE | wxFD_OVERWRITE_PROMPT, nullptr);
+    if (name.empty()) return;
+    filename_ = name;
+    SaveText();
+    SetTitle("Text file [" + wxFileName(name).GetFullName() + "]");
+    if (globs.datadir[0]) [[maybe_unused]] int rc = chdir(globs.datadir);
+}
+
+bool TextFrame::Print(const wxString& psfile) {
+    if (!SaveText()) return false;
+    printfile = filename_;
+    wxPrintData data;
+    data.SetPaperId(wxPaperSize(globs.paperid));
+    TextPrintout printout("My printout");
+    if (psfile.empty()) {
+        wxPrintDialogData dialogdata(data);
+        wxPrinter printer(&dialogdata);
+        printer.Print(this, &printout, true);
+        return true;
+    }
+    data.SetFilename(psfile);
+    data.SetPrintMode(wxPRINT_MODE_FILE);
+    wxPrintDialogData dialogdata(data);
+    wxPostScriptPrinter printer(&dialogdata);
+    return printer.Print(this, &printout, false);
+}
+
+void TextFrame::OnPrint(wxCommandEvent&) { Print(); }
+
+void TextFrame::OnPageSetup(wxCommandEvent&) { pagesetup(this); }
+
+void TextFrame::OnEdit(wxCommandEvent& event) {
+    switch (event.GetId()) {
+    case kIdTextCut: text_->Cut(); break;
+    case kIdTextCopy: text_->Copy(); break;
+    case kIdTextPaste: text_->Paste(); break;
+    default: text_->SetSelection(-1, -1);
+    }
+}
+
+void TextFrame::OnUpdateEdit(wxUpdateUIEvent& event) {
+    switch (event.GetId()) {
+    case kIdTextCut: event.Enable(text_->CanCut()); break;
+    case kIdTextCopy: event.Enable(text_->CanCopy()); break;
+    default: event.Enable(text_->CanPaste());
+    }
+}
+
+void TextFrame::OnFont(wxCommandEvent&) {
+    pickfont(&textfont, this);
+    textwxfont = maketextfont();
+    text_->SetFont(textwxfont);
+}
+
+void TextFrame::OnWindowList(wxCommandEvent& event) {
+    if (wxWindow* parent = GetParent()) parent->GetEventHandler()->ProcessEvent(event);
+}
+
+void TextFrame::OnHelp(wxCommandEvent&) { showhelp("main_index.htm"); }
+
+void TextFrame::OnAbout(wxCommandEvent&) { showabout(this); }
+
+// ---- printout ----
+
+TextPrintout::TextPrintout(const wxString& title) : wxPrintout(title) {}
+
+wxFont TextPrintout::printfont(int height) const {
+    wxFontInfo info(double(height > 0 ? height : 1));
+    info.FaceName(wxString::FromUTF8(textfont.face)).Weight(textfont.weight * 10);
+    return wxFont(info);
+}
+
+void TextPrintout::GetPageInfo(int* minpage, int* maxpage, int* pagefrom, int* pageto) {
+    *minpage = *pagefrom = 1;
+    *maxpage = *pageto = 99;
+    int h = 12;
+    if (wxDC* dc = GetDC()) {
+        dc->SetMapMode(wxMM_POINTS);
+        dc->SetFont(printfont(std::abs(textfont.size)));
+        wxCoord w = 0, th = 0;
+        dc->GetTextExtent("QXkmmjj", &w, &th);
+        if (th > 0) h = th;
+    }
+    int paperh = 792;  // letter
+    if (wxPrintPaperType* paper = wxThePrintPaperDatabase
+                                      ? wxThePrintPaperDatabase->FindPaperType(wxPaperSize(globs.paperid))
+                                      : nullptr)
+        paperh = int(paper->GetHeight() * 0.2834646);
+    int margins = iround((globs.pagemargin[2] + globs.pagemargin[3]) * 72);
+    perpage_ = (paperh - margins - 3 * h) / h;
+    if (perpage_ < 1) perpage_ = 1;  // no room for a line still prints one per page
+
+    int lines = 0;
+    if (file_.IsOpened()) file_.Close();
+    {
+        wxLogNull quiet;
+        if (file_.Open(printfile)) lines = int(file_.GetLineCount());
+    }
+    if (!file_.IsOpened())
+        msgbox("Printing - file open failed: " + std::string(printfile.utf8_str()), "Error");
+    linelimit_ = lines + 1;
+    *maxpage = *pageto = lines / perpage_ + 1;
+}
+
+bool TextPrintout::OnBeginDocument(int startpage, int endpage) {
+    if (!wxPrintout::OnBeginDocument(startpage, endpage)) return false;
+    more_ = true;
+    first_ = true;
+    next_ = 0;
+    int pw = 0, ph = 0, resx = 0, resy = 0;
+    GetPageSizePixels(&pw, &ph);
+    GetPPIPrinter(&resx, &resy);
+    if (resx < 50) resx = 72;
+    if (ph == 0) ph = 2500;
+    pagew_ = iround(pw * 72.0 / resx);
+    int pageh = iround(ph * 72.0 / resx);
+    left_ = iround(72 * globs.pagemargin[1]);
+    top_ = iround(72 * globs.pagemargin[2]);
+    bottom_ = iround(72 * globs.pagemargin[3]);
+    printh_ = pageh - top_ - bottom_;
+    done_ = 0;
+    return true;
+}
+
+void TextPrintout::OnEndDocument() {
+    wxPrintout::OnEndDocument();
+    if (file_.IsOpened()) file_.Close();
+}
+
+bool TextPrintout::HasPage(int) { return more_; }
+
+bool TextPrintout::TakePage(wxDC* dc, int h, bool draw) {
+    int y = top_;
+    while (y < top_ + printh_ - 3 * h) {
+        size_t count = file_.IsOpened() ? file_.GetLineCount() : 0;
+        if (next_ >= count) {
+            more_ = false;
+            return false;
+        }
+        wxString line = file_.GetLine(next_++);
+        first_ = false;
+        y += h;
+        if (draw) dc->DrawText(line, left_, y);
+        ++done_;
+        if (next_ >= count || done_ >= linelimit_) {
+            more_ = false;
+            return false;
+        }
+    }
+    return true;
+}
+
+bool TextPrintout::OnPrintPage(int page) {
+    wxDC* dc = GetDC();
+    if (!dc) {
+        msgbox("Failed to get printer DC", "Error");
+        return false;
+    }
+    dc->SetMapMode(wxMM_POINTS);
+    dc->SetDeviceOrigin(0, 0);
+    dc->SetUserScale(1, 1);
+    int dpi = int(outstate.outdpi > 0 ? outstate.outdpi : 96);
+    wxFont font = printfont(iround(std::abs(textfont.size) * 72.0 / dpi));
+    if (!font.IsOk()) msgbox("Printer font selection failed", "Warning");
+    dc->SetFont(font);
+    dc->SetPen(*wxBLACK_PEN);
+    dc->SetTextForeground(*wxBLACK);
+
+    wxString footer = wxString::Format("Page %d", page);
+    wxCoord w = 0, h = 0;
+    dc->GetTextExtent(footer, &w, &h);
+    if (h <= 0) h = 1;
+    dc->DrawText(footer, (pagew_ - w) / 2, top_ + printh_ - 4 * h / 3);
+
+    if (first_ && page != 1) {
+        for (int p = 1; p < page; ++p)
+            if (!TakePage(dc, h, false)) return false;
+    }
+    return TakePage(dc, h, true);
+}

@@ -1,0 +1,99 @@
+// The text-listing window: a file shown in an editable text control, saved,
+// printed page by page and given its font; its placement and an "open" flag
+// belong to its caller.
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/print.h>
+#include <wx/textctrl.h>
+#include <wx/textfile.h>
+
+#include "shell/winplace.h"
+
+enum : int {
+    kIdTextClose = 18449,
+    kIdTextSave = 18450,
+    kIdTextSaveAs = 18451,
+    kIdTextPrint = 18444,
+    kIdTextCut = 18445,
+    kIdTextCopy = 18446,
+    kIdTextPaste = 18447,
+    kIdTextSelectAll = 18448,
+    kIdTextFont = 18455,
+    kIdWindowList1 = 18804,  // the main window's window list, 18804..18813
+    kIdWindowListLast = 18813,
+};
+
+class TextFrame : public wxFrame {
+public:
+    // Opens and shows the window with the file loaded; place is read now and
+    // written when the window closes, *open is true while it exists.
+    TextFrame(WinPlace* place, bool* open, const wxString& path, wxWindow* parent, wxWindowID id,
+              const wxString& title);
+    // Asks to save a modified text (once), then writes the placement back.
+    ~TextFrame() override;
+
+    // Loads path into the window and makes it the window's file.
+    void LoadFile(const wxString& path);
+    // Saves the text into the window's file; a failure is reported (false).
+    bool SaveText();
+    // Saves, then prints. With psfile empty the system's print dialog is shown;
+    // otherwise the pages are written as PostScript into psfile without a dialog.
+    bool Print(const wxString& psfile = wxString());
+
+    wxTextCtrl* text() const { return text_; }
+    const wxString& filename() const { return filename_; }
+    // The Window menu; the main window appends its window list to it.
+    wxMenu* windowmenu() const { return windowmenu_; }
+
+private:
+    void OnClose(wxCloseEvent& event);
+    void OnMenuClose(wxCommandEvent&);
+    void OnSave(wxCommandEvent&);
+    void OnSaveAs(wxCommandEvent&);
+    void OnPrint(wxCommandEvent&);
+    void OnPageSetup(wxCommandEvent&);
+    void OnEdit(wxCommandEvent& event);
+    void OnUpdateEdit(wxUpdateUIEvent& event);
+    void OnFont(wxCommandEvent&);
+    void OnWindowList(wxCommandEvent& event);
+    void OnHelp(wxCommandEvent&);
+    void OnAbout(wxCommandEvent&);
+
+    wxTextCtrl* text_ = nullptr;
+    wxString filename_;
+    wxMenu* windowmenu_ = nullptr;
+    WinPlace placement_ = {};
+    WinPlace* place_;
+    bool* open_;
+    bool asked_ = false;
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The printout of a text file (printfile), one "Page n" footer per page.
+class TextPrintout : public wxPrintout {
+public:
+    explicit TextPrintout(const wxString& title);
+    bool OnBeginDocument(int startpage, int endpage) override;
+    void OnEndDocument() override;
+    bool HasPage(int page) override;
+    bool OnPrintPage(int page) override;
+    void GetPageInfo(int* minpage, int* maxpage, int* pagefrom, int* pageto) override;
+
+private:
+    // Font of the printed text for a height in points.
+    wxFont printfont(int height) const;
+    // Takes the lines of one page from the top margin down, drawing them when
+    // draw is set; false when the file ended.
+    bool TakePage(wxDC* dc, int h, bool draw);
+
+    wxTextFile file_;
+    bool first_ = true;
+    bool more_ = true;
+    int perpage_ = 1;
+    int linelimit_ = 1;
+    int done_ = 0;
+    size_t next_ = 0;
+    int left_ = 0, top_ = 0, bottom_ = 0;
+    int pagew_ = 0, printh_ = 0;
+};
