@@ -1,0 +1,116 @@
+// The help link with the viewer as a separate process: started on the first
+// Help, reused by the next, started again after it ended; a missing viewer and
+// a refused advise are reported once.
+#include <wx/app.h>
+#include <wx/utils.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/paths.h"
+#include "core/testing/scripted_ui.h"
+#include "shell/gui/helplink.h"
+#include "shell/gui/testing/wxtest.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// A private folder for the viewer's socket (the viewer refuses any other).
+std::string socketpath() {
+    std::string dir = "/tmp/tessaro-test-" + std::to_string(getpid());
+    fs::remove_all(dir);
+    mkdir(dir.c_str(), 0700);
+    return dir + "/help";
+}
+
+// Lets the toolkit deliver events until done() holds; at most ten seconds.
+bool waitfor(const std::function<bool()>& done) {
+    for (int i = 0; i < 500 && !done(); ++i) {
+        wxTheApp->Yield(true);
+        wxMilliSleep(20);
+    }
+    return done();
+}
+
+struct InBinDir {
+    InBinDir() {
+        if (chdir(TESSARO_BIN_DIR) != 0) ADD_FAILURE() << "no bin folder";
+    }
+};
+
+const wxString kViewer = TESSARO_BIN_DIR "/helpview";
+const wxString kBook = "html/wxTessaro.hhp";
+
+}  // namespace
+
+TEST(HelpLink, StartsReusesAndRestartsTheViewer) {
+    InBinDir here;
+    ScriptedUi user;
+    std::string sock = socketpath();
+    {
+        wxHelpConnection link(kViewer, sock, "TESSARO Help", kBook);
+        EXPECT_EQ(link.title(), "TESSARO_Help");
+        EXPECT_FALSE(link.connected());
+
+        link.DisplayPage("index.htm");
+        ASSERT_TRUE(link.connected());
+        long first = link.processid();
+        EXPECT_GT(first, 0);
+        EXPECT_TRUE(waitfor([&] { return link.lastadvise() == "index.htm"; }));
+
+        link.DisplayPage("control.htm");  // the same viewer
+        EXPECT_EQ(link.processid(), first);
+        EXPECT_TRUE(waitfor([&] { return link.lastadvise() == "control.htm"; }));
+
+        // A page outside the book: the viewer says so in its window and its advise.
+        link.DisplayPage("nosuch.htm");
+        EXPECT_TRUE(waitfor([&] { return link.lastadvise() == "not found: nosuch.htm"; }));
+
+        // The viewer ends by itself: the link sees the conversation and the
+        // process go, and the next Help starts a new viewer.
+        kill(pid_t(first), SIGTERM);
+        ASSERT_TRUE(waitfor([&] { return !link.connected() && !link.hasprocess(); }));
+        link.DisplayPage("main_index.htm");
+        ASSERT_TRUE(link.connected());
+        EXPECT_GT(link.processid(), 0);
+        EXPECT_NE(link.processid(), first);
+        EXPECT_TRUE(waitfor([&] { return link.lastadvise() == "main_index.htm"; }));
+        EXPECT_TRUE(user.messages.empty());
+    }  // the link ends the viewer it is connected to
+    EXPECT_TRUE(waitfor([&] { return !fs::exists(sock); }));
+    fs::remove_all(fs::path(sock).parent_path());
+}
+
+TEST(HelpLink, MissingViewerIsReportedOnce) {
+    ScriptedUi user;
+    std::string sock = socketpath();
+    fs::remove_all(fs::path(sock).parent_path());
+    wxHelpConnection link(TESSARO_BIN_DIR "/no-such-viewer", sock, "TESSARO Help", kBook);
+    link.DisplayPage("index.htm");
+    EXPECT_FALSE(link.connected());
+    EXPECT_EQ(link.processid(), 0);
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].caption, "Help Connection Error");
+    EXPECT_NE(user.messages[0].text.find("no-such-viewer"), std::string::npos);
+    EXPECT_TRUE(user.questions.empty());
+}
+
+TEST(HelpLink, RefusedAdviseIsReported) {
+    InBinDir here;
+    ScriptedUi user;
+    std::string sock = socketpath();
+    {
+        wxHelpConnection link(TESSARO_BIN_DIR "/refuseview", sock, "TESSARO Help", kBook);
+        link.DisplayPage("index.htm");
+        EXPECT_TRUE(user.said("StartAdvise failed", "Help Connection Error"));
+        EXPECT_TRUE(link.connected());  // the conversation stays open
+        EXPECT_GT(link.processid(), 0);
+    }
+    fs::remove_all(fs::path(sock).parent_path());
+}
