@@ -167,6 +167,9 @@ bool TextFrame::Print(const wxString& psfile) {
     data.SetFilename(psfile);
     data.SetPrintMode(wxPRINT_MODE_FILE);
     wxPrintDialogData dialogdata(data);
+    // Without the dialog, every page is printed.
+    dialogdata.SetFromPage(1);
+    dialogdata.SetToPage(9999);
     wxPostScriptPrinter printer(&dialogdata);
     return printer.Print(this, &printout, false);
 }
