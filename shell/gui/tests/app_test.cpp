@@ -1,0 +1,198 @@
+// The application's start-up and exit: the settings come from the configuration
+// file in the user's configuration folder, exit writes them back, and a second
+// start reads them; the start-up window's commands and the Settings menu.
+#include <wx/app.h>
+#include <wx/choice.h>
+#include <wx/msgdlg.h>
+#include <wx/stattext.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/paths.h"
+#include "dialogs/settings.h"
+#include "output/output_state.h"
+#include "shell/appstate.h"
+#include "shell/gui/app.h"
+#include "shell/gui/appgui.h"
+#include "shell/gui/chelpdialog.h"
+#include "shell/gui/doccommands.h"
+#include "shell/gui/guiglobals.h"
+#include "shell/gui/initframe.h"
+#include "shell/gui/testing/wxtest.h"
+#include "shell/gui/textframe.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Points the configuration folder at a fresh temporary folder.
+std::string freshconfig() {
+    fs::path dir = fs::path(writedir()) / "config";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
+    // The help viewer's socket folder too stays out of the real home.
+    fs::path run = fs::path(writedir()) / "run";
+    fs::create_directories(run);
+    fs::permissions(run, fs::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
+    return (dir / "tessaro" / "TESSARO.conf").string();
+}
+
+void settle() {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+}
+
+// Closes the start-up window as its close box does and lets it go.
+void closestartup() {
+    ASSERT_NE(initframe, nullptr);
+    initframe->Close(true);
+    settle();
+}
+
+std::string readall(const std::string& path) {
+    std::ifstream in(path);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+ExpectRun<wxMessageDialog> message(const std::string& text, const std::string& caption) {
+    return ExpectRun<wxMessageDialog>([text, caption](wxMessageDialog* d) {
+        EXPECT_EQ(d->GetMessage().utf8_string(), text);
+        EXPECT_EQ(d->GetTitle().utf8_string(), caption);
+        return wxID_OK;
+    });
+}
+
+}  // namespace
+
+TEST(App, SettingsSurviveARestart) {
+    std::string conf = freshconfig();
+    {
+        // First start: no configuration and no SCRPTR file.
+        auto missing = message("Failed to open SCRPTR file", "Message");
+        DialogHook hook;
+        hook.AddExpectation(missing);
+        ASSERT_TRUE(appstartup({"wxTessaro"}));
+        hook.CheckUnmetExpectations();
+    }
+    ASSERT_NE(initframe, nullptr);
+    EXPECT_EQ(initframe->GetTitle(), "TESSARO Startup Window");
+    EXPECT_EQ(bordersize, 4);
+    EXPECT_EQ(outstate.dpix, 300);
+    EXPECT_EQ(outstate.outdpi, 96);
+    EXPECT_EQ(globs.paperid, 1);
+    auto* panel = static_cast<InitFrame*>(initframe)->panel();
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(panel->choice()->GetCount(), 22u);
+    EXPECT_EQ(panel->choice()->GetString(9), "ICSD - FINDIT");
+
+    globs.lastimport = 13;  // "GSAS"
+    ndecimals = 4;
+    initframe->SetSize(40, 50, 450, 350);
+    closestartup();
+    EXPECT_EQ(initframe, nullptr);
+    EXPECT_EQ(globs.startplace.w, 450);
+    EXPECT_EQ(globs.startplace.h, 350);
+    appshutdown();
+    ASSERT_TRUE(fs::exists(conf));
+    EXPECT_NE(readall(conf).find("line32"), std::string::npos);
+
+    // Second start: everything comes from the configuration file, silently.
+    globs.lastimport = 0;
+    ndecimals = 6;
+    globs.startplace = {};
+    {
+        DialogHook hook;
+        ASSERT_TRUE(appstartup({"wxTessaro"}));
+        hook.CheckUnmetExpectations();
+    }
+    EXPECT_EQ(globs.lastimport, 13);
+    EXPECT_EQ(ndecimals, 4);
+    EXPECT_EQ(std::string(numfmt), "%8.4f");
+    EXPECT_EQ(initframe->GetSize(), wxSize(450, 350));
+    panel = static_cast<InitFrame*>(initframe)->panel();
+    EXPECT_EQ(panel->choice()->GetSelection(), 13);
+    closestartup();
+    appshutdown();
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+TEST(App, StartupWindowCommands) {
+    freshconfig();
+    std::ofstream(progfile("SCRPTR")) << "";  // an empty archive: read silently
+    std::string listing = writedir() + "/Bonds1.vxd";
+    std::ofstream(listing) << "Bond lengths\n";
+    {
+        DialogHook hook;
+        auto damaged = ExpectRun<wxMessageDialog>([](wxMessageDialog*) { return wxID_OK; });
+        hook.AddExpectation(damaged);
+        // The command line names a listing: it opens in a text window.
+        ASSERT_TRUE(appstartup({"wxTessaro", listing}));
+    }
+    EXPECT_TRUE(globs.inittextopen);
+    wxWindow* text = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w->GetLabel() == "TESSARO Text File: Bonds1.vxd") text = w;
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->GetParent(), initframe);
+
+    // Import with "ICSD - FINDIT" chosen: remembered, and the import command
+    // (not in this build yet) says so.
+    auto* frame = static_cast<InitFrame*>(initframe);
+    frame->panel()->choice()->SetSelection(9);
+    {
+        auto later = ExpectRun<wxMessageDialog>([](wxMessageDialog* d) {
+            EXPECT_NE(d->GetMessage().Find("not available"), wxNOT_FOUND);
+            return wxID_OK;
+        });
+        DialogHook hook;
+        hook.AddExpectation(later);
+        click(frame, kIdImportButton);
+        hook.CheckUnmetExpectations();
+    }
+    EXPECT_EQ(globs.lastimport, 9);
+
+    // The Settings menu: item 1 writes the archive after the confirmation,
+    // items beyond 1 are out of range.
+    fs::remove(progfile("SCRPTR"));
+    {
+        auto confirm = ExpectRun<Chelpdialog>([](Chelpdialog* d) {
+            EXPECT_EQ(d->helppage(), "hidd_settingsfiles.htm");
+            auto* text = dynamic_cast<wxStaticText*>(d->FindWindow(18462));
+            EXPECT_TRUE(text && text->GetLabel() == "Write archive values to SCRPTR file?");
+            return wxID_OK;
+        });
+        auto range = message("Menu option out of range", "Message");
+        DialogHook hook;
+        hook.AddExpectation(confirm);
+        hook.AddExpectation(range);
+        wxCommandEvent write(wxEVT_MENU, kIdSettings1 + 1);
+        frame->ProcessWindowEvent(write);
+        wxCommandEvent outside(wxEVT_MENU, kIdSettings1 + 5);
+        frame->ProcessWindowEvent(outside);
+        hook.CheckUnmetExpectations();
+    }
+    EXPECT_TRUE(fs::exists(progfile("SCRPTR")));
+    // Reading it back after a change restores the written value.
+    globs.lastimport = 2;
+    {
+        auto confirm = ExpectRun<Chelpdialog>([](Chelpdialog*) { return wxID_OK; });
+        DialogHook hook;
+        hook.AddExpectation(confirm);
+        settingsmenu(0);
+        hook.CheckUnmetExpectations();
+    }
+    EXPECT_EQ(globs.lastimport, 9);
+
+    closestartup();  // takes the text window with it
+    EXPECT_FALSE(globs.inittextopen);
+    appshutdown();
+    unsetenv("XDG_CONFIG_HOME");
+}
