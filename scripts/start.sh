@@ -11,8 +11,5 @@ if [ -x build/bin/wxTessaro ]; then
   exec build/bin/wxTessaro "$@"
 fi
 
-cat <<'MSG'
-Built: the structure core library (data model, defaults, line reader and scanner,
-helpers) and its tests. The program window is not part of this build yet; run
-scripts/test.sh to run every test.
-MSG
+echo "build/bin/wxTessaro was not built; see the build output above." >&2
+exit 1
