@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -146,6 +147,8 @@ protected:
         pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            // The viewer goes with the test, even when the test dies.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (chdir(TESSARO_BIN_DIR) != 0) _exit(120);
             execv(exe.c_str(), argv.data());
             _exit(121);
@@ -192,7 +195,7 @@ protected:
         auto end = std::chrono::steady_clock::now() + 20s;
         while (!done() && std::chrono::steady_clock::now() < end) {
             loop.DispatchTimeout(50);
-            if (wxTheApp) wxTheApp->ProcessPendingEvents();
+            if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
         }
         return done();
     }
