@@ -9,7 +9,9 @@
 //          viewer's own folder
 //
 // Conversation: topic "HELP". An Execute carries a page file name of the book as
-// text; the viewer shows that page and raises its window. Advise may be started on
+// text; the viewer shows that page and raises its window (a name that is not a
+// plain file name of the book's folder shows a "Page not found" notice instead;
+// the window title is TITLE + ": " + the page's title). Advise may be started on
 // the item "Item" (other items are refused); while it is on, every Execute is
 // answered with an advise on "Item" whose text is the page now shown, or
 // "not found: " and the name asked for. Request and Poke are refused.
