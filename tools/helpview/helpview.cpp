@@ -9,7 +9,9 @@
 //          viewer's own folder
 //
 // Conversation: topic "HELP". An Execute carries a page file name of the book as
-// text; the viewer shows that page and raises its window. Advise may be started on
+// text; the viewer shows that page and raises its window (a name that is not a
+// plain file name of the book's folder shows a "Page not found" notice instead;
+// the window title is TITLE + ": " + the page's title). Advise may be started on
 // the item "Item" (other items are refused); while it is on, every Execute is
 // answered with an advise on "Item" whose text is the page now shown, or
 // "not found: " and the name asked for. Request and Poke are refused.
@@ -20,6 +22,7 @@
 #include <wx/filename.h>
 #include <wx/html/helpctrl.h>
 #include <wx/html/helpwnd.h>
+#include <wx/html/htmlfilt.h>
 #include <wx/html/htmlwin.h>
 #include <wx/ipc.h>
 #include <wx/stdpaths.h>
@@ -81,6 +84,32 @@ wxString executetext(const void* data, size_t size, wxIPCFormat format) {
 }
 
 }  // namespace
+
+// Reads the book's pages as HTML whatever type the system's MIME data gives ".htm"
+// (some list it as XHTML, which the HTML window would otherwise show as plain text).
+class BookPageFilter : public wxHtmlFilter {
+public:
+    bool CanRead(const wxFSFile& file) const override {
+        wxString loc = file.GetLocation().Lower();
+        return loc.EndsWith(".htm") || loc.EndsWith(".html") ||
+               file.GetMimeType().StartsWith("application/xhtml+xml");
+    }
+    wxString ReadFile(const wxFSFile& file) const override {
+        wxInputStream* in = file.GetStream();
+        if (!in) return {};
+        std::string bytes;
+        char buf[4096];
+        while (in->CanRead()) {
+            in->Read(buf, sizeof buf);
+            size_t n = in->LastRead();
+            if (n == 0) break;
+            bytes.append(buf, n);
+        }
+        wxString text = wxString::FromUTF8(bytes.data(), bytes.size());
+        if (text.empty() && !bytes.empty()) text = wxString(bytes.data(), wxConvISO8859_1, bytes.size());
+        return text;
+    }
+};
 
 class HelpConnection;
 
@@ -183,7 +212,9 @@ bool HelpApp::OnInit() {
     }
     bookdir = bookfile.GetPath();
 
-    help = new wxHtmlHelpController(wxHF_DEFAULT_STYLE);
+    wxHtmlWindow::AddFilter(new BookPageFilter);  // the toolkit deletes it at exit
+    // No bookmarks: the viewer keeps no settings in which to store them.
+    help = new wxHtmlHelpController(wxHF_DEFAULT_STYLE & ~wxHF_BOOKMARKS);
     help->SetTitleFormat(title + ": %s");
     if (!help->AddBook(bookfile, false)) {
         std::fprintf(stderr, "helpview: cannot read help book %s\n",

@@ -16,6 +16,7 @@
 #include <thread>
 #include <vector>
 
+#include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -80,18 +81,46 @@ Window windowofpid(Display* dpy, Window w, pid_t pid, Atom pidatom, Atom protoco
     return found;
 }
 
-// Asks the window of the process to close, as the close box does.
-bool closewindowof(pid_t pid) {
-    Display* dpy = XOpenDisplay(nullptr);
-    if (!dpy) return false;
+// Waits (bounded) for the shown window of the process.
+Window waitwindow(Display* dpy, pid_t pid) {
     Atom pidatom = XInternAtom(dpy, "_NET_WM_PID", False);
     Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
-    Atom del = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
     Window w = 0;
     auto end = std::chrono::steady_clock::now() + 20s;
     while (!(w = windowofpid(dpy, DefaultRootWindow(dpy), pid, pidatom, protocols)) &&
            std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(50ms);
+    return w;
+}
+
+// Waits (bounded) until the window of the process has the title; returns the last
+// title seen.
+std::string waittitle(pid_t pid, const std::string& want) {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return "(no display)";
+    std::string title;
+    auto end = std::chrono::steady_clock::now() + 20s;
+    while (title != want && std::chrono::steady_clock::now() < end) {
+        if (Window w = waitwindow(dpy, pid)) {
+            char* name = nullptr;
+            if (XFetchName(dpy, w, &name) && name) {
+                title = name;
+                XFree(name);
+            }
+        }
+        if (title != want) std::this_thread::sleep_for(50ms);
+    }
+    XCloseDisplay(dpy);
+    return title;
+}
+
+// Asks the window of the process to close, as the close box does.
+bool closewindowof(pid_t pid) {
+    Display* dpy = XOpenDisplay(nullptr);
+    if (!dpy) return false;
+    Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    Atom del = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
+    Window w = waitwindow(dpy, pid);
     if (w) {
         XEvent ev{};
         ev.xclient.type = ClientMessage;
@@ -146,6 +175,8 @@ protected:
         pid = fork();
         ASSERT_GE(pid, 0);
         if (pid == 0) {
+            // The viewer goes with the test, even when the test dies.
+            prctl(PR_SET_PDEATHSIG, SIGKILL);
             if (chdir(TESSARO_BIN_DIR) != 0) _exit(120);
             execv(exe.c_str(), argv.data());
             _exit(121);
@@ -192,7 +223,7 @@ protected:
         auto end = std::chrono::steady_clock::now() + 20s;
         while (!done() && std::chrono::steady_clock::now() < end) {
             loop.DispatchTimeout(50);
-            if (wxTheApp) wxTheApp->ProcessPendingEvents();
+            if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
         }
         return done();
     }
@@ -230,6 +261,12 @@ TEST_F(Viewer, ShowsRequestedPagesAndAnswersOnTheAdviseItem) {
                                  "inputat.htm", "control.htm", "hidd_output_metafile.htm",
                                  "not found: nosuchpage.htm", "not found: ../CMakeCache.txt",
                                  "not found: /etc/passwd"}));
+
+    // A page is shown as HTML: the window takes the title from the command line (with
+    // blanks for "_") and the page's own title.
+    ASSERT_TRUE(conn->Execute(wxString("subat.htm")));
+    ASSERT_TRUE(waitadvises(conn.get(), 7));
+    EXPECT_EQ(waittitle(pid, "TESSARO Help: Atom Sharing a Site"), "TESSARO Help: Atom Sharing a Site");
 
     // Nothing else is part of the conversation.
     EXPECT_EQ(conn->Request("Item"), nullptr);
