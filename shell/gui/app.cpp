@@ -30,6 +30,8 @@ WxUserInterface wxui;
 UserInterface* previousui = nullptr;
 }  // namespace
 
+WxUserInterface& appui() { return wxui; }
+
 bool appstartup(const std::vector<std::string>& args) {
     config = new wxFileConfig(wx("TESSARO"), wxString(), wx(configpath()), wxString(),
                               wxCONFIG_USE_LOCAL_FILE);

@@ -18,6 +18,11 @@ void handlecommandline(const std::vector<std::string>& args);
 // recent files into the configuration file and closes it.
 int appshutdown();
 
+class WxUserInterface;
+// The toolkit user interface that appstartup installs (the main window gives it
+// itself with setmainwindow for the busy cursor).
+WxUserInterface& appui();
+
 class MyApp : public wxApp {
 public:
     bool OnInit() override;
