@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <spglib.h>
+}
+
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "core/cellexp.h"
+#include "core/helpers.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "fixtures.h"
+
+namespace {
+int expand() {
+    trlisting = 0;
+    alloccell();
+    fillcell(0, &natin, &natcell);
+    return natcell;
+}
+
+// Orbit size of a position under the operators of a space-group setting taken
+// from spglib's database, found by the setting's short symbol: an expansion
+// that shares nothing with the program's own.
+int orbitsize(const char* intshort, int choice_index, const double p[3]) {
+    int found = 0;
+    for (int hall = 1; hall <= 530; ++hall) {
+        SpglibSpacegroupType t = spg_get_spacegroup_type(hall);
+        if (std::string(t.international_short) != intshort) continue;
+        if (found++ != choice_index) continue;
+        int rot[192][3][3];
+        double tr[192][3];
+        int n = spg_get_symmetry_from_database(rot, tr, hall);
+        std::vector<std::array<double, 3>> orbit;
+        for (int k = 0; k < n; ++k) {
+            std::array<double, 3> q;
+            for (int i = 0; i < 3; ++i) {
+                q[i] = tr[k][i];
+                for (int j = 0; j < 3; ++j) q[i] += rot[k][i][j] * p[j];
+                q[i] -= std::floor(q[i]);
+            }
+            bool known = false;
+            for (const auto& o : orbit) {
+                bool same = true;
+                for (int i = 0; i < 3; ++i) {
+                    double d = std::fabs(o[i] - q[i]);
+                    if (std::min(d, 1 - d) > 1e-4) same = false;
+                }
+                known = known || same;
+            }
+            if (!known) orbit.push_back(q);
+        }
+        return int(orbit.size());
+    }
+    return -1;
+}
+}  // namespace
+
+TEST(CellExpansion, AtomAtTheOriginGivesOnePosition) {
+    makestructure(4, 4, 4, 90, 90, 90, "P 1", {{"A1", 0, 0, 0}});
+    EXPECT_EQ(expand(), 1);
+    EXPECT_EQ(inat[0][0].mult, 1);
+    makestructure(4, 4, 4, 90, 90, 90, "P -1", {{"A1", 0, 0, 0}});
+    EXPECT_EQ(xtal[0].acentric, 0);
+    EXPECT_EQ(expand(), 1);
+    EXPECT_EQ(inat[0][0].mult, 1);
+}
+
+TEST(CellExpansion, CoordinatesJustBelowOneComeInAtTheLowerEdge) {
+    makestructure(4, 4, 4, 90, 90, 90, "P 1", {{"A1", 0.999995, 0.5, 0.25}});
+    ASSERT_EQ(expand(), 1);
+    EXPECT_NEAR(cellat[0].xyz[0], -0.000005, 1e-12);
+    EXPECT_DOUBLE_EQ(cellat[0].xyz[1], 0.5);
+}
+
+TEST(CellExpansion, FCentringGivesFourPositionsPerImage) {
+    makestructure(5, 5, 5, 90, 90, 90, "F 2 2 2", {{"A1", 0.1, 0.2, 0.3}});
+    EXPECT_EQ(expand(), 16);
+    EXPECT_EQ(inat[0][0].mult, 16);
+}
+
+TEST(CellExpansion, UnknownLatticeGivesNothingAndWarns) {
+    ScriptedUi user;
+    makestructure(5, 5, 5, 90, 90, 90, "P 1", {{"A1", 0.1, 0.2, 0.3}});
+    xtal[0].latcode = 0;
+    EXPECT_EQ(expand(), 0);
+    EXPECT_TRUE(user.said("WARNING - no atoms found in unit cell", "Message"));
+}
+
+TEST(CellExpansion, InconsistentCellIsReportedAndStillSized) {
+    ScriptedUi user;
+    makestructure(5, 5, 5, 10, 10, 170, "P 1", {{"A1", 0.1, 0.2, 0.3}});
+    EXPECT_FALSE(alloccell());
+    EXPECT_TRUE(user.said_part("Unit-cell volume cannot be calculated"));
+    EXPECT_GE(maxatcell, 50);
+}
+
+TEST(CellExpansion, MultiplicitiesAgreeWithWyckoffPositions) {
+    struct Case {
+        const char* name;
+        double cell[6];
+        const char* hm;
+        const char* spg;  // spglib's short symbol
+        int choice;
+        std::vector<TestAtom> atoms;
+    } cases[] = {
+        {"NaCl", {5.64, 5.64, 5.64, 90, 90, 90}, "F m -3 m", "Fm-3m", 0,
+         {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}}},
+        {"rutile", {4.594, 4.594, 2.959, 90, 90, 90}, "P 42/m n m", "P4_2/mnm", 0,
+         {{"Ti1", 0, 0, 0}, {"O1", 0.3053, 0.3053, 0}}},
+        {"quartz", {4.913, 4.913, 5.405, 90, 90, 120}, "P 32 2 1", "P3_221", 0,
+         {{"Si1", 0.4697, 0, 0}, {"O1", 0.4135, 0.2669, 0.1191}}},
+        {"general P21/c", {5, 6, 7, 90, 100, 90}, "P 1 21/c 1", "P2_1/c", 0,
+         {{"C1", 0.1, 0.2, 0.3}}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makestructure(c.cell[0], c.cell[1], c.cell[2], c.cell[3], c.cell[4], c.cell[5], c.hm, {});
+        for (const TestAtom& t : c.atoms) {
+            AtomSite s{};
+            s.xyz[0] = t.x;
+            s.xyz[1] = t.y;
+            s.xyz[2] = t.z;
+            s.nocc = 1;
+            inat[0] = malgen(inat[0], &maxatin, natin + 1);
+            inat[0][natin++] = s;
+        }
+        int total = expand();
+        int sum = 0;
+        for (std::size_t i = 0; i < c.atoms.size(); ++i) {
+            const double p[3] = {c.atoms[i].x, c.atoms[i].y, c.atoms[i].z};
+            int want = orbitsize(c.spg, c.choice, p);
+            ASSERT_GT(want, 0) << "no spglib setting " << c.spg;
+            EXPECT_EQ(inat[0][i].mult, want) << c.atoms[i].label;
+            sum += want;
+        }
+        EXPECT_EQ(total, sum);
+    }
+}
