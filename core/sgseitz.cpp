@@ -59,6 +59,42 @@ const int HallTrSymbolVec[8][3] = {{6, 6, 6}, {6, 0, 0}, {0, 6, 0}, {0, 0, 6},
                                    {3, 3, 3}, {3, 0, 0}, {0, 3, 0}, {0, 0, 3}};
 const char HallTrSymbolChar[8] = {'n', 'a', 'b', 'c', 'd', 'u', 'v', 'w'};
 
+// Writes t (twelfths) as a sum of distinct translation symbols, each used once: the
+// fewest symbols, and of those the set that comes first in the symbols' order
+// ("ud" for 6 3 3 rather than "avw"; a plain greedy pass cannot write it). Returns the number of symbols, -1 when t
+// cannot be written.
+int TranslationSymbols(const int t[3], std::string& text) {
+    // Best symbol set for every translation 0..11 per component, built once.
+    static const std::vector<int> best = [] {
+        std::vector<int> table(12 * 12 * 12, -1);
+        auto count = [](int mask) { return __builtin_popcount(static_cast<unsigned>(mask)); };
+        for (int mask = 0; mask < 256; ++mask) {
+            int sum[3] = {0, 0, 0};
+            for (int k = 0; k < 8; ++k)
+                if (mask & (1 << k))
+                    for (int c = 0; c < 3; ++c) sum[c] += HallTrSymbolVec[k][c];
+            if (sum[0] > 11 || sum[1] > 11 || sum[2] > 11) continue;
+            int& cur = table[(sum[0] * 12 + sum[1]) * 12 + sum[2]];
+            bool better = cur < 0 || count(mask) < count(cur);
+            if (cur >= 0 && count(mask) == count(cur)) {
+                // The first differing symbol in the symbols' order decides.
+                int diff = mask ^ cur;
+                better = (mask & (diff & -diff)) != 0;
+            }
+            if (better) cur = mask;
+        }
+        return table;
+    }();
+    if (t[0] < 0 || t[0] > 11 || t[1] < 0 || t[1] > 11 || t[2] < 0 || t[2] > 11) return -1;
+    int bestmask = best[(t[0] * 12 + t[1]) * 12 + t[2]];
+    int bestcount = bestmask < 0 ? -1 : __builtin_popcount(static_cast<unsigned>(bestmask));
+    if (bestmask < 0) return -1;
+    // Written with "d" last, as in "4bd" and "4ud".
+    for (int k : {0, 1, 2, 3, 5, 6, 7, 4})
+        if (bestmask & (1 << k)) text += HallTrSymbolChar[k];
+    return bestcount;
+}
+
 void MxMul(const int a[9], const int b[9], int ab[9]) {
     for (int i = 0; i < 3; ++i)
         for (int j = 0; j < 3; ++j) {
@@ -812,8 +848,11 @@ int BuildHSym(SgInfo* sg, const int shift[3]) {
         if (absorder == 3 && dir == '*' && i > 0) writedir = false;
         if (writedir) s += static_cast<char>(dir);
         if (!IsLatticeTranslation(sg->Lattice, g.Tr)) {
-            bool done = false;
-            for (int v = 0; v < sg->Lattice->nTrVector && !done; ++v) {
+            // Of the forms T + v over the centring vectors, the one written with the
+            // fewest translation symbols (the earlier vector on a tie).
+            std::string best;
+            int bestcount = 99;
+            for (int v = 0; v < sg->Lattice->nTrVector; ++v) {
                 int t[3];
                 for (int c = 0; c < 3; ++c) t[c] = ModPositive(g.Tr[c] + sg->Lattice->TrVector[v][c], 12);
                 std::string text;
@@ -826,19 +865,14 @@ int BuildHSym(SgInfo* sg, const int shift[3]) {
                         t[ai] -= e * step;
                     }
                 }
-                for (int k = 0; k < 8; ++k) {
-                    const int* sym = HallTrSymbolVec[k];
-                    if (t[0] >= sym[0] && t[1] >= sym[1] && t[2] >= sym[2]) {
-                        text += HallTrSymbolChar[k];
-                        for (int c = 0; c < 3; ++c) t[c] -= sym[c];
-                    }
-                }
-                if (TrIsZero(t)) {
-                    s += text;
-                    done = true;
+                int count = TranslationSymbols(t, text);
+                if (count >= 0 && count < bestcount) {
+                    bestcount = count;
+                    best = text;
                 }
             }
-            if (!done) return 0;
+            if (bestcount == 99) return 0;
+            s += best;
         }
         prevorder = absorder;
         prevaxis = axis;
