@@ -4,6 +4,7 @@
 
 #include <spglib.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstring>
@@ -134,24 +135,33 @@ TEST(SpaceGroupOracle, All530SettingsAgreeWithSpglib) {
         EXPECT_EQ(LookupTabSgName(hm.c_str(), 'A'), &row) << hm;
 
         // Absences and multiplicities for |h|, |k|, |l| <= 4.
+        std::set<std::array<int, 9>> rotset;
+        for (const Op& op : expected) {
+            std::array<int, 9> r;
+            std::copy(op.begin(), op.begin() + 9, r.begin());
+            rotset.insert(r);
+        }
+        std::vector<std::array<int, 9>> rots(rotset.begin(), rotset.end());
         for (int h = -4; h <= 4; ++h)
             for (int k = -4; k <= 4; ++k)
                 for (int l = -4; l <= 4; ++l) {
                     bool absent = false;
-                    std::set<std::array<int, 3>> equivs;
-                    for (const Op& op : expected) {
-                        std::array<int, 3> e;
-                        for (int j = 0; j < 3; ++j) e[j] = h * op[j] + k * op[3 + j] + l * op[6 + j];
-                        equivs.insert(e);
-                        equivs.insert({-e[0], -e[1], -e[2]});
-                        if (e[0] == h && e[1] == k && e[2] == l &&
+                    for (const Op& op : expected)
+                        if (h * op[0] + k * op[3] + l * op[6] == h && h * op[1] + k * op[4] + l * op[7] == k &&
+                            h * op[2] + k * op[5] + l * op[8] == l &&
                             (h * op[9] + k * op[10] + l * op[11]) % 12 != 0)
                             absent = true;
+                    std::vector<int> equivs;
+                    for (const auto& r : rots) {
+                        int e[3];
+                        for (int j = 0; j < 3; ++j) e[j] = h * r[j] + k * r[3 + j] + l * r[6 + j];
+                        equivs.push_back((e[0] * 100 + e[1]) * 100 + e[2]);
+                        equivs.push_back((-e[0] * 100 - e[1]) * 100 - e[2]);
                     }
-                    int code = HklAbsent(&sg, h, k, l, nullptr);
-                    EXPECT_EQ(code != 0, absent) << h << " " << k << " " << l;
-                    EXPECT_EQ(HklEquiv(&sg, nullptr, h, k, l), static_cast<int>(equivs.size()))
-                        << h << " " << k << " " << l;
+                    std::sort(equivs.begin(), equivs.end());
+                    int distinct = static_cast<int>(std::unique(equivs.begin(), equivs.end()) - equivs.begin());
+                    EXPECT_EQ(HklAbsent(&sg, h, k, l, nullptr) != 0, absent) << h << " " << k << " " << l;
+                    EXPECT_EQ(HklEquiv(&sg, nullptr, h, k, l), distinct) << h << " " << k << " " << l;
                 }
         EXPECT_TRUE(SgErrMsg.empty()) << SgErrMsg;
         FreeSgInfo(&sg);
