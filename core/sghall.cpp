@@ -371,6 +371,7 @@ int MakeSgInfo(SgInfo* sg, const char* symbol, int kind, int volchoice, int redu
 }
 
 int ReadHallSymbol(const char* hsym, SgInfo* sg) {
+    if (!hsym) hsym = "";
     if (!sg->Lattice) sg->Lattice = LatticeFromCode('P');
     const char* p = hsym;
     bool havelattice = false;
