@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -134,34 +135,43 @@ TEST(SpaceGroupOracle, All530SettingsAgreeWithSpglib) {
         std::string hm = HmSymbol(row);
         EXPECT_EQ(LookupTabSgName(hm.c_str(), 'A'), &row) << hm;
 
-        // Absences and multiplicities for |h|, |k|, |l| <= 4.
-        std::set<std::array<int, 9>> rotset;
+        // Absences and multiplicities for |h|, |k|, |l| <= 4: spglib's operations
+        // grouped by rotation, the distinct +-hR counted on a stamped grid.
+        std::map<std::array<int, 9>, std::vector<std::array<int, 3>>> byrot;
         for (const Op& op : expected) {
             std::array<int, 9> r;
             std::copy(op.begin(), op.begin() + 9, r.begin());
-            rotset.insert(r);
+            byrot[r].push_back({op[9], op[10], op[11]});
         }
-        std::vector<std::array<int, 9>> rots(rotset.begin(), rotset.end());
+        constexpr int kSpan = 33;  // components of hR lie within -16..16
+        static std::vector<int> stamp(kSpan * kSpan * kSpan, 0);
+        static int generation = 0;
         for (int h = -4; h <= 4; ++h)
             for (int k = -4; k <= 4; ++k)
                 for (int l = -4; l <= 4; ++l) {
                     bool absent = false;
-                    for (const Op& op : expected)
-                        if (h * op[0] + k * op[3] + l * op[6] == h && h * op[1] + k * op[4] + l * op[7] == k &&
-                            h * op[2] + k * op[5] + l * op[8] == l &&
-                            (h * op[9] + k * op[10] + l * op[11]) % 12 != 0)
-                            absent = true;
-                    std::vector<int> equivs;
-                    for (const auto& r : rots) {
+                    int distinct = 0;
+                    ++generation;
+                    for (const auto& [r, trs] : byrot) {
                         int e[3];
                         for (int j = 0; j < 3; ++j) e[j] = h * r[j] + k * r[3 + j] + l * r[6 + j];
-                        equivs.push_back((e[0] * 100 + e[1]) * 100 + e[2]);
-                        equivs.push_back((-e[0] * 100 - e[1]) * 100 - e[2]);
+                        for (int sign : {1, -1}) {
+                            int idx = ((sign * e[0] + 16) * kSpan + sign * e[1] + 16) * kSpan + sign * e[2] + 16;
+                            if (stamp[idx] != generation) {
+                                stamp[idx] = generation;
+                                ++distinct;
+                            }
+                        }
+                        if (e[0] == h && e[1] == k && e[2] == l)
+                            for (const auto& t : trs)
+                                if ((h * t[0] + k * t[1] + l * t[2]) % 12 != 0) absent = true;
                     }
-                    std::sort(equivs.begin(), equivs.end());
-                    int distinct = static_cast<int>(std::unique(equivs.begin(), equivs.end()) - equivs.begin());
-                    EXPECT_EQ(HklAbsent(&sg, h, k, l, nullptr) != 0, absent) << h << " " << k << " " << l;
-                    EXPECT_EQ(HklEquiv(&sg, nullptr, h, k, l), distinct) << h << " " << k << " " << l;
+                    bool ourabsent = HklAbsent(&sg, h, k, l, nullptr) != 0;
+                    int mult = HklEquiv(&sg, nullptr, h, k, l);
+                    if (ourabsent != absent || mult != distinct)
+                        ADD_FAILURE() << h << " " << k << " " << l << ": absent " << ourabsent
+                                      << " (spglib " << absent << "), multiplicity " << mult
+                                      << " (spglib " << distinct << ")";
                 }
         EXPECT_TRUE(SgErrMsg.empty()) << SgErrMsg;
         FreeSgInfo(&sg);
