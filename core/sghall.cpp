@@ -63,30 +63,15 @@ struct HallGen {
 
 // Rotation part of a generator from the table of Hall's notation.
 bool GeneratorRotMx(int order, int axis, int dircode, int improper, int R[9]) {
-    struct Row {
-        int order, dircode;
-        int mx[9];
-    };
-    static const Row rows[] = {
-        {1, '.', {1, 0, 0, 0, 1, 0, 0, 0, 1}},
-        {2, '=', {-1, 0, 0, 0, -1, 0, 0, 0, 1}},
-        {2, '"', {0, 1, 0, 1, 0, 0, 0, 0, -1}},
-        {2, '\'', {0, -1, 0, -1, 0, 0, 0, 0, -1}},
-        {2, '|', {1, 0, 0, 1, -1, 0, 0, 0, -1}},
-        {2, '\\', {-1, 1, 0, 0, 1, 0, 0, 0, -1}},
-        {3, '=', {0, -1, 0, 1, -1, 0, 0, 0, 1}},
-        {3, '*', {0, 0, 1, 1, 0, 0, 0, 1, 0}},
-        {4, '=', {0, -1, 0, 1, 0, 0, 0, 0, 1}},
-        {6, '=', {1, -1, 0, 1, 0, 0, 0, 0, 1}},
-    };
     if (order == 1) dircode = '.';
     else if (dircode == 0) dircode = '=';
     if (dircode == '=' && axis != 'x' && axis != 'y' && axis != 'z') return false;
-    const Row* found = nullptr;
-    for (const Row& r : rows)
-        if (r.order == order && r.dircode == dircode) found = &r;
+    // The first row of an order and axis symbol is the one given for z.
+    const HallRotMx* found = nullptr;
+    for (const HallRotMx& r : HallRotMxTab)
+        if (!found && r.Order == order && r.DirCode == dircode) found = &r;
     if (!found) return false;
-    std::memcpy(R, found->mx, 9 * sizeof(int));
+    std::memcpy(R, found->Mx, 9 * sizeof(int));
     if (dircode != '.') {
         int turns = axis == 'x' ? 1 : axis == 'y' ? 2 : 0;
         for (int t = 0; t < turns; ++t) {

@@ -52,6 +52,16 @@ struct LatticeTr {
     int TrVector[4][3];
 };
 
+// One row of the rotation table of Hall's notation: order, axis direction, axis
+// symbol ('.' identity, '=' principal, '"', '\'', '|', '\\', '*'), matrix for the z
+// reference axis (turned to x and y by the threefold along 1 1 1).
+struct HallRotMx {
+    int Order;
+    int Dir[3];
+    int DirCode;
+    int Mx[9];
+};
+
 // One row of the symbol table.
 struct TabSgNameRow {
     const char* HallSymbol;  // " P 2y"; "-P 2ab 2bc"; empty in the end row
@@ -100,6 +110,7 @@ enum {
 extern const TabSgNameRow TabSgName[];        // 530 rows, then a row with an empty Hall symbol
 extern const char* const SchoenfliesTab[230]; // "C1^1" .. "Oh^10", by number - 1
 extern const LatticeTr LatticeInfo[9];        // P A B C I R S T F
+extern const HallRotMx HallRotMxTab[12];
 extern const char* const AxisChoiceCodes[24];
 
 // ---------------------------------------------------------------------------

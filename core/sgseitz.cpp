@@ -12,15 +12,9 @@
 
 namespace {
 
-// One row of the rotation table of Hall's notation.
-struct HallRotMx {
-    int Order;
-    int Dir[3];
-    int DirCode;
-    int Mx[9];
-};
+}  // namespace
 
-const HallRotMx HallRotMxTab[] = {
+const HallRotMx HallRotMxTab[12] = {
     {1, {0, 0, 0}, '.', {1, 0, 0, 0, 1, 0, 0, 0, 1}},
     {2, {0, 0, 1}, '=', {-1, 0, 0, 0, -1, 0, 0, 0, 1}},
     {2, {1, 0, 0}, '=', {1, -1, 0, 0, -1, 0, 0, 0, -1}},
@@ -34,6 +28,8 @@ const HallRotMx HallRotMxTab[] = {
     {4, {0, 0, 1}, '=', {0, -1, 0, 1, 0, 0, 0, 0, 1}},
     {6, {0, 0, 1}, '=', {1, -1, 0, 1, 0, 0, 0, 0, 1}},
 };
+
+namespace {
 
 // Threefold along (1,1,1) (turns z to x, x to y) and fourfold along z.
 const int MxP[9] = {0, 0, 1, 1, 0, 0, 0, 1, 0};
@@ -690,6 +686,11 @@ int DerivePointGroup(SgInfo* sg) {
     int g[4], ng = 0;
     auto push = [&](int i) { if (i >= 0) g[ng++] = i; };
     auto improper = [&](int i) { return sg->ListRotMxInfo[i].RotOrder < 0; };
+    // The twofold across the main axis of trigonal and hexagonal groups.
+    auto sidetwofold = [&] {
+        int b = FindGenerator(sg, 2, 0, '\'', ex);
+        return b >= 0 ? b : FindGenerator(sg, 2, 0, '"', ex);
+    };
     int pg = 0;
     switch (sg->XtalSystem) {
         case XS_Triclinic:
@@ -734,8 +735,7 @@ int DerivePointGroup(SgInfo* sg) {
             if (a < 0) a = FindGenerator(sg, 3, 0, '*', ex);
             if (a < 0) return -1;
             push(a);
-            int b = FindGenerator(sg, 2, 0, '\'', ex);
-            if (b < 0) b = FindGenerator(sg, 2, 0, '"', ex);
+            int b = sidetwofold();
             if (b >= 0) {
                 push(b);
                 pg = centric ? 25 : improper(b) ? 13 : 9;
@@ -748,8 +748,7 @@ int DerivePointGroup(SgInfo* sg) {
             int a = FindGenerator(sg, 6, 0, '=', ex);
             if (a < 0) return -1;
             push(a);
-            int b = FindGenerator(sg, 2, 0, '\'', ex);
-            if (b < 0) b = FindGenerator(sg, 2, 0, '"', ex);
+            int b = sidetwofold();
             if (b >= 0) {
                 push(b);
                 pg = centric ? 23 : improper(a) ? 21 : improper(b) ? 15 : 11;
