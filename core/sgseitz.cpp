@@ -150,6 +150,8 @@ bool SeitzEqualUnder(const LatticeTr* lt, const SeitzMx* a, const SeitzMx* b) {
 
 const LatticeTr* LatticeP() { return &LatticeInfo[0]; }
 
+int SortList(SgInfo* sg);
+
 // Adds one operation without forming products: 1 added, 0 already listed, -1 error.
 int AddSMx(SgInfo* sg, const SeitzMx* smx) {
     for (int i = 0; i < sg->ListCount; ++i) {
@@ -544,9 +546,13 @@ int AddLatticeTr(SgInfo* sg, const LatticeTr* lt) {
     return 0;
 }
 
-void SortSgInfoList(SgInfo* sg) {
+void SortSgInfoList(SgInfo* sg) { SortList(sg); }
+
+namespace {
+
+int SortList(SgInfo* sg) {
     int n = sg->ListCount;
-    if (n < 2) return;
+    if (n < 2) return 0;
     std::vector<int> order(n);
     for (int i = 0; i < n; ++i) order[i] = i;
     std::stable_sort(order.begin(), order.end(),
@@ -577,7 +583,7 @@ void SortSgInfoList(SgInfo* sg) {
     }
     if (static_cast<int>(placed.size()) != n) {
         RecordSgError("Internal Error: SortSgInfoList(): Corrupt List_iList");
-        return;
+        return -1;
     }
     std::vector<SeitzMx> smx(sg->ListSeitzMx, sg->ListSeitzMx + n);
     std::vector<RotMxInfo> rmi(sg->ListRotMxInfo, sg->ListRotMxInfo + n);
@@ -585,7 +591,10 @@ void SortSgInfoList(SgInfo* sg) {
         sg->ListSeitzMx[i] = smx[placed[i]];
         sg->ListRotMxInfo[i] = rmi[placed[i]];
     }
+    return 0;
 }
+
+}  // namespace
 
 int FindXtalSystem(SgInfo* sg) {
     sg->XtalSystem = XS_Unknown;
@@ -922,14 +931,12 @@ int CompleteSgInfo(SgInfo* sg, int reduced) {
         RecordSgError("Internal Error: CompleteSgInfo()");
         return -1;
     }
-    if (sg->ListCount > 1) SortSgInfoList(sg);
-    if (!SgErrMsg.empty()) return -1;
+    if (sg->ListCount > 1 && SortList(sg) < 0) return -1;
     if (reduced) {
         RemoveLatticeTr(sg);
         if (RemoveInversion(sg) < 0) return -1;
         TidyTranslations(sg);
-        if (sg->ListCount > 1) SortSgInfoList(sg);
-        if (!SgErrMsg.empty()) return -1;
+        if (sg->ListCount > 1 && SortList(sg) < 0) return -1;
     } else {
         return 0;
     }
