@@ -109,9 +109,11 @@ int ParseSymXYZ(const char* text, SeitzMx* smx, int tbase) {
             if (!haveletter || !(allowed & P_End)) return -1;
             if (pending) trans += numerator;
             double t = trans * tbase;
+            if (!std::isfinite(t)) return -1;
             double r = std::round(t);
             if (std::fabs(t - r) > 0.01 * tbase) return -1;
-            smx->Tr[row] = ModPositive(static_cast<int>(r), tbase);
+            // Whole cell edges drop out before the conversion, so huge values cannot overflow.
+            smx->Tr[row] = ModPositive(static_cast<int>(std::fmod(r, tbase)), tbase);
             ++row;
             sign = 1;
             trans = numerator = 0;

@@ -306,3 +306,32 @@ TEST(SgSeitz, RotationAnalysis) {
     const int notcryst[9] = {2, 0, 0, 0, 1, 0, 0, 0, 1};
     EXPECT_EQ(GetRotMxInfo(notcryst, &info), 0);
 }
+
+// The group of custom operator lines: parsed, added one by one, completed.
+TEST(SgComplete, GroupFromOperatorLines) {
+    auto build = [](std::initializer_list<const char*> lines, bool addinversion, SgInfo* sg) {
+        SgErrMsg.clear();
+        if (AllocSgInfoLists(sg, SgMaxList) < 0) return -1;
+        ClearSgInfo(sg);
+        for (const char* line : lines) {
+            SeitzMx smx;
+            if (ParseSymXYZ(line, &smx, 12) < 0 || Add2ListSeitzMx(sg, &smx) < 0) return -1;
+        }
+        if (addinversion && AddInversion(sg) < 0) return -1;
+        return CompleteSgInfo(sg, 1);
+    };
+    SgInfo sg;
+    ASSERT_EQ(build({"x,y,z", "-x,1/2+y,1/2-z"}, true, &sg), 0) << SgErrMsg;
+    EXPECT_EQ(sg.TableRow, RowOf("-P 2ybc", 14));
+    EXPECT_EQ(sg.ListCount, 2);
+    ASSERT_EQ(build({"x,y,z", "-x,1/2+y,1/2-z", "-x,-y,-z", "x,1/2-y,1/2+z"}, false, &sg), 0);
+    EXPECT_EQ(sg.TableRow, RowOf("-P 2ybc", 14));
+    // A C-centred list given in full.
+    ASSERT_EQ(build({"x,y,z", "-x,y,-z", "1/2+x,1/2+y,z", "1/2-x,1/2+y,-z"}, false, &sg), 0);
+    EXPECT_EQ(sg.Lattice->Code, 'C');
+    EXPECT_EQ(sg.TableRow, RowOf(" C 2y", 5));
+    // A twofold off the table's origins: no row.
+    ASSERT_EQ(build({"x,y,z", "-x+1/6,y,-z"}, false, &sg), 0) << SgErrMsg;
+    EXPECT_EQ(sg.TableRow, nullptr);
+    FreeSgInfo(&sg);
+}

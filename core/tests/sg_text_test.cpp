@@ -22,6 +22,7 @@ TEST(SgText, ParsesOperatorLines) {
         {"x-y,x,z+1/6", {1, -1, 0, 1, 0, 0, 0, 0, 1}, {0, 0, 2}},
         {"y , x , -z + 3/4", {0, 1, 0, 1, 0, 0, 0, 0, -1}, {0, 0, 9}},
         {"x+1/-2,y,z", {1, 0, 0, 0, 1, 0, 0, 0, 1}, {6, 0, 0}},
+        {"x+12345678901234567,y,z", {1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}},
     };
     for (const Case& c : good) {
         SCOPED_TRACE(c.text);
@@ -35,6 +36,9 @@ TEST(SgText, ParsesOperatorLines) {
         SeitzMx smx;
         EXPECT_EQ(ParseSymXYZ(bad, &smx, 12), -1) << bad;
     }
+    // A number too large for a double fails instead of overflowing.
+    SeitzMx smx;
+    EXPECT_EQ(ParseSymXYZ(("x+" + std::string(400, '9') + ",y,z").c_str(), &smx, 12), -1);
 }
 
 TEST(SgText, FormatsOperators) {
