@@ -73,6 +73,13 @@ struct TabSgNameRow {
 constexpr int SgMaxList = 192;       // capacity of the operation lists
 constexpr int MaxLenHallSymbol = 39;
 
+// A space group under construction or completed. The record owns its two lists
+// (AllocSgInfoLists / MakeSgInfo allocate them, FreeSgInfo releases them); do not copy
+// a record that holds lists. After MakeSgInfo with reduced 1: ListSeitzMx holds one
+// representative per lattice translation (only the proper operations when
+// CentricCode is -1), TableRow the setting's row (null for a setting not in the
+// table), HallSymbol the Hall symbol built from the operations, XtalSystem,
+// UniqueAxisChar, CentricCode and InvOffOrigin the analysis.
 struct SgInfo {
     int GenMode = 0;              // always 0: the list holds every operation
     int CentricCode = 0;          // 0 none; 1 inversion listed; -1 implied (proper ops only)
