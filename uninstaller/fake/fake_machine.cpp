@@ -43,7 +43,11 @@ std::string rootName(RegRoot root) {
         case HKEY_CURRENT_USER_: return "HKCU";
         case HKEY_LOCAL_MACHINE_: return "HKLM";
         case HKEY_USERS_: return "HKU";
-        default: return "H" + std::to_string(root);
+        default: {
+            std::string name = std::to_string(root);
+            name.insert(name.begin(), 'H');
+            return name;
+        }
     }
 }
 
@@ -378,6 +382,11 @@ void FakeMachine::endProgram(int code) { throw ProgramEnded{code > 0 ? code : 0}
 std::string FakeMachine::specialFolderPath(int csidl) {
     auto it = specialFolders.find(csidl);
     return it == specialFolders.end() ? std::string() : it->second;
+}
+
+std::uint32_t FakeMachine::exeType(const std::string& path) {
+    auto it = exeTypes.find(path);
+    return it == exeTypes.end() ? 0 : it->second;
 }
 
 bool FakeMachine::versionInfo(OsVersion& v, bool) {

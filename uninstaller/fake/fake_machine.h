@@ -50,6 +50,12 @@ public:
     std::uint32_t nextExitCode = 0;                             // exit code of started processes
     std::function<std::uint32_t(const std::string&)> onStart;   // runs a started command line
     int messageAnswer = IDOK_;
+    std::map<std::string, std::uint32_t> exeTypes;   // SHGFI_EXETYPE answers by path
+    std::string browser;                             // the program that opens .html files
+    bool connected = false;
+    std::uint32_t connectionFlags = 0;
+    bool networkAlive = false;
+    std::uint32_t networkType = 0;
 
     // ---- what the uninstaller did ----
     struct Started {
@@ -134,6 +140,16 @@ public:
     bool fontSmoothing(bool& on, std::uint32_t& type) override;
     LocalTime localTime() override { return now; }
     void disableGhosting() override { ghostingDisabled = true; }
+    std::uint32_t exeType(const std::string& path) override;
+    std::string findExecutable(const std::string& path) override { return browser; }
+    bool internetConnectedState(std::uint32_t& flags) override {
+        flags = connectionFlags;
+        return connected;
+    }
+    bool isNetworkAlive(std::uint32_t& type) override {
+        type = networkType;
+        return networkAlive;
+    }
     bool loadResourceData(int type, int id, std::string& bytes) override;
 
     int messageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
