@@ -9,8 +9,16 @@ export WINEDEBUG=-all
 export WINEARCH=win64
 # No Mono or Gecko installer dialogs while the prefix is made.
 export WINEDLLOVERRIDES="mscoree=d;mshtml=d;winemenubuilder.exe=d"
+
+wine=$(command -v wine || true)
+wineserver=$(command -v wineserver || true)
+[ -n "$wine" ] || wine=/usr/lib/wine/wine64
+[ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver64
+
 rm -rf "$WINEPREFIX"
+# The program's path as Windows sees it (the Linux root is drive Z:).
+exe="Z:$(printf '%s' "$dir/QVLUninstall.exe" | tr / '\\')"
 status=0
-wine "$dir/uninstaller_contract_tests.exe" "$(winepath -w "$dir/QVLUninstall.exe" 2>/dev/null)" || status=$?
-wineserver -k 2>/dev/null || true
+"$wine" "$dir/uninstaller_contract_tests.exe" "$exe" || status=$?
+"$wineserver" -k 2>/dev/null || true
 exit "$status"
