@@ -246,6 +246,34 @@ bool mutexExists() {
     return true;
 }
 
+TEST_CASE(ProgramCarriesItsManifestIconAndVersion) {
+    HMODULE m = LoadLibraryExA(uninstallerPath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    CHECK(m != nullptr);
+    if (!m) return;
+    CHECK(FindResourceA(m, "MAINSETUP", MAKEINTRESOURCEA(14)) != nullptr);   // RT_GROUP_ICON
+    HRSRC r = FindResourceA(m, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));    // RT_MANIFEST
+    CHECK(r != nullptr);
+    if (r) {
+        std::string manifest(static_cast<const char*>(LockResource(LoadResource(m, r))), SizeofResource(m, r));
+        CHECK(manifest.find("level=\"requireAdministrator\"") != std::string::npos);
+        CHECK(manifest.find("Microsoft.Windows.Common-Controls") != std::string::npos);
+        CHECK(manifest.find("version=\"6.0.0.0\"") != std::string::npos);
+    }
+    FreeLibrary(m);
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeA(uninstallerPath.c_str(), &ignored);
+    CHECK(size > 0);
+    std::string info(size, '\0');
+    CHECK(GetFileVersionInfoA(uninstallerPath.c_str(), 0, size, info.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT len = 0;
+    CHECK(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &len));
+    if (fixed) {
+        CHECK_EQ(HIWORD(fixed->dwFileVersionMS), 7);
+        CHECK_EQ(LOWORD(fixed->dwFileVersionMS), 7);
+    }
+}
+
 TEST_CASE(SilentRunWithMissingDefinitionEndsWithTwo) {
     Layout l;
     CHECK_EQ(run(quotedPath(l.exe) + " C:\\qvltest\\missing.dat /SILENT"), 2);
