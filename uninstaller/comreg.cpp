@@ -11,15 +11,20 @@ bool RunAndWait(const std::string& commandLine, int showCommand) {
     Platform& pf = platform();
     ProcessHandle h = pf.startProcess(commandLine, {}, showCommand < 0 ? SW_SHOWNORMAL_ : showCommand);
     if (!h) return false;
+    AwaitProcess(h, 100);
+    pf.closeProcess(h);
+    return true;
+}
+
+void AwaitProcess(std::uint64_t process, std::uint32_t sliceMilliseconds) {
+    Platform& pf = platform();
     WaitResult w;
     do {
         pf.pumpMessages();
-        w = pf.waitProcess(h, 100);
+        w = pf.waitProcess(process, sliceMilliseconds);
     } while (w == WaitResult::TimedOut);
     std::uint32_t code = 0;
-    LastExitCode = pf.processExitCode(h, code) ? code : 0;
-    pf.closeProcess(h);
-    return true;
+    LastExitCode = pf.processExitCode(process, code) ? code : 0;
 }
 
 namespace {

@@ -2,6 +2,7 @@
 // or through the system's regsvr32.exe.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 namespace unin {
@@ -19,5 +20,10 @@ bool UnregisterServerInProcess(const std::string& path);
 // Starts a command line with a show command and waits for it while letting window
 // messages through; its exit code goes to LastExitCode. False when it did not start.
 bool RunAndWait(const std::string& commandLine, int showCommand);
+
+// Waits for a started process in slices of the given length, letting window
+// messages through between them, until it has ended (or the wait fails); its
+// exit code goes to LastExitCode (0 when it cannot be read).
+void AwaitProcess(std::uint64_t process, std::uint32_t sliceMilliseconds);
 
 }  // namespace unin

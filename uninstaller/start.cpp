@@ -106,13 +106,7 @@ void pause(std::uint32_t milliseconds) {
     if (!elevate) {
         ProcessHandle h = pf.startProcess(quotedPath(copy) + " " + composed, TempFolderPath, SW_SHOWNORMAL_);
         if (h && UninstQuestion.AutoUninstallMode) {
-            WaitResult w;
-            do {
-                pf.pumpMessages();
-                w = pf.waitProcess(h, 1000);
-            } while (w == WaitResult::TimedOut);
-            std::uint32_t code = 0;
-            LastExitCode = pf.processExitCode(h, code) ? code : 0;
+            AwaitProcess(h, 1000);
             waited = true;
         }
         if (h) pf.closeProcess(h);
@@ -230,15 +224,7 @@ bool RunElevated(std::uint64_t ownerWindow, const std::string& program, const st
     if (folder.empty()) folder = folderOf(program);
     bool ok = false;
     ProcessHandle h = pf.shellExecute("runas", program, parameters, folder, SW_SHOWNORMAL_, ok);
-    if (wait && h) {
-        WaitResult w;
-        do {
-            pf.pumpMessages();
-            w = pf.waitProcess(h, 1000);
-        } while (w == WaitResult::TimedOut);
-        std::uint32_t code = 0;
-        LastExitCode = pf.processExitCode(h, code) ? code : 0;
-    }
+    if (wait && h) AwaitProcess(h, 1000);
     if (h) pf.closeProcess(h);
     return ok;
 }
