@@ -27,6 +27,17 @@ long openKey(RegRoot root, const std::string& subkey, RegView view, REGSAM acces
     return RegOpenKeyExA(rootKey(root), subkey.c_str(), 0, access | viewFlag(view), &k.key);
 }
 
+// A system library loaded by its full path in the system folder: the uninstaller
+// runs elevated from the temporary folder, where a library of the same name must
+// not be picked up.
+HMODULE loadSystemLibrary(const char* name) {
+    char dir[MAX_PATH + 1] = {};
+    UINT n = GetSystemDirectoryA(dir, MAX_PATH);
+    if (n == 0 || n > MAX_PATH) return nullptr;
+    std::string path = std::string(dir) + "\\" + name;
+    return LoadLibraryA(path.c_str());
+}
+
 // A text buffer filled by a call, cut at its first NUL.
 template <typename F>
 std::string textFrom(DWORD size, F call) {
@@ -410,7 +421,11 @@ DWORD WINAPI registrationThread(LPVOID p) {
 }  // namespace
 
 bool Win32Platform::callServerRegistration(const std::string& path, bool unregister) {
-    HMODULE lib = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    // The server's own folder and the system folder serve its dependencies.
+    HMODULE lib = LoadLibraryExA(path.c_str(), nullptr,
+                                 0x00000100 /* LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR */ |
+                                     0x00001000 /* LOAD_LIBRARY_SEARCH_DEFAULT_DIRS */);
+    if (!lib) lib = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
     if (!lib) return false;
     auto* call = new RegistrationCall{GetProcAddress(lib, unregister ? "DllUnregisterServer" : "DllRegisterServer"),
                                       E_FAIL};
@@ -499,7 +514,7 @@ std::string Win32Platform::environmentVariable(const std::string& name) {
 
 bool Win32Platform::internetConnectedState(std::uint32_t& flags) {
     flags = 0;
-    HMODULE lib = LoadLibraryA("wininet.dll");
+    HMODULE lib = loadSystemLibrary("wininet.dll");
     if (!lib) return false;
     using Fn = BOOL(WINAPI*)(LPDWORD, DWORD);
     auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(lib, "InternetGetConnectedState")));
@@ -512,7 +527,7 @@ bool Win32Platform::internetConnectedState(std::uint32_t& flags) {
 
 bool Win32Platform::isNetworkAlive(std::uint32_t& type) {
     type = 0;
-    HMODULE lib = LoadLibraryA("sensapi.dll");
+    HMODULE lib = loadSystemLibrary("sensapi.dll");
     if (!lib) return false;
     using Fn = BOOL(WINAPI*)(LPDWORD);
     auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(lib, "IsNetworkAlive")));

@@ -6,6 +6,14 @@
 #include "uninstaller/win32/win32_platform.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // The second stage runs elevated from the temporary folder: libraries loaded
+    // later by name come from the system folder, never from the program's own or
+    // the current folder.
+    SetDllDirectoryA("");
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
+    if (setDefault) setDefault(0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */);
     static unin::Win32Platform machine;
     unin::setplatform(&machine);
     unin::Main();
