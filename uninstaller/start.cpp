@@ -113,7 +113,11 @@ void pause(std::uint32_t milliseconds) {
     } else {
         waited = RunElevated(0, copy, composed, TempFolderPath, true);
     }
-    LeaveProgram(waited ? static_cast<int>(LastExitCode) : 0);
+    // An exit code that is no positive whole number (a second stage that crashed)
+    // still reports a failure.
+    int code = 0;
+    if (waited && LastExitCode != 0) code = LastExitCode <= 0x7FFFFFFFu ? static_cast<int>(LastExitCode) : 2;
+    LeaveProgram(code);
 }
 
 void secondStage(const std::string& up) {

@@ -61,6 +61,12 @@ TEST_F(Start, SilentFirstStageEndsWithTheSecondStagesExitCode) {
     EXPECT_EQ(machine.started[0].commandLine, "\"" + tempCopy + "\" C:\\App\\def.dat /SILENT /PP");
 }
 
+TEST_F(Start, CrashedSecondStageIsAFailure) {
+    machine.putFile("C:\\App\\def.dat", Definition);
+    machine.nextExitCode = 0xC0000005u;
+    EXPECT_EQ(runMain("C:\\App\\def.dat /SILENT"), 2);
+}
+
 TEST_F(Start, SilentRunWithABrokenDefinitionEndsWithTwo) {
     EXPECT_EQ(runMain("C:\\App\\missing.dat /SILENT"), 2);
     EXPECT_TRUE(machine.started.empty());
