@@ -1,0 +1,52 @@
+#include "uninstaller/comreg.h"
+
+#include "uninstaller/folders.h"
+#include "uninstaller/platform.h"
+#include "uninstaller/state.h"
+#include "uninstaller/text.h"
+
+namespace unin {
+
+bool RunAndWait(const std::string& commandLine, int showCommand) {
+    Platform& pf = platform();
+    ProcessHandle h = pf.startProcess(commandLine, {}, showCommand < 0 ? SW_SHOWNORMAL_ : showCommand);
+    if (!h) return false;
+    AwaitProcess(h, 100);
+    pf.closeProcess(h);
+    return true;
+}
+
+void AwaitProcess(std::uint64_t process, std::uint32_t sliceMilliseconds) {
+    Platform& pf = platform();
+    WaitResult w;
+    do {
+        pf.pumpMessages();
+        w = pf.waitProcess(process, sliceMilliseconds);
+    } while (w == WaitResult::TimedOut);
+    std::uint32_t code = 0;
+    LastExitCode = pf.processExitCode(process, code) ? code : 0;
+}
+
+namespace {
+bool regsvr32(const std::string& systemFolder, const std::string& path, bool unregister) {
+    std::string program = systemFolder + "\\regsvr32.exe";
+    if (!FileExists(program)) return false;
+    std::string cmd = quotedPath(program) + (unregister ? " /u /s " : " /s ") + quotedPath(path);
+    return RunAndWait(cmd, SW_SHOWNORMAL_) && LastExitCode == 0;
+}
+bool inProcess(const std::string& path, bool unregister) {
+    if (RunningUnderWow64 && !SysWow64Folder.empty()) return regsvr32(SysWow64Folder, path, unregister);
+    return platform().callServerRegistration(path, unregister);
+}
+}  // namespace
+
+bool RegisterWithRegsvr32(const std::string& systemFolder, const std::string& path) {
+    return regsvr32(systemFolder, path, false);
+}
+bool UnregisterWithRegsvr32(const std::string& systemFolder, const std::string& path) {
+    return regsvr32(systemFolder, path, true);
+}
+bool RegisterServerInProcess(const std::string& path) { return inProcess(path, false); }
+bool UnregisterServerInProcess(const std::string& path) { return inProcess(path, true); }
+
+}  // namespace unin
