@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/build.h"
 #include "core/cellexp.h"
 #include "core/defs.h"
 #include "core/helpers.h"
@@ -208,6 +209,9 @@ bool findsymsearch() {
     }
     if (ftrans) std::fprintf(ftrans, " New Symmetry (from FINDSYM) - Space group: %s\n", xtal[1].hmsymbol);
     iset = 1;
+    // The axes of FINDSYM's cell, so that its group is checked against them
+    // rather than against the axes of the transformed cell.
+    axesfromcell();
     CrystalDataSet& d = xtal[1];
     d.symsource = 0;
     d.volchoice = 0;

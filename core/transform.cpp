@@ -89,7 +89,8 @@ void vectonew(const double v[3], double out[3]) {
 }
 
 // Re-expresses the anisotropic temperature factor of input atom i on the new
-// axes as new atom i. The factor goes through beta (type 0), a tensor in
+// axes as new atom i. The factor goes through beta (type 0, whose 12, 13, 23
+// values are the off-diagonal elements of the tensor), a tensor in
 // reciprocal-lattice indices: with h_old = xmatinv h_new it becomes
 // beta' = xmatinv^T beta xmatinv.
 void newtensor(int i) {
@@ -97,9 +98,9 @@ void newtensor(int i) {
     int type = inat[0][i].tftype;
     iset = 0;
     tfconv(0, i);
-    double t[3][3] = {{cvtani[0], cvtani[3] / 2, cvtani[4] / 2},
-                      {cvtani[3] / 2, cvtani[1], cvtani[5] / 2},
-                      {cvtani[4] / 2, cvtani[5] / 2, cvtani[2]}};
+    double t[3][3] = {{cvtani[0], cvtani[3], cvtani[4]},
+                      {cvtani[3], cvtani[1], cvtani[5]},
+                      {cvtani[4], cvtani[5], cvtani[2]}};
     double tm[3][3], tn[3][3];
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
@@ -114,7 +115,7 @@ void newtensor(int i) {
             tn[r][c] = s;
         }
     out.tftype = 0;
-    const double beta[6] = {tn[0][0], tn[1][1], tn[2][2], 2 * tn[0][1], 2 * tn[0][2], 2 * tn[1][2]};
+    const double beta[6] = {tn[0][0], tn[1][1], tn[2][2], tn[0][1], tn[0][2], tn[1][2]};
     for (int k = 0; k < 6; ++k) out.tfaniso[k] = beta[k];
     iset = 1;
     tfconv(type, i);
