@@ -29,7 +29,10 @@ void listline(const char* text) {
 }
 
 // The unique atom for log position n (1-based) at xyz: label, type and
-// occupant from the new-cell position at xyz, else from position n's source.
+// occupant from the first new-cell position at xyz, else from position n's
+// source. FINDSYM's cell and origin may differ from the new cell's, so a
+// position found there counts only when it holds the same atom type as
+// position n: an atom of another type cannot relabel the orbit.
 AtomSite logatom(int n, const double xyz[3]) {
     AtomSite a{};
     for (int c = 0; c < 3; ++c) a.xyz[c] = xyz[c];
@@ -40,6 +43,7 @@ AtomSite logatom(int n, const double xyz[3]) {
         for (int c = 0; c < 3 && same; ++c) same = std::fabs(newcellat[k].xyz[c] - xyz[c]) <= 0.0001;
         if (same) near = &inat[2][newcellat[k].source - 1];
     }
+    if (near && near->type != src->type) near = nullptr;
     a.tftype = -1;
     a.nocc = 1;
     if (near) {
