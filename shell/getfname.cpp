@@ -1,0 +1,71 @@
+#include "shell/getfname.h"
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <system_error>
+
+#include "core/helpers.h"
+#include "core/paths.h"
+#include "core/ui.h"
+#include "output/output_state.h"
+#include "shell/appstate.h"
+
+namespace {
+
+// The output-state values that a repaint of a pattern window changes while the
+// dialog is open.
+struct SavedOutput {
+    int outbw, outactive, device;
+    double outdpi;
+    int linedots;
+    double centrex, centrey;
+
+    SavedOutput()
+        : outbw(outstate.outbw), outactive(outstate.outactive), device(outstate.device),
+          outdpi(outstate.outdpi), linedots(outstate.linedots), centrex(outstate.centrex),
+          centrey(outstate.centrey) {}
+    void restore() const {
+        outstate.outbw = outbw;
+        outstate.outactive = outactive;
+        outstate.device = device;
+        outstate.outdpi = outdpi;
+        outstate.linedots = linedots;
+        outstate.centrex = centrex;
+        outstate.centrey = centrey;
+    }
+};
+
+}  // namespace
+
+bool getfname(int mode, const char* title, const char* ext, const char* typname, char* path) {
+    SavedOutput saved;
+    FileRequest req;
+    req.mode = mode;
+    req.title = title;
+    req.ext = ext;
+    req.typname = typname;
+    if (mode == 0) {
+        path[0] = '\0';
+        std::error_code ec;
+        if (!std::filesystem::is_directory(globs.datadir, ec)) {
+            std::string samples = std::string(progdir) + "/samples";
+            copytext(globs.datadir, samples.c_str());
+            globs.savedir = globs.datadir;
+        }
+        req.startdir = globs.datadir;
+    } else {
+        req.startdir = globs.savedir;
+        req.deffile = std::string("untitled.") + ext;
+    }
+    std::string chosen;
+    if (!ui().choosefile(req, chosen) || chosen.empty()) return false;
+    if (chosen.size() > 255) {
+        msgbox("The path of the chosen file is too long (at most 255 characters):\n" + chosen,
+               "Message", MsgIcon::Warning);
+        return false;
+    }
+    std::memcpy(path, chosen.c_str(), chosen.size() + 1);
+    saved.restore();
+    return true;
+}

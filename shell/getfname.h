@@ -1,0 +1,12 @@
+// The file chooser of the readers, writers and output devices.
+#pragma once
+
+// Asks for a file. Mode 0 opens an existing file: the dialog starts in the data
+// folder (a data folder that no longer exists becomes the samples folder beside
+// the program). Any other mode writes a file: the dialog starts in the save
+// folder with the name "untitled.<ext>" and asks before overwriting. ext has no
+// dot; typname is the plain name of the file type ("CIF Files").
+// True with the full path in path (256 characters); false on cancel, and when
+// the chosen path does not fit (after a message). A cancelled open leaves path
+// empty, a cancelled save leaves it unchanged.
+bool getfname(int mode, const char* title, const char* ext, const char* typname, char* path);

@@ -1,0 +1,48 @@
+// Starts the toolkit for the window tests and makes its assertions test failures.
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/init.h>
+
+#include <clocale>
+
+#include "shell/gui/testing/wxtest.h"
+
+namespace {
+
+void failonassert(const wxString& file, int line, const wxString& func, const wxString& cond,
+                  const wxString& msg) {
+    ADD_FAILURE() << "toolkit assertion at " << file.utf8_string() << ":" << line << " in "
+                  << func.utf8_string() << ": " << cond.utf8_string() << " "
+                  << msg.utf8_string();
+}
+
+class ToolkitEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override {
+        static char name[] = "shell_gui_tests";
+        static char* argv[] = {name, nullptr};
+        static int argc = 1;
+        wxApp::SetInstance(new wxApp);
+        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display for the window tests";
+        ASSERT_TRUE(wxTheApp->CallOnInit());
+        wxSetAssertHandler(failonassert);
+        std::setlocale(LC_NUMERIC, "C");
+    }
+    void TearDown() override {
+        wxTheApp->OnExit();
+        wxEntryCleanup();
+    }
+};
+
+[[maybe_unused]] ::testing::Environment* const environment =
+    ::testing::AddGlobalTestEnvironment(new ToolkitEnvironment);
+
+}  // namespace
+
+void click(wxWindow* dialog, int id) {
+    wxWindow* button = dialog->FindWindow(id);
+    ASSERT_NE(button, nullptr) << "no button " << id;
+    wxCommandEvent event(wxEVT_BUTTON, id);
+    event.SetEventObject(button);
+    button->ProcessWindowEvent(event);
+}

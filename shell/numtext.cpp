@@ -1,0 +1,62 @@
+#include "shell/numtext.h"
+
+#include <cmath>
+#include <cstdio>
+
+bool isnumtext(const std::string& text) {
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if ((c >= '0' && c <= '9') || c == '.' || (c == '-' && i == 0)) continue;
+        return false;
+    }
+    return true;
+}
+
+bool readinttext(const std::string& text, int& value) {
+    if (text.empty() || !isnumtext(text) || text.find('.') != std::string::npos) return false;
+    return std::sscanf(text.c_str(), "%d", &value) == 1;
+}
+
+bool readdbltext(const std::string& text, double& value) {
+    double v = 0;
+    if (text.empty() || std::sscanf(text.c_str(), "%lf", &v) != 1 || !std::isfinite(v))
+        return false;
+    value = v;
+    return true;
+}
+
+namespace {
+
+template <class T>
+std::string rangemsg(T value, T min, T max, const char* lower, const char* higher) {
+    char buf[128] = "";
+    if (value < min) std::snprintf(buf, sizeof buf, lower, value, min);
+    else if (value > max) std::snprintf(buf, sizeof buf, higher, value, max);
+    return buf;
+}
+
+}  // namespace
+
+std::string intrangemsg(int value, int min, int max) {
+    return rangemsg(value, min, max, "Value of %d is lower than limit of %d",
+                    "Value of %d is higher than limit of %d");
+}
+
+std::string dblrangemsg(double value, double min, double max) {
+    return rangemsg(value, min, max, "Value of %g is lower than limit of %g",
+                    "Value of %g is higher than limit of %g");
+}
+
+std::string invalidmsg(const std::string& text) { return "'" + text + "' is invalid"; }
+
+std::string inttext(int value) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%d", value);
+    return buf;
+}
+
+std::string dbltext(double value) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%g", value);
+    return buf;
+}

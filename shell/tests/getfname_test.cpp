@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+#include "core/helpers.h"
+#include "core/paths.h"
+#include "core/testing/scripted_ui.h"
+#include "output/output_state.h"
+#include "shell/appstate.h"
+#include "shell/getfname.h"
+
+namespace {
+
+// A user who answers the file dialog by running `pick`, which may also change
+// the output state as a pattern window's repaint does.
+class ChooserUi final : public UserInterface {
+public:
+    explicit ChooserUi(std::function<bool(const FileRequest&, std::string&)> pick)
+        : pick_(std::move(pick)), previous_(setui(this)) {}
+    ~ChooserUi() override { setui(previous_); }
+    void message(const std::string& text, const std::string& caption, MsgIcon) override {
+        messages.push_back(caption + ": " + text);
+    }
+    Answer ask(const std::string&, const std::string&, Buttons, MsgIcon) override {
+        return Answer::Cancel;
+    }
+    void busy(bool) override {}
+    void beep(bool) override {}
+    bool choosefile(const FileRequest& req, std::string& path) override {
+        last = req;
+        return pick_(req, path);
+    }
+    int rundialog(const std::string&) override { return -1; }
+
+    FileRequest last;
+    std::vector<std::string> messages;
+
+private:
+    std::function<bool(const FileRequest&, std::string&)> pick_;
+    UserInterface* previous_;
+};
+
+}  // namespace
+
+TEST(Getfname, OpenFallsBackToSamplesWhenDataFolderIsGone) {
+    ScriptedUi user;
+    copytext(globs.datadir, "/no/such/folder/anywhere");
+    globs.savedir = "/elsewhere";
+    user.expect_file("/tmp/a.cif");
+    char path[256] = "old";
+    ASSERT_TRUE(getfname(0, "Import CIF File", "cif", "CIF files", path));
+    EXPECT_STREQ(path, "/tmp/a.cif");
+    std::string samples = std::string(progdir) + "/samples";
+    EXPECT_EQ(std::string(globs.datadir), samples);
+    EXPECT_EQ(globs.savedir, samples);
+    ASSERT_EQ(user.filerequests.size(), 1u);
+    const FileRequest& r = user.filerequests[0];
+    EXPECT_EQ(r.mode, 0);
+    EXPECT_EQ(r.startdir, samples);
+    EXPECT_EQ(r.title, "Import CIF File");
+    EXPECT_EQ(r.ext, "cif");
+    EXPECT_EQ(r.typname, "CIF files");
+}
+
+TEST(Getfname, ExistingDataFolderIsUsed) {
+    ScriptedUi user;
+    std::string dir = writedir();
+    copytext(globs.datadir, dir.c_str());
+    user.expect_file("");
+    char path[256] = "old";
+    EXPECT_FALSE(getfname(0, "Input HKL File", "hkl", "HKL Files", path));
+    EXPECT_STREQ(path, "");  // a cancelled open leaves the buffer empty
+    EXPECT_EQ(user.filerequests[0].startdir, dir);
+    EXPECT_STREQ(globs.datadir, dir.c_str());
+}
+
+TEST(Getfname, SaveStartsInSaveFolderWithDefaultName) {
+    ScriptedUi user;
+    globs.savedir = "/home/me/out";
+    user.expect_file("");
+    char path[256] = "keep me";
+    EXPECT_FALSE(getfname(1, "Write a SHELX File", "ins", "SHELX Files", path));
+    EXPECT_STREQ(path, "keep me");  // a cancelled save leaves the buffer as it was
+    const FileRequest& r = user.filerequests[0];
+    EXPECT_EQ(r.mode, 1);
+    EXPECT_EQ(r.startdir, "/home/me/out");
+    EXPECT_EQ(r.deffile, "untitled.ins");
+}
+
+TEST(Getfname, OutputStateIsRestoredAfterAChoice) {
+    auto repaint = [](bool choose) {
+        return [choose](const FileRequest&, std::string& path) {
+            outstate.device = 0, outstate.outbw = 0, outstate.outactive = 0;
+            outstate.outdpi = 96, outstate.linedots = 0;
+            outstate.centrex = outstate.centrey = 0;
+            path = "/tmp/out.eps";
+            return choose;
+        };
+    };
+    outstate.device = 2, outstate.outbw = 1, outstate.outactive = 2, outstate.outdpi = 300;
+    outstate.linedots = 4, outstate.centrex = 1.5, outstate.centrey = 2.5;
+    char path[256] = "";
+    {
+        ChooserUi user(repaint(true));
+        ASSERT_TRUE(getfname(1, "Write an EPS File", "eps", "EPS files", path));
+    }
+    EXPECT_EQ(outstate.device, 2);
+    EXPECT_EQ(outstate.outbw, 1);
+    EXPECT_EQ(outstate.outactive, 2);
+    EXPECT_EQ(outstate.outdpi, 300);
+    EXPECT_EQ(outstate.linedots, 4);
+    EXPECT_EQ(outstate.centrex, 1.5);
+    EXPECT_EQ(outstate.centrey, 2.5);
+    {
+        ChooserUi user(repaint(false));
+        EXPECT_FALSE(getfname(1, "Write an EPS File", "eps", "EPS files", path));
+    }
+    EXPECT_EQ(outstate.device, 0);  // after a cancel they stay as the dialog run left them
+}
+
+TEST(Getfname, PathThatDoesNotFitIsRefused) {
+    std::string longpath = "/" + std::string(300, 'p') + ".cif";
+    ChooserUi user([&](const FileRequest&, std::string& path) {
+        path = longpath;
+        return true;
+    });
+    char path[256] = "keep me";
+    EXPECT_FALSE(getfname(1, "Write a CIF File", "cif", "CIF Files", path));
+    EXPECT_STREQ(path, "keep me");
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_NE(user.messages[0].find(longpath), std::string::npos);
+
+    std::string fits = "/" + std::string(250, 'p') + ".cif";  // 255 characters
+    longpath = fits;
+    EXPECT_TRUE(getfname(1, "Write a CIF File", "cif", "CIF Files", path));
+    EXPECT_EQ(std::string(path), fits);
+}

@@ -1,0 +1,81 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "shell/helppage.h"
+#include "shell/numtext.h"
+
+TEST(NumericText, IntegerFields) {
+    struct Case {
+        const char* text;
+        bool ok;
+        int value;
+    };
+    const Case cases[] = {
+        {"12", true, 12}, {"-12", true, -12}, {"0", true, 0},
+        {"12.0", false, 0}, {"1e3", false, 0}, {"+5", false, 0}, {" 12", false, 0},
+        {"12abc", false, 0}, {"-", false, 0}, {"", false, 0}, {"1-2", false, 0},
+    };
+    for (const Case& c : cases) {
+        int v = 777;
+        EXPECT_EQ(readinttext(c.text, v), c.ok) << c.text;
+        if (c.ok) {
+            EXPECT_EQ(v, c.value) << c.text;
+        }
+    }
+    EXPECT_TRUE(isnumtext(""));
+    EXPECT_TRUE(isnumtext("-1.5"));
+    EXPECT_FALSE(isnumtext("1.5-"));
+}
+
+TEST(NumericText, NumberFields) {
+    struct Case {
+        const char* text;
+        bool ok;
+        double value;
+    };
+    const Case cases[] = {
+        {"1.5", true, 1.5}, {"-0.25", true, -0.25}, {"1e3", true, 1000}, {"+5", true, 5},
+        {" 2", true, 2},    {"1.5abc", true, 1.5},
+        {"abc", false, 0},  {"-", false, 0},    {"", false, 0},
+        // Values that are not finite are refused.
+        {"inf", false, 0},  {"-inf", false, 0}, {"nan", false, 0}, {"1e400", false, 0},
+    };
+    for (const Case& c : cases) {
+        double v = 777;
+        EXPECT_EQ(readdbltext(c.text, v), c.ok) << c.text;
+        EXPECT_DOUBLE_EQ(v, c.ok ? c.value : 777) << c.text;
+    }
+}
+
+TEST(NumericText, RangeMessagesWithInclusiveLimits) {
+    EXPECT_EQ(intrangemsg(0, 0, 10), "");
+    EXPECT_EQ(intrangemsg(10, 0, 10), "");
+    EXPECT_EQ(intrangemsg(-1, 0, 10), "Value of -1 is lower than limit of 0");
+    EXPECT_EQ(intrangemsg(11, 0, 10), "Value of 11 is higher than limit of 10");
+    EXPECT_EQ(dblrangemsg(0.5, 0.5, 2.5), "");
+    EXPECT_EQ(dblrangemsg(2.5, 0.5, 2.5), "");
+    EXPECT_EQ(dblrangemsg(0.25, 0.5, 2.5), "Value of 0.25 is lower than limit of 0.5");
+    EXPECT_EQ(dblrangemsg(3e7, 0.5, 2.5), "Value of 3e+07 is higher than limit of 2.5");
+    EXPECT_EQ(invalidmsg("12abc"), "'12abc' is invalid");
+}
+
+TEST(NumericText, SixDigitDisplay) {
+    EXPECT_EQ(dbltext(12.345678), "12.3457");
+    EXPECT_EQ(dbltext(1e6), "1e+06");
+    EXPECT_EQ(dbltext(0.00005), "5e-05");
+    EXPECT_EQ(dbltext(1e10), "1e+10");
+    double back = 0;
+    ASSERT_TRUE(readdbltext(dbltext(1e10), back));
+    EXPECT_EQ(back, 1e10);
+    EXPECT_EQ(inttext(-42), "-42");
+}
+
+TEST(HelpPage, NameFromDialogKey) {
+    EXPECT_EQ(helppagename("STR_OUTPUT_METAFILE"), "hidd_output_metafile.htm");
+    EXPECT_EQ(helppagename("STR_SETTINGSFILES"), "hidd_settingsfiles.htm");
+    EXPECT_EQ(helppagename("INPUTAT"), "inputat.htm");
+    EXPECT_EQ(helppagename("HIDD_PRINTGRAPH"), "hidd_printgraph.htm");
+    EXPECT_EQ(helppagename("STR_A_STR_B"), "hidd_a_str_b.htm");
+    EXPECT_EQ(helppagename(""), ".htm");
+}

@@ -1,0 +1,440 @@
+#include "tools/findsym/findsym.h"
+
+#include <spglib.h>
+
+#include <algorithm>
+#include <charconv>
+#include <cerrno>
+#include <cmath>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <set>
+
+#include "tools/findsym/sgtable.h"
+
+namespace findsym {
+
+namespace {
+
+constexpr double pi = 3.14159265358979323846;
+
+// Longest line the program reads back from the log in one piece.
+constexpr std::size_t maxlogline = 126;
+
+struct Line {
+    std::string_view text;
+    int number;  // 1-based
+};
+
+// Splits text into lines; LF, CR, CR LF and LF CR each end one line.
+std::vector<Line> splitlines(std::string_view text) {
+    std::vector<Line> lines;
+    std::size_t start = 0, i = 0;
+    int number = 0;
+    while (i < text.size()) {
+        char c = text[i];
+        if (c == '\n' || c == '\r') {
+            lines.push_back({text.substr(start, i - start), ++number});
+            ++i;
+            if (i < text.size() && (text[i] == '\n' || text[i] == '\r') && text[i] != c) ++i;
+            start = i;
+        } else {
+            ++i;
+        }
+    }
+    if (start < text.size()) lines.push_back({text.substr(start), ++number});
+    return lines;
+}
+
+bool isblankchar(char c) { return c == ' ' || c == '\t' || c == '\f' || c == '\v'; }
+
+std::vector<std::string_view> fields(std::string_view s) {
+    std::vector<std::string_view> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && isblankchar(s[i])) ++i;
+        std::size_t b = i;
+        while (i < s.size() && !isblankchar(s[i])) ++i;
+        if (i > b) out.push_back(s.substr(b, i - b));
+    }
+    return out;
+}
+
+bool isblankline(std::string_view s) { return fields(s).empty(); }
+
+// A field as a finite number; the whole field must convert.
+bool tonumber(std::string_view f, double& v) {
+    if (!f.empty() && f[0] == '+') f.remove_prefix(1);
+    if (f.empty()) return false;
+    auto [p, ec] = std::from_chars(f.data(), f.data() + f.size(), v);
+    return ec == std::errc() && p == f.data() + f.size() && std::isfinite(v);
+}
+
+bool toint(std::string_view f, int& v) {
+    if (!f.empty() && f[0] == '+') f.remove_prefix(1);
+    if (f.empty()) return false;
+    auto [p, ec] = std::from_chars(f.data(), f.data() + f.size(), v);
+    return ec == std::errc() && p == f.data() + f.size();
+}
+
+std::string format(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
+std::string format(const char* fmt, ...) {
+    char buf[512];
+    va_list ap;
+    va_start(ap, fmt);
+    int n = std::vsnprintf(buf, sizeof buf, fmt, ap);
+    va_end(ap);
+    if (n < 0) return {};
+    return std::string(buf, std::min<std::size_t>(std::size_t(n), sizeof buf - 1));
+}
+
+// A field quoted in a message, cut short and with control characters shown as "?".
+std::string quoted(std::string_view f) {
+    std::string s;
+    for (char c : f.substr(0, 40)) s += (static_cast<unsigned char>(c) < 32 || c == 127) ? '?' : c;
+    if (f.size() > 40) s += "...";
+    return "\"" + s + "\"";
+}
+
+// Parses a line of exactly n numbers.
+bool numbers(const Line& line, int n, double* out, const char* what, std::string& err) {
+    auto f = fields(line.text);
+    if (int(f.size()) != n) {
+        err = format("line %d: expected %d number%s (%s), found %zu field%s", line.number, n,
+                     n == 1 ? "" : "s", what, f.size(), f.size() == 1 ? "" : "s");
+        return false;
+    }
+    for (int i = 0; i < n; ++i) {
+        if (!tonumber(f[i], out[i])) {
+            err = format("line %d: %s is not a number (%s)", line.number, quoted(f[i]).c_str(), what);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool oneint(const Line& line, int& v, const char* what, std::string& err) {
+    auto f = fields(line.text);
+    if (f.size() != 1) {
+        err = format("line %d: expected one whole number (%s), found %zu fields", line.number, what,
+                     f.size());
+        return false;
+    }
+    if (!toint(f[0], v)) {
+        err = format("line %d: %s is not a whole number (%s)", line.number, quoted(f[0]).c_str(), what);
+        return false;
+    }
+    return true;
+}
+
+// x reduced into [0, 1); values a rounding step below 1 become 0.
+double reduce(double x) {
+    double r = x - std::floor(x);
+    if (r >= 1.0 - 1e-12 || r < 1e-12) r = 0.0;
+    return r;
+}
+
+// Lattice vectors as the columns of m (spglib's convention), a along x, b in the xy plane.
+bool latticeof(const std::array<double, 6>& cell, double m[3][3]) {
+    double ca = std::cos(cell[3] * pi / 180), cb = std::cos(cell[4] * pi / 180);
+    double cg = std::cos(cell[5] * pi / 180), sg = std::sin(cell[5] * pi / 180);
+    double f = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
+    if (!(f > 1e-8) || !(sg > 0)) return false;
+    double a = cell[0], b = cell[1], c = cell[2];
+    double v[3][3] = {{a, 0, 0}, {b * cg, b * sg, 0}, {c * cb, c * (ca - cb * cg) / sg, c * std::sqrt(f) / sg}};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m[i][j] = v[j][i];
+    return std::isfinite(a * b * c * std::sqrt(f));
+}
+
+std::array<double, 6> cellof(const double m[3][3]) {
+    double v[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) v[j][i] = m[i][j];
+    auto dot = [&](int p, int q) { return v[p][0] * v[q][0] + v[p][1] * v[q][1] + v[p][2] * v[q][2]; };
+    double len[3] = {std::sqrt(dot(0, 0)), std::sqrt(dot(1, 1)), std::sqrt(dot(2, 2))};
+    auto angle = [&](int p, int q) {
+        double c = std::clamp(dot(p, q) / (len[p] * len[q]), -1.0, 1.0);
+        return std::acos(c) * 180 / pi;
+    };
+    return {len[0], len[1], len[2], angle(1, 2), angle(0, 2), angle(0, 1)};
+}
+
+struct DatasetFree {
+    void operator()(SpglibDataset* d) const { spg_free_dataset(d); }
+};
+using Dataset = std::unique_ptr<SpglibDataset, DatasetFree>;
+
+std::string spglibmessage() {
+    const char* m = spg_get_error_message(spg_get_error_code());
+    return m ? m : "unknown error";
+}
+
+}  // namespace
+
+bool parseinput(std::string_view text, FindsymInput& in, std::string& err) {
+    in = FindsymInput{};
+    auto lines = splitlines(text);
+    if (lines.size() < 8) {
+        err = format("the input ends after %zu line%s; the header needs 8 (title, tolerance, cell form, "
+                     "cell, three matrix rows, number of positions)",
+                     lines.size(), lines.size() == 1 ? "" : "s");
+        return false;
+    }
+    if (!numbers(lines[1], 1, &in.tolerance, "tolerance", err)) return false;
+    if (in.tolerance < 0) {
+        err = format("line 2: the tolerance %g is negative", in.tolerance);
+        return false;
+    }
+    int form = 0;
+    if (!oneint(lines[2], form, "cell form", err)) return false;
+    if (form != 2) {
+        err = format("line 3: cell form %d is not supported; 2 (a, b, c, alpha, beta, gamma) is expected",
+                     form);
+        return false;
+    }
+    if (!numbers(lines[3], 6, in.cell.data(), "a b c alpha beta gamma", err)) return false;
+    for (int i = 0; i < 3; ++i) {
+        if (!(in.cell[i] > 0)) {
+            err = format("line 4: cell edge %g is not positive", in.cell[i]);
+            return false;
+        }
+        if (!(in.cell[3 + i] > 0 && in.cell[3 + i] < 180)) {
+            err = format("line 4: cell angle %g is not between 0 and 180 degrees", in.cell[3 + i]);
+            return false;
+        }
+    }
+    double lat[3][3];
+    if (!latticeof(in.cell, lat)) {
+        err = "line 4: the cell is singular (its angles leave no volume) or too large";
+        return false;
+    }
+    for (int r = 0; r < 3; ++r) {
+        double row[3];
+        if (!numbers(lines[4 + r], 3, row, "matrix row", err)) return false;
+        for (int c = 0; c < 3; ++c) {
+            if (std::fabs(row[c] - (r == c ? 1.0 : 0.0)) > 1e-6) {
+                err = format("line %d: only the unit matrix is supported in lines 5 to 7 (the positions "
+                             "are given in the cell of line 4)",
+                             lines[4 + r].number);
+                return false;
+            }
+        }
+    }
+    int n = 0;
+    if (!oneint(lines[7], n, "number of positions", err)) return false;
+    if (n <= 0) {
+        err = n == 0 ? "line 8: no atoms (the number of positions is 0)"
+                     : format("line 8: the number of positions %d is negative", n);
+        return false;
+    }
+
+    std::size_t k = 8;
+    while (int(in.types.size()) < n) {
+        if (k >= lines.size()) {
+            err = format("the input ends after %zu of %d atom types", in.types.size(), n);
+            return false;
+        }
+        const Line& line = lines[k++];
+        for (auto f : fields(line.text)) {
+            if (int(in.types.size()) == n) {
+                err = format("line %d: more atom types than the %d positions", line.number, n);
+                return false;
+            }
+            int t = 0;
+            if (!toint(f, t)) {
+                err = format("line %d: atom type %s is not a whole number (%d types expected, %zu read)",
+                             line.number, quoted(f).c_str(), n, in.types.size());
+                return false;
+            }
+            in.types.push_back(t);
+        }
+    }
+    while (int(in.positions.size()) < n) {
+        if (k >= lines.size()) {
+            err = format("the input ends after %zu of %d positions", in.positions.size(), n);
+            return false;
+        }
+        const Line& line = lines[k++];
+        if (isblankline(line.text)) continue;
+        Vec3 p;
+        if (!numbers(line, 3, p.data(), "coordinates x y z", err)) return false;
+        in.positions.push_back(p);
+    }
+    for (; k < lines.size(); ++k) {
+        if (!isblankline(lines[k].text)) {
+            err = format("line %d: text after the last of the %d positions", lines[k].number, n);
+            return false;
+        }
+    }
+    return true;
+}
+
+bool findsymmetry(const FindsymInput& in, FindsymResult& out, std::string& err) {
+    out = FindsymResult{};
+    const int n = int(in.positions.size());
+    if (n == 0 || in.types.size() != in.positions.size()) {
+        err = "no atoms";
+        return false;
+    }
+    double lat[3][3];
+    if (!latticeof(in.cell, lat)) {
+        err = "the cell is singular or too large";
+        return false;
+    }
+    std::vector<double> pos(3 * std::size_t(n));
+    for (int i = 0; i < n; ++i)
+        for (int c = 0; c < 3; ++c) pos[3 * i + c] = reduce(in.positions[i][c]);
+    auto* p3 = reinterpret_cast<double(*)[3]>(pos.data());
+
+    // The coordinates arrive with six decimals: two images of one atom may differ by
+    // 1e-6 on each axis from the rounding alone, so the tolerance is at least that
+    // distance.
+    out.symprec = std::max(in.tolerance, 2e-6 * (in.cell[0] + in.cell[1] + in.cell[2]));
+
+    Dataset first(spg_get_dataset(lat, p3, in.types.data(), n, out.symprec));
+    if (!first) {
+        err = "no symmetry found: " + spglibmessage();
+        return false;
+    }
+    int number = first->spacegroup_number;
+    if (number < 1 || number > 230) {
+        err = format("no symmetry found: space-group number %d", number);
+        return false;
+    }
+    const int want = sgchosen[number];
+    Dataset chosen;
+    if (first->hall_number != want) {
+        chosen.reset(spg_get_dataset_with_hall_number(lat, p3, in.types.data(), n, want, out.symprec));
+        if (!chosen || chosen->hall_number != want) {
+            err = format("space group %d found, but not in the setting of the table (row %d)", number,
+                         want);
+            return false;
+        }
+    }
+    const SpglibDataset& ds = chosen ? *chosen : *first;
+    if (ds.n_atoms != n || ds.n_std_atoms <= 0) {
+        err = "the symmetry search returned an incomplete result";
+        return false;
+    }
+
+    const SgRow& row = sgrows[want - 1];
+    out.number = number;
+    out.setting = want;
+    out.symbol = row.symbol;
+    out.hallsymbol = row.hall;
+    SpglibSpacegroupType type = spg_get_spacegroup_type(want);
+    out.schoenflies.assign(type.schoenflies, strnlen(type.schoenflies, sizeof type.schoenflies));
+    if (out.schoenflies.empty()) out.schoenflies.push_back('-');
+    for (int c = 0; c < 3; ++c) out.origin[c] = reduce(-ds.origin_shift[c]);
+    out.cell = cellof(ds.std_lattice);
+
+    // Positions of the reported cell by primitive atom, and the primitive atoms of
+    // each orbit.
+    std::vector<std::vector<int>> stdofprim(n);
+    for (int j = 0; j < ds.n_std_atoms; ++j) {
+        int q = ds.std_mapping_to_primitive[j];
+        if (q >= 0 && q < n) stdofprim[q].push_back(j);
+    }
+    auto orbitof = [&](int i) {
+        int orbit = ds.crystallographic_orbits[i];
+        return orbit >= 0 && orbit < n ? orbit : i;
+    };
+    std::vector<std::set<int>> primsof(n);
+    for (int i = 0; i < n; ++i) {
+        int q = ds.mapping_to_primitive[i];
+        if (q >= 0 && q < n) primsof[orbitof(i)].insert(q);
+    }
+
+    // One site per crystallographic orbit, in the order of each orbit's first atom.
+    std::vector<bool> seen(n, false);
+    for (int i = 0; i < n; ++i) {
+        const int orbit = orbitof(i);
+        if (seen[orbit]) continue;
+        seen[orbit] = true;
+
+        WyckoffSite site;
+        site.atom = i + 1;
+        int w = ds.wyckoffs[i];
+        site.letter = w >= 0 && w < 26 ? char('a' + w) : w == 26 ? 'A' : '?';
+        site.sitesym.assign(ds.site_symmetry_symbols[i], strnlen(ds.site_symmetry_symbols[i], 7));
+
+        // The atom carried into the reported setting, x' = P x + p, and the nearest
+        // idealised position of the same primitive atom there.
+        Vec3 e;
+        for (int r = 0; r < 3; ++r) {
+            e[r] = ds.origin_shift[r];
+            for (int c = 0; c < 3; ++c) e[r] += ds.transformation_matrix[r][c] * pos[3 * i + c];
+        }
+        site.xyz = {reduce(e[0]), reduce(e[1]), reduce(e[2])};
+        const int prim = ds.mapping_to_primitive[i];
+        double best = 1e9;
+        if (prim >= 0 && prim < n) {
+            for (int j : stdofprim[prim]) {
+                double d = 0;
+                for (int c = 0; c < 3; ++c) {
+                    double t = ds.std_positions[j][c] - e[c];
+                    d = std::max(d, std::fabs(t - std::round(t)));
+                }
+                if (d < best) {
+                    best = d;
+                    for (int c = 0; c < 3; ++c) site.xyz[c] = reduce(ds.std_positions[j][c]);
+                }
+            }
+        }
+        for (int q : primsof[orbit]) site.multiplicity += int(stdofprim[q].size());
+        out.sites.push_back(site);
+    }
+    return true;
+}
+
+std::string formatlog(const FindsymInput& in, const FindsymResult& res) {
+    std::string s;
+    s += format(" Symmetry search with spglib %d.%d.%d\n", spg_get_major_version(), spg_get_minor_version(),
+                spg_get_micro_version());
+    s += format(" Positions in the input: %zu\n", in.positions.size());
+    s += format(" Tolerance: given %f, used %f angstrom\n", in.tolerance, res.symprec);
+    s += format(" Hall symbol: %s\n\n", res.hallsymbol.c_str());
+    s += format("Space Group %d %s %s\n", res.number, res.schoenflies.c_str(), res.symbol.c_str());
+    s += format("Origin at %12.6f %12.6f %12.6f\n", res.origin[0], res.origin[1], res.origin[2]);
+    s += "Values of a,b,c,alpha,beta,gamma:\n";
+    s += format("%12.6f %12.6f %12.6f %12.6f %12.6f %12.6f\n", res.cell[0], res.cell[1], res.cell[2],
+                res.cell[3], res.cell[4], res.cell[5]);
+    for (const auto& site : res.sites) {
+        s += format("Wyckoff position %d%c, site symmetry %s\n", site.multiplicity, site.letter,
+                    site.sitesym.c_str());
+        s += format("%5d %12.6f %12.6f %12.6f\n", site.atom, reduce(site.xyz[0] + res.origin[0]),
+                    reduce(site.xyz[1] + res.origin[1]), reduce(site.xyz[2] + res.origin[2]));
+    }
+    return s;
+}
+
+bool runfindsym(std::string_view input, const std::string& logpath, std::string& err) {
+    FindsymInput in;
+    FindsymResult res;
+    if (!parseinput(input, in, err) || !findsymmetry(in, res, err)) return false;
+    std::string log = formatlog(in, res);
+    for (auto& line : splitlines(log)) {
+        if (line.text.size() > maxlogline) {
+            err = format("log line %d would be longer than %zu characters", line.number, maxlogline);
+            return false;
+        }
+    }
+    std::FILE* f = std::fopen(logpath.c_str(), "wb");
+    if (!f) {
+        err = "cannot create " + logpath + ": " + std::strerror(errno);
+        return false;
+    }
+    bool ok = std::fwrite(log.data(), 1, log.size(), f) == log.size();
+    ok = (std::fclose(f) == 0) && ok;
+    if (!ok) {
+        err = "cannot write " + logpath;
+        std::remove(logpath.c_str());
+        return false;
+    }
+    return true;
+}
+
+}  // namespace findsym
