@@ -115,6 +115,7 @@ TEST(Bonds, CentralAtomOutsideTheSetIsRefused) {
 TEST(Bonds, UnwritableListingIsReported) {
     ScriptedUi user;
     makestructure(4, 4, 4, 90, 90, 90, "P 1", {{"Cu1", 0, 0, 0}});
+    user.clear();  // P 1 on cubic axes: the axis-type note
     std::string forced = writedir();
     setwritedir("/nonexistent-folder/for/listings");
     EXPECT_EQ(bondlist(1), 0);

@@ -36,6 +36,7 @@ TEST(Layers, CoordinatesMoveTowardsTheirLayerCentre) {
 TEST(Layers, UnusableSettingsAreRefused) {
     ScriptedUi user;
     makestructure(4, 4, 10, 90, 90, 90, "P 1", {{"A1", 0, 0, 0.25}});
+    user.clear();  // P 1 on orthogonal axes: the axis-type note
     struct Case {
         int zero, planes;
         double factor;

@@ -4,6 +4,7 @@ extern "C" {
 #include <spglib.h>
 }
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -11,6 +12,7 @@ extern "C" {
 #include "core/build.h"
 #include "core/defs.h"
 #include "core/helpers.h"
+#include "core/sginfo.h"
 #include "core/sgservices.h"
 #include "core/testing/scripted_ui.h"
 #include "fixtures.h"
@@ -243,12 +245,20 @@ TEST(SgfromxyzOracle, EverySettingComesBack) {
         for (int q = 0; q < 8; ++q) user.expect_question("", Answer::No);
         bool ok = sgfromxyz();
         user.clear();
-        std::string hallsym = d.hallsymbol;
-        if (!hallsym.empty() && hallsym[0] == ' ') hallsym.erase(0, 1);
-        if (!ok || d.sgnumber != t.number || hallsym != t.hall_symbol) {
+        // The row's own Hall symbol (spglib spells some centred glides with other
+        // but equivalent translation letters).
+        const TabSgNameRow& row = TabSgName[hall - 1];
+        std::string want = row.Extension[0]
+                               ? std::to_string(row.SgNumber) + ":" + row.Extension
+                               : std::to_string(row.SgNumber);
+        bool same = ok && d.sgnumber == t.number && std::string(d.hallsymbol) == row.HallSymbol;
+        // Three Hall symbols of number 68 stand on two rows each: operators
+        // cannot tell the rows apart, and the first row is given.
+        bool shared = same && want != d.sgnumtext && row.SgNumber == 68;
+        if (!same || (want != d.sgnumtext && !shared)) {
             ++failures;
-            ADD_FAILURE() << "hall " << hall << " (" << t.hall_symbol << "): got " << d.sgnumber
-                          << " " << d.hallsymbol;
+            ADD_FAILURE() << "hall " << hall << " (" << row.HallSymbol << " " << want << "): got "
+                          << d.sgnumber << " '" << d.hallsymbol << "' " << d.sgnumtext;
         }
     }
     EXPECT_EQ(failures, 0);
