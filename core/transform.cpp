@@ -40,8 +40,9 @@ void writecell(std::FILE* f, const double* c, double volume) {
 void writehead(std::FILE* f, const char* modeline) {
     char date[9] = "", time[9] = "";
     datetime(time, date);
-    std::fprintf(f, "%s %s  Date: %12s  Time: %12s", verstext, verdate, date, time);
-    std::fprintf(f, "\nFile: %s\n", curfile);
+    std::fprintf(f, "%s %s  Date: %12s  Time: %12s", listnames.verstext.c_str(), listnames.verdate.c_str(), date,
+                 time);
+    std::fprintf(f, "\nFile: %s\n", listnames.curfile.c_str());
     std::fputs(modeline, f);
 }
 

@@ -10,11 +10,18 @@
 // translation, full cells only), xftol, newsymopt, findsymtol, vecsym and numfmt.
 #pragma once
 
-// Names in the listing head: the program's version text and date, and the file
-// name of the current document (without folder). The shell sets curfile.
-inline const char* verstext = "TESSARO V2.0.3 ";
-inline const char* verdate = "(02/01/2016)";
-inline char curfile[256];
+#include <string>
+
+// What the listing head names: the program's version text and date, and the
+// current document's file name without folder. Core cannot see the shell's
+// AppGlobals, so the caller of a transformation copies its curfile (and, should
+// they ever differ, verstext and verdate) here first.
+struct ListingNames {
+    std::string verstext = "TESSARO V2.0.3 ";
+    std::string verdate = "(02/01/2016)";
+    std::string curfile;
+};
+inline ListingNames listnames;
 
 // "Input atoms only": one new atom per input atom. On return iset is 1.
 void transatoms(const char* listname);

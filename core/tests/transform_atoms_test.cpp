@@ -27,7 +27,9 @@ TEST(TransformAtoms, IdentityReducesIntoTheCellAndKeepsTheCell) {
     makestructure(5, 6, 7, 90, 100, 90, nullptr,
                   {{"O1", 1.2, -0.3, 0.5}, {"Na1", 0.99999, -0.00001, 0.25}, {"Cl1", -2.0, 3.0, 0.0}});
     setidentity();
+    listnames.curfile = "quartz.vxo";
     transatoms(listingpath().c_str());
+    listnames.curfile.clear();
     ASSERT_EQ(natnew, 3);
     EXPECT_EQ(iset, 1);
     const double expected[3][3] = {{0.2, 0.7, 0.5}, {-0.00001, -0.00001, 0.25}, {0, 0, 0}};
@@ -37,7 +39,8 @@ TEST(TransformAtoms, IdentityReducesIntoTheCellAndKeepsTheCell) {
     EXPECT_EQ(inat[1][1].type, 11);
     for (int i = 0; i < 6; ++i) EXPECT_NEAR(xtal[1].cell[i], xtal[0].cell[i], 1e-9);
     std::string text = readfile(listingpath());
-    EXPECT_NE(text.find("\nTransforming input atoms only\n"), std::string::npos);
+    EXPECT_EQ(text.rfind("TESSARO V2.0.3  (02/01/2016)  Date:     ", 0), 0u) << text;
+    EXPECT_NE(text.find("\nFile: quartz.vxo\n\nTransforming input atoms only\n"), std::string::npos);
     EXPECT_NE(text.find("vol. ratio =   1.00\n"), std::string::npos);
     EXPECT_NE(text.find("       2     Na1    11   -0.000010 -0.000010  0.250000\n"), std::string::npos)
         << text;
