@@ -92,6 +92,9 @@ TEST(TransformAtoms, MonoclinicCellChoiceReexpressesTensors) {
     inat[0][2].tftype = 6;
     inat[0][2].tfiso = 1.5;
     inat[0][2].tfaniso[0] = 7;  // left alone for an isotropic factor
+    inat[0][2].hasvec = 1;      // a vector along old a: a = -a' - c', no translation
+    inat[0][2].vec[0] = 1;
+    inat[0][2].veclen = 5.1;
     const double m[3][3] = {{0, 0, 1}, {0, 1, 0}, {-1, 0, -1}};
     setxmat(m);
     transatoms(listingpath().c_str());
@@ -108,6 +111,10 @@ TEST(TransformAtoms, MonoclinicCellChoiceReexpressesTensors) {
     EXPECT_EQ(inat[1][2].tftype, 6);
     EXPECT_EQ(inat[1][2].tfiso, 1.5);
     EXPECT_EQ(inat[1][2].tfaniso[0], 7);
+    EXPECT_EQ(inat[1][2].vec[0], -1);
+    EXPECT_EQ(inat[1][2].vec[1], 0);
+    EXPECT_EQ(inat[1][2].vec[2], -1);
+    EXPECT_EQ(inat[1][2].veclen, 5.1);
 }
 
 TEST(TransformAtoms, SingularMatrixIsRefusedBeforeAnyWork) {
