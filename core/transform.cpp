@@ -165,9 +165,11 @@ void newcell() {
     auto dot = [&](int i, int j) { return n[i][0] * n[j][0] + n[i][1] * n[j][1] + n[i][2] * n[j][2]; };
     double* out = xtal[1].cell;
     for (int i = 0; i < 3; ++i) out[i] = std::sqrt(dot(i, i));
-    out[3] = std::acos(dot(1, 2) / (out[1] * out[2]));
-    out[4] = std::acos(dot(0, 2) / (out[0] * out[2]));
-    out[5] = std::acos(dot(0, 1) / (out[0] * out[1]));
+    // Rounding may carry a cosine of parallel axes just past 1.
+    auto angle = [&](int i, int j) { return std::acos(std::clamp(dot(i, j) / (out[i] * out[j]), -1.0, 1.0)); };
+    out[3] = angle(1, 2);
+    out[4] = angle(0, 2);
+    out[5] = angle(0, 1);
 }
 
 void transatoms(const char* listname) {
@@ -350,8 +352,8 @@ bool carryold(CellRun& run) {
 // Pass 2: the new cell completed by the old lattice translations. False when
 // the run must end.
 bool completenew(CellRun& run, double ratio) {
-    // Old lattice translations from -m to m along each old axis; entries beyond
-    // a thousand cells cannot describe a sensible cell and are capped.
+    // Old lattice translations from -m to m along each old axis (m kept within
+    // the range of an int whatever the entries are).
     double big = 1;
     for (auto& row : xmat)
         for (double e : row) big = std::max(big, std::min(std::trunc(std::fabs(e)), 1000.0));
