@@ -190,7 +190,10 @@ void fillcell(int set, int* natoms, int* ncell) {
                         continue;
                     }
                     if (maxatcell < *ncell + 2) {
-                        CellAtom* grown = malgen(cellat, &maxatcell, maxatcell + 50);
+                        // Grows by half its size (at least 50 records), so that a large
+                        // expansion does not copy the block over and over.
+                        CellAtom* grown =
+                            malgen(cellat, &maxatcell, maxatcell + std::max(50, maxatcell / 2));
                         if (!grown) {
                             msgbox("New allocation for unit cell failed", "Message");
                             if (trlisting && ftrans)

@@ -287,7 +287,9 @@ void writeclash(std::FILE* f, const char* heading, const CellAtom& k, const Cell
 // Room for one more new-cell position; false after the messages.
 bool roomfornew(std::FILE* f) {
     if (maxnewcellat > natnewcell + 1) return true;
-    CellAtom* grown = malgen(newcellat, &maxnewcellat, maxnewcellat + 50);
+    // Grows by half its size (at least 50 records): a large cell is not copied
+    // over and over.
+    CellAtom* grown = malgen(newcellat, &maxnewcellat, maxnewcellat + std::max(50, maxnewcellat / 2));
     if (!grown) {
         msgbox("New allocation for new unit cell failed", "Message");
         std::fprintf(f, "New allocation for new unit cell failed: %d \n", natnewcell);
