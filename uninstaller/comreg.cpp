@@ -1,5 +1,7 @@
 #include "uninstaller/comreg.h"
 
+#include <vector>
+
 #include "uninstaller/folders.h"
 #include "uninstaller/platform.h"
 #include "uninstaller/state.h"
@@ -36,9 +38,35 @@ bool regsvr32(const std::string& systemFolder, const std::string& path, bool unr
 }
 bool inProcess(const std::string& path, bool unregister) {
     if (RunningUnderWow64 && !SysWow64Folder.empty()) return regsvr32(SysWow64Folder, path, unregister);
-    return platform().callServerRegistration(path, unregister);
+    return CallServerRegistration(path, unregister);
 }
 }  // namespace
+
+bool ServerFileExists(const std::string& path) {
+    if (trim(path).empty()) return false;
+    std::vector<FoundFile> found;
+    if (!platform().findFiles(path, found)) return false;
+    for (const FoundFile& f : found)
+        if (!(f.attributes & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY))) return true;
+    return false;
+}
+
+bool CallServerRegistration(const std::string& path, bool unregister) {
+    if (!ServerFileExists(path)) return false;
+    return platform().callServerRegistration(path, unregister);
+}
+
+int DisableRedirection() {
+    if (!platform().disableRedirection()) return 0;
+    RedirectionOff = true;
+    return 1;
+}
+
+int RevertRedirection() {
+    if (!platform().revertRedirection()) return 0;
+    RedirectionOff = false;
+    return 1;
+}
 
 bool RegisterWithRegsvr32(const std::string& systemFolder, const std::string& path) {
     return regsvr32(systemFolder, path, false);

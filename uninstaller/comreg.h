@@ -17,8 +17,23 @@ bool UnregisterWithRegsvr32(const std::string& systemFolder, const std::string& 
 bool RegisterServerInProcess(const std::string& path);
 bool UnregisterServerInProcess(const std::string& path);
 
+// In-process (un)registration through the server's own entry point, run on a
+// worker thread and awaited 10 s at most; false when the file is missing (a
+// hidden or system file counts as missing), cannot be loaded, lacks the entry
+// or does not finish in time.
+bool CallServerRegistration(const std::string& path, bool unregister);
+// A plain file (neither hidden, system nor a folder) at the path.
+bool ServerFileExists(const std::string& path);
+
+// WOW64 file-system redirection of the interface thread, mirrored in RedirectionOff.
+inline bool RedirectionOff = false;
+// Non-zero when redirection was turned off / on again.
+int DisableRedirection();
+int RevertRedirection();
+
 // Starts a command line with a show command and waits for it while letting window
-// messages through; its exit code goes to LastExitCode. False when it did not start.
+// messages through; its exit code goes to LastExitCode. False when it did not start
+// (LastExitCode then keeps its value), so callers see the program's real result.
 bool RunAndWait(const std::string& commandLine, int showCommand);
 
 // Waits for a started process in slices of the given length, letting window
