@@ -235,6 +235,16 @@ void DeleteRegistryKeys() {
     }
 }
 
+void RunRegistrySteps() {
+    SetRegistryViewByMode();
+    if (!UninstQuestion.NOREGISTRYPROCESS) {
+        CreateRegistryKeys();
+        SetRegistryValues();
+        DeleteRegistryValues();
+    }
+    DeleteRegistryKeys();
+}
+
 void ResetRegistryState() {
     RegWriteAccess = RegReadAccess = 0;
     ActForLoggedOnUser = false;

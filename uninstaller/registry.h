@@ -81,6 +81,10 @@ void CreateRegistryKeys();
 void SetRegistryValues();
 void DeleteRegistryValues();
 void DeleteRegistryKeys();
+// The registry part of the uninstall sequence: the view by Mode64Bit; unless the
+// command line asked to leave the registry alone (/NR), CREATEKEY, SETKEYVALUE
+// and DELETEVALUE; then always DELETEKEY.
+void RunRegistrySteps();
 
 // The product's own entry in the list of installed programs, as the installer writes it.
 inline constexpr const char* UninstallListKey = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL";
