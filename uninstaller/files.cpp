@@ -233,7 +233,8 @@ void RemoveListedFiles() {
         auto cut = [&](const char* marker) {
             std::size_t p = l.find(marker);
             if (p == npos) return false;
-            l = l.substr(0, p);
+            // The blanks before a marker are no part of the path (the system drops them too).
+            l = trim(l.substr(0, p));
             entry = l;
             return true;
         };

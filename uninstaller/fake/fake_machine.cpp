@@ -361,6 +361,7 @@ bool FakeMachine::moveFileAtRestart(const std::string& source, const std::string
 
 ProcessHandle FakeMachine::startProcess(const std::string& commandLine, const std::string& folder,
                                         int showCommand) {
+    if (startFails) return 0;
     started.push_back({"", commandLine, "", folder, showCommand});
     ProcessHandle h = nextHandle_++;
     exitCodes_[h] = onStart ? onStart(commandLine) : nextExitCode;
