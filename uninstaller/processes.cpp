@@ -75,10 +75,11 @@ void MatchProcesses(const std::string& file, bool partial, const std::vector<std
     bool setupTool = false;
     for (const char* name : SetupToolPrograms)
         if (bare == name) setupTool = true;
+    if (setupTool) return;
     for (std::size_t i = 1; i < paths.size() && i < ids.size(); ++i) {
         const std::string e = upper(TrimAtNull(paths[i]));
         bool match = partial ? e.find(f) != std::string::npos : e == f;
-        if (!match && !partial && bareNames && !setupTool && trim(e) == bare) match = true;
+        if (!match && !partial && bareNames && bare != "SETUP.EXE" && trim(e) == bare) match = true;
         if (!match) continue;
         MatchedProcessIds.push_back(static_cast<std::uint32_t>(std::strtoul(ids[i].c_str(), nullptr, 10)));
         MatchedProcessPaths.push_back(paths[i]);

@@ -25,16 +25,18 @@ int ListProcessesToolhelp(std::vector<std::string>& paths, std::vector<std::stri
 // The process-status listing: processes that give their program path.
 int ListProcessesPsapi(std::vector<std::string>& paths, std::vector<std::string>& ids);
 // Appends the processes running the file to the matched-process table; the first
-// listed process is never matched. partial: the entry only has to hold the path.
+// listed process is never matched, nor are the setup tool's own programs.
+// partial: the entry only has to hold the path.
 void MatchProcesses(const std::string& file, bool partial, const std::vector<std::string>& paths,
                     const std::vector<std::string>& ids);
 // Ends every matched process; true when none failed.
 bool EndMatchedProcesses();
 bool SetTokenPrivilege(bool enable, const std::string& name);
 
-// Program names of the setup tool that are never ended by a bare-name match.
-inline constexpr const char* SetupToolPrograms[] = {"SETUP.EXE", "QVLSETUP.EXE", "QVLUNINSTALL.EXE",
-                                                    "QVLEXTRAPROC.EXE", "QVL-SETACL.EXE", "QVLSETUPSTUB.EXE"};
+// The setup tool's own programs, never matched (this uninstaller among them: its
+// first stage waits in the installation folder while the second one removes it).
+inline constexpr const char* SetupToolPrograms[] = {"QVLSETUP.EXE", "QVLUNINSTALL.EXE", "QVLEXTRAPROC.EXE",
+                                                    "QVL-SETACL.EXE", "QVLSETUPSTUB.EXE"};
 
 void ResetProcessState();
 

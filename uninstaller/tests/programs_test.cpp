@@ -93,9 +93,10 @@ TEST_F(Programs, RunAndWaitReportsWhetherTheProgramRan) {
 
 TEST_F(Programs, ConflictingProcessesAreEndedAndAwaited) {
     machine.processes = {{4, "C:\\App\\app.exe"}, {8, "C:\\Windows\\explorer.exe"}, {12, "c:\\app\\APP.exe"},
-                         {16, "C:\\App\\helper.exe"}};
-    UninstallFileList = {"C:\\App\\app.exe", "C:\\App\\*.*", "C:\\App\\other.exe"};
-    UninstallFileCount = 3;
+                         {16, "C:\\App\\helper.exe"}, {20, "C:\\App\\QVLUninstall.exe"}};
+    // The uninstaller's own first stage waits in the installation folder: never ended.
+    UninstallFileList = {"C:\\App\\app.exe", "C:\\App\\*.*", "C:\\App\\other.exe", "C:\\App\\QVLUninstall.exe"};
+    UninstallFileCount = 4;
     UninstallCommandLine = "/S /log";
     EndConflictingProcesses();
     // The first process listed is never matched nor logged.
@@ -104,7 +105,7 @@ TEST_F(Programs, ConflictingProcessesAreEndedAndAwaited) {
     EXPECT_GE(machine.slept, 8000u);
     EXPECT_FALSE(EndingProcesses);
     EXPECT_EQ(machine.fileText("C:\\Windows\\Temp\\qvluninproclog.dat"),
-              "C:\\Windows\\explorer.exe\r\nc:\\app\\APP.exe\r\nC:\\App\\helper.exe\r\n"
+              "C:\\Windows\\explorer.exe\r\nc:\\app\\APP.exe\r\nC:\\App\\helper.exe\r\nC:\\App\\QVLUninstall.exe\r\n"
               "\r\nCONFLICTING PROCESS:C:\\App\\app.exe\r\n");
 }
 
