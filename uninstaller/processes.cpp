@@ -99,6 +99,28 @@ bool EndMatchedProcesses() {
 
 bool SetTokenPrivilege(bool enable, const std::string& name) { return platform().setTokenPrivilege(name, enable); }
 
+bool SetPrivilegeSafe(bool enable, const std::string& name) {
+    try {
+        return SetTokenPrivilege(enable, name);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool RestartMatchedPrograms() {
+    Platform& pf = platform();
+    bool ok = true;
+    for (const std::string& path : MatchedProcessPaths) {
+        pf.pumpMessages();
+        ProcessHandle h = pf.startProcess(quotedPath(path), {}, SW_SHOWNORMAL_);
+        if (!h) ok = false;
+        pf.closeProcess(h);
+        pf.sleep(1000);
+        pf.pumpMessages();
+    }
+    return ok;
+}
+
 void ResetProcessState() {
     MatchedProcessIds.clear();
     MatchedProcessPaths.clear();

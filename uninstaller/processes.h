@@ -32,6 +32,11 @@ void MatchProcesses(const std::string& file, bool partial, const std::vector<std
 // Ends every matched process; true when none failed.
 bool EndMatchedProcesses();
 bool SetTokenPrivilege(bool enable, const std::string& name);
+// SetTokenPrivilege with every failure reported as false.
+bool SetPrivilegeSafe(bool enable, const std::string& name);
+// Starts every program of the matched-process table again, one after another;
+// true when all started.
+bool RestartMatchedPrograms();
 
 // The setup tool's own programs, never matched (this uninstaller among them: its
 // first stage waits in the installation folder while the second one removes it).

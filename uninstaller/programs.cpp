@@ -62,6 +62,25 @@ void EndConflictingProcesses() {
     if (logging) pf.writeFile(TempFolderPath + "\\" + ProcessLogName, log);
 }
 
+bool OpenWithShell(const std::string& path, int showCommand) {
+    bool ok = false;
+    ProcessHandle h = platform().shellExecute("open", path, {}, {}, showCommand, ok);
+    platform().closeProcess(h);
+    return ok;
+}
+
+bool ShellExecuteAndWait(const std::string& path, const std::string& parameters, std::string folder, bool wait,
+                         bool elevate, int showCommand) {
+    Platform& pf = platform();
+    if (trim(folder).empty()) folder = folderOf(path);
+    if (showCommand == 999) showCommand = IsConsoleProgram(path) ? SW_HIDE_ : SW_SHOWNORMAL_;
+    bool ok = false;
+    ProcessHandle h = pf.shellExecute(elevate ? "runas" : "open", path, parameters, folder, showCommand, ok);
+    if (ok && wait && h) AwaitProcess(h, 1000);
+    pf.closeProcess(h);
+    return ok;
+}
+
 std::string ProgramPathOf(const std::string& c) {
     for (const char* ext : {".EXE", ".COM", ".BAT", ".PIF"}) {
         std::size_t p = ifind(c, ext);

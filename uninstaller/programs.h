@@ -22,6 +22,14 @@ void EndConflictingProcesses();
 // Starts the <RUNPROGRAMS> command lines, each from its own folder.
 void RunPrograms();
 
+// Hands a path to the shell with its default verb.
+bool OpenWithShell(const std::string& path, int showCommand);
+// Starts a program through the shell ("runas" when elevate, else "open"), in its
+// own folder when none is given; show command 999 means hidden for a console
+// program and normal otherwise. Waits, letting messages through, when asked.
+bool ShellExecuteAndWait(const std::string& path, const std::string& parameters, std::string folder, bool wait,
+                         bool elevate, int showCommand);
+
 // The program path within a command line and the folder it is started from.
 std::string ProgramPathOf(const std::string& commandLine);
 std::string ProgramFolderOf(const std::string& commandLine, const std::string& program);

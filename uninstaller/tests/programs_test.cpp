@@ -156,6 +156,24 @@ TEST_F(Programs, ListingMethodsByPlatform) {
     EXPECT_FALSE(ListProcesses(paths, ids, 3, 10, 0, true));
 }
 
+TEST_F(Programs, ShellStartsUseTheProgramsFolderAndTheConsoleRule) {
+    machine.exeTypes["C:\\Tools\\con.exe"] = 0x4550;
+    EXPECT_TRUE(ShellExecuteAndWait("C:\\Tools\\con.exe", "/x", "", true, true, 999));
+    EXPECT_TRUE(ShellExecuteAndWait("C:\\Tools\\gui.exe", "", "D:\\Work", false, false, 999));
+    ASSERT_EQ(machine.started.size(), 2u);
+    EXPECT_EQ(machine.started[0].verb, "runas");
+    EXPECT_EQ(machine.started[0].folder, "C:\\Tools");
+    EXPECT_EQ(machine.started[0].show, SW_HIDE_);
+    EXPECT_EQ(LastExitCode, 7u);
+    EXPECT_EQ(machine.started[1].verb, "open");
+    EXPECT_EQ(machine.started[1].folder, "D:\\Work");
+    EXPECT_EQ(machine.started[1].show, SW_SHOWNORMAL_);
+
+    MatchedProcessPaths = {"C:\\App Dir\\a.exe"};
+    EXPECT_TRUE(RestartMatchedPrograms());
+    EXPECT_EQ(machine.started.back().commandLine, "\"C:\\App Dir\\a.exe\"");
+}
+
 // ---- COM registration ----
 
 TEST_F(Programs, ServersAreRegisteredInProcessOrThroughRegsvr32) {
