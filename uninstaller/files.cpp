@@ -63,7 +63,8 @@ void removePathOrGroup(Handler& h, const std::string& l) {
     Platform& pf = platform();
     std::size_t w = l.find("*.");
     if (w != npos) {
-        std::string folder = noTrailingBackslash(l.substr(0, w));
+        std::size_t slash = w == 0 ? npos : l.rfind('\\', w - 1);
+        std::string folder = slash == npos ? std::string() : l.substr(0, slash);
         std::vector<FoundFile> found;
         if (!pf.findFiles(l, found)) return;
         for (const FoundFile& f : found) {
@@ -158,7 +159,7 @@ std::vector<std::string> protectedFolders() {
                                      TempFolderPath};
     // Program Files (both), Common Files (both), the profile, and the shell's
     // own folders for this user and for all users.
-    static const int shellFolders[] = {0x26, 0x2A, 0x2B, 0x2C, 0x28, 0x3E, 0x00, 0x02, 0x05, 0x06, 0x07, 0x08,
+    static const int shellFolders[] = {0x26, 0x2A, 0x2B, 0x2C, 0x28, 0x00, 0x02, 0x05, 0x06, 0x07, 0x08,
                                        0x09, 0x0B, 0x0D, 0x0E, 0x10, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19,
                                        0x1A, 0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x27,
                                        0x2D, 0x2E, 0x2F, 0x30, 0x35, 0x36, 0x37};
@@ -210,12 +211,14 @@ void RemoveListedFiles() {
         std::size_t w = l.find("*.");
         bool skip = false;
         if (w != npos) {
-            std::string folder = l.substr(0, w);
+            // The folder the wildcard acts in (the text before the "\\" ahead of the "*.").
+            std::size_t slash = w == 0 ? npos : l.rfind('\\', w - 1);
+            std::string folder = slash == npos ? std::string() : l.substr(0, slash);
             skip = icontains(l, SystemFolder) || icontains(l, WindowsFolder) ||
                    iequals(l.substr(0, l.size() - 1), ProgramFilesFolder + "\\*.") ||
                    isProtected(guarded, folder);
             if (!skip) {
-                FindFiles(noTrailingBackslash(folder), l.substr(w), FindFilesOnly, false, false, false, false);
+                FindFiles(folder, l.substr(w), FindFilesOnly, false, false, false, false);
                 for (const std::string& f : FoundFileList) clearAttributes(f);
                 ClearFoundFiles();
             }

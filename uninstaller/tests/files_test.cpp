@@ -68,15 +68,20 @@ TEST_F(FileStep, WildcardsDeleteOneFolderAndNeverASystemOrShellFolder) {
     machine.putFile(App + "\\ro.dat", "r");
     machine.setFileAttributes(App + "\\ro.dat", ATTR_READONLY | ATTR_HIDDEN);
     machine.putFile(App + "\\sub\\keep.txt", "k");
+    machine.putFile("C:\\Logs\\log1.tmp", "k");
+    machine.putFile("C:\\Logs\\log2.tmp", "k");
+    machine.putFile("C:\\Logs\\other.tmp", "k");
     const std::vector<std::string> untouched = {
         "C:\\Windows\\w.txt", "C:\\Program Files (x86)\\p.txt", "C:\\root.txt", "C:\\Users\\user\\u.txt",
         "C:\\Users\\user\\Desktop\\d.txt", "C:\\Users\\user\\AppData\\Local\\l.txt", "C:\\Users\\other\\o.txt"};
     for (const std::string& f : untouched) machine.putFile(f, "x");
-    files({App + "\\*.*", "C:\\Windows\\*.*", "C:\\Program Files (x86)\\*.*", "C:\\*.*", "C:\\Users\\user\\*.txt",
+    files({"C:\\Logs\\log*.tmp", App + "\\*.*", "C:\\Windows\\*.*", "C:\\Program Files (x86)\\*.*", "C:\\*.*", "C:\\Users\\user\\*.txt",
            "C:\\Users\\user\\Desktop\\*.*", "C:\\Users\\user\\AppData\\Local\\*.*", "C:\\Users\\other\\*.*"});
     RemoveListedFiles();
     EXPECT_FALSE(machine.exists(App + "\\a.txt"));
     EXPECT_FALSE(machine.exists(App + "\\ro.dat"));
+    EXPECT_FALSE(machine.exists("C:\\Logs\\log2.tmp"));
+    EXPECT_TRUE(machine.exists("C:\\Logs\\other.tmp"));
     EXPECT_TRUE(machine.exists(App + "\\sub\\keep.txt"));
     for (const std::string& f : untouched) EXPECT_TRUE(machine.exists(f)) << f;
     EXPECT_TRUE(machine.restartOps.empty());
