@@ -29,6 +29,17 @@ void AwaitProcess(std::uint64_t process, std::uint32_t sliceMilliseconds) {
     LastExitCode = pf.processExitCode(process, code) ? code : 0;
 }
 
+void WaitLettingMessagesThrough(std::uint32_t milliseconds) {
+    Platform& pf = platform();
+    while (milliseconds > 0) {
+        std::uint32_t slice = milliseconds < 50 ? milliseconds : 50;
+        pf.pumpMessages();
+        pf.sleep(slice);
+        milliseconds -= slice;
+    }
+    pf.pumpMessages();
+}
+
 namespace {
 bool regsvr32(const std::string& systemFolder, const std::string& path, bool unregister) {
     std::string program = systemFolder + "\\regsvr32.exe";

@@ -40,5 +40,7 @@ bool RunAndWait(const std::string& commandLine, int showCommand);
 // messages through between them, until it has ended (or the wait fails); its
 // exit code goes to LastExitCode (0 when it cannot be read).
 void AwaitProcess(std::uint64_t process, std::uint32_t sliceMilliseconds);
+// Waits the given time in short slices, letting window messages through.
+void WaitLettingMessagesThrough(std::uint32_t milliseconds);
 
 }  // namespace unin

@@ -14,21 +14,7 @@
 namespace unin {
 
 namespace {
-
 constexpr std::size_t npos = std::string::npos;
-
-// Waits the given time in slices, letting window messages through.
-void waitPumping(std::uint32_t milliseconds) {
-    Platform& pf = platform();
-    while (milliseconds > 0) {
-        std::uint32_t slice = milliseconds < 100 ? milliseconds : 100;
-        pf.pumpMessages();
-        pf.sleep(slice);
-        milliseconds -= slice;
-    }
-    pf.pumpMessages();
-}
-
 }  // namespace
 
 void EndConflictingProcesses() {
@@ -55,7 +41,7 @@ void EndConflictingProcesses() {
         EndingProcesses = true;
         if (EndMatchedProcesses()) {
             pf.pumpMessages();
-            waitPumping(8000);
+            WaitLettingMessagesThrough(8000);
         }
         EndingProcesses = false;
     }

@@ -238,6 +238,17 @@ std::string ownFolder() {
     return folderOf(buf);
 }
 
+// A fresh uninstaller state on this machine and a test folder under C:\qvltest.
+std::string freshStateAndFolder(const std::string& name) {
+    ResetUninstallerState();
+    DetectOsVersion();
+    GetSystemFolders();
+    const std::string dir = "C:\\qvltest\\" + name;
+    CreateDirectoryA("C:\\qvltest", nullptr);
+    CreateDirectoryA(dir.c_str(), nullptr);
+    return dir;
+}
+
 bool keyIn(RegView view, const std::string& key, RegRoot root = HKEY_LOCAL_MACHINE_) {
     return machine.regOpenKey(root, key, view) == 0;
 }
@@ -301,12 +312,7 @@ TEST_CASE(SharedLibraryCountsGoDownInTheirView) {
 }
 
 TEST_CASE(AFileHeldOpenIsDeletedAtTheRestart) {
-    ResetUninstallerState();
-    DetectOsVersion();
-    GetSystemFolders();
-    const std::string dir = "C:\\qvltest\\removal";
-    CreateDirectoryA("C:\\qvltest", nullptr);
-    CreateDirectoryA(dir.c_str(), nullptr);
+    const std::string dir = freshStateAndFolder("removal");
     const std::string held = dir + "\\held file.txt", loose = dir + "\\loose.txt";
     writeText(held, "held");
     writeText(loose, "loose");
@@ -330,12 +336,7 @@ TEST_CASE(AFileHeldOpenIsDeletedAtTheRestart) {
 }
 
 TEST_CASE(TestServerIsRegisteredInProcessAndThroughRegsvr32) {
-    ResetUninstallerState();
-    DetectOsVersion();
-    GetSystemFolders();
-    const std::string dir = "C:\\qvltest\\com dir";
-    CreateDirectoryA("C:\\qvltest", nullptr);
-    CreateDirectoryA(dir.c_str(), nullptr);
+    const std::string dir = freshStateAndFolder("com dir");
     const std::string server = dir + "\\qvltestserver.dll";
     CHECK(CopyFileA((ownFolder() + "\\qvltestserver.dll").c_str(), server.c_str(), FALSE));
     const std::string key = "Software\\QVLTestServer";
@@ -359,12 +360,7 @@ TEST_CASE(TestServerIsRegisteredInProcessAndThroughRegsvr32) {
 }
 
 TEST_CASE(ARunningProgramIsFoundAndEndedByItsPath) {
-    ResetUninstallerState();
-    DetectOsVersion();
-    GetSystemFolders();
-    const std::string dir = "C:\\qvltest\\proc";
-    CreateDirectoryA("C:\\qvltest", nullptr);
-    CreateDirectoryA(dir.c_str(), nullptr);
+    const std::string dir = freshStateAndFolder("proc");
     const std::string program = dir + "\\sleeper.exe";
     char self[MAX_PATH + 1] = {};
     GetModuleFileNameA(nullptr, self, MAX_PATH);
