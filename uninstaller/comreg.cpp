@@ -13,12 +13,12 @@ bool RunAndWait(const std::string& commandLine, int showCommand) {
     Platform& pf = platform();
     ProcessHandle h = pf.startProcess(commandLine, {}, showCommand < 0 ? SW_SHOWNORMAL_ : showCommand);
     if (!h) return false;
-    AwaitProcess(h, 100);
+    bool ended = AwaitProcess(h, 100);
     pf.closeProcess(h);
-    return true;
+    return ended;
 }
 
-void AwaitProcess(std::uint64_t process, std::uint32_t sliceMilliseconds) {
+bool AwaitProcess(std::uint64_t process, std::uint32_t sliceMilliseconds) {
     Platform& pf = platform();
     WaitResult w;
     do {
@@ -27,6 +27,7 @@ void AwaitProcess(std::uint64_t process, std::uint32_t sliceMilliseconds) {
     } while (w == WaitResult::TimedOut);
     std::uint32_t code = 0;
     LastExitCode = pf.processExitCode(process, code) ? code : 0;
+    return w == WaitResult::Ended || w == WaitResult::Abandoned;
 }
 
 void WaitLettingMessagesThrough(std::uint32_t milliseconds) {

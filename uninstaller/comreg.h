@@ -33,13 +33,15 @@ int RevertRedirection();
 
 // Starts a command line with a show command and waits for it while letting window
 // messages through; its exit code goes to LastExitCode. False when it did not start
-// (LastExitCode then keeps its value), so callers see the program's real result.
+// (LastExitCode then keeps its value) or its end could not be awaited, so callers
+// see the program's real result.
 bool RunAndWait(const std::string& commandLine, int showCommand);
 
 // Waits for a started process in slices of the given length, letting window
 // messages through between them, until it has ended (or the wait fails); its
-// exit code goes to LastExitCode (0 when it cannot be read).
-void AwaitProcess(std::uint64_t process, std::uint32_t sliceMilliseconds);
+// exit code goes to LastExitCode (0 when it cannot be read). True when the
+// process ended.
+bool AwaitProcess(std::uint64_t process, std::uint32_t sliceMilliseconds);
 // Waits the given time in short slices, letting window messages through.
 void WaitLettingMessagesThrough(std::uint32_t milliseconds);
 

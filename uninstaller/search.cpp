@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "uninstaller/definition.h"
+#include "uninstaller/files.h"
 #include "uninstaller/folders.h"
 #include "uninstaller/platform.h"
 #include "uninstaller/restart.h"
@@ -102,8 +103,11 @@ void RemoveProgramFolders() {
     pf.pumpMessages();
     WaitSeconds(0.5f);
     pf.pumpMessages();
-    for (const std::string& f : ProgramFolderList) pf.setFileAttributes(f, ATTR_NORMAL);
+    for (const std::string& f : ProgramFolderList)
+        if (!IsProtectedFolder(f)) pf.setFileAttributes(f, ATTR_NORMAL);
     for (const std::string& f : ProgramFolderList) {
+        // A system or shell folder is never removed, not even when empty.
+        if (IsProtectedFolder(f)) continue;
         pf.pumpMessages();
         if (pf.removeFolder(f)) continue;
         // Only a folder that is still there waits for the restart.

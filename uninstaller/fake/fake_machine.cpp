@@ -379,7 +379,7 @@ ProcessHandle FakeMachine::shellExecute(const std::string& verb, const std::stri
 }
 
 WaitResult FakeMachine::waitProcess(ProcessHandle process, std::uint32_t) {
-    return exitCodes_.count(process) ? WaitResult::Ended : WaitResult::Failed;
+    return exitCodes_.count(process) && !waitFails ? WaitResult::Ended : WaitResult::Failed;
 }
 
 bool FakeMachine::processExitCode(ProcessHandle process, std::uint32_t& code) {

@@ -50,6 +50,7 @@ public:
     std::uint32_t nextExitCode = 0;                             // exit code of started processes
     std::function<std::uint32_t(const std::string&)> onStart;   // runs a started command line
     bool startFails = false;                                    // no program can be started
+    bool waitFails = false;                                     // waiting for a process fails
     int messageAnswer = IDOK_;
     std::map<std::string, std::uint32_t> exeTypes;   // SHGFI_EXETYPE answers by path
     std::string browser;                             // the program that opens .html files

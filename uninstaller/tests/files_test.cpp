@@ -290,9 +290,11 @@ TEST_F(FileStep, ProgramFoldersInUseAreRemovedAtTheRestart) {
     machine.createFolder("C:\\PF");
     machine.createFolder("C:\\PF\\Empty");
     machine.putFile("C:\\PF\\Busy\\in-use.dll", "x");
-    ProgramFolderList = {"C:\\PF\\Empty", "C:\\PF\\Busy", "C:\\PF\\Missing"};
+    machine.createFolder("C:\\Users\\user\\Desktop");
+    ProgramFolderList = {"C:\\PF\\Empty", "C:\\PF\\Busy", "C:\\PF\\Missing", "C:\\Users\\user\\Desktop\\"};
     RemoveProgramFolders();
     EXPECT_FALSE(machine.exists("C:\\PF\\Empty"));
+    EXPECT_TRUE(machine.exists("C:\\Users\\user\\Desktop"));
     ASSERT_EQ(machine.restartOps.size(), 1u);
     EXPECT_EQ(machine.restartOps[0].source, "C:\\PF\\Busy");
     EXPECT_EQ(RestartNeeded, 1);

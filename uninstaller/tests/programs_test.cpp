@@ -89,6 +89,8 @@ TEST_F(Programs, RunAndWaitReportsWhetherTheProgramRan) {
     machine.startFails = false;
     EXPECT_TRUE(RunAndWait("C:\\there.exe", 1));
     EXPECT_EQ(LastExitCode, 7u);
+    machine.waitFails = true;   // its end is not known
+    EXPECT_FALSE(RunAndWait("C:\\there.exe", 1));
 }
 
 TEST_F(Programs, ConflictingProcessesAreEndedAndAwaited) {
