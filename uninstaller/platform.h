@@ -64,6 +64,7 @@ inline constexpr std::uint32_t ATTR_SYSTEM = 0x4;
 inline constexpr std::uint32_t ATTR_DIRECTORY = 0x10;
 inline constexpr std::uint32_t ATTR_ARCHIVE = 0x20;
 inline constexpr std::uint32_t ATTR_NORMAL = 0x80;
+inline constexpr std::uint32_t ATTR_REPARSE_POINT = 0x400;   // junction or symbolic link
 
 struct FoundFile {
     std::string name;          // file name without folder
@@ -185,7 +186,10 @@ public:
     // Ends the program: code 0 or less the ordinary end (exit code 0), above 0 at
     // once with that exit code. Never returns.
     [[noreturn]] virtual void endProgram(int code) = 0;
+    // Every running process with its full image path (empty when the process
+    // cannot be opened), in the system's snapshot order; false when no snapshot.
     virtual bool listProcesses(std::vector<ProcessEntry>& processes) { return false; }
+    // Terminates the process with exit code 0; false when it cannot be opened or ended.
     virtual bool terminateProcess(std::uint32_t pid) { return false; }
     // A privilege of the own token on or off ("SeShutdownPrivilege", "SeDebugPrivilege").
     virtual bool setTokenPrivilege(const std::string& name, bool enable) { return false; }

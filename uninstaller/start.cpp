@@ -20,17 +20,6 @@ constexpr std::size_t npos = std::string::npos;
 
 bool has(const std::string& upperText, const char* sw) { return upperText.find(sw) != npos; }
 
-// Waits in slices, letting window messages through.
-void pause(std::uint32_t milliseconds) {
-    Platform& pf = platform();
-    while (milliseconds > 0) {
-        std::uint32_t slice = milliseconds < 50 ? milliseconds : 50;
-        pf.pumpMessages();
-        pf.sleep(slice);
-        milliseconds -= slice;
-    }
-    pf.pumpMessages();
-}
 
 // "/PROCREG:" mode: registrations listed before a restart are done after it.
 [[noreturn]] void processRegistrationList(const std::string& cmd, const std::string& up) {
@@ -133,12 +122,12 @@ void secondStage(const std::string& up) {
     LoadQuestionWindow();
     if (Seams.preUninstallChecks) Seams.preUninstallChecks();
     if (UninstQuestion.AutoUninstallMode) {
-        if (!fromUninstall) pause(3000);
+        if (!fromUninstall) WaitLettingMessagesThrough(3000);
         pf.pumpMessages();
         if (Seams.runSequence) Seams.runSequence();
         LeaveProgram(0);
     }
-    pause(250);
+    WaitLettingMessagesThrough(250);
     if (!trim(AutorunUninstallEntry).empty() && Seams.patchOrderRefuses && Seams.patchOrderRefuses()) {
         ShowNotice2();
         std::uint32_t a = pf.fileAttributes(UninstQuestion.UninstallSettingsFile);

@@ -1,6 +1,12 @@
 #include "uninstaller/state.h"
 
+#include "uninstaller/comreg.h"
 #include "uninstaller/definition.h"
+#include "uninstaller/files.h"
+#include "uninstaller/processes.h"
+#include "uninstaller/programs.h"
+#include "uninstaller/registry.h"
+#include "uninstaller/search.h"
 #include "uninstaller/taskitems.h"
 
 namespace unin {
@@ -42,6 +48,12 @@ void ResetUninstallerState() {
     ConsoleUserName.clear();
     ResetDefinition();
     ResetTaskItem();
+    ResetRegistryState();
+    ResetFileStepState();
+    ResetSearchState();
+    ResetProcessState();
+    EndingProcesses = false;
+    RunAsLoggedOnUserHook = nullptr;
 }
 
 }  // namespace unin

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "uninstaller/platform.h"
 
@@ -24,6 +25,10 @@ struct UninstQuestionMembers {
     bool NOREGISTRYPROCESS = false;
     bool AUTOFORCEREBOOTONE = false;
     bool AUTOFORCEREBOOTTWO = false;
+    // Hidden lists shared by the removal steps: List2 the setup-created folders
+    // left for the leftover step, List3 what was scheduled for the restart, List4
+    // and List5 the running processes' paths and ids (decimal texts).
+    std::vector<std::string> List2, List3, List4, List5;
 };
 inline UninstQuestionMembers UninstQuestion;
 

@@ -211,6 +211,7 @@ std::uint32_t FakeMachine::fileAttributes(const std::string& path) {
     std::uint32_t a = 0;
     if (auto it = extraAttributes_.find(h.string()); it != extraAttributes_.end()) a = it->second;
     if (fs::is_directory(st)) a |= ATTR_DIRECTORY;
+    if (fs::is_symlink(fs::symlink_status(h, ec))) a |= ATTR_REPARSE_POINT;
     return a ? a : ATTR_NORMAL;
 }
 
@@ -260,8 +261,13 @@ bool FakeMachine::createFolder(const std::string& path) {
 bool FakeMachine::removeFolder(const std::string& path) {
     std::error_code ec;
     fs::path h = hostPath(path);
-    if (!fs::is_directory(h, ec) || !fs::is_empty(h, ec)) {
-        fileError = ERROR_ACCESS_DENIED_;
+    if (!fs::is_directory(h, ec)) {
+        fileError = fs::exists(h, ec) ? 267 /* not a folder */ : ERROR_FILE_NOT_FOUND_;
+        return false;
+    }
+    if (fs::is_symlink(fs::symlink_status(h, ec))) return fs::remove(h, ec);   // the link only
+    if (!fs::is_empty(h, ec)) {
+        fileError = 145;   // folder not empty
         return false;
     }
     return fs::remove(h, ec);
@@ -278,6 +284,10 @@ bool FakeMachine::deleteFile(const std::string& path) {
         fileError = ERROR_ACCESS_DENIED_;
         return false;
     }
+    if (isLocked(path)) {
+        fileError = ERROR_SHARING_VIOLATION_;
+        return false;
+    }
     extraAttributes_.erase(h.string());
     return fs::remove(h, ec);
 }
@@ -291,6 +301,10 @@ bool FakeMachine::copyFile(const std::string& source, const std::string& target,
     }
     if (!fs::is_directory(t.parent_path(), ec)) {
         fileError = ERROR_PATH_NOT_FOUND_;
+        return false;
+    }
+    if (isLocked(target)) {
+        fileError = ERROR_SHARING_VIOLATION_;
         return false;
     }
     auto opt = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
@@ -322,6 +336,10 @@ bool FakeMachine::writeFile(const std::string& path, const std::string& bytes) {
         fileError = ERROR_ACCESS_DENIED_;
         return false;
     }
+    if (isLocked(path)) {
+        fileError = ERROR_SHARING_VIOLATION_;
+        return false;
+    }
     std::ofstream out(h, std::ios::binary);
     out << bytes;
     return static_cast<bool>(out);
@@ -343,6 +361,7 @@ bool FakeMachine::moveFileAtRestart(const std::string& source, const std::string
 
 ProcessHandle FakeMachine::startProcess(const std::string& commandLine, const std::string& folder,
                                         int showCommand) {
+    if (startFails) return 0;
     started.push_back({"", commandLine, "", folder, showCommand});
     ProcessHandle h = nextHandle_++;
     exitCodes_[h] = onStart ? onStart(commandLine) : nextExitCode;
@@ -360,7 +379,7 @@ ProcessHandle FakeMachine::shellExecute(const std::string& verb, const std::stri
 }
 
 WaitResult FakeMachine::waitProcess(ProcessHandle process, std::uint32_t) {
-    return exitCodes_.count(process) ? WaitResult::Ended : WaitResult::Failed;
+    return exitCodes_.count(process) && !waitFails ? WaitResult::Ended : WaitResult::Failed;
 }
 
 bool FakeMachine::processExitCode(ProcessHandle process, std::uint32_t& code) {
@@ -373,6 +392,47 @@ bool FakeMachine::processExitCode(ProcessHandle process, std::uint32_t& code) {
 MutexHandle FakeMachine::createMutex(const std::string& name, bool) {
     mutexes.push_back(name);
     return nextHandle_++;
+}
+
+bool FakeMachine::isLocked(const std::string& path) const {
+    for (const std::string& l : lockedFiles)
+        if (iequals(l, path)) return true;
+    return false;
+}
+
+void FakeMachine::makeJunction(const std::string& link, const std::string& target) {
+    fs::path h = hostPath(link);
+    fs::create_directories(h.parent_path());
+    fs::create_directory_symlink(hostPath(target), h);
+}
+
+bool FakeMachine::listProcesses(std::vector<ProcessEntry>& list) {
+    list = processes;
+    return true;
+}
+
+bool FakeMachine::terminateProcess(std::uint32_t pid) {
+    for (std::uint32_t r : refusedTermination)
+        if (r == pid) return false;
+    for (auto it = processes.begin(); it != processes.end(); ++it) {
+        if (it->pid != pid) continue;
+        processes.erase(it);
+        terminated.push_back(pid);
+        return true;
+    }
+    return false;
+}
+
+bool FakeMachine::setTokenPrivilege(const std::string& name, bool enable) {
+    privilegeChanges.push_back((enable ? "+" : "-") + name);
+    return privilegesOk;
+}
+
+bool FakeMachine::callServerRegistration(const std::string& path, bool unregister) {
+    registrations.push_back({path, unregister});
+    for (const auto& [p, answer] : serverAnswers)
+        if (iequals(p, path)) return answer;
+    return true;
 }
 
 void FakeMachine::endProgram(int code) { throw ProgramEnded{code > 0 ? code : 0}; }

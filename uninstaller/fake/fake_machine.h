@@ -49,6 +49,8 @@ public:
     std::map<std::pair<int, int>, std::string> resources;
     std::uint32_t nextExitCode = 0;                             // exit code of started processes
     std::function<std::uint32_t(const std::string&)> onStart;   // runs a started command line
+    bool startFails = false;                                    // no program can be started
+    bool waitFails = false;                                     // waiting for a process fails
     int messageAnswer = IDOK_;
     std::map<std::string, std::uint32_t> exeTypes;   // SHGFI_EXETYPE answers by path
     std::string browser;                             // the program that opens .html files
@@ -56,6 +58,16 @@ public:
     std::uint32_t connectionFlags = 0;
     bool networkAlive = false;
     std::uint32_t networkType = 0;
+    // Files held open by a running program (Windows paths, any case): deleting or
+    // overwriting them fails with a sharing violation.
+    std::vector<std::string> lockedFiles;
+    // Running processes in snapshot order; terminating one removes it unless its
+    // id is refused.
+    std::vector<ProcessEntry> processes;
+    std::vector<std::uint32_t> refusedTermination;
+    bool privilegesOk = true;
+    // Answers of the servers' own registration entries by path (missing: true).
+    std::map<std::string, bool> serverAnswers;
 
     // ---- what the uninstaller did ----
     struct Started {
@@ -78,6 +90,18 @@ public:
     std::uint32_t slept = 0;
     std::string currentFolder;
     bool ghostingDisabled = false;
+    std::vector<std::uint32_t> terminated;
+    struct Registration {
+        std::string path;
+        bool unregister = false;
+    };
+    std::vector<Registration> registrations;   // in-process entry calls
+    std::vector<std::string> privilegeChanges; // "+name" / "-name"
+    int redirectionSwitches = 0;
+    int associationNotices = 0;
+    bool isLocked(const std::string& path) const;
+    // Makes a path a junction to another folder of the machine.
+    void makeJunction(const std::string& link, const std::string& target);
 
     // ---- Platform ----
     long regCreateKey(RegRoot root, const std::string& subkey, RegView view) override;
@@ -124,6 +148,19 @@ public:
     MutexHandle createMutex(const std::string& name, bool initialOwner) override;
     void releaseMutex(MutexHandle mutex) override { ++mutexesReleased; }
     [[noreturn]] void endProgram(int code) override;
+    bool listProcesses(std::vector<ProcessEntry>& list) override;
+    bool terminateProcess(std::uint32_t pid) override;
+    bool setTokenPrivilege(const std::string& name, bool enable) override;
+    bool callServerRegistration(const std::string& path, bool unregister) override;
+    bool disableRedirection() override {
+        ++redirectionSwitches;
+        return true;
+    }
+    bool revertRedirection() override {
+        ++redirectionSwitches;
+        return true;
+    }
+    void notifyAssociationsChanged() override { ++associationNotices; }
 
     int isAdministratorsMember() override { return adminMember; }
     int isUserAnAdmin() override { return userIsAdmin; }

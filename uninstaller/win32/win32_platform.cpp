@@ -6,6 +6,7 @@
 #include <commctrl.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include "uninstaller/text.h"
 
@@ -339,6 +340,39 @@ bool Win32Platform::setTokenPrivilege(const std::string& name, bool enable) {
               AdjustTokenPrivileges(token, FALSE, &tp, 0, nullptr, nullptr) &&
               GetLastError() != ERROR_NOT_ALL_ASSIGNED;
     CloseHandle(token);
+    return ok;
+}
+
+bool Win32Platform::listProcesses(std::vector<ProcessEntry>& processes) {
+    processes.clear();
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32 pe{};
+    pe.dwSize = sizeof pe;
+    for (BOOL more = Process32First(snap, &pe); more; more = Process32Next(snap, &pe)) {
+        ProcessEntry e;
+        e.pid = pe.th32ProcessID;
+        if (e.pid != 0) {
+            HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, e.pid);
+            if (!h) h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, e.pid);
+            if (h) {
+                char buf[MAX_PATH + 1] = {};
+                DWORD size = MAX_PATH;
+                if (QueryFullProcessImageNameA(h, 0, buf, &size)) e.path = TrimAtNull(std::string(buf, size));
+                CloseHandle(h);
+            }
+        }
+        processes.push_back(std::move(e));
+    }
+    CloseHandle(snap);
+    return true;
+}
+
+bool Win32Platform::terminateProcess(std::uint32_t pid) {
+    HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
+    if (!h) return false;
+    bool ok = TerminateProcess(h, 0) != FALSE;
+    CloseHandle(h);
     return ok;
 }
 

@@ -52,6 +52,8 @@ public:
     void releaseMutex(MutexHandle mutex) override;
     [[noreturn]] void endProgram(int code) override;
     bool setTokenPrivilege(const std::string& name, bool enable) override;
+    bool listProcesses(std::vector<ProcessEntry>& processes) override;
+    bool terminateProcess(std::uint32_t pid) override;
 
     int isAdministratorsMember() override;
     int isUserAnAdmin() override;

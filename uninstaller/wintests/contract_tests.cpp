@@ -9,9 +9,13 @@
 #include <string>
 #include <vector>
 
+#include "uninstaller/comreg.h"
 #include "uninstaller/definition.h"
+#include "uninstaller/files.h"
 #include "uninstaller/folders.h"
 #include "uninstaller/osinfo.h"
+#include "uninstaller/processes.h"
+#include "uninstaller/registry.h"
 #include "uninstaller/restart.h"
 #include "uninstaller/state.h"
 #include "uninstaller/text.h"
@@ -226,6 +230,167 @@ TEST_CASE(DeletionAtRestartIsQueued) {
     if (!icontains(v.data, shortName)) std::printf("  queue: %s\n", StripChars(v.data, std::string(1, '\0')).c_str());
 }
 
+// ---- removal engine ----
+
+std::string ownFolder() {
+    char buf[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, buf, MAX_PATH);
+    return folderOf(buf);
+}
+
+// A fresh uninstaller state on this machine and a test folder under C:\qvltest.
+std::string freshStateAndFolder(const std::string& name) {
+    ResetUninstallerState();
+    DetectOsVersion();
+    GetSystemFolders();
+    const std::string dir = "C:\\qvltest\\" + name;
+    CreateDirectoryA("C:\\qvltest", nullptr);
+    CreateDirectoryA(dir.c_str(), nullptr);
+    return dir;
+}
+
+bool keyIn(RegView view, const std::string& key, RegRoot root = HKEY_LOCAL_MACHINE_) {
+    return machine.regOpenKey(root, key, view) == 0;
+}
+
+TEST_CASE(RegistryStepsActInBothViews) {
+    ResetUninstallerState();
+    Mode64Bit = 2;
+    const std::string product = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\QVLStepProduct";
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, product, RegView::View64);
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, product, RegView::View32);
+    CreateKeyList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", 64}, {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep\\Sub", 64},
+                     {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", 0}};
+    SetValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", "Path", "%SystemRoot%\\x.exe", "STRING", NoConditionMarker, "", 0, 64},
+                    {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", "Count", "5", "DWORD", NoConditionMarker, "", 0, 0}};
+    RunRegistrySteps();
+    RegValue v;
+    CHECK_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVLStep", "Path", RegView::View64, v), 0L);
+    CHECK_EQ(v.type, static_cast<std::uint32_t>(REG_EXPAND_SZ));
+    CHECK_EQ(v.data, std::string("%SystemRoot%\\x.exe"));
+    CHECK(machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVLStep", "Path", RegView::View32, v) != 0);
+    CHECK_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVLStep", "Count", RegView::View32, v), 0L);
+    CHECK_EQ(v.dword, 5u);
+    CHECK(keyIn(RegView::View64, "SOFTWARE\\QVLStep\\Sub"));
+    CHECK(!keyIn(RegView::View32, "SOFTWARE\\QVLStep\\Sub"));
+
+    // Parent before child in the list: the child goes first. The product's entry
+    // goes in its own (64-bit) view only.
+    CreateKeyList.clear();
+    SetValueList.clear();
+    DeleteValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", "Count", 0}};
+    DeleteKeyList = {{"HKEY_LOCAL_MACHINE\\" + product, 0}, {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", 64},
+                     {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep\\Sub", 64}};
+    RunRegistrySteps();
+    CHECK(!keyIn(RegView::View64, product));
+    CHECK(keyIn(RegView::View32, product));
+    CHECK(!keyIn(RegView::View64, "SOFTWARE\\QVLStep"));
+    CHECK(keyIn(RegView::View32, "SOFTWARE\\QVLStep"));
+    CHECK(machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVLStep", "Count", RegView::View32, v) != 0);
+    machine.regDeleteKey(HKEY_LOCAL_MACHINE_, "SOFTWARE", "QVLStep", RegView::View32);
+    machine.regDeleteKey(HKEY_LOCAL_MACHINE_, folderOf(product), leafOf(product), RegView::View32);
+}
+
+TEST_CASE(SharedLibraryCountsGoDownInTheirView) {
+    ResetUninstallerState();
+    const std::string lib = "C:\\qvltest\\shared\\counted.dll";
+    for (RegView view : {RegView::View64, RegView::View32}) {
+        machine.regCreateKey(HKEY_LOCAL_MACHINE_, SharedDllsKey, view);
+        RegValue v;
+        v.type = REG_DWORD_;
+        v.dword = view == RegView::View64 ? 2 : 1;
+        CHECK_EQ(machine.regSetValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, lib, view, v), 0L);
+    }
+    CHECK_EQ(AdjustSharedDllCount(lib, true), 0);
+    RegValue back;
+    CHECK_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, lib, RegView::View64, back), 0L);
+    CHECK_EQ(back.dword, 1u);
+    CHECK_EQ(AdjustSharedDllCount(lib, false), 2);
+    CHECK(machine.regQueryValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, lib, RegView::View32, back) != 0);
+    CHECK_EQ(AdjustSharedDllCount(lib, true), 2);
+    CHECK(machine.regQueryValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, lib, RegView::View64, back) != 0);
+}
+
+TEST_CASE(AFileHeldOpenIsDeletedAtTheRestart) {
+    const std::string dir = freshStateAndFolder("removal");
+    const std::string held = dir + "\\held file.txt", loose = dir + "\\loose.txt";
+    writeText(held, "held");
+    writeText(loose, "loose");
+    HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    CHECK(h != INVALID_HANDLE_VALUE);
+    UninstQuestion.ActualCurDir = dir;
+    UninstallFileList = {held, loose};
+    UninstallFileCount = 2;
+    RemoveListedFiles();
+    CloseHandle(h);
+    CHECK(!FileExists(loose));
+    CHECK(FileExists(held));
+    CHECK_EQ(RestartNeeded, 1);
+    CHECK(UninstQuestion.List3.size() == 1 && UninstQuestion.List3[0] == held);
+    RegValue v;
+    CHECK_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                                   "PendingFileRenameOperations", RegView::View64, v),
+             0L);
+    std::string shortName = leafOf(machine.shortPathName(held));
+    CHECK(!shortName.empty() && icontains(v.data, shortName));
+}
+
+TEST_CASE(TestServerIsRegisteredInProcessAndThroughRegsvr32) {
+    const std::string dir = freshStateAndFolder("com dir");
+    const std::string server = dir + "\\qvltestserver.dll";
+    CHECK(CopyFileA((ownFolder() + "\\qvltestserver.dll").c_str(), server.c_str(), FALSE));
+    const std::string key = "Software\\QVLTestServer";
+    CHECK(CallServerRegistration(server, false));
+    CHECK(keyIn(RegView::View64, key, HKEY_CURRENT_USER_));
+    CHECK(CallServerRegistration(server, true));
+    CHECK(!keyIn(RegView::View64, key, HKEY_CURRENT_USER_));
+
+    CHECK(RegisterWithRegsvr32(SystemFolder, server));
+    CHECK_EQ(LastExitCode, 0u);
+    CHECK(keyIn(RegView::View64, key, HKEY_CURRENT_USER_));
+    CHECK(UnregisterWithRegsvr32(SystemFolder, server));
+    CHECK(!keyIn(RegView::View64, key, HKEY_CURRENT_USER_));
+    CHECK(!RegisterWithRegsvr32(SystemFolder, dir + "\\missing.dll"));   // regsvr32 reports the failure
+
+    // A hidden server counts as missing: its entry is not called.
+    SetFileAttributesA(server.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    CHECK(!CallServerRegistration(server, false));
+    CHECK(!keyIn(RegView::View64, key, HKEY_CURRENT_USER_));
+    SetFileAttributesA(server.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_CASE(ARunningProgramIsFoundAndEndedByItsPath) {
+    const std::string dir = freshStateAndFolder("proc");
+    const std::string program = dir + "\\sleeper.exe";
+    char self[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    CHECK(CopyFileA(self, program.c_str(), FALSE));
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string cmd = "\"" + program + "\" --sleep";
+    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        CHECK(!"sleeper started");
+        return;
+    }
+    CloseHandle(pi.hThread);
+    WaitForInputIdle(pi.hProcess, 2000);
+    std::vector<std::string> paths, ids;
+    bool found = false;
+    for (int tries = 0; tries < 20 && !found; ++tries) {
+        ListProcesses(paths, ids, OsPlatform, OsMajor, OsMinor, RunningUnderWow64);
+        MatchProcesses(program, false, paths, ids);
+        found = MatchedProcessCount > 0;
+        if (!found) Sleep(100);
+    }
+    CHECK(found);
+    CHECK(MatchedProcessCount == 1 && MatchedProcessIds[0] == pi.dwProcessId);
+    CHECK(EndMatchedProcesses());
+    CHECK_EQ(static_cast<long>(WaitForSingleObject(pi.hProcess, 5000)), static_cast<long>(WAIT_OBJECT_0));
+    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hProcess);
+}
+
 // ---- the program ----
 
 struct Layout {
@@ -331,6 +496,11 @@ TEST_CASE(NoHelperIsWrittenWhenNoneIsBundled) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    // The running program the process tests find and end.
+    if (argc >= 2 && std::string(argv[1]) == "--sleep") {
+        Sleep(60000);
+        return 0;
+    }
     if (argc < 2) {
         std::printf("usage: uninstaller_contract_tests <QVLUninstall.exe>\n");
         return 2;
