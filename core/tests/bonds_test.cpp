@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "core/bonds.h"
+#include "core/helpers.h"
 #include "core/paths.h"
 #include "core/testing/scripted_ui.h"
 #include "dialogs/settings.h"
@@ -99,6 +101,21 @@ TEST(Bonds, CentrosymmetricImagesAtOnePlaceAreListedOnce) {
     bondmax = 2.6;
     ASSERT_EQ(bondlist(1), 1);
     EXPECT_EQ(neighbours(readfile(progfile("Bonds1.vxd"))).size(), 6u);
+}
+
+TEST(Bonds, SevenCharacterLabelsStayWithinTheirRecord) {
+    makestructure(2.5, 2.5, 2.5, 90, 90, 90, "P 1", {{"Cu1", 0, 0, 0}});
+    std::memcpy(inat[0][0].label, "Cu12345", 7);  // all seven bytes, no terminator
+    copytext(inat[0][0].typesym, "4a");
+    bondmax = 2.6;
+    bondangles = 1;
+    anglemax = 2.6;
+    ligmax = 4.0;
+    ASSERT_EQ(bondlist(1), 1);
+    std::string text = readfile(progfile("Bonds1.vxd"));
+    EXPECT_NE(text.find(" Central:    1 Cu12345 - Type:"), std::string::npos) << text;
+    EXPECT_EQ(text.find("4a"), std::string::npos) << text;
+    EXPECT_EQ(neighbours(text).size(), 6u);
 }
 
 TEST(Bonds, CentralAtomOutsideTheSetIsRefused) {

@@ -35,7 +35,9 @@ protected:
 
 TEST_F(Building, ResetStartsFromTheIdentityForOperatorFormats) {
     xtal[0].nsymline = 5;
+    xtal[0].matvalid = 1;
     resetset(2);
+    EXPECT_EQ(xtal[0].matvalid, 0);  // the old matrices are not those of the new line
     EXPECT_EQ(iset, 0);
     EXPECT_EQ(xtal[0].symkind, 4);
     ASSERT_EQ(xtal[0].nsymline, 1);
@@ -167,6 +169,39 @@ TEST_F(Building, TemperatureFactorsByLabel) {
     EXPECT_DOUBLE_EQ(inat[0][1].tfaniso[0], 0.7);
     settfbylabel("Na1", v, 0, 6, false);
     EXPECT_TRUE(user.said("Temperature factor atom label not identified", "Message"));
+}
+
+TEST_F(Building, TemperatureFactorsByLabelAndAtomNumber) {
+    // ICSD style: the atom number sits in mult; two characters are tried first,
+    // then one.
+    const char* labels[] = {"O", "Os", "O", "Si"};
+    const int numbers[] = {1, 2, 2, 2};
+    for (int i = 0; i < 4; ++i) {
+        AtomSite s = atomat(labels[i], 0.1 * i, 0, 0);
+        s.mult = numbers[i];
+        addinat(s, labels[i], "");
+    }
+    const double v[6] = {1, 2, 3, 4, 5, 6};
+    settfbylabel("Os", v, 2, 4, true);
+    EXPECT_EQ(inat[0][1].tftype, 4);
+    settfbylabel("O", v, 2, 6, true);  // "O" against "Os": two characters differ
+    EXPECT_EQ(inat[0][2].tftype, 6);
+    EXPECT_DOUBLE_EQ(inat[0][2].tfiso, 1);
+    settfbylabel("Sx", v, 2, 8, true);  // no two-character match: "S" of Si
+    EXPECT_EQ(inat[0][3].tftype, 8);
+    EXPECT_DOUBLE_EQ(inat[0][3].tfaniso[5], 6);
+    EXPECT_TRUE(user.messages.empty());
+
+    // A label that fills all seven bytes of the record, without a terminator.
+    AtomSite full = atomat("", 0.9, 0, 0);
+    std::memcpy(full.label, "Ca12345", 7);
+    copytext(full.typesym, "4a");
+    addinat(full, "Ca12345", "");
+    settfbylabel("Ca12345", v, 0, 10, false);
+    EXPECT_EQ(inat[0][4].tftype, 10);
+    settfbylabel("Ca123454", v, 0, 6, false);
+    EXPECT_TRUE(user.said("Temperature factor atom label not identified", "Message"));
+    EXPECT_EQ(inat[0][4].tftype, 10);
 }
 
 TEST_F(Building, ShelxIgnoreList) {

@@ -136,6 +136,8 @@ TEST_F(Services, UnreadableLineLeavesNoMatrixBehind) {
     ASSERT_EQ(d.nmat, 2);
     EXPECT_EQ(d.rotm(1, 0, 0), -1);
     EXPECT_EQ(d.rotm(1, 2, 2), 1);
+    d.nmat = 0;  // no slot counted for the line yet
+    EXPECT_FALSE(symmatline(0));
 }
 
 TEST_F(Services, SymreduceOffersBodyCentring) {
