@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "core/build.h"
+#include "core/cellexp.h"
 #include "core/defs.h"
 #include "core/helpers.h"
 #include "core/testing/scripted_ui.h"
 #include "formats/options.h"
 #include "shell/defaults.h"
+#include "fixtures.h"
 
 namespace {
 AtomSite atomat(const char* label, double x, double y, double z) {
@@ -235,4 +238,53 @@ TEST_F(Building, CompleteCellFillsWhatTheAxesFix) {
     completecell(&h);
     EXPECT_DOUBLE_EQ(h.cell[2], 5);
     EXPECT_DOUBLE_EQ(h.cell[5], 70);
+}
+
+TEST_F(Building, OccupanciesRelativeToTheGeneralPositionAreRescaled) {
+    // P 1 21/c 1: two lines, centrosymmetric, so the general position has 4.
+    makestructure(5, 6, 7, 90, 100, 90, "P 1 21/c 1", {{"Fe1", 0, 0, 0}, {"O1", 0.1, 0.2, 0.3}});
+    inat[0][0].occ[0].sof = 0.5;  // on the inversion centre: 2 positions
+    inat[0][0].nocc = 2;
+    inat[0][0].occ[1].sof = 0.25;
+    inat[0][1].occ[0].sof = 1;
+    trlisting = 0;
+    scaleocc();
+    EXPECT_EQ(trlisting, 1);
+    trlisting = 0;
+    EXPECT_EQ(inat[0][0].mult, 2);
+    EXPECT_DOUBLE_EQ(inat[0][0].occ[0].sof, 1.0);
+    EXPECT_DOUBLE_EQ(inat[0][0].occ[1].sof, 0.5);
+    EXPECT_EQ(inat[0][1].mult, 4);
+    EXPECT_DOUBLE_EQ(inat[0][1].occ[0].sof, 1.0);
+
+    // C centring doubles the factor: the general position of C 1 2/c 1 has 8.
+    makestructure(5, 6, 7, 90, 100, 90, "C 1 2/c 1", {{"O1", 0.1, 0.2, 0.3}});
+    inat[0][0].occ[0].sof = 1;
+    scaleocc();
+    trlisting = 0;
+    EXPECT_EQ(inat[0][0].mult, 8);
+    EXPECT_DOUBLE_EQ(inat[0][0].occ[0].sof, 1.0);
+
+    // No operator lines: a factor of 0 would wipe the occupancies; they stay.
+    makestructure(5, 6, 7, 90, 100, 90, nullptr, {{"O1", 0.1, 0.2, 0.3}});
+    inat[0][0].occ[0].sof = 0.7;
+    scaleocc();
+    trlisting = 0;
+    EXPECT_DOUBLE_EQ(inat[0][0].occ[0].sof, 0.7);
+}
+
+TEST_F(Building, VectorLengthsThroughTheMetric) {
+    xtal[0].cell[0] = 4;
+    xtal[0].cell[1] = 5;
+    xtal[0].cell[2] = 6;
+    AtomSite a = atomat("Fe1", 0, 0, 0);
+    a.vec[0] = 0.5;
+    a.vec[1] = 0.2;
+    addinat(a, "Fe1", "");
+    AtomSite b = atomat("Fe2", 0, 0, 0);
+    b.vec[2] = 0.002;  // q = 0.000144: below 0.0002, kept as q
+    addinat(b, "Fe2", "");
+    veclengths();
+    EXPECT_NEAR(inat[0][0].veclen, std::sqrt(4.0 + 1.0), 1e-6);  // 90 degrees by the program's pi
+    EXPECT_NEAR(inat[0][1].veclen, 0.000144, 1e-15);
 }

@@ -15,6 +15,7 @@ extern "C" {
 #include "core/sginfo.h"
 #include "core/sgservices.h"
 #include "core/testing/scripted_ui.h"
+#include "diffraction/settings.h"
 #include "fixtures.h"
 #include "shell/defaults.h"
 
@@ -264,4 +265,31 @@ TEST(SgfromxyzOracle, EverySettingComesBack) {
         }
     }
     EXPECT_EQ(failures, 0);
+}
+
+TEST_F(Services, AbsencesAndReflectionListFromTheSymbolOfTheSet) {
+    d.axestype = 2;
+    d.cell[4] = 100 * degtorad;
+    copytext(d.hmsymbol, "P 1 21/c 1");
+    d.symsource = 0;
+    ASSERT_TRUE(sgbuild());
+    EXPECT_GT(sgabsent(0, 1, 0), 0);  // 0k0 with k odd
+    EXPECT_EQ(sgabsent(0, 2, 0), 0);
+    EXPECT_NE(sgabsent(1, 0, 1), 0);  // h0l with l odd
+    EXPECT_EQ(sgabsent(1, 1, 1), 0);
+    sgfree();
+    lambda[0] = 1.5406;
+    thetamax = 80;
+    nrefl[0] = 0;
+    hkllist(2, 2, 2);
+    EXPECT_GT(nrefl[0], 0);
+    int kept = nrefl[0];
+
+    // An unknown symbol: the error is shown, the list stays as it was.
+    copytext(d.hmsymbol, "Q 9");
+    EXPECT_FALSE(sgbuild());
+    hkllist(2, 2, 2);
+    EXPECT_EQ(nrefl[0], kept);
+    EXPECT_EQ(user.messages.size(), 2u);
+    EXPECT_EQ(user.messages[0].caption, "Message");
 }
