@@ -293,3 +293,22 @@ TEST_F(Services, AbsencesAndReflectionListFromTheSymbolOfTheSet) {
     EXPECT_EQ(user.messages.size(), 2u);
     EXPECT_EQ(user.messages[0].caption, "Message");
 }
+
+TEST_F(Services, NonPeriodicStructuresSkipOnlyTheCellNotes) {
+    d.axestype = 1;  // triclinic axes: no match for a monoclinic group
+    d.cell[3] = 95 * degtorad;
+    d.cell[4] = 100 * degtorad;
+    d.uniqueaxis = 2;
+    d.nonperiodic[0] = d.nonperiodic[1] = d.nonperiodic[2] = 1;
+    ASSERT_EQ(setspacegroup("P 1 21/c 1", 0, 0, 1), 0);
+    EXPECT_FALSE(user.said("Warning: space group does not match axis type"));
+    EXPECT_FALSE(user.said_part("more than one non-90-degree"));
+    EXPECT_TRUE(user.said("Monoclinic - Symmetry and unit cell do not agree (unique axis)", "Message"));
+    user.clear();
+    d.nonperiodic[0] = 0;  // one periodic axis: both notes come back
+    ASSERT_EQ(setspacegroup("P 1 21/c 1", 0, 0, 1), 0);
+    EXPECT_TRUE(user.said("Warning: space group does not match axis type", "Message"));
+    EXPECT_TRUE(user.said("Note - more than one non-90-degree interaxial angle in monoclinic system",
+                          "Message"));
+    d.nonperiodic[1] = d.nonperiodic[2] = 0;
+}
