@@ -35,6 +35,14 @@ std::vector<Row> neighbours(const std::string& text) {
     return rows;
 }
 
+// Bond options: central-ligand limit, angle listing with its two limits.
+void bondoptions(double max, int angles, double angmax, double ligandmax) {
+    bondmax = max;
+    bondangles = angles;
+    anglemax = angmax;
+    ligmax = ligandmax;
+}
+
 int countnear(const std::vector<Row>& rows, double d, double tol = 2e-4) {
     int n = 0;
     for (const Row& r : rows) n += std::fabs(r.d - d) < tol;
@@ -45,10 +53,7 @@ int countnear(const std::vector<Row>& rows, double d, double tol = 2e-4) {
 TEST(Bonds, NaClOctahedron) {
     ScriptedUi user;
     makestructure(5.64, 5.64, 5.64, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
-    bondmax = 3.0;
-    bondangles = 1;
-    anglemax = 3.0;
-    ligmax = 4.0;
+    bondoptions(3.0, 1, 3.0, 4.0);
     ASSERT_EQ(bondlist(1), 1);
     std::string text = readfile(progfile("Bonds1.vxd"));
     EXPECT_EQ(text.rfind("Old symmetry-unique atoms\n", 0), 0u);
@@ -107,10 +112,7 @@ TEST(Bonds, SevenCharacterLabelsStayWithinTheirRecord) {
     makestructure(2.5, 2.5, 2.5, 90, 90, 90, "P 1", {{"Cu1", 0, 0, 0}});
     std::memcpy(inat[0][0].label, "Cu12345", 7);  // all seven bytes, no terminator
     copytext(inat[0][0].typesym, "4a");
-    bondmax = 2.6;
-    bondangles = 1;
-    anglemax = 2.6;
-    ligmax = 4.0;
+    bondoptions(2.6, 1, 2.6, 4.0);
     ASSERT_EQ(bondlist(1), 1);
     std::string text = readfile(progfile("Bonds1.vxd"));
     EXPECT_NE(text.find(" Central:    1 Cu12345 - Type:"), std::string::npos) << text;
