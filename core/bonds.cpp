@@ -178,8 +178,8 @@ int bondlist(int central) {
                 }
             }
         }
-        std::fprintf(f, "\n Central:%5d %-6s - Type: %3d - Fr. Co.: %f %f %f \n", ic, labeltext(ca).s,
-                     ca.type, ca.xyz[0], ca.xyz[1], ca.xyz[2]);
+        std::fprintf(f, "\n Central:%5d %-6s - Type: %3d - Fr. Co.: %f %f %f \n", ic,
+                     labeltext(ca).s, ca.type, ca.xyz[0], ca.xyz[1], ca.xyz[2]);
         std::fputs("  No.  Input Type Label     Distance         Fractional Coordinates\n", f);
         for (int e = 0; e < count; ++e) {
             const AtomSite& src = atoms[sphere[e].atom - 1];
@@ -205,8 +205,8 @@ int bondlist(int central) {
                     const AtomSite& sg = atoms[ng.atom - 1];
                     const AtomSite& sf = atoms[nf.atom - 1];
                     std::fprintf(f, "%3d %3d %5d %3d   %-6s   %3d %5d %3d   %-6s %10.5f   %10.5f \n",
-                                 ++line, g + 1, ng.atom, sg.type, labeltext(sg).s, h + 1, nf.atom, sf.type,
-                                 labeltext(sf).s, e, angle);
+                                 ++line, g + 1, ng.atom, sg.type, labeltext(sg).s, h + 1, nf.atom,
+                                 sf.type, labeltext(sf).s, e, angle);
                 }
         }
     }
