@@ -100,6 +100,18 @@ TEST(Bonds, SelfIsExcludedButItsImagesOneEdgeAwayAreListed) {
     EXPECT_TRUE(neighbours(readfile(progfile("Bonds1.vxd"))).empty());
 }
 
+TEST(Bonds, PositionsCloserThanTheRootOfPostolAreNotNeighbours) {
+    // sqrt(postol) = 0.02236 A: 0.021 A away is the atom itself, 0.023 A a neighbour.
+    makestructure(10, 10, 10, 90, 90, 90, "P 1",
+                  {{"Cu1", 0.1, 0.5, 0.5}, {"Cu2", 0.1021, 0.5, 0.5}, {"Cu3", 0.0977, 0.5, 0.5}});
+    bondoptions(1.0, 0, 0, 0);
+    ASSERT_EQ(bondlist(1), 1);
+    auto rows = neighbours(readfile(progfile("Bonds1.vxd")));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].atom, 3);
+    EXPECT_NEAR(rows[0].d, 0.023, 1e-9);
+}
+
 TEST(Bonds, CentrosymmetricImagesAtOnePlaceAreListedOnce) {
     // In P-1 an atom at the origin maps onto itself under the inversion: still six.
     makestructure(2.5, 2.5, 2.5, 90, 90, 90, "P -1", {{"Cu1", 0, 0, 0}});
