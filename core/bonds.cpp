@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,16 @@ struct Neighbour {
 };
 
 constexpr int kSphere = 36;
+
+// An atom label as text: the seven bytes of the record need not be terminated.
+struct LabelText {
+    char s[sizeof(AtomSite::label) + 1];
+};
+LabelText labeltext(const AtomSite& a) {
+    LabelText t{};
+    std::memcpy(t.s, a.label, sizeof a.label);
+    return t;
+}
 
 }  // namespace
 
@@ -167,13 +178,13 @@ int bondlist(int central) {
                 }
             }
         }
-        std::fprintf(f, "\n Central:%5d %-6s - Type: %3d - Fr. Co.: %f %f %f \n", ic, ca.label,
-                     ca.type, ca.xyz[0], ca.xyz[1], ca.xyz[2]);
+        std::fprintf(f, "\n Central:%5d %-6s - Type: %3d - Fr. Co.: %f %f %f \n", ic,
+                     labeltext(ca).s, ca.type, ca.xyz[0], ca.xyz[1], ca.xyz[2]);
         std::fputs("  No.  Input Type Label     Distance         Fractional Coordinates\n", f);
         for (int e = 0; e < count; ++e) {
             const AtomSite& src = atoms[sphere[e].atom - 1];
             std::fprintf(f, " %3d  %5d  %3d  %-6s  %10.5f    %10.5f %10.5f %10.5f\n", e + 1,
-                         sphere[e].atom, src.type, src.label, sphere[e].d, sphere[e].q[0],
+                         sphere[e].atom, src.type, labeltext(src).s, sphere[e].d, sphere[e].q[0],
                          sphere[e].q[1], sphere[e].q[2]);
         }
         if (bondangles) {
@@ -194,8 +205,8 @@ int bondlist(int central) {
                     const AtomSite& sg = atoms[ng.atom - 1];
                     const AtomSite& sf = atoms[nf.atom - 1];
                     std::fprintf(f, "%3d %3d %5d %3d   %-6s   %3d %5d %3d   %-6s %10.5f   %10.5f \n",
-                                 ++line, g + 1, ng.atom, sg.type, sg.label, h + 1, nf.atom, sf.type,
-                                 sf.label, e, angle);
+                                 ++line, g + 1, ng.atom, sg.type, labeltext(sg).s, h + 1, nf.atom,
+                                 sf.type, labeltext(sf).s, e, angle);
                 }
         }
     }

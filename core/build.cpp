@@ -30,6 +30,7 @@ void resetset(int mode) {
     d.symsource = 0;
     natin = 0;
     d.nsymline = 0;
+    d.matvalid = 0;  // the lines changed: matrices are rebuilt before use
     if (mode >= 1) d.symkind = 4;
     if (mode >= 2) {
         d.nsymline = 1;
@@ -163,8 +164,13 @@ void veclengths() {
 void settfbylabel(const char label[8], const double values[6], int mult, int tftype, bool bymult) {
     AtomSite* found = nullptr;
     if (!bymult) {
-        for (int i = 0; i < natin && !found; ++i)
-            if (std::strncmp(inat[0][i].label, label, 8) == 0) found = &inat[0][i];
+        // Compared within the atom's own seven bytes, which need not be terminated.
+        const std::size_t n = sizeof inat[0][0].label;
+        for (int i = 0; i < natin && !found; ++i) {
+            const char* own = inat[0][i].label;
+            if (std::strncmp(own, label, n) == 0 && (std::memchr(own, 0, n) || label[n] == 0))
+                found = &inat[0][i];
+        }
     } else {
         for (int n : {2, 1}) {
             for (int i = 0; i < natin && !found; ++i)

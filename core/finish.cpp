@@ -22,21 +22,21 @@ bool diagonal_not_unit(const double m[3][3]) {
     return true;
 }
 
-// Prepares the transformation from Cartesian to crystal coordinates: xmat is the
-// inverse of the fractionalisation matrix, pretrans its translations.
-void setupcartesian(const double mat[3][3], const double tr[3], const char* hmsymbol) {
-    double inv[3][3];
-    std::memcpy(inv, mat, sizeof inv);
-    if (!inv3(inv)) {
+// Prepares the transformation from Cartesian to crystal coordinates: the
+// fractionalisation matrix is inverted in place, xmat becomes the inverse and
+// pretrans its translations. A singular matrix is reported and left as it was.
+bool setupcartesian(double mat[3][3], const double tr[3], const char* hmsymbol) {
+    if (!inv3(mat)) {
         msgbox("The Cartesian-crystal conversion matrix is singular - no transformation set up",
                "Message");
-        return;
+        return false;
     }
-    std::memcpy(xmat, inv, sizeof inv);
+    std::memcpy(xmat, mat, sizeof xmat);
     for (int i = 0; i < 3; ++i) pretrans[i] = tr[i];
     copytext(xtal[1].hmsymbol, hmsymbol);
     copytext(xtal[0].hmsymbol, "P1");
     xtal[1].symkind = 1;
+    return true;
 }
 
 }  // namespace
@@ -149,7 +149,9 @@ void finishimport(bool useops, ImportHeader h) {
         if (diagonal_not_unit(scale) &&
             askbox("Set up transformation matrix for Cartesian-crystal conversion?", "",
                    Buttons::YesNo) == Answer::Yes) {
-            setupcartesian(scale, pdbscale, headersymbol);
+            if (setupcartesian(scale, pdbscale, headersymbol))
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j) pdbscale[3 + i * 3 + j] = scale[i][j];
         }
         return;
     }

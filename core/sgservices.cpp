@@ -210,13 +210,16 @@ void hkllist(int hmax, int kmax, int lmax) {
 
 bool symmatline(int i) {
     CrystalDataSet& d = xtal[iset];
+    int slot = d.nmat - 1;
+    if (i < 0 || i >= kMaxSym || slot < 0 || slot >= kMaxSym) return false;
+    // The slot need not be terminated: at most its 32 characters are taken.
     char text[kSymLineLen + 1];
-    copytext(text, d.symline[i]);
+    std::memcpy(text, d.symline[i], kSymLineLen);
+    text[kSymLineLen] = 0;
     for (int c = 0; c < 76 && text[c]; ++c)
         if (text[c] == ';') text[c] = ' ';
     SeitzMx smx;
     if (ParseSymXYZ(text, &smx, 12) != 0) return false;
-    int slot = d.nmat - 1;
     for (int r = 0; r < 3; ++r) {
         for (int c = 0; c < 3; ++c) d.rotm(slot, r, c) = smx.Rot[r * 3 + c];
         d.trans[r][slot] = smx.Tr[r] / 12.0;
@@ -398,7 +401,8 @@ bool sgfromxyz() {
     ClearSgInfo(&sg);
     for (int i = 0; i < d.nsymline; ++i) {
         char text[kSymLineLen + 1];
-        copytext(text, d.symline[i]);
+        std::memcpy(text, d.symline[i], kSymLineLen);
+        text[kSymLineLen] = 0;
         for (int c = int(std::strlen(text)) - 1; c >= 2; --c)
             if (text[c] == ';') {
                 text[c] = 0;

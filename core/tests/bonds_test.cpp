@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <cstdio>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "core/bonds.h"
+#include "core/helpers.h"
 #include "core/paths.h"
 #include "core/testing/scripted_ui.h"
 #include "dialogs/settings.h"
@@ -33,6 +35,14 @@ std::vector<Row> neighbours(const std::string& text) {
     return rows;
 }
 
+// Bond options: central-ligand limit, angle listing with its two limits.
+void bondoptions(double max, int angles, double angmax, double ligandmax) {
+    bondmax = max;
+    bondangles = angles;
+    anglemax = angmax;
+    ligmax = ligandmax;
+}
+
 int countnear(const std::vector<Row>& rows, double d, double tol = 2e-4) {
     int n = 0;
     for (const Row& r : rows) n += std::fabs(r.d - d) < tol;
@@ -43,10 +53,7 @@ int countnear(const std::vector<Row>& rows, double d, double tol = 2e-4) {
 TEST(Bonds, NaClOctahedron) {
     ScriptedUi user;
     makestructure(5.64, 5.64, 5.64, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
-    bondmax = 3.0;
-    bondangles = 1;
-    anglemax = 3.0;
-    ligmax = 4.0;
+    bondoptions(3.0, 1, 3.0, 4.0);
     ASSERT_EQ(bondlist(1), 1);
     std::string text = readfile(progfile("Bonds1.vxd"));
     EXPECT_EQ(text.rfind("Old symmetry-unique atoms\n", 0), 0u);
@@ -93,12 +100,36 @@ TEST(Bonds, SelfIsExcludedButItsImagesOneEdgeAwayAreListed) {
     EXPECT_TRUE(neighbours(readfile(progfile("Bonds1.vxd"))).empty());
 }
 
+TEST(Bonds, PositionsCloserThanTheRootOfPostolAreNotNeighbours) {
+    // sqrt(postol) = 0.02236 A: 0.021 A away is the atom itself, 0.023 A a neighbour.
+    makestructure(10, 10, 10, 90, 90, 90, "P 1",
+                  {{"Cu1", 0.1, 0.5, 0.5}, {"Cu2", 0.1021, 0.5, 0.5}, {"Cu3", 0.0977, 0.5, 0.5}});
+    bondoptions(1.0, 0, 0, 0);
+    ASSERT_EQ(bondlist(1), 1);
+    auto rows = neighbours(readfile(progfile("Bonds1.vxd")));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].atom, 3);
+    EXPECT_NEAR(rows[0].d, 0.023, 1e-9);
+}
+
 TEST(Bonds, CentrosymmetricImagesAtOnePlaceAreListedOnce) {
     // In P-1 an atom at the origin maps onto itself under the inversion: still six.
     makestructure(2.5, 2.5, 2.5, 90, 90, 90, "P -1", {{"Cu1", 0, 0, 0}});
     bondmax = 2.6;
     ASSERT_EQ(bondlist(1), 1);
     EXPECT_EQ(neighbours(readfile(progfile("Bonds1.vxd"))).size(), 6u);
+}
+
+TEST(Bonds, SevenCharacterLabelsStayWithinTheirRecord) {
+    makestructure(2.5, 2.5, 2.5, 90, 90, 90, "P 1", {{"Cu1", 0, 0, 0}});
+    std::memcpy(inat[0][0].label, "Cu12345", 7);  // all seven bytes, no terminator
+    copytext(inat[0][0].typesym, "4a");
+    bondoptions(2.6, 1, 2.6, 4.0);
+    ASSERT_EQ(bondlist(1), 1);
+    std::string text = readfile(progfile("Bonds1.vxd"));
+    EXPECT_NE(text.find(" Central:    1 Cu12345 - Type:"), std::string::npos) << text;
+    EXPECT_EQ(text.find("4a"), std::string::npos) << text;
+    EXPECT_EQ(neighbours(text).size(), 6u);
 }
 
 TEST(Bonds, CentralAtomOutsideTheSetIsRefused) {

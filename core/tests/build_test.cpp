@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstring>
 
 #include "core/build.h"
+#include "core/cellexp.h"
 #include "core/defs.h"
 #include "core/helpers.h"
 #include "core/testing/scripted_ui.h"
 #include "formats/options.h"
 #include "shell/defaults.h"
+#include "fixtures.h"
 
 namespace {
 AtomSite atomat(const char* label, double x, double y, double z) {
@@ -35,7 +38,9 @@ protected:
 
 TEST_F(Building, ResetStartsFromTheIdentityForOperatorFormats) {
     xtal[0].nsymline = 5;
+    xtal[0].matvalid = 1;
     resetset(2);
+    EXPECT_EQ(xtal[0].matvalid, 0);  // the old matrices are not those of the new line
     EXPECT_EQ(iset, 0);
     EXPECT_EQ(xtal[0].symkind, 4);
     ASSERT_EQ(xtal[0].nsymline, 1);
@@ -169,6 +174,39 @@ TEST_F(Building, TemperatureFactorsByLabel) {
     EXPECT_TRUE(user.said("Temperature factor atom label not identified", "Message"));
 }
 
+TEST_F(Building, TemperatureFactorsByLabelAndAtomNumber) {
+    // ICSD style: the atom number sits in mult; two characters are tried first,
+    // then one.
+    const char* labels[] = {"O", "Os", "O", "Si"};
+    const int numbers[] = {1, 2, 2, 2};
+    for (int i = 0; i < 4; ++i) {
+        AtomSite s = atomat(labels[i], 0.1 * i, 0, 0);
+        s.mult = numbers[i];
+        addinat(s, labels[i], "");
+    }
+    const double v[6] = {1, 2, 3, 4, 5, 6};
+    settfbylabel("Os", v, 2, 4, true);
+    EXPECT_EQ(inat[0][1].tftype, 4);
+    settfbylabel("O", v, 2, 6, true);  // "O" against "Os": two characters differ
+    EXPECT_EQ(inat[0][2].tftype, 6);
+    EXPECT_DOUBLE_EQ(inat[0][2].tfiso, 1);
+    settfbylabel("Sx", v, 2, 8, true);  // no two-character match: "S" of Si
+    EXPECT_EQ(inat[0][3].tftype, 8);
+    EXPECT_DOUBLE_EQ(inat[0][3].tfaniso[5], 6);
+    EXPECT_TRUE(user.messages.empty());
+
+    // A label that fills all seven bytes of the record, without a terminator.
+    AtomSite full = atomat("", 0.9, 0, 0);
+    std::memcpy(full.label, "Ca12345", 7);
+    copytext(full.typesym, "4a");
+    addinat(full, "Ca12345", "");
+    settfbylabel("Ca12345", v, 0, 10, false);
+    EXPECT_EQ(inat[0][4].tftype, 10);
+    settfbylabel("Ca123454", v, 0, 6, false);
+    EXPECT_TRUE(user.said("Temperature factor atom label not identified", "Message"));
+    EXPECT_EQ(inat[0][4].tftype, 10);
+}
+
 TEST_F(Building, ShelxIgnoreList) {
     EXPECT_TRUE(shxignored("REM this is a remark"));
     EXPECT_TRUE(shxignored("$H"));
@@ -200,4 +238,53 @@ TEST_F(Building, CompleteCellFillsWhatTheAxesFix) {
     completecell(&h);
     EXPECT_DOUBLE_EQ(h.cell[2], 5);
     EXPECT_DOUBLE_EQ(h.cell[5], 70);
+}
+
+TEST_F(Building, OccupanciesRelativeToTheGeneralPositionAreRescaled) {
+    // P 1 21/c 1: two lines, centrosymmetric, so the general position has 4.
+    makestructure(5, 6, 7, 90, 100, 90, "P 1 21/c 1", {{"Fe1", 0, 0, 0}, {"O1", 0.1, 0.2, 0.3}});
+    inat[0][0].occ[0].sof = 0.5;  // on the inversion centre: 2 positions
+    inat[0][0].nocc = 2;
+    inat[0][0].occ[1].sof = 0.25;
+    inat[0][1].occ[0].sof = 1;
+    trlisting = 0;
+    scaleocc();
+    EXPECT_EQ(trlisting, 1);
+    trlisting = 0;
+    EXPECT_EQ(inat[0][0].mult, 2);
+    EXPECT_DOUBLE_EQ(inat[0][0].occ[0].sof, 1.0);
+    EXPECT_DOUBLE_EQ(inat[0][0].occ[1].sof, 0.5);
+    EXPECT_EQ(inat[0][1].mult, 4);
+    EXPECT_DOUBLE_EQ(inat[0][1].occ[0].sof, 1.0);
+
+    // C centring doubles the factor: the general position of C 1 2/c 1 has 8.
+    makestructure(5, 6, 7, 90, 100, 90, "C 1 2/c 1", {{"O1", 0.1, 0.2, 0.3}});
+    inat[0][0].occ[0].sof = 1;
+    scaleocc();
+    trlisting = 0;
+    EXPECT_EQ(inat[0][0].mult, 8);
+    EXPECT_DOUBLE_EQ(inat[0][0].occ[0].sof, 1.0);
+
+    // No operator lines: a factor of 0 would wipe the occupancies; they stay.
+    makestructure(5, 6, 7, 90, 100, 90, nullptr, {{"O1", 0.1, 0.2, 0.3}});
+    inat[0][0].occ[0].sof = 0.7;
+    scaleocc();
+    trlisting = 0;
+    EXPECT_DOUBLE_EQ(inat[0][0].occ[0].sof, 0.7);
+}
+
+TEST_F(Building, VectorLengthsThroughTheMetric) {
+    xtal[0].cell[0] = 4;
+    xtal[0].cell[1] = 5;
+    xtal[0].cell[2] = 6;
+    AtomSite a = atomat("Fe1", 0, 0, 0);
+    a.vec[0] = 0.5;
+    a.vec[1] = 0.2;
+    addinat(a, "Fe1", "");
+    AtomSite b = atomat("Fe2", 0, 0, 0);
+    b.vec[2] = 0.002;  // q = 0.000144: below 0.0002, kept as q
+    addinat(b, "Fe2", "");
+    veclengths();
+    EXPECT_NEAR(inat[0][0].veclen, std::sqrt(4.0 + 1.0), 1e-6);  // 90 degrees by the program's pi
+    EXPECT_NEAR(inat[0][1].veclen, 0.000144, 1e-15);
 }

@@ -6,6 +6,7 @@ extern "C" {
 
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -13,6 +14,7 @@ extern "C" {
 #include "core/helpers.h"
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
+#include "dialogs/settings.h"
 #include "fixtures.h"
 
 namespace {
@@ -140,4 +142,62 @@ TEST(CellExpansion, MultiplicitiesAgreeWithWyckoffPositions) {
         }
         EXPECT_EQ(total, sum);
     }
+}
+
+TEST(CellExpansion, TransformationListingOfTheOldCell) {
+    makestructure(4, 4, 4, 90, 90, 90, "P -1", {{"A1", 0.1, 0.2, 0.3}, {"B2", 3.5, 0, 0}});
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ftrans = f;
+    trlisting = 1;
+    noldcell = -1;
+    alloccell();
+    fillcell(0, &natin, &natcell);
+    trlisting = 0;
+    ftrans = nullptr;
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
+    std::fclose(f);
+    // B2 at x = 3.5 lies more than two cells away: only notes, no position.
+    EXPECT_EQ(natcell, 2);
+    EXPECT_EQ(noldcell, 2);
+    EXPECT_EQ(text,
+              "   Atom 2 Sym. elem. 1  not in cell\n"
+              "   Atom 2 Sym. elem. 1  not in cell\n"
+              "\n All atoms in old unit cell (crystal coordinates)\n"
+              "              Input   Type           Coordinates\n\n"
+              "    1     A1     1     0    0.100000  0.200000  0.300000\n"
+              "    2     A1     1     0    0.900000  0.800000  0.700000\n");
+}
+
+TEST(CellExpansion, VectorsFollowTheSymmetryOnlyWhenAsked) {
+    ScriptedUi user;
+    for (int sym : {1, 0}) {
+        SCOPED_TRACE(sym);
+        makestructure(4, 4, 4, 90, 90, 90, "P -1", {{"A1", 0, 0, 0}, {"B1", 0.5, 0.5, 0.5}});
+        user.clear();  // P -1 on cubic axes: the axis-type note
+        for (int i = 0; i < 2; ++i) {
+            inat[0][i].hasvec = 1;
+            inat[0][i].vec[0] = 1;
+            inat[0][i].veclen = 4;
+        }
+        vecsym = sym;
+        EXPECT_EQ(expand(), 2);
+        // The inverted vector at the same place disagrees once per atom.
+        EXPECT_EQ(user.said("Vector for input atom 1 not consistent with symmetry", "Message"), sym == 1);
+        EXPECT_EQ(user.said("Vector for input atom 2 not consistent with symmetry", "Message"), sym == 1);
+        EXPECT_EQ(user.messages.size(), sym == 1 ? 2u : 0u);
+        EXPECT_DOUBLE_EQ(cellat[0].vec[0], 1);
+        EXPECT_DOUBLE_EQ(cellat[0].veclen, 4);
+    }
+    vecsym = 0;
+}
+
+TEST(CellExpansion, VolumeUsesTheAtomsExtentOnANonPeriodicAxis) {
+    makestructure(4, 5, 10, 90, 90, 90, nullptr, {{"A1", 0, 0, 0.2}, {"B1", 0, 0, -0.3}});
+    EXPECT_NEAR(cellvolume(), 200, 1e-9);
+    xtal[0].nonperiodic[2] = 1;
+    EXPECT_NEAR(cellvolume(), 200 * 0.3, 1e-9);
+    xtal[0].nonperiodic[2] = 0;
 }

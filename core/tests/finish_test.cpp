@@ -140,6 +140,28 @@ TEST_F(Finishing, PdbScaleSetsUpTheCartesianConversion) {
     EXPECT_STREQ(xtal[1].hmsymbol, "P 21 21 21");
     EXPECT_EQ(xtal[1].symkind, 1);
     EXPECT_STREQ(xtal[0].hmsymbol, "P1");
+    // The SCALE record itself is inverted in place.
+    EXPECT_NEAR(pdbscale[3], 10, 1e-9);
+    EXPECT_NEAR(pdbscale[11], 25, 1e-9);
+    EXPECT_DOUBLE_EQ(pdbscale[0], 0.5);
+}
+
+TEST_F(Finishing, SingularPdbScaleIsReportedAndSetsUpNothing) {
+    ifmt = 15;
+    std::memset(pdbscale, 0, sizeof pdbscale);
+    std::memset(xmat, 0, sizeof xmat);
+    pdbscale[3] = 2;  // first row
+    pdbscale[6] = 2;  // second row equals the first
+    pdbscale[11] = 3;
+    ImportHeader h = cubic(10);
+    copytext(h.hmsymbol, "P 21 21 21");
+    user.expect_question("Set up transformation matrix for Cartesian-crystal conversion?", Answer::Yes);
+    finishimport(true, h);
+    EXPECT_TRUE(user.said_part("singular"));
+    EXPECT_DOUBLE_EQ(xmat[0][0], 0);
+    EXPECT_DOUBLE_EQ(pdbscale[3], 2);
+    EXPECT_EQ(xtal[1].symkind, 0);
+    EXPECT_STREQ(xtal[0].hmsymbol, "P1");
 }
 
 TEST_F(Finishing, MolecularKindsAreNoted) {

@@ -15,6 +15,7 @@ extern "C" {
 #include "core/sginfo.h"
 #include "core/sgservices.h"
 #include "core/testing/scripted_ui.h"
+#include "diffraction/settings.h"
 #include "fixtures.h"
 #include "shell/defaults.h"
 
@@ -136,6 +137,8 @@ TEST_F(Services, UnreadableLineLeavesNoMatrixBehind) {
     ASSERT_EQ(d.nmat, 2);
     EXPECT_EQ(d.rotm(1, 0, 0), -1);
     EXPECT_EQ(d.rotm(1, 2, 2), 1);
+    d.nmat = 0;  // no slot counted for the line yet
+    EXPECT_FALSE(symmatline(0));
 }
 
 TEST_F(Services, SymreduceOffersBodyCentring) {
@@ -262,4 +265,50 @@ TEST(SgfromxyzOracle, EverySettingComesBack) {
         }
     }
     EXPECT_EQ(failures, 0);
+}
+
+TEST_F(Services, AbsencesAndReflectionListFromTheSymbolOfTheSet) {
+    d.axestype = 2;
+    d.cell[4] = 100 * degtorad;
+    copytext(d.hmsymbol, "P 1 21/c 1");
+    d.symsource = 0;
+    ASSERT_TRUE(sgbuild());
+    EXPECT_GT(sgabsent(0, 1, 0), 0);  // 0k0 with k odd
+    EXPECT_EQ(sgabsent(0, 2, 0), 0);
+    EXPECT_NE(sgabsent(1, 0, 1), 0);  // h0l with l odd
+    EXPECT_EQ(sgabsent(1, 1, 1), 0);
+    sgfree();
+    lambda[0] = 1.5406;
+    thetamax = 80;
+    nrefl[0] = 0;
+    hkllist(2, 2, 2);
+    EXPECT_GT(nrefl[0], 0);
+    int kept = nrefl[0];
+
+    // An unknown symbol: the error is shown, the list stays as it was.
+    copytext(d.hmsymbol, "Q 9");
+    EXPECT_FALSE(sgbuild());
+    hkllist(2, 2, 2);
+    EXPECT_EQ(nrefl[0], kept);
+    EXPECT_EQ(user.messages.size(), 2u);
+    EXPECT_EQ(user.messages[0].caption, "Message");
+}
+
+TEST_F(Services, NonPeriodicStructuresSkipOnlyTheCellNotes) {
+    d.axestype = 1;  // triclinic axes: no match for a monoclinic group
+    d.cell[3] = 95 * degtorad;
+    d.cell[4] = 100 * degtorad;
+    d.uniqueaxis = 2;
+    d.nonperiodic[0] = d.nonperiodic[1] = d.nonperiodic[2] = 1;
+    ASSERT_EQ(setspacegroup("P 1 21/c 1", 0, 0, 1), 0);
+    EXPECT_FALSE(user.said("Warning: space group does not match axis type"));
+    EXPECT_FALSE(user.said_part("more than one non-90-degree"));
+    EXPECT_TRUE(user.said("Monoclinic - Symmetry and unit cell do not agree (unique axis)", "Message"));
+    user.clear();
+    d.nonperiodic[0] = 0;  // one periodic axis: both notes come back
+    ASSERT_EQ(setspacegroup("P 1 21/c 1", 0, 0, 1), 0);
+    EXPECT_TRUE(user.said("Warning: space group does not match axis type", "Message"));
+    EXPECT_TRUE(user.said("Note - more than one non-90-degree interaxial angle in monoclinic system",
+                          "Message"));
+    d.nonperiodic[1] = d.nonperiodic[2] = 0;
 }
