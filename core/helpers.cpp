@@ -300,3 +300,15 @@ void fontdefaults(FontRec* font, bool fixed) {
     else if (font->size >= -5 && font->size <= 0) font->size = -6;
     facedefault(font->face, fixed);
 }
+
+bool inv3(double m[3][3]) {
+    double work[9];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) work[i * 3 + j] = m[i][j];
+    int w1[3], w2[3];
+    double det = 0;
+    if (matinv(work, 3, &det, w1, w2) != 0 || det == 0) return false;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) m[i][j] = work[i * 3 + j];
+    return true;
+}

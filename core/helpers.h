@@ -66,3 +66,7 @@ void facedefault(char* face, bool fixed);
 void copytext(char* dst, std::size_t n, const char* src);
 template <std::size_t N>
 void copytext(char (&dst)[N], const char* src) { copytext(dst, N, src); }
+
+// Inverts a 3 x 3 matrix in place. A singular or not finite matrix is left as
+// it was and the result is false.
+bool inv3(double m[3][3]);

@@ -151,7 +151,7 @@ inline char elemsym[3];
 inline bool pdbcif = false;
 // PDB SCALE record: three translations U1..U3, then the 3x3 matrix in xmat order.
 inline double pdbscale[12];
-inline char impsets[kMaxDataSets][32];
+inline char impsets[kMaxDataSets + 1][32];  // slot n for data set n, 1-based
 inline int nimpsets = 0;
 
 // Atom count and capacity of data set s (0 input, 1 new).

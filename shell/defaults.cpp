@@ -90,4 +90,3 @@ void setdefaults() {
     powindex = 1;
 }
 
-bool symready() { return true; }

@@ -4,9 +4,6 @@
 // Gives every archived setting its built-in value and clears the structure data.
 void setdefaults();
 
-// Always true: the unit-cell expansion and the full-cell transformation call it in
-// place of parsing operator texts when a data set carries Cartesian symmetry.
-bool symready();
 
 // Window placements of the listing windows (the pattern windows' are with the
 // pattern settings): the transformation listing, and per data set the bonds and

@@ -132,9 +132,9 @@ class Canvas:
                 dz = -math.sqrt(1 - d2)
                 diff = max(0.0, dx * light[0] + dy * light[1] + dz * light[2])
                 rx, ry, rz = (2 * diff * n - l for n, l in zip((dx, dy, dz), light))
-                spec = max(0.0, -rz) ** 24
+                specular = max(0.0, -rz) ** 24
                 shade = 0.28 + 0.72 * diff
-                c = [min(255.0, v * shade + 255 * 0.55 * spec) for v in colour]
+                c = [min(255.0, v * shade + 255 * 0.55 * specular) for v in colour]
                 edge = 0.6 if d2 > 0.93 else 1.0
                 c = [v * edge for v in c]
                 self.put(x, y, cz + dz * r / 1000.0, c)

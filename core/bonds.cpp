@@ -1,0 +1,220 @@
+#include "core/bonds.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/cellexp.h"
+#include "core/defs.h"
+#include "core/helpers.h"
+#include "core/paths.h"
+#include "core/sgservices.h"
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "dialogs/settings.h"
+
+void metric() {
+    const double* c = xtal[iset].cell;
+    metricg[0][0] = c[0] * c[0];
+    metricg[1][1] = c[1] * c[1];
+    metricg[2][2] = c[2] * c[2];
+    metricg[0][1] = metricg[1][0] = c[0] * c[1] * std::cos(c[5]);
+    metricg[0][2] = metricg[2][0] = c[0] * c[2] * std::cos(c[4]);
+    metricg[1][2] = metricg[2][1] = c[1] * c[2] * std::cos(c[3]);
+}
+
+double qdist(const double v[3], const double G[3][3]) {
+    double s = 0;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) s += v[i] * G[i][j] * v[j];
+    return s;
+}
+
+void gausselim(const double A[3][3], double* X, const double* B, int k) {
+    double a[3][3];
+    std::vector<double> b(B, B + 3 * k);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) a[i][j] = A[i][j];
+    double diag = std::max({std::fabs(A[0][0]), std::fabs(A[1][1]), std::fabs(A[2][2])});
+    double tiny = std::max(1e-25, 1e-15 * diag);
+    for (int col = 0; col < 3; ++col) {
+        int piv = col;
+        for (int r = col + 1; r < 3; ++r)
+            if (std::fabs(a[r][col]) > std::fabs(a[piv][col])) piv = r;
+        if (piv != col) {
+            std::swap(a[piv], a[col]);
+            for (int j = 0; j < k; ++j) std::swap(b[piv * k + j], b[col * k + j]);
+        }
+        if (a[col][col] == 0) continue;
+        for (int r = col + 1; r < 3; ++r) {
+            double f = a[r][col] / a[col][col];
+            for (int j = col; j < 3; ++j) a[r][j] -= f * a[col][j];
+            for (int j = 0; j < k; ++j) b[r * k + j] -= f * b[col * k + j];
+        }
+    }
+    for (int i = 0; i < 3; ++i)
+        if (a[i][i] == 0) a[i][i] = tiny;
+    for (int j = 0; j < k; ++j)
+        for (int r = 2; r >= 0; --r) {
+            double s = b[r * k + j];
+            for (int c = r + 1; c < 3; ++c) s -= a[r][c] * X[c * k + j];
+            X[r * k + j] = s / a[r][r];
+        }
+}
+
+namespace {
+
+struct Neighbour {
+    double q[3];
+    double d;
+    int atom;
+};
+
+constexpr int kSphere = 36;
+
+// An atom label as text: the seven bytes of the record need not be terminated.
+struct LabelText {
+    char s[sizeof(AtomSite::label) + 1];
+};
+LabelText labeltext(const AtomSite& a) {
+    LabelText t{};
+    std::memcpy(t.s, a.label, sizeof a.label);
+    return t;
+}
+
+}  // namespace
+
+int bondlist(int central) {
+    CrystalDataSet& ds = xtal[iset];
+    int n = iset == 1 ? natnew : natin;
+    const AtomSite* atoms = inat[iset];
+    if (central != -1 && (central < 1 || central > n)) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Atom %d is not an atom of this data set", central);
+        msgbox(text, "Message");
+        busyoff();
+        return 0;
+    }
+    if (!ds.matvalid) symmats();
+
+    std::string path = progfile(iset == 1 ? "Bonds2.vxd" : "Bonds1.vxd");
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) {
+        msgbox("File open for write failed: " + path, "Message");
+        busyoff();
+        return 0;
+    }
+    std::fputs(iset == 1 ? "New symmetry-unique atoms\n" : "Old symmetry-unique atoms\n", f);
+
+    metric();
+    const double ident[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    gausselim(metricg, &metricinv[0][0], ident, 3);
+    int range[3];
+    for (int i = 0; i < 3; ++i) {
+        double r = std::sqrt(metricinv[i][i]);
+        double span = bondmax * r + 1.99999;
+        range[i] = ds.nonperiodic[i] || !std::isfinite(span) ? 0 : int(std::min(span, 1000.0));
+    }
+
+    const double(*cvec)[3] = nullptr;
+    int ncent = centrings(ds.latcode, &cvec);
+    int nsign = ds.acentric == 0 ? 2 : 1;
+    int first = central == -1 ? 1 : central;
+    int last = central == -1 ? n : central;
+    for (int ic = first; ic <= last; ++ic) {
+        const AtomSite& ca = atoms[ic - 1];
+        double p0[3];
+        for (int c = 0; c < 3; ++c) {
+            p0[c] = ca.xyz[c];
+            if (!ds.nonperiodic[c]) {
+                if (p0[c] < 0) p0[c] += 1;
+                else if (p0[c] >= 1) p0[c] -= 1;
+            }
+        }
+        Neighbour sphere[kSphere];
+        int count = 0;
+        bool full = false;
+        for (int l = 1; l <= n && !full; ++l) {
+            const AtomSite& al = atoms[l - 1];
+            for (int si = 0; si < nsign && !full; ++si) {
+                double s = si == 0 ? 1 : -1;
+                for (int m = 0; m < ds.nmat && !full; ++m) {
+                    double base[3];
+                    for (int c = 0; c < 3; ++c) {
+                        double sum = 0;
+                        for (int k = 0; k < 3; ++k) sum += ds.rotm(m, c, k) * al.xyz[k];
+                        base[c] = s * sum + ds.trans[c][m];
+                    }
+                    for (int cv = 0; cv < ncent && !full; ++cv)
+                        for (int i = -range[0]; i <= range[0] && !full; ++i)
+                            for (int j = -range[1]; j <= range[1] && !full; ++j)
+                                for (int k = -range[2]; k <= range[2] && !full; ++k) {
+                                    const int cell[3] = {i, j, k};
+                                    double q[3], dv[3];
+                                    for (int c = 0; c < 3; ++c) {
+                                        q[c] = base[c] + cvec[cv][c] + cell[c];
+                                        dv[c] = q[c] - p0[c];
+                                    }
+                                    double d2 = qdist(dv, metricg);
+                                    if (!(std::fabs(d2) > postol)) continue;
+                                    double d = std::sqrt(d2);
+                                    if (!(d <= bondmax)) continue;
+                                    bool known = false;
+                                    for (int e = 0; e < count && !known; ++e)
+                                        known = std::fabs(sphere[e].q[0] - q[0]) < 0.0002 &&
+                                                std::fabs(sphere[e].q[1] - q[1]) < 0.0002 &&
+                                                std::fabs(sphere[e].q[2] - q[2]) < 0.0002;
+                                    if (known) continue;
+                                    if (count == kSphere) {
+                                        msgbox("Too many atoms in coordination sphere", "Message");
+                                        full = true;
+                                        break;
+                                    }
+                                    sphere[count++] = {{q[0], q[1], q[2]}, d, l};
+                                }
+                }
+            }
+        }
+        std::fprintf(f, "\n Central:%5d %-6s - Type: %3d - Fr. Co.: %f %f %f \n", ic,
+                     labeltext(ca).s, ca.type, ca.xyz[0], ca.xyz[1], ca.xyz[2]);
+        std::fputs("  No.  Input Type Label     Distance         Fractional Coordinates\n", f);
+        for (int e = 0; e < count; ++e) {
+            const AtomSite& src = atoms[sphere[e].atom - 1];
+            std::fprintf(f, " %3d  %5d  %3d  %-6s  %10.5f    %10.5f %10.5f %10.5f\n", e + 1,
+                         sphere[e].atom, src.type, labeltext(src).s, sphere[e].d, sphere[e].q[0],
+                         sphere[e].q[1], sphere[e].q[2]);
+        }
+        if (bondangles) {
+            std::fputs("\n  Outer atoms - bonds and angles\n", f);
+            std::fputs("     No. Input Type Label  -  No. Input Type Label    Distance     Angle\n", f);
+            int line = 0;
+            for (int g = 0; g < count; ++g)
+                for (int h = g + 1; h < count; ++h) {
+                    const Neighbour& ng = sphere[g];
+                    const Neighbour& nf = sphere[h];
+                    if (ng.d > anglemax || nf.d > anglemax) continue;
+                    double dv[3] = {nf.q[0] - ng.q[0], nf.q[1] - ng.q[1], nf.q[2] - ng.q[2]};
+                    double e = std::sqrt(qdist(dv, metricg));
+                    double cosang = (ng.d * ng.d + nf.d * nf.d - e * e) / (2 * nf.d * ng.d);
+                    cosang = std::clamp(cosang, -1.0, 1.0);
+                    double angle = std::acos(cosang) * 57.29578;
+                    if (e > ligmax) continue;
+                    const AtomSite& sg = atoms[ng.atom - 1];
+                    const AtomSite& sf = atoms[nf.atom - 1];
+                    std::fprintf(f, "%3d %3d %5d %3d   %-6s   %3d %5d %3d   %-6s %10.5f   %10.5f \n",
+                                 ++line, g + 1, ng.atom, sg.type, labeltext(sg).s, h + 1, nf.atom,
+                                 sf.type, labeltext(sf).s, e, angle);
+                }
+        }
+    }
+    bool ok = std::fclose(f) == 0;
+    busyoff();
+    if (!ok) {
+        msgbox("File write failed: " + path, "Message");
+        return 0;
+    }
+    return 1;
+}

@@ -1,0 +1,336 @@
+#include "core/build.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+
+#include "core/bonds.h"
+#include "core/cellexp.h"
+#include "core/defs.h"
+#include "core/helpers.h"
+#include "core/sgservices.h"
+#include "core/ui.h"
+#include "formats/options.h"
+
+void resetset(int mode) {
+    iset = 0;
+    pdbcif = false;
+    CrystalDataSet& d = xtal[0];
+    d.symkind = 0;
+    d.acentric = 1;
+    copytext(d.lattice, "P");
+    d.latcode = 1;
+    d.rhombaxes = 0;
+    d.cell[0] = d.cell[1] = d.cell[2] = 1.0;
+    d.cell[3] = d.cell[4] = d.cell[5] = 90.0 * degtorad;
+    d.axestype = 0;
+    d.uniqueaxis = 0;
+    d.symsource = 0;
+    natin = 0;
+    d.nsymline = 0;
+    d.matvalid = 0;  // the lines changed: matrices are rebuilt before use
+    if (mode >= 1) d.symkind = 4;
+    if (mode >= 2) {
+        d.nsymline = 1;
+        copytext(d.symline[0], "X,Y,Z; ");
+    }
+}
+
+bool allocinat(int n) {
+    AtomSite* block = malgen(inat[0], &maxatin, n);
+    if (!block) {
+        msgbox("New allocation for input atoms failed", "Message");
+        return false;
+    }
+    inat[0] = block;
+    return true;
+}
+
+bool addinat(AtomSite atom, const char* labeltext, const char* typetext) {
+    if (natin >= maxatin) {
+        AtomSite* block = malgen(inat[0], &maxatin, maxatin + 20);
+        if (!block) {
+            msgbox("New allocation for input atoms failed", "Message");
+            return false;
+        }
+        inat[0] = block;
+    }
+    if (atom.type < 1 || !atom.occ[0].element[0]) {
+        int number = elementno(labeltext ? labeltext : "");
+        if (typsrc && typetext && typetext[0]) number = elementno(typetext);
+        if (atom.type < 1) atom.type = number;
+        // A symbol that is no element leaves the element empty rather than
+        // taking the symbol of an earlier atom.
+        if (!atom.occ[0].element[0] && number > 0) copytext(atom.occ[0].element, elemsym);
+    }
+    if (atom.nocc < 1) atom.nocc = 1;
+    atom.occ[0].type = atom.type;
+    atom.occ[0].orig = natin + 1;
+    // The pattern calculations find the element through the scattering number.
+    if (atom.occ[0].scatno == 0) atom.occ[0].scatno = atom.type;
+    inat[0][natin++] = atom;
+    return true;
+}
+
+void addsymline(const char* text) {
+    CrystalDataSet& d = xtal[iset];
+    if (d.nsymline >= maxsym) {
+        msgbox("More than 192 symmetry lines", "Message");
+        return;
+    }
+    copytext(d.symline[d.nsymline++], text);
+    d.matvalid = 0;
+}
+
+void addsymmat(const double m[3][4]) {
+    static const double kValues[] = {1.0 / 2, 1.0 / 3, 2.0 / 3, 1.0 / 4, 3.0 / 4, 1.0 / 6, 5.0 / 6};
+    static const char* const kTexts[] = {"1/2", "1/3", "2/3", "1/4", "3/4", "1/6", "5/6"};
+    static const char* const kPlus[] = {"+X", "+Y", "+Z"};
+    static const char* const kMinus[] = {"-X", "-Y", "-Z"};
+    char line[64] = "";
+    for (int r = 0; r < 3; ++r) {
+        for (int f = 0; f < 7; ++f)
+            if (std::fabs(m[r][3] - kValues[f]) <= 0.01) {
+                std::strcat(line, kTexts[f]);
+                break;
+            }
+        for (int c = 0; c < 3; ++c) {
+            if (m[r][c] == 1.0) std::strcat(line, kPlus[c]);
+            else if (m[r][c] == -1.0) std::strcat(line, kMinus[c]);
+        }
+        std::strcat(line, r < 2 ? "," : "; ");
+    }
+    addsymline(line);
+}
+
+void setvector(bool setvalues, double x, double y, double z, double length, int hasvec, int n) {
+    if (n < 0 || n >= natin) return;
+    AtomSite& a = inat[0][n];
+    a.hasvec = hasvec;
+    if (setvalues) {
+        a.vec[0] = x;
+        a.vec[1] = y;
+        a.vec[2] = z;
+        a.veclen = length;
+    }
+}
+
+void completecell(ImportHeader* h) {
+    double* c = h->cell;
+    switch (h->axestype) {
+        case 2:
+            h->uniqueaxis = 0;
+            if (std::fabs(c[3] - 90) > 0.0001) {
+                c[4] = c[3];
+                c[3] = 90;
+                h->uniqueaxis = 1;
+            } else if (std::fabs(c[5] - 90) > 0.0001) {
+                c[4] = c[5];
+                c[5] = 90;
+                h->uniqueaxis = 2;
+            }
+            break;
+        case 4:
+            c[1] = c[0];
+            if (h->rhombaxes != 0) {
+                c[2] = c[0];
+                c[4] = c[3];
+                c[5] = c[3];
+            } else {
+                c[5] = 120;
+            }
+            break;
+        case 5: c[1] = c[0]; break;
+        case 6:
+            c[1] = c[0];
+            c[5] = 120;
+            break;
+        case 7: c[1] = c[2] = c[0]; break;
+        default: break;
+    }
+}
+
+void veclengths() {
+    metric();
+    for (int i = 0; i < natin; ++i) {
+        AtomSite& a = inat[0][i];
+        double q = qdist(a.vec, metricg);
+        a.veclen = std::fabs(q) > 0.0002 ? std::sqrt(q) : q;
+    }
+}
+
+void settfbylabel(const char label[8], const double values[6], int mult, int tftype, bool bymult) {
+    AtomSite* found = nullptr;
+    if (!bymult) {
+        // Compared within the atom's own seven bytes, which need not be terminated.
+        const std::size_t n = sizeof inat[0][0].label;
+        for (int i = 0; i < natin && !found; ++i) {
+            const char* own = inat[0][i].label;
+            if (std::strncmp(own, label, n) == 0 && (std::memchr(own, 0, n) || label[n] == 0))
+                found = &inat[0][i];
+        }
+    } else {
+        for (int n : {2, 1}) {
+            for (int i = 0; i < natin && !found; ++i)
+                if (std::strncmp(inat[0][i].label, label, n) == 0 && inat[0][i].mult == mult)
+                    found = &inat[0][i];
+            if (found) break;
+        }
+    }
+    if (!found) {
+        msgbox("Temperature factor atom label not identified", "Message");
+        return;
+    }
+    found->tftype = tftype;
+    if (tftype == 6 || tftype == 7 || tftype == 10) found->tfiso = values[0];
+    for (int i = 0; i < 6; ++i) found->tfaniso[i] = values[i];
+}
+
+bool shxignored(const char* text) {
+    for (int i = 0; i < nshxcmds; ++i) {
+        std::size_t n = std::strlen(shxcmds[i]);
+        if (n == 0) continue;
+        // Entries shorter than four characters ("REM", "$H") match their own length
+        // followed by anything; a full entry matches the first four characters.
+        if (strncasecmp(text, shxcmds[i], n) == 0) return true;
+    }
+    return false;
+}
+
+void shxignore(const char* text) {
+    if (nshxcmds >= kMaxShxCmds) {
+        limitmsg(kMaxShxCmds, "SHELX instructions to ignore");
+        return;
+    }
+    char entry[5] = "";
+    std::strncpy(entry, text, 4);
+    copytext(shxcmds[nshxcmds++], entry);
+}
+
+bool adddataset(const char* name, int n) {
+    if (n < 1) return false;
+    if (n > maxdsets) {
+        msgbox("More than 100 data sets: remainder ignored", "Message");
+        return false;
+    }
+    nimpsets = n;
+    copytext(impsets[n], name);
+    return true;
+}
+
+void setpdbcif() { pdbcif = true; }
+
+void axesfromcell() {
+    CrystalDataSet& d = xtal[iset];
+    const double* c = d.cell;
+    const double t = 0.0001;
+    bool radians = c[3] < 7;
+    double right = radians ? 90 * degtorad : 90;
+    double hex = radians ? 120 * degtorad : 120;
+    auto eq = [t](double a, double b) { return std::fabs(a - b) <= t; };
+    d.axestype = 1;
+    d.rhombaxes = 0;
+    if (eq(c[3], c[4]) && eq(c[4], c[5])) {
+        if (!eq(c[3], right)) {
+            d.axestype = 4;
+            d.rhombaxes = 1;
+        } else if (eq(c[0], c[1]) && eq(c[1], c[2])) {
+            d.axestype = eq(c[0], 1) ? 8 : 7;
+        } else if (eq(c[0], c[1])) {
+            d.axestype = 5;
+        } else {
+            d.axestype = 3;
+        }
+        return;
+    }
+    if (eq(c[3], right) && eq(c[4], right) && eq(c[5], hex) && eq(c[0], c[1])) {
+        d.axestype = 6;
+    } else if (eq(c[3], right) && eq(c[5], right)) {
+        d.axestype = 2;
+        d.uniqueaxis = 0;
+    } else if (eq(c[4], right) && eq(c[5], right)) {
+        d.axestype = 2;
+        d.uniqueaxis = 1;
+    } else if (eq(c[3], right) && eq(c[4], right)) {
+        d.axestype = 2;
+        d.uniqueaxis = 2;
+    }
+}
+
+bool assignsg(int kind) {
+    CrystalDataSet& d = xtal[iset];
+    if (kind == 2) copytext(d.hallsymbol, d.sgnumtext);
+    else if (kind == 0) copytext(d.hallsymbol, d.hmsymbol);
+    d.matvalid = 0;
+    d.symsource = kind;
+    busyon();
+    int result = setspacegroup(d.hallsymbol, kind, 0, 1);
+    busyoff();
+    if (result == 0) {
+        d.symkind = 1;
+        return true;
+    }
+    msgbox("Space-group assignment failed", "Message");
+    return false;
+}
+
+void mergedups() {
+    bool told = false;
+    int i = 1;
+    while (i < natin) {
+        AtomSite* a = inat[0];
+        int match = -1;
+        for (int j = 0; j < i && match < 0; ++j) {
+            bool same = true;
+            for (int c = 0; c < 3 && same; ++c)
+                if (!(std::fabs(a[i].xyz[c] - a[j].xyz[c]) < postol)) same = false;
+            if (same) match = j;
+        }
+        if (match < 0) {
+            ++i;
+            continue;
+        }
+        if (!told) {
+            msgbox("Duplicate atoms (multiple occupancies?) are being consolidated", "Message");
+            told = true;
+        }
+        AtomSite& keep = a[match];
+        if (keep.nocc < kMaxOcc) {
+            keep.occ[keep.nocc++] = a[i].occ[0];
+        } else {
+            // The site record holds ten occupants: the further one is dropped.
+            limitmsg(kMaxOcc, "occupants of one site");
+        }
+        std::memmove(&a[i], &a[i + 1], sizeof(AtomSite) * std::size_t(natin - i - 1));
+        --natin;
+    }
+}
+
+void scaleocc() {
+    CrystalDataSet& d = xtal[iset];
+    trlisting = 0;
+    alloccell();
+    fillcell(0, &natin, &natcell);
+    trlisting = 1;
+    double f = d.nsymline;
+    if (d.acentric == 0) f *= 2;
+    if (d.latcode == 2 || d.latcode == 3 || d.latcode == 4 || d.latcode == 6) f *= 2;
+    else if (d.latcode == 7) f *= 3;
+    else if (d.latcode == 5) f *= 4;
+    if (f == 0) return;  // no operator lines: the occupancies stay as given
+    for (int i = 0; i < natin; ++i) {
+        AtomSite& a = inat[0][i];
+        double m = a.mult > 0 ? a.mult : 1;
+        for (int k = 0; k < a.nocc && k < kMaxOcc; ++k) a.occ[k].sof = a.occ[k].sof * f / m;
+    }
+}
+
+bool impdialog() { return ui().rundialog("IMPGEN") > 0; }
+
+bool stubfalse(int) { return false; }
+void stubnop(int, int, int) {}
+void setform(double, double, double, double) {}
+int stubzero() { return 0; }
+void cifextra(int, int, int, int, int, int) {}

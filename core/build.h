@@ -1,0 +1,50 @@
+// Operations through which readers and dialogs build a structure in data set 0,
+// and the structure checks that the import finishing runs.
+#pragma once
+
+#include "core/xtal.h"
+
+// Makes data set 0 current and resets it for a new structure; mode 1 and above
+// select custom operators, mode 2 also starts from the identity line.
+void resetset(int mode);
+// (Re)allocates the input atoms to at least n records; false after a message.
+bool allocinat(int n);
+// Appends one input atom; labeltext and typetext are its label and type symbol
+// as read. False after a message when the array cannot grow.
+bool addinat(AtomSite atom, const char* labeltext, const char* typetext);
+// Appends one operator text line (refused with a warning at maxsym lines).
+void addsymline(const char* text);
+// Appends one operator given as three rows of rotation entries and translation.
+void addsymmat(const double m[3][4]);
+// Attaches a vector to input atom n (0-based).
+void setvector(bool setvalues, double x, double y, double z, double length, int hasvec, int n);
+// Fills in the cell constants that the header's axes type fixes (degrees).
+void completecell(ImportHeader* h);
+// Recomputes veclen of every input atom through the metric.
+void veclengths();
+// Stores temperature factors in the input atom that the label names.
+void settfbylabel(const char label[8], const double values[6], int mult, int tftype, bool bymult);
+// The SHELX instruction ignore list.
+bool shxignored(const char* text);
+void shxignore(const char* text);
+// Records the name of data set n (1-based) of the import file; false above maxdsets.
+bool adddataset(const char* name, int n);
+void setpdbcif();
+// Derives axestype, rhombaxes and uniqueaxis of the current set from its cell.
+void axesfromcell();
+// Sets up the space group of the current set from its symbol of the given kind
+// (0 hmsymbol, 1 hallsymbol, 2 sgnumtext); false after a message.
+bool assignsg(int kind);
+// Consolidates input atoms at the same position into one site with several occupants.
+void mergedups();
+// Converts occupancies given relative to the general position into site occupancies.
+void scaleocc();
+// Runs the import options dialog; false on Cancel.
+bool impdialog();
+
+// Reader hooks that do nothing in this program.
+bool stubfalse(int);
+void stubnop(int, int, int);
+void setform(double, double, double, double);
+int stubzero();
+void cifextra(int, int, int, int, int, int);

@@ -1,0 +1,33 @@
+// Expansion of the atoms of a data set into every position of its unit cell.
+#pragma once
+
+#include <cstdio>
+
+// Positions generated in the old cell by the last expansion that wrote a
+// listing for data set 0 or the working copy.
+inline int noldcell = 0;
+// Non-zero while a transformation writes its listing to ftrans; callers outside
+// a transformation set it to 0 around their expansion.
+inline int trlisting = 0;
+inline std::FILE* ftrans = nullptr;
+
+// Volume of the current set's cell in cubic angstroms (non-periodic axes use the
+// atoms' extent along them).
+double cellvolume();
+// Releases cellat and allocates a fresh block sized for the current set. A cell
+// whose volume is not finite (inconsistent angles) is reported and the block is
+// sized from the atom count alone; the result is then false.
+bool alloccell();
+// Expands the first *natoms atoms of inat[set] with the symmetry of xtal[iset]
+// into cellat, sets *ncell to the number of positions and recounts each atom's
+// mult.
+void fillcell(int set, int* natoms, int* ncell);
+// Lattice code of the first character of a lattice text (P 1 .. R 7, other 1).
+int latcodeof(const char* lattice);
+// Centring vectors of a lattice code (the zero vector first); returns their
+// number, 0 for an unknown code.
+int centrings(int latcode, const double (**vectors)[3]);
+
+// Always true: the expansion calls it in place of parsing operator texts when a
+// data set carries Cartesian symmetry.
+bool symready();

@@ -1,0 +1,35 @@
+// The symmetry search of the full-cell transformation: the positions of the new
+// cell go to the helper program findsym (installed beside the main program)
+// through "findsym.in"; its log "findsym.log" gives back the space group, the
+// origin, the cell and one atom per symmetry orbit. Both files live in the
+// program's write folder (writedir()).
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// Runs the search on newcellat (natnewcell positions whose source numbers refer
+// to inat[2]) with data set 1's cell. inat[1] must be allocated with capacity
+// maxatnew and natnew 0. On success inat[1] holds the unique atoms and data set
+// 1 FINDSYM's space group and cell. On failure (after its message) data set 1
+// keeps its cell and symmetry and natnew is 0. The listing goes to ftrans when
+// it is open.
+bool findsymsearch();
+
+// The helper program's path: progdir/findsym.
+std::string findsymprogram();
+
+// Writes the input of the search for the new-cell positions; false when the
+// file cannot be written.
+bool writefindsymin(const std::string& path);
+
+// Runs program without a shell, in folder dir, with the file inpath as its
+// standard input, and waits for it. Returns its exit code; -1 when it could not
+// be started or did not end normally.
+int runprogram(const std::string& program, const std::string& dir, const std::string& inpath);
+
+// Reads a log of the search (see findsymsearch). Returns true when it held a
+// readable space group; then inat[1], natnew and data set 1's hmsymbol,
+// sgnumber, sgnumtext and cell are set. Otherwise nothing is changed and natnew
+// is 0.
+bool readfindsymlog(std::FILE* log);

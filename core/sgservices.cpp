@@ -1,0 +1,455 @@
+#include "core/sgservices.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/cellexp.h"
+#include "core/helpers.h"
+#include "core/sginfo.h"
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "diffraction/settings.h"
+
+namespace {
+
+SgInfo sginfo;  // the group built by sgbuild, until sgfree
+
+void showsgerror() {
+    msgbox(SgErrMsg.empty() ? std::string("Unknown error in SgInfo") : SgErrMsg, "Message");
+}
+
+const char* symbolof(const CrystalDataSet& d) {
+    switch (d.symsource) {
+        case 1: return d.hallsymbol;
+        case 2: return d.sgnumtext;
+        default: return d.hmsymbol;
+    }
+}
+
+// The row of the symbol table whose Hall symbol is `hall` (blanks and
+// underscores at either end ignored), or null.
+const TabSgNameRow* rowofhall(const char* hall) {
+    auto trim = [](std::string s) {
+        for (char& c : s)
+            if (c == '_') c = ' ';
+        std::size_t a = s.find_first_not_of(' ');
+        std::size_t b = s.find_last_not_of(' ');
+        return a == std::string::npos ? std::string() : s.substr(a, b - a + 1);
+    };
+    std::string want = trim(hall);
+    for (const TabSgNameRow* r = TabSgName; r->HallSymbol && r->HallSymbol[0]; ++r)
+        if (trim(r->HallSymbol) == want) return r;
+    return nullptr;
+}
+
+// The label as the data set shows it: the text after the first "= " up to a
+// second "=", or the whole label.
+std::string labelform(const char* label, bool squeezeblanks) {
+    std::string s = label;
+    std::size_t eq = s.find('=');
+    if (eq != std::string::npos && eq < 39) {
+        s = eq + 2 <= s.size() ? s.substr(eq + 2) : std::string();
+        std::size_t eq2 = s.find('=');
+        if (eq2 != std::string::npos) s = s.substr(0, eq2);
+    }
+    while (!s.empty() && s.back() == ' ') s.pop_back();
+    if (squeezeblanks) {
+        std::string out;
+        for (char c : s)
+            if (c != ' ') out += c;
+        s = out;
+    }
+    return s;
+}
+
+std::string extensionsuffix(const char* ext) {
+    switch (ext ? ext[0] : 0) {
+        case '1': return ":1";
+        case '2': return ":2";
+        case 'H': return ":H";
+        case 'R': return ":R";
+        default: return "";
+    }
+}
+
+}  // namespace
+
+int setspacegroup(const char* symbol, int kind, int volchoice, int reduced) {
+    CrystalDataSet& d = xtal[iset];
+    SgErrMsg.clear();
+    SgInfo sg;
+    if (MakeSgInfo(&sg, symbol, kind, volchoice, reduced) != 0) {
+        showsgerror();
+        FreeSgInfo(&sg);
+        return 1;
+    }
+    const TabSgNameRow* row = sg.TableRow;
+    if (!row && kind == 1) row = rowofhall(symbol);
+    if (!row) {
+        // A Hall symbol of a setting that the table does not hold has no number
+        // or labels to give the data set.
+        msgbox("Space-group symbol not found in Int. Tables list", "Message");
+        FreeSgInfo(&sg);
+        return 1;
+    }
+
+    d.sgnumber = row->SgNumber;
+    if (row->Extension && row->Extension[0])
+        std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d:%s", row->SgNumber, row->Extension);
+    else
+        std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d", row->SgNumber);
+    if (kind != 0) {
+        std::string hm = labelform(row->SgLabels, false) + extensionsuffix(row->Extension);
+        copytext(d.hmsymbol, hm.c_str());
+    }
+    if (kind != 1) copytext(d.hallsymbol, sg.HallSymbol[0] ? sg.HallSymbol : row->HallSymbol);
+    d.acentric = sg.CentricCode != 0 ? 0 : 1;
+    d.invoffset = sg.InvOffOrigin ? 1 : 0;
+
+    if (!(d.nonperiodic[0] && d.nonperiodic[1] && d.nonperiodic[2])) {
+        bool match;
+        switch (sg.XtalSystem) {
+            case XS_Triclinic: match = d.axestype == 1; break;
+            case XS_Monoclinic: match = d.axestype == 2; break;
+            case XS_Orthorhombic: match = d.axestype == 3; break;
+            case XS_Tetragonal: match = d.axestype == 5; break;
+            case XS_Trigonal: match = d.axestype == 6 || d.axestype == 4; break;
+            case XS_Hexagonal: match = d.axestype == 6; break;
+            case XS_Cubic: match = d.axestype == 7; break;
+            default: match = true; break;
+        }
+        if (!match) msgbox("Warning: space group does not match axis type", "Message");
+    }
+
+    if (sg.XtalSystem == XS_Monoclinic) {
+        double right = d.cell[3] > 7 ? 90 : 1.5707963;
+        int ndiff = 0;
+        double angle = right;
+        for (int i = 3; i < 6; ++i)
+            if (std::fabs(d.cell[i] - right) > 0.00001) {
+                ++ndiff;
+                angle = d.cell[i];
+            }
+        bool allnonperiodic = d.nonperiodic[0] && d.nonperiodic[1] && d.nonperiodic[2];
+        int axis = sg.UniqueAxisChar == 'x' ? 1 : sg.UniqueAxisChar == 'y' ? 0
+                 : sg.UniqueAxisChar == 'z' ? 2 : -1;
+        if (ndiff > 1 && !allnonperiodic) {
+            msgbox("Note - more than one non-90-degree interaxial angle in monoclinic system", "Message");
+        } else if (axis < 0) {
+            msgbox("Error - no unique axis for monoclinic system", "Message");
+        } else if (axis != d.uniqueaxis) {
+            // Reported before anything is stored: the cell keeps its angles.
+            msgbox("Monoclinic - Symmetry and unit cell do not agree (unique axis)", "Message");
+        } else {
+            d.cell[axis == 1 ? 3 : axis == 0 ? 4 : 5] = angle;
+        }
+    }
+
+    bool rowrhomb = row->Extension && row->Extension[0] == 'R';
+    bool axesrhomb = d.axestype == 4 && d.rhombaxes;
+    if (axesrhomb && !rowrhomb)
+        msgbox("Error - crystal axes are rhombohedral and space group is non-rhombohedral", "Message");
+    if (rowrhomb && !axesrhomb)
+        msgbox("Error - space group is rhombohedral and crystal axes are non-rhombohedral", "Message");
+
+    d.nsymline = 0;
+    d.matvalid = 0;
+    for (int i = 0; i < sg.ListCount; ++i) {
+        const char* xyz = RTMx2XYZ(&sg.ListSeitzMx[i], 1, 12, 0, 1, 0, ",", nullptr, 0);
+        if (!xyz) break;
+        if (d.nsymline >= maxsym) {
+            msgbox("Sginfo - more than 192 symmetry lines", "Message");
+            FreeSgInfo(&sg);
+            return 1;
+        }
+        std::snprintf(d.symline[d.nsymline++], kSymLineLen, "%s; ", xyz);
+    }
+    FreeSgInfo(&sg);
+    if (!SgErrMsg.empty()) {
+        showsgerror();
+        return 1;
+    }
+    return 0;
+}
+
+bool sgbuild() {
+    CrystalDataSet& d = xtal[iset];
+    SgErrMsg.clear();
+    FreeSgInfo(&sginfo);
+    if (MakeSgInfo(&sginfo, symbolof(d), d.symsource, d.volchoice, 1) != 0) {
+        showsgerror();
+        FreeSgInfo(&sginfo);
+        return false;
+    }
+    return true;
+}
+
+int sgabsent(int h, int k, int l) {
+    SgErrMsg.clear();
+    int r = HklAbsent(&sginfo, h, k, l, nullptr);
+    return SgErrMsg.empty() ? r : -1;
+}
+
+void sgfree() { FreeSgInfo(&sginfo); }
+
+void hkllist(int hmax, int kmax, int lmax) {
+    CrystalDataSet& d = xtal[iset];
+    SgErrMsg.clear();
+    SgInfo sg;
+    if (MakeSgInfo(&sg, symbolof(d), d.symsource, d.volchoice, 1) != 0) {
+        showsgerror();
+        FreeSgInfo(&sg);
+        return;
+    }
+    nrefl[iset] = 0;
+    Simple_hklList(&sg, hmax, kmax, lmax);
+    FreeSgInfo(&sg);
+}
+
+bool symmatline(int i) {
+    CrystalDataSet& d = xtal[iset];
+    int slot = d.nmat - 1;
+    if (i < 0 || i >= kMaxSym || slot < 0 || slot >= kMaxSym) return false;
+    // The slot need not be terminated: at most its 32 characters are taken.
+    char text[kSymLineLen + 1];
+    std::memcpy(text, d.symline[i], kSymLineLen);
+    text[kSymLineLen] = 0;
+    for (int c = 0; c < 76 && text[c]; ++c)
+        if (text[c] == ';') text[c] = ' ';
+    SeitzMx smx;
+    if (ParseSymXYZ(text, &smx, 12) != 0) return false;
+    for (int r = 0; r < 3; ++r) {
+        for (int c = 0; c < 3; ++c) d.rotm(slot, r, c) = smx.Rot[r * 3 + c];
+        d.trans[r][slot] = smx.Tr[r] / 12.0;
+    }
+    return true;
+}
+
+void symmats() {
+    CrystalDataSet& d = xtal[iset];
+    d.nmat = 0;
+    for (int i = 0; i < d.nsymline; ++i) {
+        if (d.nmat + 1 > maxsym) {
+            limitmsg(d.nmat, "symmetry matrices");
+            return;
+        }
+        ++d.nmat;
+        if (!symmatline(i)) {
+            // The line's slot is given back, so no stale or zero matrix is used.
+            --d.nmat;
+            char text[64];
+            std::snprintf(text, sizeof text, "Failed to parse symmetry operator number %d", i + 1);
+            msgbox(text, "Message");
+        }
+    }
+    d.nmatall = d.nmat;
+    if (d.acentric == 0 && d.invoffset == 0) {
+        if (2 * d.nmat > maxsym) {
+            // The inverted operators do not fit the matrix table; the expansion
+            // applies the inversion itself, the completed list stays short.
+            limitmsg(maxsym, "symmetry matrices");
+        } else {
+            for (int r = 0; r < d.nmat; ++r) {
+                int to = d.nmat + r;
+                for (int i = 0; i < 3; ++i) {
+                    for (int j = 0; j < 3; ++j) d.rotm(to, i, j) = -d.rotm(r, i, j);
+                    double t = -d.trans[i][r];
+                    if (t < 0) t += 1;
+                    d.trans[i][to] = t;
+                }
+            }
+            d.nmatall = 2 * d.nmat;
+        }
+    }
+    d.matvalid = 1;
+}
+
+namespace {
+
+bool sameRot(const CrystalDataSet& d, int a, int b, double sign) {
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            if (std::fabs(d.rotm(a, i, j) - sign * d.rotm(b, i, j)) > 0.001) return false;
+    return true;
+}
+
+// Keeps the lines not marked, in their order.
+void keeplines(CrystalDataSet& d, const bool* marked) {
+    int n = 0;
+    for (int i = 0; i < d.nsymline; ++i)
+        if (!marked[i]) {
+            if (n != i) std::memcpy(d.symline[n], d.symline[i], kSymLineLen);
+            ++n;
+        }
+    d.nsymline = n;
+    d.matvalid = 0;
+}
+
+}  // namespace
+
+void symreduce(int centring, int inversion) {
+    CrystalDataSet& d = xtal[iset];
+    symmats();
+    bool changed = false;
+    if (centring) {
+        struct Kind {
+            char letter;
+            int code;
+            int nvec;
+            double v[3][3];
+        };
+        const double t1 = 1.0 / 3, t2 = 2.0 / 3;
+        const Kind kinds[] = {
+            {'F', 5, 3, {{0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}}},
+            {'R', 7, 2, {{t2, t1, t1}, {t1, t2, t2}}},
+            {'A', 2, 1, {{0, 0.5, 0.5}}},
+            {'B', 3, 1, {{0.5, 0, 0.5}}},
+            {'C', 4, 1, {{0.5, 0.5, 0}}},
+            {'I', 6, 1, {{0.5, 0.5, 0.5}}},
+        };
+        int n = d.nmat;
+        // Lines and matrices correspond one to one only when every line parsed.
+        if (n == d.nsymline) {
+            for (const Kind& k : kinds) {
+                bool marked[kMaxSym] = {};
+                bool found[3] = {};
+                bool ok = true;
+                for (int t = 0; t < n && ok; ++t) {
+                    if (marked[t]) continue;
+                    bool any = false;
+                    for (int l = t + 1; l < n; ++l) {
+                        if (!sameRot(d, t, l, 1)) continue;
+                        for (int v = 0; v < k.nvec; ++v) {
+                            bool match = true;
+                            for (int c = 0; c < 3 && match; ++c) {
+                                double diff = d.trans[c][t] - d.trans[c][l];
+                                if (diff > 1) diff -= 1;
+                                if (diff < 0) diff += 1;
+                                if (std::fabs(diff - k.v[v][c]) > 0.01) match = false;
+                            }
+                            if (match) {
+                                marked[l] = true;
+                                found[v] = true;
+                                any = true;
+                            }
+                        }
+                    }
+                    if (!any) ok = false;
+                }
+                for (int v = 0; v < k.nvec && ok; ++v) ok = found[v];
+                if (!ok) continue;
+                std::string q = std::string(1, k.letter) +
+                                " lattice centering detected - do you want to remove extra operators?";
+                if (askbox(q, "", Buttons::YesNo) != Answer::Yes) continue;
+                keeplines(d, marked);
+                d.hmsymbol[0] = k.letter;
+                d.lattice[0] = k.letter;
+                d.lattice[1] = 0;
+                d.latcode = k.code;
+                changed = true;
+                break;
+            }
+        }
+    }
+    symmats();
+    if (inversion && d.nmat == d.nsymline) {
+        int n = d.nmat;
+        bool marked[kMaxSym] = {};
+        bool ok = true;
+        for (int t = 0; t < n && ok; ++t) {
+            if (marked[t]) continue;
+            bool partner = false;
+            for (int l = t + 1; l < n && !partner; ++l) {
+                if (marked[l]) continue;
+                bool same = true;
+                for (int c = 0; c < 3 && same; ++c)
+                    if (std::fabs(d.trans[c][t] - d.trans[c][l]) > 0.001) same = false;
+                if (same && sameRot(d, t, l, -1)) {
+                    marked[l] = true;
+                    partner = true;
+                }
+            }
+            if (!partner) ok = false;
+        }
+        if (ok && askbox("Inversion center detected - do you want to remove extra operators?", "",
+                         Buttons::YesNo) == Answer::Yes) {
+            keeplines(d, marked);
+            d.acentric = 0;
+            changed = true;
+        }
+    }
+    // The matrices always describe the lines as they now stand.
+    if (changed) symmats();
+}
+
+bool sgfromxyz() {
+    CrystalDataSet& d = xtal[iset];
+    if (d.nsymline > 0) symreduce(1, 1);
+    SgErrMsg.clear();
+    SgInfo sg;
+    auto fail = [&](bool show) {
+        if (show) showsgerror();
+        FreeSgInfo(&sg);
+        return false;
+    };
+    if (AllocSgInfoLists(&sg, kMaxSym) != 0) {
+        RecordSgError("Not enough memory");
+        return fail(true);
+    }
+    ClearSgInfo(&sg);
+    for (int i = 0; i < d.nsymline; ++i) {
+        char text[kSymLineLen + 1];
+        std::memcpy(text, d.symline[i], kSymLineLen);
+        text[kSymLineLen] = 0;
+        for (int c = int(std::strlen(text)) - 1; c >= 2; --c)
+            if (text[c] == ';') {
+                text[c] = 0;
+                break;
+            }
+        SeitzMx smx;
+        if (ParseSymXYZ(text, &smx, 12) != 0) {
+            msgbox("ParseSymXYZ failed", "Message");
+            return fail(false);
+        }
+        if (Add2ListSeitzMx(&sg, &smx) < 0) {
+            msgbox("Add2ListSeitzMx failed", "Message");
+            return fail(false);
+        }
+    }
+    if (d.acentric == 0 && AddInversion(&sg) < 0) return fail(true);
+    if (d.latcode > 1) {
+        const LatticeTr* lt = LatticeFromLatcode(d.latcode);
+        if (!lt) RecordSgError("Error: Illegal lattice code");
+        if (!lt || AddLatticeTr(&sg, lt) < 0) return fail(true);
+    }
+    if (CompleteSgInfo(&sg, 1) != 0) return fail(true);
+    const TabSgNameRow* row = sg.TableRow;
+    if (!row) {
+        msgbox("Unable to assign space-group symbols", "Message");
+        row = &TabSgName[0];
+    }
+    d.invoffset = 0;
+    if (sg.InvOffOrigin) {
+        msgbox("Off-origin inversion detected", "Message");
+        d.invoffset = 1;
+    }
+    bool inversionatorigin = sg.CentricCode != 0;
+    if ((d.acentric == 1) == inversionatorigin)
+        msgbox("Incorrect centric/acentric detected", "Message");
+    if (sg.ListCount != d.nsymline)
+        msgbox("Space-group symmetry operations apparently invalid", "Message");
+
+    copytext(d.hallsymbol, row->HallSymbol);
+    std::string hm = labelform(row->SgLabels, true);
+    d.sgnumber = row->SgNumber;
+    if (row->Extension && row->Extension[0])
+        std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d:%s", row->SgNumber, row->Extension);
+    else
+        std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d", row->SgNumber);
+    hm += extensionsuffix(row->Extension);
+    copytext(d.hmsymbol, hm.c_str());
+    FreeSgInfo(&sg);
+    return true;
+}

@@ -1,0 +1,36 @@
+// The doorway between the structure data and the space-group library: every
+// part of the program that needs symmetry goes through these operations. They
+// work on the current data set xtal[iset] and show the library's errors.
+#pragma once
+
+struct SgInfo;
+
+// Sets the number, symbols, centric flags and operator lines of the current set
+// from a symbol of the given kind (0 Hermann-Mauguin, 1 Hall, 2 number text),
+// with the monoclinic table choice volchoice and the reduced flag (1 the
+// representative operators, 0 the complete group), and checks them against the
+// cell and axes. Returns 0 on success, 1 on failure.
+int setspacegroup(const char* symbol, int kind, int volchoice, int reduced);
+
+// Builds the program-wide group of the current set (symbol by symsource);
+// false after a message.
+bool sgbuild();
+// Absence test of h k l against the group built by sgbuild: positive (or -2 and
+// below) when systematically absent, 0 when allowed, -1 when the library failed.
+int sgabsent(int h, int k, int l);
+// Releases the group built by sgbuild.
+void sgfree();
+
+// Fills the powder reflection list of the current set up to the given indices.
+void hkllist(int hmax, int kmax, int lmax);
+
+// Parses every operator line of the current set into its matrices, completes a
+// centrosymmetric list by the inversion, and sets nmat, nmatall and matvalid.
+void symmats();
+// Parses line i into matrix slot nmat - 1; false when it does not parse.
+bool symmatline(int i);
+// Detects lattice centring and an inversion centre among the operators and, on
+// the user's consent, removes the extra lines.
+void symreduce(int centring, int inversion);
+// Derives the space-group symbols of the current set from its operator lines.
+bool sgfromxyz();

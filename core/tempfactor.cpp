@@ -1,0 +1,159 @@
+#include "core/tempfactor.h"
+
+#include <cmath>
+
+#include "core/bonds.h"
+#include "core/xtal.h"
+#include "formats/options.h"
+
+namespace {
+
+bool isotype(int t) { return t == 6 || t == 7 || t == 10; }
+
+// Chooses the target type by the export options (target -1 or -2).
+int choosetarget(int target, int own) {
+    int aniso = tfanipref == 1 ? 0 : 8;
+    int iso = tfisopref == 1 ? 6 : 10;
+    switch (tfmode) {
+        case 0:
+            if (target == -2) return aniso;
+            if (own == 0 || own == 6 || own == 8 || own == 10) return own;
+            return own == 7 ? iso : aniso;
+        case 1: return isotype(own) ? iso : aniso;
+        case 2: return iso;
+        default: return aniso;
+    }
+}
+
+// Factors that turn type t's coefficients into B_ij (beta types still to be
+// divided by a*_i a*_j): diagonal factor and extra cross-term factor.
+void tobfactors(int t, double* diag, double* cross) {
+    const double ln2 = std::log(2.0);
+    switch (t) {
+        case 0: *diag = 4; *cross = 1; break;
+        case 1: *diag = 4; *cross = 0.5; break;
+        case 2: *diag = 4 * ln2; *cross = 1; break;
+        case 3: *diag = 4 * ln2; *cross = 0.5; break;
+        case 4: *diag = 1; *cross = 1; break;
+        case 5: *diag = 1; *cross = 0.5; break;
+        case 8: *diag = kEightPiSq; *cross = 1; break;
+        case 9: *diag = kEightPiSq; *cross = 0.5; break;
+        default: *diag = 1; *cross = 1; break;
+    }
+}
+
+// Factors from B_ij (beta types already multiplied by a*_i a*_j) to type t.
+void fromb(int t, double* diag, double* cross) {
+    const double ln2 = std::log(2.0);
+    switch (t) {
+        case 0: *diag = 0.25; *cross = 1; break;
+        case 1: *diag = 0.25; *cross = 2; break;
+        case 2: *diag = 0.25 / ln2; *cross = 1; break;
+        case 3: *diag = 0.25 / ln2; *cross = 2; break;
+        case 4: *diag = 1; *cross = 1; break;
+        case 5: *diag = 1; *cross = 2; break;
+        case 8: *diag = 1 / kEightPiSq; *cross = 1; break;
+        case 9: *diag = 1 / kEightPiSq; *cross = 2; break;
+        default: *diag = 1; *cross = 1; break;
+    }
+}
+
+bool betatype(int t) { return t >= 0 && t <= 3; }
+
+}  // namespace
+
+void reccell() {
+    metric();
+    static const double ident[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    gausselim(metricg, &metricinv[0][0], ident, 3);
+    double* r = xtal[iset].recip;
+    double as = std::sqrt(metricinv[0][0]), bs = std::sqrt(metricinv[1][1]),
+           cs = std::sqrt(metricinv[2][2]);
+    r[0] = as;
+    r[1] = bs;
+    r[2] = cs;
+    r[5] = metricinv[0][1] / (as * bs);
+    r[4] = metricinv[0][2] / (as * cs);
+    r[3] = metricinv[1][2] / (bs * cs);
+    r[6] = as * as;
+    r[7] = bs * bs;
+    r[8] = cs * cs;
+    r[9] = as * bs;
+    r[10] = as * cs;
+    r[11] = bs * cs;
+}
+
+int tfconv(int target, int n) {
+    cvtiso = 0;
+    for (double& v : cvtani) v = 0;
+    const AtomSite& at = inat[iset][n];
+    int own = at.tftype;
+    if (own < 0) return -1;
+    int t = target == -1 || target == -2 ? choosetarget(target, own) : target;
+    if (t == own) {
+        if (isotype(t))
+            cvtiso = at.tfiso;
+        else
+            for (int i = 0; i < 6; ++i) cvtani[i] = at.tfaniso[i];
+        return t;
+    }
+    const double* r = xtal[iset].recip;
+    // a*_i a*_j in the coefficient order 11, 22, 33, 12, 13, 23, and the
+    // reciprocal cosines that belong to the cross terms 12, 13, 23.
+    const double prod[6] = {r[6], r[7], r[8], r[9], r[10], r[11]};
+    const double cosx[3] = {r[5], r[4], r[3]};
+
+    bool isosrc = isotype(own);
+    double b = 0, bij[6] = {0, 0, 0, 0, 0, 0};
+    if (isosrc) {
+        if (own == 6)
+            b = at.tfiso;
+        else if (own == 10)
+            b = at.tfiso * kEightPiSq;
+        else
+            b = at.tfiso * at.tfiso * kEightPiSq;
+    } else {
+        double fd, fc;
+        tobfactors(own, &fd, &fc);
+        for (int i = 0; i < 6; ++i) {
+            double v = at.tfaniso[i] * fd * (i >= 3 ? fc : 1);
+            if (betatype(own)) v /= prod[i];
+            bij[i] = v;
+        }
+    }
+
+    if (isotype(t)) {
+        if (!isosrc) {
+            double sum = bij[0] + bij[1] + bij[2];
+            int terms = 3;
+            for (int k = 0; k < 3; ++k)
+                if (std::fabs(cosx[k]) > 0.01) {
+                    sum += bij[3 + k] / cosx[k];
+                    ++terms;
+                }
+            b = sum / terms;
+        }
+        if (t == 6)
+            cvtiso = b;
+        else if (t == 10)
+            cvtiso = b / kEightPiSq;
+        else
+            cvtiso = std::sqrt(b / kEightPiSq);
+        return t;
+    }
+
+    if (isosrc) {
+        bij[0] = bij[1] = bij[2] = b;
+        bij[3] = b * cosx[0];
+        bij[4] = b * cosx[1];
+        bij[5] = b * cosx[2];
+    }
+    double fd, fc;
+    fromb(t, &fd, &fc);
+    for (int i = 0; i < 6; ++i) {
+        double v = bij[i];
+        if (betatype(t)) v *= prod[i];
+        cvtani[i] = v * fd * (i >= 3 ? fc : 1);
+    }
+    return t;
+}

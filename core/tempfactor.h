@@ -1,0 +1,26 @@
+// Temperature-factor conversion between the ORTEP types and the reciprocal cell
+// that the conversion needs.
+//
+// ORTEP types: -1 none; 0 beta (cross terms twice), 1 beta (once), 2 and 3 as 0
+// and 1 with base 2; 4 B_ij (twice), 5 B_ij (once); 6 isotropic B; 7 isotropic
+// rms amplitude; 8 U_ij (twice), 9 U_ij (once); 10 isotropic U.
+#pragma once
+
+// Results of the last tfconv: the isotropic value, or the six anisotropic
+// values in the order 11, 22, 33, 12, 13, 23.
+inline double cvtiso = 0;
+inline double cvtani[6];
+
+// 8 pi^2, the factor between U and B.
+constexpr double kEightPiSq = 78.956835;
+
+// Converts the temperature factor of atom n (0-based) of inat[iset] to the ORTEP
+// type `target` (-1 or -2: chosen by the export options) and leaves the result in
+// cvtiso or cvtani. Returns the resulting type, or -1 when the atom has none.
+// Needs recip of the current set (reccell) for the beta types and for converting
+// between isotropic and anisotropic forms.
+int tfconv(int target, int n);
+
+// Computes recip of the current data set: a*, b*, c*, cos alpha*, cos beta*,
+// cos gamma*, a*^2, b*^2, c*^2, a*b*, a*c*, b*c*.
+void reccell();

@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <cstdio>
+#include <regex>
+#include <string>
+#include <vector>
+
+#include "core/bonds.h"
+#include "core/helpers.h"
+#include "core/paths.h"
+#include "core/testing/scripted_ui.h"
+#include "dialogs/settings.h"
+#include "fixtures.h"
+
+namespace {
+struct Row {
+    int atom;
+    double d;
+};
+
+// Neighbour rows of the one central block of a listing.
+std::vector<Row> neighbours(const std::string& text) {
+    std::vector<Row> rows;
+    std::regex row(R"(^ +\d+ +(\d+) +\d+ +\S+ +([0-9.]+) +[-0-9.]+ +[-0-9.]+ +[-0-9.]+$)");
+    std::size_t pos = 0;
+    while (pos < text.size()) {
+        std::size_t end = text.find('\n', pos);
+        std::string line = text.substr(pos, end - pos);
+        std::smatch m;
+        if (std::regex_match(line, m, row)) rows.push_back({std::stoi(m[1]), std::stod(m[2])});
+        pos = end == std::string::npos ? text.size() : end + 1;
+    }
+    return rows;
+}
+
+// Bond options: central-ligand limit, angle listing with its two limits.
+void bondoptions(double max, int angles, double angmax, double ligandmax) {
+    bondmax = max;
+    bondangles = angles;
+    anglemax = angmax;
+    ligmax = ligandmax;
+}
+
+int countnear(const std::vector<Row>& rows, double d, double tol = 2e-4) {
+    int n = 0;
+    for (const Row& r : rows) n += std::fabs(r.d - d) < tol;
+    return n;
+}
+}  // namespace
+
+TEST(Bonds, NaClOctahedron) {
+    ScriptedUi user;
+    makestructure(5.64, 5.64, 5.64, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
+    bondoptions(3.0, 1, 3.0, 4.0);
+    ASSERT_EQ(bondlist(1), 1);
+    std::string text = readfile(progfile("Bonds1.vxd"));
+    EXPECT_EQ(text.rfind("Old symmetry-unique atoms\n", 0), 0u);
+    auto rows = neighbours(text);
+    ASSERT_EQ(rows.size(), 6u);
+    EXPECT_EQ(countnear(rows, 2.82), 6);
+    for (const Row& r : rows) EXPECT_EQ(r.atom, 2);
+    // Octahedron: 12 cis pairs at 90 degrees (3.988 A apart), 3 trans pairs at 180 (5.64 A,
+    // beyond ligmax).
+    EXPECT_NE(text.find("Outer atoms - bonds and angles"), std::string::npos);
+    int cis = 0, trans = 0;
+    for (std::size_t p = text.find("   90.00000"); p != std::string::npos; p = text.find("   90.00000", p + 1)) ++cis;
+    for (std::size_t p = text.find("  180.00000"); p != std::string::npos; p = text.find("  180.00000", p + 1)) ++trans;
+    EXPECT_EQ(cis, 12);
+    EXPECT_EQ(trans, 0);
+    EXPECT_TRUE(user.messages.empty());
+}
+
+// Rutile TiO2: Ti at 0,0,0 with O at (u,u,0): two apical O at sqrt(2) u a and four
+// equatorial O at sqrt(2 ((1/2 - u) a)^2 + (c/2)^2).
+TEST(Bonds, RutileTitaniumOctahedronAgreesWithHandComputedDistances) {
+    const double a = 4.594, c = 2.959, u = 0.3053;
+    makestructure(a, a, c, 90, 90, 90, "P 42/m n m", {{"Ti1", 0, 0, 0}, {"O1", u, u, 0}});
+    bondmax = 2.2;
+    bondangles = 0;
+    ASSERT_EQ(bondlist(1), 1);
+    auto rows = neighbours(readfile(progfile("Bonds1.vxd")));
+    double apical = std::sqrt(2.0) * u * a;
+    double equatorial = std::sqrt(2 * std::pow((0.5 - u) * a, 2) + std::pow(c / 2, 2));
+    EXPECT_EQ(rows.size(), 6u);
+    EXPECT_EQ(countnear(rows, apical), 2);
+    EXPECT_EQ(countnear(rows, equatorial), 4);
+}
+
+TEST(Bonds, SelfIsExcludedButItsImagesOneEdgeAwayAreListed) {
+    makestructure(2.5, 2.5, 2.5, 90, 90, 90, "P 1", {{"Cu1", 0.3, 0.3, 0.3}});
+    bondmax = 2.6;
+    ASSERT_EQ(bondlist(-1), 1);
+    auto rows = neighbours(readfile(progfile("Bonds1.vxd")));
+    EXPECT_EQ(rows.size(), 6u);
+    EXPECT_EQ(countnear(rows, 2.5), 6);
+    bondmax = 2.4;
+    ASSERT_EQ(bondlist(-1), 1);
+    EXPECT_TRUE(neighbours(readfile(progfile("Bonds1.vxd"))).empty());
+}
+
+TEST(Bonds, PositionsCloserThanTheRootOfPostolAreNotNeighbours) {
+    // sqrt(postol) = 0.02236 A: 0.021 A away is the atom itself, 0.023 A a neighbour.
+    makestructure(10, 10, 10, 90, 90, 90, "P 1",
+                  {{"Cu1", 0.1, 0.5, 0.5}, {"Cu2", 0.1021, 0.5, 0.5}, {"Cu3", 0.0977, 0.5, 0.5}});
+    bondoptions(1.0, 0, 0, 0);
+    ASSERT_EQ(bondlist(1), 1);
+    auto rows = neighbours(readfile(progfile("Bonds1.vxd")));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_EQ(rows[0].atom, 3);
+    EXPECT_NEAR(rows[0].d, 0.023, 1e-9);
+}
+
+TEST(Bonds, CentrosymmetricImagesAtOnePlaceAreListedOnce) {
+    // In P-1 an atom at the origin maps onto itself under the inversion: still six.
+    makestructure(2.5, 2.5, 2.5, 90, 90, 90, "P -1", {{"Cu1", 0, 0, 0}});
+    bondmax = 2.6;
+    ASSERT_EQ(bondlist(1), 1);
+    EXPECT_EQ(neighbours(readfile(progfile("Bonds1.vxd"))).size(), 6u);
+}
+
+TEST(Bonds, SevenCharacterLabelsStayWithinTheirRecord) {
+    makestructure(2.5, 2.5, 2.5, 90, 90, 90, "P 1", {{"Cu1", 0, 0, 0}});
+    std::memcpy(inat[0][0].label, "Cu12345", 7);  // all seven bytes, no terminator
+    copytext(inat[0][0].typesym, "4a");
+    bondoptions(2.6, 1, 2.6, 4.0);
+    ASSERT_EQ(bondlist(1), 1);
+    std::string text = readfile(progfile("Bonds1.vxd"));
+    EXPECT_NE(text.find(" Central:    1 Cu12345 - Type:"), std::string::npos) << text;
+    EXPECT_EQ(text.find("4a"), std::string::npos) << text;
+    EXPECT_EQ(neighbours(text).size(), 6u);
+}
+
+TEST(Bonds, CentralAtomOutsideTheSetIsRefused) {
+    ScriptedUi user;
+    makestructure(4, 4, 4, 90, 90, 90, "P 1", {{"Cu1", 0, 0, 0}});
+    EXPECT_EQ(bondlist(2), 0);
+    EXPECT_EQ(bondlist(0), 0);
+    EXPECT_TRUE(user.said("Atom 2 is not an atom of this data set", "Message"));
+    iset = 1;  // no transformation yet: data set 1 has no atoms
+    EXPECT_EQ(bondlist(1), 0);
+    iset = 0;
+}
+
+TEST(Bonds, UnwritableListingIsReported) {
+    ScriptedUi user;
+    makestructure(4, 4, 4, 90, 90, 90, "P 1", {{"Cu1", 0, 0, 0}});
+    user.clear();  // P 1 on cubic axes: the axis-type note
+    std::string forced = writedir();
+    setwritedir("/nonexistent-folder/for/listings");
+    EXPECT_EQ(bondlist(1), 0);
+    setwritedir(forced);
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].text.rfind("File open for write failed: ", 0), 0u);
+}
+
+TEST(Metric, GausselimInvertsTheMetric) {
+    makestructure(5, 6, 7, 80, 95, 105, nullptr, {});
+    metric();
+    const double ident[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    gausselim(metricg, &metricinv[0][0], ident, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            double s = 0;
+            for (int k = 0; k < 3; ++k) s += metricg[i][k] * metricinv[k][j];
+            EXPECT_NEAR(s, i == j ? 1 : 0, 1e-12);
+        }
+}

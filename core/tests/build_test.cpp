@@ -1,0 +1,290 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "core/build.h"
+#include "core/cellexp.h"
+#include "core/defs.h"
+#include "core/helpers.h"
+#include "core/testing/scripted_ui.h"
+#include "formats/options.h"
+#include "shell/defaults.h"
+#include "fixtures.h"
+
+namespace {
+AtomSite atomat(const char* label, double x, double y, double z) {
+    AtomSite s{};
+    copytext(s.label, label);
+    s.xyz[0] = x;
+    s.xyz[1] = y;
+    s.xyz[2] = z;
+    s.nocc = 1;
+    s.occ[0].sof = 1;
+    copytext(s.occ[0].label, label);
+    return s;
+}
+
+class Building : public ::testing::Test {
+protected:
+    void SetUp() override {
+        setdefaults();
+        resetset(0);
+        typsrc = 0;
+    }
+    ScriptedUi user;
+};
+}  // namespace
+
+TEST_F(Building, ResetStartsFromTheIdentityForOperatorFormats) {
+    xtal[0].nsymline = 5;
+    xtal[0].matvalid = 1;
+    resetset(2);
+    EXPECT_EQ(xtal[0].matvalid, 0);  // the old matrices are not those of the new line
+    EXPECT_EQ(iset, 0);
+    EXPECT_EQ(xtal[0].symkind, 4);
+    ASSERT_EQ(xtal[0].nsymline, 1);
+    EXPECT_STREQ(xtal[0].symline[0], "X,Y,Z; ");
+    EXPECT_STREQ(xtal[0].lattice, "P");
+    EXPECT_DOUBLE_EQ(xtal[0].cell[0], 1.0);
+    EXPECT_DOUBLE_EQ(xtal[0].cell[5], 90 * degtorad);
+}
+
+TEST_F(Building, AddsymmatWritesFractionsOnlyWithinTheirTolerance) {
+    struct Case {
+        double t;
+        const char* line;
+    } cases[] = {
+        {0.5, "1/2+X,+Y,+Z; "}, {-0.5, "+X,+Y,+Z; "},  {0.495, "1/2+X,+Y,+Z; "},
+        {0.48, "+X,+Y,+Z; "},   {0.3333, "1/3+X,+Y,+Z; "}, {5.0 / 6, "5/6+X,+Y,+Z; "},
+        {0.0, "+X,+Y,+Z; "},
+    };
+    for (const auto& c : cases) {
+        xtal[0].nsymline = 0;
+        double m[3][4] = {{1, 0, 0, c.t}, {0, 1, 0, 0}, {0, 0, 1, 0}};
+        addsymmat(m);
+        EXPECT_STREQ(xtal[0].symline[0], c.line) << c.t;
+    }
+    xtal[0].nsymline = 0;
+    double inv[3][4] = {{-1, 0, 0, 0}, {0, 0, 1, 0.25}, {0, -1, 0, 0.75}};
+    addsymmat(inv);
+    EXPECT_STREQ(xtal[0].symline[0], "-X,1/4+Z,3/4-Y; ");
+}
+
+TEST_F(Building, OperatorLinesStopAtTheLimit) {
+    for (int i = 0; i < 192; ++i) addsymline("X,Y,Z");
+    EXPECT_TRUE(user.messages.empty());
+    addsymline("-X,-Y,-Z");
+    EXPECT_EQ(xtal[0].nsymline, 192);
+    EXPECT_TRUE(user.said("More than 192 symmetry lines", "Message"));
+}
+
+TEST_F(Building, AtomTypesComeFromLabelOrTypeSymbol) {
+    struct Case {
+        const char* label;
+        const char* typetext;
+        int typsrc;
+        int type;
+        const char* element;
+    } cases[] = {
+        {"CA1", "", 0, 20, "Ca"}, {"C1", "", 0, 6, "C"},   {"D1", "", 0, 99, "D"},
+        {"T2", "", 0, 98, "T"},   {"O1", "Fe", 1, 26, "Fe"}, {"O1", "Fe", 0, 8, "O"},
+        {"Xx9", "", 0, 0, ""},  // no element: nothing borrowed from the atom before
+    };
+    for (const auto& c : cases) {
+        typsrc = c.typsrc;
+        ASSERT_TRUE(addinat(atomat(c.label, 0, 0, 0), c.label, c.typetext)) << c.label;
+        const AtomSite& a = inat[0][natin - 1];
+        EXPECT_EQ(a.type, c.type) << c.label;
+        EXPECT_STREQ(a.occ[0].element, c.element) << c.label;
+        EXPECT_EQ(a.occ[0].type, a.type);
+        EXPECT_EQ(a.occ[0].orig, natin);
+        EXPECT_EQ(a.occ[0].scatno, a.type);  // the patterns find the element by it
+    }
+    typsrc = 0;
+}
+
+TEST_F(Building, CoincidentAtomsBecomeOneSiteWithSeveralOccupants) {
+    addinat(atomat("Fe1", 0.1, 0.2, 0.3), "Fe1", "");
+    addinat(atomat("O1", 0.5, 0.5, 0.5), "O1", "");
+    addinat(atomat("Mn1", 0.1002, 0.2, 0.3), "Mn1", "");
+    addinat(atomat("Co1", 0.1, 0.1998, 0.3004), "Co1", "");
+    mergedups();
+    ASSERT_EQ(natin, 2);
+    EXPECT_EQ(inat[0][0].nocc, 3);
+    EXPECT_STREQ(inat[0][0].occ[1].element, "Mn");
+    EXPECT_STREQ(inat[0][0].occ[2].element, "Co");
+    EXPECT_STREQ(inat[0][1].label, "O1");
+    EXPECT_EQ(user.messages.size(), 1u);
+    EXPECT_TRUE(user.said("Duplicate atoms (multiple occupancies?) are being consolidated", "Message"));
+}
+
+TEST_F(Building, AnEleventhOccupantIsDroppedWithAWarning) {
+    for (int i = 0; i < 12; ++i) addinat(atomat("Fe1", 0.25, 0.25, 0.25), "Fe1", "");
+    mergedups();
+    ASSERT_EQ(natin, 1);
+    EXPECT_EQ(inat[0][0].nocc, 10);
+    EXPECT_TRUE(user.said("Limit reached for occupants of one site: 10", "Warning"));
+}
+
+TEST_F(Building, DataSetNamesUpToTheLimit) {
+    EXPECT_TRUE(adddataset("first", 1));
+    EXPECT_TRUE(adddataset("hundredth", 100));
+    EXPECT_EQ(nimpsets, 100);
+    EXPECT_STREQ(impsets[100], "hundredth");
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_FALSE(adddataset("too many", 101));
+    EXPECT_EQ(nimpsets, 100);
+    EXPECT_TRUE(user.said("More than 100 data sets: remainder ignored", "Message"));
+}
+
+TEST_F(Building, AxesFromTheCell) {
+    struct Case {
+        double c[6];
+        int axestype, rhomb, unique;
+    } cases[] = {
+        {{5, 5, 5, 60, 60, 60}, 4, 1, 0},   {{1, 1, 1, 90, 90, 90}, 8, 0, 0},
+        {{4, 4, 4, 90, 90, 90}, 7, 0, 0},   {{4, 4, 6, 90, 90, 90}, 5, 0, 0},
+        {{4, 5, 6, 90, 90, 90}, 3, 0, 0},   {{3, 3, 5, 90, 90, 120}, 6, 0, 0},
+        {{4, 5, 6, 90, 100, 90}, 2, 0, 0},  {{4, 5, 6, 100, 90, 90}, 2, 0, 1},
+        {{4, 5, 6, 90, 90, 100}, 2, 0, 2},  {{4, 5, 6, 80, 95, 105}, 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        resetset(0);
+        for (int i = 0; i < 3; ++i) {
+            xtal[0].cell[i] = c.c[i];
+            xtal[0].cell[i + 3] = c.c[i + 3] * degtorad;
+        }
+        axesfromcell();
+        EXPECT_EQ(xtal[0].axestype, c.axestype) << c.c[0] << " " << c.c[3];
+        EXPECT_EQ(xtal[0].rhombaxes, c.rhomb);
+        EXPECT_EQ(xtal[0].uniqueaxis, c.unique);
+    }
+}
+
+TEST_F(Building, TemperatureFactorsByLabel) {
+    addinat(atomat("Si1", 0, 0, 0), "Si1", "");
+    addinat(atomat("O1", 0.5, 0, 0), "O1", "");
+    const double v[6] = {0.7, 0, 0, 0, 0, 0};
+    settfbylabel("O1", v, 0, 6, false);
+    EXPECT_EQ(inat[0][1].tftype, 6);
+    EXPECT_DOUBLE_EQ(inat[0][1].tfiso, 0.7);
+    EXPECT_DOUBLE_EQ(inat[0][1].tfaniso[0], 0.7);
+    settfbylabel("Na1", v, 0, 6, false);
+    EXPECT_TRUE(user.said("Temperature factor atom label not identified", "Message"));
+}
+
+TEST_F(Building, TemperatureFactorsByLabelAndAtomNumber) {
+    // ICSD style: the atom number sits in mult; two characters are tried first,
+    // then one.
+    const char* labels[] = {"O", "Os", "O", "Si"};
+    const int numbers[] = {1, 2, 2, 2};
+    for (int i = 0; i < 4; ++i) {
+        AtomSite s = atomat(labels[i], 0.1 * i, 0, 0);
+        s.mult = numbers[i];
+        addinat(s, labels[i], "");
+    }
+    const double v[6] = {1, 2, 3, 4, 5, 6};
+    settfbylabel("Os", v, 2, 4, true);
+    EXPECT_EQ(inat[0][1].tftype, 4);
+    settfbylabel("O", v, 2, 6, true);  // "O" against "Os": two characters differ
+    EXPECT_EQ(inat[0][2].tftype, 6);
+    EXPECT_DOUBLE_EQ(inat[0][2].tfiso, 1);
+    settfbylabel("Sx", v, 2, 8, true);  // no two-character match: "S" of Si
+    EXPECT_EQ(inat[0][3].tftype, 8);
+    EXPECT_DOUBLE_EQ(inat[0][3].tfaniso[5], 6);
+    EXPECT_TRUE(user.messages.empty());
+
+    // A label that fills all seven bytes of the record, without a terminator.
+    AtomSite full = atomat("", 0.9, 0, 0);
+    std::memcpy(full.label, "Ca12345", 7);
+    copytext(full.typesym, "4a");
+    addinat(full, "Ca12345", "");
+    settfbylabel("Ca12345", v, 0, 10, false);
+    EXPECT_EQ(inat[0][4].tftype, 10);
+    settfbylabel("Ca123454", v, 0, 6, false);
+    EXPECT_TRUE(user.said("Temperature factor atom label not identified", "Message"));
+    EXPECT_EQ(inat[0][4].tftype, 10);
+}
+
+TEST_F(Building, ShelxIgnoreList) {
+    EXPECT_TRUE(shxignored("REM this is a remark"));
+    EXPECT_TRUE(shxignored("$H"));
+    EXPECT_TRUE(shxignored("sfac C H"));
+    EXPECT_FALSE(shxignored("CELL 0.71 5 5 5 90 90 90"));
+    shxignore("ABCD");
+    EXPECT_TRUE(shxignored("ABCD 1 2"));
+    while (nshxcmds < 100) shxignore("WXYZ");
+    shxignore("QQQQ");
+    EXPECT_EQ(nshxcmds, 100);
+    EXPECT_FALSE(shxignored("QQQQ"));
+    EXPECT_TRUE(user.said("Limit reached for SHELX instructions to ignore: 100", "Warning"));
+}
+
+TEST_F(Building, CompleteCellFillsWhatTheAxesFix) {
+    ImportHeader h{};
+    h.axestype = 2;
+    double c[6] = {4, 5, 6, 100, 90, 90};
+    std::memcpy(h.cell, c, sizeof c);
+    completecell(&h);
+    EXPECT_DOUBLE_EQ(h.cell[4], 100);
+    EXPECT_DOUBLE_EQ(h.cell[3], 90);
+    EXPECT_EQ(h.uniqueaxis, 1);
+    h = ImportHeader{};
+    h.axestype = 4;
+    h.rhombaxes = 2;
+    h.cell[0] = 5;
+    h.cell[3] = 70;
+    completecell(&h);
+    EXPECT_DOUBLE_EQ(h.cell[2], 5);
+    EXPECT_DOUBLE_EQ(h.cell[5], 70);
+}
+
+TEST_F(Building, OccupanciesRelativeToTheGeneralPositionAreRescaled) {
+    // P 1 21/c 1: two lines, centrosymmetric, so the general position has 4.
+    makestructure(5, 6, 7, 90, 100, 90, "P 1 21/c 1", {{"Fe1", 0, 0, 0}, {"O1", 0.1, 0.2, 0.3}});
+    inat[0][0].occ[0].sof = 0.5;  // on the inversion centre: 2 positions
+    inat[0][0].nocc = 2;
+    inat[0][0].occ[1].sof = 0.25;
+    inat[0][1].occ[0].sof = 1;
+    trlisting = 0;
+    scaleocc();
+    EXPECT_EQ(trlisting, 1);
+    trlisting = 0;
+    EXPECT_EQ(inat[0][0].mult, 2);
+    EXPECT_DOUBLE_EQ(inat[0][0].occ[0].sof, 1.0);
+    EXPECT_DOUBLE_EQ(inat[0][0].occ[1].sof, 0.5);
+    EXPECT_EQ(inat[0][1].mult, 4);
+    EXPECT_DOUBLE_EQ(inat[0][1].occ[0].sof, 1.0);
+
+    // C centring doubles the factor: the general position of C 1 2/c 1 has 8.
+    makestructure(5, 6, 7, 90, 100, 90, "C 1 2/c 1", {{"O1", 0.1, 0.2, 0.3}});
+    inat[0][0].occ[0].sof = 1;
+    scaleocc();
+    trlisting = 0;
+    EXPECT_EQ(inat[0][0].mult, 8);
+    EXPECT_DOUBLE_EQ(inat[0][0].occ[0].sof, 1.0);
+
+    // No operator lines: a factor of 0 would wipe the occupancies; they stay.
+    makestructure(5, 6, 7, 90, 100, 90, nullptr, {{"O1", 0.1, 0.2, 0.3}});
+    inat[0][0].occ[0].sof = 0.7;
+    scaleocc();
+    trlisting = 0;
+    EXPECT_DOUBLE_EQ(inat[0][0].occ[0].sof, 0.7);
+}
+
+TEST_F(Building, VectorLengthsThroughTheMetric) {
+    xtal[0].cell[0] = 4;
+    xtal[0].cell[1] = 5;
+    xtal[0].cell[2] = 6;
+    AtomSite a = atomat("Fe1", 0, 0, 0);
+    a.vec[0] = 0.5;
+    a.vec[1] = 0.2;
+    addinat(a, "Fe1", "");
+    AtomSite b = atomat("Fe2", 0, 0, 0);
+    b.vec[2] = 0.002;  // q = 0.000144: below 0.0002, kept as q
+    addinat(b, "Fe2", "");
+    veclengths();
+    EXPECT_NEAR(inat[0][0].veclen, std::sqrt(4.0 + 1.0), 1e-6);  // 90 degrees by the program's pi
+    EXPECT_NEAR(inat[0][1].veclen, 0.000144, 1e-15);
+}

@@ -1,0 +1,203 @@
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <spglib.h>
+}
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/cellexp.h"
+#include "core/helpers.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "dialogs/settings.h"
+#include "fixtures.h"
+
+namespace {
+int expand() {
+    trlisting = 0;
+    alloccell();
+    fillcell(0, &natin, &natcell);
+    return natcell;
+}
+
+// Orbit size of a position under the operators of a space-group setting taken
+// from spglib's database, found by the setting's short symbol: an expansion
+// that shares nothing with the program's own.
+int orbitsize(const char* intshort, int choice_index, const double p[3]) {
+    int found = 0;
+    for (int hall = 1; hall <= 530; ++hall) {
+        SpglibSpacegroupType t = spg_get_spacegroup_type(hall);
+        if (std::string(t.international_short) != intshort) continue;
+        if (found++ != choice_index) continue;
+        int rot[192][3][3];
+        double tr[192][3];
+        int n = spg_get_symmetry_from_database(rot, tr, hall);
+        std::vector<std::array<double, 3>> orbit;
+        for (int k = 0; k < n; ++k) {
+            std::array<double, 3> q;
+            for (int i = 0; i < 3; ++i) {
+                q[i] = tr[k][i];
+                for (int j = 0; j < 3; ++j) q[i] += rot[k][i][j] * p[j];
+                q[i] -= std::floor(q[i]);
+            }
+            bool known = false;
+            for (const auto& o : orbit) {
+                bool same = true;
+                for (int i = 0; i < 3; ++i) {
+                    double d = std::fabs(o[i] - q[i]);
+                    if (std::min(d, 1 - d) > 1e-4) same = false;
+                }
+                known = known || same;
+            }
+            if (!known) orbit.push_back(q);
+        }
+        return int(orbit.size());
+    }
+    return -1;
+}
+}  // namespace
+
+TEST(CellExpansion, AtomAtTheOriginGivesOnePosition) {
+    makestructure(4, 4, 4, 90, 90, 90, "P 1", {{"A1", 0, 0, 0}});
+    EXPECT_EQ(expand(), 1);
+    EXPECT_EQ(inat[0][0].mult, 1);
+    makestructure(4, 4, 4, 90, 90, 90, "P -1", {{"A1", 0, 0, 0}});
+    EXPECT_EQ(xtal[0].acentric, 0);
+    EXPECT_EQ(expand(), 1);
+    EXPECT_EQ(inat[0][0].mult, 1);
+}
+
+TEST(CellExpansion, CoordinatesJustBelowOneComeInAtTheLowerEdge) {
+    makestructure(4, 4, 4, 90, 90, 90, "P 1", {{"A1", 0.999995, 0.5, 0.25}});
+    ASSERT_EQ(expand(), 1);
+    EXPECT_NEAR(cellat[0].xyz[0], -0.000005, 1e-12);
+    EXPECT_DOUBLE_EQ(cellat[0].xyz[1], 0.5);
+}
+
+TEST(CellExpansion, FCentringGivesFourPositionsPerImage) {
+    makestructure(5, 5, 5, 90, 90, 90, "F 2 2 2", {{"A1", 0.1, 0.2, 0.3}});
+    EXPECT_EQ(expand(), 16);
+    EXPECT_EQ(inat[0][0].mult, 16);
+}
+
+TEST(CellExpansion, UnknownLatticeGivesNothingAndWarns) {
+    ScriptedUi user;
+    makestructure(5, 5, 5, 90, 90, 90, "P 1", {{"A1", 0.1, 0.2, 0.3}});
+    xtal[0].latcode = 0;
+    EXPECT_EQ(expand(), 0);
+    EXPECT_TRUE(user.said("WARNING - no atoms found in unit cell", "Message"));
+}
+
+TEST(CellExpansion, InconsistentCellIsReportedAndStillSized) {
+    ScriptedUi user;
+    makestructure(5, 5, 5, 10, 10, 170, "P 1", {{"A1", 0.1, 0.2, 0.3}});
+    EXPECT_FALSE(alloccell());
+    EXPECT_TRUE(user.said_part("Unit-cell volume cannot be calculated"));
+    EXPECT_GE(maxatcell, 50);
+}
+
+TEST(CellExpansion, MultiplicitiesAgreeWithWyckoffPositions) {
+    struct Case {
+        const char* name;
+        double cell[6];
+        const char* hm;
+        const char* spg;  // spglib's short symbol
+        int choice;
+        std::vector<TestAtom> atoms;
+    } cases[] = {
+        {"NaCl", {5.64, 5.64, 5.64, 90, 90, 90}, "F m -3 m", "Fm-3m", 0,
+         {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}}},
+        {"rutile", {4.594, 4.594, 2.959, 90, 90, 90}, "P 42/m n m", "P4_2/mnm", 0,
+         {{"Ti1", 0, 0, 0}, {"O1", 0.3053, 0.3053, 0}}},
+        {"quartz", {4.913, 4.913, 5.405, 90, 90, 120}, "P 32 2 1", "P3_221", 0,
+         {{"Si1", 0.4697, 0, 0}, {"O1", 0.4135, 0.2669, 0.1191}}},
+        {"general P21/c", {5, 6, 7, 90, 100, 90}, "P 1 21/c 1", "P2_1/c", 0,
+         {{"C1", 0.1, 0.2, 0.3}}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        makestructure(c.cell[0], c.cell[1], c.cell[2], c.cell[3], c.cell[4], c.cell[5], c.hm, {});
+        for (const TestAtom& t : c.atoms) {
+            AtomSite s{};
+            s.xyz[0] = t.x;
+            s.xyz[1] = t.y;
+            s.xyz[2] = t.z;
+            s.nocc = 1;
+            inat[0] = malgen(inat[0], &maxatin, natin + 1);
+            inat[0][natin++] = s;
+        }
+        int total = expand();
+        int sum = 0;
+        for (std::size_t i = 0; i < c.atoms.size(); ++i) {
+            const double p[3] = {c.atoms[i].x, c.atoms[i].y, c.atoms[i].z};
+            int want = orbitsize(c.spg, c.choice, p);
+            ASSERT_GT(want, 0) << "no spglib setting " << c.spg;
+            EXPECT_EQ(inat[0][i].mult, want) << c.atoms[i].label;
+            sum += want;
+        }
+        EXPECT_EQ(total, sum);
+    }
+}
+
+TEST(CellExpansion, TransformationListingOfTheOldCell) {
+    makestructure(4, 4, 4, 90, 90, 90, "P -1", {{"A1", 0.1, 0.2, 0.3}, {"B2", 3.5, 0, 0}});
+    std::FILE* f = std::tmpfile();
+    ASSERT_NE(f, nullptr);
+    ftrans = f;
+    trlisting = 1;
+    noldcell = -1;
+    alloccell();
+    fillcell(0, &natin, &natcell);
+    trlisting = 0;
+    ftrans = nullptr;
+    std::rewind(f);
+    std::string text;
+    for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
+    std::fclose(f);
+    // B2 at x = 3.5 lies more than two cells away: only notes, no position.
+    EXPECT_EQ(natcell, 2);
+    EXPECT_EQ(noldcell, 2);
+    EXPECT_EQ(text,
+              "   Atom 2 Sym. elem. 1  not in cell\n"
+              "   Atom 2 Sym. elem. 1  not in cell\n"
+              "\n All atoms in old unit cell (crystal coordinates)\n"
+              "              Input   Type           Coordinates\n\n"
+              "    1     A1     1     0    0.100000  0.200000  0.300000\n"
+              "    2     A1     1     0    0.900000  0.800000  0.700000\n");
+}
+
+TEST(CellExpansion, VectorsFollowTheSymmetryOnlyWhenAsked) {
+    ScriptedUi user;
+    for (int sym : {1, 0}) {
+        SCOPED_TRACE(sym);
+        makestructure(4, 4, 4, 90, 90, 90, "P -1", {{"A1", 0, 0, 0}, {"B1", 0.5, 0.5, 0.5}});
+        user.clear();  // P -1 on cubic axes: the axis-type note
+        for (int i = 0; i < 2; ++i) {
+            inat[0][i].hasvec = 1;
+            inat[0][i].vec[0] = 1;
+            inat[0][i].veclen = 4;
+        }
+        vecsym = sym;
+        EXPECT_EQ(expand(), 2);
+        // The inverted vector at the same place disagrees once per atom.
+        EXPECT_EQ(user.said("Vector for input atom 1 not consistent with symmetry", "Message"), sym == 1);
+        EXPECT_EQ(user.said("Vector for input atom 2 not consistent with symmetry", "Message"), sym == 1);
+        EXPECT_EQ(user.messages.size(), sym == 1 ? 2u : 0u);
+        EXPECT_DOUBLE_EQ(cellat[0].vec[0], 1);
+        EXPECT_DOUBLE_EQ(cellat[0].veclen, 4);
+    }
+    vecsym = 0;
+}
+
+TEST(CellExpansion, VolumeUsesTheAtomsExtentOnANonPeriodicAxis) {
+    makestructure(4, 5, 10, 90, 90, 90, nullptr, {{"A1", 0, 0, 0.2}, {"B1", 0, 0, -0.3}});
+    EXPECT_NEAR(cellvolume(), 200, 1e-9);
+    xtal[0].nonperiodic[2] = 1;
+    EXPECT_NEAR(cellvolume(), 200 * 0.3, 1e-9);
+    xtal[0].nonperiodic[2] = 0;
+}

@@ -1,0 +1,133 @@
+// Reflection conditions, equivalents and the powder reflection list.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+
+#include "core/sginfo.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "diffraction/settings.h"
+
+namespace {
+
+struct Group {
+    SgInfo sg;
+    int rc;
+    explicit Group(const char* symbol) {
+        SgErrMsg.clear();
+        rc = MakeSgInfo(&sg, symbol, 0, 0, 1);
+    }
+    ~Group() { FreeSgInfo(&sg); }
+};
+
+}  // namespace
+
+TEST(SgRefl, AbsencesOfScrewsGlidesAndCentring) {
+    Group p21c("P 1 21/c 1");
+    ASSERT_EQ(p21c.rc, 0) << SgErrMsg;
+    EXPECT_GT(HklAbsent(&p21c.sg, 0, 1, 0, nullptr), 0);
+    EXPECT_GT(HklAbsent(&p21c.sg, 0, 3, 0, nullptr), 0);
+    EXPECT_EQ(HklAbsent(&p21c.sg, 0, 2, 0, nullptr), 0);
+    EXPECT_LT(HklAbsent(&p21c.sg, 1, 0, 1, nullptr), 0);  // through the implied inversion
+    EXPECT_LT(HklAbsent(&p21c.sg, 2, 0, 3, nullptr), 0);
+    EXPECT_EQ(HklAbsent(&p21c.sg, 1, 0, 2, nullptr), 0);
+    EXPECT_EQ(HklAbsent(&p21c.sg, 1, 1, 1, nullptr), 0);
+    int restriction = 99;
+    EXPECT_EQ(HklAbsent(&p21c.sg, 1, 1, 1, &restriction), 0);
+    EXPECT_EQ(restriction, 0);
+
+    Group i4("I 4");
+    ASSERT_EQ(i4.rc, 0) << SgErrMsg;
+    for (int h = -2; h <= 2; ++h)
+        for (int k = -2; k <= 2; ++k)
+            for (int l = -2; l <= 2; ++l) {
+                int code = HklAbsent(&i4.sg, h, k, l, nullptr);
+                if ((h + k + l) % 2 != 0) {
+                    EXPECT_GT(code, i4.sg.ListCount) << h << k << l;  // counts the centring vector
+                } else {
+                    EXPECT_EQ(code, 0) << h << k << l;
+                }
+            }
+}
+
+TEST(SgRefl, Multiplicities) {
+    Group p1("P 1");
+    ASSERT_EQ(p1.rc, 0);
+    EXPECT_EQ(HklEquiv(&p1.sg, nullptr, 1, 2, 3), 2);
+    EXPECT_EQ(HklEquiv(&p1.sg, nullptr, 0, 0, 0), 1);
+    Group fm3m("Fm-3m");
+    ASSERT_EQ(fm3m.rc, 0);
+    SgEquivHkl eq[SgMaxEquiv];
+    EXPECT_EQ(HklEquiv(&fm3m.sg, eq, 1, 2, 3), 48);
+    EXPECT_EQ(HklEquiv(&fm3m.sg, eq, 1, 1, 1), 8);
+    EXPECT_EQ(HklEquiv(&fm3m.sg, eq, 2, 0, 0), 6);
+    EXPECT_EQ(eq[0].h, 2);
+    int minh, mink, minl;
+    HklMinima(&p1.sg, 3, 4, &minh, &mink, &minl);
+    EXPECT_EQ(minh + mink + minl, -7);
+    Group p2c("P 1 1 2");
+    HklMinima(&p2c.sg, 3, 4, &minh, &mink, &minl);
+    EXPECT_EQ(mink, -3);
+    EXPECT_EQ(minl, 0);
+}
+
+class SgHklList : public ::testing::Test {
+protected:
+    void SetUp() override {
+        iset = 0;
+        std::memset(&xtal[0], 0, sizeof xtal[0]);
+        for (int i = 0; i < 3; ++i) {
+            xtal[0].cell[i] = 5.0;
+            xtal[0].cell[3 + i] = std::acos(0.0);
+        }
+        lambda[0] = 1.5406;
+        thetamax = 90;
+        maxrefl = kMaxRefl;
+        nrefl[0] = 0;
+    }
+};
+
+TEST_F(SgHklList, ListsOneMemberOfEachFriedelPairByDescendingSpacing) {
+    Group p1("P 1");
+    ASSERT_EQ(p1.rc, 0);
+    Simple_hklList(&p1.sg, 1, 1, 1);
+    ASSERT_EQ(nrefl[0], 13);
+    // Equal spacings keep their enumeration order.
+    const int first[3][3] = {{0, -1, 0}, {0, 0, -1}, {1, 0, 0}};
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_EQ(reflist[0][i].h, first[i][0]);
+        EXPECT_EQ(reflist[0][i].k, first[i][1]);
+        EXPECT_EQ(reflist[0][i].l, first[i][2]);
+        EXPECT_DOUBLE_EQ(reflist[0][i].d, 5.0);
+        EXPECT_EQ(reflist[0][i].mult, 2);
+    }
+    for (int i = 1; i < nrefl[0]; ++i) EXPECT_GE(reflist[0][i - 1].d, reflist[0][i].d);
+    for (int i = 0; i < nrefl[0]; ++i) {
+        const Reflection& r = reflist[0][i];
+        EXPECT_TRUE(r.h > 0 || (r.h == 0 && (r.k < 0 || (r.k == 0 && r.l < 0))));
+    }
+}
+
+TEST_F(SgHklList, CubicGroupListsUniqueAllowedReflections) {
+    Group fm3m("Fm-3m");
+    ASSERT_EQ(fm3m.rc, 0);
+    Simple_hklList(&fm3m.sg, 2, 2, 2);
+    // 111, 200, 220, 222 (311 lies beyond the index limit).
+    ASSERT_EQ(nrefl[0], 4);
+    EXPECT_EQ(reflist[0][0].mult, 8);
+    EXPECT_EQ(reflist[0][1].mult, 6);
+    EXPECT_EQ(reflist[0][2].mult, 12);
+    EXPECT_EQ(reflist[0][3].mult, 8);
+}
+
+TEST_F(SgHklList, StopsAtTheListLimit) {
+    ScriptedUi user;
+    maxrefl = 10;
+    Group p1("P 1");
+    ASSERT_EQ(p1.rc, 0);
+    Simple_hklList(&p1.sg, 3, 3, 3);
+    EXPECT_EQ(nrefl[0], 9);
+    EXPECT_TRUE(user.said("Limit exceeded for hkls", "Message"));
+    maxrefl = kMaxRefl;
+}

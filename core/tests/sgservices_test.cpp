@@ -1,0 +1,314 @@
+#include <gtest/gtest.h>
+
+extern "C" {
+#include <spglib.h>
+}
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/build.h"
+#include "core/defs.h"
+#include "core/helpers.h"
+#include "core/sginfo.h"
+#include "core/sgservices.h"
+#include "core/testing/scripted_ui.h"
+#include "diffraction/settings.h"
+#include "fixtures.h"
+#include "shell/defaults.h"
+
+namespace {
+class Services : public ::testing::Test {
+protected:
+    void SetUp() override { makestructure(5, 6, 7, 90, 90, 90, nullptr, {}); }
+    CrystalDataSet& d = xtal[0];
+    ScriptedUi user;
+};
+
+std::string lines(const CrystalDataSet& d) {
+    std::string s;
+    for (int i = 0; i < d.nsymline; ++i) s += std::string(d.symline[i]) + "|";
+    return s;
+}
+}  // namespace
+
+TEST_F(Services, NumberThreeGivesTheUniqueAxisBSetting) {
+    d.axestype = 2;
+    copytext(d.hmsymbol, "keep");
+    ASSERT_EQ(setspacegroup("3", 2, 0, 1), 0);
+    EXPECT_EQ(d.sgnumber, 3);
+    EXPECT_STREQ(d.sgnumtext, "3:b");
+    EXPECT_STREQ(d.hmsymbol, "P_1_2_1");
+    EXPECT_EQ(lines(d), "X,Y,Z; |-X,Y,-Z; |");
+    ASSERT_EQ(setspacegroup("P 1 2 1", 0, 0, 1), 0);
+    EXPECT_STREQ(d.hmsymbol, "P_1_2_1");  // kind 0 leaves the symbol as given... by the caller
+}
+
+TEST_F(Services, SettingSuffixes) {
+    d.axestype = 3;
+    ASSERT_EQ(setspacegroup("48:1", 2, 0, 1), 0);
+    EXPECT_STREQ(d.hmsymbol, "P_n_n_n:1");
+    EXPECT_STREQ(d.sgnumtext, "48:1");
+    EXPECT_EQ(d.acentric, 1);  // origin choice 1: the centre is off the origin
+    d.axestype = 4;
+    d.rhombaxes = 1;
+    ASSERT_EQ(setspacegroup("146:R", 2, 0, 1), 0);
+    EXPECT_STREQ(d.hmsymbol, "R_3:R");
+    EXPECT_STREQ(d.sgnumtext, "146:R");
+    EXPECT_TRUE(user.messages.empty());
+}
+
+TEST_F(Services, CompleteCubicGroupFillsExactlyTheLineTable) {
+    d.axestype = 7;
+    ASSERT_EQ(setspacegroup("F m -3 m", 0, 0, 0), 0);
+    EXPECT_EQ(d.nsymline, 192);
+    EXPECT_FALSE(user.said("Sginfo - more than 192 symmetry lines"));
+    // Completing such a list by the inversion would need 384 matrices: refused,
+    // never written past the table.
+    d.acentric = 0;
+    d.invoffset = 0;
+    symmats();
+    EXPECT_EQ(d.nmat, 192);
+    EXPECT_EQ(d.nmatall, 192);
+    EXPECT_TRUE(user.said("Limit reached for symmetry matrices: 192", "Warning"));
+}
+
+TEST_F(Services, CentrosymmetricListIsCompletedByInversion) {
+    d.axestype = 2;
+    d.cell[4] = 100 * degtorad;
+    ASSERT_EQ(setspacegroup("P 1 21/c 1", 0, 0, 1), 0);
+    EXPECT_EQ(d.acentric, 0);
+    EXPECT_EQ(d.nsymline, 2);
+    symmats();
+    ASSERT_EQ(d.nmatall, 4);
+    for (int k = 2; k < 4; ++k)
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_GE(d.trans[i][k], 0.0);
+            EXPECT_LT(d.trans[i][k], 1.0);
+            for (int j = 0; j < 3; ++j) EXPECT_EQ(d.rotm(k, i, j), -d.rotm(k - 2, i, j));
+        }
+}
+
+TEST_F(Services, HallSymbolWithoutTableRowFailsCleanly) {
+    copytext(d.hmsymbol, "before");
+    EXPECT_EQ(setspacegroup("P 2 (1 2 3)", 1, 0, 1), 1);
+    EXPECT_STREQ(d.hmsymbol, "before");
+    EXPECT_TRUE(user.said("Space-group symbol not found in Int. Tables list", "Message"));
+}
+
+TEST_F(Services, HallSymbolOfTheTableWithTheCompleteList) {
+    d.axestype = 2;
+    ASSERT_EQ(setspacegroup("-P 2ybc", 1, 0, 0), 0);
+    EXPECT_EQ(d.sgnumber, 14);
+    EXPECT_EQ(d.nsymline, 4);
+}
+
+TEST_F(Services, MonoclinicUniqueAxisDisagreementLeavesTheCellAlone) {
+    d.axestype = 2;
+    d.uniqueaxis = 2;  // cell says c
+    d.cell[5] = 100 * degtorad;
+    ASSERT_EQ(setspacegroup("P 1 21/c 1", 0, 0, 1), 0);  // symmetry says b
+    EXPECT_TRUE(user.said("Monoclinic - Symmetry and unit cell do not agree (unique axis)", "Message"));
+    EXPECT_DOUBLE_EQ(d.cell[4], 90 * degtorad);
+    EXPECT_DOUBLE_EQ(d.cell[5], 100 * degtorad);
+}
+
+TEST_F(Services, AxisAndRhombohedralChecksAreNotes) {
+    d.axestype = 3;
+    ASSERT_EQ(setspacegroup("P 4", 0, 0, 1), 0);
+    EXPECT_TRUE(user.said("Warning: space group does not match axis type", "Message"));
+    user.clear();
+    d.axestype = 6;
+    ASSERT_EQ(setspacegroup("146:R", 2, 0, 1), 0);
+    EXPECT_TRUE(user.said("Error - space group is rhombohedral and crystal axes are non-rhombohedral",
+                          "Message"));
+}
+
+TEST_F(Services, UnreadableLineLeavesNoMatrixBehind) {
+    d.nsymline = 0;
+    addsymline("X,Y,Z");
+    addsymline("X,Y");
+    addsymline("-X,-Y,Z;");
+    d.acentric = 1;
+    symmats();
+    EXPECT_TRUE(user.said("Failed to parse symmetry operator number 2", "Message"));
+    ASSERT_EQ(d.nmat, 2);
+    EXPECT_EQ(d.rotm(1, 0, 0), -1);
+    EXPECT_EQ(d.rotm(1, 2, 2), 1);
+    d.nmat = 0;  // no slot counted for the line yet
+    EXPECT_FALSE(symmatline(0));
+}
+
+TEST_F(Services, SymreduceOffersBodyCentring) {
+    const char* ops[] = {"X,Y,Z", "-X,-Y,Z", "1/2+X,1/2+Y,1/2+Z", "1/2-X,1/2-Y,1/2+Z"};
+    d.nsymline = 0;
+    for (const char* o : ops) addsymline(o);
+    d.acentric = 1;
+    copytext(d.hmsymbol, "P 2");
+    user.expect_question("I lattice centering detected", Answer::Yes);
+    symreduce(1, 1);
+    EXPECT_EQ(user.pending(), 0u);
+    EXPECT_EQ(d.nsymline, 2);
+    EXPECT_EQ(d.latcode, 6);
+    EXPECT_STREQ(d.lattice, "I");
+    EXPECT_EQ(d.hmsymbol[0], 'I');
+    EXPECT_EQ(d.matvalid, 1);
+    EXPECT_EQ(d.nmat, 2);  // the matrices follow the remaining lines
+}
+
+TEST_F(Services, SymreduceOffersNothingWhenAnOperatorHasNoPartner) {
+    const char* ops[] = {"X,Y,Z", "-X,-Y,Z", "1/2+X,1/2+Y,1/2+Z"};
+    d.nsymline = 0;
+    for (const char* o : ops) addsymline(o);
+    d.acentric = 1;
+    symreduce(1, 1);
+    EXPECT_TRUE(user.questions.empty());
+    EXPECT_EQ(d.nsymline, 3);
+}
+
+TEST_F(Services, SgfromxyzForP21c) {
+    const char* ops[] = {"x,y,z", "-x,1/2+y,1/2-z", "-x,-y,-z", "x,1/2-y,1/2+z"};
+    for (Answer a : {Answer::Yes, Answer::No}) {
+        SCOPED_TRACE(a == Answer::Yes ? "Yes" : "No");
+        user.clear();
+        d.nsymline = 0;
+        for (const char* o : ops) addsymline(o);
+        d.acentric = 1;
+        d.latcode = 1;
+        user.expect_question("Inversion center detected", a);
+        ASSERT_TRUE(sgfromxyz());
+        EXPECT_EQ(d.sgnumber, 14);
+        EXPECT_STREQ(d.sgnumtext, "14:b1");
+        EXPECT_STREQ(d.hmsymbol, "P_1_21/c_1");
+        EXPECT_STREQ(d.hallsymbol, "-P 2ybc");
+        if (a == Answer::Yes) {
+            EXPECT_EQ(d.nsymline, 2);
+            EXPECT_EQ(d.acentric, 0);
+            EXPECT_TRUE(user.messages.empty());
+        } else {
+            EXPECT_EQ(d.nsymline, 4);
+            EXPECT_TRUE(user.said("Incorrect centric/acentric detected", "Message"));
+            EXPECT_TRUE(user.said("Space-group symmetry operations apparently invalid", "Message"));
+        }
+    }
+}
+
+TEST_F(Services, SgfromxyzOutsideTheTableGivesP1) {
+    d.nsymline = 0;
+    addsymline("X,Y,Z");
+    addsymline("1/2-X,-Y,Z");  // a twofold axis at x = 1/4: no setting of the table
+    d.acentric = 1;
+    d.latcode = 1;
+    EXPECT_TRUE(sgfromxyz());
+    EXPECT_TRUE(user.said("Unable to assign space-group symbols", "Message"));
+    EXPECT_EQ(d.sgnumber, 1);
+    EXPECT_STREQ(d.hallsymbol, " P 1");
+}
+
+TEST_F(Services, SgfromxyzUnreadableLine) {
+    copytext(d.hmsymbol, "unchanged");
+    d.nsymline = 0;
+    addsymline("X,Y,Z");
+    addsymline("2X,Y,Z");
+    EXPECT_FALSE(sgfromxyz());
+    EXPECT_TRUE(user.said("ParseSymXYZ failed", "Message"));
+    EXPECT_STREQ(d.hmsymbol, "unchanged");
+}
+
+// Every one of the 530 settings, given as the operator lines of spglib's database
+// and answered No to every question, comes back with its number and symbols.
+TEST(SgfromxyzOracle, EverySettingComesBack) {
+    ScriptedUi user;
+    int failures = 0;
+    for (int hall = 1; hall <= 530; ++hall) {
+        SpglibSpacegroupType t = spg_get_spacegroup_type(hall);
+        int rot[192][3][3];
+        double tr[192][3];
+        int n = spg_get_symmetry_from_database(rot, tr, hall);
+        makestructure(5, 6, 7, 90, 90, 90, nullptr, {});
+        CrystalDataSet& d = xtal[0];
+        d.nsymline = 0;
+        d.acentric = 1;
+        d.latcode = 1;
+        for (int k = 0; k < n; ++k) {
+            std::string line;
+            for (int i = 0; i < 3; ++i) {
+                if (i) line += ",";
+                int twelfths = int(std::lround(tr[k][i] * 12)) % 12;
+                if (twelfths < 0) twelfths += 12;
+                if (twelfths) line += std::to_string(twelfths) + "/12";
+                for (int j = 0; j < 3; ++j)
+                    if (rot[k][i][j]) line += std::string(rot[k][i][j] > 0 ? "+" : "-") + "XYZ"[j];
+            }
+            if (d.nsymline < 192) copytext(d.symline[d.nsymline++], line.c_str());
+        }
+        // No to every centring and inversion question.
+        for (int q = 0; q < 8; ++q) user.expect_question("", Answer::No);
+        bool ok = sgfromxyz();
+        user.clear();
+        // The row's own Hall symbol (spglib spells some centred glides with other
+        // but equivalent translation letters).
+        const TabSgNameRow& row = TabSgName[hall - 1];
+        std::string want = row.Extension[0]
+                               ? std::to_string(row.SgNumber) + ":" + row.Extension
+                               : std::to_string(row.SgNumber);
+        bool same = ok && d.sgnumber == t.number && std::string(d.hallsymbol) == row.HallSymbol;
+        // Three Hall symbols of number 68 stand on two rows each: operators
+        // cannot tell the rows apart, and the first row is given.
+        bool shared = same && want != d.sgnumtext && row.SgNumber == 68;
+        if (!same || (want != d.sgnumtext && !shared)) {
+            ++failures;
+            ADD_FAILURE() << "hall " << hall << " (" << row.HallSymbol << " " << want << "): got "
+                          << d.sgnumber << " '" << d.hallsymbol << "' " << d.sgnumtext;
+        }
+    }
+    EXPECT_EQ(failures, 0);
+}
+
+TEST_F(Services, AbsencesAndReflectionListFromTheSymbolOfTheSet) {
+    d.axestype = 2;
+    d.cell[4] = 100 * degtorad;
+    copytext(d.hmsymbol, "P 1 21/c 1");
+    d.symsource = 0;
+    ASSERT_TRUE(sgbuild());
+    EXPECT_GT(sgabsent(0, 1, 0), 0);  // 0k0 with k odd
+    EXPECT_EQ(sgabsent(0, 2, 0), 0);
+    EXPECT_NE(sgabsent(1, 0, 1), 0);  // h0l with l odd
+    EXPECT_EQ(sgabsent(1, 1, 1), 0);
+    sgfree();
+    lambda[0] = 1.5406;
+    thetamax = 80;
+    nrefl[0] = 0;
+    hkllist(2, 2, 2);
+    EXPECT_GT(nrefl[0], 0);
+    int kept = nrefl[0];
+
+    // An unknown symbol: the error is shown, the list stays as it was.
+    copytext(d.hmsymbol, "Q 9");
+    EXPECT_FALSE(sgbuild());
+    hkllist(2, 2, 2);
+    EXPECT_EQ(nrefl[0], kept);
+    EXPECT_EQ(user.messages.size(), 2u);
+    EXPECT_EQ(user.messages[0].caption, "Message");
+}
+
+TEST_F(Services, NonPeriodicStructuresSkipOnlyTheCellNotes) {
+    d.axestype = 1;  // triclinic axes: no match for a monoclinic group
+    d.cell[3] = 95 * degtorad;
+    d.cell[4] = 100 * degtorad;
+    d.uniqueaxis = 2;
+    d.nonperiodic[0] = d.nonperiodic[1] = d.nonperiodic[2] = 1;
+    ASSERT_EQ(setspacegroup("P 1 21/c 1", 0, 0, 1), 0);
+    EXPECT_FALSE(user.said("Warning: space group does not match axis type"));
+    EXPECT_FALSE(user.said_part("more than one non-90-degree"));
+    EXPECT_TRUE(user.said("Monoclinic - Symmetry and unit cell do not agree (unique axis)", "Message"));
+    user.clear();
+    d.nonperiodic[0] = 0;  // one periodic axis: both notes come back
+    ASSERT_EQ(setspacegroup("P 1 21/c 1", 0, 0, 1), 0);
+    EXPECT_TRUE(user.said("Warning: space group does not match axis type", "Message"));
+    EXPECT_TRUE(user.said("Note - more than one non-90-degree interaxial angle in monoclinic system",
+                          "Message"));
+    d.nonperiodic[1] = d.nonperiodic[2] = 0;
+}

@@ -1,0 +1,225 @@
+// Transformation of input atoms, the temperature-factor conversion and the
+// reciprocal cell.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+
+#include "core/defs.h"
+#include "core/tempfactor.h"
+#include "core/testing/scripted_ui.h"
+#include "core/transform.h"
+#include "fixtures.h"
+#include "formats/options.h"
+#include "transform_test_util.h"
+
+namespace {
+
+#include "data/transform_expected.inc"
+
+void expectcell(const double* cell, const double* expected) {
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(cell[i], expected[i], 1e-6) << "edge " << i;
+    for (int i = 3; i < 6; ++i) EXPECT_NEAR(cell[i] / degtorad, expected[i], 1e-4) << "angle " << i;
+}
+
+TEST(TransformAtoms, IdentityReducesIntoTheCellAndKeepsTheCell) {
+    ScriptedUi user;
+    makestructure(5, 6, 7, 90, 100, 90, nullptr,
+                  {{"O1", 1.2, -0.3, 0.5}, {"Na1", 0.99999, -0.00001, 0.25}, {"Cl1", -2.0, 3.0, 0.0}});
+    setidentity();
+    listnames.curfile = "quartz.vxo";
+    transatoms(listingpath().c_str());
+    listnames.curfile.clear();
+    ASSERT_EQ(natnew, 3);
+    EXPECT_EQ(iset, 1);
+    const double expected[3][3] = {{0.2, 0.7, 0.5}, {-0.00001, -0.00001, 0.25}, {0, 0, 0}};
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(inat[1][i].xyz[c], expected[i][c], 1e-9) << i << c;
+    EXPECT_STREQ(inat[1][1].label, "Na1");
+    EXPECT_EQ(inat[1][1].type, 11);
+    for (int i = 0; i < 6; ++i) EXPECT_NEAR(xtal[1].cell[i], xtal[0].cell[i], 1e-9);
+    std::string text = readfile(listingpath());
+    EXPECT_EQ(text.rfind("TESSARO V2.0.3  (02/01/2016)  Date:     ", 0), 0u) << text;
+    EXPECT_NE(text.find("\nFile: quartz.vxo\n\nTransforming input atoms only\n"), std::string::npos);
+    EXPECT_NE(text.find("vol. ratio =   1.00\n"), std::string::npos);
+    EXPECT_NE(text.find("       2     Na1    11   -0.000010 -0.000010  0.250000\n"), std::string::npos)
+        << text;
+    EXPECT_TRUE(user.messages.empty());
+}
+
+TEST(TransformAtoms, ZeroGammaIsTakenAsRightAngle) {
+    ScriptedUi user;
+    makestructure(5, 5, 8, 90, 90, 90, nullptr, {{"C1", 0.1, 0.2, 0.3}});
+    xtal[0].cell[5] = 0;
+    setidentity();
+    transatoms(listingpath().c_str());
+    EXPECT_NEAR(xtal[1].cell[5] / degtorad, 90.0, 1e-9);
+    std::string text = readfile(listingpath());
+    EXPECT_NE(text.find(" alpha = 90.000000, beta = 90.000000, gamma = 90.000000\n volume = 200.000000\n"),
+              std::string::npos)
+        << text;
+}
+
+TEST(TransformAtoms, NaclFaceCentredToPrimitive) {
+    ScriptedUi user;
+    makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m",
+                  {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}, {"O1", 0.1, 0.2, 0.3}});
+    const double m[3][3] = {{0, .5, .5}, {.5, 0, .5}, {.5, .5, 0}};
+    setxmat(m);
+    transatoms(listingpath().c_str());
+    expectcell(xtal[1].cell, kNaclPrimCell);
+    ASSERT_EQ(natnew, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(inat[1][i].xyz[c], kNaclPrimXyz[3 * i + c], 1e-9);
+    EXPECT_NE(readfile(listingpath()).find("vol. ratio =   0.25"), std::string::npos);
+}
+
+// A monoclinic cell-choice change: a' = c, b' = b, c' = -a - c. U tensors with
+// cross terms counted twice (type 8) and once (type 9) come back in their own
+// type on the new axes; an isotropic B is kept as it is.
+TEST(TransformAtoms, MonoclinicCellChoiceReexpressesTensors) {
+    ScriptedUi user;
+    makestructure(5.1, 6.2, 7.3, 90, 105, 90, nullptr,
+                  {{"O1", .1, .2, .3}, {"C1", .3, .1, .8}, {"N1", .45, .05, .95}});
+    const double u8[6] = {0.010, 0.012, 0.015, 0.002, 0.004, -0.001};
+    const double u9[6] = {0.020, 0.011, 0.013, 0.006, -0.002, 0.003};
+    inat[0][0].tftype = 8;
+    inat[0][1].tftype = 9;
+    for (int k = 0; k < 6; ++k) {
+        inat[0][0].tfaniso[k] = u8[k];
+        inat[0][1].tfaniso[k] = u9[k];
+    }
+    inat[0][2].tftype = 6;
+    inat[0][2].tfiso = 1.5;
+    inat[0][2].tfaniso[0] = 7;  // left alone for an isotropic factor
+    inat[0][2].hasvec = 1;      // a vector along old a: a = -a' - c', no translation
+    inat[0][2].vec[0] = 1;
+    inat[0][2].veclen = 5.1;
+    const double m[3][3] = {{0, 0, 1}, {0, 1, 0}, {-1, 0, -1}};
+    setxmat(m);
+    transatoms(listingpath().c_str());
+    expectcell(xtal[1].cell, kMonoNewCell);
+    ASSERT_EQ(natnew, 3);
+    for (int i = 0; i < 3; ++i)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(inat[1][i].xyz[c], kMonoNewXyz[3 * i + c], 1e-9);
+    EXPECT_EQ(inat[1][0].tftype, 8);
+    EXPECT_EQ(inat[1][1].tftype, 9);
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_NEAR(inat[1][0].tfaniso[k], kMonoNewU8[k], 1e-9) << k;
+        EXPECT_NEAR(inat[1][1].tfaniso[k], kMonoNewU9[k], 1e-9) << k;
+    }
+    EXPECT_EQ(inat[1][2].tftype, 6);
+    EXPECT_EQ(inat[1][2].tfiso, 1.5);
+    EXPECT_EQ(inat[1][2].tfaniso[0], 7);
+    EXPECT_EQ(inat[1][2].vec[0], -1);
+    EXPECT_EQ(inat[1][2].vec[1], 0);
+    EXPECT_EQ(inat[1][2].vec[2], -1);
+    EXPECT_EQ(inat[1][2].veclen, 5.1);
+}
+
+TEST(TransformAtoms, SingularMatrixIsRefusedBeforeAnyWork) {
+    for (auto run : {transatoms, transcell}) {
+        ScriptedUi user;
+        makestructure(5, 5, 5, 90, 90, 90, nullptr, {{"C1", 0.1, 0.2, 0.3}});
+        const double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {2, 0, 0}};
+        setxmat(m);
+        std::remove(listingpath().c_str());
+        xtal[1].cell[0] = 3;
+        run(listingpath().c_str());
+        EXPECT_TRUE(user.said("The conversion matrix is singular - no transformation is possible", "Message"));
+        EXPECT_EQ(natnew, 0);
+        EXPECT_EQ(xtal[1].cell[0], 3);
+        EXPECT_EQ(readfile(listingpath()), "");
+    }
+}
+
+TEST(TransformAtoms, IntoCellUsesWholeCellsAndNeverLoops) {
+    const double inf = std::numeric_limits<double>::infinity();
+    struct Case {
+        double in, out;
+    } cases[] = {{0.99999, -0.00001}, {-0.00001, -0.00001}, {-0.0000101, 0.9999899}, {2.5, 0.5},
+                 {-3.25, 0.75},       {1e300, 0},           {-1e17, 0},               {0.5, 0.5}};
+    for (const Case& c : cases) EXPECT_NEAR(intocell(c.in), c.out, 1e-12) << c.in;
+    EXPECT_FALSE(std::isfinite(intocell(inf)));
+    EXPECT_FALSE(std::isfinite(intocell(std::nan(""))));
+
+    ScriptedUi user;
+    makestructure(5, 5, 5, 90, 90, 90, nullptr, {{"C1", inf, 1e308, 0.3}});
+    setidentity();
+    transatoms(listingpath().c_str());
+    EXPECT_EQ(natnew, 1);
+}
+
+// tfconv on atom 0 of data set 0 with a cubic cell of edge 10.
+class TempFactor : public ::testing::Test {
+protected:
+    void SetUp() override {
+        makestructure(10, 10, 10, 90, 90, 90, nullptr, {{"C1", 0, 0, 0}});
+        iset = 0;
+        reccell();
+    }
+    void setaniso(int type, std::initializer_list<double> v) {
+        inat[0][0].tftype = type;
+        int k = 0;
+        for (double x : v) inat[0][0].tfaniso[k++] = x;
+    }
+};
+
+TEST_F(TempFactor, ReciprocalCellOfAMonoclinicCell) {
+    xtal[0].cell[4] = 120 * degtorad;
+    reccell();
+    const double* r = xtal[0].recip;
+    double s = std::sin(120 * degtorad);
+    EXPECT_NEAR(r[0], 1 / (10 * s), 1e-12);
+    EXPECT_NEAR(r[1], 0.1, 1e-12);
+    EXPECT_NEAR(r[4], -std::cos(120 * degtorad), 1e-9);  // cos beta* = -cos beta
+    EXPECT_NEAR(r[3], 0, 1e-7);  // the program's own pi
+    EXPECT_NEAR(r[10], r[0] * r[2], 1e-15);
+}
+
+TEST_F(TempFactor, Conversions) {
+    setaniso(8, {0.01, 0.02, 0.03, 0.001, 0.002, 0.003});
+    EXPECT_EQ(tfconv(8, 0), 8);
+    EXPECT_EQ(cvtani[4], 0.002);
+    EXPECT_EQ(cvtiso, 0);
+    EXPECT_EQ(tfconv(0, 0), 0);
+    EXPECT_NEAR(cvtani[0], 0.01 * kEightPiSq * 0.01 / 4, 1e-15);
+    EXPECT_NEAR(cvtani[2], 0.03 * kEightPiSq * 0.01 / 4, 1e-15);
+    EXPECT_EQ(tfconv(6, 0), 6);  // right reciprocal angles: the diagonal alone
+    EXPECT_NEAR(cvtiso, kEightPiSq * 0.02, 1e-12);
+    EXPECT_EQ(cvtani[0], 0);
+
+    inat[0][0].tftype = 6;
+    inat[0][0].tfiso = 1.0;
+    EXPECT_EQ(tfconv(10, 0), 10);
+    EXPECT_NEAR(cvtiso, 1 / 78.956835, 1e-15);
+    EXPECT_EQ(tfconv(7, 0), 7);
+    EXPECT_NEAR(cvtiso, std::sqrt(1 / 78.956835), 1e-15);
+    EXPECT_EQ(tfconv(4, 0), 4);
+    EXPECT_NEAR(cvtani[1], 1.0, 1e-15);
+    EXPECT_NEAR(cvtani[3], 0.0, 1e-7);
+
+    inat[0][0].tftype = -1;
+    EXPECT_EQ(tfconv(8, 0), -1);
+    EXPECT_EQ(cvtani[1], 0);
+}
+
+TEST_F(TempFactor, KeepCurrentFormSendsOtherAnisoTypesToThePreference) {
+    setaniso(4, {1, 2, 3, 0, 0, 0});
+    tfmode = 0;
+    tfanipref = 0;
+    EXPECT_EQ(tfconv(-1, 0), 8);
+    EXPECT_NEAR(cvtani[1], 2 / kEightPiSq, 1e-15);
+    tfanipref = 1;
+    EXPECT_EQ(tfconv(-1, 0), 0);
+    setaniso(8, {1, 2, 3, 0, 0, 0});
+    EXPECT_EQ(tfconv(-1, 0), 8);
+    tfmode = 2;
+    tfisopref = 1;
+    EXPECT_EQ(tfconv(-1, 0), 6);
+    tfmode = 0;
+    tfanipref = 0;
+    tfisopref = 0;
+}
+
+}  // namespace

@@ -1,0 +1,210 @@
+// Full-cell transformation: old cell carried into the new cell, completion by
+// the old lattice, reduction with data set 1's symmetry and recycling.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <sstream>
+#include <vector>
+
+#include "core/cellexp.h"
+#include "core/defs.h"
+#include "core/testing/scripted_ui.h"
+#include "core/transform.h"
+#include "fixtures.h"
+#include "transform_test_util.h"
+
+namespace {
+
+#include "data/transform_expected.inc"
+
+struct Pos {
+    int type;
+    double xyz[3];
+};
+
+// The positions of the last "All atoms in new unit cell" table of the listing
+// (the expansion of the unique atoms with the new symmetry).
+std::vector<Pos> finaltable(const std::string& text) {
+    std::vector<Pos> out;
+    std::size_t at = text.rfind("All atoms in new unit cell");
+    if (at == std::string::npos) return out;
+    std::istringstream in(text.substr(at));
+    std::string line;
+    std::getline(in, line);
+    while (std::getline(in, line)) {
+        Pos p{};
+        int n, src;
+        char label[16];
+        if (std::sscanf(line.c_str(), "%d %15s %d %d %lf %lf %lf", &n, label, &src, &p.type, &p.xyz[0],
+                        &p.xyz[1], &p.xyz[2]) == 7)
+            out.push_back(p);
+        else if (!out.empty())
+            break;
+    }
+    return out;
+}
+
+bool inorbit(const double* xyz, const double* orbit, int n) {
+    for (int i = 0; i < n; ++i)
+        if (samepos(xyz, orbit + 3 * i)) return true;
+    return false;
+}
+
+// Every position of the table lies in the orbit of its type, and the table
+// holds as many positions as the orbits.
+void expectorbits(const std::vector<Pos>& table, int type1, const double* orbit1, int n1, int type2,
+                  const double* orbit2, int n2) {
+    EXPECT_EQ(int(table.size()), n1 + n2);
+    for (const Pos& p : table) {
+        if (p.type == type1)
+            EXPECT_TRUE(inorbit(p.xyz, orbit1, n1)) << p.xyz[0] << " " << p.xyz[1] << " " << p.xyz[2];
+        else
+            EXPECT_TRUE(p.type == type2 && inorbit(p.xyz, orbit2, n2))
+                << p.type << ": " << p.xyz[0] << " " << p.xyz[1] << " " << p.xyz[2];
+    }
+}
+
+// Data set 1's symmetry from a structure built with the given cell and symbol.
+CrystalDataSet symmetryof(double a, double b, double c, double al, double be, double ga, const char* symbol) {
+    makestructure(a, b, c, al, be, ga, symbol, {{"H1", 0, 0, 0}});
+    CrystalDataSet d = xtal[0];
+    d.matvalid = 0;
+    return d;
+}
+
+TEST(TransformCell, IdentityWithTheOldSymmetryAsksNothing) {
+    ScriptedUi user;
+    makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
+    keepsymmetry();
+    setidentity();
+    transcell(listingpath().c_str());
+    EXPECT_EQ(iset, 1);
+    EXPECT_EQ(noldcell, 8);
+    ASSERT_EQ(natnew, 2);
+    EXPECT_STREQ(inat[1][0].label, "Na1");
+    EXPECT_STREQ(inat[1][1].label, "Cl1");
+    const double clorbit[] = {.5, .5, .5, 0, 0, .5, 0, .5, 0, .5, 0, 0};
+    EXPECT_TRUE(inorbit(inat[1][1].xyz, clorbit, 4));
+    EXPECT_EQ(inat[1][0].nmerged, 4);
+    EXPECT_EQ(inat[1][0].tftype, 6);
+    std::string text = readfile(listingpath());
+    EXPECT_NE(text.find("\nTransforming all atoms in unit cells\n\n Tolerance: 0.4 \n"), std::string::npos);
+    EXPECT_NE(text.find("\n New Symmetry - Space group: F m -3 m\n"), std::string::npos);
+    EXPECT_EQ(finaltable(text).size(), 8u);
+    EXPECT_EQ(cellat, nullptr);
+    EXPECT_EQ(newcellat, nullptr);
+    EXPECT_EQ(inat[2], nullptr);
+    EXPECT_EQ(ftrans, nullptr);
+}
+
+TEST(TransformCell, CoincidentAtomsOfDifferentTypesAreListed) {
+    ScriptedUi user;
+    CrystalDataSet p1 = symmetryof(4, 4, 4, 90, 90, 90, "P 1");
+    makestructure(4, 4, 4, 90, 90, 90, "P 1", {{"C1", 0, 0, 0}, {"N1", 0.5, 0.02, 0}});
+    xtal[1] = p1;
+    newsymopt = -1;
+    const double half[3][3] = {{0.5, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    setxmat(half);
+    transcell(listingpath().c_str());
+    EXPECT_EQ(natnew, 1);
+    std::string text = readfile(listingpath());
+    EXPECT_NE(text.find("\nCoincident atoms are different types (new lattice vectors)\n"
+                        "    Old atom: C1        6   0.000000   0.000000   0.000000\n"
+                        "    New atom: N1        7   0.000000   0.020000   0.000000\n"),
+              std::string::npos)
+        << text;
+    EXPECT_NE(text.find("\n New Symmetry - None - space group P1\n"), std::string::npos);
+}
+
+TEST(TransformCell, DoubledCellAsksNothing) {
+    ScriptedUi user;
+    CrystalDataSet p1 = symmetryof(5.6402, 5.6402, 11.2804, 90, 90, 90, "P 1");
+    makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
+    xtal[1] = p1;
+    newsymopt = -1;
+    const double twice[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 2}};
+    setxmat(twice);
+    transcell(listingpath().c_str());
+    EXPECT_TRUE(user.questions.empty());
+    EXPECT_EQ(natnew, 16);
+    EXPECT_NEAR(xtal[1].cell[2], 11.2804, 1e-9);
+    EXPECT_NE(readfile(listingpath()).find("vol. ratio =   2.00"), std::string::npos);
+}
+
+// A matrix that is no lattice transformation keeps generating positions; No
+// stops adding them (asked once), Cancel ends the run.
+TEST(TransformCell, PossibleMatrixErrorIsAskedOnce) {
+    for (Answer answer : {Answer::No, Answer::Cancel}) {
+        ScriptedUi user;
+        CrystalDataSet p1 = symmetryof(5, 5, 6.5, 90, 90, 90, "P 1");
+        makestructure(5, 5, 5, 90, 90, 90, "P 1", {{"C1", 0.1, 0.1, 0.1}});
+        xtal[1] = p1;
+        newsymopt = -1;
+        const double odd[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1.3}};
+        setxmat(odd);
+        user.expect_question("Atom ratio greater than 1.5 times volume ratio\nYes to continue", answer);
+        transcell(listingpath().c_str());
+        ASSERT_EQ(user.questions.size(), 1u);
+        EXPECT_EQ(user.questions[0].caption, "Possible matrix error");
+        EXPECT_EQ(user.questions[0].buttons, Buttons::YesNoCancel);
+        EXPECT_EQ(user.questions[0].icon, MsgIcon::Error);
+        EXPECT_EQ(natnew, answer == Answer::No ? 1 : 0);
+        EXPECT_EQ(newcellat, nullptr);
+        EXPECT_EQ(ftrans, nullptr);
+    }
+}
+
+TEST(TransformCell, RecyclingRefinesAgainstTheNewSymmetry) {
+    ScriptedUi user;
+    CrystalDataSet pbar = symmetryof(5, 6, 7, 80, 85, 95, "P -1");
+    makestructure(5, 6, 7, 80, 85, 95, "P 1", {{"C1", 0.1, 0.2, 0.3}});
+    xtal[1] = pbar;
+    setidentity();
+    user.expect_question("Original atoms in new unit cell: 1 - generated atoms in new unit cell: 2 - recycle "
+                         "to refine special positions?",
+                         Answer::Yes);
+    user.expect_question("Original atoms in new unit cell: 1 - generated atoms in new unit cell: 2", Answer::No);
+    transcell(listingpath().c_str());
+    EXPECT_EQ(user.pending(), 0u);
+    EXPECT_EQ(user.questions[0].caption, "");
+    ASSERT_EQ(natnew, 1);
+    EXPECT_EQ(inat[1][0].nmerged, 2);
+    EXPECT_NE(readfile(listingpath()).find("\n ***\tRecycling - cycle no. 1\n"), std::string::npos);
+}
+
+TEST(TransformCell, CorundumHexagonalToRhombohedralAxes) {
+    ScriptedUi user;
+    CrystalDataSet rh = symmetryof(kCorundumRhCell[0], kCorundumRhCell[1], kCorundumRhCell[2], kCorundumRhCell[3],
+                                   kCorundumRhCell[4], kCorundumRhCell[5], "R -3 c :R");
+    makestructure(4.7589, 4.7589, 12.991, 90, 90, 120, "R -3 c :H",
+                  {{"Al1", 0, 0, 0.35216}, {"O1", 0.30624, 0, 0.25}});
+    xtal[1] = rh;
+    const double m[3][3] = {{2. / 3, 1. / 3, 1. / 3}, {-1. / 3, 1. / 3, 1. / 3}, {-1. / 3, -2. / 3, 1. / 3}};
+    setxmat(m);
+    transcell(listingpath().c_str());
+    EXPECT_EQ(noldcell, 30);
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(xtal[1].cell[i], kCorundumRhCell[i], 1e-6);
+    for (int i = 3; i < 6; ++i) EXPECT_NEAR(xtal[1].cell[i] / degtorad, kCorundumRhCell[i], 1e-4);
+    ASSERT_EQ(natnew, 2);
+    EXPECT_TRUE(inorbit(inat[1][0].xyz, kCorundumRhAl, 4));
+    EXPECT_TRUE(inorbit(inat[1][1].xyz, kCorundumRhO, 6));
+    expectorbits(finaltable(readfile(listingpath())), 13, kCorundumRhAl, 4, 8, kCorundumRhO, 6);
+}
+
+TEST(TransformCell, OriginShiftOfACentrosymmetricGroup) {
+    ScriptedUi user;
+    CrystalDataSet two = symmetryof(5, 6, 7, 90, 90, 90, "P n n n :2");
+    makestructure(5, 6, 7, 90, 90, 90, "P n n n :1", {{"S1", 0.1, 0.2, 0.3}});
+    xtal[1] = two;
+    setidentity();
+    pretrans[0] = pretrans[1] = pretrans[2] = -0.25;
+    transcell(listingpath().c_str());
+    ASSERT_EQ(natnew, 1);
+    EXPECT_EQ(inat[1][0].nmerged, 8);
+    EXPECT_TRUE(inorbit(inat[1][0].xyz, kPnnnShifted, 8));
+    std::vector<Pos> table = finaltable(readfile(listingpath()));
+    EXPECT_EQ(table.size(), 8u);
+    for (const Pos& p : table) EXPECT_TRUE(inorbit(p.xyz, kPnnnShifted, 8));
+}
+
+}  // namespace

@@ -1,0 +1,699 @@
+#include "core/transform.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/build.h"
+#include "core/cellexp.h"
+#include "core/defs.h"
+#include "core/findsymrun.h"
+#include "core/helpers.h"
+#include "core/sgservices.h"
+#include "core/tempfactor.h"
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "dialogs/settings.h"
+
+namespace {
+
+const char* kOpenFailed = "Output file open failed - be sure directory is not write-protected";
+
+// A zero edge becomes 1 and a zero angle a right angle in data set 0.
+void fixoldcell() {
+    double* c = xtal[0].cell;
+    for (int i = 0; i < 3; ++i)
+        if (c[i] == 0) c[i] = 1.0;
+    for (int i = 3; i < 6; ++i)
+        if (c[i] == 0) c[i] = 90 * degtorad;
+}
+
+void writecell(std::FILE* f, const double* c, double volume) {
+    std::fprintf(f, " a = %f, b = %f, c = %f\n alpha = %f, beta = %f, gamma = %f\n", c[0], c[1], c[2],
+                 c[3] / degtorad, c[4] / degtorad, c[5] / degtorad);
+    std::fprintf(f, " volume = %f", volume);
+}
+
+// Program, date, file name and the transformation mode.
+void writehead(std::FILE* f, const char* modeline) {
+    char date[9] = "", time[9] = "";
+    datetime(time, date);
+    std::fprintf(f, "%s %s  Date: %12s  Time: %12s", listnames.verstext.c_str(), listnames.verdate.c_str(), date,
+                 time);
+    std::fprintf(f, "\nFile: %s\n", listnames.curfile.c_str());
+    std::fputs(modeline, f);
+}
+
+void writeoldcell(std::FILE* f, double vold) {
+    std::fputs("\n Old unit cell parameters:\n\n", f);
+    writecell(f, xtal[0].cell, vold);
+    std::fputs("\n", f);
+    if (xtal[0].symkind == 1)
+        std::fprintf(f, " Old Symmetry - Space group: %s\n", xtal[0].hmsymbol);
+    else if (xtal[0].symkind == 4)
+        std::fprintf(f, " Old Symmetry - Custom: %s\n", xtal[0].hmsymbol);
+}
+
+void writematrix(std::FILE* f) {
+    std::fprintf(f, "\n Pre-matrix translations: %8.3f  %8.3f  %8.3f\n", mattrans[0], mattrans[1],
+                 mattrans[2]);
+    std::fputs("\n Conversion matrix:\n\n", f);
+    for (int i = 0; i < 3; ++i) std::fprintf(f, " %8.3f  %8.3f  %8.3f\n", xmat[i][0], xmat[i][1], xmat[i][2]);
+    std::fprintf(f, "\n Post-matrix translations: %8.3f  %8.3f  %8.3f\n", pretrans[0], pretrans[1],
+                 pretrans[2]);
+}
+
+void writenewcell(std::FILE* f, double vnew, double ratio) {
+    std::fputs("\n New unit cell parameters:\n\n", f);
+    writecell(f, xtal[1].cell, vnew);
+    std::fprintf(f, ", vol. ratio = %6.2f\n", ratio);
+}
+
+// Old fractional coordinates x to new ones, reduced into the cell.
+void tonew(const double x[3], double p[3]) {
+    for (int c = 0; c < 3; ++c) {
+        double s = pretrans[c];
+        for (int k = 0; k < 3; ++k) s += (x[k] + mattrans[k]) * xmatinv[k][c];
+        p[c] = intocell(s);
+    }
+}
+
+// A vector carried to the new axes (no translation).
+void vectonew(const double v[3], double out[3]) {
+    for (int c = 0; c < 3; ++c) {
+        double s = 0;
+        for (int k = 0; k < 3; ++k) s += v[k] * xmatinv[k][c];
+        out[c] = s;
+    }
+}
+
+// Re-expresses the anisotropic temperature factor of input atom i on the new
+// axes as new atom i. The factor goes through beta (type 0, whose 12, 13, 23
+// values are the off-diagonal elements of the tensor), a tensor in
+// reciprocal-lattice indices: with h_old = xmatinv h_new it becomes
+// beta' = xmatinv^T beta xmatinv.
+void newtensor(int i) {
+    AtomSite& out = inat[1][i];
+    int type = inat[0][i].tftype;
+    iset = 0;
+    tfconv(0, i);
+    double t[3][3] = {{cvtani[0], cvtani[3], cvtani[4]},
+                      {cvtani[3], cvtani[1], cvtani[5]},
+                      {cvtani[4], cvtani[5], cvtani[2]}};
+    double tm[3][3], tn[3][3];
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            double s = 0;
+            for (int k = 0; k < 3; ++k) s += t[r][k] * xmatinv[k][c];
+            tm[r][c] = s;
+        }
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) {
+            double s = 0;
+            for (int k = 0; k < 3; ++k) s += xmatinv[k][r] * tm[k][c];
+            tn[r][c] = s;
+        }
+    out.tftype = 0;
+    const double beta[6] = {tn[0][0], tn[1][1], tn[2][2], tn[0][1], tn[0][2], tn[1][2]};
+    for (int k = 0; k < 6; ++k) out.tfaniso[k] = beta[k];
+    iset = 1;
+    tfconv(type, i);
+    for (int k = 0; k < 6; ++k) out.tfaniso[k] = cvtani[k];
+    out.tftype = type;
+}
+
+}  // namespace
+
+double intocell(double v) {
+    double r = v - std::floor(v + 0.00001);
+    if (r >= 0.99999) r -= 1;
+    if (r < -0.00001) r += 1;
+    return r;
+}
+
+bool xmatusable() {
+    double a[9];
+    bool finite = true;
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            a[3 * i + j] = xmat[i][j];
+            finite = finite && std::isfinite(xmat[i][j]) && std::isfinite(xmatinv[i][j]);
+        }
+    double det = 0;
+    int w1[3], w2[3];
+    if (finite && matinv(a, 3, &det, w1, w2) == 0 && std::fabs(det) > 1e-6) return true;
+    msgbox("The conversion matrix is singular - no transformation is possible", "Message");
+    return false;
+}
+
+void newcell() {
+    const double* c = xtal[0].cell;
+    double ca = std::cos(c[3]), cb = std::cos(c[4]), cg = std::cos(c[5]), sa = std::sin(c[3]);
+    double vp = std::sqrt(1 + 2 * ca * cb * cg - ca * ca - cb * cb - cg * cg);
+    const double axes[3][3] = {{c[0] * vp / sa, c[0] * (cg - ca * cb) / sa, c[0] * cb},
+                               {0, c[1] * sa, c[1] * ca},
+                               {0, 0, c[2]}};
+    double n[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int d = 0; d < 3; ++d) {
+            double s = 0;
+            for (int k = 0; k < 3; ++k) s += xmat[i][k] * axes[k][d];
+            n[i][d] = s;
+        }
+    auto dot = [&](int i, int j) { return n[i][0] * n[j][0] + n[i][1] * n[j][1] + n[i][2] * n[j][2]; };
+    double* out = xtal[1].cell;
+    for (int i = 0; i < 3; ++i) out[i] = std::sqrt(dot(i, i));
+    // Rounding may carry a cosine of parallel axes just past 1.
+    auto angle = [&](int i, int j) { return std::acos(std::clamp(dot(i, j) / (out[i] * out[j]), -1.0, 1.0)); };
+    out[3] = angle(1, 2);
+    out[4] = angle(0, 2);
+    out[5] = angle(0, 1);
+}
+
+void transatoms(const char* listname) {
+    if (!xmatusable()) return;
+    xtal[0].nonperiodic[0] = xtal[0].nonperiodic[1] = xtal[0].nonperiodic[2] = 0;
+    xtal[1].nonperiodic[0] = xtal[1].nonperiodic[1] = xtal[1].nonperiodic[2] = 0;
+    trlisting = 1;
+    iset = 0;
+    std::free(inat[1]);
+    inat[1] = static_cast<AtomSite*>(std::calloc(std::size_t(natin) + 10, sizeof(AtomSite)));
+    natnew = 0;
+    if (!inat[1]) {
+        maxatnew = 0;
+        msgbox("New input (inat[1]) memory allocation failed", "Message");
+        return;
+    }
+    maxatnew = natin + 10;
+    fixoldcell();
+    std::FILE* f = std::fopen(listname, "w");
+    if (!f) {
+        msgbox(kOpenFailed, "Message");
+        iset = 1;
+        return;
+    }
+    ftrans = f;
+    double vold = cellvolume();
+    writehead(f, "\nTransforming input atoms only\n");
+    writeoldcell(f, vold);
+    writematrix(f);
+    newcell();
+    iset = 1;
+    double vnew = cellvolume();
+    writenewcell(f, vnew, vnew / vold);
+    if (xtal[1].symkind == 1)
+        std::fprintf(f, " New Symmetry - Space group: %s\n", xtal[1].hmsymbol);
+    else if (xtal[1].symkind == 4)
+        std::fprintf(f, " New Symmetry - Custom: %s\n", xtal[1].hmsymbol);
+    reccell();
+    iset = 0;
+    reccell();  // the old set's reciprocal cell for the conversion to beta
+    iset = 1;
+
+    for (int i = 0; i < natin; ++i) {
+        const AtomSite& in = inat[0][i];
+        AtomSite& out = inat[1][i];
+        out = in;
+        tonew(in.xyz, out.xyz);
+        if (in.hasvec) vectonew(in.vec, out.vec);
+        int t = in.tftype;
+        if (t >= 0 && t != 6 && t != 7 && t != 10) newtensor(i);
+    }
+    natnew = natin;
+    iset = 1;
+
+    std::fputs("\n Symmetry-unique atoms in new unit cell (crystal coordinates)\n"
+               "                  Type               Coordinates \n\n",
+               f);
+    for (int n = 0; n < natnew; ++n) {
+        const AtomSite& a = inat[1][n];
+        std::fprintf(f, "    %4d  %6.6s  %4d", n + 1, a.label, a.type);
+        std::fputs("  ", f);
+        for (int c = 0; c < 3; ++c) std::fprintf(f, numfmt, a.xyz[c]);
+        std::fputs("\n", f);
+    }
+    std::fclose(f);
+    ftrans = nullptr;
+}
+
+namespace {
+
+// The working state of one full-cell run.
+struct CellRun {
+    std::FILE* f = nullptr;
+    double tol[3] = {0, 0, 0};
+    int ngen = 0;
+    bool anyvec = false;
+};
+
+// Releases the working arrays of a full-cell run.
+void releasework() {
+    std::free(inat[2]);
+    inat[2] = nullptr;
+    std::free(cellat);
+    cellat = nullptr;
+    natcell = maxatcell = 0;
+    std::free(newcellat);
+    newcellat = nullptr;
+    natnewcell = maxnewcellat = 0;
+}
+
+// Distance of p from y on one axis across the cell boundary: d is the distance,
+// q is p moved by one cell towards y when the short way crosses the boundary.
+void wrapdist(double p, double y, double* d, double* q) {
+    *d = std::fabs(p - y);
+    *q = p;
+    if (*d > 0.5) {
+        *d = 1 - *d;
+        *q = p <= 0.5 ? p + 1 : p - 1;
+    }
+}
+
+const char* sourcelabel(int source) { return inat[2][source - 1].label; }
+
+void writeclash(std::FILE* f, const char* heading, const CellAtom& k, const CellAtom& other,
+                const double q[3]) {
+    std::fputs(heading, f);
+    std::fprintf(f, "    Old atom: %-6.6s  %3d", sourcelabel(k.source), k.type);
+    for (int c = 0; c < 3; ++c) std::fprintf(f, numfmtsp, k.xyz[c]);
+    std::fputs("\n", f);
+    std::fprintf(f, "    New atom: %-6.6s  %3d", sourcelabel(other.source), other.type);
+    for (int c = 0; c < 3; ++c) std::fprintf(f, numfmtsp, q[c]);
+    std::fputs("\n", f);
+}
+
+// Room for one more new-cell position; false after the messages.
+bool roomfornew(std::FILE* f) {
+    if (maxnewcellat > natnewcell + 1) return true;
+    // Grows by half its size (at least 50 records): a large cell is not copied
+    // over and over.
+    CellAtom* grown = malgen(newcellat, &maxnewcellat, maxnewcellat + std::max(50, maxnewcellat / 2));
+    if (!grown) {
+        msgbox("New allocation for new unit cell failed", "Message");
+        std::fprintf(f, "New allocation for new unit cell failed: %d \n", natnewcell);
+        return false;
+    }
+    newcellat = grown;
+    return true;
+}
+
+// Pass 1: every old-cell position carried into the new cell; coinciding ones
+// are merged. False when the run must end.
+bool carryold(CellRun& run) {
+    for (int fi = 0; fi < natcell; ++fi) {
+        const CellAtom& from = cellat[fi];
+        double p[3], v[3] = {0, 0, 0};
+        tonew(from.xyz, p);
+        bool hasvec = inat[2][from.source - 1].hasvec != 0;
+        if (hasvec) vectonew(from.vec, v);
+        int match = -1;
+        double q[3];
+        for (int k = 0; k < natnewcell && match < 0; ++k) {
+            bool same = true;
+            for (int c = 0; c < 3 && same; ++c) {
+                double d;
+                wrapdist(p[c], newcellat[k].xyz[c], &d, &q[c]);
+                same = d <= run.tol[c];
+            }
+            if (same) match = k;
+        }
+        if (match >= 0) {
+            CellAtom& k = newcellat[match];
+            if (k.type != from.type)
+                writeclash(run.f, "\nCoincident atoms are different types (new lattice vectors)\n", k,
+                           from, q);
+            if (hasvec) {
+                bool differs = false;
+                for (int c = 0; c < 3; ++c) differs = differs || std::fabs(k.vec[c] - v[c]) > 0.001;
+                if (differs) {
+                    char text[80];
+                    std::snprintf(text, sizeof text, "Vector for new atom %d not consistent with symmetry",
+                                  fi + 1);
+                    msgbox(text, "Message");
+                }
+            }
+            int n = k.nmerged;
+            for (int c = 0; c < 3; ++c) k.xyz[c] = intocell((n * k.xyz[c] + q[c]) / (n + 1));
+            k.nmerged = n + 1;
+            continue;
+        }
+        if (!roomfornew(run.f)) return false;
+        CellAtom& add = newcellat[natnewcell++];
+        add = from;
+        for (int c = 0; c < 3; ++c) {
+            add.xyz[c] = p[c];
+            if (from.hasvec) add.vec[c] = v[c];
+        }
+        add.nmerged = 1;
+    }
+    return true;
+}
+
+// Pass 2: the new cell completed by the old lattice translations. False when
+// the run must end.
+bool completenew(CellRun& run, double ratio) {
+    // Old lattice translations from -m to m along each old axis (m kept within
+    // the range of an int whatever the entries are).
+    double big = 1;
+    for (auto& row : xmat)
+        for (double e : row) big = std::max(big, std::min(std::trunc(std::fabs(e)), 1000.0));
+    int m = int(big);
+    bool adding = true;  // a No to the question stops adding positions
+    for (int fi = 0; fi < natnewcell; ++fi) {
+        for (int i = -m; i <= m; ++i)
+            for (int j = -m; j <= m; ++j)
+                for (int l = -m; l <= m; ++l) {
+                    double t[3];
+                    for (int c = 0; c < 3; ++c)
+                        t[c] = intocell(newcellat[fi].xyz[c] + i * xmatinv[0][c] + j * xmatinv[1][c] +
+                                        l * xmatinv[2][c]);
+                    int match = -1;
+                    for (int k = 0; k < natnewcell && match < 0; ++k) {
+                        bool same = true;
+                        for (int c = 0; c < 3 && same; ++c)
+                            same = std::fabs(t[c] - newcellat[k].xyz[c]) <= run.tol[c];
+                        if (same) match = k;
+                    }
+                    if (match >= 0) {
+                        CellAtom& k = newcellat[match];
+                        if (k.type != newcellat[fi].type)
+                            writeclash(run.f, "\nCoincident atoms are different types (old lattice vectors)\n",
+                                       k, newcellat[fi], t);
+                        int n = k.nmerged;
+                        for (int c = 0; c < 3; ++c) k.xyz[c] = intocell((n * k.xyz[c] + t[c]) / (n + 1));
+                        continue;
+                    }
+                    if (!adding) continue;
+                    if (noldcell > 0 && 1.5 * ratio < double((natnewcell + 1) / noldcell)) {
+                        Answer a = askbox("Atom ratio greater than 1.5 times volume ratio\nYes to continue",
+                                          "Possible matrix error", Buttons::YesNoCancel, MsgIcon::Error);
+                        if (a == Answer::Cancel) return false;
+                        if (a != Answer::Yes) {
+                            adding = false;
+                            continue;
+                        }
+                    }
+                    if (!roomfornew(run.f)) return false;
+                    CellAtom& add = newcellat[natnewcell];
+                    add = newcellat[fi];
+                    for (int c = 0; c < 3; ++c) add.xyz[c] = t[c];
+                    add.nmerged = 1;
+                    ++natnewcell;
+                }
+    }
+    run.ngen = natnewcell;
+    return true;
+}
+
+void listnewcell(const CellRun& run) {
+    std::FILE* f = run.f;
+    std::fputs("\n All atoms in new unit cell (crystal coordinates)\n"
+               "            Input  Type          Coordinates         No. Avd.",
+               f);
+    if (run.anyvec) std::fputs("      Vector         Length", f);
+    std::fputs("\n\n", f);
+    for (int n = 0; n < natnewcell; ++n) {
+        const CellAtom& a = newcellat[n];
+        const AtomSite& src = inat[2][a.source - 1];
+        std::fprintf(f, " %4d  %6.6s %3d %3d", n + 1, src.label, a.source, src.type);
+        std::fputs("  ", f);
+        for (int c = 0; c < 3; ++c) std::fprintf(f, numfmtsp, a.xyz[c]);
+        std::fprintf(f, "%3d", a.nmerged);
+        if (a.hasvec) std::fprintf(f, " %7.3f %7.3f %7.3f   %g", a.vec[0], a.vec[1], a.vec[2], a.veclen);
+        std::fputs("\n", f);
+    }
+}
+
+// Tries unique atom matches for candidate u; returns the matching unique atom
+// or -1, and q the candidate moved next to it.
+int uniquematch(const CellRun& run, const double u[3], double q[3]) {
+    for (int g = 0; g < natnew; ++g) {
+        bool same = true;
+        for (int c = 0; c < 3 && same; ++c) {
+            double d;
+            wrapdist(u[c], inat[1][g].xyz[c], &d, &q[c]);
+            same = d <= run.tol[c];
+        }
+        if (same) return g;
+    }
+    return -1;
+}
+
+// Reduces the new-cell positions to symmetry-unique atoms with data set 1's
+// symmetry.
+void reducenew(const CellRun& run) {
+    const CrystalDataSet& d = xtal[1];
+    const double(*cvec)[3] = nullptr;
+    int ncent = centrings(d.latcode, &cvec);
+    int nsign = d.acentric == 0 ? 2 : 1;
+    static const int shifts[] = {0, 1, -1, 2, -2};
+    for (int fi = 0; fi < natnewcell; ++fi) {
+        const CellAtom& pos = newcellat[fi];
+        double last[3] = {pos.xyz[0], pos.xyz[1], pos.xyz[2]};
+        double lastv[3] = {pos.vec[0], pos.vec[1], pos.vec[2]};
+        bool done = false;
+        for (int si = 0; si < nsign && !done; ++si) {
+            double s = si == 0 ? 1.0 : -1.0;
+            for (int j = 1; j <= d.nmat && !done; ++j) {
+                int op = j - 1;
+                double img[3], v[3];
+                for (int c = 0; c < 3; ++c) {
+                    double sx = 0, sv = 0;
+                    for (int k = 0; k < 3; ++k) {
+                        sx += d.rotm(op, c, k) * pos.xyz[k];
+                        sv += d.rotm(op, c, k) * pos.vec[k];
+                    }
+                    img[c] = s * sx + d.trans[c][op];
+                    v[c] = vecsym ? s * sv : pos.vec[c];
+                }
+                for (int cv = 0; cv < ncent && !done; ++cv) {
+                    double u[3];
+                    bool inside = false;
+                    for (int sx : shifts) {
+                        for (int sy : shifts) {
+                            for (int sz : shifts) {
+                                const int sh[3] = {sx, sy, sz};
+                                inside = true;
+                                for (int c = 0; c < 3; ++c) {
+                                    u[c] = img[c] + cvec[cv][c] + sh[c];
+                                    inside = inside && u[c] >= -0.00001 && u[c] < 0.99999;
+                                }
+                                if (inside) break;
+                            }
+                            if (inside) break;
+                        }
+                        if (inside) break;
+                    }
+                    if (!inside) {
+                        std::fprintf(run.f, "   Atom %d Sym. elem. %d  not in cell\n", fi + 1, j);
+                        continue;
+                    }
+                    for (int c = 0; c < 3; ++c) {
+                        last[c] = u[c];
+                        lastv[c] = v[c];
+                    }
+                    double q[3];
+                    int g = uniquematch(run, u, q);
+                    if (g >= 0) {
+                        AtomSite& at = inat[1][g];
+                        int n = at.nmerged;
+                        for (int c = 0; c < 3; ++c) at.xyz[c] = intocell((n * at.xyz[c] + q[c]) / (n + 1));
+                        at.nmerged = n + 1;
+                        done = true;
+                        break;
+                    }
+                    if (uniquematch(run, pos.xyz, q) >= 0) {
+                        msgbox("****  Initial atom already in list", "Message");
+                        done = true;
+                        break;
+                    }
+                }
+            }
+        }
+        if (done) continue;
+        AtomSite& at = inat[1][natnew];
+        at = inat[2][pos.source - 1];
+        for (int c = 0; c < 3; ++c) {
+            at.xyz[c] = last[c];
+            if (pos.hasvec) at.vec[c] = lastv[c];
+        }
+        at.hasvec = pos.hasvec;
+        at.veclen = pos.veclen;
+        at.nmerged = 1;
+        ++natnew;
+        tfconv(6, natnew - 1);
+        at.tfiso = cvtiso;
+        at.tfaniso[0] = cvtiso;
+        at.tftype = 6;
+    }
+}
+
+void listunique(const CellRun& run) {
+    std::FILE* f = run.f;
+    std::fputs("\n Symmetry-unique atoms in new unit cell (crystal coordinates)\n"
+               "               Type              Coordinates      No. avd.",
+               f);
+    if (run.anyvec) std::fputs("      Vector        Length", f);
+    std::fputs("\n\n", f);
+    for (int n = 0; n < natnew; ++n) {
+        const AtomSite& a = inat[1][n];
+        std::fprintf(f, " %4d  %6.6s  %4d", n + 1, a.label, a.type);
+        std::fputs("  ", f);
+        for (int c = 0; c < 3; ++c) std::fprintf(f, numfmt, a.xyz[c]);
+        std::fprintf(f, "  %3d", a.nmerged);
+        if (a.hasvec) std::fprintf(f, " %7.3f %7.3f %7.3f   %g", a.vec[0], a.vec[1], a.vec[2], a.veclen);
+        std::fputs("\n", f);
+    }
+}
+
+// The symmetry cycles: reduction (or FINDSYM), expansion with the new
+// symmetry, and recycling on the user's request.
+void symmetrycycles(CellRun& run) {
+    for (int cycle = 1;; ++cycle) {
+        iset = 1;
+        CrystalDataSet& d = xtal[1];
+        if (d.cartesian) {
+            if (!symready()) return;
+        } else if (!d.matvalid) {
+            d.nmat = 0;
+            symmats();
+        }
+        std::free(inat[1]);
+        inat[1] = static_cast<AtomSite*>(std::calloc(std::size_t(std::max(natnewcell, 1)), sizeof(AtomSite)));
+        natnew = 0;
+        if (!inat[1]) {
+            maxatnew = 0;
+            msgbox("New cell memory allocation failed", "Message");
+            return;
+        }
+        maxatnew = natnewcell;
+        if (newsymopt == 1) {
+            if (!findsymsearch()) return;
+            iset = 1;
+        } else {
+            reccell();
+            reducenew(run);
+        }
+        axesfromcell();
+        if (natcell == 0)
+            msgbox("WARNING - no atoms found", "Message");
+        else
+            listunique(run);
+        std::free(cellat);
+        cellat = nullptr;
+        natcell = maxatcell = 0;
+        alloccell();
+        if (cellat) fillcell(1, &natnew, &natcell);
+        if (natcell == run.ngen) return;
+        char text[200];
+        std::snprintf(text, sizeof text,
+                      "Original atoms in new unit cell: %d - generated atoms in new unit cell: %d - recycle "
+                      "to refine special positions?",
+                      run.ngen, natcell);
+        if (askbox(text, "", Buttons::YesNo) != Answer::Yes) return;
+        int cap = natcell + 50;
+        auto* fresh = static_cast<CellAtom*>(std::calloc(std::size_t(cap), sizeof(CellAtom)));
+        if (!fresh) {
+            msgbox("New cell memory allocation failed", "Message");
+            return;
+        }
+        if (natcell) std::memcpy(fresh, cellat, sizeof(CellAtom) * std::size_t(natcell));
+        std::free(newcellat);
+        newcellat = fresh;
+        maxnewcellat = cap;
+        natnewcell = natcell;
+        auto* work = static_cast<AtomSite*>(std::calloc(std::size_t(natnew) + 10, sizeof(AtomSite)));
+        if (!work) {
+            msgbox("New input (inat[2]) allocation failed", "Message");
+            return;
+        }
+        if (natnew) std::memcpy(work, inat[1], sizeof(AtomSite) * std::size_t(natnew));
+        std::free(inat[2]);
+        inat[2] = work;
+        std::fprintf(run.f, "\n ***\tRecycling - cycle no. %d\n", cycle);
+    }
+}
+
+}  // namespace
+
+void transcell(const char* listname) {
+    if (!xmatusable()) return;
+    releasework();
+    std::free(inat[1]);
+    inat[1] = nullptr;
+    natnew = maxatnew = 0;
+    for (int s = 0; s < 2; ++s) xtal[s].nonperiodic[0] = xtal[s].nonperiodic[1] = xtal[s].nonperiodic[2] = 0;
+    trlisting = 1;
+    iset = 0;
+    inat[2] = static_cast<AtomSite*>(std::calloc(std::size_t(natin) + 10, sizeof(AtomSite)));
+    if (!inat[2]) {
+        msgbox("New input (inat[2]) memory allocation failed", "Message");
+        iset = 1;
+        return;
+    }
+    if (natin) std::memcpy(inat[2], inat[0], sizeof(AtomSite) * std::size_t(natin));
+    fixoldcell();
+    CellRun run;
+    run.f = std::fopen(listname, "w");
+    if (!run.f) {
+        msgbox(kOpenFailed, "Message");
+        releasework();
+        iset = 1;
+        return;
+    }
+    ftrans = run.f;
+    if (xftol < 0.00001) xftol = 0.00001;
+    double vold = cellvolume();
+    writehead(run.f, "\nTransforming all atoms in unit cells\n");
+    std::fprintf(run.f, "\n Tolerance: %g \n", xftol);
+    writeoldcell(run.f, vold);
+    std::fprintf(run.f, "\n Pre-symmetry translations: %8.3f  %8.3f  %8.3f\n", posttrans[0], posttrans[1],
+                 posttrans[2]);
+    writematrix(run.f);
+
+    // The old cell, from the working copy shifted by the pre-symmetry translation.
+    if (posttrans[0] != 0 || posttrans[1] != 0 || posttrans[2] != 0)
+        for (int i = 0; i < natin; ++i)
+            for (int c = 0; c < 3; ++c) inat[2][i].xyz[c] += posttrans[c];
+    natcell = maxatcell = 0;
+    alloccell();
+    int nwork = natin;
+    if (cellat) fillcell(2, &nwork, &natcell);
+    for (int k = 0; k < natcell; ++k) run.anyvec = run.anyvec || cellat[k].hasvec;
+
+    // The new cell.
+    iset = 1;
+    double vprev = cellvolume();
+    int want = std::isfinite(vprev) && vprev > 0 ? int(std::min(vprev / 8, 1e7)) + 50 : 50;
+    std::free(newcellat);
+    newcellat = nullptr;
+    maxnewcellat = 0;
+    natnewcell = 0;
+    newcellat = malgen(newcellat, &maxnewcellat, want);
+    bool ok = newcellat != nullptr;
+    if (!ok) msgbox("New cell memory allocation failed", "Message");
+    if (ok) {
+        newcell();
+        double vnew = cellvolume();
+        double ratio = vnew / vold;
+        if (newsymopt == -1)
+            std::fputs("\n New Symmetry - None - space group P1\n", run.f);
+        else if (newsymopt == 0 && xtal[1].symkind == 1)
+            std::fprintf(run.f, "\n New Symmetry - Space group: %s\n", xtal[1].hmsymbol);
+        else if (newsymopt == 0 && xtal[1].symkind == 4)
+            std::fprintf(run.f, "\n New Symmetry - Custom: %s\n", xtal[1].hmsymbol);
+        writenewcell(run.f, vnew, ratio);
+        for (int c = 0; c < 3; ++c) run.tol[c] = xftol / xtal[1].cell[c];
+        ok = carryold(run) && completenew(run, ratio);
+    }
+    if (ok) {
+        listnewcell(run);
+        symmetrycycles(run);
+    }
+    std::fclose(run.f);
+    ftrans = nullptr;
+    releasework();
+    iset = 1;
+}

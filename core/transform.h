@@ -1,0 +1,42 @@
+// Transformation of the structure of data set 0 to a new cell, setting or
+// origin: one new atom per input atom (transatoms), or every atom of the old
+// cell carried into the new cell and reduced to symmetry-unique atoms
+// (transcell). Both fill data set 1 and write a listing file.
+//
+// They read the transformation settings of dialogs/settings.h: xmat (row i is
+// new axis i in old axes), xmatinv (its inverse: row k is old axis k in new-cell
+// fractions; the caller derives it before every run), mattrans (pre-matrix
+// translation), pretrans (post-matrix translation), posttrans (pre-symmetry
+// translation, full cells only), xftol, newsymopt, findsymtol, vecsym and numfmt.
+#pragma once
+
+#include <string>
+
+// What the listing head names: the program's version text and date, and the
+// current document's file name without folder. Core cannot see the shell's
+// AppGlobals, so the caller of a transformation copies its curfile (and, should
+// they ever differ, verstext and verdate) here first.
+struct ListingNames {
+    std::string verstext = "TESSARO V2.0.3 ";
+    std::string verdate = "(02/01/2016)";
+    std::string curfile;
+};
+inline ListingNames listnames;
+
+// "Input atoms only": one new atom per input atom. On return iset is 1.
+void transatoms(const char* listname);
+
+// "Full unit cells": the new cell is filled from the old one, completed by the
+// old lattice translations and reduced with data set 1's symmetry or with
+// FINDSYM's (newsymopt 1). On return iset is 1.
+void transcell(const char* listname);
+
+// Brings a fractional coordinate into [-0.00001, 0.99999) by whole cells. A value
+// that is not finite comes back not finite.
+double intocell(double v);
+
+// True when xmat can be inverted; otherwise shows why the run is refused.
+bool xmatusable();
+
+// The new cell of data set 1 from data set 0's cell and xmat (angles in radians).
+void newcell();

@@ -1,0 +1,92 @@
+#include "uninstaller/comreg.h"
+
+#include <vector>
+
+#include "uninstaller/folders.h"
+#include "uninstaller/platform.h"
+#include "uninstaller/state.h"
+#include "uninstaller/text.h"
+
+namespace unin {
+
+bool RunAndWait(const std::string& commandLine, int showCommand) {
+    Platform& pf = platform();
+    ProcessHandle h = pf.startProcess(commandLine, {}, showCommand < 0 ? SW_SHOWNORMAL_ : showCommand);
+    if (!h) return false;
+    bool ended = AwaitProcess(h, 100);
+    pf.closeProcess(h);
+    return ended;
+}
+
+bool AwaitProcess(std::uint64_t process, std::uint32_t sliceMilliseconds) {
+    Platform& pf = platform();
+    WaitResult w;
+    do {
+        pf.pumpMessages();
+        w = pf.waitProcess(process, sliceMilliseconds);
+    } while (w == WaitResult::TimedOut);
+    std::uint32_t code = 0;
+    LastExitCode = pf.processExitCode(process, code) ? code : 0;
+    return w == WaitResult::Ended || w == WaitResult::Abandoned;
+}
+
+void WaitLettingMessagesThrough(std::uint32_t milliseconds) {
+    Platform& pf = platform();
+    while (milliseconds > 0) {
+        std::uint32_t slice = milliseconds < 50 ? milliseconds : 50;
+        pf.pumpMessages();
+        pf.sleep(slice);
+        milliseconds -= slice;
+    }
+    pf.pumpMessages();
+}
+
+namespace {
+bool regsvr32(const std::string& systemFolder, const std::string& path, bool unregister) {
+    std::string program = systemFolder + "\\regsvr32.exe";
+    if (!FileExists(program)) return false;
+    std::string cmd = quotedPath(program) + (unregister ? " /u /s " : " /s ") + quotedPath(path);
+    return RunAndWait(cmd, SW_SHOWNORMAL_) && LastExitCode == 0;
+}
+bool inProcess(const std::string& path, bool unregister) {
+    if (RunningUnderWow64 && !SysWow64Folder.empty()) return regsvr32(SysWow64Folder, path, unregister);
+    return CallServerRegistration(path, unregister);
+}
+}  // namespace
+
+bool ServerFileExists(const std::string& path) {
+    if (trim(path).empty()) return false;
+    std::vector<FoundFile> found;
+    if (!platform().findFiles(path, found)) return false;
+    for (const FoundFile& f : found)
+        if (!(f.attributes & (ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY))) return true;
+    return false;
+}
+
+bool CallServerRegistration(const std::string& path, bool unregister) {
+    if (!ServerFileExists(path)) return false;
+    return platform().callServerRegistration(path, unregister);
+}
+
+int DisableRedirection() {
+    if (!platform().disableRedirection()) return 0;
+    RedirectionOff = true;
+    return 1;
+}
+
+int RevertRedirection() {
+    if (!platform().revertRedirection()) return 0;
+    RedirectionOff = false;
+    return 1;
+}
+
+bool RegisterWithRegsvr32(const std::string& systemFolder, const std::string& path) {
+    return regsvr32(systemFolder, path, false);
+}
+bool UnregisterWithRegsvr32(const std::string& systemFolder, const std::string& path) {
+    return regsvr32(systemFolder, path, true);
+}
+bool RegisterServerInProcess(const std::string& path) { return inProcess(path, false); }
+bool UnregisterServerInProcess(const std::string& path) { return inProcess(path, true); }
+
+}  // namespace unin

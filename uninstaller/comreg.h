@@ -1,0 +1,48 @@
+// Registration of COM servers: in-process through the server's own entry point,
+// or through the system's regsvr32.exe.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+namespace unin {
+
+// Runs systemFolder\regsvr32.exe /s "path" (with /u to unregister), awaited; true
+// when it ran and ended with exit code 0.
+bool RegisterWithRegsvr32(const std::string& systemFolder, const std::string& path);
+bool UnregisterWithRegsvr32(const std::string& systemFolder, const std::string& path);
+// A 32-bit server: the uninstaller is a 64-bit program and cannot load it, so on
+// 64-bit Windows it goes through the 32-bit regsvr32.exe in SysWOW64; elsewhere
+// through the server's own entry point.
+bool RegisterServerInProcess(const std::string& path);
+bool UnregisterServerInProcess(const std::string& path);
+
+// In-process (un)registration through the server's own entry point, run on a
+// worker thread and awaited 10 s at most; false when the file is missing (a
+// hidden or system file counts as missing), cannot be loaded, lacks the entry
+// or does not finish in time.
+bool CallServerRegistration(const std::string& path, bool unregister);
+// A plain file (neither hidden, system nor a folder) at the path.
+bool ServerFileExists(const std::string& path);
+
+// WOW64 file-system redirection of the interface thread, mirrored in RedirectionOff.
+inline bool RedirectionOff = false;
+// Non-zero when redirection was turned off / on again.
+int DisableRedirection();
+int RevertRedirection();
+
+// Starts a command line with a show command and waits for it while letting window
+// messages through; its exit code goes to LastExitCode. False when it did not start
+// (LastExitCode then keeps its value) or its end could not be awaited, so callers
+// see the program's real result.
+bool RunAndWait(const std::string& commandLine, int showCommand);
+
+// Waits for a started process in slices of the given length, letting window
+// messages through between them, until it has ended (or the wait fails); its
+// exit code goes to LastExitCode (0 when it cannot be read). True when the
+// process ended.
+bool AwaitProcess(std::uint64_t process, std::uint32_t sliceMilliseconds);
+// Waits the given time in short slices, letting window messages through.
+void WaitLettingMessagesThrough(std::uint32_t milliseconds);
+
+}  // namespace unin

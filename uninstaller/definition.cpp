@@ -1,0 +1,423 @@
+#include "uninstaller/definition.h"
+
+#include <chrono>
+#include <random>
+
+#include "uninstaller/start.h"
+#include "uninstaller/state.h"
+#include "uninstaller/text.h"
+
+namespace unin {
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+// Ends the program after a definition-file error. A silent run ends with exit
+// code 2, so that whoever started it learns that nothing was removed.
+[[noreturn]] void failDefinition(const char* text, bool showWhenSilent) {
+    if (showWhenSilent || !UninstQuestion.AutoUninstallMode) {
+        UninstQuestion.TheCaptionLine = text;
+        ShowNotice2();
+    }
+    LeaveProgram(UninstQuestion.AutoUninstallMode ? 2 : 0);
+}
+
+[[noreturn]] void failIncomplete() { failDefinition(DefinitionIncompleteText, true); }
+
+// The value after a key word: the trimmed line from the end of the key on.
+std::string after(const std::string& t, std::size_t pos, std::size_t keylen) {
+    return t.substr(pos + keylen);
+}
+
+std::string between(const std::string& t, std::size_t from, std::size_t to) {
+    if (to < from) failIncomplete();
+    return t.substr(from, to - from);
+}
+
+bool flag(const std::string& value) { return leadingNumber(value) != 0.0; }
+std::int32_t whole(const std::string& value) { return roundWhole(leadingNumber(value)); }
+
+// A key path with its optional view marker at the very start.
+void keyAndView(std::string text, std::string& key, int& view) {
+    text = trim(text);
+    view = 0;
+    std::string u = upper(text);
+    if (u.rfind("[64BIT]", 0) == 0) {
+        view = 64;
+        text = trim(text.substr(7));
+    } else if (u.rfind("[32BIT]", 0) == 0) {
+        view = 32;
+        text = trim(text.substr(7));
+    }
+    key = text;
+}
+
+// Calls f(trimmed line, upper-cased trimmed line, index) for the lines strictly
+// between a section's tags; f returns the index to go on after.
+template <typename F>
+void forSection(DefinitionSection s, F f) {
+    const SectionBound& b = SectionBounds[s];
+    if (b.open <= 0 || b.close <= 0) return;
+    for (int i = b.open + 1; i < b.close; ++i) {
+        std::string t = trim(DefinitionLines[i - 1]);
+        i = f(t, upper(t), i);
+    }
+}
+
+void parseProgramInfo() {
+    forSection(SecProgramInfo, [](const std::string& t, const std::string& u, int i) {
+        std::size_t p;
+        if ((p = u.find("NAME:")) != npos) {
+            ProductName = after(t, p, 5);
+        } else if ((p = u.find("VERSION:")) != npos) {
+            std::string v = after(t, p, 8);
+            ProductVersion = trim(v).empty() ? std::string() : " " + v;
+        } else if ((p = u.find("TYPE:")) != npos) {
+            ProductKind = upper(after(t, p, 5)) == "PATCH" ? "Patch" : "Application";
+        } else if ((p = u.find("OLDREMOVEDSAMEFOLDER:")) != npos) {
+            OldRemovedSameFolder = flag(after(t, p, 21));
+        } else if ((p = u.find("REMPROGFOLDER:")) != npos) {
+            RemoveProgramFolder = flag(after(t, p, 14));
+        } else if ((p = u.find("ADMINREQ:")) != npos) {
+            AdminRequired = flag(after(t, p, 9));
+        } else if ((p = u.find("ADMREQTHREAD:")) != npos) {
+            AdminRequiredThread = flag(after(t, p, 13));
+        } else if ((p = u.find("USEDINSTALLMODE:")) != npos) {
+            UsedInstallMode = whole(after(t, p, 16));
+        } else if ((p = u.find("64BITMODE:")) != npos) {
+            Mode64Bit = whole(after(t, p, 10));
+        } else if ((p = u.find("LOGGEDON_USER_ACCOUNT:")) != npos) {
+            LoggedOnUserAccount = after(t, p, 22);
+        } else if ((p = u.find("INSTALLED_UNDER_USER:")) != npos) {
+            InstalledUnderUser = after(t, p, 21);
+        }
+        return i;
+    });
+}
+
+void parseRegistry() {
+    std::vector<KeyEntry> delKeys, createKeys;
+    std::vector<ValueEntry> delValues;
+    std::vector<SetValueEntry> setValues;
+    forSection(SecRegistry, [&](const std::string& t, const std::string& u, int i) {
+        std::size_t p;
+        if ((p = u.find("DELETEKEY:")) != npos) {
+            if (delKeys.size() >= MaxRegistryEntries) failIncomplete();
+            KeyEntry e;
+            keyAndView(after(t, p, 10), e.key, e.view);
+            delKeys.push_back(e);
+        }
+        if ((p = u.find("DELETEVALUE:")) != npos) {
+            std::size_t pv = u.find("<VALUE>");
+            if (pv != npos && pv > p) {
+                if (delValues.size() >= MaxRegistryEntries) failIncomplete();
+                ValueEntry e;
+                keyAndView(between(t, p + 12, pv), e.key, e.view);
+                e.name = trim(after(t, pv, 7));
+                delValues.push_back(e);
+            }
+        }
+        if ((p = u.find("CREATEKEY:")) != npos) {
+            if (createKeys.size() >= MaxRegistryEntries) failIncomplete();
+            KeyEntry e;
+            keyAndView(after(t, p, 10), e.key, e.view);
+            createKeys.push_back(e);
+        }
+        if ((p = u.find("SETKEYVALUE:")) != npos) {
+            std::size_t pv = u.find("<VALUE>"), pt = u.find("<TO>");
+            if (pv != npos && pt != npos && pt > p) {
+                if (setValues.size() >= MaxRegistryEntries) failIncomplete();
+                SetValueEntry e;
+                // The key text ends at <VALUE>; without it following the key word
+                // the line cannot be cut.
+                keyAndView(between(t, p + 12, pv), e.key, e.view);
+                e.name = trim(between(t, pv + 7, pt));
+                std::size_t pty = u.find("<TYPE>"), pif = u.find("<IF>"), pus = u.find("<USING>"),
+                            pln = u.find("<LINENUM>");
+                std::size_t dataEnd = u.size();
+                if (pty != npos && pty > pt) dataEnd = pty;
+                else if (pif != npos && pif > pt) dataEnd = pif;
+                e.data = trim(t.substr(pt + 4, dataEnd - (pt + 4)));
+                if (pty != npos && pif != npos && pty < pif) e.type = upper(trim(between(t, pty + 6, pif)));
+                else if (pty != npos && pif == npos) e.type = upper(trim(after(t, pty, 6)));
+                else e.type = "STRING";
+                if (pif != npos && pif > pt) {
+                    if (pus != npos && pus > pif) e.condition = trim(between(t, pif + 4, pus));
+                    else e.condition = trim(after(t, pif, 4));
+                } else {
+                    e.condition = NoConditionMarker;
+                }
+                if (pus != npos && pln != npos && pln > pus) {
+                    e.sourceFile = trim(between(t, pus + 7, pln));
+                    e.lineNumber = whole(after(t, pln, 9));
+                } else if (pus != npos) {
+                    e.sourceFile = trim(after(t, pus, 7));
+                    e.lineNumber = 1;
+                }
+                setValues.push_back(e);
+            }
+        }
+        return i;
+    });
+    DeleteKeyList = std::move(delKeys);
+    DeleteValueList = std::move(delValues);
+    CreateKeyList = std::move(createKeys);
+    SetValueList = std::move(setValues);
+}
+
+int appliesToCode(const std::string& value) {
+    std::string v = upper(value);
+    int code = 0;
+    if (icontains(v, "ALL") || icontains(v, "0")) code = 0;
+    if (icontains(v, "NONADMIN") || icontains(v, "NON-ADMIN") || icontains(v, "2")) code = 2;
+    if (icontains(v, "ADMIN") && code != 2) code = 1;
+    if (icontains(v, "1")) code = 1;
+    return code;
+}
+
+int runAsCode(const std::string& value) {
+    std::string v = upper(trim(value));
+    if (icontains(v, "NONADMIN") || icontains(v, "NON-ADMIN") || icontains(v, "2")) return 2;
+    if (v.rfind("ADMIN", 0) == 0) return 1;
+    if (icontains(v, "1")) return 1;
+    return 0;
+}
+
+void parseMiscellaneous() {
+    TaskItemList.clear();
+    AclLineList.clear();
+    RightsList.clear();
+    forSection(SecMiscellaneous, [](const std::string& t, const std::string& u, int i) {
+        std::size_t p;
+        if ((p = u.find("LANGUAGE:")) != npos) InterfaceLanguage = whole(after(t, p, 9));
+        if ((p = u.find("AUTOKEEPEXTRAFILES:")) != npos) AutoKeepExtraFiles = whole(after(t, p, 19));
+        if ((p = u.find("UNINSTDIAG:")) != npos) UninstallDiagnostics = after(t, p, 11);
+        if ((p = u.find("OVFOLDERNUM:")) != npos) OverwriteFolderNumber = whole(after(t, p, 12));
+        if ((p = u.find("SFBFOLDERNUM:")) != npos) SystemBackupFolderNumber = whole(after(t, p, 13));
+        if ((p = u.find("ADDEDAUTORUNUNINSTALLTO:")) != npos) AutorunUninstallEntry = after(t, p, 24);
+        if ((p = u.find("UNINSTALLSHELLREFRESH:")) != npos) ShellRefreshMode = whole(after(t, p, 22));
+        if ((p = u.find("NOVIRTUALSTOREPROCESS:")) != npos) NoVirtualStoreProcess = flag(after(t, p, 22));
+        if ((p = u.find("OPENURLUNINSTALL:")) != npos) {
+            std::size_t pr = u.find("<RANDOM>", p);
+            if (pr == npos) {
+                UninstallUrl = after(t, p, 17);
+            } else {
+                UninstallUrl = t.substr(p + 17, pr - (p + 17));
+                std::int32_t n = whole(after(t, pr, 8));
+                if (n > 0) {
+                    std::mt19937 gen(static_cast<unsigned>(
+                        std::chrono::steady_clock::now().time_since_epoch().count()));
+                    std::uniform_int_distribution<std::int32_t> draw(1, n);
+                    if (draw(gen) != 1) UninstallUrl.clear();
+                }
+            }
+        }
+        if ((p = u.find("MODIFYRIGHTS:")) != npos) {
+            std::size_t pt = u.find("<TYPE>");
+            if (pt != npos && pt > p) {
+                if (RightsList.size() >= MaxRights) failIncomplete();
+                RightsEntry e;
+                e.account = trim(between(t, p + 13, pt));
+                std::size_t pr = u.find("<RIGHT>");
+                if (pr != npos && pr > pt) {
+                    std::string mode = trim(between(t, pt + 6, pr));
+                    if (icontains(mode, "ADD")) e.grant = true;
+                    if (icontains(mode, "REM")) e.grant = false;
+                    e.right = trim(after(t, pr, 7));
+                }
+                RightsList.push_back(e);
+            }
+        }
+        if ((p = u.find("ACLCUSTOMLINE:")) != npos) {
+            if (AclLineList.size() >= MaxAclLines) failIncomplete();
+            AclLine e;
+            std::size_t pi = u.find("<IMP>", p + 1);
+            if (pi == npos) {
+                e.arguments = after(t, p, 14);
+            } else {
+                e.arguments = between(t, p + 14, pi);
+                e.actAsUser = true;
+                AclNeedsUser = true;
+            }
+            AclLineList.push_back(e);
+        }
+        if ((p = u.find("TASKSCHEDULERITEM:")) != npos) {
+            if (TaskItemList.size() >= MaxTaskItems) failIncomplete();
+            TaskItem item;
+            item.kind = after(t, p, 18);
+            int close = 0;
+            for (int k = i + 1; k <= static_cast<int>(DefinitionLines.size()); ++k) {
+                if (icontains(DefinitionLines[k - 1], "/TASKSCHEDULERITEM")) {
+                    close = k;
+                    break;
+                }
+            }
+            if (close == 0) failIncomplete();
+            for (int k = i + 1; k < close; ++k) {
+                std::string line = trim(DefinitionLines[k - 1]);
+                item.block += "\r\n" + line;
+                std::string lu = upper(line);
+                std::size_t q;
+                if ((q = lu.find("APPLIESTO:")) != npos) item.appliesTo = appliesToCode(after(line, q, 10));
+                if ((q = lu.find("NADOWHERE:")) != npos) item.runAs = runAsCode(after(line, q, 10));
+            }
+            TaskItemList.push_back(item);
+            return close;
+        }
+        return i;
+    });
+}
+
+void parseRunPrograms() {
+    std::vector<RunProgramEntry> list;
+    forSection(SecRunPrograms, [&](const std::string& t, const std::string& u, int i) {
+        if (t.empty()) return i;
+        if (list.size() >= MaxRunPrograms) failIncomplete();
+        RunProgramEntry e;
+        std::size_t pn = u.find("<NOWAIT>"), pa = u.find("<NARUNASNA>");
+        std::size_t cut = std::min(pn, pa);
+        e.commandLine = trim(cut == npos ? t : t.substr(0, cut));
+        e.wait = pn == npos;
+        e.runAsUser = pa != npos;
+        list.push_back(e);
+        return i;
+    });
+    RunProgramList = std::move(list);
+}
+
+void parseProgramFolders() {
+    std::vector<std::string> list;
+    forSection(SecRemoveProgramFolders, [&](const std::string& t, const std::string&, int i) {
+        if (t.empty()) return i;
+        if (list.size() >= MaxProgramFolders) failIncomplete();
+        list.push_back(t);
+        return i;
+    });
+    ProgramFolderList = std::move(list);
+}
+
+}  // namespace
+
+std::vector<std::string> SplitDefinitionText(const std::string& bytes) {
+    std::vector<std::string> lines;
+    std::string cur;
+    bool open = false;
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        char c = bytes[i];
+        if (c == '\r') {
+            lines.push_back(cur);
+            cur.clear();
+            open = false;
+            if (i + 1 < bytes.size() && bytes[i + 1] == '\n') ++i;
+        } else {
+            cur += c;
+            open = true;
+        }
+    }
+    if (open) lines.push_back(cur);
+    return lines;
+}
+
+void ReadDefinitionFile() {
+    Platform& pf = platform();
+    const std::string& path = UninstQuestion.UninstallSettingsFile;
+    std::uint32_t attrs = pf.fileAttributes(path);
+    if (attrs != INVALID_ATTRIBUTES && (attrs & (ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM))) {
+        std::uint32_t cleared = attrs & ~(ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY);
+        pf.setFileAttributes(path, cleared ? cleared : ATTR_NORMAL);
+    }
+    DefinitionLines.clear();
+    UninstallFileList.clear();
+    std::string bytes;
+    if ((attrs != INVALID_ATTRIBUTES && (attrs & ATTR_DIRECTORY)) || !pf.readFile(path, bytes))
+        failDefinition(DefinitionNotAccessedText, false);
+    bool inFiles = false;
+    for (std::string& line : SplitDefinitionText(bytes)) {
+        std::string u = upper(trim(line));
+        bool opens = u.find("<UNINSTALLFILES>") != npos;
+        if (opens) inFiles = true;
+        if (u.find("</UNINSTALLFILES>") != npos) inFiles = false;
+        if (!inFiles || opens) {
+            if (static_cast<int>(DefinitionLines.size()) >= MaxDefinitionLines)
+                failDefinition(DefinitionNotAccessedText, false);
+            DefinitionLines.push_back(std::move(line));
+        } else {
+            std::string t = trim(line);
+            if (t.empty()) continue;
+            if (static_cast<int>(UninstallFileList.size()) >= MaxUninstallFiles)
+                failDefinition(DefinitionNotAccessedText, false);
+            if (t.back() == '\\') t += "*.*";
+            UninstallFileList.push_back(std::move(t));
+        }
+    }
+    DefinitionLineCount = static_cast<int>(DefinitionLines.size());
+    UninstallFileCount = static_cast<int>(UninstallFileList.size());
+    RestartNeeded = 0;
+}
+
+void SplitDefinitionSections() {
+    static const char* const tags[SectionCount] = {"PROGRAMINFO>", "REGISTRY>", "MISCELLANEOUS>",
+                                                   "REMOVEPROGRAMFOLDERS>", "RUNPROGRAMS>"};
+    for (SectionBound& b : SectionBounds) b = SectionBound{};
+    for (int i = 1; i <= static_cast<int>(DefinitionLines.size()); ++i) {
+        std::string u = upper(trim(DefinitionLines[i - 1]));
+        for (int s = 0; s < SectionCount; ++s) {
+            if (u.find(std::string("<") + tags[s]) != npos) SectionBounds[s].open = i;
+            if (u.find(std::string("</") + tags[s]) != npos) SectionBounds[s].close = i;
+        }
+    }
+    if (SectionBounds[SecProgramInfo].open == 0 || SectionBounds[SecProgramInfo].close == 0)
+        failDefinition(DefinitionSectionsMissingText, true);
+}
+
+void ParseDefinitionKeys() {
+    parseProgramInfo();
+    if (UninstallFileList.empty()) failIncomplete();
+    if (SectionBounds[SecRegistry].open > 0) parseRegistry();
+    parseMiscellaneous();
+    parseRunPrograms();
+    parseProgramFolders();
+}
+
+void ClearDefinitionLines() { DefinitionLines.clear(); }
+
+void ResetDefinition() {
+    DefinitionLines.clear();
+    DefinitionLineCount = 0;
+    UninstallFileList.clear();
+    UninstallFileCount = 0;
+    for (SectionBound& b : SectionBounds) b = SectionBound{};
+    DeleteKeyList.clear();
+    DeleteValueList.clear();
+    CreateKeyList.clear();
+    SetValueList.clear();
+    RunProgramList.clear();
+    ProgramFolderList.clear();
+    TaskItemList.clear();
+    AclLineList.clear();
+    RightsList.clear();
+    ProductName.clear();
+    ProductVersion.clear();
+    ProductKind = "Application";
+    OldRemovedSameFolder = false;
+    RemoveProgramFolder = true;
+    AdminRequired = false;
+    AdminRequiredThread = false;
+    UsedInstallMode = 0;
+    Mode64Bit = 0;
+    LoggedOnUserAccount.clear();
+    InstalledUnderUser.clear();
+    InterfaceLanguage = 0;
+    AutoKeepExtraFiles = 0;
+    UninstallDiagnostics.clear();
+    OverwriteFolderNumber = 0;
+    SystemBackupFolderNumber = 0;
+    AutorunUninstallEntry.clear();
+    ShellRefreshMode = 0;
+    NoVirtualStoreProcess = false;
+    UninstallUrl.clear();
+    AclNeedsUser = false;
+}
+
+}  // namespace unin

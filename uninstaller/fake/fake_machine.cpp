@@ -1,0 +1,485 @@
+#include "uninstaller/fake/fake_machine.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "uninstaller/folders.h"
+#include "uninstaller/text.h"
+
+namespace fs = std::filesystem;
+
+namespace unin {
+
+namespace {
+
+// Wildcard match without regard to case ("*" any run, "?" one character); "*.*"
+// also matches names without a dot, as the system's listing does.
+bool wildMatch(const std::string& pattern, const std::string& name) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    std::string p = upper(pattern), n = upper(name);
+    std::size_t pi = 0, ni = 0, star = std::string::npos, mark = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
+            ++pi;
+            ++ni;
+        } else if (pi < p.size() && p[pi] == '*') {
+            star = pi++;
+            mark = ni;
+        } else if (star != std::string::npos) {
+            pi = star + 1;
+            ni = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*') ++pi;
+    return pi == p.size();
+}
+
+std::string rootName(RegRoot root) {
+    switch (root) {
+        case HKEY_CLASSES_ROOT_: return "HKCR";
+        case HKEY_CURRENT_USER_: return "HKCU";
+        case HKEY_LOCAL_MACHINE_: return "HKLM";
+        case HKEY_USERS_: return "HKU";
+        default: {
+            std::string name = std::to_string(root);
+            name.insert(name.begin(), 'H');
+            return name;
+        }
+    }
+}
+
+}  // namespace
+
+FakeMachine::FakeMachine() {
+    std::string tmpl = (fs::temp_directory_path() / "qvlun-fake-XXXXXX").string();
+    if (!mkdtemp(tmpl.data())) std::abort();
+    root_ = tmpl;
+    specialFolders = {
+        {CSIDL_WINDOWS_, "C:\\Windows"},
+        {CSIDL_SYSTEM_, "C:\\Windows\\System32"},
+        {CSIDL_PROGRAM_FILES_, "C:\\Program Files"},
+        {CSIDL_PROGRAM_FILESX86_, "C:\\Program Files (x86)"},
+        {CSIDL_LOCAL_APPDATA_, "C:\\Users\\user\\AppData\\Local"},
+    };
+    for (const char* dir : {"C:\\Windows\\Temp", "C:\\Windows\\System32", "C:\\Windows\\SysWOW64",
+                            "C:\\Program Files", "C:\\Program Files (x86)", "C:\\Users\\user\\AppData\\Local"})
+        fs::create_directories(hostPath(dir));
+    putFile(exePath, "MZ fake uninstaller");
+    previous_ = setplatform(this);
+}
+
+FakeMachine::~FakeMachine() {
+    setplatform(previous_);
+    std::error_code ec;
+    fs::remove_all(root_, ec);
+}
+
+fs::path FakeMachine::hostPath(const std::string& windowsPath) const {
+    std::string p = windowsPath;
+    fs::path out = root_;
+    if (p.size() >= 2 && p[1] == ':') {
+        out /= std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(p[0]))));
+        p = p.substr(2);
+    } else {
+        out /= "rel";
+    }
+    std::string part;
+    for (char c : p) {
+        if (c == '\\' || c == '/') {
+            if (!part.empty()) out /= part;
+            part.clear();
+        } else {
+            part += c;
+        }
+    }
+    if (!part.empty()) out /= part;
+    return out;
+}
+
+void FakeMachine::putFile(const std::string& path, const std::string& bytes) {
+    fs::path h = hostPath(path);
+    fs::create_directories(h.parent_path());
+    std::ofstream(h, std::ios::binary) << bytes;
+}
+
+std::string FakeMachine::fileText(const std::string& path) const {
+    std::ifstream in(hostPath(path), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+bool FakeMachine::exists(const std::string& path) const {
+    std::error_code ec;
+    return fs::exists(hostPath(path), ec);
+}
+
+// ---- registry ----
+
+std::string FakeMachine::keyId(RegRoot root, const std::string& subkey, RegView view) const {
+    // The current user's and the users' keys are shared by both views.
+    bool shared = root == HKEY_CURRENT_USER_ || root == HKEY_USERS_;
+    std::string id = (shared ? std::string("*") : view == RegView::View64 ? "64" : "32") + "\\" + rootName(root);
+    std::string k = upper(subkey);
+    while (!k.empty() && k.back() == '\\') k.pop_back();
+    if (!k.empty()) id += "\\" + k;
+    return id;
+}
+
+long FakeMachine::regCreateKey(RegRoot root, const std::string& subkey, RegView view) {
+    std::string id = keyId(root, subkey, view);
+    for (std::size_t p = id.find('\\', id.find('\\') + 1); p != std::string::npos; p = id.find('\\', p + 1))
+        keys_[id.substr(0, p)];
+    keys_[id];
+    return 0;
+}
+
+long FakeMachine::regOpenKey(RegRoot root, const std::string& subkey, RegView view) {
+    if (subkey.empty()) return 0;
+    return keys_.count(keyId(root, subkey, view)) ? 0 : ERROR_FILE_NOT_FOUND_;
+}
+
+long FakeMachine::regQueryValue(RegRoot root, const std::string& subkey, const std::string& name,
+                                RegView view, RegValue& out) {
+    auto k = keys_.find(keyId(root, subkey, view));
+    if (k == keys_.end()) return ERROR_FILE_NOT_FOUND_;
+    auto v = k->second.values.find(upper(name));
+    if (v == k->second.values.end()) return ERROR_FILE_NOT_FOUND_;
+    out = v->second.second;
+    return 0;
+}
+
+long FakeMachine::regSetValue(RegRoot root, const std::string& subkey, const std::string& name, RegView view,
+                              const RegValue& value) {
+    auto k = keys_.find(keyId(root, subkey, view));
+    if (k == keys_.end()) return ERROR_FILE_NOT_FOUND_;
+    k->second.values[upper(name)] = {name, value};
+    return 0;
+}
+
+long FakeMachine::regDeleteValue(RegRoot root, const std::string& subkey, const std::string& name,
+                                 RegView view) {
+    auto k = keys_.find(keyId(root, subkey, view));
+    if (k == keys_.end()) return ERROR_FILE_NOT_FOUND_;
+    return k->second.values.erase(upper(name)) ? 0 : ERROR_FILE_NOT_FOUND_;
+}
+
+long FakeMachine::regDeleteKey(RegRoot root, const std::string& parent, const std::string& name,
+                               RegView view) {
+    std::string id = keyId(root, parent.empty() ? name : parent + "\\" + name, view);
+    auto k = keys_.find(id);
+    if (k == keys_.end()) return ERROR_FILE_NOT_FOUND_;
+    auto next = std::next(k);
+    if (next != keys_.end() && next->first.rfind(id + "\\", 0) == 0) return ERROR_ACCESS_DENIED_;
+    keys_.erase(k);
+    return 0;
+}
+
+long FakeMachine::regEnumKeys(RegRoot root, const std::string& subkey, RegView view,
+                              std::vector<std::string>& names) {
+    std::string id = keyId(root, subkey, view);
+    if (!keys_.count(id)) return ERROR_FILE_NOT_FOUND_;
+    names.clear();
+    for (const auto& [k, v] : keys_)
+        if (k.rfind(id + "\\", 0) == 0 && k.find('\\', id.size() + 1) == std::string::npos)
+            names.push_back(k.substr(id.size() + 1));
+    return 0;
+}
+
+long FakeMachine::regEnumValues(RegRoot root, const std::string& subkey, RegView view,
+                                std::vector<std::string>& names) {
+    auto k = keys_.find(keyId(root, subkey, view));
+    if (k == keys_.end()) return ERROR_FILE_NOT_FOUND_;
+    names.clear();
+    for (const auto& [u, v] : k->second.values) names.push_back(v.first);
+    return 0;
+}
+
+// ---- files ----
+
+std::uint32_t FakeMachine::fileAttributes(const std::string& path) {
+    std::error_code ec;
+    fs::path h = hostPath(path);
+    auto st = fs::status(h, ec);
+    if (ec || !fs::exists(st)) {
+        fileError = ERROR_FILE_NOT_FOUND_;
+        return INVALID_ATTRIBUTES;
+    }
+    std::uint32_t a = 0;
+    if (auto it = extraAttributes_.find(h.string()); it != extraAttributes_.end()) a = it->second;
+    if (fs::is_directory(st)) a |= ATTR_DIRECTORY;
+    if (fs::is_symlink(fs::symlink_status(h, ec))) a |= ATTR_REPARSE_POINT;
+    return a ? a : ATTR_NORMAL;
+}
+
+bool FakeMachine::setFileAttributes(const std::string& path, std::uint32_t attributes) {
+    fs::path h = hostPath(path);
+    std::error_code ec;
+    if (!fs::exists(h, ec)) {
+        fileError = ERROR_FILE_NOT_FOUND_;
+        return false;
+    }
+    extraAttributes_[h.string()] = attributes & (ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_ARCHIVE);
+    return true;
+}
+
+bool FakeMachine::findFiles(const std::string& pattern, std::vector<FoundFile>& found) {
+    found.clear();
+    std::string folder = folderOf(pattern), leaf = leafOf(pattern);
+    std::error_code ec;
+    fs::path dir = hostPath(folder.empty() ? std::string(".") : folder);
+    if (!fs::is_directory(dir, ec)) {
+        fileError = ERROR_PATH_NOT_FOUND_;
+        return false;
+    }
+    for (const auto& e : fs::directory_iterator(dir, ec)) {
+        std::string name = e.path().filename().string();
+        if (!wildMatch(leaf, name)) continue;
+        found.push_back({name, fileAttributes(folder + "\\" + name)});
+    }
+    if (found.empty()) fileError = ERROR_FILE_NOT_FOUND_;
+    return !found.empty();
+}
+
+bool FakeMachine::createFolder(const std::string& path) {
+    std::error_code ec;
+    fs::path h = hostPath(path);
+    if (fs::exists(h, ec)) {
+        fileError = ERROR_ALREADY_EXISTS_;
+        return false;
+    }
+    if (!fs::is_directory(h.parent_path(), ec)) {
+        fileError = ERROR_PATH_NOT_FOUND_;
+        return false;
+    }
+    return fs::create_directory(h, ec);
+}
+
+bool FakeMachine::removeFolder(const std::string& path) {
+    std::error_code ec;
+    fs::path h = hostPath(path);
+    if (!fs::is_directory(h, ec)) {
+        fileError = fs::exists(h, ec) ? 267 /* not a folder */ : ERROR_FILE_NOT_FOUND_;
+        return false;
+    }
+    if (fs::is_symlink(fs::symlink_status(h, ec))) return fs::remove(h, ec);   // the link only
+    if (!fs::is_empty(h, ec)) {
+        fileError = 145;   // folder not empty
+        return false;
+    }
+    return fs::remove(h, ec);
+}
+
+bool FakeMachine::deleteFile(const std::string& path) {
+    std::error_code ec;
+    fs::path h = hostPath(path);
+    if (!fs::is_regular_file(h, ec)) {
+        fileError = ERROR_FILE_NOT_FOUND_;
+        return false;
+    }
+    if (fileAttributes(path) & ATTR_READONLY) {
+        fileError = ERROR_ACCESS_DENIED_;
+        return false;
+    }
+    if (isLocked(path)) {
+        fileError = ERROR_SHARING_VIOLATION_;
+        return false;
+    }
+    extraAttributes_.erase(h.string());
+    return fs::remove(h, ec);
+}
+
+bool FakeMachine::copyFile(const std::string& source, const std::string& target, bool overwrite) {
+    std::error_code ec;
+    fs::path s = hostPath(source), t = hostPath(target);
+    if (!fs::is_regular_file(s, ec)) {
+        fileError = ERROR_FILE_NOT_FOUND_;
+        return false;
+    }
+    if (!fs::is_directory(t.parent_path(), ec)) {
+        fileError = ERROR_PATH_NOT_FOUND_;
+        return false;
+    }
+    if (isLocked(target)) {
+        fileError = ERROR_SHARING_VIOLATION_;
+        return false;
+    }
+    auto opt = overwrite ? fs::copy_options::overwrite_existing : fs::copy_options::none;
+    if (!fs::copy_file(s, t, opt, ec)) {
+        fileError = ERROR_ACCESS_DENIED_;
+        return false;
+    }
+    return true;
+}
+
+bool FakeMachine::readFile(const std::string& path, std::string& bytes) {
+    std::error_code ec;
+    if (!fs::is_regular_file(hostPath(path), ec)) {
+        fileError = ERROR_FILE_NOT_FOUND_;
+        return false;
+    }
+    bytes = fileText(path);
+    return true;
+}
+
+bool FakeMachine::writeFile(const std::string& path, const std::string& bytes) {
+    std::error_code ec;
+    fs::path h = hostPath(path);
+    if (!fs::is_directory(h.parent_path(), ec)) {
+        fileError = ERROR_PATH_NOT_FOUND_;
+        return false;
+    }
+    if (fs::exists(h, ec) && (fileAttributes(path) & ATTR_READONLY)) {
+        fileError = ERROR_ACCESS_DENIED_;
+        return false;
+    }
+    if (isLocked(path)) {
+        fileError = ERROR_SHARING_VIOLATION_;
+        return false;
+    }
+    std::ofstream out(h, std::ios::binary);
+    out << bytes;
+    return static_cast<bool>(out);
+}
+
+std::string FakeMachine::shortPathName(const std::string& path) { return exists(path) ? path : std::string(); }
+
+bool FakeMachine::setCurrentFolder(const std::string& path) {
+    currentFolder = path;
+    return true;
+}
+
+bool FakeMachine::moveFileAtRestart(const std::string& source, const std::string& target) {
+    restartOps.push_back({source, target});
+    return true;
+}
+
+// ---- processes ----
+
+ProcessHandle FakeMachine::startProcess(const std::string& commandLine, const std::string& folder,
+                                        int showCommand) {
+    if (startFails) return 0;
+    started.push_back({"", commandLine, "", folder, showCommand});
+    ProcessHandle h = nextHandle_++;
+    exitCodes_[h] = onStart ? onStart(commandLine) : nextExitCode;
+    return h;
+}
+
+ProcessHandle FakeMachine::shellExecute(const std::string& verb, const std::string& file,
+                                        const std::string& parameters, const std::string& folder,
+                                        int showCommand, bool& ok) {
+    started.push_back({verb, file, parameters, folder, showCommand});
+    ok = true;
+    ProcessHandle h = nextHandle_++;
+    exitCodes_[h] = onStart ? onStart(quotedPath(file) + " " + parameters) : nextExitCode;
+    return h;
+}
+
+WaitResult FakeMachine::waitProcess(ProcessHandle process, std::uint32_t) {
+    return exitCodes_.count(process) && !waitFails ? WaitResult::Ended : WaitResult::Failed;
+}
+
+bool FakeMachine::processExitCode(ProcessHandle process, std::uint32_t& code) {
+    auto it = exitCodes_.find(process);
+    if (it == exitCodes_.end()) return false;
+    code = it->second;
+    return true;
+}
+
+MutexHandle FakeMachine::createMutex(const std::string& name, bool) {
+    mutexes.push_back(name);
+    return nextHandle_++;
+}
+
+bool FakeMachine::isLocked(const std::string& path) const {
+    for (const std::string& l : lockedFiles)
+        if (iequals(l, path)) return true;
+    return false;
+}
+
+void FakeMachine::makeJunction(const std::string& link, const std::string& target) {
+    fs::path h = hostPath(link);
+    fs::create_directories(h.parent_path());
+    fs::create_directory_symlink(hostPath(target), h);
+}
+
+bool FakeMachine::listProcesses(std::vector<ProcessEntry>& list) {
+    list = processes;
+    return true;
+}
+
+bool FakeMachine::terminateProcess(std::uint32_t pid) {
+    for (std::uint32_t r : refusedTermination)
+        if (r == pid) return false;
+    for (auto it = processes.begin(); it != processes.end(); ++it) {
+        if (it->pid != pid) continue;
+        processes.erase(it);
+        terminated.push_back(pid);
+        return true;
+    }
+    return false;
+}
+
+bool FakeMachine::setTokenPrivilege(const std::string& name, bool enable) {
+    privilegeChanges.push_back((enable ? "+" : "-") + name);
+    return privilegesOk;
+}
+
+bool FakeMachine::callServerRegistration(const std::string& path, bool unregister) {
+    registrations.push_back({path, unregister});
+    for (const auto& [p, answer] : serverAnswers)
+        if (iequals(p, path)) return answer;
+    return true;
+}
+
+void FakeMachine::endProgram(int code) { throw ProgramEnded{code > 0 ? code : 0}; }
+
+// ---- shell and system ----
+
+std::string FakeMachine::specialFolderPath(int csidl) {
+    auto it = specialFolders.find(csidl);
+    return it == specialFolders.end() ? std::string() : it->second;
+}
+
+std::uint32_t FakeMachine::exeType(const std::string& path) {
+    auto it = exeTypes.find(path);
+    return it == exeTypes.end() ? 0 : it->second;
+}
+
+bool FakeMachine::versionInfo(OsVersion& v, bool) {
+    if (!versionOk) return false;
+    v = version;
+    return true;
+}
+
+bool FakeMachine::systemDefaultLangId(std::uint16_t& id) {
+    id = langId;
+    return langOk;
+}
+
+bool FakeMachine::fontSmoothing(bool& on, std::uint32_t& type) {
+    on = smoothingOn;
+    type = smoothingType;
+    return smoothingOk;
+}
+
+bool FakeMachine::loadResourceData(int type, int id, std::string& bytes) {
+    auto it = resources.find({type, id});
+    if (it == resources.end()) return false;
+    bytes = it->second;
+    return true;
+}
+
+int FakeMachine::messageBox(const std::string& text, const std::string& title, std::uint32_t) {
+    messageBoxes.push_back({title, text});
+    return messageAnswer;
+}
+
+void FakeMachine::showNotice(const std::string& caption, const std::string& text) {
+    notices.push_back({caption, text});
+}
+
+}  // namespace unin

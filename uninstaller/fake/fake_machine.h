@@ -1,0 +1,209 @@
+// The fake machine of the native tests: an in-memory registry with both views, a
+// temporary folder standing for the drives, scripted processes, users and system
+// answers, and a record of everything the uninstaller asked of the machine.
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "uninstaller/platform.h"
+
+namespace unin {
+
+class FakeMachine : public Platform {
+public:
+    // Installs itself as the platform; a Windows layout with the uninstaller at
+    // C:\Program Files\Product\QVLUninstall.exe.
+    FakeMachine();
+    ~FakeMachine() override;
+
+    // The real path on this machine's disk that a Windows path stands for.
+    std::filesystem::path hostPath(const std::string& windowsPath) const;
+    // Writes a file (folders created as needed).
+    void putFile(const std::string& path, const std::string& bytes);
+    std::string fileText(const std::string& path) const;
+    bool exists(const std::string& path) const;
+
+    // ---- scripted state ----
+    std::string cmdLine;
+    std::string exePath = "C:\\Program Files\\Product\\QVLUninstall.exe";
+    std::map<int, std::string> specialFolders;
+    std::string temp = "C:\\Windows\\Temp\\";
+    std::string windowsDir = "C:\\Windows";
+    std::string systemDir = "C:\\Windows\\System32";
+    std::string sysWow64Dir = "C:\\Windows\\SysWOW64";
+    OsVersion version{10, 0, 19045, 2, 0};
+    bool versionOk = true;
+    bool wow64 = true;
+    std::uint16_t langId = 0x0409;
+    bool langOk = true;
+    bool smoothingOn = true;
+    std::uint32_t smoothingType = 2;
+    bool smoothingOk = true;
+    LocalTime now{2026, 5, 1, 12, 0, 0};
+    int adminMember = 1;
+    int userIsAdmin = 1;
+    std::map<std::pair<int, int>, std::string> resources;
+    std::uint32_t nextExitCode = 0;                             // exit code of started processes
+    std::function<std::uint32_t(const std::string&)> onStart;   // runs a started command line
+    bool startFails = false;                                    // no program can be started
+    bool waitFails = false;                                     // waiting for a process fails
+    int messageAnswer = IDOK_;
+    std::map<std::string, std::uint32_t> exeTypes;   // SHGFI_EXETYPE answers by path
+    std::string browser;                             // the program that opens .html files
+    bool connected = false;
+    std::uint32_t connectionFlags = 0;
+    bool networkAlive = false;
+    std::uint32_t networkType = 0;
+    // Files held open by a running program (Windows paths, any case): deleting or
+    // overwriting them fails with a sharing violation.
+    std::vector<std::string> lockedFiles;
+    // Running processes in snapshot order; terminating one removes it unless its
+    // id is refused.
+    std::vector<ProcessEntry> processes;
+    std::vector<std::uint32_t> refusedTermination;
+    bool privilegesOk = true;
+    // Answers of the servers' own registration entries by path (missing: true).
+    std::map<std::string, bool> serverAnswers;
+
+    // ---- what the uninstaller did ----
+    struct Started {
+        std::string verb;   // empty: started directly
+        std::string commandLine;
+        std::string parameters;
+        std::string folder;
+        int show = 0;
+    };
+    std::vector<Started> started;
+    std::vector<RestartOperation> restartOps;
+    struct Message {
+        std::string caption;
+        std::string text;
+    };
+    std::vector<Message> notices;
+    std::vector<Message> messageBoxes;
+    std::vector<std::string> mutexes;     // created
+    int mutexesReleased = 0;
+    std::uint32_t slept = 0;
+    std::string currentFolder;
+    bool ghostingDisabled = false;
+    std::vector<std::uint32_t> terminated;
+    struct Registration {
+        std::string path;
+        bool unregister = false;
+    };
+    std::vector<Registration> registrations;   // in-process entry calls
+    std::vector<std::string> privilegeChanges; // "+name" / "-name"
+    int redirectionSwitches = 0;
+    int associationNotices = 0;
+    bool isLocked(const std::string& path) const;
+    // Makes a path a junction to another folder of the machine.
+    void makeJunction(const std::string& link, const std::string& target);
+
+    // ---- Platform ----
+    long regCreateKey(RegRoot root, const std::string& subkey, RegView view) override;
+    long regOpenKey(RegRoot root, const std::string& subkey, RegView view) override;
+    long regQueryValue(RegRoot root, const std::string& subkey, const std::string& name, RegView view,
+                       RegValue& out) override;
+    long regSetValue(RegRoot root, const std::string& subkey, const std::string& name, RegView view,
+                     const RegValue& value) override;
+    long regDeleteValue(RegRoot root, const std::string& subkey, const std::string& name,
+                        RegView view) override;
+    long regDeleteKey(RegRoot root, const std::string& parent, const std::string& name,
+                      RegView view) override;
+    long regEnumKeys(RegRoot root, const std::string& subkey, RegView view,
+                     std::vector<std::string>& names) override;
+    long regEnumValues(RegRoot root, const std::string& subkey, RegView view,
+                       std::vector<std::string>& names) override;
+
+    std::uint32_t fileAttributes(const std::string& path) override;
+    bool setFileAttributes(const std::string& path, std::uint32_t attributes) override;
+    bool findFiles(const std::string& pattern, std::vector<FoundFile>& found) override;
+    bool createFolder(const std::string& path) override;
+    bool removeFolder(const std::string& path) override;
+    bool deleteFile(const std::string& path) override;
+    bool copyFile(const std::string& source, const std::string& target, bool overwrite) override;
+    bool readFile(const std::string& path, std::string& bytes) override;
+    bool writeFile(const std::string& path, const std::string& bytes) override;
+    long lastFileError() override { return fileError; }
+    std::string shortPathName(const std::string& path) override;
+    bool setCurrentFolder(const std::string& path) override;
+    bool moveFileAtRestart(const std::string& source, const std::string& target) override;
+
+    std::string commandLine() override { return cmdLine; }
+    std::string ownExecutable() override { return exePath; }
+    ProcessHandle startProcess(const std::string& commandLine, const std::string& folder,
+                               int showCommand) override;
+    ProcessHandle shellExecute(const std::string& verb, const std::string& file,
+                               const std::string& parameters, const std::string& folder, int showCommand,
+                               bool& ok) override;
+    WaitResult waitProcess(ProcessHandle process, std::uint32_t milliseconds) override;
+    bool processExitCode(ProcessHandle process, std::uint32_t& code) override;
+    void closeProcess(ProcessHandle process) override {}
+    void pumpMessages() override {}
+    void sleep(std::uint32_t milliseconds) override { slept += milliseconds; }
+    MutexHandle createMutex(const std::string& name, bool initialOwner) override;
+    void releaseMutex(MutexHandle mutex) override { ++mutexesReleased; }
+    [[noreturn]] void endProgram(int code) override;
+    bool listProcesses(std::vector<ProcessEntry>& list) override;
+    bool terminateProcess(std::uint32_t pid) override;
+    bool setTokenPrivilege(const std::string& name, bool enable) override;
+    bool callServerRegistration(const std::string& path, bool unregister) override;
+    bool disableRedirection() override {
+        ++redirectionSwitches;
+        return true;
+    }
+    bool revertRedirection() override {
+        ++redirectionSwitches;
+        return true;
+    }
+    void notifyAssociationsChanged() override { ++associationNotices; }
+
+    int isAdministratorsMember() override { return adminMember; }
+    int isUserAnAdmin() override { return userIsAdmin; }
+
+    std::string specialFolderPath(int csidl) override;
+    std::string tempPath() override { return temp; }
+    std::string windowsDirectory() override { return windowsDir; }
+    std::string systemDirectory() override { return systemDir; }
+    std::string sysWow64Directory() override { return wow64 ? sysWow64Dir : std::string(); }
+
+    bool versionInfo(OsVersion& v, bool extended) override;
+    bool isWow64() override { return wow64; }
+    bool systemDefaultLangId(std::uint16_t& id) override;
+    bool fontSmoothing(bool& on, std::uint32_t& type) override;
+    LocalTime localTime() override { return now; }
+    void disableGhosting() override { ghostingDisabled = true; }
+    std::uint32_t exeType(const std::string& path) override;
+    std::string findExecutable(const std::string& path) override { return browser; }
+    bool internetConnectedState(std::uint32_t& flags) override {
+        flags = connectionFlags;
+        return connected;
+    }
+    bool isNetworkAlive(std::uint32_t& type) override {
+        type = networkType;
+        return networkAlive;
+    }
+    bool loadResourceData(int type, int id, std::string& bytes) override;
+
+    int messageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
+    void showNotice(const std::string& caption, const std::string& text) override;
+
+private:
+    struct Key {
+        std::map<std::string, std::pair<std::string, RegValue>> values;   // by upper-cased name
+    };
+    std::string keyId(RegRoot root, const std::string& subkey, RegView view) const;
+    std::filesystem::path root_;
+    std::map<std::string, Key> keys_;   // by upper-cased id
+    std::map<std::string, std::uint32_t> extraAttributes_;
+    std::map<ProcessHandle, std::uint32_t> exitCodes_;
+    ProcessHandle nextHandle_ = 1;
+    long fileError = 0;
+    Platform* previous_ = nullptr;
+};
+
+}  // namespace unin

@@ -1,0 +1,301 @@
+// The uninstaller's view of the machine it works on. Every system service the
+// uninstaller uses goes through this interface; the logic never calls the system
+// itself. Two implementations exist: the Win32 one (win32/win32_platform.cpp) and
+// the fake machine of the native tests (fake/fake_machine.h).
+//
+// Texts are byte strings in the system's ANSI code page, paths Windows paths
+// with "\". Results follow one rule: operations that the system reports by a
+// status return the system's error code (0 success), Booleans say whether the
+// operation succeeded, and small integers use 2 for "unknown or not available".
+//
+// Groups that the start-up and definition reader do not use yet have default
+// implementations here that report failure or "not available"; an
+// implementation overrides what it supports.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace unin {
+
+// ---- registry ---------------------------------------------------------------
+
+// Predefined roots, with the values the system gives their handles, and keys
+// opened by the platform (OpenUserHive) as further handles.
+using RegRoot = std::uint64_t;
+inline constexpr RegRoot HKEY_CLASSES_ROOT_ = 0x80000000u;
+inline constexpr RegRoot HKEY_CURRENT_USER_ = 0x80000001u;
+inline constexpr RegRoot HKEY_LOCAL_MACHINE_ = 0x80000002u;
+inline constexpr RegRoot HKEY_USERS_ = 0x80000003u;
+
+// The registry view an access names: the 32-bit view (KEY_WOW64_32KEY) or the
+// 64-bit view (KEY_WOW64_64KEY).
+enum class RegView { View32, View64 };
+
+inline constexpr std::uint32_t REG_SZ_ = 1;
+inline constexpr std::uint32_t REG_EXPAND_SZ_ = 2;
+inline constexpr std::uint32_t REG_BINARY_ = 3;
+inline constexpr std::uint32_t REG_DWORD_ = 4;
+inline constexpr std::uint32_t REG_MULTI_SZ_ = 7;
+
+struct RegValue {
+    std::uint32_t type = REG_SZ_;
+    std::string data;          // REG_SZ / REG_EXPAND_SZ text (without terminator), raw bytes otherwise
+    std::uint32_t dword = 0;   // REG_DWORD
+};
+
+// System error codes the logic tests for.
+inline constexpr long ERROR_SUCCESS_ = 0;
+inline constexpr long ERROR_FILE_NOT_FOUND_ = 2;
+inline constexpr long ERROR_PATH_NOT_FOUND_ = 3;
+inline constexpr long ERROR_ACCESS_DENIED_ = 5;
+inline constexpr long ERROR_INVALID_FUNCTION_ = 1;
+inline constexpr long ERROR_SHARING_VIOLATION_ = 32;
+inline constexpr long ERROR_ALREADY_EXISTS_ = 183;
+inline constexpr long ERROR_NOT_ALL_ASSIGNED_ = 1300;
+
+// ---- files --------------------------------------------------------------------
+
+inline constexpr std::uint32_t INVALID_ATTRIBUTES = 0xFFFFFFFFu;
+inline constexpr std::uint32_t ATTR_READONLY = 0x1;
+inline constexpr std::uint32_t ATTR_HIDDEN = 0x2;
+inline constexpr std::uint32_t ATTR_SYSTEM = 0x4;
+inline constexpr std::uint32_t ATTR_DIRECTORY = 0x10;
+inline constexpr std::uint32_t ATTR_ARCHIVE = 0x20;
+inline constexpr std::uint32_t ATTR_NORMAL = 0x80;
+inline constexpr std::uint32_t ATTR_REPARSE_POINT = 0x400;   // junction or symbolic link
+
+struct FoundFile {
+    std::string name;          // file name without folder
+    std::uint32_t attributes = 0;
+};
+
+// A delayed operation at the next restart: the source is deleted (empty target)
+// or moved over the target.
+struct RestartOperation {
+    std::string source;
+    std::string target;
+};
+
+// ---- processes ------------------------------------------------------------------
+
+using ProcessHandle = std::uint64_t;   // 0: none
+using MutexHandle = std::uint64_t;     // 0: none
+
+enum class WaitResult { Ended, TimedOut, Abandoned, Failed };
+
+struct ProcessEntry {
+    std::uint32_t pid = 0;
+    std::string path;          // full image path, empty when unknown
+};
+
+// ---- system information --------------------------------------------------------
+
+struct OsVersion {
+    std::uint32_t major = 0, minor = 0, build = 0, platform = 0;
+    std::uint16_t servicePackMajor = 0;   // extended query only
+};
+
+struct LocalTime {
+    int year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+};
+
+// ---- Task Scheduler -------------------------------------------------------------
+
+struct TaskRecord;   // taskitems.h
+
+// The uninstaller ended: thrown by the fake machine in place of ending the
+// process, so that tests can observe the exit code.
+struct ProgramEnded {
+    int code;
+};
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // ---- registry (both views) ----
+    // Creates or opens the key with write access and closes it.
+    virtual long regCreateKey(RegRoot root, const std::string& subkey, RegView view) = 0;
+    // 0 when the key opens with read access.
+    virtual long regOpenKey(RegRoot root, const std::string& subkey, RegView view) = 0;
+    virtual long regQueryValue(RegRoot root, const std::string& subkey, const std::string& name,
+                               RegView view, RegValue& out) = 0;
+    // The key must exist.
+    virtual long regSetValue(RegRoot root, const std::string& subkey, const std::string& name,
+                             RegView view, const RegValue& value) = 0;
+    virtual long regDeleteValue(RegRoot root, const std::string& subkey, const std::string& name,
+                                RegView view) = 0;
+    // Deletes the named subkey of parent; the subkey must have no subkeys.
+    virtual long regDeleteKey(RegRoot root, const std::string& parent, const std::string& name,
+                              RegView view) = 0;
+    virtual long regEnumKeys(RegRoot root, const std::string& subkey, RegView view,
+                             std::vector<std::string>& names) { return ERROR_INVALID_FUNCTION_; }
+    virtual long regEnumValues(RegRoot root, const std::string& subkey, RegView view,
+                               std::vector<std::string>& names) { return ERROR_INVALID_FUNCTION_; }
+    // The logged-on user's HKEY_CURRENT_USER opened with read access (0 on failure),
+    // while the uninstaller impersonates that user; closed by regCloseRoot.
+    virtual RegRoot regOpenUserHive() { return 0; }
+    virtual void regCloseRoot(RegRoot root) {}
+
+    // ---- files ----
+    virtual std::uint32_t fileAttributes(const std::string& path) = 0;
+    virtual bool setFileAttributes(const std::string& path, std::uint32_t attributes) = 0;
+    // The entries of a folder matching a pattern ("C:\X\*.*"), without "." and "..".
+    virtual bool findFiles(const std::string& pattern, std::vector<FoundFile>& found) = 0;
+    virtual bool createFolder(const std::string& path) = 0;
+    virtual bool removeFolder(const std::string& path) = 0;       // empty folders only
+    virtual bool deleteFile(const std::string& path) = 0;
+    virtual bool copyFile(const std::string& source, const std::string& target, bool overwrite) = 0;
+    virtual bool readFile(const std::string& path, std::string& bytes) = 0;
+    virtual bool writeFile(const std::string& path, const std::string& bytes) = 0;   // creates or truncates
+    // The error code of the last failing file operation.
+    virtual long lastFileError() = 0;
+    // The short (8.3) form of an existing path; empty when none.
+    virtual std::string shortPathName(const std::string& path) = 0;
+    virtual bool setCurrentFolder(const std::string& path) = 0;
+
+    // ---- delayed operations at restart ----
+    // The system's delayed move (delay until reboot, replace existing); an empty
+    // target deletes the source at the restart.
+    virtual bool moveFileAtRestart(const std::string& source, const std::string& target) = 0;
+
+    // ---- processes ----
+    // The command line after the program's own name, as the program got it.
+    virtual std::string commandLine() = 0;
+    // The full path of the running executable.
+    virtual std::string ownExecutable() = 0;
+    // Starts a command line (program path and arguments) in folder (empty: the
+    // current one) with a show command; 0 when it could not start.
+    virtual ProcessHandle startProcess(const std::string& commandLine, const std::string& folder,
+                                       int showCommand) = 0;
+    // The shell's start with a verb ("open", "runas"); returns the process when the
+    // shell gives one, ok tells whether the shell call succeeded.
+    virtual ProcessHandle shellExecute(const std::string& verb, const std::string& file,
+                                       const std::string& parameters, const std::string& folder,
+                                       int showCommand, bool& ok) = 0;
+    virtual WaitResult waitProcess(ProcessHandle process, std::uint32_t milliseconds) = 0;
+    virtual bool processExitCode(ProcessHandle process, std::uint32_t& code) = 0;
+    virtual void closeProcess(ProcessHandle process) = 0;
+    // Lets pending window messages through.
+    virtual void pumpMessages() = 0;
+    virtual void sleep(std::uint32_t milliseconds) = 0;
+    virtual MutexHandle createMutex(const std::string& name, bool initialOwner) = 0;
+    virtual void releaseMutex(MutexHandle mutex) = 0;   // release and close; errors ignored
+    // Ends the program: code 0 or less the ordinary end (exit code 0), above 0 at
+    // once with that exit code. Never returns.
+    [[noreturn]] virtual void endProgram(int code) = 0;
+    // Every running process with its full image path (empty when the process
+    // cannot be opened), in the system's snapshot order; false when no snapshot.
+    virtual bool listProcesses(std::vector<ProcessEntry>& processes) { return false; }
+    // Terminates the process with exit code 0; false when it cannot be opened or ended.
+    virtual bool terminateProcess(std::uint32_t pid) { return false; }
+    // A privilege of the own token on or off ("SeShutdownPrivilege", "SeDebugPrivilege").
+    virtual bool setTokenPrivilege(const std::string& name, bool enable) { return false; }
+
+    // ---- security and tokens ----
+    // 1 the token holds the built-in Administrators group, 0 not, 2 unknown.
+    virtual int isAdministratorsMember() { return 2; }
+    virtual int isUserAnAdmin() { return 2; }
+    // DOMAIN\user of the process, empty when unknown.
+    virtual std::string processUserName() { return {}; }
+    // Takes the token of another process's user and keeps it.
+    virtual bool takeUserToken(std::uint32_t pid) { return false; }
+    virtual void releaseUserToken() {}
+    virtual bool startImpersonation() { return false; }
+    virtual bool stopImpersonation() { return false; }
+    virtual bool runAsUser(const std::string& commandLine, const std::string& folder, bool hidden,
+                           bool wait) { return false; }
+    virtual std::string expandUserVariable(const std::string& name) { return "-999999999"; }
+
+    // ---- shell ----
+    // A special folder (CSIDL) through the shell; empty when the shell has none.
+    virtual std::string specialFolderPath(int csidl) = 0;
+    // The temporary folder with its trailing "\"; empty when the system gives none.
+    virtual std::string tempPath() = 0;
+    virtual std::string windowsDirectory() = 0;
+    virtual std::string systemDirectory() = 0;
+    // The 32-bit system folder of a 64-bit Windows; empty elsewhere.
+    virtual std::string sysWow64Directory() = 0;
+    // SHGetFileInfo with SHGFI_EXETYPE: 0 when not an executable.
+    virtual std::uint32_t exeType(const std::string& path) { return 0; }
+    // The program that opens a file; empty when none.
+    virtual std::string findExecutable(const std::string& path) { return {}; }
+    virtual void notifyAssociationsChanged() {}
+
+    // ---- Task Scheduler ----
+    virtual bool taskServiceAvailable() { return false; }
+    virtual int createScheduledTask(const TaskRecord& task) { return 0; }
+    virtual bool runScheduledTask(const std::string& name, const std::string& folder,
+                                  const std::string& parameters, int& sessionId, int& flags,
+                                  const std::string& user) { return false; }
+    virtual bool deleteScheduledTask(const std::string& name, const std::string& folder,
+                                     bool noStop) { return false; }
+
+    // ---- WMI ----
+    // The console user's name from Win32_ComputerSystem; false when the query failed.
+    virtual bool consoleUserName(std::string& name) { return false; }
+    // NetUserGetInfo level 2 privilege level: 1 administrator, 0 not, 2 unknown.
+    virtual int userPrivilegeLevel(const std::string& user) { return 2; }
+
+    // ---- LSA rights ----
+    virtual bool setAccountRight(bool grant, const std::string& account, const std::string& right) {
+        return false;
+    }
+    virtual long refreshGroupPolicy(bool userPolicy, bool force) { return 0; }
+
+    // ---- COM registration ----
+    // Calls the server's own (un)registration entry on a worker thread, 10 s at most.
+    virtual bool callServerRegistration(const std::string& path, bool unregister) { return false; }
+    virtual bool disableRedirection() { return true; }   // a 64-bit program: nothing to turn off
+    virtual bool revertRedirection() { return true; }
+
+    // ---- system information ----
+    // The basic (extended false) or extended version record; false when the query failed.
+    virtual bool versionInfo(OsVersion& version, bool extended) = 0;
+    // IsWow64Process on the own process; false when the system lacks the test.
+    virtual bool isWow64() = 0;
+    // GetSystemDefaultLangID; false when the call failed.
+    virtual bool systemDefaultLangId(std::uint16_t& id) = 0;
+    // Font smoothing on, and its type (2 ClearType); false when the query failed.
+    virtual bool fontSmoothing(bool& on, std::uint32_t& type) = 0;
+    virtual LocalTime localTime() = 0;
+    virtual std::string computerName() { return {}; }
+    virtual std::string environmentVariable(const std::string& name) { return {}; }
+    // InternetGetConnectedState: false when not connected or failed; flags out.
+    virtual bool internetConnectedState(std::uint32_t& flags) { flags = 0; return false; }
+    // IsNetworkAlive: false when not alive or failed; type out (1 LAN, 2 WAN, 4 AOL).
+    virtual bool isNetworkAlive(std::uint32_t& type) { type = 0; return false; }
+    // ExitWindowsEx with EWX_REBOOT; false when it was refused.
+    virtual bool rebootWindows() { return false; }
+    virtual void disableGhosting() {}
+    // The program's data resource of a type and id; false when there is none.
+    virtual bool loadResourceData(int type, int id, std::string& bytes) = 0;
+
+    // ---- windows ----
+    // A message box: flags and result as MessageBox (1 OK, 6 Yes, 7 No).
+    virtual int messageBox(const std::string& text, const std::string& title, std::uint32_t flags) = 0;
+    // The notice window Notice2 shown modally with its caption and text.
+    virtual void showNotice(const std::string& caption, const std::string& text) = 0;
+    virtual bool initCommonControls() { return true; }
+};
+
+// The machine the uninstaller works on (installed at start-up or by a test).
+Platform& platform();
+Platform* setplatform(Platform* next);
+
+// MessageBox flags the logic uses.
+inline constexpr std::uint32_t MB_OK_ = 0x0;
+inline constexpr std::uint32_t MB_YESNO_ = 0x4;
+inline constexpr std::uint32_t MB_ICONQUESTION_ = 0x20;
+inline constexpr std::uint32_t MB_DEFBUTTON2_ = 0x100;
+inline constexpr int IDOK_ = 1;
+inline constexpr int IDYES_ = 6;
+inline constexpr int IDNO_ = 7;
+
+// Show commands.
+inline constexpr int SW_HIDE_ = 0;
+inline constexpr int SW_SHOWNORMAL_ = 1;
+
+}  // namespace unin

@@ -1,0 +1,37 @@
+// The programs the definition file asks to run before removal, and the running
+// programs that would keep files in use.
+#pragma once
+
+#include <functional>
+#include <string>
+
+namespace unin {
+
+// True while processes are being ended and waited for; the confirmation window
+// refuses to close meanwhile.
+inline bool EndingProcesses = false;
+inline constexpr const char* ProcessLogName = "qvluninproclog.dat";
+
+// Starts a program as the logged-on user (command line, folder, hidden, wait);
+// the acting-as-user module installs its own, the default asks the platform.
+inline std::function<bool(const std::string&, const std::string&, bool, bool)> RunAsLoggedOnUserHook;
+
+// Ends every running process whose program is one of the files to be removed,
+// optionally writing the process log; errors are passed over.
+void EndConflictingProcesses();
+// Starts the <RUNPROGRAMS> command lines, each from its own folder.
+void RunPrograms();
+
+// Hands a path to the shell with its default verb.
+bool OpenWithShell(const std::string& path, int showCommand);
+// Starts a program through the shell ("runas" when elevate, else "open"), in its
+// own folder when none is given; show command 999 means hidden for a console
+// program and normal otherwise. Waits, letting messages through, when asked.
+bool ShellExecuteAndWait(const std::string& path, const std::string& parameters, std::string folder, bool wait,
+                         bool elevate, int showCommand);
+
+// The program path within a command line and the folder it is started from.
+std::string ProgramPathOf(const std::string& commandLine);
+std::string ProgramFolderOf(const std::string& commandLine, const std::string& program);
+
+}  // namespace unin

@@ -1,0 +1,69 @@
+#include "uninstaller/restart.h"
+
+#include "uninstaller/folders.h"
+#include "uninstaller/platform.h"
+#include "uninstaller/registry.h"
+#include "uninstaller/start.h"
+#include "uninstaller/state.h"
+#include "uninstaller/text.h"
+
+namespace unin {
+
+std::string ShortPathName(const std::string& path) { return platform().shortPathName(path); }
+
+std::string RestartListPath() { return OwnFolder() + "\\QVLregisf-" + OwnName() + ".dat"; }
+
+void AddReRegisterRunOnce() {
+    // The program path is quoted: the uninstaller's folder may hold blanks.
+    std::string data = quotedPath(OwnFolder() + "\\" + OwnName() + ".exe") + " /PROCUN /PROCREG:" + OwnFolder();
+    std::uint32_t type = REG_SZ_;
+    CreateRegKey(RunOnceKey, HKEY_CURRENT_USER_);
+    WriteRegValue(HKEY_CURRENT_USER_, RunOnceKey, "QVLRegMod", RegData::ofText(data), type);
+}
+
+void AppendRestartList(const std::string& line) {
+    Platform& pf = platform();
+    const std::string list = RestartListPath();
+    std::string text;
+    bool existed = pf.readFile(list, text);
+    if (existed && !text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
+    text += line + "\r\n";
+    pf.writeFile(list, text);
+    if (!existed) AddReRegisterRunOnce();
+}
+
+void ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, const std::string& source,
+                          const std::string& target) {
+    if (trim(source).empty()) return;
+    std::string s = ShortPathName(source);
+    std::string t = target.empty() ? std::string() : ShortPathName(target);
+    // A path without a short form (no 8.3 name, or a target that does not exist
+    // yet) is named as it stands: an empty target would turn the replacement into
+    // a deletion.
+    if (s.empty()) s = source;
+    if (t.empty()) t = target;
+    Platform& pf = platform();
+    if (osPlatform == 2) {
+        pf.moveFileAtRestart(s, t);
+        return;
+    }
+    if (FolderExists(source)) {
+        AppendRestartList("DELETE:" + s);
+        return;
+    }
+    // Windows 9x: the [Rename] section of WinInit.ini, assumed to be its last.
+    const std::string ini = windowsFolder + "\\WinInit.ini";
+    const std::string line = (t.empty() ? std::string("NUL") : t) + "=" + s + "\r\n";
+    std::string text;
+    if (pf.readFile(ini, text)) {
+        text = TrimAtNull(text.substr(0, 32768));
+        if (!text.empty() && (text.size() < 2 || text.compare(text.size() - 2, 2, "\r\n") != 0)) text += "\r\n";
+        pf.setFileAttributes(ini, ATTR_NORMAL);
+        pf.deleteFile(ini);
+    } else {
+        text = "[Rename]\r\n";
+    }
+    pf.writeFile(ini, text + line);
+}
+
+}  // namespace unin

@@ -1,0 +1,311 @@
+#include "uninstaller/start.h"
+
+#include <cstdlib>
+
+#include "uninstaller/comreg.h"
+#include "uninstaller/definition.h"
+#include "uninstaller/folders.h"
+#include "uninstaller/language.h"
+#include "uninstaller/osinfo.h"
+#include "uninstaller/platform.h"
+#include "uninstaller/restart.h"
+#include "uninstaller/state.h"
+#include "uninstaller/text.h"
+
+namespace unin {
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+bool has(const std::string& upperText, const char* sw) { return upperText.find(sw) != npos; }
+
+
+// "/PROCREG:" mode: registrations listed before a restart are done after it.
+[[noreturn]] void processRegistrationList(const std::string& cmd, const std::string& up) {
+    Platform& pf = platform();
+    std::size_t p = up.find("/PROCREG:");
+    std::string folder = cmd.substr(p + 9);
+    std::string list = has(up, "/PROCUN") ? folder + "\\QVLregisf-" + OwnName() + ".dat"
+                                          : folder + "\\QVLregisf.dat";
+    GetSystemFolders();
+    if (trim(folder).empty()) LeaveProgram(0);
+    std::string bytes;
+    if (!pf.readFile(list, bytes)) LeaveProgram(0);
+    for (const std::string& line : SplitDefinitionText(bytes)) {
+        if (line.compare(0, 7, "DELETE:") == 0) {
+            pf.removeFolder(line.substr(7));
+            continue;
+        }
+        if (trim(line).empty()) continue;
+        std::size_t cut = line.size();
+        for (const char* mark : {"<YESREG>", "<NOREG>", "<64BIT>"}) {
+            std::size_t m = line.find(mark);
+            if (m != npos && m < cut) cut = m;
+        }
+        std::string path = trim(line.substr(0, cut));
+        if (line.find("<NOREG>") != npos || path.empty()) continue;
+        if (line.find("<64BIT>") != npos) RegisterWithRegsvr32(SystemFolder, path);
+        else RegisterServerInProcess(path);
+    }
+    pf.setFileAttributes(list, ATTR_NORMAL);
+    pf.deleteFile(list);
+    if (iequals(OwnFolder(), TempFolderPath))
+        ReplaceFileAtRestart(OsPlatform, WindowsFolder, TempCopyPath(), "");
+    if (iequals(OwnName(), "QVLEXTRAPROC"))
+        ReplaceFileAtRestart(OsPlatform, WindowsFolder, folder + "\\" + OwnName() + ".exe", "");
+    LeaveProgram(0);
+}
+
+// First stage: copy to Temp, read the definition file, start the copy, end.
+[[noreturn]] void firstStage(const std::string& cmd) {
+    Platform& pf = platform();
+    GetSystemFolders();
+    const std::string copy = TempCopyPath();
+    if (FileExists(copy)) pf.deleteFile(copy);
+    pf.copyFile(pf.ownExecutable(), copy, true);
+    pf.pumpMessages();
+    if (!FileExists(copy)) LeaveProgram(0);
+
+    std::string composed = trim(cmd);
+    if (!has(upper(cmd), "QVLUN")) {
+        std::string beside = OwnFolder() + "\\qvlun.dat";
+        if (FileExists(beside)) composed = beside + " " + trim(cmd);
+    }
+    UninstallCommandLine = composed;
+    FirstStage = true;
+    LoadQuestionWindow();
+    composed += " /PP";
+
+    bool elevate = false;
+    if (AdminRequired && OsMajor > 5) {
+        bool member = true, elevated = true;
+        if (OsPlatform == 2) {
+            member = pf.isAdministratorsMember() == 1;
+            int uac = GetUacState();
+            elevated = uac != 0 && uac != 3 && uac != 6;
+        }
+        elevate = !member || !elevated;
+    }
+    pf.setCurrentFolder(TempFolderPath);
+
+    // A silent uninstall is awaited, so that whoever started it gets the second
+    // stage's exit code; so is an elevated one.
+    bool waited = false;
+    if (!elevate) {
+        ProcessHandle h = pf.startProcess(quotedPath(copy) + " " + composed, TempFolderPath, SW_SHOWNORMAL_);
+        if (h && UninstQuestion.AutoUninstallMode) {
+            AwaitProcess(h, 1000);
+            waited = true;
+        }
+        if (h) pf.closeProcess(h);
+    } else {
+        waited = RunElevated(0, copy, composed, TempFolderPath, true);
+    }
+    // An exit code that is no positive whole number (a second stage that crashed)
+    // still reports a failure.
+    int code = 0;
+    if (waited && LastExitCode != 0) code = LastExitCode <= 0x7FFFFFFFu ? static_cast<int>(LastExitCode) : 2;
+    LeaveProgram(code);
+}
+
+void secondStage(const std::string& up) {
+    Platform& pf = platform();
+    bool fromUninstall = has(up, "/RUNFROMUN");
+    if (!fromUninstall) {
+        UninstallMutex = pf.createMutex("QVLUNINSTALL", true);
+        pf.pumpMessages();
+    }
+    UninstallCommandLine = pf.commandLine();
+    DisableGhosting();
+    FirstStage = false;
+    LoadQuestionWindow();
+    if (Seams.preUninstallChecks) Seams.preUninstallChecks();
+    if (UninstQuestion.AutoUninstallMode) {
+        if (!fromUninstall) WaitLettingMessagesThrough(3000);
+        pf.pumpMessages();
+        if (Seams.runSequence) Seams.runSequence();
+        LeaveProgram(0);
+    }
+    WaitLettingMessagesThrough(250);
+    if (!trim(AutorunUninstallEntry).empty() && Seams.patchOrderRefuses && Seams.patchOrderRefuses()) {
+        ShowNotice2();
+        std::uint32_t a = pf.fileAttributes(UninstQuestion.UninstallSettingsFile);
+        if (a != INVALID_ATTRIBUTES)
+            pf.setFileAttributes(UninstQuestion.UninstallSettingsFile, a | ATTR_HIDDEN | ATTR_READONLY);
+        LeaveProgram(0);
+    }
+    // Without the window there is nothing to carry on with.
+    if (!Seams.showQuestion) LeaveProgram(0);
+    Seams.showQuestion();
+}
+
+}  // namespace
+
+std::string OwnName() {
+    std::string leaf = leafOf(platform().ownExecutable());
+    if (leaf.size() >= 4 && iequals(leaf.substr(leaf.size() - 4), ".exe")) leaf.resize(leaf.size() - 4);
+    return leaf;
+}
+
+std::string OwnFolder() { return folderOf(platform().ownExecutable()); }
+
+std::string TempCopyPath() { return TempFolderPath + "\\" + OwnName() + ".exe"; }
+
+void ParseSwitches() {
+    UninstQuestionMembers& q = UninstQuestion;
+    const std::string& cmd = UninstallCommandLine;
+    std::string up = upper(cmd);
+    q.AutoUninstallMode = false;
+    std::size_t cut = npos;
+    auto first = [&](std::initializer_list<const char*> switches) {
+        for (const char* s : switches)
+            if (std::size_t p = up.find(s); p != npos) return p;
+        return npos;
+    };
+    std::size_t silent = first({"/QUIET", "/VERYSILENT", "/SILENT", "/AUTO"});
+    if (silent != npos) {
+        q.AutoUninstallMode = true;
+        cut = silent;
+    } else {
+        cut = first({"/NR", "/LOG", "/PP"});
+        if (cut == npos) cut = first({"/?", "/HELP"});
+    }
+    q.UninstallSettingsFile = trim(cut == npos ? cmd : cmd.substr(0, cut));
+    if (has(up, "/NS")) q.NOSYSRESTMODE = true;
+    if (has(up, "/PR")) q.PROMPTREMAINING = true;
+    if (has(up, "/NR")) q.NOREGISTRYPROCESS = true;
+    if (has(up, "/RB1")) q.AUTOFORCEREBOOTONE = true;
+    if (has(up, "/RB2")) q.AUTOFORCEREBOOTTWO = true;
+    if (has(up, "/LOG")) ProcessLogSwitch = true;
+}
+
+void LoadQuestionWindow() {
+    GetSystemFolders();
+    ParseSwitches();
+    ChooseLanguage();
+    DetectOsVersion();
+    if (UninstQuestion.UninstallSettingsFile.empty()) ShowNoDefinitionNotice();
+    ReadDefinitionFile();
+    SplitDefinitionSections();
+    ParseDefinitionKeys();
+    ClearDefinitionLines();
+    std::string own = upper(platform().commandLine());
+    if (has(own, "/?") || has(own, "/HELP")) {
+        ShowHelpBox();
+        LeaveProgram(0);
+    }
+}
+
+[[noreturn]] void LeaveProgram(int code) {
+    platform().releaseUserToken();
+    ReleaseUninstallMutex();
+    platform().endProgram(code);
+    std::abort();   // endProgram never returns
+}
+
+void ReleaseUninstallMutex() {
+    if (UninstallMutex) platform().releaseMutex(UninstallMutex);
+    UninstallMutex = 0;
+}
+
+bool StartCommonControls() { return platform().initCommonControls(); }
+
+bool RunElevated(std::uint64_t ownerWindow, const std::string& program, const std::string& parameters,
+                 std::string folder, bool wait) {
+    Platform& pf = platform();
+    if (folder.empty()) folder = folderOf(program);
+    bool ok = false;
+    ProcessHandle h = pf.shellExecute("runas", program, parameters, folder, SW_SHOWNORMAL_, ok);
+    if (wait && h) AwaitProcess(h, 1000);
+    if (h) pf.closeProcess(h);
+    return ok;
+}
+
+bool WriteAclHelper() {
+    Platform& pf = platform();
+    std::string path = TempFolderPath + "\\" + AclHelperName;
+    if (FileExists(path)) {
+        pf.deleteFile(path);
+        pf.pumpMessages();
+    }
+    std::string bytes;
+    if (!pf.loadResourceData(10, 10, bytes) || bytes.empty()) return false;
+    return pf.writeFile(path, bytes);
+}
+
+void ShowNotice2(const std::string& caption) {
+    platform().showNotice(caption, UninstQuestion.TheCaptionLine);
+}
+
+std::string HelpBoxText() {
+    const std::string br = "\r\n";
+    return "This uninstaller was created with QVL Setup " + std::to_string(OwnMajorVersion) + "." +
+           std::to_string(OwnMinorVersion) + " (" + SetupToolWebAddress + ")" +
+           " and is used to uninstall " + ProductName + " and any related updates." + br + br +
+           "Command-line switches:" + br + br +
+           "/SILENT, /QUIET, or /AUTO - Perform silent auto-uninstall with auto-restore of system "
+           "files, auto-leaving of remaining files, and no reboots. If used, must be first switch." + br +
+           "/NS - Only allowed for silent/auto uninstalls - specifies to not auto-restore system files "
+           "that may have been replaced during install" + br +
+           "/PR - Only allowed for silent/auto uninstalls - specifies to force a prompt asking whether "
+           "to remove any remaining files" + br +
+           "/RB2 - Only allowed for silent/auto uninstalls - specifies to auto-reboot if a reboot is "
+           "absolutely required" + br +
+           "/RB1 - Only allowed for silent/auto uninstalls - specifies to auto-reboot if a reboot is "
+           "even potentially required" + br +
+           "/NR - Do not process any registry instructions";
+}
+
+void ShowHelpBox() { platform().messageBox(HelpBoxText(), "Uninstaller Command-Line Help", MB_OK_); }
+
+[[noreturn]] void ShowNoDefinitionNotice() {
+    UninstQuestion.TheCaptionLine = "QVL Setup Uninstall Module.  " + LanguageString(LanguageBlock + 18);
+    ShowNotice2("QVL Setup v" + std::to_string(OwnMajorVersion) + "." + std::to_string(OwnMinorVersion) +
+                " Uninstall Module");
+    ApplySelfDeletionRule();
+    LeaveProgram(0);
+}
+
+void ApplySelfDeletionRule() {
+    if (!FileExists(OwnFolder() + "\\QVLregisf-" + OwnName() + ".dat"))
+        ReplaceFileAtRestart(OsPlatform, WindowsFolder, platform().ownExecutable(), "");
+}
+
+int GetUacState() {
+    if (OsMajor < 6) return -1;
+    Platform& pf = platform();
+    int lua = 2;
+    RegView view = (Mode64Bit == 1 || Mode64Bit == 2) ? RegView::View64 : RegView::View32;
+    const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
+    RegValue v;
+    if (pf.regOpenKey(HKEY_LOCAL_MACHINE_, key, view) == 0 &&
+        pf.regQueryValue(HKEY_LOCAL_MACHINE_, key, "EnableLUA", view, v) == 0) {
+        double n = v.type == REG_DWORD_ ? v.dword : leadingNumber(v.data);
+        lua = n != 0 ? 1 : 0;
+    }
+    int elev = pf.isUserAnAdmin();
+    if (elev == 2 && FolderIsWritable(ProgramFilesFolder)) elev = 1;
+    if (lua == 2 && elev == 2) return -1;
+    return 3 * lua + elev;
+}
+
+void Main() {
+    Platform& pf = platform();
+    StartCommonControls();
+    DetectOsVersion();
+    DetectClearType();
+    const std::string cmd = pf.commandLine();
+    const std::string up = upper(cmd);
+    if (has(up, "/GETSETACL")) {
+        GetSystemFolders();
+        WriteAclHelper();
+        LeaveProgram(0);
+    }
+    if (has(up, "/PROCREG:")) processRegistrationList(cmd, up);
+    if (iequals(OwnName(), "QVLEXTRAPROC")) LeaveProgram(0);
+    if (!has(up, " /PP")) firstStage(cmd);
+    secondStage(up);
+}
+
+}  // namespace unin

@@ -1,0 +1,85 @@
+// Start-up of the uninstaller: the roles of the process (first stage, second
+// stage, access-rights helper, registration after a restart, the extra copy),
+// the command-line switches, the help box, the notice shown without a definition
+// file, and the one way the program ends (LeaveProgram).
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+namespace unin {
+
+// What the windows of the uninstaller add to the start-up. Main calls these at
+// the points where the confirmation window's load handler, the uninstall
+// sequence and the window's display come in; an empty one is skipped (the
+// interactive second stage then ends, as there is no window to show).
+struct StartSeams {
+    // The rest of the confirmation window's load handler after the definition file
+    // was read in the second stage: fonts, glyph, the pre-uninstall checks (which
+    // may end the program).
+    std::function<void()> preUninstallChecks;
+    // The uninstall sequence (the Yes button, or Main itself in silent mode).
+    std::function<void()> runSequence;
+    // Whether the patch order refuses the removal; the refusal text goes to
+    // TheCaptionLine.
+    std::function<bool()> patchOrderRefuses;
+    // Shows the confirmation window (centred, normal, brought to the front once).
+    std::function<void()> showQuestion;
+};
+inline StartSeams Seams;
+
+// The web address of the setup tool shown in the help box.
+inline constexpr const char* SetupToolWebAddress = "https://qvlsetup.example";
+
+// The entry procedure. Returns only when the confirmation window carries on.
+void Main();
+
+// The switch parser: reads UninstallCommandLine, fills the members of UninstQuestion.
+void ParseSwitches();
+
+// The start of the confirmation window's load handler, up to where the first stage
+// stops: folders, switches, language, version, the no-definition notice, the
+// definition file and the help box.
+void LoadQuestionWindow();
+
+// Ends the uninstaller; never returns. Code 0 or less: the ordinary end (exit
+// code 0); above 0: at once with that exit code.
+[[noreturn]] void LeaveProgram(int code);
+
+// Starts a program through the shell with the verb "runas"; waits for it when
+// asked (its exit code goes to LastExitCode). True when the shell call succeeded.
+bool RunElevated(std::uint64_t ownerWindow, const std::string& program,
+                 const std::string& parameters, std::string folder, bool wait);
+
+// Writes the access-rights helper into Temp from the program's data resource
+// (type 10, id 10). Returns false, and writes nothing, when no helper is bundled.
+bool WriteAclHelper();
+inline constexpr const char* AclHelperName = "QVL-SetACL.exe";
+
+bool StartCommonControls();
+void ReleaseUninstallMutex();
+
+// Shows the notice window Notice2 modally with TheCaptionLine; an empty caption
+// keeps the window's own ("Notice" in the chosen language).
+void ShowNotice2(const std::string& caption = {});
+
+// The help box text and the no-definition notice.
+std::string HelpBoxText();
+void ShowHelpBox();
+[[noreturn]] void ShowNoDefinitionNotice();
+
+// Schedules the own executable for deletion at the next restart unless its
+// registration list is still waiting beside it.
+void ApplySelfDeletionRule();
+
+// GetUacState: 3 x EnableLUA state + elevation state (0..7), -1 before Vista or
+// when both are unknown.
+int GetUacState();
+
+// The own name (file name without ".exe"), the own folder and the Temp copy.
+std::string OwnName();
+std::string OwnFolder();
+std::string TempCopyPath();
+
+}  // namespace unin

@@ -1,0 +1,367 @@
+// The file step, the restart machinery, folder search and removal, and the
+// system-file backups on the fake machine.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+
+#include "uninstaller/comreg.h"
+#include "uninstaller/definition.h"
+#include "uninstaller/fake/fake_machine.h"
+#include "uninstaller/files.h"
+#include "uninstaller/folders.h"
+#include "uninstaller/registry.h"
+#include "uninstaller/restart.h"
+#include "uninstaller/search.h"
+#include "uninstaller/state.h"
+#include "uninstaller/sysbackup.h"
+
+using namespace unin;
+
+namespace {
+
+const std::string App = "C:\\Program Files (x86)\\App";
+const std::string VsCopy = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)\\App";
+
+class FileStep : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetUninstallerState();
+        machine.specialFolders[0x28] = "C:\\Users\\user";
+        machine.specialFolders[0x10] = "C:\\Users\\user\\Desktop";
+        OsPlatform = 2;
+        OsMajor = 10;
+        RunningUnderWow64 = true;
+        GetSystemFolders();
+        ProgramFilesFolder = "C:\\Program Files (x86)";
+        UninstQuestion.ActualCurDir = App;
+        UseRegistryView32();
+        machine.putFile("C:\\Windows\\System32\\regsvr32.exe", "MZ");
+        machine.putFile("C:\\Windows\\SysWOW64\\regsvr32.exe", "MZ");
+    }
+    void files(std::vector<std::string> lines) {
+        UninstallFileList = std::move(lines);
+        UninstallFileCount = static_cast<int>(UninstallFileList.size());
+    }
+    void sharedCount(const std::string& path, RegView view, std::uint32_t count) {
+        machine.regCreateKey(HKEY_LOCAL_MACHINE_, SharedDllsKey, view);
+        RegValue v;
+        v.type = REG_DWORD_;
+        v.dword = count;
+        machine.regSetValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, path, view, v);
+    }
+    long sharedCountOf(const std::string& path, RegView view) {
+        RegValue v;
+        if (machine.regQueryValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, path, view, v)) return -1;
+        return v.dword;
+    }
+    // Command lines of regsvr32 runs that name the path.
+    int regsvr32Runs(const std::string& what) {
+        return static_cast<int>(std::count_if(machine.started.begin(), machine.started.end(), [&](const auto& s) {
+            return s.commandLine.find(what) != std::string::npos;
+        }));
+    }
+    FakeMachine machine;
+};
+
+TEST_F(FileStep, WildcardsDeleteOneFolderAndNeverASystemOrShellFolder) {
+    machine.putFile(App + "\\a.txt", "a");
+    machine.putFile(App + "\\ro.dat", "r");
+    machine.setFileAttributes(App + "\\ro.dat", ATTR_READONLY | ATTR_HIDDEN);
+    machine.putFile(App + "\\sub\\keep.txt", "k");
+    machine.putFile("C:\\Logs\\log1.tmp", "k");
+    machine.putFile("C:\\Logs\\log2.tmp", "k");
+    machine.putFile("C:\\Logs\\other.tmp", "k");
+    const std::vector<std::string> untouched = {
+        "C:\\Windows\\w.txt", "C:\\Program Files (x86)\\p.txt", "C:\\root.txt", "C:\\Users\\user\\u.txt",
+        "C:\\Users\\user\\Desktop\\d.txt", "C:\\Users\\user\\AppData\\Local\\l.txt", "C:\\Users\\other\\o.txt"};
+    for (const std::string& f : untouched) machine.putFile(f, "x");
+    files({"C:\\Logs\\log*.tmp", App + "\\*.*", "C:\\Windows\\*.*", "C:\\Program Files (x86)\\*.*", "C:\\*.*", "C:\\Users\\user\\*.txt",
+           "C:\\Users\\user\\Desktop\\*.*", "C:\\Users\\user\\AppData\\Local\\*.*", "C:\\Users\\other\\*.*"});
+    RemoveListedFiles();
+    EXPECT_FALSE(machine.exists(App + "\\a.txt"));
+    EXPECT_FALSE(machine.exists(App + "\\ro.dat"));
+    EXPECT_FALSE(machine.exists("C:\\Logs\\log2.tmp"));
+    EXPECT_TRUE(machine.exists("C:\\Logs\\other.tmp"));
+    EXPECT_TRUE(machine.exists(App + "\\sub\\keep.txt"));
+    for (const std::string& f : untouched) EXPECT_TRUE(machine.exists(f)) << f;
+    EXPECT_TRUE(machine.restartOps.empty());
+    EXPECT_TRUE(UninstallFileList.empty());
+}
+
+TEST_F(FileStep, ComponentsAreUnregisteredUnlessMarkedNoreg) {
+    machine.putFile(App + "\\x.dll", "MZ");
+    machine.putFile(App + "\\y.dll", "MZ");
+    files({App + "\\x.dll", App + "\\y.dll <NOREG>"});
+    RemoveListedFiles();
+    EXPECT_FALSE(machine.exists(App + "\\x.dll"));
+    EXPECT_FALSE(machine.exists(App + "\\y.dll"));
+    // A 32-bit server of a 64-bit Windows goes through the 32-bit regsvr32.
+    EXPECT_EQ(regsvr32Runs("SysWOW64\\regsvr32.exe\" /u /s \"" + App + "\\x.dll\""), 1);
+    EXPECT_EQ(regsvr32Runs("y.dll"), 0);
+}
+
+TEST_F(FileStep, SharedSystemComponentsAreCountedDownInTheirView) {
+    const std::string sys = "C:\\Windows\\System32\\";
+    const std::string wow = "C:\\Windows\\SysWOW64\\";
+    for (const char* n : {"two.dll", "one.dll", "none.dll", "wide.dll"}) machine.putFile(sys + n, "MZ");
+    sharedCount(wow + "two.dll", RegView::View32, 2);
+    sharedCount(wow + "one.dll", RegView::View32, 1);
+    sharedCount(sys + "wide.dll", RegView::View64, 3);
+    files({sys + "two.dll", sys + "one.dll", sys + "none.dll", sys + "wide.dll<64BIT>"});
+    RemoveListedFiles();
+    EXPECT_TRUE(machine.exists(sys + "two.dll"));
+    EXPECT_EQ(sharedCountOf(wow + "two.dll", RegView::View32), 1);
+    EXPECT_FALSE(machine.exists(sys + "one.dll"));
+    EXPECT_EQ(sharedCountOf(wow + "one.dll", RegView::View32), -1);
+    EXPECT_EQ(regsvr32Runs("/u /s \"" + sys + "one.dll\""), 1);
+    EXPECT_FALSE(machine.exists(sys + "none.dll"));
+    EXPECT_TRUE(machine.exists(sys + "wide.dll"));
+    EXPECT_EQ(sharedCountOf(sys + "wide.dll", RegView::View64), 2);
+}
+
+TEST_F(FileStep, SharedComponentOutsideTheInstallationFolder) {
+    const std::string common = "C:\\Program Files (x86)\\Common Files\\Maker\\";
+    machine.putFile(common + "a.ocx", "MZ");
+    machine.putFile(common + "b.ocx", "MZ");
+    sharedCount(common + "a.ocx", RegView::View32, 2);
+    files({common + "a.ocx", common + "b.ocx"});
+    RemoveListedFiles();
+    EXPECT_TRUE(machine.exists(common + "a.ocx"));
+    EXPECT_EQ(sharedCountOf(common + "a.ocx", RegView::View32), 1);
+    EXPECT_FALSE(machine.exists(common + "b.ocx"));
+}
+
+TEST_F(FileStep, FilesInUseWaitForTheRestartAndFoldersInUseAreDelayed) {
+    machine.putFile(App + "\\QVLUninstall.exe", "MZ");
+    machine.putFile(App + "\\busy\\log.txt", "x");
+    machine.putFile(App + "\\data\\one.txt", "x");
+    machine.putFile(App + "\\data\\two.txt", "x");
+    machine.lockedFiles = {App + "\\QVLUninstall.exe", App + "\\data\\two.txt"};
+    files({App + "\\QVLUninstall.exe", App + "\\busy", App + "\\data\\*.*"});
+    RemoveListedFiles();
+    ASSERT_EQ(machine.restartOps.size(), 2u);
+    EXPECT_EQ(machine.restartOps[0].source, App + "\\QVLUninstall.exe");
+    EXPECT_EQ(machine.restartOps[0].target, "");
+    EXPECT_EQ(machine.restartOps[1].source, App + "\\data\\two.txt");
+    EXPECT_EQ(RestartNeeded, 1);
+    EXPECT_EQ(UninstQuestion.List3, (std::vector<std::string>{App + "\\QVLUninstall.exe", App + "\\data\\two.txt"}));
+    EXPECT_EQ(DelayedFolderList, std::vector<std::string>{App + "\\busy"});
+    EXPECT_FALSE(machine.exists(App + "\\data\\one.txt"));
+}
+
+TEST_F(FileStep, SetupCreatedFoldersGoWhenEmptyAndAreListedOtherwise) {
+    machine.putFile("C:\\Data\\Keep\\user.txt", "x");
+    machine.putFile("C:\\Data\\Keep\\More\\user.txt", "x");
+    machine.createFolder("C:\\Data");
+    machine.putFile(App + "\\Empty\\x", "");
+    machine.deleteFile(App + "\\Empty\\x");
+    machine.putFile("C:\\Gone\\x", "");
+    machine.deleteFile("C:\\Gone\\x");
+    files({App + "\\a.txt", SetupFoldersFlag, "C:\\Data\\Keep", "C:\\Data\\Keep\\More", "C:\\Gone", App + "\\Empty"});
+    RemoveListedFiles();
+    EXPECT_EQ(FirstSetupFolderLine, 2);
+    EXPECT_FALSE(machine.exists("C:\\Gone"));
+    EXPECT_FALSE(machine.exists(App + "\\Empty"));
+    // Last-listed first; entries inside the installation folder are done with.
+    EXPECT_EQ(UninstQuestion.List2,
+              (std::vector<std::string>{"C:\\Gone", "C:\\Data\\Keep\\More", "C:\\Data\\Keep"}));
+}
+
+TEST_F(FileStep, TheVirtualStoreCopyIsRemovedToo) {
+    machine.putFile(App + "\\settings.ini", "x");
+    machine.putFile(VsCopy + "\\settings.ini", "y");
+    machine.putFile(VsCopy + "\\logs\\a.log", "y");
+    VirtualStoreBase = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)";
+    InstallFolderLeaf = "App";
+    files({App + "\\settings.ini", App + "\\logs\\*.*"});
+    RemoveListedFiles();
+    EXPECT_FALSE(machine.exists(App + "\\settings.ini"));
+    EXPECT_FALSE(machine.exists(VsCopy + "\\settings.ini"));
+    EXPECT_FALSE(machine.exists(VsCopy + "\\logs\\a.log"));
+    EXPECT_TRUE(VirtualStoreUsed);
+}
+
+TEST_F(FileStep, DefinitionAndSetupDataFilesGoAfterTheLoop) {
+    UninstQuestion.UninstallSettingsFile = App + "\\uninst.qvl";
+    machine.putFile(App + "\\uninst.qvl", "x");
+    machine.putFile(App + "\\QVLregisf.dat", "x");
+    machine.putFile(App + "\\qvlprocren3.dat", "x");
+    files({App + "\\a.txt"});
+    RemoveListedFiles();
+    EXPECT_FALSE(machine.exists(App + "\\uninst.qvl"));
+    EXPECT_FALSE(machine.exists(App + "\\QVLregisf.dat"));
+    EXPECT_FALSE(machine.exists(App + "\\qvlprocren3.dat"));
+    EXPECT_TRUE(machine.restartOps.empty());
+}
+
+TEST_F(FileStep, SharedCountAdjustment) {
+    const std::string f = "C:\\Shared\\s.dll";
+    sharedCount(f, RegView::View64, 2);
+    EXPECT_EQ(AdjustSharedDllCount(f, true), 0);
+    EXPECT_EQ(sharedCountOf(f, RegView::View64), 1);
+    EXPECT_EQ(CurrentRegView(), RegView::View64);
+    EXPECT_EQ(AdjustSharedDllCount(f, true), 2);
+    EXPECT_EQ(sharedCountOf(f, RegView::View64), -1);
+    EXPECT_EQ(AdjustSharedDllCount(f, false), 2);   // no value at all
+}
+
+TEST_F(FileStep, HarmlessLeftoversByTheirOwnName) {
+    EXPECT_TRUE(IsHarmlessLeftover(App + "\\Thumbs.db"));
+    EXPECT_TRUE(IsHarmlessLeftover(App + "\\help\\manual.GID"));
+    EXPECT_TRUE(IsHarmlessLeftover(App + "\\desktop.ini"));
+    EXPECT_FALSE(IsHarmlessLeftover("C:\\Users\\x.gid\\report.doc"));
+    EXPECT_FALSE(IsHarmlessLeftover(App + "\\desktop.ini\\notes.txt"));
+    EXPECT_FALSE(IsHarmlessLeftover(App + "\\mythumbs.dbx"));
+}
+
+// ---- restart machinery ----
+
+TEST_F(FileStep, RestartSchedulingKeepsLongNamesAndSkipsWhatIsNotThere) {
+    machine.putFile("C:\\B\\new.dll", "x");
+    ReplaceFileAtRestart(2, WindowsFolder, "C:\\B\\new.dll", "C:\\Sys\\absent.dll");
+    ASSERT_EQ(machine.restartOps.size(), 1u);
+    EXPECT_EQ(machine.restartOps[0].target, "C:\\Sys\\absent.dll");   // a replace, never a delete
+    ReplaceFileAtRestart(2, WindowsFolder, "", "");
+    DeleteFolderAtRestart("C:\\NoSuchFolder");
+    DeleteFolderAtRestart("");
+    EXPECT_EQ(machine.restartOps.size(), 1u);
+    EXPECT_EQ(RestartNeeded, 0);
+
+    machine.createFolder("C:\\B\\Wait");
+    AddDelayedFolder("C:\\B\\Wait");
+    AddDelayedFolder("C:\\B\\GoneMeanwhile");
+    DeleteFolderAtRestart("c:\\b\\wait");   // already a delayed folder
+    EXPECT_EQ(machine.restartOps.size(), 1u);
+    RemoveDelayedFolders();
+    ASSERT_EQ(machine.restartOps.size(), 2u);
+    EXPECT_EQ(machine.restartOps[1].source, "C:\\B\\Wait");
+    EXPECT_EQ(RestartNeeded, 1);
+    EXPECT_EQ(DelayedFolderCount, 0);
+}
+
+TEST_F(FileStep, Windows9xRestartFormsGoToWinInitAndTheRestartList) {
+    machine.putFile("C:\\B\\old.dll", "x");
+    machine.putFile("C:\\Windows\\WinInit.ini", "[Rename]\r\nNUL=C:\\X");
+    machine.createFolder("C:\\B\\Dir");
+    ReplaceFileAtRestart(1, WindowsFolder, "C:\\B\\old.dll", "");
+    ReplaceFileAtRestart(1, WindowsFolder, "C:\\B\\Dir", "");
+    EXPECT_EQ(machine.fileText("C:\\Windows\\WinInit.ini"), "[Rename]\r\nNUL=C:\\X\r\nNUL=C:\\B\\old.dll\r\n");
+    EXPECT_EQ(machine.fileText(RestartListPath()), "DELETE:C:\\B\\Dir\r\n");
+    RegValue v;
+    ASSERT_EQ(machine.regQueryValue(HKEY_CURRENT_USER_, RunOnceKey, "QVLRegMod", RegView::View32, v), 0);
+    EXPECT_EQ(v.data, "\"C:\\Program Files\\Product\\QVLUninstall.exe\" /PROCUN /PROCREG:C:\\Program Files\\Product");
+}
+
+// ---- search and program folders ----
+
+TEST_F(FileStep, FindFilesFiltersBySubstringAndListsFoldersFirst) {
+    machine.putFile("C:\\S\\a.txt", "");
+    machine.putFile("C:\\S\\b.txt.bak", "");
+    machine.putFile("C:\\S\\c.doc", "");
+    machine.putFile("C:\\S\\sub\\d.txt", "");
+    FindFiles("C:\\S", "*.txt", FindFilesOnly, false, false, false, false);
+    std::vector<std::string> got = FoundFileList;
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"C:\\S\\a.txt", "C:\\S\\b.txt.bak"}));
+
+    FindFiles("C:\\S\\", "*.*", FindFilesAndFolders, true, false, false, true);
+    ASSERT_EQ(FoundFileCount, 6);
+    EXPECT_EQ(FoundFileList[0], "C:\\S\\");
+    auto at = [&](const std::string& p) { return std::find(FoundFileList.begin(), FoundFileList.end(), p) - FoundFileList.begin(); };
+    EXPECT_LT(at("C:\\S\\sub"), at("C:\\S\\sub\\d.txt"));
+
+    FindFiles("C:\\S\\sub", "*.*", FindFoldersOnly, true, true, false, false);   // appended, nothing new
+    EXPECT_EQ(FoundFileCount, 6);
+    FindFiles("  ", "*.*", FindFilesAndFolders, true, false, false, false);
+    EXPECT_EQ(FoundFileCount, 0);
+}
+
+TEST_F(FileStep, FolderSearchesDoNotFollowJunctions) {
+    machine.putFile("C:\\Users\\user\\Documents\\private.txt", "");
+    machine.putFile("C:\\T\\own.txt", "");
+    machine.makeJunction("C:\\T\\link", "C:\\Users\\user\\Documents");
+    FindFiles("C:\\T", "*.*", FindFilesAndFolders, true, false, false, false);
+    std::vector<std::string> got = FoundFileList;
+    std::sort(got.begin(), got.end());
+    EXPECT_EQ(got, (std::vector<std::string>{"C:\\T\\link", "C:\\T\\own.txt"}));
+}
+
+TEST_F(FileStep, ProgramFoldersInUseAreRemovedAtTheRestart) {
+    machine.createFolder("C:\\PF");
+    machine.createFolder("C:\\PF\\Empty");
+    machine.putFile("C:\\PF\\Busy\\in-use.dll", "x");
+    machine.createFolder("C:\\Users\\user\\Desktop");
+    ProgramFolderList = {"C:\\PF\\Empty", "C:\\PF\\Busy", "C:\\PF\\Missing", "C:\\Users\\user\\Desktop\\"};
+    RemoveProgramFolders();
+    EXPECT_FALSE(machine.exists("C:\\PF\\Empty"));
+    EXPECT_TRUE(machine.exists("C:\\Users\\user\\Desktop"));
+    ASSERT_EQ(machine.restartOps.size(), 1u);
+    EXPECT_EQ(machine.restartOps[0].source, "C:\\PF\\Busy");
+    EXPECT_EQ(RestartNeeded, 1);
+    EXPECT_EQ(machine.slept, 500u);
+}
+
+// ---- system-file backups ----
+
+class SystemBackups : public FileStep {
+protected:
+    void SetUp() override {
+        FileStep::SetUp();
+        SystemBackupFolderNumber = 1;
+        UninstQuestion.SFBFolder = App + "\\SystemFileBackups\\1";
+    }
+    void index(const std::string& text) { machine.putFile(UninstQuestion.SFBFolder + "\\ovindex.dat", text); }
+    std::string backup(const std::string& name) { return UninstQuestion.SFBFolder + "\\" + name; }
+};
+
+TEST_F(SystemBackups, RestoredFilesAreRegisteredInTheirView) {
+    machine.putFile(backup("app.dll"), "old app");
+    machine.putFile(backup("lib.dll"), "old lib");
+    machine.putFile("C:\\Windows\\System32\\app.dll", "new app");
+    index("app.dll<TO>C:\\Windows\\System32\\app.dll<64BIT>\r\nlib.dll<to>C:\\Windows\\SysWOW64\\lib.dll\r\nnoise\r\n"
+          "gone.dll<TO>C:\\Windows\\System32\\gone.dll\r\n");
+    RestoreSystemBackups();
+    EXPECT_EQ(machine.fileText("C:\\Windows\\System32\\app.dll"), "old app");
+    EXPECT_EQ(machine.fileText("C:\\Windows\\SysWOW64\\lib.dll"), "old lib");
+    EXPECT_EQ(regsvr32Runs("System32\\regsvr32.exe\" /s \"C:\\Windows\\System32\\app.dll\""), 1);
+    EXPECT_EQ(regsvr32Runs("SysWOW64\\regsvr32.exe\" /s \"C:\\Windows\\SysWOW64\\lib.dll\""), 1);
+    EXPECT_EQ(regsvr32Runs("gone.dll"), 0);
+    EXPECT_FALSE(machine.exists(UninstQuestion.SFBFolder));
+    EXPECT_FALSE(machine.exists(App + "\\SystemFileBackups"));   // number 1: the parent goes too
+    EXPECT_EQ(RestartNeeded, 0);
+}
+
+TEST_F(SystemBackups, AFileThatCannotBeReplacedNowKeepsItsBackupForTheRestart) {
+    machine.putFile(backup("app.dll"), "old app");
+    machine.putFile(backup("far.dll"), "old far");
+    machine.putFile("C:\\Windows\\System32\\app.dll", "new app");
+    machine.lockedFiles = {"C:\\Windows\\System32\\app.dll"};
+    index("app.dll<TO>C:\\Windows\\System32\\app.dll<64BIT>\r\nfar.dll<TO>C:\\NoSuchFolder\\far.dll\r\n");
+    RestoreSystemBackups();
+    EXPECT_EQ(machine.fileText(backup("app.dll")), "old app");
+    EXPECT_EQ(machine.fileText(backup("far.dll")), "old far");
+    ASSERT_EQ(machine.restartOps.size(), 4u);
+    EXPECT_EQ(machine.restartOps[0].source, backup("app.dll"));
+    EXPECT_EQ(machine.restartOps[0].target, "C:\\Windows\\System32\\app.dll");
+    EXPECT_EQ(machine.restartOps[1].target, "C:\\NoSuchFolder\\far.dll");
+    // The folders still hold the backups.
+    EXPECT_EQ(machine.restartOps[2].source, UninstQuestion.SFBFolder);
+    EXPECT_EQ(machine.restartOps[3].source, App + "\\SystemFileBackups");
+    EXPECT_EQ(RestartNeeded, 2);
+    EXPECT_EQ(machine.fileText(RestartListPath()), "C:\\Windows\\System32\\app.dll<64BIT>\r\nC:\\NoSuchFolder\\far.dll\r\n");
+    RegValue v;
+    EXPECT_EQ(machine.regQueryValue(HKEY_CURRENT_USER_, RunOnceKey, "QVLRegMod", RegView::View32, v), 0);
+}
+
+TEST_F(SystemBackups, TheParentFolderStaysForOtherNumbers) {
+    SystemBackupFolderNumber = 2;
+    UninstQuestion.SFBFolder = App + "\\SystemFileBackups\\2";
+    machine.putFile(backup("x.dll"), "x");
+    machine.putFile(App + "\\SystemFileBackups\\1\\other.dll", "x");
+    FindFiles(UninstQuestion.SFBFolder, "*.*", FindFilesOnly, false, false, false, false);
+    DeleteSystemFileBackups();
+    EXPECT_FALSE(machine.exists(UninstQuestion.SFBFolder));
+    EXPECT_TRUE(machine.exists(App + "\\SystemFileBackups\\1\\other.dll"));
+}
+
+}  // namespace

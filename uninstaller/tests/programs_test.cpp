@@ -1,0 +1,210 @@
+// Programs to run, conflicting processes and COM registration on the fake machine.
+#include <gtest/gtest.h>
+
+#include "uninstaller/comreg.h"
+#include "uninstaller/definition.h"
+#include "uninstaller/fake/fake_machine.h"
+#include "uninstaller/folders.h"
+#include "uninstaller/processes.h"
+#include "uninstaller/programs.h"
+#include "uninstaller/state.h"
+
+using namespace unin;
+
+namespace {
+
+class Programs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetUninstallerState();
+        OsPlatform = 2;
+        OsMajor = 10;
+        RunningUnderWow64 = true;
+        GetSystemFolders();
+        machine.putFile("C:\\Windows\\System32\\psapi.dll", "MZ");
+        machine.onStart = [this](const std::string& cmd) {
+            startedIn.push_back(machine.currentFolder);
+            return 7u;
+        };
+    }
+    FakeMachine machine;
+    std::vector<std::string> startedIn;
+};
+
+TEST_F(Programs, ProgramsStartInTheirFolderAndAreAwaitedUnlessNowait) {
+    RunProgramList = {{"C:\\App\\Addon\\unins.exe /S", false, false}};
+    RunPrograms();
+    ASSERT_EQ(machine.started.size(), 1u);
+    EXPECT_EQ(machine.started[0].commandLine, "C:\\App\\Addon\\unins.exe /S");
+    EXPECT_EQ(startedIn, std::vector<std::string>{"C:\\App\\Addon"});
+    EXPECT_EQ(LastExitCode, 0u);   // not awaited
+    EXPECT_EQ(machine.currentFolder, "C:\\Program Files\\Product");
+
+    RunProgramList = {{"C:\\App\\Addon\\unins.exe /S", true, false}};
+    RunPrograms();
+    EXPECT_EQ(LastExitCode, 7u);
+    EXPECT_EQ(machine.started[1].show, SW_SHOWNORMAL_);
+}
+
+TEST_F(Programs, ProgramPathsAndFolders) {
+    struct Case {
+        const char* command;
+        const char* program;
+        const char* folder;
+    } cases[] = {{"C:\\App\\run.bat arg.exe", "C:\\App\\run.bat arg.exe", "C:\\App"},
+                 {"C:\\Tools\\fix.bat /quiet", "C:\\Tools\\fix.bat", "C:\\Tools"},
+                 {"C:\\Tools\\job.cmd now", "C:\\Tools\\job.cmd", "C:\\Tools"},
+                 {"setup", "setup", "setup"}};
+    for (const Case& c : cases) {
+        std::string p = ProgramPathOf(c.command);
+        EXPECT_EQ(p, c.program) << c.command;
+        EXPECT_EQ(ProgramFolderOf(c.command, p), c.folder) << c.command;
+    }
+}
+
+TEST_F(Programs, BatchFilesRunHidden) {
+    machine.exeTypes["C:\\Tools\\fix.bat"] = 0x5A4D;
+    RunProgramList = {{"C:\\Tools\\fix.bat /quiet", true, false}, {"C:\\Tools\\fix.bat /again", false, false}};
+    RunPrograms();
+    ASSERT_EQ(machine.started.size(), 2u);
+    EXPECT_EQ(machine.started[0].show, SW_HIDE_);
+    EXPECT_EQ(machine.started[1].show, SW_HIDE_);
+    EXPECT_EQ(startedIn[0], "C:\\Tools");
+}
+
+TEST_F(Programs, AnotherCopyOfThisUninstallerIsRunFromTemp) {
+    RunProgramList = {{"\"C:\\Other\\QVLUninstall.exe\" /U:C:\\Other\\uninst.qvl", true, false}};
+    RunPrograms();
+    const std::string expected = "\"C:\\Windows\\Temp\\QVLUninstall.exe\" /U:C:\\Other\\uninst.qvl /PP /RUNFROMUN";
+    ASSERT_EQ(machine.started.size(), 1u);
+    EXPECT_EQ(machine.started[0].commandLine, expected);
+    EXPECT_EQ(RunProgramList[0].commandLine, expected);
+}
+
+TEST_F(Programs, RunAndWaitReportsWhetherTheProgramRan) {
+    LastExitCode = 3;
+    machine.startFails = true;
+    EXPECT_FALSE(RunAndWait("C:\\missing.exe", 1));
+    EXPECT_EQ(LastExitCode, 3u);
+    machine.startFails = false;
+    EXPECT_TRUE(RunAndWait("C:\\there.exe", 1));
+    EXPECT_EQ(LastExitCode, 7u);
+    machine.waitFails = true;   // its end is not known
+    EXPECT_FALSE(RunAndWait("C:\\there.exe", 1));
+}
+
+TEST_F(Programs, ConflictingProcessesAreEndedAndAwaited) {
+    machine.processes = {{4, "C:\\App\\app.exe"}, {8, "C:\\Windows\\explorer.exe"}, {12, "c:\\app\\APP.exe"},
+                         {16, "C:\\App\\helper.exe"}, {20, "C:\\App\\QVLUninstall.exe"}};
+    // The uninstaller's own first stage waits in the installation folder: never ended.
+    UninstallFileList = {"C:\\App\\app.exe", "C:\\App\\*.*", "C:\\App\\other.exe", "C:\\App\\QVLUninstall.exe"};
+    UninstallFileCount = 4;
+    UninstallCommandLine = "/S /log";
+    EndConflictingProcesses();
+    // The first process listed is never matched nor logged.
+    EXPECT_EQ(machine.terminated, std::vector<std::uint32_t>{12});
+    EXPECT_EQ(MatchedProcessCount, 1);
+    EXPECT_GE(machine.slept, 8000u);
+    EXPECT_FALSE(EndingProcesses);
+    EXPECT_EQ(machine.fileText("C:\\Windows\\Temp\\qvluninproclog.dat"),
+              "C:\\Windows\\explorer.exe\r\nc:\\app\\APP.exe\r\nC:\\App\\helper.exe\r\nC:\\App\\QVLUninstall.exe\r\n"
+              "\r\nCONFLICTING PROCESS:C:\\App\\app.exe\r\n");
+}
+
+TEST_F(Programs, TheLogIsWrittenWithoutMatchesAndARefusedEndIsNotAwaited) {
+    machine.processes = {{4, "C:\\Windows\\system.exe"}, {8, "C:\\App\\app.exe"}};
+    machine.refusedTermination = {8};
+    UninstallFileList = {"C:\\App\\app.exe"};
+    UninstallFileCount = 1;
+    UninstallDiagnostics = "PROCLOG";
+    EndConflictingProcesses();
+    EXPECT_EQ(machine.slept, 0u);
+    EXPECT_TRUE(machine.exists("C:\\Windows\\Temp\\qvluninproclog.dat"));
+
+    // Without the process-status library on an NT system nothing is listed.
+    machine.deleteFile("C:\\Windows\\System32\\psapi.dll");
+    UninstQuestion.List4.clear();
+    EndConflictingProcesses();
+    EXPECT_TRUE(UninstQuestion.List4.empty());
+}
+
+TEST_F(Programs, BareNamesMatchOnlyOnSixtyFourBitXp) {
+    std::vector<std::string> paths = {"System", "SETUP.EXE", "tool.exe ", "C:\\Other\\tool.exe"};
+    std::vector<std::string> ids = {"0", "10", "11", "12"};
+    OsMajor = 5;
+    OsMinor = 2;
+    MatchProcesses("C:\\App\\setup.exe", false, paths, ids);
+    EXPECT_EQ(MatchedProcessCount, 0);
+    MatchProcesses("C:\\App\\tool.exe", false, paths, ids);
+    EXPECT_EQ(MatchedProcessIds, std::vector<std::uint32_t>{11});
+    OsMajor = 6;
+    MatchedProcessIds.clear();
+    MatchedProcessCount = 0;
+    MatchProcesses("C:\\App\\tool.exe", false, paths, ids);
+    EXPECT_EQ(MatchedProcessCount, 0);
+    MatchProcesses("\\TOOL.EXE", true, paths, ids);
+    EXPECT_EQ(MatchedProcessIds, std::vector<std::uint32_t>{12});
+}
+
+TEST_F(Programs, ListingMethodsByPlatform) {
+    machine.processes = {{0, ""}, {4, "C:\\Windows\\System32\\smss.exe"}, {9, ""}};
+    std::vector<std::string> paths, ids;
+    EXPECT_TRUE(ListProcesses(paths, ids, 1, 4, 10, false));   // Windows 9x: names, every entry
+    EXPECT_EQ(paths, (std::vector<std::string>{"", "smss.exe", ""}));
+    EXPECT_TRUE(ListProcesses(paths, ids, 2, 10, 0, true));   // full paths only
+    EXPECT_EQ(paths, std::vector<std::string>{"C:\\Windows\\System32\\smss.exe"});
+    EXPECT_EQ(ids, std::vector<std::string>{"4"});
+    EXPECT_EQ(machine.privilegeChanges, (std::vector<std::string>{"+SeDebugPrivilege", "-SeDebugPrivilege"}));
+    EXPECT_FALSE(ListProcesses(paths, ids, 3, 10, 0, true));
+}
+
+TEST_F(Programs, ShellStartsUseTheProgramsFolderAndTheConsoleRule) {
+    machine.exeTypes["C:\\Tools\\con.exe"] = 0x4550;
+    EXPECT_TRUE(ShellExecuteAndWait("C:\\Tools\\con.exe", "/x", "", true, true, 999));
+    EXPECT_TRUE(ShellExecuteAndWait("C:\\Tools\\gui.exe", "", "D:\\Work", false, false, 999));
+    ASSERT_EQ(machine.started.size(), 2u);
+    EXPECT_EQ(machine.started[0].verb, "runas");
+    EXPECT_EQ(machine.started[0].folder, "C:\\Tools");
+    EXPECT_EQ(machine.started[0].show, SW_HIDE_);
+    EXPECT_EQ(LastExitCode, 7u);
+    EXPECT_EQ(machine.started[1].verb, "open");
+    EXPECT_EQ(machine.started[1].folder, "D:\\Work");
+    EXPECT_EQ(machine.started[1].show, SW_SHOWNORMAL_);
+
+    MatchedProcessPaths = {"C:\\App Dir\\a.exe"};
+    EXPECT_TRUE(RestartMatchedPrograms());
+    EXPECT_EQ(machine.started.back().commandLine, "\"C:\\App Dir\\a.exe\"");
+}
+
+// ---- COM registration ----
+
+TEST_F(Programs, ServersAreRegisteredInProcessOrThroughRegsvr32) {
+    RunningUnderWow64 = false;
+    machine.putFile("C:\\App Dir\\srv.dll", "MZ");
+    machine.putFile("C:\\App Dir\\hidden.dll", "MZ");
+    machine.setFileAttributes("C:\\App Dir\\hidden.dll", ATTR_HIDDEN);
+    machine.serverAnswers["C:\\App Dir\\srv.dll"] = false;   // the entry did not finish in time
+    EXPECT_FALSE(UnregisterServerInProcess("C:\\App Dir\\srv.dll"));
+    EXPECT_FALSE(RegisterServerInProcess("C:\\App Dir\\hidden.dll"));
+    ASSERT_EQ(machine.registrations.size(), 1u);
+    EXPECT_TRUE(machine.registrations[0].unregister);
+
+    EXPECT_FALSE(UnregisterWithRegsvr32(SystemFolder, "C:\\App Dir\\srv.dll"));   // no regsvr32.exe
+    machine.putFile("C:\\Windows\\System32\\regsvr32.exe", "MZ");
+    machine.onStart = [](const std::string&) { return 0u; };
+    EXPECT_TRUE(UnregisterWithRegsvr32(SystemFolder, "C:\\App Dir\\srv.dll"));
+    EXPECT_EQ(machine.started.back().commandLine,
+              "\"C:\\Windows\\System32\\regsvr32.exe\" /u /s \"C:\\App Dir\\srv.dll\"");
+    machine.onStart = [](const std::string&) { return 5u; };
+    EXPECT_FALSE(RegisterWithRegsvr32(SystemFolder, "C:\\App Dir\\srv.dll"));
+}
+
+TEST_F(Programs, RedirectionSwitchIsMirrored) {
+    EXPECT_EQ(DisableRedirection(), 1);
+    EXPECT_TRUE(RedirectionOff);
+    EXPECT_EQ(RevertRedirection(), 1);
+    EXPECT_FALSE(RedirectionOff);
+    EXPECT_EQ(machine.redirectionSwitches, 2);
+}
+
+}  // namespace

@@ -1,0 +1,243 @@
+// Registry primitives and the four registry steps on the fake machine.
+#include <gtest/gtest.h>
+
+#include "uninstaller/definition.h"
+#include "uninstaller/fake/fake_machine.h"
+#include "uninstaller/registry.h"
+#include "uninstaller/state.h"
+
+using namespace unin;
+
+namespace {
+
+class Registry : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetUninstallerState();
+        UseRegistryView32();
+    }
+    bool keyIn(RegView view, const std::string& key, RegRoot root = HKEY_LOCAL_MACHINE_) {
+        return machine.regOpenKey(root, key, view) == 0;
+    }
+    RegValue value(RegView view, const std::string& key, const std::string& name) {
+        RegValue v;
+        v.type = 0;
+        machine.regQueryValue(HKEY_LOCAL_MACHINE_, key, name, view, v);
+        return v;
+    }
+    void setText(RegView view, const std::string& key, const std::string& name, const std::string& text) {
+        machine.regCreateKey(HKEY_LOCAL_MACHINE_, key, view);
+        RegValue v;
+        v.data = text;
+        machine.regSetValue(HKEY_LOCAL_MACHINE_, key, name, view, v);
+    }
+    FakeMachine machine;
+};
+
+TEST_F(Registry, ViewsFollowTheProductsMode) {
+    struct Case {
+        int mode;
+        RegView byMode, forProduct;
+    } cases[] = {{0, RegView::View32, RegView::View32},
+                 {1, RegView::View64, RegView::View64},
+                 {2, RegView::View32, RegView::View64}};
+    for (const Case& c : cases) {
+        Mode64Bit = c.mode;
+        SetRegistryViewByMode();
+        EXPECT_EQ(CurrentRegView(), c.byMode) << c.mode;
+        EXPECT_EQ(RegWriteAccess, c.byMode == RegView::View64 ? 0x13F : 0x3F);
+        SetRegistryViewForProduct();
+        EXPECT_EQ(CurrentRegView(), c.forProduct) << c.mode;
+        EXPECT_EQ(RegReadAccess, c.forProduct == RegView::View64 ? 0x20119 : 0x20019);
+    }
+}
+
+TEST_F(Registry, TextWithTwoPercentSignsIsWrittenExpandable) {
+    struct Case {
+        const char* data;
+        std::uint32_t type;
+    } cases[] = {{"%SystemRoot%\\x.exe", REG_EXPAND_SZ_}, {"100%", REG_SZ_}, {"plain", REG_SZ_}, {"%%", REG_EXPAND_SZ_}};
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", RegView::View32);
+    for (const Case& c : cases) {
+        std::uint32_t type = REG_SZ_;
+        EXPECT_EQ(WriteRegValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "V", RegData::ofText(c.data), type), 0);
+        EXPECT_EQ(type, c.type) << c.data;
+        RegValue v = value(RegView::View32, "SOFTWARE\\X", "V");
+        EXPECT_EQ(v.type, c.type);
+        EXPECT_EQ(v.data, c.data);
+    }
+    // The key must exist.
+    std::uint32_t type = REG_SZ_;
+    EXPECT_NE(WriteRegValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Missing", "V", RegData::ofText("x"), type), 0);
+}
+
+TEST_F(Registry, ReadingTextsNumbersAndOtherTypes) {
+    setText(RegView::View32, "SOFTWARE\\X", "S", "hello");
+    RegValue d;
+    d.type = REG_DWORD_;
+    d.dword = 0xFFFFFFFFu;
+    machine.regSetValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "D", RegView::View32, d);
+    RegValue b;
+    b.type = REG_BINARY_;
+    b.data = "ab";
+    machine.regSetValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "B", RegView::View32, b);
+
+    ReadRegValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "S");
+    EXPECT_EQ(RegReadStatus, 0);
+    EXPECT_EQ(RegValueRead.asText(), "hello");
+    ReadRegValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "D");
+    EXPECT_EQ(RegValueRead.asText(), "-1");
+    ReadRegValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "B");
+    EXPECT_EQ(RegReadStatus, -1);
+    EXPECT_EQ(RegValueRead.asText(), "-1");   // left as it was
+    ReadRegValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "None");
+    EXPECT_EQ(RegReadStatus, ERROR_FILE_NOT_FOUND_);
+    EXPECT_TRUE(RegValueExists(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "S"));
+    EXPECT_FALSE(RegValueExists(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "None"));
+    EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X"));
+    UseRegistryView64();
+    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X"));
+}
+
+TEST_F(Registry, EntryRootsAndTheClassesFlag) {
+    struct Case {
+        const char* path;
+        RegRoot root;
+        const char* rest;
+        bool classes;
+    } cases[] = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\A", HKEY_LOCAL_MACHINE_, "SOFTWARE\\A", false},
+                 {"hkey_current_user\\Software\\B", HKEY_CURRENT_USER_, "Software\\B", false},
+                 {"HKEY_CLASSES_ROOT\\.abc", HKEY_CLASSES_ROOT_, ".abc", true},
+                 {"HKEY_USERS\\.DEFAULT\\X", HKEY_USERS_, ".DEFAULT\\X", false},
+                 {"SOFTWARE\\NoRoot", HKEY_LOCAL_MACHINE_, "SOFTWARE\\NoRoot", false}};
+    for (const Case& c : cases) {
+        ClassesChanged = false;
+        std::string path = c.path;
+        EXPECT_EQ(ResolveEntryRoot(path), c.root) << c.path;
+        EXPECT_EQ(path, c.rest);
+        EXPECT_EQ(ClassesChanged, c.classes);
+    }
+}
+
+TEST_F(Registry, DeleteKeysGoesLastEntryFirst) {
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Maker\\Tool", RegView::View32);
+    DeleteKeyList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker", 0}, {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Tool", 0}};
+    DeleteRegistryKeys();
+    EXPECT_FALSE(keyIn(RegView::View32, "SOFTWARE\\Maker\\Tool"));
+    EXPECT_FALSE(keyIn(RegView::View32, "SOFTWARE\\Maker"));
+    EXPECT_TRUE(keyIn(RegView::View32, "SOFTWARE"));
+}
+
+TEST_F(Registry, NoRegistrySwitchStillRemovesTheProductsUninstallEntry) {
+    const std::string product = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\Tool";
+    const std::string mixed = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other";
+    Mode64Bit = 2;
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, product, RegView::View64);
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, mixed, RegView::View32);
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Maker", RegView::View32);
+    setText(RegView::View32, "SOFTWARE\\Keep", "Old", "x");
+    DeleteKeyList = {{"HKEY_LOCAL_MACHINE\\" + product, 0}, {"HKEY_LOCAL_MACHINE\\" + mixed, 0},
+                     {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker", 0}};
+    CreateKeyList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Made", 0}};
+    SetValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Keep", "New", "1", "STRING", NoConditionMarker, "", 0, 0}};
+    DeleteValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Keep", "Old", 0}};
+    UninstQuestion.NOREGISTRYPROCESS = true;
+    RunRegistrySteps();
+    EXPECT_FALSE(keyIn(RegView::View64, product));
+    EXPECT_TRUE(keyIn(RegView::View32, mixed));   // spelled otherwise: an ordinary key
+    EXPECT_TRUE(keyIn(RegView::View32, "SOFTWARE\\Maker"));
+    EXPECT_FALSE(keyIn(RegView::View32, "SOFTWARE\\Made"));
+    EXPECT_EQ(value(RegView::View32, "SOFTWARE\\Keep", "New").type, 0u);
+    EXPECT_EQ(value(RegView::View32, "SOFTWARE\\Keep", "Old").data, "x");
+}
+
+TEST_F(Registry, WithoutTheSwitchEveryStepRunsInTheEntrysView) {
+    const std::string product = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\Tool";
+    Mode64Bit = 2;
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, product, RegView::View64);
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, product, RegView::View32);
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Maker", RegView::View32);
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Maker", RegView::View64);
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Wide", RegView::View64);
+    setText(RegView::View64, "SOFTWARE\\Keep", "Old", "x");
+    DeleteKeyList = {{"HKEY_LOCAL_MACHINE\\" + product, 0}, {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker", 0},
+                     {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Wide", 64}};
+    CreateKeyList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Made", 64}};
+    DeleteValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Keep", "Old", 64}};
+    RunRegistrySteps();
+    // Mode 2: entries without a marker in the 32-bit view, the product's entry in the 64-bit one.
+    EXPECT_FALSE(keyIn(RegView::View64, product));
+    EXPECT_TRUE(keyIn(RegView::View32, product));
+    EXPECT_FALSE(keyIn(RegView::View32, "SOFTWARE\\Maker"));
+    EXPECT_TRUE(keyIn(RegView::View64, "SOFTWARE\\Maker"));
+    EXPECT_FALSE(keyIn(RegView::View64, "SOFTWARE\\Wide"));
+    EXPECT_TRUE(keyIn(RegView::View64, "SOFTWARE\\Made"));
+    EXPECT_EQ(value(RegView::View64, "SOFTWARE\\Keep", "Old").type, 0u);
+    EXPECT_EQ(CurrentRegView(), RegView::View32);   // back to the view by mode
+}
+
+TEST_F(Registry, ConditionalValuesAreWrittenOnlyOverAMatchingValue) {
+    setText(RegView::View32, "SOFTWARE\\C", "Match", "OldFile.Document");
+    setText(RegView::View32, "SOFTWARE\\C", "Other", "Something");
+    RegValue d;
+    d.type = REG_DWORD_;
+    d.dword = 150;
+    machine.regSetValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\C", "Num", RegView::View32, d);
+    SetValueList = {
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\C", "Match", "new", "STRING", "OldFile", "", 0, 0},
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\C", "Other", "new", "STRING", "OldFile", "", 0, 0},
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\C", "Absent", "new", "STRING", "OldFile", "", 0, 0},
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\C", "Num", "7.6", "DWORD", "15", "", 0, 0},
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\C", "Odd", "x", "BINARY", NoConditionMarker, "", 0, 0},
+    };
+    SetRegistryValues();
+    EXPECT_EQ(value(RegView::View32, "SOFTWARE\\C", "Match").data, "new");
+    EXPECT_EQ(value(RegView::View32, "SOFTWARE\\C", "Other").data, "Something");
+    EXPECT_EQ(value(RegView::View32, "SOFTWARE\\C", "Absent").type, 0u);
+    RegValue n = value(RegView::View32, "SOFTWARE\\C", "Num");
+    EXPECT_EQ(n.type, REG_DWORD_);
+    EXPECT_EQ(n.dword, 8u);   // "150" holds "15"; 7.6 rounds to 8
+    EXPECT_EQ(value(RegView::View32, "SOFTWARE\\C", "Odd").type, 0u);
+}
+
+TEST_F(Registry, DataFromASourceFileLine) {
+    machine.putFile("C:\\src\\three.txt", "first\r\n  second  \r\nthird\r\n");
+    machine.putFile("C:\\src\\empty.txt", "");
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\F", RegView::View32);
+    SetValueList = {
+        {"SOFTWARE\\F", "Two", "dflt", "STRING", NoConditionMarker, "C:\\src\\three.txt", 2, 0},
+        {"SOFTWARE\\F", "Five", "dflt", "STRING", NoConditionMarker, "C:\\src\\three.txt", 5, 0},
+        {"SOFTWARE\\F", "Empty", "dflt", "STRING", NoConditionMarker, "C:\\src\\empty.txt", 1, 0},
+        {"SOFTWARE\\F", "Missing", "dflt", "STRING", NoConditionMarker, "C:\\src\\none.txt", 1, 0},
+    };
+    SetRegistryValues();
+    EXPECT_EQ(value(RegView::View32, "SOFTWARE\\F", "Two").data, "second");
+    EXPECT_EQ(value(RegView::View32, "SOFTWARE\\F", "Five").data, "third");
+    EXPECT_EQ(value(RegView::View32, "SOFTWARE\\F", "Empty").data, "");
+    EXPECT_EQ(value(RegView::View32, "SOFTWARE\\F", "Missing").data, "dflt");
+}
+
+TEST_F(Registry, TheLoggedOnUsersHiveIsReachedWhileActingAsThatUser) {
+    int begun = 0, ended = 0;
+    ActAsUser.begin = [&] {
+        ++begun;
+        ActingAsUser = true;
+    };
+    ActAsUser.end = [&] {
+        ++ended;
+        ActingAsUser = false;
+    };
+    ActForLoggedOnUser = true;
+    CreateRegKey("Software\\U", HKEY_CURRENT_USER_);   // the hive cannot be opened: the own HKCU
+    EXPECT_EQ(machine.regOpenKey(HKEY_CURRENT_USER_, "Software\\U", RegView::View32), 0);
+    CreateRegKey("SOFTWARE\\M", HKEY_LOCAL_MACHINE_);
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(ended, 1);
+    // Acting already begun elsewhere still ends with the operation.
+    ActingAsUser = true;
+    RegKeyExists(HKEY_CURRENT_USER_, "Software\\U");
+    EXPECT_EQ(begun, 1);
+    EXPECT_EQ(ended, 2);
+}
+
+}  // namespace

@@ -1,0 +1,272 @@
+// The roles of the uninstaller process, run on the fake machine.
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "uninstaller/definition.h"
+#include "uninstaller/fake/fake_machine.h"
+#include "uninstaller/osinfo.h"
+#include "uninstaller/start.h"
+#include "uninstaller/state.h"
+
+using namespace unin;
+
+namespace {
+
+const char* Definition =
+    "<PROGRAMINFO>\r\nNAME: Tool\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\nC:\\App\\a.exe\r\n</UNINSTALLFILES>\r\n";
+
+class Start : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetUninstallerState();
+        Seams = StartSeams{};
+    }
+    void TearDown() override { Seams = StartSeams{}; }
+
+    // Runs Main; the exit code when it ended the program.
+    std::optional<int> runMain(const std::string& commandLine) {
+        machine.cmdLine = commandLine;
+        try {
+            Main();
+        } catch (const ProgramEnded& e) {
+            return e.code;
+        }
+        return std::nullopt;
+    }
+
+    FakeMachine machine;
+    const std::string tempCopy = "C:\\Windows\\Temp\\QVLUninstall.exe";
+};
+
+TEST_F(Start, FirstStageCopiesItselfAndStartsTheCopy) {
+    machine.putFile("C:\\App\\def.dat", Definition);
+    EXPECT_EQ(runMain("C:\\App\\def.dat"), 0);
+    EXPECT_EQ(machine.fileText(tempCopy), "MZ fake uninstaller");
+    ASSERT_EQ(machine.started.size(), 1u);
+    EXPECT_EQ(machine.started[0].verb, "");
+    // The program's path is quoted; the switch marking the second stage follows.
+    EXPECT_EQ(machine.started[0].commandLine, "\"" + tempCopy + "\" C:\\App\\def.dat /PP");
+    EXPECT_EQ(machine.currentFolder, "C:\\Windows\\Temp");
+    EXPECT_TRUE(FirstStage);
+    EXPECT_EQ(ProductName, " Tool");
+    EXPECT_TRUE(machine.mutexes.empty());
+}
+
+TEST_F(Start, SilentFirstStageEndsWithTheSecondStagesExitCode) {
+    machine.putFile("C:\\App\\def.dat", Definition);
+    machine.nextExitCode = 2;
+    EXPECT_EQ(runMain("C:\\App\\def.dat /SILENT"), 2);
+    ASSERT_EQ(machine.started.size(), 1u);
+    EXPECT_EQ(machine.started[0].commandLine, "\"" + tempCopy + "\" C:\\App\\def.dat /SILENT /PP");
+}
+
+TEST_F(Start, CrashedSecondStageIsAFailure) {
+    machine.putFile("C:\\App\\def.dat", Definition);
+    machine.nextExitCode = 0xC0000005u;
+    EXPECT_EQ(runMain("C:\\App\\def.dat /SILENT"), 2);
+}
+
+TEST_F(Start, SilentRunWithABrokenDefinitionEndsWithTwo) {
+    EXPECT_EQ(runMain("C:\\App\\missing.dat /SILENT"), 2);
+    EXPECT_TRUE(machine.started.empty());
+    EXPECT_TRUE(machine.notices.empty());
+
+    ResetUninstallerState();
+    machine.putFile("C:\\App\\def.dat", "<PROGRAMINFO>\r\nNAME:x\r\n</PROGRAMINFO>\r\n");
+    EXPECT_EQ(runMain("C:\\App\\def.dat /QUIET"), 2);
+    ASSERT_EQ(machine.notices.size(), 1u);
+    EXPECT_EQ(machine.notices[0].text, DefinitionIncompleteText);
+    EXPECT_TRUE(machine.started.empty());
+}
+
+TEST_F(Start, InteractiveRunWithABrokenDefinitionEndsWithZero) {
+    EXPECT_EQ(runMain("C:\\App\\missing.dat"), 0);
+    ASSERT_EQ(machine.notices.size(), 1u);
+    EXPECT_EQ(machine.notices[0].text, DefinitionNotAccessedText);
+}
+
+TEST_F(Start, DefinitionBesideTheProgramWithoutArguments) {
+    machine.putFile("C:\\Program Files\\Product\\qvlun.dat", Definition);
+    EXPECT_EQ(runMain(""), 0);
+    EXPECT_EQ(UninstQuestion.UninstallSettingsFile, "C:\\Program Files\\Product\\qvlun.dat");
+    ASSERT_EQ(machine.started.size(), 1u);
+    EXPECT_EQ(machine.started[0].commandLine,
+              "\"" + tempCopy + "\" C:\\Program Files\\Product\\qvlun.dat  /PP");
+}
+
+TEST_F(Start, HelpSwitchWithoutADefinitionShowsTheNotice) {
+    EXPECT_EQ(runMain("/?"), 0);
+    EXPECT_TRUE(machine.messageBoxes.empty());
+    ASSERT_EQ(machine.notices.size(), 1u);
+    EXPECT_EQ(machine.notices[0].caption, "QVL Setup v7.7 Uninstall Module");
+    EXPECT_EQ(machine.notices[0].text,
+              "QVL Setup Uninstall Module.  Do NOT delete this program as it is most likely used by one or "
+              "more programs on your computer for uninstall functionality.");
+    // The program removes itself at the next restart.
+    ASSERT_EQ(machine.restartOps.size(), 1u);
+    EXPECT_EQ(machine.restartOps[0].source, "C:\\Program Files\\Product\\QVLUninstall.exe");
+    EXPECT_EQ(machine.restartOps[0].target, "");
+    EXPECT_TRUE(machine.started.empty());
+}
+
+TEST_F(Start, SelfDeletionWaitsForThePendingRegistrationList) {
+    machine.putFile("C:\\Program Files\\Product\\QVLregisf-QVLUninstall.dat", "C:\\x.dll\r\n");
+    EXPECT_EQ(runMain("/?"), 0);
+    EXPECT_TRUE(machine.restartOps.empty());
+}
+
+TEST_F(Start, HelpBox) {
+    machine.putFile("C:\\App\\def.dat", Definition);
+    EXPECT_EQ(runMain("C:\\App\\def.dat /HELP"), 0);
+    ASSERT_EQ(machine.messageBoxes.size(), 1u);
+    EXPECT_EQ(machine.messageBoxes[0].caption, "Uninstaller Command-Line Help");
+    const std::string& text = machine.messageBoxes[0].text;
+    EXPECT_EQ(text.rfind("This uninstaller was created with QVL Setup 7.7 (", 0), 0u);
+    EXPECT_NE(text.find(") and is used to uninstall  Tool and any related updates.\r\n\r\nCommand-line switches:"
+                        "\r\n\r\n/SILENT, /QUIET, or /AUTO - "),
+              std::string::npos);
+    EXPECT_NE(text.find("required\r\n/NR - Do not process any registry instructions"), std::string::npos);
+    EXPECT_TRUE(machine.started.empty());
+}
+
+TEST_F(Start, ElevatedStartWhenAdministratorRightsAreMissing) {
+    machine.putFile("C:\\App\\def.dat",
+                    "<PROGRAMINFO>\r\nADMINREQ:1\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\nC:\\a\r\n</UNINSTALLFILES>\r\n");
+    machine.adminMember = 0;
+    machine.nextExitCode = 2;
+    EXPECT_EQ(runMain("C:\\App\\def.dat"), 2);
+    ASSERT_EQ(machine.started.size(), 1u);
+    EXPECT_EQ(machine.started[0].verb, "runas");
+    EXPECT_EQ(machine.started[0].commandLine, tempCopy);
+    EXPECT_EQ(machine.started[0].parameters, "C:\\App\\def.dat /PP");
+    EXPECT_EQ(machine.started[0].folder, "C:\\Windows\\Temp");
+}
+
+TEST_F(Start, NoElevationForAnElevatedAdministratorOnWindows7) {
+    machine.putFile("C:\\App\\def.dat",
+                    "<PROGRAMINFO>\r\nADMINREQ:1\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\nC:\\a\r\n</UNINSTALLFILES>\r\n");
+    machine.version = {6, 1, 7601, 2, 1};
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
+                         RegView::View32);
+    RegValue lua;
+    lua.type = REG_DWORD_;
+    lua.dword = 1;
+    machine.regSetValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
+                        "EnableLUA", RegView::View32, lua);
+    EXPECT_EQ(runMain("C:\\App\\def.dat"), 0);
+    EXPECT_EQ(GetUacState(), 4);
+    ASSERT_EQ(machine.started.size(), 1u);
+    EXPECT_EQ(machine.started[0].verb, "");
+}
+
+TEST_F(Start, FailedCopyEndsTheFirstStage) {
+    machine.temp = "C:\\NoSuchTemp\\";
+    machine.putFile("C:\\App\\def.dat", Definition);
+    EXPECT_EQ(runMain("C:\\App\\def.dat /SILENT"), 0);
+    EXPECT_TRUE(machine.started.empty());
+}
+
+TEST_F(Start, SecondStage) {
+    machine.exePath = tempCopy;
+    machine.putFile(tempCopy, "MZ");
+    machine.putFile("C:\\App\\def.dat", Definition);
+    bool checks = false, sequence = false;
+    Seams.preUninstallChecks = [&] { checks = true; };
+    Seams.runSequence = [&] { sequence = true; };
+    EXPECT_EQ(runMain("C:\\App\\def.dat /SILENT /PP"), 0);
+    EXPECT_EQ(machine.mutexes, std::vector<std::string>{"QVLUNINSTALL"});
+    EXPECT_EQ(machine.mutexesReleased, 1);
+    EXPECT_GE(machine.slept, 3000u);
+    EXPECT_TRUE(checks);
+    EXPECT_TRUE(sequence);
+    EXPECT_FALSE(FirstStage);
+    EXPECT_EQ(UninstallCommandLine, "C:\\App\\def.dat /SILENT /PP");
+    EXPECT_TRUE(machine.started.empty());
+}
+
+TEST_F(Start, SecondStageStartedByAnotherUninstall) {
+    machine.exePath = tempCopy;
+    machine.putFile(tempCopy, "MZ");
+    machine.putFile("C:\\App\\def.dat", Definition);
+    EXPECT_EQ(runMain("C:\\App\\def.dat /SILENT /RUNFROMUN /PP"), 0);
+    EXPECT_TRUE(machine.mutexes.empty());
+    EXPECT_LT(machine.slept, 3000u);
+}
+
+TEST_F(Start, InteractiveSecondStageShowsTheWindow) {
+    machine.exePath = tempCopy;
+    machine.putFile(tempCopy, "MZ");
+    machine.putFile("C:\\App\\def.dat", Definition);
+    bool shown = false;
+    Seams.showQuestion = [&] { shown = true; };
+    EXPECT_EQ(runMain("C:\\App\\def.dat /PP"), std::nullopt);
+    EXPECT_TRUE(shown);
+
+    ResetUninstallerState();
+    machine.putFile("C:\\App\\def.dat",
+                    std::string(Definition) + "<MISCELLANEOUS>\r\nADDEDAUTORUNUNINSTALLTO:C:\\P\\qvlun.dat\r\n"
+                                              "</MISCELLANEOUS>\r\n");
+    shown = false;
+    Seams.patchOrderRefuses = [] {
+        UninstQuestion.TheCaptionLine = "refused";
+        return true;
+    };
+    EXPECT_EQ(runMain("C:\\App\\def.dat /PP"), 0);
+    EXPECT_FALSE(shown);
+    EXPECT_EQ(machine.notices.back().text, "refused");
+    EXPECT_EQ(machine.fileAttributes("C:\\App\\def.dat") & (ATTR_HIDDEN | ATTR_READONLY),
+              ATTR_HIDDEN | ATTR_READONLY);
+}
+
+TEST_F(Start, AccessRightsHelperOnlyWhenBundled) {
+    machine.putFile("C:\\Windows\\Temp\\QVL-SetACL.exe", "stale");
+    EXPECT_EQ(runMain("/GETSETACL"), 0);
+    EXPECT_FALSE(machine.exists("C:\\Windows\\Temp\\QVL-SetACL.exe"));
+    EXPECT_FALSE(WriteAclHelper());
+    EXPECT_FALSE(machine.exists("C:\\Windows\\Temp\\QVL-SetACL.exe"));
+
+    machine.resources[{10, 10}] = "MZ helper";
+    EXPECT_TRUE(WriteAclHelper());
+    EXPECT_EQ(machine.fileText("C:\\Windows\\Temp\\QVL-SetACL.exe"), "MZ helper");
+}
+
+TEST_F(Start, RegistrationAfterARestart) {
+    machine.exePath = tempCopy;
+    machine.putFile(tempCopy, "MZ");
+    machine.putFile("C:\\Windows\\System32\\regsvr32.exe", "MZ");
+    machine.putFile("C:\\Windows\\SysWOW64\\regsvr32.exe", "MZ");
+    machine.createFolder("C:\\App");
+    machine.createFolder("C:\\App\\Empty");
+    machine.putFile("C:\\App\\QVLregisf-QVLUninstall.dat",
+                    "DELETE:C:\\App\\Empty\r\n\r\nC:\\App\\my server.dll<64BIT>\r\nC:\\App\\old.dll <NOREG>\r\n"
+                    "C:\\App\\x86.dll <YESREG>\r\n");
+    DetectOsVersion();
+    EXPECT_EQ(runMain("/PROCUN /PROCREG:C:\\App"), 0);
+    EXPECT_FALSE(machine.exists("C:\\App\\Empty"));
+    EXPECT_FALSE(machine.exists("C:\\App\\QVLregisf-QVLUninstall.dat"));
+    ASSERT_EQ(machine.started.size(), 2u);
+    EXPECT_EQ(machine.started[0].commandLine,
+              "\"C:\\Windows\\System32\\regsvr32.exe\" /s \"C:\\App\\my server.dll\"");
+    // A 32-bit server goes through the 32-bit regsvr32 of a 64-bit Windows.
+    EXPECT_EQ(machine.started[1].commandLine, "\"C:\\Windows\\SysWOW64\\regsvr32.exe\" /s \"C:\\App\\x86.dll\"");
+    // Running from Temp: the copy goes at the next restart.
+    ASSERT_EQ(machine.restartOps.size(), 1u);
+    EXPECT_EQ(machine.restartOps[0].source, tempCopy);
+}
+
+TEST_F(Start, ExtraCopy) {
+    machine.exePath = "C:\\App\\QVLEXTRAPROC.exe";
+    machine.putFile(machine.exePath, "MZ");
+    machine.putFile("C:\\App\\def.dat", Definition);
+    EXPECT_EQ(runMain("C:\\App\\def.dat /SILENT"), 0);
+    EXPECT_TRUE(machine.started.empty());
+
+    machine.putFile("C:\\App\\QVLregisf.dat", "C:\\App\\a.dll <NOREG>\r\n");
+    EXPECT_EQ(runMain("/PROCREG:C:\\App"), 0);
+    EXPECT_FALSE(machine.exists("C:\\App\\QVLregisf.dat"));
+    ASSERT_EQ(machine.restartOps.size(), 1u);
+    EXPECT_EQ(machine.restartOps[0].source, "C:\\App\\QVLEXTRAPROC.exe");
+}
+
+}  // namespace

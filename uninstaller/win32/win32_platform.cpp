@@ -1,0 +1,614 @@
+#include "uninstaller/win32/win32_platform.h"
+
+#include <windows.h>
+
+#include <cstring>
+#include <commctrl.h>
+#include <shellapi.h>
+#include <shlobj.h>
+#include <tlhelp32.h>
+
+#include "uninstaller/text.h"
+
+namespace unin {
+
+namespace {
+
+HKEY rootKey(RegRoot root) { return reinterpret_cast<HKEY>(static_cast<ULONG_PTR>(root)); }
+REGSAM viewFlag(RegView view) { return view == RegView::View64 ? KEY_WOW64_64KEY : KEY_WOW64_32KEY; }
+
+struct KeyHolder {
+    HKEY key = nullptr;
+    ~KeyHolder() {
+        if (key) RegCloseKey(key);
+    }
+};
+
+long openKey(RegRoot root, const std::string& subkey, RegView view, REGSAM access, KeyHolder& k) {
+    return RegOpenKeyExA(rootKey(root), subkey.c_str(), 0, access | viewFlag(view), &k.key);
+}
+
+// A system library loaded by its full path in the system folder: the uninstaller
+// runs elevated from the temporary folder, where a library of the same name must
+// not be picked up.
+HMODULE loadSystemLibrary(const char* name) {
+    char dir[MAX_PATH + 1] = {};
+    UINT n = GetSystemDirectoryA(dir, MAX_PATH);
+    if (n == 0 || n > MAX_PATH) return nullptr;
+    std::string path = std::string(dir) + "\\" + name;
+    return LoadLibraryA(path.c_str());
+}
+
+// A text buffer filled by a call, cut at its first NUL.
+template <typename F>
+std::string textFrom(DWORD size, F call) {
+    std::string buf(size + 1, '\0');
+    call(buf.data(), size);
+    return TrimAtNull(buf);
+}
+
+}  // namespace
+
+// ---- registry ----
+
+long Win32Platform::regCreateKey(RegRoot root, const std::string& subkey, RegView view) {
+    KeyHolder k;
+    return RegCreateKeyExA(rootKey(root), subkey.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+                           KEY_WRITE | viewFlag(view), nullptr, &k.key, nullptr);
+}
+
+long Win32Platform::regOpenKey(RegRoot root, const std::string& subkey, RegView view) {
+    KeyHolder k;
+    return openKey(root, subkey, view, KEY_READ, k);
+}
+
+long Win32Platform::regQueryValue(RegRoot root, const std::string& subkey, const std::string& name,
+                                  RegView view, RegValue& out) {
+    KeyHolder k;
+    if (long rc = openKey(root, subkey, view, KEY_READ, k)) return rc;
+    DWORD type = 0, size = 0;
+    if (long rc = RegQueryValueExA(k.key, name.c_str(), nullptr, &type, nullptr, &size)) return rc;
+    std::string data(size, '\0');
+    if (long rc = RegQueryValueExA(k.key, name.c_str(), nullptr, &type,
+                                   reinterpret_cast<BYTE*>(data.data()), &size))
+        return rc;
+    data.resize(size);
+    out = RegValue{};
+    out.type = type;
+    if (type == REG_DWORD && size >= 4) {
+        std::memcpy(&out.dword, data.data(), 4);
+    } else if (type == REG_SZ || type == REG_EXPAND_SZ) {
+        out.data = TrimAtNull(data);
+    } else {
+        out.data = data;
+    }
+    return 0;
+}
+
+long Win32Platform::regSetValue(RegRoot root, const std::string& subkey, const std::string& name,
+                                RegView view, const RegValue& value) {
+    KeyHolder k;
+    if (long rc = openKey(root, subkey, view, KEY_WRITE, k)) return rc;
+    if (value.type == REG_DWORD) {
+        DWORD d = value.dword;
+        return RegSetValueExA(k.key, name.c_str(), 0, REG_DWORD, reinterpret_cast<const BYTE*>(&d), 4);
+    }
+    std::string data = value.data;
+    if (value.type == REG_SZ || value.type == REG_EXPAND_SZ) data.push_back('\0');
+    return RegSetValueExA(k.key, name.c_str(), 0, value.type, reinterpret_cast<const BYTE*>(data.data()),
+                          static_cast<DWORD>(data.size()));
+}
+
+long Win32Platform::regDeleteValue(RegRoot root, const std::string& subkey, const std::string& name,
+                                   RegView view) {
+    KeyHolder k;
+    if (long rc = openKey(root, subkey, view, KEY_WRITE, k)) return rc;
+    return RegDeleteValueA(k.key, name.c_str());
+}
+
+long Win32Platform::regDeleteKey(RegRoot root, const std::string& parent, const std::string& name,
+                                 RegView view) {
+    KeyHolder k;
+    if (long rc = openKey(root, parent, view, KEY_WRITE, k)) return rc;
+    return RegDeleteKeyExA(k.key, name.c_str(), viewFlag(view), 0);
+}
+
+long Win32Platform::regEnumKeys(RegRoot root, const std::string& subkey, RegView view,
+                                std::vector<std::string>& names) {
+    KeyHolder k;
+    if (long rc = openKey(root, subkey, view, KEY_READ, k)) return rc;
+    names.clear();
+    for (DWORD i = 0;; ++i) {
+        char buf[256];
+        DWORD len = sizeof buf;
+        long rc = RegEnumKeyExA(k.key, i, buf, &len, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) return 0;
+        if (rc) return rc;
+        names.emplace_back(buf, len);
+    }
+}
+
+long Win32Platform::regEnumValues(RegRoot root, const std::string& subkey, RegView view,
+                                  std::vector<std::string>& names) {
+    KeyHolder k;
+    if (long rc = openKey(root, subkey, view, KEY_READ, k)) return rc;
+    names.clear();
+    for (DWORD i = 0;; ++i) {
+        char buf[16384];
+        DWORD len = sizeof buf;
+        long rc = RegEnumValueA(k.key, i, buf, &len, nullptr, nullptr, nullptr, nullptr);
+        if (rc == ERROR_NO_MORE_ITEMS) return 0;
+        if (rc) return rc;
+        names.emplace_back(buf, len);
+    }
+}
+
+// ---- files ----
+
+std::uint32_t Win32Platform::fileAttributes(const std::string& path) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) fileError_ = static_cast<long>(GetLastError());
+    return a;
+}
+
+bool Win32Platform::setFileAttributes(const std::string& path, std::uint32_t attributes) {
+    if (SetFileAttributesA(path.c_str(), attributes)) return true;
+    fileError_ = static_cast<long>(GetLastError());
+    return false;
+}
+
+bool Win32Platform::findFiles(const std::string& pattern, std::vector<FoundFile>& found) {
+    found.clear();
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA(pattern.c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) {
+        fileError_ = static_cast<long>(GetLastError());
+        return false;
+    }
+    do {
+        std::string name = fd.cFileName;
+        if (name != "." && name != "..") found.push_back({name, fd.dwFileAttributes});
+    } while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return !found.empty();
+}
+
+#define UNIN_FILE_CALL(expr)                                   \
+    do {                                                       \
+        if (expr) return true;                                 \
+        fileError_ = static_cast<long>(GetLastError());        \
+        return false;                                          \
+    } while (0)
+
+bool Win32Platform::createFolder(const std::string& path) { UNIN_FILE_CALL(CreateDirectoryA(path.c_str(), nullptr)); }
+bool Win32Platform::removeFolder(const std::string& path) { UNIN_FILE_CALL(RemoveDirectoryA(path.c_str())); }
+bool Win32Platform::deleteFile(const std::string& path) { UNIN_FILE_CALL(DeleteFileA(path.c_str())); }
+bool Win32Platform::copyFile(const std::string& source, const std::string& target, bool overwrite) {
+    UNIN_FILE_CALL(CopyFileA(source.c_str(), target.c_str(), overwrite ? FALSE : TRUE));
+}
+bool Win32Platform::setCurrentFolder(const std::string& path) { UNIN_FILE_CALL(SetCurrentDirectoryA(path.c_str())); }
+
+bool Win32Platform::readFile(const std::string& path, std::string& bytes) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                           FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        fileError_ = static_cast<long>(GetLastError());
+        return false;
+    }
+    bytes.clear();
+    char buf[65536];
+    DWORD got = 0;
+    bool ok = true;
+    while (true) {
+        if (!ReadFile(h, buf, sizeof buf, &got, nullptr)) {
+            fileError_ = static_cast<long>(GetLastError());
+            ok = false;
+            break;
+        }
+        if (got == 0) break;
+        bytes.append(buf, got);
+    }
+    CloseHandle(h);
+    return ok;
+}
+
+bool Win32Platform::writeFile(const std::string& path, const std::string& bytes) {
+    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        fileError_ = static_cast<long>(GetLastError());
+        return false;
+    }
+    DWORD written = 0;
+    bool ok = WriteFile(h, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+              written == bytes.size();
+    if (!ok) fileError_ = static_cast<long>(GetLastError());
+    CloseHandle(h);
+    return ok;
+}
+
+std::string Win32Platform::shortPathName(const std::string& path) {
+    DWORD n = GetShortPathNameA(path.c_str(), nullptr, 0);
+    if (n == 0) return {};
+    return textFrom(n, [&](char* b, DWORD s) { GetShortPathNameA(path.c_str(), b, s); });
+}
+
+bool Win32Platform::moveFileAtRestart(const std::string& source, const std::string& target) {
+    if (target.empty()) UNIN_FILE_CALL(MoveFileExA(source.c_str(), nullptr, MOVEFILE_DELAY_UNTIL_REBOOT));
+    UNIN_FILE_CALL(MoveFileExA(source.c_str(), target.c_str(),
+                               MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
+}
+
+// ---- processes ----
+
+std::string Win32Platform::commandLine() {
+    // The text after the program's own name, as the program was started.
+    const char* p = GetCommandLineA();
+    if (*p == '"') {
+        ++p;
+        while (*p && *p != '"') ++p;
+        if (*p == '"') ++p;
+    } else {
+        while (*p && *p != ' ' && *p != '\t') ++p;
+    }
+    while (*p == ' ' || *p == '\t') ++p;
+    return p;
+}
+
+std::string Win32Platform::ownExecutable() {
+    return textFrom(MAX_PATH * 4, [](char* b, DWORD s) { GetModuleFileNameA(nullptr, b, s); });
+}
+
+ProcessHandle Win32Platform::startProcess(const std::string& commandLine, const std::string& folder,
+                                          int showCommand) {
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = static_cast<WORD>(showCommand);
+    PROCESS_INFORMATION pi{};
+    std::string cmd = commandLine;
+    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &si, &pi))
+        return 0;
+    CloseHandle(pi.hThread);
+    return reinterpret_cast<ProcessHandle>(pi.hProcess);
+}
+
+ProcessHandle Win32Platform::shellExecute(const std::string& verb, const std::string& file,
+                                          const std::string& parameters, const std::string& folder,
+                                          int showCommand, bool& ok) {
+    SHELLEXECUTEINFOA sei{};
+    sei.cbSize = sizeof sei;
+    sei.fMask = SEE_MASK_NOCLOSEPROCESS;
+    sei.lpVerb = verb.c_str();
+    sei.lpFile = file.c_str();
+    sei.lpParameters = parameters.empty() ? nullptr : parameters.c_str();
+    sei.lpDirectory = folder.empty() ? nullptr : folder.c_str();
+    sei.nShow = showCommand;
+    ok = ShellExecuteExA(&sei) != FALSE;
+    return ok ? reinterpret_cast<ProcessHandle>(sei.hProcess) : 0;
+}
+
+WaitResult Win32Platform::waitProcess(ProcessHandle process, std::uint32_t milliseconds) {
+    switch (WaitForSingleObject(reinterpret_cast<HANDLE>(process), milliseconds)) {
+        case WAIT_OBJECT_0: return WaitResult::Ended;
+        case WAIT_TIMEOUT: return WaitResult::TimedOut;
+        case WAIT_ABANDONED: return WaitResult::Abandoned;
+        default: return WaitResult::Failed;
+    }
+}
+
+bool Win32Platform::processExitCode(ProcessHandle process, std::uint32_t& code) {
+    DWORD c = 0;
+    if (!GetExitCodeProcess(reinterpret_cast<HANDLE>(process), &c)) return false;
+    code = c;
+    return true;
+}
+
+void Win32Platform::closeProcess(ProcessHandle process) {
+    if (process) CloseHandle(reinterpret_cast<HANDLE>(process));
+}
+
+void Win32Platform::pumpMessages() {
+    MSG msg;
+    while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+}
+
+void Win32Platform::sleep(std::uint32_t milliseconds) { Sleep(milliseconds); }
+
+MutexHandle Win32Platform::createMutex(const std::string& name, bool initialOwner) {
+    return reinterpret_cast<MutexHandle>(CreateMutexA(nullptr, initialOwner ? TRUE : FALSE, name.c_str()));
+}
+
+void Win32Platform::releaseMutex(MutexHandle mutex) {
+    if (!mutex) return;
+    ReleaseMutex(reinterpret_cast<HANDLE>(mutex));
+    CloseHandle(reinterpret_cast<HANDLE>(mutex));
+}
+
+void Win32Platform::endProgram(int code) { ExitProcess(code > 0 ? static_cast<UINT>(code) : 0u); }
+
+bool Win32Platform::setTokenPrivilege(const std::string& name, bool enable) {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_ADJUST_PRIVILEGES | TOKEN_QUERY, &token)) return false;
+    TOKEN_PRIVILEGES tp{};
+    tp.PrivilegeCount = 1;
+    tp.Privileges[0].Attributes = enable ? SE_PRIVILEGE_ENABLED : 0;
+    bool ok = LookupPrivilegeValueA(nullptr, name.c_str(), &tp.Privileges[0].Luid) &&
+              AdjustTokenPrivileges(token, FALSE, &tp, 0, nullptr, nullptr) &&
+              GetLastError() != ERROR_NOT_ALL_ASSIGNED;
+    CloseHandle(token);
+    return ok;
+}
+
+bool Win32Platform::listProcesses(std::vector<ProcessEntry>& processes) {
+    processes.clear();
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+    if (snap == INVALID_HANDLE_VALUE) return false;
+    PROCESSENTRY32 pe{};
+    pe.dwSize = sizeof pe;
+    for (BOOL more = Process32First(snap, &pe); more; more = Process32Next(snap, &pe)) {
+        ProcessEntry e;
+        e.pid = pe.th32ProcessID;
+        if (e.pid != 0) {
+            HANDLE h = OpenProcess(PROCESS_QUERY_INFORMATION | PROCESS_VM_READ, FALSE, e.pid);
+            if (!h) h = OpenProcess(PROCESS_QUERY_LIMITED_INFORMATION, FALSE, e.pid);
+            if (h) {
+                char buf[MAX_PATH + 1] = {};
+                DWORD size = MAX_PATH;
+                if (QueryFullProcessImageNameA(h, 0, buf, &size)) e.path = TrimAtNull(std::string(buf, size));
+                CloseHandle(h);
+            }
+        }
+        processes.push_back(std::move(e));
+    }
+    CloseHandle(snap);
+    return true;
+}
+
+bool Win32Platform::terminateProcess(std::uint32_t pid) {
+    HANDLE h = OpenProcess(PROCESS_TERMINATE, FALSE, pid);
+    if (!h) return false;
+    bool ok = TerminateProcess(h, 0) != FALSE;
+    CloseHandle(h);
+    return ok;
+}
+
+// ---- security ----
+
+int Win32Platform::isAdministratorsMember() {
+    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
+    PSID admins = nullptr;
+    if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
+                                  &admins))
+        return 2;
+    BOOL member = FALSE;
+    int result = CheckTokenMembership(nullptr, admins, &member) ? (member ? 1 : 0) : 2;
+    FreeSid(admins);
+    return result;
+}
+
+int Win32Platform::isUserAnAdmin() {
+    HMODULE shell = GetModuleHandleA("shell32.dll");
+    auto fn = shell ? reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(shell, "IsUserAnAdmin")))
+                    : nullptr;
+    if (!fn) return 2;
+    return fn() ? 1 : 0;
+}
+
+// ---- shell ----
+
+std::string Win32Platform::specialFolderPath(int csidl) {
+    PIDLIST_ABSOLUTE pidl = nullptr;
+    if (FAILED(SHGetSpecialFolderLocation(nullptr, csidl, &pidl)) || !pidl) return {};
+    char buf[MAX_PATH + 1] = {};
+    BOOL ok = SHGetPathFromIDListA(pidl, buf);
+    CoTaskMemFree(pidl);
+    return ok ? TrimAtNull(std::string(buf, MAX_PATH)) : std::string();
+}
+
+std::string Win32Platform::tempPath() {
+    return textFrom(MAX_PATH + 1, [](char* b, DWORD s) { GetTempPathA(s, b); });
+}
+std::string Win32Platform::windowsDirectory() {
+    return textFrom(256, [](char* b, DWORD s) { GetWindowsDirectoryA(b, s); });
+}
+std::string Win32Platform::systemDirectory() {
+    return textFrom(256, [](char* b, DWORD s) { GetSystemDirectoryA(b, s); });
+}
+std::string Win32Platform::sysWow64Directory() {
+    return textFrom(256, [](char* b, DWORD s) {
+        if (!GetSystemWow64DirectoryA(b, s)) b[0] = '\0';
+    });
+}
+
+std::uint32_t Win32Platform::exeType(const std::string& path) {
+    SHFILEINFOA sfi{};
+    return static_cast<std::uint32_t>(SHGetFileInfoA(path.c_str(), 0, &sfi, sizeof sfi, SHGFI_EXETYPE));
+}
+
+std::string Win32Platform::findExecutable(const std::string& path) {
+    char buf[MAX_PATH + 1] = {};
+    auto rc = reinterpret_cast<INT_PTR>(FindExecutableA(path.c_str(), nullptr, buf));
+    return rc > 32 ? TrimAtNull(std::string(buf, MAX_PATH)) : std::string();
+}
+
+void Win32Platform::notifyAssociationsChanged() { SHChangeNotify(SHCNE_ASSOCCHANGED, SHCNF_IDLIST, nullptr, nullptr); }
+
+// ---- COM registration ----
+
+namespace {
+struct RegistrationCall {
+    FARPROC entry;
+    HRESULT result;
+};
+DWORD WINAPI registrationThread(LPVOID p) {
+    auto* call = static_cast<RegistrationCall*>(p);
+    HRESULT(STDAPICALLTYPE * fn)() = reinterpret_cast<HRESULT(STDAPICALLTYPE*)()>(reinterpret_cast<void*>(call->entry));
+    CoInitialize(nullptr);
+    call->result = fn();
+    CoUninitialize();
+    return 0;
+}
+}  // namespace
+
+bool Win32Platform::callServerRegistration(const std::string& path, bool unregister) {
+    // The server's own folder and the system folder serve its dependencies.
+    HMODULE lib = LoadLibraryExA(path.c_str(), nullptr,
+                                 0x00000100 /* LOAD_LIBRARY_SEARCH_DLL_LOAD_DIR */ |
+                                     0x00001000 /* LOAD_LIBRARY_SEARCH_DEFAULT_DIRS */);
+    if (!lib) lib = LoadLibraryExA(path.c_str(), nullptr, LOAD_WITH_ALTERED_SEARCH_PATH);
+    if (!lib) return false;
+    auto* call = new RegistrationCall{GetProcAddress(lib, unregister ? "DllUnregisterServer" : "DllRegisterServer"),
+                                      E_FAIL};
+    bool ok = false;
+    if (call->entry) {
+        HANDLE t = CreateThread(nullptr, 0, registrationThread, call, 0, nullptr);
+        if (t) {
+            ok = WaitForSingleObject(t, 10000) == WAIT_OBJECT_0;
+            CloseHandle(t);
+        }
+    }
+    // A server that hangs keeps its library and the call record: freeing them
+    // under a running thread would crash it.
+    if (ok || !call->entry) {
+        delete call;
+        FreeLibrary(lib);
+    }
+    return ok;
+}
+
+// ---- system information ----
+
+bool Win32Platform::versionInfo(OsVersion& version, bool extended) {
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+    if (extended) {
+        OSVERSIONINFOEXA v{};
+        v.dwOSVersionInfoSize = sizeof v;
+        if (!GetVersionExA(reinterpret_cast<OSVERSIONINFOA*>(&v))) return false;
+        version = {v.dwMajorVersion, v.dwMinorVersion, v.dwBuildNumber, v.dwPlatformId, v.wServicePackMajor};
+    } else {
+        OSVERSIONINFOA v{};
+        v.dwOSVersionInfoSize = sizeof v;
+        if (!GetVersionExA(&v)) return false;
+        version = {v.dwMajorVersion, v.dwMinorVersion, v.dwBuildNumber, v.dwPlatformId, 0};
+    }
+#pragma GCC diagnostic pop
+    return true;
+}
+
+bool Win32Platform::isWow64() {
+#ifdef _WIN64
+    // A 64-bit program runs only on 64-bit Windows.
+    return true;
+#else
+    using Fn = BOOL(WINAPI*)(HANDLE, PBOOL);
+    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32.dll"), "IsWow64Process")));
+    BOOL wow = FALSE;
+    return fn && fn(GetCurrentProcess(), &wow) && wow;
+#endif
+}
+
+bool Win32Platform::systemDefaultLangId(std::uint16_t& id) {
+    id = GetSystemDefaultLangID();
+    return true;
+}
+
+bool Win32Platform::fontSmoothing(bool& on, std::uint32_t& type) {
+    BOOL smoothing = FALSE;
+    UINT t = 0;
+    if (!SystemParametersInfoA(SPI_GETFONTSMOOTHING, 0, &smoothing, 0)) return false;
+    if (!SystemParametersInfoA(SPI_GETFONTSMOOTHINGTYPE, 0, &t, 0)) return false;
+    on = smoothing != FALSE;
+    type = t;
+    return true;
+}
+
+LocalTime Win32Platform::localTime() {
+    SYSTEMTIME st;
+    GetLocalTime(&st);
+    return {st.wYear, st.wMonth, st.wDay, st.wHour, st.wMinute, st.wSecond};
+}
+
+std::string Win32Platform::computerName() {
+    char buf[512] = {};
+    DWORD n = sizeof buf;
+    if (GetComputerNameA(buf, &n)) return std::string(buf, n);
+    return environmentVariable("COMPUTERNAME");
+}
+
+std::string Win32Platform::environmentVariable(const std::string& name) {
+    DWORD n = GetEnvironmentVariableA(name.c_str(), nullptr, 0);
+    if (n == 0) return {};
+    return textFrom(n, [&](char* b, DWORD s) { GetEnvironmentVariableA(name.c_str(), b, s); });
+}
+
+bool Win32Platform::internetConnectedState(std::uint32_t& flags) {
+    flags = 0;
+    HMODULE lib = loadSystemLibrary("wininet.dll");
+    if (!lib) return false;
+    using Fn = BOOL(WINAPI*)(LPDWORD, DWORD);
+    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(lib, "InternetGetConnectedState")));
+    DWORD f = 0;
+    bool online = fn && fn(&f, 0);
+    flags = f;
+    FreeLibrary(lib);
+    return online;
+}
+
+bool Win32Platform::isNetworkAlive(std::uint32_t& type) {
+    type = 0;
+    HMODULE lib = loadSystemLibrary("sensapi.dll");
+    if (!lib) return false;
+    using Fn = BOOL(WINAPI*)(LPDWORD);
+    auto fn = reinterpret_cast<Fn>(reinterpret_cast<void*>(GetProcAddress(lib, "IsNetworkAlive")));
+    DWORD t = 0;
+    bool alive = fn && fn(&t) && GetLastError() == 0;
+    type = t;
+    FreeLibrary(lib);
+    return alive;
+}
+
+bool Win32Platform::rebootWindows() { return ExitWindowsEx(EWX_REBOOT, 0) != FALSE; }
+
+void Win32Platform::disableGhosting() {
+    using Fn = void(WINAPI*)();
+    auto fn = reinterpret_cast<Fn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "DisableProcessWindowsGhosting")));
+    if (fn) fn();
+}
+
+bool Win32Platform::loadResourceData(int type, int id, std::string& bytes) {
+    HRSRC r = FindResourceA(nullptr, MAKEINTRESOURCEA(id), MAKEINTRESOURCEA(type));
+    if (!r) return false;
+    HGLOBAL g = LoadResource(nullptr, r);
+    DWORD size = SizeofResource(nullptr, r);
+    const void* data = g ? LockResource(g) : nullptr;
+    if (!data) return false;
+    bytes.assign(static_cast<const char*>(data), size);
+    return true;
+}
+
+// ---- windows ----
+
+int Win32Platform::messageBox(const std::string& text, const std::string& title, std::uint32_t flags) {
+    return MessageBoxA(nullptr, text.c_str(), title.c_str(), flags);
+}
+
+void Win32Platform::showNotice(const std::string& caption, const std::string& text) {
+    // Stands in for the notice window until it is built: the same text and caption
+    // in a modal box with an OK button.
+    MessageBoxA(nullptr, text.c_str(), caption.empty() ? "Notice" : caption.c_str(), MB_OK);
+}
+
+bool Win32Platform::initCommonControls() {
+    INITCOMMONCONTROLSEX icc{};
+    icc.dwSize = 8;
+    icc.dwICC = ICC_USEREX_CLASSES;
+    return InitCommonControlsEx(&icc) != FALSE;
+}
+
+}  // namespace unin

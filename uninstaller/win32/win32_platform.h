@@ -1,0 +1,93 @@
+// The uninstaller's platform on Windows itself.
+#pragma once
+
+#include "uninstaller/platform.h"
+
+namespace unin {
+
+class Win32Platform : public Platform {
+public:
+    long regCreateKey(RegRoot root, const std::string& subkey, RegView view) override;
+    long regOpenKey(RegRoot root, const std::string& subkey, RegView view) override;
+    long regQueryValue(RegRoot root, const std::string& subkey, const std::string& name, RegView view,
+                       RegValue& out) override;
+    long regSetValue(RegRoot root, const std::string& subkey, const std::string& name, RegView view,
+                     const RegValue& value) override;
+    long regDeleteValue(RegRoot root, const std::string& subkey, const std::string& name,
+                        RegView view) override;
+    long regDeleteKey(RegRoot root, const std::string& parent, const std::string& name,
+                      RegView view) override;
+    long regEnumKeys(RegRoot root, const std::string& subkey, RegView view,
+                     std::vector<std::string>& names) override;
+    long regEnumValues(RegRoot root, const std::string& subkey, RegView view,
+                       std::vector<std::string>& names) override;
+
+    std::uint32_t fileAttributes(const std::string& path) override;
+    bool setFileAttributes(const std::string& path, std::uint32_t attributes) override;
+    bool findFiles(const std::string& pattern, std::vector<FoundFile>& found) override;
+    bool createFolder(const std::string& path) override;
+    bool removeFolder(const std::string& path) override;
+    bool deleteFile(const std::string& path) override;
+    bool copyFile(const std::string& source, const std::string& target, bool overwrite) override;
+    bool readFile(const std::string& path, std::string& bytes) override;
+    bool writeFile(const std::string& path, const std::string& bytes) override;
+    long lastFileError() override { return fileError_; }
+    std::string shortPathName(const std::string& path) override;
+    bool setCurrentFolder(const std::string& path) override;
+    bool moveFileAtRestart(const std::string& source, const std::string& target) override;
+
+    std::string commandLine() override;
+    std::string ownExecutable() override;
+    ProcessHandle startProcess(const std::string& commandLine, const std::string& folder,
+                               int showCommand) override;
+    ProcessHandle shellExecute(const std::string& verb, const std::string& file,
+                               const std::string& parameters, const std::string& folder, int showCommand,
+                               bool& ok) override;
+    WaitResult waitProcess(ProcessHandle process, std::uint32_t milliseconds) override;
+    bool processExitCode(ProcessHandle process, std::uint32_t& code) override;
+    void closeProcess(ProcessHandle process) override;
+    void pumpMessages() override;
+    void sleep(std::uint32_t milliseconds) override;
+    MutexHandle createMutex(const std::string& name, bool initialOwner) override;
+    void releaseMutex(MutexHandle mutex) override;
+    [[noreturn]] void endProgram(int code) override;
+    bool setTokenPrivilege(const std::string& name, bool enable) override;
+    bool listProcesses(std::vector<ProcessEntry>& processes) override;
+    bool terminateProcess(std::uint32_t pid) override;
+
+    int isAdministratorsMember() override;
+    int isUserAnAdmin() override;
+
+    std::string specialFolderPath(int csidl) override;
+    std::string tempPath() override;
+    std::string windowsDirectory() override;
+    std::string systemDirectory() override;
+    std::string sysWow64Directory() override;
+    std::uint32_t exeType(const std::string& path) override;
+    std::string findExecutable(const std::string& path) override;
+    void notifyAssociationsChanged() override;
+
+    bool callServerRegistration(const std::string& path, bool unregister) override;
+
+    bool versionInfo(OsVersion& version, bool extended) override;
+    bool isWow64() override;
+    bool systemDefaultLangId(std::uint16_t& id) override;
+    bool fontSmoothing(bool& on, std::uint32_t& type) override;
+    LocalTime localTime() override;
+    std::string computerName() override;
+    std::string environmentVariable(const std::string& name) override;
+    bool internetConnectedState(std::uint32_t& flags) override;
+    bool isNetworkAlive(std::uint32_t& type) override;
+    bool rebootWindows() override;
+    void disableGhosting() override;
+    bool loadResourceData(int type, int id, std::string& bytes) override;
+
+    int messageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
+    void showNotice(const std::string& caption, const std::string& text) override;
+    bool initCommonControls() override;
+
+private:
+    long fileError_ = 0;
+};
+
+}  // namespace unin

@@ -1,0 +1,28 @@
+// Entry of QVLUninstall.exe.
+#include <windows.h>
+
+#include "uninstaller/start.h"
+#include "uninstaller/state.h"
+#include "uninstaller/win32/win32_platform.h"
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
+    // The second stage runs elevated from the temporary folder: libraries loaded
+    // later by name come from the system folder, never from the program's own or
+    // the current folder.
+    SetDllDirectoryA("");
+    using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
+    auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
+    if (setDefault) setDefault(0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */);
+    static unin::Win32Platform machine;
+    unin::setplatform(&machine);
+    unin::Main();
+    // Main returned: the confirmation window is shown and carries on until an
+    // answer ends the program through LeaveProgram.
+    MSG msg;
+    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+        TranslateMessage(&msg);
+        DispatchMessageA(&msg);
+    }
+    unin::LeaveProgram(0);
+}

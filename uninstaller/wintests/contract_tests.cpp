@@ -1,0 +1,520 @@
+// Contract tests of the Win32 platform and of QVLUninstall.exe itself, run under
+// Wine (run_under_wine.sh). Argument: the Windows path of QVLUninstall.exe.
+//
+// A small harness of its own: GoogleTest is not built for Windows here.
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "uninstaller/comreg.h"
+#include "uninstaller/definition.h"
+#include "uninstaller/files.h"
+#include "uninstaller/folders.h"
+#include "uninstaller/osinfo.h"
+#include "uninstaller/processes.h"
+#include "uninstaller/registry.h"
+#include "uninstaller/restart.h"
+#include "uninstaller/state.h"
+#include "uninstaller/text.h"
+#include "uninstaller/win32/win32_platform.h"
+
+using namespace unin;
+
+namespace {
+
+int failures = 0;
+std::string currentTest;
+
+#define CHECK(cond)                                                                     \
+    do {                                                                                \
+        if (!(cond)) {                                                                  \
+            std::printf("  FAILED %s:%d: %s\n", __FILE__, __LINE__, #cond);             \
+            ++failures;                                                                 \
+        }                                                                               \
+    } while (0)
+#define CHECK_EQ(a, b)                                                                  \
+    do {                                                                                \
+        auto va = (a);                                                                  \
+        auto vb = (b);                                                                  \
+        if (!(va == vb)) {                                                              \
+            std::printf("  FAILED %s:%d: %s == %s\n    got \"%s\" and \"%s\"\n", __FILE__, __LINE__, #a, #b, \
+                        show(va).c_str(), show(vb).c_str());                            \
+            ++failures;                                                                 \
+        }                                                                               \
+    } while (0)
+
+std::string show(const std::string& s) { return s; }
+template <typename T>
+std::string show(T v) { return std::to_string(v); }
+
+struct Test {
+    const char* name;
+    std::function<void()> body;
+};
+std::vector<Test>& tests() {
+    static std::vector<Test> t;
+    return t;
+}
+struct Register {
+    Register(const char* name, std::function<void()> body) { tests().push_back({name, std::move(body)}); }
+};
+#define TEST_CASE(name)                          \
+    void name();                                 \
+    Register reg_##name(#name, name);            \
+    void name()
+
+std::string uninstallerPath;
+Win32Platform machine;
+
+std::string winTemp() {
+    char buf[MAX_PATH + 1];
+    GetTempPathA(sizeof buf, buf);
+    std::string t = buf;
+    if (!t.empty() && t.back() == '\\') t.pop_back();
+    return t;
+}
+
+void writeText(const std::string& path, const std::string& text) { CHECK(machine.writeFile(path, text)); }
+
+// Runs a command line with an environment variable changed; returns its exit
+// code, or -1 when it did not start or did not end within two minutes.
+int run(const std::string& commandLine, const std::string& folder = {}, const char* tempOverride = nullptr) {
+    std::string oldTemp = machine.environmentVariable("TEMP"), oldTmp = machine.environmentVariable("TMP");
+    if (tempOverride) {
+        SetEnvironmentVariableA("TEMP", tempOverride);
+        SetEnvironmentVariableA("TMP", tempOverride);
+    }
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string cmd = commandLine;
+    BOOL ok = CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
+                             folder.empty() ? nullptr : folder.c_str(), &si, &pi);
+    if (tempOverride) {
+        SetEnvironmentVariableA("TEMP", oldTemp.c_str());
+        SetEnvironmentVariableA("TMP", oldTmp.c_str());
+    }
+    if (!ok) return -1;
+    CloseHandle(pi.hThread);
+    DWORD code = static_cast<DWORD>(-1);
+    if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0) {
+        GetExitCodeProcess(pi.hProcess, &code);
+    } else {
+        TerminateProcess(pi.hProcess, 99);
+    }
+    CloseHandle(pi.hProcess);
+    return static_cast<int>(code);
+}
+
+const char* ValidDefinition =
+    "<PROGRAMINFO>\r\nNAME: Contract Product\r\nVERSION: 1.0\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n"
+    "<UNINSTALLFILES>\r\nC:\\qvltest\\nothing-here.txt\r\n</UNINSTALLFILES>\r\n";
+
+// ---- folders and version ----
+
+TEST_CASE(SystemFoldersAreTheSystemsOwn) {
+    ResetUninstallerState();
+    DetectOsVersion();
+    GetSystemFolders();
+    char buf[MAX_PATH + 1];
+    GetWindowsDirectoryA(buf, sizeof buf);
+    CHECK(iequals(WindowsFolder, buf));
+    GetSystemDirectoryA(buf, sizeof buf);
+    CHECK(iequals(SystemFolder, buf));
+    CHECK_EQ(TempFolderPath, winTemp());
+    CHECK(TempFolderPath.back() != '\\');
+    CHECK(FolderExists(SysWow64Folder));
+    CHECK(icontains(SysWow64Folder, "SysWOW64"));
+}
+
+TEST_CASE(ProgramFilesMatchTheProductsBitness) {
+    ResetUninstallerState();
+    DetectOsVersion();
+    GetSystemFolders();
+    std::string pf64 = machine.environmentVariable("ProgramW6432");
+    std::string pf86 = machine.environmentVariable("ProgramFiles(x86)");
+    CHECK(!pf64.empty());
+    Mode64Bit = 1;
+    GetProgramFilesFolder();
+    CHECK(iequals(ProgramFilesFolder, pf64));
+    Mode64Bit = 0;
+    GetProgramFilesFolder();
+    CHECK(iequals(ProgramFilesFolder, pf86));
+    CHECK(icontains(ProgramFilesFolder, "(x86)"));
+}
+
+TEST_CASE(FileAndFolderTests) {
+    ResetUninstallerState();
+    GetSystemFolders();
+    std::string folder = TempFolderPath + "\\qvl folder test";
+    std::string file = folder + "\\a file.txt";
+    RemoveDirectoryA(folder.c_str());
+    CHECK(machine.createFolder(folder));
+    writeText(file, "x");
+    CHECK(FolderExists(folder));
+    CHECK(!FolderExists(file));
+    CHECK(FileExists(file));
+    CHECK(FileExists(folder));
+    CHECK(!FileExists(folder + "\\missing.txt"));
+    std::string fresh = folder + "\\not yet";
+    CHECK(FolderIsWritable(fresh));
+    CHECK(!FileExists(fresh));
+    CHECK(FolderIsWritable(folder));
+    CHECK(!FileExists(folder + "\\1928283Test"));
+    DeleteFileA(file.c_str());
+    RemoveDirectoryA(folder.c_str());
+}
+
+TEST_CASE(VersionIsWhatWineReports) {
+    ResetUninstallerState();
+    DetectOsVersion();
+    using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
+    auto fn = reinterpret_cast<RtlGetVersionFn>(
+        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
+    CHECK(fn != nullptr);
+    OSVERSIONINFOW v{};
+    v.dwOSVersionInfoSize = sizeof v;
+    fn(&v);
+    std::printf("  Windows version reported: %lu.%lu build %lu\n", v.dwMajorVersion, v.dwMinorVersion,
+                v.dwBuildNumber);
+    CHECK_EQ(OsMajor, static_cast<int>(v.dwMajorVersion));
+    CHECK_EQ(OsMinor, static_cast<int>(v.dwMinorVersion));
+    CHECK_EQ(OsPlatform, 2);
+    CHECK(RunningUnderWow64);
+}
+
+// ---- registry and restart queue ----
+
+TEST_CASE(RegistryViewsAreSeparate) {
+    const std::string key = "SOFTWARE\\QVLContractTest";
+    machine.regDeleteKey(HKEY_LOCAL_MACHINE_, "SOFTWARE", "QVLContractTest", RegView::View64);
+    machine.regDeleteKey(HKEY_LOCAL_MACHINE_, "SOFTWARE", "QVLContractTest", RegView::View32);
+    CHECK_EQ(machine.regCreateKey(HKEY_LOCAL_MACHINE_, key, RegView::View64), 0L);
+    RegValue v;
+    v.type = REG_SZ_;
+    v.data = "sixty-four";
+    CHECK_EQ(machine.regSetValue(HKEY_LOCAL_MACHINE_, key, "Mode", RegView::View64, v), 0L);
+    CHECK(machine.regOpenKey(HKEY_LOCAL_MACHINE_, key, RegView::View32) != 0);
+    RegValue back;
+    CHECK_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, key, "Mode", RegView::View64, back), 0L);
+    CHECK_EQ(back.data, std::string("sixty-four"));
+    RegValue d;
+    d.type = REG_DWORD_;
+    d.dword = 5;
+    CHECK_EQ(machine.regSetValue(HKEY_LOCAL_MACHINE_, key, "Count", RegView::View64, d), 0L);
+    CHECK_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, key, "Count", RegView::View64, back), 0L);
+    CHECK_EQ(back.dword, 5u);
+    CHECK_EQ(machine.regDeleteValue(HKEY_LOCAL_MACHINE_, key, "Mode", RegView::View64), 0L);
+    CHECK_EQ(machine.regDeleteKey(HKEY_LOCAL_MACHINE_, "SOFTWARE", "QVLContractTest", RegView::View64), 0L);
+    CHECK(machine.regOpenKey(HKEY_LOCAL_MACHINE_, key, RegView::View64) != 0);
+}
+
+TEST_CASE(DeletionAtRestartIsQueued) {
+    ResetUninstallerState();
+    DetectOsVersion();
+    GetSystemFolders();
+    std::string file = TempFolderPath + "\\qvl-restart-test.txt";
+    writeText(file, "x");
+    ReplaceFileAtRestart(OsPlatform, WindowsFolder, file, "");
+    RegValue v;
+    CHECK_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                                   "PendingFileRenameOperations", RegView::View64, v),
+             0L);
+    // The queue names the file by its short form.
+    std::string shortName = leafOf(machine.shortPathName(file));
+    CHECK(!shortName.empty());
+    CHECK(icontains(v.data, shortName));
+    if (!icontains(v.data, shortName)) std::printf("  queue: %s\n", StripChars(v.data, std::string(1, '\0')).c_str());
+}
+
+// ---- removal engine ----
+
+std::string ownFolder() {
+    char buf[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, buf, MAX_PATH);
+    return folderOf(buf);
+}
+
+// A fresh uninstaller state on this machine and a test folder under C:\qvltest.
+std::string freshStateAndFolder(const std::string& name) {
+    ResetUninstallerState();
+    DetectOsVersion();
+    GetSystemFolders();
+    const std::string dir = "C:\\qvltest\\" + name;
+    CreateDirectoryA("C:\\qvltest", nullptr);
+    CreateDirectoryA(dir.c_str(), nullptr);
+    return dir;
+}
+
+bool keyIn(RegView view, const std::string& key, RegRoot root = HKEY_LOCAL_MACHINE_) {
+    return machine.regOpenKey(root, key, view) == 0;
+}
+
+TEST_CASE(RegistryStepsActInBothViews) {
+    ResetUninstallerState();
+    Mode64Bit = 2;
+    const std::string product = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\QVLStepProduct";
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, product, RegView::View64);
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, product, RegView::View32);
+    CreateKeyList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", 64}, {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep\\Sub", 64},
+                     {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", 0}};
+    SetValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", "Path", "%SystemRoot%\\x.exe", "STRING", NoConditionMarker, "", 0, 64},
+                    {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", "Count", "5", "DWORD", NoConditionMarker, "", 0, 0}};
+    RunRegistrySteps();
+    RegValue v;
+    CHECK_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVLStep", "Path", RegView::View64, v), 0L);
+    CHECK_EQ(v.type, static_cast<std::uint32_t>(REG_EXPAND_SZ));
+    CHECK_EQ(v.data, std::string("%SystemRoot%\\x.exe"));
+    CHECK(machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVLStep", "Path", RegView::View32, v) != 0);
+    CHECK_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVLStep", "Count", RegView::View32, v), 0L);
+    CHECK_EQ(v.dword, 5u);
+    CHECK(keyIn(RegView::View64, "SOFTWARE\\QVLStep\\Sub"));
+    CHECK(!keyIn(RegView::View32, "SOFTWARE\\QVLStep\\Sub"));
+
+    // Parent before child in the list: the child goes first. The product's entry
+    // goes in its own (64-bit) view only.
+    CreateKeyList.clear();
+    SetValueList.clear();
+    DeleteValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", "Count", 0}};
+    DeleteKeyList = {{"HKEY_LOCAL_MACHINE\\" + product, 0}, {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", 64},
+                     {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep\\Sub", 64}};
+    RunRegistrySteps();
+    CHECK(!keyIn(RegView::View64, product));
+    CHECK(keyIn(RegView::View32, product));
+    CHECK(!keyIn(RegView::View64, "SOFTWARE\\QVLStep"));
+    CHECK(keyIn(RegView::View32, "SOFTWARE\\QVLStep"));
+    CHECK(machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVLStep", "Count", RegView::View32, v) != 0);
+    machine.regDeleteKey(HKEY_LOCAL_MACHINE_, "SOFTWARE", "QVLStep", RegView::View32);
+    machine.regDeleteKey(HKEY_LOCAL_MACHINE_, folderOf(product), leafOf(product), RegView::View32);
+}
+
+TEST_CASE(SharedLibraryCountsGoDownInTheirView) {
+    ResetUninstallerState();
+    const std::string lib = "C:\\qvltest\\shared\\counted.dll";
+    for (RegView view : {RegView::View64, RegView::View32}) {
+        machine.regCreateKey(HKEY_LOCAL_MACHINE_, SharedDllsKey, view);
+        RegValue v;
+        v.type = REG_DWORD_;
+        v.dword = view == RegView::View64 ? 2 : 1;
+        CHECK_EQ(machine.regSetValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, lib, view, v), 0L);
+    }
+    CHECK_EQ(AdjustSharedDllCount(lib, true), 0);
+    RegValue back;
+    CHECK_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, lib, RegView::View64, back), 0L);
+    CHECK_EQ(back.dword, 1u);
+    CHECK_EQ(AdjustSharedDllCount(lib, false), 2);
+    CHECK(machine.regQueryValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, lib, RegView::View32, back) != 0);
+    CHECK_EQ(AdjustSharedDllCount(lib, true), 2);
+    CHECK(machine.regQueryValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, lib, RegView::View64, back) != 0);
+}
+
+TEST_CASE(AFileHeldOpenIsDeletedAtTheRestart) {
+    const std::string dir = freshStateAndFolder("removal");
+    const std::string held = dir + "\\held file.txt", loose = dir + "\\loose.txt";
+    writeText(held, "held");
+    writeText(loose, "loose");
+    HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    CHECK(h != INVALID_HANDLE_VALUE);
+    UninstQuestion.ActualCurDir = dir;
+    UninstallFileList = {held, loose};
+    UninstallFileCount = 2;
+    RemoveListedFiles();
+    CloseHandle(h);
+    CHECK(!FileExists(loose));
+    CHECK(FileExists(held));
+    CHECK_EQ(RestartNeeded, 1);
+    CHECK(UninstQuestion.List3.size() == 1 && UninstQuestion.List3[0] == held);
+    RegValue v;
+    CHECK_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                                   "PendingFileRenameOperations", RegView::View64, v),
+             0L);
+    std::string shortName = leafOf(machine.shortPathName(held));
+    CHECK(!shortName.empty() && icontains(v.data, shortName));
+}
+
+TEST_CASE(TestServerIsRegisteredInProcessAndThroughRegsvr32) {
+    const std::string dir = freshStateAndFolder("com dir");
+    const std::string server = dir + "\\qvltestserver.dll";
+    CHECK(CopyFileA((ownFolder() + "\\qvltestserver.dll").c_str(), server.c_str(), FALSE));
+    const std::string key = "Software\\QVLTestServer";
+    CHECK(CallServerRegistration(server, false));
+    CHECK(keyIn(RegView::View64, key, HKEY_CURRENT_USER_));
+    CHECK(CallServerRegistration(server, true));
+    CHECK(!keyIn(RegView::View64, key, HKEY_CURRENT_USER_));
+
+    CHECK(RegisterWithRegsvr32(SystemFolder, server));
+    CHECK_EQ(LastExitCode, 0u);
+    CHECK(keyIn(RegView::View64, key, HKEY_CURRENT_USER_));
+    CHECK(UnregisterWithRegsvr32(SystemFolder, server));
+    CHECK(!keyIn(RegView::View64, key, HKEY_CURRENT_USER_));
+    CHECK(!RegisterWithRegsvr32(SystemFolder, dir + "\\missing.dll"));   // regsvr32 reports the failure
+
+    // A hidden server counts as missing: its entry is not called.
+    SetFileAttributesA(server.c_str(), FILE_ATTRIBUTE_HIDDEN);
+    CHECK(!CallServerRegistration(server, false));
+    CHECK(!keyIn(RegView::View64, key, HKEY_CURRENT_USER_));
+    SetFileAttributesA(server.c_str(), FILE_ATTRIBUTE_NORMAL);
+}
+
+TEST_CASE(ARunningProgramIsFoundAndEndedByItsPath) {
+    const std::string dir = freshStateAndFolder("proc");
+    const std::string program = dir + "\\sleeper.exe";
+    char self[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    CHECK(CopyFileA(self, program.c_str(), FALSE));
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string cmd = "\"" + program + "\" --sleep";
+    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        CHECK(!"sleeper started");
+        return;
+    }
+    CloseHandle(pi.hThread);
+    WaitForInputIdle(pi.hProcess, 2000);
+    std::vector<std::string> paths, ids;
+    bool found = false;
+    for (int tries = 0; tries < 20 && !found; ++tries) {
+        ListProcesses(paths, ids, OsPlatform, OsMajor, OsMinor, RunningUnderWow64);
+        MatchProcesses(program, false, paths, ids);
+        found = MatchedProcessCount > 0;
+        if (!found) Sleep(100);
+    }
+    CHECK(found);
+    CHECK(MatchedProcessCount == 1 && MatchedProcessIds[0] == pi.dwProcessId);
+    CHECK(EndMatchedProcesses());
+    CHECK_EQ(static_cast<long>(WaitForSingleObject(pi.hProcess, 5000)), static_cast<long>(WAIT_OBJECT_0));
+    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hProcess);
+}
+
+// ---- the program ----
+
+struct Layout {
+    std::string root = "C:\\qvltest";
+    std::string app = root + "\\app dir";
+    std::string exe = app + "\\QVLUninstall.exe";
+    Layout() {
+        CreateDirectoryA(root.c_str(), nullptr);
+        CreateDirectoryA(app.c_str(), nullptr);
+        CHECK(CopyFileA(uninstallerPath.c_str(), exe.c_str(), FALSE));
+    }
+};
+
+bool mutexExists() {
+    HANDLE m = OpenMutexA(SYNCHRONIZE, FALSE, "QVLUNINSTALL");
+    if (!m) return false;
+    CloseHandle(m);
+    return true;
+}
+
+TEST_CASE(ProgramCarriesItsManifestIconAndVersion) {
+    HMODULE m = LoadLibraryExA(uninstallerPath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    CHECK(m != nullptr);
+    if (!m) return;
+    CHECK(FindResourceA(m, "MAINSETUP", MAKEINTRESOURCEA(14)) != nullptr);   // RT_GROUP_ICON
+    HRSRC r = FindResourceA(m, MAKEINTRESOURCEA(1), MAKEINTRESOURCEA(24));    // RT_MANIFEST
+    CHECK(r != nullptr);
+    if (r) {
+        std::string manifest(static_cast<const char*>(LockResource(LoadResource(m, r))), SizeofResource(m, r));
+        CHECK(manifest.find("level=\"requireAdministrator\"") != std::string::npos);
+        CHECK(manifest.find("Microsoft.Windows.Common-Controls") != std::string::npos);
+        CHECK(manifest.find("version=\"6.0.0.0\"") != std::string::npos);
+    }
+    FreeLibrary(m);
+    DWORD ignored = 0;
+    DWORD size = GetFileVersionInfoSizeA(uninstallerPath.c_str(), &ignored);
+    CHECK(size > 0);
+    std::string info(size, '\0');
+    CHECK(GetFileVersionInfoA(uninstallerPath.c_str(), 0, size, info.data()));
+    VS_FIXEDFILEINFO* fixed = nullptr;
+    UINT len = 0;
+    CHECK(VerQueryValueA(info.data(), "\\", reinterpret_cast<void**>(&fixed), &len));
+    if (fixed) {
+        CHECK_EQ(HIWORD(fixed->dwFileVersionMS), 7);
+        CHECK_EQ(LOWORD(fixed->dwFileVersionMS), 7);
+    }
+}
+
+TEST_CASE(SilentRunWithMissingDefinitionEndsWithTwo) {
+    Layout l;
+    CHECK_EQ(run(quotedPath(l.exe) + " C:\\qvltest\\missing.dat /SILENT"), 2);
+}
+
+TEST_CASE(SecondStageWithMissingDefinitionEndsWithTwo) {
+    Layout l;
+    CHECK_EQ(run(quotedPath(l.exe) + " C:\\qvltest\\missing.dat /SILENT /PP"), 2);
+}
+
+TEST_CASE(FirstStageCopiesItselfToTempAndWaitsForASilentRun) {
+    Layout l;
+    writeText(l.app + "\\def.dat", ValidDefinition);
+    std::string copy = winTemp() + "\\QVLUninstall.exe";
+    DeleteFileA(copy.c_str());
+    CHECK_EQ(run(quotedPath(l.exe) + " " + l.app + "\\def.dat /SILENT"), 0);
+    CHECK(FileExists(copy));
+    // The second stage holds the mutex while it runs; the first stage has waited
+    // for it to end.
+    CHECK(!mutexExists());
+}
+
+TEST_CASE(SecondStagesExitCodeReachesTheCaller) {
+    // A relative definition path is found by the first stage in its own folder but
+    // not by the second, which runs in Temp: the second stage's exit code 2 comes
+    // back through the first stage.
+    Layout l;
+    writeText(l.app + "\\def.dat", ValidDefinition);
+    std::string copy = winTemp() + "\\QVLUninstall.exe";
+    DeleteFileA(copy.c_str());
+    CHECK_EQ(run(quotedPath(l.exe) + " def.dat /SILENT", l.app), 2);
+    CHECK(FileExists(copy));
+}
+
+TEST_CASE(TempCopyInAFolderWithBlanksIsStarted) {
+    Layout l;
+    writeText(l.app + "\\def.dat", ValidDefinition);
+    std::string temp = l.root + "\\temp dir";
+    CreateDirectoryA(temp.c_str(), nullptr);
+    std::string copy = temp + "\\QVLUninstall.exe";
+    DeleteFileA(copy.c_str());
+    // Relative path again: only a started second stage can end with 2.
+    CHECK_EQ(run(quotedPath(l.exe) + " def.dat /SILENT", l.app, temp.c_str()), 2);
+    CHECK(FileExists(copy));
+}
+
+TEST_CASE(NoHelperIsWrittenWhenNoneIsBundled) {
+    Layout l;
+    std::string helper = winTemp() + "\\QVL-SetACL.exe";
+    writeText(helper, "stale");
+    CHECK_EQ(run(quotedPath(l.exe) + " /GETSETACL"), 0);
+    CHECK(!FileExists(helper));
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    // The running program the process tests find and end.
+    if (argc >= 2 && std::string(argv[1]) == "--sleep") {
+        Sleep(60000);
+        return 0;
+    }
+    if (argc < 2) {
+        std::printf("usage: uninstaller_contract_tests <QVLUninstall.exe>\n");
+        return 2;
+    }
+    uninstallerPath = argv[1];
+    setplatform(&machine);
+    for (const Test& t : tests()) {
+        int before = failures;
+        std::printf("[ RUN ] %s\n", t.name);
+        std::fflush(stdout);
+        t.body();
+        std::printf("[ %s ] %s\n", failures == before ? "OK" : "FAILED", t.name);
+        std::fflush(stdout);
+    }
+    std::printf("%zu tests, %d failed checks\n", tests().size(), failures);
+    return failures == 0 ? 0 : 1;
+}
