@@ -152,7 +152,7 @@ void TextFrame::OnSaveAs(wxCommandEvent&) {
     if (globs.datadir[0]) [[maybe_unused]] int rc = chdir(globs.datadir);
 }
 
-bool TextFrame::Print(const wxString& psfile) {
+bool TextFrame::Print(const wxString& psfile, int frompage, int topage) {
     if (!SaveText()) return false;
     printfile = filename_;
     wxPrintData data;
@@ -167,9 +167,8 @@ bool TextFrame::Print(const wxString& psfile) {
     data.SetFilename(psfile);
     data.SetPrintMode(wxPRINT_MODE_FILE);
     wxPrintDialogData dialogdata(data);
-    // Without the dialog, every page is printed.
-    dialogdata.SetFromPage(1);
-    dialogdata.SetToPage(9999);
+    dialogdata.SetFromPage(frompage);
+    dialogdata.SetToPage(topage);
     wxPostScriptPrinter printer(&dialogdata);
     return printer.Print(this, &printout, false);
 }

@@ -38,8 +38,9 @@ public:
     // Saves the text into the window's file; a failure is reported (false).
     bool SaveText();
     // Saves, then prints. With psfile empty the system's print dialog is shown;
-    // otherwise the pages are written as PostScript into psfile without a dialog.
-    bool Print(const wxString& psfile = wxString());
+    // otherwise pages frompage..topage are written as PostScript into psfile
+    // without a dialog.
+    bool Print(const wxString& psfile = wxString(), int frompage = 1, int topage = 9999);
 
     wxTextCtrl* text() const { return text_; }
     const wxString& filename() const { return filename_; }

@@ -132,6 +132,14 @@ TEST(TextFrame, PrintsPagesWithFooters) {
     EXPECT_EQ(count(out, "(line 1 of the listing)"), 1);
     EXPECT_EQ(count(out, "(line 130 of the listing)"), 1);
     EXPECT_TRUE(user.messages.empty());
+
+    // Page 2 alone: the lines of page 1 are read past without being drawn.
+    ASSERT_TRUE(f->Print(wxString::FromUTF8(ps), 2, 2));
+    out = readall(ps);
+    EXPECT_EQ(count(out, "(Page 1)"), 0);
+    EXPECT_EQ(count(out, "(Page 2)"), 1);
+    EXPECT_EQ(count(out, "(line 1 of the listing)"), 0);
+    EXPECT_EQ(count(out, "(line 130 of the listing)"), 1);
     f->Close(true);
     settle();
 }
