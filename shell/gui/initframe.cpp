@@ -10,6 +10,7 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -103,8 +104,14 @@ void writearchive() {
 InitPanel::InitPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                      long style, const wxString& name)
     : wxPanel(parent, id, pos, size, style, name) {
-    auto text = [this](const wxString& label, int x, int y, int w) {
-        new wxStaticText(this, wxID_ANY, label, wxPoint(x, y), wxSize(w, 20));
+    // The labels keep their places but grow to their text's width where the
+    // system font needs more room than the fixed layout gives (GTK's does).
+    int labelright = 0;
+    auto text = [this, &labelright](const wxString& label, int x, int y, int w) {
+        auto* t = new wxStaticText(this, wxID_ANY, label, wxPoint(x, y), wxSize(w, 20));
+        int width = std::max(w, t->GetBestSize().GetWidth());
+        t->SetSize(wxSize(width, 20));
+        labelright = x + width;
     };
     auto button = [this](int bid, const wxString& label, int y) {
         new wxButton(this, bid, label, wxPoint(14, y), wxSize(80, 20));
@@ -119,7 +126,13 @@ InitPanel::InitPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     wxArrayString names;
     for (int i = 0; i < globs.nimportnames && i < kNumImportNames; ++i)
         names.Add(wx(globs.importnames[i]));
-    choice_ = new wxChoice(this, kIdImportChoice, wxPoint(222, 86), wxSize(120, 20), names);
+    // The choice keeps its natural height (taller than a row on GTK), centred on
+    // its row, and stays clear of the label before it.
+    choice_ = new wxChoice(this, kIdImportChoice, wxDefaultPosition, wxDefaultSize, names);
+    wxSize best = choice_->GetBestSize();
+    int height = std::max(20, best.GetHeight());
+    choice_->SetSize(std::max(222, labelright + 8), 86 + (20 - height) / 2,
+                     std::max(120, best.GetWidth()), height);
     if (globs.lastimport >= 0 && globs.lastimport < int(names.size()))
         choice_->SetSelection(globs.lastimport);
     button(kIdQuitButton, "Quit", 114);
