@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/bonds.h"
 #include "core/defs.h"
 #include "core/tempfactor.h"
 #include "core/testing/scripted_ui.h"
@@ -72,6 +73,9 @@ TEST(TransformAtoms, NaclFaceCentredToPrimitive) {
     for (int i = 0; i < 3; ++i)
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(inat[1][i].xyz[c], kNaclPrimXyz[3 * i + c], 1e-9);
     EXPECT_NE(readfile(listingpath()).find("vol. ratio =   0.25"), std::string::npos);
+    // The reciprocal cell computed last is the new set's.
+    EXPECT_NEAR(metricg[0][0], xtal[1].cell[0] * xtal[1].cell[0], 1e-9);
+    EXPECT_NEAR(metricinv[0][0], xtal[1].recip[6], 1e-12);
 }
 
 // A monoclinic cell-choice change: a' = c, b' = b, c' = -a - c. U tensors with
