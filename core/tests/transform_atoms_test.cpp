@@ -214,6 +214,7 @@ TEST_F(TempFactor, KeepCurrentFormSendsOtherAnisoTypesToThePreference) {
     tfanipref = 0;
     EXPECT_EQ(tfconv(-1, 0), 8);
     EXPECT_NEAR(cvtani[1], 2 / kEightPiSq, 1e-15);
+    EXPECT_EQ(tfconv(-3, 0), 8);  // any negative target lets the options choose
     tfanipref = 1;
     EXPECT_EQ(tfconv(-1, 0), 0);
     setaniso(8, {1, 2, 3, 0, 0, 0});
