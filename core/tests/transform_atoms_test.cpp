@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "core/bonds.h"
+#include "core/cellexp.h"
 #include "core/defs.h"
 #include "core/tempfactor.h"
 #include "core/testing/scripted_ui.h"
@@ -134,6 +135,28 @@ TEST(TransformAtoms, SingularMatrixIsRefusedBeforeAnyWork) {
         EXPECT_EQ(natnew, 0);
         EXPECT_EQ(xtal[1].cell[0], 3);
         EXPECT_EQ(readfile(listingpath()), "");
+    }
+}
+
+// A listing that cannot be created stops either run with data set 1's cell as
+// it was, no new atoms, no open listing and no working arrays left.
+TEST(TransformAtoms, ListingThatCannotBeOpenedStopsTheRun) {
+    for (auto run : {transatoms, transcell}) {
+        ScriptedUi user;
+        makestructure(5, 5, 5, 90, 90, 90, nullptr, {{"C1", 0.1, 0.2, 0.3}});
+        const double twice[3][3] = {{2, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        setxmat(twice);
+        xtal[1].cell[0] = 3;
+        iset = 0;
+        run((writedir() + "/no/such/folder/transform.vxd").c_str());
+        EXPECT_TRUE(user.said("Output file open failed - be sure directory is not write-protected", "Message"));
+        EXPECT_EQ(user.messages.size(), 1u);
+        EXPECT_EQ(natnew, 0);
+        EXPECT_EQ(xtal[1].cell[0], 3);
+        EXPECT_EQ(iset, 1);
+        EXPECT_EQ(ftrans, nullptr);
+        EXPECT_EQ(inat[2], nullptr);
+        EXPECT_EQ(newcellat, nullptr);
     }
 }
 
