@@ -122,15 +122,22 @@ TEST(TransformAtoms, MonoclinicCellChoiceReexpressesTensors) {
     EXPECT_EQ(inat[1][2].veclen, 5.1);
 }
 
+// One carbon atom in a cubic cell, data set 1's a edge set to 3 and iset to 0,
+// then the run with matrix m and the listing file listname.
+void runsmall(void (*run)(const char*), const double m[3][3], const std::string& listname) {
+    makestructure(5, 5, 5, 90, 90, 90, nullptr, {{"C1", 0.1, 0.2, 0.3}});
+    setxmat(m);
+    xtal[1].cell[0] = 3;
+    iset = 0;
+    run(listname.c_str());
+}
+
 TEST(TransformAtoms, SingularMatrixIsRefusedBeforeAnyWork) {
     for (auto run : {transatoms, transcell}) {
         ScriptedUi user;
-        makestructure(5, 5, 5, 90, 90, 90, nullptr, {{"C1", 0.1, 0.2, 0.3}});
         const double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {2, 0, 0}};
-        setxmat(m);
         std::remove(listingpath().c_str());
-        xtal[1].cell[0] = 3;
-        run(listingpath().c_str());
+        runsmall(run, m, listingpath());
         EXPECT_TRUE(user.said("The conversion matrix is singular - no transformation is possible", "Message"));
         EXPECT_EQ(natnew, 0);
         EXPECT_EQ(xtal[1].cell[0], 3);
@@ -143,12 +150,8 @@ TEST(TransformAtoms, SingularMatrixIsRefusedBeforeAnyWork) {
 TEST(TransformAtoms, ListingThatCannotBeOpenedStopsTheRun) {
     for (auto run : {transatoms, transcell}) {
         ScriptedUi user;
-        makestructure(5, 5, 5, 90, 90, 90, nullptr, {{"C1", 0.1, 0.2, 0.3}});
         const double twice[3][3] = {{2, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        setxmat(twice);
-        xtal[1].cell[0] = 3;
-        iset = 0;
-        run((writedir() + "/no/such/folder/transform.vxd").c_str());
+        runsmall(run, twice, writedir() + "/no/such/folder/transform.vxd");
         EXPECT_TRUE(user.said("Output file open failed - be sure directory is not write-protected", "Message"));
         EXPECT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(natnew, 0);
