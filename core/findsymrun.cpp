@@ -28,6 +28,28 @@ void listline(const char* text) {
     if (ftrans) std::fputs(text, ftrans);
 }
 
+// Brings a coordinate of the log into the cell by whole cells: taken off while
+// it is at least 0.99999, then added while it is below -0.00001. Unlike
+// intocell the subtraction comes first, so a value just below -0.00001 ends at
+// 0.99999 rather than at -0.00001. The counts are computed, not looped, and
+// then corrected by one either way, so the result equals the step-by-step one.
+double logintocell(double v) {
+    if (!std::isfinite(v)) return v;
+    if (v >= 0.99999) {
+        double n = std::floor(v - 0.99999) + 1;
+        if (n > 1 && v - (n - 1) < 0.99999) n -= 1;
+        if (v - n >= 0.99999) n += 1;
+        v -= n;
+    }
+    if (v < -0.00001) {
+        double n = std::ceil(-0.00001 - v);
+        if (n > 1 && v + (n - 1) >= -0.00001) n -= 1;
+        if (v + n < -0.00001) n += 1;
+        v += n;
+    }
+    return v;
+}
+
 // The unique atom for log position n (1-based) at xyz: label, type and
 // occupant from the first new-cell position at xyz, else from position n's
 // source. FINDSYM's cell and origin may differ from the new cell's, so a
@@ -162,7 +184,7 @@ bool readfindsymlog(std::FILE* log) {
             }
             if (natnew >= maxatnew || n < 1 || n > natnewcell) continue;
             double xyz[3];
-            for (int c = 0; c < 3; ++c) xyz[c] = intocell(x[c] - origin[c]);
+            for (int c = 0; c < 3; ++c) xyz[c] = logintocell(x[c] - origin[c]);
             inat[1][natnew++] = logatom(n, xyz);
         }
     }

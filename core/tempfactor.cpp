@@ -89,7 +89,7 @@ int tfconv(int target, int n) {
     const AtomSite& at = inat[iset][n];
     int own = at.tftype;
     if (own < 0) return -1;
-    int t = target == -1 || target == -2 ? choosetarget(target, own) : target;
+    int t = target < 0 ? choosetarget(target, own) : target;
     if (t == own) {
         if (isotype(t))
             cvtiso = at.tfiso;

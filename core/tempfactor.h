@@ -15,7 +15,8 @@ inline double cvtani[6];
 constexpr double kEightPiSq = 78.956835;
 
 // Converts the temperature factor of atom n (0-based) of inat[iset] to the ORTEP
-// type `target` (-1 or -2: chosen by the export options) and leaves the result in
+// type `target` (negative: chosen by the export options, -2 preferring the
+// aniso form under "Keep current form") and leaves the result in
 // cvtiso or cvtani. Returns the resulting type, or -1 when the atom has none.
 // Needs recip of the current set (reccell) for the beta types and for converting
 // between isotropic and anisotropic forms.

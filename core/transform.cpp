@@ -184,6 +184,7 @@ void transatoms(const char* listname) {
     if (!inat[1]) {
         maxatnew = 0;
         msgbox("New input (inat[1]) memory allocation failed", "Message");
+        iset = 1;
         return;
     }
     maxatnew = natin + 10;
@@ -207,10 +208,12 @@ void transatoms(const char* listname) {
         std::fprintf(f, " New Symmetry - Space group: %s\n", xtal[1].hmsymbol);
     else if (xtal[1].symkind == 4)
         std::fprintf(f, " New Symmetry - Custom: %s\n", xtal[1].hmsymbol);
-    reccell();
+    // The old set's reciprocal cell first, for the conversion to beta; the new
+    // set's last, so that the reciprocal metric left behind is data set 1's.
     iset = 0;
-    reccell();  // the old set's reciprocal cell for the conversion to beta
+    reccell();
     iset = 1;
+    reccell();
 
     for (int i = 0; i < natin; ++i) {
         const AtomSite& in = inat[0][i];

@@ -5,6 +5,8 @@
 #include <cmath>
 #include <limits>
 
+#include "core/bonds.h"
+#include "core/cellexp.h"
 #include "core/defs.h"
 #include "core/tempfactor.h"
 #include "core/testing/scripted_ui.h"
@@ -72,6 +74,9 @@ TEST(TransformAtoms, NaclFaceCentredToPrimitive) {
     for (int i = 0; i < 3; ++i)
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(inat[1][i].xyz[c], kNaclPrimXyz[3 * i + c], 1e-9);
     EXPECT_NE(readfile(listingpath()).find("vol. ratio =   0.25"), std::string::npos);
+    // The reciprocal cell computed last is the new set's.
+    EXPECT_NEAR(metricg[0][0], xtal[1].cell[0] * xtal[1].cell[0], 1e-9);
+    EXPECT_NEAR(metricinv[0][0], xtal[1].recip[6], 1e-12);
 }
 
 // A monoclinic cell-choice change: a' = c, b' = b, c' = -a - c. U tensors with
@@ -117,19 +122,44 @@ TEST(TransformAtoms, MonoclinicCellChoiceReexpressesTensors) {
     EXPECT_EQ(inat[1][2].veclen, 5.1);
 }
 
+// One carbon atom in a cubic cell, data set 1's a edge set to 3 and iset to 0,
+// then the run with matrix m and the listing file listname.
+void runsmall(void (*run)(const char*), const double m[3][3], const std::string& listname) {
+    makestructure(5, 5, 5, 90, 90, 90, nullptr, {{"C1", 0.1, 0.2, 0.3}});
+    setxmat(m);
+    xtal[1].cell[0] = 3;
+    iset = 0;
+    run(listname.c_str());
+}
+
 TEST(TransformAtoms, SingularMatrixIsRefusedBeforeAnyWork) {
     for (auto run : {transatoms, transcell}) {
         ScriptedUi user;
-        makestructure(5, 5, 5, 90, 90, 90, nullptr, {{"C1", 0.1, 0.2, 0.3}});
         const double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {2, 0, 0}};
-        setxmat(m);
         std::remove(listingpath().c_str());
-        xtal[1].cell[0] = 3;
-        run(listingpath().c_str());
+        runsmall(run, m, listingpath());
         EXPECT_TRUE(user.said("The conversion matrix is singular - no transformation is possible", "Message"));
         EXPECT_EQ(natnew, 0);
         EXPECT_EQ(xtal[1].cell[0], 3);
         EXPECT_EQ(readfile(listingpath()), "");
+    }
+}
+
+// A listing that cannot be created stops either run with data set 1's cell as
+// it was, no new atoms, no open listing and no working arrays left.
+TEST(TransformAtoms, ListingThatCannotBeOpenedStopsTheRun) {
+    for (auto run : {transatoms, transcell}) {
+        ScriptedUi user;
+        const double twice[3][3] = {{2, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+        runsmall(run, twice, writedir() + "/no/such/folder/transform.vxd");
+        EXPECT_TRUE(user.said("Output file open failed - be sure directory is not write-protected", "Message"));
+        EXPECT_EQ(user.messages.size(), 1u);
+        EXPECT_EQ(natnew, 0);
+        EXPECT_EQ(xtal[1].cell[0], 3);
+        EXPECT_EQ(iset, 1);
+        EXPECT_EQ(ftrans, nullptr);
+        EXPECT_EQ(inat[2], nullptr);
+        EXPECT_EQ(newcellat, nullptr);
     }
 }
 
@@ -210,6 +240,7 @@ TEST_F(TempFactor, KeepCurrentFormSendsOtherAnisoTypesToThePreference) {
     tfanipref = 0;
     EXPECT_EQ(tfconv(-1, 0), 8);
     EXPECT_NEAR(cvtani[1], 2 / kEightPiSq, 1e-15);
+    EXPECT_EQ(tfconv(-3, 0), 8);  // any negative target lets the options choose
     tfanipref = 1;
     EXPECT_EQ(tfconv(-1, 0), 0);
     setaniso(8, {1, 2, 3, 0, 0, 0});

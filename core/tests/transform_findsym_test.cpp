@@ -191,6 +191,30 @@ TEST(FindsymLog, UnreadableLinesAndAMissingGroup) {
     EXPECT_EQ(xtal[1].cell[0], 4);
 }
 
+// A log coordinate less the origin is brought into the cell by taking whole
+// cells off first and adding them after: a value just below -0.00001 ends at
+// 0.99999 (adding first would make it -0.00001).
+TEST(FindsymLog, CoordinatesComeIntoTheCellFromAbove) {
+    ScriptedUi user;
+    setdefaults();
+    positions(2);
+    ASSERT_TRUE(readlog(
+        "Space Group 1 C1^1 P1\n"
+        "Wyckoff position 1a\n"
+        "    1 -1.0000000000000003e-05 0.99999 2.25\n"
+        "Wyckoff position 1a\n"
+        "    1 1.0 -0.5 -3.75\n"));
+    ASSERT_EQ(natnew, 2);
+    EXPECT_GE(inat[1][0].xyz[0], 0.99999);
+    EXPECT_LT(inat[1][0].xyz[0], 1.0);
+    EXPECT_NEAR(inat[1][0].xyz[1], -0.00001, 1e-12);
+    EXPECT_EQ(inat[1][0].xyz[2], 0.25);
+    EXPECT_EQ(inat[1][1].xyz[0], 0.0);
+    EXPECT_EQ(inat[1][1].xyz[1], 0.5);
+    EXPECT_EQ(inat[1][1].xyz[2], 0.25);
+    EXPECT_TRUE(user.messages.empty());
+}
+
 // A primitive cubic cell with one atom, transformed with the identity and the
 // symmetry search.
 void cubicrun(ScriptedUi& user) {
