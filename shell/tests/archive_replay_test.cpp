@@ -109,8 +109,11 @@ std::string readbytes(const std::string& path) {
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
+// A fresh file each time: rewriting one in place makes the file system flush it
+// at every close, which slows the replay many times over.
 void writebytes(const std::string& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::remove(path.c_str());
+    std::ofstream out(path, std::ios::binary);
     out << bytes;
 }
 

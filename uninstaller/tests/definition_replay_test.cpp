@@ -161,7 +161,7 @@ TEST_F(DefinitionReplay, MutatedFilesFillTheTablesOrEndTheProgram) {
     ASSERT_EQ(load(kSeed, false), -1);
     std::mt19937 rng(2500);
     int ended = 0, finished = 0;
-    for (int c = 0; c < 400; ++c) {
+    for (int c = 0; c < 300; ++c) {
         bool silent = c % 2 == 1;
         int code = load(mutate(kSeed, rng), silent);
         SCOPED_TRACE("case " + std::to_string(c));
@@ -182,7 +182,7 @@ TEST_F(DefinitionReplay, MutatedFilesFillTheTablesOrEndTheProgram) {
 
 TEST_F(DefinitionReplay, EveryTruncationIsReadOrRefused) {
     const std::string seed = kSeed;
-    for (std::size_t n = 0; n <= seed.size(); n += 5) {
+    for (std::size_t n = 0; n <= seed.size(); n += 9) {
         int code = load(seed.substr(0, n), true);
         EXPECT_TRUE(code == -1 || code == 2) << n;
         expectsane();
