@@ -145,6 +145,17 @@ TEST(ReadersReplay, OperatorTextGivesAnOperationOrAFailure) {
     }
 }
 
+// A Hall symbol of a lattice and one to six random generators.
+std::string randomhall(std::mt19937& rng) {
+    const char* const lattices[] = {"P", "-P", "F", "-I", "R", "C", "-S", "T", "Q"};
+    const char* const gens[] = {" 2", " 3", " 4", " 6", " -1", " -3", " -4", " 1", " 2x", " 2y", " 2\"",
+                                " 2'", " 3*", " 6z", " 4n", " 2ab", " 41", " 65", " 3x", " 2=", " 4d",
+                                " -2xc", " 1 (0 0 1)", " (1 2 3)", " 2u", " 4vw"};
+    std::string s = lattices[rng() % std::size(lattices)];
+    for (int n = 1 + int(rng() % 6); n > 0; --n) s += gens[rng() % std::size(gens)];
+    return s;
+}
+
 TEST(ReadersReplay, SpaceGroupSymbolsGiveAGroupOrAnError) {
     std::mt19937 rng(530);
     int built = 0;
@@ -155,6 +166,9 @@ TEST(ReadersReplay, SpaceGroupSymbolsGiveAGroupOrAnError) {
                            : kind == 2 ? std::to_string(row.SgNumber)
                                        : std::string(row.SgLabels) + (*row.Extension ? ":" : "") + row.Extension;
         std::string symbol = mutate(seed, rng, "PABCIRSTF-123456xyz'\"*^_/:abcnduvw() HmM");
+        // Half the Hall symbols is a random chain of generators, which may
+        // name no finite group at all.
+        if (kind == 1 && c % 2 == 0) symbol = randomhall(rng);
         SgErrMsg.clear();
         SgInfo sg;
         int r = MakeSgInfo(&sg, symbol.c_str(), kind, int(rng() % 2), int(rng() % 2));
