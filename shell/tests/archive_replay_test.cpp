@@ -1,0 +1,184 @@
+// Corpus replay of the settings archive readers: seeded mutations and
+// truncations of a valid SCRPTR file and of a valid configuration-store archive.
+// Whatever the input, the readers return, every count and choice stays inside
+// its table and every text field stays terminated inside its buffer.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/defs.h"
+#include "core/helpers.h"
+#include "core/paths.h"
+#include "core/testing/scripted_ui.h"
+#include "dialogs/settings.h"
+#include "diffraction/settings.h"
+#include "formats/options.h"
+#include "output/output_state.h"
+#include "shell/appstate.h"
+#include "shell/archive.h"
+#include "shell/defaults.h"
+
+namespace {
+
+// A valid archive with many keywords, a long data folder and every line filled.
+void seedstate() {
+    initdefs();
+    outstate = OutputState{};
+    outstate.frameunit = 1;
+    outstate.rastertype = 1;
+    globs = AppGlobals{};
+    globs.paperid = 1;
+    setdefaults();
+    copytext(globs.datadir, "/home/user/kristalle");
+    nshxcmds = 23;
+    for (int i = 0; i < nshxcmds; ++i) {
+        shxcmds[i][0] = 'K';
+        copytext(shxcmds[i] + 1, sizeof shxcmds[i] - 1, std::to_string(i).c_str());
+    }
+    globs.lastimport = 5;
+    hklcols[0] = 1, hklcols[1] = 2, hklcols[2] = 3, ndecimals = 4;
+}
+
+// Bytes that steer a text reader: line ends, blanks, signs, digits, NUL and
+// bytes above 127.
+const char kSpice[] = {'\n', '\r', ' ', '\t', '-', '+', '9', '0', '.', 'e', '\0', '\xff', '\x80', '%', 'x'};
+
+// One to six random edits of seed: changed, inserted and removed bytes, cut
+// ranges, repeated ranges, long runs and a truncation.
+std::string mutate(const std::string& seed, std::mt19937& rng) {
+    std::string s = seed;
+    auto pick = [&](std::size_t n) { return n == 0 ? std::size_t(0) : std::size_t(rng() % n); };
+    int edits = 1 + int(rng() % 6);
+    for (int e = 0; e < edits; ++e) {
+        std::size_t at = pick(s.size() + 1);
+        switch (rng() % 7) {
+        case 0: if (at < s.size()) s[at] = kSpice[pick(sizeof kSpice)]; break;
+        case 1: s.insert(at, 1, kSpice[pick(sizeof kSpice)]); break;
+        case 2: if (at < s.size()) s[at] = char(rng()); break;
+        case 3: s.erase(at, pick(40)); break;
+        case 4: if (at < s.size()) s.insert(pick(s.size()), s.substr(at, pick(200))); break;
+        case 5: s.insert(at, 100 + pick(400), "9x- \0"[pick(5)]); break;
+        default: s.resize(at); break;
+        }
+    }
+    return s;
+}
+
+template <std::size_t N>
+bool terminated(const char (&a)[N]) { return std::memchr(a, 0, N) != nullptr; }
+
+// What must hold after any read.
+void expectsane(int c) {
+    SCOPED_TRACE("case " + std::to_string(c));
+    ASSERT_GE(nshxcmds, 0);
+    ASSERT_LE(nshxcmds, kMaxShxCmds);
+    for (const auto& k : shxcmds) ASSERT_TRUE(terminated(k));
+    for (const auto& x : fmtext) ASSERT_TRUE(terminated(x));
+    EXPECT_TRUE(terminated(globs.datadir));
+    EXPECT_LT(globs.savedir.size(), sizeof globs.datadir);
+    EXPECT_TRUE(terminated(textfont.face));
+    EXPECT_TRUE(terminated(diffont.face));
+    EXPECT_TRUE(terminated(outstate.psport));
+    EXPECT_TRUE(terminated(psfontname));
+    EXPECT_GE(globs.lastimport, 0);
+    EXPECT_LT(globs.lastimport, kNumImportNames);
+    for (int h : hklcols) {
+        EXPECT_GE(h, 0);
+        EXPECT_LE(h, 20);
+    }
+    const OutputState& o = outstate;
+    for (int v : {tfanipref, tfisopref, bondsel, typsrc, symsrc, o.prframe, powfit, o.psportrait,
+                  o.psdest, o.previewbw, o.psframe, prfitwin}) {
+        EXPECT_TRUE(v == 0 || v == 1);
+    }
+    EXPECT_TRUE(tfmode >= 0 && tfmode <= 3);
+    EXPECT_TRUE(o.frameunit >= 1 && o.frameunit <= 3);
+    EXPECT_TRUE(o.printkind >= 0 && o.printkind <= 5);
+    EXPECT_TRUE(o.rastertype >= 1 && o.rastertype <= 4);
+    EXPECT_NE(globs.paperid, 0);
+}
+
+std::string readbytes(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// A fresh file each time: rewriting one in place makes the file system flush it
+// at every close, which slows the replay many times over.
+void writebytes(const std::string& path, const std::string& bytes) {
+    std::remove(path.c_str());
+    std::ofstream out(path, std::ios::binary);
+    out << bytes;
+}
+
+TEST(ArchiveReplay, MutatedFilesAreReadWithinTheirTables) {
+    ScriptedUi user;
+    seedstate();
+    wrscrptr();
+    const std::string path = progfile("SCRPTR");
+    const std::string seed = readbytes(path);
+    ASSERT_GT(seed.size(), 200u);
+    std::mt19937 rng(20261214);
+    int damaged = 0;
+    for (int c = 0; c < 400; ++c) {
+        seedstate();
+        writebytes(path, mutate(seed, rng));
+        user.clear();
+        rdscrptr();
+        if (!user.messages.empty()) ++damaged;
+        expectsane(c);
+        if (HasFatalFailure()) return;
+    }
+    // Every prefix of the valid file, the empty file included.
+    for (std::size_t n = 0; n < seed.size(); n += 7) {
+        seedstate();
+        writebytes(path, seed.substr(0, n));
+        user.clear();
+        rdscrptr();
+        expectsane(int(n));
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(damaged, 0);  // the corpus did reach the error paths
+}
+
+TEST(ArchiveReplay, MutatedStoresAreReadWithinTheirTables) {
+    ScriptedUi user;
+    seedstate();
+    MemoryStore seed;
+    ASSERT_TRUE(wrcfgscrptr(seed));
+    std::vector<std::string> keys;
+    for (const auto& [k, v] : seed.values) keys.push_back(k);
+    std::mt19937 rng(1412);
+    for (int c = 0; c < 400; ++c) {
+        MemoryStore store = seed;
+        int edits = 1 + int(rng() % 5);
+        for (int e = 0; e < edits; ++e) {
+            const std::string& k = keys[rng() % keys.size()];
+            switch (rng() % 4) {
+            case 0: store.values.erase(k); break;
+            case 1: store.values[k] = std::string(1 + rng() % 600, "9-x. "[rng() % 5]); break;
+            case 2: {
+                // A keyword group, possibly one the archive does not have.
+                std::string group = "scrptr/line04_";
+                group += std::to_string(rng() % 12);
+                store.values[group] = mutate(" AFIX HFIX", rng);
+                break;
+            }
+            default: store.values[k] = mutate(store.values[k], rng); break;
+            }
+        }
+        seedstate();
+        user.clear();
+        rdcfgscrptr(store);
+        expectsane(c);
+        if (HasFatalFailure()) return;
+    }
+}
+
+}  // namespace
