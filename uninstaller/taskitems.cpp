@@ -85,7 +85,14 @@ std::string resolveMembers(const std::string& key, const std::string& value, Ite
     std::vector<std::string> members = splitAt(value, masks ? std::string(",") : std::string(MemberMarker));
     if (members.size() == 1) return trim(substitute(members[0], kind));
     long long bits = 0;
-    for (const std::string& m : members) bits |= static_cast<long long>(leadingNumber(substitute(m, kind)));
+    for (const std::string& m : members) {
+        // A number beyond 64 bits is held at the limit (the field's width then
+        // refuses it) instead of being converted out of range.
+        double n = std::trunc(leadingNumber(substitute(m, kind)));
+        if (n >= 9.2e18) bits |= std::numeric_limits<long long>::max();
+        else if (n <= -9.2e18) bits |= std::numeric_limits<long long>::min();
+        else bits |= static_cast<long long>(n);
+    }
     return std::to_string(bits);
 }
 
@@ -104,6 +111,8 @@ bool toInt(const std::string& text, Int& out) {
 bool wholeNumber(const std::string& text, double& out) {
     std::string t = trim(text);
     if (t.empty()) return false;
+    // Decimal numbers only: "nan", "inf" and hexadecimal forms are no numbers here.
+    if (t.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
     char* end = nullptr;
     out = std::strtod(t.c_str(), &end);
     return end && *end == '\0';
@@ -341,6 +350,8 @@ std::string ResolveTaskTime(const std::string& text) {
     sys_days day;
     if (std::size_t p = ifind(date, "NOW"); p != std::string::npos) {
         int days = p + 4 <= date.size() ? roundWhole(leadingNumber(date.substr(p + 4))) : 0;
+        // Beyond some thousand years no calendar date can be formed: left as written.
+        if (days > 3000000 || days < -3000000) return text;
         day = current.day + std::chrono::days{days};
     } else if (!parseDate(date, day)) {
         return text;

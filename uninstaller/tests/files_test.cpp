@@ -88,6 +88,18 @@ TEST_F(FileStep, WildcardsDeleteOneFolderAndNeverASystemOrShellFolder) {
     EXPECT_TRUE(UninstallFileList.empty());
 }
 
+// A protected folder is recognised however the line spells it: with "..", ".",
+// forward slashes, doubled separators, trailing dots or the "\\?\" prefix.
+TEST_F(FileStep, ProtectedFoldersAreRecognisedInEverySpelling) {
+    for (const char* f : {"C:\\Program Files (x86)\\App\\..", "C:\\Program Files (x86)\\App\\..\\..",
+                          "C:\\..\\..", "C:/Windows/System32", "C:\\Windows\\\\System32\\.",
+                          "C:\\Program Files (x86). ", "\\\\?\\C:\\Program Files (x86)", "C:\\Users\\user\\Desktop\\x\\..",
+                          "C:\\Users\\other\\.\\", "\\\\server\\share\\dir\\.."})
+        EXPECT_TRUE(IsProtectedFolder(f)) << f;
+    for (const std::string& f : std::vector<std::string>{App, App + "\\sub\\..", "C:\\Logs", "\\\\server\\share\\dir"})
+        EXPECT_FALSE(IsProtectedFolder(f)) << f;
+}
+
 TEST_F(FileStep, ComponentsAreUnregisteredUnlessMarkedNoreg) {
     machine.putFile(App + "\\x.dll", "MZ");
     machine.putFile(App + "\\y.dll", "MZ");

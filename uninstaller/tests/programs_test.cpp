@@ -46,6 +46,19 @@ TEST_F(Programs, ProgramsStartInTheirFolderAndAreAwaitedUnlessNowait) {
     EXPECT_EQ(machine.started[1].show, SW_SHOWNORMAL_);
 }
 
+// An unquoted program path with blanks is quoted when that program exists, so
+// that "C:\Program.exe" is never tried; a path that names no file stays as written.
+TEST_F(Programs, ExistingProgramPathsWithBlanksAreQuoted) {
+    machine.putFile("C:\\Program Files\\Add On\\unins.exe", "MZ");
+    RunProgramList = {{"C:\\Program Files\\Add On\\unins.exe /S", true, false},
+                      {"C:\\App\\run.bat arg.exe", true, false}};
+    RunPrograms();
+    ASSERT_EQ(machine.started.size(), 2u);
+    EXPECT_EQ(machine.started[0].commandLine, "\"C:\\Program Files\\Add On\\unins.exe\" /S");
+    EXPECT_EQ(startedIn[0], "C:\\Program Files\\Add On");
+    EXPECT_EQ(machine.started[1].commandLine, "C:\\App\\run.bat arg.exe");
+}
+
 TEST_F(Programs, ProgramPathsAndFolders) {
     struct Case {
         const char* command;
