@@ -80,6 +80,15 @@ int RevertRedirection() {
     return 1;
 }
 
+std::string FileInView(const std::string& path, bool is64) {
+    if (is64 || !RunningUnderWow64 || SysWow64Folder.empty() || SystemFolder.empty()) return path;
+    std::size_t p = ifind(path, SystemFolder);
+    if (p == std::string::npos) return path;
+    std::size_t end = p + SystemFolder.size();
+    if (end < path.size() && path[end] != '\\') return path;   // a folder that merely begins alike
+    return path.substr(0, p) + SysWow64Folder + path.substr(end);
+}
+
 bool RegisterWithRegsvr32(const std::string& systemFolder, const std::string& path) {
     return regsvr32(systemFolder, path, false);
 }

@@ -298,14 +298,19 @@ void RemoveListedFiles() {
         Handler h;
         if (icontains(l, SystemFolder)) {
             // 6: files of the system folder; components by their shared count.
+            // A 32-bit file of a 64-bit Windows is the one in SysWOW64, never the
+            // 64-bit file of the same name.
+            if (std::string v = FileInView(l, is64); v != l) {
+                l = v;
+                entry = l;
+            }
             if (lacksComponentExtension(l)) {
                 removeComponent(h, l, reg, is64);
             } else {
                 std::string n = l;
-                if (RunningUnderWow64) {
-                    std::size_t p = ifind(l, SystemFolder);
+                std::size_t p = ifind(l, SystemFolder);
+                if (RunningUnderWow64 && p != npos)
                     n = l.substr(0, p) + (is64 ? SystemFolder : SysWow64Folder) + l.substr(p + SystemFolder.size());
-                }
                 if (AdjustSharedDllCount(n, is64) == 2) removeComponent(h, l, reg, is64);
             }
         } else if (isWildcardLine(l) || lacksComponentExtension(l)) {
