@@ -49,7 +49,10 @@ bool regsvr32(const std::string& systemFolder, const std::string& path, bool unr
     return RunAndWait(cmd, SW_SHOWNORMAL_) && LastExitCode == 0;
 }
 bool inProcess(const std::string& path, bool unregister) {
-    if (RunningUnderWow64 && !SysWow64Folder.empty()) return regsvr32(SysWow64Folder, path, unregister);
+    // A 32-bit server cannot load into this 64-bit program: the 32-bit regsvr32
+    // stands in for the in-process call, for the same servers only.
+    if (RunningUnderWow64 && !SysWow64Folder.empty())
+        return ServerFileExists(path) && regsvr32(SysWow64Folder, path, unregister);
     return CallServerRegistration(path, unregister);
 }
 }  // namespace
