@@ -177,7 +177,8 @@ std::string timeText(int seconds) {
 bool parseDate(const std::string& text, sys_days& out) {
     int y, m, d;
     char s1, s2;
-    if (std::sscanf(text.c_str(), "%d%c%d%c%d", &y, &s1, &m, &s2, &d) != 5) return false;
+    // Widths keep every number within an int (an overlong one is no date).
+    if (std::sscanf(text.c_str(), "%6d%c%3d%c%3d", &y, &s1, &m, &s2, &d) != 5) return false;
     if (!((s1 == '-' && s2 == '-') || (s1 == '/' && s2 == '/'))) return false;
     year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
     if (!ymd.ok()) return false;
@@ -187,7 +188,7 @@ bool parseDate(const std::string& text, sys_days& out) {
 
 bool parseTime(const std::string& text, int& out) {
     int h = 0, m = 0, s = 0;
-    int n = std::sscanf(text.c_str(), "%d:%d:%d", &h, &m, &s);
+    int n = std::sscanf(text.c_str(), "%3d:%3d:%3d", &h, &m, &s);
     if (n < 2 || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
     out = h * 3600 + m * 60 + s;
     return true;

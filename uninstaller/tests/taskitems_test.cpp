@@ -125,6 +125,8 @@ TEST_F(TaskItems, Times) {
         {"2026-12-31T23:59:59+01:00", "2026-12-31T23:59:59+01:00"},
         {"T13:00:00-05:00", "2026-05-02T13:00:00-05:00"},   // with a zone: always tomorrow
         {"NOW+99999999999T09:00:00", "NOW+99999999999T09:00:00"},   // no calendar date: as written
+        {"99999999999-01-01T09:00:00", "99999999999-01-01T09:00:00"},
+        {"T99999999999:00:00", "T99999999999:00:00"},
     };
     for (const Case& c : cases) EXPECT_EQ(ResolveTaskTime(c.text), c.resolved) << c.text;
 
