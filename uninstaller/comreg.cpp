@@ -49,7 +49,10 @@ bool regsvr32(const std::string& systemFolder, const std::string& path, bool unr
     return RunAndWait(cmd, SW_SHOWNORMAL_) && LastExitCode == 0;
 }
 bool inProcess(const std::string& path, bool unregister) {
-    if (RunningUnderWow64 && !SysWow64Folder.empty()) return regsvr32(SysWow64Folder, path, unregister);
+    // A 32-bit server cannot load into this 64-bit program: the 32-bit regsvr32
+    // stands in for the in-process call, for the same servers only.
+    if (RunningUnderWow64 && !SysWow64Folder.empty())
+        return ServerFileExists(path) && regsvr32(SysWow64Folder, path, unregister);
     return CallServerRegistration(path, unregister);
 }
 }  // namespace
@@ -78,6 +81,15 @@ int RevertRedirection() {
     if (!platform().revertRedirection()) return 0;
     RedirectionOff = false;
     return 1;
+}
+
+std::string FileInView(const std::string& path, bool is64) {
+    if (is64 || !RunningUnderWow64 || SysWow64Folder.empty() || SystemFolder.empty()) return path;
+    std::size_t p = ifind(path, SystemFolder);
+    if (p == std::string::npos) return path;
+    std::size_t end = p + SystemFolder.size();
+    if (end < path.size() && path[end] != '\\') return path;   // a folder that merely begins alike
+    return path.substr(0, p) + SysWow64Folder + path.substr(end);
 }
 
 bool RegisterWithRegsvr32(const std::string& systemFolder, const std::string& path) {

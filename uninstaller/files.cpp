@@ -170,8 +170,44 @@ std::vector<std::string> protectedFolders() {
     return list;
 }
 
+// The path as the system resolves it: "/" as "\\", "." and empty components
+// dropped, ".." taking away the component before it (never the drive or share),
+// and trailing dots and blanks of a component dropped. A line such as
+// "C:\\Program Files\\App\\..\\*.*" thus names the folder it acts in.
+std::string resolvedPath(const std::string& path) {
+    std::string p = path;
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    // The prefixes that hand a path to the system unparsed name the same folders.
+    if (p.rfind("\\\\?\\UNC\\", 0) == 0 || p.rfind("\\\\.\\UNC\\", 0) == 0) p = "\\\\" + p.substr(8);
+    else if (p.rfind("\\\\?\\", 0) == 0 || p.rfind("\\\\.\\", 0) == 0) p = p.substr(4);
+    const bool unc = p.size() >= 2 && p[0] == '\\' && p[1] == '\\';
+    const bool rooted = !unc && !p.empty() && p[0] == '\\';
+    std::vector<std::string> parts;
+    std::size_t keep = 0;   // leading components ".." never takes away
+    std::size_t start = 0;
+    while (start <= p.size()) {
+        std::size_t end = p.find('\\', start);
+        if (end == npos) end = p.size();
+        std::string c = p.substr(start, end - start);
+        start = end + 1;
+        if (c == "..") {
+            if (parts.size() > keep) parts.pop_back();
+            continue;
+        }
+        while (!c.empty() && (c.back() == '.' || c.back() == ' ')) c.pop_back();
+        if (c.empty()) continue;
+        parts.push_back(c);
+        if (parts.size() == 1 && c.size() == 2 && c[1] == ':') keep = 1;
+        if (unc && parts.size() <= 2) keep = parts.size();
+    }
+    std::string r = unc ? "\\\\" : rooted ? "\\" : "";
+    for (std::size_t i = 0; i < parts.size(); ++i) r += (i ? "\\" : "") + parts[i];
+    return r;
+}
+
 bool isProtected(const std::vector<std::string>& list, const std::string& folder) {
-    std::string f = noTrailingBackslash(trim(folder));
+    std::string f = noTrailingBackslash(resolvedPath(trim(folder)));
     if (f.empty()) return true;
     if (f.size() == 2 && f[1] == ':') return true;   // a drive root
     if (f.size() > 2 && f[0] == '\\' && f[1] == '\\' && f.find('\\', f.find('\\', 2) + 1) == npos)
@@ -214,7 +250,9 @@ void RemoveListedFiles() {
             // The folder the wildcard acts in (the text before the "\\" ahead of the "*.").
             std::size_t slash = w == 0 ? npos : l.rfind('\\', w - 1);
             std::string folder = slash == npos ? std::string() : l.substr(0, slash);
+            const std::string resolved = resolvedPath(l);
             skip = icontains(l, SystemFolder) || icontains(l, WindowsFolder) ||
+                   icontains(resolved, SystemFolder) || icontains(resolved, WindowsFolder) ||
                    iequals(l.substr(0, l.size() - 1), ProgramFilesFolder + "\\*.") ||
                    isProtected(guarded, folder);
             if (!skip) {
@@ -260,14 +298,19 @@ void RemoveListedFiles() {
         Handler h;
         if (icontains(l, SystemFolder)) {
             // 6: files of the system folder; components by their shared count.
+            // A 32-bit file of a 64-bit Windows is the one in SysWOW64, never the
+            // 64-bit file of the same name.
+            if (std::string v = FileInView(l, is64); v != l) {
+                l = v;
+                entry = l;
+            }
             if (lacksComponentExtension(l)) {
                 removeComponent(h, l, reg, is64);
             } else {
                 std::string n = l;
-                if (RunningUnderWow64) {
-                    std::size_t p = ifind(l, SystemFolder);
+                std::size_t p = ifind(l, SystemFolder);
+                if (RunningUnderWow64 && p != npos)
                     n = l.substr(0, p) + (is64 ? SystemFolder : SysWow64Folder) + l.substr(p + SystemFolder.size());
-                }
                 if (AdjustSharedDllCount(n, is64) == 2) removeComponent(h, l, reg, is64);
             }
         } else if (isWildcardLine(l) || lacksComponentExtension(l)) {

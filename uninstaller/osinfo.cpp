@@ -99,7 +99,14 @@ void OpenWebLink(const std::string& address, const std::string& folder, bool onl
     if (!trim(browser).empty()) {
         // The browser's path and the address are quoted, so that neither a blank
         // in the path nor text in the address changes what is started.
-        ProcessHandle h = pf.startProcess(quotedPath(browser) + " " + quotedPath(address), {}, SW_SHOWNORMAL_);
+        // A quote in the address is written in its URL form, and backslashes at
+        // its end are doubled, so that the address cannot end its quotes early.
+        std::string arg;
+        for (char c : address) arg += c == '"' ? std::string("%22") : std::string(1, c);
+        std::size_t tail = arg.size();
+        while (tail > 0 && arg[tail - 1] == '\\') --tail;
+        arg += arg.substr(tail);
+        ProcessHandle h = pf.startProcess(quotedPath(browser) + " " + quotedPath(arg), {}, SW_SHOWNORMAL_);
         if (h) pf.closeProcess(h);
     } else {
         bool ok = false;

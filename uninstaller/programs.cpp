@@ -108,6 +108,10 @@ void RunPrograms() {
             if (!rest.empty() && rest.front() == '"') rest.erase(0, 1);
             c = quotedPath(TempFolderPath + "\\" + OwnName() + ".exe") + rest + " /PP /RUNFROMUN";
             entry.commandLine = c;
+        } else if (!c.empty() && c.front() != '"' && p.find(' ') != npos && FileExists(p)) {
+            // Unquoted, a program path with blanks lets the system try its leading
+            // parts (C:\Program.exe) first: an existing program is quoted.
+            c = quotedPath(p) + c.substr(p.size());
         }
         bool console = IsConsoleProgram(program);
         if (entry.runAsUser && ActForLoggedOnUser) {

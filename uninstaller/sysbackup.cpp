@@ -59,6 +59,8 @@ void RestoreSystemBackups() {
             } else if (RunningUnderWow64 && RedirectionOff) {
                 toggled = RevertRedirection() != 0;
             }
+            // A 32-bit file goes back into SysWOW64, never over the 64-bit file.
+            path = FileInView(path, is64);
             const std::string backup = folder + "\\" + name;
             if (FileExists(backup)) {
                 pf.setFileAttributes(backup, ATTR_NORMAL);

@@ -85,7 +85,14 @@ std::string resolveMembers(const std::string& key, const std::string& value, Ite
     std::vector<std::string> members = splitAt(value, masks ? std::string(",") : std::string(MemberMarker));
     if (members.size() == 1) return trim(substitute(members[0], kind));
     long long bits = 0;
-    for (const std::string& m : members) bits |= static_cast<long long>(leadingNumber(substitute(m, kind)));
+    for (const std::string& m : members) {
+        // A number beyond 64 bits is held at the limit (the field's width then
+        // refuses it) instead of being converted out of range.
+        double n = std::trunc(leadingNumber(substitute(m, kind)));
+        if (n >= 9.2e18) bits |= std::numeric_limits<long long>::max();
+        else if (n <= -9.2e18) bits |= std::numeric_limits<long long>::min();
+        else bits |= static_cast<long long>(n);
+    }
     return std::to_string(bits);
 }
 
@@ -104,6 +111,8 @@ bool toInt(const std::string& text, Int& out) {
 bool wholeNumber(const std::string& text, double& out) {
     std::string t = trim(text);
     if (t.empty()) return false;
+    // Decimal numbers only: "nan", "inf" and hexadecimal forms are no numbers here.
+    if (t.find_first_not_of("0123456789+-.eE") != std::string::npos) return false;
     char* end = nullptr;
     out = std::strtod(t.c_str(), &end);
     return end && *end == '\0';
@@ -168,7 +177,8 @@ std::string timeText(int seconds) {
 bool parseDate(const std::string& text, sys_days& out) {
     int y, m, d;
     char s1, s2;
-    if (std::sscanf(text.c_str(), "%d%c%d%c%d", &y, &s1, &m, &s2, &d) != 5) return false;
+    // Widths keep every number within an int (an overlong one is no date).
+    if (std::sscanf(text.c_str(), "%6d%c%3d%c%3d", &y, &s1, &m, &s2, &d) != 5) return false;
     if (!((s1 == '-' && s2 == '-') || (s1 == '/' && s2 == '/'))) return false;
     year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
     if (!ymd.ok()) return false;
@@ -178,7 +188,7 @@ bool parseDate(const std::string& text, sys_days& out) {
 
 bool parseTime(const std::string& text, int& out) {
     int h = 0, m = 0, s = 0;
-    int n = std::sscanf(text.c_str(), "%d:%d:%d", &h, &m, &s);
+    int n = std::sscanf(text.c_str(), "%3d:%3d:%3d", &h, &m, &s);
     if (n < 2 || h < 0 || h > 23 || m < 0 || m > 59 || s < 0 || s > 59) return false;
     out = h * 3600 + m * 60 + s;
     return true;
@@ -341,6 +351,8 @@ std::string ResolveTaskTime(const std::string& text) {
     sys_days day;
     if (std::size_t p = ifind(date, "NOW"); p != std::string::npos) {
         int days = p + 4 <= date.size() ? roundWhole(leadingNumber(date.substr(p + 4))) : 0;
+        // Beyond some thousand years no calendar date can be formed: left as written.
+        if (days > 3000000 || days < -3000000) return text;
         day = current.day + std::chrono::days{days};
     } else if (!parseDate(date, day)) {
         return text;

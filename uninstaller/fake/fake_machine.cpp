@@ -172,8 +172,10 @@ long FakeMachine::regDeleteKey(RegRoot root, const std::string& parent, const st
     std::string id = keyId(root, parent.empty() ? name : parent + "\\" + name, view);
     auto k = keys_.find(id);
     if (k == keys_.end()) return ERROR_FILE_NOT_FOUND_;
-    auto next = std::next(k);
-    if (next != keys_.end() && next->first.rfind(id + "\\", 0) == 0) return ERROR_ACCESS_DENIED_;
+    // A key with subkeys stays (a sibling such as "Key Two" sorts between the key
+    // and its children, so the children are looked up themselves).
+    auto child = keys_.lower_bound(id + "\\");
+    if (child != keys_.end() && child->first.rfind(id + "\\", 0) == 0) return ERROR_ACCESS_DENIED_;
     keys_.erase(k);
     return 0;
 }

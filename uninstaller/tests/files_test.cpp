@@ -88,6 +88,18 @@ TEST_F(FileStep, WildcardsDeleteOneFolderAndNeverASystemOrShellFolder) {
     EXPECT_TRUE(UninstallFileList.empty());
 }
 
+// A protected folder is recognised however the line spells it: with "..", ".",
+// forward slashes, doubled separators, trailing dots or the "\\?\" prefix.
+TEST_F(FileStep, ProtectedFoldersAreRecognisedInEverySpelling) {
+    for (const char* f : {"C:\\Program Files (x86)\\App\\..", "C:\\Program Files (x86)\\App\\..\\..",
+                          "C:\\..\\..", "C:/Windows/System32", "C:\\Windows\\\\System32\\.",
+                          "C:\\Program Files (x86). ", "\\\\?\\C:\\Program Files (x86)", "C:\\Users\\user\\Desktop\\x\\..",
+                          "C:\\Users\\other\\.\\", "\\\\server\\share\\dir\\.."})
+        EXPECT_TRUE(IsProtectedFolder(f)) << f;
+    for (const std::string& f : std::vector<std::string>{App, App + "\\sub\\..", "C:\\Logs", "\\\\server\\share\\dir"})
+        EXPECT_FALSE(IsProtectedFolder(f)) << f;
+}
+
 TEST_F(FileStep, ComponentsAreUnregisteredUnlessMarkedNoreg) {
     machine.putFile(App + "\\x.dll", "MZ");
     machine.putFile(App + "\\y.dll", "MZ");
@@ -103,19 +115,31 @@ TEST_F(FileStep, ComponentsAreUnregisteredUnlessMarkedNoreg) {
 TEST_F(FileStep, SharedSystemComponentsAreCountedDownInTheirView) {
     const std::string sys = "C:\\Windows\\System32\\";
     const std::string wow = "C:\\Windows\\SysWOW64\\";
-    for (const char* n : {"two.dll", "one.dll", "none.dll", "wide.dll"}) machine.putFile(sys + n, "MZ");
+    // Each name exists as a 64-bit file in System32 and as a 32-bit one in SysWOW64.
+    for (const char* n : {"two.dll", "one.dll", "none.dll", "wide.dll", "tool.exe"}) {
+        machine.putFile(sys + n, "MZ");
+        machine.putFile(wow + n, "MZ");
+    }
     sharedCount(wow + "two.dll", RegView::View32, 2);
     sharedCount(wow + "one.dll", RegView::View32, 1);
     sharedCount(sys + "wide.dll", RegView::View64, 3);
-    files({sys + "two.dll", sys + "one.dll", sys + "none.dll", sys + "wide.dll<64BIT>"});
+    machine.lockedFiles = {wow + "none.dll"};
+    files({sys + "two.dll", sys + "one.dll", sys + "none.dll", sys + "wide.dll<64BIT>", sys + "tool.exe"});
     RemoveListedFiles();
-    EXPECT_TRUE(machine.exists(sys + "two.dll"));
+    // The files of this 32-bit product are the SysWOW64 ones; the 64-bit files stay.
+    for (const char* n : {"two.dll", "one.dll", "none.dll", "wide.dll", "tool.exe"})
+        EXPECT_TRUE(machine.exists(sys + n)) << n;
+    EXPECT_TRUE(machine.exists(wow + "two.dll"));
     EXPECT_EQ(sharedCountOf(wow + "two.dll", RegView::View32), 1);
-    EXPECT_FALSE(machine.exists(sys + "one.dll"));
+    EXPECT_FALSE(machine.exists(wow + "one.dll"));
     EXPECT_EQ(sharedCountOf(wow + "one.dll", RegView::View32), -1);
-    EXPECT_EQ(regsvr32Runs("/u /s \"" + sys + "one.dll\""), 1);
-    EXPECT_FALSE(machine.exists(sys + "none.dll"));
-    EXPECT_TRUE(machine.exists(sys + "wide.dll"));
+    EXPECT_EQ(regsvr32Runs("SysWOW64\\regsvr32.exe\" /u /s \"" + wow + "one.dll\""), 1);
+    EXPECT_EQ(regsvr32Runs("/u /s \"" + sys + "one.dll\""), 0);
+    EXPECT_FALSE(machine.exists(wow + "tool.exe"));
+    // One in use is deleted at the restart, as the SysWOW64 file.
+    ASSERT_EQ(machine.restartOps.size(), 1u);
+    EXPECT_EQ(machine.restartOps[0].source, wow + "none.dll");
+    EXPECT_TRUE(machine.exists(wow + "wide.dll"));
     EXPECT_EQ(sharedCountOf(sys + "wide.dll", RegView::View64), 2);
 }
 
@@ -317,12 +341,17 @@ protected:
 TEST_F(SystemBackups, RestoredFilesAreRegisteredInTheirView) {
     machine.putFile(backup("app.dll"), "old app");
     machine.putFile(backup("lib.dll"), "old lib");
+    machine.putFile(backup("wow.dll"), "old wow");
     machine.putFile("C:\\Windows\\System32\\app.dll", "new app");
+    machine.putFile("C:\\Windows\\System32\\wow.dll", "64-bit wow");
     index("app.dll<TO>C:\\Windows\\System32\\app.dll<64BIT>\r\nlib.dll<to>C:\\Windows\\SysWOW64\\lib.dll\r\nnoise\r\n"
-          "gone.dll<TO>C:\\Windows\\System32\\gone.dll\r\n");
+          "gone.dll<TO>C:\\Windows\\System32\\gone.dll\r\nwow.dll<TO>C:\\Windows\\System32\\wow.dll\r\n");
     RestoreSystemBackups();
     EXPECT_EQ(machine.fileText("C:\\Windows\\System32\\app.dll"), "old app");
     EXPECT_EQ(machine.fileText("C:\\Windows\\SysWOW64\\lib.dll"), "old lib");
+    // A 32-bit file named in the system folder goes back into SysWOW64.
+    EXPECT_EQ(machine.fileText("C:\\Windows\\SysWOW64\\wow.dll"), "old wow");
+    EXPECT_EQ(machine.fileText("C:\\Windows\\System32\\wow.dll"), "64-bit wow");
     EXPECT_EQ(regsvr32Runs("System32\\regsvr32.exe\" /s \"C:\\Windows\\System32\\app.dll\""), 1);
     EXPECT_EQ(regsvr32Runs("SysWOW64\\regsvr32.exe\" /s \"C:\\Windows\\SysWOW64\\lib.dll\""), 1);
     EXPECT_EQ(regsvr32Runs("gone.dll"), 0);

@@ -179,6 +179,12 @@ TEST_F(Folders, WebLinkOnlyWhenOnline) {
     ASSERT_EQ(machine.started.size(), 1u);
     EXPECT_EQ(machine.started[0].commandLine, "\"C:\\Browser\\web browser.exe\" \"https://example.org/bye\"");
     EXPECT_FALSE(machine.exists("C:\\Windows\\Temp\\qvliurpa.html"));
+    // Neither a quote nor trailing backslashes let the address end its quotes.
+    OpenWebLink("https://example.org/a\" --x \"b\\", "C:\\Windows\\Temp", true);
+    ASSERT_EQ(machine.started.size(), 2u);
+    EXPECT_EQ(machine.started[1].commandLine,
+              "\"C:\\Browser\\web browser.exe\" \"https://example.org/a%22 --x %22b\\\\\"");
+    machine.started.pop_back();
 
     machine.browser.clear();
     OpenWebLink("https://example.org/x", "C:\\Windows\\Temp", false);

@@ -46,6 +46,19 @@ TEST_F(Programs, ProgramsStartInTheirFolderAndAreAwaitedUnlessNowait) {
     EXPECT_EQ(machine.started[1].show, SW_SHOWNORMAL_);
 }
 
+// An unquoted program path with blanks is quoted when that program exists, so
+// that "C:\Program.exe" is never tried; a path that names no file stays as written.
+TEST_F(Programs, ExistingProgramPathsWithBlanksAreQuoted) {
+    machine.putFile("C:\\Program Files\\Add On\\unins.exe", "MZ");
+    RunProgramList = {{"C:\\Program Files\\Add On\\unins.exe /S", true, false},
+                      {"C:\\App\\run.bat arg.exe", true, false}};
+    RunPrograms();
+    ASSERT_EQ(machine.started.size(), 2u);
+    EXPECT_EQ(machine.started[0].commandLine, "\"C:\\Program Files\\Add On\\unins.exe\" /S");
+    EXPECT_EQ(startedIn[0], "C:\\Program Files\\Add On");
+    EXPECT_EQ(machine.started[1].commandLine, "C:\\App\\run.bat arg.exe");
+}
+
 TEST_F(Programs, ProgramPathsAndFolders) {
     struct Case {
         const char* command;
@@ -197,6 +210,19 @@ TEST_F(Programs, ServersAreRegisteredInProcessOrThroughRegsvr32) {
               "\"C:\\Windows\\System32\\regsvr32.exe\" /u /s \"C:\\App Dir\\srv.dll\"");
     machine.onStart = [](const std::string&) { return 5u; };
     EXPECT_FALSE(RegisterWithRegsvr32(SystemFolder, "C:\\App Dir\\srv.dll"));
+
+    // On 64-bit Windows the 32-bit regsvr32 stands in, for existing visible servers only.
+    RunningUnderWow64 = true;
+    GetSystemFolders();
+    machine.putFile("C:\\Windows\\SysWOW64\\regsvr32.exe", "MZ");
+    machine.onStart = [](const std::string&) { return 0u; };
+    const std::size_t runs = machine.started.size();
+    EXPECT_FALSE(RegisterServerInProcess("C:\\App Dir\\hidden.dll"));
+    EXPECT_FALSE(UnregisterServerInProcess("C:\\App Dir\\missing.dll"));
+    EXPECT_EQ(machine.started.size(), runs);
+    EXPECT_TRUE(RegisterServerInProcess("C:\\App Dir\\srv.dll"));
+    EXPECT_EQ(machine.started.back().commandLine,
+              "\"C:\\Windows\\SysWOW64\\regsvr32.exe\" /s \"C:\\App Dir\\srv.dll\"");
 }
 
 TEST_F(Programs, RedirectionSwitchIsMirrored) {

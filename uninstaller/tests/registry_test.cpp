@@ -126,6 +126,13 @@ TEST_F(Registry, DeleteKeysGoesLastEntryFirst) {
     EXPECT_FALSE(keyIn(RegView::View32, "SOFTWARE\\Maker\\Tool"));
     EXPECT_FALSE(keyIn(RegView::View32, "SOFTWARE\\Maker"));
     EXPECT_TRUE(keyIn(RegView::View32, "SOFTWARE"));
+
+    // A key that still has subkeys stays, even beside a sibling named alike.
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Maker\\Kept", RegView::View32);
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Maker Two", RegView::View32);
+    DeleteKeyList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker", 0}};
+    DeleteRegistryKeys();
+    EXPECT_TRUE(keyIn(RegView::View32, "SOFTWARE\\Maker\\Kept"));
 }
 
 TEST_F(Registry, NoRegistrySwitchStillRemovesTheProductsUninstallEntry) {

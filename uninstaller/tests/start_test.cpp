@@ -238,6 +238,7 @@ TEST_F(Start, RegistrationAfterARestart) {
     machine.putFile("C:\\Windows\\SysWOW64\\regsvr32.exe", "MZ");
     machine.createFolder("C:\\App");
     machine.createFolder("C:\\App\\Empty");
+    machine.putFile("C:\\App\\x86.dll", "MZ");
     machine.putFile("C:\\App\\QVLregisf-QVLUninstall.dat",
                     "DELETE:C:\\App\\Empty\r\n\r\nC:\\App\\my server.dll<64BIT>\r\nC:\\App\\old.dll <NOREG>\r\n"
                     "C:\\App\\x86.dll <YESREG>\r\n");

@@ -79,6 +79,13 @@ TEST_F(TaskItems, FailingValuesStopTheBlock) {
     EXPECT_EQ(CurrentTaskRecord.TRIGGERSTATECHANGE, 7);
     EXPECT_FALSE(ParseTaskItem("\r\nHIDDEN:yes", "CREATE", ":"));
     EXPECT_FALSE(ParseTaskItem("\r\nPRIORITY:40000", "CREATE", ":"));
+    // Texts the C library would read as numbers are none here.
+    for (const char* v : {"nan", "inf", "0x10"}) {
+        EXPECT_FALSE(ParseTaskItem(std::string("\r\nTRIGGERSTATECHANGE:") + v, "CREATE", ":")) << v;
+        EXPECT_FALSE(ParseTaskItem(std::string("\r\nHIDDEN:") + v, "CREATE", ":")) << v;
+    }
+    // Members too large for any field fail it instead of overflowing.
+    EXPECT_FALSE(ParseTaskItem("\r\nTRIGGERDAYSOFMONTH:1e300, DAY_1", "CREATE", ":"));
     EXPECT_FALSE(ParseTaskItem("\r\nTASKNAME:x", "MODIFY", ":"));
 }
 
@@ -117,6 +124,9 @@ TEST_F(TaskItems, Times) {
         {"NOWT13:00:00", "2026-05-01T13:00:00"},
         {"2026-12-31T23:59:59+01:00", "2026-12-31T23:59:59+01:00"},
         {"T13:00:00-05:00", "2026-05-02T13:00:00-05:00"},   // with a zone: always tomorrow
+        {"NOW+99999999999T09:00:00", "NOW+99999999999T09:00:00"},   // no calendar date: as written
+        {"99999999999-01-01T09:00:00", "99999999999-01-01T09:00:00"},
+        {"T99999999999:00:00", "T99999999999:00:00"},
     };
     for (const Case& c : cases) EXPECT_EQ(ResolveTaskTime(c.text), c.resolved) << c.text;
 

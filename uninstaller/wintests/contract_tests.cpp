@@ -335,6 +335,23 @@ TEST_CASE(AFileHeldOpenIsDeletedAtTheRestart) {
     CHECK(!shortName.empty() && icontains(v.data, shortName));
 }
 
+// A 32-bit product's line in the system folder names the SysWOW64 file; the
+// 64-bit file of the same name stays.
+TEST_CASE(AThirtyTwoBitProductsSystemFileIsTheSysWow64One) {
+    const std::string dir = freshStateAndFolder("wow");
+    const std::string name = "\\qvlviewtest.txt";
+    writeText(SystemFolder + name, "64");
+    writeText(SysWow64Folder + name, "32");
+    UninstQuestion.ActualCurDir = dir;
+    UninstallFileList = {SystemFolder + name};
+    UninstallFileCount = 1;
+    RemoveListedFiles();
+    CHECK(FileExists(SystemFolder + name));
+    CHECK(!FileExists(SysWow64Folder + name));
+    DeleteFileA((SystemFolder + name).c_str());
+    DeleteFileA((SysWow64Folder + name).c_str());
+}
+
 TEST_CASE(TestServerIsRegisteredInProcessAndThroughRegsvr32) {
     const std::string dir = freshStateAndFolder("com dir");
     const std::string server = dir + "\\qvltestserver.dll";
