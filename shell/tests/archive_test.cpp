@@ -2,6 +2,7 @@
 // and survive damaged input without shifting values or leaving their tables.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -423,6 +424,14 @@ TEST(SettingsArchive, CountsAndChoicesAreClampedToTheirTables) {
     store.values["scrptr/line32"] = "-3";
     ASSERT_TRUE(rdcfgscrptr(store));
     EXPECT_EQ(globs.lastimport, 0);
+
+    // Numbers beyond an int are taken at the nearest value that can still be
+    // negated (a font size below zero is turned into a pixel height).
+    store.values["scrptr/line08"] = "-2147483648 0 40 0 0 0 ";
+    store.values["scrptr/line26"] = "0 0 0 0 0 0 0 1 99999999999";
+    ASSERT_TRUE(rdcfgscrptr(store));
+    EXPECT_EQ(textfont.size, -INT_MAX);
+    EXPECT_EQ(diffont.size, INT_MAX);
 }
 
 TEST(SettingsArchive, FileCountsAreClamped) {
