@@ -104,8 +104,10 @@ std::string configpath() {
         std::string home = envdir("HOME");
         if (home.empty()) return {};
         base = home + "/.config";
-        mkdir(base.c_str(), 0700);
     }
+    // A configuration folder that does not exist yet is made, so that the
+    // settings written at exit are not lost.
+    mkdir(base.c_str(), 0700);
     std::string dir = base + "/tessaro";
     mkdir(dir.c_str(), 0700);
     return dir + "/TESSARO.conf";

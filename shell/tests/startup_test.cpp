@@ -150,8 +150,7 @@ TEST(InitGlobals, CompletesWhatTheSettingsLeaveUnset) {
 
 TEST(ConfigPath, UnderTheUsersConfigurationFolder) {
     fs::path dir = fs::path(writedir()) / "xdgconfig";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::remove_all(dir);  // named but not made yet: made on first use
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     EXPECT_EQ(configpath(), (dir / "tessaro" / "TESSARO.conf").string());
     EXPECT_TRUE(fs::is_directory(dir / "tessaro"));
