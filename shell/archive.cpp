@@ -164,7 +164,9 @@ int scanfields(const std::string& text, const std::vector<Field>& f) {
             errno = 0;
             long v = std::strtol(s, &end, 10);
             if (end == s) break;
-            *static_cast<int*>(f[k].p) = int(std::clamp<long>(v, INT_MIN, INT_MAX));
+            // -INT_MAX at the bottom, so that every value read can be negated
+            // (a font size below zero is a height in pixels).
+            *static_cast<int*>(f[k].p) = int(std::clamp<long>(v, -INT_MAX, INT_MAX));
         } else if (f[k].kind == Field::Dbl) {
             double v = std::strtod(s, &end);
             if (end == s) break;

@@ -1,6 +1,9 @@
 #include "shell/numtext.h"
 
+#include <algorithm>
+#include <climits>
 #include <cmath>
+#include <cstdlib>
 #include <cstdio>
 
 bool isnumtext(const std::string& text) {
@@ -14,7 +17,13 @@ bool isnumtext(const std::string& text) {
 
 bool readinttext(const std::string& text, int& value) {
     if (text.empty() || !isnumtext(text) || text.find('.') != std::string::npos) return false;
-    return std::sscanf(text.c_str(), "%d", &value) == 1;
+    // "%d" leaves a number beyond an int undefined; such a number is taken as
+    // the nearest int, which the limits then report.
+    char* end = nullptr;
+    long long v = std::strtoll(text.c_str(), &end, 10);
+    if (end == text.c_str()) return false;
+    value = int(std::clamp<long long>(v, INT_MIN, INT_MAX));
+    return true;
 }
 
 bool readdbltext(const std::string& text, double& value) {

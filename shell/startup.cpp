@@ -83,10 +83,13 @@ void initglobals(ConfigStore& config) {
     setdefaults();
     if (!rdcfgscrptr(config)) rdscrptr();
 
-    char fmt[40];
-    std::snprintf(fmt, sizeof fmt, "%%%d.%df", ndecimals + 4, ndecimals);
+    // The width is widened before the addition: a decimals count near the top
+    // of the int range, read from an edited archive, must not overflow.
+    char fmt[64];
+    long long width = (long long)ndecimals + 4;
+    std::snprintf(fmt, sizeof fmt, "%%%lld.%df", width, ndecimals);
     copytext(numfmt, fmt);
-    std::snprintf(fmt, sizeof fmt, " %%%d.%df", ndecimals + 4, ndecimals);
+    std::snprintf(fmt, sizeof fmt, " %%%lld.%df", width, ndecimals);
     copytext(numfmtsp, fmt);
     fontdefaults(&diffont, false);
     fontdefaults(&textfont, false);
@@ -101,8 +104,10 @@ std::string configpath() {
         std::string home = envdir("HOME");
         if (home.empty()) return {};
         base = home + "/.config";
-        mkdir(base.c_str(), 0700);
     }
+    // A configuration folder that does not exist yet is made, so that the
+    // settings written at exit are not lost.
+    mkdir(base.c_str(), 0700);
     std::string dir = base + "/tessaro";
     mkdir(dir.c_str(), 0700);
     return dir + "/TESSARO.conf";

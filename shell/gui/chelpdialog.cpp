@@ -9,7 +9,8 @@ Chelpdialog::Chelpdialog() = default;
 bool Chelpdialog::Run(wxWindow* parent, const wxString& message, const std::string& helpkey) {
     if (!Create(parent, wxString(), helpkey)) return false;
     CreateControls(this, message);
-    Centre(wxBOTH);
+    // On the screen, also when a parent is given (Centre would use the parent).
+    CentreOnScreen(wxBOTH);
     return RunModal() == kIdOk;
 }
 

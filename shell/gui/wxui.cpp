@@ -110,8 +110,14 @@ int WxUserInterface::rundialog(const std::string& key) {
 }
 
 bool WxConfigStore::read(const std::string& key, std::string& value) {
+    // The values are stored verbatim: a folder or keyword holding "$" (the
+    // keyword "$H") must not be replaced by an environment variable's value.
+    bool expand = config_->IsExpandingEnvVars();
+    config_->SetExpandEnvVars(false);
     wxString v;
-    if (!config_->Read(wx(key), &v)) return false;
+    bool found = config_->Read(wx(key), &v);
+    config_->SetExpandEnvVars(expand);
+    if (!found) return false;
     value = v.utf8_string();
     return true;
 }

@@ -2,9 +2,11 @@
 // and survive damaged input without shifting values or leaving their tables.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -422,6 +424,14 @@ TEST(SettingsArchive, CountsAndChoicesAreClampedToTheirTables) {
     store.values["scrptr/line32"] = "-3";
     ASSERT_TRUE(rdcfgscrptr(store));
     EXPECT_EQ(globs.lastimport, 0);
+
+    // Numbers beyond an int are taken at the nearest value that can still be
+    // negated (a font size below zero is turned into a pixel height).
+    store.values["scrptr/line08"] = "-2147483648 0 40 0 0 0 ";
+    store.values["scrptr/line26"] = "0 0 0 0 0 0 0 1 99999999999";
+    ASSERT_TRUE(rdcfgscrptr(store));
+    EXPECT_EQ(textfont.size, -INT_MAX);
+    EXPECT_EQ(diffont.size, INT_MAX);
 }
 
 TEST(SettingsArchive, FileCountsAreClamped) {
@@ -524,4 +534,66 @@ TEST(SettingsArchive, StoreFaceNamesGetFixedPitchDefault) {
     ASSERT_TRUE(rdcfgscrptr(store));
     EXPECT_STREQ(textfont.face, "Courier");
     EXPECT_STREQ(diffont.face, "Courier");
+}
+
+// Each line carries its fields in a fixed slot order; a swap of two fields in
+// both the writer and the reader would survive a round trip, so the written
+// text is compared slot by slot, with no two slots of a line alike.
+TEST(SettingsArchive, SlotOrderOfEveryNumericLine) {
+    ScriptedUi user;
+    startstate();
+    setdistinct();
+    tfanipref = 11, tfisopref = 12, tfmode = 13, nomultocc = 14;
+    bondsel = 15, typsrc = 16, bondangles = 17, symsrc = 18;
+    OutputState& o = outstate;
+    o.prframe = 91, o.frameunit = 92, o.prhidden = 93, o.prcolour = 94, powfit = 95;
+    o.portrait = 251, o.outreserved1 = 252, o.maxmemkb = 253, o.rasterbits = 254;
+    o.printkind = 255, o.prorient = 256, o.praltmode = 257, o.prbitmapmode = 258;
+    o.compress = 259, o.rastertype = 260;
+    o.outreserved2 = 261, o.psbw = 262, o.psportrait = 263, o.psdest = 264, o.previewbw = 265;
+    o.ps3d = 266, o.psframe = 267, prfitwin = 268, diffont.size = 269;
+    MemoryStore store;
+    ASSERT_TRUE(wrcfgscrptr(store));
+    std::map<std::string, std::string>& v = store.values;
+    EXPECT_EQ(v["scrptr/line02"].substr(0, 8), " .q10 .q");
+    EXPECT_EQ(v["scrptr/line03"], " 23");
+    EXPECT_EQ(v["scrptr/line05"], "11 12 13 14 15 16 17 18 ");
+    EXPECT_EQ(v["scrptr/line06"], "2.75 3.125 2.5 0.25 7.5 ");
+    EXPECT_EQ(v["scrptr/line07"], "DejaVu Sans Mono");
+    EXPECT_EQ(v["scrptr/line08"], "11 3 70 1 1 1 ");
+    EXPECT_EQ(v["scrptr/line09"], "91 92 93 94 95");
+    EXPECT_EQ(v["scrptr/line10"], "5.5 4.25 0.75 1.5 7.5");
+    EXPECT_EQ(v["scrptr/line11"], "11 12 113 214 0");
+    EXPECT_EQ(v["scrptr/line13"], "13 14 115 216 1");
+    EXPECT_EQ(v["scrptr/line15"], "15 16 117 218 1");
+    EXPECT_EQ(v["scrptr/line22"], "LPT2");
+    EXPECT_EQ(v["scrptr/line23"], "Helvetica-Bold");
+    EXPECT_EQ(v["scrptr/line24"], "Liberation Serif");
+    EXPECT_EQ(v["scrptr/line25"], "251 252 253 254 255 256 257 258 259 260");
+    EXPECT_EQ(v["scrptr/line26"], "261 262 263 264 265 266 267 268 269");
+    EXPECT_EQ(v["scrptr/line27"], "3.5 2.5 150 2540 600 8.25 11.75 0.375");
+    EXPECT_EQ(v["scrptr/line28"], "0.625 4.5 3.75 0.125 0.875 6.5 5.25");
+    EXPECT_EQ(v["scrptr/line30"], " 9 0.400000 0.600000 0.700000 0.800000");
+    EXPECT_EQ(v["scrptr/line31"], "31 32 133 234 1");
+    EXPECT_EQ(v["scrptr/line32"], "17");
+    EXPECT_EQ(v["scrptr/line33"], " .q30 .q31");
+    EXPECT_EQ(v["scrptr/line34"], "4 5 6 3");
+
+    wrscrptr();
+    std::vector<std::string> lines = readlines(scrptrpath());
+    const int k = 3;  // 23 keywords: three text lines
+    EXPECT_EQ(lines[fileindex(1, k)], kLongDir);
+    EXPECT_EQ(lines[fileindex(5, k)], "11 12 13 14 15 16 17 18 ");
+    EXPECT_EQ(lines[fileindex(8, k)], "11 3 70 1 1 1 ");
+    EXPECT_EQ(lines[fileindex(9, k)], "91 92 93 94 95");
+    EXPECT_EQ(lines[fileindex(10, k)], "5.500000 4.250000 0.750000 1.500000 7.500000");
+    EXPECT_EQ(lines[fileindex(25, k)], "251 252 253 254 255 256 257 258 259 260");
+    EXPECT_EQ(lines[fileindex(26, k)], "261 262 263 264 265 266 267 268 269");
+    EXPECT_EQ(lines[fileindex(27, k)],
+              "3.500000 2.500000 150.000000 2540.000000 600.000000 8.250000 11.750000 0.375000");
+    EXPECT_EQ(lines[fileindex(28, k)],
+              "0.625000 4.500000 3.750000 0.125000 0.875000 6.500000 5.250000");
+    EXPECT_EQ(lines[fileindex(32, k)], "17");
+    EXPECT_EQ(lines[fileindex(33, k)], " .q30 .q31");
+    EXPECT_EQ(lines.size(), std::size_t(32 + k));
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "shell/helppage.h"
@@ -15,6 +16,8 @@ TEST(NumericText, IntegerFields) {
         {"12", true, 12}, {"-12", true, -12}, {"0", true, 0},
         {"12.0", false, 0}, {"1e3", false, 0}, {"+5", false, 0}, {" 12", false, 0},
         {"12abc", false, 0}, {"-", false, 0}, {"", false, 0}, {"1-2", false, 0},
+        // Beyond an int: the nearest int, which a limit check then reports.
+        {"99999999999", true, INT_MAX}, {"-99999999999999999999999", true, INT_MIN},
     };
     for (const Case& c : cases) {
         int v = 777;

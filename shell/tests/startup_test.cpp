@@ -139,12 +139,18 @@ TEST(InitGlobals, CompletesWhatTheSettingsLeaveUnset) {
     EXPECT_EQ(std::string(numfmt), "%7.3f");
     EXPECT_EQ(std::string(numfmtsp), " %7.3f");
     EXPECT_TRUE(user.messages.empty());
+
+    // The largest decimals count an edited archive can hold gives a width one
+    // beyond it, without overflowing the int.
+    config.values["scrptr/line34"] = "1 2 3 2147483647";
+    initglobals(config);
+    EXPECT_EQ(std::string(numfmt).substr(0, 12), "%2147483651.");
+    EXPECT_EQ(std::string(numfmtsp).substr(0, 13), " %2147483651.");
 }
 
 TEST(ConfigPath, UnderTheUsersConfigurationFolder) {
     fs::path dir = fs::path(writedir()) / "xdgconfig";
-    fs::remove_all(dir);
-    fs::create_directories(dir);
+    fs::remove_all(dir);  // named but not made yet: made on first use
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     EXPECT_EQ(configpath(), (dir / "tessaro" / "TESSARO.conf").string());
     EXPECT_TRUE(fs::is_directory(dir / "tessaro"));

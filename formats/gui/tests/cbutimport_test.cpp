@@ -18,6 +18,12 @@ int runwith(int pick, int* seen) {
         auto* choice = dynamic_cast<wxChoice*>(d->FindWindow(18461));
         ASSERT_NE(choice, nullptr);
         EXPECT_EQ(choice->GetCount(), 22u);
+        EXPECT_EQ(d->GetTitle(), "Import a File");
+        auto* v = dynamic_cast<Validialog*>(d);
+        EXPECT_TRUE(v && v->helppage() == "implist.htm");
+        wxWindow* label = d->FindWindow(18462);
+        EXPECT_TRUE(label && label->GetLabel() == "File format:");
+        EXPECT_TRUE(d->FindWindow(kIdHelp) && d->FindWindow(kIdCancel) && d->FindWindow(kIdOk));
         *seen = choice->GetSelection();
         if (pick < 0) {
             click(d, wxID_CANCEL);

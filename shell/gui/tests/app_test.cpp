@@ -3,6 +3,7 @@
 // start reads them; the start-up window's commands and the Settings menu.
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/stattext.h>
 
@@ -11,6 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/paths.h"
 #include "dialogs/settings.h"
@@ -195,4 +197,77 @@ TEST(App, StartupWindowCommands) {
     EXPECT_FALSE(globs.inittextopen);
     appshutdown();
     unsetenv("XDG_CONFIG_HOME");
+}
+
+namespace {
+
+// Every item of a menu bar as "menu/id/label/help", separators as "menu/-".
+std::vector<std::string> menuitems(wxMenuBar* bar) {
+    std::vector<std::string> out;
+    for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
+        std::string title = bar->GetMenuLabel(m).utf8_string();
+        for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
+            if (item->IsSeparator()) {
+                out.push_back(title + "/-");
+                continue;
+            }
+            out.push_back(title + "/" + std::to_string(item->GetId()) + "/" +
+                          item->GetItemLabel().utf8_string() + "/" + item->GetHelp().utf8_string());
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+TEST(App, MenusOfTheStartupAndTextWindows) {
+    globs.appname = "TESSARO";
+    auto* frame = new InitFrame(nullptr, "TESSARO Startup Window", wxPoint(10, 10), wxSize(400, 300));
+    std::vector<std::string> want = {
+        "&File/18436/&New\tCtrl+N/Enter data for a new TESSARO file",
+        "&File/18438/&Open\tCtrl+O/",
+        "&File/-",
+        "&File/18443/&Open Recent File/",
+        "&File/-",
+        "&File/18440/&Import File.../Import a data file",
+        "&File/-",
+        "&File/18441/&Page Set&up.../",
+        "&File/-",
+        "&File/18437/E&xit\tCtrl+X/",
+        "&Settings/24567/&Read archive SCRPTR.../",
+        "&Settings/24568/&Save archive SCRPTR.../",
+        "&Help/18439/&TESSARO Help Topics...\tCtrl+H/Show Help Topics",
+        "&Help/-",
+        "&Help/24561/&About TESSARO...\tCtrl+A/Show About dialog",
+    };
+    EXPECT_EQ(menuitems(frame->GetMenuBar()), want);
+    frame->Destroy();
+
+    std::string path = writedir() + "/Menus.vxd";
+    std::ofstream(path) << "x\n";
+    WinPlace place{};
+    bool open = false;
+    auto* text = new TextFrame(&place, &open, wxString::FromUTF8(path), nullptr, wxID_ANY, "t");
+    want = {
+        "&File/18449/&Close/",
+        "&File/-",
+        "&File/18450/&Save/",
+        "&File/18451/&Save As/",
+        "&File/-",
+        "&File/18444/&Print.../Print",
+        "&File/18441/&Page Set&up/",
+        "&File/-",
+        "&Edit/18445/Cu&t\tCtrl+X/Cut",
+        "&Edit/18446/&Copy\tCtrl+C/Copy",
+        "&Edit/18447/&Paste\tCtrl+V/Paste",
+        "&Edit/18448/Select A&ll\tCtrl+A/Select All",
+        "&Window/18455/&Font.../Change typeface and size",
+        "&Window/-",
+        "&Help/18439/&Help Topics...\tCtrl+H/Show Help Topics",
+        "&Help/-",
+        "&Help/24561/&About TESSARO.../Show about dialog",
+    };
+    EXPECT_EQ(menuitems(text->GetMenuBar()), want);
+    text->Close(true);
+    settle();
 }

@@ -4,6 +4,7 @@
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/fontdlg.h>
+#include <wx/frame.h>
 #include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/radiobox.h>
@@ -12,6 +13,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <cstdlib>
 #include <string>
 
 #include "core/helpers.h"
@@ -292,6 +294,25 @@ TEST(Chelpdialog, ConfirmsWithOkAndShowsItsHelpPage) {
                   answer == kIdOk);
     }
     setshowhelp(nullptr);
+
+    // Centred on the screen, not on a parent in a corner.
+    auto* corner = new wxFrame(nullptr, wxID_ANY, "corner", wxPoint(0, 0), wxSize(120, 80));
+    corner->Show();
+    wxPoint centre;
+    {
+        Chelpdialog dlg;
+        LiveDialog live([&](wxDialog* w) {
+            wxRect r = w->GetRect();
+            centre = wxPoint(r.x + r.width / 2, r.y + r.height / 2);
+            click(w, kIdCancel);
+        });
+        EXPECT_FALSE(dlg.Run(corner, "Read archive values from SCRPTR file?", "STR_SETTINGSFILES"));
+    }
+    corner->Destroy();
+    wxRect screen = wxGetClientDisplayRect();
+    wxPoint mid(screen.x + screen.width / 2, screen.y + screen.height / 2);
+    EXPECT_LE(std::abs(centre.x - mid.x), 4) << centre.x << " " << mid.x;
+    EXPECT_LE(std::abs(centre.y - mid.y), 4) << centre.y << " " << mid.y;
 }
 
 TEST(Widgets, PickfontStoresTheChosenFontBackOnlyOnOk) {

@@ -7,6 +7,7 @@
 #include <wx/msgdlg.h>
 #include <wx/wfstream.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -173,7 +174,10 @@ TEST(ConfigStore, ConfigurationFileKeepsEveryArchiveValue) {
     initdefs();
     setdefaults();
     globs = AppGlobals{};
-    copytext(globs.datadir, "/data/caf\xc3\xa9 folder");
+    copytext(globs.datadir, "/data/caf\xc3\xa9 folder/$TESSARO_DIR");
+    // Values are read as written, not with environment variables put in.
+    setenv("TESSARO_DIR", "elsewhere", 1);
+    setenv("H", "expanded", 1);
     copytext(textfont.face, " Leading Blank");
     copytext(psfontname, "");
     nshxcmds = 70;
@@ -206,5 +210,8 @@ TEST(ConfigStore, ConfigurationFileKeepsEveryArchiveValue) {
     ASSERT_TRUE(rdcfgscrptr(store));
     EXPECT_EQ(nshxcmds, 70);
     EXPECT_STREQ(textfont.face, " Leading Blank");
-    EXPECT_STREQ(globs.datadir, "/data/caf\xc3\xa9 folder");
+    EXPECT_STREQ(globs.datadir, "/data/caf\xc3\xa9 folder/$TESSARO_DIR");
+    EXPECT_STREQ(shxcmds[66], "$H");
+    unsetenv("TESSARO_DIR");
+    unsetenv("H");
 }
