@@ -48,6 +48,7 @@ struct OutputState {
     int mfpalette, mfbackground;
     double mfdpi;
     double mfsizex, mfsizey;
+    int mfscalemode;  // 2: the metafile output sizes the picture by its frame
     // PostScript and EPS.
     int psdest;
     int psframe;

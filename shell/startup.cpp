@@ -42,6 +42,7 @@ void outputdefaults() {
     o.unitindex = 0;
     o.unitfactor = 1.0;
     o.greycolour = rgbpack(200, 200, 200);
+    o.mfscalemode = 2;
     o.rastertype = 1;
     o.rastersizex = o.rastersizey = 3;
     o.frameunit = 1;

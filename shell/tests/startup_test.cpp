@@ -124,6 +124,7 @@ TEST(InitGlobals, CompletesWhatTheSettingsLeaveUnset) {
     EXPECT_EQ(globs.importmap[21], 22);
     EXPECT_EQ(outstate.psdpi, 300);
     EXPECT_EQ(outstate.rasterdpi, 72);
+    EXPECT_EQ(outstate.mfscalemode, 2);
 
     // Settings in the configuration are read from there, and the decimals give
     // the number formats.
