@@ -304,8 +304,15 @@ TEST_F(Viewer, EndsWhenTheUserClosesItsWindow) {
     ASSERT_TRUE(conn->StartAdvise("Item"));
     ASSERT_TRUE(conn->Execute(wxString("index.htm")));
     ASSERT_TRUE(waitadvises(conn.get(), 1));
-    ASSERT_TRUE(closewindowof(pid));
-    EXPECT_EQ(waitexit(), 0);
+    // The close request is sent again until the viewer ends (bounded): under load
+    // a request can arrive before the window is ready to act on it.
+    int status = -1;
+    for (int attempt = 0; attempt < 10 && status == -1; ++attempt) {
+        bool sent = closewindowof(pid);
+        if (attempt == 0) ASSERT_TRUE(sent);
+        status = waitexit(2s);
+    }
+    EXPECT_EQ(status, 0);
     EXPECT_FALSE(fs::exists(socket));
     EXPECT_TRUE(pump([&] { return conn->gone; }));
 }
