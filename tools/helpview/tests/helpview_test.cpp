@@ -81,6 +81,16 @@ Window windowofpid(Display* dpy, Window w, pid_t pid, Atom pidatom, Atom protoco
     return found;
 }
 
+// Other test programs open and close windows on the same display at the same
+// time: a window can vanish between listing it and reading its properties.
+// Such errors are expected here and must not end the test program.
+int ignorexerror(Display*, XErrorEvent*) { return 0; }
+
+Display* opendisplay() {
+    XSetErrorHandler(ignorexerror);
+    return XOpenDisplay(nullptr);
+}
+
 // Waits (bounded) for the shown window of the process.
 Window waitwindow(Display* dpy, pid_t pid) {
     Atom pidatom = XInternAtom(dpy, "_NET_WM_PID", False);
@@ -96,7 +106,7 @@ Window waitwindow(Display* dpy, pid_t pid) {
 // Waits (bounded) until the window of the process has the title; returns the last
 // title seen.
 std::string waittitle(pid_t pid, const std::string& want) {
-    Display* dpy = XOpenDisplay(nullptr);
+    Display* dpy = opendisplay();
     if (!dpy) return "(no display)";
     std::string title;
     auto end = std::chrono::steady_clock::now() + 20s;
@@ -116,7 +126,7 @@ std::string waittitle(pid_t pid, const std::string& want) {
 
 // Asks the window of the process to close, as the close box does.
 bool closewindowof(pid_t pid) {
-    Display* dpy = XOpenDisplay(nullptr);
+    Display* dpy = opendisplay();
     if (!dpy) return false;
     Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
     Atom del = XInternAtom(dpy, "WM_DELETE_WINDOW", False);
