@@ -1,7 +1,9 @@
 // The program wxTessaro.
 #include "formats/gui/cbutimport.h"
+#include "formats/import.h"
 #include "shell/gui/app.h"
 #include "shell/gui/doccommands.h"
+#include "shell/startup.h"
 
 namespace {
 int chooseimport(wxWindow* parent) {
@@ -14,6 +16,7 @@ class RealApp : public MyApp {
 public:
     bool OnInit() override {
         importchooser = chooseimport;
+        importrunner = runimport;
         return MyApp::OnInit();
     }
 };
