@@ -43,6 +43,14 @@ std::FILE* impopen(int open) {
     return f;
 }
 
+void setimpext(int code, const char* typed) {
+    if (code < 0 || code >= kNumFormats || !typed || !typed[0]) return;
+    const char* rest = typed[0] == '.' ? typed + 1 : typed;
+    char ext[sizeof fmtext[0]] = ".";
+    std::strncat(ext, rest, sizeof ext - 2);
+    copytext(fmtext[code], ext);
+}
+
 void impclose() {
     if (impfp && impfp != impmarker()) std::fclose(impfp);
     impfp = nullptr;

@@ -24,6 +24,11 @@ std::FILE* impopen(int open);
 // The marker impopen(0) returns.
 std::FILE* impmarker();
 
+// Stores the extension typed for format code as a dot and at most three
+// characters ("cif" gives ".cif", "abcd" and ".abcd" give ".abc"); an empty
+// text keeps the extension the format had.
+void setimpext(int code, const char* typed);
+
 // Closes impfp (when open) and clears the hourglass: every exit of a reader
 // goes through it.
 void impclose();
