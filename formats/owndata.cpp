@@ -1,6 +1,7 @@
 // Writing and reading the own data file, and its File > Open command.
 #include "formats/owndata.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -210,10 +211,10 @@ bool getline(std::FILE* f, std::string& s) {
     s.clear();
     int c;
     bool any = false;
-    while ((c = std::getc(f)) != EOF) {
+    while ((c = getc_unlocked(f)) != EOF) {
         any = true;
         if (c == '\n' || c == '\r') {
-            int d = std::getc(f);
+            int d = getc_unlocked(f);
             if (d != EOF && !((c == '\n' && d == '\r') || (c == '\r' && d == '\n'))) std::ungetc(d, f);
             return true;
         }
@@ -338,8 +339,13 @@ private:
         } else if (key == "TRNX") {
             return keyed(line, d_.posttrans, d_.posttrans + 1, d_.posttrans + 2);
         } else if (key == "FLG1") {
-            return keyed(line, &d_.natin, &d_.trlisting, &d_.tfkind, &d_.tfuform, &d_.inpfields,
-                         &d_.xfmode);
+            bool ok = keyed(line, &d_.natin, &d_.trlisting, &d_.tfkind, &d_.tfuform, &d_.inpfields,
+                            &d_.xfmode);
+            // Room for the atoms announced (a count far beyond any real file is
+            // not trusted: the array then grows as the atoms come).
+            if (ok && d_.natin > 0 && d_.atoms.empty())
+                d_.atoms.reserve(std::size_t(std::min(d_.natin, 100000)));
+            return ok;
         } else if (key == "FLT1") {
             return keyed(line, &d_.xftol);
         } else if (key == "SYMA") {
