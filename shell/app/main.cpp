@@ -1,5 +1,6 @@
 // The program wxTessaro.
 #include "formats/gui/cbutimport.h"
+#include "formats/gui/cciflst.h"
 #include "formats/import.h"
 #include "shell/gui/app.h"
 #include "shell/gui/doccommands.h"
@@ -17,6 +18,7 @@ public:
     bool OnInit() override {
         importchooser = chooseimport;
         importrunner = runimport;
+        registerimportdialogs();
         return MyApp::OnInit();
     }
 };
