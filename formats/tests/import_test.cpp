@@ -166,7 +166,7 @@ struct Snapshot {
         ASSERT_EQ(::natin, natin);
         EXPECT_EQ(::maxatin, maxatin);
         EXPECT_EQ(inat[0], block) << "the atom block was replaced";
-        EXPECT_EQ(std::memcmp(atoms.data(), inat[0], atoms.size()), 0) << "the atoms changed";
+        EXPECT_TRUE(atoms.empty() || std::memcmp(atoms.data(), inat[0], atoms.size()) == 0) << "the atoms changed";
         EXPECT_EQ(std::string(::title), title);
         EXPECT_EQ(std::string(globs.filepath), filepath);
         EXPECT_EQ(globs.modified, modified);

@@ -74,7 +74,7 @@ struct Kept {
     bool same() const {
         return std::memcmp(sets.data(), xtal, sizeof xtal) == 0 &&
                atoms.size() == std::size_t(natin) * sizeof(AtomSite) &&
-               std::memcmp(atoms.data(), inat[0], atoms.size()) == 0 && title == ::title;
+               (atoms.empty() || std::memcmp(atoms.data(), inat[0], atoms.size()) == 0) && title == ::title;
     }
 };
 
