@@ -16,6 +16,7 @@
 #include "core/sgservices.h"   // setspacegroup
 #include "core/xtal.h"
 #include "dialogs/fieldtext.h"
+#include "dialogs/gui/recordtext.h"
 #include "dialogs/halldat.h"
 #include "shell/gui/guiglobals.h"
 
@@ -42,10 +43,10 @@ const char* const kCaption = " Number   Hermann-Maughin     Hall";
 bool Cpropsymbasic::Run(wxWindow* parent) {
     CrystalDataSet& d = xtal[iset];
     iatsel = 0;
-    hmtext_ = wxString::FromUTF8(d.hmsymbol);
+    hmtext_ = recordtext(d.hmsymbol);
     source_ = d.symsource >= 0 && d.symsource <= 2 ? d.symsource : 0;
-    halltext_ = wxString::FromUTF8(d.hallsymbol);
-    numtext_ = wxString::FromUTF8(d.sgnumtext);
+    halltext_ = recordtext(d.hallsymbol);
+    numtext_ = recordtext(d.sgnumtext);
     volsel_ = d.volchoice == 0 ? 1 : 0;
     if (!Create(parent, "Space Group Symmetry", "SPACEGROUP")) return false;
     CreateControls(this);

@@ -7,6 +7,7 @@
 
 #include "core/xtal.h"
 #include "dialogs/fieldtext.h"
+#include "dialogs/gui/recordtext.h"
 #include "shell/gui/guiglobals.h"
 
 bool Csubat::Run(int atom, int occ, wxWindow* parent) {
@@ -16,9 +17,9 @@ bool Csubat::Run(int atom, int occ, wxWindow* parent) {
     occ_ = occ;
     const SiteOccupant& o = inat[0][atom].occ[occ];
     charge_ = o.charge;
-    element_ = wxString::FromUTF8(o.element);
+    element_ = recordtext(o.element);
     scatno_ = o.scatno;
-    label_ = wxString::FromUTF8(o.label);
+    label_ = recordtext(o.label);
     sof_ = o.sof;
     type_ = o.type;
     if (!Create(parent, "Atom Sharing a Site", "SUBAT")) return false;

@@ -13,6 +13,7 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "dialogs/fieldtext.h"
+#include "dialogs/gui/recordtext.h"
 #include "shell/gui/guiglobals.h"
 
 wxBEGIN_EVENT_TABLE(Csymcu, Validialog)
@@ -41,10 +42,10 @@ int centreof(int acentric) { return acentric ? 1 : 0; }
 
 bool Csymcu::Run(wxWindow* parent) {
     CrystalDataSet& d = set();
-    symbol_ = wxString::FromUTF8(d.hmsymbol);
+    symbol_ = recordtext(d.hmsymbol);
     centre_ = centreof(d.acentric);
     latchoice_ = latchoiceof(d.latcode);
-    editline_ = wxString::FromUTF8(d.symline[0]);
+    editline_ = recordtext(d.symline[0]);
     ready_ = false;
     if (!Create(parent, "Custom Symmetry (As XYZ)", "SYMCUSTOM")) return false;
     CreateControls(this);
@@ -72,7 +73,7 @@ bool Csymcu::FillLineList() {
     const CrystalDataSet& d = set();
     list_->Clear();
     for (int i = 0; i < d.nsymline; ++i)
-        list_->Append(wxString::Format("%3d  %s", i + 1, wxString::FromUTF8(d.symline[i])));
+        list_->Append(wxString::Format("%3d  %s", i + 1, recordtext(d.symline[i])));
     int count = int(list_->GetCount());
     if (iatsel > count - 1) iatsel = count - 1;
     if (iatsel < 0) iatsel = 0;
@@ -104,7 +105,7 @@ void Csymcu::OnSelectLine(wxCommandEvent&) {
     // An event with no line selected leaves the selection index as it was.
     if (sel < 0 || sel >= set().nsymline) return;
     iatsel = sel;
-    editline_ = wxString::FromUTF8(set().symline[iatsel]);
+    editline_ = recordtext(set().symline[iatsel]);
     ShowMembers();
     if (wxWindow* w = FindWindow(6011)) w->Refresh();
 }
@@ -120,7 +121,7 @@ void Csymcu::OnAddLine(wxCommandEvent&) {
     d.symline[d.nsymline][0] = 0;
     ++d.nsymline;
     iatsel = d.nsymline - 1;
-    editline_ = wxString::FromUTF8(d.symline[iatsel]);
+    editline_ = recordtext(d.symline[iatsel]);
     FillLineList();
     ShowMembers();
     if (list_) {
@@ -143,7 +144,7 @@ void Csymcu::OnDeleteLine(wxCommandEvent&) {
     for (int i = sel; i < d.nsymline - 1; ++i) copytext(d.symline[i], d.symline[i + 1]);
     --d.nsymline;
     FillLineList();
-    editline_ = d.nsymline > 0 ? wxString::FromUTF8(d.symline[iatsel]) : wxString();
+    editline_ = d.nsymline > 0 ? recordtext(d.symline[iatsel]) : wxString();
     ShowMembers();
     Refresh();
 }
@@ -155,7 +156,7 @@ void Csymcu::OnGetSymbol(wxCommandEvent&) {
     d.acentric = centre_;
     d.latcode = latchoice_ + 1;
     sgfromxyz();
-    symbol_ = wxString::FromUTF8(d.hmsymbol);
+    symbol_ = recordtext(d.hmsymbol);
     centre_ = centreof(d.acentric);
     latchoice_ = latchoiceof(d.latcode);
     ShowMembers();
