@@ -144,3 +144,16 @@ TEST_F(CtlxdlgTest, CtlxdlgMonoclinicMessage) {
     EXPECT_EQ(xtal[0].axestype, 2);
     EXPECT_EQ(xtal[0].uniqueaxis, 0);
 }
+
+// A title read from an older file in a single-byte code is shown and kept,
+// not emptied.
+TEST_F(CtlxdlgTest, CtlxdlgTitleThatIsNotUtf8IsKept) {
+    copytext(title, "Caf\xe9 au lait");
+    LiveDialog live([](wxDialog* w) {
+        EXPECT_EQ(fieldtext(w, 6066), "Caf\xc3\xa9 au lait");
+        click(w, kIdOk);
+    });
+    Ctlxdlg dlg;
+    EXPECT_TRUE(dlg.Run(nullptr));
+    EXPECT_STREQ(title, "Caf\xc3\xa9 au lait");
+}
