@@ -4,13 +4,16 @@
 Reads every `#include "..."` line of the sources below the given root (default:
 the repository this script is in) and reports each one that breaks a rule:
 
-- core/ includes only core/ (its tests/ folders may also use the logic of the
-  subsystems above, never window code);
+- core/ includes only core/;
 - a logic folder (any folder that is not window code) includes no header of
   shell/ other than its own, and no header of a gui/ folder;
 - the graphics output (output/) includes nothing of the diffraction patterns
   (diffraction/): the patterns are drawn through the output host hooks;
 - the uninstaller (uninstaller/) and the main program share no code.
+
+Test code (tests/ folders, the fuzz targets in fuzz/ and the benchmarks in
+bench/) may use the logic of every subsystem, but no window code unless it is
+itself in a gui/ folder.
 
 Window code is a gui/ folder of a subsystem or the program's entry in
 shell/app/; it stands on the dialog framework in shell/gui/ and may include
@@ -63,14 +66,14 @@ def is_window_code(parts):
 
 
 def is_test(parts):
-    return "tests" in parts[:-1]
+    return "tests" in parts[:-1] or parts[0] in ("fuzz", "bench")
 
 
 def broken_rule(src, dst):
     """The rule that an include of dst from src breaks, or None."""
     s, d = src.split("/"), dst.split("/")
     stop, dtop = s[0], d[0]
-    if (stop == "uninstaller") != (dtop == "uninstaller") and (
+    if (stop == "uninstaller") != (dtop == "uninstaller") and not is_test(s) and (
             stop in MAIN_PROGRAM or dtop in MAIN_PROGRAM):
         return "the uninstaller and the main program share no code"
     if stop == "output" and dtop == "diffraction":
