@@ -11,7 +11,7 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/rdfree.h"
-#include "shell/getfname.h"
+#include "core/getfname.h"
 
 int setfmt(int code) {
     ifmt = code;

@@ -10,7 +10,7 @@
 
 #include "core/defs.h"      // ifmt, fmtname, fmtext
 #include "formats/import.h" // setimpext
-#include "formats/options.h"
+#include "core/finish.h"  // symsrc, typsrc
 #include "shell/gui/guiglobals.h"
 
 bool Cimpgen::Run(wxWindow* parent) {

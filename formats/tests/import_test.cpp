@@ -18,7 +18,7 @@
 #include "core/xtal.h"
 #include "formats/import.h"
 #include "importfixture.h"
-#include "shell/appstate.h"
+#include "core/document.h"
 
 namespace {
 
@@ -159,7 +159,7 @@ struct Snapshot {
           atoms(reinterpret_cast<unsigned char*>(inat[0]),
                 reinterpret_cast<unsigned char*>(inat[0] + ::natin)),
           block(inat[0]), natin(::natin), maxatin(::maxatin), title(::title),
-          filepath(globs.filepath), modified(globs.modified) {}
+          filepath(docstate.filepath), modified(docstate.modified) {}
 
     void expectsame() const {
         EXPECT_EQ(std::memcmp(sets.data(), xtal, sizeof xtal), 0) << "the data sets changed";
@@ -168,8 +168,8 @@ struct Snapshot {
         EXPECT_EQ(inat[0], block) << "the atom block was replaced";
         EXPECT_TRUE(atoms.empty() || std::memcmp(atoms.data(), inat[0], atoms.size()) == 0) << "the atoms changed";
         EXPECT_EQ(std::string(::title), title);
-        EXPECT_EQ(std::string(globs.filepath), filepath);
-        EXPECT_EQ(globs.modified, modified);
+        EXPECT_EQ(std::string(docstate.filepath), filepath);
+        EXPECT_EQ(docstate.modified, modified);
     }
 };
 
@@ -184,8 +184,8 @@ void openquartz() {
     ASSERT_TRUE(runimport(0, "", imported));
     EXPECT_EQ(imported, path);
     ASSERT_EQ(natin, 2);
-    copytext(globs.filepath, "/docs/quartz.vxo");
-    globs.modified = false;
+    copytext(docstate.filepath, "/docs/quartz.vxo");
+    docstate.modified = false;
 }
 
 TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {

@@ -10,7 +10,7 @@
 #include "core/defs.h"
 #include "core/helpers.h"
 #include "core/xtal.h"
-#include "formats/options.h"
+#include "core/finish.h"  // symsrc, typsrc
 #include "shell/defaults.h"
 
 const char kQuartz[] =

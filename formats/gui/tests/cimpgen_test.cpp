@@ -9,7 +9,7 @@
 #include "core/testing/scripted_ui.h"
 #include "formats/gui/cimpgen.h"
 #include "formats/import.h"
-#include "formats/options.h"
+#include "core/finish.h"  // symsrc, typsrc
 #include "shell/gui/testing/wxtest.h"
 
 namespace {
