@@ -7,6 +7,7 @@ packages=(
   libwxgtk3.2-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsymspg-dev
+  python3-cctbx python3-pymatgen
   xvfb xauth
   g++-mingw-w64-x86-64-posix wine64 wine
 )
