@@ -114,12 +114,13 @@ void Cpowder::CreateControls(wxWindow* parent) {
     row2->Add(angles, 0, wxALIGN_CENTER_VERTICAL | wxALL, bordersize);
     row2->Add(20, 20);
 
-    // The five radiation buttons are separate buttons (wxRB_SINGLE): OnRadiation
-    // keeps them exclusive.
+    // The five radiation buttons form one group, the first starting it: GTK
+    // cannot switch off a button that stands alone (wxRB_SINGLE), so a lone
+    // button once on would stay on. OnRadiation records the kind chosen.
     auto* rad = new wxFlexGridSizer(3);
     auto button = [&](int k, const char* label) {
         rad->Add(new wxRadioButton(parent, kIdRadFirst + k, label, wxDefaultPosition, wxDefaultSize,
-                                   wxRB_SINGLE),
+                                   k == 0 ? wxRB_GROUP : 0),
                  0, wxALIGN_CENTER_VERTICAL | wxALL, bordersize);
     };
     const auto flags = wxALIGN_CENTER_VERTICAL | wxALL;

@@ -13,7 +13,7 @@ public:
     bool Run(wxWindow* parent);
     void CreateControls(wxWindow* parent);
     void SetLabels();
-    // Keeps the five radiation buttons exclusive.
+    // Keeps the five radiation buttons exclusive and records the kind.
     void OnRadiation(wxCommandEvent& event);
 
     int radiation() const { return choice_.radkind; }
