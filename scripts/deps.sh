@@ -10,6 +10,7 @@ packages=(
   python3-cctbx python3-pymatgen
   xvfb xauth
   g++-mingw-w64-x86-64-posix wine64 wine
+  clang libclang-rt-14-dev
 )
 
 missing=()
