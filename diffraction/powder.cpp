@@ -107,14 +107,18 @@ bool powcalc() {
     CrystalDataSet& xs = xtal[set];
     allocscat(kPowderScatRows);
     int nl = lamcount();
-    pownlam[set] = nl;
-    powlam[set][0] = lambda[0];
-    powlam[set][1] = nl == 2 ? lambda[1] : 0;
+    // The wavelengths of the list, recorded when a new list is made.
+    auto record = [&] {
+        pownlam[set] = nl;
+        powlam[set][0] = lambda[0];
+        powlam[set][1] = nl == 2 ? lambda[1] : 0;
+    };
 
     // A wavelength that is not above 0 reaches no reflection.
     if (!(lambda[0] > 0) || (nl == 2 && !(lambda[1] > 0))) {
         nrefl[set] = 0;
         imax = 0;
+        record();
         return true;
     }
 
@@ -131,6 +135,7 @@ bool powcalc() {
         }
     }
     if (!hkllist(lim[0], lim[1], lim[2])) return false;
+    record();
 
     double d100 = dspacing(1, 0, 0), d010 = dspacing(0, 1, 0), d001 = dspacing(0, 0, 1);
     xs.recip[0] = 1 / d100;

@@ -45,7 +45,7 @@ TEST_F(PowderCalc, FailuresTable) {
         {"Cr Ka/Kb: no K-beta", 2, 0, 0, nullptr, false, 1, "", false},
         {"neutrons at 0", 4, 4, 0, nullptr, false, 1, "", false},
         {"negative neutron wavelength", 4, 4, -1.5, nullptr, false, 1, "", false},
-        {"unknown symbol", 0, 4, 0, "Q 9 9", false, -1, nullptr, true},
+        {"unknown symbol", 1, 4, 0, "Q 9 9", false, -1, nullptr, true},
         {"listing folder not writable", 0, 4, 0, nullptr, true, -1,
          "Output file open failed - be sure directory is not write-protected", false},
     };
@@ -89,6 +89,8 @@ TEST_F(PowderCalc, FailuresTable) {
             EXPECT_EQ(nrefl[0], 11);
             EXPECT_EQ(reflist[0][0].fabs, fabs0);
             EXPECT_EQ(readall(path), listing);
+            EXPECT_EQ(pownlam[0], 1) << "wavelengths of the kept list";
+            EXPECT_NEAR(powlam[0][0], 1.5417833, 1e-7);
         } else if (t.result == 1) {
             // Nothing reached: an empty list, listed with its header only.
             EXPECT_EQ(nrefl[0], 0);
