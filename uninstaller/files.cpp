@@ -416,7 +416,8 @@ void RemoveListedFiles() {
         auto& list2 = UninstQuestion.List2;
         for (int i = count - 1; i >= FirstSetupFolderLine; --i) {
             const std::string& e = UninstallFileList[static_cast<std::size_t>(i)];
-            if (e.empty() || isGuarded(g, e) || (!cur.empty() && IsAtOrInside(cur, e))) continue;
+            const std::string judged = isWildcardLine(e) ? folderOf(e) : e;
+            if (e.empty() || isGuarded(g, judged) || (!cur.empty() && IsAtOrInside(cur, judged))) continue;
             bool known = false;
             for (const std::string& item : list2)
                 if (icontains(e, item)) known = true;
