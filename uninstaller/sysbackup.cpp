@@ -57,7 +57,10 @@ void RestoreSystemBackups() {
     const std::string& folder = place.folder;
     const std::string index = folder + "\\" + SystemBackupIndexName;
     std::string bytes;
-    if (place.usable && pf.readFile(index, bytes)) {
+    // A backup folder that is a link, or lies behind one, is left as it is.
+    if (!place.usable) {
+        if (!place.folder.empty() && FolderExists(place.folder)) return;
+    } else if (pf.readFile(index, bytes)) {
         for (const std::string& line : SplitDefinitionText(bytes)) {
             std::size_t to = ifind(line, "<TO>");
             if (to == npos) continue;
@@ -127,7 +130,7 @@ void RestoreSystemBackups() {
     if (!folder.empty() && !pf.removeFolder(folder)) scheduleFolder(folder);
     if (SystemBackupFolderNumber == 1 && !place.cur.empty()) {
         const std::string parent = place.cur + "\\SystemFileBackups";
-        if (!pf.removeFolder(parent)) scheduleFolder(parent);
+        if (NoLinkBelow(parent, place.cur) && !pf.removeFolder(parent)) scheduleFolder(parent);
     }
 }
 
@@ -140,8 +143,10 @@ void DeleteSystemFileBackups() {
         if (f.empty() || !ResolvePath(f, r) || !place.usable || !IsInside(r, place.folder)) continue;
         DeleteFileChecked(r, place.cur);
     }
-    if (place.usable) DeleteMatchingFiles(place.folder, "*.*", place.cur);
-    if (!place.folder.empty()) pf.removeFolder(place.folder);
+    if (place.usable) {
+        DeleteMatchingFiles(place.folder, "*.*", place.cur);
+        pf.removeFolder(place.folder);
+    }
     if (SystemBackupFolderNumber == 1) {
         const std::string parent = place.cur + "\\SystemFileBackups";
         DeleteMatchingFiles(parent, "*.*", place.cur);
