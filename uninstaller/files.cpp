@@ -208,7 +208,8 @@ std::string expectedReal(const std::string& path, const std::string& base) {
 // is opened once without following a link and judged by where it really lies;
 // the files listed there are deleted relative to it. Subfolders, links and the
 // files the pattern does not name are left as they are.
-void deleteGroup(const Guard& g, const std::string& folder, const std::string& pattern, const std::string& base) {
+void deleteGroup(const Guard& g, const std::string& folder, const std::string& pattern, const std::string& base,
+                 bool restartWork = true) {
     Platform& pf = platform();
     std::string windows;
     ResolvePath(WindowsFolder, windows);
@@ -229,7 +230,7 @@ void deleteGroup(const Guard& g, const std::string& folder, const std::string& p
             if (!NameMatches(pattern, f.name)) continue;
             long rc = pf.deleteFileIn(h, f.name);
             // A file of the group in use is deleted at the restart on its own.
-            if (rc && inUseError(FileErrorNumber(rc))) deleteAtRestart(AddBackslash(folder) + f.name);
+            if (rc && restartWork && inUseError(FileErrorNumber(rc))) deleteAtRestart(AddBackslash(folder) + f.name);
         }
     }
     pf.closeFolder(h);
@@ -273,6 +274,16 @@ bool IsHarmlessLeftover(const std::string& path) {
     for (const char* whole : {"THUMBS.DB", "DESKTOP.INI", "QVLPATCH.DAT", "QVLINTUPDRET.DAT"})
         if (name == whole) return true;
     return false;
+}
+
+std::vector<std::string> UnprotectedFolders(const std::vector<std::string>& folders) {
+    const Guard g = makeGuard();
+    std::vector<std::string> out;
+    for (const std::string& f : folders) {
+        std::string r;
+        if (ResolvePath(f, r) && !isGuarded(g, r)) out.push_back(r);
+    }
+    return out;
 }
 
 void DeleteMatchingFiles(const std::string& folder, const std::string& pattern, const std::string& base) {
@@ -368,13 +379,16 @@ void RemoveListedFiles() {
             else removePath(h, c, baseFor(c));
             if (h.error) handOn(entry);
             h.error = 0;
-            // Only a path strictly inside the installation folder has a copy.
+            // Only a path strictly inside the installation folder has a copy. What
+            // is in use there is left: the user may plant a link in the copy
+            // before the restart, when the system would delete through it.
             if (!vsCopy.empty() && IsInside(c, cur) && FolderExists(vsCopy)) {
                 const std::string v = vsCopy + c.substr(cur.size());
                 VirtualStoreUsed = true;
                 entry = v;
-                if (wild) deleteGroup(g, folderOf(v), leafOf(v), vsCopy);
+                if (wild) deleteGroup(g, folderOf(v), leafOf(v), vsCopy, false);
                 else if (!FolderExists(v) || !isGuarded(g, v)) removePath(h, v, vsCopy);
+                h.error = 0;
             }
         } else if (cur.empty() || !IsInside(c, cur)) {
             // A shared component elsewhere.

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace unin {
 
@@ -42,6 +43,8 @@ int CopyFileOver(const std::string& source, const std::string& target);
 // judged also by the place it really lies; a path the uninstaller refuses to
 // read (not fully qualified, a NUL, a device or stream name) counts as protected.
 bool IsProtectedFolder(const std::string& folder);
+// The folders of a list, resolved, that are not protected (in list order).
+std::vector<std::string> UnprotectedFolders(const std::vector<std::string>& folders);
 // Deletes the files of a folder whose long names match a pattern, the folder
 // opened once without following a link and the files deleted relative to it;
 // nothing when the folder is protected or, inside base, reached through a link.

@@ -5,7 +5,6 @@
 #include "uninstaller/definition.h"
 #include "uninstaller/files.h"
 #include "uninstaller/folders.h"
-#include "uninstaller/paths.h"
 #include "uninstaller/platform.h"
 #include "uninstaller/restart.h"
 #include "uninstaller/state.h"
@@ -104,11 +103,7 @@ void RemoveProgramFolders() {
     pf.pumpMessages();
     // Each folder as the system reads it; a line that is not fully qualified, or
     // that names a system or shell folder (even an empty one), is never removed.
-    std::vector<std::string> folders;
-    for (const std::string& f : ProgramFolderList) {
-        std::string r;
-        if (ResolvePath(f, r) && !IsProtectedFolder(r)) folders.push_back(r);
-    }
+    const std::vector<std::string> folders = UnprotectedFolders(ProgramFolderList);
     for (const std::string& f : folders) pf.setFileAttributes(f, ATTR_NORMAL);
     for (const std::string& f : folders) {
         pf.pumpMessages();

@@ -160,6 +160,7 @@ std::string FakeMachine::shortNameIn(const fs::path& dir, const std::string& nam
 std::string FakeMachine::entryNamed(const fs::path& dir, const std::string& part) const {
     std::error_code ec;
     if (!fs::is_directory(dir, ec)) return part;
+    if (fs::exists(fs::symlink_status(dir / part, ec))) return part;   // spelled as on disk
     const std::string u = AnsiUpper(part);
     std::vector<std::string> names = sortedNames(dir);
     for (const std::string& n : names)

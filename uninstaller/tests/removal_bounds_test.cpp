@@ -318,13 +318,20 @@ TEST_F(Bounds, TheVirtualStorePathIsMappedFromTheResolvedLine) {
     machine.putFile(VsBase + "\\App\\settings.ini", "x");
     machine.putFile(VsBase + "\\App.txt", "keep");
     machine.putFile(App + "\\settings.ini", "x");
+    // Files of the copy in use stay: the user could link the copy elsewhere
+    // before the restart.
+    machine.putFile(VsBase + "\\App\\held.log", "x");
+    machine.putFile(VsBase + "\\App\\logs\\held.log", "x");
+    machine.lockedFiles = {VsBase + "\\App\\held.log", VsBase + "\\App\\logs\\held.log"};
     files({App + "\\..\\..\\..\\..\\..\\Users\\user\\Documents\\*.*", App + "\\sub\\..\\settings.ini", App,
-           App + "\\..\\App.txt"});
+           App + "\\..\\App.txt", App + "\\held.log", App + "\\logs\\*.log"});
     RemoveListedFiles();
     for (const std::string& f : sentinels) EXPECT_TRUE(machine.exists(f)) << f;
     EXPECT_FALSE(machine.exists(VsBase + "\\App\\settings.ini"));
     EXPECT_TRUE(machine.exists(VsBase + "\\App.txt"));
     EXPECT_TRUE(VirtualStoreUsed);
+    EXPECT_TRUE(machine.restartOps.empty());
+    EXPECT_EQ(RestartNeeded, 0);
 }
 
 // "Inside the installation folder" ends at a "\": a folder that merely begins
