@@ -1,4 +1,5 @@
 // The program wxTessaro.
+#include "diffraction/gui/cpowder.h"
 #include "formats/gui/cbutimport.h"
 #include "formats/gui/cciflst.h"
 #include "formats/import.h"
@@ -19,6 +20,7 @@ public:
         importchooser = chooseimport;
         importrunner = runimport;
         registerimportdialogs();
+        registerpowderdialog();
         return MyApp::OnInit();
     }
 };
