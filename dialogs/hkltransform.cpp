@@ -8,10 +8,11 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/getfname.h"
 #include "core/helpers.h"    // inv3
 #include "core/transform.h"  // xmatusable
+#include "core/transform_settings.h"  // xmat, xmatinv, hklcols
 #include "core/ui.h"
-#include "dialogs/settings.h"  // xmat, xmatinv, hklcols
 
 namespace {
 
@@ -152,21 +153,21 @@ long hklstream(std::FILE* in, std::FILE* out, const double m[3][3], const int co
     return unreadable;
 }
 
-bool hkltransform(FileAsker ask) {
+bool hkltransform() {
     double inv[3][3];
     std::memcpy(inv, xmat, sizeof inv);
     if (inv3(inv)) std::memcpy(xmatinv, inv, sizeof inv);
     if (!xmatusable()) return false;
 
     char inpath[256] = "", outpath[256] = "";
-    if (!ask(0, "Input HKL File", "hkl", "HKL Files", inpath)) return false;
+    if (!getfname(0, "Input HKL File", "hkl", "HKL Files", inpath)) return false;
     std::FILE* in = std::fopen(inpath, "rb");
     if (!in) {
         msgbox("Input file open failed", "Message");
         return false;
     }
     for (;;) {
-        if (!ask(1, "Output HKL File", "hkl", "HKL Files", outpath)) {
+        if (!getfname(1, "Output HKL File", "hkl", "HKL Files", outpath)) {
             std::fclose(in);
             return false;
         }

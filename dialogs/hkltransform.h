@@ -20,11 +20,7 @@ std::string hklline(std::string_view line, const double m[3][3], const int cols[
 // with number-like index fields.
 long hklstream(std::FILE* in, std::FILE* out, const double m[3][3], const int cols[3]);
 
-// The file chooser with the form of getfname: mode 0 open, else write; true
-// with the chosen path (256 characters) in path.
-using FileAsker = bool (*)(int mode, const char* title, const char* ext, const char* typname, char* path);
-
 // The HKL-file command with xmat and hklcols: refuses a matrix that cannot be
-// inverted, asks for the input and output files with ask, and transforms.
+// inverted, asks for the input and output files with getfname, and transforms.
 // Returns true when an output file was written.
-bool hkltransform(FileAsker ask);
+bool hkltransform();

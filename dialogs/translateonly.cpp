@@ -5,9 +5,9 @@
 #include <cstring>
 
 #include "core/transform.h"  // intocell, writehead
+#include "core/transform_settings.h"  // posttrans
 #include "core/ui.h"
 #include "core/xtal.h"
-#include "dialogs/settings.h"  // posttrans
 
 int translateonly(const char* listname) {
     std::free(inat[1]);

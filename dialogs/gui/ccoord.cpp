@@ -6,10 +6,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "core/bonds.h"  // bondlist
+#include "core/bonds.h"  // bondlist and its settings
 #include "core/ui.h"
 #include "core/xtal.h"
-#include "dialogs/settings.h"  // the bonds listing settings
 #include "shell/gui/guiglobals.h"
 
 bool Ccoord::Run(wxWindow* parent) {

@@ -12,20 +12,20 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/document.h"   // docstate: filepath, curfile
+#include "core/getfname.h"
 #include "core/helpers.h"    // chgext, copytext, inv3, matinv, unitmat
 #include "core/paths.h"      // progfile
-#include "core/transform.h"  // transatoms, transcell, listnames
+#include "core/transform.h"  // transatoms, transcell
+#include "core/transform_settings.h"
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "dialogs/gui/recordtext.h"
 #include "dialogs/gui/symopt.h"
 #include "dialogs/hkltransform.h"
-#include "dialogs/settings.h"  // the transformation settings
 #include "dialogs/stdmatrices.h"
 #include "dialogs/symdefault.h"  // setp1
 #include "dialogs/translateonly.h"
-#include "shell/appstate.h"  // globs: filepath, curfile
-#include "shell/getfname.h"
 #include "shell/gui/guiglobals.h"
 
 wxBEGIN_EVENT_TABLE(CTransform, Validialog)
@@ -115,7 +115,6 @@ void CTransform::StoreSettings() {
 }
 
 void CTransform::DoTransform() {
-    listnames.curfile = globs.curfile;
     double a[9];
     for (int i = 0; i < 9; ++i) a[i] = xmat[i / 3][i % 3];
     double det = 0;
@@ -123,11 +122,11 @@ void CTransform::DoTransform() {
     matinv(a, 3, &det, w1, w2);
     for (int i = 0; i < 9; ++i) xmatinv[i / 3][i % 3] = a[i];
     char listname[256];
-    if (globs.filepath[0]) {
-        chgext(listname, globs.filepath, ".vxd");
+    if (docstate.filepath[0]) {
+        chgext(listname, docstate.filepath, ".vxd");
     } else {
         char name[256];
-        chgext(name, globs.curfile.c_str(), ".vxd");
+        chgext(name, docstate.curfile.c_str(), ".vxd");
         copytext(listname, progfile(name).c_str());
     }
     if (xfmode == 0)
@@ -199,7 +198,7 @@ void CTransform::OnTransformHkl(wxCommandEvent&) {
     TransferDataFromWindow();
     StoreSettings();
     TransferDataToWindow();  // columns that were reset show 1 2 3
-    hkltransform(getfname);
+    hkltransform();
 }
 
 void CTransform::CreateControls(wxWindow* parent, bool fit) {

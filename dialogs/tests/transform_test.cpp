@@ -12,13 +12,14 @@
 #include <string>
 
 #include "core/cellexp.h"  // trlisting
+#include "core/document.h"
 #include "core/helpers.h"
 #include "core/paths.h"
 #include "core/testing/scripted_ui.h"
 #include "core/transform.h"
+#include "core/transform_settings.h"
 #include "core/xtal.h"
 #include "dialogs/hkltransform.h"
-#include "dialogs/settings.h"
 #include "dialogs/stdmatrices.h"
 #include "dialogs/translateonly.h"
 
@@ -48,19 +49,6 @@ std::string slurp(const fs::path& p) {
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
-}
-
-// The file chooser of the command, answered by the scripted user.
-bool askfile(int mode, const char* title, const char* ext, const char* typname, char* path) {
-    FileRequest req;
-    req.mode = mode;
-    req.title = title;
-    req.ext = ext;
-    req.typname = typname;
-    std::string chosen;
-    if (!ui().choosefile(req, chosen)) return false;
-    copytext(path, 256, chosen.c_str());
-    return true;
 }
 
 fs::path scratch(const char* name) {
@@ -179,7 +167,7 @@ TEST(Hkl, CorundumHexToRhomb) {
     ScriptedUi user;
     user.expect_file(in.string());
     user.expect_file(out.string());
-    EXPECT_TRUE(hkltransform(askfile));
+    EXPECT_TRUE(hkltransform());
     EXPECT_EQ(slurp(out),
               "2 1 1 6675.42 148.46 1 \n"
               "1 0 -1 3609.01 96.17 1 \n"
@@ -209,7 +197,7 @@ TEST(Hkl, LineEnds) {
     ScriptedUi user;
     user.expect_file((dir / "in.hkl").string());
     user.expect_file((dir / "out.hkl").string());
-    EXPECT_TRUE(hkltransform(askfile));
+    EXPECT_TRUE(hkltransform());
     EXPECT_EQ(slurp(dir / "out.hkl"), "0 0 1 \n1 0 0 \n0 1 0 \n1 1 1 \n");
 }
 
@@ -223,7 +211,7 @@ TEST(Hkl, RefusalsAndHostilePaths) {
     {  // The all-zero default matrix is refused before any file is asked.
         std::memset(xmat, 0, sizeof xmat);
         ScriptedUi user;
-        EXPECT_FALSE(hkltransform(askfile));
+        EXPECT_FALSE(hkltransform());
         EXPECT_TRUE(user.filerequests.empty());
         EXPECT_TRUE(user.said("The conversion matrix is singular - no transformation is possible", "Message"));
     }
@@ -235,7 +223,7 @@ TEST(Hkl, RefusalsAndHostilePaths) {
         user.expect_file(in.string());
         user.expect_file((dir / "link.hkl").string());
         user.expect_file("");
-        EXPECT_FALSE(hkltransform(askfile));
+        EXPECT_FALSE(hkltransform());
         EXPECT_EQ(user.messages.size(), 2u);
         EXPECT_TRUE(user.said("Output file has the same name as input file - try again", "Message"));
         EXPECT_EQ(user.pending(), 0u);
@@ -244,15 +232,15 @@ TEST(Hkl, RefusalsAndHostilePaths) {
     {  // A missing input, an output that cannot be written.
         ScriptedUi user;
         user.expect_file((dir / "missing.hkl").string());
-        EXPECT_FALSE(hkltransform(askfile));
+        EXPECT_FALSE(hkltransform());
         EXPECT_TRUE(user.said("Input file open failed", "Message"));
         user.expect_file(in.string());
         user.expect_file((dir / "nofolder" / "out.hkl").string());
-        EXPECT_FALSE(hkltransform(askfile));
+        EXPECT_FALSE(hkltransform());
         EXPECT_TRUE(user.said("File open failed", "Message"));
         user.expect_file(in.string());
         user.expect_file(dir.string());
-        EXPECT_FALSE(hkltransform(askfile));
+        EXPECT_FALSE(hkltransform());
         EXPECT_EQ(user.pending(), 0u);
         EXPECT_EQ(slurp(in), data);
     }
@@ -271,7 +259,7 @@ TEST(TranslateOnly, ShiftsIntoTheCellAndLists) {
     posttrans[0] = 0.5, posttrans[1] = posttrans[2] = 0;
     iset = 0;
     trlisting = 0;
-    listnames.curfile = "nacl.vxd";
+    docstate.curfile = "nacl.vxd";
     fs::path list = scratch("translate") / "nacl.vxd";
     ScriptedUi user;
     EXPECT_EQ(translateonly(list.c_str()), 0);

@@ -15,7 +15,6 @@
 #include "core/xtal.h"
 #include "dialogs/gui/ccoord.h"
 #include "dialogs/gui/cexpand.h"
-#include "dialogs/settings.h"
 #include "dlgtest.h"
 #include "fixtures.h"
 #include "shell/gui/testing/wxtest.h"

@@ -10,17 +10,17 @@
 #include <filesystem>
 #include <string>
 
+#include "core/document.h"
 #include "core/helpers.h"
 #include "core/paths.h"
 #include "core/testing/scripted_ui.h"
 #include "core/transform.h"
+#include "core/transform_settings.h"
 #include "core/xtal.h"
 #include "dialogs/gui/ctransform.h"
-#include "dialogs/settings.h"
 #include "dialogs/stdmatrices.h"
 #include "dlgtest.h"
 #include "fixtures.h"
-#include "shell/appstate.h"
 #include "shell/gui/testing/wxtest.h"
 
 namespace {
@@ -40,8 +40,8 @@ protected:
         xftol = 0.4, findsymtol = 0.00002, newsymopt = 0, xfmode = 2, vecsym = 0, ndecimals = 6;
         hklcols[0] = 1, hklcols[1] = 2, hklcols[2] = 3;
         setnumfmt();
-        globs.filepath[0] = 0;
-        globs.curfile = "nacl";
+        docstate.filepath[0] = 0;
+        docstate.curfile = "nacl";
         iset = 0;
         saved_ = progdir;
         copytext(progdir, TESSARO_SOURCE_DIR "/data");
@@ -97,7 +97,6 @@ TEST_F(CTransformTest, CTransformClearThenInputAtomsOnly) {
     EXPECT_NEAR(inat[1][0].xyz[2], 0.25, 1e-9);
     EXPECT_NEAR(inat[1][1].xyz[0], 0.5, 1e-9);
     EXPECT_DOUBLE_EQ(xtal[1].cell[0], 5.64) << "Clear copied data set 0 over data set 1";
-    EXPECT_EQ(listnames.curfile, "nacl");
     std::string listing = readfile(progfile("nacl.vxd"));
     EXPECT_NE(listing.find("\nFile: nacl\n\nTransforming input atoms only\n"), std::string::npos) << listing;
 }
@@ -200,7 +199,6 @@ TEST_F(CTransformTest, CTransformNoSymmetryGivesSetOneP1) {
 }
 
 TEST_F(CTransformTest, CTransformSymmetryButtonSetsDataSetOne) {
-    globs.filepath[0] = 0;
     EXPECT_FALSE(run({[](wxDialog* w) {
                           click(w, 6007);
                           EXPECT_EQ(iset, 0);

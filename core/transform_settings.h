@@ -1,9 +1,10 @@
-// Program-wide settings of the transformation and of the bonds listing.
+// The transformation settings: program-wide, read by the transformations
+// (core/transform.h), the unit-cell expansion and the FINDSYM run, edited by the
+// transformation dialog and kept in the settings archive.
 #pragma once
 
 #include <cstdio>
 
-// Transformation settings.
 inline double xmat[3][3];      // conversion matrix: row i is new axis i in old axes
 inline double xmatinv[3][3];   // its inverse, derived before every run
 inline double pretrans[3];     // post-matrix translation
@@ -27,10 +28,3 @@ inline void setnumfmt() {
     std::snprintf(numfmt, sizeof numfmt, "%%%d.%df", d + 4, d);
     std::snprintf(numfmtsp, sizeof numfmtsp, " %%%d.%df", d + 4, d);
 }
-
-// Bonds listing settings.
-inline int bondsel = 0;        // 0 all atoms, 1 the selected atom only
-inline int bondangles = 0;     // also list angles and ligand-ligand distances
-inline double bondmax = 0;     // central-ligand distance limit
-inline double ligmax = 0;      // ligand-ligand distance limit
-inline double anglemax = 0;    // largest central-ligand distance taking part in angles
