@@ -7,6 +7,7 @@
 #include <cstring>
 #include <string>
 
+#include "core/bonds.h"  // the bonds listing settings
 #include "core/helpers.h"
 #include "core/layers.h"
 #include "core/paths.h"
