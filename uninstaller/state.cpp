@@ -43,6 +43,7 @@ void ResetUninstallerState() {
     VirtualStoreBase.clear();
     RestartNeeded = 0;
     LanguageBlock = 0;
+    AsianFontFailed = false;
     ActingAsUser = false;
     ProcessUserName.clear();
     ConsoleUserName.clear();

@@ -62,6 +62,8 @@ inline int RestartNeeded = 0;
 
 // Interface language block (ChooseLanguage): 100, 200, ... 1200; 0 until chosen.
 inline std::int16_t LanguageBlock = 0;
+// The Asian face could not be set on the confirmation title: the run went back to English.
+inline bool AsianFontFailed = false;
 
 // Acting as the logged-on user, and the names of the process's and the console's user.
 inline bool ActingAsUser = false;

@@ -47,6 +47,14 @@ public:
     int adminMember = 1;
     int userIsAdmin = 1;
     std::map<std::pair<int, int>, std::string> resources;
+    std::map<std::pair<std::string, int>, std::string> namedResources;   // by type name and id
+    // The program's string resources: the string table of the sources.
+    std::map<int, std::string> strings;
+    // Installed font faces; another face comes back as substituteFace. No font
+    // can be made while fontsFail.
+    std::vector<std::string> installedFonts{"Arial", "MS Sans Serif", "Segoe UI", "Segoe UI Semibold"};
+    std::string substituteFace = "Arial";
+    bool fontsFail = false;
     std::uint32_t nextExitCode = 0;                             // exit code of started processes
     std::function<std::uint32_t(const std::string&)> onStart;   // runs a started command line
     bool startFails = false;                                    // no program can be started
@@ -188,6 +196,14 @@ public:
         return networkAlive;
     }
     bool loadResourceData(int type, int id, std::string& bytes) override;
+    bool loadString(int id, std::string& text) override;
+    bool fontFace(const std::string& face, int charset, std::string& actual) override;
+    bool loadNamedResource(const std::string& type, int id, std::string& bytes) override {
+        auto it = namedResources.find({type, id});
+        if (it == namedResources.end()) return false;
+        bytes = it->second;
+        return true;
+    }
 
     int messageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
     void showNotice(const std::string& caption, const std::string& text) override;
