@@ -293,6 +293,18 @@ public:
     // window's own) and text.
     virtual void showNotice(const std::string& caption, const std::string& text) = 0;
     virtual bool initCommonControls() { return true; }
+    // The windows of the uninstall sequence. The confirmation window shows the
+    // wait text in its title and hides its buttons; the mouse pointer is busy or not.
+    virtual void showWaitText() {}
+    virtual void busyPointer(bool busy) {}
+    // SysBackupFiles: true when the old system files are to be put back.
+    virtual bool askRestoreSystemFiles() { return false; }
+    // UninstallRemainingFiles, confirmed by UninstallRemainConfirm, over the first
+    // count found entries: true when they are to be removed.
+    virtual bool askRemoveRemainingFiles(const std::vector<std::string>& found, int count) { return false; }
+    // UninstallComplete after the confirmation window was hidden: true when
+    // "Restart now" was shown and checked when OK (or the close box) ended it.
+    virtual bool showUninstallComplete() { return false; }
 };
 
 // The machine the uninstaller works on (installed at start-up or by a test).

@@ -15,7 +15,7 @@ namespace unin {
 // Public members of the confirmation window `UninstQuestion`. The window itself
 // (its controls and events) is built on top of these.
 struct UninstQuestionMembers {
-    std::string TheCaptionLine;         // text shown by the notice window Notice2
+    std::string TheCaptionLine;         // text shown by Notice2 (UTF-8: see WindowText)
     std::string ActualCurDir;           // installation folder
     std::string SFBFolder;              // system-file backup folder
     std::string UninstallSettingsFile;  // path of the uninstall definition file

@@ -55,6 +55,9 @@ public:
     std::vector<std::string> installedFonts{"Arial", "MS Sans Serif", "Segoe UI", "Segoe UI Semibold"};
     std::string substituteFace = "Arial";
     bool fontsFail = false;
+    // The windows of the sequence: scripted answers, and what was shown.
+    bool restoreAnswer = false, removeAnswer = false, restartAnswer = false;
+    std::vector<std::string> windowsShown;   // "wait", "SysBackupFiles", "UninstallRemainingFiles", "UninstallComplete"
     std::uint32_t nextExitCode = 0;                             // exit code of started processes
     std::function<std::uint32_t(const std::string&)> onStart;   // runs a started command line
     bool startFails = false;                                    // no program can be started
@@ -197,6 +200,19 @@ public:
     }
     bool loadResourceData(int type, int id, std::string& bytes) override;
     bool loadString(int id, std::string& text) override;
+    void showWaitText() override { windowsShown.push_back("wait"); }
+    bool askRestoreSystemFiles() override {
+        windowsShown.push_back("SysBackupFiles");
+        return restoreAnswer;
+    }
+    bool askRemoveRemainingFiles(const std::vector<std::string>&, int) override {
+        windowsShown.push_back("UninstallRemainingFiles");
+        return removeAnswer;
+    }
+    bool showUninstallComplete() override {
+        windowsShown.push_back("UninstallComplete");
+        return restartAnswer;
+    }
     bool fontFace(const std::string& face, int charset, std::string& actual) override;
     bool loadNamedResource(const std::string& type, int id, std::string& bytes) override {
         auto it = namedResources.find({type, id});
