@@ -102,7 +102,10 @@ void QuestionEnd() {
 }
 
 void QuestionYes() {
+    // While the removal runs, the close box is refused.
+    SequenceRunning = true;
     if (Seams.runSequence) Seams.runSequence();
+    SequenceRunning = false;
     LeaveProgram(0);
 }
 

@@ -70,7 +70,7 @@ CloseAnswer QuestionCloseRequest(bool closeBox);
 // read-only again (No only), the self-deletion rule, LeaveProgram(0).
 [[noreturn]] void QuestionNo();
 [[noreturn]] void QuestionEnd();
-// Yes: the uninstall sequence; the program ends after it.
+// Yes: the uninstall sequence (SequenceRunning meanwhile); the program ends after it.
 [[noreturn]] void QuestionYes();
 
 // True while the uninstall sequence runs (set by the sequence).

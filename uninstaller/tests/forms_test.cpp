@@ -7,6 +7,7 @@
 #include "uninstaller/forms.h"
 #include "uninstaller/programs.h"
 #include "uninstaller/search.h"
+#include "uninstaller/start.h"   // Seams
 #include "uninstaller/state.h"
 
 using namespace unin;
@@ -295,6 +296,13 @@ TEST_F(Forms, CloseRequestsOfTheConfirmationWindow) {
         EXPECT_EQ(QuestionCloseRequest(c.closeBox), c.answer);
     }
     EndingProcesses = SequenceRunning = false;
+
+    // Yes runs the sequence with the close box refused.
+    bool refusedDuring = false;
+    Seams.runSequence = [&] { refusedDuring = QuestionCloseRequest(true) == CloseAnswer::Refuse; };
+    EXPECT_THROW(QuestionYes(), ProgramEnded);
+    Seams.runSequence = nullptr;
+    EXPECT_TRUE(refusedDuring);
 }
 
 TEST_F(Forms, NoHidesTheDefinitionAgainAndEndsWithZero) {

@@ -160,7 +160,8 @@ INSTANTIATE_TEST_SUITE_P(
         FontCase{"FONT7 strong on XP", 5, 1, false, true, "", "FONT7", All, "Segoe UI Semibold"},
         FontCase{"FONT7 wins over FONTXP", 6, 1, true, false, "", "FONTXP FONT7", All, "Segoe UI"},
         FontCase{"named face", 6, 1, true, false, "Tahoma", "", All, "ARIAL"},
-        FontCase{"named Arial missing", 6, 1, true, false, "Arial", "", {"MS Sans Serif"}, "MS SANS SERIF"}));
+        FontCase{"named Arial missing", 6, 1, true, false, "Arial", "", {"MS Sans Serif"}, "MS SANS SERIF"}),
+    [](const ::testing::TestParamInfo<FontCase>& info) { return "Case" + std::to_string(info.index); });
 
 TEST(AsianFont, FacesCharsetsAndSizesByBlock) {
     FakeMachine machine;
