@@ -8,6 +8,7 @@
 #include <clocale>
 
 #include "core/defs.h"
+#include "core/document.h"
 #include "core/helpers.h"
 #include "core/paths.h"
 #include "shell/appstate.h"
@@ -17,8 +18,8 @@
 #include "shell/gui/guiglobals.h"
 #include "shell/gui/helplink.h"
 #include "shell/gui/initframe.h"
-#include "shell/gui/validialog.h"
 #include "shell/gui/textframe.h"
+#include "shell/gui/validialog.h"
 #include "shell/gui/widgets.h"
 #include "shell/gui/wxui.h"
 #include "shell/startup.h"
@@ -67,7 +68,7 @@ bool appstartup(const std::vector<std::string>& args) {
                                     wx("html/" + globs.helpbook));
     filehistory = new wxFileHistory(9, kIdFileHistory1);
     filehistory->Load(*config);
-    globs.modified = false;
+    docstate.modified = false;
 
     listfont = wxFont(wxFontInfo(listfontsize > 0 ? listfontsize : 9)
                           .Family(wxFONTFAMILY_MODERN)
@@ -95,7 +96,7 @@ void handlecommandline(const std::vector<std::string>& args) {
     case CmdAction::OwnFile:
         // The own data file is opened by the main window's reader, which is not
         // part of this build: only the name is kept.
-        globs.curfile = filepart(path);
+        docstate.curfile = filepart(path);
         break;
     case CmdAction::Listing:
         new TextFrame(&globs.inittextplace, &globs.inittextopen, wx(path), initframe, wxID_ANY,
@@ -103,7 +104,7 @@ void handlecommandline(const std::vector<std::string>& args) {
         break;
     case CmdAction::Import:
         if (openbyext(lastext(path), path)) {
-            filehistory->AddFileToHistory(wx(globs.filepath));
+            filehistory->AddFileToHistory(wx(docstate.filepath));
             showmain();
         }
         break;
