@@ -20,8 +20,15 @@ public:
     FakeMachine();
     ~FakeMachine() override;
 
-    // The real path on this machine's disk that a Windows path stands for.
+    // The real path on this machine's disk that a Windows path stands for, read as
+    // the system reads it: "\\" and "/" separate, "." and empty parts are dropped,
+    // ".." never climbs above the drive or share, trailing dots and blanks of a
+    // part are dropped, names are found without regard to case or by their 8.3
+    // name, and a path without drive starts at the current folder (or the current
+    // drive's root). Nothing outside the machine's own folder is ever named.
     std::filesystem::path hostPath(const std::string& windowsPath) const;
+    // The 8.3 form of an existing path (long parts replaced by their short names).
+    std::string shortPath(const std::string& path) const;
     // Writes a file (folders created as needed).
     void putFile(const std::string& path, const std::string& bytes);
     std::string fileText(const std::string& path) const;
@@ -111,6 +118,10 @@ public:
     int redirectionSwitches = 0;
     int associationNotices = 0;
     bool isLocked(const std::string& path) const;
+    // The Downloads folder the shell names.
+    std::string downloads = "C:\\Users\\user\\Downloads";
+    // Restart operations the system refuses (the queue cannot be written).
+    bool restartRefused = false;
     // Makes a path a junction to another folder of the machine.
     void makeJunction(const std::string& link, const std::string& target);
 
@@ -142,6 +153,14 @@ public:
     long lastFileError() override { return fileError; }
     std::string shortPathName(const std::string& path) override;
     bool setCurrentFolder(const std::string& path) override;
+    bool moveFile(const std::string& source, const std::string& target) override;
+    std::string longPathName(const std::string& path) override;
+    std::string finalPathName(const std::string& path) override;
+    FolderHandle openFolder(const std::string& path, std::string& finalPath) override;
+    bool listFolder(FolderHandle folder, std::vector<FoundFile>& found) override;
+    long deleteFileIn(FolderHandle folder, const std::string& name) override;
+    void closeFolder(FolderHandle folder) override;
+    std::string downloadsFolder() override { return downloads; }
     bool moveFileAtRestart(const std::string& source, const std::string& target) override;
 
     std::string commandLine() override { return cmdLine; }
@@ -229,6 +248,16 @@ private:
         std::map<std::string, std::pair<std::string, RegValue>> values;   // by upper-cased name
     };
     std::string keyId(RegRoot root, const std::string& subkey, RegView view) const;
+    std::vector<std::string> resolveParts(const std::string& windowsPath, int depth) const;
+    std::string shortNameIn(const std::filesystem::path& dir, const std::string& name) const;
+    std::string entryNamed(const std::filesystem::path& dir, const std::string& part) const;
+    std::string windowsPathOf(const std::filesystem::path& host) const;
+    bool isLockedHost(const std::filesystem::path& host) const;
+    struct OpenFolder {
+        int fd = -1;
+        std::filesystem::path real;
+    };
+    std::map<FolderHandle, OpenFolder> folders_;
     std::filesystem::path root_;
     std::map<std::string, Key> keys_;   // by upper-cased id
     std::map<std::string, std::uint32_t> extraAttributes_;

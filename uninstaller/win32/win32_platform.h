@@ -35,6 +35,15 @@ public:
     std::string shortPathName(const std::string& path) override;
     bool setCurrentFolder(const std::string& path) override;
     bool moveFileAtRestart(const std::string& source, const std::string& target) override;
+    bool moveFile(const std::string& source, const std::string& target) override;
+    std::string longPathName(const std::string& path) override;
+    std::string finalPathName(const std::string& path) override;
+    FolderHandle openFolder(const std::string& path, std::string& finalPath) override;
+    bool listFolder(FolderHandle folder, std::vector<FoundFile>& found) override;
+    long deleteFileIn(FolderHandle folder, const std::string& name) override;
+    void closeFolder(FolderHandle folder) override;
+    std::string upperName(const std::string& name) override;
+    std::string downloadsFolder() override;
 
     std::string commandLine() override;
     std::string ownExecutable() override;

@@ -16,6 +16,23 @@ wineserver=$(command -v wineserver || true)
 [ -n "$wineserver" ] || wineserver=/usr/lib/wine/wineserver64
 
 rm -rf "$WINEPREFIX"
+# Wine links the profile's Documents, Desktop and other folders to the home
+# folder: a home of its own keeps every test away from real files.
+export HOME="$dir/winehome"
+rm -rf "$HOME"
+mkdir -p "$HOME"
+# Links the removal tests plant (Wine reads Unix links as junctions); victim
+# holds what no test may delete.
+links="$dir/links"
+rm -rf "$links"
+mkdir -p "$links/victim" "$links/app" "$links/pf/App" "$links/vs/App" "$links/vs2" \
+  "$links/app3/SystemFileBackups" "$links/app4/SystemFileBackups"
+ln -s ../victim "$links/app/data"
+ln -s victim "$links/outside"
+ln -s ../../victim "$links/vs/App/logs"
+ln -s ../victim "$links/vs2/App"
+ln -s ../../victim "$links/app3/SystemFileBackups/1"
+ln -s ../../victim "$links/app4/SystemFileBackups/1"
 # The program's path as Windows sees it (the Linux root is drive Z:).
 exe="Z:$(printf '%s' "$dir/QVLUninstall.exe" | tr / '\\')"
 status=0
