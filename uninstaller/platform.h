@@ -311,13 +311,39 @@ public:
     virtual void disableGhosting() {}
     // The program's data resource of a type and id; false when there is none.
     virtual bool loadResourceData(int type, int id, std::string& bytes) = 0;
+    // A custom resource whose type is a name ("WIN7QUESTION"); false when there is none.
+    virtual bool loadNamedResource(const std::string& type, int id, std::string& bytes) { return false; }
 
     // ---- windows ----
+    // Window texts are UTF-8 (the windows are Unicode ones); a text of the ANSI
+    // code page (definition values, paths) goes through ansiToUtf8 first.
+    virtual std::string ansiToUtf8(const std::string& ansi);
+    // A string resource (LoadString) as UTF-8; false when the program has none.
+    virtual bool loadString(int id, std::string& text) { return false; }
+    // The face the system gives for a font asked by face name and charset (a
+    // missing face is substituted); false when no font can be made.
+    virtual bool fontFace(const std::string& face, int charset, std::string& actual) {
+        actual = face;
+        return true;
+    }
     // A message box: flags and result as MessageBox (1 OK, 6 Yes, 7 No).
     virtual int messageBox(const std::string& text, const std::string& title, std::uint32_t flags) = 0;
-    // The notice window Notice2 shown modally with its caption and text.
+    // The notice window Notice2 shown modally with its caption (empty: the
+    // window's own) and text.
     virtual void showNotice(const std::string& caption, const std::string& text) = 0;
     virtual bool initCommonControls() { return true; }
+    // The windows of the uninstall sequence. The confirmation window shows the
+    // wait text in its title and hides its buttons; the mouse pointer is busy or not.
+    virtual void showWaitText() {}
+    virtual void busyPointer(bool busy) {}
+    // SysBackupFiles: true when the old system files are to be put back.
+    virtual bool askRestoreSystemFiles() { return false; }
+    // UninstallRemainingFiles, confirmed by UninstallRemainConfirm, over the first
+    // count found entries: true when they are to be removed.
+    virtual bool askRemoveRemainingFiles(const std::vector<std::string>& found, int count) { return false; }
+    // UninstallComplete after the confirmation window was hidden: true when
+    // "Restart now" was shown and checked when OK (or the close box) ended it.
+    virtual bool showUninstallComplete() { return false; }
 };
 
 // The machine the uninstaller works on (installed at start-up or by a test).

@@ -58,6 +58,7 @@ void ResetUninstallerState() {
     VirtualStoreBase.clear();
     RestartNeeded = 0;
     LanguageBlock = 0;
+    AsianFontFailed = false;
     ActingAsUser = false;
     ProcessUserName.clear();
     ConsoleUserName.clear();

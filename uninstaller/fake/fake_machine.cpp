@@ -11,6 +11,7 @@
 #include <sstream>
 
 #include "uninstaller/folders.h"
+#include "uninstaller/language.h"   // ParseStringTable
 #include "uninstaller/text.h"
 
 namespace fs = std::filesystem;
@@ -802,6 +803,27 @@ bool FakeMachine::loadResourceData(int type, int id, std::string& bytes) {
     auto it = resources.find({type, id});
     if (it == resources.end()) return false;
     bytes = it->second;
+    return true;
+}
+
+bool FakeMachine::loadString(int id, std::string& text) {
+    if (strings.empty()) {
+        std::ifstream f(QVLUN_STRING_TABLE, std::ios::binary);
+        std::ostringstream all;
+        all << f.rdbuf();
+        strings = ParseStringTable(all.str());
+    }
+    auto it = strings.find(id);
+    if (it == strings.end()) return false;
+    text = it->second;
+    return true;
+}
+
+bool FakeMachine::fontFace(const std::string& face, int, std::string& actual) {
+    if (fontsFail) return false;
+    actual = substituteFace;
+    for (const std::string& f : installedFonts)
+        if (iequals(f, face)) actual = f;
     return true;
 }
 

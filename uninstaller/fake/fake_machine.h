@@ -54,6 +54,17 @@ public:
     int adminMember = 1;
     int userIsAdmin = 1;
     std::map<std::pair<int, int>, std::string> resources;
+    std::map<std::pair<std::string, int>, std::string> namedResources;   // by type name and id
+    // The program's string resources: the string table of the sources.
+    std::map<int, std::string> strings;
+    // Installed font faces; another face comes back as substituteFace. No font
+    // can be made while fontsFail.
+    std::vector<std::string> installedFonts{"Arial", "MS Sans Serif", "Segoe UI", "Segoe UI Semibold"};
+    std::string substituteFace = "Arial";
+    bool fontsFail = false;
+    // The windows of the sequence: scripted answers, and what was shown.
+    bool restoreAnswer = false, removeAnswer = false, restartAnswer = false;
+    std::vector<std::string> windowsShown;   // "wait", "SysBackupFiles", "UninstallRemainingFiles", "UninstallComplete"
     std::uint32_t nextExitCode = 0;                             // exit code of started processes
     std::function<std::uint32_t(const std::string&)> onStart;   // runs a started command line
     bool startFails = false;                                    // no program can be started
@@ -207,6 +218,27 @@ public:
         return networkAlive;
     }
     bool loadResourceData(int type, int id, std::string& bytes) override;
+    bool loadString(int id, std::string& text) override;
+    void showWaitText() override { windowsShown.push_back("wait"); }
+    bool askRestoreSystemFiles() override {
+        windowsShown.push_back("SysBackupFiles");
+        return restoreAnswer;
+    }
+    bool askRemoveRemainingFiles(const std::vector<std::string>&, int) override {
+        windowsShown.push_back("UninstallRemainingFiles");
+        return removeAnswer;
+    }
+    bool showUninstallComplete() override {
+        windowsShown.push_back("UninstallComplete");
+        return restartAnswer;
+    }
+    bool fontFace(const std::string& face, int charset, std::string& actual) override;
+    bool loadNamedResource(const std::string& type, int id, std::string& bytes) override {
+        auto it = namedResources.find({type, id});
+        if (it == namedResources.end()) return false;
+        bytes = it->second;
+        return true;
+    }
 
     int messageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
     void showNotice(const std::string& caption, const std::string& text) override;

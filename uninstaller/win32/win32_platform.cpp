@@ -797,15 +797,7 @@ bool Win32Platform::loadResourceData(int type, int id, std::string& bytes) {
 
 // ---- windows ----
 
-int Win32Platform::messageBox(const std::string& text, const std::string& title, std::uint32_t flags) {
-    return MessageBoxA(nullptr, text.c_str(), title.c_str(), flags);
-}
-
-void Win32Platform::showNotice(const std::string& caption, const std::string& text) {
-    // Stands in for the notice window until it is built: the same text and caption
-    // in a modal box with an OK button.
-    MessageBoxA(nullptr, text.c_str(), caption.empty() ? "Notice" : caption.c_str(), MB_OK);
-}
+// The message box and the windows are in forms_win32.cpp.
 
 bool Win32Platform::initCommonControls() {
     INITCOMMONCONTROLSEX icc{};

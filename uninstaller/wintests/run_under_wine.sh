@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Runs the uninstaller's contract tests under Wine in a fresh prefix of their own
+# Runs the uninstaller's contract and window tests under Wine in a fresh prefix of their own
 # inside the build folder (one prefix for the whole run).
 # Usage: run_under_wine.sh <folder of QVLUninstall.exe and the test program>
 set -euo pipefail
@@ -37,5 +37,7 @@ ln -s ../../victim "$links/app4/SystemFileBackups/1"
 exe="Z:$(printf '%s' "$dir/QVLUninstall.exe" | tr / '\\')"
 status=0
 "$wine" "$dir/uninstaller_contract_tests.exe" "$exe" || status=$?
+# The windows, on the display the tests run with.
+"$wine" "$dir/uninstaller_window_tests.exe" "$exe" || status=$?
 "$wineserver" -k 2>/dev/null || true
 exit "$status"
