@@ -29,7 +29,6 @@
 
 namespace {
 wxString wx(const std::string& s) { return wxString::FromUTF8(s); }
-int iround(double v) { return int(v < 0 ? v - 0.5 : v + 0.5); }
 }  // namespace
 
 // ---- commands shared by the windows ----
