@@ -13,6 +13,7 @@
 #include "diffraction/settings.h"
 #include "dialogs/settings.h"
 #include "output/output_state.h"
+#include "output/psout.h"  // outversion
 #include "shell/appstate.h"
 #include "shell/archive.h"
 #include "shell/defaults.h"
@@ -73,6 +74,7 @@ void initglobals(ConfigStore& config) {
     globs.textext = ".VXD";
     globs.verstext = "TESSARO V2.0.3 ";
     globs.verdate = "(02/01/2016)";
+    outversion = globs.verstext + globs.verdate;
     globs.startplace = {10, 10, 500, 400, 0};
     outputdefaults();
     globs.importlabel = "Import a structure file";
