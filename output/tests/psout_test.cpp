@@ -255,6 +255,23 @@ TEST_F(PsOut, HostileDestinations) {
         EXPECT_TRUE(user.said("Error in CreateFile", "Error"));
         EXPECT_EQ(outstate.outfile, nullptr);
     }
+    // Ports that open: a device that takes everything, and a file that takes nothing.
+    outstate.psdest = 0;
+    struct {
+        const char* dir;
+        const char* port;
+        int messages;
+    } ports[] = {{"/dev", "null", 0}, {"/proc", "stat", 1}};
+    for (const auto& p : ports) {
+        SCOPED_TRACE(p.port);
+        user.clear();
+        psportdir = p.dir;
+        copytext(outstate.psport, p.port);
+        psout(0, 0, 1200, 1200, 1);
+        EXPECT_EQ(int(user.messages.size()), p.messages);
+        EXPECT_EQ(count(user.messages, "WriteFile error - psopt"), p.messages);
+        EXPECT_EQ(outstate.outerror, p.messages);
+    }
     struct stat st;
     EXPECT_TRUE(::stat((dir / "fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
     EXPECT_TRUE(::stat((dir / "dev/FIFO").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
