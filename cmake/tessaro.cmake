@@ -14,6 +14,9 @@ endfunction()
 # every .cpp in the folder (default tests/), registered test by test with CTest.
 function(tessaro_tests name)
   cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS" ${ARGN})
+  if(TESSARO_FUZZ)
+    return()  # the fuzz build holds the fuzz targets only
+  endif()
   if(NOT ARG_DIR)
     set(ARG_DIR ${CMAKE_CURRENT_SOURCE_DIR}/tests)
   endif()

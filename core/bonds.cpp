@@ -137,25 +137,36 @@ int bondlist(int central) {
         Neighbour sphere[kSphere];
         int count = 0;
         bool full = false;
-        for (int l = 1; l <= n && !full; ++l) {
+        for (int l = 1; l <= n; ++l) {
             const AtomSite& al = atoms[l - 1];
-            for (int si = 0; si < nsign && !full; ++si) {
+            for (int si = 0; si < nsign; ++si) {
                 double s = si == 0 ? 1 : -1;
-                for (int m = 0; m < ds.nmat && !full; ++m) {
+                for (int m = 0; m < ds.nmat; ++m) {
                     double base[3];
                     for (int c = 0; c < 3; ++c) {
                         double sum = 0;
                         for (int k = 0; k < 3; ++k) sum += ds.rotm(m, c, k) * al.xyz[k];
                         base[c] = s * sum + ds.trans[c][m];
                     }
-                    for (int cv = 0; cv < ncent && !full; ++cv)
-                        for (int i = -range[0]; i <= range[0] && !full; ++i)
-                            for (int j = -range[1]; j <= range[1] && !full; ++j)
-                                for (int k = -range[2]; k <= range[2] && !full; ++k) {
+                    for (int cv = 0; cv < ncent; ++cv) {
+                        // The window of cell offsets is centred on the cell that brings
+                        // this image next to the central atom, so atoms written in any
+                        // cell find the same neighbours.
+                        double shift[3];
+                        bool reachable = true;
+                        for (int c = 0; c < 3; ++c) {
+                            double gap = base[c] + cvec[cv][c] - p0[c];
+                            shift[c] = ds.nonperiodic[c] ? 0 : -std::floor(gap + 0.5);
+                            reachable = reachable && std::isfinite(gap) && std::fabs(gap) < 1e9;
+                        }
+                        if (!reachable) continue;
+                        for (int i = -range[0]; i <= range[0]; ++i)
+                            for (int j = -range[1]; j <= range[1]; ++j)
+                                for (int k = -range[2]; k <= range[2]; ++k) {
                                     const int cell[3] = {i, j, k};
                                     double q[3], dv[3];
                                     for (int c = 0; c < 3; ++c) {
-                                        q[c] = base[c] + cvec[cv][c] + cell[c];
+                                        q[c] = base[c] + cvec[cv][c] + shift[c] + cell[c];
                                         dv[c] = q[c] - p0[c];
                                     }
                                     double d2 = qdist(dv, metricg);
@@ -168,16 +179,33 @@ int bondlist(int central) {
                                                 std::fabs(sphere[e].q[1] - q[1]) < 0.0002 &&
                                                 std::fabs(sphere[e].q[2] - q[2]) < 0.0002;
                                     if (known) continue;
-                                    if (count == kSphere) {
+                                    if (count < kSphere) {
+                                        sphere[count++] = {{q[0], q[1], q[2]}, d, l};
+                                        continue;
+                                    }
+                                    // A full sphere keeps the nearest: the farthest kept
+                                    // neighbour (the last found of equals) gives way to a
+                                    // nearer one.
+                                    if (!full) {
                                         msgbox("Too many atoms in coordination sphere", "Message");
                                         full = true;
-                                        break;
                                     }
-                                    sphere[count++] = {{q[0], q[1], q[2]}, d, l};
+                                    int far = 0;
+                                    for (int e = 1; e < count; ++e)
+                                        if (sphere[e].d >= sphere[far].d) far = e;
+                                    if (d < sphere[far].d) {
+                                        std::move(sphere + far + 1, sphere + count, sphere + far);
+                                        sphere[count - 1] = {{q[0], q[1], q[2]}, d, l};
+                                    }
                                 }
+                    }
                 }
             }
         }
+        // After an overflow the listing runs from the nearest outwards.
+        if (full)
+            std::stable_sort(sphere, sphere + count,
+                             [](const Neighbour& x, const Neighbour& y) { return x.d < y.d; });
         std::fprintf(f, "\n Central:%5d %-6s - Type: %3d - Fr. Co.: %f %f %f \n", ic,
                      labeltext(ca).s, ca.type, ca.xyz[0], ca.xyz[1], ca.xyz[2]);
         std::fputs("  No.  Input Type Label     Distance         Fractional Coordinates\n", f);

@@ -7,6 +7,10 @@
 
 char* rdline(char* buf, int len, std::FILE* f) {
     if (len <= 0) return nullptr;
+    if (len < 2) {  // no room for even one character: reading would never advance
+        buf[0] = '\0';
+        return nullptr;
+    }
     std::memset(buf, 0, std::size_t(len));
     int count = 0;
     for (;;) {

@@ -2,6 +2,7 @@
 // analysis of rotations, the ordering of the list, and the completion of a group
 // record (representatives, crystal system, point group, generators, Hall symbol).
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -377,6 +378,50 @@ bool HallMatchesRow(SgInfo* sg, const TabSgNameRow* row) {
 }
 
 CrystalDataSet* CurrentSet() { return (iset == 0 || iset == 1) ? &xtal[iset] : nullptr; }
+
+// Every operation of a record's group: each listed one with its lattice translations
+// and, when the inversion at the origin is implied, its inverse; sorted.
+std::vector<std::array<int, 12>> WholeGroup(const SgInfo* sg) {
+    std::vector<std::array<int, 12>> ops;
+    const LatticeTr* lt = sg->Lattice ? sg->Lattice : LatticeFromCode('P');
+    for (int i = 0; i < sg->ListCount; ++i)
+        for (int sign : {1, -1}) {
+            if (sign < 0 && sg->CentricCode != -1) continue;
+            const SeitzMx& e = sg->ListSeitzMx[i];
+            for (int v = 0; v < lt->nTrVector; ++v) {
+                std::array<int, 12> op;
+                for (int k = 0; k < 9; ++k) op[k] = sign * e.Rot[k];
+                for (int c = 0; c < 3; ++c) op[9 + c] = ModPositive(sign * e.Tr[c] + lt->TrVector[v][c], 12);
+                ops.push_back(op);
+            }
+        }
+    std::sort(ops.begin(), ops.end());
+    ops.erase(std::unique(ops.begin(), ops.end()), ops.end());
+    return ops;
+}
+
+// Whether the Hall symbol built into sg reads back as sg's own group. The parse
+// leaves the data set's lattice fields and the recorded error as they were.
+bool HallNamesGroup(const SgInfo* sg) {
+    CrystalDataSet* ds = CurrentSet();
+    char lattice[sizeof ds->lattice] = {};
+    int latcode = 0;
+    if (ds) {
+        std::memcpy(lattice, ds->lattice, sizeof lattice);
+        latcode = ds->latcode;
+    }
+    std::string err = SgErrMsg;
+    SgErrMsg.clear();
+    SgInfo back;
+    bool same = MakeSgInfo(&back, sg->HallSymbol, 1, 0, 0) == 0 && WholeGroup(&back) == WholeGroup(sg);
+    FreeSgInfo(&back);
+    SgErrMsg = err;
+    if (ds) {
+        std::memcpy(ds->lattice, lattice, sizeof lattice);
+        ds->latcode = latcode;
+    }
+    return same;
+}
 
 }  // namespace
 
@@ -840,9 +885,16 @@ int BuildHSym(SgInfo* sg, const int shift[3]) {
         }
         int absorder = std::abs(info.RotOrder);
         int axis = info.RefAxisChar, dir = info.DirCode;
+        // A threefold on a body diagonal is written "3*" (or "3" after a first
+        // generator), which names the 1 1 1 diagonal only: another diagonal cannot be
+        // written with this choice of generators.
+        if (absorder == 3 && dir == '*' &&
+            !(info.AxisDir[0] == 1 && info.AxisDir[1] == 1 && info.AxisDir[2] == 1))
+            return 0;
         s += ' ';
         if (info.RotOrder < 0) s += '-';
         s += static_cast<char>('0' + absorder);
+        std::size_t screwat = s.size();  // a screw digit follows the order directly
         bool writeaxis = axis == 'x' || axis == 'y' || axis == 'z';
         if (i == 0 && axis == 'z') writeaxis = false;
         if (i > 0 && absorder == 2) {
@@ -858,18 +910,18 @@ int BuildHSym(SgInfo* sg, const int shift[3]) {
         if (!IsLatticeTranslation(sg->Lattice, g.Tr)) {
             // Of the forms T + v over the centring vectors, the one written with the
             // fewest translation symbols (the earlier vector on a tie).
-            std::string best;
+            std::string best, bestscrew;
             int bestcount = 99;
             for (int v = 0; v < sg->Lattice->nTrVector; ++v) {
                 int t[3];
                 for (int c = 0; c < 3; ++c) t[c] = ModPositive(g.Tr[c] + sg->Lattice->TrVector[v][c], 12);
-                std::string text;
+                std::string text, screw;
                 int ai = axis - 'x';
                 if ((axis == 'x' || axis == 'y' || axis == 'z') && dir == '=' && info.AxisDir[ai] == 1) {
                     int step = 12 / absorder;
                     int e = t[ai] / step;
                     if ((e * step) % 3 != 0) {
-                        text += static_cast<char>('0' + e);
+                        screw = static_cast<char>('0' + e);
                         t[ai] -= e * step;
                     }
                 }
@@ -877,9 +929,11 @@ int BuildHSym(SgInfo* sg, const int shift[3]) {
                 if (count >= 0 && count < bestcount) {
                     bestcount = count;
                     best = text;
+                    bestscrew = screw;
                 }
             }
             if (bestcount == 99) return 0;
+            s.insert(screwat, bestscrew);
             s += best;
         }
         prevorder = absorder;
@@ -947,6 +1001,10 @@ int CompleteSgInfo(SgInfo* sg, int reduced) {
         RecordSgError("Error: Can't build generator list");
         return -1;
     }
+    // A group that came from a table row is checked against the row's symbol below;
+    // any other group is checked by reading its symbol back, so that a symbol naming
+    // another group is never reported.
+    const bool check = sg->TableRow == nullptr;
     static const int trial[6] = {0, 1, -1, 2, -2, 3};
     int built = 0;
     for (int x = 0; x < 6 && built == 0; ++x)
@@ -954,13 +1012,13 @@ int CompleteSgInfo(SgInfo* sg, int reduced) {
             for (int z = 0; z < 6 && built == 0; ++z) {
                 int V[3] = {trial[x], trial[y], trial[z]};
                 built = BuildHSym(sg, V);
+                if (built == 1 && check && !HallNamesGroup(sg)) built = 0;
             }
     if (built < 0) return -1;
     if (built == 0) {
-        RecordSgError("Error: Can't build Hall Symbol");
-        return -1;
-    }
-    if (sg->TableRow) {
+        // The notation cannot name this group with its generators: no Hall symbol.
+        sg->HallSymbol[0] = '\0';
+    } else if (sg->TableRow) {
         if (!HallMatchesRow(sg, sg->TableRow)) {
             char msg[160];
             std::snprintf(msg, sizeof msg, "Internal Error: Input/Output HallSymbol mismatch: %s <> %s",
@@ -975,11 +1033,17 @@ int CompleteSgInfo(SgInfo* sg, int reduced) {
                 break;
             }
         if (!sg->TableRow)
-            for (const TabSgNameRow* row = TabSgName; row->HallSymbol[0]; ++row)
-                if (std::strchr(row->HallSymbol, '(') && HallMatchesRow(sg, row)) {
+            for (const TabSgNameRow* row = TabSgName; row->HallSymbol[0]; ++row) {
+                if (!std::strchr(row->HallSymbol, '(')) continue;
+                char saved[sizeof sg->HallSymbol];
+                std::memcpy(saved, sg->HallSymbol, sizeof saved);
+                if (!HallMatchesRow(sg, row)) continue;
+                if (HallNamesGroup(sg)) {
                     sg->TableRow = row;
                     break;
                 }
+                std::memcpy(sg->HallSymbol, saved, sizeof saved);
+            }
     }
     int lat = sg->Lattice->Code, ua = sg->UniqueAxisChar;
     const int* cm = nullptr;

@@ -180,6 +180,9 @@ bool parseDate(const std::string& text, sys_days& out) {
     // Widths keep every number within an int (an overlong one is no date).
     if (std::sscanf(text.c_str(), "%6d%c%3d%c%3d", &y, &s1, &m, &s2, &d) != 5) return false;
     if (!((s1 == '-' && s2 == '-') || (s1 == '/' && s2 == '/'))) return false;
+    // Checked before the calendar types see them: those keep only the low bits of a
+    // month or day and wrap a year beyond 32767, turning nonsense into a valid date.
+    if (y < 1 || y > 9999 || m < 1 || m > 12 || d < 1 || d > 31) return false;
     year_month_day ymd{year{y}, month{static_cast<unsigned>(m)}, day{static_cast<unsigned>(d)}};
     if (!ymd.ok()) return false;
     out = sys_days{ymd};

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <cstdio>
@@ -8,6 +9,8 @@
 #include <vector>
 
 #include "core/bonds.h"
+#include "core/build.h"
+#include "core/sgservices.h"
 #include "core/helpers.h"
 #include "core/paths.h"
 #include "core/testing/scripted_ui.h"
@@ -166,4 +169,103 @@ TEST(Metric, GausselimInvertsTheMetric) {
             for (int k = 0; k < 3; ++k) s += metricg[i][k] * metricinv[k][j];
             EXPECT_NEAR(s, i == j ? 1 : 0, 1e-12);
         }
+}
+
+namespace {
+// Every central block's neighbour distances, sorted, from a whole listing.
+std::vector<std::vector<double>> blockdistances(const std::string& text) {
+    std::vector<std::vector<double>> blocks;
+    std::size_t pos = 0;
+    while ((pos = text.find(" Central:", pos)) != std::string::npos) {
+        std::size_t end = text.find(" Central:", pos + 1);
+        auto rows = neighbours(text.substr(pos, end == std::string::npos ? end : end - pos));
+        std::vector<double> d;
+        for (const Row& r : rows) d.push_back(r.d);
+        std::sort(d.begin(), d.end());
+        blocks.push_back(d);
+        pos += 1;
+    }
+    return blocks;
+}
+
+void expectsamedistances(const std::vector<std::vector<double>>& a,
+                         const std::vector<std::vector<double>>& b) {
+    ASSERT_EQ(a.size(), b.size());
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        ASSERT_EQ(a[i].size(), b[i].size()) << "central atom " << i + 1;
+        for (std::size_t j = 0; j < a[i].size(); ++j) EXPECT_NEAR(a[i][j], b[i][j], 1e-5);
+    }
+}
+}  // namespace
+
+// Atoms written in another cell find the neighbours of their images in the cell:
+// Cu2's inverted image at x = -1.25 lies three cells from Cu1 at 0.9 (2.72 A away).
+TEST(Bonds, NeighboursDoNotDependOnTheCellTheAtomsAreWrittenIn) {
+    const std::vector<double> expected = {0.48, 0.64, 1.12, 2.08, 2.56, 2.72};  // by hand
+    for (double x2 : {1.25, 0.25}) {
+        makestructure(3.2, 4, 5, 90, 90, 90, "P -1", {{"Cu1", 0.9, 0, 0}, {"Cu2", x2, 0, 0}});
+        bondoptions(3.0, 0, 0, 0);
+        ASSERT_EQ(bondlist(1), 1);
+        auto blocks = blockdistances(readfile(progfile("Bonds1.vxd")));
+        ASSERT_EQ(blocks.size(), 1u);
+        ASSERT_EQ(blocks[0].size(), expected.size()) << "Cu2 at x = " << x2;
+        for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(blocks[0][i], expected[i], 1e-9);
+    }
+}
+
+// Jadarite (shared testdata cif/jadarite.cif, first block): 146 neighbours within
+// 3.0 A over its 15 atoms (cctbx and gemmi agree), whatever cell the atoms sit in.
+TEST(Bonds, JadaritesNeighboursStayWhenItsAtomsAreShifted) {
+    const TestAtom atoms[] = {
+        {"Li1", 0.462, 0.1995, 0.1383}, {"Na1", 0.9733, 0.9906, 0.7544}, {"B1", 0.2096, 0.1602, 0.6623},
+        {"B2", 0.692, 0.3493, 0.416},   {"B3", 0.529, 0.5022, 0.786},    {"Si1", 0.0378, 0.7539, 0.2048},
+        {"O1", 0.8157, 0.7241, 0.9895}, {"O2", 0.2673, 0.7818, 0.2102},  {"O3", 0.9733, 0.8483, 0.2873},
+        {"O4", 0.115, 0.6584, 0.3491},  {"O5", 0.7457, 0.5506, 0.8761},  {"O6", 0.6846, 0.456, 0.352},
+        {"O7", 0.5489, 0.6725, 0.6198}, {"O8", 0.5299, 0.4051, 0.8362},  {"H1", 0.699, 0.3993, 0.936}};
+    auto listing = [&](double dx, double dy, double dz) {
+        makestructure(6.762, 13.8016, 7.6878, 90, 124.089, 90, nullptr, {});
+        allocinat(15);
+        for (const TestAtom& a : atoms) {
+            AtomSite s{};
+            copytext(s.label, a.label);
+            s.xyz[0] = a.x + dx;
+            s.xyz[1] = a.y + dy;
+            s.xyz[2] = a.z + dz;
+            s.nocc = 1;
+            s.occ[0].sof = 1;
+            s.tftype = -1;
+            addinat(s, a.label, "");
+        }
+        copytext(xtal[0].hmsymbol, "P 1 21/c 1");
+        assignsg(0);
+        bondoptions(3.0, 0, 0, 0);
+        EXPECT_EQ(bondlist(-1), 1);
+        return blockdistances(readfile(progfile("Bonds1.vxd")));
+    };
+    auto plain = listing(0, 0, 0);
+    std::size_t total = 0;
+    for (const auto& b : plain) total += b.size();
+    EXPECT_EQ(plain.size(), 15u);
+    EXPECT_EQ(total, 146u);
+    expectsamedistances(plain, listing(1, 0, 0));
+    expectsamedistances(plain, listing(-1, 1, 0));
+}
+
+// A full coordination sphere keeps the 36 nearest, listed from the nearest out:
+// fcc Cu has 12 at a/sqrt2, 6 at a, 24 at a sqrt(3/2) within 5.2 A.
+TEST(Bonds, FullSphereKeepsTheNearest) {
+    ScriptedUi user;
+    makestructure(3.615, 3.615, 3.615, 90, 90, 90, "F m -3 m", {{"Cu1", 0, 0, 0}});
+    user.clear();
+    bondoptions(5.2, 0, 0, 0);
+    ASSERT_EQ(bondlist(1), 1);
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].text, "Too many atoms in coordination sphere");
+    auto rows = neighbours(readfile(progfile("Bonds1.vxd")));
+    ASSERT_EQ(rows.size(), 36u);
+    const double a = 3.615;
+    for (int i = 0; i < 36; ++i) {
+        double want = i < 12 ? a / std::sqrt(2.0) : i < 18 ? a : a * std::sqrt(1.5);
+        EXPECT_NEAR(rows[i].d, want, 1e-5) << "row " << i + 1;
+    }
 }

@@ -59,6 +59,18 @@ TEST(Rdline, OverlongLineKeepsEveryCharacterThatFits) {
     EXPECT_EQ(alllines("abcdef\r\nxy", 8), (std::vector<std::string>{"abcdef\n", "xy\n"}));
 }
 
+TEST(Rdline, BufferWithoutRoomForACharacterReadsNothing) {
+    // Length 1 once pushed the character back and returned the buffer: a read loop
+    // over "\0\0A" never ended.
+    for (int len : {1, 0, -3}) {
+        std::FILE* f = stream(std::string("\0\0A", 3));
+        char buf[4] = {'Z', 'Z', 'Z', 'Z'};
+        EXPECT_EQ(rdline(buf, len, f), nullptr) << len;
+        EXPECT_EQ(std::fgetc(f), 0) << "nothing consumed";
+        std::fclose(f);
+    }
+}
+
 TEST(Scanline, ConversionsAndCounts) {
     char label[8] = "";
     double x = 0, y = 0, z = 0;

@@ -149,6 +149,42 @@ bool latticeof(const std::array<double, 6>& cell, double m[3][3]) {
     return std::isfinite(a * b * c * std::sqrt(f));
 }
 
+// The tolerance of the search: the one asked for, but never below what the
+// six-decimal rounding of coordinates alone can move two images of one atom apart.
+double searchtolerance(const FindsymInput& in) {
+    return std::max(in.tolerance, 2e-6 * (in.cell[0] + in.cell[1] + in.cell[2]));
+}
+
+// The shortest of the cell's edges, face diagonals and heights (columns of m are
+// the lattice vectors).
+double shortestspan(const double m[3][3]) {
+    double v[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) v[j][i] = m[i][j];
+    auto len = [](const double* a) { return std::sqrt(a[0] * a[0] + a[1] * a[1] + a[2] * a[2]); };
+    auto cross = [](const double* a, const double* b, double* out) {
+        out[0] = a[1] * b[2] - a[2] * b[1];
+        out[1] = a[2] * b[0] - a[0] * b[2];
+        out[2] = a[0] * b[1] - a[1] * b[0];
+    };
+    double shortest = std::min({len(v[0]), len(v[1]), len(v[2])});
+    for (int p = 0; p < 3; ++p)
+        for (int q = p + 1; q < 3; ++q)
+            for (int sign : {1, -1}) {
+                double d[3] = {v[p][0] + sign * v[q][0], v[p][1] + sign * v[q][1], v[p][2] + sign * v[q][2]};
+                shortest = std::min(shortest, len(d));
+            }
+    double n[3];
+    cross(v[1], v[2], n);
+    double volume = std::fabs(v[0][0] * n[0] + v[0][1] * n[1] + v[0][2] * n[2]);
+    for (int k = 0; k < 3; ++k) {
+        cross(v[(k + 1) % 3], v[(k + 2) % 3], n);
+        double area = len(n);
+        shortest = std::min(shortest, area > 0 ? volume / area : 0.0);
+    }
+    return shortest;
+}
+
 std::array<double, 6> cellof(const double m[3][3]) {
     double v[3][3];
     for (int i = 0; i < 3; ++i)
@@ -209,6 +245,14 @@ bool parseinput(std::string_view text, FindsymInput& in, std::string& err) {
     double lat[3][3];
     if (!latticeof(in.cell, lat)) {
         err = "line 4: the cell is singular (its angles leave no volume) or too large";
+        return false;
+    }
+    // The symmetry search cannot tell lattice points apart that lie within its
+    // tolerance of each other (it crashes on such a cell): every edge, face diagonal
+    // and height of the cell must be longer than the tolerance.
+    if (double shortest = shortestspan(lat), tol = searchtolerance(in); !(shortest > tol)) {
+        err = format("line 4: the cell spans only %g A in one direction, not more than the tolerance %g A",
+                     shortest, tol);
         return false;
     }
     for (int r = 0; r < 3; ++r) {
@@ -292,7 +336,7 @@ bool findsymmetry(const FindsymInput& in, FindsymResult& out, std::string& err) 
     // The coordinates arrive with six decimals: two images of one atom may differ by
     // 1e-6 on each axis from the rounding alone, so the tolerance is at least that
     // distance.
-    out.symprec = std::max(in.tolerance, 2e-6 * (in.cell[0] + in.cell[1] + in.cell[2]));
+    out.symprec = searchtolerance(in);
 
     Dataset first(spg_get_dataset(lat, p3, in.types.data(), n, out.symprec));
     if (!first) {

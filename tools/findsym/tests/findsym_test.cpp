@@ -147,6 +147,10 @@ TEST(ParseInput, RefusesMalformedInputWithAClearMessage) {
         {"title\n0.1\n2\n4 4 4 90 180 90\n1 0 0\n0 1 0\n0 0 1\n1\n 1\n0 0 0\n", "angle 180"},
         {"title\n0.1\n2\n4 4 4 120 120 120\n1 0 0\n0 1 0\n0 0 1\n1\n 1\n0 0 0\n", "singular"},
         {"title\n0.1\n2\n1e300 1e300 1e300 90 90 90\n1 0 0\n0 1 0\n0 0 1\n1\n 1\n0 0 0\n", "too large"},
+        // An edge shorter than the tolerance once crashed the symmetry search.
+        {"T\n0\n2\n0.00001 3 10 90 90 120\n1 0 0\n0 1 0\n0 0 1\n1\n1\n0 0 0\n", "not more than the tolerance"},
+        {"T\n0.5\n2\n3 3 0.4 90 90 90\n1 0 0\n0 1 0\n0 0 1\n1\n1\n0 0 0\n", "spans only 0.4 A"},
+        {"T\n0.5\n2\n3 3 3 90 90 175\n1 0 0\n0 1 0\n0 0 1\n1\n1\n0 0 0\n", "not more than the tolerance"},
         {"title\n0.1\n2\n4 4 4 90 90 90\n1 0 0\n0 2 0\n0 0 1\n1\n 1\n0 0 0\n", "line 6: only the unit matrix"},
         {head + "0\n\n", "no atoms"},
         {head + "-3\n 1\n", "negative"},

@@ -1,0 +1,45 @@
+// Shared by the fuzz targets: a check that fails the run, and a user who answers
+// every question with its default and keeps every message to itself.
+#pragma once
+
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+
+#include "core/ui.h"
+
+#define FUZZ_CHECK(cond)                                                                  \
+    do {                                                                                  \
+        if (!(cond)) {                                                                    \
+            std::fprintf(stderr, "check failed: %s (%s:%d)\n", #cond, __FILE__, __LINE__); \
+            std::abort();                                                                 \
+        }                                                                                 \
+    } while (0)
+
+class QuietUi final : public UserInterface {
+public:
+    void message(const std::string&, const std::string&, MsgIcon) override {}
+    Answer ask(const std::string&, const std::string&, Buttons buttons, MsgIcon) override {
+        return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
+    }
+    void busy(bool) override {}
+    void beep(bool) override {}
+    bool choosefile(const FileRequest&, std::string&) override { return false; }
+    int rundialog(const std::string&) override { return -1; }
+};
+
+// Installs the quiet user once, before the first input.
+inline void quietuser() {
+    static QuietUi user;
+    static bool installed = (setui(&user), true);
+    (void)installed;
+}
+
+// The input as text, cut at its first NUL as a C string would be.
+inline std::string ctext(const std::uint8_t* data, std::size_t size, std::size_t most) {
+    std::string s(reinterpret_cast<const char*>(data), size < most ? size : most);
+    std::size_t nul = s.find('\0');
+    if (nul != std::string::npos) s.resize(nul);
+    return s;
+}
