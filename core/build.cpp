@@ -314,11 +314,7 @@ void scaleocc() {
     alloccell();
     fillcell(0, &natin, &natcell);
     trlisting = 1;
-    double f = d.nsymline;
-    if (d.acentric == 0) f *= 2;
-    if (d.latcode == 2 || d.latcode == 3 || d.latcode == 4 || d.latcode == 6) f *= 2;
-    else if (d.latcode == 7) f *= 3;
-    else if (d.latcode == 5) f *= 4;
+    double f = genpositions(d);
     if (f == 0) return;  // no operator lines: the occupancies stay as given
     for (int i = 0; i < natin; ++i) {
         AtomSite& a = inat[0][i];

@@ -43,6 +43,15 @@ int centrings(int latcode, const double (**vectors)[3]) {
     }
 }
 
+int genpositions(const CrystalDataSet& d) {
+    int n = d.nsymline;
+    if (d.acentric == 0) n *= 2;
+    if (d.latcode == 2 || d.latcode == 3 || d.latcode == 4 || d.latcode == 6) n *= 2;
+    else if (d.latcode == 7) n *= 3;
+    else if (d.latcode == 5) n *= 4;
+    return n;
+}
+
 int latcodeof(const char* lattice) {
     switch (lattice ? lattice[0] : 0) {
         case 'P': return 1;

@@ -3,6 +3,8 @@
 
 #include <cstdio>
 
+#include "core/xtal.h"  // CrystalDataSet
+
 // Positions generated in the old cell by the last expansion that wrote a
 // listing for data set 0 or the working copy.
 inline int noldcell = 0;
@@ -22,6 +24,11 @@ bool alloccell();
 // into cellat, sets *ncell to the number of positions and recounts each atom's
 // mult.
 void fillcell(int set, int* natoms, int* ncell);
+// Number of general positions of a data set: its operator lines, doubled for a
+// centrosymmetric list (acentric 0), doubled again for A, B, C and I centring,
+// tripled for R and multiplied by 4 for F. Site occupancies relative to the
+// general position scale by it.
+int genpositions(const CrystalDataSet& d);
 // Lattice code of the first character of a lattice text (P 1 .. R 7, other 1).
 int latcodeof(const char* lattice);
 // Centring vectors of a lattice code (the zero vector first); returns their

@@ -7,6 +7,7 @@ packages=(
   libwxgtk3.2-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsymspg-dev
+  python3-gemmi python3-pymatgen python3-cctbx
   xvfb xauth
   g++-mingw-w64-x86-64-posix wine64 wine
   clang libclang-rt-14-dev

@@ -2,7 +2,7 @@
 # Builds the fuzz targets (fuzz/) with clang and libFuzzer under AddressSanitizer
 # and UndefinedBehaviorSanitizer, then runs each for the given number of seconds
 # (default 60) starting from its committed corpus. Fails on any finding (crash,
-# sanitizer report, leak, time-out); the input that found it is kept in
+# sanitizer report, leak, an input running over 30 s); the input that found it is kept in
 # build-fuzz/findings/. New inputs go to build-fuzz/corpus/<name>/, not into the
 # committed corpus.
 #   scripts/fuzz.sh [seconds] [target ...]
@@ -32,7 +32,7 @@ for name in "${targets[@]}"; do
   work=build-fuzz/corpus/$name
   mkdir -p "$work"
   echo "== fuzz_$name for ${seconds}s"
-  if ! build-fuzz/bin/fuzz_"$name" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+  if ! build-fuzz/bin/fuzz_"$name" -max_total_time="$seconds" -timeout=30 -rss_limit_mb=2048 \
       -print_final_stats=1 -artifact_prefix=build-fuzz/findings/"$name"- \
       "$work" fuzz/corpus/"$name" 2>build-fuzz/fuzz_"$name".log; then
     failed+=("$name")

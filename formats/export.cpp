@@ -1,0 +1,126 @@
+#include "formats/export.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "core/defs.h"         // fmtname
+#include "core/sgservices.h"   // sgfromxyz
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "formats/options.h"   // export options
+#include "formats/owndata.h"   // tfkindof, tfuform
+
+int tfwsel() {
+    int k = tfkindof(iset);
+    if (!(k == 2 || k == 3 || k == 5 || k == 6 || tfmode == 3)) return 0;
+    if (tfmode == 0) return tfuform;
+    if (tfmode == 1 || tfmode == 3) return tfanipref + 1;
+    return 0;
+}
+
+bool tfwani() {
+    int k = tfkindof(iset);
+    return tfmode == 3 || (k > 1 && k != 4 && tfmode != 2);
+}
+
+bool tfwiso() {
+    int k = tfkindof(iset);
+    return tfmode == 2 || (k > 0 && k != 2 && k != 5 && tfmode != 3);
+}
+
+void elcount() {
+    struct Count {
+        std::string symbol;
+        int n;
+    };
+    std::vector<Count> table;
+    AtomSite* atoms = inat[iset == 0 ? 0 : 1];
+    int n = natoms(iset == 0 ? 0 : 1);
+    for (int i = 0; atoms && i < n; ++i) {
+        AtomSite& a = atoms[i];
+        for (int k = 0; k < a.nocc && k < kMaxOcc; ++k) {
+            SiteOccupant& o = a.occ[k];
+            std::string sym = o.element;
+            if (sym == "OH2" || sym == "OH1") sym = "O";
+            Count* found = nullptr;
+            for (Count& c : table)
+                if (c.symbol == sym) found = &c;
+            if (found) o.elemidx = ++found->n;
+            else {
+                table.push_back({sym, 1});
+                o.elemidx = 1;
+            }
+        }
+    }
+}
+
+ExportChoice exportstart() {
+    ExportChoice c;
+    c.set = natnew >= 1 ? 1 : 0;
+    c.mode = tfmode;
+    c.anipref = tfanipref;
+    c.isopref = tfisopref;
+    c.nomult = nomultocc != 0;
+    return c;
+}
+
+std::string exportnote(int fmt) {
+    struct Kinds {
+        int code;
+        const char* iso;
+        const char* aniso;
+    };
+    static const Kinds kinds[] = {
+        {0, "U/B", "U/beta"}, {2, "U", "U"},         {3, "U", "U"},         {4, "B", "beta"},
+        {5, "B", "beta"},     {6, "U/B", "U/beta"},  {7, "U/B", "U/beta"},  {8, "U/B", "U/beta"},
+        {9, "U/B", "U/beta"}, {11, "B", "beta"},     {12, "U", "U"},        {14, "B", "beta"},
+        {20, "no", "no"},
+    };
+    const char* iso = "no";
+    const char* aniso = "no";
+    for (const Kinds& k : kinds)
+        if (k.code == fmt) {
+            iso = k.iso;
+            aniso = k.aniso;
+        }
+    std::string name = fmt >= 0 && fmt < kNumFormats ? fmtname[fmt] : "";
+    return name + " files support " + iso + " iso and " + aniso + " aniso";
+}
+
+int exportfinish(const ExportChoice& c, int flag) {
+    if (c.set == 1 && natnew <= 0) {
+        msgbox("No atoms in New cell - must Transform", "Message");
+        return -1;
+    }
+    if (flag) {
+        static const char* const placeholders[] = {"custom", "shelx", "icsd", "ortep",
+                                                   "cif",    "xtlview", "rietan"};
+        const char* hm = xtal[c.set].hmsymbol;
+        bool placeholder = false;
+        for (const char* p : placeholders)
+            if (strcasecmp(hm, p) == 0) placeholder = true;
+        if (placeholder) {
+            Answer a = askbox(std::string("The H-M space-group symbol is '") + hm +
+                                  "' - do you want to try to derive a valid symbol from the xyz "
+                                  "operators?",
+                              "", Buttons::YesNoCancel);
+            if (a == Answer::Cancel) return -1;
+            if (a == Answer::Yes) {
+                // The symbols of the set to be exported are derived, whichever set
+                // is current now.
+                int saved = iset;
+                iset = c.set;
+                sgfromxyz();
+                iset = saved;
+            }
+        }
+    }
+    tfmode = c.mode;
+    tfanipref = c.anipref;
+    tfisopref = c.isopref;
+    nomultocc = c.nomult ? 1 : 0;
+    return c.set;
+}

@@ -1,0 +1,40 @@
+// The computations every exporter shares: which temperature-factor forms to
+// write (tfwsel, tfwani, tfwiso), element numbering (elcount), and the logic of
+// the export dialog (Cexport in formats/gui/cexport.h) that works without the
+// toolkit: its working values, the support note and the checks after OK.
+#pragma once
+
+#include <string>
+
+// Aniso form to write: 0 none, else the export option's form (tfuform under
+// "Keep current form", tfanipref + 1 under the converting modes).
+int tfwsel();
+// True when anisotropic (tfwani) or isotropic (tfwiso) values are to be written.
+bool tfwani();
+bool tfwiso();
+
+// Numbers the occupants of the current data set element by element into
+// SiteOccupant::elemidx (1 for the first of an element, 2 for the second, ...);
+// "OH1" and "OH2" count as "O".
+void elcount();
+
+// The working values of the export dialog.
+struct ExportChoice {
+    int set = 0;       // 0 original data, 1 transformed data
+    int mode = 0;      // tfmode
+    int anipref = 0;   // tfanipref
+    int isopref = 0;   // tfisopref
+    bool nomult = false;  // nomultocc
+};
+
+// The values the dialog opens with: the transformed set when it has atoms, and
+// the export options.
+ExportChoice exportstart();
+// The note on the temperature-factor forms that format code fmt supports
+// ("SHELX-93 files support U iso and U aniso").
+std::string exportnote(int fmt);
+// The dialog's work after OK: refuses an empty transformed set, offers to
+// derive the space group of the chosen set from its operators when its symbol
+// is a placeholder (only with flag 1), then stores the options. Returns the
+// chosen set, or -1 when nothing is to be exported (the options then unchanged).
+int exportfinish(const ExportChoice& choice, int flag);

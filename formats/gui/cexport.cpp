@@ -1,0 +1,67 @@
+#include "formats/gui/cexport.h"
+
+#include <wx/checkbox.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+
+#include "core/defs.h"  // ifmt
+#include "shell/gui/guiglobals.h"
+
+int Cexport::Run(int flag, wxWindow* parent) {
+    choice_ = exportstart();
+    nomult_ = choice_.nomult;
+    flag_ = flag;
+    if (!Create(parent, "Export Data File", "EXPORT")) return -1;
+    CreateControls(this);
+    AddRadioValidator(6053, &choice_.set);
+    AddRadioValidator(6025, &choice_.mode);
+    AddRadioValidator(6028, &choice_.anipref);
+    AddRadioValidator(6104, &choice_.isopref);
+    AddCheckValidator(6106, &nomult_);
+    SetItemLabel(6008, wxString::FromUTF8(exportnote(ifmt)));
+    if (RunModal() != kIdOk) return -1;
+    choice_.nomult = nomult_;
+    return exportfinish(choice_, flag_);
+}
+
+void Cexport::CreateControls(wxWindow* parent) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    const wxString sets[] = {"Original data", "Transformed data"};
+    row->Add(new wxRadioBox(parent, 6053, "Export:", wxDefaultPosition, wxDefaultSize, 2, sets, 1,
+                            wxRA_SPECIFY_COLS),
+             0, wxALIGN_CENTER | wxALL, bordersize);
+    row->Add(100, 20, 0, wxALIGN_CENTER | wxALL, bordersize);
+    row->Add(addstdbuttons(parent), 0, wxALIGN_CENTER | wxALL, bordersize);
+    top->Add(row, 0, wxALIGN_CENTER | wxALL, bordersize);
+
+    auto* box = new wxStaticBoxSizer(wxHORIZONTAL, parent, "Temperature factors");
+    const wxString modes[] = {"Keep current form", "Convert iso/iso aniso/aniso",
+                              "Convert all to iso", "Convert all to aniso"};
+    box->Add(new wxRadioBox(box->GetStaticBox(), 6025, "Convert mode", wxDefaultPosition,
+                            wxDefaultSize, 4, modes, 1, wxRA_SPECIFY_COLS),
+             0, wxALIGN_CENTER | wxALL, bordersize);
+    box->Add(20, 10, 0, wxALIGN_CENTER | wxALL, bordersize);
+    const wxString ani[] = {"Prefer aniso U", "Prefer aniso beta"};
+    box->Add(new wxRadioBox(box->GetStaticBox(), 6028, "Aniso preference", wxDefaultPosition,
+                            wxDefaultSize, 2, ani, 1, wxRA_SPECIFY_COLS),
+             0, wxALIGN_CENTER | wxALL, bordersize);
+    box->Add(10, 10, 0, wxALIGN_CENTER | wxALL, bordersize);
+    const wxString iso[] = {"Prefer iso U", "Prefer iso B"};
+    box->Add(new wxRadioBox(box->GetStaticBox(), 6104, "Iso preference", wxDefaultPosition,
+                            wxDefaultSize, 2, iso, 1, wxRA_SPECIFY_COLS),
+             0, wxALIGN_CENTER | wxALL, bordersize);
+    top->Add(box, 0, wxALIGN_CENTER | wxALL, bordersize);
+
+    top->Add(new wxCheckBox(parent, 6106, "Remove multiple occupancies"), 0,
+             wxALIGN_CENTER | wxALL, bordersize);
+    top->Add(new wxStaticText(parent, 6008, "", wxDefaultPosition, wxSize(400, -1)), 0,
+             wxALIGN_CENTER | wxALL, bordersize);
+
+    parent->SetSizer(top);
+    top->Fit(parent);
+    top->SetSizeHints(parent);
+}

@@ -1,0 +1,22 @@
+// The export dialog "Export Data File": the data set to export and the four
+// export options (temperature-factor form, remove multiple occupancies), with
+// a note on the forms the current format supports.
+#pragma once
+
+#include "formats/export.h"
+#include "shell/gui/validialog.h"
+
+class Cexport : public Validialog {
+public:
+    // Runs the dialog for the current format ifmt. flag 1 lets a placeholder
+    // space-group symbol be derived from the operators. Returns the chosen set
+    // (0 original, 1 transformed) with the options stored, or -1 when nothing is
+    // to be exported (options unchanged).
+    int Run(int flag, wxWindow* parent);
+    void CreateControls(wxWindow* parent);
+
+private:
+    ExportChoice choice_;
+    bool nomult_ = false;
+    int flag_ = 0;
+};

@@ -1,0 +1,103 @@
+// The export dialog: its controls and note, Cancel, the checks after OK and
+// the options it stores.
+#include <wx/checkbox.h>
+#include <wx/radiobox.h>
+
+#include <cstring>
+#include <functional>
+
+#include "core/defs.h"
+#include "core/build.h"
+#include "core/helpers.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "formats/gui/cexport.h"
+#include "formats/options.h"
+#include "shell/defaults.h"
+#include "shell/gui/testing/wxtest.h"
+
+namespace {
+
+wxRadioBox* radio(wxDialog* d, int id) { return dynamic_cast<wxRadioBox*>(d->FindWindow(id)); }
+
+// Runs the dialog with flag; act plays the user (it must end the dialog).
+int runwith(int flag, std::function<void(wxDialog*)> act) {
+    LiveDialog user(std::move(act));
+    Cexport dlg;
+    return dlg.Run(flag, nullptr);
+}
+
+void document() {
+    setdefaults();
+    resetset(0);
+    natin = 0;
+    copytext(xtal[0].hmsymbol, "P 1");
+    tfmode = tfanipref = tfisopref = nomultocc = 0;
+}
+
+}  // namespace
+
+TEST(Cexport, ControlsNoteAndCancel) {
+    ScriptedUi quiet;
+    document();
+    ifmt = 2;
+    tfmode = 1;
+    nomultocc = 1;
+    int result = runwith(1, [](wxDialog* d) {
+        EXPECT_EQ(d->GetTitle(), "Export Data File");
+        auto* v = dynamic_cast<Validialog*>(d);
+        EXPECT_TRUE(v && v->helppage() == "export.htm");
+        for (int id : {6053, 6025, 6028, 6104}) EXPECT_NE(radio(d, id), nullptr) << id;
+        EXPECT_EQ(radio(d, 6053)->GetSelection(), 0) << "no transformed atoms";
+        EXPECT_EQ(radio(d, 6025)->GetSelection(), 1);
+        EXPECT_EQ(radio(d, 6025)->GetString(3), "Convert all to aniso");
+        auto* check = dynamic_cast<wxCheckBox*>(d->FindWindow(6106));
+        ASSERT_NE(check, nullptr);
+        EXPECT_TRUE(check->GetValue());
+        ASSERT_NE(d->FindWindow(6008), nullptr);
+        EXPECT_EQ(d->FindWindow(6008)->GetLabel(), "SHELX-93 files support U iso and U aniso");
+        EXPECT_TRUE(d->FindWindow(kIdHelp) && d->FindWindow(kIdCancel) && d->FindWindow(kIdOk));
+        radio(d, 6025)->SetSelection(3);
+        click(d, wxID_CANCEL);
+    });
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(tfmode, 1) << "Cancel keeps the options";
+    EXPECT_EQ(nomultocc, 1);
+}
+
+TEST(Cexport, OkStoresTheOptionsAfterItsChecks) {
+    ScriptedUi user;
+    document();
+    ifmt = 3;
+    auto choose = [](int set) {
+        return [set](wxDialog* d) {
+            radio(d, 6053)->SetSelection(set);
+            radio(d, 6025)->SetSelection(2);
+            radio(d, 6028)->SetSelection(1);
+            radio(d, 6104)->SetSelection(1);
+            dynamic_cast<wxCheckBox*>(d->FindWindow(6106))->SetValue(true);
+            click(d, wxID_OK);
+        };
+    };
+    EXPECT_EQ(runwith(1, choose(1)), -1);
+    EXPECT_TRUE(user.said("No atoms in New cell - must Transform", "Message"));
+    EXPECT_EQ(tfmode, 0);
+
+    // "SHELX" in any case asks only with flag 1; Cancel exports nothing.
+    copytext(xtal[0].hmsymbol, "shelx");
+    EXPECT_EQ(runwith(0, choose(0)), 0);
+    EXPECT_TRUE(user.questions.empty());
+    EXPECT_EQ(tfmode, 2);
+    EXPECT_EQ(tfanipref, 1);
+    EXPECT_EQ(tfisopref, 1);
+    EXPECT_EQ(nomultocc, 1);
+    tfmode = tfanipref = tfisopref = nomultocc = 0;
+    user.expect_question("The H-M space-group symbol is 'shelx'", Answer::Cancel);
+    EXPECT_EQ(runwith(1, choose(0)), -1);
+    EXPECT_EQ(tfmode, 0);
+    user.expect_question("The H-M space-group symbol is 'shelx'", Answer::No);
+    EXPECT_EQ(runwith(1, choose(0)), 0);
+    EXPECT_EQ(tfmode, 2);
+    EXPECT_EQ(user.pending(), 0u);
+    tfmode = tfanipref = tfisopref = nomultocc = 0;
+}

@@ -1,0 +1,576 @@
+// Writing and reading the own data file, and its File > Open command.
+#include "formats/owndata.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "core/defs.h"
+#include "core/helpers.h"  // copytext, malgen, fontdefaults
+#include "core/build.h"    // axesfromcell
+#include "core/cellexp.h"  // trlisting
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "diffraction/settings.h"  // powder and precession settings, diffont
+#include "dialogs/settings.h"      // transformation settings
+#include "shell/appstate.h"        // filepath, curfile, modified, datadir, savedir
+#include "shell/getfname.h"
+
+namespace {
+
+bool isblankc(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::string trim(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && isblankc(s[b])) ++b;
+    while (e > b && isblankc(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+// ---------------------------------------------------------------- writing
+
+// The file's lines, in the order the reader expects them.
+void writelines(std::FILE* f) {
+    std::fprintf(f, "TESSARO\n");
+    std::fprintf(f, "%-s\n", title);
+    std::fprintf(f, "VERS %f \n", 0.9);
+    std::fprintf(f, "CELL ");
+    for (double v : xtal[0].cell) std::fprintf(f, "%f ", v);
+    std::fprintf(f, "\n");
+    std::fprintf(f, "XMAT");
+    for (auto& row : xmat)
+        for (double v : row) std::fprintf(f, " %f", v);
+    std::fprintf(f, "\n");
+    std::fprintf(f, "TRNS");
+    for (double v : pretrans) std::fprintf(f, " %f", v);
+    for (double v : mattrans) std::fprintf(f, " %f", v);
+    std::fprintf(f, "\n");
+    std::fprintf(f, "TRNX");
+    for (double v : posttrans) std::fprintf(f, " %f", v);
+    std::fprintf(f, "\n");
+    std::fprintf(f, "FLG1 %d %d %d %d %d %d\n", natin, trlisting, tfkindof(0), tfuform, inpfields,
+                 xfmode);
+    std::fprintf(f, "FLT1 %f \n", xftol);
+    for (int s = 0; s < 2; ++s) {
+        const CrystalDataSet& d = xtal[s];
+        int nlines = d.nsymline < 0 ? 0 : d.nsymline > kMaxSym ? kMaxSym : d.nsymline;
+        std::fprintf(f, "SYMA%d %d %d %d %d %d %d %d %d \n", s, nlines, d.sgnumber, d.axestype,
+                     d.acentric, d.rhombaxes, d.latcode, d.symsource, d.cartesian);
+        std::fprintf(f, "SYMB%d %d %d %d %d %d %d %d\n", s, d.pgfound, d.invoffset, d.symkind,
+                     d.uniqueaxis, d.volchoice, d.pgnumber, d.sglistentry);
+        char w1[8], w2[8], w3[40], w4[8];
+        orstar(w1, d.pgschoen);
+        orstar(w2, d.pgsymbol);
+        orstar(w3, d.sgnumtext);
+        orstar(w4, d.lattice);
+        std::fprintf(f, "SSTR%d %s %s %s %s\n", s, w1, w2, w3, w4);
+        std::fprintf(f, "INTN%d %-s\n", s, d.hmsymbol);
+        std::fprintf(f, "HALL%d %-s\n", s, d.hallsymbol);
+        for (int i = 0; i < nlines; ++i) {
+            // The reader drops the blanks of an operator line; writing it without
+            // them makes a saved and reopened document save to the same bytes.
+            char op[kSymLineLen];
+            int k = 0;
+            for (const char* p = d.symline[i]; *p && k < kSymLineLen - 1; ++p)
+                if (!isblankc(*p)) op[k++] = *p;
+            op[k] = '\0';
+            std::fprintf(f, "XYZL%d %s\n", s, op);
+        }
+        if (d.cartesian) std::fprintf(f, "CART%d %s\n", s, carttext);
+        std::fprintf(f, "TRAN%d %d %d %d\n", s, d.nonperiodic[0], d.nonperiodic[1],
+                     d.nonperiodic[2]);
+    }
+    for (int i = 0; i < natin && inat[0]; ++i) {
+        const AtomSite& a = inat[0][i];
+        char lab[8], sym[10];
+        orstar(lab, a.label);
+        orstar(sym, a.typesym);
+        int nocc = a.nocc < 0 ? 0 : a.nocc > kMaxOcc ? kMaxOcc : a.nocc;
+        std::fprintf(f, "ATOM %s %d %d %d %s %d\n", lab, a.type, nocc, a.tftype, sym, a.hasvec);
+        std::fprintf(f, "     %f %f %f %f %f\n", a.xyz[0], a.xyz[1], a.xyz[2], a.tfiso, a.veclen);
+        std::fprintf(f, "     %f %f %f %f %f %f\n", a.tfaniso[0], a.tfaniso[1], a.tfaniso[2],
+                     a.tfaniso[3], a.tfaniso[4], a.tfaniso[5]);
+        std::fprintf(f, "     %f %f %f \n", a.vec[0], a.vec[1], a.vec[2]);
+        for (int k = 0; k < nocc; ++k) {
+            const SiteOccupant& o = a.occ[k];
+            char olab[10], el[10];
+            orstar(olab, o.label);
+            orstar(el, o.element);
+            std::fprintf(f, "     SUBA %s %d %d %f %f %s %d\n", olab, o.orig, o.type, o.sof,
+                         o.charge, el, o.scatno);
+        }
+    }
+    std::fprintf(f, "SPCA %f %f %f %f %f %f %f %f \n", thetamax, vscale, fwhm, linewid, tthmax,
+                 tthmin, prangle, prifac);
+    std::fprintf(f, "SPCB %f %f %f %f %f %f %f\n", xlambda, imax, betaint, defb, prfact, prfilm,
+                 prlam);
+    std::fprintf(f, "SPCC %d %d %d %d %d %d %d %d %d %d \n", powout, powgraph, anode, radkind,
+                 prgrid, praxis[0], praxis[1], praxis[2], prlevel, prfitwin);
+    std::fprintf(f, "SPCD %d %d %d\n", lastpat, prrad, prgrid);
+    std::fprintf(f, "FNDS %d %g \n", newsymopt, findsymtol);
+}
+
+// ---------------------------------------------------------------- reading
+
+// Everything a data file sets, read into this copy of the document first.
+struct Doc {
+    char title[sizeof ::title];
+    char carttext[sizeof ::carttext];
+    CrystalDataSet x[2];
+    std::vector<AtomSite> atoms;
+    double xmat[3][3], pretrans[3], mattrans[3], posttrans[3], xftol, findsymtol;
+    int natin, trlisting, tfkind, tfuform, inpfields, xfmode, newsymopt;
+    double thetamax, vscale, fwhm, linewid, tthmax, tthmin, prangle, prifac;
+    double xlambda, imax, betaint, defb, prfact, prfilm, prlam;
+    int powout, powgraph, anode, radkind, prgrid, praxis[3], prlevel, prfitwin;
+    int lastpat, prrad;
+
+    void capture() {
+        std::memcpy(title, ::title, sizeof title);
+        std::memcpy(carttext, ::carttext, sizeof carttext);
+        std::memcpy(static_cast<void*>(x), static_cast<const void*>(xtal), sizeof x);
+        std::memcpy(xmat, ::xmat, sizeof xmat);
+        std::memcpy(pretrans, ::pretrans, sizeof pretrans);
+        std::memcpy(mattrans, ::mattrans, sizeof mattrans);
+        std::memcpy(posttrans, ::posttrans, sizeof posttrans);
+        xftol = ::xftol;
+        findsymtol = ::findsymtol;
+        natin = ::natin;
+        trlisting = ::trlisting;
+        tfkind = ::tfkind;
+        tfuform = ::tfuform;
+        inpfields = ::inpfields;
+        xfmode = ::xfmode;
+        newsymopt = ::newsymopt;
+        thetamax = ::thetamax; vscale = ::vscale; fwhm = ::fwhm; linewid = ::linewid;
+        tthmax = ::tthmax; tthmin = ::tthmin; prangle = ::prangle; prifac = ::prifac;
+        xlambda = ::xlambda; imax = ::imax; betaint = ::betaint; defb = ::defb;
+        prfact = ::prfact; prfilm = ::prfilm; prlam = ::prlam;
+        powout = ::powout; powgraph = ::powgraph; anode = ::anode; radkind = ::radkind;
+        prgrid = ::prgrid;
+        std::memcpy(praxis, ::praxis, sizeof praxis);
+        prlevel = ::prlevel; prfitwin = ::prfitwin; lastpat = ::lastpat; prrad = ::prrad;
+    }
+
+    // Makes this the document; false (changing nothing) when the atoms find no room.
+    bool commit() {
+        int n = int(atoms.size());
+        if (n > ::maxatin || !inat[0]) {
+            AtomSite* grown = malgen(inat[0], &::maxatin, n);
+            if (!grown) {
+                msgbox("New allocation for input atoms failed", "Message");
+                return false;
+            }
+            inat[0] = grown;
+        }
+        if (n > 0) std::memcpy(static_cast<void*>(inat[0]), atoms.data(), sizeof(AtomSite) * n);
+        ::natin = n;
+        std::memcpy(::title, title, sizeof title);
+        std::memcpy(::carttext, carttext, sizeof carttext);
+        std::memcpy(static_cast<void*>(xtal), static_cast<const void*>(x), sizeof x);
+        std::memcpy(::xmat, xmat, sizeof xmat);
+        std::memcpy(::pretrans, pretrans, sizeof pretrans);
+        std::memcpy(::mattrans, mattrans, sizeof mattrans);
+        std::memcpy(::posttrans, posttrans, sizeof posttrans);
+        ::xftol = xftol;
+        ::findsymtol = findsymtol;
+        ::trlisting = trlisting;
+        ::tfkind = tfkind;
+        ::tfuform = tfuform;
+        ::inpfields = inpfields;
+        ::xfmode = xfmode;
+        ::newsymopt = newsymopt;
+        ::thetamax = thetamax; ::vscale = vscale; ::fwhm = fwhm; ::linewid = linewid;
+        ::tthmax = tthmax; ::tthmin = tthmin; ::prangle = prangle; ::prifac = prifac;
+        ::xlambda = xlambda; ::imax = imax; ::betaint = betaint; ::defb = defb;
+        ::prfact = prfact; ::prfilm = prfilm; ::prlam = prlam;
+        ::powout = powout; ::powgraph = powgraph; ::anode = anode; ::radkind = radkind;
+        ::prgrid = prgrid;
+        std::memcpy(::praxis, praxis, sizeof praxis);
+        ::prlevel = prlevel; ::prfitwin = prfitwin; ::lastpat = lastpat; ::prrad = prrad;
+        return true;
+    }
+};
+
+// Longest line kept; the longest the writer produces is a CART line (6 + 255).
+constexpr std::size_t kMaxLine = 1024;
+
+// Reads one line (LF, CR, CR LF and LF CR each end one) without its line end.
+// False at end of file before the first character.
+bool getline(std::FILE* f, std::string& s) {
+    s.clear();
+    int c;
+    bool any = false;
+    while ((c = getc_unlocked(f)) != EOF) {
+        any = true;
+        if (c == '\n' || c == '\r') {
+            int d = getc_unlocked(f);
+            if (d != EOF && !((c == '\n' && d == '\r') || (c == '\r' && d == '\n'))) std::ungetc(d, f);
+            return true;
+        }
+        if (s.size() < kMaxLine) s += char(c);
+    }
+    return any;
+}
+
+std::vector<std::string> words(const std::string& line) {
+    std::vector<std::string> w;
+    std::size_t i = 0;
+    while (i < line.size()) {
+        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
+        std::size_t b = i;
+        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
+        if (i > b) w.push_back(line.substr(b, i - b));
+    }
+    return w;
+}
+
+// Destinations of the words of a line.
+struct Text {
+    char* p;
+    std::size_t n;
+};
+template <std::size_t N>
+Text text(char (&a)[N]) { return {a, N}; }
+
+bool conv(const std::string& w, double* d) {
+    if (w.empty() || w.find('\0') != std::string::npos) return false;
+    char* end = nullptr;
+    errno = 0;
+    double v = std::strtod(w.c_str(), &end);
+    if (*end != '\0' || !std::isfinite(v)) return false;
+    *d = v;
+    return true;
+}
+bool conv(const std::string& w, int* i) {
+    if (w.empty() || w.find('\0') != std::string::npos) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(w.c_str(), &end, 10);
+    if (*end != '\0' || errno == ERANGE || v < -2147483647L || v > 2147483647L) return false;
+    *i = int(v);
+    return true;
+}
+bool conv(const std::string& w, Text t) {
+    if (w.find('\0') != std::string::npos) return false;
+    copytext(t.p, t.n, w.c_str());  // a longer word is cut to its field
+    return true;
+}
+
+// Converts words w[first..] into the destinations in order, stopping at the
+// first that does not convert; returns how many converted.
+inline int convall(const std::vector<std::string>&, std::size_t) { return 0; }
+template <class D, class... R>
+int convall(const std::vector<std::string>& w, std::size_t k, D d, R... rest) {
+    if (k >= w.size() || !conv(w[k], d)) return 0;
+    return 1 + convall(w, k + 1, rest...);
+}
+
+// Converts the values of a keyed line (after its key word); at least one must.
+template <class... D>
+bool keyed(const std::string& line, D... d) {
+    return convall(words(line), 1, d...) >= 1;
+}
+
+// Text from column 6 on, cut to n characters and stripped of leading and
+// trailing blanks.
+std::string tail(const std::string& line, std::size_t n) {
+    std::string t = trim(line.size() > 5 ? line.substr(5) : std::string());
+    std::size_t nul = t.find('\0');
+    if (nul != std::string::npos) t.resize(nul);
+    if (t.size() > n) t.resize(n);
+    return trim(t);
+}
+
+class Reader {
+public:
+    Reader(std::FILE* f, Doc& doc) : f_(f), d_(doc) {}
+
+    // Reads every line after the title; false after "File read error: ".
+    bool lines() {
+        std::string line;
+        while (getline(f_, line)) {
+            if (!one(line)) return shown_ ? false : fail(line);
+        }
+        if (std::ferror(f_)) return fail(line);
+        return true;
+    }
+
+    bool versionseen = false;
+    int nsetlines[2] = {0, 0};
+
+    bool fail(const std::string& line) {
+        std::string shown = line.substr(0, 20);
+        std::size_t nul = shown.find('\0');
+        if (nul != std::string::npos) shown.resize(nul);
+        msgbox("File read error: " + shown, "Message");
+        return false;
+    }
+
+private:
+    bool one(const std::string& line) {
+        if (line.size() < 4) return true;
+        std::string key = line.substr(0, 4);
+        int s = line.size() > 4 && line[4] == '0' ? 0 : 1;
+        CrystalDataSet& x = d_.x[s];
+        if (key == "VERS") {
+            double v;
+            if (!keyed(line, &v)) return false;
+            versionseen = true;
+        } else if (key == "CELL") {
+            double* c = d_.x[0].cell;
+            return keyed(line, c, c + 1, c + 2, c + 3, c + 4, c + 5);
+        } else if (key == "XMAT") {
+            double* m = &d_.xmat[0][0];
+            return keyed(line, m, m + 1, m + 2, m + 3, m + 4, m + 5, m + 6, m + 7, m + 8);
+        } else if (key == "TRNS") {
+            return keyed(line, d_.pretrans, d_.pretrans + 1, d_.pretrans + 2, d_.mattrans,
+                         d_.mattrans + 1, d_.mattrans + 2);
+        } else if (key == "TRNX") {
+            return keyed(line, d_.posttrans, d_.posttrans + 1, d_.posttrans + 2);
+        } else if (key == "FLG1") {
+            bool ok = keyed(line, &d_.natin, &d_.trlisting, &d_.tfkind, &d_.tfuform, &d_.inpfields,
+                            &d_.xfmode);
+            // Room for the atoms announced (a count far beyond any real file is
+            // not trusted: the array then grows as the atoms come).
+            if (ok && d_.natin > 0 && d_.atoms.empty())
+                d_.atoms.reserve(std::size_t(std::min(d_.natin, 100000)));
+            return ok;
+        } else if (key == "FLT1") {
+            return keyed(line, &d_.xftol);
+        } else if (key == "SYMA") {
+            return keyed(line, &x.nsymline, &x.sgnumber, &x.axestype, &x.acentric, &x.rhombaxes,
+                         &x.latcode, &x.symsource, &x.cartesian);
+        } else if (key == "SYMB") {
+            return keyed(line, &x.pgfound, &x.invoffset, &x.symkind, &x.uniqueaxis, &x.volchoice,
+                         &x.pgnumber, &x.sglistentry);
+        } else if (key == "SSTR") {
+            // The lattice text is read back too: a reopened document would
+            // otherwise lose its lattice letter. "*" stands for an empty one.
+            char lat[sizeof x.lattice] = {};
+            std::vector<std::string> w = words(line);
+            int n = convall(w, 1, text(x.pgschoen), text(x.pgsymbol), text(x.sgnumtext), text(lat));
+            if (n == 4) copytext(x.lattice, std::strcmp(lat, "*") == 0 ? "" : lat);
+            return n >= 1;
+        } else if (key == "INTN") {
+            copytext(x.hmsymbol, tail(line, 39).c_str());
+        } else if (key == "HALL") {
+            copytext(x.hallsymbol, tail(line, 39).c_str());
+        } else if (key == "XYZL") {
+            if (nsetlines[s] >= kMaxSym) return false;
+            std::string t = tail(line, kSymLineLen - 1);
+            std::string op;
+            for (char c : t)
+                if (!isblankc(c)) op += c;
+            copytext(x.symline[nsetlines[s]++], op.c_str());
+        } else if (key == "CART") {
+            copytext(d_.carttext, tail(line, sizeof d_.carttext - 1).c_str());
+        } else if (key == "TRAN") {
+            return keyed(line, x.nonperiodic, x.nonperiodic + 1, x.nonperiodic + 2);
+        } else if (key == "FNDS") {
+            return convall(words(line), 1, &d_.newsymopt, &d_.findsymtol) == 2;
+        } else if (key == "ATOM") {
+            return atom(line);
+        } else if (key == "SPCA") {
+            return keyed(line, &d_.thetamax, &d_.vscale, &d_.fwhm, &d_.linewid, &d_.tthmax,
+                         &d_.tthmin, &d_.prangle, &d_.prifac);
+        } else if (key == "SPCB") {
+            return keyed(line, &d_.xlambda, &d_.imax, &d_.betaint, &d_.defb, &d_.prfact,
+                         &d_.prfilm, &d_.prlam);
+        } else if (key == "SPCC") {
+            return keyed(line, &d_.powout, &d_.powgraph, &d_.anode, &d_.radkind, &d_.prgrid,
+                         d_.praxis, d_.praxis + 1, d_.praxis + 2, &d_.prlevel, &d_.prfitwin);
+        } else if (key == "SPCD") {
+            return keyed(line, &d_.lastpat, &d_.prrad, &d_.prgrid);
+        }
+        return true;
+    }
+
+    // An ATOM line with its three value lines and its occupant lines.
+    bool atom(const std::string& line) {
+        AtomSite a{};
+        if (convall(words(line), 1, text(a.label), &a.type, &a.nocc, &a.tftype, text(a.typesym),
+                    &a.hasvec) < 1)
+            return false;
+        if (a.nocc < 0 || a.nocc > kMaxOcc) return false;
+        std::string v;
+        auto values = [&](auto... d) {
+            if (!getline(f_, v)) {
+                v.clear();
+                return false;
+            }
+            return convall(words(v), 0, d...) >= 2;
+        };
+        if (!values(a.xyz, a.xyz + 1, a.xyz + 2, &a.tfiso, &a.veclen) ||
+            !values(a.tfaniso, a.tfaniso + 1, a.tfaniso + 2, a.tfaniso + 3, a.tfaniso + 4,
+                    a.tfaniso + 5) ||
+            !values(a.vec, a.vec + 1, a.vec + 2))
+            return failat(v);
+        for (int k = 0; k < a.nocc; ++k) {
+            SiteOccupant& o = a.occ[k];
+            if (!getline(f_, v)) return failat(std::string());
+            std::vector<std::string> w = words(v);
+            if (w.empty() || w[0] != "SUBA" ||
+                convall(w, 1, text(o.label), &o.orig, &o.type, &o.sof, &o.charge, text(o.element),
+                        &o.scatno) < 1)
+                return failat(v);
+            // An element written as "*" was empty.
+            if (std::strcmp(o.element, "*") == 0) o.element[0] = '\0';
+        }
+        a.occ[0].scatno = a.type;
+        if (a.occ[0].sof == 0) a.occ[0].sof = 1;
+        copytext(a.occ[0].label, a.label);
+        d_.atoms.push_back(a);
+        return true;
+    }
+
+    // A failure inside an atom, reported at the line where it was found.
+    bool failat(const std::string& line) {
+        shown_ = true;
+        return fail(line);
+    }
+
+    std::FILE* f_;
+    Doc& d_;
+    bool shown_ = false;
+};
+
+}  // namespace
+
+int tfkindof(int set) {
+    if (tfkind != 0) return tfkind;
+    bool iso = false, ani = false;
+    const AtomSite* a = inat[set == 0 ? 0 : 1];
+    int n = natoms(set == 0 ? 0 : 1);
+    for (int i = 0; a && i < n; ++i) {
+        int t = a[i].tftype;
+        if (t == 6 || t == 7 || t == 10) iso = true;
+        else if (t >= 0 && t <= 9) ani = true;
+    }
+    return iso && ani ? 3 : ani ? 2 : iso ? 1 : 0;
+}
+
+void orstar(char* field, std::size_t n, const char* text) {
+    if (n == 0) return;
+    std::string t = trim(text ? text : "");
+    for (char& c : t)
+        if (isblankc(c)) c = '_';
+    copytext(field, n, t.empty() ? "*" : t.c_str());
+}
+
+bool wrdata() {
+    const std::string target = globs.filepath;
+    // The temporary file is made in the target's folder, so that the rename
+    // that replaces the old file stays on one file system.
+    std::string folder = std::filesystem::path(target).parent_path().string();
+    std::string temp = (folder.empty() ? std::string(".") : folder) + "/.tessaro-save-XXXXXX";
+    int fd = target.empty() ? -1 : ::mkstemp(temp.data());
+    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "w");
+    if (!f) {
+        if (fd >= 0) {
+            ::close(fd);
+            std::remove(temp.c_str());
+        }
+        msgbox("File open for write failed", "Message");
+        return false;
+    }
+    // The file gets the old file's permissions, or those of a newly created file.
+    struct stat old;
+    if (::stat(target.c_str(), &old) == 0) {
+        ::fchmod(fd, old.st_mode & 07777);
+    } else {
+        mode_t mask = ::umask(0);
+        ::umask(mask);
+        ::fchmod(fd, 0666 & ~mask);
+    }
+    writelines(f);
+    bool ok = !std::ferror(f);
+    ok = std::fclose(f) == 0 && ok;
+    if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
+    if (!ok) {
+        std::remove(temp.c_str());
+        msgbox("File write failed", "Message");
+        return false;
+    }
+    return true;
+}
+
+bool rddata(const char* path) {
+    std::FILE* f = path && *path ? std::fopen(path, "r") : nullptr;
+    if (!f) {
+        msgbox("File open failed", "Message");
+        return false;
+    }
+    std::unique_ptr<Doc> doc(new Doc);
+    doc->capture();
+    Reader rd(f, *doc);
+    std::string line;
+    if (!getline(f, line)) {
+        std::fclose(f);
+        return rd.fail(std::string());
+    }
+    if (line.compare(0, 7, "TESSARO") != 0) {
+        std::fclose(f);
+        msgbox("Not a valid TESSARO file", "Message");
+        return false;
+    }
+    if (!getline(f, line)) {
+        std::fclose(f);
+        return rd.fail(std::string());
+    }
+    if (line.size() > sizeof doc->title - 1) line.resize(sizeof doc->title - 1);
+    copytext(doc->title, trim(line).c_str());
+    doc->inpfields = -1;
+    doc->xfmode = 2;
+    bool read = rd.lines();
+    std::fclose(f);
+    if (!read) return false;
+
+    int nread = int(doc->atoms.size());
+    if (nread != doc->natin) {
+        msgbox("Discrepancy in number of input atoms", "Message");
+        doc->natin = nread;
+    }
+    static const char* const kSetNames[2] = {"old crystal", "new crystal"};
+    for (int s = 0; s < 2; ++s) {
+        if (rd.nsetlines[s] != doc->x[s].nsymline) {
+            msgbox(std::string("Discrepancy in number of symmetry operators - ") + kSetNames[s],
+                   "Message");
+            doc->x[s].nsymline = rd.nsetlines[s];
+        }
+    }
+    if (!rd.versionseen) {
+        msgbox("Not a valid TESSARO file", "Message");
+        return false;
+    }
+    if (!doc->commit()) return false;
+    fontdefaults(&diffont, false);
+    axesfromcell();
+    xtal[0].matvalid = 0;
+    xtal[1].matvalid = 0;
+    return true;
+}
+
+int getdata() {
+    char path[256];
+    if (!getfname(0, "Open a TESSARO Data File", "vxo", "TESSARO data files", path)) return 0;
+    if (!rddata(path)) return 0;
+    std::filesystem::path p(path);
+    std::string folder = p.parent_path().string();
+    globs.modified = false;
+    globs.savedir = folder;
+    globs.curfile = p.filename().string();
+    copytext(globs.filepath, path);
+    copytext(globs.datadir, folder.c_str());
+    return 1;
+}

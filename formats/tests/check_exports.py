@@ -1,0 +1,136 @@
+#!/usr/bin/python3
+"""Checks the export files written by formats_exports with outside readers:
+gemmi and pymatgen read the CIF files, cctbx the SHELX files. A missing module
+is a failure, never a skip."""
+import math
+import os
+import sys
+
+import gemmi
+from pymatgen.io.cif import CifParser
+from cctbx import xray
+
+folder = sys.argv[1]
+failures = []
+
+
+def check(ok, what):
+    if not ok:
+        failures.append(what)
+
+
+def near(a, b, tol):
+    return abs(a - b) <= tol
+
+
+def path(name):
+    return os.path.join(folder, name)
+
+
+def lines(name):
+    with open(path(name)) as f:
+        return f.read().splitlines()
+
+
+def written_sof(name):
+    """The occupancy column (per general position) of the atom lines."""
+    sof = {}
+    for l in lines(name):
+        w = l.split()
+        if len(w) >= 6 and w[0] not in ('TITL', 'CELL', 'LATT', 'SYMM', 'SFAC') and not l.startswith(' '):
+            sof[w[0]] = float(w[5])
+    return sof
+
+
+def cif_block(name):
+    return gemmi.cif.read_file(path(name)).sole_block()
+
+
+def ops_of(block):
+    return sorted(gemmi.Op(t).wrap().triplet() for t in block.find_values('_symmetry_equiv_pos_as_xyz'))
+
+
+def composition(struct_formula_dict, want, tol, what):
+    for el, n in want.items():
+        got = struct_formula_dict.get(el, 0.0)
+        check(near(got, n, tol), f"{what}: {el} {got} != {n}")
+
+
+# --- Gismondine as CIF
+block = cif_block('gismondine.cif')
+check(block.name == 'Gismondine_from_IZA', f"block name {block.name}")
+small = gemmi.make_small_structure_from_block(block)
+cell = small.cell
+check(all(near(a, b, 1e-4) for a, b in zip(
+    (cell.a, cell.b, cell.c, cell.alpha, cell.beta, cell.gamma),
+    (9.843, 10.023, 10.616, 90, 90, 92.417))), f"cell {cell}")
+sg = gemmi.find_spacegroup_by_name(block.find_value('_symmetry_space_group_name_H-M').strip("'"))
+check(sg is not None and sg.number == 14 and sg.hall.strip() == '-P 2ac', f"space group {sg}")
+want_ops = sorted(op.wrap().triplet() for op in gemmi.symops_from_hall('-P 2ac'))
+check(ops_of(block) == want_ops, f"operators {ops_of(block)}")
+check(len(small.sites) == 20, f"{len(small.sites)} atom rows")
+small.setup_cell_images()
+for site in small.sites:
+    images = small.cell.is_special_position(site.fract, 0.1)
+    check(images == 0, f"{site.label} on a special position")
+uiso = {s.label: s.u_iso for s in small.sites}
+check(near(uiso['CA'], 0.017605, 0.0005), f"CA Uiso {uiso['CA']}")
+check(near(uiso['H2O6'], 0.218474, 0.0005), f"H2O6 Uiso {uiso['H2O6']}")
+check(near(uiso['O1'], 1.74 / 78.956835, 0.0005), f"O1 Uiso {uiso['O1']}")
+
+structure = CifParser(path('gismondine.cif')).get_structures(primitive=False)[0]
+check(len(structure) == 76, f"pymatgen {len(structure)} sites")
+gis_comp = {el.symbol: amt for el, amt in structure.composition.items()}
+composition(gis_comp, {'Ca': 3.68, 'Al': 7.2, 'Si': 8.8, 'O': 49.28}, 0.01, 'pymatgen gismondine')
+
+nomult = gemmi.make_small_structure_from_block(cif_block('gismondine_nomult.cif'))
+labels = [s.label for s in nomult.sites]
+check(len(labels) == 19 and 'AL1' not in labels, f"without multiple occupancies: {labels}")
+
+aniso = gemmi.make_small_structure_from_block(cif_block('gismondine_aniso.cif'))
+ca = [s for s in aniso.sites if s.label == 'CA'][0]
+a = ca.aniso
+check(near(a.u11, 0.017605, 5e-6) and near(a.u22, 0.017605, 5e-6) and near(a.u33, 0.017605, 5e-6),
+      f"CA U11-U33 {a.u11} {a.u22} {a.u33}")
+check(near(a.u12, 0.000742, 2e-6) and a.u13 == 0 and a.u23 == 0, f"CA U12 {a.u12} U13 {a.u13} U23 {a.u23}")
+
+# --- Gismondine as SHELX
+text = lines('gismondine.ins')
+check(all(len(l) <= 80 for l in text), "a SHELX line longer than 80 characters")
+check('LATT 1' in text, "LATT 1")
+check(sum(1 for l in text if l.startswith('SYMM')) == 1, "one SYMM line")
+xs = xray.structure.from_shelx(file=open(path('gismondine.ins')))
+check(xs.space_group().type().number() == 14, "cctbx space group")
+scs = xs.scatterers()
+check(len(scs) == 20, f"cctbx {len(scs)} scatterers")
+sofs = {'CA': 0.92, 'SI3': 0.2, 'AL1': 0.8, 'H2O6': 0.4, 'O1': 1.0}
+for sc in scs:
+    if sc.label in sofs:
+        check(near(sc.occupancy, sofs[sc.label], 0.0006), f"cctbx {sc.label} occupancy {sc.occupancy}")
+    if sc.label == 'CA':
+        check(near(sc.u_iso_or_equiv(xs.unit_cell()), 0.017605, 0.0005), "cctbx CA Uiso")
+    if sc.label == 'H2O6':
+        check(near(sc.u_iso_or_equiv(xs.unit_cell()), 0.218474, 0.0005), "cctbx H2O6 Uiso")
+content = dict(xs.unit_cell_content())
+composition(content, {'Ca': 3.68, 'Al': 7.2, 'Si': 8.8, 'O': 49.28}, 0.02, 'cctbx gismondine')
+
+# --- Silicon carbide
+text = lines('sic.ins')
+check('LATT -4' in text, "SiC LATT -4")
+check(sum(1 for l in text if l.startswith('SYMM')) == 23, "SiC 23 SYMM lines")
+check(written_sof('sic.ins') == {'Si': 0.042, 'C': 0.042}, f"SiC occupancies {written_sof('sic.ins')}")
+xs = xray.structure.from_shelx(file=open(path('sic.ins')))
+composition(dict(xs.unit_cell_content()), {'Si': 4.03, 'C': 4.03}, 0.02, 'cctbx SiC')
+block = cif_block('sic.cif')
+check(len(block.find_values('_symmetry_equiv_pos_as_xyz')) == 96, "SiC 96 operators")
+sic = CifParser(path('sic.cif')).get_structures(primitive=False)[0]
+check(len(sic) == 8, f"pymatgen SiC {len(sic)} sites")
+for name in ('sic_moved.ins', 'sic_set1.ins'):
+    check(written_sof(name).get('C') == 0.167, f"{name}: C occupancy {written_sof(name)}")
+    xs = xray.structure.from_shelx(file=open(path(name)))
+    composition(dict(xs.unit_cell_content()), {'C': 16.03}, 0.02, name)
+
+for f in failures:
+    print("FAIL:", f)
+print(f"{len(failures)} failures")
+sys.exit(1 if failures else 0)

@@ -1,0 +1,79 @@
+// Writes the export files that outside readers check (check_exports.py): the
+// gismondine and silicon carbide documents as CIF and SHELX files, with the
+// export options the checks name. The folder comes from TESSARO_EXPORT_DIR.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/helpers.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "docfixture.h"
+#include "formats/options.h"
+#include "formats/writers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string out(const char* name) {
+    const char* dir = std::getenv("TESSARO_EXPORT_DIR");
+    EXPECT_NE(dir, nullptr) << "TESSARO_EXPORT_DIR names the folder of the export files";
+    fs::create_directories(dir ? dir : ".");
+    return (fs::path(dir ? dir : ".") / name).string();
+}
+
+// Writes through writer with the file chooser answered by name (and the SFAC
+// question answered Yes for SHELX).
+void write(bool (*writer)(), const char* name, bool shelx = false) {
+    ScriptedUi user;
+    user.expect_file(out(name));
+    if (shelx) user.expect_question("SFAC", Answer::Yes);
+    ASSERT_TRUE(writer()) << name;
+    EXPECT_EQ(user.pending(), 0u) << name;
+    for (const auto& m : user.messages) ADD_FAILURE() << name << ": " << m.text;
+}
+
+void options(int mode, int nomult) {
+    tfmode = mode;
+    tfanipref = tfisopref = 0;
+    nomultocc = nomult;
+}
+
+}  // namespace
+
+TEST(Exports, Gismondine) {
+    makegismondine();
+    iset = 0;
+    options(0, 0);
+    write(wrcif, "gismondine.cif");
+    write(wrshelx, "gismondine.ins", true);
+    options(0, 1);
+    write(wrcif, "gismondine_nomult.cif");
+    options(3, 0);
+    write(wrcif, "gismondine_aniso.cif");
+}
+
+TEST(Exports, SiliconCarbide) {
+    makesic();
+    iset = 0;
+    options(0, 0);
+    write(wrcif, "sic.cif");
+    write(wrshelx, "sic.ins", true);
+    // C moved onto a threefold axis after one export: its multiplicity is 16.
+    inat[0][1].xyz[0] = inat[0][1].xyz[1] = inat[0][1].xyz[2] = 0.1;
+    write(wrshelx, "sic_moved.ins", true);
+    // The same structure in set 1, while set 0 still holds C at 1/4,1/4,1/4.
+    inat[0][1].xyz[0] = inat[0][1].xyz[1] = inat[0][1].xyz[2] = 0.25;
+    std::memcpy(static_cast<void*>(&xtal[1]), &xtal[0], sizeof xtal[0]);
+    inat[1] = malgen(inat[1], &maxatnew, 2);
+    std::memcpy(static_cast<void*>(inat[1]), inat[0], 2 * sizeof(AtomSite));
+    natnew = 2;
+    inat[1][1].xyz[0] = inat[1][1].xyz[1] = inat[1][1].xyz[2] = 0.1;
+    iset = 1;
+    write(wrshelx, "sic_set1.ins", true);
+    iset = 0;
+}

@@ -1,0 +1,90 @@
+// Corpus replay of the data-file reader: seeded mutations and truncations of a
+// saved document. Whatever the bytes, the reader either refuses the file and
+// leaves the document as it was, or reads it with every count inside its array.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "core/helpers.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "docfixture.h"
+#include "formats/owndata.h"
+#include "shell/appstate.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// One to six random edits of seed: line ends, NUL, signs, digits, keys, long runs.
+std::string mutate(const std::string& seed, std::mt19937& rng) {
+    static const char spice[] = "\n\r\r\n 0123456789-+.eE*_XYZLATOMSUBA\t";
+    std::string s = seed;
+    const std::size_t nspice = sizeof spice - 1;
+    auto pick = [&](std::size_t n) { return n == 0 ? std::size_t(0) : std::size_t(rng() % n); };
+    int edits = 1 + int(rng() % 6);
+    for (int e = 0; e < edits; ++e) {
+        std::size_t at = pick(s.size() + 1);
+        switch (rng() % 8) {
+        case 0: if (at < s.size()) s[at] = spice[pick(nspice)]; break;
+        case 1: s.insert(at, 1, spice[pick(nspice)]); break;
+        case 2: if (at < s.size()) s[at] = char(rng()); break;
+        case 3: s.erase(at, pick(40)); break;
+        case 4: if (at < s.size()) s.insert(pick(s.size()), s.substr(at, pick(200))); break;
+        case 5: s.insert(at, 1 + pick(400), spice[pick(nspice)]); break;
+        case 6: s.insert(at, 1, '\0'); break;
+        default: s.resize(at); break;
+        }
+    }
+    return s;
+}
+
+}  // namespace
+
+TEST(OwnDataReplay, MutatedFilesAreReadOrRefusedWithoutHarm) {
+    ScriptedUi user;
+    const fs::path dir = fs::temp_directory_path() / ("tessaro_replay_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    const std::string seedpath = (dir / "seed.vxo").string();
+    const std::string docpath = (dir / "doc.vxo").string();
+    const std::string input = (dir / "input.vxo").string();
+    makedocument();
+    copytext(globs.filepath, seedpath.c_str());
+    ASSERT_TRUE(wrdata());
+    const std::string seed = slurp(seedpath);
+    makegismondine();
+    copytext(globs.filepath, seedpath.c_str());
+    ASSERT_TRUE(wrdata());
+    const std::string seed2 = slurp(seedpath);
+
+    std::mt19937 rng(20261214);
+    for (int round = 0; round < 1000; ++round) {
+        spill(input, mutate(round % 2 ? seed : seed2, rng));
+        copytext(globs.filepath, docpath.c_str());
+        ASSERT_TRUE(wrdata());
+        const std::string before = slurp(docpath);
+        user.clear();
+        bool ok = rddata(input.c_str());
+        ASSERT_GE(natin, 0);
+        ASSERT_LE(natin, maxatin);
+        for (const CrystalDataSet& d : xtal) {
+            ASSERT_GE(d.nsymline, 0);
+            ASSERT_LE(d.nsymline, kMaxSym);
+            ASSERT_LT(std::strlen(d.hmsymbol), sizeof d.hmsymbol);
+        }
+        ASSERT_LT(std::strlen(carttext), sizeof carttext);
+        for (int i = 0; i < natin; ++i) {
+            ASSERT_GE(inat[0][i].nocc, 0);
+            ASSERT_LE(inat[0][i].nocc, kMaxOcc);
+        }
+        if (!ok) {
+            ASSERT_FALSE(user.messages.empty()) << "a refusal is reported, round " << round;
+            ASSERT_TRUE(wrdata());
+            ASSERT_EQ(slurp(docpath), before) << "a refused file changed the document, round " << round;
+        }
+    }
+    fs::remove_all(dir);
+}

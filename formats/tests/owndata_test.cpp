@@ -1,0 +1,268 @@
+// The own data file: a saved document reads back into every field it holds and
+// saves to the same bytes; a refused file changes nothing of the document or its
+// names; the writer replaces a file only when every write succeeded.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/helpers.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "diffraction/settings.h"
+#include "dialogs/settings.h"
+#include "docfixture.h"
+#include "formats/owndata.h"
+#include "shell/appstate.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class OwnData : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() /
+              ("tessaro_owndata_" + std::to_string(::getpid()) + "_" +
+               ::testing::UnitTest::GetInstance()->current_test_info()->name());
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Saves the document to name inside the test folder; returns the bytes.
+    std::string save(const std::string& name) {
+        copytext(globs.filepath, (dir / name).c_str());
+        EXPECT_TRUE(wrdata());
+        return slurp(globs.filepath);
+    }
+
+    fs::path dir;
+    ScriptedUi user;
+};
+
+std::string replace(std::string s, const std::string& from, const std::string& to) {
+    std::size_t at = s.find(from);
+    EXPECT_NE(at, std::string::npos) << from;
+    if (at != std::string::npos) s.replace(at, from.size(), to);
+    return s;
+}
+
+}  // namespace
+
+TEST_F(OwnData, SavedDocumentReadsBackAndSavesToTheSameBytes) {
+    makedocument();
+    const std::string first = save("doc.vxo");
+    const std::string path = globs.filepath;
+
+    cleardocument();
+    // Set 1's cell and atoms are not in the file: they must survive the read.
+    xtal[1].cell[0] = 42;
+    natnew = maxatnew = 1;
+    inat[1] = static_cast<AtomSite*>(std::calloc(1, sizeof(AtomSite)));
+    copytext(inat[1][0].label, "NEW1");
+    ASSERT_TRUE(rddata(path.c_str()));
+    EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
+
+    EXPECT_STREQ(title, "Round trip: a document that uses every line");
+    EXPECT_NEAR(xtal[0].cell[4], 97.5 * 3.1415927 / 180, 1e-6);
+    EXPECT_EQ(xtal[1].cell[0], 42);
+    ASSERT_EQ(natnew, 1);
+    EXPECT_STREQ(inat[1][0].label, "NEW1");
+    ASSERT_EQ(natin, 3);
+    const AtomSite& si = inat[0][0];
+    EXPECT_STREQ(si.label, "Si_1") << "inner blanks of a word become _";
+    EXPECT_EQ(si.nocc, 3);
+    EXPECT_STREQ(si.occ[2].element, "Ge");
+    EXPECT_DOUBLE_EQ(si.occ[1].sof, 0.3);
+    EXPECT_EQ(si.tftype, 8);
+    EXPECT_DOUBLE_EQ(si.tfaniso[4], -0.002);
+    const AtomSite& bare = inat[0][1];
+    EXPECT_STREQ(bare.label, "*");
+    EXPECT_STREQ(bare.typesym, "*");
+    EXPECT_EQ(bare.nocc, 0);
+    EXPECT_STREQ(bare.occ[0].label, "*");
+    EXPECT_EQ(bare.occ[0].sof, 1);
+    EXPECT_EQ(bare.occ[0].scatno, 8);
+    EXPECT_EQ(bare.tftype, 6);
+    EXPECT_EQ(inat[0][2].hasvec, 1);
+    EXPECT_DOUBLE_EQ(inat[0][2].vec[1], -0.2);
+    EXPECT_STREQ(xtal[1].symline[0], "x,y,z");
+    EXPECT_STREQ(xtal[1].symline[1], "-x,1/2+y,1/2-z;");
+    EXPECT_EQ(xtal[1].nsymline, 2);
+    EXPECT_STREQ(xtal[1].pgschoen, "*");
+    EXPECT_EQ(std::strlen(carttext), 120u);
+    EXPECT_EQ(xtal[1].nonperiodic[1], 1);
+    EXPECT_STREQ(xtal[0].hmsymbol, "P 1 21/c 1");
+    EXPECT_EQ(xtal[0].sgnumber, 14);
+    EXPECT_EQ(xtal[0].matvalid, 0);
+    EXPECT_EQ(inpfields, 10);
+    EXPECT_EQ(tfuform, 1);
+    EXPECT_EQ(tfkind, 3) << "derived from the atoms when saved: U aniso and B iso";
+    EXPECT_EQ(xfmode, 1);
+    EXPECT_DOUBLE_EQ(xmat[1][0], -1);
+    EXPECT_DOUBLE_EQ(posttrans[2], -0.125);
+    EXPECT_DOUBLE_EQ(findsymtol, 0.0005);
+    EXPECT_EQ(newsymopt, 1);
+    EXPECT_DOUBLE_EQ(xlambda, 1.79026);
+    EXPECT_EQ(praxis[1], 1);
+    EXPECT_EQ(prrad, 2);
+    EXPECT_EQ(lastpat, 1);
+
+    EXPECT_EQ(save("again.vxo"), first);
+
+    // The same file with CR LF line ends reads the same.
+    std::string crlf;
+    for (char c : first) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    spill((dir / "crlf.vxo").string(), crlf);
+    cleardocument();
+    ASSERT_TRUE(rddata((dir / "crlf.vxo").c_str()));
+    EXPECT_EQ(save("fromcrlf.vxo"), first);
+}
+
+TEST_F(OwnData, RefusedFileChangesNothing) {
+    makedocument();
+    const std::string good = save("good.vxo");
+    const std::string nover = replace(good, "VERS 0.900000 \n", "");
+    std::string ops193 = good;
+    std::string many;
+    for (int i = 0; i < 193; ++i) many += "XYZL0 X,Y,Z;\n";
+    ops193 = replace(ops193, "TRAN0", many + "TRAN0");
+    const std::size_t atomat = good.find("ATOM ");
+    const std::string intoatom = good.substr(0, good.find('\n', good.find('\n', atomat) + 1) + 1);
+
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"wrong header", "TESSERA\n" + good.substr(8), "Not a valid TESSARO file"},
+        {"no VERS line", nover, "Not a valid TESSARO file"},
+        {"empty file", "", "File read error: "},
+        {"header only", "TESSARO\n", "File read error: "},
+        {"one-value line", replace(good, "     0.125000 0.250000 0.375000 0.000000 0.000000\n", "     0.125000\n"),
+         "File read error:      0.125000"},
+        {"end inside an atom", intoatom, "File read error: "},
+        {"nocc 11", replace(good, "ATOM Si_1 14 3 8", "ATOM Si_1 14 11 8"),
+         "File read error: ATOM Si_1 14 11 8 Si"},
+        {"193 operator lines", ops193, "File read error: XYZL0 X,Y,Z;"},
+        {"bad FNDS", replace(good, "FNDS 1 0.0005", "FNDS 1 x"), "File read error: FNDS 1 x "},
+        {"unopenable", "", "File open failed"},
+    };
+
+    // The open command's names, and the document saved elsewhere as its bytes.
+    copytext(globs.filepath, (dir / "good.vxo").c_str());
+    globs.curfile = "good.vxo";
+    globs.modified = true;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        fs::path bad = dir / "bad.vxo";
+        if (std::string(c.message) == "File open failed") fs::remove(bad);
+        else spill(bad.string(), c.text);
+        user.clear();
+        user.expect_file(bad.string());
+        EXPECT_EQ(getdata(), 0);
+        ASSERT_FALSE(user.messages.empty());
+        EXPECT_EQ(user.messages.back().text, c.message);
+        EXPECT_EQ(user.messages.back().caption, "Message");
+        EXPECT_STREQ(globs.filepath, (dir / "good.vxo").c_str());
+        EXPECT_EQ(globs.curfile, "good.vxo");
+        EXPECT_TRUE(globs.modified);
+        EXPECT_EQ(save("good.vxo"), good);
+    }
+    ASSERT_FALSE(user.filerequests.empty());
+    EXPECT_EQ(user.filerequests.back().title, "Open a TESSARO Data File");
+    EXPECT_EQ(user.filerequests.back().ext, "vxo");
+    EXPECT_EQ(user.filerequests.back().typname, "TESSARO data files");
+    user.clear();
+    EXPECT_FALSE(rddata((dir / std::string(5000, 'n')).c_str()));
+    EXPECT_TRUE(user.said("File open failed", "Message"));
+    EXPECT_FALSE(rddata(dir.c_str()));
+    EXPECT_EQ(save("good.vxo"), good);
+}
+
+TEST_F(OwnData, OpenTakesTheFileAndItsNames) {
+    makedocument();
+    save("doc.vxo");
+    cleardocument();
+    globs.modified = true;
+    globs.curfile = "other";
+    user.expect_file((dir / "doc.vxo").string());
+    ASSERT_EQ(getdata(), 1);
+    EXPECT_STREQ(globs.filepath, (dir / "doc.vxo").c_str());
+    EXPECT_EQ(globs.curfile, "doc.vxo");
+    EXPECT_FALSE(globs.modified);
+    EXPECT_EQ(globs.savedir, dir.string());
+    EXPECT_STREQ(globs.datadir, dir.c_str());
+    EXPECT_EQ(natin, 3);
+    // Cancel reads nothing.
+    user.expect_file("");
+    EXPECT_EQ(getdata(), 0);
+    EXPECT_EQ(user.pending(), 0u);
+}
+
+TEST_F(OwnData, AnnouncedAtomsAndOperatorLinesYieldToWhatWasRead) {
+    makedocument();
+    std::string text = save("doc.vxo");
+    text = replace(text, "FLG1 3 ", "FLG1 9 ");
+    text = replace(text, "SYMA1 2 ", "SYMA1 5 ");
+    spill((dir / "doc.vxo").string(), text);
+    cleardocument();
+    ASSERT_TRUE(rddata((dir / "doc.vxo").c_str()));
+    EXPECT_TRUE(user.said("Discrepancy in number of input atoms", "Message"));
+    EXPECT_TRUE(user.said("Discrepancy in number of symmetry operators - new crystal", "Message"));
+    EXPECT_FALSE(user.said_part("old crystal"));
+    EXPECT_EQ(natin, 3);
+    EXPECT_EQ(xtal[1].nsymline, 2);
+}
+
+TEST_F(OwnData, OverlongTextsAreCutToTheirFields) {
+    makedocument();
+    std::string text = save("doc.vxo");
+    const std::string longop = std::string(40, 'X');
+    text = replace(text, "XYZL1 x,y,z", "XYZL1 " + longop);
+    text = replace(text, "INTN0 P 1 21/c 1", "INTN0 " + std::string(60, 'H'));
+    text = replace(text, "ATOM Si_1", "ATOM SiliconAtomLabel");
+    text = replace(text, "SUBA Al1 ", "SUBA AluminiumOccupant ");
+    spill((dir / "doc.vxo").string(), text);
+    cleardocument();
+    ASSERT_TRUE(rddata((dir / "doc.vxo").c_str()));
+    EXPECT_EQ(std::string(xtal[1].symline[0]), std::string(31, 'X'));
+    EXPECT_EQ(std::string(xtal[0].hmsymbol), std::string(39, 'H'));
+    EXPECT_STREQ(inat[0][0].label, "Silico");
+    EXPECT_STREQ(inat[0][0].occ[1].label, "Alumini");
+    EXPECT_EQ(inat[0][0].type, 14) << "the words after a cut word keep their columns";
+    EXPECT_EQ(inat[0][0].occ[1].orig, 1);
+}
+
+TEST_F(OwnData, WriterKeepsTheOldFileWhenItCannotWrite) {
+    makedocument();
+    const fs::path folder = dir / "afolder";
+    fs::create_directories(folder / "inside");
+    struct Case {
+        const char* name;
+        std::string path;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"missing folder", (dir / "none" / "doc.vxo").string(), "File open for write failed"},
+        {"unwritable folder", "/proc/tessaro_test.vxo", "File open for write failed"},
+        {"path is a folder", folder.string(), "File write failed"},
+        {"no file named", "", "File open for write failed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        user.clear();
+        globs.filepath[0] = '\0';
+        if (c.path.size() < sizeof globs.filepath) copytext(globs.filepath, c.path.c_str());
+        else std::memcpy(globs.filepath, c.path.c_str(), sizeof globs.filepath - 1);
+        EXPECT_FALSE(wrdata());
+        EXPECT_TRUE(user.said(c.message, "Message"));
+    }
+    EXPECT_TRUE(fs::is_directory(folder / "inside"));
+    for (const auto& e : fs::directory_iterator(dir))
+        EXPECT_EQ(e.path().filename().string().rfind(".tessaro-save", 0), std::string::npos)
+            << "no temporary file left: " << e.path();
+}

@@ -1,0 +1,309 @@
+// The free-form, SHELX and CIF writers on small documents: titles, lattice
+// lines, general-position counts, occupancies and temperature factors in the
+// form each file names (the outside readers check the full files: see
+// check_exports.py).
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/helpers.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "docfixture.h"
+#include "formats/export.h"
+#include "formats/options.h"
+#include "formats/writers.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class Writers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        dir = fs::temp_directory_path() / ("tessaro_writers_" + std::to_string(::getpid()));
+        fs::create_directories(dir);
+        tfmode = tfanipref = tfisopref = nomultocc = 0;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    // Runs writer into a file and returns its lines; sfac answers the SFAC
+    // question of the SHELX writer.
+    std::vector<std::string> run(bool (*writer)(), bool sfac = false) {
+        user.clear();
+        const std::string path = (dir / "out.txt").string();
+        user.expect_file(path);
+        if (writer == wrshelx) user.expect_question("SFAC", sfac ? Answer::Yes : Answer::No);
+        EXPECT_TRUE(writer());
+        EXPECT_EQ(user.pending(), 0u);
+        std::vector<std::string> lines;
+        std::istringstream in(slurp(path));
+        for (std::string l; std::getline(in, l);) lines.push_back(l);
+        return lines;
+    }
+
+    static bool has(const std::vector<std::string>& lines, const std::string& l) {
+        for (const std::string& x : lines)
+            if (x == l) return true;
+        return false;
+    }
+    static std::string starting(const std::vector<std::string>& lines, const std::string& head) {
+        for (const std::string& x : lines)
+            if (x.rfind(head, 0) == 0) return x;
+        return "";
+    }
+
+    fs::path dir;
+    ScriptedUi user;
+};
+
+// Custom operators: an I-centred centrosymmetric set of 8 lines (I 4/m m m's
+// representative operators), or the identity alone.
+void customops(bool i4mmm) {
+    CrystalDataSet& d = xtal[0];
+    d.symkind = 4;
+    static const char* const ops[] = {"X,Y,Z; ", "-X,-Y,Z; ", "-Y,X,Z; ", "Y,-X,Z; ",
+                                      "-X,Y,-Z; ", "X,-Y,-Z; ", "Y,X,-Z; ", "-Y,-X,-Z; "};
+    d.nsymline = i4mmm ? 8 : 1;
+    for (int i = 0; i < d.nsymline; ++i) copytext(d.symline[i], ops[i]);
+    d.latcode = i4mmm ? 6 : 1;
+    d.acentric = 0;
+    d.matvalid = 0;
+}
+
+}  // namespace
+
+TEST_F(Writers, TitlesAndLatticeLines) {
+    makesic();
+    copytext(title, std::string(80, 'T').c_str());
+    EXPECT_EQ(run(wrfree)[0], "TITL " + std::string(74, 'T'));
+    EXPECT_EQ(run(wrshelx)[0], "TITL " + std::string(80, 'T'));
+    title[0] = '\0';
+    EXPECT_EQ(run(wrcif)[0], "data_Untitled");
+
+    // Custom operators with neither lattice text nor symbol: "LATT P n", and P stays.
+    customops(false);
+    xtal[0].lattice[0] = xtal[0].hmsymbol[0] = '\0';
+    xtal[0].acentric = 1;
+    auto free = run(wrfree);
+    EXPECT_TRUE(has(free, "SYMM  X,Y,Z  "));
+    EXPECT_TRUE(has(free, "LATT P 1"));
+    EXPECT_STREQ(xtal[0].lattice, "P");
+}
+
+TEST_F(Writers, ShelxGeneralPositionsAndLatticeNumber) {
+    makesic();
+    customops(true);  // I, centrosymmetric, 8 lines: N = 32
+    // Si at the origin: 4/mmm site symmetry, 2 positions in the I cell.
+    auto lines = run(wrshelx);
+    EXPECT_TRUE(has(lines, "LATT 2"));
+    EXPECT_EQ(starting(lines, "Si ").substr(0, 44), "Si      14 0.000000 0.000000 0.000000  0.062");
+    xtal[0].acentric = 1;  // the same lines taken as the whole list: N = 16
+    lines = run(wrshelx);
+    EXPECT_TRUE(has(lines, "LATT -2"));
+    EXPECT_EQ(starting(lines, "Si ").substr(38, 6), " 0.125");
+    // No operator lines at all: the site occupancy is written as it is.
+    xtal[0].nsymline = 0;
+    lines = run(wrshelx);
+    EXPECT_EQ(starting(lines, "Si ").substr(38, 6), " 1.000");
+}
+
+TEST_F(Writers, ShelxLinesFitEightyColumnsAndSfacRenumbers) {
+    makegismondine();
+    auto lines = run(wrshelx, true);
+    EXPECT_EQ(starting(lines, "SFAC"), "SFAC  Ca Si Al O");
+    EXPECT_EQ(inat[0][3].occ[1].type, 3) << "AL1 numbered by the SFAC list";
+    std::string ca = starting(lines, "CA ");
+    EXPECT_EQ(ca.substr(ca.size() - 2), " =");
+    for (const std::string& l : lines) EXPECT_LE(l.size(), 80u) << l;
+    // The continuation carries U23 U13 U12.
+    auto at = std::find(lines.begin(), lines.end(), ca);
+    ASSERT_NE(at + 1, lines.end());
+    EXPECT_EQ(at[1], "   0.000000 0.000000 0.000742");
+}
+
+TEST_F(Writers, TemperatureFactorsFollowTheDocumentAndTheOptions) {
+    // An imported document has tfkind 0: its atoms' factors are still written.
+    makegismondine();
+    ASSERT_EQ(tfkind, 0);
+    auto shx = run(wrshelx);
+    EXPECT_NE(starting(shx, "CA ").find("0.017605"), std::string::npos);
+    auto free = run(wrfree);
+    EXPECT_EQ(starting(free, "FIELDS"), "FIELDS LAB TYP COO TFB");
+    EXPECT_EQ(free[free.size() - 1], " 17.250000 0.0 0.0 0.0 0.0 0.0");
+
+    // U form under "Keep current form": a B iso atom is written as B / 8 pi^2.
+    tfuform = 1;
+    free = run(wrfree);
+    EXPECT_EQ(starting(free, "FIELDS"), "FIELDS LAB TYP COO TFU");
+    EXPECT_EQ(free[free.size() - 1], " 0.218474 0.0 0.0 0.0 0.0 0.0");
+    // and a U aniso atom under TFB is written as beta.
+    tfuform = 0;
+    inat[0][0].tftype = 8;
+    for (int k = 0; k < 3; ++k) inat[0][0].tfaniso[k] = 0.01;
+    free = run(wrfree);
+    std::string beta = free[std::find(free.begin(), free.end(), starting(free, "CA ")) - free.begin() + 1];
+    double b11 = std::stod(beta);
+    EXPECT_NEAR(b11, 0.01 * 78.956835 / 4 / (9.843 * 9.843) * 1.0, 2e-5) << beta;
+    tfuform = 0;
+
+    // A document whose atoms carry none writes none (CIF: U 0, no aniso loop
+    // unless "Convert all to aniso").
+    makesic();
+    for (int i = 0; i < natin; ++i) inat[0][i].tftype = -1;
+    EXPECT_EQ(starting(run(wrfree), "FIELDS"), "FIELDS LAB TYP COO");
+    EXPECT_EQ(starting(run(wrshelx), "Si ").size(), 44u);
+    auto cif = run(wrcif);
+    EXPECT_EQ(starting(cif, "    Si ").substr(43), "  0.000  1.000 Si");
+    EXPECT_FALSE(has(cif, "  _atom_site_aniso_label"));
+    tfmode = 3;
+    EXPECT_TRUE(has(run(wrcif), "  _atom_site_aniso_label"));
+}
+
+TEST_F(Writers, CifOperatorsAndNamesHoldNoBlanks) {
+    makesic();
+    copytext(title, "  Silicon carbide\tcubic ");
+    copytext(inat[0][0].occ[0].label, "Si 1");
+    // Operator lines as a reader stored them, with custom symmetry whose
+    // symbol cannot be set up.
+    CrystalDataSet& d = xtal[0];
+    d.symkind = 4;
+    d.nsymline = 2;
+    copytext(d.symline[0], "x, y, z");
+    copytext(d.symline[1], "-x, 1/2+y, 1/2-z");
+    copytext(d.hmsymbol, "custom");
+    d.hallsymbol[0] = d.sgnumtext[0] = '\0';
+    auto cif = run(wrcif);
+    EXPECT_EQ(cif[0], "data_Silicon_carbide_cubic");
+    EXPECT_TRUE(has(cif, "    -x,1/2+y,1/2-z"));
+    EXPECT_TRUE(user.said("Error getting matrices for CIF output", "Message"));
+    EXPECT_TRUE(user.said("Error restoring matrices after CIF output", "Message"));
+    EXPECT_EQ(starting(cif, "    Si_1 ").substr(0, 10), "    Si_1  ");
+}
+
+TEST_F(Writers, MultipleOccupantsAndFileChoice) {
+    makegismondine();
+    auto cif = run(wrcif);
+    EXPECT_FALSE(starting(cif, "    AL1 ").empty());
+    nomultocc = 1;
+    EXPECT_TRUE(starting(run(wrcif), "    AL1 ").empty());
+    EXPECT_TRUE(starting(run(wrshelx), "AL1 ").empty());
+
+    // Cancel writes nothing and says nothing; a file that cannot be opened is reported.
+    user.clear();
+    user.expect_file("");
+    EXPECT_FALSE(wrcif());
+    EXPECT_TRUE(user.messages.empty());
+    user.expect_file((dir / "none" / "x.cif").string());
+    EXPECT_FALSE(wrcif());
+    EXPECT_TRUE(user.said("File open failed", "Message"));
+    ASSERT_EQ(user.filerequests.size(), 2u);
+    EXPECT_EQ(user.filerequests[0].title, "Write a CIF File");
+    EXPECT_EQ(user.filerequests[0].mode, 1);
+}
+
+TEST(ExportLogic, SelectorsGoByTheDerivedKind) {
+    ScriptedUi user;
+    makegismondine();  // B iso atoms, tfkind 0: derived kind 1
+    struct Case {
+        int mode, anipref;
+        int sel;
+        bool ani, iso;
+    };
+    const Case cases[] = {{0, 0, 0, false, true}, {2, 0, 0, false, true},
+                          {3, 0, 1, true, false}, {3, 1, 2, true, false},
+                          {1, 1, 0, false, true}};
+    for (const Case& c : cases) {
+        tfmode = c.mode;
+        tfanipref = c.anipref;
+        EXPECT_EQ(tfwsel(), c.sel) << c.mode;
+        EXPECT_EQ(tfwani(), c.ani) << c.mode;
+        EXPECT_EQ(tfwiso(), c.iso) << c.mode;
+    }
+    inat[0][0].tftype = 8;  // one U aniso atom: kind 3
+    tfmode = 0;
+    tfuform = 1;
+    EXPECT_EQ(tfkindof(0), 3);
+    EXPECT_EQ(tfwsel(), 1);
+    EXPECT_TRUE(tfwani());
+    tfuform = 0;
+    tfmode = 0;
+}
+
+TEST(ExportLogic, ElementNumbering) {
+    ScriptedUi user;
+    makegismondine();
+    copytext(inat[0][13].occ[0].element, "OH2");
+    iset = 0;
+    elcount();
+    EXPECT_EQ(inat[0][0].occ[0].elemidx, 1);   // CA
+    EXPECT_EQ(inat[0][3].occ[0].elemidx, 3);   // SI3
+    EXPECT_EQ(inat[0][3].occ[1].elemidx, 1);   // AL1
+    EXPECT_EQ(inat[0][4].occ[0].elemidx, 2);   // AL2
+    EXPECT_EQ(inat[0][13].occ[0].elemidx, 9);  // H2O1 (OH2) counts as the ninth O
+}
+
+TEST(ExportLogic, DialogChecksAfterOk) {
+    ScriptedUi user;
+    makesic();
+    tfmode = tfanipref = tfisopref = nomultocc = 0;
+    ExportChoice c = exportstart();
+    EXPECT_EQ(c.set, 0);
+    c.mode = 2;
+    c.anipref = 1;
+    c.isopref = 1;
+    c.nomult = true;
+
+    // The transformed set before any transformation.
+    ExportChoice none = c;
+    none.set = 1;
+    EXPECT_EQ(exportfinish(none, 1), -1);
+    EXPECT_TRUE(user.said("No atoms in New cell - must Transform", "Message"));
+    EXPECT_EQ(tfmode, 0) << "options unchanged";
+
+    // A placeholder symbol, in any case, asks only with flag 1; its Cancel exports nothing.
+    copytext(xtal[0].hmsymbol, "ShelX");
+    EXPECT_EQ(exportfinish(c, 0), 0);
+    EXPECT_TRUE(user.questions.empty());
+    user.expect_question("The H-M space-group symbol is 'ShelX' - do you want to try to derive a "
+                         "valid symbol from the xyz operators?",
+                         Answer::Cancel);
+    tfmode = 0;
+    EXPECT_EQ(exportfinish(c, 1), -1);
+    EXPECT_EQ(tfmode, 0);
+    EXPECT_EQ(user.questions.back().caption, "");
+    user.expect_question("The H-M space-group symbol is 'ShelX'", Answer::No);
+    EXPECT_EQ(exportfinish(c, 1), 0);
+    EXPECT_EQ(tfmode, 2);
+    EXPECT_EQ(tfanipref, 1);
+    EXPECT_EQ(tfisopref, 1);
+    EXPECT_EQ(nomultocc, 1);
+
+    // Yes derives the symbol of the chosen set, even while the other is current.
+    std::memcpy(static_cast<void*>(&xtal[1]), &xtal[0], sizeof xtal[0]);
+    inat[1] = malgen(inat[1], &maxatnew, 2);
+    std::memcpy(static_cast<void*>(inat[1]), inat[0], 2 * sizeof(AtomSite));
+    natnew = 2;
+    xtal[1].symkind = 4;
+    copytext(xtal[1].hmsymbol, "CIF");
+    copytext(xtal[0].hmsymbol, "F -4 3 m");
+    iset = 0;
+    c.set = 1;
+    user.expect_question("'CIF'", Answer::Yes);
+    EXPECT_EQ(exportfinish(c, 1), 1);
+    EXPECT_STRNE(xtal[1].hmsymbol, "CIF");
+    EXPECT_STREQ(xtal[0].hmsymbol, "F -4 3 m");
+    EXPECT_EQ(user.pending(), 0u);
+    tfmode = tfanipref = tfisopref = nomultocc = 0;
+}
+
+TEST(ExportLogic, SupportNote) {
+    EXPECT_EQ(exportnote(2), "SHELX-93 files support U iso and U aniso");
+    EXPECT_EQ(exportnote(4), "DBWS files support B iso and beta aniso");
+    EXPECT_EQ(exportnote(20), "Ravel ATOMS files support no iso and no aniso");
+}

@@ -1,0 +1,125 @@
+// The CIF writer.
+#include <cctype>
+#include <cstring>
+#include <string>
+
+#include "core/defs.h"        // degtorad
+#include "core/sgservices.h"  // setspacegroup
+#include "core/tempfactor.h"  // tfconv, reccell
+#include "core/ui.h"
+#include "dialogs/settings.h"  // numfmtsp
+#include "formats/export.h"    // tfwani
+#include "formats/writers.h"
+
+namespace {
+
+// Sets the space group of the current set up again from its own symbol.
+int setupagain(int reduced) {
+    const CrystalDataSet& d = xtal[iset];
+    char symbol[40];
+    const char* own = d.symsource == 1 ? d.hallsymbol : d.symsource == 2 ? d.sgnumtext : d.hmsymbol;
+    std::strncpy(symbol, own, sizeof symbol - 1);
+    symbol[sizeof symbol - 1] = '\0';
+    return setspacegroup(symbol, d.symsource, d.volchoice, reduced);
+}
+
+}  // namespace
+
+bool wrcif() {
+    std::FILE* f = openexport("Write a CIF File", "cif", "CIF Files");
+    if (!f) return false;
+    CrystalDataSet& d = xtal[iset];
+    const int n = natoms(iset);
+
+    reccell();
+    // A data-block name holds no white space.
+    std::string block = title;
+    std::size_t b = block.find_first_not_of(" \t\r\n");
+    std::size_t e = block.find_last_not_of(" \t\r\n");
+    block = b == std::string::npos ? std::string() : block.substr(b, e - b + 1);
+    for (char& c : block)
+        if (std::isspace(static_cast<unsigned char>(c))) c = '_';
+    std::fprintf(f, "data_%s\n", block.empty() ? "Untitled" : block.c_str());
+    const char* system;
+    switch (d.axestype) {
+        case 1: system = "triclinic"; break;
+        case 2: system = "monoclinic"; break;
+        case 3: system = "orthorhombic"; break;
+        case 4: system = d.rhombaxes == 1 ? "rhombohedral" : "trigonal"; break;
+        case 5: system = "tetragonal"; break;
+        case 6: system = "hexagonal"; break;
+        default: system = "cubic"; break;
+    }
+    std::fprintf(f, "_symmetry_cell_setting     %s\n", system);
+    std::fprintf(f, "_symmetry_space_group_name_H-M   '%s'\n", d.hmsymbol);
+    std::fprintf(f, "_symmetry_space_group_name_Hall   '%s'\n", d.hallsymbol);
+    std::fprintf(f, "_symmetry_Int_Tables_number   %d\n", d.sgnumber);
+
+    if (setupagain(0) != 0) msgbox("Error getting matrices for CIF output", "Message");
+    std::fprintf(f, "loop_\n");
+    std::fprintf(f, "  _symmetry_equiv_pos_as_xyz\n");
+    for (int i = 0; i < d.nsymline && i < kMaxSym; ++i) {
+        // Lower case, without the ";" and without blanks: a blank inside an
+        // unquoted operator would split it into two values.
+        std::string op;
+        for (const char* p = d.symline[i]; *p; ++p)
+            if (*p != ';' && !std::isspace(static_cast<unsigned char>(*p)))
+                op += char(std::tolower(static_cast<unsigned char>(*p)));
+        std::fprintf(f, "    %s\n", op.c_str());
+    }
+    if (setupagain(1) != 0) msgbox("Error restoring matrices after CIF output", "Message");
+
+    std::fprintf(f, "_cell_length_a      %f\n", d.cell[0]);
+    std::fprintf(f, "_cell_length_b      %f\n", d.cell[1]);
+    std::fprintf(f, "_cell_length_c      %f\n", d.cell[2]);
+    std::fprintf(f, "_cell_angle_alpha   %f\n", d.cell[3] / degtorad);
+    std::fprintf(f, "_cell_angle_beta    %f\n", d.cell[4] / degtorad);
+    std::fprintf(f, "_cell_angle_gamma   %f\n", d.cell[5] / degtorad);
+
+    std::fprintf(f, "loop_\n");
+    std::fprintf(f, "  _atom_site_label\n");
+    std::fprintf(f, "  _atom_site_fract_x\n");
+    std::fprintf(f, "  _atom_site_fract_y\n");
+    std::fprintf(f, "  _atom_site_fract_z\n");
+    std::fprintf(f, "  _atom_site_U_iso_or_equiv\n");
+    std::fprintf(f, "  _atom_site_occupancy\n");
+    std::fprintf(f, "  _atom_site_type_symbol\n");
+    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
+    for (int i = 0; atoms && i < n; ++i) {
+        const AtomSite& a = atoms[i];
+        tfconv(10, i);
+        for (int k = 0; k < noccwritten(a); ++k) {
+            const SiteOccupant& o = a.occ[k];
+            char lab[10], el[10];
+            orstar(lab, o.label);
+            orstar(el, o.element);
+            std::fprintf(f, "    %-6.6s", lab);
+            for (double v : a.xyz) std::fprintf(f, numfmtsp, v);
+            std::fprintf(f, " %6.3f %6.3f %s\n", cvtiso, o.sof, el);
+        }
+    }
+    std::fprintf(f, "\n");
+    if (tfwani()) {
+        std::fprintf(f, "loop_\n");
+        std::fprintf(f, "  _atom_site_aniso_label\n");
+        std::fprintf(f, "  _atom_site_aniso_U_11\n");
+        std::fprintf(f, "  _atom_site_aniso_U_22\n");
+        std::fprintf(f, "  _atom_site_aniso_U_33\n");
+        std::fprintf(f, "  _atom_site_aniso_U_12\n");
+        std::fprintf(f, "  _atom_site_aniso_U_13\n");
+        std::fprintf(f, "  _atom_site_aniso_U_23\n");
+        for (int i = 0; atoms && i < n; ++i) {
+            const AtomSite& a = atoms[i];
+            tfconv(8, i);
+            for (int k = 0; k < noccwritten(a); ++k) {
+                char lab[10];
+                orstar(lab, a.occ[k].label);
+                std::fprintf(f, "     %-6.6s %f %f %f %f %f %f\n", lab, cvtani[0], cvtani[1],
+                             cvtani[2], cvtani[3], cvtani[4], cvtani[5]);
+            }
+        }
+        std::fprintf(f, "\n");
+    }
+    std::fprintf(f, "\n");
+    return closeexport(f);
+}

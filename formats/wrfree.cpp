@@ -1,0 +1,89 @@
+// The free-form input file writer.
+#include <cstring>
+#include <string>
+
+#include "core/defs.h"        // degtorad
+#include "core/tempfactor.h"  // tfconv, reccell
+#include "formats/options.h"
+#include "formats/writers.h"
+
+namespace {
+
+bool isotype(int t) { return t == 6 || t == 7 || t == 10; }
+
+}  // namespace
+
+bool wrfree() {
+    std::FILE* f = openexport("Write a Free-Form data file", "inp", "Free-Form (.inp) files");
+    if (!f) return false;
+    CrystalDataSet& d = xtal[iset];
+    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
+    const int n = natoms(iset);
+
+    std::string t = title;
+    if (t.size() > 74) t.resize(74);
+    std::fprintf(f, "TITL %s\n", t.c_str());
+    std::fprintf(f, "CELL %f %f %f %f %f %f \n", d.cell[0], d.cell[1], d.cell[2],
+                 d.cell[3] / degtorad, d.cell[4] / degtorad, d.cell[5] / degtorad);
+    std::fprintf(f, "SPGP %s\n", d.hmsymbol);
+    if (d.symkind == 1 && d.symsource == 1) {
+        std::string hall = d.hallsymbol;
+        for (char& c : hall)
+            if (c == ' ') c = '_';
+        std::fprintf(f, "HALL %s\n", hall.c_str());
+    }
+    if (d.symkind == 4) {
+        for (int i = 0; i < d.nsymline && i < kMaxSym; ++i) {
+            std::string op = d.symline[i];
+            for (char& c : op)
+                if (c == ';') c = ' ';
+            std::fprintf(f, "SYMM  %s\n", op.c_str());
+        }
+        if (d.lattice[0] == '\0') {
+            d.lattice[0] = d.hmsymbol[0] ? d.hmsymbol[0] : 'P';
+            d.lattice[1] = '\0';
+        }
+        std::fprintf(f, "LATT %s %d\n", d.lattice, d.acentric);
+    }
+
+    // One flag names the form of every temperature factor while the file is
+    // written: the iso preference follows the aniso preference.
+    const int savediso = tfisopref;
+    tfisopref = tfanipref;
+    std::fprintf(f, inpfields == 10 ? "FIELDS LAB TYP COO RAD RMC FLC RMP FLP PEN"
+                                    : "FIELDS LAB TYP COO");
+    const bool withtf = tfkindof(iset) >= 1;
+    const bool ufrom = (tfuform == 1 && tfmode == 0) || (tfanipref == 0 && tfmode != 0);
+    std::fprintf(f, withtf ? (ufrom ? " TFU\n" : " TFB\n") : "\n");
+    reccell();
+
+    for (int i = 0; atoms && i < n; ++i) {
+        const AtomSite& a = atoms[i];
+        char lab[8];
+        orstar(lab, a.label);
+        std::fprintf(f, "%s %d", lab, a.type);
+        std::fprintf(f, "  ");
+        for (double v : a.xyz) std::fprintf(f, " %f", v);
+        if (inpfields == 10) {
+            std::fprintf(f, " %f", a.radius);
+            for (int k = 0; k < 9; ++k) std::fprintf(f, " %d", a.drawattr[k]);
+        }
+        std::fprintf(f, "\n");
+        if (!withtf) continue;
+        // "Keep current form" converts too, to the form the FIELDS line names:
+        // a B left as B under TFU would read back 8 pi^2 times too large.
+        int target = -1;
+        if (tfmode == 0)
+            target = isotype(a.tftype) ? (ufrom ? 10 : 6) : (ufrom ? 8 : 0);
+        int got = tfconv(target, i);
+        if (got == 6 || got == 10 || got == 7)
+            std::fprintf(f, " %f 0.0 0.0 0.0 0.0 0.0\n", cvtiso);
+        else if (got >= 0)
+            std::fprintf(f, " %f %f %f %f %f %f\n", cvtani[0], cvtani[1], cvtani[2], cvtani[3],
+                         cvtani[4], cvtani[5]);
+        else
+            std::fprintf(f, " 0.0 0.0 0.0 0.0 0.0 0.0\n");
+    }
+    tfisopref = savediso;
+    return closeexport(f);
+}

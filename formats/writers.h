@@ -1,0 +1,31 @@
+// Exporters of the free-form, SHELX and CIF files, and the helpers that every
+// exporter shares. Each writer asks for its file name, writes the current data
+// set iset (xtal[iset] with inat[iset]) and returns true when the file was
+// written; Cancel and failures (after a message) give false.
+#pragma once
+
+#include <cstdio>
+
+#include "core/cellexp.h"     // genpositions: N, the general positions of a set
+#include "core/xtal.h"
+#include "formats/owndata.h"  // tfkindof (the temperature-factor kind to go by), orstar
+
+bool wrfree();
+bool wrshelx();
+bool wrcif();
+
+// Fills the unit cell of the current set afresh so that every atom's site
+// multiplicity (mult) is that of this set and its present positions; keeps
+// trlisting. Every export that writes occupancies per general position calls it.
+void fillmults();
+
+// Number of occupants of atom a that a writer writes: only the first under
+// "Remove multiple occupancies", else every one (and the first of an atom that
+// has none listed).
+int noccwritten(const AtomSite& a);
+
+// Asks for the export file (save mode, with the title, extension and type name
+// of the format) and opens it; null on Cancel or after "File open failed".
+std::FILE* openexport(const char* title, const char* ext, const char* typname);
+// Closes an export file; false after "File write failed" when a write failed.
+bool closeexport(std::FILE* f);

@@ -1,0 +1,117 @@
+// The SHELX instruction file writer.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/defs.h"        // degtorad
+#include "core/tempfactor.h"  // tfconv, reccell
+#include "core/ui.h"
+#include "formats/options.h"
+#include "formats/writers.h"
+
+namespace {
+
+// SHELX reads 80 columns: a longer line is continued with " =" and the rest on
+// an indented line.
+void shelxline(std::FILE* f, std::string line) {
+    while (line.size() > 79) {
+        std::size_t cut = line.rfind(' ', 77);
+        if (cut == std::string::npos || cut == 0) break;
+        std::fprintf(f, "%s =\n", line.substr(0, cut).c_str());
+        line = "   " + line.substr(cut + 1);
+    }
+    std::fprintf(f, "%s\n", line.c_str());
+}
+
+std::string format(const char* fmt, double a, double b, double c) {
+    char buf[128];
+    std::snprintf(buf, sizeof buf, fmt, a, b, c);
+    return buf;
+}
+
+}  // namespace
+
+bool wrshelx() {
+    std::FILE* f = openexport("Write a SHELX (.ins) File", "ins", "SHELX (.ins) Files");
+    if (!f) return false;
+    CrystalDataSet& d = xtal[iset];
+    AtomSite* atoms = inat[iset == 0 ? 0 : 1];
+    const int n = natoms(iset);
+
+    reccell();
+    // The multiplicities must be those of this set and of the atoms as they are
+    // now, so the cell is filled on every export.
+    fillmults();
+    const int npos = genpositions(d);
+
+    std::fprintf(f, "TITL %s\n", title);
+    std::fprintf(f, "CELL 1.0 %f %f %f %f %f %f\n", d.cell[0], d.cell[1], d.cell[2],
+                 d.cell[3] / degtorad, d.cell[4] / degtorad, d.cell[5] / degtorad);
+    int latt;
+    switch (d.latcode) {
+        case 2: latt = 5; break;
+        case 3: latt = 6; break;
+        case 4: latt = 7; break;
+        case 5: latt = 4; break;
+        case 6: latt = 2; break;
+        case 7: latt = 3; break;
+        default: latt = 1; break;
+    }
+    std::fprintf(f, "LATT %d\n", d.acentric ? -latt : latt);
+    for (int i = 1; i < d.nsymline && i < kMaxSym; ++i) {
+        std::string op = d.symline[i];
+        for (char& c : op)
+            if (c == ';') c = ' ';
+        std::fprintf(f, "SYMM  %s\n", op.c_str());
+    }
+
+    if (askbox("Do you want to write an SFAC line, with new scattering numbers?", "",
+               Buttons::YesNo) == Answer::Yes) {
+        std::vector<std::string> symbols;
+        for (int i = 0; atoms && i < n; ++i) {
+            for (int k = 0; k < noccwritten(atoms[i]); ++k) {
+                SiteOccupant& o = atoms[i].occ[k];
+                std::size_t j = 0;
+                while (j < symbols.size() && symbols[j] != o.element) ++j;
+                if (j == symbols.size()) symbols.push_back(o.element);
+                o.type = int(j) + 1;
+            }
+        }
+        std::fprintf(f, "SFAC ");
+        for (const std::string& s : symbols) {
+            char w[16];
+            orstar(w, s.c_str());
+            std::fprintf(f, " %s", w);
+        }
+        std::fprintf(f, "\n");
+    }
+
+    const bool withtf = tfkindof(iset) != 0;
+    for (int i = 0; atoms && i < n; ++i) {
+        const AtomSite& a = atoms[i];
+        bool iso = tfmode == 2;
+        if (withtf) tfconv(iso ? 10 : 8, i);
+        for (int k = 0; k < noccwritten(a); ++k) {
+            const SiteOccupant& o = a.occ[k];
+            char lab[10];
+            orstar(lab, o.label);
+            // The occupancy relative to the general position; a set without
+            // operator lines keeps the site occupancy.
+            double occ = npos < 1 ? o.sof : a.mult * o.sof / npos;
+            char head[128];
+            std::snprintf(head, sizeof head, "%-6.6s %3d %8.6f %8.6f %8.6f %6.3f", lab, o.type,
+                          a.xyz[0], a.xyz[1], a.xyz[2], occ);
+            std::string line = head;
+            if (withtf) {
+                if (iso) {
+                    line += format(" %f", cvtiso, 0, 0);
+                } else {
+                    line += format(" %f %f %f", cvtani[0], cvtani[1], cvtani[2]);
+                    line += format(" %f %f %f", cvtani[5], cvtani[4], cvtani[3]);
+                }
+            }
+            shelxline(f, line);
+        }
+    }
+    return closeexport(f);
+}
