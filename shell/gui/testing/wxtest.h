@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <wx/testing.h>
 
+#include <deque>
 #include <functional>
+#include <initializer_list>
 
 // An expected modal dialog of type T: `run` gets the dialog in place of the
 // user and returns the identifier that ShowModal returns.
@@ -39,22 +41,29 @@ protected:
 // Presses the button with identifier id as a click would.
 void click(wxWindow* dialog, int id);
 
-// Shows the next modal dialog for real and, inside its event loop, lets `act`
-// play the user. A dialog that `act` leaves open is ended with kLeftOpen; a
-// further dialog fails the test and is cancelled.
+// Shows the next modal dialogs for real and, inside each one's event loop, lets
+// an act play the user: the first act takes the first dialog that opens, the
+// next act the next one, whether it opens after the first has ended (dialogs in
+// a row) or from inside an act (a dialog opened by a button of another). A
+// dialog that its act leaves open is ended with kLeftOpen; a dialog beyond the
+// acts fails the test and is cancelled. left() counts the acts whose dialog
+// never opened.
 constexpr int kLeftOpen = -99;
 class LiveDialog : public wxModalDialogHook {
 public:
-    explicit LiveDialog(std::function<void(wxDialog*)> act) : act_(std::move(act)) { Register(); }
+    using Act = std::function<void(wxDialog*)>;
+    explicit LiveDialog(Act act) { acts_.push_back(std::move(act)); Register(); }
+    LiveDialog(std::initializer_list<Act> acts) : acts_(acts) { Register(); }
+    std::size_t left() const { return acts_.size(); }
 
 protected:
     int Enter(wxDialog* dlg) override {
-        if (!act_) {
+        if (acts_.empty() || !acts_.front()) {
             ADD_FAILURE() << "unexpected dialog \"" << dlg->GetTitle().utf8_string() << "\"";
             return wxID_CANCEL;
         }
-        auto act = std::move(act_);
-        act_ = nullptr;
+        Act act = std::move(acts_.front());
+        acts_.pop_front();
         dlg->CallAfter([dlg, act] {
             act(dlg);
             if (dlg->IsModal()) dlg->EndModal(kLeftOpen);
@@ -63,5 +72,5 @@ protected:
     }
 
 private:
-    std::function<void(wxDialog*)> act_;
+    std::deque<Act> acts_;
 };

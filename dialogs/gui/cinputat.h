@@ -1,0 +1,56 @@
+// The atom-site dialog "Input Atom Data": label, type number, coordinates,
+// temperature factor, vector and site occupants of the input atoms of data
+// set 0, one atom at a time, with Last and Next stepping through the array
+// (Next on the last atom appends one). The atom array is written on each
+// confirmed step and by OK.
+#pragma once
+
+#include "shell/gui/validialog.h"
+
+class wxListBox;
+class wxCommandEvent;
+
+class Cinputat : public Validialog {
+public:
+    // Shows input atom atom (0-based); newatom is true when the caller has
+    // just appended it. True on OK; false on Cancel (an appended atom on show
+    // is dropped), when the window cannot be created, and for an index outside
+    // the array (no dialog is shown then).
+    bool Run(int atom, bool newatom, wxWindow* parent);
+    void CreateControls(wxWindow* parent);
+    void LoadAtom();
+    // Writes the fields into the atom (and its first occupant).
+    bool StoreAtom();
+    // Reads the fields; true when they differ from the stored atom.
+    bool IsChanged();
+    void UpdateTitle();
+
+    void OnOccupantDClick(wxCommandEvent& event);
+    void OnLast(wxCommandEvent& event);
+    void OnNext(wxCommandEvent& event);
+    void OnAddOccupant(wxCommandEvent& event);
+    void OnDeleteOccupant(wxCommandEvent& event);
+    void OnEditOccupant(wxCommandEvent& event);
+
+private:
+    // Reads the fields into the members before a step; a field that does not
+    // hold a valid value is reported and the step is refused.
+    bool ReadForStep();
+    // Reloads the fields from the atom now shown.
+    void ShowAtom();
+
+    wxListBox* list_ = nullptr;
+    wxString label_;
+    int type_ = 0;
+    double xyz_[3] = {};
+    double coef_[6] = {};
+    int ortep_ = -1;
+    bool hasvec_ = false;
+    double veclen_ = 0;
+    double vec_[3] = {};
+    int atom_ = 0;
+    int newcount_ = 0;
+    bool pending_ = false;
+    int delindex_ = -1;
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,172 @@
+#include "dialogs/gui/cpropsymbasic.h"
+
+#include <wx/button.h>
+#include <wx/listbox.h>
+#include <wx/radiobox.h>
+#include <wx/radiobut.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/helpers.h"      // busyon
+#include "core/sgservices.h"   // setspacegroup
+#include "core/xtal.h"
+#include "dialogs/fieldtext.h"
+#include "dialogs/gui/recordtext.h"
+#include "dialogs/halldat.h"
+#include "shell/gui/guiglobals.h"
+
+wxBEGIN_EVENT_TABLE(Cpropsymbasic, Validialog)
+    EVT_BUTTON(6065, Cpropsymbasic::OnSelect)
+    EVT_LISTBOX_DCLICK(6063, Cpropsymbasic::OnSelect)
+    EVT_RADIOBUTTON(6158, Cpropsymbasic::OnSource)
+    EVT_RADIOBUTTON(6159, Cpropsymbasic::OnSource)
+    EVT_RADIOBUTTON(6160, Cpropsymbasic::OnSource)
+    EVT_BUTTON(6059, Cpropsymbasic::OnChangeOption)
+    EVT_TEXT(6010, Cpropsymbasic::OnNothing)
+    EVT_TEXT(6011, Cpropsymbasic::OnNothing)
+    EVT_TEXT(6062, Cpropsymbasic::OnNothing)
+    EVT_RADIOBOX(6026, Cpropsymbasic::OnNothing)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+constexpr int kChangeOption = 16;
+const char* const kCaption = " Number   Hermann-Maughin     Hall";
+
+}  // namespace
+
+bool Cpropsymbasic::Run(wxWindow* parent) {
+    CrystalDataSet& d = xtal[iset];
+    iatsel = 0;
+    hmtext_ = recordtext(d.hmsymbol);
+    source_ = d.symsource >= 0 && d.symsource <= 2 ? d.symsource : 0;
+    halltext_ = recordtext(d.hallsymbol);
+    numtext_ = recordtext(d.sgnumtext);
+    volsel_ = d.volchoice == 0 ? 1 : 0;
+    if (!Create(parent, "Space Group Symmetry", "SPACEGROUP")) return false;
+    CreateControls(this);
+    AddTextValidator(6010, &hmtext_, 1, 39);
+    AddTextValidator(6011, &numtext_, 1, 39);
+    AddTextValidator(6062, &halltext_, 1, 39);
+    AddRadioValidator(6026, &volsel_);
+    list_ = dynamic_cast<wxListBox*>(FindWindow(6063));
+    if (auto* r = dynamic_cast<wxRadioButton*>(FindWindow(6158 + source_))) r->SetValue(true);
+    LoadHallList();
+    if (RunModal() != kIdOk) return false;
+
+    d.symsource = source_;
+    d.volchoice = 1 - volsel_;
+    // The chosen field takes its text, trimmed of blanks around it.
+    char* field = source_ == 1 ? d.hallsymbol : source_ == 2 ? d.sgnumtext : d.hmsymbol;
+    const std::size_t size = source_ == 2 ? sizeof d.sgnumtext : sizeof d.hmsymbol;
+    const wxString& typed = source_ == 1 ? halltext_ : source_ == 2 ? numtext_ : hmtext_;
+    std::string text = typed.utf8_string();
+    std::size_t b = text.find_first_not_of(' ');
+    text = b == std::string::npos ? std::string() : text.substr(b);
+    copyfield(field, size, text);
+    for (std::size_t n = std::strlen(field); n > 0 && field[n - 1] == ' '; --n) field[n - 1] = 0;
+    // The set-up may overwrite the fields of the set: it gets its own copy.
+    char symbol[40];
+    copyfield(symbol, std::string(field));
+    busyon();
+    int failed = setspacegroup(symbol, source_, d.volchoice, 1);
+    busyoff();
+    if (failed) return false;
+    d.matvalid = 0;
+    d.symkind = 1;
+    return true;
+}
+
+bool Cpropsymbasic::LoadHallList() {
+    if (!list_) return false;
+    list_->Clear();
+    if (auto* caption = FindWindow(6008)) {
+        caption->SetFont(listfont);
+        caption->SetLabel(kCaption);
+    }
+    std::vector<std::string> entries;
+    int sel = 0;
+    bool ok = readhalldat(entries, xtal[iset].sgnumtext, &sel);
+    wxArrayString items;
+    items.reserve(entries.size());
+    for (const std::string& e : entries) items.Add(wxString::FromUTF8(e));
+    list_->Append(items);
+    iatsel = sel >= 0 && sel < int(list_->GetCount()) ? sel : 0;
+    if (!list_->IsEmpty()) list_->SetSelection(iatsel);
+    return ok;
+}
+
+void Cpropsymbasic::OnSelect(wxCommandEvent&) {
+    if (!list_) return;
+    int sel = list_->GetSelection();
+    if (sel < 0 || sel >= int(list_->GetCount())) return;
+    iatsel = sel;
+    HallColumns c = splithall(list_->GetString(sel).utf8_string());
+    numtext_ = wxString::FromUTF8(c.number);
+    hmtext_ = wxString::FromUTF8(c.hm);
+    halltext_ = wxString::FromUTF8(c.hall);
+    TransferDataToWindow();
+    Refresh();
+}
+
+void Cpropsymbasic::OnSource(wxCommandEvent& event) {
+    int index = event.GetId() - 6158;
+    if (index < 0 || index > 2) return;
+    if (index != source_)
+        if (auto* old = dynamic_cast<wxRadioButton*>(FindWindow(6158 + source_))) old->SetValue(false);
+    if (auto* now = dynamic_cast<wxRadioButton*>(FindWindow(6158 + index))) now->SetValue(true);
+    source_ = index;
+}
+
+void Cpropsymbasic::OnChangeOption(wxCommandEvent&) {
+    xtal[iset].symkind = 0;
+    EndModal(kChangeOption);
+}
+
+void Cpropsymbasic::OnNothing(wxCommandEvent&) {}
+
+void Cpropsymbasic::CreateControls(wxWindow* parent) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto* grid = new wxFlexGridSizer(2, 2, 2);
+    const struct {
+        int radio;
+        const char* label;
+        int field;
+        const char* text;
+        int width;
+    } rows[] = {
+        {6158, "H-M Symbol:", 6010, "IDC_EDIT1", 137},
+        {6159, "Hall Symbol:", 6062, "IDC_EDITHALL", 138},
+        {6160, "Number:", 6011, "IDC_EDIT2", 138},
+    };
+    for (const auto& r : rows) {
+        // One group, so that the toolkit shows one button on; OnSource keeps
+        // them exclusive as well.
+        grid->Add(new wxRadioButton(parent, r.radio, r.label, wxDefaultPosition, wxDefaultSize,
+                                    r.radio == 6158 ? wxRB_GROUP : 0),
+                  0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+        grid->Add(new wxTextCtrl(parent, r.field, r.text, wxDefaultPosition, wxSize(r.width, -1)),
+                  0, wxALIGN_CENTER_VERTICAL | wxALL, 2);
+    }
+    top->Add(grid, 0, wxALIGN_CENTER | wxALL, 5);
+    auto* buttons = addstdbuttons(parent);
+    buttons->Add(new wxButton(parent, 6059, "Change Option", wxDefaultPosition, fillsize), 0,
+                 wxALIGN_CENTER | wxALL, 2);
+    top->Add(buttons, 0, wxALIGN_CENTER | wxALL, 5);
+    const wxString vols[] = {"Vol I (mono - c assumed)", "Vol A (mono - b assumed)"};
+    top->Add(new wxRadioBox(parent, 6026, "International Tables Volume  ", wxDefaultPosition,
+                            wxDefaultSize, 2, vols, 1, wxRA_SPECIFY_COLS),
+             0, wxALIGN_CENTER | wxALL, bordersize);
+    top->Add(AddCaptionedList(parent, 6008, 6063, " Number   Hermann-Maughin     Hall     ", 120),
+             0, wxALIGN_CENTER | wxALL, 5);
+    top->Add(new wxButton(parent, 6065, "Select", wxDefaultPosition, btnsize), 0,
+             wxALIGN_CENTER | wxALL, 2);
+    parent->SetSizer(top);
+    top->Fit(parent);
+    top->SetSizeHints(parent);
+}

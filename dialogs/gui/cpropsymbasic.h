@@ -1,0 +1,35 @@
+// The space-group dialog "Space Group Symmetry": the space group of the current
+// data set from a Hermann-Mauguin symbol, a Hall symbol or a number, typed or
+// taken from the list read from HALL.DAT.
+#pragma once
+
+#include "shell/gui/validialog.h"
+
+class wxListBox;
+class wxCommandEvent;
+
+class Cpropsymbasic : public Validialog {
+public:
+    // True when the space group was set from the chosen field; false on
+    // Cancel, on "Change Option", when the window cannot be created and when
+    // the symbol is refused (its message has been shown).
+    bool Run(wxWindow* parent);
+    void CreateControls(wxWindow* parent);
+    // Fills the list from HALL.DAT and selects the set's current group; false
+    // (after a message) when the file cannot be opened.
+    bool LoadHallList();
+
+    void OnSelect(wxCommandEvent& event);
+    void OnSource(wxCommandEvent& event);
+    void OnChangeOption(wxCommandEvent& event);
+    void OnNothing(wxCommandEvent& event);
+
+private:
+    wxListBox* list_ = nullptr;
+    wxString hmtext_;
+    wxString numtext_;
+    wxString halltext_;
+    int source_ = 0;  // 0 Hermann-Mauguin, 1 Hall, 2 number
+    int volsel_ = 0;  // 1 - volchoice
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,214 @@
+#include "dialogs/gui/csymcu.h"
+
+#include <wx/button.h>
+#include <wx/choice.h>
+#include <wx/listbox.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "core/helpers.h"      // limitmsg
+#include "core/sgservices.h"   // symmats, sgfromxyz
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "dialogs/fieldtext.h"
+#include "dialogs/gui/recordtext.h"
+#include "shell/gui/guiglobals.h"
+
+wxBEGIN_EVENT_TABLE(Csymcu, Validialog)
+    EVT_BUTTON(6018, Csymcu::OnAddLine)
+    EVT_BUTTON(6059, Csymcu::OnChangeOption)
+    EVT_BUTTON(6060, Csymcu::OnDeleteLine)
+    EVT_BUTTON(6061, Csymcu::OnGetSymbol)
+    EVT_LISTBOX(6002, Csymcu::OnSelectLine)
+    EVT_TEXT(6011, Csymcu::OnEditLine)
+wxEND_EVENT_TABLE()
+
+namespace {
+
+// The end code of "Change Symmetry Option...": Run returns false and the
+// symmetry entry offers the choice of option again.
+constexpr int kChangeOption = 16;
+
+CrystalDataSet& set() { return xtal[iset]; }
+
+// The lattice choice and centre shown for the set's codes; codes the controls
+// do not offer show the first entry.
+int latchoiceof(int latcode) { return latcode >= 1 && latcode <= 7 ? latcode - 1 : 0; }
+int centreof(int acentric) { return acentric ? 1 : 0; }
+
+}  // namespace
+
+bool Csymcu::Run(wxWindow* parent) {
+    CrystalDataSet& d = set();
+    symbol_ = recordtext(d.hmsymbol);
+    centre_ = centreof(d.acentric);
+    latchoice_ = latchoiceof(d.latcode);
+    editline_ = recordtext(d.symline[0]);
+    ready_ = false;
+    if (!Create(parent, "Custom Symmetry (As XYZ)", "SYMCUSTOM")) return false;
+    CreateControls(this);
+    AddTextValidator(6010, &symbol_, 0, 255);
+    AddRadioValidator(6057, &centre_);
+    AddChoiceValidator(6051, &latchoice_);
+    AddTextValidator(6011, &editline_, 1, 32);
+    list_ = dynamic_cast<wxListBox*>(FindWindow(6002));
+    ready_ = true;
+    iatsel = 0;
+    FillLineList();
+    if (RunModal() != kIdOk) return false;
+    copyfield(d.hmsymbol, symbol_.utf8_string());
+    d.acentric = centre_;
+    d.latcode = latchoice_ + 1;
+    d.symkind = 4;
+    d.nmat = 0;
+    symmats();
+    d.matvalid = 1;
+    return true;
+}
+
+bool Csymcu::FillLineList() {
+    if (!list_) return false;
+    const CrystalDataSet& d = set();
+    list_->Clear();
+    for (int i = 0; i < d.nsymline; ++i)
+        list_->Append(wxString::Format("%3d  %s", i + 1, recordtext(d.symline[i])));
+    int count = int(list_->GetCount());
+    if (iatsel > count - 1) iatsel = count - 1;
+    if (iatsel < 0) iatsel = 0;
+    if (count > 0) list_->SetSelection(iatsel);
+    return true;
+}
+
+void Csymcu::ShowMembers() {
+    // Showing a line in the edit field is no edit of it.
+    ready_ = false;
+    TransferDataToWindow();
+    ready_ = true;
+}
+
+void Csymcu::OnEditLine(wxCommandEvent&) {
+    if (!ready_) return;
+    TransferDataFromWindow();
+    // Only a line of the record is written: a selection index that is not one
+    // (none selected) writes nothing.
+    if (iatsel >= 0 && iatsel < maxsym && iatsel < kMaxSym)
+        copyfield(set().symline[iatsel], editline_.utf8_string());
+    FillLineList();
+    if (list_) list_->Refresh();
+}
+
+void Csymcu::OnSelectLine(wxCommandEvent&) {
+    if (!ready_ || !list_) return;
+    int sel = list_->GetSelection();
+    // An event with no line selected leaves the selection index as it was.
+    if (sel < 0 || sel >= set().nsymline) return;
+    iatsel = sel;
+    editline_ = recordtext(set().symline[iatsel]);
+    ShowMembers();
+    if (wxWindow* w = FindWindow(6011)) w->Refresh();
+}
+
+void Csymcu::OnAddLine(wxCommandEvent&) {
+    if (!ready_) return;
+    CrystalDataSet& d = set();
+    if (d.nsymline >= maxsym || d.nsymline >= kMaxSym) {
+        limitmsg(maxsym, "lines of symmetry operators");
+        return;
+    }
+    TransferDataFromWindow();
+    d.symline[d.nsymline][0] = 0;
+    ++d.nsymline;
+    iatsel = d.nsymline - 1;
+    editline_ = recordtext(d.symline[iatsel]);
+    FillLineList();
+    ShowMembers();
+    if (list_) {
+        list_->SetSelection(iatsel);
+        list_->Refresh();
+    }
+    if (wxWindow* w = FindWindow(6011)) w->Refresh();
+}
+
+void Csymcu::OnDeleteLine(wxCommandEvent&) {
+    if (!ready_ || !list_) return;
+    CrystalDataSet& d = set();
+    int sel = list_->GetSelection();
+    if (sel < 0 || sel >= d.nsymline) return;
+    iatsel = sel;
+    if (askbox(wxString::Format("Delete symmetry line number %d ?", sel + 1).utf8_string(), "",
+               Buttons::YesNo) != Answer::Yes)
+        return;
+    TransferDataFromWindow();
+    for (int i = sel; i < d.nsymline - 1; ++i) copytext(d.symline[i], d.symline[i + 1]);
+    --d.nsymline;
+    FillLineList();
+    editline_ = d.nsymline > 0 ? recordtext(d.symline[iatsel]) : wxString();
+    ShowMembers();
+    Refresh();
+}
+
+void Csymcu::OnGetSymbol(wxCommandEvent&) {
+    if (!ready_) return;
+    TransferDataFromWindow();
+    CrystalDataSet& d = set();
+    d.acentric = centre_;
+    d.latcode = latchoice_ + 1;
+    sgfromxyz();
+    symbol_ = recordtext(d.hmsymbol);
+    centre_ = centreof(d.acentric);
+    latchoice_ = latchoiceof(d.latcode);
+    ShowMembers();
+    FillLineList();
+    Refresh();
+}
+
+void Csymcu::OnChangeOption(wxCommandEvent&) {
+    set().symkind = 0;
+    sgfromxyz();
+    EndModal(kChangeOption);
+}
+
+void Csymcu::CreateControls(wxWindow* parent) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto add = [](wxSizer* s, wxWindow* w) { s->Add(w, 0, wxALIGN_CENTER | wxALL, 2); };
+
+    auto* row1 = new wxBoxSizer(wxHORIZONTAL);
+    add(row1, new wxStaticText(parent, 6001, "Symbol:"));
+    add(row1, new wxTextCtrl(parent, 6010, "IDC_EDIT1", wxDefaultPosition, wxSize(63, -1)));
+    add(row1, new wxButton(parent, 6061, "Get Space-Group Symbol", wxDefaultPosition, fillsize));
+    add(row1, new wxButton(parent, kIdCancel, "Cancel", wxDefaultPosition, btnsize));
+    add(row1, new wxButton(parent, kIdOk, "OK", wxDefaultPosition, btnsize));
+    top->Add(row1, 0, wxALIGN_CENTER | wxALL, 5);
+
+    auto* row2 = new wxBoxSizer(wxHORIZONTAL);
+    add(row2, new wxButton(parent, 6059, "Change Symmetry Option...", wxDefaultPosition, fillsize));
+    row2->AddSpacer(70);
+    add(row2, new wxButton(parent, kIdHelp, "Help", wxDefaultPosition, btnsize));
+    top->Add(row2, 0, wxALIGN_CENTER | wxALL, 5);
+
+    auto* row3 = new wxBoxSizer(wxHORIZONTAL);
+    add(row3, new wxStaticText(parent, 6001, "Bravais lattice:"));
+    const wxString lattices[] = {"P", "A", "B", "C", "F", "I", "R"};
+    add(row3, new wxChoice(parent, 6051, wxDefaultPosition, wxSize(38, -1), 7, lattices));
+    const wxString centres[] = {"Center at origin", "Acentric or center off origin"};
+    add(row3, new wxRadioBox(parent, 6057, "Inversion center", wxDefaultPosition, wxDefaultSize, 2,
+                             centres, 1, wxRA_SPECIFY_ROWS));
+    top->Add(row3, 0, wxALIGN_CENTER | wxALL, 5);
+
+    add(top, new wxStaticText(parent, 6001, "Operations  "));
+    add(top, new wxListBox(parent, 6002, wxDefaultPosition, wxSize(260, 90), 0, nullptr,
+                           wxLB_SINGLE));
+    add(top, new wxStaticText(parent, 6001, "Edit selected line"));
+    add(top, new wxTextCtrl(parent, 6011, "IDC_EDIT2", wxDefaultPosition, wxSize(156, -1)));
+
+    auto* last = new wxBoxSizer(wxHORIZONTAL);
+    add(last, new wxButton(parent, 6018, "Add Line...", wxDefaultPosition, fillsize));
+    add(last, new wxButton(parent, 6060, "Delete Line...", wxDefaultPosition, fillsize));
+    top->Add(last, 0, wxALIGN_CENTER | wxALL, 5);
+
+    parent->SetSizer(top);
+    top->Fit(parent);
+    top->SetSizeHints(parent);
+}

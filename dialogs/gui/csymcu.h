@@ -1,0 +1,39 @@
+// The custom symmetry dialog "Custom Symmetry (As XYZ)": the operator lines of
+// the current data set, edited in place line by line, its Bravais lattice and
+// inversion centre, and the space-group symbol derived from the lines.
+#pragma once
+
+#include "shell/gui/validialog.h"
+
+class wxListBox;
+class wxCommandEvent;
+
+class Csymcu : public Validialog {
+public:
+    // True when the dialog ends with OK: the symbol, lattice and centre are
+    // stored and the matrices built (symkind 4). Line edits made meanwhile
+    // stay in the data set whatever the result.
+    bool Run(wxWindow* parent);
+    void CreateControls(wxWindow* parent);
+    // Refills the list from the operator lines; false before the controls exist.
+    bool FillLineList();
+
+    void OnAddLine(wxCommandEvent& event);
+    void OnChangeOption(wxCommandEvent& event);
+    void OnDeleteLine(wxCommandEvent& event);
+    void OnGetSymbol(wxCommandEvent& event);
+    void OnSelectLine(wxCommandEvent& event);
+    void OnEditLine(wxCommandEvent& event);
+
+private:
+    // Writes the members into the controls without treating it as typing.
+    void ShowMembers();
+
+    wxListBox* list_ = nullptr;
+    wxString symbol_;
+    int centre_ = 0;      // 0 centre at the origin, 1 acentric or centre off the origin
+    int latchoice_ = 0;   // latcode - 1: P, A, B, C, F, I, R
+    wxString editline_;
+    bool ready_ = false;
+    wxDECLARE_EVENT_TABLE();
+};

@@ -1,0 +1,75 @@
+#include "dialogs/gui/symopt.h"
+
+#include <wx/button.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "dialogs/gui/cpropsymbasic.h"
+#include "dialogs/gui/csymcu.h"
+#include "dialogs/symdefault.h"
+#include "shell/gui/appgui.h"      // mainframe
+#include "shell/gui/guiglobals.h"
+
+int Csymdlg::Run(wxWindow* parent) {
+    const int was = xtal[iset].symkind;
+    selection_ = was >= 2 ? 1 : 0;
+    if (!Create(parent, "Symmetry Option", "SYMMETRY")) return -1;
+    CreateControls(this, true);
+    AddRadioValidator(6053, &selection_);
+    if (RunModal() != kIdOk) return was;
+    return selection_ > 0 ? 4 : 1;
+}
+
+void Csymdlg::CreateControls(wxWindow* parent, bool fit) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    const wxString items[] = {"Space group from table", "Custom symmetry (xyz)"};
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    row->Add(new wxRadioBox(parent, 6053, "Symmetry options", wxDefaultPosition, wxDefaultSize, 2,
+                            items, 1, wxRA_SPECIFY_COLS),
+             0, wxALIGN_CENTER | wxALL, bordersize);
+    top->Add(row, 0, wxALIGN_CENTER | wxALL, 5);
+    auto* buttons = new wxBoxSizer(wxHORIZONTAL);
+    buttons->Add(new wxButton(parent, kIdOk, "OK", wxDefaultPosition, btnsize), 0,
+                 wxALIGN_CENTER | wxALL, 2);
+    buttons->Add(new wxButton(parent, kIdCancel, "Cancel", wxDefaultPosition, btnsize), 0,
+                 wxALIGN_CENTER | wxALL, 2);
+    buttons->Add(new wxButton(parent, kIdHelp, "Help", wxDefaultPosition, btnsize), 0,
+                 wxALIGN_CENTER | wxALL, 2);
+    top->Add(buttons, 0, wxALIGN_CENTER | wxALL, 5);
+    parent->SetSizer(top);
+    if (fit) {
+        top->Fit(parent);
+        top->SetSizeHints(parent);
+    }
+}
+
+void symopt(wxWindow* parent) {
+    if (!parent) parent = mainframe;
+    for (;;) {
+        // Each dialog lives for one pass; only one exists at a time.
+        const int kind = xtal[iset].symkind;
+        if (kind == 1 || kind == 11) {
+            Cpropsymbasic dlg;
+            dlg.Run(parent);
+        } else if (kind == 4) {
+            Csymcu dlg;
+            dlg.Run(parent);
+        }
+        if (xtal[iset].symkind != 0) return;
+        int choice;
+        {
+            Csymdlg dlg;
+            choice = dlg.Run(parent);
+        }
+        if (choice > 0) {
+            xtal[iset].symkind = choice;
+            continue;
+        }
+        if (askbox("A symmetry option must be selected - do you want to select space group P1 ?",
+                   "", Buttons::YesNo) == Answer::Yes)
+            break;
+    }
+    setp1(xtal[iset]);
+}

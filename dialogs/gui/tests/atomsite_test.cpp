@@ -1,0 +1,371 @@
+// The atom-site dialog and its nested site-occupant dialog, driven through
+// their controls: stepping through the atoms with the save question, the
+// occupant list, and the limits of the fixed fields and the occupant array.
+#include <wx/button.h>
+#include <wx/checkbox.h>
+#include <wx/stattext.h>
+
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/helpers.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "dialogs/gui/cinputat.h"
+#include "dialogs/gui/csubat.h"
+#include "dlgtest.h"
+#include "shell/gui/testing/wxtest.h"
+
+namespace {
+
+const char* const kSave = "Save changes to current atom ?";
+
+// n input atoms "A1".. with one occupant each, in an array of the given capacity.
+class AtomSiteTest : public ::testing::Test {
+public:
+    void SetUp() override { make(1, 20); }
+    void TearDown() override { EXPECT_EQ(user.pending(), 0u); }
+    void make(int n, int capacity) {
+        cleardata();
+        inat[0] = malgen<AtomSite>(nullptr, &maxatin, capacity);
+        ASSERT_NE(inat[0], nullptr);
+        natin = n;
+        for (int i = 0; i < n; ++i) {
+            AtomSite& a = inat[0][i];
+            char label[16];
+            std::snprintf(label, sizeof label, "A%d", i + 1);
+            copytext(a.label, label);
+            a.type = 8;
+            a.tftype = -1;
+            a.xyz[0] = 0.1 * (i + 1);
+            a.nocc = 1;
+            copytext(a.occ[0].label, a.label);
+            copytext(a.occ[0].element, "O");
+            a.occ[0].sof = 1.0;
+            a.occ[0].type = 8;
+            a.occ[0].orig = i + 1;
+        }
+        iatsel = 0;
+    }
+    std::string heading(wxWindow* w) { return ctl<wxStaticText>(w, 6008)->GetLabel().utf8_string(); }
+    std::string nextlabel(wxWindow* w) { return ctl<wxButton>(w, 6085)->GetLabel().utf8_string(); }
+    ScriptedUi user;
+};
+
+}  // namespace
+
+// The New command's array: one atom with no temperature factor and no occupant.
+TEST_F(AtomSiteTest, CinputatFirstAtomOfANewStructure) {
+    std::memset(&inat[0][0], 0, sizeof(AtomSite));
+    inat[0][0].tftype = -1;
+    LiveDialog live([this](wxDialog* w) {
+        EXPECT_EQ(w->GetTitle(), "Input Atom Data");
+        EXPECT_EQ(heading(w), "Revise input atom (site) no. 1");
+        EXPECT_EQ(nextlabel(w), "New");
+        EXPECT_EQ(fieldtext(w, 6088), "-1");
+        EXPECT_TRUE(ctl<wxListBox>(w, 6002)->IsEmpty());
+        fill(w, 6079, "Si1");
+        fill(w, 6080, "14");
+        click(w, kIdOk);
+    });
+    Cinputat dlg;
+    EXPECT_TRUE(dlg.Run(0, false, nullptr));
+    const AtomSite& a = inat[0][0];
+    EXPECT_EQ(natin, 1);
+    EXPECT_STREQ(a.label, "Si1");
+    EXPECT_EQ(a.type, 14);
+    ASSERT_EQ(a.nocc, 1);
+    const SiteOccupant& o = a.occ[0];
+    EXPECT_DOUBLE_EQ(o.sof, 1.0);
+    EXPECT_STREQ(o.element, "*");
+    EXPECT_EQ(o.scatno, 0);
+    EXPECT_EQ(o.orig, 1);
+    EXPECT_STREQ(o.label, "Si1");
+    EXPECT_EQ(o.type, 14);
+}
+
+TEST_F(AtomSiteTest, CinputatStepping) {
+    struct Case {
+        const char* name;
+        int natin, atom;
+        bool added;
+        std::function<void(wxDialog*, AtomSiteTest*)> act;
+        std::vector<Answer> answers;
+        int endnatin, endiatsel;
+        bool ok;
+    };
+    std::vector<Case> cases = {
+        {"Add then Cancel removes the atom", 3, 2, true,
+         [](wxDialog* w, AtomSiteTest* t) {
+             EXPECT_EQ(t->heading(w), "Add input atom (site) no. 3");
+             click(w, kIdCancel);
+         },
+         {}, 2, 0, false},
+        {"Next on the last appends a cleared atom", 2, 1, false,
+         [](wxDialog* w, AtomSiteTest* t) {
+             EXPECT_EQ(t->nextlabel(w), "New");
+             click(w, 6085);
+             EXPECT_EQ(natin, 3);
+             EXPECT_EQ(t->heading(w), "Add input atom (site) no. 3");
+             EXPECT_EQ(inat[0][2].tftype, -1);
+             EXPECT_STREQ(inat[0][2].label, "");
+             EXPECT_EQ(inat[0][2].nocc, 0);
+             EXPECT_EQ(fieldtext(w, 6088), "-1");
+             EXPECT_EQ(fieldtext(w, 6081), "0");
+             click(w, kIdCancel);  // drops the appended atom on show
+         },
+         {}, 2, 1, false},
+        {"Last from an appended atom, No drops it", 1, 0, false,
+         [](wxDialog* w, AtomSiteTest* t) {
+             click(w, 6085);
+             EXPECT_EQ(natin, 2);
+             click(w, 6084);
+             EXPECT_EQ(natin, 1);
+             EXPECT_EQ(t->heading(w), "Revise input atom (site) no. 1");
+             EXPECT_EQ(fieldtext(w, 6079), "A1");
+             click(w, kIdCancel);
+         },
+         {Answer::No}, 1, 0, false},
+        {"Last from an appended atom, Yes keeps it", 1, 0, false,
+         [](wxDialog* w, AtomSiteTest*) {
+             click(w, 6085);
+             fill(w, 6079, "N2");
+             click(w, 6084);
+             EXPECT_EQ(natin, 2);
+             EXPECT_STREQ(inat[0][1].label, "N2");
+             EXPECT_EQ(inat[0][1].nocc, 1) << "stored atoms get their first occupant";
+             click(w, kIdCancel);
+         },
+         {Answer::Yes}, 2, 0, false},
+        {"Last on atom 0 does nothing", 2, 0, false,
+         [](wxDialog* w, AtomSiteTest* t) {
+             fill(w, 6079, "changed");
+             click(w, 6084);
+             EXPECT_EQ(t->heading(w), "Revise input atom (site) no. 1");
+             click(w, kIdCancel);
+         },
+         {}, 2, 0, false},
+        {"A vector change alone asks", 2, 0, false,
+         [](wxDialog* w, AtomSiteTest* t) {
+             ctl<wxCheckBox>(w, 6089)->SetValue(true);
+             fill(w, 6093, "1.5");
+             fill(w, 6092, "1");
+             click(w, 6085);
+             EXPECT_EQ(t->heading(w), "Revise input atom (site) no. 2");
+             EXPECT_EQ(t->nextlabel(w), "New");
+             click(w, kIdOk);
+         },
+         {Answer::Yes}, 2, 1, true},
+        {"Stepping without changes asks nothing", 3, 0, false,
+         [](wxDialog* w, AtomSiteTest*) {
+             click(w, 6085);
+             click(w, 6085);
+             click(w, 6084);
+             click(w, kIdOk);
+         },
+         {}, 3, 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        make(c.natin, 20);
+        for (Answer a : c.answers) user.expect_question(kSave, a);
+        LiveDialog live([&](wxDialog* w) { c.act(w, this); });
+        Cinputat dlg;
+        EXPECT_EQ(dlg.Run(c.atom, c.added, nullptr), c.ok);
+        EXPECT_EQ(natin, c.endnatin);
+        EXPECT_EQ(iatsel, c.endiatsel);
+        EXPECT_EQ(user.questions.size(), c.answers.size());
+        EXPECT_EQ(user.pending(), 0u);
+        user.clear();
+    }
+    // The vector case wrote atom 0's vector as typed.
+    make(2, 20);
+    user.expect_question(kSave, Answer::Yes);
+    LiveDialog live([](wxDialog* w) {
+        ctl<wxCheckBox>(w, 6089)->SetValue(true);
+        fill(w, 6093, "1.5");
+        click(w, 6085);
+        click(w, kIdCancel);
+    });
+    Cinputat dlg;
+    dlg.Run(0, false, nullptr);
+    EXPECT_EQ(inat[0][0].hasvec, 1);
+    EXPECT_DOUBLE_EQ(inat[0][0].veclen, 1.5);
+}
+
+TEST_F(AtomSiteTest, CinputatNextGrowsAFullArray) {
+    make(2, 2);
+    LiveDialog live([](wxDialog* w) {
+        click(w, 6085);
+        click(w, 6085);
+        click(w, kIdOk);
+    });
+    Cinputat dlg;
+    EXPECT_TRUE(dlg.Run(0, false, nullptr));
+    EXPECT_EQ(natin, 3);
+    EXPECT_EQ(maxatin, 22);
+    EXPECT_STREQ(inat[0][0].label, "A1");
+    EXPECT_STREQ(inat[0][1].label, "A2");
+}
+
+TEST_F(AtomSiteTest, CinputatIsotropicFactor) {
+    AtomSite& a = inat[0][0];
+    a.tftype = 6;
+    a.tfiso = 1.5;
+    a.tfaniso[0] = 0.3;
+    a.tfaniso[1] = 0.4;
+    LiveDialog live([](wxDialog* w) {
+        EXPECT_EQ(fieldtext(w, 6010), "1.5");
+        EXPECT_EQ(fieldtext(w, 6011), "0.4");
+        fill(w, 6010, "2.25");
+        click(w, kIdOk);
+    });
+    Cinputat dlg;
+    EXPECT_TRUE(dlg.Run(0, false, nullptr));
+    EXPECT_DOUBLE_EQ(a.tfiso, 2.25);
+    EXPECT_DOUBLE_EQ(a.tfaniso[0], 2.25);
+}
+
+TEST_F(AtomSiteTest, CinputatRefusesBadFieldsBeforeStepping) {
+    make(2, 20);
+    LiveDialog live([](wxDialog* w) {
+        fill(w, 6088, "21");  // ORTEP type beyond 20
+        click(w, 6085);
+        fill(w, 6088, "-1");
+        fill(w, 6081, "abc");
+        click(w, kIdOk);
+        fill(w, 6081, "0.5");
+        click(w, kIdOk);
+    });
+    Cinputat dlg;
+    EXPECT_TRUE(dlg.Run(0, false, nullptr));
+    EXPECT_TRUE(user.said("Value of 21 is higher than limit of 20"));
+    EXPECT_TRUE(user.said("'abc' is invalid"));
+    EXPECT_EQ(iatsel, 0);
+    EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], 0.5);
+}
+
+TEST_F(AtomSiteTest, CinputatIndexOutsideTheArrayShowsNothing) {
+    make(2, 20);
+    LiveDialog none{};
+    for (int bad : {-1, 2, 100}) {
+        Cinputat dlg;
+        EXPECT_FALSE(dlg.Run(bad, false, nullptr)) << bad;
+        EXPECT_EQ(natin, 2);
+    }
+    natin = 0;
+    Cinputat empty;
+    EXPECT_FALSE(empty.Run(0, true, nullptr));
+    EXPECT_EQ(natin, 0);
+}
+
+TEST_F(AtomSiteTest, CsubatAddListsTheNewOccupant) {
+    LiveDialog live{[](wxDialog* w) {
+                        click(w, 6018);
+                        EXPECT_EQ(inat[0][0].nocc, 2);
+                        ASSERT_EQ(ctl<wxListBox>(w, 6002)->GetCount(), 2u);
+                        EXPECT_EQ(line(w, 6002, 1),
+                                  "    2     0 Fe1     Fe     2.0   0.500    26");
+                        EXPECT_EQ(ctl<wxListBox>(w, 6002)->GetSelection(), 1);
+                        click(w, 6018);  // cancelled below: the slot goes again
+                        EXPECT_EQ(inat[0][0].nocc, 2);
+                        EXPECT_EQ(ctl<wxListBox>(w, 6002)->GetCount(), 2u);
+                        click(w, kIdCancel);
+                    },
+                    [](wxDialog* w) {
+                        EXPECT_EQ(w->GetTitle(), "Atom Sharing a Site");
+                        EXPECT_EQ(ctl<wxStaticText>(w, 6008)->GetLabel(), "Site occupant no. 2");
+                        fill(w, 6079, "Fe1");
+                        fill(w, 6096, "Fe");
+                        fill(w, 6094, "0.5");
+                        fill(w, 6095, "2");
+                        fill(w, 6097, "26");
+                        fill(w, 6080, "26");
+                        click(w, kIdOk);
+                    },
+                    [](wxDialog* w) {
+                        fill(w, 6079, "X");
+                        click(w, kIdCancel);
+                    }};
+    Cinputat dlg;
+    EXPECT_FALSE(dlg.Run(0, false, nullptr));
+    EXPECT_EQ(live.left(), 0u);
+    const AtomSite& a = inat[0][0];
+    ASSERT_EQ(a.nocc, 2) << "occupant changes stay after Cancel";
+    EXPECT_STREQ(a.occ[1].label, "Fe1");
+    EXPECT_EQ(a.occ[1].type, 26);
+    EXPECT_STREQ(a.label, "A1") << "a later occupant leaves the atom alone";
+    EXPECT_EQ(a.type, 8);
+}
+
+TEST_F(AtomSiteTest, CsubatFirstOccupantRenamesTheAtom) {
+    LiveDialog live{[](wxDialog* w) {
+                        selectline(w, 6002, 0, wxEVT_LISTBOX_DCLICK);
+                        EXPECT_STREQ(inat[0][0].label, "ABCDEF");
+                        EXPECT_STREQ(inat[0][0].occ[0].label, "ABCDEFG");
+                        EXPECT_EQ(inat[0][0].type, 12);
+                        EXPECT_EQ(fieldtext(w, 6079), "A1") << "the field keeps its text";
+                        click(w, kIdCancel);
+                    },
+                    [](wxDialog* w) {
+                        EXPECT_EQ(ctl<wxStaticText>(w, 6008)->GetLabel(), "Site occupant no. 1");
+                        EXPECT_EQ(fieldtext(w, 6079), "A1");
+                        fill(w, 6079, "ABCDEFGHIJ");
+                        fill(w, 6096, "Mg\xc3\xa9\xc3\xa9\xc3\xa9");  // 8 bytes: the last character goes
+                        fill(w, 6080, "12");
+                        click(w, kIdOk);
+                    }};
+    Cinputat dlg;
+    dlg.Run(0, false, nullptr);
+    EXPECT_EQ(live.left(), 0u);
+    EXPECT_STREQ(inat[0][0].occ[0].element, "Mg\xc3\xa9\xc3\xa9");
+}
+
+TEST_F(AtomSiteTest, CinputatDeletingTheFirstOccupant) {
+    AtomSite& a = inat[0][0];
+    a.nocc = 2;
+    copytext(a.occ[1].label, "Mn1");
+    a.occ[1].type = 25;
+    user.expect_question("Delete site occupant number 1 ?", Answer::Yes);
+    LiveDialog live([&](wxDialog* w) {
+        selectline(w, 6002, 0);
+        click(w, 6087);
+        EXPECT_EQ(a.nocc, 1);
+        EXPECT_STREQ(a.label, "Mn1");
+        EXPECT_EQ(a.type, 25);
+        EXPECT_EQ(fieldtext(w, 6079), "A1");
+        EXPECT_EQ(ctl<wxListBox>(w, 6002)->GetCount(), 1u);
+        click(w, kIdCancel);
+    });
+    Cinputat dlg;
+    dlg.Run(0, false, nullptr);
+    EXPECT_STREQ(a.label, "Mn1");
+}
+
+TEST_F(AtomSiteTest, CinputatEleventhOccupantIsRefused) {
+    AtomSite& a = inat[0][0];
+    a.nocc = 10;
+    LiveDialog live([](wxDialog* w) {
+        EXPECT_EQ(ctl<wxListBox>(w, 6002)->GetCount(), 10u);
+        click(w, 6018);  // no occupant dialog may open
+        click(w, kIdCancel);
+    });
+    Cinputat dlg;
+    dlg.Run(0, false, nullptr);
+    EXPECT_TRUE(user.said("Limit reached for site occupants: 10", "Warning"));
+    EXPECT_EQ(a.nocc, 10);
+}
+
+TEST_F(AtomSiteTest, CinputatLongLabelKeepsSix) {
+    LiveDialog live([](wxDialog* w) {
+        fill(w, 6079, "ABCDEFGHIJ");
+        click(w, kIdOk);
+    });
+    Cinputat dlg;
+    EXPECT_TRUE(dlg.Run(0, false, nullptr));
+    EXPECT_STREQ(inat[0][0].label, "ABCDEF");
+    EXPECT_STREQ(inat[0][0].occ[0].label, "ABCDEF");
+}

@@ -1,0 +1,367 @@
+// The symmetry entry through its dialogs: the choice of option, the space-group
+// list of HALL.DAT and the custom operator lines.
+#include <wx/button.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/build.h"
+#include "core/defs.h"
+#include "core/helpers.h"
+#include "core/paths.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "dialogs/gui/cpropsymbasic.h"
+#include "dialogs/gui/csymcu.h"
+#include "dialogs/gui/symopt.h"
+#include "dlgtest.h"
+#include "shell/gui/testing/wxtest.h"
+
+namespace {
+
+// Data set 0 of a new structure with a monoclinic cell; HALL.DAT is the
+// program's own.
+class SymmetryTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        maxsym = kMaxSym;
+        resetset(0);
+        CrystalDataSet& d = xtal[0];
+        d.cell[0] = 5, d.cell[1] = 6, d.cell[2] = 7;
+        d.cell[3] = d.cell[5] = 90 * degtorad;
+        d.cell[4] = 100 * degtorad;
+        d.axestype = 2;
+        d.sgnumtext[0] = 0;
+        saved_ = progdir;
+        copytext(progdir, TESSARO_SOURCE_DIR "/data");
+    }
+    void TearDown() override {
+        copytext(progdir, saved_.c_str());
+        EXPECT_EQ(user.pending(), 0u);
+    }
+    CrystalDataSet& d = xtal[0];
+    ScriptedUi user;
+    std::string saved_;
+};
+
+using Symopt = SymmetryTest;
+using CpropsymbasicDialog = SymmetryTest;
+using CsymcuDialog = SymmetryTest;
+
+const char* const kP1Question = "A symmetry option must be selected - do you want to select space group P1 ?";
+
+LiveDialog::Act choose(int option) {
+    return [option](wxDialog* w) {
+        EXPECT_EQ(w->GetTitle(), "Symmetry Option");
+        ctl<wxRadioBox>(w, 6053)->SetSelection(option);
+        click(w, kIdOk);
+    };
+}
+LiveDialog::Act cancel(const char* title) {
+    return [title](wxDialog* w) {
+        EXPECT_EQ(w->GetTitle(), title);
+        click(w, kIdCancel);
+    };
+}
+
+}  // namespace
+
+TEST_F(Symopt, ChoiceThenListSetsTheSpaceGroup) {
+    LiveDialog live{choose(0), [](wxDialog* w) {
+                        EXPECT_EQ(w->GetTitle(), "Space Group Symmetry");
+                        fill(w, 6010, "P 1 21/c 1");
+                        click(w, kIdOk);
+                    }};
+    symopt();
+    EXPECT_EQ(live.left(), 0u);
+    EXPECT_EQ(d.symkind, 1);
+    EXPECT_EQ(d.sgnumber, 14);
+    EXPECT_STREQ(d.hallsymbol, "-P 2ybc");
+}
+
+TEST_F(Symopt, DecliningEveryChoiceGivesP1) {
+    copytext(d.symline[0], "-X,-Y,-Z; ");
+    d.nsymline = 3;
+    d.latcode = 5;
+    d.acentric = 0;
+    d.matvalid = 1;
+    // Cancel and No bring the choice back; Cancel and Yes give P1.
+    user.expect_question(kP1Question, Answer::No);
+    user.expect_question(kP1Question, Answer::Yes);
+    LiveDialog live{cancel("Symmetry Option"), cancel("Symmetry Option")};
+    symopt();
+    EXPECT_EQ(live.left(), 0u);
+    EXPECT_EQ(user.questions.size(), 2u);
+    EXPECT_EQ(d.sglistentry, 1);
+    EXPECT_STREQ(d.hmsymbol, "P1");
+    EXPECT_STREQ(d.pgsymbol, "1");
+    EXPECT_STREQ(d.pgschoen, "C1");
+    EXPECT_EQ(d.latcode, 1);
+    EXPECT_STREQ(d.lattice, "P");
+    EXPECT_EQ(d.acentric, 1);
+    EXPECT_EQ(d.nsymline, 1);
+    EXPECT_STREQ(d.symline[0], "X,Y,Z;");
+    EXPECT_EQ(d.matvalid, 0);
+    EXPECT_EQ(d.symkind, 1);
+}
+
+TEST_F(Symopt, ChangeOptionOpensTheChoiceNext) {
+    d.symkind = 1;
+    LiveDialog live{[](wxDialog* w) {
+                        EXPECT_EQ(w->GetTitle(), "Space Group Symmetry");
+                        click(w, 6059);
+                    },
+                    choose(1), cancel("Custom Symmetry (As XYZ)")};
+    symopt();
+    EXPECT_EQ(live.left(), 0u);
+    EXPECT_EQ(d.symkind, 4) << "the custom dialog's Cancel keeps the option chosen";
+}
+
+TEST_F(Symopt, KindElevenOpensTheListAndCancelKeepsIt) {
+    d.symkind = 11;
+    LiveDialog live{cancel("Space Group Symmetry")};
+    symopt();
+    EXPECT_EQ(live.left(), 0u);
+    EXPECT_EQ(d.symkind, 11);
+    // Any other option returns at once.
+    d.symkind = 7;
+    symopt();
+}
+
+TEST_F(CpropsymbasicDialog, PreselectsTheEntryOfTheNumberText) {
+    const struct {
+        const char* num;
+        int entry;
+    } cases[] = {{"14:b1", 80}, {"14", 80}, {"", 0}, {"999", 0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.num);
+        copytext(d.sgnumtext, c.num);
+        LiveDialog live([&](wxDialog* w) {
+            wxListBox* list = ctl<wxListBox>(w, 6063);
+            EXPECT_EQ(list->GetCount(), 530u);
+            EXPECT_EQ(list->GetSelection(), c.entry);
+            EXPECT_EQ(iatsel, c.entry);
+            EXPECT_EQ(ctl<wxWindow>(w, 6008)->GetLabel(), " Number   Hermann-Maughin     Hall");
+            EXPECT_EQ(line(w, 6063, 80), "   14:b1      P 1 21/c 1    -P 2ybc");
+            click(w, kIdCancel);
+        });
+        Cpropsymbasic dlg;
+        EXPECT_FALSE(dlg.Run(nullptr));
+        EXPECT_EQ(live.left(), 0u);
+    }
+}
+
+TEST_F(CpropsymbasicDialog, SelectFillsTheFieldsAndTheSourceStays) {
+    d.symkind = 11;
+    copytext(d.hmsymbol, "P 1");
+    LiveDialog live([](wxDialog* w) {
+        selectline(w, 6063, 80);
+        click(w, 6065);
+        EXPECT_EQ(fieldtext(w, 6010), "P 1 21/c 1");
+        EXPECT_EQ(fieldtext(w, 6011), "14:b1");
+        EXPECT_EQ(fieldtext(w, 6062), "-P 2ybc");
+        EXPECT_TRUE(ctl<wxRadioButton>(w, 6158)->GetValue());
+        EXPECT_FALSE(ctl<wxRadioButton>(w, 6159)->GetValue());
+        // A double click selects as well.
+        selectline(w, 6063, 2, wxEVT_LISTBOX_DCLICK);
+        EXPECT_EQ(fieldtext(w, 6010), "P 1 2 1");
+        selectline(w, 6063, 80, wxEVT_LISTBOX_DCLICK);
+        click(w, kIdOk);
+    });
+    Cpropsymbasic dlg;
+    EXPECT_TRUE(dlg.Run(nullptr));
+    EXPECT_EQ(d.symkind, 1);
+    EXPECT_EQ(d.symsource, 0);
+    EXPECT_EQ(d.sgnumber, 14);
+    EXPECT_STREQ(d.hallsymbol, "-P 2ybc");
+    EXPECT_EQ(d.matvalid, 0);
+    EXPECT_GE(user.busycalls, 2);
+    EXPECT_FALSE(user.busynow);
+}
+
+TEST_F(CpropsymbasicDialog, HallSymbolSourceIsTrimmed) {
+    LiveDialog live([](wxDialog* w) {
+        pressradio(w, 6159);
+        EXPECT_FALSE(ctl<wxRadioButton>(w, 6158)->GetValue()) << "kept exclusive by hand";
+        fill(w, 6062, " P 2yb");
+        fill(w, 6010, "nonsense");  // only the chosen source's field is used
+        click(w, kIdOk);
+    });
+    Cpropsymbasic dlg;
+    EXPECT_TRUE(dlg.Run(nullptr));
+    EXPECT_STREQ(d.hallsymbol, "P 2yb");
+    EXPECT_EQ(d.symsource, 1);
+    EXPECT_EQ(d.sgnumber, 4);
+}
+
+TEST_F(CpropsymbasicDialog, RefusedSymbolKeepsTheOption) {
+    d.symkind = 11;
+    LiveDialog live([](wxDialog* w) {
+        fill(w, 6010, "Q 9");
+        click(w, kIdOk);
+    });
+    Cpropsymbasic dlg;
+    EXPECT_FALSE(dlg.Run(nullptr));
+    EXPECT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].caption, "Message");
+    EXPECT_EQ(d.symkind, 11);
+    EXPECT_STREQ(d.hmsymbol, "Q 9") << "the field keeps the refused text";
+}
+
+TEST_F(CpropsymbasicDialog, LongTextIsCutToTheField) {
+    LiveDialog live([](wxDialog* w) {
+        pressradio(w, 6160);
+        fill(w, 6011, std::string(50, '1'));
+        click(w, kIdOk);
+    });
+    Cpropsymbasic dlg;
+    EXPECT_FALSE(dlg.Run(nullptr));
+    EXPECT_EQ(std::string(d.sgnumtext), std::string(31, '1'));
+}
+
+TEST_F(CpropsymbasicDialog, WithoutHallDatASymbolCanStillBeTyped) {
+    std::filesystem::path empty = std::filesystem::temp_directory_path() / "tessaro-nohall-gui";
+    std::filesystem::create_directories(empty);
+    copytext(progdir, empty.string().c_str());
+    LiveDialog live([](wxDialog* w) {
+        EXPECT_TRUE(ctl<wxListBox>(w, 6063)->IsEmpty());
+        click(w, 6065);  // Select on an empty list does nothing
+        fill(w, 6010, "P 1 21/c 1");
+        click(w, kIdOk);
+    });
+    Cpropsymbasic dlg;
+    EXPECT_TRUE(dlg.Run(nullptr));
+    EXPECT_TRUE(user.said("Unable to find or open HALL.DAT file.", "Message"));
+    EXPECT_EQ(d.sgnumber, 14);
+    std::filesystem::remove_all(empty);
+}
+
+TEST_F(CsymcuDialog, LinesOfP21cGiveFourMatricesAndTheSymbol) {
+    d.nsymline = 0;
+    d.invoffset = 0;
+    d.acentric = 1;
+    LiveDialog live([&](wxDialog* w) {
+        click(w, 6018);
+        type(w, 6011, "X,Y,Z");
+        click(w, 6018);
+        type(w, 6011, "-X,1/2+Y,1/2-Z");
+        EXPECT_EQ(d.nsymline, 2);
+        EXPECT_EQ(line(w, 6002, 0), "  1  X,Y,Z");
+        EXPECT_EQ(line(w, 6002, 1), "  2  -X,1/2+Y,1/2-Z");
+        ctl<wxRadioBox>(w, 6057)->SetSelection(0);
+        click(w, 6061);
+        EXPECT_TRUE(user.messages.empty());
+        EXPECT_EQ(d.sgnumber, 14);
+        EXPECT_EQ(fieldtext(w, 6010), std::string(d.hmsymbol));
+        EXPECT_EQ(ctl<wxChoice>(w, 6051)->GetSelection(), 0);
+        click(w, kIdOk);
+    });
+    Csymcu dlg;
+    EXPECT_TRUE(dlg.Run(nullptr));
+    EXPECT_EQ(d.nmat, 2);
+    EXPECT_EQ(d.nmatall, 4);
+    EXPECT_EQ(d.symkind, 4);
+    EXPECT_EQ(d.acentric, 0);
+    EXPECT_EQ(d.matvalid, 1);
+}
+
+TEST_F(CsymcuDialog, TypingWithoutALineWritesLineZero) {
+    d.nsymline = 0;
+    LiveDialog live([](wxDialog* w) {
+        type(w, 6011, "x,y,z");
+        EXPECT_TRUE(ctl<wxListBox>(w, 6002)->IsEmpty());
+        click(w, kIdCancel);
+    });
+    Csymcu dlg;
+    EXPECT_FALSE(dlg.Run(nullptr));
+    EXPECT_EQ(d.nsymline, 0);
+    EXPECT_STREQ(d.symline[0], "x,y,z");
+}
+
+TEST_F(CsymcuDialog, DeletingTheLastLineSelectsTheNewLast) {
+    for (const char* l : {"X,Y,Z", "-X,-Y,Z", "X,-Y,-Z"}) addsymline(l);
+    user.expect_question("Delete symmetry line number 3 ?", Answer::Yes);
+    user.expect_question("Delete symmetry line number 1 ?", Answer::No);
+    LiveDialog live([](wxDialog* w) {
+        selectline(w, 6002, 2);
+        EXPECT_EQ(fieldtext(w, 6011), "X,-Y,-Z");
+        click(w, 6060);
+        EXPECT_EQ(ctl<wxListBox>(w, 6002)->GetCount(), 2u);
+        EXPECT_EQ(ctl<wxListBox>(w, 6002)->GetSelection(), 1);
+        EXPECT_EQ(iatsel, 1);
+        EXPECT_EQ(fieldtext(w, 6011), "-X,-Y,Z");
+        selectline(w, 6002, 0);
+        click(w, 6060);  // answered No
+        selectline(w, 6002, -1);
+        click(w, 6060);  // nothing selected: no question
+        click(w, kIdCancel);
+    });
+    Csymcu dlg;
+    dlg.Run(nullptr);
+    EXPECT_EQ(d.nsymline, 2);
+    EXPECT_STREQ(d.symline[0], "X,Y,Z");
+    EXPECT_STREQ(d.symline[1], "-X,-Y,Z");
+}
+
+TEST_F(CsymcuDialog, AddIsRefusedAtTheLimit) {
+    for (int i = 0; i < kMaxSym; ++i) addsymline("X,Y,Z");
+    ASSERT_EQ(d.nsymline, 192);
+    LiveDialog live([](wxDialog* w) {
+        click(w, 6018);
+        EXPECT_EQ(ctl<wxListBox>(w, 6002)->GetCount(), 192u);
+        click(w, kIdCancel);
+    });
+    Csymcu dlg;
+    dlg.Run(nullptr);
+    EXPECT_TRUE(user.said("Limit reached for lines of symmetry operators: 192", "Warning"));
+    EXPECT_EQ(d.nsymline, 192);
+}
+
+// A list event with nothing selected must not turn the selection into -1: the
+// next keystroke would write the line before the first, which is the record's
+// own symbol fields (inside the record, so no address checker sees it).
+TEST_F(CsymcuDialog, ListEventWithoutSelectionWritesNoStrayLine) {
+    addsymline("X,Y,Z");
+    addsymline("-X,-Y,-Z");
+    copytext(d.pgsymbol, "2/m");
+    copytext(d.pgschoen, "C2h");
+    copytext(d.sgnumtext, "14:b1");
+    CrystalDataSet expected;
+    LiveDialog live([&](wxDialog* w) {
+        selectline(w, 6002, 1);
+        std::memcpy(&expected, &d, sizeof d);
+        selectline(w, 6002, -1);
+        EXPECT_EQ(iatsel, 1);
+        type(w, 6011, "Y,X,Z");
+        copytext(expected.symline[1], "Y,X,Z");
+        EXPECT_EQ(std::memcmp(&expected, &d, sizeof d), 0);
+        click(w, kIdCancel);
+    });
+    Csymcu dlg;
+    dlg.Run(nullptr);
+    EXPECT_STREQ(d.pgsymbol, "2/m");
+    EXPECT_STREQ(d.symline[1], "Y,X,Z");
+}
+
+TEST_F(CsymcuDialog, CancelKeepsLineEditsOnly) {
+    addsymline("X,Y,Z");
+    copytext(d.hmsymbol, "P 1");
+    d.latcode = 1;
+    d.acentric = 1;
+    d.symkind = 4;
+    LiveDialog live([](wxDialog* w) {
+        type(w, 6011, std::string(40, 'Z'));
+        fill(w, 6010, "C 2");
+        ctl<wxChoice>(w, 6051)->SetSelection(3);
+        ctl<wxRadioBox>(w, 6057)->SetSelection(0);
+        click(w, kIdCancel);
+    });
+    Csymcu dlg;
+    EXPECT_FALSE(dlg.Run(nullptr));
+    EXPECT_EQ(std::string(d.symline[0]), std::string(31, 'Z'));
+    EXPECT_STREQ(d.hmsymbol, "P 1");
+    EXPECT_EQ(d.latcode, 1);
+    EXPECT_EQ(d.acentric, 1);
+    EXPECT_EQ(d.symkind, 4);
+}

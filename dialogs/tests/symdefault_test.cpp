@@ -1,0 +1,87 @@
+// The P1 default and the HALL.DAT list of the symmetry dialogs.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/helpers.h"
+#include "core/paths.h"
+#include "core/testing/scripted_ui.h"
+#include "dialogs/fieldtext.h"
+#include "dialogs/halldat.h"
+#include "dialogs/symdefault.h"
+
+TEST(SymDefault, P1FieldByField) {
+    CrystalDataSet d;
+    std::memset(&d, 0x5a, sizeof d);
+    d.hmsymbol[39] = d.pgsymbol[5] = d.pgschoen[5] = d.lattice[3] = 0;
+    setp1(d);
+    EXPECT_EQ(d.sglistentry, 1);
+    EXPECT_STREQ(d.hmsymbol, "P1");
+    EXPECT_STREQ(d.pgsymbol, "1");
+    EXPECT_STREQ(d.pgschoen, "C1");
+    EXPECT_EQ(d.latcode, 1);
+    EXPECT_STREQ(d.lattice, "P");
+    EXPECT_EQ(d.acentric, 1);
+    EXPECT_EQ(d.nsymline, 1);
+    EXPECT_STREQ(d.symline[0], "X,Y,Z;");
+    EXPECT_EQ(d.matvalid, 0);
+    EXPECT_EQ(d.symkind, 1);
+}
+
+TEST(FieldText, CutsAtACharacterBoundary) {
+    char f[7];
+    copyfield(f, "Si1");
+    EXPECT_STREQ(f, "Si1");
+    copyfield(f, "ABCDEFGHIJ");
+    EXPECT_STREQ(f, "ABCDEF");
+    copyfield(f, "ABCDE\xc3\xa9");  // the two-byte character would end at byte 7
+    EXPECT_STREQ(f, "ABCDE");
+    copyfield(f, "AB\xe2\x82\xac\xe2\x82\xac");  // a three-byte character cut after its lead byte
+    EXPECT_STREQ(f, "AB\xe2\x82\xac");
+    copyfield(f, "");
+    EXPECT_STREQ(f, "");
+}
+
+TEST(HallDat, SplitsTheColumnsOfAnEntry) {
+    HallColumns c = splithall("   14:b1      P 1 21/c 1    -P 2ybc");
+    EXPECT_EQ(c.number, "14:b1");
+    EXPECT_EQ(c.hm, "P 1 21/c 1");
+    EXPECT_EQ(c.hall, "-P 2ybc");
+    c = splithall("   4:b");  // short lines give empty columns
+    EXPECT_EQ(c.number, "4:b");
+    EXPECT_EQ(c.hm, "");
+    EXPECT_EQ(c.hall, "");
+    c = splithall("");
+    EXPECT_EQ(c.number, "");
+}
+
+TEST(HallDat, RealListAndPreselection) {
+    std::string saved = progdir;
+    copytext(progdir, TESSARO_SOURCE_DIR "/data");
+    std::vector<std::string> entries;
+    int sel = -1;
+    ScriptedUi user;
+    ASSERT_TRUE(readhalldat(entries, "14:b1", &sel));
+    ASSERT_EQ(sel, 80);
+    EXPECT_EQ(entries[80], "   14:b1      P 1 21/c 1    -P 2ybc");
+    ASSERT_TRUE(readhalldat(entries, "14", &sel));
+    EXPECT_EQ(sel, 80) << "prefix comparison";
+    ASSERT_TRUE(readhalldat(entries, "", &sel));
+    EXPECT_EQ(sel, 0);
+    ASSERT_TRUE(readhalldat(entries, "999", &sel));
+    EXPECT_EQ(sel, 0);
+    EXPECT_EQ(entries.size(), 530u);
+    EXPECT_TRUE(user.messages.empty());
+
+    std::filesystem::path empty = std::filesystem::temp_directory_path() / "tessaro-nohall";
+    std::filesystem::create_directories(empty);
+    copytext(progdir, empty.string().c_str());
+    EXPECT_FALSE(readhalldat(entries, "14", &sel));
+    EXPECT_TRUE(user.said("Unable to find or open HALL.DAT file.", "Message"));
+    EXPECT_TRUE(entries.empty());
+    copytext(progdir, saved.c_str());
+    std::filesystem::remove_all(empty);
+}
