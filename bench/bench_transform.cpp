@@ -15,7 +15,7 @@
 #include "core/paths.h"
 #include "core/transform.h"
 #include "core/xtal.h"
-#include "dialogs/settings.h"
+#include "core/transform_settings.h"
 
 namespace {
 

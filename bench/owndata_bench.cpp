@@ -7,12 +7,12 @@
 #include <string>
 
 #include "core/defs.h"
+#include "core/document.h"
 #include "core/helpers.h"
 #include "core/ui.h"
 #include "docfixture.h"
 #include "formats/owndata.h"
 #include "formats/writers.h"
-#include "shell/appstate.h"
 
 namespace {
 
@@ -47,7 +47,7 @@ void setup() {
 
 static void BM_SaveDataFile(benchmark::State& state) {
     setup();
-    copytext(globs.filepath, tmpfile("tessaro_bench.vxo").c_str());
+    copytext(docstate.filepath, tmpfile("tessaro_bench.vxo").c_str());
     for (auto _ : state) benchmark::DoNotOptimize(wrdata());
     state.SetItemsProcessed(state.iterations() * 10000);
 }
@@ -56,7 +56,7 @@ BENCHMARK(BM_SaveDataFile)->Unit(benchmark::kMillisecond);
 static void BM_OpenDataFile(benchmark::State& state) {
     setup();
     const std::string path = tmpfile("tessaro_bench_open.vxo");
-    copytext(globs.filepath, path.c_str());
+    copytext(docstate.filepath, path.c_str());
     wrdata();
     for (auto _ : state) benchmark::DoNotOptimize(rddata(path.c_str()));
     state.SetItemsProcessed(state.iterations() * 10000);

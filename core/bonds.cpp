@@ -14,7 +14,6 @@
 #include "core/sgservices.h"
 #include "core/ui.h"
 #include "core/xtal.h"
-#include "dialogs/settings.h"
 
 void metric() {
     const double* c = xtal[iset].cell;

@@ -1,6 +1,14 @@
 // Bond lengths and angles listing, and the small metric routines others use.
 #pragma once
 
+// Bonds listing settings (edited by the bonds options dialog, kept in the
+// settings archive).
+inline int bondsel = 0;        // 0 all atoms, 1 the selected atom only
+inline int bondangles = 0;     // also list angles and ligand-ligand distances
+inline double bondmax = 0;     // central-ligand distance limit
+inline double ligmax = 0;      // ligand-ligand distance limit
+inline double anglemax = 0;    // largest central-ligand distance taking part in angles
+
 // Metric tensor of the current set's cell and its inverse.
 inline double metricg[3][3];
 inline double metricinv[3][3];

@@ -9,10 +9,10 @@
 #include "core/bonds.h"
 #include "core/cellexp.h"
 #include "core/defs.h"
+#include "core/finish.h"
 #include "core/helpers.h"
 #include "core/sgservices.h"
 #include "core/ui.h"
-#include "formats/options.h"
 
 void resetset(int mode) {
     iset = 0;

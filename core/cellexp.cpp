@@ -8,7 +8,7 @@
 #include "core/sgservices.h"
 #include "core/ui.h"
 #include "core/xtal.h"
-#include "dialogs/settings.h"
+#include "core/transform_settings.h"
 
 namespace {
 

@@ -20,7 +20,7 @@
 #include "core/transform.h"
 #include "core/ui.h"
 #include "core/xtal.h"
-#include "dialogs/settings.h"
+#include "core/transform_settings.h"
 
 namespace {
 

@@ -10,9 +10,8 @@
 #include "core/defs.h"
 #include "core/helpers.h"
 #include "core/sgservices.h"
+#include "core/transform_settings.h"
 #include "core/ui.h"
-#include "dialogs/settings.h"
-#include "formats/options.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/sginfo.h"
 #include "core/ui.h"
 #include "core/xtal.h"
-#include "diffraction/settings.h"
+#include "core/powder_settings.h"
 
 namespace {
 

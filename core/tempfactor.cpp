@@ -4,7 +4,6 @@
 
 #include "core/bonds.h"
 #include "core/xtal.h"
-#include "formats/options.h"
 
 namespace {
 

@@ -6,6 +6,12 @@
 // rms amplitude; 8 U_ij (twice), 9 U_ij (once); 10 isotropic U.
 #pragma once
 
+// Export options that the conversion reads (edited by the export dialog, kept
+// in the settings archive).
+inline int tfanipref = 0;
+inline int tfisopref = 0;
+inline int tfmode = 0;
+
 // Results of the last tfconv: the isotropic value, or the six anisotropic
 // values in the order 11, 22, 33, 12, 13, 23.
 inline double cvtiso = 0;

@@ -9,13 +9,14 @@
 #include "core/build.h"
 #include "core/cellexp.h"
 #include "core/defs.h"
+#include "core/document.h"
 #include "core/findsymrun.h"
 #include "core/helpers.h"
 #include "core/sgservices.h"
 #include "core/tempfactor.h"
+#include "core/transform_settings.h"
 #include "core/ui.h"
 #include "core/xtal.h"
-#include "dialogs/settings.h"
 
 namespace {
 
@@ -42,7 +43,7 @@ void writehead(std::FILE* f, const char* modeline) {
     datetime(time, date);
     std::fprintf(f, "%s %s  Date: %12s  Time: %12s", listnames.verstext.c_str(), listnames.verdate.c_str(), date,
                  time);
-    std::fprintf(f, "\nFile: %s\n", listnames.curfile.c_str());
+    std::fprintf(f, "\nFile: %s\n", docstate.curfile.c_str());
     std::fputs(modeline, f);
 }
 

@@ -3,7 +3,7 @@
 // cell carried into the new cell and reduced to symmetry-unique atoms
 // (transcell). Both fill data set 1 and write a listing file.
 //
-// They read the transformation settings of dialogs/settings.h: xmat (row i is
+// They read the transformation settings of core/transform_settings.h: xmat (row i is
 // new axis i in old axes), xmatinv (its inverse: row k is old axis k in new-cell
 // fractions; the caller derives it before every run), mattrans (pre-matrix
 // translation), pretrans (post-matrix translation), posttrans (pre-symmetry
@@ -12,14 +12,12 @@
 
 #include <string>
 
-// What the listing head names: the program's version text and date, and the
-// current document's file name without folder. Core cannot see the shell's
-// AppGlobals, so the caller of a transformation copies its curfile (and, should
-// they ever differ, verstext and verdate) here first.
+// The program's version text and date that the listing head names (beside the
+// document's name, docstate.curfile). Core cannot see the shell's AppGlobals, so
+// should they ever differ the caller copies verstext and verdate here first.
 struct ListingNames {
     std::string verstext = "TESSARO V2.0.3 ";
     std::string verdate = "(02/01/2016)";
-    std::string curfile;
 };
 inline ListingNames listnames;
 

@@ -1,49 +1,11 @@
-// Pattern settings and reflection lists of the powder and precession patterns.
-// Program-wide, one instance each; defaults are set by setdefaults.
+// Pattern settings of the powder and precession patterns. Program-wide, one
+// instance each; defaults are set by setdefaults. The powder settings and the
+// reflection lists, which the space-group library fills, are in the core.
 #pragma once
 
-#include "core/defs.h"
-#include "shell/winplace.h"
-
-// One powder reflection.
-struct Reflection {
-    double d;        // interplanar spacing, angstroms
-    double fabs;     // structure-factor modulus
-    double phi;      // phase, radians
-    double tth[4];   // 2-theta per wavelength, degrees
-    double inten[4]; // intensity per wavelength, unnormalised
-    int h, k, l;
-    int mult;        // multiplicity
-};
-
-constexpr int kMaxRefl = 1000;
-
-// Powder settings.
-inline double lambda[4];
-inline int nlam = 0;
-inline double lamwt = 0;
-inline double thetamax = 0;
-inline int nrefl[2];
-inline int maxrefl = 0;
-inline int powout = 0;
-inline int powgraph = 0;
-inline int anode = 0;
-inline double fwhm = 0;
-inline double tthmax = 0;
-inline double tthmin = 0;
-inline double vscale = 0;
-inline double imax = 0;
-inline double xlambda = 0;
-inline double betaint = 0;
-inline double neulam = 0;
-inline int radkind = 0;
-inline double linewid = 0;
-inline double defb = 0;
-inline double degin = 0;
-inline int powfit = 0;
-inline int powindex = 0;
-
-inline Reflection reflist[2][kMaxRefl];
+#include "core/defs.h"             // FontRec
+#include "core/powder_settings.h"  // powder settings, Reflection, reflist
+#include "core/winplace.h"         // WinPlace
 
 // Precession settings.
 inline double prfact = 0;

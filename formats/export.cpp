@@ -8,9 +8,10 @@
 
 #include "core/defs.h"         // fmtname
 #include "core/sgservices.h"   // sgfromxyz
+#include "core/tempfactor.h"
 #include "core/ui.h"
 #include "core/xtal.h"
-#include "formats/options.h"   // export options
+#include "formats/options.h"
 #include "formats/owndata.h"   // tfkindof, tfuform
 
 int tfwsel() {

@@ -15,16 +15,17 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/defs.h"
-#include "core/helpers.h"  // copytext, malgen, fontdefaults
 #include "core/build.h"    // axesfromcell
 #include "core/cellexp.h"  // trlisting
+#include "core/defs.h"
+#include "core/document.h"         // filepath, curfile, modified, datadir, savedir
+#include "core/getfname.h"
+#include "core/helpers.h"  // copytext, malgen, fontdefaults
+#include "core/powder_settings.h"   // powder settings
+#include "core/transform_settings.h"
 #include "core/ui.h"
 #include "core/xtal.h"
-#include "diffraction/settings.h"  // powder and precession settings, diffont
-#include "dialogs/settings.h"      // transformation settings
-#include "shell/appstate.h"        // filepath, curfile, modified, datadir, savedir
-#include "shell/getfname.h"
+#include "diffraction/settings.h"  // precession settings, diffont
 
 namespace {
 
@@ -469,7 +470,7 @@ void orstar(char* field, std::size_t n, const char* text) {
 }
 
 bool wrdata() {
-    const std::string target = globs.filepath;
+    const std::string target = docstate.filepath;
     // The temporary file is made in the target's folder, so that the rename
     // that replaces the old file stays on one file system.
     std::string folder = std::filesystem::path(target).parent_path().string();
@@ -567,10 +568,10 @@ int getdata() {
     if (!rddata(path)) return 0;
     std::filesystem::path p(path);
     std::string folder = p.parent_path().string();
-    globs.modified = false;
-    globs.savedir = folder;
-    globs.curfile = p.filename().string();
-    copytext(globs.filepath, path);
-    copytext(globs.datadir, folder.c_str());
+    docstate.modified = false;
+    docstate.savedir = folder;
+    docstate.curfile = p.filename().string();
+    copytext(docstate.filepath, path);
+    copytext(docstate.datadir, folder.c_str());
     return 1;
 }

@@ -6,8 +6,8 @@
 #include "core/defs.h"        // degtorad
 #include "core/sgservices.h"  // setspacegroup
 #include "core/tempfactor.h"  // tfconv, reccell
+#include "core/transform_settings.h"
 #include "core/ui.h"
-#include "dialogs/settings.h"  // numfmtsp
 #include "formats/export.h"    // tfwani
 #include "formats/writers.h"
 

@@ -4,7 +4,6 @@
 
 #include "core/defs.h"        // degtorad
 #include "core/tempfactor.h"  // tfconv, reccell
-#include "formats/options.h"
 #include "formats/writers.h"
 
 namespace {

@@ -1,8 +1,8 @@
 #include "formats/writers.h"
 
+#include "core/getfname.h"
 #include "core/ui.h"
-#include "formats/options.h"  // nomultocc
-#include "shell/getfname.h"
+#include "formats/options.h"
 
 void fillmults() {
     int saved = trlisting;

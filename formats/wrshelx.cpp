@@ -6,7 +6,6 @@
 #include "core/defs.h"        // degtorad
 #include "core/tempfactor.h"  // tfconv, reccell
 #include "core/ui.h"
-#include "formats/options.h"
 #include "formats/writers.h"
 
 namespace {

@@ -6,8 +6,8 @@
 #include <fstream>
 
 #include "core/defs.h"
+#include "core/finish.h"  // shxcmds
 #include "core/paths.h"
-#include "formats/options.h"
 #include "shell/archive.h"
 #include "shell/defaults.h"
 #include "fuzz.h"

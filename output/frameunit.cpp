@@ -1,6 +1,6 @@
 #include "output/frameunit.h"
 
-#include "output/output_state.h"
+#include "core/output_state.h"
 
 namespace {
 double cmperinch() { return outstate.cmperinch > 0 ? outstate.cmperinch : 2.54; }

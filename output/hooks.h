@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "output/output_state.h"  // GraphKind
+#include "core/output_state.h"  // GraphKind
 
 // Draws a picture into a box of width x height device dots at dpi dots per
 // inch; toDevice is 0 for the screen and 1 for an output device; yoffset is

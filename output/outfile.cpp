@@ -10,7 +10,7 @@
 #include <cctype>
 #include <cerrno>
 
-#include "output/output_state.h"
+#include "core/output_state.h"
 
 extern char** environ;
 

@@ -8,8 +8,8 @@
 #include "core/ui.h"
 #include "output/hooks.h"
 #include "output/outfile.h"
-#include "output/output_state.h"
-#include "shell/getfname.h"
+#include "core/output_state.h"
+#include "core/getfname.h"
 
 namespace {
 

@@ -50,8 +50,9 @@ def read_rows(path):
 
 def main():
     src = sys.argv[1] if len(sys.argv) > 1 else os.path.join(ROOT, "..", "shared", "data", "sgtable.tsv")
-    if not os.path.exists(src):
-        src = "/work/shared/data/sgtable.tsv"
+    if not os.path.isfile(src):
+        sys.exit(f"{sys.argv[0]}: no space-group table at {os.path.normpath(src)}; "
+                 "give its path as the first argument")
     out = sys.argv[2] if len(sys.argv) > 2 else os.path.join(ROOT, "core", "sgtable.cpp")
     rows = read_rows(src)
 

@@ -1,31 +1,25 @@
-// The application's settings and document state (no toolkit types: the
-// recent-file list, the fonts and the configuration object are in the toolkit
-// side's record, shell/gui/appgui.h). Other program-wide values of the
-// application live with their owners: progdir (core/paths.h), textfont
-// (core/defs.h), mainplace and listfontsize (shell/defaults.h).
+// The application's own settings and names (no toolkit types: the recent-file
+// list, the fonts and the configuration object are in the toolkit side's record,
+// shell/gui/appgui.h). Other program-wide values of the application live with
+// their owners: the document state and the dialog folders (core/document.h),
+// progdir (core/paths.h), textfont (core/defs.h), mainplace and listfontsize
+// (shell/defaults.h).
 #pragma once
 
 #include <string>
 
-#include "shell/winplace.h"
+#include "core/winplace.h"
 
 // Number of entries of the import format list (display index 0..21).
 constexpr int kNumImportNames = 22;
 
 struct AppGlobals {
-    char datadir[256] = {};     // folder where open dialogs start
-    std::string savedir;        // folder where save dialogs start
     WinPlace startplace = {};   // start-up window
     WinPlace inittextplace = {};  // text window opened from the command line
     bool inittextopen = false;  // that text window is open
     int paperid = 0;            // paper id of the shared print data
     double pagemargin[4] = {};  // inches: right, left, top, bottom
     int lastimport = 0;         // display index last chosen in an import format choice
-
-    // The document.
-    char filepath[256] = {};    // full path of the own data file that Save writes
-    std::string curfile;        // its name without folder (titles, questions)
-    bool modified = false;      // unsaved changes
 
     // Names (set by initglobals).
     std::string appname;        // "TESSARO": captions, titles, configuration name

@@ -10,14 +10,19 @@
 #include <cstring>
 #include <vector>
 
+#include "core/bonds.h"
 #include "core/defs.h"
+#include "core/document.h"
+#include "core/finish.h"
 #include "core/helpers.h"
 #include "core/lines.h"
+#include "core/output_state.h"
+#include "core/powder_settings.h"
+#include "core/tempfactor.h"
+#include "core/transform_settings.h"
 #include "core/ui.h"
-#include "dialogs/settings.h"
 #include "diffraction/settings.h"
 #include "formats/options.h"
-#include "output/output_state.h"
 #include "shell/appstate.h"
 #include "shell/defaults.h"
 
@@ -117,7 +122,7 @@ std::string format(const char* fmt, ...) {
 // Line n as text, without a line end. The file and the configuration store
 // differ only in the number format of lines 6, 10, 27 and 28.
 std::string linetext(int n, bool file) {
-    if (n == 1) return globs.datadir;
+    if (n == 1) return docstate.datadir;
     if (textline(n)) return textfield(n).p;
     if (WinPlace* w = placement(n)) {
         int flag = w->flag;
@@ -233,9 +238,9 @@ void tidykeywords() {
 // Sets the data folder (and the save folder) from an archive line; a folder
 // longer than its field is not taken, since a cut path names another folder.
 void setdatadir(const std::string& dir) {
-    if (dir.size() >= sizeof globs.datadir) return;
-    copytext(globs.datadir, dir.c_str());
-    globs.savedir = dir;
+    if (dir.size() >= sizeof docstate.datadir) return;
+    copytext(docstate.datadir, dir.c_str());
+    docstate.savedir = dir;
 }
 
 // Reads one whole text line (LF, CR, CR LF and LF CR end it); false at end of file.

@@ -2,10 +2,14 @@
 
 #include <cstring>
 
+#include "core/bonds.h"
+#include "core/finish.h"
 #include "core/helpers.h"
+#include "core/powder_settings.h"
+#include "core/tempfactor.h"
+#include "core/transform_settings.h"
 #include "core/xtal.h"
 #include "diffraction/settings.h"
-#include "dialogs/settings.h"
 #include "formats/options.h"
 
 namespace {

@@ -8,7 +8,7 @@ void setdefaults();
 // Window placements of the listing windows (the pattern windows' are with the
 // pattern settings): the transformation listing, and per data set the bonds and
 // powder listings.
-#include "shell/winplace.h"
+#include "core/winplace.h"
 inline WinPlace mainplace;
 inline WinPlace xfmplace;
 inline WinPlace bondsplace[2];

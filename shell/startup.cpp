@@ -8,11 +8,12 @@
 #include <cstring>
 
 #include "core/defs.h"
+#include "core/document.h"
 #include "core/helpers.h"
+#include "core/output_state.h"
+#include "core/transform_settings.h"
 #include "core/ui.h"
 #include "diffraction/settings.h"
-#include "dialogs/settings.h"
-#include "output/output_state.h"
 #include "output/psout.h"  // outversion
 #include "shell/appstate.h"
 #include "shell/archive.h"
@@ -169,10 +170,10 @@ bool openbyext(const std::string& ext, const std::string& path) {
     if (!importrunner(code, path, imported) || imported.empty()) return false;
     char named[256];
     chgext(named, imported.c_str(), ".vxo");
-    copytext(globs.filepath, named);
-    globs.curfile = filepart(named);
-    globs.modified = true;
-    globs.savedir = folderpart(named);
+    copytext(docstate.filepath, named);
+    docstate.curfile = filepart(named);
+    docstate.modified = true;
+    docstate.savedir = folderpart(named);
     return true;
 }
 

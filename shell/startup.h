@@ -43,7 +43,7 @@ CmdAction cmdaction(const std::string& path, int* code);
 // no format 0..19 has is ignored (false); a file that cannot be opened gives
 // "Import file open failed". On success the document is named after the file
 // (its own extension ".vxo"), marked modified and true is returned with that
-// name in globs.filepath.
+// name in docstate.filepath.
 bool openbyext(const std::string& ext, const std::string& path);
 
 // The message of a command that this build of the program does not offer yet.

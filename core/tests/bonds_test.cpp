@@ -14,7 +14,6 @@
 #include "core/helpers.h"
 #include "core/paths.h"
 #include "core/testing/scripted_ui.h"
-#include "dialogs/settings.h"
 #include "fixtures.h"
 
 namespace {

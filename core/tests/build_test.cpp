@@ -6,11 +6,11 @@
 #include "core/build.h"
 #include "core/cellexp.h"
 #include "core/defs.h"
+#include "core/finish.h"
 #include "core/helpers.h"
 #include "core/testing/scripted_ui.h"
-#include "formats/options.h"
-#include "shell/defaults.h"
 #include "fixtures.h"
+#include "shell/defaults.h"
 
 namespace {
 AtomSite atomat(const char* label, double x, double y, double z) {

@@ -13,8 +13,8 @@ extern "C" {
 #include "core/cellexp.h"
 #include "core/helpers.h"
 #include "core/testing/scripted_ui.h"
+#include "core/transform_settings.h"
 #include "core/xtal.h"
-#include "dialogs/settings.h"
 #include "fixtures.h"
 
 namespace {

@@ -7,8 +7,7 @@
 #include "core/finish.h"
 #include "core/helpers.h"
 #include "core/testing/scripted_ui.h"
-#include "dialogs/settings.h"
-#include "formats/options.h"
+#include "core/transform_settings.h"
 #include "shell/defaults.h"
 
 namespace {

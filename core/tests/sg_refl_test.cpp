@@ -4,10 +4,10 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/powder_settings.h"
 #include "core/sginfo.h"
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
-#include "diffraction/settings.h"
 
 namespace {
 

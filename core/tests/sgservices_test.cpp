@@ -12,10 +12,10 @@ extern "C" {
 #include "core/build.h"
 #include "core/defs.h"
 #include "core/helpers.h"
+#include "core/powder_settings.h"
 #include "core/sginfo.h"
 #include "core/sgservices.h"
 #include "core/testing/scripted_ui.h"
-#include "diffraction/settings.h"
 #include "fixtures.h"
 #include "shell/defaults.h"
 

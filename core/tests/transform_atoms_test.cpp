@@ -8,11 +8,11 @@
 #include "core/bonds.h"
 #include "core/cellexp.h"
 #include "core/defs.h"
+#include "core/document.h"
 #include "core/tempfactor.h"
 #include "core/testing/scripted_ui.h"
 #include "core/transform.h"
 #include "fixtures.h"
-#include "formats/options.h"
 #include "transform_test_util.h"
 
 namespace {
@@ -29,9 +29,9 @@ TEST(TransformAtoms, IdentityReducesIntoTheCellAndKeepsTheCell) {
     makestructure(5, 6, 7, 90, 100, 90, nullptr,
                   {{"O1", 1.2, -0.3, 0.5}, {"Na1", 0.99999, -0.00001, 0.25}, {"Cl1", -2.0, 3.0, 0.0}});
     setidentity();
-    listnames.curfile = "quartz.vxo";
+    docstate.curfile = "quartz.vxo";
     transatoms(listingpath().c_str());
-    listnames.curfile.clear();
+    docstate.curfile.clear();
     ASSERT_EQ(natnew, 3);
     EXPECT_EQ(iset, 1);
     const double expected[3][3] = {{0.2, 0.7, 0.5}, {-0.00001, -0.00001, 0.25}, {0, 0, 0}};

@@ -7,8 +7,8 @@
 
 #include "core/helpers.h"
 #include "core/paths.h"
+#include "core/transform_settings.h"
 #include "core/xtal.h"
-#include "dialogs/settings.h"
 
 // Sets the conversion matrix and its inverse (as the dialog does) and clears
 // the translations.

@@ -9,9 +9,10 @@
 #include "core/cellexp.h"
 #include "core/defs.h"
 #include "core/helpers.h"
+#include "core/powder_settings.h"
+#include "core/transform_settings.h"
 #include "core/xtal.h"
 #include "diffraction/settings.h"
-#include "dialogs/settings.h"
 #include "formats/owndata.h"
 #include "shell/defaults.h"
 

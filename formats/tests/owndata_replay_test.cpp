@@ -8,12 +8,12 @@
 #include <random>
 #include <string>
 
+#include "core/document.h"
 #include "core/helpers.h"
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "docfixture.h"
 #include "formats/owndata.h"
-#include "shell/appstate.h"
 
 namespace fs = std::filesystem;
 
@@ -52,18 +52,18 @@ TEST(OwnDataReplay, MutatedFilesAreReadOrRefusedWithoutHarm) {
     const std::string docpath = (dir / "doc.vxo").string();
     const std::string input = (dir / "input.vxo").string();
     makedocument();
-    copytext(globs.filepath, seedpath.c_str());
+    copytext(docstate.filepath, seedpath.c_str());
     ASSERT_TRUE(wrdata());
     const std::string seed = slurp(seedpath);
     makegismondine();
-    copytext(globs.filepath, seedpath.c_str());
+    copytext(docstate.filepath, seedpath.c_str());
     ASSERT_TRUE(wrdata());
     const std::string seed2 = slurp(seedpath);
 
     std::mt19937 rng(20261214);
     for (int round = 0; round < 1000; ++round) {
         spill(input, mutate(round % 2 ? seed : seed2, rng));
-        copytext(globs.filepath, docpath.c_str());
+        copytext(docstate.filepath, docpath.c_str());
         ASSERT_TRUE(wrdata());
         const std::string before = slurp(docpath);
         user.clear();

@@ -7,14 +7,15 @@
 #include <filesystem>
 #include <string>
 
+#include "core/document.h"
 #include "core/helpers.h"
+#include "core/powder_settings.h"
 #include "core/testing/scripted_ui.h"
+#include "core/transform_settings.h"
 #include "core/xtal.h"
 #include "diffraction/settings.h"
-#include "dialogs/settings.h"
 #include "docfixture.h"
 #include "formats/owndata.h"
-#include "shell/appstate.h"
 
 namespace fs = std::filesystem;
 
@@ -33,9 +34,9 @@ protected:
 
     // Saves the document to name inside the test folder; returns the bytes.
     std::string save(const std::string& name) {
-        copytext(globs.filepath, (dir / name).c_str());
+        copytext(docstate.filepath, (dir / name).c_str());
         EXPECT_TRUE(wrdata());
-        return slurp(globs.filepath);
+        return slurp(docstate.filepath);
     }
 
     fs::path dir;
@@ -54,7 +55,7 @@ std::string replace(std::string s, const std::string& from, const std::string& t
 TEST_F(OwnData, SavedDocumentReadsBackAndSavesToTheSameBytes) {
     makedocument();
     const std::string first = save("doc.vxo");
-    const std::string path = globs.filepath;
+    const std::string path = docstate.filepath;
 
     cleardocument();
     // Set 1's cell and atoms are not in the file: they must survive the read.
@@ -153,9 +154,9 @@ TEST_F(OwnData, RefusedFileChangesNothing) {
     };
 
     // The open command's names, and the document saved elsewhere as its bytes.
-    copytext(globs.filepath, (dir / "good.vxo").c_str());
-    globs.curfile = "good.vxo";
-    globs.modified = true;
+    copytext(docstate.filepath, (dir / "good.vxo").c_str());
+    docstate.curfile = "good.vxo";
+    docstate.modified = true;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         fs::path bad = dir / "bad.vxo";
@@ -167,9 +168,9 @@ TEST_F(OwnData, RefusedFileChangesNothing) {
         ASSERT_FALSE(user.messages.empty());
         EXPECT_EQ(user.messages.back().text, c.message);
         EXPECT_EQ(user.messages.back().caption, "Message");
-        EXPECT_STREQ(globs.filepath, (dir / "good.vxo").c_str());
-        EXPECT_EQ(globs.curfile, "good.vxo");
-        EXPECT_TRUE(globs.modified);
+        EXPECT_STREQ(docstate.filepath, (dir / "good.vxo").c_str());
+        EXPECT_EQ(docstate.curfile, "good.vxo");
+        EXPECT_TRUE(docstate.modified);
         EXPECT_EQ(save("good.vxo"), good);
     }
     ASSERT_FALSE(user.filerequests.empty());
@@ -187,15 +188,15 @@ TEST_F(OwnData, OpenTakesTheFileAndItsNames) {
     makedocument();
     save("doc.vxo");
     cleardocument();
-    globs.modified = true;
-    globs.curfile = "other";
+    docstate.modified = true;
+    docstate.curfile = "other";
     user.expect_file((dir / "doc.vxo").string());
     ASSERT_EQ(getdata(), 1);
-    EXPECT_STREQ(globs.filepath, (dir / "doc.vxo").c_str());
-    EXPECT_EQ(globs.curfile, "doc.vxo");
-    EXPECT_FALSE(globs.modified);
-    EXPECT_EQ(globs.savedir, dir.string());
-    EXPECT_STREQ(globs.datadir, dir.c_str());
+    EXPECT_STREQ(docstate.filepath, (dir / "doc.vxo").c_str());
+    EXPECT_EQ(docstate.curfile, "doc.vxo");
+    EXPECT_FALSE(docstate.modified);
+    EXPECT_EQ(docstate.savedir, dir.string());
+    EXPECT_STREQ(docstate.datadir, dir.c_str());
     EXPECT_EQ(natin, 3);
     // Cancel reads nothing.
     user.expect_file("");
@@ -255,9 +256,9 @@ TEST_F(OwnData, WriterKeepsTheOldFileWhenItCannotWrite) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         user.clear();
-        globs.filepath[0] = '\0';
-        if (c.path.size() < sizeof globs.filepath) copytext(globs.filepath, c.path.c_str());
-        else std::memcpy(globs.filepath, c.path.c_str(), sizeof globs.filepath - 1);
+        docstate.filepath[0] = '\0';
+        if (c.path.size() < sizeof docstate.filepath) copytext(docstate.filepath, c.path.c_str());
+        else std::memcpy(docstate.filepath, c.path.c_str(), sizeof docstate.filepath - 1);
         EXPECT_FALSE(wrdata());
         EXPECT_TRUE(user.said(c.message, "Message"));
     }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/helpers.h"
+#include "core/tempfactor.h"
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "docfixture.h"

@@ -11,7 +11,7 @@
 
 #include "core/helpers.h"  // copytext
 #include "output/gui/ctransfer.h"
-#include "output/output_state.h"
+#include "core/output_state.h"
 #include "shell/gui/guiglobals.h"
 
 wxBEGIN_EVENT_TABLE(Cpsset, Validialog)

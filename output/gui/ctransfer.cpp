@@ -4,7 +4,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "output/output_state.h"
+#include "core/output_state.h"
 #include "shell/gui/guiglobals.h"
 
 int Ctransfer::fieldid(int k) {

@@ -1,7 +1,7 @@
 #include "output/testing/testpicture.h"
 
 #include "core/helpers.h"
-#include "output/output_state.h"
+#include "core/output_state.h"
 #include "output/psout.h"
 
 namespace {

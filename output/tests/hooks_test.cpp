@@ -4,7 +4,7 @@
 #include "core/testing/scripted_ui.h"
 #include "output/frameunit.h"
 #include "output/hooks.h"
-#include "output/output_state.h"
+#include "core/output_state.h"
 
 namespace {
 

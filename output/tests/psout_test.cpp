@@ -18,7 +18,7 @@
 #include "gsjudge.h"
 #include "output/hooks.h"
 #include "output/outfile.h"
-#include "output/output_state.h"
+#include "core/output_state.h"
 #include "output/psout.h"
 #include "output/testing/testpicture.h"
 

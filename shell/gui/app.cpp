@@ -8,6 +8,7 @@
 #include <clocale>
 
 #include "core/defs.h"
+#include "core/document.h"
 #include "core/helpers.h"
 #include "core/paths.h"
 #include "output/hooks.h"
@@ -18,8 +19,8 @@
 #include "shell/gui/guiglobals.h"
 #include "shell/gui/helplink.h"
 #include "shell/gui/initframe.h"
-#include "shell/gui/validialog.h"
 #include "shell/gui/textframe.h"
+#include "shell/gui/validialog.h"
 #include "shell/gui/widgets.h"
 #include "shell/gui/wxui.h"
 #include "shell/startup.h"
@@ -69,7 +70,7 @@ bool appstartup(const std::vector<std::string>& args) {
                                     wx("html/" + globs.helpbook));
     filehistory = new wxFileHistory(9, kIdFileHistory1);
     filehistory->Load(*config);
-    globs.modified = false;
+    docstate.modified = false;
 
     listfont = wxFont(wxFontInfo(listfontsize > 0 ? listfontsize : 9)
                           .Family(wxFONTFAMILY_MODERN)
@@ -101,7 +102,7 @@ void handlecommandline(const std::vector<std::string>& args) {
             filehistory->AddFileToHistory(wx(path));
             showmain();
         } else {
-            globs.curfile = filepart(path);
+            docstate.curfile = filepart(path);
         }
         break;
     case CmdAction::Listing:
@@ -110,7 +111,7 @@ void handlecommandline(const std::vector<std::string>& args) {
         break;
     case CmdAction::Import:
         if (openbyext(lastext(path), path)) {
-            filehistory->AddFileToHistory(wx(globs.filepath));
+            filehistory->AddFileToHistory(wx(docstate.filepath));
             showmain();
         }
         break;

@@ -16,9 +16,10 @@
 #include <cstdlib>
 
 #include "core/defs.h"
+#include "core/document.h"
 #include "core/helpers.h"  // iround
+#include "core/output_state.h"
 #include "core/ui.h"
-#include "output/output_state.h"
 #include "shell/appstate.h"
 #include "shell/gui/appgui.h"
 #include "shell/gui/helplink.h"
@@ -139,14 +140,14 @@ void TextFrame::OnSave(wxCommandEvent&) { SaveText(); }
 
 void TextFrame::OnSaveAs(wxCommandEvent&) {
     wxFileName current(filename_);
-    wxString name = wxFileSelector("Save a Text File", wxString::FromUTF8(globs.savedir),
+    wxString name = wxFileSelector("Save a Text File", wxString::FromUTF8(docstate.savedir),
                                    current.GetFullName(), "txt", "Text files (*.txt)|*.txt;*.TXT",
                                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT, nullptr);
     if (name.empty()) return;
     filename_ = name;
     SaveText();
     SetTitle("Text file [" + wxFileName(name).GetFullName() + "]");
-    if (globs.datadir[0]) [[maybe_unused]] int rc = chdir(globs.datadir);
+    if (docstate.datadir[0]) [[maybe_unused]] int rc = chdir(docstate.datadir);
 }
 
 bool TextFrame::Print(const wxString& psfile, int frompage, int topage) {

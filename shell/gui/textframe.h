@@ -8,7 +8,7 @@
 #include <wx/textctrl.h>
 #include <wx/textfile.h>
 
-#include "shell/winplace.h"
+#include "core/winplace.h"
 
 enum : int {
     kIdTextClose = 18449,

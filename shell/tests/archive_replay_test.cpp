@@ -12,14 +12,18 @@
 #include <string>
 #include <vector>
 
+#include "core/bonds.h"
 #include "core/defs.h"
+#include "core/document.h"
+#include "core/finish.h"
 #include "core/helpers.h"
+#include "core/output_state.h"
 #include "core/paths.h"
+#include "core/powder_settings.h"
+#include "core/tempfactor.h"
 #include "core/testing/scripted_ui.h"
-#include "dialogs/settings.h"
+#include "core/transform_settings.h"
 #include "diffraction/settings.h"
-#include "formats/options.h"
-#include "output/output_state.h"
 #include "shell/appstate.h"
 #include "shell/archive.h"
 #include "shell/defaults.h"
@@ -35,7 +39,7 @@ void seedstate() {
     globs = AppGlobals{};
     globs.paperid = 1;
     setdefaults();
-    copytext(globs.datadir, "/home/user/kristalle");
+    copytext(docstate.datadir, "/home/user/kristalle");
     nshxcmds = 23;
     for (int i = 0; i < nshxcmds; ++i) {
         shxcmds[i][0] = 'K';
@@ -80,8 +84,8 @@ void expectsane(int c) {
     ASSERT_LE(nshxcmds, kMaxShxCmds);
     for (const auto& k : shxcmds) ASSERT_TRUE(terminated(k));
     for (const auto& x : fmtext) ASSERT_TRUE(terminated(x));
-    EXPECT_TRUE(terminated(globs.datadir));
-    EXPECT_LT(globs.savedir.size(), sizeof globs.datadir);
+    EXPECT_TRUE(terminated(docstate.datadir));
+    EXPECT_LT(docstate.savedir.size(), sizeof docstate.datadir);
     EXPECT_TRUE(terminated(textfont.face));
     EXPECT_TRUE(terminated(diffont.face));
     EXPECT_TRUE(terminated(outstate.psport));

@@ -11,14 +11,19 @@
 #include <string>
 #include <vector>
 
+#include "core/bonds.h"
 #include "core/defs.h"
+#include "core/document.h"
+#include "core/finish.h"
 #include "core/helpers.h"
+#include "core/output_state.h"
 #include "core/paths.h"
+#include "core/powder_settings.h"
+#include "core/tempfactor.h"
 #include "core/testing/scripted_ui.h"
-#include "dialogs/settings.h"
+#include "core/transform_settings.h"
 #include "diffraction/settings.h"
 #include "formats/options.h"
-#include "output/output_state.h"
 #include "shell/appstate.h"
 #include "shell/archive.h"
 #include "shell/defaults.h"
@@ -67,7 +72,7 @@ void place(WinPlace& w, int base) { w = {base, base + 1, base + 102, base + 203,
 
 // Every archived field set to a value that no default has.
 void setdistinct() {
-    copytext(globs.datadir, kLongDir.c_str());
+    copytext(docstate.datadir, kLongDir.c_str());
     for (int i = 0; i < 22; ++i) copytext(fmtext[i], tag(".q", 10 + i).c_str());
     nshxcmds = 23;
     for (int i = 0; i < nshxcmds; ++i) copytext(shxcmds[i], tag("K", 100 + i).c_str());
@@ -119,8 +124,8 @@ void expectplace(const WinPlace& w, int base, int flag) {
 }
 
 void expectdistinct(bool withline34) {
-    EXPECT_EQ(std::string(globs.datadir), kLongDir);
-    EXPECT_EQ(globs.savedir, kLongDir);
+    EXPECT_EQ(std::string(docstate.datadir), kLongDir);
+    EXPECT_EQ(docstate.savedir, kLongDir);
     for (int i = 0; i < 22; ++i) {
         EXPECT_EQ(std::string(fmtext[i]), tag(".q", 10 + i));
     }
@@ -373,12 +378,12 @@ TEST(SettingsArchive, MissingKeyLeavesCurrentValue) {
     store.values.erase("scrptr/line13");
     store.values.erase("scrptr/line01");
     startstate();
-    copytext(globs.datadir, "/home/me/data");
+    copytext(docstate.datadir, "/home/me/data");
     ArchiveErrors errors;
     ASSERT_TRUE(rdcfgscrptr(store, &errors));
     EXPECT_STREQ(psfontname, "Times-Roman");  // not line 22's "LPT2"
     EXPECT_EQ(xfmplace.x, 0);                 // not line 12's placement
-    EXPECT_STREQ(globs.datadir, "/home/me/data");
+    EXPECT_STREQ(docstate.datadir, "/home/me/data");
     EXPECT_STREQ(diffont.face, "Liberation Serif");
     EXPECT_EQ(errors.reads, 3);
     EXPECT_EQ(errors.conversions, 1);
@@ -472,10 +477,10 @@ TEST(SettingsArchive, LongLinesDoNotShiftLaterFields) {
     lines[fileindex(23, 3)] = std::string(100, 'F');  // longer than its field
     writelines(scrptrpath(), lines);
     startstate();
-    copytext(globs.datadir, "/kept");
+    copytext(docstate.datadir, "/kept");
     rdscrptr();
     EXPECT_TRUE(user.messages.empty());
-    EXPECT_STREQ(globs.datadir, "/kept");
+    EXPECT_STREQ(docstate.datadir, "/kept");
     EXPECT_STREQ(shxcmds[1], "TOOL");
     EXPECT_STREQ(shxcmds[2], "K102");
     EXPECT_EQ(std::string(psfontname), std::string(63, 'F'));

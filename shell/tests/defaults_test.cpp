@@ -2,12 +2,14 @@
 
 #include <cstring>
 
+#include "core/bonds.h"
 #include "core/defs.h"
+#include "core/finish.h"
 #include "core/helpers.h"
+#include "core/powder_settings.h"
+#include "core/transform_settings.h"
 #include "core/xtal.h"
-#include "dialogs/settings.h"
 #include "diffraction/settings.h"
-#include "formats/options.h"
 #include "shell/defaults.h"
 
 TEST(Setdefaults, FirstStartValues) {

@@ -9,14 +9,15 @@
 #include <string>
 
 #include "core/defs.h"
+#include "core/document.h"
+#include "core/output_state.h"
 #include "core/paths.h"
 #include "core/testing/scripted_ui.h"
-#include "dialogs/settings.h"
-#include "output/output_state.h"
+#include "core/transform_settings.h"
+#include "core/winplace.h"
 #include "shell/appstate.h"
 #include "shell/archive.h"
 #include "shell/startup.h"
-#include "shell/winplace.h"
 
 namespace fs = std::filesystem;
 
@@ -77,15 +78,15 @@ TEST(CommandLine, OpenByExtension) {
         imported = preset;
         return true;
     };
-    globs.modified = false;
+    docstate.modified = false;
     EXPECT_TRUE(openbyext(".CIF", file));
     importrunner = nullptr;
     EXPECT_EQ(seencode, 3);
     EXPECT_EQ(seen, file);
-    EXPECT_EQ(std::string(globs.filepath), writedir() + "/quartz.vxo");
-    EXPECT_EQ(globs.curfile, "quartz.vxo");
-    EXPECT_EQ(globs.savedir, writedir());
-    EXPECT_TRUE(globs.modified);
+    EXPECT_EQ(std::string(docstate.filepath), writedir() + "/quartz.vxo");
+    EXPECT_EQ(docstate.curfile, "quartz.vxo");
+    EXPECT_EQ(docstate.savedir, writedir());
+    EXPECT_TRUE(docstate.modified);
 }
 
 TEST(WinPlace, ClampedCopy) {

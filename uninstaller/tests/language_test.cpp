@@ -1,6 +1,9 @@
 // The choice of the interface language.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "uninstaller/definition.h"
 #include "uninstaller/fake/fake_machine.h"
 #include "uninstaller/language.h"
@@ -16,7 +19,11 @@ struct LanguageCase {
     const char* diagnostics;
     int before;
     int block;
+    const char* name;  // the test's name in the listing
 };
+
+// Failure messages name the case.
+void PrintTo(const LanguageCase& c, std::ostream* os) { *os << c.name; }
 
 class Language : public ::testing::TestWithParam<LanguageCase> {};
 
@@ -34,15 +41,16 @@ TEST_P(Language, ChoosesTheBlock) {
 
 INSTANTIATE_TEST_SUITE_P(
     Table, Language,
-    ::testing::Values(LanguageCase{0x0409, 0, "", 0, 100},      // English (US)
-                      LanguageCase{0x0C04, 0, "", 0, 1000},     // Chinese (Hong Kong)
-                      LanguageCase{0x0804, 0, "", 0, 1100},     // Chinese (PRC)
-                      LanguageCase{0x0415, 400, "", 0, 400},    // Polish: the file's language
-                      LanguageCase{0x0415, 0, "", 0, 100},      // Polish without one: English
-                      LanguageCase{0x040C, 400, "", 0, 200},    // French: the system wins
-                      LanguageCase{0x0419, 0, "", 0, 1200},     // Russian
-                      LanguageCase{0x0411, 900, "lang", 0, 900},   // diagnostic override
-                      LanguageCase{0x0407, -1, "", 300, 300}));   // -1 keeps the earlier choice
+    ::testing::Values(LanguageCase{0x0409, 0, "", 0, 100, "EnglishUS"},
+                      LanguageCase{0x0C04, 0, "", 0, 1000, "ChineseHongKong"},
+                      LanguageCase{0x0804, 0, "", 0, 1100, "ChinesePRC"},
+                      LanguageCase{0x0415, 400, "", 0, 400, "PolishFileLanguage"},  // Polish: the file's language
+                      LanguageCase{0x0415, 0, "", 0, 100, "PolishWithoutOne"},  // Polish without one: English
+                      LanguageCase{0x040C, 400, "", 0, 200, "FrenchSystemWins"},  // French: the system wins
+                      LanguageCase{0x0419, 0, "", 0, 1200, "Russian"},
+                      LanguageCase{0x0411, 900, "lang", 0, 900, "DiagnosticOverride"},
+                      LanguageCase{0x0407, -1, "", 300, 300, "MinusOneKeepsEarlierChoice"}),  // -1 keeps the earlier choice
+    [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
 
 TEST(LanguageFallback, ReadsTheLocaleWhenTheSystemCallFails) {
     FakeMachine machine;

@@ -1,6 +1,9 @@
 // The command-line switch parser.
 #include <gtest/gtest.h>
 
+#include <ostream>
+#include <string>
+
 #include "uninstaller/fake/fake_machine.h"
 #include "uninstaller/start.h"
 #include "uninstaller/state.h"
@@ -14,7 +17,11 @@ struct SwitchCase {
     const char* path;
     bool silent;
     bool noRegistry;
+    const char* name;  // the test's name in the listing
 };
+
+// Failure messages name the case.
+void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
 class SwitchParser : public ::testing::TestWithParam<SwitchCase> {
 protected:
@@ -33,18 +40,19 @@ TEST_P(SwitchParser, CutsThePathAndSetsTheModes) {
 INSTANTIATE_TEST_SUITE_P(
     Table, SwitchParser,
     ::testing::Values(
-        SwitchCase{"C:\\App\\qvlun.dat /AUTO /NR", "C:\\App\\qvlun.dat", true, true},
+        SwitchCase{"C:\\App\\qvlun.dat /AUTO /NR", "C:\\App\\qvlun.dat", true, true, "AutoAndNoRegistry"},
         // "/NR" has priority over "/LOG": the path keeps " /LOG".
-        SwitchCase{"C:\\App\\qvlun.dat /LOG /NR", "C:\\App\\qvlun.dat /LOG", false, true},
+        SwitchCase{"C:\\App\\qvlun.dat /LOG /NR", "C:\\App\\qvlun.dat /LOG", false, true, "NoRegistryBeforeLog"},
         // "/QUIET" has priority over "/SILENT".
-        SwitchCase{"C:\\App\\qvlun.dat /SILENT /QUIET", "C:\\App\\qvlun.dat /SILENT", true, false},
-        SwitchCase{"c:\\my app\\qvlun.dat /silent", "c:\\my app\\qvlun.dat", true, false},
-        SwitchCase{"C:\\App\\qvlun.dat /PP", "C:\\App\\qvlun.dat", false, false},
-        SwitchCase{"C:\\App\\qvlun.dat /HELP", "C:\\App\\qvlun.dat", false, false},
-        SwitchCase{"/?", "", false, false},
-        SwitchCase{"  C:\\App\\qvlun.dat  ", "C:\\App\\qvlun.dat", false, false},
+        SwitchCase{"C:\\App\\qvlun.dat /SILENT /QUIET", "C:\\App\\qvlun.dat /SILENT", true, false, "QuietBeforeSilent"},
+        SwitchCase{"c:\\my app\\qvlun.dat /silent", "c:\\my app\\qvlun.dat", true, false, "LowerCaseSilent"},
+        SwitchCase{"C:\\App\\qvlun.dat /PP", "C:\\App\\qvlun.dat", false, false, "RelaunchSwitchPP"},
+        SwitchCase{"C:\\App\\qvlun.dat /HELP", "C:\\App\\qvlun.dat", false, false, "HelpSwitch"},
+        SwitchCase{"/?", "", false, false, "QuestionMarkOnly"},
+        SwitchCase{"  C:\\App\\qvlun.dat  ", "C:\\App\\qvlun.dat", false, false, "BlanksAroundPath"},
         // A switch inside the path counts too.
-        SwitchCase{"C:\\NRx\\/NRqvlun.dat", "C:\\NRx\\", false, true}));
+        SwitchCase{"C:\\NRx\\/NRqvlun.dat", "C:\\NRx\\", false, true, "SwitchInsidePath"}),
+    [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
 TEST(SwitchParserFlags, EachSwitchSetsItsMember) {
     ResetUninstallerState();

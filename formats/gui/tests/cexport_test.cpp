@@ -6,9 +6,10 @@
 #include <cstring>
 #include <functional>
 
-#include "core/defs.h"
 #include "core/build.h"
+#include "core/defs.h"
 #include "core/helpers.h"
+#include "core/tempfactor.h"
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "formats/gui/cexport.h"

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/helpers.h"
+#include "core/tempfactor.h"
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "docfixture.h"

@@ -11,7 +11,7 @@
 #include "core/testing/scripted_ui.h"
 #include "output/gui/cpsset.h"
 #include "output/gui/ctransfer.h"
-#include "output/output_state.h"
+#include "core/output_state.h"
 #include "shell/gui/testing/wxtest.h"
 
 namespace {

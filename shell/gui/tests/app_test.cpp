@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
+#include "core/output_state.h"
 #include "core/paths.h"
-#include "dialogs/settings.h"
-#include "output/output_state.h"
+#include "core/transform_settings.h"
 #include "shell/appstate.h"
 #include "shell/gui/app.h"
 #include "shell/gui/appgui.h"

@@ -44,6 +44,13 @@ struct InBinDir {
     }
 };
 
+// A viewer that is slow to start (a loaded machine, the sanitizer build) makes the
+// link ask whether to go on trying, once a second after five tries: the user says
+// Yes, for up to twenty more seconds.
+void keepwaiting(ScriptedUi& user) {
+    for (int i = 0; i < 20; ++i) user.expect_question("Failed to make connection to Help server.", Answer::Yes);
+}
+
 const wxString kViewer = TESSARO_BIN_DIR "/helpview";
 const wxString kBook = "html/wxTessaro.hhp";
 
@@ -58,6 +65,7 @@ TEST(HelpLink, StartsReusesAndRestartsTheViewer) {
         EXPECT_EQ(link.title(), "TESSARO_Help");
         EXPECT_FALSE(link.connected());
 
+        keepwaiting(user);
         link.DisplayPage("index.htm");
         ASSERT_TRUE(link.connected());
         long first = link.processid();
@@ -76,6 +84,9 @@ TEST(HelpLink, StartsReusesAndRestartsTheViewer) {
         // process go, and the next Help starts a new viewer.
         kill(pid_t(first), SIGTERM);
         ASSERT_TRUE(waitfor([&] { return !link.connected() && !link.hasprocess(); }));
+        EXPECT_TRUE(user.messages.empty());
+        user.clear();
+        keepwaiting(user);
         link.DisplayPage("main_index.htm");
         ASSERT_TRUE(link.connected());
         EXPECT_GT(link.processid(), 0);
@@ -107,6 +118,7 @@ TEST(HelpLink, RefusedAdviseIsReported) {
     std::string sock = socketpath();
     {
         wxHelpConnection link(TESSARO_BIN_DIR "/refuseview", sock, "TESSARO Help", kBook);
+        keepwaiting(user);
         link.DisplayPage("index.htm");
         EXPECT_TRUE(user.said("StartAdvise failed", "Help Connection Error"));
         EXPECT_TRUE(link.connected());  // the conversation stays open

@@ -14,17 +14,18 @@
 #include <string>
 
 #include "core/defs.h"
+#include "core/document.h"
+#include "core/finish.h"
+#include "core/getfname.h"
 #include "core/helpers.h"
+#include "core/output_state.h"
 #include "core/paths.h"
 #include "diffraction/settings.h"
-#include "formats/options.h"
-#include "output/output_state.h"
 #include "shell/appstate.h"
 #include "shell/archive.h"
 #include "shell/defaults.h"
-#include "shell/getfname.h"
-#include "shell/gui/wxui.h"
 #include "shell/gui/testing/wxtest.h"
+#include "shell/gui/wxui.h"
 
 namespace fs = std::filesystem;
 
@@ -96,7 +97,7 @@ TEST(FileChooser, OpenOffersBothCasesOfTheExtension) {
     std::string dir = freshdir("open");
     touch(dir + "/README");
     touch(dir + "/REFL.HKL");
-    copytext(globs.datadir, dir.c_str());
+    copytext(docstate.datadir, dir.c_str());
     ExpectRun<wxFileDialog> typed([&](wxFileDialog* d) {
         EXPECT_EQ(d->GetMessage(), "Input HKL File");
         EXPECT_EQ(d->GetDirectory().utf8_string(), dir);
@@ -128,7 +129,7 @@ TEST(FileChooser, SaveAsksBeforeOverwriting) {
     Installed in;
     std::string dir = freshdir("save \xc3\xa9t\xc3\xa9");
     touch(dir + "/old.ins");
-    globs.savedir = dir;
+    docstate.savedir = dir;
     ExpectRun<wxFileDialog> first([&](wxFileDialog* d) {
         EXPECT_EQ(d->GetMessage(), "Write a SHELX File");
         EXPECT_EQ(d->GetDirectory().utf8_string(), dir);
@@ -174,7 +175,7 @@ TEST(ConfigStore, ConfigurationFileKeepsEveryArchiveValue) {
     initdefs();
     setdefaults();
     globs = AppGlobals{};
-    copytext(globs.datadir, "/data/caf\xc3\xa9 folder/$TESSARO_DIR");
+    copytext(docstate.datadir, "/data/caf\xc3\xa9 folder/$TESSARO_DIR");
     // Values are read as written, not with environment variables put in.
     setenv("TESSARO_DIR", "elsewhere", 1);
     setenv("H", "expanded", 1);
@@ -210,7 +211,7 @@ TEST(ConfigStore, ConfigurationFileKeepsEveryArchiveValue) {
     ASSERT_TRUE(rdcfgscrptr(store));
     EXPECT_EQ(nshxcmds, 70);
     EXPECT_STREQ(textfont.face, " Leading Blank");
-    EXPECT_STREQ(globs.datadir, "/data/caf\xc3\xa9 folder/$TESSARO_DIR");
+    EXPECT_STREQ(docstate.datadir, "/data/caf\xc3\xa9 folder/$TESSARO_DIR");
     EXPECT_STREQ(shxcmds[66], "$H");
     unsetenv("TESSARO_DIR");
     unsetenv("H");

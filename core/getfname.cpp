@@ -1,15 +1,15 @@
-#include "shell/getfname.h"
+#include "core/getfname.h"
 
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <system_error>
 
+#include "core/document.h"
 #include "core/helpers.h"
+#include "core/output_state.h"
 #include "core/paths.h"
 #include "core/ui.h"
-#include "output/output_state.h"
-#include "shell/appstate.h"
 
 namespace {
 
@@ -48,14 +48,14 @@ bool getfname(int mode, const char* title, const char* ext, const char* typname,
     if (mode == 0) {
         path[0] = '\0';
         std::error_code ec;
-        if (!std::filesystem::is_directory(globs.datadir, ec)) {
+        if (!std::filesystem::is_directory(docstate.datadir, ec)) {
             std::string samples = std::string(progdir) + "/samples";
-            copytext(globs.datadir, samples.c_str());
-            globs.savedir = globs.datadir;
+            copytext(docstate.datadir, samples.c_str());
+            docstate.savedir = docstate.datadir;
         }
-        req.startdir = globs.datadir;
+        req.startdir = docstate.datadir;
     } else {
-        req.startdir = globs.savedir;
+        req.startdir = docstate.savedir;
         req.deffile = std::string("untitled.") + ext;
     }
     std::string chosen;

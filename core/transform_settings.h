@@ -1,7 +1,8 @@
-// Program-wide settings of the transformation and of the bonds listing.
+// The transformation settings: program-wide, read by the transformations
+// (core/transform.h), the unit-cell expansion and the FINDSYM run, edited by the
+// transformation dialog and kept in the settings archive.
 #pragma once
 
-// Transformation settings.
 inline double xmat[3][3];      // conversion matrix: row i is new axis i in old axes
 inline double xmatinv[3][3];   // its inverse, derived before every run
 inline double pretrans[3];     // post-matrix translation
@@ -16,10 +17,3 @@ inline int hklcols[3];         // columns of h, k and l in an HKL file
 inline int ndecimals = 0;      // decimals of listed coordinates
 inline char numfmt[16];        // "%10.6f" built from ndecimals
 inline char numfmtsp[16];      // " %10.6f"
-
-// Bonds listing settings.
-inline int bondsel = 0;        // 0 all atoms, 1 the selected atom only
-inline int bondangles = 0;     // also list angles and ligand-ligand distances
-inline double bondmax = 0;     // central-ligand distance limit
-inline double ligmax = 0;      // ligand-ligand distance limit
-inline double anglemax = 0;    // largest central-ligand distance taking part in angles

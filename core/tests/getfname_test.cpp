@@ -5,12 +5,12 @@
 #include <functional>
 #include <string>
 
+#include "core/document.h"
+#include "core/getfname.h"
 #include "core/helpers.h"
+#include "core/output_state.h"
 #include "core/paths.h"
 #include "core/testing/scripted_ui.h"
-#include "output/output_state.h"
-#include "shell/appstate.h"
-#include "shell/getfname.h"
 
 namespace {
 
@@ -47,15 +47,15 @@ private:
 
 TEST(Getfname, OpenFallsBackToSamplesWhenDataFolderIsGone) {
     ScriptedUi user;
-    copytext(globs.datadir, "/no/such/folder/anywhere");
-    globs.savedir = "/elsewhere";
+    copytext(docstate.datadir, "/no/such/folder/anywhere");
+    docstate.savedir = "/elsewhere";
     user.expect_file("/tmp/a.cif");
     char path[256] = "old";
     ASSERT_TRUE(getfname(0, "Import CIF File", "cif", "CIF files", path));
     EXPECT_STREQ(path, "/tmp/a.cif");
     std::string samples = std::string(progdir) + "/samples";
-    EXPECT_EQ(std::string(globs.datadir), samples);
-    EXPECT_EQ(globs.savedir, samples);
+    EXPECT_EQ(std::string(docstate.datadir), samples);
+    EXPECT_EQ(docstate.savedir, samples);
     ASSERT_EQ(user.filerequests.size(), 1u);
     const FileRequest& r = user.filerequests[0];
     EXPECT_EQ(r.mode, 0);
@@ -68,18 +68,18 @@ TEST(Getfname, OpenFallsBackToSamplesWhenDataFolderIsGone) {
 TEST(Getfname, ExistingDataFolderIsUsed) {
     ScriptedUi user;
     std::string dir = writedir();
-    copytext(globs.datadir, dir.c_str());
+    copytext(docstate.datadir, dir.c_str());
     user.expect_file("");
     char path[256] = "old";
     EXPECT_FALSE(getfname(0, "Input HKL File", "hkl", "HKL Files", path));
     EXPECT_STREQ(path, "");  // a cancelled open leaves the buffer empty
     EXPECT_EQ(user.filerequests[0].startdir, dir);
-    EXPECT_STREQ(globs.datadir, dir.c_str());
+    EXPECT_STREQ(docstate.datadir, dir.c_str());
 }
 
 TEST(Getfname, SaveStartsInSaveFolderWithDefaultName) {
     ScriptedUi user;
-    globs.savedir = "/home/me/out";
+    docstate.savedir = "/home/me/out";
     user.expect_file("");
     char path[256] = "keep me";
     EXPECT_FALSE(getfname(1, "Write a SHELX File", "ins", "SHELX Files", path));

@@ -1,0 +1,124 @@
+#!/usr/bin/env python3
+"""Checks that includes never run upward between the subsystems.
+
+Reads every `#include "..."` line of the sources below the given root (default:
+the repository this script is in) and reports each one that breaks a rule:
+
+- core/ includes only core/;
+- a logic folder (any folder that is not window code) includes no header of
+  shell/ other than its own, and no header of a gui/ folder;
+- the graphics output (output/) includes nothing of the diffraction patterns
+  (diffraction/): the patterns are drawn through the output host hooks;
+- the uninstaller (uninstaller/) and the main program share no code.
+
+Test code (tests/ folders, the fuzz targets in fuzz/ and the benchmarks in
+bench/) may use the logic of every subsystem, but no window code unless it is
+itself in a gui/ folder.
+
+Window code is a gui/ folder of a subsystem or the program's entry in
+shell/app/; it stands on the dialog framework in shell/gui/ and may include
+any logic header. An include is read relative to the including file's folder
+when such a file exists there, otherwise relative to the root.
+
+Exit status 0 when every include keeps the rules, 1 otherwise (one line per
+broken include: file, line, include, rule).
+"""
+
+import os
+import re
+import subprocess
+import sys
+
+SOURCE_EXTS = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc", ".rc")
+INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+MAIN_PROGRAM = {"core", "shell", "dialogs", "formats", "diffraction", "output", "tools",
+                "bench", "fuzz", "data"}
+
+
+def source_files(root):
+    """Source files below root: git's tracked and untracked (not ignored) files
+    when root is a work tree, else every file outside build folders."""
+    try:
+        out = subprocess.run(
+            ["git", "-C", root, "ls-files", "--cached", "--others", "--exclude-standard"],
+            check=True, capture_output=True, text=True).stdout
+        files = [f for f in out.splitlines() if os.path.isfile(os.path.join(root, f))]
+    except (OSError, subprocess.CalledProcessError):
+        files = []
+        for dirpath, dirnames, filenames in os.walk(root):
+            dirnames[:] = [d for d in dirnames
+                           if not d.startswith(".") and not d.startswith("build")]
+            for name in filenames:
+                files.append(os.path.relpath(os.path.join(dirpath, name), root))
+    return sorted(f.replace(os.sep, "/") for f in files if f.endswith(SOURCE_EXTS))
+
+
+def resolve(root, including, included):
+    """The root-relative path of an include."""
+    local = os.path.normpath(os.path.join(os.path.dirname(including), included))
+    if os.path.isfile(os.path.join(root, local)):
+        return local.replace(os.sep, "/")
+    return os.path.normpath(included).replace(os.sep, "/")
+
+
+def is_window_code(parts):
+    return "gui" in parts[:-1] or parts[:2] == ["shell", "app"]
+
+
+def is_test(parts):
+    return "tests" in parts[:-1] or parts[0] in ("fuzz", "bench")
+
+
+def broken_rule(src, dst):
+    """The rule that an include of dst from src breaks, or None."""
+    s, d = src.split("/"), dst.split("/")
+    stop, dtop = s[0], d[0]
+    if (stop == "uninstaller") != (dtop == "uninstaller") and not is_test(s) and (
+            stop in MAIN_PROGRAM or dtop in MAIN_PROGRAM):
+        return "the uninstaller and the main program share no code"
+    if stop == "output" and dtop == "diffraction":
+        return "the graphics output reaches the patterns only through its host hooks"
+    if is_window_code(s):
+        return None
+    if "gui" in d[:-1] or d[:2] == ["shell", "app"]:
+        return "logic code includes no window code"
+    if dtop == "shell" and stop != "shell" and not is_test(s):
+        return "logic outside shell/ includes nothing of shell/"
+    if stop == "core" and dtop != "core" and not is_test(s) and dtop in MAIN_PROGRAM:
+        return "core/ includes only core/"
+    return None
+
+
+def check(root):
+    problems = []
+    for rel in source_files(root):
+        try:
+            with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+                lines = f.readlines()
+        except OSError:
+            continue
+        for number, line in enumerate(lines, 1):
+            m = INCLUDE.match(line)
+            if not m:
+                continue
+            dst = resolve(root, rel, m.group(1))
+            rule = broken_rule(rel, dst)
+            if rule:
+                problems.append(f'{rel}:{number}: #include "{m.group(1)}": {rule}')
+    return problems
+
+
+def main(argv):
+    root = argv[1] if len(argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..")
+    root = os.path.abspath(root)
+    problems = check(root)
+    for p in problems:
+        print(p)
+    if problems:
+        print(f"{len(problems)} include(s) break the layering rules", file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,96 @@
+#!/usr/bin/env python3
+"""Tests of check_includes.py on small source trees: each case is one include
+from one file, and whether the layering rules let it through."""
+
+import os
+import sys
+import tempfile
+import unittest
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
+import check_includes  # noqa: E402
+
+CASES = [
+    # (including file, include as written, allowed)
+    ("core/bonds.cpp", "core/bonds.h", True),
+    ("core/bonds.cpp", "dialogs/settings.h", False),
+    ("core/finish.cpp", "formats/options.h", False),
+    ("core/sgrefl.cpp", "diffraction/settings.h", False),
+    ("core/getfname.cpp", "shell/appstate.h", False),
+    ("core/tests/bonds_test.cpp", "shell/defaults.h", True),
+    ("core/tests/bonds_test.cpp", "fixtures.h", True),
+    ("core/tests/bonds_test.cpp", "shell/gui/validialog.h", False),
+    ("formats/shelx.cpp", "core/build.h", True),
+    ("formats/shelx.cpp", "shell/appstate.h", False),
+    ("formats/shelx.cpp", "formats/gui/cimpgen.h", False),
+    ("formats/gui/cimpgen.cpp", "shell/gui/validialog.h", True),
+    ("formats/gui/cimpgen.cpp", "formats/options.h", True),
+    ("formats/gui/tests/cimpgen_test.cpp", "shell/gui/testing/wxtest.h", True),
+    ("dialogs/gui/ctransform.cpp", "core/transform_settings.h", True),
+    ("dialogs/hkltrans.cpp", "shell/gui/guiglobals.h", False),
+    ("diffraction/powder.cpp", "output/output_hooks.h", True),
+    ("diffraction/gui/powframe.cpp", "output/gui/cpostscript.h", True),
+    ("output/postscript.cpp", "diffraction/settings.h", False),
+    ("output/gui/cpostscript.cpp", "diffraction/gui/powframe.h", False),
+    ("fuzz/fuzz_cif.cpp", "formats/cif.h", True),
+    ("fuzz/fuzz_archive.cpp", "shell/archive.h", True),
+    ("fuzz/fuzz_switches.cpp", "uninstaller/start.h", True),
+    ("fuzz/fuzz_cif.cpp", "shell/gui/appgui.h", False),
+    ("bench/bench_sg.cpp", "core/sginfo.h", True),
+    ("shell/archive.cpp", "shell/appstate.h", True),
+    ("shell/archive.cpp", "shell/gui/appgui.h", False),
+    ("shell/gui/app.cpp", "shell/appstate.h", True),
+    ("shell/app/main.cpp", "formats/gui/cbutimport.h", True),
+    ("tools/findsym/findsym.cpp", "core/sginfo.h", True),
+    ("tools/findsym/findsym.cpp", "shell/paths.h", False),
+    ("uninstaller/files.cpp", "uninstaller/state.h", True),
+    ("uninstaller/files.cpp", "core/helpers.h", False),
+    ("core/helpers.cpp", "uninstaller/text.h", False),
+]
+
+
+class IncludeRules(unittest.TestCase):
+    def test_each_include_is_judged_by_its_rule(self):
+        for src, inc, allowed in CASES:
+            with self.subTest(src=src, inc=inc), tempfile.TemporaryDirectory() as root:
+                path = os.path.join(root, src)
+                os.makedirs(os.path.dirname(path))
+                with open(path, "w") as f:
+                    f.write(f'// a file\n#include <vector>\n#include "{inc}"  // what for\n')
+                problems = check_includes.check(root)
+                if allowed:
+                    self.assertEqual(problems, [])
+                else:
+                    self.assertEqual(len(problems), 1)
+                    self.assertTrue(problems[0].startswith(f'{src}:3: #include "{inc}"'))
+
+    def test_local_include_is_read_beside_the_including_file(self):
+        # "data/x.inc" next to a core test is the test's own file, not the top data/ folder.
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, "core/tests/data"))
+            with open(os.path.join(root, "core/tests/data/x.inc"), "w") as f:
+                f.write("\n")
+            with open(os.path.join(root, "core/lines.cpp"), "w") as f:
+                f.write('#include "tests/data/x.inc"\n')
+            os.makedirs(os.path.join(root, "core/gui"))
+            with open(os.path.join(root, "core/gui/w.h"), "w") as f:
+                f.write("\n")
+            with open(os.path.join(root, "core/helpers.cpp"), "w") as f:
+                f.write('#include "gui/w.h"\n')
+            self.assertEqual(check_includes.check(root),
+                             ['core/helpers.cpp:1: #include "gui/w.h": '
+                              'logic code includes no window code'])
+
+    def test_exit_status_reports_breaks(self):
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, "core"))
+            with open(os.path.join(root, "core/a.cpp"), "w") as f:
+                f.write('#include "core/b.h"\n')
+            self.assertEqual(check_includes.main(["x", root]), 0)
+            with open(os.path.join(root, "core/a.cpp"), "a") as f:
+                f.write('#include "shell/appstate.h"\n')
+            self.assertEqual(check_includes.main(["x", root]), 1)
+
+
+if __name__ == "__main__":
+    unittest.main()
