@@ -1,4 +1,5 @@
 // The program wxTessaro.
+#include "diffraction/gui/cpowder.h"
 #include "formats/gui/cbutimport.h"
 #include "shell/gui/app.h"
 #include "shell/gui/doccommands.h"
@@ -14,6 +15,7 @@ class RealApp : public MyApp {
 public:
     bool OnInit() override {
         importchooser = chooseimport;
+        registerpowderdialog();
         return MyApp::OnInit();
     }
 };
