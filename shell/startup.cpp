@@ -87,14 +87,7 @@ void initglobals(ConfigStore& config) {
     setdefaults();
     if (!rdcfgscrptr(config)) rdscrptr();
 
-    // The width is widened before the addition: a decimals count near the top
-    // of the int range, read from an edited archive, must not overflow.
-    char fmt[64];
-    long long width = (long long)ndecimals + 4;
-    std::snprintf(fmt, sizeof fmt, "%%%lld.%df", width, ndecimals);
-    copytext(numfmt, fmt);
-    std::snprintf(fmt, sizeof fmt, " %%%lld.%df", width, ndecimals);
-    copytext(numfmtsp, fmt);
+    setnumfmt();
     fontdefaults(&diffont, false);
     fontdefaults(&textfont, false);
     if (outstate.dpix == 0) outstate.dpix = 300;
