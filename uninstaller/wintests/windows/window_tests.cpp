@@ -152,6 +152,12 @@ void confirmationWindowAndNo() {
     LONG style = GetWindowLongW(w, GWL_STYLE), ex = GetWindowLongW(w, GWL_EXSTYLE);
     CHECK((style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) == 0);
     CHECK((style & WS_THICKFRAME) == 0);
+    // Bringing the window to the front makes it topmost for a moment: judge the
+    // state it settles in.
+    for (int i = 0; i < 50 && (ex & WS_EX_TOPMOST); ++i) {
+        Sleep(100);
+        ex = GetWindowLongW(w, GWL_EXSTYLE);
+    }
     CHECK((ex & WS_EX_TOPMOST) == 0);
     RECT client{}, outer{};
     GetClientRect(w, &client);
