@@ -10,6 +10,8 @@
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "formats/amcsd.h"
+#include "formats/onx.h"
 #include "formats/rdfree.h"
 #include "core/getfname.h"
 
@@ -86,6 +88,12 @@ bool nextdata(char* buf) {
     return false;
 }
 
+void filereaderror(const char* line) {
+    std::string text(line ? line : "");
+    text = text.substr(0, text.find_first_of("\r\n"));
+    msgbox("File read error: " + text.substr(0, 20), "Error");
+}
+
 void getimppath(char* buf) { copytext(buf, 256, imppath); }
 
 bool openfunit() {
@@ -106,6 +114,8 @@ bool nextline(char* buf) {
 namespace {
 
 bool readfree(int open, int) { return rdfree(open); }
+bool readamc(int open, int) { return rdamc(open); }
+bool readonx(int open, int) { return rdonx(open); }
 
 // The reader of every FormatCode; null where the code has no reader (yet).
 // A reader with arguments of its own gets a small adapter here, as readfree.
@@ -123,12 +133,12 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 10 XTLVIEW
     nullptr,   // 11 RIETAN
     nullptr,   // 12 GSAS
-    nullptr,   // 13 American Mineralogist
+    readamc,   // 13 American Mineralogist
     nullptr,   // 14 FULLPROF
     nullptr,   // 15 PDB
     nullptr,   // 16 MOLYX
     nullptr,   // 17 ORNIVEX .MOT: no reader
-    nullptr,   // 18 ORNIVEX .ONX
+    readonx,   // 18 ORNIVEX .ONX
     nullptr,   // 19 ICSD FINDIT
     nullptr,   // 20 Ravel ATOMS
     nullptr,   // 21 WIEN2K

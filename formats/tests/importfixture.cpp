@@ -7,10 +7,12 @@
 #include <cstring>
 #include <unistd.h>
 
+#include "core/cellexp.h"
 #include "core/defs.h"
 #include "core/helpers.h"
 #include "core/xtal.h"
 #include "core/finish.h"  // symsrc, typsrc
+#include "formats/import.h"
 #include "shell/defaults.h"
 
 const char kQuartz[] =
@@ -53,4 +55,27 @@ int openfds() {
     int n = 0;
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
     return n;
+}
+
+std::string fixture(const std::string& name) {
+    return std::string(TESSARO_SOURCE_DIR) + "/formats/tests/data/" + name;
+}
+
+bool readwith(bool (*reader)(int), const std::string& path, bool opensitself) {
+    freshstate();
+    copytext(imppath, path.c_str());
+    if (!opensitself) {
+        impfp = std::fopen(path.c_str(), "r");
+        if (!impfp) return false;
+    }
+    return reader(1);
+}
+
+int cellpositions() {
+    int keep = trlisting;
+    trlisting = 0;
+    alloccell();
+    fillcell(0, &natin, &natcell);
+    trlisting = keep;
+    return natcell;
 }

@@ -13,5 +13,14 @@ std::string missingfile();
 // Number of open file descriptors of this process.
 int openfds();
 
+// Path of a file of formats/tests/data.
+std::string fixture(const std::string& name);
+// Runs reader with open 1 on the file at path from a fresh state: impfp is the
+// file opened for reading, or, for a reader that opens the file itself
+// (opensitself), only imppath is set.
+bool readwith(bool (*reader)(int), const std::string& path, bool opensitself = false);
+// Number of positions in the unit cell that the atoms of data set 0 fill.
+int cellpositions();
+
 // The free-form file of low quartz.
 extern const char kQuartz[];
