@@ -13,6 +13,7 @@
 #include "formats/amcsd.h"
 #include "formats/onx.h"
 #include "formats/rdfree.h"
+#include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
 #include "core/getfname.h"
 
 int setfmt(int code) {
@@ -114,6 +115,7 @@ bool nextline(char* buf) {
 namespace {
 
 bool readfree(int open, int) { return rdfree(open); }
+bool readgsas(int open, int) { return rdgsas(open); }
 bool readamc(int open, int) { return rdamc(open); }
 bool readonx(int open, int) { return rdonx(open); }
 
@@ -132,7 +134,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 9 ORTEP
     nullptr,   // 10 XTLVIEW
     nullptr,   // 11 RIETAN
-    nullptr,   // 12 GSAS
+    readgsas,  // 12 GSAS
     readamc,   // 13 American Mineralogist
     nullptr,   // 14 FULLPROF
     nullptr,   // 15 PDB

@@ -1,8 +1,6 @@
-// The reader rdamc on any bytes (fuzz_reader.h says what must hold).
-#include "formats/amcsd.h"
-#include "fuzz_reader.h"
+// The American Mineralogist reader on any bytes.
+#include "importfuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzreader(rdamc, data, size, "tessaro-fuzz-amc", false);
-    return 0;
+    return fuzzimport(13, data, size, "tessaro-fuzz-amc.amc");
 }

@@ -1,8 +1,6 @@
-// The reader rdonx on any bytes (fuzz_reader.h says what must hold).
-#include "formats/onx.h"
-#include "fuzz_reader.h"
+// The .ONX reader on any bytes.
+#include "importfuzz.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzreader(rdonx, data, size, "tessaro-fuzz-onx", false);
-    return 0;
+    return fuzzimport(18, data, size, "tessaro-fuzz-onx.onx");
 }
