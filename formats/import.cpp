@@ -10,6 +10,7 @@
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "formats/rdcif.h"
 #include "formats/rdfree.h"
 #include "core/getfname.h"
 
@@ -106,6 +107,7 @@ bool nextline(char* buf) {
 namespace {
 
 bool readfree(int open, int) { return rdfree(open); }
+bool readcif(int open, int) { return rdcif(open); }
 
 // The reader of every FormatCode; null where the code has no reader (yet).
 // A reader with arguments of its own gets a small adapter here, as readfree.
@@ -113,7 +115,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     readfree,  // 0 free-form input
     nullptr,   // 1 CCDC FDAT
     nullptr,   // 2 SHELX
-    nullptr,   // 3 CIF
+    readcif,   // 3 CIF
     nullptr,   // 4 DBWS
     nullptr,   // 5 LHPM
     nullptr,   // 6 ICSD RETRIEVE
