@@ -12,6 +12,7 @@
 #include "core/xtal.h"
 #include "formats/rdcif.h"
 #include "formats/rdfree.h"
+#include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
 #include "core/getfname.h"
 
 int setfmt(int code) {
@@ -108,6 +109,7 @@ namespace {
 
 bool readfree(int open, int) { return rdfree(open); }
 bool readcif(int open, int) { return rdcif(open); }
+bool readgsas(int open, int) { return rdgsas(open); }
 
 // The reader of every FormatCode; null where the code has no reader (yet).
 // A reader with arguments of its own gets a small adapter here, as readfree.
@@ -124,7 +126,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 9 ORTEP
     nullptr,   // 10 XTLVIEW
     nullptr,   // 11 RIETAN
-    nullptr,   // 12 GSAS
+    readgsas,  // 12 GSAS
     nullptr,   // 13 American Mineralogist
     nullptr,   // 14 FULLPROF
     nullptr,   // 15 PDB
