@@ -12,6 +12,8 @@ endfunction()
 
 # tessaro_tests(name [LIBS ...] [DIR folder] [LABELS ...]): one GoogleTest program from
 # every .cpp in the folder (default tests/), registered test by test with CTest.
+# Under the sanitizers every test program runs with leak detection, except those
+# labelled gui: the window toolkit keeps memory until the process ends.
 function(tessaro_tests name)
   cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS" ${ARGN})
   if(TESSARO_FUZZ)
@@ -29,7 +31,11 @@ function(tessaro_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tessaro_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     TESSARO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TESSARO_BIN_DIR="${TESSARO_BIN_DIR}")
+  set(leaks "")
+  if("gui" IN_LIST ARG_LABELS)
+    set(leaks ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+  endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60)
+    PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60 ${leaks})
 endfunction()
