@@ -37,5 +37,6 @@ function(tessaro_tests name)
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${ARG_LABELS}" DISCOVERY_TIMEOUT 60 ${leaks})
+    PROPERTIES LABELS "${ARG_LABELS}" ${leaks}
+    DISCOVERY_TIMEOUT 60)
 endfunction()
