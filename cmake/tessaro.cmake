@@ -10,12 +10,13 @@ function(tessaro_logic_library name)
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
 endfunction()
 
-# tessaro_tests(name [LIBS ...] [DIR folder] [LABELS ...]): one GoogleTest program from
-# every .cpp in the folder (default tests/), registered test by test with CTest.
+# tessaro_tests(name [LIBS ...] [DIR folder] [LABELS ...] [SERIAL]): one GoogleTest program
+# from every .cpp in the folder (default tests/), registered test by test with CTest;
+# SERIAL runs each of its tests with no other test beside it (tests that load the machine).
 # Under the sanitizers every test program runs with leak detection, except those
 # labelled gui: the window toolkit keeps memory until the process ends.
 function(tessaro_tests name)
-  cmake_parse_arguments(ARG "" "DIR" "LIBS;LABELS" ${ARGN})
+  cmake_parse_arguments(ARG "SERIAL" "DIR" "LIBS;LABELS" ${ARGN})
   if(TESSARO_FUZZ)
     return()  # the fuzz build holds the fuzz targets only
   endif()
@@ -31,12 +32,17 @@ function(tessaro_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tessaro_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     TESSARO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TESSARO_BIN_DIR="${TESSARO_BIN_DIR}")
-  set(leaks "")
+  set(props)
+  if(ARG_LABELS)
+    list(APPEND props LABELS "${ARG_LABELS}")
+  endif()
+  if(ARG_SERIAL)
+    list(APPEND props RUN_SERIAL TRUE)
+  endif()
   if("gui" IN_LIST ARG_LABELS)
-    set(leaks ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    list(APPEND props ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}
-    PROPERTIES LABELS "${ARG_LABELS}" ${leaks}
-    DISCOVERY_TIMEOUT 60)
+    PROPERTIES ${props} DISCOVERY_TIMEOUT 60)
 endfunction()

@@ -52,6 +52,9 @@ void limitmsg(int limit, const char* what);
 // Current time ("hh:mm:ss") and date ("mm/dd/yy"); each buffer holds 9 bytes.
 void datetime(char* time, char* date);
 
+// Nearest integer, halves away from zero: every dot and pixel count.
+inline int iround(double v) { return int(v < 0 ? v - 0.5 : v + 0.5); }
+
 int rgbpack(int r, int g, int b);
 int rgbpart(int colour, int which);
 

@@ -3,6 +3,8 @@
 // sets the defaults (outputdefaults) before the settings archive is read.
 #pragma once
 
+class OutFile;  // output/outfile.h
+
 // Device codes kept in OutputState::device.
 enum OutputDevice { DevScreen = 0, DevPrinter = 1, DevPostScript = 2, DevPlotter = 3,
                     DevRaster = 4, DevMetafile = 5 };
@@ -23,7 +25,7 @@ struct OutputState {
     void* outhdc;
     void* outdc;
     void* dibdc;
-    void* outfile;
+    OutFile* outfile;  // open file of the PostScript and raster writers, or null
     int linedots;
     double centrex, centrey;
     // Shared by the device dialogs.
@@ -68,7 +70,6 @@ struct OutputState {
     int previewbits;
     int epspreview;
     int outerror;
-    char psbuf[128];
     double psrgbval[3];
     int curcolour;
     char outtitle[128];

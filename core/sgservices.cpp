@@ -194,18 +194,19 @@ int sgabsent(int h, int k, int l) {
 
 void sgfree() { FreeSgInfo(&sginfo); }
 
-void hkllist(int hmax, int kmax, int lmax) {
+bool hkllist(int hmax, int kmax, int lmax) {
     CrystalDataSet& d = xtal[iset];
     SgErrMsg.clear();
     SgInfo sg;
     if (MakeSgInfo(&sg, symbolof(d), d.symsource, d.volchoice, 1) != 0) {
         showsgerror();
         FreeSgInfo(&sg);
-        return;
+        return false;
     }
     nrefl[iset] = 0;
     Simple_hklList(&sg, hmax, kmax, lmax);
     FreeSgInfo(&sg);
+    return true;
 }
 
 bool symmatline(int i) {

@@ -22,7 +22,9 @@ int sgabsent(int h, int k, int l);
 void sgfree();
 
 // Fills the powder reflection list of the current set up to the given indices.
-void hkllist(int hmax, int kmax, int lmax);
+// False, after the message, when the space group cannot be set up: the earlier
+// list then stays as it was.
+bool hkllist(int hmax, int kmax, int lmax);
 
 // Parses every operator line of the current set into its matrices, completes a
 // centrosymmetric list by the inversion, and sets nmat, nmatall and matvalid.

@@ -37,16 +37,6 @@ void writecell(std::FILE* f, const double* c, double volume) {
     std::fprintf(f, " volume = %f", volume);
 }
 
-// Program, date, file name and the transformation mode.
-void writehead(std::FILE* f, const char* modeline) {
-    char date[9] = "", time[9] = "";
-    datetime(time, date);
-    std::fprintf(f, "%s %s  Date: %12s  Time: %12s", listnames.verstext.c_str(), listnames.verdate.c_str(), date,
-                 time);
-    std::fprintf(f, "\nFile: %s\n", docstate.curfile.c_str());
-    std::fputs(modeline, f);
-}
-
 void writeoldcell(std::FILE* f, double vold) {
     std::fputs("\n Old unit cell parameters:\n\n", f);
     writecell(f, xtal[0].cell, vold);
@@ -126,6 +116,15 @@ void newtensor(int i) {
 }
 
 }  // namespace
+
+void writehead(std::FILE* f, const char* modeline) {
+    char date[9] = "", time[9] = "";
+    datetime(time, date);
+    std::fprintf(f, "%s %s  Date: %12s  Time: %12s", listnames.verstext.c_str(), listnames.verdate.c_str(), date,
+                 time);
+    std::fprintf(f, "\nFile: %s\n", docstate.curfile.c_str());
+    std::fputs(modeline, f);
+}
 
 double intocell(double v) {
     double r = v - std::floor(v + 0.00001);

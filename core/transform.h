@@ -10,6 +10,7 @@
 // translation, full cells only), xftol, newsymopt, findsymtol, vecsym and numfmt.
 #pragma once
 
+#include <cstdio>
 #include <string>
 
 // The program's version text and date that the listing head names (beside the
@@ -32,6 +33,10 @@ void transcell(const char* listname);
 // Brings a fractional coordinate into [-0.00001, 0.99999) by whole cells. A value
 // that is not finite comes back not finite.
 double intocell(double v);
+
+// The head of a transformation listing: program, version date, the current
+// date and time, the document's file name, then modeline as given.
+void writehead(std::FILE* f, const char* modeline);
 
 // True when xmat can be inverted; otherwise shows why the run is refused.
 bool xmatusable();

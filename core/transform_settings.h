@@ -3,6 +3,8 @@
 // transformation dialog and kept in the settings archive.
 #pragma once
 
+#include <cstdio>
+
 inline double xmat[3][3];      // conversion matrix: row i is new axis i in old axes
 inline double xmatinv[3][3];   // its inverse, derived before every run
 inline double pretrans[3];     // post-matrix translation
@@ -17,3 +19,12 @@ inline int hklcols[3];         // columns of h, k and l in an HKL file
 inline int ndecimals = 0;      // decimals of listed coordinates
 inline char numfmt[16];        // "%10.6f" built from ndecimals
 inline char numfmtsp[16];      // " %10.6f"
+
+// numfmt and numfmtsp from ndecimals: width ndecimals + 4 with ndecimals
+// decimals. The decimals used are kept within 0..15, so that an edited archive
+// or a typed value cannot give an unusable format.
+inline void setnumfmt() {
+    int d = ndecimals < 0 ? 0 : ndecimals > 15 ? 15 : ndecimals;
+    std::snprintf(numfmt, sizeof numfmt, "%%%d.%df", d + 4, d);
+    std::snprintf(numfmtsp, sizeof numfmtsp, " %%%d.%df", d + 4, d);
+}

@@ -30,3 +30,9 @@ inline FontRec diffont;
 // Pattern window placements: [0] original atoms, [1] transformed atoms.
 inline WinPlace powplace[2];
 inline WinPlace preplace[2];
+
+// Wavelengths with which each data set's reflection list was calculated:
+// pownlam[set] of them in powlam[set] (set by powcalc; the pattern drawing uses
+// them, not the current settings).
+inline int pownlam[2];
+inline double powlam[2][2];

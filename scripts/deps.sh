@@ -11,6 +11,8 @@ packages=(
   xvfb xauth
   g++-mingw-w64-x86-64-posix wine64 wine
   clang libclang-rt-14-dev
+  # Judges of the graphics files that the output tests write.
+  ghostscript imagemagick pngcheck libtiff-tools libwmf-bin emf2svg netpbm
 )
 
 missing=()

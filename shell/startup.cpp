@@ -14,6 +14,7 @@
 #include "core/transform_settings.h"
 #include "core/ui.h"
 #include "diffraction/settings.h"
+#include "output/psout.h"  // outversion
 #include "shell/appstate.h"
 #include "shell/archive.h"
 #include "shell/defaults.h"
@@ -74,6 +75,7 @@ void initglobals(ConfigStore& config) {
     globs.textext = ".VXD";
     globs.verstext = "TESSARO V2.0.3 ";
     globs.verdate = "(02/01/2016)";
+    outversion = globs.verstext + globs.verdate;
     globs.startplace = {10, 10, 500, 400, 0};
     outputdefaults();
     globs.importlabel = "Import a structure file";
@@ -85,14 +87,7 @@ void initglobals(ConfigStore& config) {
     setdefaults();
     if (!rdcfgscrptr(config)) rdscrptr();
 
-    // The width is widened before the addition: a decimals count near the top
-    // of the int range, read from an edited archive, must not overflow.
-    char fmt[64];
-    long long width = (long long)ndecimals + 4;
-    std::snprintf(fmt, sizeof fmt, "%%%lld.%df", width, ndecimals);
-    copytext(numfmt, fmt);
-    std::snprintf(fmt, sizeof fmt, " %%%lld.%df", width, ndecimals);
-    copytext(numfmtsp, fmt);
+    setnumfmt();
     fontdefaults(&diffont, false);
     fontdefaults(&textfont, false);
     if (outstate.dpix == 0) outstate.dpix = 300;

@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "uninstaller/folders.h"
+#include "uninstaller/paths.h"
 #include "uninstaller/platform.h"
 #include "uninstaller/state.h"
 #include "uninstaller/text.h"
@@ -85,11 +86,15 @@ int RevertRedirection() {
 
 std::string FileInView(const std::string& path, bool is64) {
     if (is64 || !RunningUnderWow64 || SysWow64Folder.empty() || SystemFolder.empty()) return path;
-    std::size_t p = ifind(path, SystemFolder);
-    if (p == std::string::npos) return path;
-    std::size_t end = p + SystemFolder.size();
-    if (end < path.size() && path[end] != '\\') return path;   // a folder that merely begins alike
-    return path.substr(0, p) + SysWow64Folder + path.substr(end);
+    if (!IsInside(path, SystemFolder)) return path;
+    std::string rest = path.substr(SystemFolder.size());   // from the "\\" on
+    // The system does not redirect these folders: their files are shared by both halves.
+    for (const char* shared : {"\\catroot", "\\catroot2", "\\driverstore", "\\drivers\\etc", "\\logfiles",
+                               "\\spool"}) {
+        std::string f = shared;
+        if (SamePath(rest, f) || IsInside(rest, f)) return path;
+    }
+    return SysWow64Folder + rest;
 }
 
 bool RegisterWithRegsvr32(const std::string& systemFolder, const std::string& path) {

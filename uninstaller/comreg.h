@@ -33,7 +33,9 @@ int RevertRedirection();
 // The file a path names for a file of the given bitness. On 64-bit Windows a
 // 32-bit program's system folder is SysWOW64; this 64-bit program is never
 // redirected there, so a 32-bit file's path in the system folder is taken to
-// SysWOW64 here. Every other path stays as it is.
+// SysWOW64 here, except the folders the system does not redirect (catroot,
+// catroot2, driverstore, drivers\etc, logfiles, spool). Every other path stays
+// as it is.
 std::string FileInView(const std::string& path, bool is64);
 
 // Starts a command line with a show command and waits for it while letting window

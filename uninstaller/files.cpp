@@ -6,6 +6,7 @@
 #include "uninstaller/comreg.h"
 #include "uninstaller/definition.h"
 #include "uninstaller/folders.h"
+#include "uninstaller/paths.h"
 #include "uninstaller/platform.h"
 #include "uninstaller/registry.h"
 #include "uninstaller/restart.h"
@@ -18,11 +19,6 @@ namespace unin {
 namespace {
 
 constexpr std::size_t npos = std::string::npos;
-
-std::string noTrailingBackslash(std::string s) {
-    while (!s.empty() && s.back() == '\\') s.pop_back();
-    return s;
-}
 
 bool lacksComponentExtension(const std::string& l) { return !icontains(l, ".DLL") && !icontains(l, ".OCX"); }
 
@@ -37,56 +33,17 @@ struct Handler {
     }
 };
 
-void clearAttributes(const std::string& path) { platform().setFileAttributes(path, ATTR_NORMAL); }
-
-void deleteOne(Handler& h, const std::string& path) {
-    Platform& pf = platform();
-    if (!pf.deleteFile(path)) h.note(pf.lastFileError());
-}
-
 void unregister(const std::string& path, bool is64) {
     if (is64) UnregisterWithRegsvr32(SystemFolder, path);
     else UnregisterServerInProcess(path);
 }
 
-// Clear, unregister when asked, let messages run, delete.
-void removeComponent(Handler& h, const std::string& path, bool reg, bool is64) {
-    clearAttributes(path);
-    if (reg) unregister(path, is64);
-    platform().pumpMessages();
-    deleteOne(h, path);
-}
-
-// A file, every match of a wildcard (the folder's files only), and the line as
-// an empty folder.
-void removePathOrGroup(Handler& h, const std::string& l) {
-    Platform& pf = platform();
-    std::size_t w = l.find("*.");
-    if (w != npos) {
-        std::size_t slash = w == 0 ? npos : l.rfind('\\', w - 1);
-        std::string folder = slash == npos ? std::string() : l.substr(0, slash);
-        std::vector<FoundFile> found;
-        if (!pf.findFiles(l, found)) return;
-        for (const FoundFile& f : found) {
-            if (f.attributes & ATTR_DIRECTORY) continue;
-            std::string path = folder + "\\" + f.name;
-            clearAttributes(path);
-            if (!pf.deleteFile(path) && inUseError(FileErrorNumber(pf.lastFileError()))) {
-                // A file of the group in use is deleted at the restart on its own.
-                ReplaceFileAtRestart(OsPlatform, WindowsFolder, path, "");
-                RestartNeeded = 1;
-                UninstQuestion.List3.push_back(path);
-            }
-        }
-        return;
-    }
-    clearAttributes(l);
-    std::uint32_t a = pf.fileAttributes(l);
-    if (a != INVALID_ATTRIBUTES && (a & ATTR_DIRECTORY)) {
-        if (!pf.removeFolder(l)) h.note(pf.lastFileError());
-    } else {
-        deleteOne(h, l);
-    }
+// Schedules a file for deletion at the restart; only an operation the system
+// took counts (RestartNeeded, List3).
+void deleteAtRestart(const std::string& path) {
+    if (!ReplaceFileAtRestart(OsPlatform, WindowsFolder, path, "")) return;
+    RestartNeeded = 1;
+    UninstQuestion.List3.push_back(path);
 }
 
 // Hands an entry that was in use to the restart machinery.
@@ -96,9 +53,7 @@ void handOn(const std::string& entry) {
         AddDelayedFolder(entry);
         return;
     }
-    ReplaceFileAtRestart(OsPlatform, WindowsFolder, entry, "");
-    RestartNeeded = 1;
-    UninstQuestion.List3.push_back(entry);
+    deleteAtRestart(entry);
 }
 
 bool isWildcardLine(const std::string& l) { return l.find("*.") != npos; }
@@ -110,14 +65,33 @@ int FileErrorNumber(long systemError) {
         case 0: return 0;
         case ERROR_FILE_NOT_FOUND_: return ErrFileNotFound;
         case ERROR_PATH_NOT_FOUND_:
-        case 123:   // invalid name
+        case ERROR_INVALID_NAME_:
             return ErrPathNotFound;
         case ERROR_ACCESS_DENIED_:
         case ERROR_SHARING_VIOLATION_:
-        case 33:   // lock violation
+        case ERROR_LOCK_VIOLATION_:
+        case 1224:   // a section of the file is mapped (a loaded program or library)
             return ErrPermissionDenied;
-        default: return ErrPathFileAccess;   // folder not empty and the other access errors
+        case ERROR_DIR_NOT_EMPTY_: return ErrPathFileAccess;
+        default:
+            // Write protection, an overlong path and the rest keep the system's
+            // own code, so none of them is taken for a file in use.
+            return systemError > 0 ? static_cast<int>(-systemError) : -1;
     }
+}
+
+long DeleteFileChecked(const std::string& path, const std::string& base) {
+    Platform& pf = platform();
+    if (!base.empty() && !NoLinkBelow(path, base)) return 0;   // reached through a link: left alone
+    std::uint32_t a = pf.fileAttributes(path);
+    if (a == INVALID_ATTRIBUTES) return pf.lastFileError();
+    if (a & (ATTR_REPARSE_POINT | ATTR_DIRECTORY)) return 0;
+    std::string real;
+    FolderHandle folder = pf.openFolder(folderOf(path), real);
+    if (!folder) return pf.lastFileError();
+    long rc = pf.deleteFileIn(folder, leafOf(path));
+    pf.closeFolder(folder);
+    return rc;
 }
 
 int CopyFileOver(const std::string& source, const std::string& target) {
@@ -153,10 +127,19 @@ int AdjustSharedDllCount(const std::string& path, bool view64) {
 
 namespace {
 
-// The folders of IsProtectedFolder, without trailing "\"; the profiles folder last.
-std::vector<std::string> protectedFolders() {
-    std::vector<std::string> list = {WindowsFolder, SystemFolder, SysWow64Folder, ProgramFilesFolder,
-                                     TempFolderPath};
+// The folders no wildcard, folder removal or leftover list may touch, resolved,
+// together with the places they really lie.
+struct Guard {
+    std::vector<std::string> folders;
+    std::string profile;    // this user's profile
+    std::string profiles;   // the folder holding the user profiles
+};
+
+Guard makeGuard() {
+    Platform& pf = platform();
+    Guard g;
+    std::vector<std::string> list = {WindowsFolder, SystemFolder, SysWow64Folder, ProgramFilesFolder, TempFolderPath,
+                                     pf.downloadsFolder()};
     // Program Files (both), Common Files (both), the profile, and the shell's
     // own folders for this user and for all users.
     static const int shellFolders[] = {0x26, 0x2A, 0x2B, 0x2C, 0x28, 0x00, 0x02, 0x05, 0x06, 0x07, 0x08,
@@ -164,64 +147,125 @@ std::vector<std::string> protectedFolders() {
                                        0x1A, 0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x27,
                                        0x2D, 0x2E, 0x2F, 0x30, 0x35, 0x36, 0x37};
     for (int csidl : shellFolders) list.push_back(SpecialFolderPath(csidl));
-    for (std::string& p : list) p = noTrailingBackslash(trim(p));
-    std::string profile = SpecialFolderPath(0x28);
-    list.push_back(folderOf(noTrailingBackslash(profile)));
-    return list;
-}
-
-// The path as the system resolves it: "/" as "\\", "." and empty components
-// dropped, ".." taking away the component before it (never the drive or share),
-// and trailing dots and blanks of a component dropped. A line such as
-// "C:\\Program Files\\App\\..\\*.*" thus names the folder it acts in.
-std::string resolvedPath(const std::string& path) {
-    std::string p = path;
-    for (char& c : p)
-        if (c == '/') c = '\\';
-    // The prefixes that hand a path to the system unparsed name the same folders.
-    if (p.rfind("\\\\?\\UNC\\", 0) == 0 || p.rfind("\\\\.\\UNC\\", 0) == 0) p = "\\\\" + p.substr(8);
-    else if (p.rfind("\\\\?\\", 0) == 0 || p.rfind("\\\\.\\", 0) == 0) p = p.substr(4);
-    const bool unc = p.size() >= 2 && p[0] == '\\' && p[1] == '\\';
-    const bool rooted = !unc && !p.empty() && p[0] == '\\';
-    std::vector<std::string> parts;
-    std::size_t keep = 0;   // leading components ".." never takes away
-    std::size_t start = 0;
-    while (start <= p.size()) {
-        std::size_t end = p.find('\\', start);
-        if (end == npos) end = p.size();
-        std::string c = p.substr(start, end - start);
-        start = end + 1;
-        if (c == "..") {
-            if (parts.size() > keep) parts.pop_back();
-            continue;
-        }
-        while (!c.empty() && (c.back() == '.' || c.back() == ' ')) c.pop_back();
-        if (c.empty()) continue;
-        parts.push_back(c);
-        if (parts.size() == 1 && c.size() == 2 && c[1] == ':') keep = 1;
-        if (unc && parts.size() <= 2) keep = parts.size();
+    for (const std::string& f : list) {
+        std::string r;
+        if (trim(f).empty() || !ResolvePath(f, r)) continue;
+        g.folders.push_back(r);
+        std::string real = pf.finalPathName(r);
+        if (!real.empty() && !SamePath(real, r)) g.folders.push_back(real);
     }
-    std::string r = unc ? "\\\\" : rooted ? "\\" : "";
-    for (std::size_t i = 0; i < parts.size(); ++i) r += (i ? "\\" : "") + parts[i];
-    return r;
+    std::string profile;
+    if (ResolvePath(SpecialFolderPath(0x28), profile) && profile.size() > 3) {
+        g.profile = profile;
+        g.profiles = folderOf(profile);
+    }
+    return g;
 }
 
-bool isProtected(const std::vector<std::string>& list, const std::string& folder) {
-    std::string f = noTrailingBackslash(resolvedPath(trim(folder)));
-    if (f.empty()) return true;
-    if (f.size() == 2 && f[1] == ':') return true;   // a drive root
-    if (f.size() > 2 && f[0] == '\\' && f[1] == '\\' && f.find('\\', f.find('\\', 2) + 1) == npos)
-        return true;                                   // a network share's root
-    for (const std::string& p : list)
-        if (!p.empty() && iequals(p, f)) return true;
-    // A user profile root: a folder directly inside the profiles folder.
-    const std::string& profiles = list.back();
-    return !profiles.empty() && iequals(folderOf(f), profiles);
+bool isRoot(const std::string& f) {
+    if (f.size() >= 2 && f.size() <= 3 && f[1] == ':') return true;   // a drive
+    if (f.size() > 2 && f[0] == '\\' && f[1] == '\\')                 // a share
+        return std::count(f.begin() + 2, f.end(), '\\') <= 1;
+    return false;
+}
+
+// The text of a resolved folder names a protected folder or one that holds one.
+bool namesGuarded(const Guard& g, const std::string& f) {
+    if (f.empty() || isRoot(f)) return true;
+    for (const std::string& p : g.folders)
+        if (IsAtOrInside(p, f)) return true;
+    if (g.profiles.empty()) return false;
+    if (IsAtOrInside(g.profiles, f) || SamePath(folderOf(f), g.profiles)) return true;   // a user profile
+    // Another user's folder stands for the same folder of this user's profile.
+    if (IsInside(f, g.profiles) && !g.profile.empty() && !IsAtOrInside(f, g.profile)) {
+        std::string rest = f.substr(AddBackslash(g.profiles).size());
+        std::size_t cut = rest.find('\\');
+        if (cut != npos) {
+            std::string mine = g.profile + rest.substr(cut);
+            for (const std::string& p : g.folders)
+                if (IsAtOrInside(p, mine)) return true;
+        }
+    }
+    return false;
+}
+
+// A resolved folder is protected by its name or by the place it really lies.
+bool isGuarded(const Guard& g, const std::string& f) {
+    if (namesGuarded(g, f)) return true;
+    std::string real = platform().finalPathName(f);
+    return !real.empty() && !SamePath(real, f) && namesGuarded(g, real);
+}
+
+// The real place a path inside base must have: base's real place plus the rest.
+std::string expectedReal(const std::string& path, const std::string& base) {
+    std::string realBase = platform().finalPathName(base);
+    if (realBase.empty()) return {};
+    if (SamePath(path, base)) return realBase;
+    return AddBackslash(realBase) + path.substr(AddBackslash(base).size());
+}
+
+// Deletes the files of one folder whose long names match the pattern. The folder
+// is opened once without following a link and judged by where it really lies;
+// the files listed there are deleted relative to it. Subfolders, links and the
+// files the pattern does not name are left as they are.
+void deleteGroup(const Guard& g, const std::string& folder, const std::string& pattern, const std::string& base,
+                 bool restartWork = true) {
+    Platform& pf = platform();
+    std::string windows;
+    ResolvePath(WindowsFolder, windows);
+    if (isGuarded(g, folder) || IsAtOrInside(folder, windows)) return;
+    if (!base.empty() && !NoLinkBelow(folder, base)) return;
+    std::string real;
+    FolderHandle h = pf.openFolder(folder, real);
+    if (!h) return;
+    bool ok = !namesGuarded(g, real) && !IsAtOrInside(real, windows);
+    if (ok && !base.empty()) {
+        std::string expected = expectedReal(folder, base);
+        ok = !expected.empty() && SamePath(real, expected);
+    }
+    std::vector<FoundFile> found;
+    if (ok && pf.listFolder(h, found)) {
+        for (const FoundFile& f : found) {
+            if (f.attributes & (ATTR_DIRECTORY | ATTR_REPARSE_POINT)) continue;
+            if (!NameMatches(pattern, f.name)) continue;
+            long rc = pf.deleteFileIn(h, f.name);
+            // A file of the group in use is deleted at the restart on its own.
+            if (rc && restartWork && inUseError(FileErrorNumber(rc))) deleteAtRestart(AddBackslash(folder) + f.name);
+        }
+    }
+    pf.closeFolder(h);
+}
+
+// Unregisters when asked, lets messages run and deletes a file (never through
+// a link below base).
+void removeComponent(Handler& h, const std::string& path, bool reg, bool is64, const std::string& base) {
+    if (!base.empty() && !NoLinkBelow(path, base)) return;
+    if (reg) unregister(path, is64);
+    platform().pumpMessages();
+    if (long rc = DeleteFileChecked(path, base)) h.note(rc);
+}
+
+// A file, or the line as an empty folder.
+void removePath(Handler& h, const std::string& path, const std::string& base) {
+    Platform& pf = platform();
+    if (!base.empty() && !NoLinkBelow(path, base)) return;
+    std::uint32_t a = pf.fileAttributes(path);
+    if (a == INVALID_ATTRIBUTES) return;
+    if (a & ATTR_DIRECTORY) {
+        pf.setFileAttributes(path, ATTR_NORMAL);
+        if (!pf.removeFolder(path)) h.note(pf.lastFileError());
+    } else if (long rc = DeleteFileChecked(path, base)) {
+        h.note(rc);
+    }
 }
 
 }  // namespace
 
-bool IsProtectedFolder(const std::string& folder) { return isProtected(protectedFolders(), folder); }
+bool IsProtectedFolder(const std::string& folder) {
+    std::string r;
+    if (!ResolvePath(folder, r)) return true;   // a path the uninstaller does not act on
+    return isGuarded(makeGuard(), r);
+}
 
 bool IsHarmlessLeftover(const std::string& path) {
     std::string name = upper(leafOf(path));
@@ -232,42 +276,59 @@ bool IsHarmlessLeftover(const std::string& path) {
     return false;
 }
 
+std::vector<std::string> UnprotectedFolders(const std::vector<std::string>& folders) {
+    const Guard g = makeGuard();
+    std::vector<std::string> out;
+    for (const std::string& f : folders) {
+        std::string r;
+        if (ResolvePath(f, r) && !isGuarded(g, r)) out.push_back(r);
+    }
+    return out;
+}
+
+void DeleteMatchingFiles(const std::string& folder, const std::string& pattern, const std::string& base) {
+    std::string f, b;
+    if (!ResolvePath(folder, f)) return;
+    if (!base.empty() && !ResolvePath(base, b)) return;
+    deleteGroup(makeGuard(), f, pattern, b);
+}
+
 void RemoveListedFiles() {
     Platform& pf = platform();
     VirtualStoreUsed = false;
     FirstSetupFolderLine = -1;
-    const std::string& cur = UninstQuestion.ActualCurDir;
-    const std::string vsCopy = VirtualStoreBase + "\\" + InstallFolderLeaf;
-    const std::vector<std::string> guarded = protectedFolders();
+    std::string cur, vsCopy, programFiles, system;
+    if (!ResolvePath(UninstQuestion.ActualCurDir, cur) || isRoot(cur)) cur.clear();
+    ResolvePath(ProgramFilesFolder, programFiles);
+    ResolvePath(SystemFolder, system);
+    const Guard g = makeGuard();
+    // The VirtualStore copy is the user's own folder: used only when neither it
+    // nor a folder on its way in the profile is a link.
+    if (!VirtualStoreBase.empty() && !InstallFolderLeaf.empty() && !cur.empty() && IsInside(cur, programFiles) &&
+        ResolvePath(VirtualStoreBase + "\\" + InstallFolderLeaf, vsCopy)) {
+        std::uint32_t a = pf.fileAttributes(vsCopy);
+        bool usable = a != INVALID_ATTRIBUTES && (a & ATTR_DIRECTORY) && !(a & ATTR_REPARSE_POINT) &&
+                      !isGuarded(g, vsCopy) &&
+                      (g.profile.empty() || !IsInside(vsCopy, g.profile) || NoLinkBelow(vsCopy, g.profile));
+        if (!usable) vsCopy.clear();
+    } else {
+        vsCopy.clear();
+    }
+    auto baseFor = [&](const std::string& path) {
+        if (IsAtOrInside(path, cur)) return cur;
+        if (!vsCopy.empty() && IsAtOrInside(path, vsCopy)) return vsCopy;
+        return std::string();
+    };
     const int count = std::min<int>(UninstallFileCount, static_cast<int>(UninstallFileList.size()));
     for (int i = 0; i < count; ++i) {
         std::string& entry = UninstallFileList[static_cast<std::size_t>(i)];
         std::string l = entry;
-        // 1-4: wildcard lines on system folders are passed over, so is the separator.
-        std::size_t w = l.find("*.");
-        bool skip = false;
-        if (w != npos) {
-            // The folder the wildcard acts in (the text before the "\\" ahead of the "*.").
-            std::size_t slash = w == 0 ? npos : l.rfind('\\', w - 1);
-            std::string folder = slash == npos ? std::string() : l.substr(0, slash);
-            const std::string resolved = resolvedPath(l);
-            skip = icontains(l, SystemFolder) || icontains(l, WindowsFolder) ||
-                   icontains(resolved, SystemFolder) || icontains(resolved, WindowsFolder) ||
-                   iequals(l.substr(0, l.size() - 1), ProgramFilesFolder + "\\*.") ||
-                   isProtected(guarded, folder);
-            if (!skip) {
-                FindFiles(folder, l.substr(w), FindFilesOnly, false, false, false, false);
-                for (const std::string& f : FoundFileList) clearAttributes(f);
-                ClearFoundFiles();
-            }
-        }
         if (upper(trim(l)) == SetupFoldersFlag) {
-            skip = true;
             FirstSetupFolderLine = i + 1;
+            continue;
         }
-        if (skip) continue;
 
-        // 5: markers.
+        // Markers.
         bool reg = true;
         bool is64 = Mode64Bit == 1 || Mode64Bit == 2;
         bool toggled = false;
@@ -289,86 +350,88 @@ void RemoveListedFiles() {
             is64 = true;
             if (Mode64Bit == 0 && RunningUnderWow64 && !RedirectionOff) toggled = DisableRedirection() != 0;
         }
-        // A line naming a protected folder itself is never acted on.
-        if (trim(l).empty() || (FolderExists(l) && isProtected(guarded, l))) {
+        auto restoreRedirection = [&]() {
             if (toggled) (RedirectionOff ? RevertRedirection() : DisableRedirection());
+        };
+
+        // The line as the system reads it: one folder for the check, the listing
+        // and the deletion. A line that is refused, or that names a protected
+        // folder, does nothing and is no leftover either.
+        const bool wild = isWildcardLine(l);
+        std::string c;
+        if (trim(l).empty() || !ResolvePath(l, c, wild) || (!wild && FolderExists(c) && isGuarded(g, c))) {
+            entry.clear();
+            restoreRedirection();
             continue;
         }
+        entry = c;
 
         Handler h;
-        if (icontains(l, SystemFolder)) {
-            // 6: files of the system folder; components by their shared count.
-            // A 32-bit file of a 64-bit Windows is the one in SysWOW64, never the
-            // 64-bit file of the same name.
-            if (std::string v = FileInView(l, is64); v != l) {
-                l = v;
-                entry = l;
-            }
-            if (lacksComponentExtension(l)) {
-                removeComponent(h, l, reg, is64);
-            } else {
-                std::string n = l;
-                std::size_t p = ifind(l, SystemFolder);
-                if (RunningUnderWow64 && p != npos)
-                    n = l.substr(0, p) + (is64 ? SystemFolder : SysWow64Folder) + l.substr(p + SystemFolder.size());
-                if (AdjustSharedDllCount(n, is64) == 2) removeComponent(h, l, reg, is64);
-            }
-        } else if (isWildcardLine(l) || lacksComponentExtension(l)) {
-            // 7: plain files and wildcard groups, then their VirtualStore copies.
-            removePathOrGroup(h, l);
+        if (!wild && IsInside(c, system)) {
+            // Files of the system folder; components by their shared count. A
+            // 32-bit file of a 64-bit Windows is the one in SysWOW64.
+            c = FileInView(c, is64);
+            entry = c;
+            if (lacksComponentExtension(c) || AdjustSharedDllCount(c, is64) == 2) removeComponent(h, c, reg, is64, "");
+        } else if (wild || lacksComponentExtension(c)) {
+            // Plain files and wildcard groups, then their VirtualStore copies.
+            if (wild) deleteGroup(g, folderOf(c), leafOf(c), baseFor(folderOf(c)));
+            else removePath(h, c, baseFor(c));
             if (h.error) handOn(entry);
             h.error = 0;
-            if (!VirtualStoreBase.empty() && !InstallFolderLeaf.empty() && !cur.empty() && icontains(l, cur) &&
-                icontains(cur, ProgramFilesFolder) && l.size() > cur.size()) {
-                std::string v = vsCopy + l.substr(ifind(l, cur) + cur.size());
-                if (FolderExists(vsCopy)) {
-                    VirtualStoreUsed = true;
-                    entry = v;
-                    removePathOrGroup(h, v);
-                }
+            // Only a path strictly inside the installation folder has a copy. What
+            // is in use there is left: the user may plant a link in the copy
+            // before the restart, when the system would delete through it.
+            if (!vsCopy.empty() && IsInside(c, cur) && FolderExists(vsCopy)) {
+                const std::string v = vsCopy + c.substr(cur.size());
+                VirtualStoreUsed = true;
+                entry = v;
+                if (wild) deleteGroup(g, folderOf(v), leafOf(v), vsCopy, false);
+                else if (!FolderExists(v) || !isGuarded(g, v)) removePath(h, v, vsCopy);
+                h.error = 0;
             }
-        } else if (!icontains(l, cur) || cur.empty()) {
-            // 8: a shared component elsewhere.
-            if (AdjustSharedDllCount(l, is64) == 2) removeComponent(h, l, reg, is64);
+        } else if (cur.empty() || !IsInside(c, cur)) {
+            // A shared component elsewhere.
+            if (AdjustSharedDllCount(c, is64) == 2) removeComponent(h, c, reg, is64, baseFor(c));
         } else {
-            removeComponent(h, l, reg, is64);
+            removeComponent(h, c, reg, is64, cur);
         }
 
-        // 11: what is in use waits for the restart.
+        // What is in use waits for the restart.
         if (h.error) handOn(entry);
 
-        // 9: bookkeeping.
-        if (FirstSetupFolderLine == -1) {
+        // Bookkeeping: after the separator only what lies in the product is done with.
+        if (FirstSetupFolderLine == -1 || IsAtOrInside(entry, cur) || (!vsCopy.empty() && IsAtOrInside(entry, vsCopy)))
             entry.clear();
-        } else if ((!cur.empty() && icontains(entry, cur)) ||
-                   (!VirtualStoreBase.empty() && !InstallFolderLeaf.empty() && icontains(entry, vsCopy))) {
-            entry.clear();
-        }
-        // 10.
-        if (toggled) (RedirectionOff ? RevertRedirection() : DisableRedirection());
+        restoreRedirection();
     }
 
     // The definition file and the setup tool's data files; one in use goes at the restart.
     auto removeData = [&](const std::string& path) {
-        pf.setFileAttributes(path, ATTR_NORMAL);
-        if (!pf.deleteFile(path) && inUseError(FileErrorNumber(pf.lastFileError()))) {
-            ReplaceFileAtRestart(OsPlatform, WindowsFolder, path, "");
-            RestartNeeded = 1;
-            UninstQuestion.List3.push_back(path);
+        std::string r;
+        long rc = 0;
+        if (ResolvePath(path, r)) {
+            rc = DeleteFileChecked(r, baseFor(r));
+        } else {
+            pf.setFileAttributes(path, ATTR_NORMAL);
+            if (!pf.deleteFile(path)) rc = pf.lastFileError();
         }
+        if (rc && inUseError(FileErrorNumber(rc))) deleteAtRestart(r.empty() ? path : r);
     };
     if (!trim(UninstQuestion.UninstallSettingsFile).empty()) removeData(UninstQuestion.UninstallSettingsFile);
-    if (!trim(cur).empty())
+    if (!cur.empty())
         for (const char* name : {"QVLregisf.dat", "qvlprocren1.dat", "qvlprocren2.dat", "qvlprocren3.dat",
                                  "qvlprocren4.dat", "qvlprocren5.dat", "QVLExtraProc.exe"})
             removeData(cur + "\\" + name);
 
-    // The setup-created folders that remain, last-listed first.
+    // The setup-created folders that remain, last-listed first; never a
+    // protected folder or one that holds the installation folder.
     if (FirstSetupFolderLine != -1) {
         auto& list2 = UninstQuestion.List2;
         for (int i = count - 1; i >= FirstSetupFolderLine; --i) {
             const std::string& e = UninstallFileList[static_cast<std::size_t>(i)];
-            if (e.empty()) continue;
+            const std::string judged = isWildcardLine(e) ? folderOf(e) : e;
+            if (e.empty() || isGuarded(g, judged) || (!cur.empty() && IsAtOrInside(cur, judged))) continue;
             bool known = false;
             for (const std::string& item : list2)
                 if (icontains(e, item)) known = true;

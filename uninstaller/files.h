@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 namespace unin {
 
@@ -21,7 +22,9 @@ inline constexpr int ErrPermissionDenied = 70;
 inline constexpr int ErrPathFileAccess = 75;
 inline constexpr int ErrFileNotFound = 53;
 inline constexpr int ErrPathNotFound = 76;
-// The error number of a failed file operation from the system's error code.
+// The error number of a failed file operation from the system's error code:
+// 70 for a file in use or denied, 75 for a folder that is not empty, 53 and 76
+// for what is not there; any other failure gives the system's code negated.
 int FileErrorNumber(long systemError);
 
 void RemoveListedFiles();
@@ -32,10 +35,25 @@ int AdjustSharedDllCount(const std::string& path, bool view64);
 // of the failing copy (70 permission denied, 75 path or file access error, ...).
 int CopyFileOver(const std::string& source, const std::string& target);
 
-// A folder that no wildcard or recursive deletion may touch: a drive root, the
-// Program Files and Common Files folders, the Windows and system folders, the
-// profiles folder or a user profile, or one of the shell's folders.
+// A folder that no wildcard or recursive deletion may touch: a drive or share
+// root, the Program Files and Common Files folders, the Windows, system and
+// temporary folders, the profiles folder or a user profile, one of the shell's
+// folders or the Downloads folder (the same folders of other users' profiles
+// too), or a folder that holds one of these. The folder is resolved first and
+// judged also by the place it really lies; a path the uninstaller refuses to
+// read (not fully qualified, a NUL, a device or stream name) counts as protected.
 bool IsProtectedFolder(const std::string& folder);
+// The folders of a list, resolved, that are not protected (in list order).
+std::vector<std::string> UnprotectedFolders(const std::vector<std::string>& folders);
+// Deletes the files of a folder whose long names match a pattern, the folder
+// opened once without following a link and the files deleted relative to it;
+// nothing when the folder is protected or, inside base, reached through a link.
+// Files in use are deleted at the restart.
+void DeleteMatchingFiles(const std::string& folder, const std::string& pattern, const std::string& base);
+// Deletes a file (resolved) relative to its folder, never a link or a folder; when
+// base is given, nothing when a link lies below base on the way. 0 or the
+// system's error code.
+long DeleteFileChecked(const std::string& path, const std::string& base);
 // A leftover file that is deleted without asking, judged by its own name.
 bool IsHarmlessLeftover(const std::string& path);
 

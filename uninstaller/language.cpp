@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <cstdlib>
 
 #include "uninstaller/definition.h"
 #include "uninstaller/platform.h"
@@ -127,9 +128,115 @@ void ChooseLanguage() {
 }
 
 std::string LanguageString(int n) {
+    std::string text;
+    if (platform().loadString(n, text)) return text;
     int k = n % 100;
     if (k < 1 || k > 19) return {};
     return EnglishStrings[k - 1];
+}
+
+std::map<int, std::string> ParseStringTable(const std::string& utf8) {
+    std::map<int, std::string> table;
+    std::size_t pos = 0;
+    while (pos < utf8.size()) {
+        std::size_t end = utf8.find('\n', pos);
+        if (end == std::string::npos) end = utf8.size();
+        std::string line = utf8.substr(pos, end - pos);
+        pos = end + 1;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        std::size_t tab = line.find('\t');
+        if (line.empty() || line[0] == '#' || tab == std::string::npos) continue;
+        table[std::atoi(line.substr(0, tab).c_str())] = line.substr(tab + 1);
+    }
+    return table;
+}
+
+// Without a code page of its own, the platform reads bytes as Latin-1.
+std::string Platform::ansiToUtf8(const std::string& ansi) {
+    std::string out;
+    for (unsigned char c : ansi) {
+        if (c < 0x80) {
+            out += char(c);
+        } else {
+            out += char(0xC0 | (c >> 6));
+            out += char(0x80 | (c & 0x3F));
+        }
+    }
+    return out;
+}
+
+std::string WindowText(const std::string& ansi) { return platform().ansiToUtf8(ansi); }
+
+std::size_t CharacterCount(const std::string& utf8) {
+    std::size_t n = 0;
+    for (unsigned char c : utf8) n += (c & 0xC0) != 0x80;
+    return n;
+}
+
+// ---- fonts -----------------------------------------------------------------
+
+namespace {
+bool reportsFace(const std::string& asked, const std::string& wanted) {
+    std::string actual;
+    return platform().fontFace(asked, 1, actual) && iequals(actual, wanted);
+}
+}  // namespace
+
+void SetFormFont(ControlFont& font, double size, bool strong, const std::string& name) {
+    if (size == 0) size = font.size;
+    std::string face = name, fallback;
+    if (!face.empty()) {
+        fallback = iequals(face, "ARIAL") ? "MS SANS SERIF" : "ARIAL";
+    } else if (OsMajor < 6 || !ClearTypeOn) {
+        face = "ARIAL";
+        fallback = "MS SANS SERIF";
+    } else if (OsMajor == 6 && OsMinor == 0) {
+        face = "Segoe UI";
+        fallback = "ARIAL";
+    } else if (strong) {
+        face = "Segoe UI Semibold";
+        fallback = "Segoe UI";
+    } else {
+        face = "Segoe UI";
+        fallback = "ARIAL";
+    }
+    // Diagnostic overrides; a later match wins, the fallback stays.
+    if (icontains(UninstallDiagnostics, "FONTXP")) face = "ARIAL";
+    if (icontains(UninstallDiagnostics, "FONTVISTA")) face = "Segoe UI";
+    if (icontains(UninstallDiagnostics, "FONT7")) face = strong ? "Segoe UI Semibold" : "Segoe UI";
+    font.charset = 1;
+    font.face = face;
+    font.size = size;
+    if (!reportsFace(face, face)) {
+        font.face = fallback;
+        if (iequals(fallback, "SEGOE UI") && !reportsFace(fallback, "SEGOE UI")) font.face = "ARIAL";
+    }
+}
+
+bool SetAsianFont(ControlFont& font, double size, bool confirmationTitle) {
+    if (size == 0) size = font.size;
+    ControlFont next = font;
+    bool sized = true;
+    switch (LanguageBlock) {
+        case 800: next.charset = 128; next.face = "\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF"; break;
+        case 900: next.charset = 129; next.face = "\uAD74\uB9BC"; break;
+        case 1000: next.charset = 136; next.face = "\u65B0\u7D30\u660E\u9AD4"; break;
+        case 1100: next.charset = 134; next.face = "\u5B8B\u4F53"; break;
+        case 1200: next.charset = 204; sized = false; break;
+        default: next.charset = 1; sized = false; break;
+    }
+    if (sized) next.size = size;
+    std::string actual;
+    if (!platform().fontFace(next.face, next.charset, actual)) {
+        if (confirmationTitle) {
+            font.charset = 1;
+            LanguageBlock = 100;
+            AsianFontFailed = true;
+        }
+        return false;
+    }
+    font = next;
+    return true;
 }
 
 }  // namespace unin

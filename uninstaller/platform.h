@@ -52,6 +52,12 @@ inline constexpr long ERROR_PATH_NOT_FOUND_ = 3;
 inline constexpr long ERROR_ACCESS_DENIED_ = 5;
 inline constexpr long ERROR_INVALID_FUNCTION_ = 1;
 inline constexpr long ERROR_SHARING_VIOLATION_ = 32;
+inline constexpr long ERROR_LOCK_VIOLATION_ = 33;
+inline constexpr long ERROR_INVALID_NAME_ = 123;
+inline constexpr long ERROR_DIR_NOT_EMPTY_ = 145;
+inline constexpr long ERROR_WRITE_PROTECT_ = 19;
+inline constexpr long ERROR_FILENAME_EXCED_RANGE_ = 206;
+inline constexpr long ERROR_DIRECTORY_ = 267;
 inline constexpr long ERROR_ALREADY_EXISTS_ = 183;
 inline constexpr long ERROR_NOT_ALL_ASSIGNED_ = 1300;
 
@@ -65,6 +71,8 @@ inline constexpr std::uint32_t ATTR_DIRECTORY = 0x10;
 inline constexpr std::uint32_t ATTR_ARCHIVE = 0x20;
 inline constexpr std::uint32_t ATTR_NORMAL = 0x80;
 inline constexpr std::uint32_t ATTR_REPARSE_POINT = 0x400;   // junction or symbolic link
+
+using FolderHandle = std::uint64_t;   // 0: none
 
 struct FoundFile {
     std::string name;          // file name without folder
@@ -111,6 +119,9 @@ struct ProgramEnded {
     int code;
 };
 
+// A file name in upper case by the Windows-1252 letters.
+std::string AnsiUpper(const std::string& name);
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -155,6 +166,32 @@ public:
     // The short (8.3) form of an existing path; empty when none.
     virtual std::string shortPathName(const std::string& path) = 0;
     virtual bool setCurrentFolder(const std::string& path) = 0;
+    // Moves a file over another of the same volume, replacing it in one step.
+    virtual bool moveFile(const std::string& source, const std::string& target) = 0;
+    // The long form of an existing path (every 8.3 name expanded); empty when the
+    // path does not exist.
+    virtual std::string longPathName(const std::string& path) = 0;
+    // Where an existing path really lies, in "C:\..." or "\\server\share\..."
+    // form: every link on the way is followed, a link at its last part is not
+    // (the system may follow that one too). Empty when it cannot be opened.
+    virtual std::string finalPathName(const std::string& path) = 0;
+
+    // Folders opened once to list and delete their files: the files are named
+    // relative to the opened folder, so a link planted on the way afterwards
+    // changes nothing.
+    // Opens a folder; 0 when the path is a junction or symbolic link, not a
+    // folder, or cannot be opened. finalPath: where the opened folder lies.
+    virtual FolderHandle openFolder(const std::string& path, std::string& finalPath) = 0;
+    // Every entry of an open folder by its long name, without "." and "..".
+    virtual bool listFolder(FolderHandle folder, std::vector<FoundFile>& found) = 0;
+    // Deletes a file of an open folder, opened relative to it and never through a
+    // link; its read-only, hidden and system attributes are cleared first. 0 or
+    // the system's error code.
+    virtual long deleteFileIn(FolderHandle folder, const std::string& name) = 0;
+    virtual void closeFolder(FolderHandle folder) = 0;
+    // A file name in upper case as the system compares names (the ANSI code page's
+    // letters included).
+    virtual std::string upperName(const std::string& name) { return AnsiUpper(name); }
 
     // ---- delayed operations at restart ----
     // The system's delayed move (delay until reboot, replace existing); an empty
@@ -212,6 +249,8 @@ public:
     // ---- shell ----
     // A special folder (CSIDL) through the shell; empty when the shell has none.
     virtual std::string specialFolderPath(int csidl) = 0;
+    // The user's Downloads folder (it has no special-folder number); empty when unknown.
+    virtual std::string downloadsFolder() { return {}; }
     // The temporary folder with its trailing "\"; empty when the system gives none.
     virtual std::string tempPath() = 0;
     virtual std::string windowsDirectory() = 0;
@@ -272,13 +311,39 @@ public:
     virtual void disableGhosting() {}
     // The program's data resource of a type and id; false when there is none.
     virtual bool loadResourceData(int type, int id, std::string& bytes) = 0;
+    // A custom resource whose type is a name ("WIN7QUESTION"); false when there is none.
+    virtual bool loadNamedResource(const std::string& type, int id, std::string& bytes) { return false; }
 
     // ---- windows ----
+    // Window texts are UTF-8 (the windows are Unicode ones); a text of the ANSI
+    // code page (definition values, paths) goes through ansiToUtf8 first.
+    virtual std::string ansiToUtf8(const std::string& ansi);
+    // A string resource (LoadString) as UTF-8; false when the program has none.
+    virtual bool loadString(int id, std::string& text) { return false; }
+    // The face the system gives for a font asked by face name and charset (a
+    // missing face is substituted); false when no font can be made.
+    virtual bool fontFace(const std::string& face, int charset, std::string& actual) {
+        actual = face;
+        return true;
+    }
     // A message box: flags and result as MessageBox (1 OK, 6 Yes, 7 No).
     virtual int messageBox(const std::string& text, const std::string& title, std::uint32_t flags) = 0;
-    // The notice window Notice2 shown modally with its caption and text.
+    // The notice window Notice2 shown modally with its caption (empty: the
+    // window's own) and text.
     virtual void showNotice(const std::string& caption, const std::string& text) = 0;
     virtual bool initCommonControls() { return true; }
+    // The windows of the uninstall sequence. The confirmation window shows the
+    // wait text in its title and hides its buttons; the mouse pointer is busy or not.
+    virtual void showWaitText() {}
+    virtual void busyPointer(bool busy) {}
+    // SysBackupFiles: true when the old system files are to be put back.
+    virtual bool askRestoreSystemFiles() { return false; }
+    // UninstallRemainingFiles, confirmed by UninstallRemainConfirm, over the first
+    // count found entries: true when they are to be removed.
+    virtual bool askRemoveRemainingFiles(const std::vector<std::string>& found, int count) { return false; }
+    // UninstallComplete after the confirmation window was hidden: true when
+    // "Restart now" was shown and checked when OK (or the close box) ended it.
+    virtual bool showUninstallComplete() { return false; }
 };
 
 // The machine the uninstaller works on (installed at start-up or by a test).

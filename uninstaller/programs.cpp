@@ -4,6 +4,7 @@
 #include "uninstaller/definition.h"
 #include "uninstaller/folders.h"
 #include "uninstaller/osinfo.h"
+#include "uninstaller/paths.h"
 #include "uninstaller/platform.h"
 #include "uninstaller/processes.h"
 #include "uninstaller/registry.h"
@@ -16,6 +17,21 @@ namespace unin {
 namespace {
 constexpr std::size_t npos = std::string::npos;
 }  // namespace
+
+std::string FileOfLine(const std::string& line) {
+    std::string l = line;
+    bool is64 = Mode64Bit == 1 || Mode64Bit == 2;
+    for (const char* marker : {"<YESREG>", "<NOREG>", "<32BIT>", "<64BIT>"}) {
+        std::size_t p = l.find(marker);
+        if (p == npos) continue;
+        if (std::string(marker) == "<32BIT>") is64 = false;
+        if (std::string(marker) == "<64BIT>") is64 = true;
+        l = l.substr(0, p);
+    }
+    std::string resolved;
+    if (l.find("*.") != npos || !ResolvePath(l, resolved)) return line;   // matches nothing, as written
+    return FileInView(resolved, is64);
+}
 
 void EndConflictingProcesses() {
     Platform& pf = platform();
@@ -33,7 +49,7 @@ void EndConflictingProcesses() {
         for (int i = 0; i < UninstallFileCount && i < static_cast<int>(UninstallFileList.size()); ++i) {
             const std::string& entry = UninstallFileList[static_cast<std::size_t>(i)];
             int before = MatchedProcessCount;
-            MatchProcesses(entry, false, paths, ids);
+            MatchProcesses(FileOfLine(entry), false, paths, ids);
             if (MatchedProcessCount > before && logging) log += "\r\nCONFLICTING PROCESS:" + entry + "\r\n";
         }
     }
@@ -108,10 +124,25 @@ void RunPrograms() {
             if (!rest.empty() && rest.front() == '"') rest.erase(0, 1);
             c = quotedPath(TempFolderPath + "\\" + OwnName() + ".exe") + rest + " /PP /RUNFROMUN";
             entry.commandLine = c;
-        } else if (!c.empty() && c.front() != '"' && p.find(' ') != npos && FileExists(p)) {
+        } else if (!c.empty() && c.front() != '"' && p.find(' ') != npos) {
             // Unquoted, a program path with blanks lets the system try its leading
-            // parts (C:\Program.exe) first: an existing program is quoted.
-            c = quotedPath(p) + c.substr(p.size());
+            // parts (C:\Program.exe) first. An existing program is quoted; when it
+            // does not exist, only a first word that names an existing program
+            // file is started (quoted), else nothing is.
+            if (FileExists(p)) {
+                c = quotedPath(p) + c.substr(p.size());
+            } else {
+                std::string first = c.substr(0, c.find(' '));
+                bool named = false;
+                for (const char* ext : {".EXE", ".COM", ".BAT", ".CMD", ".PIF"})
+                    if (first.size() > 4 && iequals(first.substr(first.size() - 4), ext)) named = true;
+                if (!named || !FileExists(first)) {
+                    pf.setCurrentFolder(own);
+                    continue;
+                }
+                c = quotedPath(first) + c.substr(first.size());
+                program = first;
+            }
         }
         bool console = IsConsoleProgram(program);
         if (entry.runAsUser && ActForLoggedOnUser) {

@@ -19,6 +19,10 @@ inline std::function<bool(const std::string&, const std::string&, bool, bool)> R
 // Ends every running process whose program is one of the files to be removed,
 // optionally writing the process log; errors are passed over.
 void EndConflictingProcesses();
+// The file a <UNINSTALLFILES> line makes the file step delete: markers cut, the
+// path resolved, and a 32-bit product's system-folder file taken from SysWOW64.
+// A wildcard line or a refused path comes back as written (it matches nothing).
+std::string FileOfLine(const std::string& line);
 // Starts the <RUNPROGRAMS> command lines, each from its own folder.
 void RunPrograms();
 

@@ -1,5 +1,7 @@
 #include "uninstaller/registry.h"
 
+#include <cmath>
+
 #include "uninstaller/definition.h"
 #include "uninstaller/state.h"
 #include "uninstaller/text.h"
@@ -138,16 +140,17 @@ RegRoot ResolveEntryRoot(std::string& keyPath) {
                                   {"HKEY_CURRENT_USER", HKEY_CURRENT_USER_},
                                   {"HKEY_CLASSES_ROOT", HKEY_CLASSES_ROOT_},
                                   {"HKEY_USERS", HKEY_USERS_}};
-    RegRoot root = HKEY_LOCAL_MACHINE_;
+    // A root counts only at the start of the key path: a root name further on is
+    // a key of that name, never a jump to another root.
     for (const Named& n : roots) {
-        std::size_t p = ifind(keyPath, n.name);
-        if (p == std::string::npos) continue;
-        std::size_t from = p + std::string(n.name).size() + 1;
-        keyPath = from < keyPath.size() ? keyPath.substr(from) : std::string();
-        root = n.root;
-        if (root == HKEY_CLASSES_ROOT_) ClassesChanged = true;
+        const std::size_t len = std::string(n.name).size();
+        if (keyPath.size() < len || !iequals(keyPath.substr(0, len), n.name)) continue;
+        if (keyPath.size() > len && keyPath[len] != '\\') continue;
+        keyPath = len + 1 < keyPath.size() ? keyPath.substr(len + 1) : std::string();
+        if (n.root == HKEY_CLASSES_ROOT_) ClassesChanged = true;
+        return n.root;
     }
-    return root;
+    return HKEY_LOCAL_MACHINE_;
 }
 
 void SetEntryView(int view) {
@@ -183,6 +186,16 @@ bool sourceLine(const SetValueEntry& e, std::string& line) {
 
 }  // namespace
 
+bool DwordPattern(const std::string& text, std::int32_t& pattern) {
+    double v = leadingNumber(text);
+    if (!(v >= -2147483648.0 && v < 4294967295.5)) return false;
+    double r = std::nearbyint(v);   // halves to the even number
+    if (r < -2147483648.0 || r > 4294967295.0) return false;
+    auto bits = r < 0 ? static_cast<std::uint32_t>(static_cast<std::int64_t>(r)) : static_cast<std::uint32_t>(r);
+    pattern = static_cast<std::int32_t>(bits);
+    return true;
+}
+
 void SetRegistryValues() {
     for (SetValueEntry& e : SetValueList) {
         SetEntryView(e.view);
@@ -195,9 +208,20 @@ void SetRegistryValues() {
             std::string line;
             if (sourceLine(e, line)) text = line;
         }
-        RegData data = dword ? RegData::ofNumber(roundWhole(leadingNumber(text))) : RegData::ofText(text);
+        RegData data = RegData::ofText(text);
+        std::string condition = e.condition;
+        if (dword) {
+            // The unsigned 32-bit pattern of the number (-1 is 0xFFFFFFFF); a
+            // number outside the 32 bits is no DWORD and the entry is skipped.
+            std::int32_t number = 0, wanted = 0;
+            if (!DwordPattern(text, number)) continue;
+            data = RegData::ofNumber(number);
+            if (condition != NoConditionMarker) {
+                if (!DwordPattern(condition, wanted)) continue;
+                condition = std::to_string(wanted);
+            }
+        }
         if (e.condition != NoConditionMarker) {
-            std::string condition = dword ? std::to_string(roundWhole(leadingNumber(e.condition))) : e.condition;
             ReadRegValue(root, e.key, e.name);
             if (RegReadStatus != 0) continue;
             std::string current = RegValueRead.asText();

@@ -69,10 +69,14 @@ long DeleteRegKey(RegRoot root, const std::string& parent, const std::string& na
 long WriteRegValue(RegRoot root, const std::string& subkey, const std::string& name, const RegData& data,
                    std::uint32_t& type);
 
-// The root an entry's key path names (HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER,
+// The root an entry's key path starts with (HKEY_LOCAL_MACHINE, HKEY_CURRENT_USER,
 // HKEY_CLASSES_ROOT, HKEY_USERS; none: HKEY_LOCAL_MACHINE); the key path loses
-// the root name and its "\".
+// the root name and its "\". A root name further on in the path is a key name.
 RegRoot ResolveEntryRoot(std::string& keyPath);
+// The 32-bit pattern of the number at the start of a text, rounded (halves to
+// the even number): 4294967295 and -1 both give 0xFFFFFFFF. False for a number
+// outside -2147483648 .. 4294967295.
+bool DwordPattern(const std::string& text, std::int32_t& pattern);
 // The view of an entry: 64, 32, or 0 (follow Mode64Bit).
 void SetEntryView(int view);
 

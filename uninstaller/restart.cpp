@@ -21,20 +21,21 @@ void AddReRegisterRunOnce() {
     WriteRegValue(HKEY_CURRENT_USER_, RunOnceKey, "QVLRegMod", RegData::ofText(data), type);
 }
 
-void AppendRestartList(const std::string& line) {
+bool AppendRestartList(const std::string& line) {
     Platform& pf = platform();
     const std::string list = RestartListPath();
     std::string text;
     bool existed = pf.readFile(list, text);
     if (existed && !text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
     text += line + "\r\n";
-    pf.writeFile(list, text);
+    if (!pf.writeFile(list, text)) return false;
     if (!existed) AddReRegisterRunOnce();
+    return true;
 }
 
-void ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, const std::string& source,
+bool ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, const std::string& source,
                           const std::string& target) {
-    if (trim(source).empty()) return;
+    if (trim(source).empty()) return false;
     std::string s = ShortPathName(source);
     std::string t = target.empty() ? std::string() : ShortPathName(target);
     // A path without a short form (no 8.3 name, or a target that does not exist
@@ -43,14 +44,8 @@ void ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, cons
     if (s.empty()) s = source;
     if (t.empty()) t = target;
     Platform& pf = platform();
-    if (osPlatform == 2) {
-        pf.moveFileAtRestart(s, t);
-        return;
-    }
-    if (FolderExists(source)) {
-        AppendRestartList("DELETE:" + s);
-        return;
-    }
+    if (osPlatform == 2) return pf.moveFileAtRestart(s, t);
+    if (FolderExists(source)) return AppendRestartList("DELETE:" + s);
     // Windows 9x: the [Rename] section of WinInit.ini, assumed to be its last.
     const std::string ini = windowsFolder + "\\WinInit.ini";
     const std::string line = (t.empty() ? std::string("NUL") : t) + "=" + s + "\r\n";
@@ -63,7 +58,7 @@ void ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, cons
     } else {
         text = "[Rename]\r\n";
     }
-    pf.writeFile(ini, text + line);
+    return pf.writeFile(ini, text + line);
 }
 
 }  // namespace unin

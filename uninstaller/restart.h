@@ -7,10 +7,10 @@
 namespace unin {
 
 // Deletes source (empty target) or replaces target by source when Windows next
-// starts; every error is ignored, an empty source schedules nothing. On the NT
-// family through the system's delayed move; on Windows 9x through WinInit.ini
-// (files) or the restart list (folders).
-void ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, const std::string& source,
+// starts; an empty source schedules nothing. On the NT family through the
+// system's delayed move; on Windows 9x through WinInit.ini (files) or the
+// restart list (folders). True only when the operation was queued.
+bool ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, const std::string& source,
                           const std::string& target);
 // The short (8.3) form of an existing path; empty when the path does not exist or has none.
 std::string ShortPathName(const std::string& path);
@@ -19,7 +19,7 @@ std::string ShortPathName(const std::string& path);
 std::string RestartListPath();
 // Appends a line to the restart list; when the list is new, the uninstaller is
 // also set to run once after the next logon (AddReRegisterRunOnce).
-void AppendRestartList(const std::string& line);
+bool AppendRestartList(const std::string& line);
 // The RunOnce value "QVLRegMod" that runs this uninstaller copy after the next logon.
 void AddReRegisterRunOnce();
 inline constexpr const char* RunOnceKey = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUNONCE";

@@ -83,15 +83,13 @@ void DeleteFolderAtRestart(const std::string& path) {
     if (trim(path).empty() || !FolderExists(path)) return;
     for (const std::string& d : DelayedFolderList)
         if (iequals(d, path)) return;
-    ReplaceFileAtRestart(OsPlatform, WindowsFolder, path, "");
-    if (RestartNeeded == 0) RestartNeeded = 1;
+    if (ReplaceFileAtRestart(OsPlatform, WindowsFolder, path, "") && RestartNeeded == 0) RestartNeeded = 1;
 }
 
 void RemoveDelayedFolders() {
     for (const std::string& d : DelayedFolderList) {
         if (trim(d).empty() || !FolderExists(d)) continue;
-        ReplaceFileAtRestart(OsPlatform, WindowsFolder, d, "");
-        if (RestartNeeded == 0) RestartNeeded = 1;
+        if (ReplaceFileAtRestart(OsPlatform, WindowsFolder, d, "") && RestartNeeded == 0) RestartNeeded = 1;
     }
     DelayedFolderList.clear();
     DelayedFolderCount = 0;
@@ -103,17 +101,16 @@ void RemoveProgramFolders() {
     pf.pumpMessages();
     WaitSeconds(0.5f);
     pf.pumpMessages();
-    for (const std::string& f : ProgramFolderList)
-        if (!IsProtectedFolder(f)) pf.setFileAttributes(f, ATTR_NORMAL);
-    for (const std::string& f : ProgramFolderList) {
-        // A system or shell folder is never removed, not even when empty.
-        if (IsProtectedFolder(f)) continue;
+    // Each folder as the system reads it; a line that is not fully qualified, or
+    // that names a system or shell folder (even an empty one), is never removed.
+    const std::vector<std::string> folders = UnprotectedFolders(ProgramFolderList);
+    for (const std::string& f : folders) pf.setFileAttributes(f, ATTR_NORMAL);
+    for (const std::string& f : folders) {
         pf.pumpMessages();
         if (pf.removeFolder(f)) continue;
         // Only a folder that is still there waits for the restart.
         if (!FolderExists(f)) continue;
-        ReplaceFileAtRestart(OsPlatform, WindowsFolder, f, "");
-        if (RestartNeeded == 0) RestartNeeded = 1;
+        if (ReplaceFileAtRestart(OsPlatform, WindowsFolder, f, "") && RestartNeeded == 0) RestartNeeded = 1;
     }
 }
 

@@ -8,6 +8,7 @@
 #include "uninstaller/language.h"
 #include "uninstaller/osinfo.h"
 #include "uninstaller/platform.h"
+#include "uninstaller/registry.h"
 #include "uninstaller/restart.h"
 #include "uninstaller/state.h"
 #include "uninstaller/text.h"
@@ -120,6 +121,11 @@ void secondStage(const std::string& up) {
     DisableGhosting();
     FirstStage = false;
     LoadQuestionWindow();
+    // The second stage reads on: the product's registry view and Program Files
+    // folder, and the language again, now with the definition file's choice.
+    SetRegistryViewForProduct();
+    GetProgramFilesFolder();
+    ChooseLanguage();
     if (Seams.preUninstallChecks) Seams.preUninstallChecks();
     if (UninstQuestion.AutoUninstallMode) {
         if (!fromUninstall) WaitLettingMessagesThrough(3000);
@@ -242,7 +248,7 @@ std::string HelpBoxText() {
     const std::string br = "\r\n";
     return "This uninstaller was created with QVL Setup " + std::to_string(OwnMajorVersion) + "." +
            std::to_string(OwnMinorVersion) + " (" + SetupToolWebAddress + ")" +
-           " and is used to uninstall " + ProductName + " and any related updates." + br + br +
+           " and is used to uninstall " + WindowText(ProductName) + " and any related updates." + br + br +
            "Command-line switches:" + br + br +
            "/SILENT, /QUIET, or /AUTO - Perform silent auto-uninstall with auto-restore of system "
            "files, auto-leaving of remaining files, and no reboots. If used, must be first switch." + br +

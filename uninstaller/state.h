@@ -15,7 +15,7 @@ namespace unin {
 // Public members of the confirmation window `UninstQuestion`. The window itself
 // (its controls and events) is built on top of these.
 struct UninstQuestionMembers {
-    std::string TheCaptionLine;         // text shown by the notice window Notice2
+    std::string TheCaptionLine;         // text shown by Notice2 (UTF-8: see WindowText)
     std::string ActualCurDir;           // installation folder
     std::string SFBFolder;              // system-file backup folder
     std::string UninstallSettingsFile;  // path of the uninstall definition file
@@ -62,6 +62,8 @@ inline int RestartNeeded = 0;
 
 // Interface language block (ChooseLanguage): 100, 200, ... 1200; 0 until chosen.
 inline std::int16_t LanguageBlock = 0;
+// The Asian face could not be set on the confirmation title: the run went back to English.
+inline bool AsianFontFailed = false;
 
 // Acting as the logged-on user, and the names of the process's and the console's user.
 inline bool ActingAsUser = false;

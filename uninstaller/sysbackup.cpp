@@ -7,6 +7,7 @@
 #include "uninstaller/definition.h"
 #include "uninstaller/files.h"
 #include "uninstaller/folders.h"
+#include "uninstaller/paths.h"
 #include "uninstaller/platform.h"
 #include "uninstaller/restart.h"
 #include "uninstaller/search.h"
@@ -21,69 +22,103 @@ constexpr std::size_t npos = std::string::npos;
 
 void scheduleFolder(const std::string& folder) {
     if (!FolderExists(folder)) return;
-    ReplaceFileAtRestart(OsPlatform, WindowsFolder, folder, "");
+    if (!ReplaceFileAtRestart(OsPlatform, WindowsFolder, folder, "")) return;
     UninstQuestion.List3.push_back(folder);
     if (RestartNeeded == 0) RestartNeeded = 1;
 }
 
-void deleteFilesOf(const std::string& folder) {
-    Platform& pf = platform();
-    std::vector<FoundFile> found;
-    if (!pf.findFiles(folder + "\\*.*", found)) return;
-    for (const FoundFile& f : found) {
-        if (f.attributes & ATTR_DIRECTORY) continue;
-        pf.setFileAttributes(folder + "\\" + f.name, ATTR_NORMAL);
-        pf.deleteFile(folder + "\\" + f.name);
-    }
+// A backup's name in the index: a plain file name, nothing that leads elsewhere.
+bool plainName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && trim(name) == name &&
+           name.find_first_of(std::string("\\/:*?<>\"|\0", 10)) == npos && name.back() != '.';
+}
+
+// The backup folder and the installation folder as the system reads them, and
+// whether the backup folder lies inside the installation folder without a link
+// on the way.
+struct BackupPlace {
+    std::string folder, cur;
+    bool usable = false;
+};
+BackupPlace backupPlace() {
+    BackupPlace b;
+    if (!ResolvePath(UninstQuestion.SFBFolder, b.folder) || !ResolvePath(UninstQuestion.ActualCurDir, b.cur)) return b;
+    std::uint32_t a = platform().fileAttributes(b.folder);
+    b.usable = IsInside(b.folder, b.cur) && a != INVALID_ATTRIBUTES && (a & ATTR_DIRECTORY) &&
+               !(a & ATTR_REPARSE_POINT) && NoLinkBelow(b.folder, b.cur);
+    return b;
 }
 
 }  // namespace
 
 void RestoreSystemBackups() {
     Platform& pf = platform();
-    const std::string folder = UninstQuestion.SFBFolder;
+    const BackupPlace place = backupPlace();
+    const std::string& folder = place.folder;
     const std::string index = folder + "\\" + SystemBackupIndexName;
     std::string bytes;
-    if (pf.readFile(index, bytes)) {
+    // A backup folder that is a link, or lies behind one, is left as it is.
+    if (!place.usable) {
+        if (!place.folder.empty() && FolderExists(place.folder)) return;
+    } else if (pf.readFile(index, bytes)) {
         for (const std::string& line : SplitDefinitionText(bytes)) {
             std::size_t to = ifind(line, "<TO>");
             if (to == npos) continue;
             std::string name = line.substr(0, to);
             std::string path = line.substr(to + 4);
-            bool is64 = false, toggled = false;
+            bool is64 = false;
             std::size_t m = ifind(path, "<64BIT>");
             if (m != npos) {
                 path = path.substr(0, m);
                 is64 = true;
-                if (RunningUnderWow64 && !RedirectionOff) toggled = DisableRedirection() != 0;
-            } else if (RunningUnderWow64 && RedirectionOff) {
-                toggled = RevertRedirection() != 0;
             }
-            // A 32-bit file goes back into SysWOW64, never over the 64-bit file.
-            path = FileInView(path, is64);
+            // The backup must be a plain file of the backup folder, and the path a
+            // fully qualified file path; anything else is passed over untouched.
+            std::string target;
+            if (!plainName(name) || !ResolvePath(path, target) || target.size() <= 3) continue;
             const std::string backup = folder + "\\" + name;
-            if (FileExists(backup)) {
-                pf.setFileAttributes(backup, ATTR_NORMAL);
-                pf.setFileAttributes(path, ATTR_NORMAL);
-                if (is64) UnregisterWithRegsvr32(SystemFolder, path);
-                else UnregisterServerInProcess(path);
-                pf.pumpMessages();
-                pf.deleteFile(path);
-                pf.pumpMessages();
-                if (CopyFileOver(backup, path) == 0) {
-                    if (is64) RegisterWithRegsvr32(SystemFolder, path);
-                    else RegisterServerInProcess(path);
-                    pf.deleteFile(backup);
+            std::uint32_t ba = pf.fileAttributes(backup);
+            if (ba == INVALID_ATTRIBUTES || (ba & (ATTR_DIRECTORY | ATTR_REPARSE_POINT))) continue;
+            // A 32-bit file goes back into SysWOW64, never over the 64-bit file.
+            target = FileInView(target, is64);
+            std::uint32_t ta = pf.fileAttributes(target);
+            if (ta != INVALID_ATTRIBUTES && (ta & (ATTR_DIRECTORY | ATTR_REPARSE_POINT))) continue;
+
+            bool toggled = false;
+            if (is64 && RunningUnderWow64 && !RedirectionOff) toggled = DisableRedirection() != 0;
+            else if (!is64 && RunningUnderWow64 && RedirectionOff) toggled = RevertRedirection() != 0;
+            pf.setFileAttributes(backup, ATTR_NORMAL);
+            if (ta != INVALID_ATTRIBUTES) pf.setFileAttributes(target, ATTR_NORMAL);
+            if (is64) UnregisterWithRegsvr32(SystemFolder, target);
+            else UnregisterServerInProcess(target);
+            pf.pumpMessages();
+            // The backup is copied beside the file first and then put in its place
+            // in one step: the file is never gone before its replacement is there.
+            const std::string staged = target + ".qvlrestore";
+            bool restored = false;
+            std::string pending = backup;   // what replaces the file at the restart
+            if (CopyFileOver(backup, staged) == 0) {
+                if (pf.moveFile(staged, target)) {
+                    restored = true;
+                } else if (int n = FileErrorNumber(pf.lastFileError()); n == ErrPermissionDenied || n == ErrPathFileAccess) {
+                    pending = staged;
                 } else {
-                    // The copy failed (the file in use, denied, or its path not
-                    // reachable now): the backup stays and replaces the file at the
-                    // restart, after which the file is registered again.
-                    ReplaceFileAtRestart(OsPlatform, WindowsFolder, backup, path);
-                    UninstQuestion.List3.push_back(backup);
-                    RestartNeeded = 2;
-                    pf.pumpMessages();
-                    AppendRestartList(path + (is64 ? "<64BIT>" : ""));
+                    pf.deleteFile(staged);
+                    pending.clear();
                 }
+            }
+            pf.pumpMessages();
+            if (restored) {
+                if (is64) RegisterWithRegsvr32(SystemFolder, target);
+                else RegisterServerInProcess(target);
+                pf.deleteFile(backup);
+            } else if (!pending.empty() && ReplaceFileAtRestart(OsPlatform, WindowsFolder, pending, target)) {
+                // The file in use (or its folder not reachable now) is replaced at
+                // the restart, after which it is registered again.
+                UninstQuestion.List3.push_back(pending);
+                RestartNeeded = 2;
+                pf.pumpMessages();
+                AppendRestartList(target + (is64 ? "<64BIT>" : ""));
             }
             if (toggled) (RedirectionOff ? RevertRedirection() : DisableRedirection());
         }
@@ -92,25 +127,29 @@ void RestoreSystemBackups() {
         pf.deleteFile(index);
         pf.pumpMessages();
     }
-    if (!pf.removeFolder(folder)) scheduleFolder(folder);
-    if (SystemBackupFolderNumber == 1) {
-        const std::string parent = UninstQuestion.ActualCurDir + "\\SystemFileBackups";
-        if (!pf.removeFolder(parent)) scheduleFolder(parent);
+    if (!folder.empty() && !pf.removeFolder(folder)) scheduleFolder(folder);
+    if (SystemBackupFolderNumber == 1 && !place.cur.empty()) {
+        const std::string parent = place.cur + "\\SystemFileBackups";
+        if (NoLinkBelow(parent, place.cur) && !pf.removeFolder(parent)) scheduleFolder(parent);
     }
 }
 
 void DeleteSystemFileBackups() {
     Platform& pf = platform();
+    const BackupPlace place = backupPlace();
+    if (place.cur.empty()) return;
     for (const std::string& f : FoundFileList) {
-        if (f.empty()) continue;
-        pf.setFileAttributes(f, ATTR_NORMAL);
-        pf.deleteFile(f);
+        std::string r;
+        if (f.empty() || !ResolvePath(f, r) || !place.usable || !IsInside(r, place.folder)) continue;
+        DeleteFileChecked(r, place.cur);
     }
-    deleteFilesOf(UninstQuestion.SFBFolder);
-    pf.removeFolder(UninstQuestion.SFBFolder);
+    if (place.usable) {
+        DeleteMatchingFiles(place.folder, "*.*", place.cur);
+        pf.removeFolder(place.folder);
+    }
     if (SystemBackupFolderNumber == 1) {
-        const std::string parent = UninstQuestion.ActualCurDir + "\\SystemFileBackups";
-        deleteFilesOf(parent);
+        const std::string parent = place.cur + "\\SystemFileBackups";
+        DeleteMatchingFiles(parent, "*.*", place.cur);
         pf.removeFolder(parent);
     }
 }

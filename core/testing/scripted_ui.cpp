@@ -47,6 +47,7 @@ void ScriptedUi::message(const std::string& text, const std::string& caption, Ms
 Answer ScriptedUi::ask(const std::string& text, const std::string& caption, Buttons buttons,
                        MsgIcon icon) {
     questions.push_back({text, caption, buttons, icon});
+    if (answers_.empty() && answerer) return answerer(questions.back());
     if (answers_.empty()) {
         ADD_FAILURE() << "unscripted question: \"" << text << "\" (caption \"" << caption << "\")";
         return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;

@@ -11,6 +11,7 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -47,6 +48,10 @@ public:
     // Everything left unanswered in the script (a test usually expects none).
     std::size_t pending() const { return answers_.size() + files_.size() + dialogs_.size(); }
     void clear();
+
+    // When set, answers the questions that the script does not expect (a
+    // replay test draws them from its seed) instead of failing the test.
+    std::function<Answer(const Question&)> answerer;
 
     std::vector<Message> messages;
     std::vector<Question> questions;

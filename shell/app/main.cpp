@@ -1,7 +1,11 @@
 // The program wxTessaro.
+#include "diffraction/gui/cpowder.h"
 #include "formats/gui/cbutimport.h"
+#include "formats/gui/cciflst.h"
+#include "formats/import.h"
 #include "shell/gui/app.h"
 #include "shell/gui/doccommands.h"
+#include "shell/startup.h"
 
 namespace {
 int chooseimport(wxWindow* parent) {
@@ -14,6 +18,9 @@ class RealApp : public MyApp {
 public:
     bool OnInit() override {
         importchooser = chooseimport;
+        importrunner = runimport;
+        registerimportdialogs();
+        registerpowderdialog();
         return MyApp::OnInit();
     }
 };

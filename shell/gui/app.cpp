@@ -11,6 +11,7 @@
 #include "core/document.h"
 #include "core/helpers.h"
 #include "core/paths.h"
+#include "output/hooks.h"
 #include "shell/appstate.h"
 #include "shell/defaults.h"
 #include "shell/gui/appgui.h"
@@ -34,7 +35,8 @@ UserInterface* previousui = nullptr;
 WxUserInterface& appui() { return wxui; }
 
 bool appstartup(const std::vector<std::string>& args) {
-    config = new wxFileConfig(wx("TESSARO"), wxString(), wx(configpath()), wxString(),
+    if (quitatstart()) return false;
+    config = new wxFileConfig(wx(progname()), wxString(), wx(configpath()), wxString(),
                               wxCONFIG_USE_LOCAL_FILE);
     wxConfigBase::Set(config);
     std::setlocale(LC_NUMERIC, "C");
@@ -59,7 +61,7 @@ bool appstartup(const std::vector<std::string>& args) {
 
     if (wxTheApp) {
         wxTheApp->SetVendorName("BrinmoorLabs");
-        wxTheApp->SetAppName(wx(globs.appname));
+        wxTheApp->SetAppName(wx(progname()));
     }
     if (progdir[0]) [[maybe_unused]] int rc = chdir(progdir);
 
@@ -94,9 +96,14 @@ void handlecommandline(const std::vector<std::string>& args) {
     int code = -1;
     switch (cmdaction(path, &code)) {
     case CmdAction::OwnFile:
-        // The own data file is opened by the main window's reader, which is not
-        // part of this build: only the name is kept.
-        docstate.curfile = filepart(path);
+        // The host decides whether it opens its data file; otherwise only the
+        // name is kept.
+        if (opendata(path.c_str())) {
+            filehistory->AddFileToHistory(wx(path));
+            showmain();
+        } else {
+            docstate.curfile = filepart(path);
+        }
         break;
     case CmdAction::Listing:
         new TextFrame(&globs.inittextplace, &globs.inittextopen, wx(path), initframe, wxID_ANY,
@@ -139,3 +146,5 @@ bool MyApp::OnInit() {
 }
 
 int MyApp::OnExit() { return appshutdown(); }
+
+MyApp::~MyApp() { freehostdata(); }

@@ -25,6 +25,7 @@ WxUserInterface& appui();
 
 class MyApp : public wxApp {
 public:
+    ~MyApp() override;  // lets the host release its data
     bool OnInit() override;
     int OnExit() override;
 };

@@ -16,6 +16,7 @@
 
 #include "core/defs.h"
 #include "core/helpers.h"
+#include "output/hooks.h"
 #include "core/paths.h"
 #include "core/ui.h"
 #include "diffraction/settings.h"
@@ -29,7 +30,6 @@
 
 namespace {
 wxString wx(const std::string& s) { return wxString::FromUTF8(s); }
-int iround(double v) { return int(v < 0 ? v - 0.5 : v + 0.5); }
 }  // namespace
 
 // ---- commands shared by the windows ----
@@ -233,13 +233,18 @@ void InitFrame::OnAbout(wxCommandEvent&) { showabout(this); }
 
 void InitFrame::OnSettings(wxCommandEvent& event) { settingsmenu(event.GetId() - kIdSettings1); }
 
-void InitFrame::OnCloseWindow(wxCloseEvent&) {
+void InitFrame::OnCloseWindow(wxCloseEvent& event) {
+    if (event.CanVeto() && vetoclose()) {
+        event.Veto();
+        return;
+    }
     if (!IsMaximized() && !IsIconized()) {
         wxRect r = GetRect();
         globs.startplace = {r.x, r.y, r.width, r.height, 0};
     } else {
         globs.startplace.flag = 0;
     }
+    startclosing();
     if (filehistory && recent_) filehistory->RemoveMenu(recent_);
     Destroy();
     if (initframe == this) initframe = nullptr;

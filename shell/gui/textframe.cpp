@@ -17,16 +17,13 @@
 
 #include "core/defs.h"
 #include "core/document.h"
+#include "core/helpers.h"  // iround
 #include "core/output_state.h"
 #include "core/ui.h"
 #include "shell/appstate.h"
 #include "shell/gui/appgui.h"
 #include "shell/gui/helplink.h"
 #include "shell/gui/widgets.h"
-
-namespace {
-int iround(double v) { return int(v < 0 ? v - 0.5 : v + 0.5); }
-}  // namespace
 
 wxBEGIN_EVENT_TABLE(TextFrame, wxFrame)
     EVT_CLOSE(TextFrame::OnClose)

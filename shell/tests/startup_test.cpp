@@ -142,12 +142,15 @@ TEST(InitGlobals, CompletesWhatTheSettingsLeaveUnset) {
     EXPECT_EQ(std::string(numfmtsp), " %7.3f");
     EXPECT_TRUE(user.messages.empty());
 
-    // The largest decimals count an edited archive can hold gives a width one
-    // beyond it, without overflowing the int.
+    // The largest decimals count an edited archive can hold gives the widest
+    // usable format, a negative one none.
     config.values["scrptr/line34"] = "1 2 3 2147483647";
     initglobals(config);
-    EXPECT_EQ(std::string(numfmt).substr(0, 12), "%2147483651.");
-    EXPECT_EQ(std::string(numfmtsp).substr(0, 13), " %2147483651.");
+    EXPECT_EQ(std::string(numfmt), "%19.15f");
+    EXPECT_EQ(std::string(numfmtsp), " %19.15f");
+    config.values["scrptr/line34"] = "1 2 3 -1";
+    initglobals(config);
+    EXPECT_EQ(std::string(numfmt), "%4.0f");
 }
 
 TEST(ConfigPath, UnderTheUsersConfigurationFolder) {

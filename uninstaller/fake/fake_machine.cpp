@@ -1,10 +1,17 @@
 #include "uninstaller/fake/fake_machine.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <fstream>
 #include <sstream>
 
 #include "uninstaller/folders.h"
+#include "uninstaller/language.h"   // ParseStringTable
 #include "uninstaller/text.h"
 
 namespace fs = std::filesystem;
@@ -56,7 +63,7 @@ std::string rootName(RegRoot root) {
 FakeMachine::FakeMachine() {
     std::string tmpl = (fs::temp_directory_path() / "qvlun-fake-XXXXXX").string();
     if (!mkdtemp(tmpl.data())) std::abort();
-    root_ = tmpl;
+    root_ = fs::canonical(tmpl);
     specialFolders = {
         {CSIDL_WINDOWS_, "C:\\Windows"},
         {CSIDL_SYSTEM_, "C:\\Windows\\System32"},
@@ -72,30 +79,210 @@ FakeMachine::FakeMachine() {
 }
 
 FakeMachine::~FakeMachine() {
+    for (auto& [h, f] : folders_) ::close(f.fd);
     setplatform(previous_);
     std::error_code ec;
     fs::remove_all(root_, ec);
 }
 
-fs::path FakeMachine::hostPath(const std::string& windowsPath) const {
-    std::string p = windowsPath;
-    fs::path out = root_;
-    if (p.size() >= 2 && p[1] == ':') {
-        out /= std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(p[0]))));
-        p = p.substr(2);
-    } else {
-        out /= "rel";
-    }
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+std::vector<std::string> splitParts(const std::string& p) {
+    std::vector<std::string> parts;
     std::string part;
     for (char c : p) {
-        if (c == '\\' || c == '/') {
-            if (!part.empty()) out /= part;
+        if (c == '\\') {
+            if (!part.empty()) parts.push_back(part);
             part.clear();
         } else {
             part += c;
         }
     }
-    if (!part.empty()) out /= part;
+    if (!part.empty()) parts.push_back(part);
+    return parts;
+}
+
+bool startsWithI(const std::string& s, const std::string& prefix) {
+    return s.size() >= prefix.size() && iequals(s.substr(0, prefix.size()), prefix);
+}
+
+// A name that is its own 8.3 name.
+bool fits83(const std::string& name) {
+    std::size_t dot = name.find('.');
+    if (dot != npos && name.find('.', dot + 1) != npos) return false;
+    std::string base = dot == npos ? name : name.substr(0, dot);
+    std::string ext = dot == npos ? std::string() : name.substr(dot + 1);
+    if (base.empty() || base.size() > 8 || ext.size() > 3) return false;
+    for (char c : name)
+        if (c == ' ' || std::string("+,;=[]").find(c) != npos || static_cast<unsigned char>(c) >= 0x80) return false;
+    return true;
+}
+
+// The stem and extension of a generated 8.3 name: up to six and three capitals.
+std::pair<std::string, std::string> shortStem(const std::string& name) {
+    std::size_t dot = name.rfind('.');
+    auto clean = [](const std::string& s, std::size_t max) {
+        std::string out;
+        for (char c : AnsiUpper(s)) {
+            if (c == ' ' || c == '.') continue;
+            if (std::string("+,;=[]").find(c) != npos || static_cast<unsigned char>(c) >= 0x80) c = '_';
+            if (out.size() < max) out += c;
+        }
+        return out;
+    };
+    return {clean(dot == npos || dot == 0 ? name : name.substr(0, dot), 6),
+            clean(dot == npos || dot == 0 ? std::string() : name.substr(dot + 1), 3)};
+}
+
+std::vector<std::string> sortedNames(const fs::path& dir) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& e : fs::directory_iterator(dir, ec)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+}  // namespace
+
+std::string FakeMachine::shortNameIn(const fs::path& dir, const std::string& name) const {
+    if (fits83(name)) return name;
+    auto key = shortStem(name);
+    int n = 0;
+    for (const std::string& other : sortedNames(dir)) {
+        if (fits83(other) || shortStem(other) != key) continue;
+        ++n;
+        if (other == name) break;
+    }
+    return key.first + "~" + std::to_string(n) + (key.second.empty() ? "" : "." + key.second);
+}
+
+std::string FakeMachine::entryNamed(const fs::path& dir, const std::string& part) const {
+    std::error_code ec;
+    if (!fs::is_directory(dir, ec)) return part;
+    if (fs::exists(fs::symlink_status(dir / part, ec))) return part;   // spelled as on disk
+    const std::string u = AnsiUpper(part);
+    std::vector<std::string> names = sortedNames(dir);
+    for (const std::string& n : names)
+        if (AnsiUpper(n) == u) return n;
+    if (part.find('~') != npos)
+        for (const std::string& n : names)
+            if (AnsiUpper(shortNameIn(dir, n)) == u) return n;
+    return part;
+}
+
+// The parts of a path below the machine's folder: a drive letter ("C"), "UNC"
+// with server and share, or "DEVICE" for the device namespace, then the names.
+std::vector<std::string> FakeMachine::resolveParts(const std::string& windowsPath, int depth) const {
+    std::string p = TrimAtNull(windowsPath);
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    std::vector<std::string> parts;
+    std::size_t keep = 1;
+    std::string rest;
+    auto fromCurrent = [&](bool driveOnly) {
+        std::vector<std::string> cur;
+        const std::string& cf = currentFolder;
+        bool absolute = (cf.size() >= 3 && cf[1] == ':' && cf[2] == '\\') || startsWithI(cf, "\\\\");
+        if (absolute && depth == 0) cur = resolveParts(cf, 1);
+        if (cur.empty()) cur = {"C"};
+        if (driveOnly) cur.resize(cur[0] == "UNC" ? std::min<std::size_t>(cur.size(), 3) : 1);
+        return cur;
+    };
+    if (startsWithI(p, "\\\\?\\") || startsWithI(p, "\\\\.\\")) {
+        std::string r = p.substr(4);
+        if (startsWithI(r, "UNC\\")) p = "\\\\" + r.substr(4);
+        else if (r.size() >= 2 && r[1] == ':') p = r;
+        else p = "\\\\?\\DEVICE\\" + r;
+    }
+    if (startsWithI(p, "\\\\?\\DEVICE\\")) {
+        parts = {"DEVICE"};
+        rest = p.substr(11);
+    } else if (startsWithI(p, "\\\\")) {
+        std::vector<std::string> names = splitParts(p.substr(2));
+        parts = {"UNC"};
+        for (std::size_t i = 0; i < names.size() && i < 2; ++i) parts.push_back(AnsiUpper(names[i]));
+        keep = parts.size();
+        for (std::size_t i = 2; i < names.size(); ++i) rest += names[i] + "\\";
+    } else if (p.size() >= 2 && p[1] == ':' && std::isalpha(static_cast<unsigned char>(p[0]))) {
+        std::string drive(1, static_cast<char>(std::toupper(static_cast<unsigned char>(p[0]))));
+        rest = p.substr(2);
+        if (!rest.empty() && rest[0] == '\\') {
+            parts = {drive};
+        } else {
+            // "C:name" starts at the current folder when it is on that drive.
+            parts = fromCurrent(false);
+            if (parts[0] != drive) parts = {drive};
+        }
+    } else if (!p.empty() && p[0] == '\\') {
+        parts = fromCurrent(true);
+        keep = parts.size();
+        rest = p;
+    } else {
+        parts = fromCurrent(false);
+        rest = p;
+    }
+    if (parts[0] == "UNC") keep = std::min<std::size_t>(parts.size(), 3);
+    for (std::string part : splitParts(rest)) {
+        if (part == ".") continue;
+        if (part == "..") {
+            if (parts.size() > keep) parts.pop_back();
+            continue;
+        }
+        while (!part.empty() && (part.back() == '.' || part.back() == ' ')) part.pop_back();
+        if (part.empty()) continue;
+        fs::path dir = root_;
+        for (const std::string& q : parts) dir /= q;
+        parts.push_back(entryNamed(dir, part));
+    }
+    return parts;
+}
+
+fs::path FakeMachine::hostPath(const std::string& windowsPath) const {
+    fs::path out = root_;
+    for (const std::string& part : resolveParts(windowsPath, 0)) out /= part;
+    return out;
+}
+
+std::string FakeMachine::windowsPathOf(const fs::path& host) const {
+    fs::path rel = host.lexically_relative(root_);
+    std::vector<std::string> parts;
+    for (const auto& q : rel) parts.push_back(q.string());
+    if (rel.empty() || parts.empty() || parts[0] == "..") return "\\\\?\\HOST" + host.string();
+    std::string out;
+    std::size_t from = 1;
+    if (parts[0] == "UNC") {
+        out = "\\\\" + (parts.size() > 1 ? parts[1] : std::string()) + "\\" + (parts.size() > 2 ? parts[2] : std::string());
+        from = 3;
+    } else if (parts[0] == "DEVICE") {
+        out = "\\\\?\\DEVICE";
+    } else {
+        out = parts[0] + ":";
+    }
+    if (from >= parts.size()) return out + "\\";
+    for (std::size_t i = from; i < parts.size(); ++i) out += "\\" + parts[i];
+    return out;
+}
+
+std::string FakeMachine::shortPath(const std::string& path) const {
+    fs::path h = hostPath(path);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(h, ec))) return {};
+    fs::path rel = h.lexically_relative(root_);
+    fs::path dir = root_;
+    std::string out;
+    bool first = true;
+    for (const auto& q : rel) {
+        std::string name = q.string();
+        if (first) {
+            out = name + ":";
+            first = false;
+        } else {
+            out += "\\" + shortNameIn(dir, name);
+        }
+        dir /= name;
+    }
     return out;
 }
 
@@ -230,7 +417,10 @@ bool FakeMachine::setFileAttributes(const std::string& path, std::uint32_t attri
 
 bool FakeMachine::findFiles(const std::string& pattern, std::vector<FoundFile>& found) {
     found.clear();
-    std::string folder = folderOf(pattern), leaf = leafOf(pattern);
+    std::string p = pattern;
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    std::string folder = folderOf(p), leaf = leafOf(p);
     std::error_code ec;
     fs::path dir = hostPath(folder.empty() ? std::string(".") : folder);
     if (!fs::is_directory(dir, ec)) {
@@ -239,7 +429,8 @@ bool FakeMachine::findFiles(const std::string& pattern, std::vector<FoundFile>& 
     }
     for (const auto& e : fs::directory_iterator(dir, ec)) {
         std::string name = e.path().filename().string();
-        if (!wildMatch(leaf, name)) continue;
+        // The system's listing matches a pattern against the 8.3 name as well.
+        if (!wildMatch(leaf, name) && !wildMatch(leaf, shortNameIn(dir, name))) continue;
         found.push_back({name, fileAttributes(folder + "\\" + name)});
     }
     if (found.empty()) fileError = ERROR_FILE_NOT_FOUND_;
@@ -355,8 +546,144 @@ bool FakeMachine::setCurrentFolder(const std::string& path) {
 }
 
 bool FakeMachine::moveFileAtRestart(const std::string& source, const std::string& target) {
+    if (restartRefused) {
+        fileError = ERROR_ACCESS_DENIED_;
+        return false;
+    }
     restartOps.push_back({source, target});
     return true;
+}
+
+bool FakeMachine::moveFile(const std::string& source, const std::string& target) {
+    std::error_code ec;
+    fs::path s = hostPath(source), t = hostPath(target);
+    if (!fs::is_regular_file(fs::symlink_status(s, ec))) {
+        fileError = ERROR_FILE_NOT_FOUND_;
+        return false;
+    }
+    if (!fs::is_directory(t.parent_path(), ec)) {
+        fileError = ERROR_PATH_NOT_FOUND_;
+        return false;
+    }
+    if (fs::is_directory(fs::symlink_status(t, ec))) {
+        fileError = ERROR_ACCESS_DENIED_;
+        return false;
+    }
+    if (isLocked(source) || isLocked(target)) {
+        fileError = ERROR_SHARING_VIOLATION_;
+        return false;
+    }
+    fs::rename(s, t, ec);
+    if (ec) {
+        fileError = ERROR_ACCESS_DENIED_;
+        return false;
+    }
+    extraAttributes_.erase(t.string());
+    if (auto it = extraAttributes_.find(s.string()); it != extraAttributes_.end()) {
+        extraAttributes_[t.string()] = it->second;
+        extraAttributes_.erase(it);
+    }
+    return true;
+}
+
+std::string FakeMachine::longPathName(const std::string& path) {
+    fs::path h = hostPath(path);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(h, ec))) {
+        fileError = ERROR_FILE_NOT_FOUND_;
+        return {};
+    }
+    return windowsPathOf(h);
+}
+
+std::string FakeMachine::finalPathName(const std::string& path) {
+    fs::path h = hostPath(path);
+    std::error_code ec;
+    if (!fs::exists(fs::symlink_status(h, ec))) {
+        fileError = ERROR_FILE_NOT_FOUND_;
+        return {};
+    }
+    if (h.parent_path() == root_) return windowsPathOf(h);   // a drive or the device namespace
+    fs::path parent = fs::canonical(h.parent_path(), ec);
+    if (ec) {
+        fileError = ERROR_PATH_NOT_FOUND_;
+        return {};
+    }
+    return windowsPathOf(parent / h.filename());
+}
+
+FolderHandle FakeMachine::openFolder(const std::string& path, std::string& finalPath) {
+    fs::path h = hostPath(path);
+    int fd = ::open(h.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        fileError = errno == ENOENT ? ERROR_PATH_NOT_FOUND_ : ERROR_DIRECTORY_;
+        return 0;
+    }
+    std::error_code ec;
+    fs::path real = fs::read_symlink("/proc/self/fd/" + std::to_string(fd), ec);
+    if (ec) {
+        ::close(fd);
+        fileError = ERROR_ACCESS_DENIED_;
+        return 0;
+    }
+    FolderHandle handle = nextHandle_++;
+    folders_[handle] = {fd, real};
+    finalPath = windowsPathOf(real);
+    return handle;
+}
+
+bool FakeMachine::listFolder(FolderHandle folder, std::vector<FoundFile>& found) {
+    found.clear();
+    auto it = folders_.find(folder);
+    if (it == folders_.end()) return false;
+    int fd = ::dup(it->second.fd);
+    DIR* d = fd < 0 ? nullptr : ::fdopendir(fd);
+    if (!d) {
+        if (fd >= 0) ::close(fd);
+        return false;
+    }
+    ::rewinddir(d);
+    while (dirent* e = ::readdir(d)) {
+        std::string name = e->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st{};
+        if (::fstatat(it->second.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
+        std::uint32_t a = 0;
+        if (auto x = extraAttributes_.find((it->second.real / name).string()); x != extraAttributes_.end())
+            a = x->second;
+        if (S_ISDIR(st.st_mode)) a |= ATTR_DIRECTORY;
+        if (S_ISLNK(st.st_mode)) {
+            a |= ATTR_REPARSE_POINT;
+            struct stat target{};
+            if (::fstatat(it->second.fd, name.c_str(), &target, 0) == 0 && S_ISDIR(target.st_mode)) a |= ATTR_DIRECTORY;
+        }
+        found.push_back({name, a ? a : ATTR_NORMAL});
+    }
+    ::closedir(d);
+    std::sort(found.begin(), found.end(), [](const FoundFile& a, const FoundFile& b) { return a.name < b.name; });
+    return true;
+}
+
+long FakeMachine::deleteFileIn(FolderHandle folder, const std::string& name) {
+    auto it = folders_.find(folder);
+    if (it == folders_.end()) return ERROR_INVALID_FUNCTION_;
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("\\/") != npos)
+        return ERROR_INVALID_NAME_;
+    struct stat st{};
+    if (::fstatat(it->second.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return ERROR_FILE_NOT_FOUND_;
+    if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED_;
+    const fs::path host = it->second.real / name;
+    extraAttributes_.erase(host.string());
+    if (isLockedHost(host)) return ERROR_SHARING_VIOLATION_;
+    if (::unlinkat(it->second.fd, name.c_str(), 0) != 0) return ERROR_ACCESS_DENIED_;
+    return 0;
+}
+
+void FakeMachine::closeFolder(FolderHandle folder) {
+    auto it = folders_.find(folder);
+    if (it == folders_.end()) return;
+    ::close(it->second.fd);
+    folders_.erase(it);
 }
 
 // ---- processes ----
@@ -396,9 +723,13 @@ MutexHandle FakeMachine::createMutex(const std::string& name, bool) {
     return nextHandle_++;
 }
 
-bool FakeMachine::isLocked(const std::string& path) const {
+bool FakeMachine::isLocked(const std::string& path) const { return isLockedHost(hostPath(path)); }
+
+bool FakeMachine::isLockedHost(const fs::path& host) const {
+    std::error_code ec;
+    fs::path h = fs::weakly_canonical(host, ec);
     for (const std::string& l : lockedFiles)
-        if (iequals(l, path)) return true;
+        if (fs::weakly_canonical(hostPath(l), ec) == h) return true;
     return false;
 }
 
@@ -472,6 +803,27 @@ bool FakeMachine::loadResourceData(int type, int id, std::string& bytes) {
     auto it = resources.find({type, id});
     if (it == resources.end()) return false;
     bytes = it->second;
+    return true;
+}
+
+bool FakeMachine::loadString(int id, std::string& text) {
+    if (strings.empty()) {
+        std::ifstream f(QVLUN_STRING_TABLE, std::ios::binary);
+        std::ostringstream all;
+        all << f.rdbuf();
+        strings = ParseStringTable(all.str());
+    }
+    auto it = strings.find(id);
+    if (it == strings.end()) return false;
+    text = it->second;
+    return true;
+}
+
+bool FakeMachine::fontFace(const std::string& face, int, std::string& actual) {
+    if (fontsFail) return false;
+    actual = substituteFace;
+    for (const std::string& f : installedFonts)
+        if (iequals(f, face)) actual = f;
     return true;
 }
 

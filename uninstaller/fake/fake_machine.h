@@ -20,8 +20,15 @@ public:
     FakeMachine();
     ~FakeMachine() override;
 
-    // The real path on this machine's disk that a Windows path stands for.
+    // The real path on this machine's disk that a Windows path stands for, read as
+    // the system reads it: "\\" and "/" separate, "." and empty parts are dropped,
+    // ".." never climbs above the drive or share, trailing dots and blanks of a
+    // part are dropped, names are found without regard to case or by their 8.3
+    // name, and a path without drive starts at the current folder (or the current
+    // drive's root). Nothing outside the machine's own folder is ever named.
     std::filesystem::path hostPath(const std::string& windowsPath) const;
+    // The 8.3 form of an existing path (long parts replaced by their short names).
+    std::string shortPath(const std::string& path) const;
     // Writes a file (folders created as needed).
     void putFile(const std::string& path, const std::string& bytes);
     std::string fileText(const std::string& path) const;
@@ -47,6 +54,17 @@ public:
     int adminMember = 1;
     int userIsAdmin = 1;
     std::map<std::pair<int, int>, std::string> resources;
+    std::map<std::pair<std::string, int>, std::string> namedResources;   // by type name and id
+    // The program's string resources: the string table of the sources.
+    std::map<int, std::string> strings;
+    // Installed font faces; another face comes back as substituteFace. No font
+    // can be made while fontsFail.
+    std::vector<std::string> installedFonts{"Arial", "MS Sans Serif", "Segoe UI", "Segoe UI Semibold"};
+    std::string substituteFace = "Arial";
+    bool fontsFail = false;
+    // The windows of the sequence: scripted answers, and what was shown.
+    bool restoreAnswer = false, removeAnswer = false, restartAnswer = false;
+    std::vector<std::string> windowsShown;   // "wait", "SysBackupFiles", "UninstallRemainingFiles", "UninstallComplete"
     std::uint32_t nextExitCode = 0;                             // exit code of started processes
     std::function<std::uint32_t(const std::string&)> onStart;   // runs a started command line
     bool startFails = false;                                    // no program can be started
@@ -100,6 +118,10 @@ public:
     int redirectionSwitches = 0;
     int associationNotices = 0;
     bool isLocked(const std::string& path) const;
+    // The Downloads folder the shell names.
+    std::string downloads = "C:\\Users\\user\\Downloads";
+    // Restart operations the system refuses (the queue cannot be written).
+    bool restartRefused = false;
     // Makes a path a junction to another folder of the machine.
     void makeJunction(const std::string& link, const std::string& target);
 
@@ -131,6 +153,14 @@ public:
     long lastFileError() override { return fileError; }
     std::string shortPathName(const std::string& path) override;
     bool setCurrentFolder(const std::string& path) override;
+    bool moveFile(const std::string& source, const std::string& target) override;
+    std::string longPathName(const std::string& path) override;
+    std::string finalPathName(const std::string& path) override;
+    FolderHandle openFolder(const std::string& path, std::string& finalPath) override;
+    bool listFolder(FolderHandle folder, std::vector<FoundFile>& found) override;
+    long deleteFileIn(FolderHandle folder, const std::string& name) override;
+    void closeFolder(FolderHandle folder) override;
+    std::string downloadsFolder() override { return downloads; }
     bool moveFileAtRestart(const std::string& source, const std::string& target) override;
 
     std::string commandLine() override { return cmdLine; }
@@ -188,6 +218,27 @@ public:
         return networkAlive;
     }
     bool loadResourceData(int type, int id, std::string& bytes) override;
+    bool loadString(int id, std::string& text) override;
+    void showWaitText() override { windowsShown.push_back("wait"); }
+    bool askRestoreSystemFiles() override {
+        windowsShown.push_back("SysBackupFiles");
+        return restoreAnswer;
+    }
+    bool askRemoveRemainingFiles(const std::vector<std::string>&, int) override {
+        windowsShown.push_back("UninstallRemainingFiles");
+        return removeAnswer;
+    }
+    bool showUninstallComplete() override {
+        windowsShown.push_back("UninstallComplete");
+        return restartAnswer;
+    }
+    bool fontFace(const std::string& face, int charset, std::string& actual) override;
+    bool loadNamedResource(const std::string& type, int id, std::string& bytes) override {
+        auto it = namedResources.find({type, id});
+        if (it == namedResources.end()) return false;
+        bytes = it->second;
+        return true;
+    }
 
     int messageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
     void showNotice(const std::string& caption, const std::string& text) override;
@@ -197,6 +248,16 @@ private:
         std::map<std::string, std::pair<std::string, RegValue>> values;   // by upper-cased name
     };
     std::string keyId(RegRoot root, const std::string& subkey, RegView view) const;
+    std::vector<std::string> resolveParts(const std::string& windowsPath, int depth) const;
+    std::string shortNameIn(const std::filesystem::path& dir, const std::string& name) const;
+    std::string entryNamed(const std::filesystem::path& dir, const std::string& part) const;
+    std::string windowsPathOf(const std::filesystem::path& host) const;
+    bool isLockedHost(const std::filesystem::path& host) const;
+    struct OpenFolder {
+        int fd = -1;
+        std::filesystem::path real;
+    };
+    std::map<FolderHandle, OpenFolder> folders_;
     std::filesystem::path root_;
     std::map<std::string, Key> keys_;   // by upper-cased id
     std::map<std::string, std::uint32_t> extraAttributes_;

@@ -370,7 +370,11 @@ TEST_F(SystemBackups, AFileThatCannotBeReplacedNowKeepsItsBackupForTheRestart) {
     EXPECT_EQ(machine.fileText(backup("app.dll")), "old app");
     EXPECT_EQ(machine.fileText(backup("far.dll")), "old far");
     ASSERT_EQ(machine.restartOps.size(), 4u);
-    EXPECT_EQ(machine.restartOps[0].source, backup("app.dll"));
+    // The copy made beside the file in use replaces it at the restart; the file
+    // itself was never deleted.
+    EXPECT_EQ(machine.restartOps[0].source, "C:\\Windows\\System32\\app.dll.qvlrestore");
+    EXPECT_EQ(machine.fileText("C:\\Windows\\System32\\app.dll"), "new app");
+    EXPECT_EQ(machine.fileText("C:\\Windows\\System32\\app.dll.qvlrestore"), "old app");
     EXPECT_EQ(machine.restartOps[0].target, "C:\\Windows\\System32\\app.dll");
     EXPECT_EQ(machine.restartOps[1].target, "C:\\NoSuchFolder\\far.dll");
     // The folders still hold the backups.

@@ -69,6 +69,7 @@ TEST(LanguageFallback, ReadsTheLocaleWhenTheSystemCallFails) {
 }
 
 TEST(LanguageStrings, EnglishTexts) {
+    FakeMachine machine;
     EXPECT_EQ(LanguageString(118),
               "Do NOT delete this program as it is most likely used by one or more programs on your computer "
               "for uninstall functionality.");

@@ -47,16 +47,23 @@ TEST_F(Programs, ProgramsStartInTheirFolderAndAreAwaitedUnlessNowait) {
 }
 
 // An unquoted program path with blanks is quoted when that program exists, so
-// that "C:\Program.exe" is never tried; a path that names no file stays as written.
-TEST_F(Programs, ExistingProgramPathsWithBlanksAreQuoted) {
+// that "C:\Program.exe" is never tried; when it names no file, only an existing
+// program file as the first word is started, and otherwise nothing is (a planted
+// "C:\Program Files\Maker.exe" never runs).
+TEST_F(Programs, ProgramPathsWithBlanksAreQuotedOrNotStarted) {
     machine.putFile("C:\\Program Files\\Add On\\unins.exe", "MZ");
+    machine.putFile("C:\\App\\run.bat", "@echo off");
+    machine.putFile("C:\\Program Files\\Maker.exe", "MZ planted");
     RunProgramList = {{"C:\\Program Files\\Add On\\unins.exe /S", true, false},
-                      {"C:\\App\\run.bat arg.exe", true, false}};
+                      {"C:\\App\\run.bat arg.exe", true, false},
+                      {"C:\\Program Files\\Maker Tools\\unins.exe /S", true, false},
+                      {"C:\\Program Files\\Maker Tools\\unins.exe", false, false}};
     RunPrograms();
     ASSERT_EQ(machine.started.size(), 2u);
     EXPECT_EQ(machine.started[0].commandLine, "\"C:\\Program Files\\Add On\\unins.exe\" /S");
     EXPECT_EQ(startedIn[0], "C:\\Program Files\\Add On");
-    EXPECT_EQ(machine.started[1].commandLine, "C:\\App\\run.bat arg.exe");
+    EXPECT_EQ(machine.started[1].commandLine, "\"C:\\App\\run.bat\" arg.exe");
+    EXPECT_EQ(machine.currentFolder, "C:\\Program Files\\Product");
 }
 
 TEST_F(Programs, ProgramPathsAndFolders) {

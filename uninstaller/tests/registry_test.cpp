@@ -109,7 +109,12 @@ TEST_F(Registry, EntryRootsAndTheClassesFlag) {
                  {"hkey_current_user\\Software\\B", HKEY_CURRENT_USER_, "Software\\B", false},
                  {"HKEY_CLASSES_ROOT\\.abc", HKEY_CLASSES_ROOT_, ".abc", true},
                  {"HKEY_USERS\\.DEFAULT\\X", HKEY_USERS_, ".DEFAULT\\X", false},
-                 {"SOFTWARE\\NoRoot", HKEY_LOCAL_MACHINE_, "SOFTWARE\\NoRoot", false}};
+                 {"SOFTWARE\\NoRoot", HKEY_LOCAL_MACHINE_, "SOFTWARE\\NoRoot", false},
+                 // A root name further on is a key name, never a jump to that root.
+                 {"HKEY_CURRENT_USER\\Software\\Backup\\HKEY_LOCAL_MACHINE\\SOFTWARE\\VictimVendor", HKEY_CURRENT_USER_,
+                  "Software\\Backup\\HKEY_LOCAL_MACHINE\\SOFTWARE\\VictimVendor", false},
+                 {"SOFTWARE\\X\\HKEY_CLASSES_ROOT\\.abc", HKEY_LOCAL_MACHINE_, "SOFTWARE\\X\\HKEY_CLASSES_ROOT\\.abc", false},
+                 {"HKEY_USERSX\\A", HKEY_LOCAL_MACHINE_, "HKEY_USERSX\\A", false}};
     for (const Case& c : cases) {
         ClassesChanged = false;
         std::string path = c.path;
@@ -245,6 +250,52 @@ TEST_F(Registry, TheLoggedOnUsersHiveIsReachedWhileActingAsThatUser) {
     RegKeyExists(HKEY_CURRENT_USER_, "Software\\U");
     EXPECT_EQ(begun, 1);
     EXPECT_EQ(ended, 2);
+}
+
+}  // namespace
+
+namespace {
+
+// DWORD data keep their 32-bit pattern; a number outside 32 bits is no DWORD
+// and its entry is skipped, never written as another number.
+TEST_F(Registry, DwordDataKeepTheirUnsignedPattern) {
+    struct Case {
+        const char* data;
+        bool written;
+        std::uint32_t dword;
+    } cases[] = {{"4294967295", true, 0xFFFFFFFFu}, {"-1", true, 0xFFFFFFFFu},   {"2147483648", true, 0x80000000u},
+                 {"-2147483648", true, 0x80000000u}, {"12.5", true, 12u},        {"7 apples", true, 7u},
+                 {"4294967296", false, 0},           {"-2147483649", false, 0}, {"1e20", false, 0}};
+    for (const Case& c : cases) {
+        machine.regDeleteKey(HKEY_LOCAL_MACHINE_, "SOFTWARE", "Dw", RegView::View32);
+        machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Dw", RegView::View32);
+        SetValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Dw", "N", c.data, "DWORD", NoConditionMarker, "", 0, 32}};
+        SetRegistryValues();
+        RegValue v = value(RegView::View32, "SOFTWARE\\Dw", "N");
+        EXPECT_EQ(v.type == REG_DWORD_, c.written) << c.data;
+        if (c.written) {
+            EXPECT_EQ(v.dword, c.dword) << c.data;
+        }
+    }
+    // A condition is compared by the same pattern.
+    SetValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Dw", "N", "5", "DWORD", "4294967295", "", 0, 32}};
+    RegValue ffff;
+    ffff.type = REG_DWORD_;
+    ffff.dword = 0xFFFFFFFFu;
+    machine.regSetValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Dw", "N", RegView::View32, ffff);
+    SetRegistryValues();
+    EXPECT_EQ(value(RegView::View32, "SOFTWARE\\Dw", "N").dword, 5u);
+}
+
+TEST_F(Registry, ARootNameInsideTheKeyPathDeletesNothingUnderThatRoot) {
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\VictimVendor", RegView::View32);
+    machine.regCreateKey(HKEY_CURRENT_USER_, "Software\\Backup\\HKEY_LOCAL_MACHINE\\SOFTWARE\\VictimVendor",
+                         RegView::View32);
+    DeleteKeyList = {{"HKEY_CURRENT_USER\\Software\\Backup\\HKEY_LOCAL_MACHINE\\SOFTWARE\\VictimVendor", 0}};
+    DeleteRegistryKeys();
+    EXPECT_TRUE(keyIn(RegView::View32, "SOFTWARE\\VictimVendor"));
+    EXPECT_FALSE(keyIn(RegView::View32, "Software\\Backup\\HKEY_LOCAL_MACHINE\\SOFTWARE\\VictimVendor",
+                       HKEY_CURRENT_USER_));
 }
 
 }  // namespace

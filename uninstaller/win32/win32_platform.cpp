@@ -238,6 +238,209 @@ bool Win32Platform::moveFileAtRestart(const std::string& source, const std::stri
                                MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
 }
 
+bool Win32Platform::moveFile(const std::string& source, const std::string& target) {
+    UNIN_FILE_CALL(MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING));
+}
+
+std::string Win32Platform::longPathName(const std::string& path) {
+    DWORD n = GetLongPathNameA(path.c_str(), nullptr, 0);
+    if (n == 0) {
+        fileError_ = static_cast<long>(GetLastError());
+        return {};
+    }
+    return textFrom(n, [&](char* b, DWORD s) { GetLongPathNameA(path.c_str(), b, s); });
+}
+
+namespace {
+
+// The path of an open handle in "C:\..." or "\\server\share\..." form.
+std::string handlePath(HANDLE h) {
+    char buf[4 * MAX_PATH + 1] = {};
+    DWORD n = GetFinalPathNameByHandleA(h, buf, sizeof buf - 1, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0 || n >= sizeof buf - 1) return {};
+    std::string p(buf, n);
+    if (p.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + p.substr(8);
+    if (p.rfind("\\\\?\\", 0) == 0) return p.substr(4);
+    return p;
+}
+
+HANDLE openNoFollow(const std::string& path, DWORD access) {
+    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                       OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+}
+
+using NtCreateFileFn = LONG(NTAPI*)(PHANDLE, ACCESS_MASK, void*, void*, PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG,
+                                     PVOID, ULONG);
+using StatusToErrorFn = ULONG(NTAPI*)(LONG);
+
+struct UnicodeText {
+    USHORT Length;
+    USHORT MaximumLength;
+    PWSTR Buffer;
+};
+struct ObjectAttributes {
+    ULONG Length;
+    HANDLE RootDirectory;
+    UnicodeText* ObjectName;
+    ULONG Attributes;
+    PVOID SecurityDescriptor;
+    PVOID SecurityQualityOfService;
+};
+struct IoStatus {
+    union {
+        LONG Status;
+        PVOID Pointer;
+    };
+    ULONG_PTR Information;
+};
+
+// A name in the ANSI code page as the system's wide name; false when it does not
+// convert both ways unchanged.
+bool wideName(const std::string& name, std::wstring& wide) {
+    int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    if (n <= 0) return false;
+    wide.assign(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), wide.data(), n);
+    return true;
+}
+bool ansiName(const wchar_t* w, std::size_t len, std::string& name) {
+    BOOL lossy = FALSE;
+    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w, static_cast<int>(len), nullptr, 0, nullptr, &lossy);
+    if (n <= 0 || lossy) return false;
+    name.assign(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w, static_cast<int>(len), name.data(), n, nullptr, &lossy);
+    return !lossy;
+}
+
+}  // namespace
+
+std::string Win32Platform::finalPathName(const std::string& path) {
+    HANDLE h = openNoFollow(path, FILE_READ_ATTRIBUTES);
+    if (h == INVALID_HANDLE_VALUE) {
+        fileError_ = static_cast<long>(GetLastError());
+        return {};
+    }
+    std::string p = handlePath(h);
+    CloseHandle(h);
+    return p;
+}
+
+FolderHandle Win32Platform::openFolder(const std::string& path, std::string& finalPath) {
+    DWORD a = GetFileAttributesA(path.c_str());
+    if (a == INVALID_FILE_ATTRIBUTES) {
+        fileError_ = static_cast<long>(GetLastError());
+        return 0;
+    }
+    if (!(a & FILE_ATTRIBUTE_DIRECTORY) || (a & FILE_ATTRIBUTE_REPARSE_POINT)) {
+        fileError_ = ERROR_DIRECTORY;
+        return 0;
+    }
+    HANDLE h = openNoFollow(path, FILE_LIST_DIRECTORY | FILE_READ_ATTRIBUTES | SYNCHRONIZE);
+    if (h == INVALID_HANDLE_VALUE) {
+        fileError_ = static_cast<long>(GetLastError());
+        return 0;
+    }
+    // What was opened is judged, not the path: a link swapped in meanwhile is
+    // opened as the link itself and refused here.
+    BY_HANDLE_FILE_INFORMATION info{};
+    finalPath = handlePath(h);
+    if (!GetFileInformationByHandle(h, &info) || !(info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) ||
+        (info.dwFileAttributes & FILE_ATTRIBUTE_REPARSE_POINT) || finalPath.empty()) {
+        CloseHandle(h);
+        fileError_ = ERROR_DIRECTORY;
+        return 0;
+    }
+    return reinterpret_cast<FolderHandle>(h);
+}
+
+bool Win32Platform::listFolder(FolderHandle folder, std::vector<FoundFile>& found) {
+    found.clear();
+    HANDLE h = reinterpret_cast<HANDLE>(folder);
+    std::vector<LONGLONG> buffer(8192);   // 64 KiB, aligned for the records
+    bool first = true;
+    while (true) {
+        if (!GetFileInformationByHandleEx(h, first ? FileIdBothDirectoryRestartInfo : FileIdBothDirectoryInfo,
+                                          buffer.data(), static_cast<DWORD>(buffer.size() * sizeof(LONGLONG)))) {
+            DWORD e = GetLastError();
+            if (e == ERROR_NO_MORE_FILES) return true;
+            fileError_ = static_cast<long>(e);
+            return false;
+        }
+        first = false;
+        auto* p = reinterpret_cast<const char*>(buffer.data());
+        while (true) {
+            auto* r = reinterpret_cast<const FILE_ID_BOTH_DIR_INFO*>(p);
+            std::string name;
+            // A name the ANSI code page cannot hold cannot be named again: left out.
+            if (ansiName(r->FileName, r->FileNameLength / sizeof(wchar_t), name) && name != "." && name != "..")
+                found.push_back({name, r->FileAttributes});
+            if (r->NextEntryOffset == 0) break;
+            p += r->NextEntryOffset;
+        }
+    }
+}
+
+long Win32Platform::deleteFileIn(FolderHandle folder, const std::string& name) {
+    std::wstring wide;
+    if (name.empty() || name == "." || name == ".." || name.find_first_of("\\/:") != std::string::npos ||
+        !wideName(name, wide))
+        return ERROR_INVALID_NAME;
+    HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+    auto create = reinterpret_cast<NtCreateFileFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtCreateFile")));
+    auto toError =
+        reinterpret_cast<StatusToErrorFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+    if (!create || !toError) return ERROR_INVALID_FUNCTION;
+    UnicodeText text{static_cast<USHORT>(wide.size() * sizeof(wchar_t)), static_cast<USHORT>(wide.size() * sizeof(wchar_t)),
+                     wide.data()};
+    ObjectAttributes oa{sizeof(ObjectAttributes), reinterpret_cast<HANDLE>(folder), &text, 0x40 /* case-insensitive */,
+                        nullptr, nullptr};
+    IoStatus io{};
+    HANDLE file = nullptr;
+    constexpr ULONG nonDirectory = 0x40, synchronous = 0x20, openReparsePoint = 0x00200000, fileOpen = 1;
+    LONG status = create(&file, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, &oa, &io, nullptr,
+                         0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, fileOpen,
+                         nonDirectory | synchronous | openReparsePoint, nullptr, 0);
+    if (status < 0) return static_cast<long>(toError(status));
+    long rc = 0;
+    BY_HANDLE_FILE_INFORMATION info{};
+    if (GetFileInformationByHandle(file, &info) &&
+        (info.dwFileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))) {
+        FILE_BASIC_INFO basic{};
+        basic.FileAttributes = info.dwFileAttributes &
+                               ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+        if (basic.FileAttributes == 0) basic.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        SetFileInformationByHandle(file, FileBasicInfo, &basic, sizeof basic);
+    }
+    FILE_DISPOSITION_INFO disposition{TRUE};
+    if (!SetFileInformationByHandle(file, FileDispositionInfo, &disposition, sizeof disposition))
+        rc = static_cast<long>(GetLastError());
+    CloseHandle(file);
+    return rc;
+}
+
+void Win32Platform::closeFolder(FolderHandle folder) {
+    if (folder) CloseHandle(reinterpret_cast<HANDLE>(folder));
+}
+
+std::string Win32Platform::upperName(const std::string& name) {
+    std::string u = name;
+    if (!u.empty()) CharUpperBuffA(u.data(), static_cast<DWORD>(u.size()));
+    return u;
+}
+
+std::string Win32Platform::downloadsFolder() {
+    // FOLDERID_Downloads
+    static const GUID downloads = {0x374de290, 0x123f, 0x4565, {0x91, 0x64, 0x39, 0xc4, 0x92, 0x5e, 0x46, 0x7b}};
+    PWSTR path = nullptr;
+    std::string out;
+    if (SUCCEEDED(SHGetKnownFolderPath(downloads, 0, nullptr, &path)) && path) {
+        std::string name;
+        if (ansiName(path, wcslen(path), name)) out = name;
+    }
+    CoTaskMemFree(path);
+    return out;
+}
+
 // ---- processes ----
 
 std::string Win32Platform::commandLine() {
@@ -594,15 +797,7 @@ bool Win32Platform::loadResourceData(int type, int id, std::string& bytes) {
 
 // ---- windows ----
 
-int Win32Platform::messageBox(const std::string& text, const std::string& title, std::uint32_t flags) {
-    return MessageBoxA(nullptr, text.c_str(), title.c_str(), flags);
-}
-
-void Win32Platform::showNotice(const std::string& caption, const std::string& text) {
-    // Stands in for the notice window until it is built: the same text and caption
-    // in a modal box with an OK button.
-    MessageBoxA(nullptr, text.c_str(), caption.empty() ? "Notice" : caption.c_str(), MB_OK);
-}
+// The message box and the windows are in forms_win32.cpp.
 
 bool Win32Platform::initCommonControls() {
     INITCOMMONCONTROLSEX icc{};

@@ -35,6 +35,15 @@ public:
     std::string shortPathName(const std::string& path) override;
     bool setCurrentFolder(const std::string& path) override;
     bool moveFileAtRestart(const std::string& source, const std::string& target) override;
+    bool moveFile(const std::string& source, const std::string& target) override;
+    std::string longPathName(const std::string& path) override;
+    std::string finalPathName(const std::string& path) override;
+    FolderHandle openFolder(const std::string& path, std::string& finalPath) override;
+    bool listFolder(FolderHandle folder, std::vector<FoundFile>& found) override;
+    long deleteFileIn(FolderHandle folder, const std::string& name) override;
+    void closeFolder(FolderHandle folder) override;
+    std::string upperName(const std::string& name) override;
+    std::string downloadsFolder() override;
 
     std::string commandLine() override;
     std::string ownExecutable() override;
@@ -82,9 +91,20 @@ public:
     void disableGhosting() override;
     bool loadResourceData(int type, int id, std::string& bytes) override;
 
+    bool loadNamedResource(const std::string& type, int id, std::string& bytes) override;
+
+    // The windows (forms_win32.cpp).
+    std::string ansiToUtf8(const std::string& ansi) override;
+    bool loadString(int id, std::string& text) override;
+    bool fontFace(const std::string& face, int charset, std::string& actual) override;
     int messageBox(const std::string& text, const std::string& title, std::uint32_t flags) override;
     void showNotice(const std::string& caption, const std::string& text) override;
     bool initCommonControls() override;
+    void showWaitText() override;
+    void busyPointer(bool busy) override;
+    bool askRestoreSystemFiles() override;
+    bool askRemoveRemainingFiles(const std::vector<std::string>& found, int count) override;
+    bool showUninstallComplete() override;
 
 private:
     long fileError_ = 0;

@@ -3,6 +3,7 @@
 
 #include "uninstaller/start.h"
 #include "uninstaller/state.h"
+#include "uninstaller/win32/forms_win32.h"
 #include "uninstaller/win32/win32_platform.h"
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -16,13 +17,16 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (setDefault) setDefault(0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */);
     static unin::Win32Platform machine;
     unin::setplatform(&machine);
+    unin::InstallWindows();
     unin::Main();
     // Main returned: the confirmation window is shown and carries on until an
     // answer ends the program through LeaveProgram.
+    HWND question = unin::QuestionWindow();
     MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
+    while (GetMessageW(&msg, nullptr, 0, 0) > 0) {
+        if (IsDialogMessageW(question, &msg)) continue;
         TranslateMessage(&msg);
-        DispatchMessageA(&msg);
+        DispatchMessageW(&msg);
     }
     unin::LeaveProgram(0);
 }

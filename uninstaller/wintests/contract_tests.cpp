@@ -15,9 +15,12 @@
 #include "uninstaller/folders.h"
 #include "uninstaller/osinfo.h"
 #include "uninstaller/processes.h"
+#include "uninstaller/programs.h"
 #include "uninstaller/registry.h"
 #include "uninstaller/restart.h"
+#include "uninstaller/search.h"
 #include "uninstaller/state.h"
+#include "uninstaller/sysbackup.h"
 #include "uninstaller/text.h"
 #include "uninstaller/win32/win32_platform.h"
 
@@ -408,6 +411,221 @@ TEST_CASE(ARunningProgramIsFoundAndEndedByItsPath) {
     CloseHandle(pi.hProcess);
 }
 
+// ---- the removal engine stays inside the product ----
+
+// The folder the runner filled with links (Unix links, which Wine reads as
+// junctions): links\victim holds what no case may delete.
+std::string linkArea() { return ownFolder() + "\\links"; }
+
+struct Sentinels {
+    std::vector<std::string> files;
+    void plant(const std::vector<std::string>& paths) {
+        files = paths;
+        for (const std::string& f : files) writeText(f, "keep");
+    }
+    void check(const std::string& what) {
+        for (const std::string& f : files) {
+            if (FileExists(f)) continue;
+            std::printf("  lost %s by %s\n", f.c_str(), what.c_str());
+            ++failures;
+        }
+    }
+};
+
+void runLines(const std::vector<std::string>& lines) {
+    UninstallFileList = lines;
+    UninstallFileCount = static_cast<int>(lines.size());
+    RemoveListedFiles();
+}
+
+// One table of hostile spellings: each names the user's Documents, the Windows
+// folder or a protected folder of another spelling, by a path that is not fully
+// qualified, an 8.3 name, another case, a NUL, a device or stream name, or ".."
+// out of the product.
+TEST_CASE(HostileSpellingsDeleteNothingOutsideTheProduct) {
+    const std::string dir = freshStateAndFolder("spell");
+    Mode64Bit = 1;
+    GetProgramFilesFolder();
+    const std::string docs = SpecialFolderPath(0x05);
+    const std::string user = leafOf(SpecialFolderPath(0x28));
+    const std::string shortDocs = machine.shortPathName(docs);
+    // A protected folder with a letter of the code page: the temporary folder.
+    TempFolderPath = dir + "\\T\xEBmp";
+    CreateDirectoryA(TempFolderPath.c_str(), nullptr);
+    UninstQuestion.ActualCurDir = dir + "\\App";
+    CreateDirectoryA(UninstQuestion.ActualCurDir.c_str(), nullptr);
+    const std::vector<std::string> lines = {
+        "\\users\\" + user + "\\Documents\\*.*",
+        "..\\Documents\\*.*",
+        "C:..\\Documents\\*.*",
+        shortDocs + "\\*.*",
+        "\\windows\\qvl-probe-*.txt",
+        dir + "\\T\xCBMP\\*.*",
+        docs + std::string(1, '\0'),
+        docs + std::string(1, '\0') + "\\*.txt",
+        "\\\\localhost\\C$\\users\\" + user + "\\Documents\\*.*",
+        "\\\\?\\GLOBALROOT\\Device\\HarddiskVolume1\\users\\" + user + "\\Documents\\*.*",
+        "\\\\?\\Volume{12345678-1234-1234-1234-123456789abc}\\users\\" + user + "\\Documents\\*.*",
+        docs + "::$INDEX_ALLOCATION\\*.*",
+        "C:/users/" + user + "/Documents/*.*",
+        "\\\\?\\" + docs + "\\*.*",
+        "\\\\.\\" + docs + "\\*.*",
+        docs + ". \\*.*",
+        "C:\\users\\\\" + user + "\\\\Documents\\*.*",
+        "%USERPROFILE%\\Documents\\*.*",
+        "C:\\*.*",
+        "\\\\server\\share\\*.*",
+        "C:\\windows\\*.*",
+        "C:\\Program Files\\*.*",
+        docs,
+    };
+    Sentinels s;
+    std::vector<std::string> folders;
+    for (const std::string& line : lines) {
+        s.plant({docs + "\\qvl-sentinel.txt", "C:\\windows\\qvl-probe-1.txt", TempFolderPath + "\\keep.txt",
+                 dir + "\\keep.txt"});
+        runLines({line, SetupFoldersFlag, line});
+        s.check(StripChars(line, std::string(1, '\0')));
+        CHECK(UninstQuestion.List2.empty());
+        UninstQuestion.List2.clear();
+        std::size_t star = line.find('*');
+        folders.push_back(star == std::string::npos ? line : line.substr(0, line.rfind('\\', star)));
+    }
+    // The same spellings as program folders, with an empty protected folder among them.
+    DeleteFileA((TempFolderPath + "\\keep.txt").c_str());
+    folders.push_back(TempFolderPath);
+    folders.push_back(dir + "\\T\xCBMP");
+    ProgramFolderList = folders;
+    RemoveProgramFolders();
+    CHECK(FolderExists(TempFolderPath));
+    CHECK(FolderExists(docs));
+    CHECK_EQ(RestartNeeded, 0);
+    DeleteFileA("C:\\windows\\qvl-probe-1.txt");
+    DeleteFileA((docs + "\\qvl-sentinel.txt").c_str());
+}
+
+// Links below the installation folder, in the VirtualStore copy and as the
+// backup folder are never followed; a wildcard folder that is a link is refused.
+TEST_CASE(LinksAreNeverFollowed) {
+    const std::string l = linkArea();
+    struct Case {
+        const char* name;
+        std::string cur;
+        std::vector<std::string> lines;
+        std::string vsBase;
+        std::string backups;   // the backup folder: deleted, or restored when an index is written
+        bool restore;
+    };
+    const std::vector<Case> cases = {
+        {"group below the install folder", l + "\\app", {l + "\\app\\data\\*.*"}, "", "", false},
+        {"file below the install folder", l + "\\app", {l + "\\app\\data\\keep.txt"}, "", "", false},
+        {"wildcard folder that is a link", l + "\\app", {l + "\\outside\\*.*"}, "", "", false},
+        {"link in the VirtualStore copy", l + "\\pf\\App", {l + "\\pf\\App\\logs\\*.*", l + "\\pf\\App\\logs\\keep.txt"},
+         l + "\\vs", "", false},
+        {"the VirtualStore copy is a link", l + "\\pf\\App", {l + "\\pf\\App\\keep.txt", l + "\\pf\\App\\*.*"},
+         l + "\\vs2", "", false},
+        {"backup folder deleted", l + "\\app3", {}, "", l + "\\app3\\SystemFileBackups\\1", false},
+        {"backup folder restored", l + "\\app4", {}, "", l + "\\app4\\SystemFileBackups\\1", true},
+    };
+    Sentinels s;
+    for (const Case& c : cases) {
+        freshStateAndFolder("links");
+        ProgramFilesFolder = l + "\\pf";
+        UninstQuestion.ActualCurDir = c.cur;
+        VirtualStoreBase = c.vsBase;
+        InstallFolderLeaf = c.vsBase.empty() ? "" : "App";
+        const std::string live = "C:\\qvltest\\links\\qvl-live.dll";
+        s.plant({l + "\\victim\\keep.txt"});
+        writeText(live, "live");
+        runLines(c.lines);
+        if (!c.backups.empty()) {
+            SystemBackupFolderNumber = 1;
+            UninstQuestion.SFBFolder = c.backups;
+            if (c.restore) {
+                writeText(l + "\\victim\\ovindex.dat", "keep.txt<TO>" + live + "\r\n");
+                RestoreSystemBackups();
+                std::string bytes;
+                CHECK(machine.readFile(live, bytes) && bytes == "live");
+            } else {
+                FindFiles(c.backups, "*.*", FindFilesOnly, false, false, false, false);
+                DeleteSystemFileBackups();
+            }
+        }
+        s.check(c.name);
+        if (RestartNeeded != 0) std::printf("  restart work by %s\n", c.name);
+        CHECK_EQ(RestartNeeded, 0);
+    }
+}
+
+// Items Wine shows by one row each: ".." before the VirtualStore mapping, a "/"
+// before the wildcard, a wildcard before the last part, a restore index naming
+// no backup file, an unquoted program whose path has blanks, and a registry root
+// in the middle of a key path.
+TEST_CASE(OneFolderForCheckListingAndDeletion) {
+    const std::string dir = freshStateAndFolder("maker");
+    Mode64Bit = 1;
+    GetProgramFilesFolder();
+    const std::string docs = SpecialFolderPath(0x05);
+    const std::string app = ProgramFilesFolder + "\\QVLContractApp";
+    CreateDirectoryA(app.c_str(), nullptr);
+    const std::string local = SpecialFolderPath(0x1C);
+    VirtualStoreBase = local + "\\VirtualStore\\Program Files";
+    InstallFolderLeaf = "QVLContractApp";
+    CreateDirectoryA((local + "\\VirtualStore").c_str(), nullptr);
+    CreateDirectoryA(VirtualStoreBase.c_str(), nullptr);
+    CreateDirectoryA((VirtualStoreBase + "\\QVLContractApp").c_str(), nullptr);
+    UninstQuestion.ActualCurDir = app;
+    CreateDirectoryA((dir + "\\Tool").c_str(), nullptr);
+    CreateDirectoryA((dir + "\\Other").c_str(), nullptr);
+    writeText(dir + "\\Tool\\t.txt", "x");
+    Sentinels s;
+    s.plant({docs + "\\qvl-sentinel.txt", dir + "\\common.dll", dir + "\\Other\\o.x"});
+    runLines({app + "\\..\\..\\..\\..\\..\\Documents\\*.*", dir + "\\Tool/*.*", dir + "\\Other\\*.x\\..\\..\\Tool\\*.*"});
+    s.check("paths read twice");
+    CHECK(!FileExists(dir + "\\Tool\\t.txt"));
+    RemoveDirectoryA((VirtualStoreBase + "\\QVLContractApp").c_str());
+    RemoveDirectoryA(app.c_str());
+    DeleteFileA((docs + "\\qvl-sentinel.txt").c_str());
+
+    // A restore index naming no file, or a folder, as the backup.
+    ResetUninstallerState();
+    DetectOsVersion();
+    GetSystemFolders();
+    const std::string backups = dir + "\\SystemFileBackups\\1";
+    CreateDirectoryA((dir + "\\SystemFileBackups").c_str(), nullptr);
+    CreateDirectoryA(backups.c_str(), nullptr);
+    CreateDirectoryA((backups + "\\sub").c_str(), nullptr);
+    const std::string live = dir + "\\qvl-live.dll";
+    writeText(live, "live");
+    writeText(backups + "\\ovindex.dat", "<TO>" + live + "\r\nsub<TO>" + live + "\r\n");
+    UninstQuestion.ActualCurDir = dir;
+    UninstQuestion.SFBFolder = backups;
+    SystemBackupFolderNumber = 1;
+    RestoreSystemBackups();
+    std::string bytes;
+    CHECK(machine.readFile(live, bytes) && bytes == "live");
+    CHECK(RestartNeeded < 2);
+
+    // A program path with blanks whose program is missing never runs a program
+    // planted at a leading part of it.
+    const std::string planted = dir + "\\Program Files\\Maker.exe";
+    CreateDirectoryA((dir + "\\Program Files").c_str(), nullptr);
+    char self[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    CHECK(CopyFileA(self, planted.c_str(), FALSE));
+    DeleteFileA((dir + "\\planted-ran.txt").c_str());
+    RunProgramList = {{dir + "\\Program Files\\Maker Tools\\unins.exe /S", true, false}};
+    RunPrograms();
+    CHECK(!FileExists(dir + "\\planted-ran.txt"));
+
+    // A root name in the middle of a key path is a key name.
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVLVictimVendor", RegView::View64);
+    DeleteKeyList = {{"HKEY_CURRENT_USER\\Software\\QVLBackup\\HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLVictimVendor", 64}};
+    RunRegistrySteps();
+    CHECK(keyIn(RegView::View64, "SOFTWARE\\QVLVictimVendor"));
+    machine.regDeleteKey(HKEY_LOCAL_MACHINE_, "SOFTWARE", "QVLVictimVendor", RegView::View64);
+}
+
 // ---- the program ----
 
 struct Layout {
@@ -514,6 +732,18 @@ TEST_CASE(NoHelperIsWrittenWhenNoneIsBundled) {
 
 int main(int argc, char** argv) {
     // The running program the process tests find and end.
+    // A program planted where an unquoted command line would find it: it leaves
+    // a mark beside its folder when it is ever started.
+    {
+        char self[MAX_PATH + 1] = {};
+        GetModuleFileNameA(nullptr, self, MAX_PATH);
+        if (iequals(leafOf(self), "Maker.exe")) {
+            HANDLE f = CreateFileA((folderOf(folderOf(self)) + "\\planted-ran.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                                   CREATE_ALWAYS, 0, nullptr);
+            if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+            return 0;
+        }
+    }
     if (argc >= 2 && std::string(argv[1]) == "--sleep") {
         Sleep(60000);
         return 0;

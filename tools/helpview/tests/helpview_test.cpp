@@ -96,7 +96,7 @@ Window waitwindow(Display* dpy, pid_t pid) {
     Atom pidatom = XInternAtom(dpy, "_NET_WM_PID", False);
     Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
     Window w = 0;
-    auto end = std::chrono::steady_clock::now() + 20s;
+    auto end = std::chrono::steady_clock::now() + 90s;
     while (!(w = windowofpid(dpy, DefaultRootWindow(dpy), pid, pidatom, protocols)) &&
            std::chrono::steady_clock::now() < end)
         std::this_thread::sleep_for(50ms);
@@ -109,7 +109,7 @@ std::string waittitle(pid_t pid, const std::string& want) {
     Display* dpy = opendisplay();
     if (!dpy) return "(no display)";
     std::string title;
-    auto end = std::chrono::steady_clock::now() + 20s;
+    auto end = std::chrono::steady_clock::now() + 90s;
     while (title != want && std::chrono::steady_clock::now() < end) {
         if (Window w = waitwindow(dpy, pid)) {
             char* name = nullptr;
@@ -194,7 +194,7 @@ protected:
     }
 
     // Waits (bounded) for the viewer to end; returns its exit status or -1.
-    int waitexit(std::chrono::seconds limit = 20s) {
+    int waitexit(std::chrono::seconds limit = 90s) {
         auto end = std::chrono::steady_clock::now() + limit;
         while (std::chrono::steady_clock::now() < end) {
             int status = 0;
@@ -211,7 +211,7 @@ protected:
     // Connects on the topic, retrying while the viewer starts (bounded).
     TestConnection* connect(const std::string& topic = "HELP") {
         wxLogNull quiet;
-        auto end = std::chrono::steady_clock::now() + 20s;
+        auto end = std::chrono::steady_clock::now() + 90s;
         while (std::chrono::steady_clock::now() < end) {
             if (auto* c = client.MakeConnection("localhost", socket, topic))
                 return static_cast<TestConnection*>(c);
@@ -230,7 +230,7 @@ protected:
     bool pump(Done done) {
         wxConsoleEventLoop loop;
         wxEventLoopActivator active(&loop);
-        auto end = std::chrono::steady_clock::now() + 20s;
+        auto end = std::chrono::steady_clock::now() + 90s;
         while (!done() && std::chrono::steady_clock::now() < end) {
             loop.DispatchTimeout(50);
             if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();

@@ -1,0 +1,85 @@
+#include "dialogs/gui/ccoord.h"
+
+#include <wx/checkbox.h>
+#include <wx/radiobox.h>
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include "core/bonds.h"  // bondlist and its settings
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "shell/gui/guiglobals.h"
+
+bool Ccoord::Run(wxWindow* parent) {
+    angles_ = bondangles != 0;
+    bondmax_ = bondmax;
+    ligmax_ = ligmax;
+    anglemax_ = anglemax;
+    set_ = 0;
+    which_ = bondsel;
+    atom_ = iatsel + 1;
+    if (!Create(parent, "Bond Lengths and Angles", "COORD")) return false;
+    CreateControls(this);
+    AddRadioValidator(6053, &set_);
+    AddRadioValidator(6025, &which_);
+    AddIntValidator(6102, &atom_, false, -65535, 65535);
+    AddDblValidator(6098, &bondmax_, false, -1e10, 1e10);
+    AddCheckValidator(6100, &angles_);
+    AddDblValidator(6099, &ligmax_, false, -1e10, 1e10);
+    AddDblValidator(6101, &anglemax_, false, -1e10, 1e10);
+    if (RunModal() != kIdOk) return false;
+    if (set_ == 1 && !(natnew > 0 && xtal[0].nmat > 0)) {
+        msgbox("No new input atoms - run Transformation", "Message");
+        return false;
+    }
+    bondangles = angles_ ? 1 : 0;
+    bondmax = bondmax_;
+    ligmax = ligmax_;
+    anglemax = anglemax_;
+    bondsel = which_;
+    // The central atom is one of the chosen data set's atoms; iatsel, the row
+    // of the input atom list, stays within the input atoms.
+    int count = set_ == 1 ? natnew : natin;
+    int central = atom_ < 1 ? 1 : atom_ > count ? count : atom_;
+    iatsel = atom_ - 1;
+    if (iatsel > natin - 1) iatsel = natin - 1;
+    if (iatsel < 0) iatsel = 0;
+    iset = set_;
+    return bondlist(bondsel == 0 ? -1 : central) != 0;
+}
+
+void Ccoord::CreateControls(wxWindow* parent) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    const int flags = wxALIGN_CENTER | wxALL;
+    const int vflags = wxALIGN_CENTER_VERTICAL | wxALL;
+    top->Add(addstdbuttons(parent), 0, flags, 2);
+
+    auto* row = new wxBoxSizer(wxHORIZONTAL);
+    const wxString sets[] = {"Old input atoms", "New input atoms"};
+    row->Add(new wxRadioBox(parent, 6053, "New/old", wxDefaultPosition, wxDefaultSize, 2, sets, 1,
+                            wxRA_SPECIFY_COLS),
+             0, vflags, bordersize);
+    const wxString which[] = {"All atoms", "Selected atom only:"};
+    row->Add(new wxRadioBox(parent, 6025, "Which atoms", wxDefaultPosition, wxDefaultSize, 2, which, 1,
+                            wxRA_SPECIFY_COLS),
+             0, vflags, bordersize);
+    row->Add(new wxTextCtrl(parent, 6102, "IDC_EDITATNO", wxDefaultPosition, wxSize(40, -1)), 0,
+             wxALIGN_BOTTOM | wxALL, bordersize);
+    top->Add(row, 0, flags, 2);
+
+    auto* grid = new wxFlexGridSizer(2, 2, 2);
+    grid->Add(new wxStaticText(parent, 6001, "Distance limit, central-ligand (A):"), 0, vflags, 2);
+    grid->Add(new wxTextCtrl(parent, 6098, "IDC_EDITD1", wxDefaultPosition, wxSize(60, -1)), 0, vflags, 2);
+    grid->Add(new wxCheckBox(parent, 6100, "Do angles and ligand-ligand distances"), 0, vflags, 2);
+    grid->AddSpacer(1);
+    grid->Add(new wxStaticText(parent, 6001, "Distance limit, ligand-ligand (A):"), 0, vflags, 2);
+    grid->Add(new wxTextCtrl(parent, 6099, "IDC_EDITD2", wxDefaultPosition, wxSize(60, -1)), 0, vflags, 2);
+    grid->Add(new wxStaticText(parent, 6001, "Distance limit for angles (A):"), 0, vflags, 2);
+    grid->Add(new wxTextCtrl(parent, 6101, "IDC_EDITDA", wxDefaultPosition, wxSize(60, -1)), 0, vflags, 2);
+    top->Add(grid, 0, flags, bordersize);
+
+    parent->SetSizer(top);
+    top->Fit(parent);
+    top->SetSizeHints(parent);
+}

@@ -1,0 +1,21 @@
+// The dialog "Expand Layers": the layer expansion settings, and on OK the
+// expansion of the input structure.
+#pragma once
+
+#include "shell/gui/validialog.h"
+
+class Cexpand : public Validialog {
+public:
+    // On OK the settings are stored and the layers expanded: the result is
+    // expandlayers'. False, changing nothing, on Cancel or when the window
+    // cannot be created.
+    bool Run(wxWindow* parent);
+    void CreateControls(wxWindow* parent);
+
+private:
+    bool atzero_ = false;
+    double factor_ = 0;
+    int axis_ = 0;
+    double tol_ = 0;
+    int planes_ = 0;
+};

@@ -1,0 +1,53 @@
+// The dialog "Transform": the transformation settings (conversion matrix,
+// translations, symmetry of the new cell, apply mode, tolerances, decimals and
+// the HKL index columns), its buttons for the matrix and the symmetry, and the
+// start of the transformation on OK.
+#pragma once
+
+#include "shell/gui/validialog.h"
+
+class wxCommandEvent;
+
+class CTransform : public Validialog {
+public:
+    // True when the dialog ended with Transform and the transformation was
+    // started; false, storing nothing, on Cancel or when the window cannot be
+    // created.
+    bool Run(wxWindow* parent);
+    void CreateControls(wxWindow* parent, bool fit);
+    // Settings to the working copies; the standard-matrix selection to none.
+    void LoadSettings();
+    // Working copies to the settings, with the index columns checked, the
+    // number formats rebuilt and, for "No symmetry", data set 1 set to P1.
+    void StoreSettings();
+    // Derives xmatinv and the listing name and runs the apply mode.
+    void DoTransform();
+    void SetSymmetryLabel();
+
+    void OnSymmetry(wxCommandEvent& event);
+    void OnClear(wxCommandEvent& event);
+    void OnStandardMatrix(wxCommandEvent& event);
+    void OnInvertMatrix(wxCommandEvent& event);
+    void OnTransformHkl(wxCommandEvent& event);
+    // The translation-only run (apply mode 0).
+    int TranslateOnly(const char* listname);
+
+private:
+    // After Clear, a standard matrix and Invert: every field shows its stored
+    // value again.
+    void Reload();
+
+    double mat_[3][3] = {};
+    double pretrans_[3] = {};   // post-matrix translation
+    double mattrans_[3] = {};   // pre-matrix translation
+    double tol_ = 0;
+    double posttrans_[3] = {};  // pre-symmetry translation
+    int stdsel_ = -1;
+    int mode_ = 0;
+    bool vecsym_ = false;
+    int col1_ = 1, col2_ = 2, col3_ = 3;
+    int decimals_ = 6;
+    int symchoice_ = 1;
+    double findsymtol_ = 0;
+    wxDECLARE_EVENT_TABLE();
+};

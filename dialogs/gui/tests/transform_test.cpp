@@ -1,0 +1,217 @@
+// The transformation dialog through its controls: Clear, the standard
+// matrices, Invert, the index columns, the checked post-matrix translation,
+// Cancel, the symmetry of the new cell and the runs that OK starts.
+#include <wx/checkbox.h>
+#include <wx/choice.h>
+#include <wx/radiobox.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <string>
+
+#include "core/document.h"
+#include "core/helpers.h"
+#include "core/paths.h"
+#include "core/testing/scripted_ui.h"
+#include "core/transform.h"
+#include "core/transform_settings.h"
+#include "core/xtal.h"
+#include "dialogs/gui/ctransform.h"
+#include "dialogs/stdmatrices.h"
+#include "dlgtest.h"
+#include "fixtures.h"
+#include "shell/gui/testing/wxtest.h"
+
+namespace {
+
+const char* const kClearQuestion =
+    "Do you want to clear the conversion matrix and translations and reset the new symmetry to the old?";
+
+// NaCl in data set 0 (and a copy in data set 1), the start-up transformation
+// settings, a new document named "nacl".
+class CTransformTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        makestructure(5.64, 5.64, 5.64, 90, 90, 90, "F m -3 m", {{"Na1", 0.25, -0.5, 1.25}, {"Cl1", 0.5, 0.5, 0.5}});
+        xtal[1] = xtal[0];
+        std::memset(xmat, 0, sizeof xmat);
+        for (int i = 0; i < 3; ++i) pretrans[i] = mattrans[i] = posttrans[i] = 0;
+        xftol = 0.4, findsymtol = 0.00002, newsymopt = 0, xfmode = 2, vecsym = 0, ndecimals = 6;
+        hklcols[0] = 1, hklcols[1] = 2, hklcols[2] = 3;
+        setnumfmt();
+        docstate.filepath[0] = 0;
+        docstate.curfile = "nacl";
+        iset = 0;
+        saved_ = progdir;
+        copytext(progdir, TESSARO_SOURCE_DIR "/data");
+        user.clear();
+    }
+    void TearDown() override {
+        copytext(progdir, saved_.c_str());
+        EXPECT_EQ(user.pending(), 0u);
+    }
+    // Runs the dialog with the acts given; returns its result.
+    bool run(std::initializer_list<LiveDialog::Act> acts) {
+        LiveDialog live(acts);
+        CTransform dlg;
+        bool ok = dlg.Run(nullptr);
+        EXPECT_EQ(live.left(), 0u);
+        return ok;
+    }
+    ScriptedUi user;
+    std::string saved_;
+};
+
+void choosematrix(wxWindow* w, int entry) {
+    wxChoice* c = ctl<wxChoice>(w, 6051);
+    c->SetSelection(entry);
+    wxCommandEvent event(wxEVT_CHOICE, 6051);
+    event.SetEventObject(c);
+    event.SetInt(entry);
+    c->ProcessWindowEvent(event);
+}
+
+double num(wxWindow* w, int id) { return std::stod(fieldtext(w, id)); }
+
+}  // namespace
+
+TEST_F(CTransformTest, CTransformClearThenInputAtomsOnly) {
+    user.expect_question(kClearQuestion, Answer::Ok);
+    xtal[1].cell[0] = 99;
+    EXPECT_TRUE(run({[](wxDialog* w) {
+        EXPECT_EQ(w->GetTitle(), "Transform");
+        EXPECT_EQ(ctl<wxWindow>(w, kIdOk)->GetLabel(), "Transform");
+        click(w, 6050);
+        EXPECT_EQ(num(w, 6031), 1.0);
+        EXPECT_EQ(num(w, 6032), 0.0);
+        EXPECT_EQ(num(w, 6039), 1.0);
+        ctl<wxRadioBox>(w, 6053)->SetSelection(1);
+        click(w, kIdOk);
+    }}));
+    EXPECT_EQ(user.questions[0].caption, "");
+    EXPECT_EQ(xfmode, 1);
+    ASSERT_EQ(natnew, 2);
+    EXPECT_NEAR(inat[1][0].xyz[0], 0.25, 1e-9);
+    EXPECT_NEAR(inat[1][0].xyz[1], 0.5, 1e-9);
+    EXPECT_NEAR(inat[1][0].xyz[2], 0.25, 1e-9);
+    EXPECT_NEAR(inat[1][1].xyz[0], 0.5, 1e-9);
+    EXPECT_DOUBLE_EQ(xtal[1].cell[0], 5.64) << "Clear copied data set 0 over data set 1";
+    std::string listing = readfile(progfile("nacl.vxd"));
+    EXPECT_NE(listing.find("\nFile: nacl\n\nTransforming input atoms only\n"), std::string::npos) << listing;
+}
+
+TEST_F(CTransformTest, CTransformStandardMatrixAndInvert) {
+    user.expect_question("Do you want to replace the current matrix with Hex -> Rhomb    ?", Answer::Ok);
+    user.expect_question("Do you want to invert the transformation matrix?", Answer::Ok);
+    EXPECT_FALSE(run({[](wxDialog* w) {
+        choosematrix(w, 2);
+        EXPECT_NEAR(num(w, 6031), 0.6666666666667, 1e-6);
+        EXPECT_NEAR(num(w, 6038), -0.6666666666667, 1e-6);
+        EXPECT_EQ(ctl<wxChoice>(w, 6051)->GetSelection(), wxNOT_FOUND);
+        // Typed values are discarded: Invert works on the stored matrix.
+        fill(w, 6031, "7");
+        fill(w, 6046, "0.9");
+        click(w, 6155);
+        EXPECT_NEAR(num(w, 6031), 1, 1e-6);
+        EXPECT_NEAR(num(w, 6032), -1, 1e-6);
+        EXPECT_NEAR(num(w, 6037), 1, 1e-6);
+        EXPECT_EQ(num(w, 6046), 0.4);
+        click(w, kIdCancel);
+    }}));
+    // Cancel keeps what the buttons stored.
+    const StdMatrix& rh = stdmatrices[1];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) EXPECT_NEAR(xmat[i][j], rh.m[i][j], 1e-9);
+    EXPECT_EQ(xftol, 0.4);
+}
+
+TEST_F(CTransformTest, CTransformSingularInvertIsReported) {
+    user.expect_question("invert", Answer::Ok);
+    EXPECT_FALSE(run({[](wxDialog* w) {
+        click(w, 6155);
+        click(w, kIdCancel);
+    }}));
+    EXPECT_TRUE(user.said("The conversion matrix is singular and cannot be inverted", "Message"));
+    EXPECT_EQ(xmat[0][0], 0.0);
+}
+
+TEST_F(CTransformTest, CTransformInvalidIndexColumnsAreReset) {
+    const char* sets[][3] = {{"0", "2", "3"}, {"1", "1", "3"}, {"21", "2", "3"}, {"-1", "2", "3"}};
+    for (auto& s : sets) {
+        SCOPED_TRACE(s[0] + std::string(" ") + s[1]);
+        user.clear();
+        xfmode = 0;
+        hklcols[0] = 4;
+        EXPECT_TRUE(run({[&s](wxDialog* w) {
+            fill(w, 6014, s[0]);
+            fill(w, 6015, s[1]);
+            fill(w, 6021, s[2]);
+            click(w, kIdOk);
+        }}));
+        EXPECT_TRUE(user.said("Invalid column(s) for indices - reset to 1 2 3", "Message"));
+        EXPECT_EQ(hklcols[0], 1);
+        EXPECT_EQ(hklcols[1], 2);
+        EXPECT_EQ(hklcols[2], 3);
+    }
+}
+
+TEST_F(CTransformTest, CTransformPostMatrixLimitAndCancel) {
+    EXPECT_FALSE(run({[this](wxDialog* w) {
+        fill(w, 6040, "1.0");
+        fill(w, 6046, "0.7");
+        fill(w, 6013, "3");
+        click(w, kIdOk);
+        EXPECT_TRUE(w->IsModal()) << "the dialog stays open";
+        EXPECT_EQ(user.messages.size(), 1u);
+        click(w, kIdCancel);
+    }}));
+    EXPECT_EQ(pretrans[0], 0.0);
+    EXPECT_EQ(xftol, 0.4);
+    EXPECT_EQ(ndecimals, 6);
+    EXPECT_STREQ(numfmt, "%10.6f");
+}
+
+TEST_F(CTransformTest, CTransformNoSymmetryGivesSetOneP1) {
+    std::memcpy(xmat, stdmatrices[0].m, sizeof xmat);
+    xfmode = 0;
+    posttrans[0] = 0.5;
+    EXPECT_TRUE(run({[](wxDialog* w) {
+        EXPECT_EQ(ctl<wxRadioBox>(w, 6054)->GetString(1),
+                  "Use specified symmetry - Space group: " + wxString(xtal[0].hmsymbol));
+        EXPECT_EQ(ctl<wxRadioBox>(w, 6054)->GetSelection(), 1);
+        ctl<wxRadioBox>(w, 6054)->SetSelection(0);
+        fill(w, 6013, "3");
+        fill(w, 6046, "0");
+        click(w, kIdOk);
+    }}));
+    EXPECT_EQ(newsymopt, -1);
+    EXPECT_STREQ(xtal[1].hmsymbol, "P1");
+    EXPECT_STREQ(xtal[1].hallsymbol, "P 1");
+    EXPECT_STREQ(xtal[1].sgnumtext, "1");
+    EXPECT_EQ(xtal[1].nsymline, 1);
+    EXPECT_STREQ(xtal[1].symline[0], "X,Y,Z;");
+    EXPECT_STREQ(numfmt, "%7.3f");
+    EXPECT_EQ(xftol, 0.00001);
+    // The translation-only run: listing beside the program for a new document.
+    EXPECT_NEAR(inat[1][0].xyz[0], 0.75, 1e-9);
+    EXPECT_NE(readfile(progfile("nacl.vxd")).find("Translation only"), std::string::npos);
+}
+
+TEST_F(CTransformTest, CTransformSymmetryButtonSetsDataSetOne) {
+    EXPECT_FALSE(run({[](wxDialog* w) {
+                          click(w, 6007);
+                          EXPECT_EQ(iset, 0);
+                          EXPECT_EQ(ctl<wxRadioBox>(w, 6054)->GetString(1),
+                                    "Use specified symmetry - Space group: " + wxString(xtal[1].hmsymbol));
+                          click(w, kIdCancel);
+                      },
+                      [](wxDialog* w) {
+                          EXPECT_EQ(w->GetTitle(), "Space Group Symmetry");
+                          fill(w, 6010, "P 1 21/c 1");
+                          click(w, kIdOk);
+                      }}));
+    EXPECT_EQ(xtal[1].sgnumber, 14);
+    EXPECT_EQ(xtal[0].sgnumber, 225) << "data set 0 is untouched";
+    EXPECT_EQ(iset, 0);
+}

@@ -1,0 +1,44 @@
+#include "dialogs/translateonly.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/transform.h"  // intocell, writehead
+#include "core/transform_settings.h"  // posttrans
+#include "core/ui.h"
+#include "core/xtal.h"
+
+int translateonly(const char* listname) {
+    std::free(inat[1]);
+    inat[1] = static_cast<AtomSite*>(std::calloc(std::size_t(natin) + 50, sizeof(AtomSite)));
+    if (!inat[1]) {
+        natnew = maxatnew = 0;
+        msgbox("New cell memory allocation failed", "Message");
+        return -1;
+    }
+    maxatnew = natin + 50;
+    for (int i = 0; i < natin; ++i) {
+        AtomSite& a = inat[1][i];
+        a = inat[0][i];
+        for (int c = 0; c < 3; ++c) a.xyz[c] = intocell(a.xyz[c] + posttrans[c]);
+    }
+    natnew = natin;
+
+    std::FILE* f = std::fopen(listname, "w");
+    if (!f) {
+        msgbox("Output file open failed - be sure directory is not write-protected", "Message");
+        return -1;
+    }
+    writehead(f, "\nTranslation only\n");
+    std::fputs("\n Translated Input Atoms (crystal coordinates)\n                  Type               Coordinates ", f);
+    std::fputs("\n\n", f);
+    for (int n = 1; n <= natnew; ++n) {
+        const AtomSite& a = inat[1][n - 1];
+        std::fprintf(f, "    %4d  %6.6s  %4d", n, a.label, a.type);
+        std::fputs("  ", f);
+        for (int c = 0; c < 3; ++c) std::fprintf(f, "% 9.5f", a.xyz[c]);
+        std::fputs("\n", f);
+    }
+    return std::fclose(f);
+}

@@ -1,0 +1,9 @@
+// The translation-only run of the transformation: the input atoms shifted by
+// the pre-symmetry translation into the new atoms, and their listing.
+#pragma once
+
+// Fills inat[1] with the input atoms moved by posttrans and brought into the
+// cell, then writes the listing listname. Data set 1's cell and symmetry,
+// trlisting and iset are left alone. Returns the listing stream's closing
+// status (0 when written), -1 when nothing was written.
+int translateonly(const char* listname);

@@ -1,0 +1,28 @@
+// The "Powder Diffraction" dialog: the powder-pattern settings, the data set and
+// the radiation; on OK the wavelengths of the calculation are set.
+#pragma once
+
+#include "diffraction/powder.h"
+#include "shell/gui/validialog.h"
+
+class Cpowder : public Validialog {
+public:
+    Cpowder();
+    // Runs the dialog under parent. True when OK was pressed and the settings
+    // and wavelengths are set (setpowderchoice).
+    bool Run(wxWindow* parent);
+    void CreateControls(wxWindow* parent);
+    void SetLabels();
+    // Keeps the five radiation buttons exclusive and records the kind.
+    void OnRadiation(wxCommandEvent& event);
+
+    int radiation() const { return choice_.radkind; }
+
+private:
+    PowderChoice choice_{};
+    wxDECLARE_EVENT_TABLE();
+};
+
+// Registers the dialog as "POWDER" for ui().rundialog, under the main window
+// (or the start-up window while there is none).
+void registerpowderdialog();

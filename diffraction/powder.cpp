@@ -1,0 +1,303 @@
+#include "diffraction/powder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <vector>
+
+#include "core/cellexp.h"     // alloccell, fillcell, trlisting
+#include "core/defs.h"        // degtorad
+#include "core/helpers.h"     // busyon, busyoff, dspacing
+#include "core/paths.h"       // progfile
+#include "core/sgservices.h"  // hkllist
+#include "core/tempfactor.h"  // kEightPiSq
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "diffraction/scatfac.h"
+#include "diffraction/settings.h"
+
+const double kAlpha1[kNumAnodes] = {2.28962, 1.93597, 1.78892, 1.65784, 1.54051, 0.70926, 0.559363};
+const double kAlpha2[kNumAnodes] = {2.29351, 1.93991, 1.79278, 1.66169, 1.54433, 0.713543, 0.563775};
+const double kBeta[kNumAnodes] = {0, 0, 0, 1.48861, 1.38102, 0.62099, 0.48701};
+
+namespace {
+
+constexpr double kTwoPi = 6.2831853;
+
+// Temperature factor of a site for h k l at s2 = (1/(2d))^2.
+double tempfactor(const AtomSite& s, int h, int k, int l, double s2, const double* recip) {
+    const double* b = s.tfaniso;
+    auto quad = [&](double g) {
+        return b[0] * h * h + b[1] * k * k + b[2] * l * l + g * (b[3] * h * k + b[4] * h * l + b[5] * k * l);
+    };
+    auto quadstar = [&](double g) {
+        double as = recip[0], bs = recip[1], cs = recip[2];
+        return b[0] * h * h * as * as + b[1] * k * k * bs * bs + b[2] * l * l * cs * cs +
+               g * (b[3] * h * k * as * bs + b[4] * h * l * as * cs + b[5] * k * l * bs * cs);
+    };
+    switch (s.tftype) {
+        case 0: return std::exp(-quad(2));
+        case 1: return std::exp(-quad(1));
+        case 2: return std::pow(2.0, -quad(2));
+        case 3: return std::pow(2.0, -quad(1));
+        case 4: return std::exp(-0.25 * quadstar(2));
+        case 5: return std::exp(-0.25 * quadstar(1));
+        case 6: return std::exp(-s.tfiso * s2);
+        case 7: return std::exp(-kEightPiSq * s.tfiso * s.tfiso * s2);  // rms amplitude
+        case 8: return std::exp(-19.739209 * quadstar(2));
+        case 9: return std::exp(-19.739209 * quadstar(1));
+        case 10: return std::exp(-78.9568 * s.tfiso * s2);
+        default: return std::exp(-defb * s2);  // none (-1) and unknown types
+    }
+}
+
+// The wavelengths in use: lambda[0], and lambda[1] when nlam is 2.
+int lamcount() { return nlam == 2 ? 2 : 1; }
+
+}  // namespace
+
+double strfac(int h, int k, int l, double d, double* A, double* B) {
+    *A = *B = 0;
+    int set = iset == 1 ? 1 : 0;
+    AtomSite* sites = inat[set];
+    int nsites = natoms(set);
+    if (!sites || nsites < 1) return 0;
+    double s2 = (0.5 / d) * (0.5 / d);
+    const double* recip = xtal[set].recip;
+
+    // Form factors once per row, then each site's scattering value times its
+    // temperature factor.
+    static std::vector<double> rowf;
+    static std::vector<double> weight;
+    rowf.assign(std::size_t(std::max(nscatfac, 0)), 0.0);
+    bool neutrons = radkind == 4;
+    for (int r = 0; r < nscatfac; ++r) rowf[r] = neutrons ? scatfac[r].bn : formfactor(scatfac[r], s2);
+    weight.assign(std::size_t(nsites), 0.0);
+    for (int i = 0; i < nsites; ++i) {
+        AtomSite& s = sites[i];
+        double sum = 0;
+        int nocc = std::clamp(s.nocc, 0, kMaxOcc);
+        for (int o = 0; o < nocc; ++o) {
+            int r = scatrow(s.occ[o]);
+            if (r >= 0) sum += s.occ[o].sof * rowf[r];
+        }
+        s.scatwork = sum;
+        weight[i] = sum * tempfactor(s, h, k, l, s2, recip);
+    }
+
+    if (cellat) {
+        double a = 0, b = 0;
+        for (int c = 0; c < natcell; ++c) {
+            const CellAtom& at = cellat[c];
+            if (at.source < 1 || at.source > nsites) continue;
+            double w = weight[at.source - 1];
+            double arg = kTwoPi * (h * at.xyz[0] + k * at.xyz[1] + l * at.xyz[2]);
+            a += w * std::cos(arg);
+            b += w * std::sin(arg);
+        }
+        *A = a;
+        *B = b;
+    }
+    return *A * *A + *B * *B;
+}
+
+bool powcalc() {
+    int set = iset == 1 ? 1 : 0;
+    CrystalDataSet& xs = xtal[set];
+    allocscat(kPowderScatRows);
+    int nl = lamcount();
+    // The wavelengths of the list, recorded when a new list is made.
+    auto record = [&] {
+        pownlam[set] = nl;
+        powlam[set][0] = lambda[0];
+        powlam[set][1] = nl == 2 ? lambda[1] : 0;
+    };
+
+    // A wavelength that is not above 0 reaches no reflection.
+    if (!(lambda[0] > 0) || (nl == 2 && !(lambda[1] > 0))) {
+        nrefl[set] = 0;
+        imax = 0;
+        record();
+        return true;
+    }
+
+    // Index limits from the cell edges: no reflection with d >= dmin lies beyond
+    // |h| = a/dmin (likewise k from b and l from c), whatever the cell angles.
+    double shortest = nl == 2 ? std::min(lambda[0], lambda[1]) : lambda[0];
+    double sinmax = std::sin(std::min(thetamax, 90.0) * degtorad);
+    int lim[3] = {0, 0, 0};
+    if (sinmax > 0) {
+        double dmin = shortest / (2 * sinmax);
+        for (int i = 0; i < 3; ++i) {
+            double n = xs.cell[i] / dmin;
+            lim[i] = std::isfinite(n) && n < 1e6 ? int(n) + 1 : 1000000;
+        }
+    }
+    if (!hkllist(lim[0], lim[1], lim[2])) return false;
+    record();
+
+    double d100 = dspacing(1, 0, 0), d010 = dspacing(0, 1, 0), d001 = dspacing(0, 0, 1);
+    xs.recip[0] = 1 / d100;
+    xs.recip[1] = 1 / d010;
+    xs.recip[2] = 1 / d001;
+
+    trlisting = 0;
+    alloccell();
+    if (cellat) fillcell(set, &natoms(set), &natcell);
+    else natcell = 0;
+    trlisting = 1;
+
+    rdscat();
+
+    imax = 0;
+    for (int i = 0; i < nrefl[set]; ++i) {
+        Reflection& r = reflist[set][i];
+        double A, B;
+        double f2 = strfac(r.h, r.k, r.l, r.d, &A, &B);
+        r.fabs = std::sqrt(f2);
+        if (radkind == 4) r.fabs *= 10;
+        for (int j = 0; j < nl; ++j) {
+            double s = lambda[j] / (2 * r.d);
+            if (s > 1) {  // the second wavelength cannot reach this reflection
+                r.tth[j] = 0;
+                r.inten[j] = 0;
+                continue;
+            }
+            double theta = std::asin(s);
+            r.tth[j] = 2 * theta / degtorad;
+            double c2 = std::cos(2 * theta);
+            r.inten[j] = f2 * (1 + c2 * c2) / (std::sin(2 * theta) * std::sin(theta)) * r.mult;
+            if (j == 1) r.inten[j] *= lamwt;
+        }
+        if (A == 0 && B == 0) r.phi = 0;
+        else if (xs.acentric) r.phi = A == 0 ? (B > 0 ? 1.5707963 : -1.5707963) : std::atan(B / A);
+        else r.phi = A > 0 ? 0 : 3.14159;
+        if (r.inten[0] > imax) imax = r.inten[0];
+    }
+
+    std::free(cellat);
+    cellat = nullptr;
+    natcell = 0;
+    return true;
+}
+
+const char* powlistname(int set) { return set == 1 ? "Powder2.vxd" : "Powder1.vxd"; }
+
+bool wrpowder(const std::string& path) {
+    int set = iset == 1 ? 1 : 0;
+    std::FILE* f = std::fopen(path.c_str(), "w");
+    if (!f) return false;
+    const CrystalDataSet& xs = xtal[set];
+    char ttl[sizeof title + 1] = {};
+    std::snprintf(ttl, sizeof ttl, "%.*s", int(sizeof title), title);
+    std::fprintf(f, "%s%s\n", set == 0 ? "Old atoms: " : "New atoms: ", ttl);
+    int nl = lamcount();
+    if (radkind == 4)
+        std::fprintf(f, "Neutron - lambda: %8.5f  Magnif: %5.1f  FWHM: %6.3f\n", lambda[0], vscale, fwhm);
+    else if (nl == 1)
+        std::fprintf(f, "Lambda: %8.5f  Magnif: %5.1f  FWHM: %6.3f\n", lambda[0], vscale, fwhm);
+    else
+        std::fprintf(f, "Lambda(1): %8.5f  Lambda(2): %8.5f  Magnif: %5.1f  FWHM: %6.3f\n", lambda[0],
+                     lambda[1], vscale, fwhm);
+    std::fprintf(f, "Space grp: %.*s  Direct cell: %9.4f %9.4f %9.4f %7.2f %7.2f %7.2f\n\n",
+                 int(sizeof xs.hmsymbol), xs.hmsymbol, xs.cell[0], xs.cell[1], xs.cell[2],
+                 xs.cell[3] / degtorad, xs.cell[4] / degtorad, xs.cell[5] / degtorad);
+    const char* label1 = " ";
+    const char* label2 = " ";
+    switch (radkind) {
+        case 0: label1 = "Ka"; break;
+        case 1: label1 = "Ka1"; label2 = "Ka2"; break;
+        case 2: label1 = "Ka"; label2 = "Kb"; break;
+        default: break;
+    }
+    std::fprintf(f, " No.    h   k   l      d        |F|    Phi    Mult.  2th.(%s)  Int.(%s)", label1, label1);
+    if (nl == 1) std::fprintf(f, "\n\n");
+    else std::fprintf(f, "  2th.(%s)  Int.(%s)\n\n", label2, label2);
+    auto rel = [](double inten) { return imax > 0 ? int(100 * inten / imax + 0.5) : 0; };
+    for (int i = 0; i < nrefl[set] && i < kMaxRefl; ++i) {
+        const Reflection& r = reflist[set][i];
+        std::fprintf(f, "%4d  %3d %3d %3d  %8.4f  %7.1f %7.3f  %3d      %6.2f      %3d", i + 1, r.h, r.k,
+                     r.l, r.d, r.fabs, r.phi, r.mult, r.tth[0], rel(r.inten[0]));
+        if (nl == 2) std::fprintf(f, "      %6.2f      %3d\n", r.tth[1], rel(r.inten[1]));
+        else std::fprintf(f, "\n");
+    }
+    return std::fclose(f) == 0;
+}
+
+int powder() {
+    if (ui().rundialog("POWDER") != 1) return -1;
+    maxrefl = kMaxRefl;
+    thetamax = tthmax / 2;
+    busyon();
+    bool built = powcalc();
+    busyoff();
+    if (!built) return -1;
+    if (powout != 0 && powout != 2) return 0;
+    if (!wrpowder(progfile(powlistname(iset)))) {
+        msgbox("Output file open failed - be sure directory is not write-protected", "Message");
+        return -1;
+    }
+    return 1;
+}
+
+PowderChoice powderchoice() {
+    PowderChoice c{};
+    c.set = iset == 1 ? 1 : 0;
+    c.fwhm = fwhm;
+    c.vscale = vscale;
+    c.tthmax = tthmax;
+    c.tthmin = tthmin;
+    c.powout = powout;
+    c.powgraph = powgraph;
+    c.anode = anode;
+    c.betaint = betaint;
+    c.xlambda = xlambda;
+    c.neulam = neulam;
+    c.radkind = radkind;
+    c.defb = defb;
+    c.linewid = linewid;
+    c.degin = degin;
+    c.powfit = powfit;
+    c.powindex = powindex != 0;
+    return c;
+}
+
+bool setpowderchoice(const PowderChoice& c) {
+    iset = c.set == 1 ? 1 : 0;
+    if (iset == 1 && natnew < 1) {
+        msgbox("No transformed atoms - cannot do diffraction", "Message");
+        return false;
+    }
+    fwhm = c.fwhm;
+    vscale = c.vscale < 0.02 ? 0.02 : c.vscale;
+    tthmax = c.tthmax;
+    tthmin = c.tthmin;
+    powout = c.powout;
+    powgraph = c.powgraph;
+    anode = c.anode;
+    betaint = c.betaint;
+    xlambda = c.xlambda;
+    neulam = c.neulam;
+    radkind = c.radkind;
+    defb = c.defb;
+    linewid = c.linewid;
+    degin = c.degin;
+    powfit = c.powfit;
+    powindex = c.powindex ? 1 : 0;
+    if (natin == 0) {
+        msgbox("No input atoms", "Message");
+        return false;
+    }
+    int t = std::clamp(anode, 0, kNumAnodes - 1);
+    double average = (2 * kAlpha1[t] + kAlpha2[t]) / 3;
+    switch (radkind) {
+        case 0: lambda[0] = average; nlam = 1; break;
+        case 1: lambda[0] = kAlpha1[t]; lambda[1] = kAlpha2[t]; nlam = 2; lamwt = 0.5; break;
+        case 2: lambda[0] = average; lambda[1] = kBeta[t]; nlam = 2; lamwt = betaint; break;
+        case 3: lambda[0] = xlambda; nlam = 1; break;
+        case 4: lambda[0] = neulam; nlam = 1; break;
+        default: break;
+    }
+    return true;
+}

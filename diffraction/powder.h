@@ -1,0 +1,56 @@
+// The powder-diffraction pattern of one data set: the allowed reflections with
+// their spacings, structure factors, phases, multiplicities, angles and
+// Lorentz-polarisation-corrected intensities for one or two wavelengths, and the
+// listing file "Powder1.vxd" / "Powder2.vxd".
+#pragma once
+
+#include <string>
+
+// The Powder Diffraction command: runs the "POWDER" dialog (ui().rundialog), then
+// the calculation and, for a listing, writes it. -1 when the dialog was
+// cancelled or refused the data, the space group could not be set up or the
+// listing could not be written; 1 when the listing was written; 0 when the
+// pattern is to be drawn.
+int powder();
+
+// Calculates reflist[iset] from the current settings (thetamax, maxrefl set by
+// the caller) and records the wavelengths used in pownlam/powlam. False when
+// the space group of the set cannot be set up (the earlier list stays).
+bool powcalc();
+
+// Structure factor of h k l (spacing d) over the unit-cell list of the current
+// set: returns |F|^2 and leaves its real and imaginary parts in *A and *B.
+double strfac(int h, int k, int l, double d, double* A, double* B);
+
+// Writes the listing of data set iset to path; false when it cannot be created.
+bool wrpowder(const std::string& path);
+
+// Name of the listing file of a data set: "Powder1.vxd" or "Powder2.vxd".
+const char* powlistname(int set);
+
+// The values the Powder Diffraction dialog edits: the settings and the data set.
+struct PowderChoice {
+    int set;
+    double fwhm, vscale, tthmax, tthmin;
+    int powout, powgraph, anode;
+    double betaint, xlambda, neulam;
+    int radkind;
+    double defb, linewid, degin;
+    int powfit;
+    bool powindex;
+};
+
+// The current settings as the dialog shows them.
+PowderChoice powderchoice();
+// Takes the dialog's values on OK: sets iset, refuses a transformed set without
+// atoms ("No transformed atoms - cannot do diffraction"), stores the settings
+// (vscale at least 0.02), refuses a structure without input atoms ("No input
+// atoms") and sets lambda, nlam and lamwt from the radiation kind and tube. True
+// when the calculation may run.
+bool setpowderchoice(const PowderChoice& c);
+
+// Wavelength tables by tube element (Cr Fe Co Ni Cu Mo Ag); K-beta 0 = none.
+constexpr int kNumAnodes = 7;
+extern const double kAlpha1[kNumAnodes];
+extern const double kAlpha2[kNumAnodes];
+extern const double kBeta[kNumAnodes];

@@ -1,0 +1,70 @@
+#include "diffraction/scatfac.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/lines.h"  // scanfile
+#include "core/paths.h"  // progfile
+#include "core/ui.h"
+
+void allocscat(int rows) {
+    freescat();
+    if (rows < 1) return;
+    scatfac = static_cast<ScatRow*>(std::calloc(std::size_t(rows), sizeof(ScatRow)));
+    if (!scatfac) {
+        msgbox("Scattering factor memory allocation failed", "Message");
+        return;
+    }
+    maxscatfac = rows;
+}
+
+void freescat() {
+    std::free(scatfac);
+    scatfac = nullptr;
+    nscatfac = 0;
+    maxscatfac = 0;
+}
+
+bool rdscat() {
+    std::FILE* f = std::fopen(progfile("SCATFAC.DAT").c_str(), "r");
+    if (!f) {
+        msgbox("Scattering factor file open failed", "Message");
+        return false;
+    }
+    nscatfac = 0;
+    // The table's room bounds the reading: records beyond it are not read.
+    while (scatfac && nscatfac < maxscatfac) {
+        int number = 0;
+        char word[64];
+        if (scanfile(f, "%d %s", &number, word) != 2) break;
+        double v[10] = {};
+        int got = 0;
+        while (got < 10 && scanfile(f, "%f", &v[got]) == 1) ++got;
+        int check = 0;
+        if (scanfile(f, "%d", &check) != 1) break;
+        if (check != nscatfac + 1) {
+            msgbox("Missing or extra scattering factor", "Message");
+            break;
+        }
+        ScatRow& r = scatfac[nscatfac];
+        r = ScatRow{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]};
+        ++nscatfac;
+    }
+    std::fclose(f);
+    return true;
+}
+
+int scatrow(const SiteOccupant& occ) {
+    long long r = (long long)occ.scatno - 1;
+    if (r > 100) r = (r - 101) % 100 + 1;
+    if (r >= 0 && r < nscatfac) return int(r);
+    long long t = (long long)occ.type - 1;
+    if (t >= 0 && t < nscatfac) return int(t);
+    return -1;
+}
+
+double formfactor(const ScatRow& w, double s2) {
+    return w.a1 * std::exp(-w.b1 * s2) + w.a2 * std::exp(-w.b2 * s2) + w.a3 * std::exp(-w.b3 * s2) +
+           w.a4 * std::exp(-w.b4 * s2) + w.c;
+}

@@ -1,0 +1,197 @@
+// What the powder command does with data it cannot use: wavelengths that reach
+// nothing, an unknown space group, a listing that cannot be written, occupants
+// without a readable row, empty sites.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/helpers.h"
+#include "core/paths.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "diffraction/powder.h"
+#include "diffraction/scatfac.h"
+#include "diffraction/settings.h"
+#include "powder_fixture.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// One run of the command after the dialog (scripted to OK) left choice c.
+int runpowder(ScriptedUi& user, const PowderChoice& c, double tth = 100) {
+    EXPECT_TRUE(setpowderchoice(c));
+    tthmax = tth;
+    powout = 0;
+    user.expect_dialog("POWDER", 1);
+    return powder();
+}
+
+TEST_F(PowderCalc, FailuresTable) {
+    struct Case {
+        const char* name;
+        int kind, tube;
+        double neulam;
+        const char* symbol;     // replaces the space group after a good run
+        bool unwritable;        // the listing folder cannot take the file
+        int result;
+        const char* message;    // exact text, caption "Message"; "" none
+        bool listkept;          // the earlier list and listing stay
+    };
+    const Case cases[] = {
+        {"Cr Ka/Kb: no K-beta", 2, 0, 0, nullptr, false, 1, "", false},
+        {"neutrons at 0", 4, 4, 0, nullptr, false, 1, "", false},
+        {"negative neutron wavelength", 4, 4, -1.5, nullptr, false, 1, "", false},
+        {"unknown symbol", 1, 4, 0, "Q 9 9", false, -1, nullptr, true},
+        {"listing folder not writable", 0, 4, 0, nullptr, true, -1,
+         "Output file open failed - be sure directory is not write-protected", false},
+    };
+    const std::string keepdir = writedir();
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.name);
+        nacl();
+        ScriptedUi user;
+        // A good list and listing first.
+        ASSERT_EQ(runpowder(user, choice(0, 4)), 1);
+        ASSERT_EQ(nrefl[0], 11);
+        const std::string path = progfile("Powder1.vxd");
+        const std::string listing = readall(path);
+        const double fabs0 = reflist[0][0].fabs;
+        user.clear();
+
+        if (t.symbol) copytext(xtal[0].hmsymbol, t.symbol);
+        std::string blocker = keepdir + "/not-a-folder";
+        if (t.unwritable) {
+            std::ofstream(blocker) << "x";
+            setwritedir(blocker + "/sub");
+        }
+        PowderChoice c = choice(t.kind, t.tube);
+        c.neulam = t.neulam;
+        int got = runpowder(user, c);
+        setwritedir(keepdir);
+        fs::remove(blocker);
+
+        EXPECT_EQ(got, t.result);
+        if (!t.message) {
+            ASSERT_EQ(user.messages.size(), 1u);
+            EXPECT_EQ(user.messages[0].caption, "Message");
+        } else if (*t.message) {
+            EXPECT_TRUE(user.said(t.message, "Message"));
+            EXPECT_EQ(user.messages.size(), 1u);
+        } else {
+            EXPECT_TRUE(user.messages.empty());
+        }
+        EXPECT_FALSE(user.busynow);
+        if (t.listkept) {
+            EXPECT_EQ(nrefl[0], 11);
+            EXPECT_EQ(reflist[0][0].fabs, fabs0);
+            EXPECT_EQ(readall(path), listing);
+            EXPECT_EQ(pownlam[0], 1) << "wavelengths of the kept list";
+            EXPECT_NEAR(powlam[0][0], 1.5417833, 1e-7);
+        } else if (t.result == 1) {
+            // Nothing reached: an empty list, listed with its header only.
+            EXPECT_EQ(nrefl[0], 0);
+            std::string now = readall(path);
+            EXPECT_NE(now.find("2th.("), std::string::npos);
+            EXPECT_EQ(now.substr(now.size() - 2), "\n\n");
+            EXPECT_EQ(now.find("nan"), std::string::npos);
+        }
+    }
+}
+
+// An occupant whose scattering number gives no row that was read takes the row
+// of its type; without one it scatters nothing.
+TEST_F(PowderCalc, OccupantsWithoutAReadRowTakeTheirType) {
+    nacl();
+    calc(choice(0, 4), 100);
+    const double f200 = reflist[0][1].fabs;
+    ASSERT_NEAR(f200, 80.18, 0.01);
+    for (int scatno : {0, 101, -5}) {
+        SCOPED_TRACE(scatno);
+        nacl();
+        inat[0][0].occ[0].scatno = scatno;
+        inat[0][1].occ[0].scatno = scatno;
+        calc(choice(0, 4), 100);
+        EXPECT_NEAR(reflist[0][1].fabs, f200, 1e-9);
+    }
+    // scatno 111 gives row 10 (Na) for both atoms: F(200) = 4 (fNa + fNa) T.
+    nacl();
+    inat[0][1].occ[0].scatno = 111;
+    calc(choice(0, 4), 100);
+    EXPECT_NEAR(reflist[0][0].fabs, 0, 1e-9);  // 111: Na - Na
+    // Neither a row nor a type: Cl adds nothing, F(111) = F(200) = 4 fNa T.
+    nacl();
+    inat[0][1].occ[0].scatno = 0;
+    inat[0][1].occ[0].type = 0;
+    calc(choice(0, 4), 100);
+    EXPECT_GT(reflist[0][0].fabs, 10);
+    EXPECT_LT(reflist[0][1].fabs, f200 / 2);
+}
+
+// An empty site (occupancy 0) in P 1: every F is 0, every phase 0, no "nan".
+TEST_F(PowderCalc, EmptySiteGivesZeroPhasesAndNoNan) {
+    makestructure(4, 5, 6, 80, 95, 100, "P 1", {{"C", 0.1, 0.2, 0.3}});
+    inat[0][0].occ[0].sof = 0;
+    ScriptedUi user;
+    ASSERT_EQ(runpowder(user, choice(0, 4), 60), 1);
+    ASSERT_GT(nrefl[0], 10);
+    for (int i = 0; i < nrefl[0]; ++i) {
+        EXPECT_EQ(reflist[0][i].phi, 0);
+        EXPECT_EQ(reflist[0][i].fabs, 0);
+    }
+    EXPECT_EQ(imax, 0);
+    std::string text = readall(progfile("Powder1.vxd"));
+    EXPECT_EQ(text.find("nan"), std::string::npos);
+    EXPECT_NE(text.find("   0.0   0.000"), std::string::npos);
+}
+
+// The temperature factor by type: none uses defb, 6 B, 10 U, 7 an rms amplitude
+// (B = 8 pi^2 u^2), the anisotropic forms reduce to B for an isotropic tensor.
+TEST_F(PowderCalc, TemperatureFactorTypesAgreeForTheSameB) {
+    nacl();
+    calc(choice(0, 4), 100);
+    const double want = reflist[0][3].fabs;  // 311 (d 1.7006), B 2 by default
+    const double u = 2 / 78.956835;
+    const double a = 5.6402, ast = 1 / a;
+    struct Tf {
+        int type;
+        double iso;
+        double diag;  // tfaniso 11 = 22 = 33
+    } types[] = {{6, 2, 0}, {10, u, 0}, {7, std::sqrt(u), 0}, {4, 0, 2}, {5, 0, 2},
+                 {8, 0, u}, {9, 0, u}, {0, 0, 2 * ast * ast / 4}, {1, 0, 2 * ast * ast / 4}};
+    for (const Tf& t : types) {
+        SCOPED_TRACE(t.type);
+        nacl();
+        defb = 0;
+        for (int s = 0; s < 2; ++s) {
+            inat[0][s].tftype = t.type;
+            inat[0][s].tfiso = t.iso;
+            for (int j = 0; j < 3; ++j) inat[0][s].tfaniso[j] = t.diag;
+        }
+        PowderChoice c = choice(0, 4);
+        c.defb = 0;
+        calc(c, 100);
+        EXPECT_NEAR(reflist[0][3].fabs, want, 1e-4);
+    }
+}
+
+// Ka2 is longer than Ka1: a reflection that Ka1 reaches just below 2-theta 180
+// lies beyond Ka2's reach and gets angle and intensity 0 for it.
+TEST_F(PowderCalc, SecondWavelengthBeyondReach) {
+    const double a = 0.771 * std::sqrt(3.0);  // d(111) = 0.771
+    makestructure(a, a, a, 90, 90, 90, "P m -3 m", {{"C", 0, 0, 0}});
+    calc(choice(1, 4), 180);
+    const Reflection* r111 = nullptr;
+    for (int i = 0; i < nrefl[0]; ++i)
+        if (reflist[0][i].h + reflist[0][i].k + reflist[0][i].l == 3) r111 = &reflist[0][i];
+    ASSERT_NE(r111, nullptr);
+    EXPECT_GT(r111->tth[0], 170);
+    EXPECT_GT(r111->inten[0], 0);
+    EXPECT_EQ(r111->tth[1], 0);
+    EXPECT_EQ(r111->inten[1], 0);
+}
+
+}  // namespace

@@ -1,0 +1,212 @@
+// The powder calculation and listing against cctbx's direct summation
+// (data/powder_expected.inc, data/oblique_p21c.txt), and its failures.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/defs.h"
+#include "core/helpers.h"
+#include "core/paths.h"
+#include "core/testing/scripted_ui.h"
+#include "core/testing/structure.h"
+#include "diffraction/powder.h"
+#include "diffraction/scatfac.h"
+#include "diffraction/settings.h"
+#include "powder_fixture.h"
+
+namespace {
+
+struct OracleEquiv {
+    int h, k, l;
+    double a, b;  // real and imaginary parts of F
+};
+struct OracleRefl {
+    double d, fabs;
+    int mult;
+    double tth;
+    int rel;
+    double tth2;
+    int rel2;
+    std::vector<OracleEquiv> equivs;
+};
+
+#include "data/powder_expected.inc"
+
+// Our list against the oracle's: every listed reflection is one of the oracle's
+// (by its equivalents), each oracle reflection is listed once, with the same
+// spacing, modulus, multiplicity, angles and relative intensities; the phase is
+// the one of the listed indices (0 or pi when centric, atan(B/A) otherwise).
+void expectoracle(const std::vector<OracleRefl>& want, bool acentric, bool twolam) {
+    ASSERT_EQ(nrefl[0], int(want.size()));
+    std::set<std::size_t> used;
+    for (int i = 0; i < nrefl[0]; ++i) {
+        const Reflection& r = reflist[0][i];
+        SCOPED_TRACE(::testing::Message() << r.h << " " << r.k << " " << r.l);
+        if (i > 0) {
+            EXPECT_LE(r.d, reflist[0][i - 1].d);
+        }
+        std::size_t match = want.size();
+        const OracleEquiv* eq = nullptr;
+        for (std::size_t w = 0; w < want.size() && !eq; ++w) {
+            if (used.count(w)) continue;
+            for (const OracleEquiv& e : want[w].equivs)
+                if (e.h == r.h && e.k == r.k && e.l == r.l) {
+                    match = w;
+                    eq = &e;
+                }
+        }
+        ASSERT_NE(eq, nullptr) << "not an oracle reflection";
+        used.insert(match);
+        const OracleRefl& o = want[match];
+        EXPECT_NEAR(r.d, o.d, 1e-4);
+        EXPECT_NEAR(r.fabs, o.fabs, 0.01);
+        EXPECT_EQ(r.mult, o.mult);
+        EXPECT_NEAR(r.tth[0], o.tth, 1e-3);
+        EXPECT_EQ(relint(r.inten[0]), o.rel);
+        if (twolam) {
+            EXPECT_NEAR(r.tth[1], o.tth2, 1e-3);
+            EXPECT_EQ(relint(r.inten[1]), o.rel2);
+        }
+        if (o.fabs > 1e-3) {
+            double phi = acentric ? std::atan(eq->b / eq->a) : (eq->a > 0 ? 0 : 3.14159);
+            EXPECT_NEAR(r.phi, phi, 1e-3);
+        }
+        EXPECT_FALSE(std::isnan(r.phi));
+    }
+}
+
+TEST_F(PowderCalc, NaClWithCopperKAlphaMatchesTheOracle) {
+    nacl();
+    calc(choice(0, 4), 100);
+    EXPECT_NEAR(lambda[0], 1.5417833, 1e-7);
+    expectoracle(kNaclCu, false, false);
+    // Listed phases: pi for the odd indices (Cl against Na), 0 for the even.
+    for (int i = 0; i < nrefl[0]; ++i)
+        EXPECT_NEAR(reflist[0][i].phi, reflist[0][i].h % 2 ? 3.14159 : 0, 1e-6);
+    EXPECT_EQ(pownlam[0], 1);
+    EXPECT_DOUBLE_EQ(powlam[0][0], lambda[0]);
+}
+
+TEST_F(PowderCalc, SiliconInBothOriginChoicesMatchesTheOracle) {
+    makestructure(5.4309, 5.4309, 5.4309, 90, 90, 90, "F d -3 m:2", {{"Si", 0.125, 0.125, 0.125}});
+    ASSERT_EQ(xtal[0].acentric, 0);
+    calc(choice(0, 4), 100);
+    expectoracle(kSiOrigin2, false, false);
+
+    makestructure(5.4309, 5.4309, 5.4309, 90, 90, 90, "F d -3 m:1", {{"Si", 0, 0, 0}});
+    ASSERT_NE(xtal[0].acentric, 0);
+    calc(choice(0, 4), 100);
+    expectoracle(kSiOrigin1, true, false);
+}
+
+TEST_F(PowderCalc, CopperKAlpha1And2GiveTwoAnglesAndHalfIntensities) {
+    nacl();
+    calc(choice(1, 4), 90);
+    EXPECT_EQ(nlam, 2);
+    EXPECT_EQ(pownlam[0], 2);
+    EXPECT_DOUBLE_EQ(powlam[0][0], 1.54051);
+    EXPECT_DOUBLE_EQ(powlam[0][1], 1.54433);
+    expectoracle(kNaclKa12, false, true);
+}
+
+TEST_F(PowderCalc, NeutronsSumOccupancyTimesScatteringLength) {
+    nacl();
+    PowderChoice c = choice(4, 4);
+    c.neulam = 1.5;
+    calc(c, 90);
+    expectoracle(kNaclNeutron, false, false);
+
+    // A mixed site: 0.5 Mn + 0.5 Fe (the last occupant alone would give 13.50
+    // and 55.02 for 111 and 200).
+    makestructure(4.40, 4.40, 4.40, 90, 90, 90, "F m -3 m", {{"Mn", 0, 0, 0}, {"O", 0.5, 0.5, 0.5}});
+    AtomSite& s = inat[0][0];
+    s.nocc = 2;
+    s.occ[0].sof = 0.5;
+    s.occ[1] = s.occ[0];
+    s.occ[1].scatno = s.occ[1].type = 26;
+    calc(c, 90);
+    expectoracle(kMnFeONeutron, false, false);
+}
+
+// Every reflection that cctbx finds in an oblique monoclinic cell is listed
+// once, with its spacing and multiplicity (limits from d100.. would lose 7).
+TEST_F(PowderCalc, ObliqueCellListsEveryReflection) {
+    makestructure(30, 5, 25, 90, 125, 90, "P 1 21/c 1", {{"C", 0.1, 0.2, 0.3}});
+    calc(choice(0, 4), 60);
+    std::ifstream in(std::string(TESSARO_SOURCE_DIR) + "/diffraction/tests/data/oblique_p21c.txt");
+    int h, k, l, m;
+    double d;
+    int rows = 0, multsum = 0;
+    while (in >> h >> k >> l >> d >> m) {
+        ++rows;
+        multsum += m;
+        int found = 0;
+        for (int i = 0; i < nrefl[0]; ++i) {
+            const Reflection& r = reflist[0][i];
+            bool same = (r.h == h && r.k == k && r.l == l) || (r.h == -h && r.k == -k && r.l == -l) ||
+                        (r.h == -h && r.k == k && r.l == -l) || (r.h == h && r.k == -k && r.l == l);
+            if (!same) continue;
+            ++found;
+            EXPECT_NEAR(r.d, d, 1e-5) << h << " " << k << " " << l;
+            EXPECT_EQ(r.mult, m) << h << " " << k << " " << l;
+        }
+        EXPECT_EQ(found, 1) << h << " " << k << " " << l;
+    }
+    EXPECT_EQ(rows, 882);
+    EXPECT_EQ(multsum, 3122);
+    EXPECT_EQ(nrefl[0], 882);
+}
+
+TEST_F(PowderCalc, ListingOfNaCl) {
+    nacl();
+    copytext(title, "Rock salt");
+    ScriptedUi user;
+    setpowderchoice(choice(0, 4));
+    tthmax = 100;
+    powout = 0;
+    user.expect_dialog("POWDER", 1);
+    ASSERT_EQ(powder(), 1);
+    std::string text = readall(progfile("Powder1.vxd"));
+    std::istringstream lines(text);
+    std::string line;
+    std::vector<std::string> all;
+    while (std::getline(lines, line)) all.push_back(line);
+    ASSERT_EQ(all.size(), 6u + 11u);
+    EXPECT_EQ(all[0], "Old atoms: Rock salt");
+    EXPECT_EQ(all[1], "Lambda:  1.54178  Magnif:   1.0  FWHM:  0.200");
+    EXPECT_EQ(all[2], "Space grp: F m -3 m  Direct cell:    5.6402    5.6402    5.6402   90.00   90.00   90.00");
+    EXPECT_EQ(all[3], "");
+    EXPECT_EQ(all[4], " No.    h   k   l      d        |F|    Phi    Mult.  2th.(Ka)  Int.(Ka)");
+    EXPECT_EQ(all[5], "");
+    EXPECT_EQ(all[6], "   1    1   1   1    3.2564     17.2   3.142    8       27.39        8");
+    EXPECT_EQ(all[7], "   2    0   0   2    2.8201     80.2   0.000    6       31.73      100");
+    EXPECT_EQ(user.busycalls, 2);
+    EXPECT_FALSE(user.busynow);
+
+    // Two wavelengths: the second pair of columns, labelled by the kind.
+    setpowderchoice(choice(1, 4));
+    user.expect_dialog("POWDER", 1);
+    ASSERT_EQ(powder(), 1);
+    text = readall(progfile("Powder1.vxd"));
+    EXPECT_NE(text.find("Lambda(1):  1.54051  Lambda(2):  1.54433  Magnif:   1.0  FWHM:  0.200\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("2th.(Ka1)  Int.(Ka1)  2th.(Ka2)  Int.(Ka2)\n\n"), std::string::npos);
+    EXPECT_NE(text.find("       31.70      100       31.78       50\n"), std::string::npos);
+
+    // A graph: nothing listed, 0 for the caller to draw.
+    powout = 1;
+    user.expect_dialog("POWDER", 1);
+    EXPECT_EQ(powder(), 0);
+    user.expect_dialog("POWDER", 0);
+    EXPECT_EQ(powder(), -1);
+    EXPECT_EQ(user.pending(), 0u);
+}
+
+}  // namespace

@@ -1,0 +1,172 @@
+// The scattering-factor reader: the shipped table, malformed tables (wrong check
+// number, more records than the table holds, an overlong word) and a seeded
+// replay of mutated files. Nothing is read or written outside the table.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <cstring>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/helpers.h"
+#include "core/paths.h"
+#include "core/testing/scripted_ui.h"
+#include "diffraction/scatfac.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string shipped() {
+    std::ifstream in(std::string(progdir) + "/SCATFAC.DAT");
+    std::stringstream ss;
+    ss << in.rdbuf();
+    return ss.str();
+}
+
+// A SCATFAC.DAT of the test's own in the folder the program reads first.
+class OwnTable {
+public:
+    explicit OwnTable(const std::string& text) : path_(writedir() + "/SCATFAC.DAT") {
+        std::ofstream(path_, std::ios::binary) << text;
+    }
+    ~OwnTable() { fs::remove(path_); }
+
+private:
+    std::string path_;
+};
+
+std::string record(int n, const char* sym, double a1, int check) {
+    std::ostringstream s;
+    s << n << " " << sym << " " << a1 << " 1 0 0 0 0 0 0 0.5 0.25 " << check << "\n";
+    return s.str();
+}
+
+TEST(Scatfac, ShippedTableHasItsNinetyNineRecords) {
+    ScriptedUi user;
+    allocscat(kPowderScatRows);
+    ASSERT_TRUE(rdscat());
+    EXPECT_EQ(nscatfac, 99);
+    EXPECT_TRUE(user.messages.empty());
+    // Row 10 is Na: f(0) = sum a + c = Z = 11, bn 0.363.
+    const ScatRow& na = scatfac[10];
+    EXPECT_NEAR(formfactor(na, 0), 11, 0.01);
+    EXPECT_NEAR(na.bn, 0.363, 1e-6);
+    freescat();
+}
+
+TEST(Scatfac, MalformedTables) {
+    std::string three = record(1, "A", 1, 1) + record(2, "B", 2, 2) + record(3, "C", 3, 4);
+    std::string many;
+    for (int n = 1; n <= 150; ++n) many += record(n, "X", n, n);
+    std::string longword = record(1, "A", 1, 1) + record(2, std::string(300, 'W').c_str(), 2, 2) +
+                           record(3, "C", 3, 3);
+    std::string shortrec = record(1, "A", 1, 1) + "2 B 1 2 3 4 5 6 7 8 9 2\n" + record(3, "C", 3, 3);
+    const struct {
+        const char* name;
+        std::string text;
+        int rows;       // for a table of 100
+        bool mismatch;  // "Missing or extra scattering factor"
+    } cases[] = {
+        {"check 4 on record 3", three, 2, true},
+        {"150 records", many, 100, false},
+        {"300-character word", longword, 1, false},
+        {"record with nine reals", shortrec, 1, true},
+        {"empty file", "", 0, false},
+    };
+    for (const auto& t : cases) {
+        SCOPED_TRACE(t.name);
+        OwnTable own(t.text);
+        ScriptedUi user;
+        allocscat(kPowderScatRows);
+        EXPECT_TRUE(rdscat());
+        EXPECT_EQ(nscatfac, t.rows);
+        EXPECT_EQ(user.said("Missing or extra scattering factor", "Message"), t.mismatch);
+        EXPECT_EQ(user.messages.size(), t.mismatch ? 1u : 0u);
+        for (int r = 0; r < nscatfac; ++r) EXPECT_EQ(scatfac[r].a1, r + 1);
+    }
+    // The precession pattern's table takes 120 of the 150.
+    OwnTable own(many);
+    allocscat(kPrecessionScatRows);
+    EXPECT_TRUE(rdscat());
+    EXPECT_EQ(nscatfac, 120);
+    freescat();
+}
+
+TEST(Scatfac, MissingFileIsReported) {
+    ScriptedUi user;
+    std::string keep = writedir();
+    char saved[sizeof progdir];
+    std::memcpy(saved, progdir, sizeof progdir);
+    copytext(progdir, (keep + "/nowhere").c_str());
+    allocscat(kPowderScatRows);
+    EXPECT_FALSE(rdscat());
+    std::memcpy(progdir, saved, sizeof progdir);
+    EXPECT_TRUE(user.said("Scattering factor file open failed", "Message"));
+    EXPECT_EQ(nscatfac, 0);
+    freescat();
+}
+
+TEST(Scatfac, RowRule) {
+    allocscat(kPowderScatRows);
+    nscatfac = 99;
+    const struct {
+        int scatno, type, row;
+    } cases[] = {{1, 0, 0},     {99, 0, 98},   {100, 0, -1},   {100, 8, 7},     {101, 0, -1},
+                 {101, 11, 10}, {102, 0, 1},   {200, 0, -1},  {200, 5, 4},    {201, 0, -1},
+                 {0, 17, 16},   {0, 0, -1},    {-7, 3, 2},     {2147483647, 0, 46}, {-2147483647 - 1, 0, -1},
+                 {0, 100, -1},  {0, -2147483647 - 1, -1}};
+    for (const auto& t : cases) {
+        SiteOccupant o{};
+        o.scatno = t.scatno;
+        o.type = t.type;
+        EXPECT_EQ(scatrow(o), t.row) << t.scatno << " " << t.type;
+    }
+    freescat();
+}
+
+// Mutated copies of the shipped table: every read returns, stays within the
+// table and leaves nscatfac between 0 and its room.
+TEST(ScatfacReplay, MutatedTablesStayInsideTheTable) {
+    const std::string base = shipped();
+    ASSERT_GT(base.size(), 1000u);
+    const char* const tokens[] = {"nan", "inf", "1e999", "-2147483649", "4294967296", " ", "\n", "\r",
+                                  "\0", "x", "-", "+", ".", "e", "12", "%s", "%n"};
+    std::mt19937 rng(20);
+    for (int c = 0; c < 300; ++c) {
+        std::string text = base;
+        int edits = 1 + int(rng() % 8);
+        for (int e = 0; e < edits && !text.empty(); ++e) {
+            std::size_t at = rng() % text.size();
+            switch (rng() % 5) {
+                case 0: text[at] = char(rng()); break;
+                case 1: text.erase(at, rng() % 200); break;
+                case 2: text.insert(at, std::string(1 + rng() % 400, "W9-."[rng() % 4])); break;
+                case 3: text.insert(at, tokens[rng() % std::size(tokens)]); break;
+                default: text.resize(at); break;
+            }
+        }
+        OwnTable own(text);
+        ScriptedUi user;
+        int room = c % 2 ? kPowderScatRows : kPrecessionScatRows;
+        allocscat(room);
+        ASSERT_TRUE(rdscat()) << "case " << c;
+        ASSERT_GE(nscatfac, 0);
+        ASSERT_LE(nscatfac, room);
+        EXPECT_LE(user.messages.size(), 1u);
+        SiteOccupant o{};
+        for (int s : {1, 11, 99, 101, 150, 250}) {
+            o.scatno = s;
+            int r = scatrow(o);
+            ASSERT_LT(r, nscatfac);
+            if (r >= 0) (void)formfactor(scatfac[r], 0.1);
+        }
+    }
+    freescat();
+}
+
+}  // namespace

@@ -1,0 +1,388 @@
+// The Fortran-FORMAT record reader: one unit, one record, one item list.
+#include "formats/fortran.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/lines.h"  // rdline
+#include "core/ui.h"
+
+namespace {
+
+constexpr int kRecordLen = 128;  // 127 characters and the terminator
+
+enum ItemKind : char { KA = 'A', KI = 'I', KF = 'F', KE = 'E', KX = 'X', KBad = '?' };
+
+struct Item {
+    char kind;
+    int width;
+    int decimals;
+};
+
+struct Unit {
+    std::FILE* stream = nullptr;
+    char record[kRecordLen] = {};
+    int reclen = 0;
+    int column = 0;
+    Item items[kFuMaxItems] = {};
+    int nitems = 0;
+    int next = 0;
+    int error = 0;
+} unit;
+
+// Moves the column over every X item at the item index.
+void skipx() {
+    while (unit.next < unit.nitems && unit.items[unit.next].kind == KX)
+        unit.column += unit.items[unit.next++].width;
+}
+
+// The record: text without its line end, at most 127 characters.
+void setrecord(const char* text, std::size_t n) {
+    if (n > kRecordLen - 1) n = kRecordLen - 1;
+    std::memcpy(unit.record, text, n);
+    unit.record[n] = 0;
+    n = std::strlen(unit.record);
+    while (n > 0 && (unit.record[n - 1] == '\n' || unit.record[n - 1] == '\r')) unit.record[--n] = 0;
+    unit.reclen = int(n);
+}
+
+// The item at the item index when it may be read as kind; otherwise the error
+// code says why and null is returned (a wrong kind is skipped unless it is text).
+const Item* current(char kind, bool atend) {
+    if (unit.next >= unit.nitems) {
+        unit.error = kFuBad;
+        return nullptr;
+    }
+    if (atend) return nullptr;
+    const Item& it = unit.items[unit.next];
+    bool fits = kind == KF ? it.kind == KF : it.kind == kind;
+    if (!fits) {
+        unit.error = kFuKind;
+        if (kind != KA) {
+            unit.column += it.width;
+            ++unit.next;
+            skipx();
+        }
+        return nullptr;
+    }
+    return &it;
+}
+
+// The characters of the field of it, cut at the record's end; the column and
+// item index move past it.
+std::string takefield(const Item& it) {
+    int n = std::min(it.width, unit.reclen - unit.column);
+    std::string field = n > 0 ? std::string(unit.record + unit.column, std::size_t(n)) : std::string();
+    unit.column += it.width;
+    ++unit.next;
+    skipx();
+    return field;
+}
+
+// ---------------------------------------------------------------- FORMAT parsing
+
+struct Level {
+    Item items[kFuMaxItems];
+    int n = 0;
+    int repeat = 1;
+};
+
+bool append(Level& level, const Item& it, int times) {
+    for (int k = 0; k < times; ++k) {
+        if (level.n >= kFuMaxItems) return false;
+        level.items[level.n++] = it;
+    }
+    return true;
+}
+
+}  // namespace
+
+int fufmt(const char* format, int length) {
+    unit.error = kFuOk;
+    unit.column = 0;
+    unit.next = 0;
+    unit.nitems = 0;
+    if (!format) {
+        unit.error = kFuBad;
+        return 0;
+    }
+    std::size_t len = strnlen(format, length < 0 ? 0 : std::size_t(length));
+    Level levels[kFuMaxLevels];
+    int depth = 0;
+    char kind = KX;
+    std::string rep, width, dec;
+    int phase = 0;  // 0 repeat count, 1 width, 2 decimals
+    bool letter = false;
+    bool told = false;
+    bool done = false;
+    bool bad = false;
+
+    auto resetitem = [&] {
+        rep.clear();
+        width.clear();
+        dec.clear();
+        phase = 0;
+        letter = false;
+    };
+    // Closes the item in progress; false when a limit is passed.
+    auto closeitem = [&]() -> bool {
+        int n = rep.empty() ? 1 : std::atoi(rep.c_str());
+        bool haswidth = !width.empty();
+        int w = haswidth ? std::atoi(width.c_str()) : 1;
+        int d = dec.empty() ? 0 : std::atoi(dec.c_str());
+        if (kind == KX) {
+            if (!rep.empty()) w = n;
+            n = 1;
+            haswidth = true;
+        }
+        resetitem();
+        if (!haswidth && kind != KA) return true;  // dropped
+        if (kind != KA && kind != KX && w > kFuMaxNumeric) return false;
+        if (depth == 0) return true;  // outside any parentheses: not read
+        return append(levels[depth - 1], Item{kind, w, d}, n);
+    };
+
+    for (std::size_t i = 0; i < len && !done && !bad; ++i) {
+        char c = format[i];
+        unsigned char u = static_cast<unsigned char>(c);
+        if (std::isspace(u)) continue;
+        if (c == '(') {
+            if (depth >= kFuMaxLevels) {
+                bad = true;
+                break;
+            }
+            Level& level = levels[depth++];
+            level.n = 0;
+            level.repeat = rep.empty() ? 1 : std::atoi(rep.c_str());
+            resetitem();
+        } else if (std::isdigit(u)) {
+            (phase == 0 ? rep : phase == 1 ? width : dec) += c;
+            // Counts and widths beyond any record are refused, not wrapped.
+            if ((phase == 0 ? rep : phase == 1 ? width : dec).size() > 6) bad = true;
+        } else if (c == '.') {
+            if (phase == 0) rep += c;
+            else if (phase == 1) phase = 2;
+            else dec += c;
+        } else if (c == '/') {
+        } else if (c == ',' || c == ')') {
+            if (!closeitem()) {
+                bad = true;
+                break;
+            }
+            if (c == ')' && depth > 0) {
+                Level& inner = levels[--depth];
+                if (depth == 0) {
+                    std::memcpy(unit.items, inner.items, sizeof(Item) * std::size_t(inner.n));
+                    unit.nitems = inner.n;
+                    done = true;
+                } else {
+                    for (int r = 0; r < inner.repeat && !bad; ++r)
+                        for (int k = 0; k < inner.n && !bad; ++k)
+                            if (!append(levels[depth - 1], inner.items[k], 1)) bad = true;
+                }
+            }
+        } else if (!letter) {
+            letter = true;
+            phase = 1;
+            switch (std::toupper(u)) {
+            case 'A': kind = KA; break;
+            case 'I': kind = KI; break;
+            case 'F':
+            case 'G': kind = KF; break;
+            case 'E': kind = KE; break;
+            case 'X': kind = KX; break;
+            default:
+                kind = KBad;
+                unit.error = kFuUnknown;
+                if (!told)
+                    msgbox(std::string("Unknown format character in string: \n") + std::string(format, len), "Message");
+                told = true;
+                break;
+            }
+        }
+    }
+    if (bad) {
+        unit.nitems = 0;
+        unit.error = kFuBad;
+        return 0;
+    }
+    if (unit.nitems == 0) {
+        unit.error = kFuBad;
+        return 0;
+    }
+    skipx();
+    return unit.nitems;
+}
+
+int fuparse(const char* text, int length, const char* format) {
+    setrecord(text ? text : "", text && length > 0 ? strnlen(text, std::size_t(length)) : 0);
+    return fufmt(format, format ? int(std::strlen(format)) : 0);
+}
+
+// ---------------------------------------------------------------- fields
+
+void fuafld(char* buf, std::size_t size) {
+    const Item* it = current(KA, unit.column > unit.reclen);
+    if (!it) return;
+    std::string field = takefield(*it);
+    if (!buf || size == 0) return;
+    std::size_t n = std::min(field.size(), size - 1);
+    std::memcpy(buf, field.data(), n);
+    buf[n] = 0;
+}
+
+std::int64_t fuifld() {
+    const Item* it = current(KI, unit.column >= unit.reclen);
+    if (!it) return 0;
+    std::string field = takefield(*it);
+    if (field.empty()) {
+        unit.error = kFuBad;
+        return 0;
+    }
+    // Blanks before the first other character are ignored, every later one is a 0.
+    std::size_t start = field.find_first_not_of(' ');
+    if (start == std::string::npos) return 0;
+    for (std::size_t i = start; i < field.size(); ++i)
+        if (field[i] == ' ') field[i] = '0';
+    const char* p = field.c_str() + start;
+    if (!(std::isdigit(static_cast<unsigned char>(p[0])) ||
+          ((p[0] == '+' || p[0] == '-') && std::isdigit(static_cast<unsigned char>(p[1])))))
+        return 0;
+    return std::strtoll(p, nullptr, 10);
+}
+
+double fuffld() {
+    const Item* it = current(KF, unit.column >= unit.reclen);
+    if (!it) return 0;
+    int d = it->decimals;
+    std::string field = takefield(*it);
+    if (field.find('.') == std::string::npos) {
+        if (int(field.size()) <= d) {
+            unit.error = kFuBad;
+            return 0;
+        }
+        field.insert(field.size() - std::size_t(d), ".");
+    }
+    std::size_t start = field.find_first_not_of(' ');
+    if (start == std::string::npos) return 0;
+    double v = std::strtod(field.c_str() + start, nullptr);
+    return std::isfinite(v) ? v : 0;
+}
+
+// ---------------------------------------------------------------- lists
+
+int fulist_v(int, const char* list, const FuDest* dest, int ndest) {
+    int count = 0;
+    int used = 0;
+    auto fail = [&] {
+        unit.error = kFuBad;
+        return count;
+    };
+    for (const char* p = list ? list : ""; *p; ++p) {
+        if (*p != '%') continue;
+        ++p;
+        if (!*p) break;
+        bool array = false;
+        if (*p == 'A') {
+            array = true;
+            ++p;
+        }
+        char size = 0;
+        if (*p == 'l' || *p == 'L' || *p == 'h') size = *p++;
+        char conv = *p;
+        if (!conv) break;
+        FuDest::Kind want;
+        switch (conv) {
+        case 's':
+        case 'S': want = FuDest::Text; break;
+        case 'c': want = FuDest::Char; break;
+        case 'd':
+        case 'i': want = size == 'L' ? FuDest::Int64 : size == 'h' ? FuDest::Int16 : FuDest::Int32; break;
+        case 'f': want = FuDest::Double; break;
+        default:
+            ++count;  // counted, nothing read, no destination taken
+            continue;
+        }
+        long n = 1;
+        if (array) {
+            if (used >= ndest || dest[used].kind != FuDest::Count) return fail();
+            n = dest[used++].count;
+            if (n < 0) n = 0;
+            if (want == FuDest::Text) n = 1;
+        }
+        if (used >= ndest) return fail();
+        const FuDest& d = dest[used++];
+        if (d.kind != want || !d.p) return fail();
+        if (want != FuDest::Text && std::size_t(n) > d.n) return fail();
+        switch (want) {
+        case FuDest::Text: fuafld(static_cast<char*>(d.p), d.n); break;
+        case FuDest::Char:
+            for (long k = 0; k < n; ++k) static_cast<char*>(d.p)[k] = char(fuifld() & 0xff);
+            break;
+        case FuDest::Int16:
+            for (long k = 0; k < n; ++k) {
+                std::int64_t v = fuifld();
+                static_cast<std::int16_t*>(d.p)[k] = std::int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
+            }
+            break;
+        case FuDest::Int32:
+            for (long k = 0; k < n; ++k) {
+                std::int64_t v = fuifld();
+                static_cast<std::int32_t*>(d.p)[k] =
+                    std::int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
+            }
+            break;
+        case FuDest::Int64:
+            for (long k = 0; k < n; ++k) static_cast<std::int64_t*>(d.p)[k] = fuifld();
+            break;
+        case FuDest::Double:
+            for (long k = 0; k < n; ++k) static_cast<double*>(d.p)[k] = fuffld();
+            break;
+        case FuDest::Count: break;
+        }
+        ++count;
+    }
+    return count;
+}
+
+// ---------------------------------------------------------------- the unit
+
+int fuopen(int, const char* path, const char*) {
+    fuclose(0);
+    unit.error = kFuOk;
+    unit.stream = path ? std::fopen(path, "r") : nullptr;
+    if (!unit.stream) {
+        unit.error = kFuNoFile;
+        return -1;
+    }
+    return 1;
+}
+
+void fuclose(int) {
+    if (unit.stream) std::fclose(unit.stream);
+    unit.stream = nullptr;
+}
+
+void furewind(int) {
+    if (unit.stream) std::rewind(unit.stream);
+}
+
+std::FILE* fufile(int) { return unit.stream; }
+
+int fuerr(int) { return unit.error; }
+
+int furead_v(int u, const char* format, const char* list, const FuDest* dest, int ndest) {
+    char line[kRecordLen];
+    if (!unit.stream || !rdline(line, kRecordLen, unit.stream)) {
+        unit.error = kFuEnd;
+        return 0;
+    }
+    setrecord(line, std::strlen(line));
+    int items = fufmt(format, format ? int(std::strlen(format)) : 0);
+    if (items == 0) return 0;
+    if (!list || !*list) return items;
+    return fulist_v(u, list, dest, ndest);
+}

@@ -1,0 +1,105 @@
+// Fixed-column records as Fortran programs write them: one input unit on a
+// text file, a FORMAT parser (items A, E, F, G, I and X, repeat counts, up to
+// three levels of parentheses) and typed list conversions that receive the
+// fields. Failures leave an error code (fuerr), never an exception.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+
+// Error codes of fuerr.
+constexpr int kFuOk = 0;
+constexpr int kFuEnd = 1;        // end of file
+constexpr int kFuKind = 2;       // the item is of another kind than the read asks for
+constexpr int kFuUnknown = 4;    // unknown character in the FORMAT
+constexpr int kFuBad = 5;        // bad FORMAT, empty field or a list that does not fit
+constexpr int kFuNoFile = -1;    // the file could not be opened
+
+// Limits: items per level of parentheses, levels, characters of a numeric field.
+constexpr int kFuMaxItems = 128;
+constexpr int kFuMaxLevels = 3;
+constexpr int kFuMaxNumeric = 67;
+
+// A text buffer known only by pointer and size.
+struct FuText {
+    char* p;
+    std::size_t size;
+};
+
+// One destination of a list conversion, with its kind and size: a conversion
+// whose destination does not fit it ends the list with error code 5, and text
+// is cut to its buffer.
+struct FuDest {
+    enum Kind { Text, Char, Int16, Int32, Int64, Double, Count } kind;
+    void* p;
+    std::size_t n;  // Text: bytes; others: elements
+    long count;     // Count: the number of array elements that the next %A conversion reads
+};
+
+inline FuDest fudest(FuText t) { return {FuDest::Text, t.p, t.size, 0}; }
+template <std::size_t N>
+FuDest fudest(char (&a)[N]) { return {FuDest::Text, a, N, 0}; }
+inline FuDest fudest(std::int16_t* p) { return {FuDest::Int16, p, 1, 0}; }
+inline FuDest fudest(std::int32_t* p) { return {FuDest::Int32, p, 1, 0}; }
+inline FuDest fudest(std::int64_t* p) { return {FuDest::Int64, p, 1, 0}; }
+inline FuDest fudest(double* p) { return {FuDest::Double, p, 1, 0}; }
+// The element count of a following %A conversion, passed by value.
+inline FuDest fudest(int count) { return {FuDest::Count, nullptr, 0, count}; }
+inline FuDest fudest(FuDest d) { return d; }
+
+// Array destinations of %A conversions (and of %c, one character per item).
+inline FuDest fuarray(std::int16_t* p, std::size_t n) { return {FuDest::Int16, p, n, 0}; }
+inline FuDest fuarray(std::int32_t* p, std::size_t n) { return {FuDest::Int32, p, n, 0}; }
+inline FuDest fuarray(std::int64_t* p, std::size_t n) { return {FuDest::Int64, p, n, 0}; }
+inline FuDest fuarray(double* p, std::size_t n) { return {FuDest::Double, p, n, 0}; }
+inline FuDest fuchars(char* p, std::size_t n) { return {FuDest::Char, p, n, 0}; }
+template <class T, std::size_t N>
+FuDest fuarray(T (&a)[N]) { return fuarray(a, N); }
+
+// The unit (the number is accepted and not used: one unit at a time). Opening
+// a unit closes the one open before. 1, or -1 with error code -1.
+int fuopen(int unit, const char* path, const char* mode);
+void fuclose(int unit);
+void furewind(int unit);
+std::FILE* fufile(int unit);
+int fuerr(int unit);
+
+// Parses a FORMAT into the item list (resets the error code, the column and
+// the item index); the number of items, 0 with error code 5 when there is none.
+int fufmt(const char* format, int length);
+// Makes the first length characters of text (without a line end) the record
+// and parses format for it; the number of items.
+int fuparse(const char* text, int length, const char* format);
+
+// Field reads on the item at the item index: text into buf (cut to size), an
+// integer, a real.
+void fuafld(char* buf, std::size_t size);
+std::int64_t fuifld();
+double fuffld();
+
+int fulist_v(int unit, const char* list, const FuDest* dest, int ndest);
+int furead_v(int unit, const char* format, const char* list, const FuDest* dest, int ndest);
+
+// Distributes the next fields of the record to the destinations by the list
+// ("%s", "%d", "%ld", "%Ld", "%hd", "%f", "%c", "%Ad" with a count before the
+// array ...); the number of conversions done.
+template <class... A>
+int fulist(int unit, const char* list, A&&... a) {
+    FuDest d[sizeof...(A) + 1] = {fudest(a)...};
+    return fulist_v(unit, list, d, int(sizeof...(A)));
+}
+// The same on the current record after the fields already taken.
+template <class... A>
+int fumore(int unit, const char* list, A&&... a) {
+    FuDest d[sizeof...(A) + 1] = {fudest(a)...};
+    return fulist_v(unit, list, d, int(sizeof...(A)));
+}
+// Reads the next line of the unit as the record, parses format and, when list
+// is not empty, fills the destinations: the number of conversions (the number
+// of items for an empty list); 0 with error code 1 at the end of the file.
+template <class... A>
+int furead(int unit, const char* format, const char* list, A&&... a) {
+    FuDest d[sizeof...(A) + 1] = {fudest(a)...};
+    return furead_v(unit, format, list, d, int(sizeof...(A)));
+}

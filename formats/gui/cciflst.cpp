@@ -1,0 +1,75 @@
+#include "formats/gui/cciflst.h"
+
+#include <wx/sizer.h>
+#include <wx/stattext.h>
+
+#include <cstring>
+#include <string>
+
+#include "core/xtal.h"       // impsets, nimpsets
+#include "formats/gui/cimpgen.h"
+#include "formats/import.h"  // imppath
+#include "shell/gui/appgui.h"  // initframe
+#include "shell/gui/guiglobals.h"
+#include "shell/gui/widgets.h"
+#include "shell/gui/wxui.h"
+
+wxBEGIN_EVENT_TABLE(Cciflst, Validialog)
+    EVT_LISTBOX_DCLICK(18464, Cciflst::OnListDClick)
+wxEND_EVENT_TABLE()
+
+int Cciflst::Run(wxWindow* parent) {
+    chosen_ = 0;
+    if (!Create(parent, "Data Sets in Import File", "CIF_LIST")) return 0;
+    CreateControls(this);
+    list_ = dynamic_cast<wxListBox*>(FindWindow(18464));
+    FillList();
+    if (RunModal() != kIdOk) return 0;
+    int sel = list_ ? list_->GetSelection() : wxNOT_FOUND;
+    chosen_ = sel == wxNOT_FOUND ? 0 : sel + 1;
+    return chosen_;
+}
+
+void Cciflst::CreateControls(wxWindow* parent) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    top->Add(addstdbuttons(parent), 0, wxALIGN_CENTER | wxALL, bordersize);
+    top->Add(new wxStaticText(parent, 18465, "Static0", wxDefaultPosition, wxSize(320, -1)), 0,
+             wxALIGN_CENTER | wxALL, bordersize);
+    const wxString heading = "Select data set, phase or crystal";
+    top->Add(new wxStaticText(parent, 18466, heading, wxDefaultPosition,
+                              wxSize(textwidth(parent, "  " + heading + "xxxx"), -1)),
+             0, wxALIGN_CENTER | wxALL, bordersize);
+    top->Add(new wxListBox(parent, 18464, wxDefaultPosition, wxSize(360, 160), 0, nullptr, wxLB_SINGLE), 0,
+             wxALIGN_CENTER | wxALL, bordersize);
+    parent->SetSizer(top);
+    top->Fit(parent);
+    top->SetSizeHints(parent);
+}
+
+bool Cciflst::FillList() {
+    SetItemLabel(18465, wxString::Format("File: %s", wxString::FromUTF8(std::string(imppath, strnlen(imppath, sizeof imppath)))));
+    if (!list_) return false;
+    list_->Clear();
+    for (int i = 1; i <= nimpsets && i <= kMaxDataSets; ++i) {
+        std::string name(impsets[i], strnlen(impsets[i], 31));
+        list_->Append(wxString::Format(" %2d   %s", i, wxString::FromUTF8(name)));
+    }
+    return true;
+}
+
+void Cciflst::OnListDClick(wxCommandEvent&) {
+    int sel = list_ ? list_->GetSelection() : wxNOT_FOUND;
+    chosen_ = sel == wxNOT_FOUND ? 0 : sel + 1;
+    EndModal(kIdOk);
+}
+
+void registerimportdialogs() {
+    registerdialog("IMPGEN", [] {
+        Cimpgen dlg;
+        return dlg.Run(initframe) ? 1 : 0;
+    });
+    registerdialog("CIF_LIST", [] {
+        Cciflst dlg;
+        return dlg.Run(initframe);
+    });
+}

@@ -1,0 +1,27 @@
+// The data-set chooser "Data Sets in Import File": one line per data set that
+// a reader found in a multi-data-set import file.
+#pragma once
+
+#include <wx/listbox.h>
+
+#include "shell/gui/validialog.h"
+
+class Cciflst : public Validialog {
+public:
+    // The chosen data set (1-based) on OK or a double click; 0 on Cancel, on
+    // OK without a selection, or when the dialog cannot be created.
+    int Run(wxWindow* parent);
+    void CreateControls(wxWindow* parent);
+    // The heading "File: <imppath>" and the lines " nn   name".
+    bool FillList();
+    void OnListDClick(wxCommandEvent& event);
+
+private:
+    wxListBox* list_ = nullptr;
+    int chosen_ = 0;
+    wxDECLARE_EVENT_TABLE();
+};
+
+// Registers the import dialogs that the logic code runs by key ("IMPGEN",
+// "CIF_LIST"), each with the start-up window as parent.
+void registerimportdialogs();

@@ -1,0 +1,19 @@
+// The import options dialog "Import File": the extension of the format being
+// imported and where the symmetry and the atom type numbers come from.
+#pragma once
+
+#include "shell/gui/validialog.h"
+
+class Cimpgen : public Validialog {
+public:
+    // True on OK, after the extension of the current format (ifmt) and the
+    // options symsrc and typsrc are stored; false on Cancel or when the dialog
+    // cannot be created.
+    bool Run(wxWindow* parent);
+    void CreateControls(wxWindow* parent);
+
+private:
+    wxString ext_;
+    int sym_ = 0;
+    int typ_ = 0;
+};

@@ -1,0 +1,86 @@
+// The data-set chooser: the lines it lists, a double click, and OK without a
+// selection.
+#include <wx/listbox.h>
+
+#include <string>
+#include <vector>
+
+#include "core/build.h"
+#include "core/helpers.h"
+#include "core/xtal.h"
+#include "formats/gui/cciflst.h"
+#include "formats/import.h"
+#include "shell/defaults.h"
+#include "shell/gui/testing/wxtest.h"
+
+namespace {
+
+// Runs the chooser over names; act plays the user on the list. lines
+// receives the listed lines and heading the file line.
+int runwith(const std::vector<std::string>& names, std::function<void(wxDialog*, wxListBox*)> act,
+            std::vector<std::string>* lines, std::string* heading) {
+    setdefaults();
+    for (std::size_t i = 0; i < names.size(); ++i) adddataset(names[i].c_str(), int(i) + 1);
+    copytext(imppath, "/data/phases.cif");
+    LiveDialog user([&](wxDialog* d) {
+        EXPECT_EQ(d->GetTitle(), "Data Sets in Import File");
+        auto* list = dynamic_cast<wxListBox*>(d->FindWindow(18464));
+        ASSERT_NE(list, nullptr);
+        EXPECT_EQ(list->GetSelection(), wxNOT_FOUND) << "no line is selected at first";
+        for (unsigned i = 0; i < list->GetCount(); ++i) lines->push_back(list->GetString(i).utf8_string());
+        *heading = d->FindWindow(18465)->GetLabel().utf8_string();
+        EXPECT_EQ(d->FindWindow(18466)->GetLabel(), "Select data set, phase or crystal");
+        act(d, list);
+    });
+    Cciflst dlg;
+    return dlg.Run(nullptr);
+}
+
+void doubleclick(wxDialog* d, wxListBox* list, int line) {
+    list->SetSelection(line);
+    wxCommandEvent ev(wxEVT_LISTBOX_DCLICK, 18464);
+    ev.SetEventObject(list);
+    ev.SetInt(line);
+    list->GetEventHandler()->ProcessEvent(ev);
+}
+
+}  // namespace
+
+TEST(Cciflst, ListsTheDataSetsAndReturnsTheDoubleClickedOne) {
+    std::vector<std::string> lines;
+    std::string heading;
+    EXPECT_EQ(runwith({"quartz", "calcite", "halite"}, [](wxDialog* d, wxListBox* l) { doubleclick(d, l, 1); },
+                      &lines, &heading),
+              2);
+    EXPECT_EQ(heading, "File: /data/phases.cif");
+    EXPECT_EQ(lines, (std::vector<std::string>{"  1   quartz", "  2   calcite", "  3   halite"}));
+}
+
+TEST(Cciflst, OkWithoutASelectionIsCancel) {
+    std::vector<std::string> lines;
+    std::string heading;
+    EXPECT_EQ(runwith({"a", "b"}, [](wxDialog* d, wxListBox*) { click(d, wxID_OK); }, &lines, &heading), 0);
+    lines.clear();
+    EXPECT_EQ(runwith({"a", "b"}, [](wxDialog* d, wxListBox* l) {
+        l->SetSelection(1);
+        click(d, wxID_CANCEL);
+    }, &lines, &heading), 0);
+    lines.clear();
+    EXPECT_EQ(runwith({"a", "b"}, [](wxDialog* d, wxListBox* l) {
+        l->SetSelection(0);
+        click(d, wxID_OK);
+    }, &lines, &heading), 1);
+}
+
+TEST(Cciflst, LongNamesAndTwoDigitNumbers) {
+    std::vector<std::string> names;
+    for (int i = 1; i <= 12; ++i) names.push_back("set" + std::to_string(i));
+    names[0] = std::string(40, 'n');
+    std::vector<std::string> lines;
+    std::string heading;
+    EXPECT_EQ(runwith(names, [](wxDialog* d, wxListBox* l) { doubleclick(d, l, 11); }, &lines, &heading), 12);
+    ASSERT_EQ(lines.size(), 12u);
+    EXPECT_EQ(lines[0], "  1   " + std::string(31, 'n'));
+    EXPECT_EQ(lines[9], " 10   set10");
+    EXPECT_EQ(lines[11], " 12   set12");
+}

@@ -1,0 +1,273 @@
+// The import dispatcher, the import file chooser and the helpers the readers
+// share.
+#include "formats/import.h"
+
+#include <cstring>
+#include <memory>
+
+#include "core/defs.h"     // ifmt, fmtname, fmtext
+#include "core/helpers.h"  // copytext, busyoff
+#include "core/lines.h"    // rdline
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "formats/rdfree.h"
+#include "core/getfname.h"
+
+int setfmt(int code) {
+    ifmt = code;
+    return code;
+}
+
+std::FILE* impmarker() {
+    // Any non-null address that no stream can have.
+    static char marker;
+    return reinterpret_cast<std::FILE*>(&marker);
+}
+
+std::FILE* impopen(int open) {
+    int code = ifmt >= 0 && ifmt < kNumFormats ? ifmt : 0;
+    char name[sizeof fmtname[0] + 1];
+    copytext(name, fmtname[code]);
+    std::string title = std::string("Import ") + name + " File";
+    std::string typname = std::string(name) + " files";
+    const char* ext = fmtext[code][0] ? fmtext[code] + 1 : fmtext[code];
+    char path[256] = {};
+    if (!getfname(0, title.c_str(), ext, typname.c_str(), path)) return nullptr;
+    copytext(imppath, path);
+    if (!open) return impmarker();
+    std::FILE* f = std::fopen(imppath, "r");
+    if (!f) {
+        msgbox("File open failed", "Message");
+        return nullptr;
+    }
+    return f;
+}
+
+void setimpext(int code, const char* typed) {
+    if (code < 0 || code >= kNumFormats || !typed || !typed[0]) return;
+    const char* rest = typed[0] == '.' ? typed + 1 : typed;
+    char ext[sizeof fmtext[0]] = ".";
+    std::strncat(ext, rest, sizeof ext - 2);
+    copytext(fmtext[code], ext);
+}
+
+void impclose() {
+    if (impfp && impfp != impmarker()) std::fclose(impfp);
+    impfp = nullptr;
+    busyoff();
+}
+
+int pickset() {
+    int n = ui().rundialog("CIF_LIST");
+    return n >= 1 && n <= nimpsets ? n : 0;
+}
+
+const char* impsetname(int i) {
+    if (i < 1 || i > kMaxDataSets) return "";
+    impsets[i][sizeof impsets[i] - 1] = 0;
+    return impsets[i];
+}
+
+namespace {
+// The line has a character other than a blank before its end (line feed,
+// carriage return or the terminating zero).
+bool hastext(const char* buf) {
+    for (int i = 0; i < 127 && buf[i] && buf[i] != '\n' && buf[i] != '\r'; ++i)
+        if (buf[i] != ' ') return true;
+    return false;
+}
+}  // namespace
+
+bool nextdata(char* buf) {
+    if (!impfp) return false;
+    while (rdline(buf, 128, impfp)) {
+        if (buf[0] != '!' && hastext(buf)) return true;
+    }
+    return false;
+}
+
+void getimppath(char* buf) { copytext(buf, 256, imppath); }
+
+bool openfunit() {
+    msgbox("openfunit should not be used", "Message");
+    return false;
+}
+
+bool nextline(char* buf) {
+    if (!impfp) return false;
+    while (rdline(buf, 128, impfp)) {
+        if (buf[0] && buf[0] != '\n' && buf[0] != '\r') return true;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------- dispatcher
+
+namespace {
+
+bool readfree(int open, int) { return rdfree(open); }
+
+// The reader of every FormatCode; null where the code has no reader (yet).
+// A reader with arguments of its own gets a small adapter here, as readfree.
+constexpr ImportReader kReaders[kNumImportCodes] = {
+    readfree,  // 0 free-form input
+    nullptr,   // 1 CCDC FDAT
+    nullptr,   // 2 SHELX
+    nullptr,   // 3 CIF
+    nullptr,   // 4 DBWS
+    nullptr,   // 5 LHPM
+    nullptr,   // 6 ICSD RETRIEVE
+    nullptr,   // 7 ICSD CAN/SND
+    nullptr,   // 8 ICSD Original
+    nullptr,   // 9 ORTEP
+    nullptr,   // 10 XTLVIEW
+    nullptr,   // 11 RIETAN
+    nullptr,   // 12 GSAS
+    nullptr,   // 13 American Mineralogist
+    nullptr,   // 14 FULLPROF
+    nullptr,   // 15 PDB
+    nullptr,   // 16 MOLYX
+    nullptr,   // 17 ORNIVEX .MOT: no reader
+    nullptr,   // 18 ORNIVEX .ONX
+    nullptr,   // 19 ICSD FINDIT
+    nullptr,   // 20 Ravel ATOMS
+    nullptr,   // 21 WIEN2K
+    nullptr,   // 22 IZA
+    nullptr,   // 23 .FCHK: no reader
+    nullptr,   // 24 .LOG: no reader
+    nullptr,   // 25 .ADF: no reader
+    nullptr,   // 26 no reader
+};
+
+}  // namespace
+
+ImportReader importreader(int code) {
+    return code >= 0 && code < kNumImportCodes ? kReaders[code] : nullptr;
+}
+
+bool rdformat(int code, int open) {
+    ImportReader reader = importreader(code);
+    return reader ? reader(open, code) : false;
+}
+
+bool opensitself(int code) { return code == 1 || code == 4 || code == 5 || code == 9; }
+
+// ---------------------------------------------------------------- the document aside
+
+namespace {
+
+// Everything an import replaces. The heap blocks change hands; the records are
+// copied.
+struct Document {
+    CrystalDataSet sets[2];
+    AtomSite* atoms[3];
+    int natin, maxatin, natnew, maxatnew;
+    CellAtom* cell;
+    int natcell, maxatcell;
+    CellAtom* newcell;
+    int natnewcell, maxnewcellat;
+    char title[sizeof ::title];
+    char carttext[sizeof ::carttext];
+    bool pdbcif;
+    double pdbscale[12];
+    int iset, iatsel;
+};
+
+// Moves the open document into d and leaves an empty one in its place.
+void takeaside(Document& d) {
+    std::memcpy(static_cast<void*>(d.sets), xtal, sizeof xtal);
+    for (int i = 0; i < 3; ++i) {
+        d.atoms[i] = inat[i];
+        inat[i] = nullptr;
+    }
+    d.natin = natin;
+    d.maxatin = maxatin;
+    d.natnew = natnew;
+    d.maxatnew = maxatnew;
+    d.cell = cellat;
+    d.natcell = natcell;
+    d.maxatcell = maxatcell;
+    d.newcell = newcellat;
+    d.natnewcell = natnewcell;
+    d.maxnewcellat = maxnewcellat;
+    cellat = newcellat = nullptr;
+    std::memcpy(d.title, title, sizeof title);
+    std::memcpy(d.carttext, carttext, sizeof carttext);
+    d.pdbcif = pdbcif;
+    std::memcpy(d.pdbscale, pdbscale, sizeof pdbscale);
+    d.iset = iset;
+    d.iatsel = iatsel;
+
+    // cleardata with the pointers already handed over: nothing is freed.
+    cleardata();
+    std::memset(title, 0, sizeof title);
+    std::memset(carttext, 0, sizeof carttext);
+    pdbcif = false;
+    std::memset(pdbscale, 0, sizeof pdbscale);
+    iset = 0;
+    iatsel = 0;
+}
+
+// Releases what is open now and puts d back.
+void putback(Document& d) {
+    cleardata();
+    std::memcpy(static_cast<void*>(xtal), d.sets, sizeof xtal);
+    for (int i = 0; i < 3; ++i) inat[i] = d.atoms[i];
+    natin = d.natin;
+    maxatin = d.maxatin;
+    natnew = d.natnew;
+    maxatnew = d.maxatnew;
+    cellat = d.cell;
+    natcell = d.natcell;
+    maxatcell = d.maxatcell;
+    newcellat = d.newcell;
+    natnewcell = d.natnewcell;
+    maxnewcellat = d.maxnewcellat;
+    std::memcpy(title, d.title, sizeof title);
+    std::memcpy(carttext, d.carttext, sizeof carttext);
+    pdbcif = d.pdbcif;
+    std::memcpy(pdbscale, d.pdbscale, sizeof pdbscale);
+    iset = d.iset;
+    iatsel = d.iatsel;
+}
+
+// Releases the blocks of a document set aside.
+void release(Document& d) {
+    for (AtomSite*& p : d.atoms) {
+        std::free(p);
+        p = nullptr;
+    }
+    std::free(d.cell);
+    std::free(d.newcell);
+    d.cell = d.newcell = nullptr;
+}
+
+}  // namespace
+
+bool runimport(int code, const std::string& preset, std::string& imported) {
+    imported.clear();
+    if (!importreader(code)) return false;
+    auto old = std::make_unique<Document>();
+    takeaside(*old);
+    bool ok = false;
+    if (preset.empty()) {
+        ok = rdformat(code, 0);
+    } else if (preset.size() >= sizeof imppath) {
+        msgbox("File open failed", "Message");
+    } else {
+        copytext(imppath, preset.c_str());
+        if (!opensitself(code)) impfp = std::fopen(imppath, "r");
+        if (!opensitself(code) && !impfp) msgbox("File open failed", "Message");
+        else ok = rdformat(code, 1);
+    }
+    // A reader closes its file on every exit; this only guards against one
+    // that does not.
+    impclose();
+    if (!ok) {
+        putback(*old);
+        return false;
+    }
+    release(*old);
+    imported = imppath;
+    return true;
+}

@@ -1,0 +1,80 @@
+// The import dispatcher and what every structure-file reader shares: the format
+// in use, the import file and its chooser, the data-set chooser, the
+// comment-skipping line reader and the import entry point that keeps the open
+// document when an import fails.
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+// The open import file (null when none is open).
+inline std::FILE* impfp = nullptr;
+// Full path of the import file chosen or named on the command line.
+inline char imppath[256];
+
+// Makes code the format in use (ifmt) and returns it.
+int setfmt(int code);
+
+// Asks for the import file of the format in use: title "Import <name> File",
+// type "<name> files", the format's extension without its dot. Null on Cancel.
+// The chosen path goes into imppath; with open 0 nothing is opened and a
+// non-null marker (not a stream) is returned, with open 1 the file is opened for
+// reading and returned, or "File open failed" is shown and null returned.
+std::FILE* impopen(int open);
+// The marker impopen(0) returns.
+std::FILE* impmarker();
+
+// Stores the extension typed for format code as a dot and at most three
+// characters ("cif" gives ".cif", "abcd" and ".abcd" give ".abc"); an empty
+// text keeps the extension the format had.
+void setimpext(int code, const char* typed);
+
+// Closes impfp (when open) and clears the hourglass: every exit of a reader
+// goes through it.
+void impclose();
+// Does impclose when it goes out of scope.
+struct ImportExit {
+    ImportExit() = default;
+    ImportExit(const ImportExit&) = delete;
+    ImportExit& operator=(const ImportExit&) = delete;
+    ~ImportExit() { impclose(); }
+};
+
+// The data-set chooser over impsets 1..nimpsets: the chosen data set (1-based),
+// 0 on Cancel or for any answer outside 1..nimpsets.
+int pickset();
+// The name of data set i (1-based) of the last multi-data-set file; "" outside.
+const char* impsetname(int i);
+// Reads lines of impfp (128 bytes each) into buf until one that does not begin
+// with "!" and holds a character other than a blank before its end; false at
+// the end of the file. buf holds 128 characters.
+bool nextdata(char* buf);
+
+// Helpers that no reader calls.
+void getimppath(char* buf);  // buf holds 256 characters
+bool openfunit();
+bool nextline(char* buf);  // buf holds 128 characters
+
+// One reader of the dispatcher's table: open is 1 when impfp (or, for the
+// readers that open the file as a Fortran unit, imppath) is already given, so
+// that the reader asks for no options and no file; code is the FormatCode.
+using ImportReader = bool (*)(int open, int code);
+
+// Number of FormatCodes the dispatcher knows (0..26).
+constexpr int kNumImportCodes = 27;
+
+// The reader of code, or null when the code has none.
+ImportReader importreader(int code);
+// The dispatcher: runs the reader of code with the flag open; false at once,
+// without a message, for a code without a reader.
+bool rdformat(int code, int open = 0);
+// True for the codes whose readers open imppath themselves (1, 4, 5, 9).
+bool opensitself(int code);
+
+// The import entry point of the Import commands and the command line. The open
+// document is set aside, the reader runs on an empty one; when it fails the
+// document comes back as it was, when it succeeds the old one is released and
+// imported receives the imported file's path. With preset (a path from the
+// command line) the reader gets the file already open: no options dialog, no
+// file chooser.
+bool runimport(int code, const std::string& preset, std::string& imported);

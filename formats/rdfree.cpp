@@ -1,0 +1,563 @@
+// The reader of the free-form input file: keyword lines for title, cell and
+// symmetry, then one record per atom site whose columns a FIELDS line declares.
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "core/build.h"    // resetset, addinat, addsymline, setform, impdialog
+#include "core/defs.h"
+#include "core/finish.h"   // finishimport
+#include "core/helpers.h"  // copytext, busyon
+#include "core/lines.h"    // rdline
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "formats/import.h"
+#include "formats/rdfree.h"
+
+namespace {
+
+constexpr int kLineLen = 128;
+constexpr int kMaxFields = 30;
+
+enum Column { DUM, LAB, COO, TYP, RAD, RMC, FLC, RMP, FLP, PEN };
+enum Follow { NoFollow, FollowTFB, FollowTFU, FollowVEC };
+
+bool isblankc(char c) { return c == ' '; }
+bool isspacec(char c) { return c == ' ' || c == '\t'; }
+bool issep(char c) { return c == ' ' || c == ',' || c == '\t'; }
+
+// The longest decimal number at the start of p (sign, digits, point, digits,
+// exponent): its length, 0 when there is none. Names such as "nan" or "inf"
+// and hexadecimal forms are not numbers here.
+std::size_t numberlen(const char* p, std::size_t n, bool integer) {
+    std::size_t i = 0;
+    if (i < n && (p[i] == '+' || p[i] == '-')) ++i;
+    std::size_t digits = 0;
+    while (i < n && std::isdigit(static_cast<unsigned char>(p[i]))) ++i, ++digits;
+    if (!integer && i < n && p[i] == '.') {
+        ++i;
+        while (i < n && std::isdigit(static_cast<unsigned char>(p[i]))) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (!integer && i < n && (p[i] == 'E' || p[i] == 'e')) {
+        std::size_t j = i + 1;
+        if (j < n && (p[j] == '+' || p[j] == '-')) ++j;
+        std::size_t expdigits = 0;
+        while (j < n && std::isdigit(static_cast<unsigned char>(p[j]))) ++j, ++expdigits;
+        if (expdigits) i = j;
+    }
+    return i;
+}
+
+// The value of the decimal number at the start of the n characters at p; 0 when
+// there is none or when it lies beyond the range of a double.
+double realof(const char* p, std::size_t n, std::size_t* used = nullptr) {
+    std::size_t len = numberlen(p, n, false);
+    if (used) *used = len;
+    if (len == 0) return 0;
+    std::string text(p, len);
+    double v = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(v) ? v : 0;
+}
+
+int intof(const char* p, std::size_t n, std::size_t* used = nullptr) {
+    std::size_t len = numberlen(p, n, true);
+    if (used) *used = len;
+    if (len == 0) return 0;
+    std::string text(p, len);
+    long long v = std::strtoll(text.c_str(), nullptr, 10);
+    if (v > 2147483647LL) v = 2147483647LL;
+    if (v < -2147483647LL) v = -2147483647LL;
+    return int(v);
+}
+
+// Up to max numbers separated by white space, as a C scanner reads them: the
+// count of numbers read before the first text that is not one.
+int scannumbers(const char* p, double* out, int max) {
+    int count = 0;
+    while (count < max) {
+        while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        std::size_t used = 0;
+        double v = realof(p, std::strlen(p), &used);
+        if (used == 0) break;
+        out[count++] = v;
+        p += used;
+    }
+    return count;
+}
+
+// Skips the white-space field at p and the white space after it.
+const char* afterword(const char* p) {
+    while (*p && isspacec(*p)) ++p;
+    while (*p && !isspacec(*p)) ++p;
+    while (*p && isspacec(*p)) ++p;
+    return p;
+}
+
+struct Defaults {
+    bool typ = false, rad = false, rmc = false, flc = false, rmp = false, flp = false, pen = false;
+    int type = 0, rim[3] = {}, fill[3] = {}, rimpat = 0, fillpat = 0, pennum = 0;
+    double radius = 0;
+};
+
+class FreeReader {
+public:
+    explicit FreeReader(ImportHeader& h) : h_(h) {}
+    void run();
+
+private:
+    ImportHeader& h_;
+    char line_[kLineLen] = {};
+    int len_ = 0;
+    bool used_ = false;
+    double factor_ = 1.0;
+    Column layout_[kMaxFields] = {LAB, COO};
+    int ncols_ = 2;
+    Follow follow_ = NoFollow;
+    Defaults defaults_;
+    int record_ = 1;
+    bool stop_ = false;  // the user cancelled: reading ends at once
+
+    bool ffline();
+    bool fffield(int from, int* start, int* end) const;
+    double ffreal(int start, int end) const { return realof(line_ + start, cut(start, end)); }
+    int ffint(int start, int end) const { return intof(line_ + start, cut(start, end)); }
+    std::size_t cut(int start, int end) const {
+        const char* paren = static_cast<const char*>(std::memchr(line_ + start, '(', std::size_t(end - start)));
+        return paren ? std::size_t(paren - (line_ + start)) : std::size_t(end - start);
+    }
+    bool keywordline();
+    bool fffields();
+    bool ffdefault();
+    bool atomline();
+    bool ask(const std::string& text);
+    std::string inline_(const char* format, int a) const;
+    std::string inline_(const char* format, int a, int b) const;
+};
+
+std::string FreeReader::inline_(const char* format, int a) const {
+    char text[160];
+    std::snprintf(text, sizeof text, format, a);
+    return text;
+}
+
+std::string FreeReader::inline_(const char* format, int a, int b) const {
+    char text[160];
+    std::snprintf(text, sizeof text, format, a, b);
+    return text;
+}
+
+// OK (true) or Cancel (false, which ends the reading) on a message about the
+// current record.
+bool FreeReader::ask(const std::string& text) {
+    if (askbox(text, "", Buttons::OkCancel, MsgIcon::Warning) == Answer::Ok) return true;
+    stop_ = true;
+    return false;
+}
+
+// The next line that is not empty and not all blanks, upper-cased, without its
+// line end; false at the end of the file.
+bool FreeReader::ffline() {
+    for (;;) {
+        if (!rdline(line_, kLineLen, impfp)) {
+            line_[0] = 0;
+            len_ = 0;
+            return false;
+        }
+        len_ = int(strnlen(line_, kLineLen - 1));
+        line_[len_] = 0;
+        if (len_ > 0 && line_[len_ - 1] == '\n') line_[--len_] = 0;
+        bool blank = true;
+        for (int i = 0; i < len_; ++i) {
+            line_[i] = char(std::toupper(static_cast<unsigned char>(line_[i])));
+            if (!isblankc(line_[i])) blank = false;
+        }
+        if (!blank) {
+            used_ = false;
+            return true;
+        }
+    }
+}
+
+// The next field (separated by blanks, commas and tabs) at or after from.
+bool FreeReader::fffield(int from, int* start, int* end) const {
+    int i = from;
+    while (i < len_ && issep(line_[i])) ++i;
+    if (i >= len_) return false;
+    *start = i;
+    while (i < len_ && !issep(line_[i])) ++i;
+    *end = i;
+    return true;
+}
+
+// Handles the current line when it is a keyword line; false when it is not.
+bool FreeReader::keywordline() {
+    int s = 0, e = 0;
+    if (!fffield(0, &s, &e)) return false;
+    auto is = [&](const char* word, std::size_t letters) {
+        return std::size_t(e - s) >= letters && std::strncmp(line_ + s, word, letters) == 0;
+    };
+    if (is("FACTOR", 6)) {
+        int s2, e2;
+        if (!fffield(e, &s2, &e2)) msgbox("Error in FACTOR line - line will be ignored", "Warning");
+        else factor_ = ffreal(s2, e2);
+    } else if (is("TITL", 4)) {
+        int i = e;
+        while (i < len_ && isspacec(line_[i])) ++i;
+        std::string text(line_ + i, std::size_t(len_ - i));
+        if (text.size() > 75) text.resize(75);
+        while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
+        copytext(h_.title, text.c_str());
+    } else if (is("CELL", 4)) {
+        double v[6];
+        if (scannumbers(afterword(line_), v, 6) < 6) {
+            msgbox("Error in CELL line - line will be ignored", "Error");
+        } else {
+            for (int i = 0; i < 6; ++i) h_.cell[i] = v[i];
+            h_.cellfound = true;
+        }
+    } else if (is("SPGP", 4)) {
+        // Columns 6 to 29, whatever the keyword's length.
+        std::string text = len_ > 5 ? std::string(line_ + 5, std::size_t(std::min(len_ - 5, 24))) : "";
+        std::size_t a = text.find_first_not_of(" \t");
+        std::size_t b = text.find_last_not_of(" \t");
+        text = a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
+        copytext(h_.hmsymbol, text.c_str());
+    } else if (is("HALL", 4)) {
+        const char* p = afterword(line_);
+        std::size_t n = 0;
+        while (p[n] && !isspacec(p[n])) ++n;
+        if (n == 0) {
+            msgbox("Error in SPGP line - line will be ignored", "Error");
+        } else {
+            std::string text(p, std::min(n, sizeof h_.hallsymbol - 1));
+            copytext(h_.hallsymbol, text.c_str());
+        }
+    } else if (is("SYMM", 4)) {
+        // From the sixth column: cut to 39 characters, trailing blanks and then
+        // every blank removed. What is still too long for an operator line is
+        // refused: cut, it could read as another operator.
+        std::string text = len_ > 5 ? std::string(line_ + 5, std::size_t(len_ - 5)) : "";
+        if (text.size() > 39) text.resize(39);
+        std::string op;
+        for (char c : text)
+            if (c != ' ') op += c;
+        if (op.size() > std::size_t(kSymLineLen - 1)) {
+            msgbox("Error in SYMM line - line will be ignored", "Error");
+        } else {
+            addsymline(op.c_str());
+            h_.hasops = true;
+        }
+    } else if (is("LATT", 4)) {
+        const char* p = afterword(line_);
+        std::size_t n = 0;
+        while (p[n] && !isspacec(p[n])) ++n;
+        const char* q = p + n;
+        while (*q && isspacec(*q)) ++q;
+        std::size_t used = 0;
+        int flag = intof(q, std::strlen(q), &used);
+        if (n == 0 || used == 0) {
+            msgbox("Error in LATT line - line will be ignored", "Error");
+        } else {
+            // The header holds one letter: the first one counts.
+            h_.lattice[0] = p[0];
+            h_.lattice[1] = 0;
+            h_.acentric = flag;
+        }
+    } else if (is("FORM", 4)) {
+        double v[4];
+        if (scannumbers(afterword(line_), v, 4) < 4) msgbox("Error in FORM line - line will be ignored", "Error");
+        else setform(v[0], v[1], v[2], v[3]);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+// Parses the current line when it is a FIELDS line.
+bool FreeReader::fffields() {
+    int s, e;
+    if (!fffield(0, &s, &e)) {
+        msgbox("No fields found", "Error");
+        return false;
+    }
+    if (!(e - s >= 6 && std::strncmp(line_ + s, "FIELDS", 6) == 0)) return false;
+    used_ = true;
+    Column cols[kMaxFields];
+    int n = 0;
+    int entries = 0;
+    int pos = e;
+    while (entries < kMaxFields && fffield(pos, &s, &e)) {
+        pos = e;
+        ++entries;
+        std::string word(line_ + s, std::size_t(e - s));
+        std::string three = word.substr(0, 3);
+        if (std::strcmp(line_ + s, "TFB") == 0) {
+            follow_ = FollowTFB;
+        } else if (three == "TFU") {
+            follow_ = FollowTFU;
+        } else if (three == "VEC") {
+            if (follow_ == FollowTFB || follow_ == FollowTFU)
+                msgbox("Temp. factors not allowed with vectors - Temp. factors will not be read", "Error");
+            follow_ = FollowVEC;
+        } else {
+            static const struct {
+                const char* name;
+                Column col;
+            } known[] = {{"DUM", DUM}, {"LAB", LAB}, {"COO", COO}, {"TYP", TYP}, {"RAD", RAD},
+                         {"RMC", RMC}, {"FLC", FLC}, {"RMP", RMP}, {"FLP", FLP}, {"PEN", PEN}};
+            Column col = DUM;
+            bool found = false;
+            for (const auto& k : known)
+                if (three == k.name) {
+                    col = k.col;
+                    found = true;
+                }
+            if (!found) {
+                msgbox("Unrecognized field in FIELDS line - this field will be read as DUM", "Error");
+                follow_ = NoFollow;
+            }
+            cols[n++] = col;
+        }
+    }
+    bool lab = false, coo = false;
+    for (int i = 0; i < n; ++i) {
+        lab = lab || cols[i] == LAB;
+        coo = coo || cols[i] == COO;
+    }
+    if (!lab || !coo) {
+        msgbox("LAB or COO field not found in FIELDS line - fields will be:  LAB COO", "Error");
+        layout_[0] = LAB;
+        layout_[1] = COO;
+        ncols_ = 2;
+    } else {
+        for (int i = 0; i < n; ++i) layout_[i] = cols[i];
+        ncols_ = n;
+    }
+    return true;
+}
+
+// Parses the current line when it is a DEFAULT line; false (after the
+// message) also when the user cancels on a colour entry that lacks a value.
+bool FreeReader::ffdefault() {
+    int s, e;
+    if (!fffield(0, &s, &e)) {
+        msgbox("No fields found in first line", "Error");
+        return false;
+    }
+    if (!(e - s >= 7 && std::strncmp(line_ + s, "DEFAULT", 7) == 0)) return false;
+    used_ = true;
+    defaults_ = Defaults();
+    int pos = e;
+    while (fffield(pos, &s, &e)) {
+        pos = e;
+        auto key = [&](const char* k) { return e - s >= 4 && std::strncmp(line_ + s, k, 4) == 0; };
+        int vs = s + 4;
+        if (key("TYP=")) {
+            defaults_.typ = true;
+            defaults_.type = ffint(vs, e);
+        } else if (key("RAD=")) {
+            defaults_.rad = true;
+            defaults_.radius = ffreal(vs, e);
+        } else if (key("RMP=")) {
+            defaults_.rmp = true;
+            defaults_.rimpat = ffint(vs, e);
+        } else if (key("FLP=")) {
+            defaults_.flp = true;
+            defaults_.fillpat = ffint(vs, e);
+        } else if (key("PEN=")) {
+            defaults_.pen = true;
+            defaults_.pennum = ffint(vs, e);
+        } else if (key("RMC=") || key("FLC=")) {
+            bool rim = key("RMC=");
+            int rgb[3] = {ffint(vs, e), 0, 0};
+            bool complete = true;
+            for (int k = 1; k < 3 && complete; ++k) {
+                if (fffield(pos, &s, &e)) {
+                    rgb[k] = ffint(s, e);
+                    pos = e;
+                } else {
+                    complete = false;
+                }
+            }
+            if (!complete) {
+                // The rest of the line is not read; what was read stays.
+                ask(inline_("Error reading DEFAULT line - line %d", record_));
+                break;
+            }
+            int* dst = rim ? defaults_.rim : defaults_.fill;
+            for (int k = 0; k < 3; ++k) dst[k] = rgb[k];
+            (rim ? defaults_.rmc : defaults_.flc) = true;
+        }
+    }
+    return true;
+}
+
+// Reads the atom of the current record (the atom line and its follow-up line)
+// and appends it; false when reading ends.
+bool FreeReader::atomline() {
+    AtomSite atom;
+    std::memset(static_cast<void*>(&atom), 0, sizeof atom);
+    atom.tftype = -1;
+    char label[8] = {};
+    bool haslabel = false;
+    used_ = true;
+
+    auto append = [&](bool withdefaults) {
+        if (withdefaults) {
+            const Defaults& d = defaults_;
+            if (d.typ) atom.type = d.type;
+            if (d.rad) atom.radius = d.radius;
+            for (int k = 0; k < 3; ++k) {
+                if (d.rmc) atom.drawattr[k] = d.rim[k];
+                if (d.flc) atom.drawattr[3 + k] = d.fill[k];
+            }
+            if (d.rmp) atom.drawattr[6] = d.rimpat;
+            if (d.flp) atom.drawattr[7] = d.fillpat;
+            if (d.pen) atom.drawattr[8] = d.pennum;
+        }
+        copytext(atom.label, label);
+        atom.nocc = 1;
+        copytext(atom.occ[0].label, label);
+        atom.occ[0].sof = 1.0;
+        atom.occ[0].scatno = atom.type;
+        return addinat(atom, label, label);
+    };
+
+    int pos = 0;
+    for (int c = 0; c < ncols_; ++c) {
+        int s, e;
+        if (!fffield(pos, &s, &e)) {
+            if (!ask(inline_("Field %d in line %d not found", c + 1, record_))) return false;
+            append(haslabel);
+            return true;
+        }
+        pos = e;
+        // The other components of a three-column entry; false on Cancel.
+        auto more = [&](const char* second, const char* third, auto store) {
+            store(0, s, e);
+            for (int k = 1; k < 3; ++k) {
+                int s2, e2;
+                if (fffield(pos, &s2, &e2)) {
+                    store(k, s2, e2);
+                    pos = e2;
+                } else if (!ask(inline_(k == 1 ? second : third, record_))) {
+                    return;
+                }
+            }
+        };
+        switch (layout_[c]) {
+        case DUM: break;
+        case LAB: {
+            int n = 0;
+            for (int i = s; i < e && n < 6; ++i)
+                if (!std::isspace(static_cast<unsigned char>(line_[i]))) label[n++] = line_[i];
+            label[n] = 0;
+            haslabel = true;
+            break;
+        }
+        case COO:
+            more("2nd fractional coordinate field not found in line %d",
+                 "3rd fractional coordinate field not found in line %d",
+                 [&](int k, int a, int b) { atom.xyz[k] = ffreal(a, b) * factor_; });
+            break;
+        case TYP: atom.type = ffint(s, e); break;
+        case RAD: atom.radius = ffreal(s, e); break;
+        case RMC:
+            more("Green rim color component field not found in line %d",
+                 "Blue rim color component field not found in line %d",
+                 [&](int k, int a, int b) { atom.drawattr[k] = ffint(a, b); });
+            break;
+        case FLC:
+            more("Green fill color component field not found in line %d",
+                 "Blue fill color component field not found in line %d",
+                 [&](int k, int a, int b) { atom.drawattr[3 + k] = ffint(a, b); });
+            break;
+        case RMP: atom.drawattr[6] = ffint(s, e); break;
+        case FLP: atom.drawattr[7] = ffint(s, e); break;
+        case PEN: atom.drawattr[8] = ffint(s, e); break;
+        }
+        if (stop_) return false;
+    }
+
+    if (follow_ == FollowTFB || follow_ == FollowTFU) {
+        if (!ffline()) {
+            if (ask(inline_("Error reading temperature factor line %d", record_))) append(false);
+            return false;
+        }
+        used_ = true;
+        double v[6] = {};
+        scannumbers(line_, v, 6);
+        bool iso = v[1] == 0;
+        if (follow_ == FollowTFB) atom.tftype = iso ? 6 : 0;
+        else atom.tftype = iso ? 10 : 8;
+        if (iso) atom.tfiso = v[0];
+        for (int k = 0; k < 6; ++k) atom.tfaniso[k] = v[k];
+    } else if (follow_ == FollowVEC) {
+        if (!ffline()) {
+            if (ask(inline_("Error reading vector line %d", record_))) append(false);
+            return false;
+        }
+        used_ = true;
+        double v[4] = {};
+        scannumbers(line_, v, 4);
+        for (int k = 0; k < 3; ++k) atom.vec[k] = v[k];
+        atom.veclen = v[3];
+        atom.hasvec = 1;
+    }
+    append(true);
+    return true;
+}
+
+void FreeReader::run() {
+    // Keyword section.
+    for (;;) {
+        if (!ffline()) {
+            msgbox("Input error reading first line", "Error");
+            return;
+        }
+        int s, e;
+        if (!fffield(0, &s, &e)) {
+            msgbox("No fields found in first line", "Error");
+            return;
+        }
+        if (!keywordline()) break;
+    }
+    // Atom records.
+    for (;; ++record_) {
+        if (used_ && !ffline()) return;
+        if (fffields() && !ffline()) return;
+        if (ffdefault() && !ffline()) return;
+        if (stop_ || !atomline()) return;
+    }
+}
+
+}  // namespace
+
+bool rdfreep(ImportHeader& header) {
+    header = ImportHeader{};
+    header.acentric = 1;
+    busyon();
+    FreeReader reader(header);
+    reader.run();
+    return true;
+}
+
+bool rdfree(int open) {
+    setfmt(0);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        impfp = impopen(1);
+        if (!impfp) return false;
+    }
+    if (!impfp || impfp == impmarker()) return false;
+    resetset(0);
+    ImportHeader header;
+    rdfreep(header);
+    finishimport(false, header);
+    return true;
+}

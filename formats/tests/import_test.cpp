@@ -1,0 +1,244 @@
+// The import dispatcher, the file chooser of the readers, the shared line
+// reader and data-set chooser, and the import entry point that leaves the open
+// document as it was when an import does not succeed.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/build.h"
+#include "core/defs.h"
+#include "core/helpers.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "formats/import.h"
+#include "importfixture.h"
+#include "core/document.h"
+
+namespace {
+
+TEST(Dispatcher, CodesWithoutAReaderFailAtOnce) {
+    freshstate();
+    for (int code : {17, 23, 24, 25, 26, -1, 27, 1000}) {
+        ScriptedUi user;
+        std::string imported = "x";
+        EXPECT_FALSE(rdformat(code)) << code;
+        EXPECT_FALSE(runimport(code, "", imported)) << code;
+        EXPECT_TRUE(imported.empty());
+        EXPECT_TRUE(user.dialogs.empty()) << code;
+        EXPECT_TRUE(user.filerequests.empty()) << code;
+        EXPECT_TRUE(user.messages.empty()) << code;
+    }
+}
+
+TEST(Dispatcher, FreeFormAsksForOptionsThenItsFile) {
+    freshstate();
+    {
+        ScriptedUi user;
+        user.expect_dialog("IMPGEN", 0);
+        EXPECT_FALSE(rdformat(0));
+        EXPECT_TRUE(user.filerequests.empty()) << "Cancel in the options asks for no file";
+        EXPECT_FALSE(user.busynow);
+    }
+    {
+        ScriptedUi user;
+        user.expect_dialog("IMPGEN", 1);
+        user.expect_file("");
+        EXPECT_FALSE(rdformat(0));
+        ASSERT_EQ(user.filerequests.size(), 1u);
+        const FileRequest& r = user.filerequests[0];
+        EXPECT_EQ(r.mode, 0);
+        EXPECT_EQ(r.title, "Import FreeForm (.INP) File");
+        EXPECT_EQ(r.typname, "FreeForm (.INP) files");
+        EXPECT_EQ(r.ext, "inp");
+        EXPECT_TRUE(user.messages.empty());
+    }
+    {
+        // The extension follows what the options dialog stored.
+        copytext(fmtext[0], ".abc");
+        ScriptedUi user;
+        user.expect_dialog("IMPGEN", 1);
+        user.expect_file(missingfile());
+        EXPECT_FALSE(rdformat(0));
+        ASSERT_EQ(user.filerequests.size(), 1u);
+        EXPECT_EQ(user.filerequests[0].ext, "abc");
+        EXPECT_TRUE(user.said("File open failed", "Message"));
+        EXPECT_EQ(std::string(imppath), missingfile());
+        EXPECT_EQ(impfp, nullptr);
+        EXPECT_FALSE(user.busynow);
+    }
+}
+
+TEST(Dispatcher, ImportFileChooserWithoutOpening) {
+    freshstate();
+    setfmt(9);
+    ScriptedUi user;
+    user.expect_file("/some/where/x.ort");
+    std::FILE* f = impopen(0);
+    EXPECT_EQ(f, impmarker());
+    EXPECT_STREQ(imppath, "/some/where/x.ort");
+    EXPECT_EQ(user.filerequests.at(0).title, "Import ORTEP File");
+    EXPECT_EQ(user.filerequests.at(0).ext, "ort");
+    impfp = f;
+    impclose();  // the marker is no stream: nothing is closed
+    EXPECT_EQ(impfp, nullptr);
+}
+
+TEST(Dispatcher, NextDataSkipsCommentsAndBlankLines) {
+    impfp = std::tmpfile();
+    std::fputs("! comment\n   \n\n!x\n\t\t\nA line\n  \r\n!\nlast", impfp);
+    std::rewind(impfp);
+    char buf[128];
+    ASSERT_TRUE(nextdata(buf));
+    EXPECT_STREQ(buf, "\t\t\n") << "a line of tabs is not blank";
+    ASSERT_TRUE(nextdata(buf));
+    EXPECT_STREQ(buf, "A line\n");
+    ASSERT_TRUE(nextdata(buf));
+    EXPECT_STREQ(buf, "last\n");
+    EXPECT_FALSE(nextdata(buf));
+    impclose();
+}
+
+TEST(Dispatcher, NextLineSkipsEmptyLinesOnly) {
+    impfp = std::tmpfile();
+    std::fputs("\n\r\n  \nx\n", impfp);
+    std::rewind(impfp);
+    char buf[128];
+    ASSERT_TRUE(nextline(buf));
+    EXPECT_STREQ(buf, "  \n");
+    ASSERT_TRUE(nextline(buf));
+    EXPECT_STREQ(buf, "x\n");
+    EXPECT_FALSE(nextline(buf));
+    impclose();
+}
+
+TEST(Dispatcher, PicksetTakesOnlyAListedDataSet) {
+    freshstate();
+    adddataset("first", 1);
+    adddataset("second", 2);
+    adddataset("third", 3);
+    ASSERT_EQ(nimpsets, 3);
+    EXPECT_STREQ(impsetname(2), "second");
+    EXPECT_STREQ(impsetname(0), "");
+    EXPECT_STREQ(impsetname(kMaxDataSets + 1), "");
+    const struct {
+        int answer, chosen;
+    } cases[] = {{2, 2}, {3, 3}, {0, 0}, {-1, 0}, {4, 0}, {1, 1}};
+    for (const auto& c : cases) {
+        ScriptedUi user;
+        user.expect_dialog("CIF_LIST", c.answer);
+        EXPECT_EQ(pickset(), c.chosen) << c.answer;
+    }
+}
+
+TEST(Dispatcher, UnusedHelpers) {
+    ScriptedUi user;
+    EXPECT_FALSE(openfunit());
+    EXPECT_TRUE(user.said("openfunit should not be used", "Message"));
+}
+
+// ---------------------------------------------------------------- the document kept
+
+// A byte copy of the open document.
+struct Snapshot {
+    std::vector<unsigned char> sets;
+    std::vector<unsigned char> atoms;
+    AtomSite* block;
+    int natin, maxatin;
+    std::string title;
+    std::string filepath;
+    bool modified;
+
+    Snapshot()
+        : sets(reinterpret_cast<unsigned char*>(xtal), reinterpret_cast<unsigned char*>(xtal) + sizeof xtal),
+          atoms(reinterpret_cast<unsigned char*>(inat[0]),
+                reinterpret_cast<unsigned char*>(inat[0] + ::natin)),
+          block(inat[0]), natin(::natin), maxatin(::maxatin), title(::title),
+          filepath(docstate.filepath), modified(docstate.modified) {}
+
+    void expectsame() const {
+        EXPECT_EQ(std::memcmp(sets.data(), xtal, sizeof xtal), 0) << "the data sets changed";
+        ASSERT_EQ(::natin, natin);
+        EXPECT_EQ(::maxatin, maxatin);
+        EXPECT_EQ(inat[0], block) << "the atom block was replaced";
+        EXPECT_TRUE(atoms.empty() || std::memcmp(atoms.data(), inat[0], atoms.size()) == 0) << "the atoms changed";
+        EXPECT_EQ(std::string(::title), title);
+        EXPECT_EQ(std::string(docstate.filepath), filepath);
+        EXPECT_EQ(docstate.modified, modified);
+    }
+};
+
+// Imports the quartz file as the open document.
+void openquartz() {
+    freshstate();
+    std::string path = writefile("quartz.inp", kQuartz);
+    ScriptedUi user;
+    user.expect_dialog("IMPGEN", 1);
+    user.expect_file(path);
+    std::string imported;
+    ASSERT_TRUE(runimport(0, "", imported));
+    EXPECT_EQ(imported, path);
+    ASSERT_EQ(natin, 2);
+    copytext(docstate.filepath, "/docs/quartz.vxo");
+    docstate.modified = false;
+}
+
+TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {
+    openquartz();
+    ASSERT_STREQ(title, "QUARTZ, LOW");
+    const Snapshot before;
+    const int fds = openfds();
+    const std::string broken = writefile("broken.inp", "TITLE Broken\nCELL 1 2 3\n");
+    struct Case {
+        const char* what;
+        int code;
+        std::string preset;
+        std::function<void(ScriptedUi&)> script;
+    } cases[] = {
+        {"Cancel in the options", 0, "", [](ScriptedUi& u) { u.expect_dialog("IMPGEN", 0); }},
+        {"Cancel in the chooser", 0, "",
+         [](ScriptedUi& u) {
+             u.expect_dialog("IMPGEN", 1);
+             u.expect_file("");
+         }},
+        {"a missing file", 0, "",
+         [](ScriptedUi& u) {
+             u.expect_dialog("IMPGEN", 1);
+             u.expect_file(missingfile());
+         }},
+        {"a missing file named on the command line", 0, missingfile(), [](ScriptedUi&) {}},
+        {"a code without a reader", 24, "", [](ScriptedUi&) {}},
+        {"a path too long for the import path", 0, "/" + std::string(300, 'x'), [](ScriptedUi&) {}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        ScriptedUi user;
+        c.script(user);
+        std::string imported = "x";
+        EXPECT_FALSE(runimport(c.code, c.preset, imported));
+        EXPECT_TRUE(imported.empty());
+        EXPECT_EQ(user.pending(), 0u);
+        before.expectsame();
+        EXPECT_EQ(openfds(), fds);
+        EXPECT_EQ(impfp, nullptr);
+        EXPECT_FALSE(user.busynow);
+    }
+    // A file that is read replaces the document, even when it holds little.
+    ScriptedUi user;
+    std::string imported;
+    EXPECT_TRUE(runimport(0, broken, imported));
+    EXPECT_EQ(imported, broken);
+    EXPECT_TRUE(user.dialogs.empty()) << "a preset file asks for no options";
+    EXPECT_TRUE(user.filerequests.empty()) << "a preset file asks for no file";
+    EXPECT_STREQ(title, "BROKEN");
+    EXPECT_EQ(natin, 0);
+    EXPECT_EQ(openfds(), fds);
+    EXPECT_FALSE(user.busynow);
+}
+
+}  // namespace

@@ -1,0 +1,242 @@
+// Corpus replay of the readers of this folder: seeded mutations and every
+// prefix of valid free-form files through the import entry point, and random
+// FORMAT strings and records through the Fortran-FORMAT reader. Whatever the
+// input, the call returns, the counts stay inside their arrays, every text is
+// terminated, no file stays open and the hourglass is off; an import that
+// fails leaves the document that was open before.
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "formats/fortran.h"
+#include "formats/import.h"
+#include "importfixture.h"
+
+namespace {
+
+// One to six random edits of seed, drawn from bytes and pieces that steer the
+// readers: line ends, NUL, separators, digits, keywords, long runs.
+std::string mutate(const std::string& seed, std::mt19937& rng, const char* spice) {
+    std::string s = seed;
+    std::size_t nspice = std::strlen(spice);
+    auto pick = [&](std::size_t n) { return n == 0 ? std::size_t(0) : std::size_t(rng() % n); };
+    int edits = 1 + int(rng() % 6);
+    for (int e = 0; e < edits; ++e) {
+        std::size_t at = pick(s.size() + 1);
+        switch (rng() % 9) {
+        case 0: if (at < s.size()) s[at] = spice[pick(nspice)]; break;
+        case 1: s.insert(at, 1, spice[pick(nspice)]); break;
+        case 2: if (at < s.size()) s[at] = char(rng()); break;
+        case 3: s.erase(at, pick(12)); break;
+        case 4: if (at < s.size()) s.insert(pick(s.size()), s.substr(at, pick(80))); break;
+        case 5: s.insert(at, 1 + pick(150), spice[pick(nspice)]); break;
+        case 6: s.insert(at, 1, '\0'); break;
+        case 7: {
+            const char* words[] = {"FIELDS ", "DEFAULT ", "TFB", " TFU", " VEC", "SYMM ", "LATT ", "CELL ",
+                                   "HALL ", "SPGP ", "FACTOR ", "TITL ", "FORM ", "RMC=", "FLC=", "TYP=",
+                                   " COO", " LAB", " DUM", " RMC", " FLC", "(", "1e308", "-", "\n"};
+            s.insert(at, words[pick(std::size(words))]);
+            break;
+        }
+        default: s.resize(at); break;
+        }
+    }
+    return s;
+}
+
+const char* const kFreeSeeds[] = {
+    kQuartz,
+    "TITL P21/c\nCELL 5 6 7 90 100 90\nLATT P 0\nSYMM X,Y,Z\nSYMM -X,1/2+Y,1/2-Z\nC1 0.1 0.2 0.3\n",
+    "FACTOR 0.0001\nHALL -P_2ybc\nCELL 5.1 6.2 7.3 90 101.5 90\nFIELDS LAB TYP COO TFU\nO1 8 1000 2000 3000\n"
+    "0.012 0 0 0 0 0\nC1 6 1 2 3\n0.01 0.02 0.03 0.001 0.002 0.003\n",
+    "SPGP F m -3 m\nCELL 5.64 5.64 5.64 90 90 90\nFIELDS DUM LAB COO RAD RMC FLC RMP FLP PEN VEC\n"
+    "x NA1 0 0 0 1.2 255 0 0 0 255 0 1 2 3\n1 0 0 1.5\nDEFAULT TYP=17 RMC=1 2 3 FLC=4 5 6 RAD=0.8\n"
+    "CL1 0.5 0.5 0.5 0.9 1 1 1 2 2 2 0 0 0\n0 1 0 2\n",
+    "CELL 3 3 3 90 90 90\nSPGP P 1\nFORM 1 2 3 4\nFIELDS LAB COO TFB\nFE1 0 0 0\n0.5 0 0 0 0 0\n"
+    "FIELDS LAB COO\nCU1 0.5(2) 0.5(3) 0.5(1)\n",
+};
+
+// The document a failing import must leave: a byte copy of it.
+struct Kept {
+    std::vector<unsigned char> sets, atoms;
+    std::string title;
+    Kept()
+        : sets(reinterpret_cast<unsigned char*>(xtal), reinterpret_cast<unsigned char*>(xtal) + sizeof xtal),
+          atoms(reinterpret_cast<unsigned char*>(inat[0]), reinterpret_cast<unsigned char*>(inat[0] + natin)),
+          title(::title) {}
+    bool same() const {
+        return std::memcmp(sets.data(), xtal, sizeof xtal) == 0 &&
+               atoms.size() == std::size_t(natin) * sizeof(AtomSite) &&
+               (atoms.empty() || std::memcmp(atoms.data(), inat[0], atoms.size()) == 0) && title == ::title;
+    }
+};
+
+template <std::size_t N>
+bool terminated(const char (&text)[N]) {
+    return std::memchr(text, 0, N) != nullptr;
+}
+
+void checkdocument() {
+    ASSERT_GE(natin, 0);
+    ASSERT_LE(natin, maxatin);
+    ASSERT_TRUE(terminated(title));
+    const CrystalDataSet& d = xtal[0];
+    ASSERT_TRUE(terminated(d.hmsymbol) && terminated(d.hallsymbol) && terminated(d.sgnumtext) &&
+                terminated(d.pgschoen) && terminated(d.pgsymbol) && terminated(d.lattice));
+    ASSERT_GE(d.nsymline, 0);
+    ASSERT_LE(d.nsymline, kMaxSym);
+    for (int k = 0; k < d.nsymline; ++k) ASSERT_TRUE(terminated(d.symline[k]));
+    for (int i = 0; i < natin; ++i) {
+        const AtomSite& a = inat[0][i];
+        ASSERT_TRUE(terminated(a.label) && terminated(a.typesym));
+        ASSERT_GE(a.nocc, 0);
+        ASSERT_LE(a.nocc, kMaxOcc);
+        for (int k = 0; k < a.nocc; ++k) ASSERT_TRUE(terminated(a.occ[k].label) && terminated(a.occ[k].element));
+    }
+}
+
+TEST(ReadersReplay, FreeFormFilesThroughTheImport) {
+    freshstate();
+    const int fds = openfds();
+    std::mt19937 rng(202);
+    int read = 0, kept = 0;
+    auto onecase = [&](const std::string& text, unsigned seed, bool viadialogs) {
+        std::mt19937 answers(seed);
+        ScriptedUi user;
+        user.answerer = [&answers](const ScriptedUi::Question& q) {
+            bool first = answers() % 3 != 0;
+            switch (q.buttons) {
+            case Buttons::OkCancel: return first ? Answer::Ok : Answer::Cancel;
+            case Buttons::YesNo: return first ? Answer::Yes : Answer::No;
+            default: return first ? Answer::Yes : Answer::Cancel;
+            }
+        };
+        std::string path = writefile("replay.inp", text);
+        std::string imported;
+        const Kept before;
+        bool ok;
+        if (viadialogs) {
+            // A user who gives up on the way, or a file that has gone.
+            switch (seed % 3) {
+            case 0: user.expect_dialog("IMPGEN", 0); break;
+            case 1: user.expect_dialog("IMPGEN", 1); user.expect_file(""); break;
+            default: user.expect_dialog("IMPGEN", 1); user.expect_file(missingfile()); break;
+            }
+            ok = runimport(0, "", imported);
+            EXPECT_FALSE(ok);
+        } else {
+            ok = runimport(0, path, imported);
+        }
+        read += ok;
+        if (!ok) {
+            ASSERT_TRUE(before.same()) << "a failed import changed the document";
+            ++kept;
+        }
+        checkdocument();
+        ASSERT_EQ(openfds(), fds) << "a file was left open";
+        ASSERT_EQ(impfp, nullptr);
+        ASSERT_FALSE(user.busynow) << "the hourglass was left on";
+    };
+    for (int c = 0; c < 500; ++c) {
+        const std::string seed = kFreeSeeds[rng() % std::size(kFreeSeeds)];
+        std::string text = mutate(seed, rng, "\n\r\t ,-+.0123456789()=E/XYZ_abc");
+        SCOPED_TRACE("case " + std::to_string(c));
+        onecase(text, unsigned(rng()), c % 10 == 9);
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(read, 400);
+    EXPECT_GT(kept, 40);
+    // Every prefix of every seed.
+    for (const char* seed : kFreeSeeds) {
+        std::string s = seed;
+        for (std::size_t n = 0; n <= s.size(); n += 2) {
+            SCOPED_TRACE("prefix " + std::to_string(n) + " of " + s.substr(0, 20));
+            onecase(s.substr(0, n), unsigned(n), false);
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+// A FORMAT string of random pieces, now and then with a random byte.
+std::string randomformat(std::mt19937& rng) {
+    const char* const pieces[] = {"(", ")", ",", "I", "i", "F", "f", "G", "E", "A", "a", "X", "x", ".", "/",
+                                  "1", "2", "3", "5", "8", "10", "16", "67", "68", "99", "128", "Q", "*", " "};
+    std::string f = "(";
+    for (int n = int(rng() % 24); n > 0; --n) f += pieces[rng() % std::size(pieces)];
+    if (rng() % 4) f += ")";
+    if (rng() % 10 == 0) f.insert(rng() % (f.size() + 1), 1, char(rng()));
+    return f;
+}
+
+std::string randomrecord(std::mt19937& rng) {
+    const char chars[] = " 0123456789.-+EeDdabcXYZ\t";
+    std::string r;
+    for (int n = int(rng() % 140); n > 0; --n) r += chars[rng() % (sizeof chars - 1)];
+    if (rng() % 3 == 0) r += "\n";
+    return r;
+}
+
+TEST(ReadersReplay, RandomFormatsAndRecords) {
+    ScriptedUi user;
+    std::mt19937 rng(203);
+    std::string path = writefile("records.dat", [&] {
+        std::string all;
+        for (int k = 0; k < 50; ++k) all += randomrecord(rng) + "\n";
+        return all;
+    }());
+    ASSERT_EQ(fuopen(1, path.c_str(), "RO"), 1);
+    int withitems = 0;
+    for (int c = 0; c < 3000; ++c) {
+        std::string format = randomformat(rng);
+        std::string record = randomrecord(rng);
+        SCOPED_TRACE("format \"" + format + "\" record \"" + record + "\"");
+        // Destinations between guards that must never change.
+        struct {
+            std::uint64_t g0 = 0x5a5a5a5a5a5a5a5aULL;
+            char text[6] = "";
+            std::uint64_t g1 = 0x5a5a5a5a5a5a5a5aULL;
+            std::int32_t ints[3] = {};
+            std::uint64_t g2 = 0x5a5a5a5a5a5a5a5aULL;
+            double reals[2] = {};
+            std::uint64_t g3 = 0x5a5a5a5a5a5a5a5aULL;
+            char chars[2] = {};
+            std::uint64_t g4 = 0x5a5a5a5a5a5a5a5aULL;
+        } d;
+        std::int16_t h = 0;
+        std::int64_t l = 0;
+        int items = c % 5 == 0 ? furead(1, format.c_str(), "")
+                               : fuparse(record.c_str(), int(record.size()), format.c_str());
+        if (c % 5 == 0 && fuerr(1) == 1) furewind(1);
+        withitems += items > 0;
+        int count = int(rng() % 5);
+        const char* const lists[] = {"%s %d %f %Ad %c", "%f %f %s %hd %Ld", "%Af %s %Ac %d", "%d %d %d %d %d %d",
+                                     "%s %s %s %s", "%q %% %Lf %S %li", "%Ad %"};
+        const char* list = lists[rng() % std::size(lists)];
+        int r = 0;
+        switch (list[1]) {
+        case 's': r = fumore(1, list, d.text, d.ints, d.reals, count, fuarray(d.ints), fuchars(d.chars, 2)); break;
+        case 'f': r = fumore(1, list, d.reals, d.reals + 1, d.text, &h, &l); break;
+        case 'A': r = fumore(1, list, count, fuarray(d.reals), d.text, count, fuchars(d.chars, 2), d.ints); break;
+        case 'd': r = fumore(1, list, d.ints, d.ints + 1, d.ints + 2, &d.ints[0], &d.ints[1], &d.ints[2]); break;
+        default: r = fumore(1, list, d.text, d.reals, d.text, d.ints); break;
+        }
+        ASSERT_GE(r, 0);
+        int e = fuerr(1);
+        ASSERT_TRUE(e == 0 || e == 1 || e == 2 || e == 4 || e == 5) << e;
+        ASSERT_TRUE(std::memchr(d.text, 0, sizeof d.text));
+        ASSERT_TRUE(d.g0 == d.g1 && d.g1 == d.g2 && d.g2 == d.g3 && d.g3 == d.g4 && d.g4 == 0x5a5a5a5a5a5a5a5aULL);
+        for (double v : d.reals) ASSERT_TRUE(v == v) << "a real field gave NaN";
+    }
+    fuclose(1);
+    EXPECT_GT(withitems, 500);
+    for (const auto& m : user.messages) EXPECT_EQ(m.text.rfind("Unknown format character in string: \n", 0), 0u);
+}
+
+}  // namespace

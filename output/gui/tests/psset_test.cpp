@@ -1,0 +1,135 @@
+// The PostScript settings dialogs: what they show, what OK stores (the port cut
+// to 4 characters), the transfer table's range check that keeps the dialog
+// open, and Cancel changing nothing.
+#include <wx/radiobox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cstring>
+
+#include "core/helpers.h"
+#include "core/testing/scripted_ui.h"
+#include "output/gui/cpsset.h"
+#include "output/gui/ctransfer.h"
+#include "core/output_state.h"
+#include "shell/gui/testing/wxtest.h"
+
+namespace {
+
+void defaults() {
+    outstate = OutputState{};
+    OutputState& o = outstate;
+    copytext(o.unitnames[0], "in.");
+    copytext(o.unitnames[1], "cm.");
+    o.unitfactor = 1;
+    o.psdpi = 300;
+    o.pspagew = 8.5;
+    o.pspageh = 11;
+    o.psmarginx = 0.25;
+    o.psmarginy = 0.5;
+    for (int k = 0; k <= 10; ++k) o.transfer[k] = k / 10.0;
+    copytext(o.psport, "LPT1");
+}
+
+wxTextCtrl* text(wxWindow* d, int id) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(id)); }
+wxRadioBox* radio(wxWindow* d, int id) { return dynamic_cast<wxRadioBox*>(d->FindWindow(id)); }
+
+TEST(Cpsset, ShowsAndStoresTheSettings) {
+    ScriptedUi user;
+    defaults();
+    LiveDialog live([](wxDialog* d) {
+        EXPECT_EQ(d->GetTitle(), "PostScript Settings");
+        EXPECT_EQ(dynamic_cast<Validialog*>(d)->helppage(), "hidd_output_psset.htm");
+        wxWindow* label = d->FindWindow(18466);
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetLabel(), "Dots per in.");
+        ASSERT_TRUE(text(d, 18497) && text(d, 18537) && text(d, 18488) && text(d, 18487));
+        EXPECT_EQ(text(d, 18497)->GetValue(), "300");
+        EXPECT_EQ(text(d, 18537)->GetValue(), "LPT1");
+        EXPECT_EQ(text(d, 18488)->GetValue(), "8.5");
+        EXPECT_EQ(text(d, 18487)->GetValue(), "0.5");
+        EXPECT_EQ(radio(d, 18468)->GetString(1), "Custom");
+        EXPECT_EQ(radio(d, 18536)->GetString(1), "b/w (1-bit)");
+        text(d, 18537)->SetValue("PRNABC");
+        text(d, 18497)->SetValue("600");
+        text(d, 18489)->SetValue("11.69");
+        text(d, 18486)->SetValue("0.3");
+        radio(d, 18468)->SetSelection(1);
+        radio(d, 18536)->SetSelection(1);
+        click(d, wxID_OK);
+    });
+    Cpsset dlg;
+    EXPECT_TRUE(dlg.Run(nullptr));
+    EXPECT_STREQ(outstate.psport, "PRNA");
+    EXPECT_EQ(outstate.psdpi, 600);
+    EXPECT_EQ(outstate.pspageh, 11.69);
+    EXPECT_EQ(outstate.psmarginx, 0.3);
+    EXPECT_EQ(outstate.pspagew, 8.5);
+    EXPECT_EQ(outstate.pstransfer, 1);
+    EXPECT_EQ(outstate.previewbw, 1);
+    EXPECT_TRUE(user.messages.empty());
+}
+
+TEST(Cpsset, CancelChangesNothing) {
+    ScriptedUi user;
+    defaults();
+    OutputState before = outstate;
+    LiveDialog live([](wxDialog* d) {
+        text(d, 18537)->SetValue("COM2");
+        text(d, 18497)->SetValue("72");
+        radio(d, 18468)->SetSelection(1);
+        click(d, wxID_CANCEL);
+    });
+    Cpsset dlg;
+    EXPECT_FALSE(dlg.Run(nullptr));
+    EXPECT_STREQ(outstate.psport, before.psport);
+    EXPECT_EQ(outstate.psdpi, before.psdpi);
+    EXPECT_EQ(outstate.pstransfer, before.pstransfer);
+    EXPECT_EQ(outstate.previewbw, before.previewbw);
+}
+
+// The transfer table opened from the settings: 1.5 is refused and the dialog
+// stays open; a value in range is stored by OK, and Cancel of the settings
+// keeps what the table stored.
+TEST(Ctransfer, RefusesValuesAboveOneAndStoresOnOk) {
+    ScriptedUi user;
+    defaults();
+    bool stayedopen = false;
+    LiveDialog outer([&](wxDialog* d) {
+        outer.Unregister();
+        LiveDialog inner([&](wxDialog* t) {
+            EXPECT_EQ(t->GetTitle(), "PostScript Transfer Function");
+            EXPECT_EQ(dynamic_cast<Validialog*>(t)->helppage(), "hidd_transfer.htm");
+            ASSERT_NE(text(t, 18542), nullptr);
+            EXPECT_EQ(text(t, 18542)->GetName(), "IDC_EDIT11");
+            EXPECT_EQ(text(t, 18542)->GetValue(), "0.1");
+            EXPECT_EQ(text(t, 18541)->GetValue(), "0.2");
+            EXPECT_EQ(text(t, 18550)->GetValue(), "1");
+            text(t, 18542)->SetValue("1.5");
+            click(t, wxID_OK);
+            EXPECT_TRUE(user.said("Value of 1.5 is higher than limit of 1",
+                                  "Error retrieving number from input box"));
+            stayedopen = t->IsModal();
+            text(t, 18542)->SetValue("0.3");
+            click(t, wxID_OK);
+        });
+        click(d, 18539);
+        click(d, wxID_CANCEL);
+    });
+    Cpsset dlg;
+    EXPECT_FALSE(dlg.Run(nullptr));
+    EXPECT_TRUE(stayedopen);
+    EXPECT_EQ(outstate.transfer[1], 0.3);
+    EXPECT_EQ(outstate.transfer[2], 0.2);
+    EXPECT_EQ(outstate.pstransfer, 0);
+
+    LiveDialog cancel([](wxDialog* t) {
+        text(t, 18540)->SetValue("0.9");
+        click(t, wxID_CANCEL);
+    });
+    Ctransfer table;
+    EXPECT_FALSE(table.Run(nullptr));
+    EXPECT_EQ(outstate.transfer[0], 0);
+}
+
+}  // namespace

@@ -1,0 +1,445 @@
+// The PostScript and EPS writer: the page set-up figures, the pictures that
+// Ghostscript renders from what is written (EPS files, printer ports, the
+// spooler), the hostile destinations, write failures, cancelled choices, the
+// transfer function, text escaping and the binary header of a previewed EPS.
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <regex>
+
+#include <gtest/gtest.h>
+
+#include "core/helpers.h"
+#include "core/testing/scripted_ui.h"
+#include "gsjudge.h"
+#include "output/hooks.h"
+#include "output/outfile.h"
+#include "core/output_state.h"
+#include "output/psout.h"
+#include "output/testing/testpicture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The PostScript settings after a first start.
+void psdefaults() {
+    closeoutfile();
+    outstate = OutputState{};
+    OutputState& o = outstate;
+    o.cmperinch = 2.54;
+    o.psdpi = 300;
+    o.pspagew = 8.5;
+    o.pspageh = 11;
+    o.psmarginx = 0.25;
+    o.psmarginy = 0.5;
+    for (int k = 0; k <= 10; ++k) o.transfer[k] = k / 10.0;
+    o.pssizex = o.pssizey = 4;
+    o.psdest = 1;
+    o.psportrait = 1;
+}
+
+int count(const std::vector<ScriptedUi::Message>& ms, const std::string& text) {
+    int n = 0;
+    for (const auto& m : ms) n += m.text == text;
+    return n;
+}
+
+class PsOut : public ::testing::Test {
+protected:
+    ScriptedUi user;
+    TempDir dir;
+
+    void SetUp() override {
+        psdefaults();
+        outversion = "TESSARO V2.0.3 (02/01/2016)";
+        setdrawer(1, testpicture);
+        testpicturetext = "Test (a) \\ b";
+        fs::create_directory(dir / "dev");
+        psportdir = dir / "dev";
+    }
+    void TearDown() override {
+        closeoutfile();
+        setdrawer(1, nullptr);
+        psportdir = "/dev";
+        EXPECT_EQ(user.pending(), 0u);
+    }
+    // Writes an EPS file of the box and returns its text.
+    std::string eps(const std::string& name, double x0, double y0, double w, double h, int kind = 1) {
+        user.expect_file(dir / name);
+        psout(x0, y0, w, h, kind);
+        return readfile(dir / name);
+    }
+    // Puts a program named lp doing script first in PATH.
+    void fakelp(const std::string& script) {
+        fs::create_directories(dir / "bin");
+        writefile(dir / "bin/lp", "#!/bin/sh\n" + script + "\n");
+        ::chmod((dir / "bin/lp").c_str(), 0755);
+        oldpath_ = std::getenv("PATH") ? std::getenv("PATH") : "";
+        ::setenv("PATH", (dir / "bin:" + oldpath_).c_str(), 1);
+    }
+    void restorepath() { ::setenv("PATH", oldpath_.c_str(), 1); }
+
+private:
+    std::string oldpath_;
+};
+
+TEST_F(PsOut, PortraitEpsOfTheTestPicture) {
+    for (int bw : {0, 1}) {
+        SCOPED_TRACE(bw ? "black and white" : "colour");
+        outstate.psbw = bw;
+        std::string text = eps("p.eps", 0, 0, 1200, 1200);
+        bool crlf = false;
+        std::vector<std::string> lines = pslines(text, &crlf);
+        EXPECT_TRUE(crlf) << "every line ends with CR LF";
+        ASSERT_GT(lines.size(), 60u);
+        EXPECT_EQ(lines[0], "%!PS-Adobe-3.0 EPSF-3.0");
+        EXPECT_EQ(lines[1], "%%BoundingBox: 18 468 306 756");
+        EXPECT_EQ(lines[2], "%%Creator: TESSARO V2.0.3 (02/01/2016)");
+        EXPECT_TRUE(std::regex_match(
+            lines[3], std::regex("%%CreationDate:  \\d\\d/\\d\\d/\\d\\d  Time:  \\d\\d:\\d\\d:\\d\\d")))
+            << lines[3];
+        EXPECT_EQ(lines[4], "%%Title: " + std::string(63, ' '));
+        EXPECT_EQ(lines[5], "true setstrokeadjust");
+        EXPECT_EQ(lines[6], "/atdict 20 dict def");
+        EXPECT_NE(text.find("\r\n 0.2400 -0.2400 scale\r\n     75.00  -3150.00 translate\r\n"),
+                  std::string::npos);
+        EXPECT_EQ(lines.back(), "end showpage");
+        EXPECT_EQ(outstate.device, 2);
+        EXPECT_EQ(outstate.outactive, 0);
+        EXPECT_EQ(outstate.outerror, 0);
+        EXPECT_EQ(outstate.outfile, nullptr);
+
+        Render r = gsrender(dir / "p.eps", true);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.w, 288);
+        EXPECT_EQ(r.h, 288);
+        EXPECT_TRUE(r.black(72, 60)) << "black square";
+        if (bw) {
+            EXPECT_TRUE(r.black(216, 72)) << "red square drawn dark";
+        } else {
+            EXPECT_TRUE(r.red(216, 72)) << "red square";
+        }
+        EXPECT_TRUE(r.white(216, 200)) << "open paper";
+        EXPECT_GT(r.ink(140, 140, 148, 148), 0) << "the long line crosses the middle";
+
+        Render page = gsrender(dir / "p.eps", false);
+        ASSERT_TRUE(page.ok);
+        EXPECT_EQ(page.w, 612);
+        EXPECT_GT(page.ink(18, 36, 306, 324), 1000);
+        EXPECT_EQ(page.inkoutside(18, 36, 306, 324), 0) << "the clip keeps the long line in the box";
+    }
+    EXPECT_GE(user.busycalls, 2);
+    EXPECT_FALSE(user.busynow);
+}
+
+TEST_F(PsOut, LandscapeFrameIsTurnedOnThePaper) {
+    outstate.psportrait = 0;
+    std::string text = eps("l.eps", 600, 300, 900, 1200);
+    std::vector<std::string> lines = pslines(text);
+    EXPECT_EQ(lines[1], "%%BoundingBox: 234 396 450 684");
+    EXPECT_NE(text.find("\r\n    975.00  -2850.00 translate\r\n"), std::string::npos);
+    EXPECT_NE(text.find("sub moveto 1 -1 scale -90 rotate show 90 rotate 1 -1 scale} bind def"),
+              std::string::npos);
+    Render r = gsrender(dir / "l.eps", true);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.w, 216);
+    EXPECT_EQ(r.h, 288);
+    EXPECT_TRUE(r.black(144, 72)) << "black square at the top right";
+    EXPECT_TRUE(r.white(72, 72)) << "nothing at the top left but the text";
+    EXPECT_TRUE(r.red(162, 216));
+    EXPECT_TRUE(r.white(30, 150));
+}
+
+TEST_F(PsOut, KindsWithoutAPictureGiveABlankPage) {
+    for (int kind : {0, 2, 7}) {
+        SCOPED_TRACE(kind);
+        std::string text = eps("k.eps", 0, 0, 1200, 1200, kind);
+        EXPECT_NE(text.find("end showpage"), std::string::npos);
+        Render r = gsrender(dir / "k.eps", true);
+        ASSERT_TRUE(r.ok);
+        EXPECT_EQ(r.ink(0, 0, r.w, r.h), 0);
+    }
+}
+
+// Printer port: no document comments, and the page lands in the printable area.
+void portpage(const std::string& text) {
+    std::vector<std::string> lines = pslines(text);
+    ASSERT_GT(lines.size(), 2u);
+    EXPECT_EQ(lines[0], "%!PS-Adobe-3.0 EPSF-3.0");
+    EXPECT_EQ(lines[1], "true setstrokeadjust");
+    EXPECT_EQ(text.find("%%"), std::string::npos);
+}
+
+TEST_F(PsOut, PortDeviceAndSpooler) {
+    outstate.psdest = 0;
+    copytext(outstate.psport, "LPT1");
+    writefile(dir / "dev/LPT1", "");
+    psout(0, 0, 1200, 1200, 1);
+    EXPECT_TRUE(user.messages.empty());
+    std::string text = readfile(dir / "dev/LPT1");
+    portpage(text);
+    Render page = gsrender(dir / "dev/LPT1", false);
+    ASSERT_TRUE(page.ok);
+    EXPECT_GT(page.ink(18, 36, 306, 324), 1000);
+    EXPECT_EQ(page.inkoutside(18, 36, 306, 324), 0);
+
+    // No such device, or a name that is not a plain port name: the spooler.
+    fakelp("cat > '" + dir / "spooled" + "'");
+    writefile(dir / "dev/../x", "keep");
+    for (const char* port : {"LPT2", "../x", ""}) {
+        SCOPED_TRACE(port);
+        copytext(outstate.psport, port);
+        ::unlink((dir / "spooled").c_str());
+        psout(0, 0, 1200, 1200, 1);
+        EXPECT_TRUE(user.messages.empty());
+        EXPECT_EQ(readfile(dir / "spooled"), text);
+    }
+    EXPECT_EQ(readfile(dir / "x"), "keep");
+
+    // A spooler that fails, early or after reading everything: one message.
+    for (const char* script : {"exit 1", "cat >/dev/null; exit 3"}) {
+        SCOPED_TRACE(script);
+        fakelp(script);
+        user.clear();
+        psout(0, 0, 1200, 1200, 1);
+        EXPECT_EQ(user.messages.size(), 1u);
+        EXPECT_TRUE(user.said("WriteFile error - psopt", "Error"));
+        EXPECT_EQ(outstate.outerror, 1);
+        restorepath();
+    }
+    restorepath();
+
+    // No spooler to start.
+    std::string path = std::getenv("PATH");
+    ::setenv("PATH", (dir / "bin-empty").c_str(), 1);
+    user.clear();
+    copytext(outstate.psport, "LPT9");
+    psout(0, 0, 1200, 1200, 1);
+    ::setenv("PATH", path.c_str(), 1);
+    EXPECT_TRUE(user.said("Error in CreateFile", "Error"));
+}
+
+// Destinations that are not files to write a page into: each is refused with
+// "Error in CreateFile" and left as it was.
+TEST_F(PsOut, HostileDestinations) {
+    ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+    fs::create_directory(dir / "folder");
+    ASSERT_EQ(::mkfifo((dir / "dev/FIFO").c_str(), 0600), 0);
+    fs::create_directory(dir / "dev/DIR");
+    struct Case {
+        const char* what;
+        int dest;
+        std::string target;  // file chosen or port name
+    } cases[] = {
+        {"chosen FIFO", 1, dir / "fifo"},
+        {"chosen folder", 1, dir / "folder"},
+        {"chosen device", 1, "/dev/null"},
+        {"unwritable place", 1, "/proc/tessaro-test.eps"},
+        {"missing folder", 1, dir / "none/x.eps"},
+        {"port FIFO nobody reads", 0, "FIFO"},
+        {"port folder", 0, "DIR"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        user.clear();
+        outstate.psdest = c.dest;
+        if (c.dest == 1) user.expect_file(c.target);
+        else copytext(outstate.psport, c.target.c_str());
+        psout(0, 0, 1200, 1200, 1);
+        EXPECT_EQ(user.messages.size(), 1u);
+        EXPECT_TRUE(user.said("Error in CreateFile", "Error"));
+        EXPECT_EQ(outstate.outfile, nullptr);
+    }
+    // Ports that open: a device that takes everything, and a file that takes nothing.
+    outstate.psdest = 0;
+    struct {
+        const char* dir;
+        const char* port;
+        int messages;
+    } ports[] = {{"/dev", "null", 0}, {"/proc", "stat", 1}};
+    for (const auto& p : ports) {
+        SCOPED_TRACE(p.port);
+        user.clear();
+        psportdir = p.dir;
+        copytext(outstate.psport, p.port);
+        psout(0, 0, 1200, 1200, 1);
+        EXPECT_EQ(int(user.messages.size()), p.messages);
+        EXPECT_EQ(count(user.messages, "WriteFile error - psopt"), p.messages);
+        EXPECT_EQ(outstate.outerror, p.messages);
+    }
+    struct stat st;
+    EXPECT_TRUE(::stat((dir / "fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(::stat((dir / "dev/FIFO").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(fs::is_directory(dir / "folder"));
+    EXPECT_TRUE(::stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode));
+}
+
+TEST_F(PsOut, ExistingFileIsReplacedAndALinkNotFollowed) {
+    writefile(dir / "old.eps", std::string(100000, 'x'));
+    writefile(dir / "target", "keep");
+    fs::create_symlink(dir / "target", dir / "link.eps");
+    std::string fresh = eps("old.eps", 0, 0, 1200, 1200);
+    EXPECT_EQ(fresh.substr(0, 4), "%!PS");
+    EXPECT_EQ(fresh.find('x' + std::string(10, 'x')), std::string::npos);
+    std::string linked = eps("link.eps", 0, 0, 1200, 1200);
+    EXPECT_EQ(linked.substr(0, 4), "%!PS");
+    EXPECT_FALSE(fs::is_symlink(dir / "link.eps"));
+    EXPECT_EQ(readfile(dir / "target"), "keep");
+    EXPECT_TRUE(user.messages.empty());
+}
+
+TEST_F(PsOut, CancelWritesNothing) {
+    user.expect_file("");
+    psout(0, 0, 1200, 1200, 1);
+    EXPECT_TRUE(user.said("Failed to open file", "Message"));
+    EXPECT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(outstate.outerror, 1);
+    EXPECT_TRUE(fs::is_empty(dir / "dev"));
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.path), fs::directory_iterator()), 1);
+}
+
+// A file that stops taking bytes: one message, the file closed, nothing more.
+TEST_F(PsOut, WriteFailureIsReportedOnce) {
+    struct sigaction ignore = {}, old = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &old);
+    struct rlimit saved;
+    getrlimit(RLIMIT_FSIZE, &saved);
+    for (int preview : {0, 1}) {
+        SCOPED_TRACE(preview ? "with preview" : "plain");
+        user.clear();
+        outstate.epspreview = preview;
+        user.expect_file(dir / "full.eps");
+        struct rlimit small = saved;
+        small.rlim_cur = 1500;
+        setrlimit(RLIMIT_FSIZE, &small);
+        psout(0, 0, 1200, 1200, 1);
+        setrlimit(RLIMIT_FSIZE, &saved);
+        EXPECT_EQ(count(user.messages, "WriteFile error - psopt"), 1);
+        EXPECT_EQ(user.messages.size(), 1u);
+        EXPECT_EQ(outstate.outerror, 1);
+        EXPECT_EQ(outstate.outfile, nullptr);
+        EXPECT_LE(fs::file_size(dir / "full.eps"), 1500u);
+        if (preview) {
+            int error = 0;
+            pstif(0, &error);
+            EXPECT_EQ(error, 1);
+            EXPECT_TRUE(user.said("SetFilePointer failure - pstif1", "Error"));
+            pstif(1, &error);
+            EXPECT_EQ(error, 1);
+            EXPECT_TRUE(user.said("SetFilePointer failure - pstif2", "Error"));
+        }
+    }
+    sigaction(SIGXFSZ, &old, nullptr);
+}
+
+// A title of nothing but parentheses and backslashes, drawn in landscape with
+// its show wrapper (a line far longer than 128 characters): it renders and
+// comes back whole.
+TEST_F(PsOut, TextsAreEscapedAndLongLinesWrittenWhole) {
+    std::string title;
+    for (int i = 0; i < 79; ++i) title += "()\\"[i % 3];
+    testpicturetext = title;
+    outstate.psportrait = 0;
+    std::string text = eps("t.eps", 0, 0, 3000, 2400);
+    std::size_t longest = 0;
+    for (const std::string& l : pslines(text)) longest = std::max(longest, l.size());
+    EXPECT_GT(longest, 170u);
+    Render r = gsrender(dir / "t.eps", true);
+    ASSERT_TRUE(r.ok);
+    bool ok = false;
+    std::string got = gstext(dir / "t.eps", &ok);
+    EXPECT_NE(got.find(title), std::string::npos) << got;
+
+    struct {
+        std::string in, out;
+    } cases[] = {{"a(b)c", "a\\(b\\)c"}, {"\\", "\\\\"}, {"x\ny\r", "x\\012y\\015"},
+                 {"\xe9\x7f~ ", "\\351\\177~ "}, {std::string("a\0b", 3), "a\\000b"}};
+    for (const auto& c : cases) EXPECT_EQ(psstring(c.in), c.out) << c.in;
+}
+
+// The grey level written, with the linear and the custom transfer function.
+TEST_F(PsOut, GreyLevelsThroughTheTransferFunction) {
+    auto grey = [&](double level) {
+        std::string path = dir / "g.ps";
+        outstate.outfile = createfile(path.c_str());
+        psgray(level);
+        closeoutfile();
+        return readfile(path);
+    };
+    outstate.pstransfer = 1;
+    char want[32];
+    for (double level : {0.0, 0.05, 0.3, 0.55, 0.97, 1.0}) {
+        std::snprintf(want, sizeof want, "%5.3f g\r\n", level);
+        EXPECT_EQ(grey(level), want) << "identity table leaves " << level;
+    }
+    outstate.transfer[1] = 0.3;
+    outstate.transfer[5] = 0.2;
+    outstate.transfer[6] = 0.6;
+    EXPECT_EQ(grey(0.05), "0.150 g\r\n");
+    EXPECT_EQ(grey(0.55), "0.400 g\r\n");
+    EXPECT_EQ(grey(1.2), "0.000 g\r\n");
+    outstate.pstransfer = 0;
+    EXPECT_EQ(grey(0.55), "0.550 g\r\n");
+    EXPECT_EQ(grey(1.2), "1.200 g\r\n");
+}
+
+// The header of an EPS file with a preview; a stand-in body takes the place of
+// the TIFF image.
+TEST_F(PsOut, PreviewHeader) {
+    bool sawodd = false;
+    for (const char* text : {"x", "xy"}) {
+        SCOPED_TRACE(text);
+        testpicturetext = text;
+        outstate.epspreview = 1;
+        user.expect_file(dir / "pv.eps");
+        psout(0, 0, 1200, 1200, 1);
+        ASSERT_NE(outstate.outfile, nullptr) << "the file stays open for the preview";
+        long long end = outstate.outfile->tell();
+        sawodd = sawodd || end % 2 == 1;
+        int error = 1;
+        pstif(0, &error);
+        ASSERT_EQ(error, 0);
+        EXPECT_EQ(epshead.tiffoffset % 2, 0u);
+        EXPECT_EQ(epshead.tiffoffset, std::uint32_t(end + end % 2));
+        std::string body(101, 'T');
+        if (end % 2) {
+            ASSERT_TRUE(outstate.outfile->write("\0", 1));
+        }
+        ASSERT_TRUE(outstate.outfile->write(body.data(), body.size()));
+        epshead.tifflength = 101;
+        pstif(1, &error);
+        EXPECT_EQ(error, 0);
+        closeoutfile();
+        outstate.epspreview = 0;
+
+        std::string file = readfile(dir / "pv.eps");
+        auto u32 = [&](int at) {
+            return std::uint32_t((unsigned char)file[at]) | std::uint32_t((unsigned char)file[at + 1]) << 8 |
+                   std::uint32_t((unsigned char)file[at + 2]) << 16 |
+                   std::uint32_t((unsigned char)file[at + 3]) << 24;
+        };
+        EXPECT_EQ(file.substr(0, 4), "\xC5\xD0\xD3\xC6");
+        EXPECT_EQ(u32(4), 30u);
+        EXPECT_EQ(u32(8), std::uint32_t(end - 30));
+        EXPECT_EQ(u32(12), 0u);
+        EXPECT_EQ(u32(16), 0u);
+        EXPECT_EQ(u32(20), epshead.tiffoffset);
+        EXPECT_EQ(u32(24), 101u);
+        EXPECT_EQ(file.substr(28, 2), "\xFF\xFF");
+        EXPECT_EQ(file.size(), epshead.tiffoffset + 101u);
+        EXPECT_EQ(file.substr(30, 4), "%!PS");
+        Render r = gsrender(dir / "pv.eps", true);
+        ASSERT_TRUE(r.ok);
+        EXPECT_TRUE(r.black(72, 60));
+        EXPECT_TRUE(user.messages.empty());
+    }
+    EXPECT_TRUE(sawodd);
+}
+
+}  // namespace

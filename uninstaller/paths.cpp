@@ -1,0 +1,190 @@
+#include "uninstaller/paths.h"
+
+#include <vector>
+
+#include "uninstaller/platform.h"
+#include "uninstaller/text.h"
+
+namespace unin {
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+bool startsWithI(const std::string& s, const std::string& prefix) {
+    return s.size() >= prefix.size() && iequals(s.substr(0, prefix.size()), prefix);
+}
+
+bool hasWildcard(const std::string& s) { return s.find_first_of("*?") != npos; }
+
+// A share of this machine reaches its drives by another name.
+bool localShare(const std::string& server, const std::string& share) {
+    if (!share.empty() && share.back() == '$') return true;   // C$, ADMIN$ ...
+    const std::string s = upper(server);
+    if (s == "LOCALHOST" || s == "." || s == "?" || s.rfind("127.", 0) == 0 || s == "[::1]" || s == "::1" ||
+        s.find("LOCALHOST") != npos)
+        return true;
+    const std::string own = upper(trim(platform().computerName()));
+    return !own.empty() && (s == own || s.rfind(own + ".", 0) == 0);
+}
+
+// Expands the 8.3 names of the longest existing part of a resolved path.
+std::string longNames(const std::string& path, std::size_t rootLength) {
+    Platform& pf = platform();
+    std::string head = path;
+    std::string tail;
+    while (head.size() > rootLength) {
+        std::string l = pf.longPathName(head);
+        if (!l.empty()) {
+            while (l.size() > rootLength && l.back() == '\\') l.pop_back();
+            return l + tail;
+        }
+        std::size_t cut = head.rfind('\\');
+        if (cut == npos || cut < rootLength) break;
+        tail = head.substr(cut) + tail;
+        head = head.substr(0, cut);
+    }
+    return path;
+}
+
+}  // namespace
+
+bool ResolvePath(const std::string& line, std::string& resolved, bool allowWildcard) {
+    resolved.clear();
+    if (line.find('\0') != npos) return false;
+    std::string p = trim(line);
+    for (char& c : p)
+        if (c == '/') c = '\\';
+    if (startsWithI(p, "\\\\?\\") || startsWithI(p, "\\\\.\\")) {
+        std::string r = p.substr(4);
+        if (startsWithI(r, "UNC\\")) p = "\\\\" + r.substr(4);
+        else if (r.size() >= 3 && std::isalpha(static_cast<unsigned char>(r[0])) && r[1] == ':' && r[2] == '\\') p = r;
+        else return false;   // GLOBALROOT, volume names, devices
+    }
+    if (p.find_first_of("<>\"|") != npos) return false;
+    std::vector<std::string> parts;
+    std::string root;
+    std::string rest;
+    if (p.size() >= 3 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':' && p[2] == '\\') {
+        root = std::string(1, static_cast<char>(std::toupper(static_cast<unsigned char>(p[0])))) + ":\\";
+        rest = p.substr(3);
+    } else if (p.size() > 2 && p[0] == '\\' && p[1] == '\\' && p[2] != '\\') {
+        std::size_t s1 = p.find('\\', 2);
+        if (s1 == npos) return false;
+        std::size_t s2 = p.find('\\', s1 + 1);
+        std::string server = p.substr(2, s1 - 2);
+        std::string share = p.substr(s1 + 1, s2 == npos ? npos : s2 - s1 - 1);
+        if (server.empty() || share.empty() || hasWildcard(server) || hasWildcard(share)) return false;
+        if (localShare(server, share)) return false;
+        root = "\\\\" + server + "\\" + share + "\\";
+        rest = s2 == npos ? std::string() : p.substr(s2 + 1);
+    } else {
+        return false;   // relative, drive-relative ("C:x") or rooted ("\x") lines
+    }
+    if (rest.find(':') != npos) return false;   // streams such as "::$INDEX_ALLOCATION"
+    std::vector<std::string> raw;
+    std::size_t start = 0;
+    while (start <= rest.size()) {
+        std::size_t end = rest.find('\\', start);
+        if (end == npos) end = rest.size();
+        raw.push_back(rest.substr(start, end - start));
+        start = end + 1;
+    }
+    // The last non-empty part may hold the wildcard.
+    std::size_t last = raw.size();
+    while (last > 0 && raw[last - 1].empty()) --last;
+    for (std::size_t i = 0; i < raw.size(); ++i) {
+        std::string c = raw[i];
+        bool wild = hasWildcard(c);
+        if (wild && (!allowWildcard || i + 1 != last)) return false;
+        if (c == "..") {
+            if (!parts.empty()) parts.pop_back();
+            continue;
+        }
+        if (c == ".") continue;
+        if (wild) {
+            while (!c.empty() && c.back() == ' ') c.pop_back();
+        } else {
+            while (!c.empty() && (c.back() == '.' || c.back() == ' ')) c.pop_back();
+        }
+        if (c.empty()) continue;
+        parts.push_back(c);
+    }
+    std::string pattern;
+    if (!parts.empty() && hasWildcard(parts.back())) {
+        pattern = parts.back();
+        parts.pop_back();
+    }
+    std::string folder = root;
+    for (std::size_t i = 0; i < parts.size(); ++i) folder += (i ? "\\" : "") + parts[i];
+    if (folder.size() > root.size()) folder = longNames(folder, root.size());
+    if (folder.size() > root.size() && folder.back() == '\\') folder.pop_back();
+    if (root[0] == '\\' && folder.size() == root.size()) folder.pop_back();   // "\\server\share"
+    resolved = pattern.empty() ? folder : AddBackslash(folder) + pattern;
+    return true;
+}
+
+bool SamePath(const std::string& a, const std::string& b) {
+    Platform& pf = platform();
+    return a.size() == b.size() && pf.upperName(a) == pf.upperName(b);
+}
+
+bool IsInside(const std::string& path, const std::string& folder) {
+    if (folder.empty()) return false;
+    std::string f = AddBackslash(folder);
+    return path.size() > f.size() && SamePath(path.substr(0, f.size()), f);
+}
+
+bool IsAtOrInside(const std::string& path, const std::string& folder) {
+    return !folder.empty() && (SamePath(path, folder) || IsInside(path, folder));
+}
+
+bool NoLinkBelow(const std::string& path, const std::string& base) {
+    Platform& pf = platform();
+    if (!IsInside(path, base)) return SamePath(path, base);
+    const std::string realBase = pf.finalPathName(base);
+    if (realBase.empty()) return true;   // nothing there, nothing reached through it
+    std::size_t pos = AddBackslash(base).size();
+    while (pos <= path.size()) {
+        std::size_t end = path.find('\\', pos);
+        if (end == npos) end = path.size();
+        const std::string part = path.substr(0, end);
+        std::uint32_t a = pf.fileAttributes(part);
+        if (a == INVALID_ATTRIBUTES) return true;   // the rest does not exist
+        if (a & ATTR_REPARSE_POINT) return false;
+        const std::string real = pf.finalPathName(part);
+        if (real.empty() || !SamePath(real, AddBackslash(realBase) + part.substr(AddBackslash(base).size())))
+            return false;
+        pos = end + 1;
+    }
+    return true;
+}
+
+bool NameMatches(const std::string& pattern, const std::string& name) {
+    if (pattern == "*.*" || pattern == "*") return true;
+    Platform& pf = platform();
+    std::string p = pf.upperName(pattern), n = pf.upperName(name);
+    // "name." names a file without extension: match against the name with a dot.
+    if (!p.empty() && p.back() == '.' && n.find('.') == npos) n += '.';
+    // "*.*" at the end also matches a name without a dot.
+    if (p.size() >= 2 && p.compare(p.size() - 2, 2, ".*") == 0 && n.find('.') == npos) n += '.';
+    std::size_t pi = 0, ni = 0, star = npos, mark = 0;
+    while (ni < n.size()) {
+        if (pi < p.size() && (p[pi] == '?' || p[pi] == n[ni])) {
+            ++pi;
+            ++ni;
+        } else if (pi < p.size() && p[pi] == '*') {
+            star = pi++;
+            mark = ni;
+        } else if (star != npos) {
+            pi = star + 1;
+            ni = ++mark;
+        } else {
+            return false;
+        }
+    }
+    while (pi < p.size() && p[pi] == '*') ++pi;
+    return pi == p.size();
+}
+
+}  // namespace unin

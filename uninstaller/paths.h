@@ -1,0 +1,41 @@
+// Paths named by the definition file, read as the system reads them, and the
+// tests that keep the elevated uninstaller inside the product: where a path
+// really lies, whether it is inside a folder, and whether a link lies on the way.
+#pragma once
+
+#include <string>
+
+namespace unin {
+
+// Resolves a path line as the system would, or refuses it (false).
+// Refused: a line holding a NUL; one that is not fully qualified (a drive letter
+// with "\", or a share); the device namespace ("\\?\GLOBALROOT", volume names);
+// a share of this machine or an administrative share ("C$"); a ":" after the
+// drive (a stream name); the characters < > " |; "*" or "?" before the last
+// part, or anywhere when wildcards are not allowed.
+// Resolved: "/" read as "\", "\\?\" before a drive or "UNC" dropped, "." and
+// empty parts dropped, ".." taking away the part before it (never the drive or
+// share), trailing dots and blanks of a part dropped, and the 8.3 names of the
+// part that exists expanded to long names. The result has no trailing "\"
+// except a drive root ("C:\").
+bool ResolvePath(const std::string& line, std::string& resolved, bool allowWildcard = false);
+
+// Names compared as the system compares them (without regard to case, the
+// code page's letters included).
+bool SamePath(const std::string& a, const std::string& b);
+// path lies strictly below folder: a prefix test that ends at a "\".
+bool IsInside(const std::string& path, const std::string& folder);
+// path is folder itself or lies below it.
+bool IsAtOrInside(const std::string& path, const std::string& folder);
+
+// No junction or symbolic link lies below base on the way to path (base and
+// path resolved, path inside base): each existing part below base is neither a
+// link nor elsewhere than base's real place plus the rest of the path.
+bool NoLinkBelow(const std::string& path, const std::string& base);
+
+// Wildcard match of a long file name as the system matches patterns: "*" any
+// run, "?" one character, "*.*" every name, a pattern ending in "." names
+// without an extension; without regard to case.
+bool NameMatches(const std::string& pattern, const std::string& name);
+
+}  // namespace unin

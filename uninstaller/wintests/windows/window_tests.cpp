@@ -1,0 +1,348 @@
+// The uninstaller's windows under Wine on the virtual display, driven by window
+// messages: found by caption, controls read by id, buttons clicked. Argument:
+// the Windows path of QVLUninstall.exe. (Run by run_under_wine.sh.)
+#include <windows.h>
+
+#include <cstdio>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "uninstaller/definition.h"
+#include "uninstaller/png.h"
+#include "uninstaller/search.h"
+#include "uninstaller/state.h"
+#include "uninstaller/win32/form_ids.h"
+#include "uninstaller/win32/forms_win32.h"
+#include "uninstaller/win32/win32_platform.h"
+
+using namespace unin;
+
+namespace {
+
+int failures = 0;
+
+#define CHECK(cond)                                                                 \
+    do {                                                                            \
+        if (!(cond)) {                                                              \
+            std::printf("  FAILED %s:%d: %s\n", __FILE__, __LINE__, #cond);         \
+            ++failures;                                                             \
+        }                                                                           \
+    } while (0)
+#define CHECK_TEXT(a, b)                                                            \
+    do {                                                                            \
+        std::string va = (a), vb = (b);                                            \
+        if (va != vb) {                                                             \
+            std::printf("  FAILED %s:%d: %s\n    got \"%s\"\n   want \"%s\"\n", __FILE__, __LINE__, #a, \
+                        va.c_str(), vb.c_str());                                    \
+            ++failures;                                                             \
+        }                                                                           \
+    } while (0)
+
+std::string exePath;
+Win32Platform machine;
+const wchar_t* const FormClass = L"QVLUninstallForm";
+
+std::string itemText(HWND form, int id) {
+    // Another process's controls: WM_GETTEXT crosses processes.
+    wchar_t buf[2048] = {};
+    SendMessageW(GetDlgItem(form, id), WM_GETTEXT, 2047, reinterpret_cast<LPARAM>(buf));
+    return Utf8(buf);
+}
+
+// A window of the form class with this caption, waited for up to 20 s.
+HWND waitWindow(const std::string& caption) {
+    for (int i = 0; i < 200; ++i) {
+        HWND h = FindWindowW(FormClass, Wide(caption).c_str());
+        if (h && IsWindowVisible(h)) return h;
+        Sleep(100);
+    }
+    std::printf("  no window \"%s\"\n", caption.c_str());
+    return nullptr;
+}
+
+void writeFile(const std::string& path, const std::string& text) {
+    HANDLE f = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    DWORD written = 0;
+    WriteFile(f, text.data(), DWORD(text.size()), &written, nullptr);
+    CloseHandle(f);
+}
+
+struct Program {
+    PROCESS_INFORMATION pi{};
+    explicit Program(const std::string& arguments) {
+        STARTUPINFOA si{};
+        si.cb = sizeof si;
+        std::string cmd = "\"" + exePath + "\" " + arguments;
+        if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+            pi.hProcess = nullptr;
+    }
+    // The exit code, or -1 when it did not end within 20 s (it is then ended).
+    int exitCode() {
+        if (!pi.hProcess) return -2;
+        DWORD code = DWORD(-1);
+        if (WaitForSingleObject(pi.hProcess, 20000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+        else TerminateProcess(pi.hProcess, 99);
+        return int(code);
+    }
+    ~Program() {
+        if (pi.hProcess) {
+            if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 99);
+            CloseHandle(pi.hProcess);
+            CloseHandle(pi.hThread);
+        }
+    }
+};
+
+const std::string Folder = "C:\\qvlwindows";
+const std::string Definition = Folder + "\\qvlun.dat";
+
+void writeDefinition(const std::string& misc) {
+    CreateDirectoryA(Folder.c_str(), nullptr);
+    SetFileAttributesA(Definition.c_str(), FILE_ATTRIBUTE_NORMAL);
+    writeFile(Folder + "\\app.txt", "installed");
+    writeFile(Definition, "<PROGRAMINFO>\r\nNAME:QVL Demo\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n"
+                          "<MISCELLANEOUS>\r\n" + misc + "</MISCELLANEOUS>\r\n"
+                          "<UNINSTALLFILES>\r\n" + Folder + "\\app.txt\r\n</UNINSTALLFILES>\r\n");
+}
+
+// ---- the program's resources ----
+
+void resourcesCarryGlyphsAndStrings() {
+    HMODULE m = LoadLibraryExA(exePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    CHECK(m != nullptr);
+    if (!m) return;
+    struct {
+        const wchar_t* type;
+        int id;
+    } glyphs[] = {{L"WIN7QUESTION", 2}, {L"WIN7INFO", 3}, {L"XPQUESTION", 4}, {L"XPINFO", 5}};
+    for (const auto& g : glyphs) {
+        HRSRC r = FindResourceW(m, MAKEINTRESOURCEW(g.id), g.type);
+        CHECK(r != nullptr);
+        if (!r) continue;
+        std::string bytes(static_cast<const char*>(LockResource(LoadResource(m, r))), SizeofResource(m, r));
+        LoadPNG png;
+        png.OpenPNG(bytes);
+        CHECK(png.ErrorNumber == 0 && png.Width == 48 && png.Height == 48);
+    }
+    auto str = [&](int id) {
+        const wchar_t* p = nullptr;
+        int n = LoadStringW(m, UINT(id), reinterpret_cast<LPWSTR>(&p), 0);
+        return n > 0 ? Utf8(std::wstring(p, std::size_t(n))) : std::string();
+    };
+    CHECK_TEXT(str(101), "Uninstall");
+    CHECK_TEXT(str(201), "D\xC3\xA9sinstaller");
+    CHECK_TEXT(str(1206), "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0 ... "
+                          "\xD1\x83\xD0\xB4\xD0\xB0\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xB0 \xD1\x81 "
+                          "\xD0\xB2\xD0\xB0\xD1\x88\xD0\xB5\xD0\xB3\xD0\xBE "
+                          "\xD0\xBA\xD0\xBE\xD0\xBC\xD0\xBF\xD1\x8C\xD1\x8E\xD1\x82\xD0\xB5\xD1\x80\xD0\xB0.");
+    CHECK_TEXT(str(903), "\xEC\x98\x88");   // Korean "Yes"
+    FreeLibrary(m);
+}
+
+// ---- the confirmation window of the second stage ----
+
+void confirmationWindowAndNo() {
+    writeDefinition("");
+    Program p(Definition + " /PP");
+    HWND w = waitWindow("Uninstall QVL Demo 1.0");
+    CHECK(w != nullptr);
+    if (!w) return;
+    LONG style = GetWindowLongW(w, GWL_STYLE), ex = GetWindowLongW(w, GWL_EXSTYLE);
+    CHECK((style & (WS_MINIMIZEBOX | WS_MAXIMIZEBOX)) == 0);
+    CHECK((style & WS_THICKFRAME) == 0);
+    // Bringing the window to the front makes it topmost for a moment: judge the
+    // state it settles in.
+    for (int i = 0; i < 50 && (ex & WS_EX_TOPMOST); ++i) {
+        Sleep(100);
+        ex = GetWindowLongW(w, GWL_EXSTYLE);
+    }
+    CHECK((ex & WS_EX_TOPMOST) == 0);
+    RECT client{}, outer{};
+    GetClientRect(w, &client);
+    GetWindowRect(w, &outer);
+    CHECK(client.right == 447 && client.bottom == 117);
+    int left = (1280 - (outer.right - outer.left)) / 2, top = (1024 - (outer.bottom - outer.top)) / 2;
+    CHECK(std::abs(outer.left - left) <= 1 && std::abs(outer.top - top) <= 1);
+    CHECK_TEXT(itemText(w, ids::QuestionTitle), "Are you sure you want to remove QVL Demo 1.0 from your computer?");
+    CHECK_TEXT(itemText(w, ids::QuestionYes), "Yes");
+    CHECK_TEXT(itemText(w, ids::QuestionNo), "No");
+
+    // The glyph on the screen: a transparent corner shows the box's white, the
+    // centre the glyph's own colour.
+    Sleep(300);
+    HWND picture = GetDlgItem(w, ids::QuestionPicture);
+    RECT pr{};
+    GetClientRect(picture, &pr);
+    CHECK(pr.right == 48 && pr.bottom == 48);
+    // Read from the screen: another process's window DC gives no pixels.
+    SetForegroundWindow(w);
+    Sleep(200);
+    POINT origin{0, 0};
+    ClientToScreen(picture, &origin);
+    HDC dc = GetDC(nullptr);
+    auto screen = [&](int x, int y) { return GetPixel(dc, origin.x + x, origin.y + y); };
+    COLORREF corner = screen(0, 0), centre = screen(24, 24), body = screen(8, 24);
+    ReleaseDC(nullptr, dc);
+    HMODULE m = LoadLibraryExA(exePath.c_str(), nullptr, LOAD_LIBRARY_AS_DATAFILE);
+    HRSRC r = FindResourceW(m, MAKEINTRESOURCEW(2), L"WIN7QUESTION");
+    LoadPNG png;
+    png.SetAlpha = true;
+    png.SetOwnBkgndColor(true, RGB(255, 255, 255));
+    png.OpenPNG(std::string(static_cast<const char*>(LockResource(LoadResource(m, r))), SizeofResource(m, r)));
+    FreeLibrary(m);
+    const DibImage& img = png.LastImage();
+    std::size_t row = std::size_t(DibRowBytes(48, 24));
+    auto glyphAt = [&](int x, int y) {
+        const std::uint8_t* c = &img.pixels[std::size_t(47 - y) * row + std::size_t(x) * 3];
+        return RGB(c[2], c[1], c[0]);
+    };
+    CHECK(corner == RGB(255, 255, 255));
+    CHECK(centre == glyphAt(24, 24));
+    CHECK(body == glyphAt(8, 24));
+    CHECK(body != RGB(255, 255, 255));
+    if (centre != glyphAt(24, 24) || body != glyphAt(8, 24))
+        std::printf("    centre %06lx (%06lx), body %06lx (%06lx)\n", centre, glyphAt(24, 24), body, glyphAt(8, 24));
+
+    PostMessageW(GetDlgItem(w, ids::QuestionNo), BM_CLICK, 0, 0);
+    CHECK(p.exitCode() == 0);
+    DWORD a = GetFileAttributesA(Definition.c_str());
+    CHECK(a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_HIDDEN) && (a & FILE_ATTRIBUTE_READONLY));
+    CHECK(GetFileAttributesA((Folder + "\\app.txt").c_str()) != INVALID_FILE_ATTRIBUTES);
+}
+
+void frenchBlockAndTheCloseBox() {
+    writeDefinition("LANGUAGE: 200\r\nUNINSTDIAG: LANG\r\n");
+    Program p(Definition + " /PP");
+    HWND w = waitWindow("D\xC3\xA9sinstaller QVL Demo 1.0");
+    CHECK(w != nullptr);
+    if (!w) return;
+    CHECK_TEXT(itemText(w, ids::QuestionTitle), "Voulez-vous vraiment supprimer le programme de votre ordinateur ?");
+    CHECK_TEXT(itemText(w, ids::QuestionYes), "Oui");
+    CHECK_TEXT(itemText(w, ids::QuestionNo), "Non");
+    // Before Yes the close box ends the program.
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    CHECK(p.exitCode() == 0);
+}
+
+void noDefinitionNotice() {
+    Program p("/PP");
+    HWND w = waitWindow("QVL Setup v7.7 Uninstall Module");
+    CHECK(w != nullptr);
+    if (!w) return;
+    CHECK_TEXT(itemText(w, ids::NoticeLabel),
+               "QVL Setup Uninstall Module.  Do NOT delete this program as it is most likely used by one or more "
+               "programs on your computer for uninstall functionality.");
+    CHECK_TEXT(itemText(w, ids::NoticeOk), "OK");
+    CHECK(IsWindowVisible(GetDlgItem(w, ids::NoticeOk)));
+    PostMessageW(GetDlgItem(w, ids::NoticeOk), BM_CLICK, 0, 0);
+    CHECK(p.exitCode() == 0);
+}
+
+// ---- the windows of the sequence, in this process ----
+
+// Clicks a control of the window with this caption once it shows.
+std::thread clickLater(const std::string& caption, int id, std::function<void(HWND)> look = {}) {
+    return std::thread([caption, id, look] {
+        HWND w = waitWindow(caption);
+        if (!w) return;
+        if (look) look(w);
+        if (id) PostMessageW(GetDlgItem(w, id), BM_CLICK, 0, 0);
+        else PostMessageW(w, WM_CLOSE, 0, 0);
+    });
+}
+
+void sequenceWindowsAnswer() {
+    ResetUninstallerState();
+    LanguageBlock = 100;
+    OsMajor = 6;
+    OsMinor = 1;
+    ProductName = "QVL Demo";
+    ProductVersion = " 1.0";
+
+    std::thread t = clickLater("QVL Demo 1.0 Uninstall", ids::BackupRestore, [](HWND w) {
+        CHECK_TEXT(itemText(w, ids::BackupNoRestore), "DO NOT RESTORE OLD SYSTEM FILES!");
+    });
+    CHECK(ShowSysBackupFiles());
+    t.join();
+    t = clickLater("QVL Demo 1.0 Uninstall", 0);
+    CHECK(!ShowSysBackupFiles());   // the close box: do not restore
+    t.join();
+
+    std::vector<std::string> found{"C:\\App\\notes.txt", "", "C:\\App\\data"};
+    std::thread confirm = clickLater("Are you sure?", ids::ConfirmYes);
+    t = clickLater("QVL Demo 1.0 Uninstall", ids::RemainingRemove, [](HWND w) {
+        CHECK(SendMessageW(GetDlgItem(w, ids::RemainingList), LB_GETCOUNT, 0, 0) == 2);
+    });
+    CHECK(ShowRemainingFiles(found, 3));
+    t.join();
+    confirm.join();
+    t = clickLater("QVL Demo 1.0 Uninstall", 0);
+    CHECK(!ShowRemainingFiles(found, 3));
+    t.join();
+
+    RestartNeeded = 2;
+    t = clickLater("QVL Demo Uninstalled", ids::CompleteOk, [](HWND w) {
+        CHECK_TEXT(itemText(w, ids::CompleteLabel), "QVL Demo 1.0 has been removed from your computer.");
+        CHECK_TEXT(itemText(w, ids::CompleteReboot), "The computer must be restarted to complete uninstallation.");
+        CHECK(SendMessageW(GetDlgItem(w, ids::CompleteRestartNow), BM_GETCHECK, 0, 0) == BST_CHECKED);
+    });
+    CHECK(ShowUninstallComplete());
+    t.join();
+    RestartNeeded = 0;
+    t = clickLater("QVL Demo Uninstalled", ids::CompleteOk, [](HWND w) {
+        CHECK(!IsWindowVisible(GetDlgItem(w, ids::CompleteRestartNow)));
+    });
+    CHECK(!ShowUninstallComplete());
+    t.join();
+
+    // Notice2 widens for a message of 41 characters.
+    t = clickLater("Notice", ids::NoticeOk, [](HWND w) {
+        RECT r{};
+        GetWindowRect(w, &r);
+        CHECK(r.right - r.left == 7892 / 15);
+        HMENU menu = GetSystemMenu(w, FALSE);
+        CHECK(GetMenuState(menu, SC_MOVE, MF_BYCOMMAND) == UINT(-1));   // it cannot be moved
+    });
+    ShowNotice2Window("", std::string(41, 'n'));
+    t.join();
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 2) {
+        std::printf("usage: uninstaller_window_tests <QVLUninstall.exe>\n");
+        return 2;
+    }
+    // A copy runs (the program schedules itself for deletion at the next
+    // restart), in a folder without a definition file beside it.
+    CreateDirectoryA("C:\\qvlwinexe", nullptr);
+    exePath = "C:\\qvlwinexe\\QVLUninstall.exe";
+    if (!CopyFileA(argv[1], exePath.c_str(), FALSE)) {
+        std::printf("cannot copy %s\n", argv[1]);
+        return 2;
+    }
+    setplatform(&machine);
+    struct {
+        const char* name;
+        void (*body)();
+    } tests[] = {
+        {"ResourcesCarryGlyphsAndStrings", resourcesCarryGlyphsAndStrings},
+        {"ConfirmationWindowAndNo", confirmationWindowAndNo},
+        {"FrenchBlockAndTheCloseBox", frenchBlockAndTheCloseBox},
+        {"NoDefinitionNotice", noDefinitionNotice},
+        {"SequenceWindowsAnswer", sequenceWindowsAnswer},
+    };
+    for (const auto& t : tests) {
+        int before = failures;
+        std::printf("[ RUN ] %s\n", t.name);
+        std::fflush(stdout);
+        t.body();
+        std::printf("[ %s ] %s\n", failures == before ? "OK" : "FAILED", t.name);
+        std::fflush(stdout);
+    }
+    std::printf("%d failed checks\n", failures);
+    return failures == 0 ? 0 : 1;
+}
