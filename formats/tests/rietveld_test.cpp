@@ -279,6 +279,7 @@ TEST(Gsas, MomentKeepsItsLength) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell[5]);
+        freshstate();
         makestructure(c.cell[0], c.cell[1], c.cell[2], c.cell[3], c.cell[4], c.cell[5], "P 1", {{"FE1", 0, 0, 0}});
         AtomSite& a = inat[0][0];
         a.hasvec = 1;
@@ -443,6 +444,7 @@ TEST(Fullprof, WriterReadsBackInTheCeriaFile) {
 }
 
 TEST(Fullprof, WriterCustomOperatorsMomentsAndBetas) {
+    freshstate();
     makestructure(5, 6, 7, 90, 90, 90, nullptr, {{"Fe1", 0.1, 0.2, 0.3}});
     CrystalDataSet& d = xtal[0];
     d.symkind = 4;
@@ -452,6 +454,7 @@ TEST(Fullprof, WriterCustomOperatorsMomentsAndBetas) {
     d.acentric = 1;
     d.matvalid = 0;
     copytext(d.hmsymbol, "custom");
+    copytext(title, "Custom");
     AtomSite& a = inat[0][0];
     a.tftype = 8;
     const double u[6] = {0.01, 0.02, 0.03, 0.001, 0.002, 0.003};
