@@ -110,6 +110,7 @@ namespace {
 bool readfree(int open, int) { return rdfree(open); }
 bool readcif(int open, int) { return rdcif(open); }
 bool readgsas(int open, int) { return rdgsas(open); }
+bool readfprof(int open, int) { return rdfprof(open); }
 
 // The reader of every FormatCode; null where the code has no reader (yet).
 // A reader with arguments of its own gets a small adapter here, as readfree.
@@ -128,7 +129,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 11 RIETAN
     readgsas,  // 12 GSAS
     nullptr,   // 13 American Mineralogist
-    nullptr,   // 14 FULLPROF
+    readfprof, // 14 FULLPROF
     nullptr,   // 15 PDB
     nullptr,   // 16 MOLYX
     nullptr,   // 17 ORNIVEX .MOT: no reader
