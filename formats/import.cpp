@@ -10,6 +10,7 @@
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "formats/rdcif.h"
 #include "formats/amcsd.h"
 #include "formats/onx.h"
 #include "formats/rdfree.h"
@@ -115,7 +116,9 @@ bool nextline(char* buf) {
 namespace {
 
 bool readfree(int open, int) { return rdfree(open); }
+bool readcif(int open, int) { return rdcif(open); }
 bool readgsas(int open, int) { return rdgsas(open); }
+bool readfprof(int open, int) { return rdfprof(open); }
 bool readamc(int open, int) { return rdamc(open); }
 bool readonx(int open, int) { return rdonx(open); }
 
@@ -125,7 +128,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     readfree,  // 0 free-form input
     nullptr,   // 1 CCDC FDAT
     nullptr,   // 2 SHELX
-    nullptr,   // 3 CIF
+    readcif,   // 3 CIF
     nullptr,   // 4 DBWS
     nullptr,   // 5 LHPM
     nullptr,   // 6 ICSD RETRIEVE
@@ -136,7 +139,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 11 RIETAN
     readgsas,  // 12 GSAS
     readamc,   // 13 American Mineralogist
-    nullptr,   // 14 FULLPROF
+    readfprof, // 14 FULLPROF
     nullptr,   // 15 PDB
     nullptr,   // 16 MOLYX
     nullptr,   // 17 ORNIVEX .MOT: no reader

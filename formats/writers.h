@@ -17,6 +17,7 @@ bool wrcif();
 // fullprof.cpp, ortep.cpp) and the Ravel ATOMS writer (wrravel.cpp); wrlhpm
 // takes 0 for LHPM, 1 for DBWS.
 bool wrgsas();
+bool wrfprof();
 
 // Fills the unit cell of the current set afresh so that every atom's site
 // multiplicity (mult) is that of this set and its present positions; keeps

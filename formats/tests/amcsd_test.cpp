@@ -20,7 +20,7 @@ TEST(AmericanMineralogist, ChooserOffersBothDataSets) {
     {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 1);
-        ASSERT_TRUE(readwith(rdamc, fixture("rutile_periclase.amc")));
+        ASSERT_TRUE(readwith(rdamc, datafile("rutile_periclase.amc")));
         EXPECT_EQ(user.pending(), 0u);
         ASSERT_EQ(nimpsets, 2);
         EXPECT_STREQ(impsetname(1), "Rutile");
@@ -35,23 +35,23 @@ TEST(AmericanMineralogist, ChooserOffersBothDataSets) {
         EXPECT_DOUBLE_EQ(inat[0][1].xyz[0], 0.3048);
         EXPECT_EQ(inat[0][1].type, 8);
         // Ti at 2a and O at 4f of P42/mnm (gemmi: 2 + 4).
-        EXPECT_EQ(cellpositions(), 6);
+        EXPECT_EQ(cellcount(), 6);
     }
     {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 2);
-        ASSERT_TRUE(readwith(rdamc, fixture("rutile_periclase.amc")));
+        ASSERT_TRUE(readwith(rdamc, datafile("rutile_periclase.amc")));
         EXPECT_STREQ(title, "Periclase");
         EXPECT_EQ(xtal[0].sgnumber, 225);
         ASSERT_EQ(natin, 2);
         EXPECT_EQ(inat[0][0].tftype, -1) << "no temperature-factor column";
         EXPECT_EQ(inat[0][1].tftype, -1);
-        EXPECT_EQ(cellpositions(), 8);  // 4a + 4b of Fm-3m
+        EXPECT_EQ(cellcount(), 8);  // 4a + 4b of Fm-3m
     }
     {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 0);
-        EXPECT_FALSE(readwith(rdamc, fixture("rutile_periclase.amc")));
+        EXPECT_FALSE(readwith(rdamc, datafile("rutile_periclase.amc")));
         EXPECT_EQ(impfp, nullptr);
         EXPECT_TRUE(user.messages.empty());
     }
@@ -59,7 +59,7 @@ TEST(AmericanMineralogist, ChooserOffersBothDataSets) {
 
 TEST(AmericanMineralogist, OriginOffsetAndAnisotropicColumns) {
     ScriptedUi user;
-    ASSERT_TRUE(readwith(rdamc, fixture("shifted_rutile.amc")));
+    ASSERT_TRUE(readwith(rdamc, datafile("shifted_rutile.amc")));
     EXPECT_TRUE(user.dialogs.empty()) << "one data set: no chooser";
     EXPECT_STREQ(xtal[0].hmsymbol, "P42/mnm");
     ASSERT_EQ(natin, 2) << "the line starting with < ends the list";
@@ -88,7 +88,7 @@ TEST(AmericanMineralogist, DatabaseFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ScriptedUi user;
-        ASSERT_TRUE(readwith(rdamc, fixture(c.file)));
+        ASSERT_TRUE(readwith(rdamc, datafile(c.file)));
         EXPECT_STREQ(title, c.title);
         EXPECT_EQ(xtal[0].sgnumber, c.sgnumber);
         EXPECT_EQ(natin + [] {
@@ -101,7 +101,7 @@ TEST(AmericanMineralogist, DatabaseFiles) {
     // Actinolite: Si2 has an empty occupancy column (read as 1); the labels
     // KA(m) and NaA(m) run past the name "atom" of their column.
     ScriptedUi user;
-    ASSERT_TRUE(readwith(rdamc, fixture("Actinolite_C2m.amc")));
+    ASSERT_TRUE(readwith(rdamc, datafile("Actinolite_C2m.amc")));
     bool si2 = false, ka = false, naa = false;
     for (int i = 0; i < natin; ++i)
         for (int k = 0; k < inat[0][i].nocc; ++k) {

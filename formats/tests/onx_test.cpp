@@ -18,7 +18,7 @@
 namespace {
 
 std::string zincite() {
-    std::ifstream in(fixture("zincite.onx"));
+    std::ifstream in(datafile("zincite.onx"));
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
@@ -30,7 +30,7 @@ double degrees(int k) { return xtal[0].cell[k] / degtorad; }
 
 TEST(Onx, Zincite) {
     ScriptedUi user;
-    ASSERT_TRUE(readwith(rdonx, fixture("zincite.onx")));
+    ASSERT_TRUE(readwith(rdonx, datafile("zincite.onx")));
     EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
     EXPECT_STREQ(title, "Zincite ZnO");
     EXPECT_EQ(xtal[0].sgnumber, 186);
@@ -49,7 +49,7 @@ TEST(Onx, Zincite) {
     EXPECT_EQ(inat[0][1].tftype, -1);
     EXPECT_NEAR(inat[0][1].xyz[2], 0.3819, 1e-12);
     // Zn and O at 2b of P63mc (gemmi: 2 + 2).
-    EXPECT_EQ(cellpositions(), 4);
+    EXPECT_EQ(cellcount(), 4);
 }
 
 TEST(Onx, Refusals) {

@@ -29,23 +29,13 @@
 
 namespace {
 
-std::string datafile(const std::string& name) {
-    return std::string(TESSARO_SOURCE_DIR) + "/formats/tests/data/" + name;
-}
-
-// Imports path through the import entry point with the file already given
-// (the readers get open 1).
-bool importpath(int code, const std::string& path) {
-    std::string imported;
-    return runimport(code, path, imported);
-}
 bool importtext(int code, const std::string& name, const std::string& text) {
     return importpath(code, writefile(name, text));
 }
 
 const AtomSite& atom(int i) { return inat[0][i]; }
 
-int cellpositions() {
+int cellcount() {
     int saved = trlisting;
     trlisting = 0;
     alloccell();
@@ -122,7 +112,7 @@ TEST(Gsas, GarnetFile) {
     EXPECT_DOUBLE_EQ(atom(3).xyz[2], 0.150731);
     EXPECT_DOUBLE_EQ(atom(3).tfiso, 0.00833);
     // gemmi: 24 + 16 + 24 + 96 positions in the cell.
-    EXPECT_EQ(cellpositions(), 160);
+    EXPECT_EQ(cellcount(), 160);
 }
 
 TEST(Gsas, TwoPhasesThroughTheChooser) {
@@ -147,14 +137,14 @@ TEST(Gsas, TwoPhasesThroughTheChooser) {
             EXPECT_DOUBLE_EQ(atom(i).xyz[2], want[i].z);
             EXPECT_DOUBLE_EQ(atom(i).tfiso, 0.005);
         }
-        EXPECT_EQ(cellpositions(), 14);
+        EXPECT_EQ(cellcount(), 14);
     }
     {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 1);
         ASSERT_TRUE(importpath(12, datafile("A_SI3N4X_twophase.EXP")));
         EXPECT_EQ(xtal[0].sgnumber, 159);
-        EXPECT_EQ(cellpositions(), 28);
+        EXPECT_EQ(cellcount(), 28);
         int n3 = -1;
         for (int i = 0; i < natin; ++i)
             if (std::string(atom(i).label) == "N3") n3 = i;
@@ -258,7 +248,7 @@ TEST(Gsas, WriterReadsBack) {
     EXPECT_DOUBLE_EQ(atom(2).occ[0].sof, 1.516663);
     EXPECT_STREQ(atom(2).occ[1].label, "FE5");
     EXPECT_DOUBLE_EQ(atom(3).xyz[2], 0.150731);
-    EXPECT_EQ(cellpositions(), 160);
+    EXPECT_EQ(cellcount(), 160);
 }
 
 TEST(Gsas, MomentKeepsItsLength) {
@@ -279,6 +269,7 @@ TEST(Gsas, MomentKeepsItsLength) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell[5]);
+        freshstate();
         makestructure(c.cell[0], c.cell[1], c.cell[2], c.cell[3], c.cell[4], c.cell[5], "P 1", {{"FE1", 0, 0, 0}});
         AtomSite& a = inat[0][0];
         a.hasvec = 1;
@@ -303,6 +294,184 @@ TEST(Gsas, MomentKeepsItsLength) {
         EXPECT_NEAR(atom(0).veclen, 2, 1e-4);
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(atom(0).vec[k], c.vec[k], 1e-5);
     }
+}
+
+// ---------------------------------------------------------------- FULLPROF
+
+TEST(Fullprof, CeriaFile) {
+    freshstate();
+    ScriptedUi user;
+    ASSERT_TRUE(importpath(14, datafile("ce1_CeO2_Fm-3m.pcr"))) << messages(user);
+    EXPECT_TRUE(user.dialogs.empty());
+    EXPECT_STREQ(title, "CeO2 CSIRO Test 25-143");
+    EXPECT_EQ(xtal[0].sgnumber, 225);
+    EXPECT_NEAR(xtal[0].cell[0], 5.412223, 1e-9);
+    ASSERT_EQ(natin, 2);
+    EXPECT_STREQ(atom(0).label, "Ce");
+    EXPECT_EQ(atom(0).tftype, 6);
+    EXPECT_DOUBLE_EQ(atom(0).tfiso, 0.46072);
+    EXPECT_STREQ(atom(1).label, "O");
+    EXPECT_DOUBLE_EQ(atom(1).xyz[0], 0.25);
+    EXPECT_DOUBLE_EQ(atom(1).tfiso, 0.92238);
+    // Occupancies per general position (192) rescaled by the multiplicities 4 and 8.
+    EXPECT_EQ(atom(0).mult, 4);
+    EXPECT_EQ(atom(1).mult, 8);
+    EXPECT_NEAR(atom(0).occ[0].sof, 0.96, 1e-12);
+    EXPECT_NEAR(atom(1).occ[0].sof, 0.96, 1e-12);
+}
+
+TEST(Fullprof, FourPhasesRunOutOfLines) {
+    // Phase 1's bond-valence lines are not in the classic layout: the first
+    // pass runs out at line 11.72 of phase 4.
+    freshstate();
+    ScriptedUi user;
+    const int fds = openfds();
+    EXPECT_FALSE(importpath(14, datafile("maghem_4phase_magnetic.pcr")));
+    EXPECT_TRUE(user.said("Error reading file - line: 11.720000", "Error")) << messages(user);
+    EXPECT_TRUE(user.dialogs.empty());
+    EXPECT_EQ(openfds(), fds);
+    EXPECT_FALSE(user.busynow);
+}
+
+// The global lines of a FULLPROF file (CW, Nba 0, nothing else), with nph phases.
+std::string pcrhead(int nph, const std::string& title = "COMM Test") {
+    char l2[128];
+    std::snprintf(l2, sizeof l2, "   0   5 %3d   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n", nph);
+    return title + "\n! comment\n" + l2 + "0 2 1\n1.54 1.54 0.5 30 20\n6 0.1 1 1 1 1\n! comment\n  5\n" +
+           "0.0 0 0 0 0 0 0 0 0\n1 2 3\n0 0 0\n";
+}
+// One phase: name, line 11.2 with the given Nat/Jbt/Isy, symbol, the lines
+// given (operators and atoms), then the profile lines and the cell.
+std::string pcrphase(const std::string& name, const std::string& flags, const std::string& symbol,
+                     const std::string& body, const std::string& cell) {
+    return name + "\n" + flags + "\n" + symbol + "\n" + body + "0.1 0 0 0 0 0 0\n0 0 0\n" +
+           "0.01 0 0 0 0 0 0 0\n0 0 0\n" + cell + "\n0 0 0\n0 0 0 0 0 0\n0 0 0\n";
+}
+
+TEST(Fullprof, PhasesOperatorsAndMoments) {
+    const std::string p1 = pcrphase("First", "1 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "P 1",
+                                    "A1 C 0.1 0.2 0.3 1.0 1.0 0 0 0\n0 0 0\n", "3 3 3 90 90 90");
+    const std::string p2 = pcrphase(
+        "Second phase", "2 0 0 0 0 0 -1 0 -1 0 0 0 0 0 0", "P 2/m",
+        "2 0 0 0\nSYMM x, y, z\nSYMM -x, y, -z\n"
+        "Fe1 FE 0 0 0.0 0.0 0.0 0.5 1.0 2.0 0 90\n0 0 0\n0 0 0\n0 0 0\n"
+        "Fe2 FE 0 0 0.5 0.5 0.5 0.5 1.0 3.0 90 90\n0 0 0\n0 0 0\n0 0 0\n",
+        "4 5 6 90 100 90");
+    const std::string p3 = pcrphase("Third", "0 0 0 0 0 0 2 0 0 0 0 0 0 0 0", "P 1", "", "7 7 7 90 90 90");
+    freshstate();
+    ScriptedUi user;
+    user.expect_dialog("CIF_LIST", 2);
+    ASSERT_TRUE(importtext(14, "three.pcr", pcrhead(3) + p1 + p2 + p3)) << messages(user);
+    EXPECT_EQ(nimpsets, 3);
+    EXPECT_STREQ(impsetname(2), "Second phase");
+    EXPECT_STREQ(title, "Test");
+    EXPECT_NEAR(xtal[0].cell[1], 5, 1e-12);
+    EXPECT_NEAR(deg(4), 100, 1e-9);
+    // Isy -1: the operator text without its blanks.
+    ASSERT_GE(xtal[0].nsymline, 2);
+    EXPECT_STREQ(xtal[0].symline[1], "-x,y,-z");
+    ASSERT_EQ(natin, 2);
+    // Jbt -1: a moment of length 2 along phi 0, theta 90: along a.
+    EXPECT_EQ(atom(0).hasvec, 1);
+    EXPECT_NEAR(atom(0).vec[0], 1, 1e-12);
+    EXPECT_NEAR(atom(0).vec[1], 0, 1e-12);
+    EXPECT_NEAR(atom(0).vec[2], 0, 1e-7);
+    EXPECT_DOUBLE_EQ(atom(0).veclen, 2);
+    // phi 90, theta 90 in a monoclinic cell (gamma 90): along b.
+    EXPECT_NEAR(atom(1).vec[1], 1, 1e-7);
+    EXPECT_DOUBLE_EQ(atom(1).veclen, 3);
+}
+
+TEST(Fullprof, FaultsOfTheFile) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"end inside the atoms", pcrhead(1) + "Ph\n3 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nP 1\nA1 C 0 0 0 1 1 0 0 0\n0 0 0\n",
+         "Error reading file - line: 11.410000"},
+        {"an atom count that overflows", pcrhead(1) + "Ph\n2147483646 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nP 1\n",
+         "Error reading file - line: 11.200000"},
+        {"no phase line", pcrhead(1), "Error reading file - line: 11.100000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        ScriptedUi user;
+        EXPECT_FALSE(importtext(14, "fault.pcr", c.text));
+        EXPECT_TRUE(user.said(c.message, "Error")) << messages(user);
+    }
+}
+
+TEST(Fullprof, WriterReadsBackInTheCeriaFile) {
+    freshstate();
+    {
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(14, datafile("ce1_CeO2_Fm-3m.pcr")));
+    }
+    auto block = lines(writeout(wrfprof, "block.pcr"));
+    EXPECT_FALSE(hasline(block, "! Line 11-3-1  Symmetry parameters")) << "Isy 0: no symmetry lines";
+    EXPECT_TRUE(hasline(block, "Ce   CE   0 0  0.000000  0.000000  0.000000 0.460720 0.020000 0"));
+    // The block in place of the ceria file's phase lines 11.1 to the atoms.
+    std::vector<std::string> ce1 = lines(datafile("ce1_CeO2_Fm-3m.pcr"));
+    std::string text;
+    std::size_t i = 0;
+    for (; i < ce1.size() && ce1[i].find("Data for PHASE") == std::string::npos; ++i) text += ce1[i] + "\n";
+    while (i < ce1.size() && ce1[i].find("Profile Parameters") == std::string::npos) ++i;
+    std::size_t cellat = 0;
+    for (std::size_t k = 0; k < block.size(); ++k)
+        if (block[k].find("Line 11-7-2") != std::string::npos) cellat = k;
+    for (std::size_t k = 0; k < cellat; ++k) text += block[k] + "\n";
+    for (; i < ce1.size(); ++i) text += ce1[i] + "\n";
+    ScriptedUi user;
+    ASSERT_TRUE(importtext(14, "ce1back.pcr", text)) << messages(user);
+    EXPECT_EQ(xtal[0].sgnumber, 225);
+    ASSERT_EQ(natin, 2);
+    EXPECT_NEAR(atom(0).occ[0].sof, 0.96, 1e-6);
+    EXPECT_NEAR(atom(1).occ[0].sof, 0.96, 1e-6);
+    EXPECT_DOUBLE_EQ(atom(1).xyz[2], 0.25);
+    EXPECT_NEAR(atom(1).tfiso, 0.92238, 1e-6);
+}
+
+TEST(Fullprof, WriterCustomOperatorsMomentsAndBetas) {
+    freshstate();
+    makestructure(5, 6, 7, 90, 90, 90, nullptr, {{"Fe1", 0.1, 0.2, 0.3}});
+    CrystalDataSet& d = xtal[0];
+    d.symkind = 4;
+    d.nsymline = 2;
+    copytext(d.symline[0], "X,Y,Z; ");
+    copytext(d.symline[1], "-X,-Y,-Z; ");
+    d.acentric = 1;
+    d.matvalid = 0;
+    copytext(d.hmsymbol, "custom");
+    copytext(title, "Custom");
+    AtomSite& a = inat[0][0];
+    a.tftype = 8;
+    const double u[6] = {0.01, 0.02, 0.03, 0.001, 0.002, 0.003};
+    std::memcpy(a.tfaniso, u, sizeof u);
+    a.hasvec = 1;
+    a.vec[0] = 1;
+    a.veclen = 4;
+    tfmode = 0;
+    std::string path = writeout(wrfprof, "custom.pcr");
+    auto block = lines(path);
+    EXPECT_TRUE(hasline(block, "2 1 0 0"));
+    EXPECT_TRUE(hasline(block, "SYMM  -X,-Y,-Z  "));
+    std::string text = slurp(path);
+    std::size_t cellline = text.find("\n! Line 11-7-2");
+    std::string phase = text.substr(0, cellline);
+    std::string full = pcrhead(1) + phase.substr(phase.find("! Line 11-1")) +
+                       "\n0.1 0 0 0 0 0 0\n0 0 0\n0.01 0 0 0 0 0 0 0\n0 0 0\n5 6 7 90 90 90\n0 0 0\n0 0 0\n0 0 0\n";
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    ASSERT_TRUE(importtext(14, "customback.pcr", full)) << messages(user);
+    EXPECT_EQ(xtal[0].nsymline, 2);
+    ASSERT_EQ(natin, 1);
+    EXPECT_EQ(atom(0).tftype, 0);
+    EXPECT_EQ(atom(0).hasvec, 1);
+    EXPECT_DOUBLE_EQ(atom(0).vec[0], 1);
+    // beta11 = 2 pi^2 a*^2 U11 (a* = 1/5).
+    EXPECT_NEAR(atom(0).tfaniso[0], 2 * M_PI * M_PI * 0.01 / 25, 1e-6);
 }
 
 }  // namespace

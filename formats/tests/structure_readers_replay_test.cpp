@@ -24,7 +24,7 @@
 namespace {
 
 std::string contents(const std::string& name) {
-    std::ifstream in(fixture(name), std::ios::binary);
+    std::ifstream in(datafile(name), std::ios::binary);
     std::stringstream s;
     s << in.rdbuf();
     return s.str();
