@@ -35,7 +35,7 @@ bool importtext(int code, const std::string& name, const std::string& text) {
 
 const AtomSite& atom(int i) { return inat[0][i]; }
 
-int cellcount() {
+int cellpositions() {
     int saved = trlisting;
     trlisting = 0;
     alloccell();
@@ -112,7 +112,7 @@ TEST(Gsas, GarnetFile) {
     EXPECT_DOUBLE_EQ(atom(3).xyz[2], 0.150731);
     EXPECT_DOUBLE_EQ(atom(3).tfiso, 0.00833);
     // gemmi: 24 + 16 + 24 + 96 positions in the cell.
-    EXPECT_EQ(cellcount(), 160);
+    EXPECT_EQ(cellpositions(), 160);
 }
 
 TEST(Gsas, TwoPhasesThroughTheChooser) {
@@ -137,14 +137,14 @@ TEST(Gsas, TwoPhasesThroughTheChooser) {
             EXPECT_DOUBLE_EQ(atom(i).xyz[2], want[i].z);
             EXPECT_DOUBLE_EQ(atom(i).tfiso, 0.005);
         }
-        EXPECT_EQ(cellcount(), 14);
+        EXPECT_EQ(cellpositions(), 14);
     }
     {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 1);
         ASSERT_TRUE(importpath(12, datafile("A_SI3N4X_twophase.EXP")));
         EXPECT_EQ(xtal[0].sgnumber, 159);
-        EXPECT_EQ(cellcount(), 28);
+        EXPECT_EQ(cellpositions(), 28);
         int n3 = -1;
         for (int i = 0; i < natin; ++i)
             if (std::string(atom(i).label) == "N3") n3 = i;
@@ -248,7 +248,7 @@ TEST(Gsas, WriterReadsBack) {
     EXPECT_DOUBLE_EQ(atom(2).occ[0].sof, 1.516663);
     EXPECT_STREQ(atom(2).occ[1].label, "FE5");
     EXPECT_DOUBLE_EQ(atom(3).xyz[2], 0.150731);
-    EXPECT_EQ(cellcount(), 160);
+    EXPECT_EQ(cellpositions(), 160);
 }
 
 TEST(Gsas, MomentKeepsItsLength) {
