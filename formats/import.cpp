@@ -14,6 +14,7 @@
 #include "formats/amcsd.h"
 #include "formats/onx.h"
 #include "formats/rdfree.h"
+#include "formats/rdshelx.h"
 #include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
 #include "core/getfname.h"
 
@@ -117,6 +118,7 @@ namespace {
 
 bool readfree(int open, int) { return rdfree(open); }
 bool readcif(int open, int) { return rdcif(open); }
+bool readshelx(int open, int) { return rdshelx(open); }
 bool readgsas(int open, int) { return rdgsas(open); }
 bool readfprof(int open, int) { return rdfprof(open); }
 bool readamc(int open, int) { return rdamc(open); }
@@ -127,7 +129,7 @@ bool readonx(int open, int) { return rdonx(open); }
 constexpr ImportReader kReaders[kNumImportCodes] = {
     readfree,  // 0 free-form input
     nullptr,   // 1 CCDC FDAT
-    nullptr,   // 2 SHELX
+    readshelx, // 2 SHELX
     readcif,   // 3 CIF
     nullptr,   // 4 DBWS
     nullptr,   // 5 LHPM
