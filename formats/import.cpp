@@ -11,6 +11,7 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/rdfree.h"
+#include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
 #include "core/getfname.h"
 
 int setfmt(int code) {
@@ -106,6 +107,8 @@ bool nextline(char* buf) {
 namespace {
 
 bool readfree(int open, int) { return rdfree(open); }
+bool readgsas(int open, int) { return rdgsas(open); }
+bool readfprof(int open, int) { return rdfprof(open); }
 
 // The reader of every FormatCode; null where the code has no reader (yet).
 // A reader with arguments of its own gets a small adapter here, as readfree.
@@ -122,9 +125,9 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 9 ORTEP
     nullptr,   // 10 XTLVIEW
     nullptr,   // 11 RIETAN
-    nullptr,   // 12 GSAS
+    readgsas,  // 12 GSAS
     nullptr,   // 13 American Mineralogist
-    nullptr,   // 14 FULLPROF
+    readfprof, // 14 FULLPROF
     nullptr,   // 15 PDB
     nullptr,   // 16 MOLYX
     nullptr,   // 17 ORNIVEX .MOT: no reader
