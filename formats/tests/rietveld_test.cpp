@@ -30,16 +30,6 @@
 
 namespace {
 
-std::string datafile(const std::string& name) {
-    return std::string(TESSARO_SOURCE_DIR) + "/formats/tests/data/" + name;
-}
-
-// Imports path through the import entry point with the file already given
-// (the readers get open 1).
-bool importpath(int code, const std::string& path) {
-    std::string imported;
-    return runimport(code, path, imported);
-}
 bool importtext(int code, const std::string& name, const std::string& text) {
     return importpath(code, writefile(name, text));
 }
