@@ -12,6 +12,7 @@
 #include "core/xtal.h"
 #include "formats/rdcif.h"
 #include "formats/rdfree.h"
+#include "formats/rdshelx.h"
 #include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
 #include "core/getfname.h"
 
@@ -109,6 +110,7 @@ namespace {
 
 bool readfree(int open, int) { return rdfree(open); }
 bool readcif(int open, int) { return rdcif(open); }
+bool readshelx(int open, int) { return rdshelx(open); }
 bool readgsas(int open, int) { return rdgsas(open); }
 bool readfprof(int open, int) { return rdfprof(open); }
 bool readortep(int open, int) { return rdortep(open); }
@@ -118,7 +120,7 @@ bool readortep(int open, int) { return rdortep(open); }
 constexpr ImportReader kReaders[kNumImportCodes] = {
     readfree,  // 0 free-form input
     nullptr,   // 1 CCDC FDAT
-    nullptr,   // 2 SHELX
+    readshelx, // 2 SHELX
     readcif,   // 3 CIF
     nullptr,   // 4 DBWS
     nullptr,   // 5 LHPM

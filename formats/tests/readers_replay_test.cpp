@@ -239,6 +239,16 @@ TEST(ReadersReplay, Cif) {
                  "\n\r\t '\";#_-+.0123456789()?xyzXYZ", 400, 304);
 }
 
+TEST(ReadersReplay, Shelx) {
+    writefile("replay.inc", "C7 1 .7 .7 .7 11 .02\n+replay.inc\nEND\n");
+    replayreader(2,
+                 seedfiles({"shelx/water_FeCl3_R-3c.res", "shelx/u_codes.res", "shelx/octane-ccdc_EXPORTED_P-1.res"},
+                           {"TITL t\nCELL 0.7 5 6 7 90 100 90\nLATT -2\nSYMM -X, 1/2+Y, 1/2-Z\nSFAC C H\n"
+                            "FVAR 1 .5\nFRAG 17\nQ 1 0 0 0\nFEND\nC1 1 .1 21 -31 -21.5 .01 .02 =\n .03 0 0 0\n"
+                            "+replay.inc\nH1 2 .2 .2 .2 11 -1.2\nEXYZ C1\nXXXX 1\nEND\n"}),
+                 "\n\r\t =!+-.0123456789LATTSYMMSFACFVARENDHKLF", 400, 305);
+}
+
 // A FORMAT string of random pieces, now and then with a random byte.
 std::string randomformat(std::mt19937& rng) {
     const char* const pieces[] = {"(", ")", ",", "I", "i", "F", "f", "G", "E", "A", "a", "X", "x", ".", "/",
