@@ -121,6 +121,7 @@ bool readcif(int open, int) { return rdcif(open); }
 bool readshelx(int open, int) { return rdshelx(open); }
 bool readgsas(int open, int) { return rdgsas(open); }
 bool readfprof(int open, int) { return rdfprof(open); }
+bool readortep(int open, int) { return rdortep(open); }
 bool readamc(int open, int) { return rdamc(open); }
 bool readonx(int open, int) { return rdonx(open); }
 
@@ -136,7 +137,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 6 ICSD RETRIEVE
     nullptr,   // 7 ICSD CAN/SND
     nullptr,   // 8 ICSD Original
-    nullptr,   // 9 ORTEP
+    readortep, // 9 ORTEP
     nullptr,   // 10 XTLVIEW
     nullptr,   // 11 RIETAN
     readgsas,  // 12 GSAS

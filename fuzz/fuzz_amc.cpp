@@ -1,6 +1,7 @@
 // The American Mineralogist reader on any bytes.
-#include "importfuzz.h"
+#include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return fuzzimport(13, data, size, "tessaro-fuzz-amc.amc");
+    fuzzimport(13, "tessaro-fuzz-amc.amc", data, size);
+    return 0;
 }

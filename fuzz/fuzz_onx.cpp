@@ -1,6 +1,7 @@
 // The .ONX reader on any bytes.
-#include "importfuzz.h"
+#include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return fuzzimport(18, data, size, "tessaro-fuzz-onx.onx");
+    fuzzimport(18, "tessaro-fuzz-onx.onx", data, size);
+    return 0;
 }
