@@ -115,6 +115,7 @@ bool readshelx(int open, int) { return rdshelx(open); }
 bool readpdb(int open, int) { return rdpdb(open); }
 bool readgsas(int open, int) { return rdgsas(open); }
 bool readfprof(int open, int) { return rdfprof(open); }
+bool readortep(int open, int) { return rdortep(open); }
 
 // The reader of every FormatCode; null where the code has no reader (yet).
 // A reader with arguments of its own gets a small adapter here, as readfree.
@@ -128,7 +129,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 6 ICSD RETRIEVE
     nullptr,   // 7 ICSD CAN/SND
     nullptr,   // 8 ICSD Original
-    nullptr,   // 9 ORTEP
+    readortep, // 9 ORTEP
     nullptr,   // 10 XTLVIEW
     nullptr,   // 11 RIETAN
     readgsas,  // 12 GSAS
