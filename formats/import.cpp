@@ -14,6 +14,7 @@
 #include "formats/amcsd.h"
 #include "formats/onx.h"
 #include "formats/rdfree.h"
+#include "formats/rdpdb.h"
 #include "formats/rdshelx.h"
 #include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
 #include "core/getfname.h"
@@ -119,6 +120,7 @@ namespace {
 bool readfree(int open, int) { return rdfree(open); }
 bool readcif(int open, int) { return rdcif(open); }
 bool readshelx(int open, int) { return rdshelx(open); }
+bool readpdb(int open, int) { return rdpdb(open); }
 bool readgsas(int open, int) { return rdgsas(open); }
 bool readfprof(int open, int) { return rdfprof(open); }
 bool readortep(int open, int) { return rdortep(open); }
@@ -143,7 +145,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     readgsas,  // 12 GSAS
     readamc,   // 13 American Mineralogist
     readfprof, // 14 FULLPROF
-    nullptr,   // 15 PDB
+    readpdb,   // 15 PDB
     nullptr,   // 16 MOLYX
     nullptr,   // 17 ORNIVEX .MOT: no reader
     readonx,   // 18 ORNIVEX .ONX
