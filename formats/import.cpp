@@ -12,6 +12,7 @@
 #include "core/xtal.h"
 #include "formats/rdcif.h"
 #include "formats/rdfree.h"
+#include "formats/rdpdb.h"
 #include "formats/rdshelx.h"
 #include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
 #include "core/getfname.h"
@@ -111,6 +112,7 @@ namespace {
 bool readfree(int open, int) { return rdfree(open); }
 bool readcif(int open, int) { return rdcif(open); }
 bool readshelx(int open, int) { return rdshelx(open); }
+bool readpdb(int open, int) { return rdpdb(open); }
 bool readgsas(int open, int) { return rdgsas(open); }
 bool readfprof(int open, int) { return rdfprof(open); }
 bool readortep(int open, int) { return rdortep(open); }
@@ -134,7 +136,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     readgsas,  // 12 GSAS
     nullptr,   // 13 American Mineralogist
     readfprof, // 14 FULLPROF
-    nullptr,   // 15 PDB
+    readpdb,   // 15 PDB
     nullptr,   // 16 MOLYX
     nullptr,   // 17 ORNIVEX .MOT: no reader
     nullptr,   // 18 ORNIVEX .ONX
