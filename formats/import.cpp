@@ -124,6 +124,7 @@ bool readpdb(int open, int) { return rdpdb(open); }
 bool readgsas(int open, int) { return rdgsas(open); }
 bool readfprof(int open, int) { return rdfprof(open); }
 bool readortep(int open, int) { return rdortep(open); }
+bool readrietan(int open, int) { return rdrietan(open); }
 bool readamc(int open, int) { return rdamc(open); }
 bool readonx(int open, int) { return rdonx(open); }
 
@@ -141,7 +142,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 8 ICSD Original
     readortep, // 9 ORTEP
     nullptr,   // 10 XTLVIEW
-    nullptr,   // 11 RIETAN
+    readrietan, // 11 RIETAN
     readgsas,  // 12 GSAS
     readamc,   // 13 American Mineralogist
     readfprof, // 14 FULLPROF
