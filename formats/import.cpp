@@ -116,6 +116,7 @@ bool readpdb(int open, int) { return rdpdb(open); }
 bool readgsas(int open, int) { return rdgsas(open); }
 bool readfprof(int open, int) { return rdfprof(open); }
 bool readortep(int open, int) { return rdortep(open); }
+bool readrietan(int open, int) { return rdrietan(open); }
 
 // The reader of every FormatCode; null where the code has no reader (yet).
 // A reader with arguments of its own gets a small adapter here, as readfree.
@@ -131,7 +132,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 8 ICSD Original
     readortep, // 9 ORTEP
     nullptr,   // 10 XTLVIEW
-    nullptr,   // 11 RIETAN
+    readrietan, // 11 RIETAN
     readgsas,  // 12 GSAS
     nullptr,   // 13 American Mineralogist
     readfprof, // 14 FULLPROF
