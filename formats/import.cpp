@@ -14,6 +14,7 @@
 #include "formats/rdfree.h"
 #include "formats/rdpdb.h"
 #include "formats/rdshelx.h"
+#include "formats/rdwien.h"  // rdwien, rdiza
 #include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
 #include "core/getfname.h"
 
@@ -113,6 +114,8 @@ bool readfree(int open, int) { return rdfree(open); }
 bool readcif(int open, int) { return rdcif(open); }
 bool readshelx(int open, int) { return rdshelx(open); }
 bool readpdb(int open, int) { return rdpdb(open); }
+bool readwien(int open, int) { return rdwien(open); }
+bool readiza(int open, int) { return rdiza(open); }
 bool readgsas(int open, int) { return rdgsas(open); }
 bool readfprof(int open, int) { return rdfprof(open); }
 bool readortep(int open, int) { return rdortep(open); }
@@ -141,8 +144,8 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 18 ORNIVEX .ONX
     nullptr,   // 19 ICSD FINDIT
     nullptr,   // 20 Ravel ATOMS
-    nullptr,   // 21 WIEN2K
-    nullptr,   // 22 IZA
+    readwien,  // 21 WIEN2K
+    readiza,   // 22 IZA
     nullptr,   // 23 .FCHK: no reader
     nullptr,   // 24 .LOG: no reader
     nullptr,   // 25 .ADF: no reader
