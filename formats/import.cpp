@@ -13,6 +13,7 @@
 #include "formats/rdcif.h"
 #include "formats/amcsd.h"
 #include "formats/onx.h"
+#include "formats/xtlview.h"
 #include "formats/rdfree.h"
 #include "formats/rdpdb.h"
 #include "formats/rdshelx.h"
@@ -130,6 +131,7 @@ bool readortep(int open, int) { return rdortep(open); }
 bool readrietan(int open, int) { return rdrietan(open); }
 bool readamc(int open, int) { return rdamc(open); }
 bool readonx(int open, int) { return rdonx(open); }
+bool readxtl(int open, int) { return rdxtl(open); }
 
 // The reader of every FormatCode; null where the code has no reader (yet).
 // A reader with arguments of its own gets a small adapter here, as readfree.
@@ -144,7 +146,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 7 ICSD CAN/SND
     nullptr,   // 8 ICSD Original
     readortep, // 9 ORTEP
-    nullptr,   // 10 XTLVIEW
+    readxtl,   // 10 XTLVIEW
     readrietan, // 11 RIETAN
     readgsas,  // 12 GSAS
     readamc,   // 13 American Mineralogist
