@@ -117,6 +117,7 @@ bool readgsas(int open, int) { return rdgsas(open); }
 bool readfprof(int open, int) { return rdfprof(open); }
 bool readortep(int open, int) { return rdortep(open); }
 bool readrietan(int open, int) { return rdrietan(open); }
+bool readdbws(int open, int code) { return rddbws(code == 5 ? 1 : 0, open); }
 
 // The reader of every FormatCode; null where the code has no reader (yet).
 // A reader with arguments of its own gets a small adapter here, as readfree.
@@ -125,8 +126,8 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 1 CCDC FDAT
     readshelx, // 2 SHELX
     readcif,   // 3 CIF
-    nullptr,   // 4 DBWS
-    nullptr,   // 5 LHPM
+    readdbws,  // 4 DBWS
+    readdbws,  // 5 LHPM
     nullptr,   // 6 ICSD RETRIEVE
     nullptr,   // 7 ICSD CAN/SND
     nullptr,   // 8 ICSD Original
