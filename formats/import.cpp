@@ -131,6 +131,7 @@ bool readgsas(int open, int) { return rdgsas(open); }
 bool readfprof(int open, int) { return rdfprof(open); }
 bool readortep(int open, int) { return rdortep(open); }
 bool readrietan(int open, int) { return rdrietan(open); }
+bool readdbws(int open, int code) { return rddbws(code == 5 ? 1 : 0, open); }
 bool readamc(int open, int) { return rdamc(open); }
 bool readonx(int open, int) { return rdonx(open); }
 bool readxtl(int open, int) { return rdxtl(open); }
@@ -142,8 +143,8 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 1 CCDC FDAT
     readshelx, // 2 SHELX
     readcif,   // 3 CIF
-    nullptr,   // 4 DBWS
-    nullptr,   // 5 LHPM
+    readdbws,  // 4 DBWS
+    readdbws,  // 5 LHPM
     nullptr,   // 6 ICSD RETRIEVE
     nullptr,   // 7 ICSD CAN/SND
     nullptr,   // 8 ICSD Original
