@@ -249,6 +249,30 @@ TEST(ReadersReplay, Shelx) {
                  "\n\r\t =!+-.0123456789LATTSYMMSFACFVARENDHKLF", 400, 305);
 }
 
+TEST(ReadersReplay, Pdb) {
+    replayreader(15,
+                 seedfiles({"pdb/gemmi_4hhh_frag.pdb", "pdb/biopython_disordered_1AH7.pdb", "pdb/biopython_ions.pdb"},
+                           {"REMARK   V. 2.0\nCRYST1   41.400    4.785   18.594  90.00 115.88  90.00 C 1 2 1\n"
+                            "SCALE1      0.024155  0.000000  0.011718        0.00000\n"
+                            "SCALE2     -0.000000  0.208986  0.000000        0.00000\n"
+                            "SCALE3      0.000000 -0.000000  0.059776        0.00000\n"
+                            "ATOM      1  N   NAD A   1      -0.962   0.169   6.684  1.00  0.00           N\n"
+                            "ATOM      2 AH1 BNAD A   1       0.962  -0.169   6.684  1.00  0.00           H\n"}),
+                 "\n\r\t -.0123456789ABHATOMHETATMSCALE", 300, 306);
+}
+
+TEST(ReadersReplay, Wien2kAndIza) {
+    replayreader(21,
+                 seedfiles({"wien2k/mushroom_2_TiC_Fm-3m.struct", "wien2k/fold2Bloch_4-atom.struct",
+                            "wien2k/TiC_setrmt.struct"},
+                           {}),
+                 "\n\r\t -.0123456789_ATOMRFBHCXYZ", 300, 307);
+    replayreader(22, {"Framework\nMaterial name: Test silicate\nCrystal data: Space group Im-3m (# 229)\n"
+                      "a = 8.965 A   b = 8.965 A   c = 8.965 A\nalpha = 90.0 deg   beta = 90.0 deg   gamma = 90.0 deg\n"
+                      "Atomic coordinates\nT1 Si 0.25 0 0.5 1.0 1.2\nO1 O 0.1397 0.1397 0.4399 1.0 2.0\n"},
+                 "\n\r\t -.0123456789()#:", 300, 308);
+}
+
 // A FORMAT string of random pieces, now and then with a random byte.
 std::string randomformat(std::mt19937& rng) {
     const char* const pieces[] = {"(", ")", ",", "I", "i", "F", "f", "G", "E", "A", "a", "X", "x", ".", "/",

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "core/testing/structure.h"  // TestAtom, makestructure
 #include "core/xtal.h"
 #include "docfixture.h"
+#include "formats/fortran.h"
 #include "formats/import.h"
 #include "formats/options.h"
 #include "formats/rietveld.h"
@@ -472,6 +474,480 @@ TEST(Fullprof, WriterCustomOperatorsMomentsAndBetas) {
     EXPECT_DOUBLE_EQ(atom(0).vec[0], 1);
     // beta11 = 2 pi^2 a*^2 U11 (a* = 1/5).
     EXPECT_NEAR(atom(0).tfaniso[0], 2 * M_PI * M_PI * 0.01 / 25, 1e-6);
+}
+
+// ---------------------------------------------------------------- ORTEP and RIETAN round trips
+
+// Occupant labels as the readers give them: the site's.
+void occlabels() {
+    for (int i = 0; i < natin; ++i) copytext(inat[0][i].occ[0].label, inat[0][i].label);
+}
+
+// Rutile and periclase as the symbol gives them: the structures of the round
+// trips through the files with explicit operators.
+void makerutile() {
+    freshstate();
+    makestructure(4.5937, 4.5937, 2.9587, 90, 90, 90, "P 42/m n m", {{"Ti", 0, 0, 0}, {"O", 0.3048, 0.3048, 0}});
+    occlabels();
+}
+void makemgo() {
+    freshstate();
+    makestructure(4.2112, 4.2112, 4.2112, 90, 90, 90, "F m -3 m", {{"Mg", 0, 0, 0}, {"O", 0.5, 0.5, 0.5}});
+    occlabels();
+}
+
+// Reads a file with explicit operators back, answering the questions of the
+// space-group assignment: remove centring duplicates, remove inversion
+// duplicates.
+void readback(int code, const std::string& path, bool centred) {
+    ScriptedUi user;
+    if (centred) user.expect_question("F lattice centering detected", Answer::Yes);
+    user.expect_question("Inversion center detected", Answer::Yes);
+    ASSERT_TRUE(importpath(code, path)) << messages(user);
+    EXPECT_EQ(user.pending(), 0u);
+}
+
+void samestructure(const char* const labels[2], const double xyz[2][3], double a, double c) {
+    ASSERT_EQ(natin, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_STREQ(atom(i).label, labels[i]);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(atom(i).xyz[k], xyz[i][k], 1e-6);
+    }
+    EXPECT_NEAR(xtal[0].cell[0], a, 1e-5);
+    EXPECT_NEAR(xtal[0].cell[2], c, 1e-5);
+    EXPECT_NEAR(deg(5), 90, 1e-4);
+}
+
+const char* const kRutileLabels[2] = {"Ti", "O"};
+const double kRutileXyz[2][3] = {{0, 0, 0}, {0.3048, 0.3048, 0}};
+const char* const kMgoLabels[2] = {"Mg", "O"};
+const double kMgoXyz[2][3] = {{0, 0, 0}, {0.5, 0.5, 0.5}};
+
+int cards(const std::vector<std::string>& all, std::size_t from, std::size_t upto) {
+    return int(std::min(upto, all.size()) - from);
+}
+
+TEST(Ortep, RutileAndPericlaseReadBack) {
+    makerutile();
+    std::string path = writeout(wrortep, "rutile.ort");
+    auto all = lines(path);
+    // Title, cell, 16 symmetry cards (8 operators and their inverses), 2 x 2 atom cards.
+    ASSERT_EQ(all.size(), 2u + 16 + 4);
+    EXPECT_EQ(all[17][0], '1') << "the last symmetry card is marked";
+    EXPECT_EQ(all[16][0], ' ');
+    readback(9, path, false);
+    samestructure(kRutileLabels, kRutileXyz, 4.5937, 2.9587);
+    EXPECT_EQ(xtal[0].sgnumber, 136);
+    EXPECT_EQ(xtal[0].nsymline, 8);
+
+    makemgo();
+    path = writeout(wrortep, "mgo.ort");
+    all = lines(path);
+    EXPECT_EQ(cards(all, 2, all.size() - 4), 192);
+    ScriptedUi user;
+    user.expect_question("F lattice centering detected", Answer::Yes);
+    user.expect_question("Inversion center detected", Answer::Yes);
+    ASSERT_TRUE(importpath(9, path)) << messages(user);
+    EXPECT_FALSE(user.said("Too many symmetry lines")) << "192 cards are the limit, not beyond it";
+    samestructure(kMgoLabels, kMgoXyz, 4.2112, 4.2112);
+    EXPECT_EQ(xtal[0].sgnumber, 225);
+    EXPECT_EQ(xtal[0].nsymline, 24);
+}
+
+TEST(Ortep, TemperatureFactorCards) {
+    // "Convert all to iso" writes B; one of 12.5 keeps the card's eight
+    // columns and comes back as 12.5. An atom without a factor gets 1 and
+    // type 0; a U iso of 0.01 is written as B 0.789568.
+    makerutile();
+    inat[0][0].tftype = 6;
+    inat[0][0].tfiso = 12.5;
+    inat[0][1].tftype = -1;
+    tfmode = 2;
+    std::string path = writeout(wrortep, "iso.ort");
+    auto all = lines(path);
+    ASSERT_EQ(all.size(), 22u);
+    EXPECT_EQ(all[19], " 12.50000 0.000000 0.000000 0.000000 0.000000 0.000000        6");
+    EXPECT_EQ(all[21], "11.000000 0.000000 0.000000 0.000000 0.000000 0.000000        0");
+    readback(9, path, false);
+    EXPECT_EQ(atom(0).tftype, 6);
+    EXPECT_DOUBLE_EQ(atom(0).tfiso, 12.5);
+
+    makerutile();
+    inat[0][0].tftype = 10;
+    inat[0][0].tfiso = 0.01;
+    tfmode = 2;
+    all = lines(writeout(wrortep, "uiso.ort"));
+    tfmode = 0;
+    EXPECT_EQ(all[19].substr(0, 9), " 0.789568");
+}
+
+// An ORTEP file: the cell card, then the cards given.
+std::string ortepfile(const std::string& cell, const std::string& cards) { return "Title\n" + cell + "\n" + cards; }
+const std::string kIdentity = "1   0.00000000  1  0  0    0.00000000  0  1  0    0.00000000  0  0  1\n";
+const std::string kUnmarked = "    0.00000000  1  0  0    0.00000000  0  1  0    0.00000000  0  0  1\n";
+
+TEST(Ortep, PerxenateFile) {
+    // A file written by ORTEP's own authors: x, y, z in columns 28-54, four
+    // operators, 22 atoms of which the first is xenon at (0.249, 0.988, 0.25).
+    freshstate();
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    ASSERT_TRUE(importpath(9, datafile("xenate_K4XeO6_Pbc21.dat"))) << messages(user);
+    EXPECT_EQ(xtal[0].nsymline, 4);
+    EXPECT_NEAR(xtal[0].cell[2], 15.606, 1e-9);
+    ASSERT_GE(natin, 20);
+    EXPECT_STREQ(atom(0).label, "XE");
+    EXPECT_DOUBLE_EQ(atom(0).xyz[0], 0.249);
+    EXPECT_DOUBLE_EQ(atom(0).xyz[1], 0.988);
+    EXPECT_DOUBLE_EQ(atom(0).xyz[2], 0.25);
+    EXPECT_EQ(atom(0).tftype, 7);
+}
+
+TEST(Ortep, Cards) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+        std::vector<std::string> said;
+        std::function<void()> check;
+    } cases[] = {
+        {"cosines", ortepfile(" 5.0      5.0      8.0      0.0      0.0     -0.5", kIdentity +
+                      "C1       0.000000 0.000000 0.100000 0.200000 0.300000        0\n1" +
+                      "1.500000 0.000000 0.000000 0.000000 0.000000 0.000000        6\n"),
+         true, {},
+         [] {
+             EXPECT_NEAR(deg(3), 90, 1e-9);
+             EXPECT_NEAR(deg(5), 120, 1e-6);
+             EXPECT_EQ(xtal[0].nsymline, 1);
+             EXPECT_EQ(atom(0).tftype, 6);
+             EXPECT_DOUBLE_EQ(atom(0).tfiso, 1.5);
+         }},
+        {"angstroms, and an unreadable second card gives no factor",
+         ortepfile("10.0     10.0     10.0     90.0     90.0     90.0", kIdentity +
+                   "C1       0.000000 0.000000 5.000000 2.000000 1.000000        1\n"
+                   " 0.010000 0.010000 0.010000 0.000000 0.000000 0.000000        8\n"
+                   "C2       0.000000 0.000000 5.000000 5.000000 1.000000        1\n"),
+         true, {"EOF or other error reading coordinates"},
+         [] {
+             ASSERT_EQ(natin, 2);
+             EXPECT_DOUBLE_EQ(atom(0).xyz[0], 0.5);
+             EXPECT_DOUBLE_EQ(atom(0).xyz[1], 0.2);
+             EXPECT_EQ(atom(0).tftype, 8);
+             EXPECT_EQ(atom(1).tftype, -1) << "not the previous atom's factor";
+         }},
+        {"cut after two unmarked symmetry cards",
+         ortepfile(" 5.0      5.0      5.0     90.0     90.0     90.0", kUnmarked + kUnmarked), false,
+         {"Error reading ORTEP file"}, [] {}},
+        {"an edge of 0", ortepfile(" 0.0      5.0      5.0     90.0     90.0     90.0", kIdentity), false,
+         {"Error reading ORTEP file"}, [] {}},
+        {"a cosine beyond 1", ortepfile(" 5.0      5.0      5.0      0.5      1.5      0.0", kIdentity), false,
+         {"Error reading ORTEP file"}, [] {}},
+        {"no title", "", false, {"Error reading ORTEP file"}, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+        const int fds = openfds();
+        EXPECT_EQ(importtext(9, "cards.ort", c.text), c.ok) << messages(user);
+        for (const std::string& m : c.said) EXPECT_TRUE(user.said(m, "Error")) << m << ": " << messages(user);
+        EXPECT_EQ(openfds(), fds);
+        if (c.ok) c.check();
+    }
+    // 193 unmarked cards and then the marked one: the warning, 192 operators,
+    // and the atoms after the marked card.
+    freshstate();
+    std::string many;
+    for (int k = 0; k < 200; ++k) many += kUnmarked;
+    many += kIdentity + "C1       0.000000 0.000000 0.100000 0.200000 0.300000        0\n1\n";
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    ASSERT_TRUE(importtext(9, "many.ort", ortepfile(" 5.0      5.0      5.0     90.0     90.0     90.0", many)));
+    EXPECT_TRUE(user.said("Too many symmetry lines", "Error"));
+    ASSERT_EQ(natin, 1);
+    EXPECT_STREQ(atom(0).label, "C1");
+}
+
+// ---------------------------------------------------------------- RIETAN
+
+TEST(Rietan, RutileAndPericlaseReadBack) {
+    makerutile();
+    std::string path = writeout(wrrietan, "rutile.xyz");
+    auto all = lines(path);
+    // Occupancies per general position (16): Ti 2/16, O 4/16, before x.
+    EXPECT_EQ(all[4], "Ti                 0.125             0             0             0             1");
+    EXPECT_EQ(all[5], "O                   0.25        0.3048        0.3048             0             1");
+    readback(11, path, false);
+    samestructure(kRutileLabels, kRutileXyz, 4.5937, 2.9587);
+    EXPECT_EQ(xtal[0].sgnumber, 136);
+    EXPECT_EQ(xtal[0].nsymline, 8);
+    EXPECT_DOUBLE_EQ(atom(0).occ[0].sof, 0.125);
+    EXPECT_DOUBLE_EQ(atom(1).occ[0].sof, 0.25);
+    EXPECT_EQ(atom(0).tftype, 6);
+
+    makemgo();
+    path = writeout(wrrietan, "mgo.xyz");
+    readback(11, path, true);
+    samestructure(kMgoLabels, kMgoXyz, 4.2112, 4.2112);
+    EXPECT_EQ(xtal[0].sgnumber, 225);
+    EXPECT_EQ(xtal[0].nsymline, 24);
+}
+
+TEST(Rietan, OneLineForP1) {
+    freshstate();
+    makestructure(3, 4, 5, 90, 90, 90, "P 1", {{"C1", 0.1, 0.2, 0.3}});
+    auto all = lines(writeout(wrrietan, "p1.xyz"));
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[all.size() - 2], "   1.000000 1 0   1.000000 2 0   1.000000 3 0");
+    EXPECT_EQ(all[all.size() - 3], "  0.0");
+}
+
+// A RIETAN file: the atom lines, cell line and operator lines given.
+std::string rietanfile(const std::string& count, const std::string& atoms, const std::string& cell,
+                       const std::string& ops) {
+    return "  Title\nline\nENDCON1\n" + count + "\n" + atoms + "00000\n    2\n  1.0\n  1.0\n" + cell +
+           "\n  0.0\n   1.000000 1 0   1.000000 2 0   1.000000 3 0\n" + ops;
+}
+
+TEST(Rietan, Lines) {
+    const std::string cubic = "5 5 5 0 0 0";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+        std::vector<std::string> said;
+        std::function<void()> check;
+    } cases[] = {
+        {"35 reads 3 atoms; 5 numbers give B, 10 U's, 7 none",
+         rietanfile("   35",
+                    "A1       1.0 0.1 0.2 0.3 1.5\nA2       1.0 0.2 0.2 0.3 0.01 0.02 0.03 0 0 0\n"
+                    "A 3      0.5 0.3 0.2 0.3 1 2 3\n",
+                    "5 5 10 0 0 -0.5", "ENDSYM\n"),
+         true, {},
+         [] {
+             EXPECT_STREQ(title, "Title");
+             EXPECT_DOUBLE_EQ(deg(5), 120);
+             EXPECT_DOUBLE_EQ(deg(3), 90);
+             ASSERT_EQ(natin, 3);
+             EXPECT_EQ(atom(0).tftype, 6);
+             EXPECT_DOUBLE_EQ(atom(0).tfiso, 1.5);
+             EXPECT_EQ(atom(1).tftype, 8);
+             EXPECT_DOUBLE_EQ(atom(1).tfaniso[2], 0.03);
+             EXPECT_STREQ(atom(2).label, "A3");
+             EXPECT_EQ(atom(2).tftype, -1);
+             EXPECT_DOUBLE_EQ(atom(2).occ[0].sof, 0.5);
+         }},
+        {"operator codes",
+         rietanfile("10", "A1       1.0 0.1 0.2 0.3\n", "5 5 10 0 0 -0.5",
+                    "  -0.500000-1 0   0.000000 1-2   0.000000 3 9\nnext\nENDSYM\n"),
+         true, {},
+         [] {
+             ASSERT_EQ(xtal[0].nsymline, 2);
+             EXPECT_STREQ(xtal[0].symline[1], "1/2-X,+X-Y,+Z; ");
+         }},
+        {"a cell line with a cosine beyond 1",
+         rietanfile("10", "A1       1.0 0.1 0.2 0.3\n", "5 5 5 0 1.5 0", "ENDSYM\n"), true,
+         {"Error reading cell line"}, [] { EXPECT_DOUBLE_EQ(xtal[0].cell[0], 1.0); }},
+        {"a short cell line", rietanfile("10", "A1       1.0 0.1 0.2 0.3\n", "5 5 5", "ENDSYM\n"), true,
+         {"Error reading cell line"}, [] {}},
+        {"the end before ENDSYM", rietanfile("10", "A1       1.0 0.1 0.2 0.3\n", cubic, ""), false,
+         {"Error reading file"}, [] {}},
+        {"the end inside the atoms", rietanfile("20", "A1       1.0 0.1 0.2 0.3\n", "", "").substr(0, 40), false,
+         {"Error reading file"}, [] {}},
+        {"an atom line without numbers", rietanfile("10", "A1       x\n", cubic, "ENDSYM\n"), false,
+         {"Error reading file"}, [] {}},
+        {"a count that overflows", rietanfile("99999999999", "", cubic, "ENDSYM\n"), false,
+         {"Error reading file"}, [] {}},
+        {"no ENDCON1", "Title\nline\n", false, {"Error reading file"}, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+        const int fds = openfds();
+        EXPECT_EQ(importtext(11, "lines.xyz", c.text), c.ok) << messages(user);
+        for (const std::string& m : c.said) EXPECT_TRUE(user.said(m, "Error")) << m << ": " << messages(user);
+        EXPECT_EQ(openfds(), fds);
+        EXPECT_FALSE(user.busynow);
+        if (c.ok) c.check();
+    }
+}
+
+// ---------------------------------------------------------------- DBWS and LHPM
+
+struct DbwsPhase {
+    std::string name, symbol, cell;
+    std::vector<std::string> atoms;  // lines 11.41
+    std::vector<std::string> betas;  // lines 11.43 (blank: zeros)
+};
+
+// A control file: lhpm or DBWS (newer layout unless older), line 2.1 as given.
+std::string dbwsfile(bool lhpm, bool older, const std::string& l21, const std::vector<DbwsPhase>& phases,
+                     const std::string& scatter = "") {
+    std::string s = "Control file\n" + l21 + "\n0\n0.0\n0\n" + scatter + "0\n";
+    s += "PATTERN                         \n";  // cols 17-32 blank: one 10.1 line
+    s += "0.0\n0.0\n";                         // 10.2 (NBCKGD 0)
+    const std::string three = "     0.0     0.0     0.0\n", six = "     0.0     0.0     0.0     0.0     0.0     0.0\n";
+    for (const DbwsPhase& p : phases) {
+        char n[8];
+        std::snprintf(n, sizeof n, "%4d\n", int(p.atoms.size()));
+        s += p.name + "\n" + n + p.symbol + "\n";
+        for (std::size_t i = 0; i < p.atoms.size(); ++i) {
+            s += p.atoms[i] + "\n";
+            if (!lhpm) s += "                     0.0     0.0     0.0     0.0     0.0\n";
+            s += (i < p.betas.size() ? p.betas[i] + "\n" : six);
+            if (!lhpm) s += six;
+        }
+        s += "     0.0     0.0\n";
+        if (!lhpm) s += "     0.0     0.0\n";
+        s += six + (lhpm ? "" : six) + p.cell + "\n" + (lhpm ? "" : six);
+        s += three + (lhpm ? "" : three) + three + (lhpm ? "" : three);
+        if (!lhpm && !older) s += three + three + three + three;
+        if (lhpm && std::stoi(l21.substr(0, 4)) <= 2) {
+            for (std::size_t i = 0; i < p.atoms.size(); ++i) s += "     0.0     0.0     0.0     0.0     0.0\n" + six;
+            s += "     0.0\n     0.0\n" + six + three + three;
+        }
+    }
+    return s;
+}
+
+const DbwsPhase kRutileLhpm = {"Rutile", "P 42/M N M", "  4.5937  4.5937  2.9587    90.0    90.0    90.0",
+                               {"Ti  TI           0.00000 0.00000 0.00000 0.50000 0.12500",
+                                "O   O            0.30480 0.30480 0.00000 0.60000 0.25000"},
+                               {}};
+const DbwsPhase kRutileDbws = {"Rutile", "P 42/M N M", "  4.5937  4.5937  2.9587    90.0    90.0    90.0",
+                               {"Ti      1 TI     0.00000 0.00000 0.00000 0.50000 0.12500",
+                                "O       2 O      0.30480 0.30480 0.00000 0.60000 0.25000"},
+                               {"  0.0020  0.0030  0.0040  0.0000  0.0000  0.0000"}};
+
+TEST(Dbws, Files) {
+    DbwsPhase second = {"Second", "P 1", "     3.0     4.0     5.0    90.0    90.0    90.0",
+                        {"C1  C            0.10000 0.20000 0.30000 1.00000 1.00000"}, {}};
+    std::vector<DbwsPhase> eleven(11, second);
+    for (int k = 0; k < 11; ++k) eleven[k].name = "Phase " + std::to_string(k + 1);
+    struct Case {
+        const char* name;
+        int code;
+        std::string text;
+        std::vector<std::pair<std::string, Answer>> questions;
+        int choose;  // answer of the phase chooser, 0 when none comes
+        bool ok;
+        std::vector<std::string> said;
+        std::function<void()> check;
+    } cases[] = {
+        {"LHPM, first atom layout", 5, dbwsfile(true, false, "   0   0   1   0   0   0", {kRutileLhpm}), {}, 0, true, {},
+         [] {
+             EXPECT_STREQ(title, "Rutile");
+             EXPECT_EQ(xtal[0].sgnumber, 136);
+             ASSERT_EQ(natin, 2);
+             EXPECT_STREQ(atom(0).label, "Ti");
+             EXPECT_STREQ(atom(0).occ[0].element, "TI");
+             EXPECT_EQ(atom(0).tftype, 6);
+             EXPECT_DOUBLE_EQ(atom(1).tfiso, 0.6);
+             EXPECT_DOUBLE_EQ(atom(1).xyz[0], 0.3048);
+             // Occupancies per general position rescaled: 0.125 x 16 / 2, 0.25 x 16 / 4.
+             EXPECT_DOUBLE_EQ(atom(0).occ[0].sof, 1.0);
+             EXPECT_DOUBLE_EQ(atom(1).occ[0].sof, 1.0);
+         }},
+        {"DBWS, second layout, betas", 4, dbwsfile(false, false, "   0   0   1   0   0   0", {kRutileDbws}), {}, 0,
+         true, {},
+         [] {
+             ASSERT_EQ(natin, 2);
+             EXPECT_STREQ(atom(0).occ[0].element, "TI");
+             EXPECT_EQ(atom(0).tftype, 0);
+             EXPECT_DOUBLE_EQ(atom(0).tfaniso[2], 0.004);
+             EXPECT_EQ(atom(1).tftype, 6);
+         }},
+        {"DBWS, older layout after the question", 4, dbwsfile(false, true, "   0   0   1   0   0   0", {kRutileDbws}),
+         {{"Error reading file - line: 11.930000 - do you want to try again assuming old (9002) format?", Answer::Ok}},
+         0, true, {}, [] { EXPECT_EQ(natin, 2); }},
+        {"DBWS, older layout refused", 4, dbwsfile(false, true, "   0   0   1   0   0   0", {kRutileDbws}),
+         {{"Error reading file - line: 11.930000", Answer::Cancel}}, 0, false, {}, [] {}},
+        {"DBWS, NPROF negative: the newer layout", 4, dbwsfile(false, false, "   0  -1   1   0   0   0", {kRutileDbws}),
+         {}, 0, true, {}, [] { EXPECT_EQ(natin, 2); }},
+        {"two phases, the second chosen", 5, dbwsfile(true, false, "   3   0   2   0   0   0", {kRutileLhpm, second}),
+         {}, 2, true, {},
+         [] {
+             EXPECT_STREQ(title, "Second");
+             EXPECT_NEAR(xtal[0].cell[2], 5, 1e-12);
+             ASSERT_EQ(natin, 1);
+             EXPECT_STREQ(atom(0).label, "C1");
+         }},
+        {"eleven phases", 5, dbwsfile(true, false, "   3   0  11   0   0   0", eleven), {}, 10, true,
+         {" Number of phases larger than 10 - excess ignored"},
+         [] {
+             EXPECT_EQ(nimpsets, 10);
+             EXPECT_STREQ(title, "Phase 10");
+         }},
+        {"scattering table ends at a third value or -100", 5,
+         dbwsfile(true, false, "   0   0   1   0   0   2", {kRutileLhpm},
+                  "FE\n     1.0     2.0     0.0\n     1.0     2.0     3.0\nO\n  -100.0     0.0     0.0\n"),
+         {}, 0, true, {}, [] { EXPECT_EQ(natin, 2); }},
+        {"no phase: line 1 stays the title", 5, dbwsfile(true, false, "   0   0   0   0   0   0", {}), {}, 0, true, {},
+         [] { EXPECT_STREQ(title, "Control file"); }},
+        {"LHPM cut short", 5, dbwsfile(true, false, "   0   0   1   0   0   0", {kRutileLhpm}).substr(0, 147), {}, 0,
+         false, {"Error reading file - line: 11.430000"}, [] {}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        ScriptedUi user;
+        ++index;
+        for (const auto& q : c.questions) user.expect_question(q.first, q.second);
+        if (c.choose) user.expect_dialog("CIF_LIST", c.choose);
+        const int fds = openfds();
+        EXPECT_EQ(importtext(c.code, "control" + std::to_string(index) + ".dat", c.text), c.ok) << messages(user);
+        EXPECT_EQ(user.pending(), 0u);
+        for (const std::string& m : c.said) EXPECT_TRUE(user.said(m, "Error")) << m << ": " << messages(user);
+        EXPECT_EQ(openfds(), fds);
+        if (c.ok) c.check();
+    }
+}
+
+TEST(Dbws, WriterAtomLinesParse) {
+    // The atom lines parse with the layouts the reader uses (LHPM the first,
+    // DBWS the second) to the values written; betas under "Convert all to
+    // aniso" keep their 8 columns, a negative one too.
+    for (int which : {0, 1}) {
+        SCOPED_TRACE(which);
+        makerutile();
+        AtomSite& ti = inat[0][0];
+        ti.tftype = 0;
+        const double beta[6] = {-0.00123, 0.0045, 0.0067, 0.0001, 0, 0};
+        std::memcpy(ti.tfaniso, beta, sizeof beta);
+        copytext(ti.occ[0].element, "Ti");
+        ti.occ[0].sof = 0.875;
+        tfmode = 3;
+        auto all = lines(writeout(which == 0 ? +[] { return wrlhpm(0); } : +[] { return wrlhpm(1); }, "w.dat"));
+        tfmode = 0;
+        ASSERT_GT(all.size(), 14u);
+        EXPECT_EQ(all[0], which == 0 ? "LHPM dummy file produced by TESSARO" : "DBWS dummy file produced by TESSARO");
+        EXPECT_EQ(all[10], "   2");
+        const std::string& atomline = all[12];
+        const std::string& betaline = all[which == 0 ? 13 : 14];
+        char label[8] = {}, type[8] = {};
+        double v[5] = {};
+        if (which == 0) {
+            fuparse(atomline.c_str(), int(atomline.size()), "(2A4,8X,5F8.0)");
+            fumore(0, "%s %s %f %f %f %f %f", label, type, &v[0], &v[1], &v[2], &v[3], &v[4]);
+        } else {
+            std::int32_t zero = -1;
+            fuparse(atomline.c_str(), int(atomline.size()), "(A4,1X,I4,1X,A4,2X,5F8.0)");
+            fumore(0, "%s %d %s %f %f %f %f %f", label, &zero, type, &v[0], &v[1], &v[2], &v[3], &v[4]);
+            EXPECT_EQ(zero, 0);
+        }
+        EXPECT_STREQ(label, "Ti  ");
+        EXPECT_STREQ(type, "Ti  ");
+        EXPECT_DOUBLE_EQ(v[0], 0);
+        EXPECT_DOUBLE_EQ(v[4], 0.875);
+        double b[6] = {};
+        fuparse(betaline.c_str(), int(betaline.size()), "(6F8.0)");
+        fumore(0, "%f %f %f %f %f %f", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(b[k], beta[k], 1e-9) << k;
+    }
 }
 
 }  // namespace
