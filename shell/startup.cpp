@@ -35,7 +35,14 @@ const ImportEntry kImports[kNumImportNames] = {
     {"PDB", 15},           {"MOLYX", 16},           {"ORNIVEX .ONX", 18},   {"Ravel ATOMS", 20},
     {"WIEN2K", 21},        {"IZA zeolites", 22}};
 
-// Output settings that hold before the settings are read.
+std::string envdir(const char* name) {
+    const char* v = std::getenv(name);
+    std::string s = v ? v : "";
+    return !s.empty() && s[0] == '/' ? s : std::string();
+}
+
+}  // namespace
+
 void outputdefaults() {
     OutputState& o = outstate;
     o.cmperinch = 2.54;
@@ -60,14 +67,6 @@ void outputdefaults() {
     o.psoffx = o.psoffy = 0;
 }
 
-std::string envdir(const char* name) {
-    const char* v = std::getenv(name);
-    std::string s = v ? v : "";
-    return !s.empty() && s[0] == '/' ? s : std::string();
-}
-
-}  // namespace
-
 void initglobals(ConfigStore& config) {
     globs.appname = "TESSARO";
     globs.helpbook = "wxTessaro.hhp";
@@ -76,6 +75,7 @@ void initglobals(ConfigStore& config) {
     globs.verstext = "TESSARO V2.0.3 ";
     globs.verdate = "(02/01/2016)";
     outversion = globs.verstext + globs.verdate;
+    outverstext = globs.verstext;
     globs.startplace = {10, 10, 500, 400, 0};
     outputdefaults();
     globs.importlabel = "Import a structure file";

@@ -1,0 +1,49 @@
+// Import files held in memory as lines.
+#include "formats/textlines.h"
+
+#include <cmath>
+#include <cstdlib>
+
+TextLines::TextLines(std::FILE* f) {
+    char block[65536];
+    std::size_t n;
+    while (f && (n = std::fread(block, 1, sizeof block, f)) > 0) text_.append(block, n);
+    for (char& c : text_)
+        if (c == '\0') c = ' ';
+    std::size_t start = 0, i = 0;
+    const std::size_t size = text_.size();
+    while (i < size) {
+        char c = text_[i];
+        if (c != '\n' && c != '\r') {
+            ++i;
+            continue;
+        }
+        lines_.emplace_back(text_.data() + start, i - start);
+        ++i;
+        // CR LF and LF CR end one line.
+        if (i < size && (text_[i] == '\n' || text_[i] == '\r') && text_[i] != c) ++i;
+        start = i;
+    }
+    if (start < size) lines_.emplace_back(text_.data() + start, size - start);
+}
+
+std::string_view trimview(std::string_view s) {
+    std::size_t a = 0, b = s.size();
+    while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
+    while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
+    return s.substr(a, b - a);
+}
+
+std::string columns(std::string_view line, std::size_t from, std::size_t to) {
+    if (from < 1 || to < from) return std::string();
+    std::string s(to - from + 1, ' ');
+    for (std::size_t c = from; c <= to && c <= line.size(); ++c) s[c - from] = line[c - 1];
+    return s;
+}
+
+double leadingnumber(std::string_view text) {
+    std::string t(trimview(text));
+    char* end = nullptr;
+    double v = std::strtod(t.c_str(), &end);
+    return end != t.c_str() && std::isfinite(v) && !(t[0] == 'n' || t[0] == 'N' || t[0] == 'i' || t[0] == 'I') ? v : 0;
+}
