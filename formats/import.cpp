@@ -10,6 +10,7 @@
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "formats/icsd.h"
 #include "formats/rdfree.h"
 #include "core/getfname.h"
 
@@ -116,9 +117,9 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 3 CIF
     nullptr,   // 4 DBWS
     nullptr,   // 5 LHPM
-    nullptr,   // 6 ICSD RETRIEVE
-    nullptr,   // 7 ICSD CAN/SND
-    nullptr,   // 8 ICSD Original
+    rdicsd,    // 6 ICSD RETRIEVE
+    rdicsd,    // 7 ICSD CAN/SND
+    rdicsd,    // 8 ICSD Original
     nullptr,   // 9 ORTEP
     nullptr,   // 10 XTLVIEW
     nullptr,   // 11 RIETAN
@@ -129,7 +130,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 16 MOLYX
     nullptr,   // 17 ORNIVEX .MOT: no reader
     nullptr,   // 18 ORNIVEX .ONX
-    nullptr,   // 19 ICSD FINDIT
+    rdicsd,    // 19 ICSD FINDIT
     nullptr,   // 20 Ravel ATOMS
     nullptr,   // 21 WIEN2K
     nullptr,   // 22 IZA
