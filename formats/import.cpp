@@ -11,7 +11,9 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/icsd.h"
+#include "formats/rdcif.h"
 #include "formats/rdfree.h"
+#include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
 #include "core/getfname.h"
 
 int setfmt(int code) {
@@ -107,6 +109,9 @@ bool nextline(char* buf) {
 namespace {
 
 bool readfree(int open, int) { return rdfree(open); }
+bool readcif(int open, int) { return rdcif(open); }
+bool readgsas(int open, int) { return rdgsas(open); }
+bool readfprof(int open, int) { return rdfprof(open); }
 
 // The reader of every FormatCode; null where the code has no reader (yet).
 // A reader with arguments of its own gets a small adapter here, as readfree.
@@ -114,7 +119,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     readfree,  // 0 free-form input
     nullptr,   // 1 CCDC FDAT
     nullptr,   // 2 SHELX
-    nullptr,   // 3 CIF
+    readcif,   // 3 CIF
     nullptr,   // 4 DBWS
     nullptr,   // 5 LHPM
     rdicsd,    // 6 ICSD RETRIEVE
@@ -123,9 +128,9 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 9 ORTEP
     nullptr,   // 10 XTLVIEW
     nullptr,   // 11 RIETAN
-    nullptr,   // 12 GSAS
+    readgsas,  // 12 GSAS
     nullptr,   // 13 American Mineralogist
-    nullptr,   // 14 FULLPROF
+    readfprof, // 14 FULLPROF
     nullptr,   // 15 PDB
     nullptr,   // 16 MOLYX
     nullptr,   // 17 ORNIVEX .MOT: no reader

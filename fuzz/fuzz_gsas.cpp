@@ -1,0 +1,6 @@
+// The GSAS experiment-file reader on any bytes.
+#include "importfuzz.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    return fuzzimport(12, data, size, "tessaro-fuzz-gsas.exp");
+}

@@ -1,0 +1,49 @@
+// Shared by the fuzz targets of the structure-file readers: the input goes
+// through the import entry point as a file named on the command line; whatever
+// it holds, the reader returns, a failed import leaves the document as it was,
+// and every count stays inside its array and every text is terminated.
+#pragma once
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/defs.h"     // initdefs
+#include "core/xtal.h"
+#include "formats/import.h"
+#include "fuzz.h"
+#include "shell/defaults.h"  // setdefaults
+
+namespace importfuzz {
+template <std::size_t N>
+bool terminated(const char (&s)[N]) {
+    return std::memchr(s, 0, N) != nullptr;
+}
+}  // namespace importfuzz
+
+inline int fuzzimport(int code, const std::uint8_t* data, std::size_t size, const char* name) {
+    using importfuzz::terminated;
+    quietuser();
+    static bool ready = (initdefs(), setdefaults(), true);
+    (void)ready;
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    const int before = natin;
+    std::string imported;
+    if (!runimport(code, path, imported)) FUZZ_CHECK(natin == before);
+    FUZZ_CHECK(impfp == nullptr);
+    FUZZ_CHECK(natin >= 0 && natin <= maxatin);
+    FUZZ_CHECK(terminated(title));
+    const CrystalDataSet& d = xtal[0];
+    FUZZ_CHECK(d.nsymline >= 0 && d.nsymline <= maxsym);
+    FUZZ_CHECK(terminated(d.hmsymbol) && terminated(d.hallsymbol) && terminated(d.sgnumtext));
+    for (int i = 0; i < d.nsymline; ++i) FUZZ_CHECK(terminated(d.symline[i]));
+    for (int i = 0; i < natin; ++i) {
+        const AtomSite& a = inat[0][i];
+        FUZZ_CHECK(a.nocc >= 0 && a.nocc <= kMaxOcc);
+        FUZZ_CHECK(terminated(a.label) && terminated(a.typesym));
+        for (const SiteOccupant& o : a.occ) FUZZ_CHECK(terminated(o.label) && terminated(o.element));
+    }
+    return 0;
+}
