@@ -22,17 +22,9 @@ bool terminated(const char (&s)[N]) {
 }
 }  // namespace importfuzz
 
-inline int fuzzimport(int code, const std::uint8_t* data, std::size_t size, const char* name) {
+// Every count inside its array, every text terminated.
+inline void checkimport() {
     using importfuzz::terminated;
-    quietuser();
-    static bool ready = (initdefs(), setdefaults(), true);
-    (void)ready;
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    const int before = natin;
-    std::string imported;
-    if (!runimport(code, path, imported)) FUZZ_CHECK(natin == before);
-    FUZZ_CHECK(impfp == nullptr);
     FUZZ_CHECK(natin >= 0 && natin <= maxatin);
     FUZZ_CHECK(terminated(title));
     const CrystalDataSet& d = xtal[0];
@@ -45,5 +37,18 @@ inline int fuzzimport(int code, const std::uint8_t* data, std::size_t size, cons
         FUZZ_CHECK(terminated(a.label) && terminated(a.typesym));
         for (const SiteOccupant& o : a.occ) FUZZ_CHECK(terminated(o.label) && terminated(o.element));
     }
+}
+
+inline int fuzzimport(int code, const std::uint8_t* data, std::size_t size, const char* name) {
+    quietuser();
+    static bool ready = (initdefs(), setdefaults(), true);
+    (void)ready;
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    const int before = natin;
+    std::string imported;
+    if (!runimport(code, path, imported)) FUZZ_CHECK(natin == before);
+    FUZZ_CHECK(impfp == nullptr);
+    checkimport();
     return 0;
 }

@@ -21,31 +21,10 @@
 
 namespace {
 
-template <std::size_t N>
-bool terminated(const char (&text)[N]) {
-    return std::memchr(text, 0, N) != nullptr;
-}
-
-void checkdocument() {
-    ASSERT_GE(natin, 0);
-    ASSERT_LE(natin, maxatin);
-    ASSERT_GE(nimpsets, 0);
-    ASSERT_LE(nimpsets, kMaxDataSets);
-    for (int i = 1; i <= nimpsets; ++i) ASSERT_TRUE(terminated(impsets[i]));
-    ASSERT_TRUE(terminated(title));
-    const CrystalDataSet& d = xtal[0];
-    ASSERT_TRUE(terminated(d.hmsymbol) && terminated(d.hallsymbol) && terminated(d.sgnumtext));
-    ASSERT_GE(d.nsymline, 0);
-    ASSERT_LE(d.nsymline, kMaxSym);
-    for (int k = 0; k < d.nsymline; ++k) ASSERT_TRUE(terminated(d.symline[k]));
-    for (int i = 0; i < natin; ++i) {
-        const AtomSite& a = inat[0][i];
-        ASSERT_TRUE(terminated(a.label) && terminated(a.typesym));
-        ASSERT_GE(a.nocc, 0);
-        ASSERT_LE(a.nocc, kMaxOcc);
-        for (int k = 0; k < 3; ++k) ASSERT_TRUE(a.xyz[k] == a.xyz[k]) << "a coordinate is NaN";
-        for (int k = 0; k < a.nocc; ++k) ASSERT_TRUE(terminated(a.occ[k].label) && terminated(a.occ[k].element));
-    }
+// Beyond what every import leaves: no coordinate is NaN.
+void checkcoordinates() {
+    for (int i = 0; i < natin; ++i)
+        for (double v : inat[0][i].xyz) ASSERT_TRUE(v == v) << "a coordinate is NaN";
 }
 
 TEST(IcsdReplay, MutatedAndCutFiles) {
@@ -73,7 +52,8 @@ TEST(IcsdReplay, MutatedAndCutFiles) {
         ASSERT_NE(impfp, nullptr);
         const int codes[] = {6, 7, 8, 19};
         read += rdicsd(1, codes[seed % 4]);
-        checkdocument();
+        checkimported();
+        checkcoordinates();
         ASSERT_EQ(impfp, nullptr);
         ASSERT_EQ(openfds(), fds) << "a file was left open";
         ASSERT_FALSE(user.busynow) << "the hourglass was left on";
