@@ -1,10 +1,14 @@
-// Fixed-column fields of the refinement-program files.
+// Fixed-column fields, cell edges and explicit operator lists of the
+// refinement-program and ORTEP files.
 #include <cctype>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
+#include "core/cellexp.h"  // centrings
+#include "core/xtal.h"
 #include "formats/rietveld.h"
 
 namespace {
@@ -60,4 +64,40 @@ bool edgematrix(double a, double b, double c, double alpha, double beta, double 
     const double r[3][3] = {{a, 0, 0}, {b * cg, b * sg, 0}, {c * cb, c * (ca - cb * cg) / sg, c * std::sqrt(root) / sg}};
     std::memcpy(m, r, sizeof r);
     return true;
+}
+
+std::string fitfield(double value, int width, int decimals) {
+    char buf[400];
+    for (int d = decimals; d >= 0; --d) {
+        std::snprintf(buf, sizeof buf, "%*.*f", width, d, value);
+        if (int(std::strlen(buf)) <= width) return buf;
+    }
+    return buf;
+}
+
+namespace {
+double reduced(double t) {
+    if (!std::isfinite(t)) return 0;
+    if (t > 0.99999 || t < -0.00001) t -= std::floor(t);
+    while (t > 0.99999) t -= 1;
+    while (t < -0.00001) t += 1;
+    return t;
+}
+}  // namespace
+
+std::vector<ExplicitOp> explicitops(const CrystalDataSet& d) {
+    std::vector<ExplicitOp> ops;
+    const double (*vectors)[3] = nullptr;
+    const int ncent = centrings(d.latcode, &vectors);
+    for (int i = 0; i < d.nmat && i < kMaxSym; ++i)
+        for (int v = 0; v < ncent; ++v)
+            for (int s = 1; s >= (d.acentric == 0 ? -1 : 1); s -= 2) {
+                ExplicitOp op;
+                for (int p = 0; p < 3; ++p) {
+                    for (int c = 0; c < 3; ++c) op.r[p][c] = s * d.rotm(i, p, c);
+                    op.t[p] = reduced(s * d.trans[p][i] + vectors[v][p]);
+                }
+                ops.push_back(op);
+            }
+    return ops;
 }

@@ -13,6 +13,8 @@
 #include "formats/icsd.h"
 #include "formats/rdcif.h"
 #include "formats/rdfree.h"
+#include "formats/rdpdb.h"
+#include "formats/rdshelx.h"
 #include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
 #include "core/getfname.h"
 
@@ -110,28 +112,31 @@ namespace {
 
 bool readfree(int open, int) { return rdfree(open); }
 bool readcif(int open, int) { return rdcif(open); }
+bool readshelx(int open, int) { return rdshelx(open); }
+bool readpdb(int open, int) { return rdpdb(open); }
 bool readgsas(int open, int) { return rdgsas(open); }
 bool readfprof(int open, int) { return rdfprof(open); }
+bool readortep(int open, int) { return rdortep(open); }
 
 // The reader of every FormatCode; null where the code has no reader (yet).
 // A reader with arguments of its own gets a small adapter here, as readfree.
 constexpr ImportReader kReaders[kNumImportCodes] = {
     readfree,  // 0 free-form input
     nullptr,   // 1 CCDC FDAT
-    nullptr,   // 2 SHELX
+    readshelx, // 2 SHELX
     readcif,   // 3 CIF
     nullptr,   // 4 DBWS
     nullptr,   // 5 LHPM
     rdicsd,    // 6 ICSD RETRIEVE
     rdicsd,    // 7 ICSD CAN/SND
     rdicsd,    // 8 ICSD Original
-    nullptr,   // 9 ORTEP
+    readortep, // 9 ORTEP
     nullptr,   // 10 XTLVIEW
     nullptr,   // 11 RIETAN
     readgsas,  // 12 GSAS
     nullptr,   // 13 American Mineralogist
     readfprof, // 14 FULLPROF
-    nullptr,   // 15 PDB
+    readpdb,   // 15 PDB
     nullptr,   // 16 MOLYX
     nullptr,   // 17 ORNIVEX .MOT: no reader
     nullptr,   // 18 ORNIVEX .ONX

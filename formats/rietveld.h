@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 // Each reader imports one phase into data set 0 and ends with the import
 // finishing; open is 1 when the file is already given (impfp, or imppath for
@@ -38,3 +39,21 @@ int prealloc(int count);
 // gamma is 0 or the root is not positive: such angles close no cell.
 bool edgematrix(double a, double b, double c, double alpha, double beta, double gamma, double rad,
                 double m[3][3]);
+
+// The value printed with "%width.decimals f", or with fewer decimals when that
+// is wider than width, so that a fixed-column card keeps its columns (a value
+// that does not fit even without decimals is printed whole).
+std::string fitfield(double value, int width, int decimals);
+
+// One operator of an explicit symmetry listing: the rotation rows (row p,
+// column c) and the translation reduced into -0.00001..0.99999.
+struct ExplicitOp {
+    double r[3][3];
+    double t[3];
+};
+struct CrystalDataSet;
+// Every operator of the set written out: for each operator matrix, each
+// centring translation of its lattice code (in table order) and, for a
+// centrosymmetric set, the operator and then its inverse. Needs the set's
+// matrices (symmats).
+std::vector<ExplicitOp> explicitops(const CrystalDataSet& d);

@@ -18,6 +18,7 @@ bool wrcif();
 // takes 0 for LHPM, 1 for DBWS.
 bool wrgsas();
 bool wrfprof();
+bool wrortep();
 
 // Fills the unit cell of the current set afresh so that every atom's site
 // multiplicity (mult) is that of this set and its present positions; keeps

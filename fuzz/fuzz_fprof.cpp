@@ -1,6 +1,7 @@
 // The FULLPROF control-file reader on any bytes.
-#include "importfuzz.h"
+#include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return fuzzimport(14, data, size, "tessaro-fuzz-fprof.pcr");
+    fuzzimport(14, "tessaro-fuzz-fprof.pcr", data, size);
+    return 0;
 }

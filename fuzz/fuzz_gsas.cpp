@@ -1,6 +1,7 @@
 // The GSAS experiment-file reader on any bytes.
-#include "importfuzz.h"
+#include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    return fuzzimport(12, data, size, "tessaro-fuzz-gsas.exp");
+    fuzzimport(12, "tessaro-fuzz-gsas.exp", data, size);
+    return 0;
 }

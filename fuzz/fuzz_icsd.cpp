@@ -7,7 +7,7 @@
 #include <fstream>
 
 #include "formats/icsd.h"
-#include "importfuzz.h"  // checkimport
+#include "fuzz_import.h"  // checkimport
 
 namespace {
 
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     FUZZ_CHECK(!user.busynow);
     checkimport();
     FUZZ_CHECK(nimpsets >= 0 && nimpsets <= kMaxDataSets);
-    for (int i = 1; i <= nimpsets; ++i) FUZZ_CHECK(importfuzz::terminated(impsets[i]));
+    for (int i = 1; i <= nimpsets; ++i) FUZZ_CHECK(fuzzimport_detail::terminated(impsets[i]));
     for (int i = 0; i < natin; ++i)
         for (double v : inat[0][i].xyz) FUZZ_CHECK(v == v);
     return 0;

@@ -23,22 +23,9 @@ bool terminated(const char (&s)[N]) {
 }
 }  // namespace fuzzimport_detail
 
-inline void fuzzimport(int code, const char* name, const std::uint8_t* data, std::size_t size) {
+// Every count inside its array, every text terminated.
+inline void checkimport() {
     using fuzzimport_detail::terminated;
-    quietuser();
-    static bool ready = (initdefs(), setdefaults(), true);
-    (void)ready;
-    const std::string path = (std::filesystem::temp_directory_path() / name).string();
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    const int before = natin;
-    char titlebefore[sizeof title];
-    std::memcpy(titlebefore, title, sizeof title);
-    std::string imported;
-    if (!runimport(code, path, imported)) {
-        FUZZ_CHECK(natin == before);
-        FUZZ_CHECK(std::memcmp(titlebefore, title, sizeof title) == 0);
-    }
-    FUZZ_CHECK(impfp == nullptr);
     FUZZ_CHECK(natin >= 0 && natin <= maxatin);
     FUZZ_CHECK(terminated(title));
     for (const CrystalDataSet& d : xtal) {
@@ -53,4 +40,22 @@ inline void fuzzimport(int code, const char* name, const std::uint8_t* data, std
         FUZZ_CHECK(terminated(a.label) && terminated(a.typesym));
         for (const SiteOccupant& o : a.occ) FUZZ_CHECK(terminated(o.label) && terminated(o.element));
     }
+}
+
+inline void fuzzimport(int code, const char* name, const std::uint8_t* data, std::size_t size) {
+    quietuser();
+    static bool ready = (initdefs(), setdefaults(), true);
+    (void)ready;
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    const int before = natin;
+    char titlebefore[sizeof title];
+    std::memcpy(titlebefore, title, sizeof title);
+    std::string imported;
+    if (!runimport(code, path, imported)) {
+        FUZZ_CHECK(natin == before);
+        FUZZ_CHECK(std::memcmp(titlebefore, title, sizeof title) == 0);
+    }
+    FUZZ_CHECK(impfp == nullptr);
+    checkimport();
 }

@@ -76,6 +76,7 @@ void initglobals(ConfigStore& config) {
     globs.verstext = "TESSARO V2.0.3 ";
     globs.verdate = "(02/01/2016)";
     outversion = globs.verstext + globs.verdate;
+    outverstext = globs.verstext;
     globs.startplace = {10, 10, 500, 400, 0};
     outputdefaults();
     globs.importlabel = "Import a structure file";

@@ -215,6 +215,28 @@ TEST(ReadersReplay, Cif) {
                  "\n\r\t '\";#_-+.0123456789()?xyzXYZ", 400, 304);
 }
 
+TEST(ReadersReplay, Shelx) {
+    writefile("replay.inc", "C7 1 .7 .7 .7 11 .02\n+replay.inc\nEND\n");
+    replayreader(2,
+                 seedfiles({"shelx/water_FeCl3_R-3c.res", "shelx/u_codes.res", "shelx/octane-ccdc_EXPORTED_P-1.res"},
+                           {"TITL t\nCELL 0.7 5 6 7 90 100 90\nLATT -2\nSYMM -X, 1/2+Y, 1/2-Z\nSFAC C H\n"
+                            "FVAR 1 .5\nFRAG 17\nQ 1 0 0 0\nFEND\nC1 1 .1 21 -31 -21.5 .01 .02 =\n .03 0 0 0\n"
+                            "+replay.inc\nH1 2 .2 .2 .2 11 -1.2\nEXYZ C1\nXXXX 1\nEND\n"}),
+                 "\n\r\t =!+-.0123456789LATTSYMMSFACFVARENDHKLF", 400, 305);
+}
+
+TEST(ReadersReplay, Pdb) {
+    replayreader(15,
+                 seedfiles({"pdb/gemmi_4hhh_frag.pdb", "pdb/biopython_disordered_1AH7.pdb", "pdb/biopython_ions.pdb"},
+                           {"REMARK   V. 2.0\nCRYST1   41.400    4.785   18.594  90.00 115.88  90.00 C 1 2 1\n"
+                            "SCALE1      0.024155  0.000000  0.011718        0.00000\n"
+                            "SCALE2     -0.000000  0.208986  0.000000        0.00000\n"
+                            "SCALE3      0.000000 -0.000000  0.059776        0.00000\n"
+                            "ATOM      1  N   NAD A   1      -0.962   0.169   6.684  1.00  0.00           N\n"
+                            "ATOM      2 AH1 BNAD A   1       0.962  -0.169   6.684  1.00  0.00           H\n"}),
+                 "\n\r\t -.0123456789ABHATOMHETATMSCALE", 300, 306);
+}
+
 // A FORMAT string of random pieces, now and then with a random byte.
 std::string randomformat(std::mt19937& rng) {
     const char* const pieces[] = {"(", ")", ",", "I", "i", "F", "f", "G", "E", "A", "a", "X", "x", ".", "/",

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -472,6 +473,192 @@ TEST(Fullprof, WriterCustomOperatorsMomentsAndBetas) {
     EXPECT_DOUBLE_EQ(atom(0).vec[0], 1);
     // beta11 = 2 pi^2 a*^2 U11 (a* = 1/5).
     EXPECT_NEAR(atom(0).tfaniso[0], 2 * M_PI * M_PI * 0.01 / 25, 1e-6);
+}
+
+// ---------------------------------------------------------------- ORTEP and RIETAN round trips
+
+// Rutile and periclase as the symbol gives them: the structures of the round
+// trips through the files with explicit operators.
+void makerutile() {
+    freshstate();
+    makestructure(4.5937, 4.5937, 2.9587, 90, 90, 90, "P 42/m n m", {{"Ti", 0, 0, 0}, {"O", 0.3048, 0.3048, 0}});
+}
+void makemgo() {
+    freshstate();
+    makestructure(4.2112, 4.2112, 4.2112, 90, 90, 90, "F m -3 m", {{"Mg", 0, 0, 0}, {"O", 0.5, 0.5, 0.5}});
+}
+
+// Reads a file with explicit operators back, answering the questions of the
+// space-group assignment: remove centring duplicates, remove inversion
+// duplicates.
+void readback(int code, const std::string& path, bool centred) {
+    ScriptedUi user;
+    if (centred) user.expect_question("F lattice centering detected", Answer::Yes);
+    user.expect_question("Inversion center detected", Answer::Yes);
+    ASSERT_TRUE(importpath(code, path)) << messages(user);
+    EXPECT_EQ(user.pending(), 0u);
+}
+
+void samestructure(const char* const labels[2], const double xyz[2][3], double a, double c) {
+    ASSERT_EQ(natin, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_STREQ(atom(i).label, labels[i]);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(atom(i).xyz[k], xyz[i][k], 1e-6);
+    }
+    EXPECT_NEAR(xtal[0].cell[0], a, 1e-5);
+    EXPECT_NEAR(xtal[0].cell[2], c, 1e-5);
+    EXPECT_NEAR(deg(5), 90, 1e-4);
+}
+
+const char* const kRutileLabels[2] = {"Ti", "O"};
+const double kRutileXyz[2][3] = {{0, 0, 0}, {0.3048, 0.3048, 0}};
+const char* const kMgoLabels[2] = {"Mg", "O"};
+const double kMgoXyz[2][3] = {{0, 0, 0}, {0.5, 0.5, 0.5}};
+
+int cards(const std::vector<std::string>& all, std::size_t from, std::size_t upto) {
+    return int(std::min(upto, all.size()) - from);
+}
+
+TEST(Ortep, RutileAndPericlaseReadBack) {
+    makerutile();
+    std::string path = writeout(wrortep, "rutile.ort");
+    auto all = lines(path);
+    // Title, cell, 16 symmetry cards (8 operators and their inverses), 2 x 2 atom cards.
+    ASSERT_EQ(all.size(), 2u + 16 + 4);
+    EXPECT_EQ(all[17][0], '1') << "the last symmetry card is marked";
+    EXPECT_EQ(all[16][0], ' ');
+    readback(9, path, false);
+    samestructure(kRutileLabels, kRutileXyz, 4.5937, 2.9587);
+    EXPECT_EQ(xtal[0].sgnumber, 136);
+    EXPECT_EQ(xtal[0].nsymline, 8);
+
+    makemgo();
+    path = writeout(wrortep, "mgo.ort");
+    all = lines(path);
+    EXPECT_EQ(cards(all, 2, all.size() - 4), 192);
+    ScriptedUi user;
+    user.expect_question("F lattice centering detected", Answer::Yes);
+    user.expect_question("Inversion center detected", Answer::Yes);
+    ASSERT_TRUE(importpath(9, path)) << messages(user);
+    EXPECT_FALSE(user.said("Too many symmetry lines")) << "192 cards are the limit, not beyond it";
+    samestructure(kMgoLabels, kMgoXyz, 4.2112, 4.2112);
+    EXPECT_EQ(xtal[0].sgnumber, 225);
+    EXPECT_EQ(xtal[0].nsymline, 24);
+}
+
+TEST(Ortep, TemperatureFactorCards) {
+    // "Convert all to iso" writes B; one of 12.5 keeps the card's eight
+    // columns and comes back as 12.5. An atom without a factor gets 1 and
+    // type 0; a U iso of 0.01 is written as B 0.789568.
+    makerutile();
+    inat[0][0].tftype = 6;
+    inat[0][0].tfiso = 12.5;
+    inat[0][1].tftype = -1;
+    tfmode = 2;
+    std::string path = writeout(wrortep, "iso.ort");
+    auto all = lines(path);
+    ASSERT_EQ(all.size(), 22u);
+    EXPECT_EQ(all[19], " 12.50000 0.000000 0.000000 0.000000 0.000000 0.000000        6");
+    EXPECT_EQ(all[21], "11.000000 0.000000 0.000000 0.000000 0.000000 0.000000        0");
+    readback(9, path, false);
+    EXPECT_EQ(atom(0).tftype, 6);
+    EXPECT_DOUBLE_EQ(atom(0).tfiso, 12.5);
+
+    makerutile();
+    inat[0][0].tftype = 10;
+    inat[0][0].tfiso = 0.01;
+    tfmode = 2;
+    all = lines(writeout(wrortep, "uiso.ort"));
+    tfmode = 0;
+    EXPECT_EQ(all[19].substr(0, 9), " 0.789568");
+}
+
+// An ORTEP file: the cell card, then the cards given.
+std::string ortepfile(const std::string& cell, const std::string& cards) { return "Title\n" + cell + "\n" + cards; }
+const std::string kIdentity = "1   0.00000000  1  0  0    0.00000000  0  1  0    0.00000000  0  0  1\n";
+const std::string kUnmarked = "    0.00000000  1  0  0    0.00000000  0  1  0    0.00000000  0  0  1\n";
+
+TEST(Ortep, PerxenateFile) {
+    // A file written by ORTEP's own authors: x, y, z in columns 28-54, four
+    // operators, 22 atoms of which the first is xenon at (0.249, 0.988, 0.25).
+    freshstate();
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    ASSERT_TRUE(importpath(9, datafile("xenate_K4XeO6_Pbc21.dat"))) << messages(user);
+    EXPECT_EQ(xtal[0].nsymline, 4);
+    EXPECT_NEAR(xtal[0].cell[2], 15.606, 1e-9);
+    ASSERT_GE(natin, 20);
+    EXPECT_STREQ(atom(0).label, "XE");
+    EXPECT_DOUBLE_EQ(atom(0).xyz[0], 0.249);
+    EXPECT_DOUBLE_EQ(atom(0).xyz[1], 0.988);
+    EXPECT_DOUBLE_EQ(atom(0).xyz[2], 0.25);
+    EXPECT_EQ(atom(0).tftype, 7);
+}
+
+TEST(Ortep, Cards) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+        std::vector<std::string> said;
+        std::function<void()> check;
+    } cases[] = {
+        {"cosines", ortepfile(" 5.0      5.0      8.0      0.0      0.0     -0.5", kIdentity +
+                      "C1       0.000000 0.000000 0.100000 0.200000 0.300000        0\n1" +
+                      "1.500000 0.000000 0.000000 0.000000 0.000000 0.000000        6\n"),
+         true, {},
+         [] {
+             EXPECT_NEAR(deg(3), 90, 1e-9);
+             EXPECT_NEAR(deg(5), 120, 1e-6);
+             EXPECT_EQ(xtal[0].nsymline, 1);
+             EXPECT_EQ(atom(0).tftype, 6);
+             EXPECT_DOUBLE_EQ(atom(0).tfiso, 1.5);
+         }},
+        {"angstroms, and an unreadable second card gives no factor",
+         ortepfile("10.0     10.0     10.0     90.0     90.0     90.0", kIdentity +
+                   "C1       0.000000 0.000000 5.000000 2.000000 1.000000        1\n"
+                   " 0.010000 0.010000 0.010000 0.000000 0.000000 0.000000        8\n"
+                   "C2       0.000000 0.000000 5.000000 5.000000 1.000000        1\n"),
+         true, {"EOF or other error reading coordinates"},
+         [] {
+             ASSERT_EQ(natin, 2);
+             EXPECT_DOUBLE_EQ(atom(0).xyz[0], 0.5);
+             EXPECT_DOUBLE_EQ(atom(0).xyz[1], 0.2);
+             EXPECT_EQ(atom(0).tftype, 8);
+             EXPECT_EQ(atom(1).tftype, -1) << "not the previous atom's factor";
+         }},
+        {"cut after two unmarked symmetry cards",
+         ortepfile(" 5.0      5.0      5.0     90.0     90.0     90.0", kUnmarked + kUnmarked), false,
+         {"Error reading ORTEP file"}, [] {}},
+        {"an edge of 0", ortepfile(" 0.0      5.0      5.0     90.0     90.0     90.0", kIdentity), false,
+         {"Error reading ORTEP file"}, [] {}},
+        {"a cosine beyond 1", ortepfile(" 5.0      5.0      5.0      0.5      1.5      0.0", kIdentity), false,
+         {"Error reading ORTEP file"}, [] {}},
+        {"no title", "", false, {"Error reading ORTEP file"}, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+        const int fds = openfds();
+        EXPECT_EQ(importtext(9, "cards.ort", c.text), c.ok) << messages(user);
+        for (const std::string& m : c.said) EXPECT_TRUE(user.said(m, "Error")) << m << ": " << messages(user);
+        EXPECT_EQ(openfds(), fds);
+        if (c.ok) c.check();
+    }
+    // 193 unmarked cards and then the marked one: the warning, 192 operators,
+    // and the atoms after the marked card.
+    freshstate();
+    std::string many;
+    for (int k = 0; k < 200; ++k) many += kUnmarked;
+    many += kIdentity + "C1       0.000000 0.000000 0.100000 0.200000 0.300000        0\n1\n";
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    ASSERT_TRUE(importtext(9, "many.ort", ortepfile(" 5.0      5.0      5.0     90.0     90.0     90.0", many)));
+    EXPECT_TRUE(user.said("Too many symmetry lines", "Error"));
+    ASSERT_EQ(natin, 1);
+    EXPECT_STREQ(atom(0).label, "C1");
 }
 
 }  // namespace
