@@ -12,6 +12,9 @@
 #include "core/xtal.h"
 #include "formats/icsd.h"
 #include "formats/rdcif.h"
+#include "formats/amcsd.h"
+#include "formats/onx.h"
+#include "formats/xtlview.h"
 #include "formats/rdfree.h"
 #include "formats/rdpdb.h"
 #include "formats/rdshelx.h"
@@ -91,6 +94,12 @@ bool nextdata(char* buf) {
     return false;
 }
 
+void filereaderror(const char* line) {
+    std::string text(line ? line : "");
+    text = text.substr(0, text.find_first_of("\r\n"));
+    msgbox("File read error: " + text.substr(0, 20), "Error");
+}
+
 void getimppath(char* buf) { copytext(buf, 256, imppath); }
 
 bool openfunit() {
@@ -117,6 +126,10 @@ bool readpdb(int open, int) { return rdpdb(open); }
 bool readgsas(int open, int) { return rdgsas(open); }
 bool readfprof(int open, int) { return rdfprof(open); }
 bool readortep(int open, int) { return rdortep(open); }
+bool readrietan(int open, int) { return rdrietan(open); }
+bool readamc(int open, int) { return rdamc(open); }
+bool readonx(int open, int) { return rdonx(open); }
+bool readxtl(int open, int) { return rdxtl(open); }
 
 // The reader of every FormatCode; null where the code has no reader (yet).
 // A reader with arguments of its own gets a small adapter here, as readfree.
@@ -131,15 +144,15 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     rdicsd,    // 7 ICSD CAN/SND
     rdicsd,    // 8 ICSD Original
     readortep, // 9 ORTEP
-    nullptr,   // 10 XTLVIEW
-    nullptr,   // 11 RIETAN
+    readxtl,   // 10 XTLVIEW
+    readrietan, // 11 RIETAN
     readgsas,  // 12 GSAS
-    nullptr,   // 13 American Mineralogist
+    readamc,   // 13 American Mineralogist
     readfprof, // 14 FULLPROF
     readpdb,   // 15 PDB
     nullptr,   // 16 MOLYX
     nullptr,   // 17 ORNIVEX .MOT: no reader
-    nullptr,   // 18 ORNIVEX .ONX
+    readonx,   // 18 ORNIVEX .ONX
     rdicsd,    // 19 ICSD FINDIT
     nullptr,   // 20 Ravel ATOMS
     nullptr,   // 21 WIEN2K

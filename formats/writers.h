@@ -19,6 +19,7 @@ bool wrcif();
 bool wrgsas();
 bool wrfprof();
 bool wrortep();
+bool wrrietan();
 
 // Fills the unit cell of the current set afresh so that every atom's site
 // multiplicity (mult) is that of this set and its present positions; keeps

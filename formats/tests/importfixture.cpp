@@ -112,6 +112,15 @@ void openquartz() {
     docstate.modified = false;
 }
 
+bool readwith(bool (*reader)(int), const std::string& path, bool opensitself) {
+    freshstate();
+    copytext(imppath, path.c_str());
+    if (!opensitself) {
+        impfp = std::fopen(path.c_str(), "r");
+        if (!impfp) return false;
+    }
+    return reader(1);
+}
 
 namespace {
 template <std::size_t N>

@@ -16,6 +16,11 @@ std::string missingfile();
 // Number of open file descriptors of this process.
 int openfds();
 
+// Runs reader with open 1 on the file at path from a fresh state: impfp is the
+// file opened for reading, or, for a reader that opens the file itself
+// (opensitself), only imppath is set.
+bool readwith(bool (*reader)(int), const std::string& path, bool opensitself = false);
+
 // The free-form file of low quartz.
 extern const char kQuartz[];
 

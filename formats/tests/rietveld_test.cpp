@@ -477,15 +477,22 @@ TEST(Fullprof, WriterCustomOperatorsMomentsAndBetas) {
 
 // ---------------------------------------------------------------- ORTEP and RIETAN round trips
 
+// Occupant labels as the readers give them: the site's.
+void occlabels() {
+    for (int i = 0; i < natin; ++i) copytext(inat[0][i].occ[0].label, inat[0][i].label);
+}
+
 // Rutile and periclase as the symbol gives them: the structures of the round
 // trips through the files with explicit operators.
 void makerutile() {
     freshstate();
     makestructure(4.5937, 4.5937, 2.9587, 90, 90, 90, "P 42/m n m", {{"Ti", 0, 0, 0}, {"O", 0.3048, 0.3048, 0}});
+    occlabels();
 }
 void makemgo() {
     freshstate();
     makestructure(4.2112, 4.2112, 4.2112, 90, 90, 90, "F m -3 m", {{"Mg", 0, 0, 0}, {"O", 0.5, 0.5, 0.5}});
+    occlabels();
 }
 
 // Reads a file with explicit operators back, answering the questions of the
@@ -659,6 +666,112 @@ TEST(Ortep, Cards) {
     EXPECT_TRUE(user.said("Too many symmetry lines", "Error"));
     ASSERT_EQ(natin, 1);
     EXPECT_STREQ(atom(0).label, "C1");
+}
+
+// ---------------------------------------------------------------- RIETAN
+
+TEST(Rietan, RutileAndPericlaseReadBack) {
+    makerutile();
+    std::string path = writeout(wrrietan, "rutile.xyz");
+    auto all = lines(path);
+    // Occupancies per general position (16): Ti 2/16, O 4/16, before x.
+    EXPECT_EQ(all[4], "Ti                 0.125             0             0             0             1");
+    EXPECT_EQ(all[5], "O                   0.25        0.3048        0.3048             0             1");
+    readback(11, path, false);
+    samestructure(kRutileLabels, kRutileXyz, 4.5937, 2.9587);
+    EXPECT_EQ(xtal[0].sgnumber, 136);
+    EXPECT_EQ(xtal[0].nsymline, 8);
+    EXPECT_DOUBLE_EQ(atom(0).occ[0].sof, 0.125);
+    EXPECT_DOUBLE_EQ(atom(1).occ[0].sof, 0.25);
+    EXPECT_EQ(atom(0).tftype, 6);
+
+    makemgo();
+    path = writeout(wrrietan, "mgo.xyz");
+    readback(11, path, true);
+    samestructure(kMgoLabels, kMgoXyz, 4.2112, 4.2112);
+    EXPECT_EQ(xtal[0].sgnumber, 225);
+    EXPECT_EQ(xtal[0].nsymline, 24);
+}
+
+TEST(Rietan, OneLineForP1) {
+    freshstate();
+    makestructure(3, 4, 5, 90, 90, 90, "P 1", {{"C1", 0.1, 0.2, 0.3}});
+    auto all = lines(writeout(wrrietan, "p1.xyz"));
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[all.size() - 2], "   1.000000 1 0   1.000000 2 0   1.000000 3 0");
+    EXPECT_EQ(all[all.size() - 3], "  0.0");
+}
+
+// A RIETAN file: the atom lines, cell line and operator lines given.
+std::string rietanfile(const std::string& count, const std::string& atoms, const std::string& cell,
+                       const std::string& ops) {
+    return "  Title\nline\nENDCON1\n" + count + "\n" + atoms + "00000\n    2\n  1.0\n  1.0\n" + cell +
+           "\n  0.0\n   1.000000 1 0   1.000000 2 0   1.000000 3 0\n" + ops;
+}
+
+TEST(Rietan, Lines) {
+    const std::string cubic = "5 5 5 0 0 0";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+        std::vector<std::string> said;
+        std::function<void()> check;
+    } cases[] = {
+        {"35 reads 3 atoms; 5 numbers give B, 10 U's, 7 none",
+         rietanfile("   35",
+                    "A1       1.0 0.1 0.2 0.3 1.5\nA2       1.0 0.2 0.2 0.3 0.01 0.02 0.03 0 0 0\n"
+                    "A 3      0.5 0.3 0.2 0.3 1 2 3\n",
+                    "5 5 10 0 0 -0.5", "ENDSYM\n"),
+         true, {},
+         [] {
+             EXPECT_STREQ(title, "Title");
+             EXPECT_DOUBLE_EQ(deg(5), 120);
+             EXPECT_DOUBLE_EQ(deg(3), 90);
+             ASSERT_EQ(natin, 3);
+             EXPECT_EQ(atom(0).tftype, 6);
+             EXPECT_DOUBLE_EQ(atom(0).tfiso, 1.5);
+             EXPECT_EQ(atom(1).tftype, 8);
+             EXPECT_DOUBLE_EQ(atom(1).tfaniso[2], 0.03);
+             EXPECT_STREQ(atom(2).label, "A3");
+             EXPECT_EQ(atom(2).tftype, -1);
+             EXPECT_DOUBLE_EQ(atom(2).occ[0].sof, 0.5);
+         }},
+        {"operator codes",
+         rietanfile("10", "A1       1.0 0.1 0.2 0.3\n", "5 5 10 0 0 -0.5",
+                    "  -0.500000-1 0   0.000000 1-2   0.000000 3 9\nnext\nENDSYM\n"),
+         true, {},
+         [] {
+             ASSERT_EQ(xtal[0].nsymline, 2);
+             EXPECT_STREQ(xtal[0].symline[1], "1/2-X,+X-Y,+Z; ");
+         }},
+        {"a cell line with a cosine beyond 1",
+         rietanfile("10", "A1       1.0 0.1 0.2 0.3\n", "5 5 5 0 1.5 0", "ENDSYM\n"), true,
+         {"Error reading cell line"}, [] { EXPECT_DOUBLE_EQ(xtal[0].cell[0], 1.0); }},
+        {"a short cell line", rietanfile("10", "A1       1.0 0.1 0.2 0.3\n", "5 5 5", "ENDSYM\n"), true,
+         {"Error reading cell line"}, [] {}},
+        {"the end before ENDSYM", rietanfile("10", "A1       1.0 0.1 0.2 0.3\n", cubic, ""), false,
+         {"Error reading file"}, [] {}},
+        {"the end inside the atoms", rietanfile("20", "A1       1.0 0.1 0.2 0.3\n", "", "").substr(0, 40), false,
+         {"Error reading file"}, [] {}},
+        {"an atom line without numbers", rietanfile("10", "A1       x\n", cubic, "ENDSYM\n"), false,
+         {"Error reading file"}, [] {}},
+        {"a count that overflows", rietanfile("99999999999", "", cubic, "ENDSYM\n"), false,
+         {"Error reading file"}, [] {}},
+        {"no ENDCON1", "Title\nline\n", false, {"Error reading file"}, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+        const int fds = openfds();
+        EXPECT_EQ(importtext(11, "lines.xyz", c.text), c.ok) << messages(user);
+        for (const std::string& m : c.said) EXPECT_TRUE(user.said(m, "Error")) << m << ": " << messages(user);
+        EXPECT_EQ(openfds(), fds);
+        EXPECT_FALSE(user.busynow);
+        if (c.ok) c.check();
+    }
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 // The program wxTessaro.
 #include "diffraction/gui/cpowder.h"
+#include "diffraction/patterns.h"
 #include "formats/gui/cbutimport.h"
 #include "formats/gui/cciflst.h"
 #include "formats/import.h"
@@ -21,6 +22,7 @@ public:
         importrunner = runimport;
         registerimportdialogs();
         registerpowderdialog();
+        registerpatterns();
         return MyApp::OnInit();
     }
 };
