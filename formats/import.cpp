@@ -18,6 +18,7 @@
 #include "formats/rdfree.h"
 #include "formats/rdpdb.h"
 #include "formats/rdshelx.h"
+#include "formats/rdwien.h"  // rdwien, rdiza
 #include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
 #include "core/getfname.h"
 
@@ -123,10 +124,13 @@ bool readfree(int open, int) { return rdfree(open); }
 bool readcif(int open, int) { return rdcif(open); }
 bool readshelx(int open, int) { return rdshelx(open); }
 bool readpdb(int open, int) { return rdpdb(open); }
+bool readwien(int open, int) { return rdwien(open); }
+bool readiza(int open, int) { return rdiza(open); }
 bool readgsas(int open, int) { return rdgsas(open); }
 bool readfprof(int open, int) { return rdfprof(open); }
 bool readortep(int open, int) { return rdortep(open); }
 bool readrietan(int open, int) { return rdrietan(open); }
+bool readdbws(int open, int code) { return rddbws(code == 5 ? 1 : 0, open); }
 bool readamc(int open, int) { return rdamc(open); }
 bool readonx(int open, int) { return rdonx(open); }
 bool readxtl(int open, int) { return rdxtl(open); }
@@ -138,8 +142,8 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 1 CCDC FDAT
     readshelx, // 2 SHELX
     readcif,   // 3 CIF
-    nullptr,   // 4 DBWS
-    nullptr,   // 5 LHPM
+    readdbws,  // 4 DBWS
+    readdbws,  // 5 LHPM
     rdicsd,    // 6 ICSD RETRIEVE
     rdicsd,    // 7 ICSD CAN/SND
     rdicsd,    // 8 ICSD Original
@@ -155,8 +159,8 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     readonx,   // 18 ORNIVEX .ONX
     rdicsd,    // 19 ICSD FINDIT
     nullptr,   // 20 Ravel ATOMS
-    nullptr,   // 21 WIEN2K
-    nullptr,   // 22 IZA
+    readwien,  // 21 WIEN2K
+    readiza,   // 22 IZA
     nullptr,   // 23 .FCHK: no reader
     nullptr,   // 24 .LOG: no reader
     nullptr,   // 25 .ADF: no reader
