@@ -11,6 +11,7 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/icsd.h"
+#include "formats/ravel.h"
 #include "formats/rdcif.h"
 #include "formats/amcsd.h"
 #include "formats/onx.h"
@@ -126,6 +127,7 @@ bool readshelx(int open, int) { return rdshelx(open); }
 bool readpdb(int open, int) { return rdpdb(open); }
 bool readwien(int open, int) { return rdwien(open); }
 bool readiza(int open, int) { return rdiza(open); }
+bool readravel(int open, int) { return rdravel(open); }
 bool readgsas(int open, int) { return rdgsas(open); }
 bool readfprof(int open, int) { return rdfprof(open); }
 bool readortep(int open, int) { return rdortep(open); }
@@ -158,7 +160,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 17 ORNIVEX .MOT: no reader
     readonx,   // 18 ORNIVEX .ONX
     rdicsd,    // 19 ICSD FINDIT
-    nullptr,   // 20 Ravel ATOMS
+    readravel, // 20 Ravel ATOMS
     readwien,  // 21 WIEN2K
     readiza,   // 22 IZA
     nullptr,   // 23 .FCHK: no reader
