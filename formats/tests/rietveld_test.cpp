@@ -950,4 +950,32 @@ TEST(Dbws, WriterAtomLinesParse) {
     }
 }
 
+// ---------------------------------------------------------------- Ravel ATOMS
+
+TEST(Ravel, WriterNamesAtomsByElement) {
+    freshstate();
+    makestructure(4, 4, 4, 90, 90, 90, "P m -3 m", {{"O1", 0.5, 0, 0}, {"H1", 0.25, 0.25, 0.25}, {"X1", 0, 0, 0}});
+    inat[0][0].type = 8;
+    inat[0][1].type = 1;
+    copytext(inat[0][1].typesym, "4a");
+    inat[0][2].type = 120;
+    copytext(inat[0][2].occ[0].element, "Qq");
+    copytext(title, "Ravel test");
+    auto all = lines(writeout(wrravel, "atoms.inp"));
+    const std::vector<std::string> want = {
+        "title Ravel test",
+        "space P m -3 m",
+        "a    = 4.000000 b = 4.000000 c = 4.000000",
+        "alpha= 90.000000 beta = 90.000000 gamma = 90.000000",
+        "rmax = 6.0",
+        "core = O1",
+        "atom",
+        "O         0.50000    0.00000    0.00000 O1 ()",
+        "H         0.25000    0.25000    0.25000 H1 (4a)",
+        "Qq        0.00000    0.00000    0.00000 X1 ()",
+        "------",
+    };
+    EXPECT_EQ(all, want);
+}
+
 }  // namespace
