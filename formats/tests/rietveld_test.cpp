@@ -950,6 +950,51 @@ TEST(Dbws, WriterAtomLinesParse) {
     }
 }
 
+// ---------------------------------------------------------------- the dispatcher
+
+TEST(RietveldDispatch, EachReaderAsksForOptionsAndItsFile) {
+    makerutile();
+    const std::string rietan = writeout(wrrietan, "dispatch.xyz");
+    const std::string lhpm = writefile("dispatch.lhp", dbwsfile(true, false, "   0   0   1   0   0   0", {kRutileLhpm}));
+    const std::string dbws = writefile("dispatch.dbw", dbwsfile(false, false, "   0   0   1   0   0   0", {kRutileDbws}));
+    struct Case {
+        int code;
+        std::string path, name, ext;
+        int natoms;
+    } cases[] = {
+        {4, dbws, "DBWS", "dbw", 2},
+        {5, lhpm, "LHPM", "lhp", 2},
+        {9, datafile("xenate_K4XeO6_Pbc21.dat"), "ORTEP", "ort", 22},
+        {11, rietan, "RIETAN", "xyz", 2},
+        {12, datafile("GARNET.EXP"), "GSAS", "exp", 4},
+        {14, datafile("ce1_CeO2_Fm-3m.pcr"), "FULLPROF", "pcr", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        {
+            ScriptedUi user;
+            user.expect_dialog("IMPGEN", 0);
+            EXPECT_FALSE(rdformat(c.code));
+            EXPECT_TRUE(user.filerequests.empty()) << "Cancel in the options asks for no file";
+        }
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+        user.expect_dialog("IMPGEN", 1);
+        user.expect_file(c.path);
+        const int fds = openfds();
+        EXPECT_TRUE(rdformat(c.code)) << messages(user);
+        ASSERT_EQ(user.filerequests.size(), 1u);
+        EXPECT_EQ(user.filerequests[0].title, "Import " + c.name + " File");
+        EXPECT_EQ(user.filerequests[0].ext, c.ext);
+        EXPECT_EQ(ifmt, c.code);
+        EXPECT_GE(natin, c.natoms);
+        EXPECT_EQ(openfds(), fds);
+        EXPECT_EQ(impfp, nullptr);
+        EXPECT_FALSE(user.busynow);
+    }
+}
+
 // ---------------------------------------------------------------- Ravel ATOMS
 
 TEST(Ravel, WriterNamesAtomsByElement) {
