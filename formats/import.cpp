@@ -10,6 +10,7 @@
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "formats/ravel.h"
 #include "formats/rdcif.h"
 #include "formats/amcsd.h"
 #include "formats/onx.h"
@@ -125,6 +126,7 @@ bool readshelx(int open, int) { return rdshelx(open); }
 bool readpdb(int open, int) { return rdpdb(open); }
 bool readwien(int open, int) { return rdwien(open); }
 bool readiza(int open, int) { return rdiza(open); }
+bool readravel(int open, int) { return rdravel(open); }
 bool readgsas(int open, int) { return rdgsas(open); }
 bool readfprof(int open, int) { return rdfprof(open); }
 bool readortep(int open, int) { return rdortep(open); }
@@ -157,7 +159,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 17 ORNIVEX .MOT: no reader
     readonx,   // 18 ORNIVEX .ONX
     nullptr,   // 19 ICSD FINDIT
-    nullptr,   // 20 Ravel ATOMS
+    readravel, // 20 Ravel ATOMS
     readwien,  // 21 WIEN2K
     readiza,   // 22 IZA
     nullptr,   // 23 .FCHK: no reader

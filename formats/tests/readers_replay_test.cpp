@@ -273,6 +273,14 @@ TEST(ReadersReplay, Wien2kAndIza) {
                  "\n\r\t -.0123456789()#:", 300, 308);
 }
 
+TEST(ReadersReplay, Ravel) {
+    replayreader(20,
+                 seedfiles({"atoms/LaCoO3.inp", "atoms/hydrozincite.inp"},
+                           {"title = YBCO ! c\nspace R -3 m\na = 5.0\nalpha = 46.5 beta = 3 gamma = 4\nb=1\nc = 2\n"
+                            "atom\nSi 0 0 0 Si1 x\n-----\n"}),
+                 "\n\r\t =!#-.0123456789abcRPatom", 300, 309);
+}
+
 // A FORMAT string of random pieces, now and then with a random byte.
 std::string randomformat(std::mt19937& rng) {
     const char* const pieces[] = {"(", ")", ",", "I", "i", "F", "f", "G", "E", "A", "a", "X", "x", ".", "/",
