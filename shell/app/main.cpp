@@ -29,6 +29,9 @@ public:
         installdccanvas();
         patternhooks.postscript = runpostscript;
         patternhooks.raster = runraster;
+        patternhooks.metafile = runmetafile;
+        patternhooks.printgraph = runprintgraph;
+        patternhooks.printout = makeprintout;
         return MyApp::OnInit();
     }
 };
