@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/build.h"    // impdialog
 #include "core/defs.h"     // ifmt, fmtname, fmtext
 #include "core/helpers.h"  // copytext, busyoff
 #include "core/lines.h"    // rdline
@@ -17,6 +18,7 @@
 #include "formats/fdat.h"
 #include "formats/onx.h"
 #include "formats/xtlview.h"
+#include "formats/fortran.h"  // fuopen
 #include "formats/rdfree.h"
 #include "formats/rdpdb.h"
 #include "formats/rdshelx.h"
@@ -66,6 +68,23 @@ void impclose() {
     if (impfp && impfp != impmarker()) std::fclose(impfp);
     impfp = nullptr;
     busyoff();
+}
+
+bool impbegin(int open) {
+    if (!open) {
+        if (!impdialog()) return false;
+        impfp = impopen(1);
+    }
+    return impfp && impfp != impmarker();
+}
+
+bool funitbegin(int open, int unit) {
+    if (!open && (!impdialog() || !impopen(0))) return false;
+    if (fuopen(unit, imppath, "RO") != 1) {
+        msgbox("File open failed", "Error");
+        return false;
+    }
+    return true;
 }
 
 int pickset() {
