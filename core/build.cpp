@@ -305,7 +305,8 @@ std::vector<int> firstmatches() {
     using Key = std::array<long long, 3>;
     struct Hash {
         std::size_t operator()(const Key& k) const {
-            return std::size_t(k[0] * 73856093LL ^ k[1] * 19349663LL ^ k[2] * 83492791LL);
+            using U = unsigned long long;  // wraps, as a hash may
+            return std::size_t(U(k[0]) * 73856093ULL ^ U(k[1]) * 19349663ULL ^ U(k[2]) * 83492791ULL);
         }
     };
     std::unordered_map<Key, std::vector<int>, Hash> grid;
