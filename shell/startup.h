@@ -12,6 +12,9 @@ class ConfigStore;
 // the output resolutions that were left unset.
 void initglobals(ConfigStore& config);
 
+// The output settings that hold before the settings archive is read.
+void outputdefaults();
+
 // The configuration file: TESSARO.conf in $XDG_CONFIG_HOME/tessaro (default
 // ~/.config/tessaro). The folder is made (private to the user) when missing;
 // empty when there is no home folder to put it in.
