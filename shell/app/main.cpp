@@ -1,9 +1,12 @@
 // The program wxTessaro.
 #include "diffraction/gui/cpowder.h"
+#include "diffraction/gui/dccanvas.h"
+#include "diffraction/gui/patframes.h"
 #include "diffraction/patterns.h"
 #include "formats/gui/cbutimport.h"
 #include "formats/gui/cciflst.h"
 #include "formats/import.h"
+#include "output/gui/devices.h"
 #include "shell/gui/app.h"
 #include "shell/gui/doccommands.h"
 #include "shell/startup.h"
@@ -23,6 +26,9 @@ public:
         registerimportdialogs();
         registerpowderdialog();
         registerpatterns();
+        installdccanvas();
+        patternhooks.postscript = runpostscript;
+        patternhooks.raster = runraster;
         return MyApp::OnInit();
     }
 };
