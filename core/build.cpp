@@ -305,8 +305,9 @@ std::vector<int> firstmatches() {
     using Key = std::array<long long, 3>;
     struct Hash {
         std::size_t operator()(const Key& k) const {
-            using U = unsigned long long;  // wraps, as a hash may
-            return std::size_t(U(k[0]) * 73856093ULL ^ U(k[1]) * 19349663ULL ^ U(k[2]) * 83492791ULL);
+            // Unsigned: the cells of far-off coordinates would overflow a signed product.
+            auto u = [](long long v) { return static_cast<unsigned long long>(v); };
+            return std::size_t(u(k[0]) * 73856093ULL ^ u(k[1]) * 19349663ULL ^ u(k[2]) * 83492791ULL);
         }
     };
     std::unordered_map<Key, std::vector<int>, Hash> grid;
