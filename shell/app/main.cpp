@@ -3,6 +3,7 @@
 #include "formats/gui/cbutimport.h"
 #include "formats/gui/cciflst.h"
 #include "formats/import.h"
+#include "shell/app/installhooks.h"
 #include "shell/gui/app.h"
 #include "shell/gui/doccommands.h"
 #include "shell/startup.h"
@@ -21,6 +22,7 @@ public:
         importrunner = runimport;
         registerimportdialogs();
         registerpowderdialog();
+        installmainhooks();
         return MyApp::OnInit();
     }
 };
