@@ -32,7 +32,8 @@
 
 namespace {
 
-std::string scrptrpath() { return progfile("SCRPTR"); }
+// The archive the program writes (the one beside the program is only read).
+std::string scrptrpath() { return writedir() + "/SCRPTR"; }
 
 std::vector<std::string> readlines(const std::string& path) {
     std::ifstream in(path, std::ios::binary);

@@ -142,7 +142,7 @@ TEST(App, SettingsSurviveARestart) {
 
 TEST(App, StartupWindowCommands) {
     freshconfig();
-    std::ofstream(progfile("SCRPTR")) << "";  // an empty archive: read silently
+    std::ofstream(writedir() + "/SCRPTR") << "";  // an empty archive
     std::string listing = writedir() + "/Bonds1.vxd";
     std::ofstream(listing) << "Bond lengths\n";
     {
