@@ -31,7 +31,8 @@ void BM_BuildAll530Settings(benchmark::State& state) {
 }
 BENCHMARK(BM_BuildAll530Settings)->Unit(benchmark::kMillisecond);
 
-// The same from the Hall symbols directly (no table lookup).
+// The same from the Hall symbols directly (no table lookup). bench/hall_cctbx.py
+// times cctbx on the same work.
 void BM_BuildAll530FromHall(benchmark::State& state) {
     SgInfo sg;
     for (auto _ : state) {

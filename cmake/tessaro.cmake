@@ -13,6 +13,8 @@ endfunction()
 # tessaro_tests(name [LIBS ...] [DIR folder] [LABELS ...] [SERIAL]): one GoogleTest program
 # from every .cpp in the folder (default tests/), registered test by test with CTest;
 # SERIAL runs each of its tests with no other test beside it (tests that load the machine).
+# Under the sanitizers every test program runs with leak detection, except those
+# labelled gui: the window toolkit keeps memory until the process ends.
 function(tessaro_tests name)
   cmake_parse_arguments(ARG "SERIAL" "DIR" "LIBS;LABELS" ${ARGN})
   if(TESSARO_FUZZ)
@@ -36,6 +38,9 @@ function(tessaro_tests name)
   endif()
   if(ARG_SERIAL)
     list(APPEND props RUN_SERIAL TRUE)
+  endif()
+  if("gui" IN_LIST ARG_LABELS)
+    list(APPEND props ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
   endif()
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST
     WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR}

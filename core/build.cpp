@@ -6,6 +6,11 @@
 #include <cstring>
 #include <strings.h>
 
+#include <algorithm>
+#include <array>
+#include <unordered_map>
+#include <vector>
+
 #include "core/bonds.h"
 #include "core/cellexp.h"
 #include "core/defs.h"
@@ -50,7 +55,8 @@ bool allocinat(int n) {
 
 bool addinat(AtomSite atom, const char* labeltext, const char* typetext) {
     if (natin >= maxatin) {
-        AtomSite* block = malgen(inat[0], &maxatin, maxatin + 20);
+        // Growing by half the capacity keeps a large import linear in time.
+        AtomSite* block = malgen(inat[0], &maxatin, maxatin + std::max(20, maxatin / 2));
         if (!block) {
             msgbox("New allocation for input atoms failed", "Message");
             return false;
@@ -276,36 +282,91 @@ bool assignsg(int kind) {
     return false;
 }
 
-void mergedups() {
-    bool told = false;
-    int i = 1;
-    while (i < natin) {
-        AtomSite* a = inat[0];
-        int match = -1;
-        for (int j = 0; j < i && match < 0; ++j) {
-            bool same = true;
-            for (int c = 0; c < 3 && same; ++c)
-                if (!(std::fabs(a[i].xyz[c] - a[j].xyz[c]) < postol)) same = false;
-            if (same) match = j;
+namespace {
+
+// The earliest kept atom before each atom at the same position (every
+// coordinate within postol), found through a grid of cells postol wide: -1
+// where there is none. An atom with a coordinate that is not finite matches
+// nothing, as the comparisons say.
+std::vector<int> firstmatches() {
+    std::vector<int> match(std::size_t(natin), -1);
+    const AtomSite* a = inat[0];
+    auto same = [a](int i, int j) {
+        for (int c = 0; c < 3; ++c)
+            if (!(std::fabs(a[i].xyz[c] - a[j].xyz[c]) < postol)) return false;
+        return true;
+    };
+    if (!(postol > 0)) {
+        for (int i = 1; i < natin; ++i)
+            for (int j = 0; j < i && match[std::size_t(i)] < 0; ++j)
+                if (match[std::size_t(j)] < 0 && same(i, j)) match[std::size_t(i)] = j;
+        return match;
+    }
+    using Key = std::array<long long, 3>;
+    struct Hash {
+        std::size_t operator()(const Key& k) const {
+            return std::size_t(k[0] * 73856093LL ^ k[1] * 19349663LL ^ k[2] * 83492791LL);
         }
-        if (match < 0) {
-            ++i;
+    };
+    std::unordered_map<Key, std::vector<int>, Hash> grid;
+    grid.reserve(std::size_t(natin));
+    const double limit = 4e18 * postol;
+    for (int i = 0; i < natin; ++i) {
+        Key k;
+        bool finite = true;
+        for (int c = 0; c < 3; ++c) {
+            double v = a[i].xyz[c];
+            if (!(std::fabs(v) < limit)) finite = false;
+            else k[std::size_t(c)] = (long long)std::floor(v / postol);
+        }
+        if (!finite) continue;
+        int best = -1;
+        for (long long dx = -1; dx <= 1; ++dx)
+            for (long long dy = -1; dy <= 1; ++dy)
+                for (long long dz = -1; dz <= 1; ++dz) {
+                    auto it = grid.find({k[0] + dx, k[1] + dy, k[2] + dz});
+                    if (it == grid.end()) continue;
+                    for (int j : it->second)
+                        if ((best < 0 || j < best) && same(i, j)) best = j;
+                }
+        match[std::size_t(i)] = best;
+        if (best < 0) grid[k].push_back(i);
+    }
+    return match;
+}
+
+}  // namespace
+
+void mergedups() {
+    if (natin < 2) return;
+    const std::vector<int> match = firstmatches();
+    AtomSite* a = inat[0];
+    bool told = false;
+    // Where each kept atom lands once the merged ones are gone.
+    std::vector<int> newindex(std::size_t(natin), -1);
+    int kept = 0;
+    for (int i = 0; i < natin; ++i) {
+        int m = match[std::size_t(i)];
+        if (m < 0) {
+            newindex[std::size_t(i)] = kept;
+            if (kept != i) a[kept] = a[i];
+            ++kept;
             continue;
         }
         if (!told) {
             msgbox("Duplicate atoms (multiple occupancies?) are being consolidated", "Message");
             told = true;
         }
-        AtomSite& keep = a[match];
+        AtomSite& keep = a[newindex[std::size_t(m)]];
         if (keep.nocc < kMaxOcc) {
             keep.occ[keep.nocc++] = a[i].occ[0];
         } else {
             // The site record holds ten occupants: the further one is dropped.
             limitmsg(kMaxOcc, "occupants of one site");
         }
-        std::memmove(&a[i], &a[i + 1], sizeof(AtomSite) * std::size_t(natin - i - 1));
-        --natin;
     }
+    if (kept < natin) std::memset(static_cast<void*>(a + kept), 0, sizeof(AtomSite) * std::size_t(natin - kept));
+    natin = kept;
 }
 
 void scaleocc() {

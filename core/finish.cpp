@@ -15,6 +15,25 @@
 
 namespace {
 
+// Makes d the space group P 1 as a whole: symbols, number, lattice, the one
+// identity line, acentric.
+void setp1(CrystalDataSet& d) {
+    copytext(d.hmsymbol, "P1");
+    copytext(d.hallsymbol, "P 1");
+    copytext(d.sgnumtext, "1");
+    copytext(d.pgschoen, "C1");
+    copytext(d.pgsymbol, "1");
+    copytext(d.lattice, "P");
+    d.sgnumber = 1;
+    d.latcode = 1;
+    d.nsymline = 1;
+    copytext(d.symline[0], "X,Y,Z; ");
+    d.acentric = 1;
+    d.invoffset = 0;
+    d.nmat = 0;
+    d.matvalid = 0;
+}
+
 bool diagonal_not_unit(const double m[3][3]) {
     for (int i = 0; i < 3; ++i)
         if (!(std::fabs(m[i][i] - 1) > postol)) return false;
@@ -33,7 +52,9 @@ bool setupcartesian(double mat[3][3], const double tr[3], const char* hmsymbol) 
     std::memcpy(xmat, mat, sizeof xmat);
     for (int i = 0; i < 3; ++i) pretrans[i] = tr[i];
     copytext(xtal[1].hmsymbol, hmsymbol);
-    copytext(xtal[0].hmsymbol, "P1");
+    // The atoms stay Cartesian in data set 0: its symmetry is P1, whatever the
+    // file's group, which the transformed set takes.
+    setp1(xtal[0]);
     xtal[1].symkind = 1;
     return true;
 }
@@ -118,11 +139,11 @@ void finishimport(bool useops, ImportHeader h) {
         if (source < 0 && d.sgnumber >= 1 && d.sgnumber <= 232) source = 2;
         if (source < 0) {
             msgbox("Insufficient information to assign symmetry - default P1 will be used", "Message");
+            // P1 itself: the identity operator, acentric, so that expansion, bonds
+            // and patterns have the symmetry they need.
             copytext(d.hmsymbol, "P1");
             copytext(d.hallsymbol, "P 1");
             copytext(d.sgnumtext, "1");
-            // P1 itself: the identity operator, acentric, so that expansion, bonds
-            // and patterns have the symmetry they need.
             d.nsymline = 1;
             copytext(d.symline[0], "X,Y,Z; ");
             d.acentric = 1;
@@ -141,7 +162,8 @@ void finishimport(bool useops, ImportHeader h) {
     if (ifmt == 2 || ifmt == 4 || ifmt == 5 || ifmt == 14) scaleocc();
 
     if (ifmt == 15) {
-        copytext(d.hmsymbol, "P1");
+        // A PDB file's atoms are Cartesian: data set 0 is P1.
+        setp1(d);
         double scale[3][3];
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) scale[i][j] = pdbscale[3 + i * 3 + j];

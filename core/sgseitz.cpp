@@ -3,6 +3,7 @@
 // record (representatives, crystal system, point group, generators, Hall symbol).
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -153,6 +154,29 @@ const LatticeTr* LatticeP() { return &LatticeInfo[0]; }
 
 int SortList(SgInfo* sg);
 
+// GetRotMxInfo through a small cache of the rotations met last: closing a list
+// into a group meets each rotation once per translation it comes with.
+int CachedRotMxInfo(const int R[9], RotMxInfo* info) {
+    struct Entry {
+        bool used;
+        int rot[9];
+        int order;
+        RotMxInfo info;
+    };
+    static thread_local std::array<Entry, 64> cache{};
+    std::uint32_t h = 0;
+    for (int i = 0; i < 9; ++i) h = h * 3 + static_cast<std::uint32_t>(R[i] + 1);
+    Entry& e = cache[(h ^ (h >> 6)) & 63];
+    if (!e.used || !MxEqual(e.rot, R)) {
+        e.used = true;
+        std::memcpy(e.rot, R, sizeof e.rot);
+        e.info = RotMxInfo{};
+        e.order = GetRotMxInfo(R, &e.info);
+    }
+    *info = e.info;
+    return e.order;
+}
+
 // Adds one operation without forming products: 1 added, 0 already listed, -1 error.
 int AddSMx(SgInfo* sg, const SeitzMx* smx) {
     for (int i = 0; i < sg->ListCount; ++i) {
@@ -160,7 +184,7 @@ int AddSMx(SgInfo* sg, const SeitzMx* smx) {
         if (MxEqual(e.Rot, smx->Rot) && std::memcmp(e.Tr, smx->Tr, sizeof e.Tr) == 0) return 0;
     }
     RotMxInfo info;
-    if (GetRotMxInfo(smx->Rot, &info) == 0 || sg->ListCount >= SgMaxList) {
+    if (CachedRotMxInfo(smx->Rot, &info) == 0 || sg->ListCount >= SgMaxList) {
         RecordSgError("Error: Generators produce non-crystallographic operation");
         return -1;
     }
@@ -555,22 +579,94 @@ int GetRotMxInfo(const int Rot[9], RotMxInfo* info) {
     return 0;
 }
 
+namespace {
+
+// Where each operation of a list stands, found through a hash of its matrix and
+// translation, so that closing a list into a group tells a new product from a
+// listed one without a pass over the list. The list only grows while it is used.
+class ListIndex {
+public:
+    explicit ListIndex(const SgInfo* sg) : sg_(sg) {
+        for (int i = 0; i < sg->ListCount; ++i) insert(i);
+    }
+    bool contains(const SeitzMx& m) const {
+        for (unsigned h = hash(m);; h = (h + 1) & kMask) {
+            int i = slot_[h] - 1;
+            if (i < 0) return false;
+            const SeitzMx& e = sg_->ListSeitzMx[i];
+            if (MxEqual(e.Rot, m.Rot) && std::memcmp(e.Tr, m.Tr, sizeof e.Tr) == 0) return true;
+        }
+    }
+    void insert(int i) {
+        unsigned h = hash(sg_->ListSeitzMx[i]);
+        while (slot_[h]) h = (h + 1) & kMask;
+        slot_[h] = static_cast<std::int16_t>(i + 1);
+    }
+
+private:
+    // Four times the longest list, so that probes stay short.
+    static constexpr unsigned kSlots = 1024, kMask = kSlots - 1;
+    static_assert(kSlots >= 4 * SgMaxList);
+    static unsigned hash(const SeitzMx& m) {
+        std::uint32_t h = 2166136261u;
+        for (int v : m.Rot) h = (h ^ static_cast<std::uint32_t>(v)) * 16777619u;
+        for (int v : m.Tr) h = (h ^ static_cast<std::uint32_t>(v)) * 16777619u;
+        return (h ^ (h >> 15)) & kMask;
+    }
+    const SgInfo* sg_;
+    std::array<std::int16_t, kSlots> slot_{};
+};
+
+}  // namespace
+
+// Adds an operation and closes the list into the group it generates. The list
+// holds a group G on entry (the identity first). The new group is a union of
+// right cosets G r: the first representative is the new operation, and every
+// product of a representative with an operation of G or with the new operation
+// that lies in no coset found so far is the next one. That forms about twice as
+// many products as the group has operations, where multiplying every pair would
+// form its square. Each new operation is classified on its way in (pure
+// translations and inversions, AddCandidate).
 int Add2ListSeitzMx(SgInfo* sg, const SeitzMx* smx) {
     if (!sg->Lattice) sg->Lattice = LatticeP();
     if (sg->ListCount == 0) {
         SeitzMx id = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};
         if (AddSMx(sg, &id) < 0) return -1;
     }
-    SeitzMx cand = *smx;
-    for (int c = 0; c < 3; ++c) cand.Tr[c] = ModPositive(cand.Tr[c], 12);
-    int k = sg->ListCount, l = 1;
-    for (;;) {
-        if (AddCandidate(sg, &cand) < 0) return -1;
-        if (k >= sg->ListCount) break;
-        SeitzMxMultiply(&sg->ListSeitzMx[l], &sg->ListSeitzMx[k], &cand);
-        if (++l > k) {
-            ++k;
-            l = 1;
+    SeitzMx gen = *smx;
+    for (int c = 0; c < 3; ++c) gen.Tr[c] = ModPositive(gen.Tr[c], 12);
+    ListIndex index(sg);
+    const int order = sg->ListCount;  // G: entries 0 .. order-1
+    // One operation in: a listed one is classified again (it may be a pure
+    // translation or an inversion) and changes nothing else.
+    auto add = [&](const SeitzMx& m) -> int {
+        if (index.contains(m) && !IsIdentity(m.Rot) && !IsMinusIdentity(m.Rot)) return 0;
+        int before = sg->ListCount;
+        if (AddCandidate(sg, &m) < 0) return -1;
+        if (sg->ListCount > before) index.insert(before);
+        return 0;
+    };
+    // The coset G rep, the representative itself first.
+    auto addcoset = [&](const SeitzMx& rep) -> int {
+        if (add(rep) < 0) return -1;
+        for (int h = 0; h < order; ++h) {
+            SeitzMx q;
+            SeitzMxMultiply(&sg->ListSeitzMx[h], &rep, &q);
+            if (add(q) < 0) return -1;
+        }
+        return 0;
+    };
+    if (index.contains(gen)) return add(gen);
+    std::vector<SeitzMx> reps{gen};
+    if (addcoset(gen) < 0) return -1;
+    for (std::size_t r = 0; r < reps.size(); ++r) {
+        const SeitzMx rep = reps[r];
+        for (int x = 0; x <= order; ++x) {
+            SeitzMx p;
+            SeitzMxMultiply(&rep, x < order ? &sg->ListSeitzMx[x] : &gen, &p);
+            if (index.contains(p)) continue;
+            reps.push_back(p);
+            if (addcoset(p) < 0) return -1;
         }
     }
     return 0;

@@ -10,7 +10,13 @@
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "formats/rdcif.h"
+#include "formats/amcsd.h"
+#include "formats/onx.h"
 #include "formats/rdfree.h"
+#include "formats/rdpdb.h"
+#include "formats/rdshelx.h"
+#include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
 #include "core/getfname.h"
 
 int setfmt(int code) {
@@ -86,6 +92,12 @@ bool nextdata(char* buf) {
     return false;
 }
 
+void filereaderror(const char* line) {
+    std::string text(line ? line : "");
+    text = text.substr(0, text.find_first_of("\r\n"));
+    msgbox("File read error: " + text.substr(0, 20), "Error");
+}
+
 void getimppath(char* buf) { copytext(buf, 256, imppath); }
 
 bool openfunit() {
@@ -106,29 +118,38 @@ bool nextline(char* buf) {
 namespace {
 
 bool readfree(int open, int) { return rdfree(open); }
+bool readcif(int open, int) { return rdcif(open); }
+bool readshelx(int open, int) { return rdshelx(open); }
+bool readpdb(int open, int) { return rdpdb(open); }
+bool readgsas(int open, int) { return rdgsas(open); }
+bool readfprof(int open, int) { return rdfprof(open); }
+bool readortep(int open, int) { return rdortep(open); }
+bool readrietan(int open, int) { return rdrietan(open); }
+bool readamc(int open, int) { return rdamc(open); }
+bool readonx(int open, int) { return rdonx(open); }
 
 // The reader of every FormatCode; null where the code has no reader (yet).
 // A reader with arguments of its own gets a small adapter here, as readfree.
 constexpr ImportReader kReaders[kNumImportCodes] = {
     readfree,  // 0 free-form input
     nullptr,   // 1 CCDC FDAT
-    nullptr,   // 2 SHELX
-    nullptr,   // 3 CIF
+    readshelx, // 2 SHELX
+    readcif,   // 3 CIF
     nullptr,   // 4 DBWS
     nullptr,   // 5 LHPM
     nullptr,   // 6 ICSD RETRIEVE
     nullptr,   // 7 ICSD CAN/SND
     nullptr,   // 8 ICSD Original
-    nullptr,   // 9 ORTEP
+    readortep, // 9 ORTEP
     nullptr,   // 10 XTLVIEW
-    nullptr,   // 11 RIETAN
-    nullptr,   // 12 GSAS
-    nullptr,   // 13 American Mineralogist
-    nullptr,   // 14 FULLPROF
-    nullptr,   // 15 PDB
+    readrietan, // 11 RIETAN
+    readgsas,  // 12 GSAS
+    readamc,   // 13 American Mineralogist
+    readfprof, // 14 FULLPROF
+    readpdb,   // 15 PDB
     nullptr,   // 16 MOLYX
     nullptr,   // 17 ORNIVEX .MOT: no reader
-    nullptr,   // 18 ORNIVEX .ONX
+    readonx,   // 18 ORNIVEX .ONX
     nullptr,   // 19 ICSD FINDIT
     nullptr,   // 20 Ravel ATOMS
     nullptr,   // 21 WIEN2K

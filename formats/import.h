@@ -50,6 +50,10 @@ const char* impsetname(int i);
 // the end of the file. buf holds 128 characters.
 bool nextdata(char* buf);
 
+// The read-error box of the keyword readers: "File read error: " and the first
+// 20 characters of the offending line (without its line end), caption "Error".
+void filereaderror(const char* line);
+
 // Helpers that no reader calls.
 void getimppath(char* buf);  // buf holds 256 characters
 bool openfunit();

@@ -13,6 +13,13 @@
 bool wrfree();
 bool wrshelx();
 bool wrcif();
+// The refinement-program and ORTEP writers (gsas.cpp, dbws.cpp, rietan.cpp,
+// fullprof.cpp, ortep.cpp) and the Ravel ATOMS writer (wrravel.cpp); wrlhpm
+// takes 0 for LHPM, 1 for DBWS.
+bool wrgsas();
+bool wrfprof();
+bool wrortep();
+bool wrrietan();
 
 // Fills the unit cell of the current set afresh so that every atom's site
 // multiplicity (mult) is that of this set and its present positions; keeps

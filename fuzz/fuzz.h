@@ -26,14 +26,18 @@ public:
     void busy(bool) override {}
     void beep(bool) override {}
     bool choosefile(const FileRequest&, std::string&) override { return false; }
-    int rundialog(const std::string&) override { return -1; }
+    int rundialog(const std::string&) override { return dialogresult; }
+    // What every dialog returns (-1: cancelled); a target that wants a
+    // data-set chooser answered sets it per input.
+    int dialogresult = -1;
 };
 
 // Installs the quiet user once, before the first input.
-inline void quietuser() {
+inline QuietUi& quietuser() {
     static QuietUi user;
     static bool installed = (setui(&user), true);
     (void)installed;
+    return user;
 }
 
 // The input as text, cut at its first NUL as a C string would be.

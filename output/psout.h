@@ -14,6 +14,8 @@ inline std::string psbuf;
 inline std::string psportdir = "/dev";
 // Version text and release date of the program (Creator comment, PNG Software text).
 inline std::string outversion;
+// Version text alone, with its trailing blank (PNG Software text).
+inline std::string outverstext;
 
 // Writes one page of picture kind graphKind. The box is in PostScript dots
 // (psdpi per inch) from the top-left corner of the printable area; in landscape

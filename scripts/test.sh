@@ -27,7 +27,9 @@ cmake -S . -B build-asan "${launcher[@]}" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTE
 cmake --build build-asan -j "$jobs"
 
 echo "== Tests under the sanitizers"
-ASAN_OPTIONS=detect_leaks=0 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
+# Leak detection is on; the window tests turn it off for themselves (the toolkit
+# keeps memory until the process ends).
+UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
 
 echo "== Tests"
 run_ctest build

@@ -82,6 +82,7 @@ void initbuiltins() {
     globs.verstext = "TESSARO V2.0.3 ";
     globs.verdate = "(02/01/2016)";
     outversion = globs.verstext + globs.verdate;
+    outverstext = globs.verstext;
     globs.startplace = {10, 10, 500, 400, 0};
     globs.paperid = 1;
     for (double& m : globs.pagemargin) m = 0.5;

@@ -2,6 +2,9 @@
 
 #include <cmath>
 #include <cstring>
+#include <random>
+#include <string>
+#include <vector>
 
 #include "core/build.h"
 #include "core/cellexp.h"
@@ -125,6 +128,50 @@ TEST_F(Building, AnEleventhOccupantIsDroppedWithAWarning) {
     ASSERT_EQ(natin, 1);
     EXPECT_EQ(inat[0][0].nocc, 10);
     EXPECT_TRUE(user.said("Limit reached for occupants of one site: 10", "Warning"));
+}
+
+// The consolidation finds, for every atom, the same first match as a scan of
+// every earlier kept atom: checked on clusters of near and far neighbours.
+TEST_F(Building, ConsolidationMatchesThePairwiseScan) {
+    std::mt19937 rng(19);
+    std::uniform_real_distribution<double> centre(-3, 3), jitter(-0.0009, 0.0009);
+    std::vector<AtomSite> atoms;
+    for (int i = 0; i < 400; ++i) {
+        AtomSite s = atomat(("A" + std::to_string(i)).c_str(), 0, 0, 0);
+        if (i > 0 && rng() % 3 == 0) {
+            const AtomSite& near = atoms[rng() % atoms.size()];
+            for (int c = 0; c < 3; ++c) s.xyz[c] = near.xyz[c] + jitter(rng);
+        } else {
+            for (int c = 0; c < 3; ++c) s.xyz[c] = std::round(centre(rng) * 50) / 50;
+        }
+        if (i == 7) s.xyz[1] = std::nan("");
+        atoms.push_back(s);
+    }
+    // The pairwise scan, as the consolidation was first written.
+    std::vector<AtomSite> want = atoms;
+    for (std::size_t i = 1; i < want.size();) {
+        std::size_t match = want.size();
+        for (std::size_t j = 0; j < i && match == want.size(); ++j) {
+            bool same = true;
+            for (int c = 0; c < 3; ++c) same = same && std::fabs(want[i].xyz[c] - want[j].xyz[c]) < postol;
+            if (same) match = j;
+        }
+        if (match == want.size()) {
+            ++i;
+            continue;
+        }
+        if (want[match].nocc < kMaxOcc) want[match].occ[want[match].nocc++] = want[i].occ[0];
+        want.erase(want.begin() + std::ptrdiff_t(i));
+    }
+    for (const AtomSite& s : atoms) addinat(s, s.label, "");
+    mergedups();
+    ASSERT_EQ(natin, int(want.size()));
+    for (int i = 0; i < natin; ++i) {
+        EXPECT_STREQ(inat[0][i].label, want[std::size_t(i)].label) << i;
+        ASSERT_EQ(inat[0][i].nocc, want[std::size_t(i)].nocc) << i;
+        for (int k = 0; k < inat[0][i].nocc; ++k) EXPECT_STREQ(inat[0][i].occ[k].label, want[std::size_t(i)].occ[k].label);
+    }
+    EXPECT_LT(natin, 400);
 }
 
 TEST_F(Building, DataSetNamesUpToTheLimit) {

@@ -28,6 +28,7 @@ TEST(Malgen, GrowsByTwentyWhenWantedIsNotLargerAndZeroFills) {
 }
 
 TEST(Cleardata, ReleasesBlocksAndZeroesBothDataSets) {
+    cleardata();  // the blocks that earlier tests left go first
     natin = 3;
     inat[0] = malgen<AtomSite>(nullptr, &maxatin, 3);
     cellat = malgen<CellAtom>(nullptr, &maxatcell, 4);

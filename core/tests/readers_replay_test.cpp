@@ -15,6 +15,7 @@
 #include "core/findsymrun.h"
 #include "core/helpers.h"
 #include "core/sginfo.h"
+#include "core/testing/findsym_positions.h"
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "shell/defaults.h"
@@ -26,29 +27,6 @@ std::FILE* stream(const std::string& bytes) {
     std::fwrite(bytes.data(), 1, bytes.size(), f);
     std::rewind(f);
     return f;
-}
-
-// The new-cell positions the log refers to: n positions of two atoms, and
-// room for exactly cap unique atoms.
-void positions(int n, int cap) {
-    std::free(inat[2]);
-    inat[2] = static_cast<AtomSite*>(std::calloc(2, sizeof(AtomSite)));
-    copytext(inat[2][0].label, "Na1");
-    inat[2][0].type = 11;
-    copytext(inat[2][1].label, "Cl1");
-    inat[2][1].type = 17;
-    std::free(newcellat);
-    newcellat = static_cast<CellAtom*>(std::calloc(std::size_t(n), sizeof(CellAtom)));
-    natnewcell = maxnewcellat = n;
-    for (int k = 0; k < n; ++k) {
-        newcellat[k].source = 1 + k % 2;
-        newcellat[k].xyz[0] = k / 10.0;
-        newcellat[k].xyz[1] = 0.5;
-    }
-    std::free(inat[1]);
-    inat[1] = static_cast<AtomSite*>(std::calloc(std::size_t(cap), sizeof(AtomSite)));
-    maxatnew = cap;
-    natnew = 0;
 }
 
 const char kLogSeed[] =
@@ -75,7 +53,7 @@ TEST(ReadersReplay, FindsymLogKeepsTheAtomListInsideItsCapacity) {
         std::string log = mutate(seed, rng, "\n\r -+.9e0SpaceGroupWyckoffposition");
         // Now and then more atoms than the list holds.
         if (c % 5 == 0) for (int k = 0; k < 6; ++k) log += wyckoff;
-        positions(3, 1 + c % 4);
+        findsympositions(3, 1 + c % 4);
         copytext(xtal[1].hmsymbol, "P 1");
         user.clear();
         std::FILE* f = stream(log);
@@ -99,7 +77,7 @@ TEST(ReadersReplay, FindsymLogKeepsTheAtomListInsideItsCapacity) {
     EXPECT_GT(full, 0);
     // Every prefix of the valid log.
     for (std::size_t n = 0; n <= seed.size(); n += 3) {
-        positions(3, 2);
+        findsympositions(3, 2);
         user.clear();
         std::FILE* f = stream(seed.substr(0, n));
         readfindsymlog(f);

@@ -144,50 +144,6 @@ TEST(Dispatcher, UnusedHelpers) {
 
 // ---------------------------------------------------------------- the document kept
 
-// A byte copy of the open document.
-struct Snapshot {
-    std::vector<unsigned char> sets;
-    std::vector<unsigned char> atoms;
-    AtomSite* block;
-    int natin, maxatin;
-    std::string title;
-    std::string filepath;
-    bool modified;
-
-    Snapshot()
-        : sets(reinterpret_cast<unsigned char*>(xtal), reinterpret_cast<unsigned char*>(xtal) + sizeof xtal),
-          atoms(reinterpret_cast<unsigned char*>(inat[0]),
-                reinterpret_cast<unsigned char*>(inat[0] + ::natin)),
-          block(inat[0]), natin(::natin), maxatin(::maxatin), title(::title),
-          filepath(docstate.filepath), modified(docstate.modified) {}
-
-    void expectsame() const {
-        EXPECT_EQ(std::memcmp(sets.data(), xtal, sizeof xtal), 0) << "the data sets changed";
-        ASSERT_EQ(::natin, natin);
-        EXPECT_EQ(::maxatin, maxatin);
-        EXPECT_EQ(inat[0], block) << "the atom block was replaced";
-        EXPECT_TRUE(atoms.empty() || std::memcmp(atoms.data(), inat[0], atoms.size()) == 0) << "the atoms changed";
-        EXPECT_EQ(std::string(::title), title);
-        EXPECT_EQ(std::string(docstate.filepath), filepath);
-        EXPECT_EQ(docstate.modified, modified);
-    }
-};
-
-// Imports the quartz file as the open document.
-void openquartz() {
-    freshstate();
-    std::string path = writefile("quartz.inp", kQuartz);
-    ScriptedUi user;
-    user.expect_dialog("IMPGEN", 1);
-    user.expect_file(path);
-    std::string imported;
-    ASSERT_TRUE(runimport(0, "", imported));
-    EXPECT_EQ(imported, path);
-    ASSERT_EQ(natin, 2);
-    copytext(docstate.filepath, "/docs/quartz.vxo");
-    docstate.modified = false;
-}
-
 TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {
     openquartz();
     ASSERT_STREQ(title, "QUARTZ, LOW");

@@ -12,6 +12,10 @@
 #include "core/xtal.h"
 #include "core/finish.h"  // symsrc, typsrc
 #include "shell/defaults.h"
+#include "core/cellexp.h"
+#include "core/document.h"
+#include "core/testing/scripted_ui.h"
+#include "formats/import.h"
 
 const char kQuartz[] =
     "TITLE  Quartz, low\n"
@@ -54,3 +58,67 @@ int openfds() {
     for ([[maybe_unused]] auto& e : std::filesystem::directory_iterator("/proc/self/fd")) ++n;
     return n;
 }
+
+std::string datafile(const std::string& relative) {
+    std::string p = std::string(TESSARO_SOURCE_DIR) + "/formats/tests/data/" + relative;
+    EXPECT_TRUE(std::filesystem::exists(p)) << "missing test data " << p;
+    return p;
+}
+
+bool importpath(int code, const std::string& path) {
+    std::string imported;
+    return runimport(code, path, imported);
+}
+
+int cellcount() {
+    int saved = iset;
+    iset = 0;
+    trlisting = 0;
+    alloccell();
+    fillcell(0, &natin, &natcell);
+    iset = saved;
+    return natcell;
+}
+
+Snapshot::Snapshot()
+    : sets(reinterpret_cast<unsigned char*>(xtal), reinterpret_cast<unsigned char*>(xtal) + sizeof xtal),
+      atoms(reinterpret_cast<unsigned char*>(inat[0]), reinterpret_cast<unsigned char*>(inat[0] + ::natin)),
+      block(inat[0]), natin(::natin), maxatin(::maxatin), title(::title), filepath(docstate.filepath),
+      modified(docstate.modified) {}
+
+void Snapshot::expectsame() const {
+    EXPECT_EQ(std::memcmp(sets.data(), xtal, sizeof xtal), 0) << "the data sets changed";
+    ASSERT_EQ(::natin, natin);
+    EXPECT_EQ(::maxatin, maxatin);
+    EXPECT_EQ(inat[0], block) << "the atom block was replaced";
+    EXPECT_TRUE(atoms.empty() || std::memcmp(atoms.data(), inat[0], atoms.size()) == 0) << "the atoms changed";
+    EXPECT_EQ(std::string(::title), title);
+    EXPECT_EQ(std::string(docstate.filepath), filepath);
+    EXPECT_EQ(docstate.modified, modified);
+}
+
+// Imports the quartz file as the open document.
+void openquartz() {
+    freshstate();
+    std::string path = writefile("quartz.inp", kQuartz);
+    ScriptedUi user;
+    user.expect_dialog("IMPGEN", 1);
+    user.expect_file(path);
+    std::string imported;
+    ASSERT_TRUE(runimport(0, "", imported));
+    EXPECT_EQ(imported, path);
+    ASSERT_EQ(natin, 2);
+    copytext(docstate.filepath, "/docs/quartz.vxo");
+    docstate.modified = false;
+}
+
+bool readwith(bool (*reader)(int), const std::string& path, bool opensitself) {
+    freshstate();
+    copytext(imppath, path.c_str());
+    if (!opensitself) {
+        impfp = std::fopen(path.c_str(), "r");
+        if (!impfp) return false;
+    }
+    return reader(1);
+}
+

@@ -3,6 +3,9 @@
 #pragma once
 
 #include <string>
+#include <vector>
+
+#include "core/xtal.h"
 
 // Built-in settings, format tables and an empty structure.
 void freshstate();
@@ -13,5 +16,36 @@ std::string missingfile();
 // Number of open file descriptors of this process.
 int openfds();
 
+// Runs reader with open 1 on the file at path from a fresh state: impfp is the
+// file opened for reading, or, for a reader that opens the file itself
+// (opensitself), only imppath is set.
+bool readwith(bool (*reader)(int), const std::string& path, bool opensitself = false);
+
 // The free-form file of low quartz.
 extern const char kQuartz[];
+
+// A file of the readers' test data (formats/tests/data/, sources in its README);
+// the test fails when it is missing.
+std::string datafile(const std::string& relative);
+// Imports path with the reader of code through the import entry point, as the
+// command line does (no options dialog, no file chooser); its result.
+bool importpath(int code, const std::string& path);
+// Positions of data set 0's atoms in one unit cell (the expansion's count).
+int cellcount();
+
+// A byte copy of the open document: what a failed import must leave.
+struct Snapshot {
+    std::vector<unsigned char> sets;
+    std::vector<unsigned char> atoms;
+    AtomSite* block;
+    int natin, maxatin;
+    std::string title;
+    std::string filepath;
+    bool modified;
+
+    Snapshot();
+    void expectsame() const;
+};
+
+// Imports the quartz file as the open document.
+void openquartz();

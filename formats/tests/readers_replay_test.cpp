@@ -164,6 +164,103 @@ TEST(ReadersReplay, FreeFormFilesThroughTheImport) {
     }
 }
 
+// The files a reader's replay starts from: its test data and small fixtures.
+std::vector<std::string> seedfiles(const std::vector<std::string>& files, const std::vector<std::string>& texts) {
+    std::vector<std::string> seeds = texts;
+    for (const std::string& f : files) {
+        std::FILE* in = std::fopen(datafile(f).c_str(), "rb");
+        if (!in) continue;
+        std::string text;
+        char block[4096];
+        std::size_t n;
+        while ((n = std::fread(block, 1, sizeof block, in)) > 0) text.append(block, n);
+        std::fclose(in);
+        seeds.push_back(text);
+    }
+    return seeds;
+}
+
+// Seeded mutations and prefixes of the seeds through the reader of code, as a
+// file named on the command line: the same promises as the free-form replay.
+// A data-set chooser, when one comes, picks a set at random or cancels.
+void replayreader(int code, const std::vector<std::string>& seeds, const char* spice, int cases, unsigned seed) {
+    freshstate();
+    const int fds = openfds();
+    std::mt19937 rng(seed);
+    int read = 0;
+    auto onecase = [&](const std::string& text, unsigned caseseed) {
+        std::mt19937 answers(caseseed);
+        ScriptedUi user;
+        user.answerer = [&answers](const ScriptedUi::Question& q) {
+            bool first = answers() % 3 != 0;
+            switch (q.buttons) {
+            case Buttons::OkCancel: return first ? Answer::Ok : Answer::Cancel;
+            case Buttons::YesNo: return first ? Answer::Yes : Answer::No;
+            default: return answers() % 2 ? Answer::Yes : first ? Answer::No : Answer::Cancel;
+            }
+        };
+        user.expect_dialog("CIF_LIST", int(answers() % 4));
+        std::string path = writefile("replay.dat", text);
+        const Kept before;
+        bool ok = importpath(code, path);
+        read += ok;
+        if (!ok) ASSERT_TRUE(before.same()) << "a failed import changed the document";
+        checkdocument();
+        ASSERT_EQ(openfds(), fds) << "a file was left open";
+        ASSERT_EQ(impfp, nullptr);
+        ASSERT_FALSE(user.busynow) << "the hourglass was left on";
+        user.clear();
+    };
+    for (int c = 0; c < cases; ++c) {
+        const std::string& s = seeds[rng() % seeds.size()];
+        SCOPED_TRACE("case " + std::to_string(c));
+        onecase(mutate(s, rng, spice), unsigned(rng()));
+        if (::testing::Test::HasFatalFailure()) return;
+    }
+    EXPECT_GT(read, cases / 4);
+    for (const std::string& s : seeds) {
+        std::size_t step = std::max<std::size_t>(1, s.size() / 60);
+        for (std::size_t n = 0; n <= s.size(); n += step) {
+            SCOPED_TRACE("prefix " + std::to_string(n) + " of " + s.substr(0, 20));
+            onecase(s.substr(0, n), unsigned(n));
+            if (::testing::Test::HasFatalFailure()) return;
+        }
+    }
+}
+
+TEST(ReadersReplay, Cif) {
+    replayreader(3,
+                 seedfiles({"cif/COD_1011031_SiC_F-43m.cif", "cif/COD_1540955_KAsSe2_P1.cif", "cif/jadarite.cif",
+                            "cif/zeolite_gismondine.cif", "mmcif/gemmi_3dg1_final_C121.cif"},
+                           {"data_ab\n_cell_length_a 5\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                            "_atom_site_fract_z\n_atom_site_disorder_group\n\"C1'\" .1 .2 .3 2\n;\ntext\n;\ndata_a\n"
+                            "_symmetry_space_group_name_H-M\n'P 21/c'\nloop_\n_atom_site_aniso_label\n"
+                            "_atom_site_aniso_U_11\nC1 0.1\n"}),
+                 "\n\r\t '\";#_-+.0123456789()?xyzXYZ", 400, 304);
+}
+
+TEST(ReadersReplay, Shelx) {
+    writefile("replay.inc", "C7 1 .7 .7 .7 11 .02\n+replay.inc\nEND\n");
+    replayreader(2,
+                 seedfiles({"shelx/water_FeCl3_R-3c.res", "shelx/u_codes.res", "shelx/octane-ccdc_EXPORTED_P-1.res"},
+                           {"TITL t\nCELL 0.7 5 6 7 90 100 90\nLATT -2\nSYMM -X, 1/2+Y, 1/2-Z\nSFAC C H\n"
+                            "FVAR 1 .5\nFRAG 17\nQ 1 0 0 0\nFEND\nC1 1 .1 21 -31 -21.5 .01 .02 =\n .03 0 0 0\n"
+                            "+replay.inc\nH1 2 .2 .2 .2 11 -1.2\nEXYZ C1\nXXXX 1\nEND\n"}),
+                 "\n\r\t =!+-.0123456789LATTSYMMSFACFVARENDHKLF", 400, 305);
+}
+
+TEST(ReadersReplay, Pdb) {
+    replayreader(15,
+                 seedfiles({"pdb/gemmi_4hhh_frag.pdb", "pdb/biopython_disordered_1AH7.pdb", "pdb/biopython_ions.pdb"},
+                           {"REMARK   V. 2.0\nCRYST1   41.400    4.785   18.594  90.00 115.88  90.00 C 1 2 1\n"
+                            "SCALE1      0.024155  0.000000  0.011718        0.00000\n"
+                            "SCALE2     -0.000000  0.208986  0.000000        0.00000\n"
+                            "SCALE3      0.000000 -0.000000  0.059776        0.00000\n"
+                            "ATOM      1  N   NAD A   1      -0.962   0.169   6.684  1.00  0.00           N\n"
+                            "ATOM      2 AH1 BNAD A   1       0.962  -0.169   6.684  1.00  0.00           H\n"}),
+                 "\n\r\t -.0123456789ABHATOMHETATMSCALE", 300, 306);
+}
+
 // A FORMAT string of random pieces, now and then with a random byte.
 std::string randomformat(std::mt19937& rng) {
     const char* const pieces[] = {"(", ")", ",", "I", "i", "F", "f", "G", "E", "A", "a", "X", "x", ".", "/",

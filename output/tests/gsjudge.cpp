@@ -12,10 +12,7 @@
 
 #include <gtest/gtest.h>
 
-namespace {
-
-// Runs a shell command; stdout into out, the exit status as the result.
-int run(const std::string& cmd, std::string& out) {
+int runcmd(const std::string& cmd, std::string& out) {
     out.clear();
     std::FILE* p = popen(cmd.c_str(), "r");
     if (!p) return -1;
@@ -31,8 +28,6 @@ std::string quote(const std::string& s) {
     for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
     return q + "'";
 }
-
-}  // namespace
 
 int Render::ink(int x0, int y0, int x1, int y1) const {
     int n = 0;
@@ -52,7 +47,7 @@ Render gsrender(const std::string& file, bool epscrop) {
     std::string cmd = "gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=ppmraw -r72 " +
                       std::string(epscrop ? "-dEPSCrop " : "-sPAPERSIZE=letter ") +
                       "-sOutputFile=" + quote(out) + " " + quote(file) + " 2>&1";
-    int rc = run(cmd, r.log);
+    int rc = runcmd(cmd, r.log);
     if (rc != 0 || r.log.find("Error:") != std::string::npos) {
         ADD_FAILURE() << "gs exit " << rc << ":\n" << r.log;
         return r;
@@ -90,7 +85,7 @@ Render gsrender(const std::string& file, bool epscrop) {
 
 std::string gstext(const std::string& file, bool* ok) {
     std::string out;
-    int rc = run("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sPAPERSIZE=letter "
+    int rc = runcmd("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=txtwrite -sPAPERSIZE=letter "
                  "-sOutputFile=- " + quote(file) + " 2>&1", out);
     *ok = rc == 0 && out.find("Error:") == std::string::npos;
     if (!*ok) ADD_FAILURE() << "gs txtwrite exit " << rc << ":\n" << out;

@@ -34,6 +34,12 @@ struct TempDir {
     std::string operator/(const std::string& name) const { return path + "/" + name; }
 };
 
+// Runs a shell command: its standard output into out, its exit status back
+// (-1 when it did not end normally).
+int runcmd(const std::string& cmd, std::string& out);
+// s quoted for the shell.
+std::string quote(const std::string& s);
+
 std::string readfile(const std::string& path);
 void writefile(const std::string& path, const std::string& text);
 // The lines of text, split at CR LF; crlf is false when some line end is not CR LF.

@@ -19,7 +19,9 @@
 #include "output/hooks.h"
 #include "output/outfile.h"
 #include "core/output_state.h"
+#include "output/psdevice.h"
 #include "output/psout.h"
+#include "output/testing/pixelrenderer.h"
 #include "output/testing/testpicture.h"
 
 namespace fs = std::filesystem;
@@ -440,6 +442,92 @@ TEST_F(PsOut, PreviewHeader) {
         EXPECT_TRUE(user.messages.empty());
     }
     EXPECT_TRUE(sawodd);
+}
+
+// The device's picture box: the full printable page in either orientation, or
+// the frame, handed to the writer in the paper's upright axes.
+TEST_F(PsOut, DeviceBoxesInBothOrientations) {
+    for (bool portrait : {true, false}) {
+        PsBox b = psbox(false, portrait, 0, 0, 0, 0);
+        EXPECT_EQ(b.x0 + b.y0, 0);
+        EXPECT_EQ(portrait ? b.width : b.height, 2400);
+        EXPECT_EQ(portrait ? b.height : b.width, 3000);
+        outstate.psportrait = portrait;
+        user.expect_file(dir / "full.eps");
+        psdevice(1, b);
+        EXPECT_EQ(pslines(readfile(dir / "full.eps"))[1], "%%BoundingBox: 18 36 594 756");
+    }
+    // 4 x 3 inches at (1, 2), landscape: psout(600, 300, 900, 1200).
+    outstate.psportrait = 0;
+    outstate.dpix = 600;
+    user.expect_file(dir / "frame.eps");
+    psdevice(1, psbox(true, false, 1200, 900, 300, 600));
+    EXPECT_EQ(pslines(readfile(dir / "frame.eps"))[1], "%%BoundingBox: 234 396 450 684");
+    EXPECT_EQ(outstate.device, 2);
+    EXPECT_EQ(outstate.dpix, 600) << "restored after the page";
+}
+
+TEST_F(PsOut, EpsWithAScreenPreview) {
+    PixelRenderer pixels([](int x, int y) { return (x / 16 + y / 16) % 2 ? Rgb3{255, 0, 0} : Rgb3{255, 255, 255}; });
+    outstate.ps3d = 1;
+    outstate.outdpi = 96;
+    outstate.psbw = 0;
+    outstate.rastertype = 2;
+    outstate.rasterbits = 8;
+    outstate.rasterdpi = 150;
+    user.expect_file(dir / "pv.eps");
+    psdevice(1, psbox(true, true, 1200, 1200, 0, 0));
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(outstate.outfile, nullptr);
+    EXPECT_EQ(outstate.epspreview, 0);
+    EXPECT_EQ(outstate.rastertype, 2) << "raster settings restored";
+    EXPECT_EQ(outstate.rasterbits, 8);
+    EXPECT_EQ(outstate.rasterdpi, 150);
+
+    std::string file = readfile(dir / "pv.eps");
+    ASSERT_GT(file.size(), 30u);
+    auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | (unsigned char)file[at + i];
+        return v;
+    };
+    std::uint32_t off = u32(20), len = u32(24);
+    EXPECT_EQ(off % 2, 0u);
+    ASSERT_EQ(std::size_t(off) + len, file.size());
+    writefile(dir / "cut.tif", file.substr(off, len));
+    std::string out;
+    EXPECT_EQ(runcmd("tiffinfo -D " + quote(dir / "cut.tif") + " 2>&1", out), 0) << out;
+    EXPECT_NE(out.find("Image Width: 384 Image Length: 384"), std::string::npos) << out;
+    EXPECT_NE(out.find("Bits/Sample: 1"), std::string::npos) << out;
+    EXPECT_NE(out.find("min-is-white"), std::string::npos) << out;
+    // The red squares of the preview come out black.
+    EXPECT_EQ(runcmd("convert " + quote(dir / "cut.tif") + " -format '%[pixel:p{20,4}] %[pixel:p{4,4}]' info:", out), 0);
+    EXPECT_EQ(out, "gray(0) gray(255)");
+    Render r = gsrender(dir / "pv.eps", true);
+    ASSERT_TRUE(r.ok);
+    EXPECT_EQ(r.w, 288);
+    EXPECT_EQ(r.h, 288);
+    EXPECT_GT(r.ink(0, 0, 288, 288), 1000);
+
+    // The printer gets no preview.
+    copytext(outstate.psport, "LPT1");
+    writefile(dir / "dev/LPT1", "");
+    outstate.psdest = 0;
+    psdevice(1, psbox(true, true, 1200, 1200, 0, 0));
+    EXPECT_EQ(readfile(dir / "dev/LPT1").substr(0, 4), "%!PS");
+    EXPECT_EQ(outstate.outfile, nullptr);
+}
+
+// A cancelled EPS file leaves nothing open for the preview to write into.
+TEST_F(PsOut, PreviewAfterACancelledFile) {
+    PixelRenderer pixels([](int, int) { return Rgb3{0, 0, 0}; });
+    outstate.ps3d = 1;
+    user.expect_file("");
+    psdevice(1, psbox(true, true, 300, 300, 0, 0));
+    EXPECT_TRUE(user.said("SetFilePointer failure - pstif1", "Error"));
+    EXPECT_TRUE(user.said("Error in pstif before imgout", "Error"));
+    EXPECT_EQ(outstate.epspreview, 0);
+    EXPECT_EQ(pixels.draws, 0);
 }
 
 }  // namespace

@@ -40,6 +40,10 @@ void installmainhooks() {
     h.wrfree = wrfree;
     h.wrshelx = wrshelx;
     h.wrcif = wrcif;
+    h.wrortep = wrortep;
+    h.wrrietan = wrrietan;
+    h.wrgsas = wrgsas;
+    h.wrfprof = wrfprof;
 
     h.powder = [](wxWindow*) { return powder(); };
 }

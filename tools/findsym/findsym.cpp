@@ -12,7 +12,8 @@
 #include <memory>
 #include <set>
 
-#include "tools/findsym/sgtable.h"
+#include "core/sginfo.h"  // TabSgName
+#include "tools/findsym/setting.h"
 
 namespace findsym {
 
@@ -348,7 +349,7 @@ bool findsymmetry(const FindsymInput& in, FindsymResult& out, std::string& err) 
         err = format("no symmetry found: space-group number %d", number);
         return false;
     }
-    const int want = sgchosen[number];
+    const int want = reportedsetting(number);
     Dataset chosen;
     if (first->hall_number != want) {
         chosen.reset(spg_get_dataset_with_hall_number(lat, p3, in.types.data(), n, want, out.symprec));
@@ -364,11 +365,10 @@ bool findsymmetry(const FindsymInput& in, FindsymResult& out, std::string& err) 
         return false;
     }
 
-    const SgRow& row = sgrows[want - 1];
     out.number = number;
     out.setting = want;
-    out.symbol = row.symbol;
-    out.hallsymbol = row.hall;
+    out.symbol = compactsymbol(want);
+    out.hallsymbol = TabSgName[want - 1].HallSymbol;
     SpglibSpacegroupType type = spg_get_spacegroup_type(want);
     out.schoenflies.assign(type.schoenflies, strnlen(type.schoenflies, sizeof type.schoenflies));
     if (out.schoenflies.empty()) out.schoenflies.push_back('-');

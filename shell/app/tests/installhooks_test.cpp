@@ -77,9 +77,8 @@ protected:
 
 // Hooks whose operations have not been written yet; every other hook is set.
 TEST_F(Program, EveryWrittenOperationIsConnected) {
-    const std::set<std::string> pending = {"wrlhpm",  "wricsd",   "wrcansnd", "wricsdo",
-                                           "wrortep", "wrrietan", "wrgsas",   "wrfprof",
-                                           "wrravel", "precession", "powwindow", "prewindow"};
+    const std::set<std::string> pending = {"wrlhpm", "wricsd", "wrcansnd", "wricsdo", "wrravel",
+                                           "precession", "powwindow", "prewindow"};
     for (const std::string& name : emptyhooks()) EXPECT_TRUE(pending.count(name)) << name;
 }
 

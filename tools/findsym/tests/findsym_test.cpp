@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <spglib.h>
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,9 +15,10 @@
 #include <vector>
 
 #include "core/lines.h"
+#include "core/sginfo.h"
 #include "findsym_support.h"
 #include "tools/findsym/findsym.h"
-#include "tools/findsym/sgtable.h"
+#include "tools/findsym/setting.h"
 
 using namespace findsym;
 using namespace findsym_test;
@@ -32,16 +34,18 @@ std::string squeezeblanks(const std::string& s) {
 
 }  // namespace
 
-// The rows are numbered as spglib numbers its settings: same space group, same
-// setting code, same lattice. (A few Hall symbols are written with another but
-// equivalent translation there, e.g. "A -2yab" and "A -2yac".)
+// The table's rows are numbered as spglib numbers its settings: same space group,
+// same setting code, same lattice, so that a row number is a Hall number for spglib.
+// (A few Hall symbols are written with another but equivalent translation there,
+// e.g. "A -2yab" and "A -2yac".)
 TEST(SgTable, RowsFollowSpglibSettingNumbers) {
     for (int h = 1; h <= 530; ++h) {
         SpglibSpacegroupType t = spg_get_spacegroup_type(h);
+        const TabSgNameRow& row = TabSgName[h - 1];
         SCOPED_TRACE(h);
-        EXPECT_EQ(sgrows[h - 1].number, t.number);
-        EXPECT_STREQ(sgrows[h - 1].ext, t.choice);
-        EXPECT_EQ(squeezeblanks(sgrows[h - 1].hall).substr(0, 2), squeezeblanks(t.hall_symbol).substr(0, 2));
+        EXPECT_EQ(row.SgNumber, t.number);
+        EXPECT_STREQ(row.Extension, t.choice);
+        EXPECT_EQ(squeezeblanks(row.HallSymbol).substr(0, 2), squeezeblanks(t.hall_symbol).substr(0, 2));
     }
 }
 
@@ -65,14 +69,11 @@ TEST(SgTable, MatchesItsSource) {
         for (std::string c; std::getline(ss, c, '\t');) col.push_back(c);
         ASSERT_EQ(col.size(), 4u) << line;
         ASSERT_LT(row, 530);
-        std::string symbol;
-        for (char c : col[3].substr(0, col[3].find(" = ")))
-            if (c != '_') symbol += c;
-        const SgRow& r = sgrows[row++];
-        EXPECT_EQ(r.hall, col[0]);
-        EXPECT_EQ(r.number, std::stoi(col[1]));
-        EXPECT_EQ(r.ext, col[2]);
-        EXPECT_EQ(r.symbol, symbol);
+        const TabSgNameRow& r = TabSgName[row++];
+        EXPECT_EQ(r.HallSymbol, col[0]);
+        EXPECT_EQ(r.SgNumber, std::stoi(col[1]));
+        EXPECT_EQ(r.Extension, col[2]);
+        EXPECT_EQ(r.SgLabels, col[3]);
     }
     EXPECT_EQ(row, 530);
 }
@@ -89,18 +90,60 @@ TEST(SgTable, ReportedSettingAndSymbol) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.number);
-        const SgRow& row = sgrows[sgchosen[c.number] - 1];
-        EXPECT_EQ(row.number, c.number);
-        EXPECT_STREQ(row.ext, c.ext);
-        EXPECT_STREQ(row.symbol, c.symbol);
+        const int setting = reportedsetting(c.number);
+        ASSERT_GE(setting, 1);
+        EXPECT_EQ(TabSgName[setting - 1].SgNumber, c.number);
+        EXPECT_STREQ(TabSgName[setting - 1].Extension, c.ext);
+        EXPECT_EQ(compactsymbol(setting), c.symbol);
     }
+    EXPECT_EQ(reportedsetting(0), 0);
+    EXPECT_EQ(reportedsetting(231), 0);
+    EXPECT_EQ(compactsymbol(0), "");
+    EXPECT_EQ(compactsymbol(531), "");
     // Every number has its row, and every row of origin choice 2 or hexagonal axes is chosen.
-    for (int n = 1; n <= 230; ++n) EXPECT_EQ(sgrows[sgchosen[n] - 1].number, n);
+    for (int n = 1; n <= 230; ++n) EXPECT_EQ(TabSgName[reportedsetting(n) - 1].SgNumber, n);
     for (int h = 1; h <= 530; ++h) {
-        std::string ext = sgrows[h - 1].ext;
+        std::string ext = TabSgName[h - 1].Extension;
         if (ext == "2" || ext == "H") {
-            EXPECT_EQ(sgchosen[sgrows[h - 1].number], h) << h;
+            EXPECT_EQ(reportedsetting(TabSgName[h - 1].SgNumber), h) << h;
         }
+    }
+}
+
+// The symbol written for a number leads the program's lookup back to that number's
+// reported setting: it names no row of another number (in the first two label
+// forms, which the lookup matches), it does not end in a letter that the lookup
+// reads as a setting code, and looking it up finds the reported row.
+TEST(SgTable, ReportedSymbolsLeadBackToTheirSetting) {
+    auto lower = [](std::string s) {
+        for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+        return s;
+    };
+    auto compactform = [](const std::string& label, int form) {
+        std::size_t start = 0;
+        for (int i = 0; i < form; ++i) {
+            start = label.find(" = ", start);
+            if (start == std::string::npos) return std::string();
+            start += 3;
+        }
+        std::string out;
+        for (char c : label.substr(start, label.find(" = ", start) - start))
+            if (c != '_' && c != ' ') out += c;
+        return out;
+    };
+    for (int n = 1; n <= 230; ++n) {
+        const int setting = reportedsetting(n);
+        const std::string sym = lower(compactsymbol(setting));
+        SCOPED_TRACE(sym);
+        ASSERT_FALSE(sym.empty());
+        EXPECT_EQ(std::string("szhr").find(sym.back()), std::string::npos);
+        for (int h = 1; h <= 530; ++h) {
+            const TabSgNameRow& row = TabSgName[h - 1];
+            if (row.SgNumber == n) continue;
+            EXPECT_NE(lower(compactform(row.SgLabels, 0)), sym) << h;
+            EXPECT_NE(lower(compactform(row.SgLabels, 1)), sym) << h;
+        }
+        EXPECT_EQ(LookupTabSgName(compactsymbol(setting).c_str(), 'A'), &TabSgName[setting - 1]);
     }
 }
 
@@ -229,7 +272,7 @@ TEST(FindSymmetry, KnownStructures) {
         ASSERT_TRUE(findsymmetry(in, res, err)) << err;
         EXPECT_EQ(res.number, c.number);
         EXPECT_EQ(res.symbol, c.symbol);
-        EXPECT_STREQ(sgrows[res.setting - 1].ext, c.ext);
+        EXPECT_STREQ(TabSgName[res.setting - 1].Extension, c.ext);
         for (int i = 0; i < 6; ++i) EXPECT_NEAR(res.cell[i], c.cell[i], 1e-5) << i;
         ASSERT_EQ(res.sites.size(), c.sites.size());
         // Two sites of equal site symmetry may change places with the origin.
@@ -326,7 +369,7 @@ TEST(FindSymmetry, CoincidentAtomsAreRefused) {
 TEST(FindSymmetry, EveryGroupComesBackInItsSetting) {
     for (int n = 1; n <= 230; ++n) {
         SCOPED_TRACE(n);
-        const int setting = sgchosen[n];
+        const int setting = reportedsetting(n);
         int rot[192][3][3];
         double tr[192][3];
         int nops = spg_get_symmetry_from_database(rot, tr, setting);

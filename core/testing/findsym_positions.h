@@ -1,0 +1,30 @@
+// The new-cell positions a symmetry-search log refers to, for tests and fuzz
+// targets of the log reader: n positions of two atoms (Na1 and Cl1 in turn),
+// and room for exactly cap unique atoms in data set 1.
+#pragma once
+
+#include <cstdlib>
+
+#include "core/helpers.h"
+#include "core/xtal.h"
+
+inline void findsympositions(int n, int cap) {
+    std::free(inat[2]);
+    inat[2] = static_cast<AtomSite*>(std::calloc(2, sizeof(AtomSite)));
+    copytext(inat[2][0].label, "Na1");
+    inat[2][0].type = 11;
+    copytext(inat[2][1].label, "Cl1");
+    inat[2][1].type = 17;
+    std::free(newcellat);
+    newcellat = static_cast<CellAtom*>(std::calloc(std::size_t(n), sizeof(CellAtom)));
+    natnewcell = maxnewcellat = n;
+    for (int k = 0; k < n; ++k) {
+        newcellat[k].source = 1 + k % 2;
+        newcellat[k].xyz[0] = k / 10.0;
+        newcellat[k].xyz[1] = 0.5;
+    }
+    std::free(inat[1]);
+    inat[1] = static_cast<AtomSite*>(std::calloc(std::size_t(cap), sizeof(AtomSite)));
+    maxatnew = cap;
+    natnew = 0;
+}

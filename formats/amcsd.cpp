@@ -1,0 +1,287 @@
+// The American Mineralogist reader: data sets one after another, each a name
+// line, remarks, a cell line with the space-group symbol, an optional
+// origin-offset line, a format line naming the atom columns and the atom lines.
+#include "formats/amcsd.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>  // strncasecmp
+#include <vector>
+
+#include "core/build.h"    // resetset, allocinat, addinat, adddataset, impdialog
+#include "core/finish.h"   // finishimport
+#include "core/helpers.h"  // copytext, busyon
+#include "core/lines.h"    // rdline, scanline
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "formats/import.h"
+
+namespace {
+
+constexpr int kLineLen = 80;  // 79 characters a line
+
+// The line without its line end.
+std::string bare(const char* line) {
+    std::string s(line);
+    return s.substr(0, s.find_first_of("\r\n"));
+}
+
+// The first character above the blank, or null when there is none.
+const char* firstprintable(const char* line) {
+    for (const char* p = line; *p; ++p)
+        if (static_cast<unsigned char>(*p) > ' ') return p;
+    return nullptr;
+}
+
+// The line ends an atom list: nothing above the blank before a "<" or its end.
+bool endoflist(const char* line) {
+    const char* p = firstprintable(line);
+    return !p || *p == '<';
+}
+
+// The format line: "atom" after any leading blanks (files of the database
+// come indented as well as flush left); exact also names the blank after it.
+bool formatline(const char* line, bool exact) {
+    while (*line == ' ' || *line == '\t') ++line;
+    if (exact) return strncasecmp(line, "atom ", 5) == 0;
+    return std::strncmp(line, "atom", 4) == 0;
+}
+
+// A number as C reads one at the start of text, finite; false when none.
+bool number(const std::string& text, double* v) {
+    char* end = nullptr;
+    double d = std::strtod(text.c_str(), &end);
+    if (end == text.c_str() || !std::isfinite(d)) return false;
+    *v = d;
+    return true;
+}
+
+std::vector<std::string> tokens(const char* line, std::size_t most) {
+    std::vector<std::string> out;
+    const char* p = line;
+    while (out.size() < most) {
+        while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
+        if (!*p) break;
+        const char* s = p;
+        while (*p && !std::isspace(static_cast<unsigned char>(*p))) ++p;
+        out.emplace_back(s, p);
+    }
+    return out;
+}
+
+// First pass: the data sets' names and where each begins. A data set begins
+// at its name line, the first printable line not beginning with "<" after the
+// previous atom list (or the file's start).
+std::vector<long> scansets() {
+    std::vector<long> starts;
+    char line[kLineLen];
+    long name = -1;
+    std::string nametext;
+    bool inlist = false, full = false;
+    for (;;) {
+        long pos = std::ftell(impfp);
+        if (!rdline(line, kLineLen, impfp)) break;
+        if (inlist) {
+            if (!endoflist(line)) continue;
+            inlist = false;
+        }
+        if (formatline(line, true)) {
+            inlist = true;
+            if (full) continue;
+            if (name < 0) {  // no name line: the data set begins at its format line
+                name = pos;
+                nametext = bare(line);
+            }
+            if (!adddataset(nametext.substr(0, 31).c_str(), int(starts.size()) + 1)) {
+                full = true;
+                continue;
+            }
+            starts.push_back(name);
+            name = -1;
+        } else if (name < 0 && !endoflist(line)) {
+            name = pos;
+            nametext = bare(line);
+        }
+    }
+    return starts;
+}
+
+struct Column {
+    int name;  // index into kNames
+    std::size_t begin, end;
+};
+
+const char* const kNames[] = {"atom",   "x",      "y",      "z",      "occ",    "Biso",   "Uiso",
+                              "B(1,1)", "B(2,2)", "B(3,3)", "B(1,2)", "B(1,3)", "B(2,3)", "U(1,1)",
+                              "U(2,2)", "U(3,3)", "U(1,2)", "U(1,3)", "U(2,3)"};
+
+// The columns that the format line names, left to right.
+std::vector<Column> columns(const std::string& format) {
+    std::vector<Column> out;
+    std::size_t begin = 0;
+    for (std::size_t i = 0; i < format.size();) {
+        int found = -1;
+        for (int k = 0; k < int(std::size(kNames)) && found < 0; ++k)
+            if (format.compare(i, std::strlen(kNames[k]), kNames[k]) == 0) found = k;
+        if (found < 0) {
+            ++i;
+            continue;
+        }
+        i += std::strlen(kNames[found]);
+        out.push_back({found, begin, i});
+        begin = i;
+    }
+    if (!out.empty()) out.back().end = std::string::npos;
+    return out;
+}
+
+// One atom line by the columns; true when the atom carries a temperature factor.
+AtomSite atomof(const std::string& line, const std::vector<Column>& cols, const double* offset) {
+    AtomSite atom{};
+    atom.occ[0].sof = 1;
+    bool tf = false;
+    std::size_t labelend = 0;
+    for (const Column& c : cols) {
+        // The label is written flush left and may run past the end of its
+        // name ("NaA(m)" under "atom"): its column reaches to the label's end,
+        // and the next column begins there.
+        std::size_t begin = std::max(c.begin, labelend);
+        std::size_t end = c.end;
+        if (kNames[c.name] == std::string("atom")) {
+            std::size_t s = line.find_first_not_of(" \t", c.begin);
+            if (s != std::string::npos && s < c.end) {
+                std::size_t e = line.find_first_of(" \t", s);
+                labelend = e == std::string::npos ? line.size() : e;
+                if (labelend > end) end = labelend;
+            }
+        }
+        std::string text = begin < line.size() && begin < end ? line.substr(begin, end - begin) : std::string();
+        std::vector<std::string> t = tokens(text.c_str(), 1);
+        std::string token = t.empty() ? "0.0" : t[0];
+        double v = 0;
+        number(token, &v);
+        const std::string name = kNames[c.name];
+        if (name == "atom") {
+            copytext(atom.label, token.c_str());
+            copytext(atom.occ[0].label, token.c_str());
+        } else if (c.name >= 1 && c.name <= 3) {
+            atom.xyz[c.name - 1] = v;
+        } else if (name == "occ") {
+            atom.occ[0].sof = v > 0 ? v : 1;
+        } else if (name == "Biso" || name == "Uiso") {
+            atom.tfiso = atom.tfaniso[0] = v;
+            atom.tftype = name == "Biso" ? 6 : 10;
+            tf = true;
+        } else {
+            // B(i,j) at 7..12, U(i,j) at 13..18: 11, 22, 33, 12, 13, 23.
+            int k = (c.name - 7) % 6;
+            atom.tfaniso[k] = v;
+            if (k == 0) atom.tftype = c.name < 13 ? 0 : 8;
+            tf = true;
+        }
+    }
+    // A format line without temperature-factor columns gives none.
+    if (!tf) atom.tftype = -1;
+    if (offset)
+        for (int k = 0; k < 3; ++k) atom.xyz[k] += offset[k];
+    atom.nocc = 1;
+    atom.occ[0].charge = 0;
+    atom.occ[0].scatno = 0;
+    return atom;
+}
+
+// Reads the data set at the file's position into header and data set 0;
+// false after its message.
+bool readset(ImportHeader& h) {
+    char line[kLineLen];
+    if (!rdline(line, kLineLen, impfp)) {
+        msgbox("Error at data location", "Error");
+        return false;
+    }
+    copytext(h.title, bare(line).c_str());
+
+    bool origin = false;
+    while (rdline(line, kLineLen, impfp)) {
+        std::vector<std::string> t = tokens(line, 7);
+        int k = 0;
+        for (double v; k < 6 && k < int(t.size()) && number(t[k], &v); ++k) {
+            h.cell[k] = v;
+            h.cellfound = true;
+        }
+        if (k < 6) continue;
+        std::string symbol = t.size() > 6 ? t[6] : "";
+        if (!symbol.empty() && symbol[0] == '*') {
+            origin = true;
+            symbol.erase(0, 1);
+        }
+        std::string packed;
+        for (char c : symbol)
+            if (c != '_' && !std::isspace(static_cast<unsigned char>(c))) packed += c;
+        copytext(h.hmsymbol, packed.c_str());
+        break;
+    }
+
+    double offset[3] = {};
+    if (origin) {
+        if (!rdline(line, kLineLen, impfp)) {
+            msgbox("Error reading origin offset line", "Error");
+            return false;
+        }
+        scanline(line, "%f %f %f", &offset[0], &offset[1], &offset[2]);
+    }
+
+    for (;;) {
+        if (!rdline(line, kLineLen, impfp)) {
+            msgbox("Error reading atom format line", "Error");
+            return false;
+        }
+        if (formatline(line, false)) break;
+    }
+    const std::vector<Column> cols = columns(bare(line));
+    while (rdline(line, kLineLen, impfp) && !endoflist(line)) {
+        AtomSite atom = atomof(bare(line), cols, origin ? offset : nullptr);
+        addinat(atom, atom.label, atom.occ[0].element);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool rdamc(int open) {
+    setfmt(13);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        impfp = impopen(1);
+        if (!impfp) return false;
+    }
+    if (!impfp || impfp == impmarker()) return false;
+    resetset(0);
+    busyon();
+    if (!allocinat(20)) return false;
+
+    std::vector<long> starts = scansets();
+    long start = 0;
+    if (starts.size() >= 2) {
+        int n = pickset();
+        if (n < 1) return false;
+        start = starts[std::size_t(n - 1)];
+    } else if (starts.size() == 1) {
+        start = starts[0];
+    }
+    std::clearerr(impfp);
+    std::fseek(impfp, start, SEEK_SET);
+
+    ImportHeader header{};
+    header.acentric = 1;
+    if (!readset(header)) return false;
+    impclose();
+    finishimport(false, header);
+    busyoff();
+    return true;
+}

@@ -1,0 +1,465 @@
+// The FULLPROF control-file reader (classic line-by-line layout) and the
+// writer of a FULLPROF phase block. The reader follows the numbered lines of
+// the file, passing over most of them, and imports one phase: its name,
+// space-group symbol, operators, atoms with occupancies, temperature factors
+// and magnetic moments, and its cell.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <string>
+
+#include "core/build.h"    // resetset, allocinat, addinat, addsymline, addsymmat, veclengths
+#include "core/defs.h"     // degtorad
+#include "core/finish.h"   // finishimport
+#include "core/helpers.h"  // copytext, busyon
+#include "core/lines.h"    // rdline, scanline
+#include "core/tempfactor.h"  // tfconv, reccell
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "formats/import.h"
+#include "formats/rietveld.h"
+#include "formats/writers.h"
+
+namespace {
+
+constexpr int kMaxPhases = 8;
+
+struct Phase {
+    int nat = 0, dis = 0, ang = 0, jbt = 0, irf = 0, isy = 0, str = 0, furth = 0, nvk = 0, npr = 0, more = 0;
+    int sol = 0;
+};
+
+class FprofReader {
+public:
+    bool run();
+
+private:
+    ImportHeader h_{};
+    char buf_[128] = {};
+    double lineno_ = 0;
+    // Globals of line 2 and the wavelength ratio of line 4.
+    int job_ = 0, nba_ = 0, nex_ = 0, nsc_ = 0, cry_ = 0, nph_ = 1;
+    double ratio_ = 0;
+    double cells_[kMaxPhases + 1][6] = {};
+
+    bool fetch(double number);
+    bool skip(double number, long count = 1);
+    bool globals();
+    bool phase(int n, bool first, bool imported, int& jbt);
+    bool atoms(const Phase& p, int n, bool imported);
+    void fail();
+};
+
+void FprofReader::fail() {
+    busyoff();
+    char text[80];
+    std::snprintf(text, sizeof text, "Error reading file - line: %f", lineno_);
+    msgbox(text, "Error");
+}
+
+// The next data line into buf_ (comments and blank lines passed over).
+bool FprofReader::fetch(double number) {
+    lineno_ = number;
+    if (nextdata(buf_)) return true;
+    fail();
+    return false;
+}
+
+bool FprofReader::skip(double number, long count) {
+    for (long k = 0; k < count; ++k)
+        if (!fetch(number)) return false;
+    return true;
+}
+
+bool FprofReader::globals() {
+    // Line 1 as it stands: the title.
+    lineno_ = 1;
+    if (!rdline(buf_, sizeof buf_, impfp)) {
+        fail();
+        return false;
+    }
+    const char* t = buf_;
+    if (std::strncmp(buf_, "COMM", 4) == 0 || std::strncmp(buf_, "FREE", 4) == 0) {
+        t = buf_ + 4;
+        if (buf_[4] == ' ') {
+            t = buf_ + 5;
+            if (buf_[5] == ' ') t = buf_ + 6;
+        }
+    }
+    std::string title(t, strcspn(t, "\n"));
+    if (title.size() > 69) title.resize(69);
+    copytext(h_.title, title.c_str());
+
+    if (!fetch(2)) return false;
+    int v[17] = {};
+    scanline(buf_, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+             &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16]);
+    job_ = v[0];
+    nph_ = v[2];
+    nba_ = v[3];
+    nex_ = v[4];
+    nsc_ = v[5];
+    cry_ = v[14];
+    if (nph_ == 0) nph_ = 1;
+    if (nph_ > kMaxPhases) {
+        char text[80];
+        std::snprintf(text, sizeof text, " Number of phases larger than %d - excess ignored", kMaxPhases);
+        msgbox(text, "Error");
+        nph_ = kMaxPhases;
+    }
+    if (!skip(3)) return false;
+    if (cry_ == 0) {
+        if (!fetch(4)) return false;
+        double r[3] = {};
+        if (job_ >= 0) scanline(buf_, "%f %f %f", &r[0], &r[1], &r[2]);
+        ratio_ = r[2];
+    }
+    if (!skip(5)) return false;
+    const long absnba = nba_ < 0 ? -long(nba_) : nba_;
+    if (cry_ == 0 && absnba >= 2 && nba_ != -2 && nba_ != -3 && !skip(6, absnba)) return false;
+    if (cry_ == 0 && !skip(7, nex_)) return false;
+    const long absnsc = nsc_ < 0 ? -long(nsc_) : nsc_;
+    for (long k = 0; k < absnsc; ++k) {
+        if (!fetch(8.1)) return false;
+        for (;;) {
+            if (!fetch(8.2)) return false;
+            double x = 0;
+            if (scanline(buf_, "%f", &x) == 1 && x == -100) break;
+        }
+    }
+    if (!skip(9)) return false;
+    if (cry_ == 0) {
+        if (!fetch(10.1)) return false;
+        double r[8];
+        int more = 0;
+        if (job_ >= 0)
+            scanline(buf_, "%f %f %f %f %f %f %f %f %d", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7],
+                     &more);
+        if (job_ >= 0 && more != 0 && !skip(10.11)) return false;
+        if (nba_ == -2 && !skip(10.4)) return false;
+        if ((nba_ == 0 || nba_ == -1 || nba_ == -3) && !skip(10.2, 2)) return false;
+        if (nba_ == -3 && !skip(10.1, 2)) return false;
+        if (nba_ == -1 && !skip(10.3, 4)) return false;
+    }
+    return true;
+}
+
+bool FprofReader::atoms(const Phase& p, int n, bool imported) {
+    const int ajbt = p.jbt < 0 ? -p.jbt : p.jbt;
+    if (ajbt == 2 || ajbt == 3) return true;
+    if (imported && !allocinat(prealloc(p.nat) + 10)) return false;
+    for (int i = 0; i < p.nat; ++i) {
+        if (!fetch(11.41)) return false;
+        AtomSite a{};
+        char label[128] = {}, type[128] = {};
+        double x = 0, y = 0, z = 0, b = 0, occ = 0, m[3] = {};
+        int i1 = 0, i2 = 0, kind = 0;
+        if (p.jbt == 0 || ajbt == 4)
+            scanline(buf_, "%s %s %f %f %f %f %f %d %d %d", label, type, &x, &y, &z, &b, &occ, &i1, &i2, &kind);
+        else if (ajbt == 10)
+            scanline(buf_, "%s %s %d %d %f %f %f %f %f %d", label, type, &i1, &i2, &x, &y, &z, &b, &occ, &kind);
+        else
+            scanline(buf_, "%s %s %d %d %f %f %f %f %f %f %f %f", label, type, &i1, &i2, &x, &y, &z, &b, &occ,
+                     &m[0], &m[1], &m[2]);
+        label[6] = 0;
+        type[7] = 0;
+        copytext(a.label, label);
+        copytext(a.occ[0].label, label);
+        copytext(a.occ[0].element, type);
+        a.nocc = 1;
+        a.xyz[0] = x, a.xyz[1] = y, a.xyz[2] = z;
+        a.tfiso = b;
+        a.tftype = 6;
+        a.occ[0].sof = occ;
+        if (!skip(11.42)) return false;
+        double beta[6] = {};
+        bool betas = false;
+        const int akind = kind < 0 ? -kind : kind;
+        if (p.jbt == 0) {
+            if (akind == 2) {
+                if (!fetch(11.43)) return false;
+                scanline(buf_, "%f %f %f %f %f %f", &beta[0], &beta[1], &beta[2], &beta[3], &beta[4], &beta[5]);
+                betas = true;
+                if (!skip(11.44)) return false;
+            } else if (akind == 4 && !skip(11.43, 4)) {
+                return false;
+            }
+        } else if (ajbt == 4) {
+            if (!skip(11.43) || !skip(11.44)) return false;
+        } else if (ajbt == 10) {
+            if (kind == 1 || kind == 3) {
+                if (!fetch(11.43)) return false;
+                scanline(buf_, "%f %f %f", &m[0], &m[1], &m[2]);
+                for (int k = 0; k < 3; ++k) a.vec[k] = m[k];
+                a.hasvec = 1;
+                if (!skip(11.44)) return false;
+            }
+            if (kind == 2 || kind == 3) {
+                if (!fetch(11.45)) return false;
+                scanline(buf_, "%f %f %f %f %f %f", &beta[0], &beta[1], &beta[2], &beta[3], &beta[4], &beta[5]);
+                betas = true;
+                if (!skip(11.46)) return false;
+            }
+            if (kind == 4 && !skip(11.43, 4)) return false;
+        } else {
+            if (!skip(11.43) || !skip(11.44)) return false;
+            a.hasvec = 1;
+            for (int k = 0; k < 3; ++k) a.vec[k] = m[k];
+            if (p.jbt == -1) {
+                // A moment length and two angles: the Cartesian direction
+                // (x along a, y in the a-b plane) in components along the cell
+                // edges, scaled to unit length. A cell that gives no
+                // components keeps the values as written.
+                const double rad = 0.01745329277777778;
+                const double* c = cells_[n];
+                double phi = m[1] * rad, theta = m[2] * rad;
+                double sg = std::sin(c[5] * rad), cg = std::cos(c[5] * rad);
+                if (sg != 0 && c[0] != 0 && c[1] != 0 && c[2] != 0) {
+                    double uy = std::sin(theta) * std::sin(phi) / sg;
+                    double ux = std::sin(theta) * std::cos(phi) - uy * cg;
+                    double uz = std::cos(theta);
+                    double u[3] = {ux / c[0], uy / c[1], uz / c[2]};
+                    double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+                    if (len > 0 && std::isfinite(len)) {
+                        for (int k = 0; k < 3; ++k) a.vec[k] = u[k] / len;
+                        a.veclen = m[0];
+                    }
+                }
+            }
+        }
+        if (betas) {
+            for (int k = 0; k < 6; ++k) a.tfaniso[k] = beta[k];
+            if (beta[1] != 0) a.tftype = 0;
+        }
+        if (imported && !addinat(a, a.label, type)) return false;
+    }
+    return true;
+}
+
+bool FprofReader::phase(int n, bool first, bool imported, int& jbt) {
+    Phase p;
+    if (!fetch(11.1)) return false;
+    if (first) {
+        std::string name(buf_, strcspn(buf_, "\n"));
+        if (name.size() > 31) name.resize(31);
+        adddataset(name.c_str(), n);
+    }
+    if (!fetch(11.2)) return false;
+    double r[4];
+    long long nat = 0;
+    int natv = 0;
+    scanline(buf_, "%d %d %d %f %f %f %d %d %d %d %d %f %d %d %d", &natv, &p.dis, &p.ang, &r[0], &r[1], &r[2], &p.jbt,
+             &p.irf, &p.isy, &p.str, &p.furth, &r[3], &p.nvk, &p.npr, &p.more);
+    nat = natv;
+    if (!countfits(nat)) {
+        fail();
+        return false;
+    }
+    p.nat = natv;
+    jbt = p.jbt;
+    const int ajbt = p.jbt < 0 ? -p.jbt : p.jbt;
+    if (p.more != 0) {
+        if (!fetch(11.21)) return false;
+        int s[4] = {};
+        scanline(buf_, "%d %d %d %d", &s[0], &s[1], &s[2], &s[3]);
+        p.sol = s[3];
+    }
+    if (!fetch(11.3)) return false;
+    std::memset(h_.hmsymbol, 0, sizeof h_.hmsymbol);
+    std::string symbol(buf_, strcspn(buf_, "\n"));
+    bool magline = false;
+    for (std::size_t c = 19; c < 59 && c + 3 <= symbol.size(); ++c)
+        if (strncasecmp(symbol.c_str() + c, "Mag", 3) == 0) magline = true;
+    if (symbol.size() > 19) symbol.resize(19);
+    copytext(h_.hmsymbol, symbol.c_str());
+    if (ajbt == 10 && magline && !skip(11.3)) return false;
+    if (p.isy != 0) {
+        if (!fetch(11.31)) return false;
+        int s[4] = {};
+        scanline(buf_, "%d %d %d %d", &s[0], &s[1], &s[2], &s[3]);
+        h_.acentric = s[1] == 1 ? 1 : 0;
+        const long nsym = s[0] < 0 ? -long(s[0]) : s[0];
+        for (long k = 0; k < nsym; ++k) {
+            if (!fetch(11.32)) return false;
+            if (imported) {
+                if (p.isy == 1) {
+                    double m[3][4] = {};
+                    scanline(buf_, "%f %f %f %f %f %f %f %f %f %f %f %f", &m[0][0], &m[0][1], &m[0][2], &m[0][3],
+                             &m[1][0], &m[1][1], &m[1][2], &m[1][3], &m[2][0], &m[2][1], &m[2][2], &m[2][3]);
+                    addsymmat(m);
+                } else {
+                    std::string op;
+                    for (int c = 5; c < 80 && buf_[c] && buf_[c] != '\n' && buf_[c] != '\r'; ++c)
+                        if (buf_[c] != ' ') op += buf_[c];
+                    addsymline(op.c_str());
+                }
+                h_.hasops = true;
+            }
+            if (s[3] > 0 && !skip(11.32, s[3])) return false;
+        }
+    }
+    if (!atoms(p, n, imported)) return false;
+    if (p.jbt == 4)
+        msgbox("User supplied non-magnetic format used - atom parameters may be incorrect", "Warning");
+    if (p.jbt == 5) msgbox("User supplied magnetic format used - atom parameters may be incorrect", "Warning");
+
+    const bool tof = job_ < 0;
+    int strain = 0, size = 0;
+    if (!fetch(11.51)) return false;
+    if (!tof && (p.irf < 0 ? -p.irf : p.irf) != 4) {
+        double x[6];
+        scanline(buf_, "%f %f %f %f %f %f %d", &x[0], &x[1], &x[2], &x[3], &x[4], &x[5], &strain);
+    }
+    if (!skip(11.52)) return false;
+    if (!fetch(11.61)) return false;
+    if (!tof) {
+        double x[7];
+        scanline(buf_, "%f %f %f %f %f %f %f %d", &x[0], &x[1], &x[2], &x[3], &x[4], &x[5], &x[6], &size);
+    }
+    if (!skip(11.62)) return false;
+    if ((tof || p.npr == 11) && (!skip(11.63) || !skip(11.64))) return false;
+    if (!fetch(11.71)) return false;
+    double c[6] = {};
+    scanline(buf_, "%f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
+    for (int k = 0; k < 6; ++k) h_.cell[k] = c[k];
+    h_.cellfound = true;
+    if (first) std::memcpy(cells_[n], c, sizeof c);
+    if (!skip(11.72) || !skip(11.81) || !skip(11.82)) return false;
+    if ((tof || p.npr == 4 || p.npr == 8 || p.npr == 11 || p.npr == 12) && !skip(11.83)) return false;
+    if (!tof && ratio_ < 0 && (!skip(11.84) || !skip(11.85))) return false;
+    int sol2 = 0;
+    if (p.sol == 1) {
+        if (!fetch(11.86)) return false;
+        double x[3];
+        int i1 = 0;
+        scanline(buf_, "%f %f %f %d %d", &x[0], &x[1], &x[2], &i1, &sol2);
+        if (!skip(11.87)) return false;
+    }
+    if ((sol2 == 1 || sol2 == -1) && !skip(11.88)) return false;
+    if ((size == 1 || size == -1) && !skip(11.9)) return false;
+    if (strain == 7 && !skip(11.101)) return false;
+    if (strain > 8 && !skip(11.102, 2)) return false;
+    if (p.nvk > 0 && !skip(11.11, 2L * p.nvk)) return false;
+    if (p.furth > 0 && !skip(11.12, p.furth)) return false;
+    if ((p.str == 1 || p.str == 3) && !skip(11.13)) return false;
+    if ((p.str == 2 || p.str == 3) && !skip(11.14)) return false;
+    if (p.dis > 0 && !skip(11.15, p.dis)) return false;
+    if (p.ang > 0 && !skip(11.16, p.ang)) return false;
+    return true;
+}
+
+bool FprofReader::run() {
+    h_.acentric = 1;
+    busyon();
+    int jbt = 0;
+    // First pass: every phase, for the names and cells.
+    if (!globals()) return false;
+    for (int n = 1; n <= nph_; ++n)
+        if (!phase(n, true, false, jbt)) return false;
+    int chosen = 1;
+    if (nph_ >= 2) {
+        chosen = pickset();
+        if (chosen < 1) return false;
+    }
+    // Second pass: phases 1 up to the chosen one, which is imported.
+    std::clearerr(impfp);
+    std::rewind(impfp);
+    if (!globals()) return false;
+    for (int n = 1; n <= chosen; ++n)
+        if (!phase(n, false, n == chosen, jbt)) return false;
+    impclose();
+    if (jbt == 1 || jbt == 5 || jbt == -5 || jbt == 10 || jbt == -10) veclengths();
+    finishimport(false, h_);
+    return true;
+}
+
+}  // namespace
+
+bool rdfprof(int open) {
+    setfmt(14);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        impfp = impopen(1);
+        if (!impfp) return false;
+    }
+    if (!impfp || impfp == impmarker()) return false;
+    resetset(0);
+    FprofReader reader;
+    return reader.run();
+}
+
+bool wrfprof() {
+    std::FILE* f = openexport("Write a FULLPROF File", "pcr", "FULLPROF Files");
+    if (!f) return false;
+    const CrystalDataSet& d = xtal[iset];
+    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
+    const int n = natoms(iset);
+    // The occupancies per general position need the multiplicities of this
+    // set as it is now.
+    fillmults();
+    const int npos = genpositions(d);
+    reccell();
+
+    int count = 0;
+    for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
+    const int custom = d.symkind == 4 ? -1 : 0;
+    std::fprintf(f, "! Tessaro output file for FULLPROF starts with line 11 - phase data\n");
+    std::fprintf(f, "! The 'new' atom format (JBT = +-10) is used\n");
+    std::fprintf(f, "\n! Line 11-1  Phase name\n");
+    std::fprintf(f, "%s\n", title);
+    std::fprintf(f, "\n! Line 11-2  Phase flags\n");
+    std::fprintf(f, "%d 0 0 0.0 0.0 0.0 10 0 %d 0 0 0.0 0 0 0\n", count, custom);
+    std::fprintf(f, "\n! Line 11-3  Space group\n");
+    std::fprintf(f, "%s\n", d.hmsymbol);
+    // The symmetry lines follow only with custom operators: with Isy 0 the
+    // next data line is the first atom.
+    if (custom) {
+        std::fprintf(f, "\n! Line 11-3-1  Symmetry parameters\n");
+        std::fprintf(f, "%d %d 0 0\n", d.nsymline, d.acentric ? 1 : 2);
+        std::fprintf(f, "\n! Line 11-3-2  Symmetry operators\n");
+        for (int k = 0; k < d.nsymline && k < kMaxSym; ++k) {
+            std::string op = d.symline[k];
+            for (char& c : op)
+                if (c == ';') c = ' ';
+            std::fprintf(f, "SYMM  %s\n", op.c_str());
+        }
+    }
+    std::fprintf(f, "\n! Line 11-4  Atom lines\n");
+    for (int i = 0; atoms && i < n; ++i) {
+        const AtomSite& a = atoms[i];
+        int got = tfconv(-1, i);
+        int kind = 0;
+        if (got == 6 || got == 7 || got == 10 || got == -1) {
+            tfconv(6, i);
+        } else {
+            kind = 2;
+            tfconv(0, i);
+            cvtiso = 0;
+        }
+        if (a.hasvec) ++kind;
+        for (int k = 0; k < noccwritten(a); ++k) {
+            const SiteOccupant& o = a.occ[k];
+            char lab[10];
+            orstar(lab, a.label);
+            double occ = npos < 1 ? o.sof : a.mult * o.sof / npos;
+            std::fprintf(f, "%-4s %-4s 0 0 %9.6f %9.6f %9.6f %5.6f %5.6f %d\n", lab, o.element, a.xyz[0], a.xyz[1],
+                         a.xyz[2], cvtiso, occ, kind);
+            std::fprintf(f, "   0.0 0.0 0.0 0.0 0.0\n");
+            if (kind == 1 || kind == 3) {
+                std::fprintf(f, "   %f %f %f 0.0 0.0 0.0 0.0\n", a.vec[0], a.vec[1], a.vec[2]);
+                std::fprintf(f, "   0.0 0.0 0.0 0.0 0.0 0.0 0.0\n");
+            }
+            if (kind == 2 || kind == 3) {
+                std::fprintf(f, "   %f %f %f %f %f %f\n", cvtani[0], cvtani[1], cvtani[2], cvtani[3], cvtani[4],
+                             cvtani[5]);
+                std::fprintf(f, "   0.0 0.0 0.0 0.0 0.0 0.0\n");
+            }
+        }
+    }
+    std::fprintf(f, "\n! Line 11-7-2  Cell parameters\n");
+    std::fprintf(f, "%f %f %f %f %f %f\n", d.cell[0], d.cell[1], d.cell[2], d.cell[3] / degtorad, d.cell[4] / degtorad,
+                 d.cell[5] / degtorad);
+    return closeexport(f);
+}

@@ -1,0 +1,267 @@
+// The GSAS experiment-file reader: one crystal phase (name, cell, space-group
+// symbol, atoms with type, fraction, temperature factor and magnetic moment)
+// from the 80-column records whose keys begin with "CRS" and the phase digit.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <string>
+
+#include "core/build.h"    // resetset, allocinat, addinat, adddataset, impdialog
+#include "core/finish.h"   // finishimport
+#include "core/helpers.h"  // copytext, inv3
+#include "core/lines.h"    // rdline, scanline
+#include "core/xtal.h"
+#include "formats/import.h"
+#include "formats/rietveld.h"
+#include "formats/writers.h"
+#include "core/cellexp.h"     // cellvolume
+#include "core/defs.h"        // degtorad
+#include "core/tempfactor.h"  // tfconv, reccell
+
+namespace {
+
+constexpr int kRecLen = 80;  // rdline keeps at most 79 characters of a record
+
+// Columns from..from+len-1 (from 1) of rec equal key, case ignored.
+bool keyat(const char* rec, int from, const char* key) {
+    std::size_t n = std::strlen(key);
+    std::string field = columns(rec, from, int(n));
+    return field.size() == n && strncasecmp(field.c_str(), key, n) == 0;
+}
+
+// The data part of a record: columns 13 on ("" for a shorter record).
+const char* datapart(const char* rec) { return std::strlen(rec) > 12 ? rec + 12 : ""; }
+
+class GsasReader {
+public:
+    bool run();
+
+private:
+    ImportHeader h_{};
+    char rec_[kRecLen] = {};
+    char phasedigit_[kMaxDataSets + 1] = {};
+    // Fractional from Cartesian: the inverted matrix of the cell edges.
+    double cartinv_[3][3] = {};
+    bool matrix_ = false;
+    AtomSite atom_{};
+    bool inhand_ = false;
+    char typeword_[16] = {};
+
+    void handover();
+    bool record();
+    void atomrecord();
+    void tfrecord();
+    void momentrecord();
+};
+
+void GsasReader::handover() {
+    if (inhand_) addinat(atom_, atom_.label, typeword_);
+    inhand_ = false;
+}
+
+void GsasReader::atomrecord() {
+    handover();
+    // Type 15-22, x, y, z and fraction in 10-column fields from 23, label
+    // 63-70: the fraction and the label touch in real files.
+    std::string type = trimmedfield(rec_, 15, 8);
+    std::string label = trimmedfield(rec_, 63, 8);
+    double v[4];
+    for (int k = 0; k < 4; ++k)
+        if (!colreal(rec_, 23 + 10 * k, 10, v[k])) return;
+    if (type.empty() || label.empty()) return;
+    atom_ = AtomSite{};
+    std::string lab;
+    for (char c : label.substr(0, 6))
+        if (c != ' ' && c != '\t') lab += c;
+    copytext(atom_.label, lab.c_str());
+    copytext(atom_.occ[0].label, lab.c_str());
+    copytext(atom_.occ[0].element, type.c_str());
+    copytext(typeword_, type.c_str());
+    atom_.occ[0].sof = v[3];
+    atom_.nocc = 1;
+    atom_.tftype = -1;
+    for (int k = 0; k < 3; ++k) atom_.xyz[k] = v[k];
+    inhand_ = true;
+}
+
+void GsasReader::tfrecord() {
+    if (!inhand_) return;
+    double u[6] = {};
+    int n = scanline(datapart(rec_), "%f %f %f %f %f %f", &u[0], &u[1], &u[2], &u[3], &u[4], &u[5]);
+    if (n < 1) return;
+    char kind = std::strlen(rec_) >= 75 ? rec_[74] : ' ';
+    if (kind == 'I') {
+        atom_.tfiso = u[0];
+        atom_.tftype = 10;
+    } else if (kind == 'A' && n == 6) {
+        for (int k = 0; k < 6; ++k) atom_.tfaniso[k] = u[k];
+        atom_.tftype = 8;
+    }
+}
+
+void GsasReader::momentrecord() {
+    if (!inhand_) return;
+    double m[3];
+    if (scanline(datapart(rec_), "%f %f %f", &m[0], &m[1], &m[2]) < 3) return;
+    atom_.veclen = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
+    for (int i = 0; i < 3; ++i) {
+        // Before the cell angles there is no matrix: the moment stays as written.
+        if (!matrix_) {
+            atom_.vec[i] = m[i];
+            continue;
+        }
+        double s = 0;
+        for (int k = 0; k < 3; ++k) s += cartinv_[k][i] * m[k];
+        atom_.vec[i] = s;
+    }
+    atom_.hasvec = 1;
+}
+
+// False when the atom array cannot be allocated.
+bool GsasReader::record() {
+    if (keyat(rec_, 9, "PNAM")) {
+        std::string t = columns(rec_, 13, 66);
+        t.erase(t.find_last_not_of(' ') + 1);
+        copytext(h_.title, t.c_str());
+    } else if (keyat(rec_, 8, "NATOM")) {
+        long long n = 0;
+        long v = 0;
+        if (scanline(datapart(rec_), "%ld", &v) == 1) n = v;
+        else n = 100;
+        if (!countfits(n)) n = 100;
+        return allocinat(prealloc(int(n)) + 10);
+    } else if (keyat(rec_, 7, "ABC   ")) {
+        double c[3];
+        for (int k = 0; k < 3; ++k)
+            if (!colreal(rec_, 13 + 10 * k, 10, c[k])) return true;
+        for (int k = 0; k < 3; ++k) h_.cell[k] = c[k];
+        h_.cellfound = true;
+    } else if (keyat(rec_, 7, "ANGLES")) {
+        double g[3];
+        if (scanline(datapart(rec_), "%f %f %f", &g[0], &g[1], &g[2]) < 3) return true;
+        for (int k = 0; k < 3; ++k) h_.cell[k + 3] = g[k];
+        h_.cellfound = true;
+        // A cell with sin gamma 0 or angles that close no volume has no
+        // conversion: moments then stay as written.
+        double m[3][3];
+        matrix_ = edgematrix(h_.cell[0], h_.cell[1], h_.cell[2], g[0], g[1], g[2], 0.01745329238474369, m) && inv3(m);
+        if (matrix_) std::memcpy(cartinv_, m, sizeof m);
+    } else if (keyat(rec_, 7, "SG")) {
+        std::memset(h_.hmsymbol, 0, sizeof h_.hmsymbol);
+        std::string s = trimmedfield(rec_, 13, 14);
+        copytext(h_.hmsymbol, s.c_str());
+    } else if (keyat(rec_, 7, "AT")) {
+        char kind = std::strlen(rec_) >= 12 ? rec_[11] : ' ';
+        if (kind == 'A' || kind == 'a') atomrecord();
+        else if (kind == 'B' || kind == 'b') tfrecord();
+        else if (kind == 'M' || kind == 'm') momentrecord();
+    }
+    return true;
+}
+
+bool GsasReader::run() {
+    h_.acentric = 1;
+    long start = std::ftell(impfp);
+    if (start < 0) start = 0;
+    // First pass: the phases.
+    int nphase = 0;
+    while (rdline(rec_, kRecLen, impfp)) {
+        if (!keyat(rec_, 9, "PNAM")) continue;
+        std::string name = trimmedfield(rec_, 15, 31);
+        if (!adddataset(name.c_str(), nphase + 1)) continue;
+        ++nphase;
+        phasedigit_[nphase] = std::strlen(rec_) >= 4 ? rec_[3] : ' ';
+    }
+    char prefix[5] = {};
+    if (nphase >= 2) {
+        int chosen = pickset();
+        if (chosen < 1) return false;
+        prefix[0] = 'C', prefix[1] = 'R', prefix[2] = 'S', prefix[3] = phasedigit_[chosen];
+    }
+    std::clearerr(impfp);
+    std::fseek(impfp, start, SEEK_SET);
+    while (rdline(rec_, kRecLen, impfp)) {
+        if (prefix[0] && strncasecmp(rec_, prefix, 4) != 0) continue;
+        if (!record()) return false;
+    }
+    handover();
+    impclose();
+    finishimport(false, h_);
+    return true;
+}
+
+}  // namespace
+
+bool rdgsas(int open) {
+    setfmt(12);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        impfp = impopen(1);
+        if (!impfp) return false;
+    }
+    if (!impfp || impfp == impmarker()) return false;
+    resetset(0);
+    GsasReader reader;
+    return reader.run();
+}
+
+bool wrgsas() {
+    std::FILE* f = openexport("Write a GSAS File", "exp", "GSAS Files");
+    if (!f) return false;
+    const CrystalDataSet& d = xtal[iset];
+    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
+    const int n = natoms(iset);
+    double edges[3][3];
+    const bool hasedges = edgematrix(d.cell[0], d.cell[1], d.cell[2], d.cell[3], d.cell[4], d.cell[5], 1.0, edges);
+    // The mult column must be that of this set as it is now.
+    fillmults();
+    reccell();
+
+    int count = 0;
+    for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
+    std::fprintf(f, "     VERSION    6\n");
+    std::fprintf(f, "      DESCR  File written by Tessaro\n");
+    std::fprintf(f, "CRS1    PNAM  %s\n", title);
+    std::fprintf(f, "CRS1   NATOM%5d\n", count);
+    std::fprintf(f, "CRS1  ABC   %10.6f%10.6f%10.6f    Y    0\n", d.cell[0], d.cell[1], d.cell[2]);
+    std::fprintf(f, "CRS1  ABCSIG\n");
+    std::fprintf(f, "CRS1  ANGLES%10.4f%10.4f%10.4f    Y    0\n", d.cell[3] / degtorad, d.cell[4] / degtorad,
+                 d.cell[5] / degtorad);
+    std::fprintf(f, "CRS1  ANGSIG\n");
+    int num = 0;
+    for (int i = 0; atoms && i < n; ++i) {
+        const AtomSite& a = atoms[i];
+        tfconv(10, i);
+        const double uiso = cvtiso;
+        for (int k = 0; k < noccwritten(a); ++k) {
+            const SiteOccupant& o = a.occ[k];
+            char lab[10];
+            orstar(lab, o.label);
+            ++num;
+            std::fprintf(f, "CRS1  AT%3dA  %-8s%10.6f%10.6f%10.6f%10.6f%-8s %3d 000\n", num, o.element, a.xyz[0],
+                         a.xyz[1], a.xyz[2], o.sof, lab, a.mult);
+            std::fprintf(f, "CRS1  AT%3dB%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f  I XU\n", num, uiso, 0.0, 0.0, 0.0,
+                         0.0, 0.0);
+            if (!a.hasvec) continue;
+            // The moment in Cartesian components, scaled to the moment's
+            // length; a vector that has no direction (or a cell without
+            // a conversion) is written as given.
+            double m[3] = {a.vec[0], a.vec[1], a.vec[2]};
+            if (hasedges) {
+                double c[3] = {};
+                for (int p = 0; p < 3; ++p)
+                    for (int r = 0; r < 3; ++r) c[p] += a.vec[r] * edges[r][p];
+                double len = std::sqrt(c[0] * c[0] + c[1] * c[1] + c[2] * c[2]);
+                if (len > 0 && std::isfinite(len))
+                    for (int p = 0; p < 3; ++p) m[p] = c[p] * a.veclen / len;
+            }
+            std::fprintf(f, "CRS1  AT%3dM%10.5f%10.5f%10.5f  X  X%10.3f%10.3f%10.3f\n", num, m[0], m[1], m[2],
+                         a.veclen, 1.0, 1.0);
+        }
+    }
+    std::fprintf(f, "CRS1  CELVOL %9.3f\n", cellvolume());
+    std::fprintf(f, "CRS1  SG SYM  %-s\n", d.hmsymbol);
+    return closeexport(f);
+}

@@ -1,0 +1,190 @@
+// The .ONX reader: a title line, then keyword records (four letters in columns
+// 1-4, case-sensitive) with symmetry flags, symbols, operator lines, the cell
+// in radians, non-periodic axes, Cartesian symmetry and the atoms.
+#include "formats/onx.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "core/build.h"    // resetset, allocinat, addinat, addsymline, completecell, impdialog
+#include "core/finish.h"   // finishimport
+#include "core/helpers.h"  // copytext, squeeze, busyon
+#include "core/lines.h"    // rdline, scanline, scanfile
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "formats/import.h"
+
+namespace {
+
+constexpr int kLineLen = 255;
+// One radian's worth of degrees as the files' writer defines it.
+constexpr double kRadian = 0.01745329277777778;
+
+// Columns from..from+n-1 (0-based) of line, up to its end, with leading and
+// trailing white space removed, cut to the field dst.
+template <std::size_t N>
+void columns(char (&dst)[N], const char* line, std::size_t from, std::size_t n) {
+    char text[kLineLen + 1] = "";
+    std::size_t len = std::strlen(line);
+    if (from < len) {
+        std::size_t take = std::min(n, len - from);
+        std::memcpy(text, line + from, take);
+        text[take] = 0;
+    }
+    squeeze(text, true, true, false, kLineLen);
+    copytext(dst, text);
+}
+
+class OnxReader {
+public:
+    explicit OnxReader(ImportHeader& h) : h_(h) {}
+    // False after the read-error box.
+    bool run();
+    bool valid() const { return vers_; }
+
+private:
+    ImportHeader& h_;
+    char line_[kLineLen + 1] = {};
+    bool vers_ = false;
+
+    bool record();
+    bool is(const char* word) const { return std::strncmp(line_, word, 4) == 0; }
+    const char* rest() const { return std::strlen(line_) > 4 ? line_ + 4 : ""; }
+    void cartesian();
+};
+
+// Handles the current line by its keyword; false when a required record has
+// no field.
+bool OnxReader::record() {
+    if (is("VERS")) {
+        vers_ = true;
+    } else if (is("FLG2")) {
+        int v[7] = {};
+        char word[kLineLen] = "";
+        int n = scanline(rest(), "%d %d %d %d %d %d %d %s", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
+                         word);
+        if (n < 1) return false;
+        if (n > 5) h_.pgnumber = v[5];
+        if (n > 6) h_.latcode = v[6] < 1 ? 1 : v[6];
+        if (n > 7) copytext(h_.lattice, word);
+    } else if (is("SYM1")) {
+        int v[12] = {};
+        int n = scanline(rest(), "%d %d %d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                         &v[6], &v[7], &v[8], &v[9], &v[10], &v[11]);
+        if (n < 1) return false;
+        int* const dst[12] = {&h_.aux2, nullptr,     &h_.rhombaxes, &h_.sgnumber, &h_.axestype, &h_.uniqueaxis,
+                              &h_.cartsym, &h_.invoffset, &h_.aux1, nullptr, &h_.acentric, &h_.invoffset};
+        for (int k = 0; k < n; ++k)
+            if (dst[k]) *dst[k] = v[k];
+    } else if (is("SSTR")) {
+        char w[3][kLineLen] = {};
+        int n = scanline(rest(), "%s %s %s", w[0], w[1], w[2]);
+        if (n < 1) return false;
+        if (n > 2) copytext(h_.sgnumtext, w[2]);
+        if (h_.aux2 == 3) copytext(h_.pgschoen, w[0]);
+    } else if (is("INTN")) {
+        columns(h_.hmsymbol, line_, 4, 40);
+    } else if (is("HALL")) {
+        columns(h_.hallsymbol, line_, 4, 40);
+    } else if (is("OPER")) {
+        char text[kLineLen + 1] = "";
+        std::size_t k = 0;
+        for (std::size_t i = 4; i < 80 && line_[i] && line_[i] != '\n'; ++i)
+            if (line_[i] != ' ' && line_[i] != '\t' && line_[i] != '\r') text[k++] = line_[i];
+        addsymline(text);
+        h_.hasops = true;
+    } else if (is("CELL")) {
+        double c[6] = {};
+        int n = scanline(rest(), "%f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
+        if (n < 1) return false;
+        for (int k = 0; k < n; ++k) h_.cell[k] = k < 3 ? c[k] : c[k] / kRadian;
+        h_.cellfound = true;
+    } else if (is("LATT")) {
+        int v[3] = {};
+        int n = scanline(rest(), "%d %d %d", &v[0], &v[1], &v[2]);
+        if (n < 1) return false;
+        for (int k = 0; k < n; ++k) h_.nonperiodic[k] = v[k];
+    } else if (is("ATOM")) {
+        int unused = 0, type = 0;
+        char label[kLineLen] = "";
+        double xyz[3] = {};
+        int n = scanline(rest(), "%d %s %d %f %f %f", &unused, label, &type, &xyz[0], &xyz[1], &xyz[2]);
+        if (n < 1) return false;
+        AtomSite atom{};
+        copytext(atom.label, label);
+        copytext(atom.occ[0].label, atom.label);
+        atom.type = type;
+        for (int k = 0; k < 3; ++k) atom.xyz[k] = xyz[k];
+        atom.nocc = 1;
+        atom.occ[0].sof = 1.0;
+        atom.tftype = -1;
+        addinat(atom, atom.label, atom.label);
+    } else if (is("ATTY")) {
+        int i = 0;
+        if (scanline(rest(), "%d", &i) < 1) return false;
+    } else if (is("CFTT")) {
+        cartesian();
+    }
+    return true;
+}
+
+// The Cartesian symmetry text, then the two integers that follow the record.
+void OnxReader::cartesian() {
+    columns(h_.carttext, line_, 5, 127);
+    h_.aux2 = 3;
+    int a = 0, b = 0;
+    if (scanfile(impfp, "%d %d", &a, &b) < 2) {
+        msgbox("Error reading Cartesian symmetry matrices", "Error");
+        copytext(h_.hallsymbol, "P1");
+        copytext(h_.sgnumtext, "1");
+        h_.sgnumber = 1;
+    }
+}
+
+bool OnxReader::run() {
+    char first[80] = "";
+    if (!rdline(first, sizeof first, impfp)) {
+        filereaderror(first);
+        return false;
+    }
+    columns(h_.title, first, 0, 80);
+    while (rdline(line_, sizeof line_, impfp)) {
+        if (std::ferror(impfp) || !record()) {
+            filereaderror(line_);
+            return false;
+        }
+    }
+    if (std::ferror(impfp)) {
+        filereaderror(line_);
+        return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool rdonx(int open) {
+    setfmt(18);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        impfp = impopen(1);
+        if (!impfp) return false;
+    }
+    if (!impfp || impfp == impmarker()) return false;
+    resetset(0);
+    busyon();
+    if (!allocinat(20)) return false;
+    ImportHeader header{};
+    header.acentric = 1;
+    OnxReader reader(header);
+    if (!reader.run()) return false;
+    if (!reader.valid()) {
+        msgbox("Not a valid .ONX file", "Error");
+        return false;
+    }
+    completecell(&header);
+    impclose();
+    finishimport(false, header);
+    return true;
+}

@@ -1,0 +1,201 @@
+// The ORTEP instruction-file reader and writer: a title card, a cell card,
+// one card per symmetry operator and two cards per atom, in fixed columns.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/build.h"       // resetset, allocinat, addinat, addsymmat, impdialog
+#include "core/defs.h"        // degtorad
+#include "core/finish.h"      // finishimport
+#include "core/helpers.h"     // copytext
+#include "core/sgservices.h"  // symmats
+#include "core/tempfactor.h"  // tfconv, reccell
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "formats/fortran.h"
+#include "formats/import.h"
+#include "formats/rietveld.h"
+#include "formats/writers.h"
+
+namespace {
+
+constexpr int kUnit = 13;
+
+// Closes the unit on every exit of the reader.
+struct UnitExit {
+    ~UnitExit() { fuclose(kUnit); }
+};
+
+bool readerror() { return fuerr(kUnit) > 0; }
+
+bool fail() {
+    msgbox("Error reading ORTEP file", "Error");
+    return false;
+}
+
+bool readortep() {
+    ImportHeader h{};
+    h.acentric = 1;
+    char text[96] = {};
+    furead(kUnit, "(A80)", "%s", text);
+    if (readerror()) return fail();
+    text[79] = 0;
+    copytext(h.title, text);
+
+    double c[6] = {};
+    furead(kUnit, "(6f9.6)", "%f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
+    // A cell edge that is not positive, or cosines outside -1..1, describe no cell.
+    if (!(c[0] > 0 && c[1] > 0 && c[2] > 0)) return fail();
+    for (int k = 0; k < 3; ++k) h.cell[k] = c[k];
+    if (std::fabs(c[3]) < 1) {
+        for (int k = 3; k < 6; ++k) {
+            if (!(c[k] >= -1 && c[k] <= 1)) return fail();
+            h.cell[k] = std::acos(c[k]) / 0.01745329252;
+        }
+    } else {
+        for (int k = 3; k < 6; ++k) h.cell[k] = c[k];
+    }
+    h.cellfound = true;
+
+    // Symmetry cards up to the one marked in column 1.
+    bool marked = false;
+    for (int n = 0; n < kMaxSym && !marked; ++n) {
+        int mark = 0;
+        double m[3][4] = {};
+        furead(kUnit, "(i1,f14.9,3f3.0,2(f15.9,3f3.0))", "%d %f %f %f %f %f %f %f %f %f %f %f %f", &mark, &m[0][3],
+               &m[0][0], &m[0][1], &m[0][2], &m[1][3], &m[1][0], &m[1][1], &m[1][2], &m[2][3], &m[2][0], &m[2][1],
+               &m[2][2]);
+        if (readerror()) return fail();
+        addsymmat(m);
+        h.hasops = true;
+        marked = mark != 0;
+    }
+    if (!marked) {
+        msgbox("Too many symmetry lines", "Error");
+        // The cards beyond the limit are passed over up to the marked one.
+        while (!marked) {
+            int mark = 0;
+            furead(kUnit, "(i1)", "%d", &mark);
+            if (fuerr(kUnit) == kFuEnd) return fail();
+            marked = mark != 0;
+        }
+    }
+
+    if (!allocinat(20)) return false;
+    for (;;) {
+        char label[16] = {};
+        double v[5] = {}, code = 0;
+        furead(kUnit, "(a6,3x,5f9.6,f9.0)", "%s %f %f %f %f %f %f", label, &v[0], &v[1], &v[2], &v[3], &v[4], &code);
+        if (readerror()) {
+            msgbox("EOF or other error reading coordinates", "Error");
+            break;
+        }
+        AtomSite a{};
+        std::string lab;
+        for (int k = 0; k < 6 && label[k]; ++k)
+            if (label[k] != ' ') lab += label[k];
+        copytext(a.label, lab.c_str());
+        copytext(a.occ[0].label, lab.c_str());
+        a.nocc = 1;
+        a.occ[0].sof = 1;
+        // x, y, z in columns 28-54, as ORTEP has them (columns 10-27 hold
+        // two other numbers).
+        const double whole = std::trunc(code + 1);
+        const bool fractional = whole == 1 || whole == 5;
+        for (int k = 0; k < 3; ++k) a.xyz[k] = fractional ? v[k + 2] : v[k + 2] / c[k];
+
+        int mark = 0;
+        double b[6] = {}, type = 0;
+        furead(kUnit, "(i1,f8.6,5f9.6,f9.0)", "%d %f %f %f %f %f %f %f", &mark, &b[0], &b[1], &b[2], &b[3], &b[4],
+               &b[5], &type);
+        a.tftype = -1;
+        if (!readerror()) {
+            for (int k = 0; k < 6; ++k) a.tfaniso[k] = b[k];
+            // The program's own numbering; anything else is no factor.
+            const double t = std::trunc(type);
+            a.tftype = t >= -1 && t <= 10 ? int(t) : -1;
+            if (a.tftype == 6 || a.tftype == 7) a.tfiso = b[0];
+        }
+        if (!addinat(a, a.label, "")) return false;
+        if (mark != 0) break;
+    }
+    fuclose(kUnit);
+    finishimport(true, h);
+    return true;
+}
+
+}  // namespace
+
+bool rdortep(int open) {
+    setfmt(9);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        if (!impopen(0)) return false;
+    }
+    if (fuopen(kUnit, imppath, "RO") != 1) {
+        msgbox("File open failed", "Error");
+        return false;
+    }
+    UnitExit unit;
+    resetset(0);
+    return readortep();
+}
+
+bool wrortep() {
+    std::FILE* f = openexport("Write an ORTEP File", "ort", "ORTEP Files");
+    if (!f) return false;
+    symmats();
+    reccell();
+    const CrystalDataSet& d = xtal[iset];
+    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
+    const int n = natoms(iset);
+    std::fprintf(f, "%s\n", title);
+    std::fprintf(f, "%9.5f%9.5f%9.5f%9.4f%9.4f%9.4f\n", d.cell[0], d.cell[1], d.cell[2], d.cell[3] / degtorad,
+                 d.cell[4] / degtorad, d.cell[5] / degtorad);
+    const std::vector<ExplicitOp> ops = explicitops(d);
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+        for (int p = 0; p < 3; ++p) {
+            char marker = p == 0 && k + 1 == ops.size() ? '1' : ' ';
+            std::fprintf(f, "%1c%14.8f%3.0f%3.0f%3.0f", marker, ops[k].t[p], ops[k].r[p][0], ops[k].r[p][1],
+                         ops[k].r[p][2]);
+        }
+        std::fprintf(f, "\n");
+    }
+    for (int i = 0; atoms && i < n; ++i) {
+        const AtomSite& a = atoms[i];
+        char lab[10];
+        orstar(lab, a.label);
+        std::string card = lab;
+        card.resize(6, ' ');
+        card += "   ";
+        // Two zeros in columns 10-27, x, y, z in 28-54: ORTEP's columns,
+        // which the reader takes them from.
+        card += fitfield(0, 9, 6) + fitfield(0, 9, 6);
+        for (int k = 0; k < 3; ++k) card += fitfield(a.xyz[k], 9, 6);
+        std::fprintf(f, "%s\n", card.c_str());
+
+        double b[6] = {};
+        int type = tfconv(-2, i);
+        if (type == 6 || type == 7 || type == 10) {
+            tfconv(6, i);
+            b[0] = cvtiso;
+            type = 6;
+        } else if (type < 0) {
+            b[0] = 1;
+            type = 0;
+        } else {
+            for (int k = 0; k < 6; ++k) b[k] = cvtani[k];
+        }
+        // Eight columns for the first coefficient, nine for the others,
+        // whatever their size: the cards keep their columns.
+        card = i + 1 == n ? "1" : " ";
+        card += fitfield(b[0], 8, 6);
+        for (int k = 1; k < 6; ++k) card += fitfield(b[k], 9, 6);
+        char t[16];
+        std::snprintf(t, sizeof t, "%9.0f", double(type));
+        std::fprintf(f, "%s%s\n", card.c_str(), t);
+    }
+    return closeexport(f);
+}

@@ -1,0 +1,161 @@
+// The PDB reader: the Cartesian atoms of every model, the space-group symbol
+// and the SCALE matrix, for the import to treat the structure as a molecule
+// and offer the conversion to crystal axes.
+#include "formats/rdpdb.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <strings.h>
+
+#include "core/build.h"    // resetset, allocinat, addinat
+#include "core/finish.h"   // finishimport
+#include "core/helpers.h"  // copytext, busyon
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "formats/import.h"
+#include "formats/textlines.h"
+
+namespace {
+
+constexpr std::size_t kLineLen = 89;  // characters of a line that are read
+
+// Columns from..to (1-based, inclusive) of line; columns past its end read as blanks.
+std::string cols(std::string_view line, std::size_t from, std::size_t to) {
+    std::string s(to - from + 1, ' ');
+    for (std::size_t c = from; c <= to && c <= line.size(); ++c) s[c - from] = line[c - 1];
+    return s;
+}
+
+std::string trimmed(const std::string& s) {
+    std::size_t a = s.find_first_not_of(" \t");
+    if (a == std::string::npos) return std::string();
+    return s.substr(a, s.find_last_not_of(" \t") - a + 1);
+}
+
+// Up to max numbers separated by white space at the start of text; a number
+// must end at white space or at the end (-100.123-200.456 holds none whole).
+int numbers(const std::string& text, double* out, int max) {
+    const char* p = text.c_str();
+    int n = 0;
+    while (n < max) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (!*p) break;
+        char* end = nullptr;
+        double v = std::strtod(p, &end);
+        if (end == p || !std::isfinite(v) || std::isalpha(static_cast<unsigned char>(*p)) ||
+            (*end && *end != ' ' && *end != '\t'))
+            break;
+        out[n++] = v;
+        p = end;
+    }
+    return n;
+}
+
+bool record(std::string_view line, const char* name) {
+    std::size_t n = std::strlen(name);
+    return line.size() >= n && strncasecmp(line.data(), name, n) == 0;
+}
+
+}  // namespace
+
+void pdbidentity() {
+    std::memset(pdbscale, 0, sizeof pdbscale);
+    for (int i = 0; i < 3; ++i) pdbscale[3 + 4 * i] = 1.0;
+}
+
+bool rdpdb(int open) {
+    setfmt(15);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        impfp = impopen(1);
+        if (!impfp) return false;
+    }
+    if (!impfp || impfp == impmarker()) return false;
+    resetset(0);
+    if (!allocinat(500)) return false;
+    ImportHeader h{};
+    // No SCALE lines, or any of them incomplete, leave the identity: nothing to convert.
+    pdbidentity();
+    bool scaleread[3] = {false, false, false};
+    bool version2 = false;
+    char altloc = 0;
+    busyon();
+    TextLines lines(impfp);
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        std::string_view line = lines[i].substr(0, kLineLen);
+        if (record(line, "REMARK")) {
+            if (line.find("V. 2.0") != std::string_view::npos) version2 = true;
+        } else if (record(line, "HEADER")) {
+            std::string text;
+            if (line.size() >= 63) {
+                text = trimmed(cols(line, 63, 66) + " " + cols(line, 11, 63));
+            } else {
+                // A short line has no entry code: its text after the record name.
+                text = trimmed(cols(line, 7, line.size() > 7 ? line.size() : 7));
+            }
+            copytext(h.title, text.c_str());
+        } else if (record(line, "ATOM") || record(line, "HETATM")) {
+            char alt = cols(line, 17, 17)[0];
+            if (alt != ' ') {
+                if (!altloc) altloc = alt;
+                if (alt != altloc) continue;
+            }
+            std::string name = cols(line, 13, 16);
+            std::string element;
+            if (version2) element = cols(line, 77, 78);
+            else if (name[1] == 'H' && name[0] != 'R' && name[0] != 'T') element = "H";
+            else if (name[0] == ' ') element = name.substr(1, 1);
+            else if (cols(line, 18, 20) == "NAD") element = name.substr(1);
+            else element = name;
+            AtomSite a;
+            std::memset(static_cast<void*>(&a), 0, sizeof a);
+            a.tftype = -1;
+            std::string label;
+            for (char c : name)
+                if (c != ' ') label += c;
+            copytext(a.label, label.c_str());
+            double xyz[3];
+            if (numbers(cols(line, 31, 54), xyz, 3) < 3) {
+                msgbox("Error reading atom coordinate line", "Message");
+                continue;
+            }
+            for (int k = 0; k < 3; ++k) a.xyz[k] = xyz[k];
+            // One full occupant, so that the patterns see the atom.
+            a.nocc = 1;
+            copytext(a.occ[0].label, a.label);
+            a.occ[0].sof = 1.0;
+            if (!addinat(a, a.label, element.c_str())) return false;
+        } else if (record(line, "CRYST1")) {
+            copytext(h.hmsymbol, trimmed(cols(line, 56, 66)).c_str());
+        } else if (record(line, "SCALE1") || record(line, "SCALE2") || record(line, "SCALE3")) {
+            int n = line[5] - '1';
+            double v[4];
+            int got = numbers(line.size() > 7 ? std::string(line.substr(7)) : std::string(), v, 4);
+            // SCALEn's j-th number is row n, column j: kept column by column.
+            for (int j = 0; j < got && j < 3; ++j) pdbscale[3 + 3 * j + n] = v[j];
+            if (got > 3) pdbscale[n] = v[3];
+            scaleread[n] = got == 4;
+            if (got < 4) {
+                char text[32];
+                std::snprintf(text, sizeof text, "Error reading SCALE%d line", n + 1);
+                msgbox(text, "Message");
+            }
+        }
+    }
+    impclose();
+    if (!(scaleread[0] && scaleread[1] && scaleread[2])) pdbidentity();
+    if (altloc) {
+        char text[96];
+        std::snprintf(text, sizeof text, "Atoms in alternate locations found - accepted only those designated '%c'",
+                      altloc);
+        msgbox(text, "Message");
+    }
+    finishimport(true, h);
+    return true;
+}

@@ -1,0 +1,392 @@
+// The SHELX reader: instruction (.ins) and result (.res) files with their
+// include files, free variables, continuation lines and the ignore list of
+// instructions that carry nothing for the structure.
+#include "formats/rdshelx.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "core/build.h"    // resetset, allocinat, addinat, addsymline, shxignored, shxignore
+#include "core/finish.h"   // finishimport
+#include "core/helpers.h"  // copytext, elementno, iround, limitmsg
+#include "core/lines.h"    // rdline
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "formats/import.h"
+
+namespace {
+
+constexpr int kLineLen = 128;
+constexpr int kMaxIncludes = 4;
+constexpr int kMaxFvar = 100;
+constexpr int kMaxSfac = 20;
+constexpr std::size_t kJoinedLen = 255;
+constexpr int kMaxExyz = 10;
+
+std::vector<std::string> words(const std::string& s) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        std::size_t j = i;
+        while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
+        if (j > i) out.push_back(s.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+// The whole word as a number; false when it is none.
+bool number(const std::string& w, double& v) {
+    if (w.empty()) return false;
+    char* end = nullptr;
+    v = std::strtod(w.c_str(), &end);
+    return *end == 0 && std::isfinite(v) && !std::isalpha(static_cast<unsigned char>(w[0]));
+}
+
+bool integer(const std::string& w, int& v) {
+    if (w.empty()) return false;
+    char* end = nullptr;
+    long n = std::strtol(w.c_str(), &end, 10);
+    if (*end != 0 || n > 1000000 || n < -1000000) return false;
+    v = int(n);
+    return true;
+}
+
+bool keyword(const std::string& line, const char* word) {
+    return strncasecmp(line.c_str(), word, std::strlen(word)) == 0;
+}
+
+// The equivalent isotropic U of anisotropic U's (11, 22, 33, 12, 13, 23) in
+// the cell (angstroms, degrees): a third of the trace of U in Cartesian axes.
+double ueq(const double u[6], const double cell[6]) {
+    const double k = 3.14159265358979323846 / 180;
+    double a = cell[0], b = cell[1], c = cell[2];
+    double ca = std::cos(cell[3] * k), cb = std::cos(cell[4] * k), cg = std::cos(cell[5] * k);
+    double root = 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg;
+    if (!(a > 0 && b > 0 && c > 0 && root > 0)) return (u[0] + u[1] + u[2]) / 3;
+    double v = a * b * c * std::sqrt(root);
+    double as = b * c * std::sin(cell[3] * k) / v, bs = a * c * std::sin(cell[4] * k) / v,
+           cs = a * b * std::sin(cell[5] * k) / v;
+    return (u[0] * a * a * as * as + u[1] * b * b * bs * bs + u[2] * c * c * cs * cs +
+            2 * u[3] * a * b * as * bs * cg + 2 * u[4] * a * c * as * cs * cb +
+            2 * u[5] * b * c * bs * cs * ca) / 3;
+}
+
+class ShelxReader {
+public:
+    explicit ShelxReader(ImportHeader& h) : h_(h) {}
+    ~ShelxReader() { closeincludes(); }
+    ShelxReader(const ShelxReader&) = delete;
+    ShelxReader& operator=(const ShelxReader&) = delete;
+    // False when the user abandons the import.
+    bool run();
+    bool lattseen() const { return latt_; }
+    bool symmseen() const { return symm_; }
+
+private:
+    ImportHeader& h_;
+    std::vector<std::FILE*> outer_;  // the files that included the one being read
+    std::vector<double> fvar_;
+    std::vector<std::string> sfac_;
+    std::string kept_;  // the part of a line before its "=", waiting for the next line
+    bool continued_ = false;
+    bool frag_ = false;
+    bool latt_ = false;
+    bool symm_ = false;
+    int nexyz_ = 0;
+    bool hasueq_ = false;
+    double lastueq_ = 0;  // Ueq of the last atom with a U of its own
+
+    void closeincludes();
+    void include(const std::string& line);
+    // Ends the file being read; false when it was the main file.
+    bool endfile();
+    double fv(int k) const { return k >= 1 && k <= int(fvar_.size()) ? fvar_[std::size_t(k - 1)] : 0; }
+    // A parameter with its free-variable code resolved (the same rule for
+    // coordinates, occupancies and U's).
+    double resolve(double v) const;
+    bool instruction(const std::string& line, bool& stop);
+    bool atom(const std::string& line);
+};
+
+void ShelxReader::closeincludes() {
+    if (outer_.empty()) return;
+    std::fclose(impfp);
+    for (std::size_t i = outer_.size() - 1; i > 0; --i) std::fclose(outer_[i]);
+    impfp = outer_[0];
+    outer_.clear();
+}
+
+void ShelxReader::include(const std::string& line) {
+    std::string rest = line.substr(1, line.find('\n') - 1);
+    std::vector<std::string> w = words(rest);
+    if (int(outer_.size()) >= kMaxIncludes) {
+        limitmsg(kMaxIncludes + 1, "nested include files");
+        return;
+    }
+    std::string name = w.empty() ? std::string() : w[0];
+    // A relative name is found beside the file that was imported.
+    std::string path = name;
+    if (!name.empty() && name[0] != '/') {
+        std::string base = imppath;
+        std::size_t slash = base.rfind('/');
+        path = slash == std::string::npos ? name : base.substr(0, slash + 1) + name;
+    }
+    std::FILE* f = name.empty() ? nullptr : std::fopen(path.c_str(), "r");
+    if (!f) {
+        msgbox("Open failed for include file \"" + name + "\" ", "Error");
+        return;
+    }
+    outer_.push_back(impfp);
+    impfp = f;
+}
+
+bool ShelxReader::endfile() {
+    if (outer_.empty()) return false;
+    std::fclose(impfp);
+    impfp = outer_.back();
+    outer_.pop_back();
+    return true;
+}
+
+double ShelxReader::resolve(double v) const {
+    double a = std::fabs(v);
+    if (a <= 8) return v;
+    if (a < 17) return v < 0 ? -(a - 10) : a - 10;
+    int m = iround(v / 10);
+    double p = v - 10.0 * m;
+    return m > 0 ? p * fv(m) : p * (fv(-m) - 1);
+}
+
+bool ShelxReader::run() {
+    char buf[kLineLen];
+    for (;;) {
+        std::string line;
+        if (!rdline(buf, kLineLen, impfp)) {
+            msgbox("End of file or read error", "Error");
+            line = "END";
+        } else {
+            line.assign(buf, strnlen(buf, kLineLen));
+        }
+        if (!line.empty() && line[0] == '+') {
+            include(line);
+            continue;
+        }
+        if (continued_) {
+            line = kept_ + " " + line;
+            if (line.size() > kJoinedLen) line.resize(kJoinedLen);
+            continued_ = false;
+        }
+        if (keyword(line, "TITL")) {
+            std::string t = line.size() > 5 ? line.substr(5) : std::string();
+            t = t.substr(0, t.find_first_of("\n!"));
+            if (t.size() > 75) t.resize(75);
+            copytext(h_.title, t.c_str());
+            continue;
+        }
+        line = line.substr(0, line.find_first_of("\n!"));
+        std::size_t eq = line.find('=');
+        if (eq != std::string::npos) {
+            line.resize(eq);
+            continued_ = true;
+        }
+        if (line.find_first_not_of(' ') == std::string::npos) {
+            if (continued_) kept_ = line;
+            continue;
+        }
+        if (continued_) {
+            kept_ = line;
+            continue;
+        }
+        if (line.compare(0, 4, "    ") == 0 || line[0] == '+') continue;
+        bool stop = false;
+        if (!instruction(line, stop)) return false;
+        if (stop) return true;
+    }
+}
+
+// Handles one complete line. stop is set at the end of the main file; false
+// when the user abandons the import.
+bool ShelxReader::instruction(const std::string& line, bool& stop) {
+    if (keyword(line, "HKLF") || keyword(line, "END")) {
+        stop = !endfile();
+        return true;
+    }
+    std::vector<std::string> w = words(line);
+    if (keyword(line, "CELL")) {
+        double v[7];
+        int n = 0;
+        while (n < 7 && std::size_t(n + 1) < w.size() && number(w[std::size_t(n + 1)], v[n])) ++n;
+        if (n < 7) {
+            msgbox("Error reading CELL line", "Error");
+            return true;
+        }
+        for (int i = 0; i < 6; ++i) h_.cell[i] = v[i + 1];
+        h_.cellfound = true;
+    } else if (keyword(line, "FVAR")) {
+        for (std::size_t i = 1; i < w.size() && i <= 10; ++i) {
+            double v;
+            if (!number(w[i], v)) break;
+            if (int(fvar_.size()) >= kMaxFvar) {
+                limitmsg(kMaxFvar, "free variables");
+                break;
+            }
+            fvar_.push_back(v);
+        }
+    } else if (keyword(line, "LATT")) {
+        latt_ = true;
+        int n;
+        if (w.size() < 2 || !integer(w[1], n)) {
+            msgbox("Error reading LATT line", "Error");
+            return true;
+        }
+        h_.acentric = n < 0 ? 1 : 0;
+        static const char kLetters[] = "PIRFABC";
+        static const int kCodes[] = {1, 6, 7, 5, 2, 3, 4};
+        int k = std::abs(n);
+        if (k >= 1 && k <= 7) {
+            h_.lattice[0] = kLetters[k - 1];
+            h_.lattice[1] = 0;
+            h_.latcode = kCodes[k - 1];
+        }
+    } else if (keyword(line, "SYMM")) {
+        std::string op;
+        for (std::size_t i = 5; i < line.size(); ++i)
+            if (line[i] != ' ' && line[i] != '\t') op += line[i];
+        addsymline(op.c_str());
+        h_.hasops = true;
+        symm_ = true;
+    } else if (keyword(line, "FRAG")) {
+        frag_ = true;
+    } else if (keyword(line, "FEND")) {
+        frag_ = false;
+    } else if (keyword(line, "SFAC")) {
+        double v;
+        if (w.size() > 2 && number(w[2], v)) {
+            if (int(sfac_.size()) >= kMaxSfac) limitmsg(kMaxSfac, "SFAC names");
+            else sfac_.push_back(w[1].substr(0, 6));
+        } else {
+            sfac_.clear();
+            for (std::size_t i = 1; i < w.size() && int(sfac_.size()) < kMaxSfac; ++i)
+                sfac_.push_back(w[i].substr(0, 6));
+        }
+    } else if (keyword(line, "EXYZ")) {
+        if (nexyz_ >= kMaxExyz) limitmsg(kMaxExyz, "EXYZ commands (multi-atom positions)");
+        else ++nexyz_;
+    } else if (!shxignored(line.substr(0, 4).c_str()) && !frag_ && !atom(line)) {
+        std::string word = line.substr(0, 4);
+        Answer a = askbox("The line \"" + line + "\" - cannot be interpreted - do youwant to add \"" + word +
+                              "\" to the list of commands to be ignored ?",
+                          "", Buttons::YesNoCancel);
+        if (a == Answer::Yes) {
+            shxignore(word.c_str());
+        } else if (a == Answer::Cancel &&
+                   askbox("Do you really want to abort input?", "", Buttons::YesNo) == Answer::Yes) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Appends the atom of the line; false when the line is no atom.
+bool ShelxReader::atom(const std::string& line) {
+    std::vector<std::string> w = words(line);
+    int sfacno = 0;
+    double num[10] = {};
+    int n = 0;
+    if (!w.empty()) {
+        n = 1;
+        if (w.size() > 1 && integer(w[1], sfacno)) {
+            n = 2;
+            for (std::size_t i = 2; i < w.size() && n < 12 && number(w[i], num[n - 2]); ++i) ++n;
+        }
+    }
+    if (n < 5) return false;
+
+    AtomSite a;
+    std::memset(static_cast<void*>(&a), 0, sizeof a);
+    a.tftype = -1;
+    a.nocc = 1;
+    for (int k = 0; k < 3; ++k) a.xyz[k] = resolve(num[k]);
+    a.occ[0].sof = n > 5 ? resolve(num[3]) : 1.0;
+    bool rides = false;
+    if (n > 6) {
+        double u[6] = {num[4], 0, 0, 0, 0, 0};
+        if (n > 7) {
+            u[1] = num[5];
+            u[2] = num[6];
+            u[5] = num[7];
+            u[4] = num[8];
+            u[3] = num[9];
+        }
+        a.tftype = u[1] == 0 ? 10 : 8;
+        for (int k = 0; k < 6; ++k) a.tfaniso[k] = resolve(u[k]);
+        if (a.tftype == 10) {
+            // -0.5 to -5: the U rides on the last earlier atom with a U of its own.
+            rides = num[4] <= -0.5 && num[4] >= -5;
+            a.tfiso = rides && hasueq_ ? std::fabs(num[4]) * lastueq_ : a.tfaniso[0];
+            a.tfaniso[0] = a.tfiso;
+        }
+        if (!rides) {
+            lastueq_ = a.tftype == 10 ? a.tfiso : ueq(a.tfaniso, h_.cell);
+            hasueq_ = true;
+        }
+    }
+    std::string label;
+    for (char c : w[0])
+        if (c != ' ') label += c;
+    copytext(a.label, label.c_str());
+    copytext(a.occ[0].label, a.label);
+    const char* name = sfacno >= 1 && sfacno <= int(sfac_.size()) ? sfac_[std::size_t(sfacno - 1)].c_str() : "";
+    // The scattering number is the element of the SFAC name (0 for a name that
+    // is no element: the atom's type then stands for it).
+    a.occ[0].scatno = name[0] ? elementno(name) : 0;
+    a.occ[0].type = a.type;
+    addinat(a, a.label, name);
+    return true;
+}
+
+}  // namespace
+
+bool rdshelx(int open) {
+    setfmt(2);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        impfp = impopen(1);
+        if (!impfp) return false;
+    }
+    if (!impfp || impfp == impmarker()) return false;
+    resetset(2);
+    if (!allocinat(20)) return false;
+    ImportHeader h{};
+    copytext(h.hallsymbol, "-P 1");
+    copytext(h.sgnumtext, "2");
+    copytext(h.pgschoen, "i");
+    copytext(h.pgsymbol, "B1");
+    copytext(h.lattice, "P");
+    h.sgnumber = 2;
+    h.acentric = 0;
+    h.latcode = 1;
+    h.uniqueaxis = 1;
+    {
+        ShelxReader reader(h);
+        if (!reader.run()) return false;
+        impclose();
+        if (!reader.lattseen())
+            msgbox("LATT command not found - centric P lattice will be assumed", "Warning");
+        if (!reader.symmseen()) {
+            copytext(h.hmsymbol, h.acentric == 1 ? "P1" : "P-1");
+            copytext(h.hallsymbol, h.acentric == 1 ? "P 1" : "-P 1");
+        }
+    }
+    finishimport(true, h);
+    return true;
+}

@@ -1,0 +1,230 @@
+// The RIETAN structure-file reader and writer: a title, a header block ended
+// by "ENDCON1", the atom count and lines, a short block with the cell, and the
+// symmetry operators in fixed columns up to "ENDSYM".
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <strings.h>
+#include <string>
+
+#include "core/build.h"       // resetset, allocinat, addinat, addsymmat, impdialog
+#include "core/cellexp.h"     // genpositions
+#include "core/defs.h"        // degtorad
+#include "core/finish.h"      // finishimport
+#include "core/helpers.h"     // copytext, busyon
+#include "core/lines.h"       // rdline, scanline
+#include "core/sgservices.h"  // symmats
+#include "core/tempfactor.h"  // reccell
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "formats/import.h"
+#include "formats/rietveld.h"
+#include "formats/writers.h"
+
+namespace {
+
+constexpr int kLineLen = 255;
+
+class RietanReader {
+public:
+    bool run();
+
+private:
+    ImportHeader h_{};
+    char line_[kLineLen] = {};
+
+    // The next line; false after "Error reading file" at the end of the file.
+    bool next();
+    bool begins(const char* key) const { return strncasecmp(line_, key, std::strlen(key)) == 0; }
+    bool atomline();
+    void cellline();
+    void operatorline();
+};
+
+bool RietanReader::next() {
+    if (rdline(line_, kLineLen, impfp)) return true;
+    msgbox("Error reading file", "Error");
+    return false;
+}
+
+bool RietanReader::atomline() {
+    std::string label;
+    for (int c = 0; c < 9 && line_[c] && line_[c] != '\n' && line_[c] != '\r'; ++c) {
+        if (line_[c] != ' ' && line_[c] != '\t') label += line_[c];
+        line_[c] = ' ';
+    }
+    if (label.size() > 6) label.resize(6);
+    double v[10] = {};
+    int n = scanline(line_, "%f %f %f %f %f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
+                     &v[8], &v[9]);
+    if (n < 1) {
+        msgbox("Error reading file", "Error");
+        return false;
+    }
+    AtomSite a{};
+    copytext(a.label, label.c_str());
+    copytext(a.occ[0].label, label.c_str());
+    a.nocc = 1;
+    a.tftype = -1;
+    for (int k = 0; k < 3; ++k) a.xyz[k] = v[k + 1];
+    a.occ[0].sof = v[0];
+    if (n == 5) {
+        a.tftype = 6;
+        a.tfiso = v[4];
+    } else if (n == 10) {
+        a.tftype = 8;
+        for (int k = 0; k < 6; ++k) a.tfaniso[k] = v[k + 4];
+    }
+    return addinat(a, a.label, "");
+}
+
+void RietanReader::cellline() {
+    double v[6];
+    bool ok = scanline(line_, "%f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) == 6;
+    // Cosines outside -1..1 give no angle.
+    for (int k = 3; k < 6 && ok; ++k) ok = v[k] >= -1 && v[k] <= 1;
+    if (!ok) {
+        msgbox("Error reading cell line", "Error");
+        return;
+    }
+    for (int k = 0; k < 3; ++k) h_.cell[k] = v[k];
+    for (int k = 3; k < 6; ++k) {
+        double g = std::acos(v[k]) / 0.0174533;
+        if (std::fabs(g - 90) <= 0.0001) g = 90;
+        if (std::fabs(g - 120) <= 0.0001) g = 120;
+        h_.cell[k] = g;
+    }
+    h_.cellfound = true;
+}
+
+void RietanReader::operatorline() {
+    double m[3][4] = {};
+    for (int r = 0; r < 3; ++r) {
+        double t = 0;
+        colreal(line_, 1 + 15 * r, 11, t);
+        if (t < 0) t += 1;
+        if (t > 1) t -= 1;
+        m[r][3] = t;
+        for (int k = 0; k < 2; ++k) {
+            double code = 0;
+            if (!colreal(line_, 12 + 15 * r + 2 * k, 2, code)) continue;
+            // 1, 2, 3 name +x, +y, +z; their negatives -x, -y, -z; any other
+            // value names no axis.
+            const int axis = int(std::fabs(code) <= 3 ? std::fabs(code) : 0);
+            if (axis >= 1 && axis == std::fabs(code)) m[r][axis - 1] = code > 0 ? 1 : -1;
+        }
+    }
+    addsymmat(m);
+    h_.hasops = true;
+}
+
+bool RietanReader::run() {
+    h_.acentric = 1;
+    if (!next()) return false;
+    std::string t(line_, std::strcspn(line_, "\r\n"));
+    if (t.size() > 79) t.resize(79);
+    t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
+    copytext(h_.title, t.c_str());
+    do {
+        if (!next()) return false;
+    } while (!begins("ENDCON1"));
+
+    if (!next()) return false;
+    long count = 0;
+    if (scanline(line_, "%ld", &count) != 1 || !countfits(count / 10) || count > 2147483647L) {
+        msgbox("Error reading file", "Error");
+        return false;
+    }
+    const int n = int(count / 10);
+    if (!allocinat(prealloc(n) + 10)) return false;
+    for (int i = 0; i < n; ++i)
+        if (!next() || !atomline()) return false;
+
+    if (!next() || !next()) return false;
+    long m = 0;
+    scanline(line_, "%ld", &m);
+    for (long k = 0; k < m; ++k)
+        if (!next()) return false;
+    if (!next()) return false;
+    cellline();
+    if (!next() || !next()) return false;
+    for (;;) {
+        if (!next()) return false;
+        if (begins("ENDSYM")) break;
+        operatorline();
+        if (!next()) return false;
+    }
+    impclose();
+    finishimport(true, h_);
+    return true;
+}
+
+}  // namespace
+
+bool rdrietan(int open) {
+    setfmt(11);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        impfp = impopen(1);
+        if (!impfp) return false;
+    }
+    if (!impfp || impfp == impmarker()) return false;
+    resetset(2);
+    busyon();
+    RietanReader reader;
+    return reader.run();
+}
+
+bool wrrietan() {
+    std::FILE* f = openexport("Write a RIETAN File", "xyz", "RIETAN Files");
+    if (!f) return false;
+    symmats();
+    reccell();
+    // The occupancies per general position need the multiplicities of this
+    // set as it is now.
+    fillmults();
+    const CrystalDataSet& d = xtal[iset];
+    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
+    const int n = natoms(iset);
+    const int npos = genpositions(d);
+
+    int count = 0;
+    for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
+    std::fprintf(f, "%s\n", title);
+    std::fprintf(f, "    0\n");
+    std::fprintf(f, "ENDCON1\n");
+    std::fprintf(f, "%5d\n", 10 * count);
+    for (int i = 0; atoms && i < n; ++i) {
+        const AtomSite& a = atoms[i];
+        for (int k = 0; k < noccwritten(a); ++k) {
+            const SiteOccupant& o = a.occ[k];
+            char lab[10];
+            orstar(lab, o.label);
+            double occ = npos < 1 ? o.sof : a.mult * o.sof / npos;
+            // The occupancy comes first, as RIETAN and the reader take it.
+            std::fprintf(f, "%-9s %14.6g%14.6g%14.6g%14.6g", lab, occ, a.xyz[0], a.xyz[1], a.xyz[2]);
+            std::fprintf(f, "%14.6g\n", 1.0);
+        }
+    }
+    std::fprintf(f, "00000\n");
+    std::fprintf(f, "    1\n");
+    std::fprintf(f, "  1.0\n");
+    std::fprintf(f, "%14.6g%14.6g%14.6g%14.6g%14.6g%14.6g\n", d.cell[0], d.cell[1], d.cell[2], std::cos(d.cell[3]),
+                 std::cos(d.cell[4]), std::cos(d.cell[5]));
+    std::fprintf(f, "  0.0\n");
+    const std::vector<ExplicitOp> ops = explicitops(d);
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+        int codes[3][2] = {};
+        for (int p = 0; p < 3; ++p) {
+            int found = 0;
+            for (int c = 0; c < 3 && found < 2; ++c)
+                if (std::fabs(ops[k].r[p][c]) > 0.001) codes[p][found++] = ops[k].r[p][c] > 0 ? c + 1 : -(c + 1);
+        }
+        for (int plus = k == 0 ? 1 : 0; plus <= 1; ++plus)
+            std::fprintf(f, "%11.6f%2d%2d%11.6f%2d%2d%11.6f%2d%2d\n", ops[k].t[0] + plus, codes[0][0], codes[0][1],
+                         ops[k].t[1] + plus, codes[1][0], codes[1][1], ops[k].t[2] + plus, codes[2][0], codes[2][1]);
+    }
+    std::fprintf(f, "ENDSYM\n");
+    return closeexport(f);
+}

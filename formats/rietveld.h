@@ -1,0 +1,59 @@
+// Readers of the Rietveld refinement and ORTEP files (GSAS experiment files,
+// DBWS and LHPM control files, RIETAN structure files, FULLPROF control files,
+// ORTEP instruction files), and the small column helpers they share.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Each reader imports one phase into data set 0 and ends with the import
+// finishing; open is 1 when the file is already given (impfp, or imppath for
+// the readers that open it as a Fortran unit).
+bool rdgsas(int open);
+// which: 0 DBWS, 1 LHPM.
+bool rddbws(int which, int open);
+bool rdortep(int open);
+bool rdrietan(int open);
+bool rdfprof(int open);
+
+// Columns from..from+width-1 (counted from 1) of line, cut at its end (line
+// feed, carriage return or NUL): the text as it stands.
+std::string columns(const char* line, int from, int width);
+// The same field with leading and trailing blanks removed.
+std::string trimmedfield(const char* line, int from, int width);
+// The field read as one real number: false when it is blank or holds anything
+// besides the number and blanks.
+bool colreal(const char* line, int from, int width, double& value);
+
+// An atom count read from a file: false when count + 10 does not fit an int
+// (such a count is unreadable). prealloc is the count the atom array is first
+// sized for: the count itself, but never more than a bound, since the array
+// grows with the atoms actually read.
+bool countfits(long long count);
+int prealloc(int count);
+
+// The Cartesian components of the cell edges as rows, x along a and y in the
+// a-b plane: (a, 0, 0), (b cos gamma, b sin gamma, 0), (c cos beta,
+// c (cos alpha - cos beta cos gamma) / sin gamma, c V / sin gamma) with V the
+// root of 1 + 2 ca cb cg - ca^2 - cb^2 - cg^2. False (m untouched) when sin
+// gamma is 0 or the root is not positive: such angles close no cell.
+bool edgematrix(double a, double b, double c, double alpha, double beta, double gamma, double rad,
+                double m[3][3]);
+
+// The value printed with "%width.decimals f", or with fewer decimals when that
+// is wider than width, so that a fixed-column card keeps its columns (a value
+// that does not fit even without decimals is printed whole).
+std::string fitfield(double value, int width, int decimals);
+
+// One operator of an explicit symmetry listing: the rotation rows (row p,
+// column c) and the translation reduced into -0.00001..0.99999.
+struct ExplicitOp {
+    double r[3][3];
+    double t[3];
+};
+struct CrystalDataSet;
+// Every operator of the set written out: for each operator matrix, each
+// centring translation of its lattice code (in table order) and, for a
+// centrosymmetric set, the operator and then its inverse. Needs the set's
+// matrices (symmats).
+std::vector<ExplicitOp> explicitops(const CrystalDataSet& d);

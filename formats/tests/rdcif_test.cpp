@@ -1,0 +1,307 @@
+// The CIF and mmCIF reader: real files (values checked with gemmi on the same
+// files), the rules of values, quotes, loops and blocks on small fixtures, and
+// the paths that leave the open document as it was.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/defs.h"
+#include "core/finish.h"  // typsrc
+#include "core/helpers.h"  // unitmat
+#include "core/testing/scripted_ui.h"
+#include "core/transform_settings.h"  // xmat
+#include "core/xtal.h"
+#include "formats/import.h"
+#include "formats/rdcif.h"
+#include "importfixture.h"
+
+namespace {
+
+const AtomSite* find(const char* label) {
+    for (int i = 0; i < natin; ++i)
+        if (std::strcmp(inat[0][i].label, label) == 0) return &inat[0][i];
+    return nullptr;
+}
+
+double deg(double radians) { return radians / degtorad; }
+
+void expectcell(const double (&want)[6]) {
+    const double* c = xtal[0].cell;
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(c[i], want[i], 1e-6) << i;
+    for (int i = 3; i < 6; ++i) EXPECT_NEAR(deg(c[i]), want[i], 1e-4) << i;
+}
+
+void expectxyz(const AtomSite* a, double x, double y, double z) {
+    ASSERT_NE(a, nullptr);
+    EXPECT_NEAR(a->xyz[0], x, 1e-9);
+    EXPECT_NEAR(a->xyz[1], y, 1e-9);
+    EXPECT_NEAR(a->xyz[2], z, 1e-9);
+}
+
+// Imports CIF text written to a file; the reader's result.
+bool importtext(const std::string& text) {
+    return importpath(3, writefile("t.cif", text));
+}
+
+TEST(Cif, RealFiles) {
+    // Cells, symbols, sites and unit-cell counts as gemmi reads the same files
+    // (gemmi keeps SI3 and AL1 of gismondine apart: 20 sites, 80 positions).
+    {
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(3, datafile("cif/COD_1011031_SiC_F-43m.cif")));
+        EXPECT_EQ(xtal[0].sgnumber, 216);
+        EXPECT_EQ(xtal[0].nsymline, 96);
+        EXPECT_EQ(cellcount(), 8);
+        EXPECT_EQ(xtal[0].nmatall, 96);
+        expectcell({4.358, 4.358, 4.358, 90, 90, 90});
+    }
+    {
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(3, datafile("cif/COD_1540955_KAsSe2_P1.cif")));
+        expectcell({6.558, 12.628, 6.554, 100.43, 107.53, 100.48});
+        expectxyz(find("Se1"), 0.686, 0.2073, 1.2284);
+        EXPECT_EQ(natin, 16);
+        EXPECT_EQ(cellcount(), 16);
+    }
+    {
+        freshstate();
+        ScriptedUi user;
+        user.expect_dialog("CIF_LIST", 1);
+        ASSERT_TRUE(importpath(3, datafile("cif/jadarite.cif")));
+        EXPECT_EQ(user.pending(), 0u);
+        EXPECT_EQ(nimpsets, 4);
+        EXPECT_STREQ(impsets[1], "phase");
+        EXPECT_STREQ(title, "phase");
+        EXPECT_NEAR(deg(xtal[0].cell[4]), 124.089, 1e-4);
+        EXPECT_EQ(natin, 15);
+        expectxyz(find("Li1"), 0.462, 0.1995, 0.1383);
+        const AtomSite* na = find("Na1");
+        ASSERT_NE(na, nullptr);
+        EXPECT_EQ(na->type, 11);
+        EXPECT_EQ(na->tftype, 8);
+        const double u[6] = {0.091, 0.0657, 0.081, 0.01, 0.038, -0.0046};
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(na->tfaniso[k], u[k], 1e-9) << k;
+        EXPECT_EQ(cellcount(), 60);
+    }
+    for (int source : {0, 1}) {
+        freshstate();
+        typsrc = source;
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(3, datafile("cif/zeolite_gismondine.cif")));
+        EXPECT_STREQ(xtal[0].sgnumtext, "14:c1");
+        EXPECT_EQ(natin, 19);
+        const AtomSite* si3 = find("SI3");
+        ASSERT_NE(si3, nullptr);
+        ASSERT_EQ(si3->nocc, 2);
+        EXPECT_DOUBLE_EQ(si3->occ[0].sof, 0.2);
+        EXPECT_DOUBLE_EQ(si3->occ[1].sof, 0.8);
+        EXPECT_STREQ(si3->occ[1].label, "AL1");
+        EXPECT_EQ(find("H2O6")->type, source == 0 ? 1 : 8);
+        EXPECT_EQ(find("H2O6")->tftype, 6);
+        EXPECT_EQ(cellcount(), 76);
+    }
+}
+
+TEST(Cif, MmcifWithCartesianAtoms) {
+    for (Answer answer : {Answer::No, Answer::Yes}) {
+        freshstate();
+        unitmat(xmat);
+        ScriptedUi user;
+        user.expect_question("This file appears to be an mmCIF file with Cartesian coordinates", answer);
+        ASSERT_TRUE(importpath(3, datafile("mmcif/gemmi_3dg1_final_C121.cif")));
+        EXPECT_EQ(user.pending(), 0u);
+        EXPECT_EQ(natin, 41);
+        expectxyz(&inat[0][0], -0.962, 0.169, 6.684);
+        expectcell({1, 1, 1, 90, 90, 90});
+        EXPECT_EQ(xtal[0].axestype, 8);
+        EXPECT_TRUE(pdbcif);
+        if (answer == Answer::No) continue;
+        // xmat's rows are the crystal axes in the Cartesian frame.
+        const double rows[3][3] = {{41.3993, 0, 0}, {0, 4.785, 0}, {-8.1156, 0, 16.7291}};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(xmat[i][j], rows[i][j], 5e-4) << i << j;
+        EXPECT_STREQ(xtal[1].hmsymbol, "C 1 2 1");
+        // Data set 0 is P1 as a whole: the molecule's atoms in Cartesian axes.
+        const CrystalDataSet& d = xtal[0];
+        EXPECT_STREQ(d.hmsymbol, "P1");
+        EXPECT_STREQ(d.hallsymbol, "P 1");
+        EXPECT_EQ(d.sgnumber, 1);
+        EXPECT_STREQ(d.lattice, "P");
+        EXPECT_EQ(d.acentric, 1);
+        ASSERT_EQ(d.nsymline, 1);
+        EXPECT_STREQ(d.symline[0], "X,Y,Z; ");
+    }
+}
+
+struct Case {
+    const char* name;
+    std::string text;
+    std::function<void(ScriptedUi&)> check;
+};
+
+const char kHead[] = "data_t\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
+                     "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n";
+const char kAtoms[] = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
+
+TEST(Cif, ValuesLoopsAndBlocks) {
+    const Case cases[] = {
+        {"uncertainties and nanometres", std::string("data_t\n_cell_length_a 5.4321(3)\n_cell_length_b_nm 0.54321\n"
+                                                     "_cell_length_c_pm 543.21\n") + kAtoms + "C1 0 0 0\n",
+         [](ScriptedUi&) {
+             EXPECT_NEAR(xtal[0].cell[0], 5.4321, 1e-12);
+             EXPECT_NEAR(xtal[0].cell[1], 5.4321, 1e-12);
+             EXPECT_NEAR(xtal[0].cell[2], 5.4321, 1e-12);
+         }},
+        {"a quoted symbol", std::string(kHead) + "_symmetry_space_group_name_H-M 'P 21/c'\n" + kAtoms + "C1 .1 .2 .3\n",
+         [](ScriptedUi&) {
+             EXPECT_EQ(xtal[0].sgnumber, 14);
+             EXPECT_STREQ(xtal[0].hmsymbol, "P 21/c");
+         }},
+        {"a value on the line after its tag", std::string(kHead) + "_symmetry_space_group_name_H-M\n 'P b c a'\n" +
+                                                  kAtoms + "C1 .1 .2 .3\n",
+         [](ScriptedUi&) { EXPECT_EQ(xtal[0].sgnumber, 61); }},
+        {"disorder groups above 1 are left out",
+         std::string(kHead) + kAtoms + "_atom_site_disorder_group\nC1 .1 .1 .1 .\nC2 .2 .2 .2 1\nC3 .3 .3 .3 2\n",
+         [](ScriptedUi&) {
+             EXPECT_EQ(natin, 2);
+             EXPECT_EQ(find("C3"), nullptr);
+         }},
+        {"quotes end before a blank (C1' is one label)",
+         std::string(kHead) + kAtoms + "_atom_site_type_symbol\n\"C1'\" .1 .2 .3 C\n'O 5' .5 .5 .5 O\nN''1 .7 .7 .7 N\n",
+         [](ScriptedUi&) {
+             ASSERT_EQ(natin, 3);
+             EXPECT_STREQ(inat[0][0].label, "C1'");
+             EXPECT_STREQ(inat[0][1].label, "O 5");
+             EXPECT_STREQ(inat[0][2].label, "N''1");
+         }},
+        {"rows run over lines and share lines",
+         std::string(kHead) + kAtoms + "C1 .1\n .2 .3 C2 .4 .5 .6\n# comment\nC3\n.7 .8 .9\n",
+         [](ScriptedUi&) {
+             ASSERT_EQ(natin, 3);
+             expectxyz(find("C2"), .4, .5, .6);
+             expectxyz(find("C3"), .7, .8, .9);
+         }},
+        {"Cartn_x of the CIF core is no row tag: the loop is skipped",
+         std::string(kHead) + "loop_\n_atom_site_label\n_atom_site_Cartn_x\n_atom_site_Cartn_y\n_atom_site_Cartn_z\n"
+                              "C1 1 2 3\n",
+         [](ScriptedUi& u) {
+             EXPECT_EQ(natin, 0);
+             EXPECT_TRUE(u.said("No atoms found in import file", "Message"));
+         }},
+        {"a loop of unknown tags is skipped",
+         std::string(kHead) + kAtoms + "C1 .1 .2 .3\nloop_\n_geom_bond_atom_site_label_1\n_geom_bond_distance\n"
+                                       "_cell_length_a 9\nC1 1.5\n",
+         [](ScriptedUi&) {
+             EXPECT_EQ(natin, 1);
+             EXPECT_EQ(xtal[0].cell[0], 5);
+         }},
+        {"newer symbol names give no symbol: the operators decide",
+         std::string(kHead) + "_space_group_name_H-M_alt 'P -1'\nloop_\n_space_group_symop_operation_xyz\n"
+                              "'x, y, z'\n'-x, -y, -z'\n" + kAtoms + "C1 .1 .2 .3\n",
+         [](ScriptedUi&) {
+             EXPECT_EQ(xtal[0].nsymline, 2);
+             EXPECT_STREQ(xtal[0].symline[1], "-x,-y,-z");
+             EXPECT_EQ(cellcount(), 2);
+         }},
+        {"a text field holds no items",
+         std::string(kHead) + ";\n_cell_length_a 99\nloop_\n;\n" + kAtoms + "C1 .1 .2 .3\n",
+         [](ScriptedUi&) {
+             EXPECT_EQ(xtal[0].cell[0], 5);
+             EXPECT_EQ(natin, 1);
+         }},
+        {"CSD labels without a final digit are not imported",
+         "data_CSD_CIF_ABCDEF\n" + std::string(kHead).substr(7) + kAtoms + "H1A .1 .1 .1\nH1 .2 .2 .2\nC12 .3 .3 .3\n",
+         [](ScriptedUi&) {
+             EXPECT_EQ(natin, 2);
+             EXPECT_EQ(find("H1A"), nullptr);
+         }},
+        {"missing lengths are reported", std::string("data_t\n") + kAtoms + "C1 .1 .2 .3\n",
+         [](ScriptedUi& u) { EXPECT_TRUE(u.said(" Cell dimension(s) missing!", "Warning")); }},
+        {"B wins over U; unknown values leave the defaults",
+         std::string(kHead) + kAtoms +
+             "_atom_site_U_iso_or_equiv\n_atom_site_B_iso_or_equiv\n_atom_site_occupancy\n"
+             "C1 .1 .1 .1 0.01 0.8 ?\nC2 .2 .2 .2 0.02 ? 0.5\n",
+         [](ScriptedUi&) {
+             EXPECT_EQ(find("C1")->tftype, 6);
+             EXPECT_DOUBLE_EQ(find("C1")->tfiso, 0.8);
+             EXPECT_DOUBLE_EQ(find("C1")->occ[0].sof, 1.0);
+             EXPECT_EQ(find("C2")->tftype, 10);
+             EXPECT_DOUBLE_EQ(find("C2")->occ[0].sof, 0.5);
+         }},
+        {"a CIF's operator list is complete: P 1 stays one position",
+         std::string(kHead) + "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n" + kAtoms + "C1 .1 .2 .3\n",
+         [](ScriptedUi&) {
+             EXPECT_EQ(xtal[0].acentric, 1);
+             EXPECT_EQ(cellcount(), 1);
+             EXPECT_EQ(xtal[0].nmatall, 1);
+         }},
+        {"values past a row's 36th are dropped",
+         std::string(kHead) + "loop_\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n" + [] {
+             std::string tags, row = "0 0 0";
+             for (int k = 3; k < 36; ++k) {
+                 tags += "_dummy_" + std::to_string(k) + "\n";
+                 row += " x";
+             }
+             return tags + "_atom_site_label\n" + row + " C1\n";
+         }(),
+         [](ScriptedUi&) { EXPECT_EQ(natin, 0); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+        ASSERT_TRUE(importtext(c.text));
+        c.check(user);
+    }
+}
+
+TEST(Cif, TheChosenBlockIsTheNthDataLine) {
+    freshstate();
+    ScriptedUi user;
+    user.expect_dialog("CIF_LIST", 2);
+    ASSERT_TRUE(importtext("data_ab\n" + std::string(kHead).substr(7) + kAtoms + "C1 .1 .1 .1\n"
+                           "data_a\n" + std::string(kHead).substr(7) + kAtoms + "N1 .2 .2 .2\nN2 .3 .3 .3\n"));
+    EXPECT_EQ(natin, 2);
+    EXPECT_STREQ(title, "a");
+    EXPECT_STREQ(inat[0][0].label, "N1");
+}
+
+TEST(Cif, FailuresLeaveTheDocument) {
+    openquartz();
+    const Snapshot before;
+    const int fds = openfds();
+    {
+        ScriptedUi user;
+        EXPECT_FALSE(importpath(3, writefile("none.cif", "_cell_length_a 5\n# data_x\n")));
+        EXPECT_TRUE(user.said("No data_ line found", "Error"));
+    }
+    {
+        ScriptedUi user;
+        user.expect_dialog("CIF_LIST", 0);
+        EXPECT_FALSE(importpath(3, writefile("two.cif", "data_a\ndata_b\n")));
+        EXPECT_EQ(user.pending(), 0u);
+    }
+    before.expectsame();
+    EXPECT_EQ(openfds(), fds);
+    EXPECT_EQ(impfp, nullptr);
+}
+
+TEST(Cif, Numbers) {
+    EXPECT_DOUBLE_EQ(cifreal("0.1995(3)"), 0.1995);
+    EXPECT_DOUBLE_EQ(cifreal("1."), 1.0);
+    EXPECT_EQ(cifreal("?"), 0);
+    EXPECT_EQ(cifreal("."), 0);
+    EXPECT_EQ(cifreal("nan"), 0);
+    EXPECT_EQ(cifreal("1e999"), 0);
+    EXPECT_EQ(cifint("14(2)"), 14);
+    EXPECT_TRUE(cifquote('\'') && cifquote('"') && !cifquote('`'));
+}
+
+}  // namespace

@@ -1,0 +1,144 @@
+// The PDB reader: real files (atom counts and coordinates as gemmi reads
+// them), alternate locations, element texts, SCALE lines and the Cartesian
+// conversion, and lines shorter than their columns.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/defs.h"
+#include "core/finish.h"  // typsrc
+#include "core/helpers.h"  // unitmat
+#include "core/testing/scripted_ui.h"
+#include "core/transform_settings.h"  // xmat
+#include "core/xtal.h"
+#include "formats/import.h"
+#include "importfixture.h"
+
+namespace {
+
+std::string readall(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
+void expectp1() {
+    const CrystalDataSet& d = xtal[0];
+    EXPECT_STREQ(d.hmsymbol, "P1");
+    EXPECT_STREQ(d.hallsymbol, "P 1");
+    EXPECT_EQ(d.sgnumber, 1);
+    EXPECT_EQ(d.acentric, 1);
+    ASSERT_EQ(d.nsymline, 1);
+    EXPECT_STREQ(d.symline[0], "X,Y,Z; ");
+}
+
+// 3dg1's fractionalisation matrix as SCALE lines (rows of the matrix).
+const char kScale3dg1[] = "SCALE1      0.024155  0.000000  0.011718        0.00000\n"
+                          "SCALE2     -0.000000  0.208986  0.000000        0.00000\n"
+                          "SCALE3      0.000000 -0.000000  0.059776        0.00000\n";
+
+TEST(Pdb, RealFiles) {
+    {
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(15, datafile("pdb/gemmi_4hhh_frag.pdb")));
+        EXPECT_TRUE(user.questions.empty()) << "no SCALE lines: nothing to convert";
+        EXPECT_EQ(natin, 91);
+        EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A'", "Message"));
+        EXPECT_STREQ(inat[0][0].label, "N");
+        EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], 21.482);
+        EXPECT_DOUBLE_EQ(inat[0][0].xyz[1], -86.728);
+        EXPECT_DOUBLE_EQ(inat[0][0].xyz[2], -3.372);
+        EXPECT_EQ(std::string(title).rfind("4HHH LYASE", 0), 0u) << title;
+        expectp1();
+    }
+    {
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(15, datafile("pdb/biopython_disordered_1AH7.pdb")));
+        EXPECT_EQ(natin, 48);
+        EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'B'", "Message"));
+    }
+    for (int source : {0, 1}) {
+        freshstate();
+        typsrc = source;
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(15, datafile("pdb/biopython_ions.pdb")));
+        ASSERT_EQ(natin, 2);
+        EXPECT_EQ(inat[0][0].type, 12);
+        EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], 17.366);
+        EXPECT_DOUBLE_EQ(inat[0][0].xyz[2], 50.463);
+        EXPECT_NE(std::string(title).find("ION STRUCTURE"), std::string::npos) << title;
+    }
+}
+
+TEST(Pdb, ScaleLinesSetUpTheConversion) {
+    const std::string frag = readall(datafile("pdb/gemmi_4hhh_frag.pdb"));
+    const std::string withscale = frag.substr(0, frag.find("ATOM")) + kScale3dg1 + frag.substr(frag.find("ATOM"));
+    freshstate();
+    unitmat(xmat);
+    {
+        ScriptedUi user;
+        user.expect_question("Set up transformation matrix for Cartesian-crystal conversion?", Answer::Yes);
+        ASSERT_TRUE(importpath(15, writefile("scale.pdb", withscale)));
+        EXPECT_EQ(user.pending(), 0u);
+        const double rows[3][3] = {{41.3993, 0, 0}, {0, 4.785, 0}, {-8.1156, 0, 16.7291}};
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) EXPECT_NEAR(xmat[i][j], rows[i][j], 5e-4) << i << j;
+        EXPECT_STREQ(xtal[1].hmsymbol, "P 21 2 21");
+        expectp1();
+    }
+    {
+        // The next import without SCALE lines asks nothing; nor does one
+        // whose SCALE lines are incomplete.
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(15, datafile("pdb/gemmi_4hhh_frag.pdb")));
+        std::string cut = withscale;
+        cut.replace(cut.find("SCALE2"), 60, "SCALE2     -0.000000  0.208986\n");
+        ASSERT_TRUE(importpath(15, writefile("cut.pdb", cut)));
+        EXPECT_TRUE(user.questions.empty());
+        EXPECT_TRUE(user.said("Error reading SCALE2 line", "Message"));
+    }
+}
+
+TEST(Pdb, Lines) {
+    const std::string atoms =
+        "HETATM    1  CA  GLY A   1       1.000   2.000   3.000  1.00  0.00\n"
+        "HETATM    2 CA    CA A   2       4.000   5.000   6.000\n"
+        "ATOM      3 1HB  ALA A   3       7.000   8.000   9.000\n"
+        "ATOM      4 FE   HEM A   4    -100.123-200.456   1.000\n"
+        "ATOM      5  N\n";
+    for (int source : {0, 1}) {
+        freshstate();
+        typsrc = source;
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(15, writefile("lines.pdb", atoms)));
+        ASSERT_EQ(natin, 3);
+        EXPECT_EQ(inat[0][0].type, source ? 6 : 20);  // CA: carbon or calcium by its type
+        EXPECT_EQ(inat[0][1].type, 20);
+        EXPECT_EQ(inat[0][2].type, source ? 1 : 0);  // 1HB: hydrogen by its type; no element by its label
+        EXPECT_STREQ(inat[0][2].label, "1HB");
+        EXPECT_TRUE(user.said("Error reading atom coordinate line", "Message"));
+        EXPECT_TRUE(user.said("Unit-cell not found - Cartesian axes will be used", "Message"));
+        EXPECT_STREQ(title, "");
+    }
+}
+
+TEST(Pdb, FailuresLeaveTheDocument) {
+    openquartz();
+    const Snapshot before;
+    const int fds = openfds();
+    ScriptedUi user;
+    user.expect_dialog("IMPGEN", 1);
+    user.expect_file("");
+    std::string imported;
+    EXPECT_FALSE(runimport(15, "", imported));
+    before.expectsame();
+    EXPECT_EQ(openfds(), fds);
+}
+
+}  // namespace

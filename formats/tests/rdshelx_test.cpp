@@ -1,0 +1,246 @@
+// The SHELX reader: real result files, free-variable codes and riding U's,
+// continuation and include files, the ignore-list question, and the limits.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <string>
+
+#include "core/defs.h"
+#include "core/finish.h"  // typsrc, shxcmds
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "formats/import.h"
+#include "importfixture.h"
+
+namespace {
+
+const AtomSite* find(const char* label) {
+    for (int i = 0; i < natin; ++i)
+        if (std::strcmp(inat[0][i].label, label) == 0) return &inat[0][i];
+    return nullptr;
+}
+
+const AtomSite& must(const char* label) {
+    const AtomSite* a = find(label);
+    if (!a) {
+        ADD_FAILURE() << "no atom " << label;
+        static AtomSite none{};
+        return none;
+    }
+    return *a;
+}
+
+double deg(double radians) { return radians / degtorad; }
+
+TEST(Shelx, RealFiles) {
+    {
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(2, datafile("shelx/water_FeCl3_R-3c.res")));
+        const double cell[6] = {16.193, 16.193, 11.2421, 90, 90, 120};
+        for (int i = 0; i < 3; ++i) EXPECT_NEAR(xtal[0].cell[i], cell[i], 1e-9);
+        for (int i = 3; i < 6; ++i) EXPECT_NEAR(deg(xtal[0].cell[i]), cell[i], 1e-4);
+        EXPECT_STREQ(xtal[0].sgnumtext, "167:H");
+        const AtomSite& fe = must("FE1");
+        EXPECT_NEAR(fe.occ[0].sof, 1.00002, 1e-6);
+        EXPECT_EQ(fe.tftype, 8);
+        const double u[6] = {0.01569, 0.01569, 0.02514, 0.00785, 0, 0};
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(fe.tfaniso[k], u[k], 1e-9) << k;
+        EXPECT_EQ(fe.type, 26);
+        EXPECT_EQ(cellcount(), 42);
+    }
+    {
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(2, datafile("shelx/u_codes.res")));
+        EXPECT_EQ(xtal[0].sgnumber, 2);
+        EXPECT_EQ(natin, 7);
+        // C3 10.05 fixed; C4 20.05 = 0.05 fv(2); C5 -20.05 = -0.05 (fv(2) - 1);
+        // C2 rides on C1 (1.5 x 0.04), H1 on O1's Ueq (1.2 x 0.03).
+        const struct {
+            const char* label;
+            double u;
+        } want[] = {{"C1", .04}, {"C3", .05}, {"C4", .015}, {"C5", .035}, {"C2", .06}, {"H1", .036}};
+        for (const auto& w : want) {
+            EXPECT_EQ(must(w.label).tftype, 10) << w.label;
+            EXPECT_NEAR(must(w.label).tfiso, w.u, 1e-9) << w.label;
+        }
+        EXPECT_EQ(must("O1").tftype, 8);
+    }
+    {
+        freshstate();
+        ScriptedUi user;
+        user.expect_question("Inversion center detected - do you want to remove extra operators?", Answer::Yes);
+        ASSERT_TRUE(importpath(2, datafile("shelx/octane-ccdc_EXPORTED_P-1.res")));
+        EXPECT_EQ(user.pending(), 0u);
+        EXPECT_TRUE(user.said("LATT command not found - centric P lattice will be assumed", "Warning"));
+        EXPECT_EQ(xtal[0].sgnumber, 2);
+        EXPECT_EQ(natin, 8);
+        const AtomSite& c1 = must("C1");
+        EXPECT_NEAR(c1.xyz[0], 0.8009, 1e-9);
+        EXPECT_NEAR(c1.xyz[1], 0.2534, 1e-9);
+        EXPECT_NEAR(c1.xyz[2], 0.87935, 1e-9);
+    }
+}
+
+struct Case {
+    const char* name;
+    std::string text;
+    std::function<void(ScriptedUi&)> check;
+};
+
+const char kHead[] = "TITL t\nCELL 0.7 5 6 7 90 90 90\nLATT 1\nSFAC C H N O\nFVAR 1.0 0.6\n";
+
+TEST(Shelx, Lines) {
+    const Case cases[] = {
+        {"coordinates only: occupancy 1, no temperature factor", std::string(kHead) + "C1 1 .1 .2 .3\nEND\n",
+         [](ScriptedUi&) {
+             EXPECT_DOUBLE_EQ(must("C1").occ[0].sof, 1.0);
+             EXPECT_EQ(must("C1").tftype, -1);
+         }},
+        {"free-variable codes",
+         std::string(kHead) + "C1 1 .1 .1 .1 11.0\nC2 1 .2 .2 .2 21.0\nC3 1 -10.1 .3 .3 -21.0 10.05\n"
+                              "C4 1 .4 .4 16.0 11 17.0\nC5 1 .5 .5 .5 31.0\nEND\n",
+         [](ScriptedUi&) {
+             EXPECT_NEAR(must("C1").occ[0].sof, 1.0, 1e-12);
+             EXPECT_NEAR(must("C2").occ[0].sof, 0.6, 1e-12);
+             EXPECT_NEAR(must("C3").occ[0].sof, 0.4, 1e-12);
+             EXPECT_NEAR(must("C3").xyz[0], -0.1, 1e-12);
+             EXPECT_NEAR(must("C3").tfiso, 0.05, 1e-12);
+             EXPECT_NEAR(must("C4").xyz[2], 6.0, 1e-12);
+             EXPECT_NEAR(must("C4").tfiso, -3 * 0.6, 1e-12);
+             // Free variable 3 was never given: it reads 0.
+             EXPECT_EQ(must("C5").occ[0].sof, 0);
+         }},
+        {"a continued anisotropic atom; peak height as U22",
+         std::string(kHead) + "O1 4 .1 .2 .3 11 .01 .02 =\n   .03 .004 .005 .006\nC9 1 .5 .5 .5 11 .05 1.2\nEND\n",
+         [](ScriptedUi&) {
+             const double u[6] = {.01, .02, .03, .006, .005, .004};
+             for (int k = 0; k < 6; ++k) EXPECT_NEAR(must("O1").tfaniso[k], u[k], 1e-12) << k;
+             EXPECT_EQ(must("O1").tftype, 8);
+             EXPECT_EQ(must("C9").tftype, 8);
+         }},
+        {"short and long SFAC forms name the elements; the scattering number is the element",
+         "CELL 0.7 5 6 7 90 90 90\nLATT 1\nSFAC C 2.31 20.8 1.02 10.2 1.59 0.57 0.87 51.7 0.22\n"
+         "SFAC FE 11.8 4.8 7.4 0.3 3.6 12.0 1.3 89.0 1.2\nSFAC XX 1 2 3 4 5 6 7 8 9\n"
+         "Q1 1 .1 .1 .1\nQ2 2 .2 .2 .2\nQ3 3 .3 .3 .3\nQ4 9 .4 .4 .4\nEND\n",
+         [](ScriptedUi&) {
+             EXPECT_EQ(must("Q1").occ[0].scatno, 6);
+             EXPECT_EQ(must("Q2").occ[0].scatno, 26);
+             EXPECT_EQ(must("Q3").occ[0].scatno, must("Q3").type);
+             EXPECT_EQ(must("Q4").occ[0].scatno, must("Q4").type);
+         }},
+        {"SYMM lines lose their blanks after the identity",
+         "CELL 0.7 5 6 7 90 100 90\nLATT 1\nSYMM -X, 1/2+Y, 1/2-Z\nSFAC C\nC1 1 .1 .2 .3\nEND\n",
+         [](ScriptedUi&) {
+             ASSERT_EQ(xtal[0].nsymline, 2);
+             EXPECT_STREQ(xtal[0].symline[0], "X,Y,Z; ");
+             EXPECT_STREQ(xtal[0].symline[1], "-X,1/2+Y,1/2-Z");
+             EXPECT_EQ(xtal[0].sgnumber, 14);
+         }},
+        {"a negative LATT without SYMM is P1", "CELL 0.7 5 6 7 90 90 90\nLATT -1\nSFAC C\nC1 1 .1 .2 .3\nEND\n",
+         [](ScriptedUi&) {
+             EXPECT_EQ(xtal[0].sgnumber, 1);
+             EXPECT_EQ(cellcount(), 1);
+         }},
+        {"no LATT: centric P with the warning", "CELL 0.7 5 6 7 90 90 90\nSFAC C\nC1 1 .1 .2 .3\nEND\n",
+         [](ScriptedUi& u) {
+             EXPECT_TRUE(u.said("LATT command not found - centric P lattice will be assumed", "Warning"));
+             EXPECT_EQ(xtal[0].sgnumber, 2);
+             EXPECT_EQ(cellcount(), 2);
+         }},
+        {"atoms between FRAG and FEND are skipped",
+         std::string(kHead) + "FRAG 17\nQQ1 1 .1 .1 .1\nFEND\nC1 1 .2 .2 .2\nEND\n",
+         [](ScriptedUi&) { EXPECT_EQ(natin, 1); }},
+        {"a CELL line without its numbers", std::string(kHead) + "CELL\nC1 1 .2 .2 .2\nEND\n",
+         [](ScriptedUi& u) { EXPECT_TRUE(u.said("Error reading CELL line", "Error")); }},
+        {"the end of the file is an END", std::string(kHead) + "C1 1 .2 .2 .2\n",
+         [](ScriptedUi& u) {
+             EXPECT_TRUE(u.said("End of file or read error", "Error"));
+             EXPECT_EQ(natin, 1);
+         }},
+        {"eleven EXYZ lines", std::string(kHead) + [] {
+             std::string s;
+             for (int i = 0; i < 11; ++i) s += "EXYZ C1 N1\n";
+             return s;
+         }() + "C1 1 .2 .2 .2\nEND\n",
+         [](ScriptedUi& u) { EXPECT_TRUE(u.said("Limit reached for EXYZ commands (multi-atom positions): 10", "Warning")); }},
+        {"a hundred free variables at most", std::string(kHead) + [] {
+             std::string s;
+             for (int i = 0; i < 11; ++i) s += "FVAR 1 1 1 1 1 1 1 1 1 1\n";
+             return s;
+         }() + "C1 1 .2 .2 .2\nEND\n",
+         [](ScriptedUi& u) { EXPECT_TRUE(u.said("Limit reached for free variables: 100", "Warning")); }},
+        {"a joined line holds 255 characters",
+         std::string(kHead) + "C1 1 .2 .2 .2 11" + std::string(100, ' ') + "=\n" + std::string(100, ' ') + "=\n" +
+             std::string(60, ' ') + " 0.05\nEND\n",
+         [](ScriptedUi&) { EXPECT_EQ(must("C1").tftype, -1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+        ASSERT_TRUE(importpath(2, writefile("t.ins", c.text)));
+        c.check(user);
+    }
+}
+
+TEST(Shelx, IncludeFiles) {
+    freshstate();
+    writefile("inner.inc", "C3 1 .3 .3 .3\nEND\nC9 1 .9 .9 .9\n");
+    writefile("self.inc", "+self.inc\nEND\n");
+    {
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(2, writefile("main.ins", std::string(kHead) +
+                                                            "C1 1 .1 .1 .1\n+inner.inc\nC2 1 .2 .2 .2\n+missing.inc\nEND\n")));
+        EXPECT_EQ(natin, 3);
+        EXPECT_NE(find("C2"), nullptr);
+        EXPECT_EQ(find("C9"), nullptr) << "END in an include file returns to the including file";
+        EXPECT_TRUE(user.said("Open failed for include file \"missing.inc\" ", "Error"));
+    }
+    {
+        const int fds = openfds();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(2, writefile("deep.ins", std::string(kHead) + "+self.inc\nC1 1 .1 .1 .1\nEND\n")));
+        EXPECT_TRUE(user.said("Limit reached for nested include files: 5", "Warning"));
+        EXPECT_EQ(natin, 1);
+        EXPECT_EQ(openfds(), fds);
+    }
+}
+
+TEST(Shelx, TheIgnoreListQuestion) {
+    freshstate();
+    const std::string text = std::string(kHead) + "WXYZ 1\nC1 1 .1 .1 .1\nEND\n";
+    {
+        ScriptedUi user;
+        user.expect_question("The line \"WXYZ 1\" - cannot be interpreted - do youwant to add \"WXYZ\" to the list "
+                             "of commands to be ignored ?",
+                             Answer::Yes);
+        ASSERT_TRUE(importpath(2, writefile("q.ins", text)));
+        EXPECT_EQ(user.pending(), 0u);
+    }
+    {
+        ScriptedUi user;  // asks nothing now
+        ASSERT_TRUE(importpath(2, writefile("q.ins", text)));
+        EXPECT_TRUE(user.questions.empty());
+    }
+    {
+        // Cancel, then Yes: the import is abandoned and the open document kept.
+        openquartz();
+        const Snapshot before;
+        const int fds = openfds();
+        writefile("abort.inc", "QRST\n");
+        ScriptedUi user;
+        user.expect_question("cannot be interpreted", Answer::Cancel);
+        user.expect_question("Do you really want to abort input?", Answer::Yes);
+        EXPECT_FALSE(importpath(2, writefile("a.ins", std::string(kHead) + "+abort.inc\nC1 1 .1 .1 .1\nEND\n")));
+        EXPECT_EQ(user.pending(), 0u);
+        before.expectsame();
+        EXPECT_EQ(openfds(), fds) << "the include file was left open";
+    }
+}
+
+}  // namespace

@@ -1,0 +1,777 @@
+// The readers and writers of the refinement-program files (GSAS, DBWS, LHPM,
+// RIETAN, FULLPROF) and of ORTEP files: real files, small fixtures that show
+// one behaviour each, the mended faults, and round trips writer -> reader.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/build.h"
+#include "core/cellexp.h"
+#include "core/defs.h"
+#include "core/helpers.h"
+#include "core/tempfactor.h"
+#include "core/testing/scripted_ui.h"
+#include "core/testing/structure.h"  // TestAtom, makestructure
+#include "core/xtal.h"
+#include "docfixture.h"
+#include "formats/import.h"
+#include "formats/options.h"
+#include "formats/rietveld.h"
+#include "formats/writers.h"
+#include "importfixture.h"
+
+namespace {
+
+bool importtext(int code, const std::string& name, const std::string& text) {
+    return importpath(code, writefile(name, text));
+}
+
+const AtomSite& atom(int i) { return inat[0][i]; }
+
+int cellpositions() {
+    int saved = trlisting;
+    trlisting = 0;
+    alloccell();
+    fillcell(0, &natin, &natcell);
+    trlisting = saved;
+    return natcell;
+}
+
+double deg(int k) { return xtal[0].cell[k] / degtorad; }
+
+std::string messages(const ScriptedUi& user) {
+    std::string all;
+    for (const auto& m : user.messages) all += "[" + m.text + " | " + m.caption + "] ";
+    return all;
+}
+
+// A record of 80 columns: text padded with blanks.
+std::string rec(const std::string& text) { return text + std::string(text.size() < 80 ? 80 - text.size() : 0, ' ') + "\n"; }
+
+// Runs writer on data set 0 into a file of the test folder: its path.
+std::string writeout(bool (*writer)(), const std::string& name) {
+    ScriptedUi user;
+    std::string path = writefile(name, "");
+    user.expect_file(path);
+    iset = 0;
+    EXPECT_TRUE(writer()) << messages(user);
+    EXPECT_EQ(user.pending(), 0u);
+    return path;
+}
+
+std::vector<std::string> lines(const std::string& path) {
+    std::vector<std::string> out;
+    std::istringstream in(slurp(path));
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+bool hasline(const std::vector<std::string>& all, const std::string& l) {
+    for (const std::string& x : all)
+        if (x == l) return true;
+    return false;
+}
+
+// ---------------------------------------------------------------- GSAS
+
+TEST(Gsas, GarnetFile) {
+    freshstate();
+    ScriptedUi user;
+    ASSERT_TRUE(importpath(12, datafile("GARNET.EXP"))) << messages(user);
+    EXPECT_TRUE(user.dialogs.empty()) << "one phase: no chooser";
+    EXPECT_TRUE(user.said("Duplicate atoms (multiple occupancies?) are being consolidated", "Message"));
+    EXPECT_STREQ(title, "  garnet");
+    EXPECT_NEAR(xtal[0].cell[0], 12.18772, 1e-9);
+    EXPECT_NEAR(deg(3), 90, 1e-6);
+    EXPECT_EQ(xtal[0].sgnumber, 230);
+    ASSERT_EQ(natin, 4);
+    EXPECT_STREQ(atom(0).label, "Y1");
+    EXPECT_EQ(atom(0).tftype, 10);
+    EXPECT_DOUBLE_EQ(atom(0).tfiso, 0.007186);
+    EXPECT_DOUBLE_EQ(atom(0).xyz[0], 0.125);
+    EXPECT_DOUBLE_EQ(atom(0).xyz[2], 0.25);
+    ASSERT_EQ(atom(1).nocc, 2);
+    EXPECT_STREQ(atom(1).occ[0].label, "FE2");
+    EXPECT_DOUBLE_EQ(atom(1).occ[0].sof, 0.728206);
+    EXPECT_STREQ(atom(1).occ[1].label, "AL3");
+    EXPECT_DOUBLE_EQ(atom(1).occ[1].sof, 0);
+    ASSERT_EQ(atom(2).nocc, 2);
+    EXPECT_STREQ(atom(2).occ[0].label, "AL4");
+    EXPECT_DOUBLE_EQ(atom(2).occ[0].sof, 1.516663);
+    EXPECT_STREQ(atom(2).occ[1].label, "FE5");
+    EXPECT_STREQ(atom(3).label, "O6");
+    EXPECT_DOUBLE_EQ(atom(3).xyz[0], -0.029366);
+    EXPECT_DOUBLE_EQ(atom(3).xyz[1], 0.053912);
+    EXPECT_DOUBLE_EQ(atom(3).xyz[2], 0.150731);
+    EXPECT_DOUBLE_EQ(atom(3).tfiso, 0.00833);
+    // gemmi: 24 + 16 + 24 + 96 positions in the cell.
+    EXPECT_EQ(cellpositions(), 160);
+}
+
+TEST(Gsas, TwoPhasesThroughTheChooser) {
+    freshstate();
+    {
+        ScriptedUi user;
+        user.expect_dialog("CIF_LIST", 2);
+        ASSERT_TRUE(importpath(12, datafile("A_SI3N4X_twophase.EXP"))) << messages(user);
+        EXPECT_EQ(nimpsets, 2);
+        EXPECT_STREQ(impsetname(1), "a-Si3N4");
+        EXPECT_STREQ(impsetname(2), "b-Si3N4 contaminant");
+        EXPECT_EQ(xtal[0].sgnumber, 176);
+        EXPECT_NEAR(xtal[0].cell[0], 7.60173, 1e-9);
+        EXPECT_NEAR(xtal[0].cell[2], 2.906304, 1e-9);
+        EXPECT_NEAR(deg(5), 120, 1e-6);
+        ASSERT_EQ(natin, 3);
+        const TestAtom want[] = {{"SI1", 0.77, 0.175, 0.25}, {"N2", 0.03, 0.33, 0.25}, {"N3", 0.666667, 0.333333, 0.25}};
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_STREQ(atom(i).label, want[i].label);
+            EXPECT_DOUBLE_EQ(atom(i).xyz[0], want[i].x);
+            EXPECT_DOUBLE_EQ(atom(i).xyz[1], want[i].y);
+            EXPECT_DOUBLE_EQ(atom(i).xyz[2], want[i].z);
+            EXPECT_DOUBLE_EQ(atom(i).tfiso, 0.005);
+        }
+        EXPECT_EQ(cellpositions(), 14);
+    }
+    {
+        ScriptedUi user;
+        user.expect_dialog("CIF_LIST", 1);
+        ASSERT_TRUE(importpath(12, datafile("A_SI3N4X_twophase.EXP")));
+        EXPECT_EQ(xtal[0].sgnumber, 159);
+        EXPECT_EQ(cellpositions(), 28);
+        int n3 = -1;
+        for (int i = 0; i < natin; ++i)
+            if (std::string(atom(i).label) == "N3") n3 = i;
+        ASSERT_GE(n3, 0);
+        EXPECT_DOUBLE_EQ(atom(n3).tfiso, -0.000961);
+    }
+    {
+        ScriptedUi user;
+        user.expect_dialog("CIF_LIST", 0);
+        const int fds = openfds();
+        EXPECT_FALSE(importpath(12, datafile("A_SI3N4X_twophase.EXP")));
+        EXPECT_EQ(openfds(), fds);
+    }
+}
+
+// A phase of GARNET's form with the atom records given.
+std::string gsasphase(const std::string& cell, const std::vector<std::string>& records) {
+    std::string s = rec("CRS1    PNAM  test") + rec("CRS1   NATOM    2") + cell;
+    for (const std::string& r : records) s += rec(r);
+    return s + rec("CRS1  SG SYM  P m -3 m");
+}
+const std::string kCubic4 = rec("CRS1  ABC     4.000000  4.000000  4.000000    Y    0") +
+                            rec("CRS1  ANGLES   90.0000   90.0000   90.0000");
+
+TEST(Gsas, AtomRecordsReadByColumns) {
+    // Labels that begin with letters a blank scan would take for part of the
+    // fraction ("1.000000ER1", "0.500000E1"), a type longer than 7 characters,
+    // and "A" in column 75 of a B record with three numbers.
+    freshstate();
+    ScriptedUi user;
+    ASSERT_TRUE(importtext(12, "labels.exp",
+                           gsasphase(kCubic4, {
+                               "CRS1  AT  1A  ER        0.125000  0.000000  0.250000  1.000000ER1       24 000",
+                               "CRS1  AT  1B  0.010000  0.020000  0.030000                               A  U",
+                               "CRS1  AT  2A  ABCDEFGH  0.500000  0.500000  0.500000  0.500000E1         1 000",
+                           })))
+        << messages(user);
+    ASSERT_EQ(natin, 2);
+    EXPECT_STREQ(atom(0).label, "ER1");
+    EXPECT_DOUBLE_EQ(atom(0).occ[0].sof, 1.0);
+    EXPECT_STREQ(atom(0).occ[0].element, "ER");
+    EXPECT_EQ(atom(0).tftype, -1) << "an aniso record needs six numbers";
+    EXPECT_STREQ(atom(1).label, "E1");
+    EXPECT_DOUBLE_EQ(atom(1).occ[0].sof, 0.5);
+    EXPECT_DOUBLE_EQ(atom(1).xyz[0], 0.5);
+    EXPECT_STREQ(atom(1).occ[0].element, "ABCDEFG") << "the type is cut to 7 characters";
+}
+
+TEST(Gsas, Moments) {
+    struct Case {
+        const char* name;
+        std::string text;
+        double vec[3], len;
+    } cases[] = {
+        {"along x, cubic 4", gsasphase(kCubic4, {"CRS1  AT  1A  FE        0.000000  0.000000  0.000000  1.000000FE1        1 000",
+                                                 "CRS1  AT  1M    2.000     0.000     0.000"}),
+         {0.5, 0, 0}, 2},
+        {"along y, hexagonal",
+         gsasphase(rec("CRS1  ABC     5.000000  5.000000 10.000000    Y    0") +
+                       rec("CRS1  ANGLES   90.0000   90.0000  120.0000"),
+                   {"CRS1  AT  1A  FE        0.000000  0.000000  0.000000  1.000000FE1        1 000",
+                    "CRS1  AT  1M    0.000     2.000     0.000"}),
+         {0.230940, 0.461880, 0}, 2},
+        {"before the angles: kept as written",
+         rec("CRS1    PNAM  test") + rec("CRS1  AT  1A  FE        0.000000  0.000000  0.000000  1.000000FE1        1 000") +
+             rec("CRS1  AT  1M    3.000     0.000     4.000") + kCubic4,
+         {3, 0, 4}, 5},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importtext(12, "moment.exp", c.text));
+        ASSERT_EQ(natin, 1);
+        EXPECT_EQ(atom(0).hasvec, 1);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(atom(0).vec[k], c.vec[k], 5e-7) << k;
+        EXPECT_NEAR(atom(0).veclen, c.len, 1e-9);
+    }
+}
+
+TEST(Gsas, WriterReadsBack) {
+    freshstate();
+    {
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(12, datafile("GARNET.EXP")));
+    }
+    std::string path = writeout(wrgsas, "garnet.exp");
+    auto all = lines(path);
+    EXPECT_TRUE(hasline(all, "CRS1  CELVOL  1810.370"));
+    EXPECT_TRUE(hasline(all, "CRS1   NATOM    6")) << "every occupant is one atom record";
+    // The mult column holds the site multiplicities of the set.
+    EXPECT_TRUE(hasline(all, "CRS1  AT  1A  Y         0.125000  0.000000  0.250000  1.000000Y1        24 000"));
+    EXPECT_TRUE(hasline(all, "CRS1  AT  6A  O        -0.029366  0.053912  0.150731  1.000000O6        96 000"));
+    ScriptedUi user;
+    ASSERT_TRUE(importpath(12, path)) << messages(user);
+    EXPECT_EQ(xtal[0].sgnumber, 230);
+    ASSERT_EQ(natin, 4);
+    EXPECT_DOUBLE_EQ(atom(0).tfiso, 0.007186);
+    EXPECT_EQ(atom(0).tftype, 10);
+    EXPECT_DOUBLE_EQ(atom(1).occ[0].sof, 0.728206);
+    EXPECT_DOUBLE_EQ(atom(2).occ[0].sof, 1.516663);
+    EXPECT_STREQ(atom(2).occ[1].label, "FE5");
+    EXPECT_DOUBLE_EQ(atom(3).xyz[2], 0.150731);
+    EXPECT_EQ(cellpositions(), 160);
+}
+
+TEST(Gsas, MomentKeepsItsLength) {
+    // Written as components times the length over the Cartesian length: a
+    // moment of 2 comes back as 2 (and along the same direction), in a cubic
+    // and in a hexagonal cell; a cell whose angles close no volume and a zero
+    // vector are written as given, without dividing by zero.
+    struct Case {
+        double cell[6];
+        double vec[3];
+        double len;
+        bool readback;
+    } cases[] = {
+        {{4, 4, 4, 90, 90, 90}, {0.5, 0, 0}, 2, true},
+        {{5, 5, 10, 90, 90, 120}, {0.230940, 0.461880, 0}, 2, true},
+        {{5, 5, 10, 90, 90, 120}, {0, 0, 0}, 0, false},
+        {{5, 5, 10, 90, 90, 180}, {0.1, 0.2, 0.3}, 2, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cell[5]);
+        freshstate();
+        makestructure(c.cell[0], c.cell[1], c.cell[2], c.cell[3], c.cell[4], c.cell[5], "P 1", {{"FE1", 0, 0, 0}});
+        AtomSite& a = inat[0][0];
+        a.hasvec = 1;
+        std::memcpy(a.vec, c.vec, sizeof a.vec);
+        a.veclen = c.len;
+        std::string path = writeout(wrgsas, "moment.exp");
+        std::string m;
+        for (const std::string& l : lines(path))
+            if (l.rfind("CRS1  AT  1M", 0) == 0) m = l;
+        ASSERT_FALSE(m.empty());
+        double v[3];
+        ASSERT_EQ(std::sscanf(m.c_str() + 12, "%lf %lf %lf", &v[0], &v[1], &v[2]), 3);
+        for (double x : v) EXPECT_TRUE(std::isfinite(x));
+        if (!c.readback) {
+            if (c.len == 0) EXPECT_EQ(m.substr(12, 30), "   0.00000   0.00000   0.00000");
+            else EXPECT_EQ(m.substr(12, 30), "   0.10000   0.20000   0.30000");
+            continue;
+        }
+        EXPECT_NEAR(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 2, 1e-4);
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(12, path)) << messages(user);
+        EXPECT_NEAR(atom(0).veclen, 2, 1e-4);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(atom(0).vec[k], c.vec[k], 1e-5);
+    }
+}
+
+// ---------------------------------------------------------------- FULLPROF
+
+TEST(Fullprof, CeriaFile) {
+    freshstate();
+    ScriptedUi user;
+    ASSERT_TRUE(importpath(14, datafile("ce1_CeO2_Fm-3m.pcr"))) << messages(user);
+    EXPECT_TRUE(user.dialogs.empty());
+    EXPECT_STREQ(title, "CeO2 CSIRO Test 25-143");
+    EXPECT_EQ(xtal[0].sgnumber, 225);
+    EXPECT_NEAR(xtal[0].cell[0], 5.412223, 1e-9);
+    ASSERT_EQ(natin, 2);
+    EXPECT_STREQ(atom(0).label, "Ce");
+    EXPECT_EQ(atom(0).tftype, 6);
+    EXPECT_DOUBLE_EQ(atom(0).tfiso, 0.46072);
+    EXPECT_STREQ(atom(1).label, "O");
+    EXPECT_DOUBLE_EQ(atom(1).xyz[0], 0.25);
+    EXPECT_DOUBLE_EQ(atom(1).tfiso, 0.92238);
+    // Occupancies per general position (192) rescaled by the multiplicities 4 and 8.
+    EXPECT_EQ(atom(0).mult, 4);
+    EXPECT_EQ(atom(1).mult, 8);
+    EXPECT_NEAR(atom(0).occ[0].sof, 0.96, 1e-12);
+    EXPECT_NEAR(atom(1).occ[0].sof, 0.96, 1e-12);
+}
+
+TEST(Fullprof, FourPhasesRunOutOfLines) {
+    // Phase 1's bond-valence lines are not in the classic layout: the first
+    // pass runs out at line 11.72 of phase 4.
+    freshstate();
+    ScriptedUi user;
+    const int fds = openfds();
+    EXPECT_FALSE(importpath(14, datafile("maghem_4phase_magnetic.pcr")));
+    EXPECT_TRUE(user.said("Error reading file - line: 11.720000", "Error")) << messages(user);
+    EXPECT_TRUE(user.dialogs.empty());
+    EXPECT_EQ(openfds(), fds);
+    EXPECT_FALSE(user.busynow);
+}
+
+// The global lines of a FULLPROF file (CW, Nba 0, nothing else), with nph phases.
+std::string pcrhead(int nph, const std::string& title = "COMM Test") {
+    char l2[128];
+    std::snprintf(l2, sizeof l2, "   0   5 %3d   0   0   0   0   0   0   0   0   0   0   0   0   0   0\n", nph);
+    return title + "\n! comment\n" + l2 + "0 2 1\n1.54 1.54 0.5 30 20\n6 0.1 1 1 1 1\n! comment\n  5\n" +
+           "0.0 0 0 0 0 0 0 0 0\n1 2 3\n0 0 0\n";
+}
+// One phase: name, line 11.2 with the given Nat/Jbt/Isy, symbol, the lines
+// given (operators and atoms), then the profile lines and the cell.
+std::string pcrphase(const std::string& name, const std::string& flags, const std::string& symbol,
+                     const std::string& body, const std::string& cell) {
+    return name + "\n" + flags + "\n" + symbol + "\n" + body + "0.1 0 0 0 0 0 0\n0 0 0\n" +
+           "0.01 0 0 0 0 0 0 0\n0 0 0\n" + cell + "\n0 0 0\n0 0 0 0 0 0\n0 0 0\n";
+}
+
+TEST(Fullprof, PhasesOperatorsAndMoments) {
+    const std::string p1 = pcrphase("First", "1 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "P 1",
+                                    "A1 C 0.1 0.2 0.3 1.0 1.0 0 0 0\n0 0 0\n", "3 3 3 90 90 90");
+    const std::string p2 = pcrphase(
+        "Second phase", "2 0 0 0 0 0 -1 0 -1 0 0 0 0 0 0", "P 2/m",
+        "2 0 0 0\nSYMM x, y, z\nSYMM -x, y, -z\n"
+        "Fe1 FE 0 0 0.0 0.0 0.0 0.5 1.0 2.0 0 90\n0 0 0\n0 0 0\n0 0 0\n"
+        "Fe2 FE 0 0 0.5 0.5 0.5 0.5 1.0 3.0 90 90\n0 0 0\n0 0 0\n0 0 0\n",
+        "4 5 6 90 100 90");
+    const std::string p3 = pcrphase("Third", "0 0 0 0 0 0 2 0 0 0 0 0 0 0 0", "P 1", "", "7 7 7 90 90 90");
+    freshstate();
+    ScriptedUi user;
+    user.expect_dialog("CIF_LIST", 2);
+    ASSERT_TRUE(importtext(14, "three.pcr", pcrhead(3) + p1 + p2 + p3)) << messages(user);
+    EXPECT_EQ(nimpsets, 3);
+    EXPECT_STREQ(impsetname(2), "Second phase");
+    EXPECT_STREQ(title, "Test");
+    EXPECT_NEAR(xtal[0].cell[1], 5, 1e-12);
+    EXPECT_NEAR(deg(4), 100, 1e-9);
+    // Isy -1: the operator text without its blanks.
+    ASSERT_GE(xtal[0].nsymline, 2);
+    EXPECT_STREQ(xtal[0].symline[1], "-x,y,-z");
+    ASSERT_EQ(natin, 2);
+    // Jbt -1: a moment of length 2 along phi 0, theta 90: along a.
+    EXPECT_EQ(atom(0).hasvec, 1);
+    EXPECT_NEAR(atom(0).vec[0], 1, 1e-12);
+    EXPECT_NEAR(atom(0).vec[1], 0, 1e-12);
+    EXPECT_NEAR(atom(0).vec[2], 0, 1e-7);
+    EXPECT_DOUBLE_EQ(atom(0).veclen, 2);
+    // phi 90, theta 90 in a monoclinic cell (gamma 90): along b.
+    EXPECT_NEAR(atom(1).vec[1], 1, 1e-7);
+    EXPECT_DOUBLE_EQ(atom(1).veclen, 3);
+}
+
+TEST(Fullprof, FaultsOfTheFile) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"end inside the atoms", pcrhead(1) + "Ph\n3 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nP 1\nA1 C 0 0 0 1 1 0 0 0\n0 0 0\n",
+         "Error reading file - line: 11.410000"},
+        {"an atom count that overflows", pcrhead(1) + "Ph\n2147483646 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nP 1\n",
+         "Error reading file - line: 11.200000"},
+        {"no phase line", pcrhead(1), "Error reading file - line: 11.100000"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        ScriptedUi user;
+        EXPECT_FALSE(importtext(14, "fault.pcr", c.text));
+        EXPECT_TRUE(user.said(c.message, "Error")) << messages(user);
+    }
+}
+
+TEST(Fullprof, WriterReadsBackInTheCeriaFile) {
+    freshstate();
+    {
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(14, datafile("ce1_CeO2_Fm-3m.pcr")));
+    }
+    auto block = lines(writeout(wrfprof, "block.pcr"));
+    EXPECT_FALSE(hasline(block, "! Line 11-3-1  Symmetry parameters")) << "Isy 0: no symmetry lines";
+    EXPECT_TRUE(hasline(block, "Ce   CE   0 0  0.000000  0.000000  0.000000 0.460720 0.020000 0"));
+    // The block in place of the ceria file's phase lines 11.1 to the atoms.
+    std::vector<std::string> ce1 = lines(datafile("ce1_CeO2_Fm-3m.pcr"));
+    std::string text;
+    std::size_t i = 0;
+    for (; i < ce1.size() && ce1[i].find("Data for PHASE") == std::string::npos; ++i) text += ce1[i] + "\n";
+    while (i < ce1.size() && ce1[i].find("Profile Parameters") == std::string::npos) ++i;
+    std::size_t cellat = 0;
+    for (std::size_t k = 0; k < block.size(); ++k)
+        if (block[k].find("Line 11-7-2") != std::string::npos) cellat = k;
+    for (std::size_t k = 0; k < cellat; ++k) text += block[k] + "\n";
+    for (; i < ce1.size(); ++i) text += ce1[i] + "\n";
+    ScriptedUi user;
+    ASSERT_TRUE(importtext(14, "ce1back.pcr", text)) << messages(user);
+    EXPECT_EQ(xtal[0].sgnumber, 225);
+    ASSERT_EQ(natin, 2);
+    EXPECT_NEAR(atom(0).occ[0].sof, 0.96, 1e-6);
+    EXPECT_NEAR(atom(1).occ[0].sof, 0.96, 1e-6);
+    EXPECT_DOUBLE_EQ(atom(1).xyz[2], 0.25);
+    EXPECT_NEAR(atom(1).tfiso, 0.92238, 1e-6);
+}
+
+TEST(Fullprof, WriterCustomOperatorsMomentsAndBetas) {
+    freshstate();
+    makestructure(5, 6, 7, 90, 90, 90, nullptr, {{"Fe1", 0.1, 0.2, 0.3}});
+    CrystalDataSet& d = xtal[0];
+    d.symkind = 4;
+    d.nsymline = 2;
+    copytext(d.symline[0], "X,Y,Z; ");
+    copytext(d.symline[1], "-X,-Y,-Z; ");
+    d.acentric = 1;
+    d.matvalid = 0;
+    copytext(d.hmsymbol, "custom");
+    copytext(title, "Custom");
+    AtomSite& a = inat[0][0];
+    a.tftype = 8;
+    const double u[6] = {0.01, 0.02, 0.03, 0.001, 0.002, 0.003};
+    std::memcpy(a.tfaniso, u, sizeof u);
+    a.hasvec = 1;
+    a.vec[0] = 1;
+    a.veclen = 4;
+    tfmode = 0;
+    std::string path = writeout(wrfprof, "custom.pcr");
+    auto block = lines(path);
+    EXPECT_TRUE(hasline(block, "2 1 0 0"));
+    EXPECT_TRUE(hasline(block, "SYMM  -X,-Y,-Z  "));
+    std::string text = slurp(path);
+    std::size_t cellline = text.find("\n! Line 11-7-2");
+    std::string phase = text.substr(0, cellline);
+    std::string full = pcrhead(1) + phase.substr(phase.find("! Line 11-1")) +
+                       "\n0.1 0 0 0 0 0 0\n0 0 0\n0.01 0 0 0 0 0 0 0\n0 0 0\n5 6 7 90 90 90\n0 0 0\n0 0 0\n0 0 0\n";
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    ASSERT_TRUE(importtext(14, "customback.pcr", full)) << messages(user);
+    EXPECT_EQ(xtal[0].nsymline, 2);
+    ASSERT_EQ(natin, 1);
+    EXPECT_EQ(atom(0).tftype, 0);
+    EXPECT_EQ(atom(0).hasvec, 1);
+    EXPECT_DOUBLE_EQ(atom(0).vec[0], 1);
+    // beta11 = 2 pi^2 a*^2 U11 (a* = 1/5).
+    EXPECT_NEAR(atom(0).tfaniso[0], 2 * M_PI * M_PI * 0.01 / 25, 1e-6);
+}
+
+// ---------------------------------------------------------------- ORTEP and RIETAN round trips
+
+// Occupant labels as the readers give them: the site's.
+void occlabels() {
+    for (int i = 0; i < natin; ++i) copytext(inat[0][i].occ[0].label, inat[0][i].label);
+}
+
+// Rutile and periclase as the symbol gives them: the structures of the round
+// trips through the files with explicit operators.
+void makerutile() {
+    freshstate();
+    makestructure(4.5937, 4.5937, 2.9587, 90, 90, 90, "P 42/m n m", {{"Ti", 0, 0, 0}, {"O", 0.3048, 0.3048, 0}});
+    occlabels();
+}
+void makemgo() {
+    freshstate();
+    makestructure(4.2112, 4.2112, 4.2112, 90, 90, 90, "F m -3 m", {{"Mg", 0, 0, 0}, {"O", 0.5, 0.5, 0.5}});
+    occlabels();
+}
+
+// Reads a file with explicit operators back, answering the questions of the
+// space-group assignment: remove centring duplicates, remove inversion
+// duplicates.
+void readback(int code, const std::string& path, bool centred) {
+    ScriptedUi user;
+    if (centred) user.expect_question("F lattice centering detected", Answer::Yes);
+    user.expect_question("Inversion center detected", Answer::Yes);
+    ASSERT_TRUE(importpath(code, path)) << messages(user);
+    EXPECT_EQ(user.pending(), 0u);
+}
+
+void samestructure(const char* const labels[2], const double xyz[2][3], double a, double c) {
+    ASSERT_EQ(natin, 2);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_STREQ(atom(i).label, labels[i]);
+        for (int k = 0; k < 3; ++k) EXPECT_NEAR(atom(i).xyz[k], xyz[i][k], 1e-6);
+    }
+    EXPECT_NEAR(xtal[0].cell[0], a, 1e-5);
+    EXPECT_NEAR(xtal[0].cell[2], c, 1e-5);
+    EXPECT_NEAR(deg(5), 90, 1e-4);
+}
+
+const char* const kRutileLabels[2] = {"Ti", "O"};
+const double kRutileXyz[2][3] = {{0, 0, 0}, {0.3048, 0.3048, 0}};
+const char* const kMgoLabels[2] = {"Mg", "O"};
+const double kMgoXyz[2][3] = {{0, 0, 0}, {0.5, 0.5, 0.5}};
+
+int cards(const std::vector<std::string>& all, std::size_t from, std::size_t upto) {
+    return int(std::min(upto, all.size()) - from);
+}
+
+TEST(Ortep, RutileAndPericlaseReadBack) {
+    makerutile();
+    std::string path = writeout(wrortep, "rutile.ort");
+    auto all = lines(path);
+    // Title, cell, 16 symmetry cards (8 operators and their inverses), 2 x 2 atom cards.
+    ASSERT_EQ(all.size(), 2u + 16 + 4);
+    EXPECT_EQ(all[17][0], '1') << "the last symmetry card is marked";
+    EXPECT_EQ(all[16][0], ' ');
+    readback(9, path, false);
+    samestructure(kRutileLabels, kRutileXyz, 4.5937, 2.9587);
+    EXPECT_EQ(xtal[0].sgnumber, 136);
+    EXPECT_EQ(xtal[0].nsymline, 8);
+
+    makemgo();
+    path = writeout(wrortep, "mgo.ort");
+    all = lines(path);
+    EXPECT_EQ(cards(all, 2, all.size() - 4), 192);
+    ScriptedUi user;
+    user.expect_question("F lattice centering detected", Answer::Yes);
+    user.expect_question("Inversion center detected", Answer::Yes);
+    ASSERT_TRUE(importpath(9, path)) << messages(user);
+    EXPECT_FALSE(user.said("Too many symmetry lines")) << "192 cards are the limit, not beyond it";
+    samestructure(kMgoLabels, kMgoXyz, 4.2112, 4.2112);
+    EXPECT_EQ(xtal[0].sgnumber, 225);
+    EXPECT_EQ(xtal[0].nsymline, 24);
+}
+
+TEST(Ortep, TemperatureFactorCards) {
+    // "Convert all to iso" writes B; one of 12.5 keeps the card's eight
+    // columns and comes back as 12.5. An atom without a factor gets 1 and
+    // type 0; a U iso of 0.01 is written as B 0.789568.
+    makerutile();
+    inat[0][0].tftype = 6;
+    inat[0][0].tfiso = 12.5;
+    inat[0][1].tftype = -1;
+    tfmode = 2;
+    std::string path = writeout(wrortep, "iso.ort");
+    auto all = lines(path);
+    ASSERT_EQ(all.size(), 22u);
+    EXPECT_EQ(all[19], " 12.50000 0.000000 0.000000 0.000000 0.000000 0.000000        6");
+    EXPECT_EQ(all[21], "11.000000 0.000000 0.000000 0.000000 0.000000 0.000000        0");
+    readback(9, path, false);
+    EXPECT_EQ(atom(0).tftype, 6);
+    EXPECT_DOUBLE_EQ(atom(0).tfiso, 12.5);
+
+    makerutile();
+    inat[0][0].tftype = 10;
+    inat[0][0].tfiso = 0.01;
+    tfmode = 2;
+    all = lines(writeout(wrortep, "uiso.ort"));
+    tfmode = 0;
+    EXPECT_EQ(all[19].substr(0, 9), " 0.789568");
+}
+
+// An ORTEP file: the cell card, then the cards given.
+std::string ortepfile(const std::string& cell, const std::string& cards) { return "Title\n" + cell + "\n" + cards; }
+const std::string kIdentity = "1   0.00000000  1  0  0    0.00000000  0  1  0    0.00000000  0  0  1\n";
+const std::string kUnmarked = "    0.00000000  1  0  0    0.00000000  0  1  0    0.00000000  0  0  1\n";
+
+TEST(Ortep, PerxenateFile) {
+    // A file written by ORTEP's own authors: x, y, z in columns 28-54, four
+    // operators, 22 atoms of which the first is xenon at (0.249, 0.988, 0.25).
+    freshstate();
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    ASSERT_TRUE(importpath(9, datafile("xenate_K4XeO6_Pbc21.dat"))) << messages(user);
+    EXPECT_EQ(xtal[0].nsymline, 4);
+    EXPECT_NEAR(xtal[0].cell[2], 15.606, 1e-9);
+    ASSERT_GE(natin, 20);
+    EXPECT_STREQ(atom(0).label, "XE");
+    EXPECT_DOUBLE_EQ(atom(0).xyz[0], 0.249);
+    EXPECT_DOUBLE_EQ(atom(0).xyz[1], 0.988);
+    EXPECT_DOUBLE_EQ(atom(0).xyz[2], 0.25);
+    EXPECT_EQ(atom(0).tftype, 7);
+}
+
+TEST(Ortep, Cards) {
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+        std::vector<std::string> said;
+        std::function<void()> check;
+    } cases[] = {
+        {"cosines", ortepfile(" 5.0      5.0      8.0      0.0      0.0     -0.5", kIdentity +
+                      "C1       0.000000 0.000000 0.100000 0.200000 0.300000        0\n1" +
+                      "1.500000 0.000000 0.000000 0.000000 0.000000 0.000000        6\n"),
+         true, {},
+         [] {
+             EXPECT_NEAR(deg(3), 90, 1e-9);
+             EXPECT_NEAR(deg(5), 120, 1e-6);
+             EXPECT_EQ(xtal[0].nsymline, 1);
+             EXPECT_EQ(atom(0).tftype, 6);
+             EXPECT_DOUBLE_EQ(atom(0).tfiso, 1.5);
+         }},
+        {"angstroms, and an unreadable second card gives no factor",
+         ortepfile("10.0     10.0     10.0     90.0     90.0     90.0", kIdentity +
+                   "C1       0.000000 0.000000 5.000000 2.000000 1.000000        1\n"
+                   " 0.010000 0.010000 0.010000 0.000000 0.000000 0.000000        8\n"
+                   "C2       0.000000 0.000000 5.000000 5.000000 1.000000        1\n"),
+         true, {"EOF or other error reading coordinates"},
+         [] {
+             ASSERT_EQ(natin, 2);
+             EXPECT_DOUBLE_EQ(atom(0).xyz[0], 0.5);
+             EXPECT_DOUBLE_EQ(atom(0).xyz[1], 0.2);
+             EXPECT_EQ(atom(0).tftype, 8);
+             EXPECT_EQ(atom(1).tftype, -1) << "not the previous atom's factor";
+         }},
+        {"cut after two unmarked symmetry cards",
+         ortepfile(" 5.0      5.0      5.0     90.0     90.0     90.0", kUnmarked + kUnmarked), false,
+         {"Error reading ORTEP file"}, [] {}},
+        {"an edge of 0", ortepfile(" 0.0      5.0      5.0     90.0     90.0     90.0", kIdentity), false,
+         {"Error reading ORTEP file"}, [] {}},
+        {"a cosine beyond 1", ortepfile(" 5.0      5.0      5.0      0.5      1.5      0.0", kIdentity), false,
+         {"Error reading ORTEP file"}, [] {}},
+        {"no title", "", false, {"Error reading ORTEP file"}, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+        const int fds = openfds();
+        EXPECT_EQ(importtext(9, "cards.ort", c.text), c.ok) << messages(user);
+        for (const std::string& m : c.said) EXPECT_TRUE(user.said(m, "Error")) << m << ": " << messages(user);
+        EXPECT_EQ(openfds(), fds);
+        if (c.ok) c.check();
+    }
+    // 193 unmarked cards and then the marked one: the warning, 192 operators,
+    // and the atoms after the marked card.
+    freshstate();
+    std::string many;
+    for (int k = 0; k < 200; ++k) many += kUnmarked;
+    many += kIdentity + "C1       0.000000 0.000000 0.100000 0.200000 0.300000        0\n1\n";
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    ASSERT_TRUE(importtext(9, "many.ort", ortepfile(" 5.0      5.0      5.0     90.0     90.0     90.0", many)));
+    EXPECT_TRUE(user.said("Too many symmetry lines", "Error"));
+    ASSERT_EQ(natin, 1);
+    EXPECT_STREQ(atom(0).label, "C1");
+}
+
+// ---------------------------------------------------------------- RIETAN
+
+TEST(Rietan, RutileAndPericlaseReadBack) {
+    makerutile();
+    std::string path = writeout(wrrietan, "rutile.xyz");
+    auto all = lines(path);
+    // Occupancies per general position (16): Ti 2/16, O 4/16, before x.
+    EXPECT_EQ(all[4], "Ti                 0.125             0             0             0             1");
+    EXPECT_EQ(all[5], "O                   0.25        0.3048        0.3048             0             1");
+    readback(11, path, false);
+    samestructure(kRutileLabels, kRutileXyz, 4.5937, 2.9587);
+    EXPECT_EQ(xtal[0].sgnumber, 136);
+    EXPECT_EQ(xtal[0].nsymline, 8);
+    EXPECT_DOUBLE_EQ(atom(0).occ[0].sof, 0.125);
+    EXPECT_DOUBLE_EQ(atom(1).occ[0].sof, 0.25);
+    EXPECT_EQ(atom(0).tftype, 6);
+
+    makemgo();
+    path = writeout(wrrietan, "mgo.xyz");
+    readback(11, path, true);
+    samestructure(kMgoLabels, kMgoXyz, 4.2112, 4.2112);
+    EXPECT_EQ(xtal[0].sgnumber, 225);
+    EXPECT_EQ(xtal[0].nsymline, 24);
+}
+
+TEST(Rietan, OneLineForP1) {
+    freshstate();
+    makestructure(3, 4, 5, 90, 90, 90, "P 1", {{"C1", 0.1, 0.2, 0.3}});
+    auto all = lines(writeout(wrrietan, "p1.xyz"));
+    ASSERT_GE(all.size(), 3u);
+    EXPECT_EQ(all[all.size() - 2], "   1.000000 1 0   1.000000 2 0   1.000000 3 0");
+    EXPECT_EQ(all[all.size() - 3], "  0.0");
+}
+
+// A RIETAN file: the atom lines, cell line and operator lines given.
+std::string rietanfile(const std::string& count, const std::string& atoms, const std::string& cell,
+                       const std::string& ops) {
+    return "  Title\nline\nENDCON1\n" + count + "\n" + atoms + "00000\n    2\n  1.0\n  1.0\n" + cell +
+           "\n  0.0\n   1.000000 1 0   1.000000 2 0   1.000000 3 0\n" + ops;
+}
+
+TEST(Rietan, Lines) {
+    const std::string cubic = "5 5 5 0 0 0";
+    struct Case {
+        const char* name;
+        std::string text;
+        bool ok;
+        std::vector<std::string> said;
+        std::function<void()> check;
+    } cases[] = {
+        {"35 reads 3 atoms; 5 numbers give B, 10 U's, 7 none",
+         rietanfile("   35",
+                    "A1       1.0 0.1 0.2 0.3 1.5\nA2       1.0 0.2 0.2 0.3 0.01 0.02 0.03 0 0 0\n"
+                    "A 3      0.5 0.3 0.2 0.3 1 2 3\n",
+                    "5 5 10 0 0 -0.5", "ENDSYM\n"),
+         true, {},
+         [] {
+             EXPECT_STREQ(title, "Title");
+             EXPECT_DOUBLE_EQ(deg(5), 120);
+             EXPECT_DOUBLE_EQ(deg(3), 90);
+             ASSERT_EQ(natin, 3);
+             EXPECT_EQ(atom(0).tftype, 6);
+             EXPECT_DOUBLE_EQ(atom(0).tfiso, 1.5);
+             EXPECT_EQ(atom(1).tftype, 8);
+             EXPECT_DOUBLE_EQ(atom(1).tfaniso[2], 0.03);
+             EXPECT_STREQ(atom(2).label, "A3");
+             EXPECT_EQ(atom(2).tftype, -1);
+             EXPECT_DOUBLE_EQ(atom(2).occ[0].sof, 0.5);
+         }},
+        {"operator codes",
+         rietanfile("10", "A1       1.0 0.1 0.2 0.3\n", "5 5 10 0 0 -0.5",
+                    "  -0.500000-1 0   0.000000 1-2   0.000000 3 9\nnext\nENDSYM\n"),
+         true, {},
+         [] {
+             ASSERT_EQ(xtal[0].nsymline, 2);
+             EXPECT_STREQ(xtal[0].symline[1], "1/2-X,+X-Y,+Z; ");
+         }},
+        {"a cell line with a cosine beyond 1",
+         rietanfile("10", "A1       1.0 0.1 0.2 0.3\n", "5 5 5 0 1.5 0", "ENDSYM\n"), true,
+         {"Error reading cell line"}, [] { EXPECT_DOUBLE_EQ(xtal[0].cell[0], 1.0); }},
+        {"a short cell line", rietanfile("10", "A1       1.0 0.1 0.2 0.3\n", "5 5 5", "ENDSYM\n"), true,
+         {"Error reading cell line"}, [] {}},
+        {"the end before ENDSYM", rietanfile("10", "A1       1.0 0.1 0.2 0.3\n", cubic, ""), false,
+         {"Error reading file"}, [] {}},
+        {"the end inside the atoms", rietanfile("20", "A1       1.0 0.1 0.2 0.3\n", "", "").substr(0, 40), false,
+         {"Error reading file"}, [] {}},
+        {"an atom line without numbers", rietanfile("10", "A1       x\n", cubic, "ENDSYM\n"), false,
+         {"Error reading file"}, [] {}},
+        {"a count that overflows", rietanfile("99999999999", "", cubic, "ENDSYM\n"), false,
+         {"Error reading file"}, [] {}},
+        {"no ENDCON1", "Title\nline\n", false, {"Error reading file"}, [] {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+        const int fds = openfds();
+        EXPECT_EQ(importtext(11, "lines.xyz", c.text), c.ok) << messages(user);
+        for (const std::string& m : c.said) EXPECT_TRUE(user.said(m, "Error")) << m << ": " << messages(user);
+        EXPECT_EQ(openfds(), fds);
+        EXPECT_FALSE(user.busynow);
+        if (c.ok) c.check();
+    }
+}
+
+}  // namespace

@@ -1,0 +1,26 @@
+// The rest of an import file held in memory as lines, for the readers that
+// look at a file twice (the CIF block list) or read very large files (PDB).
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class TextLines {
+public:
+    // Reads f from its position to its end. LF, CR, CR LF and LF CR each end
+    // one line; a NUL byte reads as a blank, as it would end a C text early.
+    explicit TextLines(std::FILE* f);
+    std::size_t size() const { return lines_.size(); }
+    std::string_view operator[](std::size_t i) const { return lines_[i]; }
+
+private:
+    std::string text_;
+    std::vector<std::string_view> lines_;
+};
+
+// The view without the blanks and tabs at its ends.
+std::string_view trimview(std::string_view s);
+// The first n characters of s as a text (all of s when shorter).
+inline std::string headof(std::string_view s, std::size_t n) { return std::string(s.substr(0, n)); }

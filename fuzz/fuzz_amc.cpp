@@ -1,0 +1,7 @@
+// The American Mineralogist reader on any bytes.
+#include "fuzz_import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzimport(13, "tessaro-fuzz-amc.amc", data, size);
+    return 0;
+}

@@ -1,0 +1,7 @@
+// The CIF reader on any bytes.
+#include "fuzz_import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzimport(3, "tessaro-fuzz.cif", data, size);
+    return 0;
+}

@@ -1,0 +1,7 @@
+// The FULLPROF control-file reader on any bytes.
+#include "fuzz_import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzimport(14, "tessaro-fuzz-fprof.pcr", data, size);
+    return 0;
+}

@@ -1,0 +1,62 @@
+// Shared by the fuzz targets of the structure-file readers: the input becomes
+// an import file read through the import entry point, as a file named on the
+// command line is. Whatever the bytes, the import returns, a failed import
+// leaves the document as it was, every count stays inside its array, every
+// text is terminated and no file stays open. A data-set chooser gets the data
+// set that the input's first byte names (0 to 3, 0 cancelling), so that the
+// later data sets of a file are read too.
+#pragma once
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "core/defs.h"
+#include "core/xtal.h"
+#include "formats/fortran.h"  // fufile
+#include "formats/import.h"
+#include "fuzz.h"
+#include "shell/defaults.h"
+
+namespace fuzzimport_detail {
+template <std::size_t N>
+bool terminated(const char (&s)[N]) {
+    return std::memchr(s, 0, N) != nullptr;
+}
+}  // namespace fuzzimport_detail
+
+inline void fuzzimport(int code, const char* name, const std::uint8_t* data, std::size_t size) {
+    using fuzzimport_detail::terminated;
+    quietuser().dialogresult = size ? data[0] % 4 : -1;
+    static bool ready = (initdefs(), setdefaults(), true);
+    (void)ready;
+    const std::string path = (std::filesystem::temp_directory_path() / name).string();
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    const int before = natin;
+    char titlebefore[sizeof title];
+    std::memcpy(titlebefore, title, sizeof title);
+    std::string imported;
+    if (!runimport(code, path, imported)) {
+        FUZZ_CHECK(natin == before);
+        FUZZ_CHECK(std::memcmp(titlebefore, title, sizeof title) == 0);
+    }
+    FUZZ_CHECK(impfp == nullptr);
+    FUZZ_CHECK(fufile(4) == nullptr);
+    FUZZ_CHECK(natin >= 0 && natin <= maxatin);
+    FUZZ_CHECK(nimpsets >= 0 && nimpsets <= kMaxDataSets);
+    for (int i = 1; i <= nimpsets; ++i) FUZZ_CHECK(terminated(impsets[i]));
+    FUZZ_CHECK(terminated(title) && terminated(carttext));
+    for (const CrystalDataSet& d : xtal) {
+        FUZZ_CHECK(d.nsymline >= 0 && d.nsymline <= kMaxSym);
+        FUZZ_CHECK(terminated(d.hmsymbol) && terminated(d.hallsymbol) && terminated(d.sgnumtext) &&
+                   terminated(d.pgschoen) && terminated(d.pgsymbol) && terminated(d.lattice));
+        for (int i = 0; i < d.nsymline; ++i) FUZZ_CHECK(terminated(d.symline[i]));
+    }
+    for (int i = 0; i < natin; ++i) {
+        const AtomSite& a = inat[0][i];
+        FUZZ_CHECK(a.nocc >= 0 && a.nocc <= kMaxOcc);
+        FUZZ_CHECK(terminated(a.label) && terminated(a.typesym));
+        for (const SiteOccupant& o : a.occ) FUZZ_CHECK(terminated(o.label) && terminated(o.element));
+    }
+}

@@ -1,0 +1,7 @@
+// The .ONX reader on any bytes.
+#include "fuzz_import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzimport(18, "tessaro-fuzz-onx.onx", data, size);
+    return 0;
+}

@@ -1,0 +1,7 @@
+// The ORTEP instruction-file reader on any bytes.
+#include "fuzz_import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzimport(9, "tessaro-fuzz-ortep.ort", data, size);
+    return 0;
+}

@@ -1,0 +1,7 @@
+// The RIETAN structure-file reader on any bytes.
+#include "fuzz_import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzimport(11, "tessaro-fuzz-rietan.xyz", data, size);
+    return 0;
+}

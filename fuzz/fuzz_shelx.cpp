@@ -1,0 +1,7 @@
+// The SHELX reader on any bytes.
+#include "fuzz_import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzimport(2, "tessaro-fuzz.ins", data, size);
+    return 0;
+}
