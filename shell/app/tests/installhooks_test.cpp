@@ -4,6 +4,7 @@
 #include <wx/app.h>
 #include <wx/filehistory.h>
 #include <wx/listbox.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -123,5 +124,37 @@ TEST_F(Program, FailedImportKeepsTheDocument) {
     EXPECT_EQ(natin, 3);
     EXPECT_STREQ(docstate.filepath, "/data/fixture.vxo");
     EXPECT_EQ(mainframe->GetTitle(), "TESSARO [fixture.vxo]");
+    mainframe->Close(true);
+}
+
+TEST_F(Program, ImportedCifSavedAndReopened) {
+    const std::string cif =
+        std::string(TESSARO_SOURCE_DIR) + "/shell/app/tests/data/COD_1011031_SiC_F-43m.cif";
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    user.expect_dialog("IMPGEN", 1);
+    user.expect_file(cif);
+    importfile(3);  // "CIF"
+    ASSERT_NE(mainframe, nullptr);
+    EXPECT_EQ(docstate.curfile, "COD_1011031_SiC_F-43m.vxo");
+    EXPECT_TRUE(docstate.modified);
+    std::string path = writedir() + "/sic.vxo";
+    std::filesystem::remove(path);
+    user.expect_file(path);
+    menu(kIdMainSaveAs);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    menu(kIdMainClose);
+    settle();
+    ASSERT_EQ(mainframe, nullptr);
+
+    cleardata();
+    openrecent(0);
+    ASSERT_NE(mainframe, nullptr);
+    auto* a = dynamic_cast<wxTextCtrl*>(mainframe->panel()->FindWindow(kIdCellA));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetValue(), "4.358");
+    std::vector<std::string> r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].substr(7, 6), "Si1   ");
+    EXPECT_EQ(r[1].substr(7, 6), "C1    ");
     mainframe->Close(true);
 }
