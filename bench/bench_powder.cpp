@@ -16,50 +16,11 @@
 #include "diffraction/powder.h"
 #include "diffraction/scatfac.h"
 #include "diffraction/settings.h"
+#include "bigcell.h"
 
 namespace {
 
-constexpr int kAtoms = 4000;
-
-double frac(double x) { return x - std::floor(x); }
-
-void makecell() {
-    static bool made = false;
-    if (made) return;
-    made = true;
-    initdefs();
-    copytext(progdir, TESSARO_BIN_DIR);
-    cleardata();
-    maxsym = kMaxSym;
-    iset = 0;
-    resetset(0);
-    CrystalDataSet& d = xtal[0];
-    for (int i = 0; i < 3; ++i) {
-        d.cell[i] = 40;
-        d.cell[3 + i] = 90 * degtorad;
-    }
-    axesfromcell();
-    copytext(d.hmsymbol, "P 1");
-    assignsg(0);
-    allocinat(kAtoms);
-    const char* const elements[] = {"C", "N", "O"};
-    for (int i = 0; i < kAtoms; ++i) {
-        AtomSite s{};
-        // The same positions as the cctbx script.
-        s.xyz[0] = frac(i * 0.6180339887);
-        s.xyz[1] = frac(i * 0.4142135623);
-        s.xyz[2] = frac(i * 0.7320508075);
-        s.nocc = 1;
-        s.occ[0].sof = 1;
-        s.tftype = 6;
-        s.tfiso = 2;
-        addinat(s, elements[i % 3], "");
-    }
-    radkind = 0;
-    lambda[0] = (2 * 1.54051 + 1.54433) / 3;
-    nlam = 1;
-    maxrefl = kMaxRefl;
-}
+using bigcell::makecell;
 
 void BM_Powcalc(benchmark::State& state) {
     makecell();

@@ -10,12 +10,15 @@
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "formats/ravel.h"
 #include "formats/rdcif.h"
 #include "formats/amcsd.h"
 #include "formats/onx.h"
+#include "formats/xtlview.h"
 #include "formats/rdfree.h"
 #include "formats/rdpdb.h"
 #include "formats/rdshelx.h"
+#include "formats/rdwien.h"  // rdwien, rdiza
 #include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
 #include "core/getfname.h"
 
@@ -121,12 +124,17 @@ bool readfree(int open, int) { return rdfree(open); }
 bool readcif(int open, int) { return rdcif(open); }
 bool readshelx(int open, int) { return rdshelx(open); }
 bool readpdb(int open, int) { return rdpdb(open); }
+bool readwien(int open, int) { return rdwien(open); }
+bool readiza(int open, int) { return rdiza(open); }
+bool readravel(int open, int) { return rdravel(open); }
 bool readgsas(int open, int) { return rdgsas(open); }
 bool readfprof(int open, int) { return rdfprof(open); }
 bool readortep(int open, int) { return rdortep(open); }
 bool readrietan(int open, int) { return rdrietan(open); }
+bool readdbws(int open, int code) { return rddbws(code == 5 ? 1 : 0, open); }
 bool readamc(int open, int) { return rdamc(open); }
 bool readonx(int open, int) { return rdonx(open); }
+bool readxtl(int open, int) { return rdxtl(open); }
 
 // The reader of every FormatCode; null where the code has no reader (yet).
 // A reader with arguments of its own gets a small adapter here, as readfree.
@@ -135,13 +143,13 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 1 CCDC FDAT
     readshelx, // 2 SHELX
     readcif,   // 3 CIF
-    nullptr,   // 4 DBWS
-    nullptr,   // 5 LHPM
+    readdbws,  // 4 DBWS
+    readdbws,  // 5 LHPM
     nullptr,   // 6 ICSD RETRIEVE
     nullptr,   // 7 ICSD CAN/SND
     nullptr,   // 8 ICSD Original
     readortep, // 9 ORTEP
-    nullptr,   // 10 XTLVIEW
+    readxtl,   // 10 XTLVIEW
     readrietan, // 11 RIETAN
     readgsas,  // 12 GSAS
     readamc,   // 13 American Mineralogist
@@ -151,9 +159,9 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 17 ORNIVEX .MOT: no reader
     readonx,   // 18 ORNIVEX .ONX
     nullptr,   // 19 ICSD FINDIT
-    nullptr,   // 20 Ravel ATOMS
-    nullptr,   // 21 WIEN2K
-    nullptr,   // 22 IZA
+    readravel, // 20 Ravel ATOMS
+    readwien,  // 21 WIEN2K
+    readiza,   // 22 IZA
     nullptr,   // 23 .FCHK: no reader
     nullptr,   // 24 .LOG: no reader
     nullptr,   // 25 .ADF: no reader

@@ -24,19 +24,6 @@ namespace {
 
 constexpr std::size_t kLineLen = 89;  // characters of a line that are read
 
-// Columns from..to (1-based, inclusive) of line; columns past its end read as blanks.
-std::string cols(std::string_view line, std::size_t from, std::size_t to) {
-    std::string s(to - from + 1, ' ');
-    for (std::size_t c = from; c <= to && c <= line.size(); ++c) s[c - from] = line[c - 1];
-    return s;
-}
-
-std::string trimmed(const std::string& s) {
-    std::size_t a = s.find_first_not_of(" \t");
-    if (a == std::string::npos) return std::string();
-    return s.substr(a, s.find_last_not_of(" \t") - a + 1);
-}
-
 // Up to max numbers separated by white space at the start of text; a number
 // must end at white space or at the end (-100.123-200.456 holds none whole).
 int numbers(const std::string& text, double* out, int max) {
@@ -94,24 +81,24 @@ bool rdpdb(int open) {
         } else if (record(line, "HEADER")) {
             std::string text;
             if (line.size() >= 63) {
-                text = trimmed(cols(line, 63, 66) + " " + cols(line, 11, 63));
+                text = trimmed(columns(line, 63, 66) + " " + columns(line, 11, 63));
             } else {
                 // A short line has no entry code: its text after the record name.
-                text = trimmed(cols(line, 7, line.size() > 7 ? line.size() : 7));
+                text = trimmed(columns(line, 7, line.size() > 7 ? line.size() : 7));
             }
             copytext(h.title, text.c_str());
         } else if (record(line, "ATOM") || record(line, "HETATM")) {
-            char alt = cols(line, 17, 17)[0];
+            char alt = columns(line, 17, 17)[0];
             if (alt != ' ') {
                 if (!altloc) altloc = alt;
                 if (alt != altloc) continue;
             }
-            std::string name = cols(line, 13, 16);
+            std::string name = columns(line, 13, 16);
             std::string element;
-            if (version2) element = cols(line, 77, 78);
+            if (version2) element = columns(line, 77, 78);
             else if (name[1] == 'H' && name[0] != 'R' && name[0] != 'T') element = "H";
             else if (name[0] == ' ') element = name.substr(1, 1);
-            else if (cols(line, 18, 20) == "NAD") element = name.substr(1);
+            else if (columns(line, 18, 20) == "NAD") element = name.substr(1);
             else element = name;
             AtomSite a;
             std::memset(static_cast<void*>(&a), 0, sizeof a);
@@ -121,7 +108,7 @@ bool rdpdb(int open) {
                 if (c != ' ') label += c;
             copytext(a.label, label.c_str());
             double xyz[3];
-            if (numbers(cols(line, 31, 54), xyz, 3) < 3) {
+            if (numbers(columns(line, 31, 54), xyz, 3) < 3) {
                 msgbox("Error reading atom coordinate line", "Message");
                 continue;
             }
@@ -132,7 +119,7 @@ bool rdpdb(int open) {
             a.occ[0].sof = 1.0;
             if (!addinat(a, a.label, element.c_str())) return false;
         } else if (record(line, "CRYST1")) {
-            copytext(h.hmsymbol, trimmed(cols(line, 56, 66)).c_str());
+            copytext(h.hmsymbol, trimmed(columns(line, 56, 66)).c_str());
         } else if (record(line, "SCALE1") || record(line, "SCALE2") || record(line, "SCALE3")) {
             int n = line[5] - '1';
             double v[4];

@@ -1,6 +1,9 @@
 // Import files held in memory as lines.
 #include "formats/textlines.h"
 
+#include <cmath>
+#include <cstdlib>
+
 TextLines::TextLines(std::FILE* f) {
     char block[65536];
     std::size_t n;
@@ -29,4 +32,18 @@ std::string_view trimview(std::string_view s) {
     while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
     while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
     return s.substr(a, b - a);
+}
+
+std::string columns(std::string_view line, std::size_t from, std::size_t to) {
+    if (from < 1 || to < from) return std::string();
+    std::string s(to - from + 1, ' ');
+    for (std::size_t c = from; c <= to && c <= line.size(); ++c) s[c - from] = line[c - 1];
+    return s;
+}
+
+double leadingnumber(std::string_view text) {
+    std::string t(trimview(text));
+    char* end = nullptr;
+    double v = std::strtod(t.c_str(), &end);
+    return end != t.c_str() && std::isfinite(v) && !(t[0] == 'n' || t[0] == 'N' || t[0] == 'i' || t[0] == 'I') ? v : 0;
 }

@@ -24,3 +24,10 @@ private:
 std::string_view trimview(std::string_view s);
 // The first n characters of s as a text (all of s when shorter).
 inline std::string headof(std::string_view s, std::size_t n) { return std::string(s.substr(0, n)); }
+// Columns from..to (1-based, inclusive) of line; columns past its end read as
+// blanks, so a short line never reads past its text.
+std::string columns(std::string_view line, std::size_t from, std::size_t to);
+// The text without the blanks and tabs at its ends.
+inline std::string trimmed(std::string_view s) { return std::string(trimview(s)); }
+// The decimal number at the start of text after blanks and tabs, 0 when there is none.
+double leadingnumber(std::string_view text);

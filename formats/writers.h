@@ -20,6 +20,7 @@ bool wrgsas();
 bool wrfprof();
 bool wrortep();
 bool wrrietan();
+bool wrlhpm(int which);
 
 // Fills the unit cell of the current set afresh so that every atom's site
 // multiplicity (mult) is that of this set and its present positions; keeps

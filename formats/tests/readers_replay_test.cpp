@@ -261,6 +261,26 @@ TEST(ReadersReplay, Pdb) {
                  "\n\r\t -.0123456789ABHATOMHETATMSCALE", 300, 306);
 }
 
+TEST(ReadersReplay, Wien2kAndIza) {
+    replayreader(21,
+                 seedfiles({"wien2k/mushroom_2_TiC_Fm-3m.struct", "wien2k/fold2Bloch_4-atom.struct",
+                            "wien2k/TiC_setrmt.struct"},
+                           {}),
+                 "\n\r\t -.0123456789_ATOMRFBHCXYZ", 300, 307);
+    replayreader(22, {"Framework\nMaterial name: Test silicate\nCrystal data: Space group Im-3m (# 229)\n"
+                      "a = 8.965 A   b = 8.965 A   c = 8.965 A\nalpha = 90.0 deg   beta = 90.0 deg   gamma = 90.0 deg\n"
+                      "Atomic coordinates\nT1 Si 0.25 0 0.5 1.0 1.2\nO1 O 0.1397 0.1397 0.4399 1.0 2.0\n"},
+                 "\n\r\t -.0123456789()#:", 300, 308);
+}
+
+TEST(ReadersReplay, Ravel) {
+    replayreader(20,
+                 seedfiles({"atoms/LaCoO3.inp", "atoms/hydrozincite.inp"},
+                           {"title = YBCO ! c\nspace R -3 m\na = 5.0\nalpha = 46.5 beta = 3 gamma = 4\nb=1\nc = 2\n"
+                            "atom\nSi 0 0 0 Si1 x\n-----\n"}),
+                 "\n\r\t =!#-.0123456789abcRPatom", 300, 309);
+}
+
 // A FORMAT string of random pieces, now and then with a random byte.
 std::string randomformat(std::mt19937& rng) {
     const char* const pieces[] = {"(", ")", ",", "I", "i", "F", "f", "G", "E", "A", "a", "X", "x", ".", "/",

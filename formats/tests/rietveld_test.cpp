@@ -22,6 +22,7 @@
 #include "core/testing/structure.h"  // TestAtom, makestructure
 #include "core/xtal.h"
 #include "docfixture.h"
+#include "formats/fortran.h"
 #include "formats/import.h"
 #include "formats/options.h"
 #include "formats/rietveld.h"
@@ -771,6 +772,181 @@ TEST(Rietan, Lines) {
         EXPECT_EQ(openfds(), fds);
         EXPECT_FALSE(user.busynow);
         if (c.ok) c.check();
+    }
+}
+
+// ---------------------------------------------------------------- DBWS and LHPM
+
+struct DbwsPhase {
+    std::string name, symbol, cell;
+    std::vector<std::string> atoms;  // lines 11.41
+    std::vector<std::string> betas;  // lines 11.43 (blank: zeros)
+};
+
+// A control file: lhpm or DBWS (newer layout unless older), line 2.1 as given.
+std::string dbwsfile(bool lhpm, bool older, const std::string& l21, const std::vector<DbwsPhase>& phases,
+                     const std::string& scatter = "") {
+    std::string s = "Control file\n" + l21 + "\n0\n0.0\n0\n" + scatter + "0\n";
+    s += "PATTERN                         \n";  // cols 17-32 blank: one 10.1 line
+    s += "0.0\n0.0\n";                         // 10.2 (NBCKGD 0)
+    const std::string three = "     0.0     0.0     0.0\n", six = "     0.0     0.0     0.0     0.0     0.0     0.0\n";
+    for (const DbwsPhase& p : phases) {
+        char n[8];
+        std::snprintf(n, sizeof n, "%4d\n", int(p.atoms.size()));
+        s += p.name + "\n" + n + p.symbol + "\n";
+        for (std::size_t i = 0; i < p.atoms.size(); ++i) {
+            s += p.atoms[i] + "\n";
+            if (!lhpm) s += "                     0.0     0.0     0.0     0.0     0.0\n";
+            s += (i < p.betas.size() ? p.betas[i] + "\n" : six);
+            if (!lhpm) s += six;
+        }
+        s += "     0.0     0.0\n";
+        if (!lhpm) s += "     0.0     0.0\n";
+        s += six + (lhpm ? "" : six) + p.cell + "\n" + (lhpm ? "" : six);
+        s += three + (lhpm ? "" : three) + three + (lhpm ? "" : three);
+        if (!lhpm && !older) s += three + three + three + three;
+        if (lhpm && std::stoi(l21.substr(0, 4)) <= 2) {
+            for (std::size_t i = 0; i < p.atoms.size(); ++i) s += "     0.0     0.0     0.0     0.0     0.0\n" + six;
+            s += "     0.0\n     0.0\n" + six + three + three;
+        }
+    }
+    return s;
+}
+
+const DbwsPhase kRutileLhpm = {"Rutile", "P 42/M N M", "  4.5937  4.5937  2.9587    90.0    90.0    90.0",
+                               {"Ti  TI           0.00000 0.00000 0.00000 0.50000 0.12500",
+                                "O   O            0.30480 0.30480 0.00000 0.60000 0.25000"},
+                               {}};
+const DbwsPhase kRutileDbws = {"Rutile", "P 42/M N M", "  4.5937  4.5937  2.9587    90.0    90.0    90.0",
+                               {"Ti      1 TI     0.00000 0.00000 0.00000 0.50000 0.12500",
+                                "O       2 O      0.30480 0.30480 0.00000 0.60000 0.25000"},
+                               {"  0.0020  0.0030  0.0040  0.0000  0.0000  0.0000"}};
+
+TEST(Dbws, Files) {
+    DbwsPhase second = {"Second", "P 1", "     3.0     4.0     5.0    90.0    90.0    90.0",
+                        {"C1  C            0.10000 0.20000 0.30000 1.00000 1.00000"}, {}};
+    std::vector<DbwsPhase> eleven(11, second);
+    for (int k = 0; k < 11; ++k) eleven[k].name = "Phase " + std::to_string(k + 1);
+    struct Case {
+        const char* name;
+        int code;
+        std::string text;
+        std::vector<std::pair<std::string, Answer>> questions;
+        int choose;  // answer of the phase chooser, 0 when none comes
+        bool ok;
+        std::vector<std::string> said;
+        std::function<void()> check;
+    } cases[] = {
+        {"LHPM, first atom layout", 5, dbwsfile(true, false, "   0   0   1   0   0   0", {kRutileLhpm}), {}, 0, true, {},
+         [] {
+             EXPECT_STREQ(title, "Rutile");
+             EXPECT_EQ(xtal[0].sgnumber, 136);
+             ASSERT_EQ(natin, 2);
+             EXPECT_STREQ(atom(0).label, "Ti");
+             EXPECT_STREQ(atom(0).occ[0].element, "TI");
+             EXPECT_EQ(atom(0).tftype, 6);
+             EXPECT_DOUBLE_EQ(atom(1).tfiso, 0.6);
+             EXPECT_DOUBLE_EQ(atom(1).xyz[0], 0.3048);
+             // Occupancies per general position rescaled: 0.125 x 16 / 2, 0.25 x 16 / 4.
+             EXPECT_DOUBLE_EQ(atom(0).occ[0].sof, 1.0);
+             EXPECT_DOUBLE_EQ(atom(1).occ[0].sof, 1.0);
+         }},
+        {"DBWS, second layout, betas", 4, dbwsfile(false, false, "   0   0   1   0   0   0", {kRutileDbws}), {}, 0,
+         true, {},
+         [] {
+             ASSERT_EQ(natin, 2);
+             EXPECT_STREQ(atom(0).occ[0].element, "TI");
+             EXPECT_EQ(atom(0).tftype, 0);
+             EXPECT_DOUBLE_EQ(atom(0).tfaniso[2], 0.004);
+             EXPECT_EQ(atom(1).tftype, 6);
+         }},
+        {"DBWS, older layout after the question", 4, dbwsfile(false, true, "   0   0   1   0   0   0", {kRutileDbws}),
+         {{"Error reading file - line: 11.930000 - do you want to try again assuming old (9002) format?", Answer::Ok}},
+         0, true, {}, [] { EXPECT_EQ(natin, 2); }},
+        {"DBWS, older layout refused", 4, dbwsfile(false, true, "   0   0   1   0   0   0", {kRutileDbws}),
+         {{"Error reading file - line: 11.930000", Answer::Cancel}}, 0, false, {}, [] {}},
+        {"DBWS, NPROF negative: the newer layout", 4, dbwsfile(false, false, "   0  -1   1   0   0   0", {kRutileDbws}),
+         {}, 0, true, {}, [] { EXPECT_EQ(natin, 2); }},
+        {"two phases, the second chosen", 5, dbwsfile(true, false, "   3   0   2   0   0   0", {kRutileLhpm, second}),
+         {}, 2, true, {},
+         [] {
+             EXPECT_STREQ(title, "Second");
+             EXPECT_NEAR(xtal[0].cell[2], 5, 1e-12);
+             ASSERT_EQ(natin, 1);
+             EXPECT_STREQ(atom(0).label, "C1");
+         }},
+        {"eleven phases", 5, dbwsfile(true, false, "   3   0  11   0   0   0", eleven), {}, 10, true,
+         {" Number of phases larger than 10 - excess ignored"},
+         [] {
+             EXPECT_EQ(nimpsets, 10);
+             EXPECT_STREQ(title, "Phase 10");
+         }},
+        {"scattering table ends at a third value or -100", 5,
+         dbwsfile(true, false, "   0   0   1   0   0   2", {kRutileLhpm},
+                  "FE\n     1.0     2.0     0.0\n     1.0     2.0     3.0\nO\n  -100.0     0.0     0.0\n"),
+         {}, 0, true, {}, [] { EXPECT_EQ(natin, 2); }},
+        {"no phase: line 1 stays the title", 5, dbwsfile(true, false, "   0   0   0   0   0   0", {}), {}, 0, true, {},
+         [] { EXPECT_STREQ(title, "Control file"); }},
+        {"LHPM cut short", 5, dbwsfile(true, false, "   0   0   1   0   0   0", {kRutileLhpm}).substr(0, 147), {}, 0,
+         false, {"Error reading file - line: 11.430000"}, [] {}},
+    };
+    int index = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        ScriptedUi user;
+        ++index;
+        for (const auto& q : c.questions) user.expect_question(q.first, q.second);
+        if (c.choose) user.expect_dialog("CIF_LIST", c.choose);
+        const int fds = openfds();
+        EXPECT_EQ(importtext(c.code, "control" + std::to_string(index) + ".dat", c.text), c.ok) << messages(user);
+        EXPECT_EQ(user.pending(), 0u);
+        for (const std::string& m : c.said) EXPECT_TRUE(user.said(m, "Error")) << m << ": " << messages(user);
+        EXPECT_EQ(openfds(), fds);
+        if (c.ok) c.check();
+    }
+}
+
+TEST(Dbws, WriterAtomLinesParse) {
+    // The atom lines parse with the layouts the reader uses (LHPM the first,
+    // DBWS the second) to the values written; betas under "Convert all to
+    // aniso" keep their 8 columns, a negative one too.
+    for (int which : {0, 1}) {
+        SCOPED_TRACE(which);
+        makerutile();
+        AtomSite& ti = inat[0][0];
+        ti.tftype = 0;
+        const double beta[6] = {-0.00123, 0.0045, 0.0067, 0.0001, 0, 0};
+        std::memcpy(ti.tfaniso, beta, sizeof beta);
+        copytext(ti.occ[0].element, "Ti");
+        ti.occ[0].sof = 0.875;
+        tfmode = 3;
+        auto all = lines(writeout(which == 0 ? +[] { return wrlhpm(0); } : +[] { return wrlhpm(1); }, "w.dat"));
+        tfmode = 0;
+        ASSERT_GT(all.size(), 14u);
+        EXPECT_EQ(all[0], which == 0 ? "LHPM dummy file produced by TESSARO" : "DBWS dummy file produced by TESSARO");
+        EXPECT_EQ(all[10], "   2");
+        const std::string& atomline = all[12];
+        const std::string& betaline = all[which == 0 ? 13 : 14];
+        char label[8] = {}, type[8] = {};
+        double v[5] = {};
+        if (which == 0) {
+            fuparse(atomline.c_str(), int(atomline.size()), "(2A4,8X,5F8.0)");
+            fumore(0, "%s %s %f %f %f %f %f", label, type, &v[0], &v[1], &v[2], &v[3], &v[4]);
+        } else {
+            std::int32_t zero = -1;
+            fuparse(atomline.c_str(), int(atomline.size()), "(A4,1X,I4,1X,A4,2X,5F8.0)");
+            fumore(0, "%s %d %s %f %f %f %f %f", label, &zero, type, &v[0], &v[1], &v[2], &v[3], &v[4]);
+            EXPECT_EQ(zero, 0);
+        }
+        EXPECT_STREQ(label, "Ti  ");
+        EXPECT_STREQ(type, "Ti  ");
+        EXPECT_DOUBLE_EQ(v[0], 0);
+        EXPECT_DOUBLE_EQ(v[4], 0.875);
+        double b[6] = {};
+        fuparse(betaline.c_str(), int(betaline.size()), "(6F8.0)");
+        fumore(0, "%f %f %f %f %f %f", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(b[k], beta[k], 1e-9) << k;
     }
 }
 

@@ -68,6 +68,7 @@ const Reader kReaders[] = {
     {18, "onx", {"zincite.onx"}, "\n\r\t -+.0123456789VERSFLGSYMSTRINTHALOPECLATMYCF"},
     {13, "amc", {"rutile_periclase.amc", "shifted_rutile.amc", "Actinolite_C2m.amc"},
      "\n\r\t -+.0123456789*_<atomxyzocBisoU(1,2)"},
+    {10, "xtl", {"three_sets.xtl"}, "\n\r\t -+.0123456789ENDSPACEGROUP:=()ANISOBU"},
 };
 
 // One import of text through the entry point, as a file named on the command

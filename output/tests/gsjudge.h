@@ -1,46 +1,4 @@
-// Ghostscript as the judge of the PostScript written: renders a file at 72 dots
-// per inch into pixels, or extracts its text. A missing Ghostscript or a
-// PostScript error fails the test that asked.
+// The Ghostscript judge, shared with the pattern tests (output/testing/gsjudge.h).
 #pragma once
 
-#include <string>
-#include <vector>
-
-struct Render {
-    bool ok = false;      // gs ran, exited 0 and printed no "Error:"
-    std::string log;      // what gs printed besides the picture
-    int w = 0, h = 0;
-    std::vector<unsigned char> rgb;
-    const unsigned char* px(int x, int y) const { return &rgb[(std::size_t(y) * w + x) * 3]; }
-    bool white(int x, int y) const { const unsigned char* p = px(x, y); return p[0] > 240 && p[1] > 240 && p[2] > 240; }
-    bool black(int x, int y) const { const unsigned char* p = px(x, y); return p[0] < 60 && p[1] < 60 && p[2] < 60; }
-    bool red(int x, int y) const { const unsigned char* p = px(x, y); return p[0] > 200 && p[1] < 60 && p[2] < 60; }
-    // Pixels in the rectangle [x0, x1) x [y0, y1) that are not white.
-    int ink(int x0, int y0, int x1, int y1) const;
-    // Ink outside the rectangle [x0, x1) x [y0, y1).
-    int inkoutside(int x0, int y0, int x1, int y1) const;
-};
-
-// Renders file: cropped to its bounding box (epscrop) or on a letter page.
-Render gsrender(const std::string& file, bool epscrop);
-// The text gs extracts from file (letter page); ok false on failure.
-std::string gstext(const std::string& file, bool* ok);
-
-// A fresh temporary folder, removed with everything in it at the end of scope.
-struct TempDir {
-    std::string path;
-    TempDir();
-    ~TempDir();
-    std::string operator/(const std::string& name) const { return path + "/" + name; }
-};
-
-// Runs a shell command: its standard output into out, its exit status back
-// (-1 when it did not end normally).
-int runcmd(const std::string& cmd, std::string& out);
-// s quoted for the shell.
-std::string quote(const std::string& s);
-
-std::string readfile(const std::string& path);
-void writefile(const std::string& path, const std::string& text);
-// The lines of text, split at CR LF; crlf is false when some line end is not CR LF.
-std::vector<std::string> pslines(const std::string& text, bool* crlf = nullptr);
+#include "output/testing/gsjudge.h"

@@ -15,7 +15,7 @@
 
 #include "core/helpers.h"
 #include "core/testing/scripted_ui.h"
-#include "gsjudge.h"
+#include "output/testing/gsjudge.h"
 #include "output/hooks.h"
 #include "output/outfile.h"
 #include "core/output_state.h"

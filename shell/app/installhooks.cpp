@@ -40,6 +40,7 @@ void installmainhooks() {
     h.wrfree = wrfree;
     h.wrshelx = wrshelx;
     h.wrcif = wrcif;
+    h.wrlhpm = wrlhpm;
     h.wrortep = wrortep;
     h.wrrietan = wrrietan;
     h.wrgsas = wrgsas;

@@ -1,5 +1,6 @@
 // The program wxTessaro.
 #include "diffraction/gui/cpowder.h"
+#include "diffraction/patterns.h"
 #include "formats/gui/cbutimport.h"
 #include "formats/gui/cciflst.h"
 #include "formats/import.h"
@@ -22,6 +23,7 @@ public:
         importrunner = runimport;
         registerimportdialogs();
         registerpowderdialog();
+        registerpatterns();
         installmainhooks();
         return MyApp::OnInit();
     }

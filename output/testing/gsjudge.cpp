@@ -1,4 +1,4 @@
-#include "gsjudge.h"
+#include "output/testing/gsjudge.h"
 
 #include <sys/wait.h>
 

@@ -1,0 +1,59 @@
+// The large cell of the powder and pattern benchmarks: 4,000 C/N/O atoms in a
+// 40 A P 1 cell (B 2), at the positions bench_powder_cctbx.py uses too, with Cu
+// K-alpha average as the wavelength.
+#pragma once
+
+#include <cmath>
+
+#include "core/build.h"
+#include "core/defs.h"
+#include "core/helpers.h"
+#include "core/paths.h"
+#include "core/xtal.h"
+#include "diffraction/settings.h"
+
+namespace bigcell {
+
+constexpr int kAtoms = 4000;
+
+inline double frac(double x) { return x - std::floor(x); }
+
+inline void makecell() {
+    static bool made = false;
+    if (made) return;
+    made = true;
+    initdefs();
+    copytext(progdir, TESSARO_BIN_DIR);
+    cleardata();
+    maxsym = kMaxSym;
+    iset = 0;
+    resetset(0);
+    CrystalDataSet& d = xtal[0];
+    for (int i = 0; i < 3; ++i) {
+        d.cell[i] = 40;
+        d.cell[3 + i] = 90 * degtorad;
+    }
+    axesfromcell();
+    copytext(d.hmsymbol, "P 1");
+    assignsg(0);
+    allocinat(kAtoms);
+    const char* const elements[] = {"C", "N", "O"};
+    for (int i = 0; i < kAtoms; ++i) {
+        AtomSite s{};
+        // The same positions as the cctbx script.
+        s.xyz[0] = frac(i * 0.6180339887);
+        s.xyz[1] = frac(i * 0.4142135623);
+        s.xyz[2] = frac(i * 0.7320508075);
+        s.nocc = 1;
+        s.occ[0].sof = 1;
+        s.tftype = 6;
+        s.tfiso = 2;
+        addinat(s, elements[i % 3], "");
+    }
+    radkind = 0;
+    lambda[0] = (2 * 1.54051 + 1.54433) / 3;
+    nlam = 1;
+    maxrefl = kMaxRefl;
+}
+
+}  // namespace bigcell

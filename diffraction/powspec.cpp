@@ -1,0 +1,219 @@
+#include "diffraction/powspec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <vector>
+
+#include "core/defs.h"             // degtorad
+#include "core/helpers.h"          // iround
+#include "core/output_state.h"     // outstate: outbw
+#include "core/xtal.h"             // iset, xtal, title
+#include "diffraction/canvas.h"
+#include "diffraction/labelfont.h"
+#include "diffraction/pscanvas.h"  // drawpattern
+#include "diffraction/settings.h"
+
+namespace {
+
+// More profile points than this are not drawn (a range of 100,000 degrees).
+constexpr double kMaxProfilePoints = 1e6;
+
+// What a device drawing changes and puts back.
+struct PowderSaved {
+    double tthmax, fwhm;
+    int size;
+    int x0, y0;
+    double xscale, yscale;
+};
+
+// One reflection term of the profile: intensity times a Gaussian of the
+// distance from its angle, left out beyond q = 25.
+void addpeak(std::vector<double>& y, double tth, double inten, double sigma, double from) {
+    double span = 5 * std::fabs(sigma);
+    int n = int(y.size()) - 1;
+    double lo = std::floor((tth - span - from) / 0.1) - 1;
+    double hi = std::ceil((tth + span - from) / 0.1) + 1;
+    if (!(hi >= 0) || !(lo <= n)) return;
+    int p0 = lo < 0 ? 0 : int(lo);
+    int p1 = hi > n ? n : int(hi);
+    for (int p = p0; p <= p1; ++p) {
+        double q = (from + 0.1 * p - tth) / sigma;
+        q *= q;
+        if (q <= 25) y[p] += inten * std::exp(-q / 2);
+    }
+}
+
+}  // namespace
+
+void powspec(int width, int height, int toDevice, double dpi, int yoffset) {
+    drawpattern(static_cast<CanvasDrawing>(&powspec), width, height, toDevice, dpi, yoffset);
+}
+
+void powspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffset) {
+    const int set = iset == 1 ? 1 : 0;
+    const bool ps = cv.postscript();
+    const PowderSaved saved{tthmax, fwhm, diffont.size, powx0[set], powy0[set], powxscale[set], powyscale[set]};
+
+    // 1. Pens.
+    const int penwidth = linewid < 0.0001 || dpi < 36 ? 1 : int(linewid * dpi + 0.5);
+    const PatternPen black{penwidth, std::max(1.0, dpi * linewid), Ink::Black, Dash::Solid};
+    PatternPen second = black;
+    if (ps ? outstate.psbw == 0 : outstate.outbw == 0) second.ink = Ink::Red;
+    else if (ps) second.dash = Dash::Dashed;
+
+    // 4, 5. Fonts, set-up, label gap and stack step.
+    const double psfac = psfontfac > 0 ? psfontfac : 1;
+    const PatternFont mainfont = labelfont(dpi, 1, psfac, true, false);
+    const PatternFont indexfont = labelfont(dpi, 0.8, psfac, false, true);
+    const int h = std::abs(mainfont.height);
+    int g, step;
+    if (ps) {
+        g = iround(indexfont.pssize / 3);
+        step = iround(indexfont.pssize * 3) + g;
+    } else {
+        g = iround(std::abs(indexfont.height) * 0.5);
+        step = 2 * g;
+    }
+    cv.font(ps ? indexfont : mainfont);
+    bool inked = cv.pen(black);
+
+    // 6. Defaults forced into the settings.
+    if (tthmax == 0) tthmax = 80;
+    if (fwhm == 0) fwhm = 0.2;
+
+    // 7. Layout. An empty range, or one of more than a million profile points,
+    // leaves the pattern, ticks and x scale out.
+    const int t20 = int(0.2 * dpi + 0.4999);
+    const int t10 = int(0.1 * dpi + 0.4999);
+    const int top = 3 * h + h / 2 + h / 2 + t20 + yoffset;
+    const double range = tthmax - tthmin;
+    const bool drawable = range > 0 && range / 0.1 <= kMaxProfilePoints;
+    int& x0 = powx0[set];
+    int& y0 = powy0[set];
+    double& xscale = powxscale[set];
+    double& yscale = powyscale[set];
+    y0 = H - (h / 2 + 10) - h - h / 2 - t20 + yoffset;
+    x0 = int(0.3 * dpi + 0.4999) + 10;
+    if (powfit == 0) xscale = drawable ? (W - 2 * x0) / range : 0;
+    else xscale = dpi / (degin > 0 ? degin : 8);
+    yscale = 0.9 * (y0 - top);
+
+    const int nl = pownlam[set] == 2 ? 2 : 1;
+    const int nr = std::clamp(nrefl[set], 0, kMaxRefl);
+    const Reflection* refl = reflist[set];
+    // A second-wavelength angle of 0 is a reflection that wavelength does not reach.
+    auto reached = [](const Reflection& r, int j) { return j == 0 || r.tth[1] != 0; };
+
+    // 8. Profile.
+    const int n = drawable ? int(range / 0.1 + 0.4999) : 0;
+    if (inked && drawable) {
+        std::vector<double> y(std::size_t(n) + 1, 0.0);
+        const double sigma = fwhm / kFwhmSigma;
+        for (int i = 0; i < nr; ++i)
+            for (int j = 0; j < nl; ++j)
+                if (reached(refl[i], j)) addpeak(y, refl[i].tth[j], refl[i].inten[j], sigma, tthmin);
+        double ymax = 0;
+        for (double v : y) ymax = std::max(ymax, v);
+        if (ymax >= 1e-7) {
+            const double clip = ymax / vscale;
+            // 10. Curve.
+            if (powgraph == 1) {
+                std::vector<PatternPoint> pts(y.size());
+                for (int p = 0; p <= n; ++p)
+                    pts[p] = {dots(0.1 * p * xscale) + x0, y0 - dots(std::min(y[p], clip) * yscale / clip)};
+                cv.polyline(pts);
+            }
+            // 11. Bars or ticks, second wavelength first; index labels of the first.
+            for (int j = nl - 1; j >= 0 && inked; --j) {
+                inked = cv.pen(j == 1 ? second : black);
+                if (!inked) break;
+                if (powindex) cv.font(indexfont);
+                int last = -10, stack = 0;
+                for (int i = 0; i < nr; ++i) {
+                    const Reflection& r = refl[i];
+                    if (!reached(r, j) || r.tth[j] < tthmin || r.tth[j] > tthmax) continue;
+                    int x = dots((r.tth[j] - tthmin) * xscale) + x0;
+                    if (j == 0 && x - last > g) {
+                        stack = 0;
+                        last = x;
+                    }
+                    if (powgraph == 0) cv.line(x, y0, x, y0 - dots(r.inten[j] * yscale / ymax));
+                    else cv.line(x, y0, x, y0 + t10 / 2);
+                    if (j == 0 && powindex) {
+                        double v = std::max(0.0, std::min(r.inten[0], clip));
+                        if (radkind == 1) v *= 1.5;
+                        int ly = y0 - dots(v * yscale / clip) - g - stack;
+                        cv.text(x + g, ly, textf("%d %d %d", r.h, r.k, r.l), Align::BottomLeft);
+                        stack += step;
+                    }
+                }
+            }
+        }
+    }
+
+    if (inked) {
+        // 12. Main font and black pen again.
+        cv.font(mainfont);
+        inked = cv.pen(black);
+    }
+    if (inked) {
+        // 13. Ticks, every tenth degree labelled.
+        const int upper = top - t20, lower = y0 + t20;
+        for (int D = 0; drawable && D < 180; ++D) {
+            if (D < tthmin) continue;
+            if (D > tthmax + 0.1) break;
+            int x = dots((D - tthmin) * xscale) + x0;
+            int len = D % 10 == 0 ? t10 : t10 / 2;
+            cv.line(x, upper, x, upper + len);
+            cv.line(x, lower, x, lower - len);
+            if (D % 10 == 0) cv.text(x, H - (h / 2 + 10) + yoffset, textf("%d", D), Align::BottomCentre);
+        }
+        // 14. Frame.
+        int len = dots(n * 0.1 * xscale + 1);
+        cv.line(x0, upper, x0 + len, upper);
+        cv.line(x0, lower, x0 + len, lower);
+
+        // 15. Titles.
+        const CrystalDataSet& xs = xtal[set];
+        int ty = h / 2 + yoffset + (ps ? int(0.1 * dpi) : 0);
+        cv.text(x0, ty, std::string(title, strnlen(title, sizeof title)), Align::TopLeft);
+        std::string lam = nl == 1 ? textf("Lambda: %8.5f  Magnif: %5.1f  FWHM: %6.3f", powlam[set][0], vscale, fwhm)
+                                  : textf("Lambda(1): %8.5f  Lambda(2): %8.5f  Magnif: %5.1f  FWHM: %6.3f",
+                                          powlam[set][0], powlam[set][1], vscale, fwhm);
+        cv.text(x0, ty + h, lam, Align::TopLeft);
+        cv.text(x0, ty + 2 * h,
+                textf("Space grp: %.*s  Direct cell: %9.4f %9.4f %9.4f %7.2f %7.2f %7.2f", int(sizeof xs.hmsymbol),
+                      xs.hmsymbol, xs.cell[0], xs.cell[1], xs.cell[2], xs.cell[3] / degtorad, xs.cell[4] / degtorad,
+                      xs.cell[5] / degtorad),
+                Align::TopLeft);
+    }
+
+    // 2, 16. A device drawing leaves the settings and the screen's scales as they were.
+    if (toDevice == 1) {
+        tthmax = saved.tthmax;
+        fwhm = saved.fwhm;
+        diffont.size = saved.size;
+        powx0[set] = saved.x0;
+        powy0[set] = saved.y0;
+        powxscale[set] = saved.xscale;
+        powyscale[set] = saved.yscale;
+    }
+}
+
+PowderReading powreading(int set, int x, int y) {
+    set = set == 1 ? 1 : 0;
+    PowderReading r{0, 0, 0};
+    if (powxscale[set] != 0) {
+        r.tth = (x - powx0[set]) / powxscale[set] + tthmin;
+        double lam = pownlam[set] > 0 ? powlam[set][0] : lambda[0];
+        if (r.tth < 0.1 || !std::isfinite(r.tth)) r.tth = 0;
+        else r.d = 0.5 * lam / std::sin(r.tth / 2 * degtorad);
+    }
+    if (powyscale[set] != 0) r.intensity = std::clamp(-(y - powy0[set]) / powyscale[set] * 100, 0.0, 100.0);
+    return r;
+}
+
+std::string powreadingtext(const PowderReading& r) {
+    return textf("2-theta:%7.2f  d-spacing:%8.4f  Intensity: %5.1f", r.tth, r.d, r.intensity);
+}

@@ -1,0 +1,404 @@
+#include "diffraction/prspec.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <utility>
+
+#include "core/cellexp.h"          // alloccell, fillcell, trlisting
+#include "core/defs.h"             // degtorad, postol
+#include "core/helpers.h"          // iround, dspacing
+#include "core/output_state.h"     // outstate: outbw, psbw
+#include "core/sgservices.h"       // sgbuild, sgabsent, sgfree
+#include "core/tempfactor.h"       // reccell
+#include "core/ui.h"               // msgbox
+#include "core/xtal.h"
+#include "diffraction/canvas.h"
+#include "diffraction/labelfont.h"
+#include "diffraction/powder.h"    // strfac
+#include "diffraction/pscanvas.h"  // drawpattern
+#include "diffraction/scatfac.h"
+#include "diffraction/settings.h"
+
+const double kPrLambda[kNumPrElements] = {2.2909, 1.9373, 1.7902, 1.6591, 1.5418, 0.7107, 0.5598};
+
+namespace {
+
+// Index limits beyond this are cut (a 1,000 A axis): a million lattice points
+// already put more spots than pixels into any picture.
+constexpr int kMaxIndex = 500;
+
+// Unit cell of the current set into cellat (no listing written).
+void buildcell() {
+    int set = iset == 1 ? 1 : 0;
+    trlisting = 0;
+    alloccell();
+    if (cellat) fillcell(set, &natoms(set), &natcell);
+    else natcell = 0;
+    trlisting = 1;
+}
+
+void releasecell() {
+    std::free(cellat);
+    cellat = nullptr;
+    natcell = 0;
+}
+
+// Lorentz factor of a point at rho (wavelengths x reciprocal distance) for the
+// geometry of a set, at least 0.001; a point on the axis (rho 0) gets 0.001.
+double lorentz(int set, double rho) {
+    if (!(rho > 0)) return 0.001;
+    double c = std::clamp((rho * rho + prlpc[set]) / (pr2sinmu[set] * rho), -1.0, 1.0);
+    return std::max(rho * prsinmu[set] * std::sqrt(1 - c * c), 0.001);
+}
+
+// Polarisation factor (1 + cos^2 2theta) / 2 at spacing d.
+double polarisation(double d) {
+    double st = prlam / (2 * d);
+    double c2 = 1 - 2 * st * st;
+    return (1 + c2 * c2) / 2;
+}
+
+const char* axisname(int a) {
+    static const char* const names[3] = {"a*", "b*", "c*"};
+    return names[std::clamp(a, 0, 2)];
+}
+
+// What a device drawing changes and puts back.
+struct Geometry {
+    int x0, y0;
+    double scale, ax, bx, by, sinmu, twosinmu, lpc, r2;
+};
+
+Geometry geometryof(int s) {
+    return {prx0[s], pry0[s], prscale[s], prax[s], prbx[s], prby[s], prsinmu[s], pr2sinmu[s], prlpc[s], prr2[s]};
+}
+
+void setgeometry(int s, const Geometry& g) {
+    prx0[s] = g.x0;
+    pry0[s] = g.y0;
+    prscale[s] = g.scale;
+    prax[s] = g.ax;
+    prbx[s] = g.bx;
+    prby[s] = g.by;
+    prsinmu[s] = g.sinmu;
+    pr2sinmu[s] = g.twosinmu;
+    prlpc[s] = g.lpc;
+    prr2[s] = g.r2;
+}
+
+}  // namespace
+
+int circlin(double* R, double* x1, double* y1, double* x2, double* y2, double* xa, double* ya, double* xb,
+            double* yb) {
+    double dx = *x2 - *x1, dy = *y2 - *y1;
+    if (std::fabs(dx) <= postol && std::fabs(dy) <= postol) return 0;
+    // Solved for v (the other coordinate) as m u + c along u.
+    bool byy = std::fabs(dy) > std::fabs(dx);
+    double u1 = byy ? *y1 : *x1, v1 = byy ? *x1 : *y1;
+    double m = byy ? dx / dy : dy / dx;
+    double c = v1 - m * u1;
+    double a = 1 + m * m, b = 2 * m * c, cc = c * c - *R * *R;
+    double disc = b * b - 4 * a * cc;
+    auto put = [&](double u, double* px, double* py) {
+        double v = m * u + c;
+        *px = byy ? v : u;
+        *py = byy ? u : v;
+    };
+    if (std::fabs(disc) <= postol) {
+        put(-b / (2 * a), xb, yb);
+        return 1;
+    }
+    if (disc < 0) return 0;
+    double root = std::sqrt(disc);
+    put((-b - root) / (2 * a), xa, ya);
+    put((-b + root) / (2 * a), xb, yb);
+    return 2;
+}
+
+void prspec(int width, int height, int toDevice, double dpi, int yoffset) {
+    drawpattern(static_cast<CanvasDrawing>(&prspec), width, height, toDevice, dpi, yoffset);
+}
+
+void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffset) {
+    const int set = iset == 1 ? 1 : 0;
+    const bool ps = cv.postscript();
+    const Geometry saved = geometryof(set);
+    const int savedsize = diffont.size;
+    CrystalDataSet& xs = xtal[set];
+
+    // 1. Pens.
+    const int penwidth = linewid < 0.001 ? 1 : std::max(1, int(linewid * dpi + 0.5));
+    const double pswide = std::max(1.0, dpi * linewid);
+    const bool colour = ps ? outstate.psbw == 0 : outstate.outbw == 0;
+    const PatternPen black{penwidth, pswide, Ink::Black, Dash::Solid};
+    const PatternPen white{penwidth, pswide, Ink::White, Dash::Solid};
+    const PatternPen gridpen{penwidth, pswide, colour ? Ink::Red : Ink::Black, colour ? Dash::Solid : Dash::Dotted};
+
+    // 2, 3. Scattering factors and the unit cell.
+    allocscat(kPrecessionScatRows);
+    if (!rdscat()) {
+        freescat();
+        return;
+    }
+    buildcell();
+
+    // 4. Font and pen.
+    const PatternFont mainfont = labelfont(dpi, 1, 1, true, false);
+    const int h = std::abs(mainfont.height);
+    cv.font(mainfont);
+    bool inked = cv.pen(black);
+
+    // 5. Layout.
+    const int m = int(0.1 * dpi + 0.4999);
+    const int left = m, right = W - m, top = 3 * h + h / 2 + m, bottom = H - m;
+    int& x0 = prx0[set];
+    int& y0 = pry0[set];
+    x0 = (right - left) / 2 + left;
+    y0 = (bottom - top) / 2 + top;
+
+    // 6. Reciprocal cell; the in-plane angle stays local, the set's cosines as computed.
+    reccell();
+    const int ka = std::clamp(praxis[0], 0, 2), kb = std::clamp(praxis[1], 0, 2), k = std::clamp(praxis[2], 0, 2);
+    const double al = xs.recip[ka], bl = xs.recip[kb];
+    const double cg = std::clamp(xs.recip[3 + k], -1.0, 1.0);
+    const double sg = std::sqrt(1 - cg * cg);
+
+    // 7. Precession geometry. A layer out of reach, a precession angle whose
+    // sine is 0 or no wavelength leave prscale and prr2 at 0: titles only.
+    double& scale = prscale[set];
+    double& r2 = prr2[set];
+    const double zeta = prlevel * prlam * xs.recip[k];
+    const double sinmu = std::sin(prangle * degtorad);
+    const double cmu = std::sqrt(std::max(0.0, 1 - sinmu * sinmu));
+    const double tanmu = sinmu / cmu;
+    prsinmu[set] = sinmu;
+    pr2sinmu[set] = 2 * sinmu;
+    scale = 0;
+    r2 = 0;
+    double R = 0, inner = 0;
+    const double far = (cmu - zeta) * (cmu - zeta);
+    if (far <= 1 && sinmu != 0 && prlam > 0 && std::isfinite(zeta)) {
+        double s = std::sqrt(1 - far);
+        prlpc[set] = sinmu * sinmu - s * s;
+        double Rd = prlevel == 0 ? 2 * s : s + tanmu * (cmu - zeta);
+        if (prlevel != 0) inner = s - tanmu * (cmu - zeta) - tanmu * zeta;
+        R = Rd > 0 ? Rd / prlam : 0;
+    }
+    // Index limits: every lattice point within R lies within R / (al sg) rows
+    // of the origin along the horizontal axis (likewise along the other).
+    int nh = 0, nk = 0;
+    if (R > 0 && al * sg > 0 && bl * sg > 0) {
+        nh = int(std::min(R / (al * sg), double(kMaxIndex))) + 1;
+        nk = int(std::min(R / (bl * sg), double(kMaxIndex))) + 1;
+        r2 = R * R;
+        // 8. Scale.
+        if (prfitwin == 0) scale = prfact * prfilm * dpi * 0.03937 * prlam;
+        else scale = 0.5 * std::min(bottom - top, right - left) / R;
+    }
+    // 9. Axis vectors.
+    prax[set] = al;
+    prbx[set] = cg * bl;
+    prby[set] = sg * bl;
+    const double ax = prax[set], bx = prbx[set], by = prby[set];
+    auto px = [&](double X) { return x0 + dots(scale * X); };
+    auto py = [&](double Y) { return y0 - dots(scale * Y); };
+
+    if (inked && r2 > 0) {
+        // 10. Marker radius and spot factor.
+        const double dmin = std::min({xs.recip[0], xs.recip[1], xs.recip[2]});
+        const int s0 = dots(dmin * scale * 0.2);
+        double a, b;
+        const double f000 = std::sqrt(strfac(0, 0, 0, 1e20, &a, &b));
+        const double kF = f000 > 0 ? prifac * 0.5 * scale / f000 * dmin : 0;
+
+        // 11, 12. Grid: the lattice rows along each axis, as chords of the limiting circle.
+        inked = cv.pen(gridpen);
+        if (inked && prgrid) {
+            auto chord = [&](double ux, double uy, double vx, double vy) {
+                double x1 = ux + vx, y1 = uy + vy, x2 = ux - vx, y2 = uy - vy, xa, ya, xb, yb;
+                if (circlin(&R, &x1, &y1, &x2, &y2, &xa, &ya, &xb, &yb) == 2)
+                    cv.line(px(xa), py(ya), px(xb), py(yb));
+            };
+            for (int i = -nh; i <= nh; ++i) chord(i * ax, 0, nk * bx, nk * by);
+            for (int j = -nk; j <= nk; ++j) chord(j * bx, j * by, nh * ax, 0);
+        }
+        // 13. Blind region of upper levels.
+        if (inked && prlevel != 0 && prlp) {
+            int rb = dots(std::trunc(scale * inner / prlam + 0.5));
+            if (rb > 0) {
+                inked = cv.pen(white);
+                if (inked) {
+                    if (ps) cv.circle(x0, y0, rb, true, Ink::White);
+                    else cv.circle(x0, y0, rb, true, Ink::Black);
+                }
+            }
+        }
+        // 14. Origin mark.
+        if (inked) inked = cv.pen(gridpen);
+        if (inked) {
+            cv.circle(x0, y0, s0, !ps, Ink::Black);
+            inked = cv.pen(black);
+        }
+        // 15, 16. Spots, absent reflections as open circles of the marker radius.
+        const bool marked = inked && prext && sgbuild();
+        for (int i = -nh; inked && i <= nh; ++i) {
+            for (int j = -nk; j <= nk; ++j) {
+                int n[3];
+                n[k] = prlevel;
+                n[ka] = i;
+                n[kb] = j;
+                if (n[0] == 0 && n[1] == 0 && n[2] == 0) continue;
+                double X = i * ax + j * bx, Y = j * by;
+                if (X * X + Y * Y > r2) continue;
+                int qx = px(X), qy = py(Y);
+                if (qx < left || qx > right || qy < top || qy > bottom) continue;
+                double rho = 0;
+                if (prlp) {
+                    double u = j * bl * cg + i * al, v = j * bl * sg;
+                    rho = prlam * std::sqrt(u * u + v * v);
+                    if (prlevel != 0 && rho < inner) continue;
+                }
+                double d = dspacing(n[0], n[1], n[2]);
+                double r = std::sqrt(strfac(n[0], n[1], n[2], d, &a, &b)) * kF;
+                bool open = false;
+                if (prlp) {
+                    double L = 0.2 / lorentz(set, rho);
+                    if (L > 10) {
+                        open = true;
+                        L = 2;
+                    }
+                    r *= L * polarisation(d);
+                }
+                if (marked) {
+                    int absent = sgabsent(n[0], n[1], n[2]);
+                    if (absent != 0 && absent != -1) {
+                        cv.pen(gridpen);
+                        cv.circle(qx, qy, s0, !ps, Ink::White);  // PostScript: outline only
+                        cv.pen(black);
+                        continue;
+                    }
+                }
+                int radius = dots(r);
+                if (radius > 0) cv.circle(qx, qy, radius, !(ps && open), open ? Ink::White : Ink::Black);
+            }
+        }
+        if (marked) sgfree();
+    }
+
+    // 17. Titles.
+    if (inked) {
+        int ty = h / 2 + yoffset + (ps ? int(0.1 * dpi) : 0);
+        cv.text(m, ty, std::string(title, strnlen(title, sizeof title)), Align::TopLeft);
+        cv.text(m, ty + h,
+                textf("Hor. axis: %s  Other axis: %s  Level: %d  Lambda: %8.5f  Mu angle: %5.1f  Xtl-film(mm): %5.1f",
+                      axisname(praxis[0]), axisname(praxis[1]), prlevel, prlam, prangle, prfilm),
+                Align::TopLeft);
+        cv.text(m, ty + 2 * h,
+                textf("Space group: %.*s  Direct cell: %9.4f %9.4f %9.4f %7.2f %7.2f %7.2f", int(sizeof xs.hmsymbol),
+                      xs.hmsymbol, xs.cell[0], xs.cell[1], xs.cell[2], xs.cell[3] / degtorad, xs.cell[4] / degtorad,
+                      xs.cell[5] / degtorad),
+                Align::TopLeft);
+    }
+
+    // 18. Release; a device drawing leaves the screen's geometry as it was.
+    releasecell();
+    freescat();
+    if (toDevice == 1) {
+        setgeometry(set, saved);
+        diffont.size = savedsize;
+    }
+}
+
+bool prreading(int set, int x, int y, PrecessionReading* out) {
+    set = set == 1 ? 1 : 0;
+    if (!(prscale[set] > 0) || !(prr2[set] > 0) || prby[set] == 0 || prax[set] == 0) return false;
+    double X = (x - prx0[set]) / prscale[set], Y = -(y - pry0[set]) / prscale[set];
+    if (X * X + Y * Y > prr2[set]) return false;
+    double jj = Y / prby[set];
+    double ii = (X - jj * prbx[set]) / prax[set];
+    double i = std::round(ii), j = std::round(jj);
+    if (std::fabs(ii - i) > 0.2 || std::fabs(jj - j) > 0.2) return false;
+    int n[3];
+    n[std::clamp(praxis[0], 0, 2)] = int(i);
+    n[std::clamp(praxis[1], 0, 2)] = int(j);
+    n[std::clamp(praxis[2], 0, 2)] = prlevel;
+    if (n[0] == 0 && n[1] == 0 && n[2] == 0) return false;
+
+    double rho = 0, lp = 1;
+    if (prlp) {
+        double u = i * prax[set] + j * prbx[set], v = j * prby[set];
+        rho = prlam * std::sqrt(u * u + v * v);
+        if (!(rho > 0)) return false;
+    }
+    int saved = iset;
+    iset = set;
+    buildcell();
+    double d = dspacing(n[0], n[1], n[2]);
+    allocscat(kPowderScatRows);
+    bool read = rdscat();
+    double f2 = 0, a, b;
+    if (read) f2 = strfac(n[0], n[1], n[2], d, &a, &b);
+    freescat();
+    releasecell();
+    iset = saved;
+    if (!read) return false;
+    if (prlp) lp = 0.2 / lorentz(set, rho) * polarisation(d);
+    PrecessionReading r{{n[0], n[1], n[2]}, d, std::sqrt(f2), 0, lp};
+    r.inten = r.f * lp;
+    *out = r;
+    return true;
+}
+
+std::string prreadingtext(const PrecessionReading& r) {
+    return textf("Indices: %d  %d  %d \nd-spacing:  %f \n|F|:  %f \nInt:  %f \nLp:  %f", r.hkl[0], r.hkl[1], r.hkl[2],
+                 r.d, r.f, r.inten, r.lp);
+}
+
+PrecessionChoice precessionchoice() {
+    PrecessionChoice c{};
+    c.set = iset == 1 ? 1 : 0;
+    c.hor = praxis[0];
+    c.other = praxis[1];
+    c.angle = prangle;
+    c.fact = prfact;
+    c.film = prfilm;
+    c.element = prrad;
+    c.level = prlevel;
+    c.scaling = 1 - prfitwin;
+    c.ifac = prifac;
+    c.grid = prgrid != 0;
+    c.defb = defb;
+    c.lp = prlp != 0;
+    c.ext = prext != 0;
+    return c;
+}
+
+bool setprecessionchoice(const PrecessionChoice& c) {
+    iset = c.set == 1 ? 1 : 0;
+    if (iset == 1 && natnew < 1) {
+        msgbox("No transformed atoms - cannot do diffraction", "Message");
+        return false;
+    }
+    prangle = c.angle;
+    prfact = c.fact;
+    prfilm = c.film;
+    prrad = c.element;
+    prfitwin = 1 - c.scaling;
+    prlam = kPrLambda[std::clamp(c.element, 0, kNumPrElements - 1)];
+    prifac = c.ifac;
+    defb = c.defb;
+    prgrid = c.grid ? 1 : 0;
+    prlp = c.lp ? 1 : 0;
+    praxis[0] = c.hor;
+    praxis[1] = c.other;
+    praxis[2] = 3 - c.hor - c.other;
+    prlevel = c.level;
+    prext = c.ext ? 1 : 0;
+    if (natin == 0) {
+        msgbox("No input atoms", "Message");
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,68 @@
+// The precession pattern: the simulated precession photograph of one
+// reciprocal-lattice layer of data set iset, calculated and drawn in one pass
+// (spots growing with |F|, absent reflections as open circles, the grid of
+// lattice rows clipped to the limiting circle, the origin mark, the blind
+// region of upper levels and three title lines); the geometry it leaves per
+// data set for the window's click read-out; the line-circle intersection that
+// clips the grid; and the values of the "Precession Pattern" dialog.
+#pragma once
+
+#include <string>
+
+class PatternCanvas;
+
+// Geometry of the last screen drawing per data set: pixel of the origin,
+// pixels per reciprocal angstrom, the in-plane axis vectors (horizontal
+// (prax, 0), other (prbx, prby)), sin(mu), 2 sin(mu), sin^2(mu) - s^2 and the
+// squared limiting radius. prscale and prr2 are 0 when the layer is out of reach.
+inline int prx0[2], pry0[2];
+inline double prscale[2];
+inline double prax[2], prbx[2], prby[2];
+inline double prsinmu[2], pr2sinmu[2], prlpc[2];
+inline double prr2[2];
+
+// Draws the precession pattern of iset: arguments and device choice as powspec.
+void prspec(int width, int height, int toDevice, double dpi, int yoffset);
+void prspec(PatternCanvas& canvas, int width, int height, int toDevice, double dpi, int yoffset);
+
+// Intersections of the line through (x1, y1) and (x2, y2) with the circle of
+// radius R about the origin: 0 none (or the two points coincide within postol),
+// 1 tangent (the point in xb, yb), 2 both ((xa, ya) from the smaller root).
+int circlin(double* R, double* x1, double* y1, double* x2, double* y2, double* xa, double* ya, double* xb,
+            double* yb);
+
+// The reflection of the precession window of a data set at pixel (x, y): its
+// indices, spacing, |F|, |F| x Lp and Lp. False when the point lies outside the
+// limiting circle, more than 0.2 from a lattice point in either index, on the
+// origin, or the layer was out of reach; also when SCATFAC.DAT cannot be read
+// (after its message).
+struct PrecessionReading {
+    int hkl[3];
+    double d, f, inten, lp;
+};
+bool prreading(int set, int x, int y, PrecessionReading* out);
+// "Indices: %d  %d  %d \nd-spacing:  %f \n|F|:  %f \nInt:  %f \nLp:  %f"
+std::string prreadingtext(const PrecessionReading& r);
+
+// K-alpha averages of the dialog's radiation elements (Cr Fe Co Ni Cu Mo Ag).
+constexpr int kNumPrElements = 7;
+extern const double kPrLambda[kNumPrElements];
+
+// The values the "Precession Pattern" dialog edits.
+struct PrecessionChoice {
+    int set;
+    int hor, other;     // axis choices: 0 a*, 1 b*, 2 c*
+    double angle, fact, film, ifac, defb;
+    int element;        // 0 Cr .. 6 Ag
+    int level;
+    int scaling;        // 0 fit in window, 1 fixed factor (1 - prfitwin)
+    bool grid, lp, ext;
+};
+// The current settings as the dialog shows them.
+PrecessionChoice precessionchoice();
+// Takes the dialog's values on OK: sets iset, refuses a transformed set without
+// atoms ("No transformed atoms - cannot do diffraction", settings unchanged),
+// stores the settings (prlam from the element, praxis[2] the remaining axis)
+// and refuses a structure without input atoms ("No input atoms", settings
+// kept). True when the pattern may be drawn.
+bool setprecessionchoice(const PrecessionChoice& c);

@@ -1,0 +1,44 @@
+// The pattern drawings written as PostScript lines through the output
+// subsystem's primitives, and the choice between PostScript and the device
+// context that every pattern drawing makes.
+#pragma once
+
+#include "diffraction/canvas.h"
+
+// Writes what is drawn into the PostScript stream of the page being written.
+// The layout is in device dots with y growing downwards; in landscape every
+// point (x, y) is written as (height - y, x), height being the layout's.
+class PsCanvas : public PatternCanvas {
+public:
+    PsCanvas(bool landscape, int height);
+    bool postscript() const override { return true; }
+    bool pen(const PatternPen& pen) override;
+    bool font(const PatternFont& font) override;
+    void line(int x1, int y1, int x2, int y2) override;
+    void polyline(const std::vector<PatternPoint>& points) override;
+    // Each circle starts a new path ("n"), so no line joins it to the point
+    // before; outlined circles are stroked, filled ones filled.
+    void circle(int cx, int cy, int r, bool filled, Ink fill) override;
+    // Titles (TopLeft) are shown at their base point, axis labels
+    // (BottomCentre) centred by the prolog's "lab", upward text runs up the page.
+    void text(int x, int y, const std::string& text, Align align) override;
+
+private:
+    PatternPoint map(int x, int y) const;
+    void colour(Ink ink);
+
+    bool landscape_;
+    int height_;
+    bool upward_ = false;
+    Ink ink_ = Ink::Black;
+    Dash dash_ = Dash::Solid;
+    double width_ = -1;
+};
+
+// A pattern drawing on a canvas: (canvas, width, height, toDevice, dpi, yoffset).
+using CanvasDrawing = void (*)(PatternCanvas&, int, int, int, double, int);
+
+// Runs draw on the PostScript stream when toDevice is 1 and the device is
+// PostScript (landscape exchanges width and height first), else on dccanvas
+// (nothing when there is none).
+void drawpattern(CanvasDrawing draw, int width, int height, int toDevice, double dpi, int yoffset);

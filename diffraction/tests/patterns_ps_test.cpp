@@ -1,0 +1,160 @@
+// The PostScript pages of both patterns (colour and black and white, portrait
+// and landscape) as Ghostscript renders them, the escaped title, the paths of
+// the precession page and the index labels of two wavelengths.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/helpers.h"
+#include "core/output_state.h"
+#include "core/testing/scripted_ui.h"
+#include "diffraction/patterns.h"
+#include "diffraction/settings.h"
+#include "output/hooks.h"
+#include "output/outfile.h"
+#include "output/psout.h"
+#include "output/testing/gsjudge.h"
+#include "powder_fixture.h"
+
+namespace {
+
+class PatternPages : public PowderCalc {
+protected:
+    TempDir dir;
+
+    void SetUp() override {
+        PowderCalc::SetUp();
+        nacl();
+        copytext(title, "NaCl (halite) \\ test");
+        diffont.size = 10;
+        calc(choice(0, 4), 80);
+        tthmax = 80;
+        praxis[0] = 0;
+        praxis[1] = 1;
+        praxis[2] = 2;
+        prlam = 1.5418;
+        prext = 1;
+        closeoutfile();
+        OutputState& o = outstate;
+        o = OutputState{};
+        o.psdpi = 300;
+        o.pspagew = 8.5;
+        o.pspageh = 11;
+        o.psmarginx = 0.25;
+        o.psmarginy = 0.5;
+        o.psdest = 1;
+        for (int k = 0; k <= 10; ++k) o.transfer[k] = k / 10.0;
+        registerpatterns();
+    }
+    void TearDown() override {
+        setdrawer(1, nullptr);
+        setdrawer(2, nullptr);
+    }
+    // Writes a 4 x 3 inch EPS page of kind and returns its lines.
+    std::vector<std::string> page(int kind, bool bw, bool portrait, const std::string& name) {
+        ScriptedUi user;
+        outstate.psbw = bw;
+        outstate.psportrait = portrait;
+        user.expect_file(dir / name);
+        psout(0, 0, 1200, 900, kind);
+        for (const auto& m : user.messages) ADD_FAILURE() << m.text;
+        return pslines(readfile(dir / name));
+    }
+    // The coordinates of the "m" line before the first line that shows text.
+    static std::pair<int, int> labelat(const std::vector<std::string>& lines, const std::string& text) {
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            if (lines[i].find("(" + text + ") show") != std::string::npos) {
+                int x = 0, y = 0;
+                EXPECT_EQ(std::sscanf(lines[i - 1].c_str(), "%d %d m", &x, &y), 2) << lines[i - 1];
+                return {x, y};
+            }
+        ADD_FAILURE() << "no label " << text;
+        return {0, 0};
+    }
+};
+
+TEST_F(PatternPages, RenderedByGhostscript) {
+    for (int kind : {1, 2})
+        for (bool bw : {false, true})
+            for (bool portrait : {true, false}) {
+                SCOPED_TRACE(::testing::Message() << "kind " << kind << (bw ? " b/w" : " colour")
+                                                  << (portrait ? " portrait" : " landscape"));
+                std::string name = "k" + std::to_string(kind) + (bw ? "bw" : "c") + (portrait ? "p" : "l") + ".eps";
+                std::vector<std::string> lines = page(kind, bw, portrait, name);
+                std::string text;
+                for (const auto& l : lines) text += l + "\n";
+                EXPECT_NE(text.find("(NaCl \\(halite\\) \\\\ test) show"), std::string::npos);
+                Render r = gsrender(dir / name, true);
+                ASSERT_TRUE(r.ok) << r.log;
+                EXPECT_EQ(r.w, 288);
+                int ink = r.ink(0, 0, r.w, r.h), red = 0, coloured = 0;
+                for (int y = 0; y < r.h; ++y)
+                    for (int x = 0; x < r.w; ++x) {
+                        const unsigned char* p = r.px(x, y);
+                        red += r.red(x, y);
+                        coloured += std::abs(p[0] - p[1]) > 40 || std::abs(p[1] - p[2]) > 40;
+                    }
+                EXPECT_GT(ink, 500);
+                if (bw) {
+                    EXPECT_EQ(coloured, 0);
+                } else if (kind == 2) {
+                    EXPECT_GT(red, 50) << "the red grid";
+                }
+            }
+}
+
+TEST_F(PatternPages, PrecessionPathsStartAfresh) {
+    std::vector<std::string> lines = page(2, false, true, "paths.eps");
+    int arcs = 0;
+    std::size_t picture = 0;  // the picture starts after the page clip
+    while (picture < lines.size() && lines[picture] != "clip") ++picture;
+    ASSERT_LT(picture, lines.size());
+    for (std::size_t i = picture + 1; i < lines.size(); ++i) {
+        const std::string& l = lines[i];
+        if (l.size() > 2 && l.compare(l.size() - 2, 2, " a") == 0) {
+            ++arcs;
+            EXPECT_EQ(lines[i - 1], "n") << "no line joins the arc to the point before";
+            ASSERT_LT(i + 1, lines.size());
+            EXPECT_TRUE(lines[i + 1] == "f" || lines[i + 1] == "s" || lines[i + 1].back() == 'q') << lines[i + 1];
+        }
+        // Every grid chord is stroked at once.
+        if (l.size() > 2 && l.compare(l.size() - 2, 2, " l") == 0) {
+            EXPECT_EQ(lines[i + 1], "s");
+        }
+    }
+    EXPECT_EQ(arcs, 8 + 36 + 1);
+}
+
+TEST_F(PatternPages, SecondWavelengthLabelsOneAndAHalfTimesHigher) {
+    powindex = 1;
+    pownlam[0] = 2;
+    powlam[0][1] = 1.5443;
+    nrefl[0] = 2;
+    reflist[0][0] = Reflection{};
+    reflist[0][0].tth[0] = 30;
+    reflist[0][0].tth[1] = 30.1;
+    reflist[0][0].inten[0] = 50;
+    reflist[0][0].h = 1;
+    reflist[0][1] = Reflection{};
+    reflist[0][1].tth[0] = 50;
+    reflist[0][1].tth[1] = 50.2;
+    reflist[0][1].inten[0] = 100;
+    reflist[0][1].h = 2;
+    for (bool portrait : {true, false}) {
+        SCOPED_TRACE(portrait ? "portrait" : "landscape");
+        auto gap = [&](int kind) {
+            radkind = kind;
+            std::vector<std::string> lines = page(1, false, portrait, "labels.eps");
+            auto a = labelat(lines, "1 0 0"), b = labelat(lines, "2 0 0");
+            // Layout y of a label: the page's y in portrait, its x in landscape.
+            return portrait ? a.second - b.second : b.first - a.first;
+        };
+        int single = gap(0), pair = gap(1);
+        EXPECT_GT(single, 100);
+        EXPECT_NEAR(pair, 1.5 * single, 1.5);
+    }
+}
+
+}  // namespace

@@ -1,0 +1,334 @@
+// The DBWS and LHPM control-file reader and writer. The reader follows the
+// numbered lines of the control file through the Fortran-FORMAT record reader
+// and imports one phase: its name, space-group symbol, atoms and cell. A DBWS
+// file that does not fit the newer layout may be read again in the older one.
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <utility>
+
+#include "core/build.h"       // resetset, allocinat, addinat, adddataset, impdialog
+#include "core/defs.h"        // degtorad
+#include "core/finish.h"      // finishimport
+#include "core/helpers.h"     // copytext, busyoff
+#include "core/tempfactor.h"  // tfconv, reccell
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "formats/fortran.h"
+#include "formats/import.h"
+#include "formats/rietveld.h"
+#include "formats/writers.h"
+
+namespace {
+
+constexpr int kUnit = 4;
+constexpr int kMaxPhases = 10;
+
+// How a pass ended.
+enum class Pass { Done, Failed, Retry, Choose };
+
+class DbwsReader {
+public:
+    explicit DbwsReader(int which) : lhpm_(which == 1), newer_(which == 0) {}
+    bool run();
+
+private:
+    const bool lhpm_;
+    bool newer_;
+    int chosen_ = 0;  // the phase the user chose, 0 before the choice
+    std::int32_t job_ = 0;
+    ImportHeader h_{};
+    double lineno_ = 0;
+    bool bad_ = false;
+    char name_[64] = {};  // the name of the last phase read
+    char symbol_[32] = {};
+
+    // Reads one record of the line numbered number by format into the list;
+    // false on a read error (bad_ then set).
+    template <class... A>
+    bool line(double number, const char* format, const char* list, A&&... a) {
+        lineno_ = number;
+        furead(kUnit, format, list, std::forward<A>(a)...);
+        std::FILE* f = fufile(kUnit);
+        if (fuerr(kUnit) > 0 || (f && std::ferror(f))) bad_ = true;
+        return !bad_;
+    }
+    bool skip(double number, const char* format, long count = 1) {
+        for (long k = 0; k < count; ++k)
+            if (!line(number, format, "")) return false;
+        return true;
+    }
+    Pass pass();
+    bool phase(int n, bool imported);
+    bool atom(bool imported);
+    Pass error();
+};
+
+Pass DbwsReader::error() {
+    char text[160];
+    if (lhpm_) {
+        std::snprintf(text, sizeof text, "Error reading file - line: %f", lineno_);
+        msgbox(text, "Error");
+        return Pass::Failed;
+    }
+    std::snprintf(text, sizeof text,
+                  "Error reading file - line: %f - do you want to try again assuming old (9002) format?", lineno_);
+    if (askbox(text, "", Buttons::OkCancel) != Answer::Ok) return Pass::Failed;
+    return Pass::Retry;
+}
+
+bool DbwsReader::atom(bool imported) {
+    char rec[96] = {};
+    if (!line(11.41, "(A80)", "%s", rec)) return false;
+    // Label and type in columns 1-8 when columns 9 and 11-14 are blank, else
+    // an integer in 6-9 and the type in 11-14; x, y, z, B and the occupancy
+    // in 17-56 either way.
+    auto blank = [&rec](int from, int to) {
+        for (int c = from; c <= to; ++c)
+            if (rec[c - 1] && rec[c - 1] != ' ') return false;
+        return true;
+    };
+    char label[16] = {}, type[16] = {};
+    double v[5] = {};
+    if (blank(9, 9) && blank(11, 14)) {
+        fuparse(rec, 80, "(2A4,8X,5F8.0)");
+        fumore(kUnit, "%s %s %f %f %f %f %f", label, type, &v[0], &v[1], &v[2], &v[3], &v[4]);
+    } else {
+        std::int32_t unused = 0;
+        fuparse(rec, 80, "(A4,1X,I4,1X,A4,2X,5F8.0)");
+        fumore(kUnit, "%s %d %s %f %f %f %f %f", label, &unused, type, &v[0], &v[1], &v[2], &v[3], &v[4]);
+    }
+    if (fuerr(kUnit) > 0) {
+        bad_ = true;
+        return false;
+    }
+    if (!lhpm_ && !skip(11.42, "(16X,5F8.0)")) return false;
+    double beta[6] = {};
+    if (!line(11.43, "(6F8.0)", "%f %f %f %f %f %f", &beta[0], &beta[1], &beta[2], &beta[3], &beta[4], &beta[5]))
+        return false;
+    if (!lhpm_ && !skip(11.44, "(6F8.0)")) return false;
+    if (!imported) return true;
+
+    AtomSite a{};
+    auto noblanks = [](const char* s, std::size_t most) {
+        std::string out;
+        for (std::size_t k = 0; k < most && s[k]; ++k)
+            if (s[k] != ' ') out += s[k];
+        return out;
+    };
+    std::string lab = noblanks(label, 6), typ = noblanks(type, 4);
+    copytext(a.label, lab.c_str());
+    copytext(a.occ[0].label, lab.c_str());
+    copytext(a.occ[0].element, typ.c_str());
+    a.occ[0].sof = v[4];
+    a.nocc = 1;
+    for (int k = 0; k < 3; ++k) a.xyz[k] = v[k];
+    a.tftype = 6;
+    a.tfiso = v[3];
+    if (beta[0] != 0) {
+        for (int k = 0; k < 6; ++k) a.tfaniso[k] = beta[k];
+        if (beta[1] == 0) a.tfiso = beta[0];
+        else a.tftype = 0;
+    }
+    return addinat(a, typ.c_str(), typ.c_str());
+}
+
+bool DbwsReader::phase(int n, bool imported) {
+    if (!line(11.1, "(A60)", "%s", name_)) return false;
+    if (chosen_ == 0) adddataset(name_, n);
+    std::int32_t natom = 0;
+    if (!line(11.2, "(I4)", "%d", &natom)) return false;
+    if (!countfits(natom)) {
+        bad_ = true;
+        return false;
+    }
+    if (imported && !allocinat(prealloc(natom) + 10)) return false;
+    if (!line(11.3, "(A20)", "%s", symbol_)) return false;
+    for (int i = 0; i < natom; ++i)
+        if (!atom(imported)) return false;
+    if (!skip(11.51, "(2F8.0)") || (!lhpm_ && !skip(11.52, "(2F8.0)"))) return false;
+    if (!skip(11.61, "(6F8.0)") || (!lhpm_ && !skip(11.62, "(6F8.0)"))) return false;
+    double c[6] = {};
+    if (!line(11.71, "(6F8.0)", "%f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5])) return false;
+    for (int k = 0; k < 6; ++k) h_.cell[k] = c[k];
+    h_.cellfound = true;
+    if (!lhpm_ && !skip(11.72, "(6F8.0)")) return false;
+    if (!skip(11.81, "(3F8.0)") || (!lhpm_ && !skip(11.82, "(3F8.0)"))) return false;
+    if (!skip(11.91, "(3F8.0)") || (!lhpm_ && !skip(11.92, "(3F8.0)"))) return false;
+    if (!lhpm_ && newer_ &&
+        (!skip(11.93, "(3F8.0)") || !skip(11.94, "(3F8.0)") || !skip(11.95, "(3F8.0)") || !skip(11.96, "(3F8.0)")))
+        return false;
+    if (lhpm_ && job_ <= 2) {
+        for (int i = 0; i < natom; ++i)
+            if (!skip(111.11, "(5F8.0)") || !skip(111.12, "(6F8.0)")) return false;
+        if (!skip(111.11, "(F8.0)") || !skip(111.12, "(F8.0)") || !skip(111.13, "(6F8.0)") ||
+            !skip(111.14, "(3F8.0)") || !skip(111.15, "(3F8.0)"))
+            return false;
+    }
+    return true;
+}
+
+Pass DbwsReader::pass() {
+    resetset(0);
+    bad_ = false;
+    char first[96] = {};
+    if (!line(1, "(A80)", "%s", first)) return error();
+    copytext(h_.title, first);
+    std::int32_t nprof = 0, nphase = 0, nbckgd = 0, nexcrg = 0, nscat = 0;
+    if (!line(2.1, "(6I4)", "%d %d %d %d %d %d", &job_, &nprof, &nphase, &nbckgd, &nexcrg, &nscat)) return error();
+    if (nprof < 0 && !lhpm_) newer_ = true;
+    if (nbckgd == -1 && !skip(2.1, "(I1)")) return error();
+    if (!skip(3, "(I1)") || !skip(4, "(F8.0)") || !skip(5, "(I4)")) return error();
+    if (nbckgd >= 2 && !skip(6, "(F8.2)", nbckgd)) return error();
+    if (nexcrg > 0 && !skip(7, "(F8.2)", nexcrg)) return error();
+    for (long k = 0; k < nscat; ++k) {
+        if (!skip(8.1, "(A4)")) return error();
+        if (job_ != 0 && job_ != 2) continue;
+        for (;;) {
+            double v[3] = {};
+            if (!line(8.2, "(3F8.0)", "%f %f %f", &v[0], &v[1], &v[2])) return error();
+            if (v[2] != 0 || v[0] == -100) break;
+        }
+    }
+    if (!skip(9, "(I8)")) return error();
+    char rec[48] = {};
+    if (!line(10.1, "(A32)", "%s", rec)) return error();
+    if (!lhpm_) {
+        bool blank = std::strlen(rec) >= 32;
+        for (int c = 16; c < 32 && blank; ++c) blank = rec[c] == ' ';
+        if (!blank && !skip(10.1, "(A32)")) return error();
+    }
+    if (nbckgd == 0 && (!skip(10.2, "(G12.6)") || !skip(10.2, "(G12.2)"))) return error();
+
+    if (nphase > kMaxPhases) {
+        char text[80];
+        std::snprintf(text, sizeof text, " Number of phases larger than %d - excess ignored", kMaxPhases);
+        msgbox(text, "Error");
+        nphase = kMaxPhases;
+    }
+    const int upto = chosen_ > 0 ? chosen_ : nphase;
+    for (int n = 1; n <= upto; ++n) {
+        const bool imported = nphase <= 1 || n == chosen_;
+        if (!phase(n, imported)) return error();
+    }
+    if (chosen_ == 0 && nphase >= 2) return Pass::Choose;
+    if (nphase >= 1) copytext(h_.title, name_);
+    return Pass::Done;
+}
+
+bool DbwsReader::run() {
+    h_.acentric = 1;
+    for (;;) {
+        Pass p = pass();
+        if (p == Pass::Failed) return false;
+        if (p == Pass::Retry) {
+            newer_ = false;
+            chosen_ = 0;
+            furewind(kUnit);
+            continue;
+        }
+        if (p == Pass::Choose) {
+            chosen_ = pickset();
+            if (chosen_ < 1) return false;
+            furewind(kUnit);
+            continue;
+        }
+        break;
+    }
+    fuclose(kUnit);
+    std::string s = symbol_;
+    std::size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
+    s = a == std::string::npos ? "" : s.substr(a, b - a + 1);
+    copytext(h_.hmsymbol, s.c_str());
+    std::string t = h_.title;
+    t.erase(t.find_last_not_of(' ') + 1);
+    copytext(h_.title, t.c_str());
+    finishimport(false, h_);
+    return true;
+}
+
+struct UnitExit {
+    ~UnitExit() { fuclose(kUnit); }
+};
+
+}  // namespace
+
+bool rddbws(int which, int open) {
+    setfmt(which == 0 ? 4 : 5);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        if (!impopen(0)) return false;
+    }
+    if (fuopen(kUnit, imppath, "RO") != 1) {
+        msgbox("File open failed", "Error");
+        return false;
+    }
+    UnitExit unit;
+    DbwsReader reader(which);
+    return reader.run();
+}
+
+bool wrlhpm(int which) {
+    const bool dbws = which == 1;
+    std::FILE* f = dbws ? openexport("Write a DBWS File", "dbw", "DBWS files")
+                        : openexport("Write a LHPM File", "lhp", "LHPM files");
+    if (!f) return false;
+    reccell();
+    const CrystalDataSet& d = xtal[iset];
+    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
+    const int n = natoms(iset);
+    int count = 0;
+    for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
+    std::fprintf(f, "%s dummy file produced by TESSARO\n", dbws ? "DBWS" : "LHPM");
+    std::fprintf(f, "   0   0   1\n");
+    std::fprintf(f, "\n\n\n\n\n\n\n");
+    std::fprintf(f, "%s\n", title);
+    std::fprintf(f, "%4d\n", count);
+    std::fprintf(f, "%s\n", d.hmsymbol);
+    for (int i = 0; atoms && i < n; ++i) {
+        const AtomSite& a = atoms[i];
+        tfconv(6, i);
+        const double b = cvtiso;
+        // Every number keeps its 8 columns (fewer decimals when it is wide).
+        std::string values;
+        for (int k = 0; k < 3; ++k) values += fitfield(a.xyz[k], 8, 5);
+        values += fitfield(b, 8, 5);
+        std::string betas = "     0.0     0.0     0.0     0.0     0.0     0.0     ";
+        if (tfmode == 3) {
+            tfconv(0, i);
+            betas.clear();
+            for (int k = 0; k < 6; ++k) {
+                // "%7.5f " where that fits the 8 columns; a wider value
+                // (a negative one) takes all 8.
+                char v[400];
+                std::snprintf(v, sizeof v, "%7.5f ", cvtani[k]);
+                betas += std::strlen(v) <= 8 ? std::string(v) : fitfield(cvtani[k], 8, 5);
+            }
+        }
+        for (int k = 0; k < noccwritten(a); ++k) {
+            const SiteOccupant& o = a.occ[k];
+            char lab[10];
+            orstar(lab, o.label);
+            lab[4] = 0;
+            const std::string sof = fitfield(o.sof, 8, 5);
+            if (dbws) {
+                std::fprintf(f, "%-4s %4d %-4s  %s%s\n", lab, 0, o.element, values.c_str(), sof.c_str());
+                std::fprintf(f, "                     0.0     0.0     0.0     0.0     0.0\n");
+            } else {
+                std::fprintf(f, "%-4s%-4s        %s%s\n", lab, o.element, values.c_str(), sof.c_str());
+            }
+            std::fprintf(f, "%s\n", betas.c_str());
+            if (dbws) std::fprintf(f, "     0.0     0.0     0.0     0.0     0.0     0.0 \n");
+        }
+    }
+    std::fprintf(f, "1.0\n");
+    if (dbws) std::fprintf(f, "0.0\n");
+    std::fprintf(f, "1.0\n");
+    if (dbws) std::fprintf(f, "0.0\n");
+    std::fprintf(f, "%8g%8g%8g%8g%8g%8g\n", d.cell[0], d.cell[1], d.cell[2], d.cell[3] / degtorad, d.cell[4] / degtorad,
+                 d.cell[5] / degtorad);
+    if (dbws) std::fprintf(f, "\n");
+    return closeexport(f);
+}

@@ -1,0 +1,152 @@
+// The reader of the zeolite framework data of the International Zeolite
+// Association: title, material name, space group and cell, then the atoms.
+#include "formats/rdwien.h"
+
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "core/build.h"    // resetset, allocinat, addinat
+#include "core/finish.h"   // finishimport
+#include "core/helpers.h"  // copytext
+#include "core/lines.h"    // rdline
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "formats/import.h"
+#include "formats/textlines.h"
+
+namespace {
+
+std::vector<std::string> fields(const std::string& s) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        std::size_t j = i;
+        while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
+        if (j > i) out.push_back(s.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+// The next line of impfp that is not empty, without its line end; false at the end.
+bool nonempty(std::string& out) {
+    char buf[128];
+    while (rdline(buf, sizeof buf, impfp)) {
+        out.assign(buf, strnlen(buf, sizeof buf));
+        if (!out.empty() && out.back() == '\n') out.pop_back();
+        if (!out.empty()) return true;
+    }
+    return false;
+}
+
+bool starts(const std::string& line, const char* word) {
+    return strncasecmp(line.c_str(), word, std::strlen(word)) == 0;
+}
+
+// Fields 3, 7 and 11 of line into v; false (after the message) when the line holds none.
+bool threevalues(const std::string& line, double* v, const char* error) {
+    std::vector<std::string> f = fields(line);
+    if (f.empty()) {
+        msgbox(error, "Error");
+        return false;
+    }
+    for (int k = 0; k < 3; ++k) {
+        std::size_t i = std::size_t(2 + 4 * k);
+        if (i < f.size()) v[k] = leadingnumber(f[i]);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool rdiza(int open) {
+    setfmt(22);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        impfp = impopen(1);
+        if (!impfp) return false;
+    }
+    if (!impfp || impfp == impmarker()) return false;
+    resetset(2);
+    if (!allocinat(20)) return false;
+    ImportHeader h{};
+    copytext(h.hallsymbol, "-P 1");
+    h.sgnumber = 2;
+    copytext(h.sgnumtext, "2");
+    copytext(h.pgschoen, "i");
+    copytext(h.pgsymbol, "B1");
+    copytext(h.lattice, "P");
+    h.latcode = 1;
+    h.acentric = 0;
+    h.uniqueaxis = 1;
+    h.cellfound = true;
+    for (int k = 0; k < 3; ++k) {
+        h.cell[k] = 1;
+        h.cell[k + 3] = 90;
+    }
+
+    std::string title, line;
+    bool first = true, atoms = false;
+    while (!atoms) {
+        if (!nonempty(line)) {
+            msgbox("End of file or read error", "Error");
+            break;
+        }
+        if (first) {
+            title = line.substr(0, 75);
+            first = false;
+        } else if (starts(line, "Material name:")) {
+            title += '-';
+            if (line.size() > 15) title += line.substr(15, 60);
+        } else if (starts(line, "Crystal data:")) {
+            std::vector<std::string> f = fields(line);
+            if (f.empty()) msgbox("Error reading Space Group line", "Error");
+            h.hallsymbol[0] = 0;
+            if (f.size() >= 5) copytext(h.hmsymbol, f[4].c_str());
+            // Without the seventh field there is no number.
+            if (f.size() >= 7) {
+                std::string number = f[6].substr(0, f[6].size() - 1);
+                copytext(h.sgnumtext, number.c_str());
+                h.sgnumber = int(leadingnumber(number));
+            } else {
+                h.sgnumtext[0] = 0;
+                h.sgnumber = 0;
+            }
+            if (!nonempty(line)) {
+                msgbox("a, b, c line not found", "Error");
+                continue;
+            }
+            threevalues(line, h.cell, "Error reading a, b, c line");
+            if (!nonempty(line)) {
+                msgbox("alpha, beta, gamma line not found", "Error");
+                continue;
+            }
+            threevalues(line, h.cell + 3, "Error reading alpha, beta, gamma line");
+        } else if (starts(line, "Atomic coordinates")) {
+            atoms = true;
+        }
+    }
+    copytext(h.title, title.substr(0, 79).c_str());
+    while (atoms && nonempty(line)) {
+        std::vector<std::string> f = fields(line);
+        f.resize(7);
+        AtomSite a;
+        std::memset(static_cast<void*>(&a), 0, sizeof a);
+        for (int k = 0; k < 3; ++k) a.xyz[k] = leadingnumber(f[std::size_t(2 + k)]);
+        a.tftype = 6;
+        a.tfiso = a.tfaniso[0] = leadingnumber(f[6]);
+        a.nocc = 1;
+        copytext(a.label, f[0].c_str());
+        copytext(a.occ[0].label, a.label);
+        a.occ[0].sof = leadingnumber(f[5]);
+        if (!addinat(a, a.label, f[1].substr(0, 3).c_str())) return false;
+    }
+    impclose();
+    finishimport(true, h);
+    return true;
+}

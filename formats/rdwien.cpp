@@ -1,0 +1,206 @@
+// The WIEN2K struct-file reader: title, lattice type, space group, the cell in
+// bohr, the inequivalent atoms and the symmetry operations, all in fixed
+// columns.
+#include "formats/rdwien.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/build.h"    // resetset, addinat, addsymline
+#include "core/finish.h"   // finishimport
+#include "core/helpers.h"  // copytext, busyon, iround
+#include "core/lines.h"    // rdline
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "formats/import.h"
+#include "formats/textlines.h"
+
+namespace {
+
+constexpr double kBohr = 0.529177208;  // angstroms
+
+// The lattice letter and centring code of the lattice type in columns 1-3.
+void lattice(const std::string& type, ImportHeader& h) {
+    struct Kind {
+        const char* text;
+        char letter;
+        int code;
+    };
+    static const Kind kKinds[] = {{"CYZ", 'A', 2}, {"CXZ", 'B', 3}, {"CXY", 'C', 4}, {"P", 'P', 1}, {"H", 'P', 1},
+                                  {"F", 'F', 5},   {"B", 'I', 6},   {"R", 'R', 7}};
+    std::string t = trimmed(type);
+    h.lattice[0] = 'P';
+    h.latcode = 1;
+    for (const Kind& k : kKinds)
+        if (t == k.text) {
+            h.lattice[0] = k.letter;
+            h.latcode = k.code;
+        }
+    h.lattice[1] = 0;
+}
+
+// The space group from column 31: the number up to "_" (or a blank after it),
+// then the symbol in the 24 characters after that separator.
+void spacegroup(const std::string& line, ImportHeader& h) {
+    std::string field = line.size() > 30 ? line.substr(30) : std::string();
+    std::size_t i = 0;
+    while (i < field.size() && field[i] == ' ') ++i;
+    std::size_t start = i;
+    while (i < field.size() && field[i] != '_' && field[i] != ' ' && field[i] != '\n') ++i;
+    std::string number = field.substr(start, i - start);
+    if (!number.empty() && number.find_first_not_of("0123456789") == std::string::npos && number.size() < 6) {
+        h.sgnumber = std::atoi(number.c_str());
+        copytext(h.sgnumtext, number.c_str());
+    }
+    if (i < field.size()) {
+        std::string symbol = trimmed(columns(field, i + 2, i + 25));
+        symbol = symbol.substr(0, symbol.find('\n'));
+        copytext(h.hmsymbol, trimmed(symbol).c_str());
+    }
+}
+
+// One component of an operator from a row line: rotation in columns 1-6,
+// translation from column 7.
+std::string component(const std::string& row) {
+    static const struct {
+        const char* lead;
+        const char* fraction;
+    } kFractions[] = {{"0.5", "1/2"},   {"0.25", "1/4"},  {"0.75", "3/4"},  {"0.125", "1/8"},
+                      {"0.375", "3/8"}, {"0.625", "5/8"}, {"0.875", "7/8"}, {"0.333", "1/3"},
+                      {"0.666", "2/3"}, {"0.166", "1/6"}, {"0.833", "5/6"}};
+    std::string text;
+    std::string translation = columns(row, 8, 127);
+    for (const auto& f : kFractions)
+        if (translation.compare(0, std::strlen(f.lead), f.lead) == 0) {
+            if (columns(row, 7, 7) == "-") text += "-";
+            text += f.fraction;
+            break;
+        }
+    static const char* const kAxes[] = {"x", "y", "z"};
+    for (int k = 0; k < 3; ++k) {
+        int entry = iround(leadingnumber(columns(row, std::size_t(1 + 2 * k), std::size_t(2 + 2 * k))));
+        if (entry == -1 || entry == 1) {
+            text += entry < 0 ? '-' : '+';
+            text += kAxes[k];
+        }
+    }
+    return text;
+}
+
+class WienReader {
+public:
+    explicit WienReader(ImportHeader& h) : h_(h) {}
+    // False after the message on a missing line.
+    bool run();
+
+private:
+    ImportHeader& h_;
+    char buf_[128] = {};
+    // The next data line for the given step; false after the message.
+    bool line(double step, std::string& out);
+};
+
+bool WienReader::line(double step, std::string& out) {
+    if (!nextdata(buf_)) {
+        char text[64];
+        std::snprintf(text, sizeof text, "Error reading file - line: %f", step);
+        msgbox(text, "Error");
+        return false;
+    }
+    out.assign(buf_, strnlen(buf_, sizeof buf_));
+    if (!out.empty() && out.back() == '\n') out.pop_back();
+    return true;
+}
+
+bool WienReader::run() {
+    if (!rdline(buf_, sizeof buf_, impfp)) {
+        msgbox("Error reading file - line: 1.000000", "Error");
+        return false;
+    }
+    std::string first(buf_, strnlen(buf_, sizeof buf_));
+    copytext(h_.title, trimmed(first.substr(0, std::min<std::size_t>(69, first.find('\n')))).c_str());
+    std::string l;
+    if (!line(2, l)) return false;
+    lattice(columns(l, 1, 3), h_);
+    int natoms = iround(leadingnumber(columns(l, 28, 30)));
+    spacegroup(l, h_);
+    if (!line(3, l) || !line(4, l)) return false;
+    double cell[6];
+    for (int k = 0; k < 6; ++k) cell[k] = leadingnumber(columns(l, std::size_t(1 + 10 * k), std::size_t(10 + 10 * k)));
+    if (h_.latcode == 7) {
+        // Hexagonal a and c of the R lattice give the rhombohedral cell.
+        double a = cell[0], c = cell[2];
+        double edge = std::sqrt(3 * a * a + c * c) / 3;
+        double alpha = a != 0 ? 2 * std::asin(3 / (2 * std::sqrt(c * c / (a * a) + 3))) * 180 / 3.14159265358979323846 : 0;
+        cell[0] = cell[1] = cell[2] = edge;
+        cell[3] = cell[4] = cell[5] = alpha;
+    }
+    for (int k = 0; k < 3; ++k) h_.cell[k] = cell[k] * kBohr;
+    for (int k = 3; k < 6; ++k) h_.cell[k] = cell[k];
+    h_.cellfound = true;
+
+    for (int n = 0; n < natoms; ++n) {
+        if (!line(5, l)) return false;
+        if (l.compare(0, 4, "ATOM") != 0) msgbox("ATOM line not found", "Message");
+        AtomSite a;
+        std::memset(static_cast<void*>(&a), 0, sizeof a);
+        a.xyz[0] = leadingnumber(columns(l, 13, 22));
+        a.xyz[1] = leadingnumber(columns(l, 26, 35));
+        a.xyz[2] = leadingnumber(columns(l, 39, 48));
+        if (!line(5.1, l)) return false;
+        int mult = iround(leadingnumber(columns(l, 16, 21)));
+        for (int k = 1; k < mult; ++k)
+            if (!line(5.1, l)) return false;
+        if (!line(5.1, l)) return false;
+        std::string label;
+        for (char c : columns(l, 1, 6))
+            if (c != ' ' && c != '\t') label += c;
+        a.type = iround(leadingnumber(columns(l, 56, 65)));
+        a.tftype = -1;
+        a.nocc = 1;
+        copytext(a.label, label.c_str());
+        copytext(a.occ[0].label, a.label);
+        a.occ[0].sof = 1.0;
+        for (int k = 0; k < 3; ++k)
+            if (!line(5, l)) return false;
+        addinat(a, a.label, a.label);
+    }
+    if (!line(6, l)) return false;
+    int nops = iround(leadingnumber(columns(l, 1, 4)));
+    for (int n = 0; n < nops; ++n) {
+        std::string op;
+        for (int r = 0; r < 3; ++r) {
+            if (!line(6, l)) return false;
+            if (r) op += ',';
+            op += component(l);
+        }
+        if (!line(6, l)) return false;  // the index line
+        addsymline(op.c_str());
+        h_.hasops = true;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool rdwien(int open) {
+    setfmt(21);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        impfp = impopen(1);
+        if (!impfp) return false;
+    }
+    if (!impfp || impfp == impmarker()) return false;
+    resetset(0);
+    busyon();
+    ImportHeader h{};
+    h.acentric = 1;
+    WienReader reader(h);
+    if (!reader.run()) return false;
+    impclose();
+    finishimport(false, h);
+    return true;
+}

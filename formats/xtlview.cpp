@@ -1,0 +1,285 @@
+// The XTLVIEW reader: up to 100 data sets, each a block of free-format lines
+// ended by "END": title, space-group line, cell line with a symmetry code,
+// the symmetry (matrices and centring vectors, an origin shift or axis
+// transposition, or the symbol alone), then the atoms, each a label line and
+// a value line read by the ISO, ANISOB or ANISOU mode in force.
+#include "formats/xtlview.h"
+
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/build.h"    // resetset, allocinat, addinat, addsymline, addsymmat, adddataset, impdialog
+#include "core/finish.h"   // finishimport
+#include "core/helpers.h"  // copytext, busyoff
+#include "core/lines.h"    // rdline, scanline
+#include "core/sginfo.h"   // LookupTabSgName
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "formats/import.h"
+
+namespace {
+
+constexpr int kLineLen = 128;
+
+std::string bare(const char* line) {
+    std::string s(line);
+    return s.substr(0, s.find_first_of("\r\n"));
+}
+
+bool printable(const char* line) {
+    for (const char* p = line; *p && *p != '\n' && *p != '\r'; ++p)
+        if (static_cast<unsigned char>(*p) > ' ') return true;
+    return false;
+}
+
+// Scans the file for its data sets: their names go to the chooser's list and
+// the position of each one's first line is returned.
+std::vector<long> scansets() {
+    std::vector<long> starts;
+    char line[kLineLen];
+    bool inside = false;
+    for (;;) {
+        long pos = std::ftell(impfp);
+        if (!rdline(line, kLineLen, impfp)) break;
+        if (std::strncmp(line, "  ", 2) == 0 || std::strncmp(line, "STOP", 4) == 0) continue;
+        if (inside) {
+            if (std::strncmp(line, "END", 3) == 0) inside = false;
+            continue;
+        }
+        // A line without a printable character (a trailing empty line) starts
+        // no data set.
+        if (!printable(line)) continue;
+        if (starts.size() >= 100) {
+            msgbox("More than 100 data sets: remainder ignored", "Warning");
+            break;
+        }
+        starts.push_back(pos);
+        adddataset(bare(line).substr(0, 32).c_str(), int(starts.size()));
+        inside = true;
+    }
+    return starts;
+}
+
+// The symbol after "SPACE GROUP" on the (upper-cased) line, "not found"
+// without it.
+std::string symbolof(std::string line) {
+    for (char& c : line) c = char(std::toupper(static_cast<unsigned char>(c)));
+    std::size_t at = line.find("SPACE GROUP");
+    if (at == std::string::npos) return "not found";
+    std::size_t i = at + 11;
+    while (i < line.size() && std::strchr(" :=()", line[i])) ++i;
+    std::string symbol;
+    while (i < line.size() && line[i] != ' ' && symbol.size() < 10) symbol += line[i++];
+    return symbol;
+}
+
+// Reads the next line into line; an empty line at the end of the file.
+bool next(char* line) {
+    if (rdline(line, kLineLen, impfp)) return true;
+    line[0] = 0;
+    return false;
+}
+
+// Numbers of the next line, the missing ones 0; false at the end of the file.
+bool numbers(char* line, double* v, int n) {
+    for (int k = 0; k < n; ++k) v[k] = 0;
+    if (!next(line)) return false;
+    double r[9] = {};
+    scanline(line, "%f %f %f %f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &r[8]);
+    for (int k = 0; k < n && k < 9; ++k) v[k] = r[k];
+    return true;
+}
+
+bool near(double a, double b) { return std::fabs(a - b) < 0.001; }
+
+// Code 0: the matrices, then the centring vectors up to a line of zeros.
+void matrices(char* line, ImportHeader& h) {
+    addsymline("X,Y,Z;");
+    int n = 0;
+    if (!next(line)) return;
+    scanline(line, "%d", &n);
+    bool full = false;
+    for (int k = 0; k < n; ++k) {
+        double m[3][4] = {};
+        bool more = true;
+        for (int r = 0; r < 3 && more; ++r) more = numbers(line, m[r], 4);
+        if (!more) return;
+        bool inversion = true;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                if (m[r][c] != (r == c ? -1 : 0)) inversion = false;
+        if (inversion) {
+            h.acentric = 0;
+        } else if (!full) {
+            // The line limit is reported once; the matrices after it are read
+            // and dropped.
+            full = xtal[iset].nsymline >= maxsym;
+            addsymmat(m);
+            h.hasops = true;
+        }
+    }
+    std::vector<std::vector<double>> vectors;
+    double v[3];
+    while (numbers(line, v, 3) && (v[0] != 0 || v[1] != 0 || v[2] != 0)) vectors.push_back({v[0], v[1], v[2]});
+    struct Centring {
+        double v[3];
+        const char* letter;
+        int code;
+    };
+    static const Centring kOne[] = {{{.5, .5, .5}, "I", 6}, {{0, .5, .5}, "A", 2}, {{.5, 0, .5}, "B", 3},
+                                    {{.5, .5, 0}, "C", 4}};
+    auto set = [&h](const char* letter, int code) {
+        copytext(h.lattice, letter);
+        h.latcode = code;
+    };
+    if (vectors.empty()) {
+        set("P", 1);
+    } else if (vectors.size() == 1) {
+        for (const Centring& c : kOne)
+            if (near(vectors[0][0], c.v[0]) && near(vectors[0][1], c.v[1]) && near(vectors[0][2], c.v[2]))
+                set(c.letter, c.code);
+    } else if (vectors.size() == 2) {
+        set("R", 7);
+    } else if (vectors.size() == 3) {
+        set("F", 5);
+    }
+}
+
+// Negative code: the origin shift, or the setting that the axis transposition
+// stands for. The setting's Hall symbol goes into the header, so that the
+// import finishing assigns the group in that setting; without a table row for
+// it the symbol alone decides.
+void transposition(char* line, ImportHeader& h, double shift[3]) {
+    numbers(line, shift, 3);
+    double m[3][3];
+    for (auto& row : m) numbers(line, row, 3);
+    if (shift[0] != 0 || shift[1] != 0 || shift[2] != 0) return;
+    struct Setting {
+        int rows[3][3];
+        const char* code;
+    };
+    static const Setting kSettings[] = {
+        {{{0, 1, 0}, {0, 0, 1}, {1, 0, 0}}, "cab"},   {{{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}, "bca"},
+        {{{1, 0, 0}, {0, 0, 1}, {0, -1, 0}}, "a-cb"}, {{{0, 1, 0}, {1, 0, 0}, {0, 0, -1}}, "ba-c"},
+        {{{0, 0, 1}, {0, 1, 0}, {-1, 0, 0}}, "-cba"},
+    };
+    for (const Setting& s : kSettings) {
+        bool same = true;
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c)
+                if (m[r][c] != s.rows[r][c]) same = false;
+        if (!same) continue;
+        std::string text = std::string(h.sgnumtext) + ":" + s.code;
+        copytext(h.sgnumtext, text.c_str());
+        const TabSgNameRow* row = LookupTabSgName(h.hmsymbol, 0);
+        const TabSgNameRow* setting =
+            row ? LookupTabSgName((std::to_string(row->SgNumber) + ":" + s.code).c_str(), 0) : nullptr;
+        if (setting) copytext(h.hallsymbol, setting->HallSymbol);
+        return;
+    }
+    msgbox("Unknown axis transposition - try using symbol", "Error");
+}
+
+// The data set from its title line at the file's position.
+void readset(ImportHeader& h) {
+    char line[kLineLen];
+    next(line);
+    copytext(h.title, bare(line).substr(0, 79).c_str());
+    next(line);
+    next(line);
+    copytext(h.hmsymbol, symbolof(bare(line)).c_str());
+
+    next(line);
+    double c[6] = {};
+    int code = 0;
+    if (scanline(line, "%f %f %f %f %f %f %d", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &code) == 7) {
+        for (int k = 0; k < 6; ++k) h.cell[k] = c[k];
+        h.cellfound = true;
+    } else {
+        msgbox("Error reading cell line", "Error");
+        code = 1;
+    }
+    double shift[3] = {};
+    if (code == 0) matrices(line, h);
+    else if (code < 0) transposition(line, h, shift);
+    const bool shifted = shift[0] != 0 || shift[1] != 0 || shift[2] != 0;
+
+    int mode = -1;  // -1 ISO, 0 ANISOB, 8 ANISOU
+    while (next(line) && std::strncmp(line, "END", 3) != 0) {
+        if (std::strncmp(line, "ANIONS", 6) == 0) continue;
+        if (std::strncmp(line, "ANISOB", 6) == 0) {
+            mode = 0;
+            continue;
+        }
+        if (std::strncmp(line, "ANISOU", 6) == 0) {
+            mode = 8;
+            continue;
+        }
+        if (std::strncmp(line, "ISO", 3) == 0) {
+            mode = -1;
+            continue;
+        }
+        char label[8] = "";
+        for (int i = 0, k = 0; i < 6 && line[i] && line[i] != '\n' && line[i] != '\r'; ++i)
+            if (line[i] != ' ' && line[i] != '\t') label[k++] = line[i];
+        if (!label[0]) continue;
+        AtomSite atom{};
+        copytext(atom.label, label);
+        copytext(atom.occ[0].label, label);
+        atom.nocc = 1;
+        atom.occ[0].sof = 1;
+        atom.tftype = mode;
+        double v[9];
+        numbers(line, v, mode < 0 ? 3 : 9);
+        for (int k = 0; k < 3; ++k) {
+            atom.xyz[k] = v[k];
+            if (shifted) {
+                atom.xyz[k] += shift[k];
+                if (atom.xyz[k] < 0) atom.xyz[k] += 1;
+                else if (atom.xyz[k] >= 1) atom.xyz[k] -= 1;
+            }
+        }
+        if (mode >= 0)
+            for (int k = 0; k < 6; ++k) atom.tfaniso[k] = v[3 + k];
+        addinat(atom, atom.label, "");
+    }
+}
+
+}  // namespace
+
+bool rdxtl(int open) {
+    setfmt(10);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        impfp = impopen(1);
+        if (!impfp) return false;
+    }
+    if (!impfp || impfp == impmarker()) return false;
+    resetset(0);
+    if (!allocinat(20)) return false;
+
+    std::vector<long> starts = scansets();
+    long start = 0;
+    if (starts.size() >= 2) {
+        int n = pickset();
+        if (n < 1) return false;
+        start = starts[std::size_t(n - 1)];
+    } else if (starts.size() == 1) {
+        start = starts[0];
+    }
+    std::clearerr(impfp);
+    std::fseek(impfp, start, SEEK_SET);
+
+    ImportHeader header{};
+    header.acentric = 1;
+    readset(header);
+    impclose();
+    finishimport(false, header);
+    busyoff();
+    return true;
+}

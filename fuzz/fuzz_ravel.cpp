@@ -1,0 +1,7 @@
+// The Ravel ATOMS reader on any bytes.
+#include "fuzz_import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzimport(20, "tessaro-fuzz-atoms.inp", data, size);
+    return 0;
+}

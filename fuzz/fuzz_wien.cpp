@@ -1,0 +1,7 @@
+// The WIEN2K reader on any bytes.
+#include "fuzz_import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzimport(21, "tessaro-fuzz.struct", data, size);
+    return 0;
+}

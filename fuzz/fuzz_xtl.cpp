@@ -1,0 +1,7 @@
+// The XTLVIEW reader on any bytes.
+#include "fuzz_import.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    fuzzimport(10, "tessaro-fuzz-xtl.xtl", data, size);
+    return 0;
+}
