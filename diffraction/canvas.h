@@ -39,6 +39,10 @@ struct PatternPoint {
 class PatternCanvas {
 public:
     virtual ~PatternCanvas() = default;
+    // Around each drawing: a device context canvas keeps the device's pen,
+    // fill and font in begin and puts them back in end.
+    virtual void begin() {}
+    virtual void end() {}
     // True when the canvas writes PostScript (the layout differs in a few places).
     virtual bool postscript() const { return false; }
     // Selects the pen of the following lines and circle outlines; false when

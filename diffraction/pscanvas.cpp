@@ -102,6 +102,8 @@ void drawpattern(CanvasDrawing draw, int width, int height, int toDevice, double
         PsCanvas ps(landscape, height);
         draw(ps, width, height, toDevice, dpi, yoffset);
     } else if (dccanvas) {
+        dccanvas->begin();
         draw(*dccanvas, width, height, toDevice, dpi, yoffset);
+        dccanvas->end();
     }
 }

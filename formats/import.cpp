@@ -10,6 +10,7 @@
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "formats/icsd.h"
 #include "formats/ravel.h"
 #include "formats/rdcif.h"
 #include "formats/amcsd.h"
@@ -145,9 +146,9 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     readcif,   // 3 CIF
     readdbws,  // 4 DBWS
     readdbws,  // 5 LHPM
-    nullptr,   // 6 ICSD RETRIEVE
-    nullptr,   // 7 ICSD CAN/SND
-    nullptr,   // 8 ICSD Original
+    rdicsd,    // 6 ICSD RETRIEVE
+    rdicsd,    // 7 ICSD CAN/SND
+    rdicsd,    // 8 ICSD Original
     readortep, // 9 ORTEP
     readxtl,   // 10 XTLVIEW
     readrietan, // 11 RIETAN
@@ -158,7 +159,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     nullptr,   // 16 MOLYX
     nullptr,   // 17 ORNIVEX .MOT: no reader
     readonx,   // 18 ORNIVEX .ONX
-    nullptr,   // 19 ICSD FINDIT
+    rdicsd,    // 19 ICSD FINDIT
     readravel, // 20 Ravel ATOMS
     readwien,  // 21 WIEN2K
     readiza,   // 22 IZA

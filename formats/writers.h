@@ -21,6 +21,7 @@ bool wrfprof();
 bool wrortep();
 bool wrrietan();
 bool wrlhpm(int which);
+bool wrravel();
 
 // Fills the unit cell of the current set afresh so that every atom's site
 // multiplicity (mult) is that of this set and its present positions; keeps

@@ -35,7 +35,14 @@ const ImportEntry kImports[kNumImportNames] = {
     {"PDB", 15},           {"MOLYX", 16},           {"ORNIVEX .ONX", 18},   {"Ravel ATOMS", 20},
     {"WIEN2K", 21},        {"IZA zeolites", 22}};
 
-// Output settings that hold before the settings are read.
+std::string envdir(const char* name) {
+    const char* v = std::getenv(name);
+    std::string s = v ? v : "";
+    return !s.empty() && s[0] == '/' ? s : std::string();
+}
+
+}  // namespace
+
 void outputdefaults() {
     OutputState& o = outstate;
     o.cmperinch = 2.54;
@@ -59,14 +66,6 @@ void outputdefaults() {
     o.pssizex = o.pssizey = 4;
     o.psoffx = o.psoffy = 0;
 }
-
-std::string envdir(const char* name) {
-    const char* v = std::getenv(name);
-    std::string s = v ? v : "";
-    return !s.empty() && s[0] == '/' ? s : std::string();
-}
-
-}  // namespace
 
 void initglobals(ConfigStore& config) {
     initbuiltins();

@@ -16,6 +16,9 @@ void initglobals(ConfigStore& config);
 void initbuiltins();
 void completesettings();
 
+// The output settings that hold before the settings archive is read.
+void outputdefaults();
+
 // The configuration file: TESSARO.conf in $XDG_CONFIG_HOME/tessaro (default
 // ~/.config/tessaro). The folder is made (private to the user) when missing;
 // empty when there is no home folder to put it in.

@@ -14,6 +14,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -111,7 +112,66 @@ struct LocalTime {
 
 // ---- Task Scheduler -------------------------------------------------------------
 
-struct TaskRecord;   // taskitems.h
+// A value handed to the Task Scheduler: a text, a number, a flag, or a list of
+// texts (an array).
+struct TaskValue {
+    enum Kind { Empty, Text, Number, Flag, TextList } kind = Empty;
+    std::string text;
+    long number = 0;
+    bool flag = false;
+    std::vector<std::string> list;
+    static TaskValue of(const std::string& t) { TaskValue v; v.kind = Text; v.text = t; return v; }
+    static TaskValue of(const char* t) { return of(std::string(t)); }
+    static TaskValue of(long n) { TaskValue v; v.kind = Number; v.number = n; return v; }
+    static TaskValue of(int n) { return of(static_cast<long>(n)); }
+    static TaskValue of(bool b) { TaskValue v; v.kind = Flag; v.flag = b; return v; }
+    static TaskValue ofList(std::vector<std::string> l) { TaskValue v; v.kind = TextList; v.list = std::move(l); return v; }
+};
+
+// The credentials RegisterTaskDefinition is given.
+enum class TaskCredentials { UserAndPassword, Omitted, UserAndEmptyPassword };
+
+// One instance of the Task Scheduler's scripting object, made for one operation
+// and released after it. Every call gives its HRESULT (negative: failed).
+// Folder paths start at the root "\".
+class TaskService {
+public:
+    virtual ~TaskService() = default;
+    // "Connect" to the local computer, with no arguments.
+    virtual long connect() = 0;
+    // "NewTask" with 0: the definition this instance then holds.
+    virtual long newTask() = 0;
+    // A property of the held definition by its dotted path from the definition
+    // ("RegistrationInfo.Author", "Settings.IdleSettings.IdleDuration"); "Trigger."
+    // and "Action." name the trigger and the action created last.
+    virtual long put(const std::string& property, const TaskValue& value) = 0;
+    // "Create" on the definition's triggers or actions collection.
+    virtual long createTrigger(int type) = 0;
+    virtual long createAction(int type) = 0;
+    // "GetFolder": the folder opens.
+    virtual long getFolder(const std::string& path) = 0;
+    // "CreateFolder" / "DeleteFolder" (with 0) asked of the root folder.
+    virtual long createFolder(const std::string& path) = 0;
+    virtual long deleteFolder(const std::string& path) = 0;
+    // "GetFolders" (0): the subfolders' paths.
+    virtual long subfolders(const std::string& folder, std::vector<std::string>& paths) = 0;
+    // "GetTasks" (1 with hidden tasks, else 0): the tasks' names.
+    virtual long tasks(const std::string& folder, bool includeHidden, std::vector<std::string>& names) = 0;
+    // "RegisterTaskDefinition" on the folder: the name, the held definition, 6
+    // (create or update), the credentials and the logon type.
+    virtual long registerTask(const std::string& folder, const std::string& name, TaskCredentials credentials,
+                              const std::string& user, const std::string& password, int logonType) = 0;
+    // "GetTask" in the folder.
+    virtual long getTask(const std::string& folder, const std::string& name) = 0;
+    // "Run" with the parameters, "RunEx" with parameters, flags, session id and
+    // user, and "Stop" (0) on the task of a folder.
+    virtual long run(const std::string& folder, const std::string& name, const std::string& parameters) = 0;
+    virtual long runEx(const std::string& folder, const std::string& name, const std::string& parameters,
+                       int flags, int sessionId, const std::string& user) = 0;
+    virtual long stop(const std::string& folder, const std::string& name) = 0;
+    // "DeleteTask" with the name and 0.
+    virtual long deleteTask(const std::string& folder, const std::string& name) = 0;
+};
 
 // The uninstaller ended: thrown by the fake machine in place of ending the
 // process, so that tests can observe the exit code.
@@ -232,19 +292,31 @@ public:
     virtual bool setTokenPrivilege(const std::string& name, bool enable) { return false; }
 
     // ---- security and tokens ----
-    // 1 the token holds the built-in Administrators group, 0 not, 2 unknown.
+    // 1 the token holds the built-in Administrators group (a deny-only entry
+    // counts), 0 not, 2 unknown.
     virtual int isAdministratorsMember() { return 2; }
     virtual int isUserAnAdmin() { return 2; }
-    // DOMAIN\user of the process, empty when unknown.
+    // DOMAIN\user of the process (the SAM-compatible name, else the environment's
+    // USERDOMAIN and USERNAME), empty when unknown.
     virtual std::string processUserName() { return {}; }
-    // Takes the token of another process's user and keeps it.
+    // The session of a process that opens for query and whose token opens; false
+    // when either cannot be opened.
+    virtual bool processSession(std::uint32_t pid, std::uint32_t& session) { return false; }
+    // The active console session's id.
+    virtual std::uint32_t consoleSession() { return 0xFFFFFFFFu; }
+    // Duplicates the token of a process's user as a primary token and keeps it
+    // (one at a time); false when the process or token cannot be opened.
     virtual bool takeUserToken(std::uint32_t pid) { return false; }
     virtual void releaseUserToken() {}
+    // The calling thread impersonates the kept token / returns to its own.
     virtual bool startImpersonation() { return false; }
     virtual bool stopImpersonation() { return false; }
-    virtual bool runAsUser(const std::string& commandLine, const std::string& folder, bool hidden,
-                           bool wait) { return false; }
-    virtual std::string expandUserVariable(const std::string& name) { return "-999999999"; }
+    // Starts a command line with the kept token, in a folder, hidden or normal;
+    // 0 when it could not start.
+    virtual ProcessHandle startProcessAsUser(const std::string& commandLine, const std::string& folder,
+                                             bool hidden) { return 0; }
+    // Expands a text with the kept token's environment; false when the call failed.
+    virtual bool expandUserVariable(const std::string& text, std::string& out) { return false; }
 
     // ---- shell ----
     // A special folder (CSIDL) through the shell; empty when the shell has none.
@@ -264,25 +336,41 @@ public:
     virtual void notifyAssociationsChanged() {}
 
     // ---- Task Scheduler ----
-    virtual bool taskServiceAvailable() { return false; }
-    virtual int createScheduledTask(const TaskRecord& task) { return 0; }
-    virtual bool runScheduledTask(const std::string& name, const std::string& folder,
-                                  const std::string& parameters, int& sessionId, int& flags,
-                                  const std::string& user) { return false; }
-    virtual bool deleteScheduledTask(const std::string& name, const std::string& folder,
-                                     bool noStop) { return false; }
+    // A new instance of the scheduler's scripting object ("Schedule.Service"),
+    // not yet connected; null when it cannot be created.
+    virtual std::unique_ptr<TaskService> taskService() { return nullptr; }
 
-    // ---- WMI ----
-    // The console user's name from Win32_ComputerSystem; false when the query failed.
+    // ---- WMI and network users ----
+    // The "UserName" of the first row of Win32_ComputerSystem as the system gives
+    // it (empty when it is Null); false when the query failed.
     virtual bool consoleUserName(std::string& name) { return false; }
-    // NetUserGetInfo level 2 privilege level: 1 administrator, 0 not, 2 unknown.
-    virtual int userPrivilegeLevel(const std::string& user) { return 2; }
+    // NetUserGetInfo level 2 of a user on a server: 0 and the privilege field
+    // (2 administrator), or the failing status.
+    virtual long netUserPrivilege(const std::string& server, const std::string& user, std::uint32_t& privilege) {
+        return 2;
+    }
 
     // ---- LSA rights ----
-    virtual bool setAccountRight(bool grant, const std::string& account, const std::string& right) {
-        return false;
-    }
-    virtual long refreshGroupPolicy(bool userPolicy, bool force) { return 0; }
+    // The account (domain and name) of a SID in its string form on this computer.
+    virtual bool lookupSid(const std::string& sidText, std::string& domain, std::string& name) { return false; }
+    // The SID (its bytes) of an account name on this computer.
+    virtual bool lookupAccountName(const std::string& account, std::string& sid) { return false; }
+    // LsaAddAccountRights / LsaRemoveAccountRights (one right, not all) on a
+    // computer's policy opened with all access: the status (0 success).
+    virtual long changeAccountRight(bool grant, const std::string& computer, const std::string& sid,
+                                    const std::string& right) { return -1; }
+    // The holders of a right (LsaEnumerateAccountsWithUserRight), each as
+    // domain\name ("Unknown Account" when its SID does not resolve): the status.
+    virtual long accountsWithRight(const std::string& computer, const std::string& right,
+                                   std::vector<std::string>& holders) { return -1; }
+    // The system error code of a policy status, and the system's text for a code
+    // (empty when it has none).
+    virtual long lsaStatusToError(long status) { return 317; }
+    virtual std::string systemErrorText(long code) { return {}; }
+    // RefreshPolicyEx with the force option (forced) or RefreshPolicy, for the
+    // computer's policy (machine) or the user's; the call's result, 0 when it
+    // failed or the system lacks the function.
+    virtual long refreshPolicy(bool machine, bool forced) { return 0; }
 
     // ---- COM registration ----
     // Calls the server's own (un)registration entry on a worker thread, 10 s at most.

@@ -3,6 +3,7 @@
 #include "uninstaller/comreg.h"
 #include "uninstaller/definition.h"
 #include "uninstaller/folders.h"
+#include "uninstaller/loggedonuser.h"
 #include "uninstaller/osinfo.h"
 #include "uninstaller/paths.h"
 #include "uninstaller/platform.h"
@@ -147,7 +148,7 @@ void RunPrograms() {
         bool console = IsConsoleProgram(program);
         if (entry.runAsUser && ActForLoggedOnUser) {
             if (RunAsLoggedOnUserHook) RunAsLoggedOnUserHook(c, "", console, entry.wait);
-            else pf.runAsUser(c, "", console, entry.wait);
+            else RunAsLoggedOnUser(c, "", console, entry.wait);
         } else if (entry.wait) {
             RunAndWait(c, console ? SW_HIDE_ : SW_SHOWNORMAL_);
         } else {

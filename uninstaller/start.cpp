@@ -10,6 +10,7 @@
 #include "uninstaller/platform.h"
 #include "uninstaller/registry.h"
 #include "uninstaller/restart.h"
+#include "uninstaller/sequence.h"   // LogSilentNotice
 #include "uninstaller/state.h"
 #include "uninstaller/text.h"
 
@@ -241,6 +242,11 @@ bool WriteAclHelper() {
 }
 
 void ShowNotice2(const std::string& caption) {
+    // A silent run has nobody to answer a window: the notice goes to the log.
+    if (UninstQuestion.AutoUninstallMode) {
+        LogSilentNotice(caption.empty() ? LanguageString(LanguageBlock + 8) : caption, UninstQuestion.TheCaptionLine);
+        return;
+    }
     platform().showNotice(caption, UninstQuestion.TheCaptionLine);
 }
 

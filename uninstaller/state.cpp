@@ -1,8 +1,13 @@
 #include "uninstaller/state.h"
 
+#include "uninstaller/checks.h"
 #include "uninstaller/comreg.h"
 #include "uninstaller/definition.h"
 #include "uninstaller/files.h"
+#include "uninstaller/forms.h"
+#include "uninstaller/leftovers.h"
+#include "uninstaller/loggedonuser.h"
+#include "uninstaller/patches.h"
 #include "uninstaller/processes.h"
 #include "uninstaller/programs.h"
 #include "uninstaller/registry.h"
@@ -70,6 +75,11 @@ void ResetUninstallerState() {
     ResetProcessState();
     EndingProcesses = false;
     RunAsLoggedOnUserHook = nullptr;
+    ResetLoggedOnUserState();
+    UserIsAdmin = false;
+    BlockingPatch.clear();
+    LeftoverParents.clear();
+    SequenceRunning = false;
 }
 
 }  // namespace unin

@@ -114,4 +114,21 @@ std::string quotedPath(std::string_view path) {
     return r;
 }
 
+std::vector<LineSpan> LinesWithEnds(std::string_view b) {
+    std::vector<LineSpan> lines;
+    std::size_t i = 0;
+    while (i < b.size()) {
+        std::size_t j = i;
+        while (j < b.size() && b[j] != '\r' && b[j] != '\n') ++j;
+        std::size_t n = j;
+        if (n < b.size()) {
+            char c = b[n++];
+            if (n < b.size() && (b[n] == '\r' || b[n] == '\n') && b[n] != c) ++n;
+        }
+        lines.push_back({i, j, n});
+        i = n;
+    }
+    return lines;
+}
+
 }  // namespace unin

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace unin {
 
@@ -31,5 +32,12 @@ std::string leafOf(std::string_view path);
 std::string StripChars(std::string_view s, std::string_view chars);
 // A path quoted for a command line.
 std::string quotedPath(std::string_view path);
+
+// The lines of a text with their ends (CR, LF, CR LF and LF CR each end one
+// line): text is [begin, end), the line with its end [begin, next).
+struct LineSpan {
+    std::size_t begin, end, next;
+};
+std::vector<LineSpan> LinesWithEnds(std::string_view text);
 
 }  // namespace unin

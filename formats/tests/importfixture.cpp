@@ -122,3 +122,31 @@ bool readwith(bool (*reader)(int), const std::string& path, bool opensitself) {
     return reader(1);
 }
 
+namespace {
+template <std::size_t N>
+bool terminated(const char (&text)[N]) {
+    return std::memchr(text, 0, N) != nullptr;
+}
+}  // namespace
+
+void checkimported() {
+    ASSERT_GE(natin, 0);
+    ASSERT_LE(natin, maxatin);
+    ASSERT_GE(nimpsets, 0);
+    ASSERT_LE(nimpsets, kMaxDataSets);
+    for (int i = 1; i <= nimpsets; ++i) ASSERT_TRUE(terminated(impsets[i]));
+    ASSERT_TRUE(terminated(title));
+    const CrystalDataSet& d = xtal[0];
+    ASSERT_TRUE(terminated(d.hmsymbol) && terminated(d.hallsymbol) && terminated(d.sgnumtext) &&
+                terminated(d.pgschoen) && terminated(d.pgsymbol) && terminated(d.lattice));
+    ASSERT_GE(d.nsymline, 0);
+    ASSERT_LE(d.nsymline, kMaxSym);
+    for (int k = 0; k < d.nsymline; ++k) ASSERT_TRUE(terminated(d.symline[k]));
+    for (int i = 0; i < natin; ++i) {
+        const AtomSite& a = inat[0][i];
+        ASSERT_TRUE(terminated(a.label) && terminated(a.typesym));
+        ASSERT_GE(a.nocc, 0);
+        ASSERT_LE(a.nocc, kMaxOcc);
+        for (int k = 0; k < a.nocc; ++k) ASSERT_TRUE(terminated(a.occ[k].label) && terminated(a.occ[k].element));
+    }
+}

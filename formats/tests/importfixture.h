@@ -49,3 +49,8 @@ struct Snapshot {
 
 // Imports the quartz file as the open document.
 void openquartz();
+
+// What every import leaves, whatever the file held: counts inside their
+// arrays (atoms, operator lines, data-set names) and every name, title and
+// symbol terminated inside its field. Fails the running test otherwise.
+void checkimported();

@@ -78,30 +78,6 @@ struct Kept {
     }
 };
 
-template <std::size_t N>
-bool terminated(const char (&text)[N]) {
-    return std::memchr(text, 0, N) != nullptr;
-}
-
-void checkdocument() {
-    ASSERT_GE(natin, 0);
-    ASSERT_LE(natin, maxatin);
-    ASSERT_TRUE(terminated(title));
-    const CrystalDataSet& d = xtal[0];
-    ASSERT_TRUE(terminated(d.hmsymbol) && terminated(d.hallsymbol) && terminated(d.sgnumtext) &&
-                terminated(d.pgschoen) && terminated(d.pgsymbol) && terminated(d.lattice));
-    ASSERT_GE(d.nsymline, 0);
-    ASSERT_LE(d.nsymline, kMaxSym);
-    for (int k = 0; k < d.nsymline; ++k) ASSERT_TRUE(terminated(d.symline[k]));
-    for (int i = 0; i < natin; ++i) {
-        const AtomSite& a = inat[0][i];
-        ASSERT_TRUE(terminated(a.label) && terminated(a.typesym));
-        ASSERT_GE(a.nocc, 0);
-        ASSERT_LE(a.nocc, kMaxOcc);
-        for (int k = 0; k < a.nocc; ++k) ASSERT_TRUE(terminated(a.occ[k].label) && terminated(a.occ[k].element));
-    }
-}
-
 TEST(ReadersReplay, FreeFormFilesThroughTheImport) {
     freshstate();
     const int fds = openfds();
@@ -139,7 +115,7 @@ TEST(ReadersReplay, FreeFormFilesThroughTheImport) {
             ASSERT_TRUE(before.same()) << "a failed import changed the document";
             ++kept;
         }
-        checkdocument();
+        checkimported();
         ASSERT_EQ(openfds(), fds) << "a file was left open";
         ASSERT_EQ(impfp, nullptr);
         ASSERT_FALSE(user.busynow) << "the hourglass was left on";
@@ -205,7 +181,7 @@ void replayreader(int code, const std::vector<std::string>& seeds, const char* s
         bool ok = importpath(code, path);
         read += ok;
         if (!ok) ASSERT_TRUE(before.same()) << "a failed import changed the document";
-        checkdocument();
+        checkimported();
         ASSERT_EQ(openfds(), fds) << "a file was left open";
         ASSERT_EQ(impfp, nullptr);
         ASSERT_FALSE(user.busynow) << "the hourglass was left on";

@@ -950,4 +950,77 @@ TEST(Dbws, WriterAtomLinesParse) {
     }
 }
 
+// ---------------------------------------------------------------- the dispatcher
+
+TEST(RietveldDispatch, EachReaderAsksForOptionsAndItsFile) {
+    makerutile();
+    const std::string rietan = writeout(wrrietan, "dispatch.xyz");
+    const std::string lhpm = writefile("dispatch.lhp", dbwsfile(true, false, "   0   0   1   0   0   0", {kRutileLhpm}));
+    const std::string dbws = writefile("dispatch.dbw", dbwsfile(false, false, "   0   0   1   0   0   0", {kRutileDbws}));
+    struct Case {
+        int code;
+        std::string path, name, ext;
+        int natoms;
+    } cases[] = {
+        {4, dbws, "DBWS", "dbw", 2},
+        {5, lhpm, "LHPM", "lhp", 2},
+        {9, datafile("xenate_K4XeO6_Pbc21.dat"), "ORTEP", "ort", 22},
+        {11, rietan, "RIETAN", "xyz", 2},
+        {12, datafile("GARNET.EXP"), "GSAS", "exp", 4},
+        {14, datafile("ce1_CeO2_Fm-3m.pcr"), "FULLPROF", "pcr", 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        {
+            ScriptedUi user;
+            user.expect_dialog("IMPGEN", 0);
+            EXPECT_FALSE(rdformat(c.code));
+            EXPECT_TRUE(user.filerequests.empty()) << "Cancel in the options asks for no file";
+        }
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+        user.expect_dialog("IMPGEN", 1);
+        user.expect_file(c.path);
+        const int fds = openfds();
+        EXPECT_TRUE(rdformat(c.code)) << messages(user);
+        ASSERT_EQ(user.filerequests.size(), 1u);
+        EXPECT_EQ(user.filerequests[0].title, "Import " + c.name + " File");
+        EXPECT_EQ(user.filerequests[0].ext, c.ext);
+        EXPECT_EQ(ifmt, c.code);
+        EXPECT_GE(natin, c.natoms);
+        EXPECT_EQ(openfds(), fds);
+        EXPECT_EQ(impfp, nullptr);
+        EXPECT_FALSE(user.busynow);
+    }
+}
+
+// ---------------------------------------------------------------- Ravel ATOMS
+
+TEST(Ravel, WriterNamesAtomsByElement) {
+    freshstate();
+    makestructure(4, 4, 4, 90, 90, 90, "P m -3 m", {{"O1", 0.5, 0, 0}, {"H1", 0.25, 0.25, 0.25}, {"X1", 0, 0, 0}});
+    inat[0][0].type = 8;
+    inat[0][1].type = 1;
+    copytext(inat[0][1].typesym, "4a");
+    inat[0][2].type = 120;
+    copytext(inat[0][2].occ[0].element, "Qq");
+    copytext(title, "Ravel test");
+    auto all = lines(writeout(wrravel, "atoms.inp"));
+    const std::vector<std::string> want = {
+        "title Ravel test",
+        "space P m -3 m",
+        "a    = 4.000000 b = 4.000000 c = 4.000000",
+        "alpha= 90.000000 beta = 90.000000 gamma = 90.000000",
+        "rmax = 6.0",
+        "core = O1",
+        "atom",
+        "O         0.50000    0.00000    0.00000 O1 ()",
+        "H         0.25000    0.25000    0.25000 H1 (4a)",
+        "Qq        0.00000    0.00000    0.00000 X1 ()",
+        "------",
+    };
+    EXPECT_EQ(all, want);
+}
+
 }  // namespace

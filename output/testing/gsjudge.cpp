@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -139,4 +140,24 @@ std::vector<std::string> pslines(const std::string& text, bool* crlf) {
     }
     if (crlf) *crlf = all;
     return lines;
+}
+
+bool cutpreview(const std::string& eps, const std::string& tif) {
+    std::string file = readfile(eps);
+    if (file.size() < 30) {
+        ADD_FAILURE() << eps << " has no binary header";
+        return false;
+    }
+    auto u32 = [&](std::size_t at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i) v = v << 8 | (unsigned char)file[at + i];
+        return v;
+    };
+    std::uint32_t off = u32(20), len = u32(24);
+    if (off % 2 != 0 || std::size_t(off) + len != file.size()) {
+        ADD_FAILURE() << "TIFF at " << off << " of " << len << " bytes in a file of " << file.size();
+        return false;
+    }
+    writefile(tif, file.substr(off, len));
+    return true;
 }

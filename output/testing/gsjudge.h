@@ -40,6 +40,11 @@ int runcmd(const std::string& cmd, std::string& out);
 // s quoted for the shell.
 std::string quote(const std::string& s);
 
+// Cuts the TIFF preview out of a previewed EPS file into tif: false (after a
+// test failure) when the header's TIFF offset is odd or the TIFF does not end
+// the file.
+bool cutpreview(const std::string& eps, const std::string& tif);
+
 std::string readfile(const std::string& path);
 void writefile(const std::string& path, const std::string& text);
 // The lines of text, split at CR LF; crlf is false when some line end is not CR LF.

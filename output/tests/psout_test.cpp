@@ -484,17 +484,7 @@ TEST_F(PsOut, EpsWithAScreenPreview) {
     EXPECT_EQ(outstate.rasterbits, 8);
     EXPECT_EQ(outstate.rasterdpi, 150);
 
-    std::string file = readfile(dir / "pv.eps");
-    ASSERT_GT(file.size(), 30u);
-    auto u32 = [&](std::size_t at) {
-        std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i) v = v << 8 | (unsigned char)file[at + i];
-        return v;
-    };
-    std::uint32_t off = u32(20), len = u32(24);
-    EXPECT_EQ(off % 2, 0u);
-    ASSERT_EQ(std::size_t(off) + len, file.size());
-    writefile(dir / "cut.tif", file.substr(off, len));
+    ASSERT_TRUE(cutpreview(dir / "pv.eps", dir / "cut.tif"));
     std::string out;
     EXPECT_EQ(runcmd("tiffinfo -D " + quote(dir / "cut.tif") + " 2>&1", out), 0) << out;
     EXPECT_NE(out.find("Image Width: 384 Image Length: 384"), std::string::npos) << out;

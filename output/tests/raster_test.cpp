@@ -15,7 +15,7 @@
 #include <gtest/gtest.h>
 
 #include "core/testing/scripted_ui.h"
-#include "gsjudge.h"
+#include "output/testing/gsjudge.h"
 #include "output/outfile.h"
 #include "output/psout.h"
 #include "output/raster.h"

@@ -45,6 +45,7 @@ void installmainhooks() {
     h.wrrietan = wrrietan;
     h.wrgsas = wrgsas;
     h.wrfprof = wrfprof;
+    h.wrravel = wrravel;
 
     h.powder = [](wxWindow*) { return powder(); };
 }

@@ -773,6 +773,7 @@ void FakeMachine::endProgram(int code) { throw ProgramEnded{code > 0 ? code : 0}
 // ---- shell and system ----
 
 std::string FakeMachine::specialFolderPath(int csidl) {
+    if (csidl == 40 && impersonating && !heldUser.empty()) return users[heldUser].profile;
     auto it = specialFolders.find(csidl);
     return it == specialFolders.end() ? std::string() : it->second;
 }
@@ -834,6 +835,301 @@ int FakeMachine::messageBox(const std::string& text, const std::string& title, s
 
 void FakeMachine::showNotice(const std::string& caption, const std::string& text) {
     notices.push_back({caption, text});
+}
+
+
+// ---- users, tokens and the console ------------------------------------------------
+
+namespace {
+bool listed(const std::vector<std::uint32_t>& ids, std::uint32_t pid) {
+    return std::find(ids.begin(), ids.end(), pid) != ids.end();
+}
+}  // namespace
+
+bool FakeMachine::processSession(std::uint32_t pid, std::uint32_t& session) {
+    if (listed(closedProcesses, pid)) return false;
+    auto it = processSessions.find(pid);
+    session = it == processSessions.end() ? console : it->second;
+    return true;
+}
+
+bool FakeMachine::takeUserToken(std::uint32_t pid) {
+    if (listed(closedProcesses, pid) || listed(tokenRefused, pid)) return false;
+    auto it = processUser.find(pid);
+    heldUser = it == processUser.end() ? std::string() : it->second;
+    tokenLog.push_back("take " + std::to_string(pid));
+    return true;
+}
+
+void FakeMachine::releaseUserToken() {
+    if (!heldUser.empty() || !tokenLog.empty()) tokenLog.push_back("release");
+    heldUser.clear();
+}
+
+bool FakeMachine::startImpersonation() {
+    if (impersonationFails) return false;
+    impersonating = true;
+    tokenLog.push_back("impersonate");
+    return true;
+}
+
+bool FakeMachine::stopImpersonation() {
+    if (revertFails) return false;
+    impersonating = false;
+    tokenLog.push_back("revert");
+    return true;
+}
+
+ProcessHandle FakeMachine::startProcessAsUser(const std::string& commandLine, const std::string& folder,
+                                              bool hidden) {
+    if (startFails) return 0;
+    started.push_back({"asuser:" + heldUser, commandLine, "", folder, hidden ? SW_HIDE_ : SW_SHOWNORMAL_});
+    ProcessHandle h = nextHandle_++;
+    exitCodes_[h] = onStart ? onStart(commandLine) : nextExitCode;
+    return h;
+}
+
+bool FakeMachine::expandUserVariable(const std::string& text, std::string& out) {
+    out = text;
+    if (text.size() < 3 || text.front() != '%' || text.back() != '%') return true;
+    const User& u = users[heldUser];
+    auto it = u.variables.find(upper(text.substr(1, text.size() - 2)));
+    if (it != u.variables.end()) out = it->second;
+    return true;
+}
+
+long FakeMachine::netUserPrivilege(const std::string& server, const std::string& user, std::uint32_t& privilege) {
+    auto it = privileges.find(upper(server + "\\" + user));
+    if (it == privileges.end()) return 2221;   // NERR_UserNotFound
+    privilege = it->second;
+    return 0;
+}
+
+// ---- Task Scheduler ------------------------------------------------------------------
+
+namespace {
+
+constexpr long E_NOTIMPL_ = -2147467263;          // 0x80004001
+constexpr long E_ACCESSDENIED_ = -2147024891;     // 0x80070005
+constexpr long E_NOT_FOUND_ = -2147024894;        // 0x80070002
+constexpr long E_ALREADY_EXISTS_ = -2147024713;   // 0x800700B7
+constexpr long E_DIR_NOT_EMPTY_ = -2147024751;    // 0x80070091
+constexpr long E_FAIL_ = -2147467259;             // 0x80004005
+
+std::string taskPath(const std::string& p) {
+    std::string r = p.empty() || p.front() != '\\' ? "\\" + p : p;
+    while (r.size() > 1 && r.back() == '\\') r.pop_back();
+    return r;
+}
+
+std::string valueText(const TaskValue& v) {
+    switch (v.kind) {
+        case TaskValue::Text: return v.text;
+        case TaskValue::Number: return std::to_string(v.number);
+        case TaskValue::Flag: return v.flag ? "true" : "false";
+        case TaskValue::TextList: {
+            std::string t;
+            for (const std::string& e : v.list) t += (t.empty() ? "" : ";") + e;
+            return "[" + t + "]";
+        }
+        default: return {};
+    }
+}
+
+class FakeTaskService : public TaskService {
+public:
+    explicit FakeTaskService(FakeMachine& m) : m_(m) {}
+    long connect() override {
+        connected_ = true;
+        return 0;
+    }
+    long newTask() override {
+        if (!connected_) return E_FAIL_;
+        def_.clear();
+        haveDef_ = true;
+        return 0;
+    }
+    long put(const std::string& property, const TaskValue& v) override {
+        if (!haveDef_) return E_FAIL_;
+        if (notImpl(property)) return E_NOTIMPL_;
+        def_[property] = valueText(v);
+        return 0;
+    }
+    long createTrigger(int type) override {
+        if (!haveDef_) return E_FAIL_;
+        if (notImpl("Trigger " + std::to_string(type))) return E_NOTIMPL_;
+        def_["Trigger"] = std::to_string(type);
+        return 0;
+    }
+    long createAction(int type) override {
+        if (!haveDef_) return E_FAIL_;
+        if (notImpl("Action " + std::to_string(type))) return E_NOTIMPL_;
+        def_["Action"] = std::to_string(type);
+        return 0;
+    }
+    long getFolder(const std::string& path) override {
+        return connected_ && m_.taskFolder(path) ? 0 : E_NOT_FOUND_;
+    }
+    long createFolder(const std::string& path) override {
+        if (!connected_) return E_FAIL_;
+        std::string p = taskPath(path);
+        if (m_.taskFolder(p)) return E_ALREADY_EXISTS_;
+        // Every folder on the way is made.
+        std::string part;
+        for (std::size_t i = 1; i <= p.size(); ++i)
+            if (i == p.size() || p[i] == '\\')
+                if (!m_.taskFolder(p.substr(0, i))) m_.taskFolders.push_back({p.substr(0, i), {}});
+        m_.taskCalls.push_back("CreateFolder " + p);
+        return 0;
+    }
+    long deleteFolder(const std::string& path) override {
+        std::string p = taskPath(path);
+        FakeMachine::FakeFolder* f = m_.taskFolder(p);
+        if (!connected_ || !f || p == "\\") return E_NOT_FOUND_;
+        if (!f->tasks.empty()) return E_DIR_NOT_EMPTY_;
+        for (const auto& other : m_.taskFolders)
+            if (other.path.size() > p.size() && iequals(other.path.substr(0, p.size() + 1), p + "\\"))
+                return E_DIR_NOT_EMPTY_;
+        m_.taskCalls.push_back("DeleteFolder " + f->path);
+        m_.taskFolders.erase(m_.taskFolders.begin() + (f - m_.taskFolders.data()));
+        return 0;
+    }
+    long subfolders(const std::string& folder, std::vector<std::string>& paths) override {
+        std::string p = taskPath(folder);
+        if (!connected_ || !m_.taskFolder(p)) return E_NOT_FOUND_;
+        std::string prefix = p == "\\" ? p : p + "\\";
+        for (const auto& f : m_.taskFolders)
+            if (f.path.size() > prefix.size() && iequals(f.path.substr(0, prefix.size()), prefix) &&
+                f.path.find('\\', prefix.size()) == std::string::npos)
+                paths.push_back(f.path);
+        return 0;
+    }
+    long tasks(const std::string& folder, bool includeHidden, std::vector<std::string>& names) override {
+        FakeMachine::FakeFolder* f = connected_ ? m_.taskFolder(folder) : nullptr;
+        if (!f) return E_NOT_FOUND_;
+        if (m_.listsCountZero) return 0;
+        for (const auto& t : f->tasks)
+            if (includeHidden || !t.hidden) names.push_back(t.name);
+        return 0;
+    }
+    long registerTask(const std::string& folder, const std::string& name, TaskCredentials c,
+                      const std::string& user, const std::string& password, int logonType) override {
+        FakeMachine::FakeFolder* f = connected_ && haveDef_ ? m_.taskFolder(folder) : nullptr;
+        if (!f) return E_NOT_FOUND_;
+        const char* kinds[] = {"user+password", "omitted", "user+empty"};
+        m_.taskCalls.push_back("Register " + f->path + "\\" + name + " " + kinds[static_cast<int>(c)] + " " + user +
+                               " " + std::to_string(logonType));
+        if (m_.refuseElevated && def_["Principal.RunLevel"] == "1") return E_ACCESSDENIED_;
+        FakeMachine::FakeTask t{name, def_, def_["Settings.Hidden"] == "true"};
+        for (auto& existing : f->tasks)
+            if (iequals(existing.name, name)) {
+                existing = t;
+                return 0;
+            }
+        f->tasks.push_back(t);
+        return 0;
+    }
+    long getTask(const std::string& folder, const std::string& name) override {
+        return find(folder, name) ? 0 : E_NOT_FOUND_;
+    }
+    long run(const std::string& folder, const std::string& name, const std::string& parameters) override {
+        if (notImpl("Run")) return E_NOTIMPL_;
+        if (!find(folder, name)) return E_NOT_FOUND_;
+        m_.taskCalls.push_back("Run " + taskPath(folder) + "\\" + name + " " + parameters);
+        return 0;
+    }
+    long runEx(const std::string& folder, const std::string& name, const std::string& parameters, int flags,
+               int sessionId, const std::string& user) override {
+        if (notImpl("RunEx")) return E_NOTIMPL_;
+        if (!find(folder, name)) return E_NOT_FOUND_;
+        m_.taskCalls.push_back("RunEx " + taskPath(folder) + "\\" + name + " " + parameters + " " +
+                               std::to_string(flags) + " " + std::to_string(sessionId) + " " + user);
+        return 0;
+    }
+    long stop(const std::string& folder, const std::string& name) override {
+        if (notImpl("Stop")) return E_NOTIMPL_;
+        if (!find(folder, name)) return E_NOT_FOUND_;
+        m_.taskCalls.push_back("Stop " + taskPath(folder) + "\\" + name);
+        return 0;
+    }
+    long deleteTask(const std::string& folder, const std::string& name) override {
+        FakeMachine::FakeFolder* f = connected_ ? m_.taskFolder(folder) : nullptr;
+        if (!f) return E_NOT_FOUND_;
+        for (auto it = f->tasks.begin(); it != f->tasks.end(); ++it)
+            if (iequals(it->name, name)) {
+                m_.taskCalls.push_back("Delete " + f->path + "\\" + it->name);
+                f->tasks.erase(it);
+                return 0;
+            }
+        return E_NOT_FOUND_;
+    }
+
+private:
+    bool notImpl(const std::string& what) const {
+        for (const std::string& n : m_.notImplemented)
+            if (iequals(n, what)) return true;
+        return false;
+    }
+    FakeMachine::FakeTask* find(const std::string& folder, const std::string& name) {
+        FakeMachine::FakeFolder* f = connected_ ? m_.taskFolder(folder) : nullptr;
+        if (!f) return nullptr;
+        for (auto& t : f->tasks)
+            if (iequals(t.name, name)) return &t;
+        return nullptr;
+    }
+    FakeMachine& m_;
+    bool connected_ = false, haveDef_ = false;
+    std::map<std::string, std::string> def_;
+};
+
+}  // namespace
+
+FakeMachine::FakeFolder* FakeMachine::taskFolder(const std::string& path) {
+    std::string p = taskPath(path);
+    for (auto& f : taskFolders)
+        if (iequals(f.path, p)) return &f;
+    return nullptr;
+}
+
+std::unique_ptr<TaskService> FakeMachine::taskService() {
+    if (!schedulerAvailable) return nullptr;
+    return std::make_unique<FakeTaskService>(*this);
+}
+
+// ---- LSA --------------------------------------------------------------------------
+
+bool FakeMachine::lookupSid(const std::string& sidText, std::string& domain, std::string& name) {
+    auto it = sids.find(upper(sidText));
+    if (it == sids.end()) return false;
+    domain = it->second.first;
+    name = it->second.second;
+    return true;
+}
+
+bool FakeMachine::lookupAccountName(const std::string& account, std::string& sid) {
+    auto it = accounts.find(upper(account));
+    if (it == accounts.end()) return false;
+    sid = it->second;
+    return true;
+}
+
+long FakeMachine::changeAccountRight(bool grant, const std::string& computer, const std::string& sid,
+                                     const std::string& right) {
+    if (computer != "PC") return -1073741772;   // STATUS_OBJECT_NAME_NOT_FOUND
+    auto& held = rights[sid];
+    auto it = std::find(held.begin(), held.end(), right);
+    if (grant) {
+        if (it == held.end()) held.push_back(right);
+    } else {
+        if (it == held.end()) return -1073741772;
+        held.erase(it);
+    }
+    return 0;
+}
+
+long FakeMachine::refreshPolicy(bool machine, bool forced) {
+    policyCalls.push_back(std::string(forced ? "RefreshPolicyEx " : "RefreshPolicy ") + (machine ? "machine" : "user"));
+    return refreshMissing ? 0 : 1;
 }
 
 }  // namespace unin

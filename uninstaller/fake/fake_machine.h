@@ -125,6 +125,56 @@ public:
     // Makes a path a junction to another folder of the machine.
     void makeJunction(const std::string& link, const std::string& target);
 
+    // ---- users, tokens and the console ----
+    // Users of the processes by id (missing: the uninstaller's own user) and the
+    // processes' sessions (missing: the console session).
+    struct User {
+        std::string profile;                          // the profile folder the shell names
+        std::map<std::string, std::string> variables; // environment, upper-cased names
+    };
+    std::map<std::uint32_t, std::string> processUser;   // pid -> key of users
+    std::map<std::string, User> users;
+    std::map<std::uint32_t, std::uint32_t> processSessions;
+    std::vector<std::uint32_t> closedProcesses;   // cannot be opened for query
+    std::vector<std::uint32_t> tokenRefused;      // their token cannot be duplicated
+    std::uint32_t console = 1;
+    bool impersonationFails = false, revertFails = false;
+    std::string ownUserName = "PC\\admin";      // processUserName
+    bool consoleQueryOk = true;
+    std::string consoleRawName = "PC\\admin";   // WMI's UserName
+    std::map<std::string, std::uint32_t> privileges;   // "server\\user" -> NetUserGetInfo privilege
+    // What the kept token did: "take 12", "impersonate", "revert", "release", "start <cmd>".
+    std::vector<std::string> tokenLog;
+    std::string heldUser;      // key of the user whose token is kept
+    bool impersonating = false;
+
+    // ---- Task Scheduler ----
+    struct FakeTask {
+        std::string name;
+        std::map<std::string, std::string> properties;   // "Principal.LogonType" -> "3"
+        bool hidden = false;
+    };
+    struct FakeFolder {
+        std::string path;
+        std::vector<FakeTask> tasks;
+    };
+    bool schedulerAvailable = true;
+    std::vector<FakeFolder> taskFolders{{"\\", {}}};
+    // Properties (dotted names, any case) and calls ("Run", "RunEx", "Stop",
+    // "Trigger 8", "Action 6") answered with E_NOTIMPL, as Wine does.
+    std::vector<std::string> notImplemented;
+    bool refuseElevated = false;      // registering with RunLevel 1 is refused
+    bool listsCountZero = false;      // GetTasks gives no tasks (Wine)
+    std::vector<std::string> taskCalls;   // "Run \\F\\T ", "RunEx \\F\\T p 4 1 user", "Stop ...", "Delete ...", "Register ..."
+    FakeFolder* taskFolder(const std::string& path);
+
+    // ---- LSA ----
+    std::map<std::string, std::pair<std::string, std::string>> sids;   // SID text -> domain, name
+    std::map<std::string, std::string> accounts;                        // upper-cased DOMAIN\\name or name -> SID bytes
+    std::map<std::string, std::vector<std::string>> rights;            // SID bytes -> rights held
+    bool refreshMissing = false;
+    std::vector<std::string> policyCalls;   // "RefreshPolicyEx machine", "RefreshPolicy user"
+
     // ---- Platform ----
     long regCreateKey(RegRoot root, const std::string& subkey, RegView view) override;
     long regOpenKey(RegRoot root, const std::string& subkey, RegView view) override;
@@ -193,6 +243,27 @@ public:
     void notifyAssociationsChanged() override { ++associationNotices; }
 
     int isAdministratorsMember() override { return adminMember; }
+    std::string processUserName() override { return ownUserName; }
+    bool processSession(std::uint32_t pid, std::uint32_t& session) override;
+    std::uint32_t consoleSession() override { return console; }
+    bool takeUserToken(std::uint32_t pid) override;
+    void releaseUserToken() override;
+    bool startImpersonation() override;
+    bool stopImpersonation() override;
+    ProcessHandle startProcessAsUser(const std::string& commandLine, const std::string& folder, bool hidden) override;
+    bool expandUserVariable(const std::string& text, std::string& out) override;
+    bool consoleUserName(std::string& name) override {
+        name = consoleRawName;
+        return consoleQueryOk;
+    }
+    long netUserPrivilege(const std::string& server, const std::string& user, std::uint32_t& privilege) override;
+    std::unique_ptr<TaskService> taskService() override;
+    bool lookupSid(const std::string& sidText, std::string& domain, std::string& name) override;
+    bool lookupAccountName(const std::string& account, std::string& sid) override;
+    long changeAccountRight(bool grant, const std::string& computer, const std::string& sid,
+                            const std::string& right) override;
+    long refreshPolicy(bool machine, bool forced) override;
+    std::string computerName() override { return "PC"; }
     int isUserAnAdmin() override { return userIsAdmin; }
 
     std::string specialFolderPath(int csidl) override;
@@ -207,6 +278,11 @@ public:
     bool fontSmoothing(bool& on, std::uint32_t& type) override;
     LocalTime localTime() override { return now; }
     void disableGhosting() override { ghostingDisabled = true; }
+    int reboots = 0;
+    bool rebootWindows() override {
+        ++reboots;
+        return true;
+    }
     std::uint32_t exeType(const std::string& path) override;
     std::string findExecutable(const std::string& path) override { return browser; }
     bool internetConnectedState(std::uint32_t& flags) override {

@@ -34,6 +34,7 @@ protected:
         }
         return std::nullopt;
     }
+    static constexpr const char* SilentLog = "C:\\Windows\\Temp\\qvlunsilent.log";
     std::string lastNotice() const { return machine.notices.empty() ? "" : machine.notices.back().text; }
 
     FakeMachine machine;
@@ -347,7 +348,9 @@ TEST_F(DefinitionFile, RegistryEntryCapacity) {
     ResetUninstallerState();
     machine.notices.clear();
     EXPECT_EQ(load(withKeys(601), true), 2);
-    EXPECT_EQ(lastNotice(), DefinitionIncompleteText);   // shown in silent mode too
+    // Nobody answers a window in a silent run: the notice goes to the log.
+    EXPECT_TRUE(machine.notices.empty());
+    EXPECT_NE(machine.fileText(SilentLog).find(DefinitionIncompleteText), std::string::npos);
 }
 
 TEST_F(DefinitionFile, IncompleteFiles) {
@@ -368,8 +371,10 @@ TEST_F(DefinitionFile, IncompleteFiles) {
         for (bool silent : {false, true}) {
             ResetUninstallerState();
             machine.notices.clear();
+            machine.deleteFile(SilentLog);
             EXPECT_EQ(load(c.text, silent), silent ? 2 : 0) << c.text;
-            EXPECT_EQ(lastNotice(), c.message) << c.text;
+            if (silent) EXPECT_EQ(machine.fileText(SilentLog), std::string("Notice: ") + c.message + "\r\n");
+            else EXPECT_EQ(lastNotice(), c.message) << c.text;
         }
     }
 }

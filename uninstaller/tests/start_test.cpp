@@ -75,8 +75,10 @@ TEST_F(Start, SilentRunWithABrokenDefinitionEndsWithTwo) {
     ResetUninstallerState();
     machine.putFile("C:\\App\\def.dat", "<PROGRAMINFO>\r\nNAME:x\r\n</PROGRAMINFO>\r\n");
     EXPECT_EQ(runMain("C:\\App\\def.dat /QUIET"), 2);
-    ASSERT_EQ(machine.notices.size(), 1u);
-    EXPECT_EQ(machine.notices[0].text, DefinitionIncompleteText);
+    // Nobody answers a window in a silent run: the notice is logged.
+    EXPECT_TRUE(machine.notices.empty());
+    EXPECT_EQ(machine.fileText("C:\\Windows\\Temp\\qvlunsilent.log"),
+              std::string("Notice: ") + DefinitionIncompleteText + "\r\n");
     EXPECT_TRUE(machine.started.empty());
 }
 

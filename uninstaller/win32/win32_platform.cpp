@@ -581,18 +581,6 @@ bool Win32Platform::terminateProcess(std::uint32_t pid) {
 
 // ---- security ----
 
-int Win32Platform::isAdministratorsMember() {
-    SID_IDENTIFIER_AUTHORITY nt = SECURITY_NT_AUTHORITY;
-    PSID admins = nullptr;
-    if (!AllocateAndInitializeSid(&nt, 2, SECURITY_BUILTIN_DOMAIN_RID, DOMAIN_ALIAS_RID_ADMINS, 0, 0, 0, 0, 0, 0,
-                                  &admins))
-        return 2;
-    BOOL member = FALSE;
-    int result = CheckTokenMembership(nullptr, admins, &member) ? (member ? 1 : 0) : 2;
-    FreeSid(admins);
-    return result;
-}
-
 int Win32Platform::isUserAnAdmin() {
     HMODULE shell = GetModuleHandleA("shell32.dll");
     auto fn = shell ? reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(shell, "IsUserAnAdmin")))

@@ -66,6 +66,29 @@ public:
 
     int isAdministratorsMember() override;
     int isUserAnAdmin() override;
+    // Tokens, the console user and account rights (security_win32.cpp).
+    std::string processUserName() override;
+    bool processSession(std::uint32_t pid, std::uint32_t& session) override;
+    std::uint32_t consoleSession() override;
+    bool takeUserToken(std::uint32_t pid) override;
+    void releaseUserToken() override;
+    bool startImpersonation() override;
+    bool stopImpersonation() override;
+    ProcessHandle startProcessAsUser(const std::string& commandLine, const std::string& folder, bool hidden) override;
+    bool expandUserVariable(const std::string& text, std::string& out) override;
+    bool consoleUserName(std::string& name) override;
+    long netUserPrivilege(const std::string& server, const std::string& user, std::uint32_t& privilege) override;
+    bool lookupSid(const std::string& sidText, std::string& domain, std::string& name) override;
+    bool lookupAccountName(const std::string& account, std::string& sid) override;
+    long changeAccountRight(bool grant, const std::string& computer, const std::string& sid,
+                            const std::string& right) override;
+    long accountsWithRight(const std::string& computer, const std::string& right,
+                           std::vector<std::string>& holders) override;
+    long lsaStatusToError(long status) override;
+    std::string systemErrorText(long code) override;
+    long refreshPolicy(bool machine, bool forced) override;
+    // The Task Scheduler (tasks_win32.cpp).
+    std::unique_ptr<TaskService> taskService() override;
 
     std::string specialFolderPath(int csidl) override;
     std::string tempPath() override;

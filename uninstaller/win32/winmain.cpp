@@ -1,6 +1,7 @@
 // Entry of QVLUninstall.exe.
 #include <windows.h>
 
+#include "uninstaller/sequence.h"
 #include "uninstaller/start.h"
 #include "uninstaller/state.h"
 #include "uninstaller/win32/forms_win32.h"
@@ -18,6 +19,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     static unin::Win32Platform machine;
     unin::setplatform(&machine);
     unin::InstallWindows();
+    unin::InstallSequence();
     unin::Main();
     // Main returned: the confirmation window is shown and carries on until an
     // answer ends the program through LeaveProgram.

@@ -78,7 +78,7 @@ protected:
 
 // Hooks whose operations have not been written yet; every other hook is set.
 TEST_F(Program, EveryWrittenOperationIsConnected) {
-    const std::set<std::string> pending = {"wricsd", "wrcansnd", "wricsdo", "wrravel",
+    const std::set<std::string> pending = {"wricsd", "wrcansnd", "wricsdo",
                                            "precession", "powwindow", "prewindow"};
     for (const std::string& name : emptyhooks()) EXPECT_TRUE(pending.count(name)) << name;
 }

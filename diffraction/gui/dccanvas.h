@@ -1,0 +1,35 @@
+// The pattern drawings on a toolkit device context: the wxDC* that outhdc holds
+// (a window's paint, a printed page, a metafile or a raster band).
+#pragma once
+
+#include <wx/brush.h>
+#include <wx/dc.h>
+#include <wx/font.h>
+#include <wx/pen.h>
+
+#include "diffraction/canvas.h"
+
+class DcCanvas : public PatternCanvas {
+public:
+    // Keeps the device's pen, brush and font; draws nothing while outhdc is null.
+    void begin() override;
+    // Puts back what begin kept.
+    void end() override;
+    bool pen(const PatternPen& pen) override;
+    bool font(const PatternFont& font) override;
+    void line(int x1, int y1, int x2, int y2) override;
+    void polyline(const std::vector<PatternPoint>& points) override;
+    void circle(int cx, int cy, int r, bool filled, Ink fill) override;
+    // Alignment from the text's extent; upward text is drawn rotated by 90 degrees.
+    void text(int x, int y, const std::string& text, Align align) override;
+
+private:
+    wxDC* dc_ = nullptr;
+    wxPen oldpen_;
+    wxBrush oldbrush_;
+    wxFont oldfont_;
+    bool upward_ = false;
+};
+
+// Installs the device context canvas as dccanvas (once).
+void installdccanvas();

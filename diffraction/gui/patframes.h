@@ -1,0 +1,110 @@
+// The pattern windows: powframe shows the powder pattern of a data set with
+// the 2-theta, d-spacing and intensity under the pointer in its status bar;
+// preframe shows the precession pattern and the data of a clicked reflection.
+// Both repaint the pattern on every paint and offer printing and export of it
+// to the output devices.
+#pragma once
+
+#include <wx/frame.h>
+#include <wx/menu.h>
+
+#include "core/winplace.h"
+
+class wxDC;
+class wxPrintout;
+
+// Menu commands of the pattern windows.
+enum : int {
+    kIdPatClose = 18817,
+    kIdPatPrint = 18795,
+    kIdPatPageSetup = 18853,
+    kIdPatPostScript = 18864,
+    kIdPatRaster = 18863,
+    kIdPatMetafile = 18862,
+    kIdPatHelpTopics = 18823,
+};
+
+// What the pattern windows need of the program around them, set at start-up:
+// the Window menu's items, and the output devices of their File menu (each
+// runs its modal dialog for a picture kind and produces the output). A device
+// left null says that it is not available.
+struct PatternHooks {
+    void (*windowmenu)(wxMenu* menu) = nullptr;
+    // The print-graph options (true on OK) and the one-page printout.
+    bool (*printgraph)(wxWindow* parent) = nullptr;
+    wxPrintout* (*printout)() = nullptr;
+    bool (*postscript)(int kind, wxWindow* parent, const wxString& title) = nullptr;
+    bool (*raster)(int kind, wxWindow* parent, const wxString& title) = nullptr;
+    bool (*metafile)(int kind, wxWindow* parent, const wxString& title) = nullptr;
+};
+inline PatternHooks patternhooks;
+
+// The part both windows share: the data set, the placement record, the open
+// flag of the window that owns them, the menus and the output commands.
+class PatternFrame : public wxFrame {
+public:
+    // kind: 1 powder, 2 precession. The data set is iset's; place is the
+    // placement record of that set, written when the window is destroyed.
+    PatternFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size, long style,
+                 int kind, WinPlace* place);
+    ~PatternFrame() override;
+
+    int set() const { return set_; }
+    // The flag that says this window exists: set now, cleared when it is destroyed.
+    void setopenflag(bool* flag);
+    // Paints the pattern on dc as a paint does: nothing (and outbw kept) while
+    // an output is busy; else outbw 0, outdpi the device's, white background and
+    // the drawing. True when the pattern was drawn.
+    bool paint(wxDC& dc);
+
+    void OnPaint(wxPaintEvent& event);
+    void OnSize(wxSizeEvent& event);
+    void OnClose(wxCloseEvent& event);
+    void OnQuit(wxCommandEvent& event);
+    void OnPrint(wxCommandEvent& event);
+    void OnPostScript(wxCommandEvent& event);
+    void OnRaster(wxCommandEvent& event);
+    void OnMetafile(wxCommandEvent& event);
+    void OnAbout(wxCommandEvent& event);
+    void OnPageSetup(wxCommandEvent& event);
+
+protected:
+    const int kind_;
+    const int set_;
+
+private:
+    const wxString subject() const;
+    WinPlace* place_;
+    bool* openflag_ = nullptr;
+    wxDECLARE_EVENT_TABLE();
+};
+
+class powframe : public PatternFrame {
+public:
+    powframe(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size,
+             long style = wxDEFAULT_FRAME_STYLE);
+    // The read-out of the pointer at (x, y) in the status bar.
+    void ShowReading(int x, int y);
+    void OnMotion(wxMouseEvent& event);
+    void OnClick(wxMouseEvent& event);
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+class preframe : public PatternFrame {
+public:
+    preframe(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size,
+             long style = wxDEFAULT_FRAME_STYLE);
+    // The "Reflection Data" box of the reflection at (x, y); nothing off a reflection.
+    void ShowReflection(int x, int y);
+    void OnClick(wxMouseEvent& event);
+
+private:
+    wxDECLARE_EVENT_TABLE();
+};
+
+// The pattern windows as the main window makes them: created over parent at
+// the given place and shown.
+wxFrame* makepowframe(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size);
+wxFrame* makepreframe(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size);

@@ -1,0 +1,118 @@
+// ICSD text files: the classifier that recognises the five entry styles and
+// lists the entries of a file, the reading rules the entry readers share, the
+// five entry readers and the three writers (RETRIEVE, CAN/SND, Original).
+#pragma once
+
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "core/xtal.h"  // ImportHeader, AtomSite
+
+// The import entry for FormatCodes 6 (RETRIEVE), 7 (CAN/SND), 8 (Original) and
+// 19 (FINDIT): the code only names the format in use; the entries found in the
+// file decide which entry reader runs. With open 1 impfp is already open and
+// is read from its current position. False on Cancel, on a file that cannot be
+// opened and on a file without a recognised entry.
+bool rdicsd(int open, int code);
+
+// The entry readers. They read impfp from its current position; with choose
+// false the file holds one entry, read from the start, with choose true only
+// the entry whose collection code is code is read. Each ends with
+// finishimport and returns true.
+bool rdicsdret(bool isopen, bool choose, int code);
+bool rdicsddate(bool isopen, bool choose, int code);
+bool rdicsdorg(bool isopen, bool choose, int code);
+bool rdicsdcan(bool isopen, bool choose, int code);
+bool rdicsdfnd(bool isopen, bool choose, int code);
+
+// Writers of data set iset: RETRIEVE, CAN/SND and Original. True when the file
+// was written; false on Cancel or after a message.
+bool wricsd();
+bool wrcansnd();
+bool wricsdo();
+
+// ---------------------------------------------------------------- shared rules
+
+namespace icsd {
+
+// One line of the import file (read through rdline, 127 characters at most),
+// without its line end. For the styles that drop column one, the text is cut
+// after the 80th character of the file line; rest() is the line without its
+// first character.
+struct Line {
+    std::string text;
+    bool read(std::FILE* f, bool dropfirst);
+    const char* rest() const { return text.empty() ? "" : text.c_str() + 1; }
+    // Columns from..to of the file line (1-based, inclusive), "" beyond its end.
+    std::string cols(int from, int to) const;
+};
+
+// Case-insensitive test that text begins with key.
+bool begins(const char* text, const char* key);
+// The blank-separated items of text (blanks and tabs separate), at most max.
+std::vector<std::string> items(const std::string& text, std::size_t max = 64);
+// Text up to its first "(" (an uncertainty such as 0.2531(4) is dropped).
+std::string cutparen(const std::string& text);
+// The decimal number at the start of text (after leading blanks): false when
+// there is none or it is not finite. Names such as "nan" and hexadecimal forms
+// are no numbers here.
+bool number(const std::string& text, double* value);
+// The integer at the start of text; false when there is none.
+bool integer(const std::string& text, int* value);
+// A fractional coordinate: the uncertainty cut, the fractions 1/2, 1/3, ... by
+// their first three characters, else a number; false when there is neither.
+bool coordinate(const std::string& text, double* value);
+// Trailing blanks cut, then every blank removed: the form of an operator line
+// and of a label.
+std::string noblanks(const std::string& text);
+// An "R" from the third character of symbol on: rhombohedral axes.
+bool rhombsymbol(const std::string& symbol);
+// Copies at most 75 characters of text into the header's title.
+void settitle(ImportHeader& h, const std::string& text);
+// The NAME and MINR title records of the RETRIEVE and Original forms (text
+// from column 7): the first MINR line wins; a NAME line counts only while no
+// title was taken.
+struct Titles {
+    bool minr = false, name = false;
+    // True when line is a NAME or MINR line (which it then handles).
+    bool take(ImportHeader& h, const Line& line);
+};
+// Copies the symbol into hmsymbol, cut to fit.
+void setsymbol(ImportHeader& h, const std::string& symbol);
+// Appends an operator taken from the file (blanks removed); an operator too
+// long for an operator line is refused with "Error reading SYM line".
+void addop(ImportHeader& h, const std::string& text);
+
+// A cell record: the line must give nitems items (else lineerror), the last
+// six the values, each turned into the text of its number by clean. An
+// unreadable value brings "Error reading cell parameter" and drops the rest of
+// the line; cellfound is set only when all six were read.
+void cellrecord(ImportHeader& h, const std::string& line, std::size_t nitems, const char* lineerror,
+                std::string (*clean)(const std::string&));
+
+// What an atom line gives; the site is built and appended by addsite.
+struct Site {
+    std::string element;  // symbol as read
+    int number = 0;       // the atom number that tells atoms of one element apart
+    std::string label;    // when empty: element and number
+    double charge = 0;
+    std::string wyckoff;
+    double xyz[3] = {0, 0, 0};
+    double sof = 1;
+};
+// Builds the cleared site with one occupant and appends it; the label it got.
+std::string addsite(const Site& s);
+// Hands the factors of one temperature-factor line to settfbylabel.
+void settf(const std::string& label, const double values[6], int number, int tftype, bool bymult);
+// Symbol and number of an item that runs them together ("Na12" gives "Na" and
+// 12); false when item is not letters followed by digits.
+bool splitlabel(const std::string& item, std::string* symbol, int* number);
+
+// The preparation every entry reader repeats: data set 0 reset, 20 atom
+// records, the hourglass; and the header cleared with acentric 1.
+ImportHeader startentry();
+// Shows an error box (caption "Error").
+void error(const char* text);
+
+}  // namespace icsd

@@ -1,0 +1,175 @@
+// The ICSD FINDIT entry reader: entries that begin with a "*data for" line,
+// labelled records ("Min Name", "Chem Name", "Space Group", "Unit Cell",
+// "Symmetry"), an atom table under "Atom  #" and an anisotropic table under
+// "Lbl  Type", each closed by "*end".
+#include <cctype>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "core/finish.h"  // finishimport
+#include "formats/icsd.h"
+#include "formats/import.h"  // impfp
+
+namespace {
+
+using namespace icsd;
+
+// The first whole number of text, 0 when it has none.
+int firstnumber(const std::string& text) {
+    std::size_t i = 0;
+    while (i < text.size() && !std::isdigit(static_cast<unsigned char>(text[i]))) ++i;
+    int n = 0;
+    integer(text.substr(i, 9), &n);
+    return n;
+}
+
+class FinditReader {
+public:
+    FinditReader(bool choose, int code) : choose_(choose), code_(code) {}
+
+    ImportHeader run() {
+        ImportHeader h = startentry();
+        Line line;
+        bool more = line.read(impfp, false);
+        while (more) more = record(h, line);
+        return h;
+    }
+
+private:
+    bool choose_;
+    int code_;
+    bool found_ = false;
+    bool mintitle_ = false, chemtitle_ = false;
+    bool atoms_ = false, aniso_ = false;
+    int iso_ = 0;  // the atom table's isotropic column: 0 none, 6 B, 10 U
+    bool ox_ = false;
+    int kind_ = 8;
+
+    // Examines line; leaves the next line to examine in it (false when the
+    // reading ends).
+    bool record(ImportHeader& h, Line& line) {
+        const std::string& t = line.text;
+        const char* s = t.c_str();
+        auto next = [&] { return line.read(impfp, false); };
+        if (begins(s, "*data for") && found_) return false;
+        if (choose_ && !found_) {
+            if (begins(s, "Coll Code") && firstnumber(t) == code_) found_ = true;
+            return next();
+        }
+        if (begins(s, "Atom  #")) {
+            atoms_ = true;
+            iso_ = t.find("ITF(B)") != std::string::npos ? 6 : t.find("ITF(U)") != std::string::npos ? 10 : 0;
+            if (t.find("OX") != std::string::npos) ox_ = true;
+            return next();
+        }
+        if (begins(s, "Lbl  Type")) {
+            aniso_ = true;
+            std::vector<std::string> it = items(t, 3);
+            std::string k = it.size() == 3 ? it[2] : "";
+            if (k == "U11") kind_ = 8;
+            else if (k == "B11") kind_ = 4;
+            else if (k == "Beta11") kind_ = 0;
+            else {
+                error("Unknown anisotropic temperature factor type");
+                kind_ = 0;
+            }
+            return next();
+        }
+        if (begins(s, "Min Name") || begins(s, "Chem Name")) {
+            bool min = begins(s, "Min Name");
+            if (min ? !mintitle_ : !mintitle_ && !chemtitle_) settitle(h, t.size() > 12 ? t.substr(12) : "");
+            (min ? mintitle_ : chemtitle_) = true;
+            return next();
+        }
+        int from = 5;  // the first test still to run
+        if (atoms_) {
+            if (begins(s, "*end")) {
+                atoms_ = false;
+                from = 7;
+            } else if (t.empty() || t[0] != ' ') {
+                atoms_ = false;
+                from = 6;
+            } else {
+                atom(t);
+                return next();
+            }
+        }
+        if (from <= 6 && aniso_) {
+            if (begins(s, "*end")) aniso_ = false;
+            else {
+                anisotropic(line);
+                return next();
+            }
+        }
+        if (begins(s, "Space Group")) {
+            std::string sym = t.size() > 12 ? t.substr(12) : "";
+            setsymbol(h, sym.substr(0, 39));
+            if (rhombsymbol(sym)) h.rhombaxes = 2;
+            return next();
+        }
+        if (begins(s, "Unit Cell")) {
+            cellrecord(h, t, 8, "Error reading Unit Cell line", cutparen);
+            return next();
+        }
+        if (begins(s, "Symmetry")) {
+            // The operators from column 26: this line's and those of the lines
+            // that begin with twelve blanks; the line that ends the block is
+            // not examined.
+            addop(h, line.cols(26, 105));
+            for (int n = 1;; ++n) {
+                if (!next()) return false;
+                if (n >= 96 || line.text.compare(0, 12, std::string(12, ' ')) != 0) break;
+                addop(h, line.cols(26, 105));
+            }
+            return next();
+        }
+        return next();
+    }
+
+    // Element, number, [oxidation state,] Wyckoff multiplicity and letter, x,
+    // y, z, occupancy, an unused item, the isotropic value.
+    void atom(const std::string& t) {
+        if (t.find("Atoms not located") != std::string::npos) return;
+        std::vector<std::string> it = items(t, 11);
+        const std::size_t off = ox_ ? 1 : 0;
+        if (it.size() < 7 + off) {
+            error("Error reading PARM line");
+            return;
+        }
+        Site site;
+        site.element = it[0];
+        integer(it[1], &site.number);
+        if (ox_) number(it[2], &site.charge);
+        site.wyckoff = it[2 + off] + it[3 + off];
+        for (int k = 0; k < 3; ++k)
+            if (!coordinate(it[4 + off + std::size_t(k)], &site.xyz[k])) {
+                error("Error reading fractional coordinate line");
+                return;
+            }
+        if (it.size() > 7 + off) number(cutparen(it[7 + off]), &site.sof);
+        double v[6] = {0, 0, 0, 0, 0, 0};
+        bool iso = iso_ && it.size() > 9 + off && number(it[9 + off], &v[0]);
+        std::string label = addsite(site);
+        if (iso) settf(label, v, site.number, iso_, true);
+    }
+
+    // Label in columns 1-5, type in 6-10, coefficients in twelve-column
+    // fields from column 11; the atom number is the label's first digits.
+    void anisotropic(const Line& line) {
+        double v[6];
+        for (int k = 0; k < 6; ++k)
+            if (!number(line.cols(11 + 12 * k, 22 + 12 * k), &v[k])) v[k] = 0;
+        std::string label = line.cols(1, 5);
+        settf(label, v, firstnumber(label), kind_, true);
+    }
+};
+
+}  // namespace
+
+bool rdicsdfnd(bool, bool choose, int code) {
+    FinditReader reader(choose, code);
+    ImportHeader h = reader.run();
+    finishimport(false, h);
+    return true;
+}

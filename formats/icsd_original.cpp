@@ -1,0 +1,168 @@
+// The ICSD Original entry reader: entries headed by a "*** COLL" line, with
+// an "At" atom table, an "Atom" anisotropic table and "B="/"U=" isotropic lines.
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/finish.h"  // finishimport
+#include "core/helpers.h"  // busyoff
+#include "formats/icsd.h"
+#include "formats/import.h"  // impfp
+
+namespace {
+
+using namespace icsd;
+
+class OriginalReader {
+public:
+    OriginalReader(bool choose, int code) : choose_(choose), code_(code) {}
+
+    ImportHeader run() {
+        ImportHeader h = startentry();
+        Line line;
+        while (line.read(impfp, true)) {
+            if (!record(h, line)) break;
+        }
+        return h;
+    }
+
+private:
+    bool choose_;
+    int code_;
+    bool found_ = false;
+    Titles titles_;
+    bool atoms_ = false, aniso_ = false;
+    int kind_ = 8;
+
+    bool record(ImportHeader& h, const Line& line) {
+        const char* rest = line.rest();
+        const std::string s = rest;
+        if (begins(rest, "**** COLL")) {
+            if (found_) return false;
+            std::vector<std::string> it = items(s, 5);
+            int code = 0;
+            if (it.size() == 5) integer(it[4], &code);
+            if (choose_ && code == code_) found_ = true;
+            return true;
+        }
+        if (choose_ && !found_) return true;
+        if (begins(rest, "At  ")) {
+            atoms_ = true;
+            return true;
+        }
+        if (begins(rest, "Atom")) {
+            aniso_ = true;
+            std::vector<std::string> it = items(s, 3);
+            kind_ = it.size() == 3 && it[2][0] == 'U' ? 8 : 0;
+            return true;
+        }
+        if (titles_.take(h, line)) return true;
+        if (atoms_ && atom(line)) return true;
+        if (aniso_ && anisotropic(line)) return true;
+        if (isotropic(s)) return true;
+        if (begins(rest, "SGR")) {
+            std::string sym = line.cols(7, 19);
+            setsymbol(h, sym);
+            if (rhombsymbol(sym)) h.rhombaxes = 2;
+            return true;
+        }
+        if (begins(rest, "CELL")) {
+            cellrecord(h, s, 7, "Error reading CELL line", [](const std::string& t) {
+                // The prefix up to its "=" and the uncertainty are dropped.
+                std::size_t eq = t.find('=');
+                return cutparen(eq == std::string::npos ? t : t.substr(eq + 1));
+            });
+            return true;
+        }
+        if (begins(rest, "SYM")) {
+            addop(h, line.text.size() > 6 ? line.text.substr(6, 80) : "");
+            return true;
+        }
+        return true;
+    }
+
+    // REM and RVAL lines (compared case-sensitively) end the tables.
+    static bool remark(const char* rest) {
+        return std::strncmp(rest, "REM", 3) == 0 || std::strncmp(rest, "RVAL", 4) == 0;
+    }
+
+    // Element in columns 2-5, number in 6-8, then oxidation state, Wyckoff,
+    // x, y, z and occupancy.
+    bool atom(const Line& line) {
+        const char* rest = line.rest();
+        if (remark(rest) || !rest[0]) {
+            atoms_ = false;
+            return true;
+        }
+        if (line.text.find("Atoms not located") != std::string::npos) return true;
+        if (noblanks(line.cols(2, 5)).empty()) return true;
+        std::vector<std::string> it = items(line.text.size() > 8 ? line.text.substr(8) : "", 6);
+        if (it.size() < 5) {
+            error("Error reading PARM line");
+            return true;
+        }
+        Site site;
+        site.element = noblanks(line.cols(2, 5));
+        integer(line.cols(6, 8), &site.number);
+        number(it[0], &site.charge);
+        site.wyckoff = it[1];
+        for (int k = 0; k < 3; ++k)
+            if (!coordinate(it[2 + std::size_t(k)], &site.xyz[k])) {
+                error("Error reading fractional coordinate line");
+                return true;
+            }
+        if (it.size() > 5) number(cutparen(it[5]), &site.sof);
+        addsite(site);
+        return true;
+    }
+
+    // Element and number in columns 2-7, coefficients in ten-column fields
+    // from column 11.
+    bool anisotropic(const Line& line) {
+        if (remark(line.rest())) {
+            aniso_ = false;
+            return true;
+        }
+        std::vector<std::string> id = items(line.cols(2, 7), 2);
+        if (id.size() < 2) return true;
+        double v[6];
+        for (int k = 0; k < 6; ++k)
+            if (!number(cutparen(line.cols(11 + 10 * k, 20 + 10 * k)), &v[k])) {
+                error("Error reading aniso tf line");
+                return true;
+            }
+        int n = 0;
+        integer(id[1], &n);
+        settf(noblanks(id[0] + id[1]), v, n, kind_, true);
+        return true;
+    }
+
+    // Element, number, "B=" or "U=" and the value.
+    bool isotropic(const std::string& s) {
+        std::vector<std::string> it = items(s, 5);
+        if (it.size() < 3) return false;
+        const std::string& p = it[2];
+        if (!(p.size() == 2 && p[1] == '=' && (p[0] == 'B' || p[0] == 'b' || p[0] == 'U' || p[0] == 'u')))
+            return false;
+        if (it.size() < 4) {
+            error("Error reading isotropic tf line");
+            return false;
+        }
+        double v[6] = {0, 0, 0, 0, 0, 0};
+        number(it[3], &v[0]);
+        int n = 0;
+        integer(it[1], &n);
+        settf(noblanks(it[0] + it[1]), v, n, p[0] == 'B' ? 6 : 10, true);
+        return true;
+    }
+};
+
+}  // namespace
+
+bool rdicsdorg(bool, bool choose, int code) {
+    OriginalReader reader(choose, code);
+    ImportHeader h = reader.run();
+    finishimport(false, h);
+    busyoff();
+    return true;
+}

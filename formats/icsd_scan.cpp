@@ -1,0 +1,409 @@
+// The ICSD import entry: one scan recognises the entry style of the file and
+// lists its entries (collection code and name) for the data-set chooser; the
+// entry reader of that style then reads the chosen entry. Also the reading
+// rules that the five entry readers share.
+#include <cctype>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+#include "core/build.h"    // resetset, allocinat, addinat, adddataset, addsymline, impdialog
+#include "core/helpers.h"  // copytext, busyon
+#include "core/lines.h"    // rdline
+#include "core/ui.h"
+#include "formats/icsd.h"
+#include "formats/import.h"  // impfp, impopen, setfmt, pickset, ImportExit
+
+namespace icsd {
+
+bool Line::read(std::FILE* f, bool dropfirst) {
+    char buf[128];
+    if (!f || !rdline(buf, sizeof buf, f)) {
+        text.clear();
+        return false;
+    }
+    // A NUL inside the line ends it, as it would for the C string functions.
+    std::size_t n = strnlen(buf, sizeof buf - 1);
+    std::size_t end = 0;
+    while (end < n && buf[end] != '\n' && buf[end] != '\r') ++end;
+    // Column one and the 79 characters after it; the rest of a longer line is
+    // not looked at.
+    if (dropfirst && end > 80) end = 80;
+    text.assign(buf, end);
+    return true;
+}
+
+std::string Line::cols(int from, int to) const {
+    if (from < 1 || to < from || std::size_t(from) > text.size()) return "";
+    return text.substr(std::size_t(from - 1), std::size_t(to - from + 1));
+}
+
+bool begins(const char* text, const char* key) {
+    return strncasecmp(text, key, std::strlen(key)) == 0;
+}
+
+std::vector<std::string> items(const std::string& text, std::size_t max) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (out.size() < max) {
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t')) ++i;
+        if (i >= text.size()) break;
+        std::size_t j = i;
+        while (j < text.size() && text[j] != ' ' && text[j] != '\t') ++j;
+        out.push_back(text.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
+std::string cutparen(const std::string& text) {
+    std::size_t p = text.find('(');
+    return p == std::string::npos ? text : text.substr(0, p);
+}
+
+namespace {
+// Length of the decimal number at the start of p: sign, digits, point,
+// digits, exponent; 0 when there is none.
+std::size_t numberlen(const char* p, bool withpoint) {
+    std::size_t i = 0, digits = 0;
+    if (p[i] == '+' || p[i] == '-') ++i;
+    while (std::isdigit(static_cast<unsigned char>(p[i]))) ++i, ++digits;
+    if (withpoint && p[i] == '.') {
+        ++i;
+        while (std::isdigit(static_cast<unsigned char>(p[i]))) ++i, ++digits;
+    }
+    if (digits == 0) return 0;
+    if (withpoint && (p[i] == 'e' || p[i] == 'E')) {
+        std::size_t j = i + 1;
+        if (p[j] == '+' || p[j] == '-') ++j;
+        std::size_t e = 0;
+        while (std::isdigit(static_cast<unsigned char>(p[j]))) ++j, ++e;
+        if (e) i = j;
+    }
+    return i;
+}
+}  // namespace
+
+bool number(const std::string& text, double* value) {
+    const char* p = text.c_str();
+    while (*p == ' ' || *p == '\t') ++p;
+    std::size_t n = numberlen(p, true);
+    if (n == 0) return false;
+    double v = std::strtod(std::string(p, n).c_str(), nullptr);
+    if (!std::isfinite(v)) return false;
+    *value = v;
+    return true;
+}
+
+bool integer(const std::string& text, int* value) {
+    const char* p = text.c_str();
+    while (*p == ' ' || *p == '\t') ++p;
+    std::size_t n = numberlen(p, false);
+    if (n == 0) return false;
+    long long v = std::strtoll(std::string(p, n).c_str(), nullptr, 10);
+    if (v > 2147483647LL || v < -2147483647LL) return false;
+    *value = int(v);
+    return true;
+}
+
+bool coordinate(const std::string& text, double* value) {
+    static const struct {
+        const char* text;
+        double value;
+    } kFractions[] = {
+        {"1/2", 0.5},   {"1/3", 0.333333333333}, {"2/3", 0.666666666667}, {"1/4", 0.25},
+        {"3/4", 0.75},  {"1/8", 0.125},          {"3/8", 0.375},          {"5/8", 0.625},
+        {"7/8", 0.875}, {"1/6", 0.166666666667}, {"5/6", 0.833333333333},
+    };
+    std::string t = cutparen(text);
+    for (const auto& f : kFractions)
+        if (t.compare(0, 3, f.text) == 0) {
+            *value = f.value;
+            return true;
+        }
+    return number(t, value);
+}
+
+std::string noblanks(const std::string& text) {
+    std::string out;
+    for (char c : text)
+        if (c != ' ' && c != '\t') out += c;
+    return out;
+}
+
+bool rhombsymbol(const std::string& symbol) {
+    return symbol.size() > 2 && symbol.find('R', 2) != std::string::npos;
+}
+
+void settitle(ImportHeader& h, const std::string& text) {
+    copytext(h.title, text.substr(0, 75).c_str());
+}
+
+bool Titles::take(ImportHeader& h, const Line& line) {
+    const char* rest = line.rest();
+    bool isminr = begins(rest, "MINR");
+    if (!isminr && !begins(rest, "NAME")) return false;
+    if (!minr && (isminr || !name)) settitle(h, line.text.size() > 6 ? line.text.substr(6) : "");
+    (isminr ? minr : name) = true;
+    return true;
+}
+
+void setsymbol(ImportHeader& h, const std::string& symbol) {
+    copytext(h.hmsymbol, symbol.c_str());
+}
+
+void addop(ImportHeader& h, const std::string& text) {
+    std::string op = noblanks(text);
+    if (op.empty()) return;
+    // Cut, a longer operator could read as another one.
+    if (op.size() > std::size_t(kSymLineLen - 1)) {
+        error("Error reading SYM line");
+        return;
+    }
+    addsymline(op.c_str());
+    h.hasops = true;
+}
+
+void cellrecord(ImportHeader& h, const std::string& line, std::size_t nitems, const char* lineerror,
+                std::string (*clean)(const std::string&)) {
+    std::vector<std::string> it = items(line, nitems);
+    if (it.size() < nitems) {
+        error(lineerror);
+        return;
+    }
+    // The values before an unreadable one are kept.
+    for (std::size_t k = 0; k < 6; ++k)
+        if (!number(clean(it[nitems - 6 + k]), &h.cell[k])) {
+            error("Error reading cell parameter");
+            return;
+        }
+    h.cellfound = true;
+}
+
+std::string addsite(const Site& s) {
+    AtomSite a;
+    std::memset(static_cast<void*>(&a), 0, sizeof a);
+    a.tftype = -1;
+    a.nocc = 1;
+    std::string label = s.label.empty() ? noblanks(s.element + std::to_string(s.number)) : s.label;
+    // The site keeps 6 characters, the occupant 7.
+    copytext(a.label, label.c_str());
+    copytext(a.occ[0].label, label.c_str());
+    copytext(a.occ[0].element, s.element.c_str());
+    a.occ[0].sof = s.sof;
+    a.occ[0].charge = s.charge;
+    copytext(a.typesym, s.wyckoff.c_str());
+    a.mult = s.number;
+    for (int k = 0; k < 3; ++k) a.xyz[k] = s.xyz[k];
+    addinat(a, label.c_str(), s.element.c_str());
+    return label;
+}
+
+void settf(const std::string& label, const double values[6], int number, int tftype, bool bymult) {
+    char lab[8];
+    copytext(lab, label.c_str());
+    settfbylabel(lab, values, number, tftype, bymult);
+}
+
+bool splitlabel(const std::string& item, std::string* symbol, int* number) {
+    std::size_t i = 0;
+    while (i < item.size() && std::isalpha(static_cast<unsigned char>(item[i]))) ++i;
+    if (i == 0 || i == item.size()) return false;
+    for (std::size_t j = i; j < item.size(); ++j)
+        if (!std::isdigit(static_cast<unsigned char>(item[j]))) return false;
+    if (!integer(item.substr(i), number)) return false;
+    *symbol = item.substr(0, i);
+    return true;
+}
+
+ImportHeader startentry() {
+    resetset(0);
+    busyon();
+    allocinat(20);
+    ImportHeader h{};
+    h.acentric = 1;
+    return h;
+}
+
+void error(const char* text) { msgbox(text, "Error"); }
+
+}  // namespace icsd
+
+// ---------------------------------------------------------------- the scan
+
+namespace {
+
+using icsd::begins;
+using icsd::items;
+
+enum class Style { None, Dated, Retrieve, CanSnd, Original, Findit };
+
+// The code in item n (1-based) of text, 0 when it gives none.
+int codeitem(const char* text, std::size_t n) {
+    std::vector<std::string> it = items(text, n);
+    int code = 0;
+    if (it.size() == n) icsd::integer(it[n - 1], &code);
+    return code;
+}
+
+// The style whose entry header line is, with the entry's collection code.
+Style header(const char* line, int* code) {
+    *code = 0;
+    if (begins(line, " COL  ICSD Collection Code") && std::strstr(line, "DATE=")) {
+        *code = codeitem(line, 5);
+        return Style::Dated;
+    }
+    if (begins(line, " COL  Collection Cod")) {
+        *code = codeitem(line, 4);
+        return Style::Retrieve;
+    }
+    if (begins(line, " COL  ICSD Collection Code")) {
+        *code = codeitem(line, 5);
+        return Style::Retrieve;
+    }
+    if (begins(line, "ID:")) {
+        *code = codeitem(line, 2);
+        return Style::CanSnd;
+    }
+    if (std::strstr(line, "*** COLL")) {
+        *code = codeitem(line, 5);
+        return Style::Original;
+    }
+    if (begins(line, "*data for")) {
+        std::vector<std::string> it = items(line, 4);
+        if (it.size() == 4) icsd::integer(it[3].substr(1), code);
+        return Style::Findit;
+    }
+    return Style::None;
+}
+
+// Text from index from of line, 'len' characters at most, trailing blanks cut.
+std::string namefrom(const std::string& line, std::size_t from, std::size_t len) {
+    if (line.size() <= from) return "";
+    std::string s = line.substr(from, len);
+    while (!s.empty() && (s.back() == ' ' || s.back() == '\t')) s.pop_back();
+    return s;
+}
+
+class Scan {
+public:
+    Style style = Style::None;
+    int count = 0;
+    int codes[kMaxDataSets + 1] = {};
+
+    // Reads impfp to its end.
+    void run() {
+        icsd::Line line;
+        bool more = line.read(impfp, false);
+        while (more) {
+            int code = 0;
+            Style s = header(line.text.c_str(), &code);
+            if (s == Style::None) {
+                more = line.read(impfp, false);
+                continue;
+            }
+            if (style != Style::None && s != style) icsd::error("Conflicting file types");
+            style = s;
+            ++count;
+            if (count <= kMaxDataSets) codes[count] = code;
+            // Until a name is found the entry is listed by its code.
+            offer(std::to_string(code));
+            more = findname(s, code, line);
+        }
+    }
+
+private:
+    bool refused_ = false;
+
+    // Lists the entry under text, until adddataset has refused once.
+    void offer(const std::string& text) {
+        if (refused_) return;
+        if (!adddataset(text.c_str(), count)) refused_ = true;
+    }
+
+    // Searches the lines after the header for the entry's name; these lines
+    // are consumed. Leaves line at the next unexamined line; false at the end
+    // of the file.
+    bool findname(Style s, int code, icsd::Line& line) {
+        auto named = [&](const std::string& name) { offer(std::to_string(code) + " " + name); };
+        switch (s) {
+        case Style::CanSnd: {
+            icsd::Line a, b;
+            if (!a.read(impfp, false) || !b.read(impfp, false)) return false;
+            if (begins(b.text.c_str(), "TV:") && !b.read(impfp, false)) return false;
+            named(namefrom(begins(b.text.c_str(), "MN:") ? b.text : a.text, 4, 22));
+            break;
+        }
+        case Style::Findit:
+            for (int k = 0; k < 30; ++k) {
+                if (!line.read(impfp, false)) return false;
+                // The reader's columns: keyword in column 1, the name from column 13.
+                if (begins(line.text.c_str(), "Chem Name")) {
+                    named(namefrom(line.text, 12, 24));
+                    break;
+                }
+                if (begins(line.text.c_str(), "Min Name")) named(namefrom(line.text, 12, 24));
+            }
+            break;
+        default:
+            for (int k = 0; k < 6; ++k) {
+                if (!line.read(impfp, false)) return false;
+                const char* rest = line.rest();
+                if (begins(rest, "NAME")) {
+                    named(namefrom(line.text, 6, 24));
+                } else if (begins(rest, "MINR")) {
+                    named(namefrom(line.text, 6, 24));
+                    break;
+                }
+            }
+            break;
+        }
+        return line.read(impfp, false);
+    }
+};
+
+}  // namespace
+
+bool rdicsd(int open, int code) {
+    setfmt(code);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        impfp = impopen(1);
+        if (!impfp) return false;
+    }
+    if (!impfp || impfp == impmarker()) return false;
+    resetset(0);
+    busyon();
+    allocinat(20);
+
+    const long start = std::ftell(impfp);
+    nimpsets = 0;
+    Scan scan;
+    scan.run();
+    if (scan.style == Style::None) {
+        icsd::error("ICSD file type not identified");
+        return false;
+    }
+    bool choose = false;
+    int chosen = 0;
+    if (scan.count >= 2) {
+        int n = pickset();
+        if (n == 0) return false;
+        choose = true;
+        chosen = scan.codes[n];
+    }
+    std::clearerr(impfp);
+    std::fseek(impfp, start < 0 ? 0 : start, SEEK_SET);
+    const bool isopen = open != 0;
+    switch (scan.style) {
+    case Style::Dated: return rdicsddate(isopen, choose, chosen);
+    case Style::Retrieve: return rdicsdret(isopen, choose, chosen);
+    case Style::CanSnd: return rdicsdcan(isopen, choose, chosen);
+    case Style::Original: return rdicsdorg(isopen, choose, chosen);
+    default: return rdicsdfnd(isopen, choose, chosen);
+    }
+}

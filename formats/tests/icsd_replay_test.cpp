@@ -1,0 +1,80 @@
+// Corpus replay of the ICSD classifier and entry readers: seeded mutations and
+// every prefix of the five zincite files and the two-entry file. Whatever the
+// input, rdicsd returns, the counts stay inside their arrays, names, titles
+// and symbols are terminated inside their fields, the file is closed and the
+// hourglass is off; questions and the chooser are answered by the script.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/testing/mutate.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "formats/icsd.h"
+#include "formats/import.h"
+#include "icsdfixture.h"
+#include "importfixture.h"
+
+namespace {
+
+// Beyond what every import leaves: no coordinate is NaN.
+void checkcoordinates() {
+    for (int i = 0; i < natin; ++i)
+        for (double v : inat[0][i].xyz) ASSERT_TRUE(v == v) << "a coordinate is NaN";
+}
+
+TEST(IcsdReplay, MutatedAndCutFiles) {
+    std::vector<std::string> seeds;
+    for (const char* name : kZinciteFiles) seeds.push_back(icsdfile(name));
+    seeds.push_back(icsdfile("two.ret"));
+    for (const std::string& s : seeds) ASSERT_FALSE(s.empty());
+    const int fds = openfds();
+    int read = 0;
+    auto onecase = [&](const std::string& text, unsigned seed) {
+        std::mt19937 answers(seed);
+        ScriptedUi user;
+        user.answerer = [&answers](const ScriptedUi::Question& q) {
+            bool first = answers() % 3 != 0;
+            switch (q.buttons) {
+            case Buttons::OkCancel: return first ? Answer::Ok : Answer::Cancel;
+            case Buttons::YesNo: return first ? Answer::Yes : Answer::No;
+            default: return first ? Answer::Yes : Answer::Cancel;
+            }
+        };
+        // The chooser, when it comes: cancel, the first or the second entry.
+        user.expect_dialog("CIF_LIST", int(seed % 3));
+        freshstate();
+        impfp = std::fopen(writefile("replay.ret", text).c_str(), "r");
+        ASSERT_NE(impfp, nullptr);
+        const int codes[] = {6, 7, 8, 19};
+        read += rdicsd(1, codes[seed % 4]);
+        checkimported();
+        checkcoordinates();
+        ASSERT_EQ(impfp, nullptr);
+        ASSERT_EQ(openfds(), fds) << "a file was left open";
+        ASSERT_FALSE(user.busynow) << "the hourglass was left on";
+        user.clear();
+    };
+    std::mt19937 rng(2606);
+    for (int c = 0; c < 1500; ++c) {
+        const std::string& seed = seeds[rng() % seeds.size()];
+        std::string text = mutate(seed, rng, "\n\r\t ()=/-+.0123456789ABCRHUabmn*#:");
+        SCOPED_TRACE("case " + std::to_string(c));
+        onecase(text, unsigned(rng()));
+        if (HasFatalFailure()) return;
+    }
+    EXPECT_GT(read, 500);
+    for (const std::string& s : seeds) {
+        for (std::size_t n = 0; n <= s.size(); ++n) {
+            SCOPED_TRACE("prefix " + std::to_string(n) + " of " + s.substr(0, 30));
+            onecase(s.substr(0, n), unsigned(n));
+            if (HasFatalFailure()) return;
+        }
+    }
+}
+
+}  // namespace

@@ -1,0 +1,33 @@
+// The Ravel ATOMS input writer: title, space group, cell and one line per
+// atom named by its element.
+#include <cstdio>
+
+#include "core/defs.h"     // degtorad
+#include "core/helpers.h"  // elementsymbol
+#include "core/xtal.h"
+#include "formats/writers.h"
+
+bool wrravel() {
+    std::FILE* f = openexport("Write a Ravel ATOMS (.inp) File", "inp", "Ravel ATOMS (.inp) Files");
+    if (!f) return false;
+    const CrystalDataSet& d = xtal[iset];
+    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
+    const int n = natoms(iset);
+    std::fprintf(f, "title %s\n", title);
+    std::fprintf(f, "space %s\n", d.hmsymbol);
+    std::fprintf(f, "a    = %f b = %f c = %f\n", d.cell[0], d.cell[1], d.cell[2]);
+    std::fprintf(f, "alpha= %f beta = %f gamma = %f\n", d.cell[3] / degtorad, d.cell[4] / degtorad, d.cell[5] / degtorad);
+    std::fprintf(f, "rmax = 6.0\n");
+    std::fprintf(f, "core = %s\n", atoms && n > 0 ? atoms[0].label : "");
+    std::fprintf(f, "atom\n");
+    for (int i = 0; atoms && i < n; ++i) {
+        const AtomSite& a = atoms[i];
+        // A type outside the element list is named by the first occupant's element.
+        const char* symbol = a.type >= 1 && a.type <= 99 ? elementsymbol(a.type) : a.occ[0].element;
+        char lab[10];
+        orstar(lab, a.label);
+        std::fprintf(f, "%-6.6s %10.5f %10.5f %10.5f %s (%s)\n", symbol, a.xyz[0], a.xyz[1], a.xyz[2], lab, a.typesym);
+    }
+    std::fprintf(f, "------\n");
+    return closeexport(f);
+}

@@ -1,0 +1,30 @@
+// "Direct PostScript Output": destination (printer port or EPS file), full page
+// or frame, orientation, colour, background and the EPS screen preview; its
+// "Settings..." button opens the PostScript settings. OK writes the page.
+#pragma once
+
+#include <wx/string.h>
+
+#include "shell/gui/validialog.h"
+
+class Cpostsc : public Validialog {
+public:
+    Cpostsc() = default;
+    // True after OK, whatever the writers report; false on Cancel or when the
+    // window cannot be created.
+    bool Run(int graphKind, wxWindow* parent, const wxString& title);
+    void CreateControls(wxWindow* parent);
+    void OnSettings(wxCommandEvent& event);
+    void OnUnit(wxCommandEvent& event);
+    void ConvertFrame();
+
+private:
+    wxString title_;
+    double shown_[4] = {};   // size across, down, offset across, down in the shown unit
+    double inches_[4] = {};
+    int prevunit_ = 1;       // 1 dots, 2 inches, 3 centimetres
+    bool colour_ = false, background_ = false, preview_ = false;
+    int dest_ = 0, outtype_ = 0, orient_ = 0;
+    int memory_ = 0;
+    wxDECLARE_EVENT_TABLE();
+};

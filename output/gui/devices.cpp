@@ -1,0 +1,14 @@
+#include "output/gui/devices.h"
+
+#include "output/gui/cpostsc.h"
+#include "output/gui/craster.h"
+
+bool runpostscript(int graphKind, wxWindow* parent, const wxString& title) {
+    Cpostsc dlg;
+    return dlg.Run(graphKind, parent, title);
+}
+
+bool runraster(int graphKind, wxWindow* parent, const wxString& title) {
+    Craster dlg;
+    return dlg.Run(graphKind, parent, title);
+}

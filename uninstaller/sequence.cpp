@@ -1,0 +1,284 @@
+#include "uninstaller/sequence.h"
+
+#include <exception>
+#include <vector>
+
+#include "uninstaller/accessrights.h"
+#include "uninstaller/checks.h"
+#include "uninstaller/comreg.h"       // DisableRedirection
+#include "uninstaller/definition.h"
+#include "uninstaller/files.h"
+#include "uninstaller/folders.h"
+#include "uninstaller/forms.h"        // SequenceRunning
+#include "uninstaller/language.h"
+#include "uninstaller/leftovers.h"
+#include "uninstaller/osinfo.h"       // RebootSystem, OpenWebLink
+#include "uninstaller/paths.h"
+#include "uninstaller/patches.h"
+#include "uninstaller/platform.h"
+#include "uninstaller/programs.h"     // EndConflictingProcesses, RunPrograms
+#include "uninstaller/registry.h"
+#include "uninstaller/restart.h"
+#include "uninstaller/search.h"
+#include "uninstaller/start.h"
+#include "uninstaller/state.h"
+#include "uninstaller/sysbackup.h"
+#include "uninstaller/text.h"
+
+namespace unin {
+
+namespace {
+
+constexpr std::size_t npos = std::string::npos;
+
+// A guarded step: a failure inside it ends the run through the error ending.
+template <typename F>
+void guarded(F step) {
+    try {
+        step();
+    } catch (const std::exception&) {
+        SequenceErrorEnding();
+    }
+}
+
+// A backup's name in an index: a plain file name of the backup folder.
+bool plainFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != ".." && trim(name) == name && name.back() != '.' &&
+           name.find_first_of(std::string("\\/:*?<>\"|\0", 10)) == npos;
+}
+
+std::string numberedFolder(const std::string& base, std::int32_t number) {
+    return number != 0 ? base + "\\" + std::to_string(number) : base;
+}
+
+bool silent() { return UninstQuestion.AutoUninstallMode; }
+
+}  // namespace
+
+bool InstallFolderOf(const std::string& definitionFile, std::string& folder) {
+    const std::string& d = definitionFile;
+    std::size_t slash = d.size() < 2 ? npos : d.rfind('\\', d.size() - 2);
+    if (slash == npos) return false;
+    std::string resolved;
+    if (!ResolvePath(d.substr(0, slash + 1), resolved)) return false;
+    if (!resolved.empty() && resolved.back() == '\\') resolved.pop_back();
+    folder = resolved;
+    return true;
+}
+
+void LogSilentNotice(const std::string& caption, const std::string& text) {
+    Platform& pf = platform();
+    if (TempFolderPath.empty()) GetSystemFolders();
+    const std::string log = TempFolderPath + "\\" + SilentLogName;
+    std::string bytes;
+    pf.readFile(log, bytes);
+    std::string line = caption + ": " + text;
+    for (char& c : line)
+        if (c == '\r' || c == '\n') c = ' ';
+    pf.writeFile(log, bytes + line + "\r\n");
+}
+
+void SequenceErrorEnding() {
+    UninstQuestion.TheCaptionLine = LanguageString(LanguageBlock + 17);
+    RemoveDelayedFolders();
+    if (silent()) {
+        ShowNotice2();   // logged: nobody is there to answer
+        LeaveProgram(2);
+    }
+    ShowNotice2();
+    LeaveProgram(0);
+}
+
+void RestoreOverwrittenFiles() {
+    Platform& pf = platform();
+    const std::string& cur = UninstQuestion.ActualCurDir;
+    const std::string folder = numberedFolder(cur + "\\OverwriteFileBackups", OverwriteFolderNumber);
+    const bool exists = FolderExists(folder);
+    const std::string index = folder + "\\" + OverwriteIndexName;
+    if (!pf.setFileAttributes(index, ATTR_NORMAL) || !exists) return;
+    // A backup folder that is a link, or lies behind one, is left as it is.
+    std::uint32_t fa = pf.fileAttributes(folder);
+    if ((fa & ATTR_REPARSE_POINT) || !NoLinkBelow(folder, cur)) return;
+    pf.setFileAttributes(folder, ATTR_NORMAL);
+    std::string bytes;
+    pf.readFile(index, bytes);
+    for (const std::string& line : SplitDefinitionText(bytes)) {
+        std::size_t to = ifind(line, "<TO>");
+        if (to == npos) continue;
+        const std::string name = line.substr(0, to);
+        std::string target;
+        // Only a plain file of the backup folder goes back, and only to a fully
+        // qualified path: anything else would copy (and then delete) a file
+        // outside the folder.
+        if (!plainFileName(name) || !ResolvePath(line.substr(to + 4), target) || target.size() <= 3) continue;
+        const std::string backup = folder + "\\" + name;
+        std::uint32_t ba = pf.fileAttributes(backup);
+        if (ba == INVALID_ATTRIBUTES || (ba & (ATTR_DIRECTORY | ATTR_REPARSE_POINT))) continue;
+        int rc = CopyFileOver(backup, target);
+        if (rc == ErrPermissionDenied || rc == ErrPathFileAccess) {
+            if (ReplaceFileAtRestart(OsPlatform, WindowsFolder, backup, target)) {
+                UninstQuestion.List3.push_back(backup);
+                if (RestartNeeded == 0) RestartNeeded = 1;
+            }
+            continue;
+        }
+        if (rc != 0) continue;
+        pf.pumpMessages();
+        DeleteFileChecked(backup, cur);
+    }
+    pf.deleteFile(index);
+    pf.removeFolder(folder);
+    pf.removeFolder(cur + "\\OverwriteFileBackups");
+}
+
+void HandleSystemFileBackups() {
+    Platform& pf = platform();
+    auto& q = UninstQuestion;
+    q.SFBFolder = numberedFolder(q.ActualCurDir + "\\SystemFileBackups", SystemBackupFolderNumber);
+    pf.setFileAttributes(q.SFBFolder, ATTR_NORMAL);
+    pf.pumpMessages();
+    FindFiles(q.SFBFolder, "*.*", FindFilesOnly, false, false, false, false);
+    if (!silent()) pf.busyPointer(false);
+    if (icontains(UninstallDiagnostics, "SYS") && FoundFileCount < 1) FoundFileCount = 1;
+    if (FoundFileCount < 1) {
+        pf.removeFolder(q.SFBFolder);
+        if (SystemBackupFolderNumber == 1) pf.removeFolder(q.ActualCurDir + "\\SystemFileBackups");
+        return;
+    }
+    bool restore = silent() ? !q.NOSYSRESTMODE : pf.askRestoreSystemFiles();
+    if (restore) RestoreSystemBackups();
+    else DeleteSystemFileBackups();
+}
+
+void RewritePatchList() {
+    Platform& pf = platform();
+    const std::string list = UninstQuestion.ActualCurDir + "\\" + PatchListName;
+    if (!FileExists(list)) return;
+    std::string bytes;
+    if (!pf.readFile(list, bytes)) return;
+    const std::string name = upper(trim(ProductName));
+    const std::string version = upper(trim(ProductVersion));
+    // Only this patch's lines go; every other byte stays as it was.
+    std::string out;
+    bool dropped = false, kept = false;
+    for (const LineSpan& l : LinesWithEnds(bytes)) {
+        const std::string line = bytes.substr(l.begin, l.end - l.begin);
+        std::size_t sep = line.find("/*\\");
+        if (sep != npos && upper(trim(line.substr(0, sep))) == name && upper(trim(line.substr(sep + 3))) == version) {
+            dropped = true;
+            continue;
+        }
+        out.append(bytes, l.begin, l.next - l.begin);
+        kept = true;
+    }
+    std::uint32_t attributes = pf.fileAttributes(list);
+    pf.setFileAttributes(list, ATTR_NORMAL);
+    if (!kept) {
+        pf.deleteFile(list);
+        return;
+    }
+    if (dropped) {
+        // The new list replaces the old one in one step; a failure keeps the old.
+        const std::string work = list + ".new";
+        if (pf.writeFile(work, out) && !pf.moveFile(work, list)) pf.deleteFile(work);
+    }
+    pf.setFileAttributes(list, attributes);
+}
+
+void UninstallCompleteOk(bool restartChecked) {
+    if (restartChecked) RebootSystem();
+    else if (!trim(UninstallUrl).empty()) OpenWebLink(UninstallUrl, TempFolderPath, true);
+    LeaveProgram(0);
+}
+
+void RunUninstallSequence() {
+    Platform& pf = platform();
+    auto& q = UninstQuestion;
+    SequenceRunning = true;
+    // 1. The installation folder: the definition file's folder as the system reads it.
+    guarded([&] {
+        if (!InstallFolderOf(q.UninstallSettingsFile, q.ActualCurDir)) SequenceErrorEnding();
+    });
+    // A definition in a drive root, Program Files, Windows, a profile or a shell
+    // folder has no folder of its own: nothing there is scanned or removed wholesale.
+    const bool protectedFolder = IsProtectedFolder(q.ActualCurDir);
+    if (!silent()) pf.busyPointer(true);
+    guarded([&] {
+        GetProgramFilesFolder();
+        if (protectedFolder) {
+            VirtualStoreBase.clear();
+            InstallFolderLeaf.clear();
+        } else {
+            FindVirtualStoreFolder();
+        }
+    });
+    if (!silent()) {
+        pf.showWaitText();
+        pf.pumpMessages();
+        WaitLettingMessagesThrough(2000);
+    }
+    if ((Mode64Bit == 1 || Mode64Bit == 2) && !DisableRedirection()) {
+        q.TheCaptionLine =
+            "64-Bit file redirection could not be disabled. The program will continue to uninstall, but it may "
+            "not uninstall correctly!";
+        ShowNotice2();
+    }
+    EndConflictingProcesses();
+    guarded([&] {
+        ProcessTaskItems();
+        RunPrograms();
+        RestoreAccessRights();
+        RestoreAccountRights();
+        RunRegistrySteps();
+        SetRegistryViewForProduct();
+        RemoveListedFiles();
+        SetRegistryViewForProduct();
+    });
+    RestoreOverwrittenFiles();
+    HandleSystemFileBackups();
+    ClearFoundFiles();
+    pf.pumpMessages();
+
+    bool isApplication = true;
+    if (ProductKind == "Patch") {
+        RewritePatchList();
+        isApplication = false;
+    }
+    const std::string cur = upper(q.ActualCurDir);
+    const bool systemPlace = (!WindowsFolder.empty() && cur.find(upper(WindowsFolder)) != npos) ||
+                             (!SystemFolder.empty() && cur.find(upper(SystemFolder)) != npos) ||
+                             iequals(q.ActualCurDir, ProgramFilesFolder);
+    if (isApplication && !systemPlace && !protectedFolder) guarded([] { RemoveLeftoverFiles(); });
+    guarded([&] {
+        ClearFoundFiles();
+        if (VirtualStoreUsed && !VirtualStoreBase.empty() && !InstallFolderLeaf.empty())
+            pf.removeFolder(VirtualStoreBase + "\\" + InstallFolderLeaf);
+    });
+    guarded([] {
+        if (!trim(AutorunUninstallEntry).empty()) RemoveFromParentRunPrograms(trim(AutorunUninstallEntry));
+    });
+    ApplySelfDeletionRule();
+    if (ClassesChanged || ShellRefreshMode == 1) RefreshShellAssociations();
+    if (icontains(UninstallDiagnostics, "REB1")) RestartNeeded = 1;
+    if (icontains(UninstallDiagnostics, "REB2")) RestartNeeded = 2;
+    if (!silent()) {
+        pf.busyPointer(false);
+        UninstallCompleteOk(pf.showUninstallComplete());
+    }
+    if ((RestartNeeded == 1 && q.AUTOFORCEREBOOTONE) ||
+        (RestartNeeded == 2 && (q.AUTOFORCEREBOOTTWO || q.AUTOFORCEREBOOTONE)))
+        RebootSystem();
+    SequenceRunning = false;
+}
+
+void InstallSequence() {
+    Seams.preUninstallChecks = PreUninstallChecks;
+    Seams.runSequence = RunUninstallSequence;
+    Seams.patchOrderRefuses = [] {
+        if (CheckPatchOrder(trim(AutorunUninstallEntry))) return false;
+        UninstQuestion.TheCaptionLine = WindowText(PatchRefusalText());
+        return true;
+    };
+}
+
+}  // namespace unin

@@ -1,0 +1,44 @@
+// The uninstall sequence behind the Yes button (or run at once by a silent
+// uninstall): every removal step in its fixed order, the overwritten files put
+// back, the system-file question, the patch list, the leftover step, and the end
+// of the run: the completion window, an optional restart, or the error ending.
+#pragma once
+
+#include <string>
+
+namespace unin {
+
+// The overwritten-file backups' index and the patch list of the installation folder.
+inline constexpr const char* OverwriteIndexName = "ovindex.dat";
+inline constexpr const char* PatchListName = "qvlpatch.dat";
+// Where a silent run writes the notices nobody is there to answer (in TempFolderPath).
+inline constexpr const char* SilentLogName = "qvlunsilent.log";
+
+// The whole sequence. Returns only in a silent run (Main then ends the program);
+// an interactive run ends through the completion window, and an error through
+// the error ending.
+void RunUninstallSequence();
+
+// Steps of the sequence, usable on their own.
+// The installation folder of a definition file's path as the system resolves it;
+// false when the path has no folder or cannot be read.
+bool InstallFolderOf(const std::string& definitionFile, std::string& folder);
+void RestoreOverwrittenFiles();
+void HandleSystemFileBackups();
+// Drops this patch's own line from the installation folder's patch list (the list
+// goes when nothing is left).
+void RewritePatchList();
+// The sequence's error ending: text 17, the delayed folders, exit code 2 in a
+// silent run (0 after the notice in an interactive one).
+[[noreturn]] void SequenceErrorEnding();
+// The completion window's OK: a restart when "Restart now" is checked, else the
+// product's web page when it names one (only when online); then the end.
+[[noreturn]] void UninstallCompleteOk(bool restartChecked);
+
+// A notice of a silent run: caption and text appended as one line to the log.
+void LogSilentNotice(const std::string& caption, const std::string& text);
+
+// Fills the seams of Main with the checks, the patch order and the sequence.
+void InstallSequence();
+
+}  // namespace unin

@@ -1,0 +1,198 @@
+// Patch removal order and the parent's <RUNPROGRAMS> bookkeeping, and the
+// leftover step, on the fake machine.
+#include <gtest/gtest.h>
+
+#include "uninstaller/definition.h"
+#include "uninstaller/fake/fake_machine.h"
+#include "uninstaller/folders.h"
+#include "uninstaller/leftovers.h"
+#include "uninstaller/patches.h"
+#include "uninstaller/registry.h"
+#include "uninstaller/search.h"
+#include "uninstaller/state.h"
+#include "uninstaller/text.h"
+
+using namespace unin;
+
+namespace {
+
+const std::string Parent = "C:\\Apps\\Tool\\qvlun.dat";
+const std::string Own = "C:\\Apps\\Tool\\Fix1\\qvlun1.dat";
+const std::string Other = "C:\\Apps\\Tool\\Fix2\\qvlun2.dat";
+const std::string Entry = std::string(UninstallListKey) + "\\Fix 1";
+
+std::string command(const std::string& def) { return "C:\\Windows\\Temp\\QVLUninstall.exe " + def + " /AUTO"; }
+
+class Patches : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetUninstallerState();
+        UninstQuestion.UninstallSettingsFile = Own;
+        UninstQuestion.ActualCurDir = "C:\\Apps\\Tool\\Fix1";
+        ProductName = "Fix";
+        ProductVersion = " 1";
+        UseRegistryView32();
+        machine.regCreateKey(HKEY_LOCAL_MACHINE_, Entry, RegView::View32);
+        machine.regSetValue(HKEY_LOCAL_MACHINE_, Entry, "UninstallString", RegView::View32,
+                            {REG_SZ_, "C:\\Windows\\Temp\\QVLUninstall.exe " + Own, 0});
+    }
+    bool entry() { return machine.regOpenKey(HKEY_LOCAL_MACHINE_, Entry, RegView::View32) == 0; }
+    FakeMachine machine;
+};
+
+TEST_F(Patches, OrderCheck) {
+    struct Case {
+        const char* name;
+        std::string section;     // the parent's <RUNPROGRAMS> lines
+        const char* other;       // the other patch's definition (nullptr: none)
+        bool allowed;
+        const char* blocking;
+        bool entryKept;
+    } cases[] = {
+        {"own command first", "\r\n  \r\n" + command(Own) + "\r\n" + command(Other), nullptr, true, "", true},
+        {"own command, other case", upper(command(Own)), nullptr, true, "", true},
+        {"newer patch removable by hand", command(Other) + "\r\n" + command(Own),
+         "NAME:Fix\r\nVERSION:2\r\nMANUALUNINSTALLSUPPORT:YES\r\n", false, "Fix 2", true},
+        {"newer patch without a name", command(Other), "MANUALUNINSTALLSUPPORT:yes\r\n", false, "", true},
+        {"newer patch not removable", command(Other), "NAME:Fix\r\nVERSION:2\r\n", false, "*", false},
+        // An unreadable definition proves nothing about that patch.
+        {"newer patch unreadable", command(Other), nullptr, false, "", true},
+        {"a program without .EXE", "C:\\Tools\\QVLUNtool.bat C:\\x\\qvlun.dat /AUTO", nullptr, false, "", true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        SetUp();
+        machine.deleteFile(Other);
+        machine.putFile(Parent, "<PROGRAMINFO>\r\nNAME:Tool\r\n</PROGRAMINFO>\r\n<RUNPROGRAMS>\r\n" + c.section +
+                                    "\r\n</RUNPROGRAMS>\r\n");
+        if (c.other) machine.putFile(Other, c.other);
+        BlockingPatch = "unset";
+        EXPECT_EQ(CheckPatchOrder(Parent), c.allowed);
+        if (!c.allowed) EXPECT_EQ(BlockingPatch, c.blocking);
+        EXPECT_EQ(entry(), c.entryKept);
+    }
+    EXPECT_FALSE(CheckPatchOrder("C:\\nowhere\\qvlun.dat"));
+    EXPECT_EQ(PatchRefusalText(), "You cannot remove this patch without first removing one of the other patches that exists.");
+    BlockingPatch = "Fix 2";
+    EXPECT_EQ(PatchRefusalText(), "You cannot remove this patch without first removing the following patch: Fix 2");
+    BlockingPatch = "*";
+    EXPECT_EQ(PatchRefusalText(),
+              "This patch can no longer be removed. If you want to remove it, you must remove the entire program.");
+}
+
+TEST_F(Patches, ParentBookkeeping) {
+    // Outside the section the line stays; inside it goes whatever its case; the
+    // line ends and attributes are kept.
+    const std::string before = "<PROGRAMINFO>\nNOTE " + Own + "\n</PROGRAMINFO>\r\n<RUNPROGRAMS>\r\n" +
+                               upper(command(Own)) + "\r\n" + command(Other) + "\n</RUNPROGRAMS>";
+    machine.putFile(Parent, before);
+    machine.setFileAttributes(Parent, ATTR_HIDDEN | ATTR_READONLY);
+    RemoveFromParentRunPrograms(Parent);
+    EXPECT_EQ(machine.fileText(Parent), "<PROGRAMINFO>\nNOTE " + Own + "\n</PROGRAMINFO>\r\n<RUNPROGRAMS>\r\n" +
+                                            command(Other) + "\n</RUNPROGRAMS>");
+    EXPECT_EQ(machine.fileAttributes(Parent), ATTR_HIDDEN | ATTR_READONLY);
+    EXPECT_FALSE(machine.exists("C:\\Apps\\Tool\\untemp.dat"));
+
+    // A file without the command stays byte for byte, and so does one that
+    // cannot be replaced.
+    const std::string plain = "text\n\rmore\r\n";
+    machine.putFile("C:\\Apps\\plain.txt", plain);
+    RemoveFromParentRunPrograms("C:\\Apps\\plain.txt");
+    EXPECT_EQ(machine.fileText("C:\\Apps\\plain.txt"), plain);
+    machine.putFile(Parent, before);
+    machine.lockedFiles.push_back(Parent);
+    RemoveFromParentRunPrograms(Parent);
+    EXPECT_EQ(machine.fileText(Parent), before);
+    EXPECT_FALSE(machine.exists("C:\\Apps\\Tool\\untemp.dat"));
+}
+
+// ---- leftovers ----
+
+const std::string App = "C:\\Apps\\Tool";
+
+class Leftovers : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetUninstallerState();
+        OsPlatform = 2;
+        OsMajor = 10;
+        GetSystemFolders();
+        ProgramFilesFolder = "C:\\Program Files";
+        UninstQuestion.ActualCurDir = App;
+        machine.createFolder(App);
+    }
+    FakeMachine machine;
+};
+
+TEST_F(Leftovers, Cases) {
+    struct Case {
+        const char* name;
+        std::vector<std::string> files;
+        std::vector<std::string> list2;
+        bool removeProgramFolder, silent, promptRemaining;
+        int autoKeep;
+        const char* diagnostics;
+        bool answer;
+        bool asked;
+        std::vector<std::string> gone, kept;
+    } cases[] = {
+        {"harmless files go by themselves",
+         {App + "\\Thumbs.db", App + "\\desktop.ini", App + "\\help\\x.GID"}, {}, true, false, false, 0, "", false,
+         false, {App}, {}},
+        {"not with REMPROGFOLDER: 0",
+         {App + "\\Thumbs.db", App + "\\desktop.ini"}, {}, false, false, false, 0, "", false, true, {},
+         {App + "\\Thumbs.db", App + "\\desktop.ini"}},
+        {"harmless by its own name, not by a folder on its way",
+         {App + "\\desktop.ini.d\\notes.txt", App + "\\Thumbs.db"}, {}, true, false, false, 0, "", false, true,
+         {App + "\\Thumbs.db"}, {App + "\\desktop.ini.d\\notes.txt"}},
+        {"a setup-created folder's help index",
+         {"C:\\Data\\Tool\\help.GID", "C:\\Elsewhere\\Thumbs.db"}, {"C:\\Data\\Tool"}, true, false, false, 0, "",
+         false, false, {"C:\\Data\\Tool", App}, {"C:\\Elsewhere\\Thumbs.db"}},
+        {"silent without /PR keeps leftovers and the folder",
+         {App + "\\user.cfg"}, {}, true, true, false, 0, "", false, false, {}, {App + "\\user.cfg"}},
+        {"silent with /PR asks", {App + "\\user.cfg"}, {}, true, true, true, 0, "", true, true, {App}, {}},
+        {"AUTOKEEPEXTRAFILES: 1", {App + "\\user.cfg"}, {}, true, false, false, 1, "", true, false, {},
+         {App + "\\user.cfg"}},
+        {"answered Remove", {App + "\\a\\b\\user.cfg", App + "\\x.log"}, {}, true, false, false, 0, "", true, true,
+         {App}, {}},
+        {"REM asks with nothing left", {}, {}, true, false, false, 0, "REM", true, true, {App}, {}},
+        // Protected folders never enter the scan, even when the installer listed them.
+        {"a listed protected folder", {"C:\\Program Files\\Thumbs.db", App + "\\Thumbs.db"},
+         {"C:\\Program Files", "C:\\Windows", "C:\\"}, true, false, false, 0, "", false, false, {App},
+         {"C:\\Program Files\\Thumbs.db"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeMachine machine;   // a fresh disk for each case
+        SetUp();
+        for (const std::string& f : c.files) machine.putFile(f, "x");
+        UninstQuestion.List2 = c.list2;
+        RemoveProgramFolder = c.removeProgramFolder;
+        UninstQuestion.AutoUninstallMode = c.silent;
+        UninstQuestion.PROMPTREMAINING = c.promptRemaining;
+        AutoKeepExtraFiles = c.autoKeep;
+        UninstallDiagnostics = c.diagnostics;
+        machine.removeAnswer = c.answer;
+        RemoveLeftoverFiles();
+        bool asked = !machine.windowsShown.empty() && machine.windowsShown.back() == "UninstallRemainingFiles";
+        EXPECT_EQ(asked, c.asked);
+        for (const std::string& g : c.gone) EXPECT_FALSE(machine.exists(g)) << g;
+        for (const std::string& k : c.kept) EXPECT_TRUE(machine.exists(k)) << k;
+        EXPECT_TRUE(machine.exists("C:\\Program Files"));
+        EXPECT_EQ(RestartNeeded, 0);
+    }
+}
+
+TEST_F(Leftovers, FilesInUseWaitForTheRestart) {
+    machine.putFile(App + "\\log\\run.log", "x");
+    machine.lockedFiles.push_back(App + "\\log\\run.log");
+    machine.removeAnswer = true;
+    RemoveLeftoverFiles();
+    EXPECT_EQ(RestartNeeded, 1);
+    // The file, then its folders, deepest first.
+    std::vector<std::string> queued;
+    for (const RestartOperation& op : machine.restartOps) queued.push_back(op.source);
+    EXPECT_EQ(queued, (std::vector<std::string>{App + "\\log\\run.log", App + "\\log", App}));
+}
+
+}  // namespace

@@ -1,0 +1,321 @@
+// The uninstall sequence end to end on the fake machine: second stage, checks,
+// removal steps, the patch list, restarts and the error ending; and the hostile
+// definitions that must touch nothing outside the product.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <optional>
+
+#include "uninstaller/definition.h"
+#include "uninstaller/fake/fake_machine.h"
+#include "uninstaller/files.h"
+#include "uninstaller/folders.h"
+#include "uninstaller/forms.h"
+#include "uninstaller/language.h"
+#include "uninstaller/osinfo.h"
+#include "uninstaller/registry.h"
+#include "uninstaller/sequence.h"
+#include "uninstaller/start.h"
+#include "uninstaller/state.h"
+
+using namespace unin;
+
+namespace {
+
+const std::string Demo = "C:\\Program Files\\QVL Demo";
+const std::string Def = Demo + "\\qvlun.dat";
+const char* const EntryKey = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\QVL Demo 1.0";
+const std::string SilentLog = "C:\\Windows\\Temp\\qvlunsilent.log";
+
+std::string definition(const std::string& info, const std::string& files, const std::string& rest = "") {
+    return "<PROGRAMINFO>\r\nNAME:QVL Demo\r\nVERSION:1.0\r\n" + info + "</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" +
+           files + "</UNINSTALLFILES>\r\n" + rest;
+}
+
+class Sequence : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetUninstallerState();
+        Seams = StartSeams{};
+        InstallSequence();
+        machine.exePath = "C:\\Windows\\Temp\\QVLUninstall.exe";
+        machine.putFile(machine.exePath, "MZ");
+        machine.specialFolders[0x28] = "C:\\Users\\user";
+        machine.putFile("C:\\Windows\\System32\\regsvr32.exe", "MZ");
+    }
+    void TearDown() override { Seams = StartSeams{}; }
+
+    // The second stage of QVLUninstall.exe: its exit code.
+    std::optional<int> run(const std::string& commandLine) {
+        machine.cmdLine = commandLine;
+        try {
+            Main();
+        } catch (const ProgramEnded& e) {
+            return e.code;
+        }
+        return std::nullopt;
+    }
+    std::optional<int> runSilent(const std::string& switches = "", const std::string& def = Def) {
+        return run(def + " /SILENT" + switches + " /PP");
+    }
+    // The interactive run: Yes is clicked as soon as the window shows.
+    std::optional<int> runInteractive(const std::string& def = Def) {
+        Seams.showQuestion = [] { QuestionYes(); };
+        return run(def + " /PP");
+    }
+    bool key(const std::string& k, RegRoot root = HKEY_LOCAL_MACHINE_, RegView v = RegView::View32) {
+        return machine.regOpenKey(root, k, v) == 0;
+    }
+    // A product with files, a wildcard data folder, keys, an overwritten file
+    // and a leftover Thumbs.db; sentinels beside it.
+    void installDemo(const std::string& info = "", const std::string& misc = "") {
+        machine.putFile(Def, definition(info,
+                                        Demo + "\\app.exe\r\n" + Demo + "\\data\\\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" +
+                                            Demo + "\\data\r\n" + Demo + "\r\n",
+                                        "<REGISTRY>\r\nDELETEKEY: HKEY_LOCAL_MACHINE\\SOFTWARE\\QVL Demo\r\n"
+                                        "DELETEKEY: HKEY_LOCAL_MACHINE\\" + std::string(EntryKey) + "\r\n"
+                                        "CREATEKEY: HKEY_CURRENT_USER\\Software\\QVL Created\r\n</REGISTRY>\r\n"
+                                        "<MISCELLANEOUS>\r\n" + misc + "</MISCELLANEOUS>\r\n"));
+        machine.putFile(Demo + "\\app.exe", "MZ");
+        machine.putFile(Demo + "\\data\\d1.txt", "d");
+        machine.putFile(Demo + "\\Thumbs.db", "t");
+        machine.putFile(Demo + "\\OverwriteFileBackups\\ovindex.dat", "sys.dll.bak<TO>C:\\Windows\\System32\\sys.dll\r\n");
+        machine.putFile(Demo + "\\OverwriteFileBackups\\sys.dll.bak", "old");
+        machine.putFile("C:\\Windows\\System32\\sys.dll", "new");
+        machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVL Demo", RegView::View32);
+        machine.regCreateKey(HKEY_LOCAL_MACHINE_, EntryKey, RegView::View32);
+        machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVL Demo Data", RegView::View32);
+        machine.putFile("C:\\Program Files\\QVL Demo Data\\keep.txt", "keep");
+    }
+    void expectSentinels() {
+        EXPECT_EQ(machine.fileText("C:\\Program Files\\QVL Demo Data\\keep.txt"), "keep");
+        EXPECT_TRUE(key("SOFTWARE\\QVL Demo Data"));
+    }
+    std::string log() const { return machine.exists(SilentLog) ? machine.fileText(SilentLog) : ""; }
+
+    FakeMachine machine;
+};
+
+TEST_F(Sequence, SilentRunRemovesTheProductAndNothingElse) {
+    installDemo();
+    EXPECT_EQ(runSilent(), 0);
+    EXPECT_FALSE(machine.exists(Demo));
+    EXPECT_FALSE(key("SOFTWARE\\QVL Demo"));
+    EXPECT_FALSE(key(EntryKey));
+    EXPECT_TRUE(key("Software\\QVL Created", HKEY_CURRENT_USER_));
+    EXPECT_EQ(machine.fileText("C:\\Windows\\System32\\sys.dll"), "old");
+    expectSentinels();
+    EXPECT_TRUE(machine.notices.empty());
+    EXPECT_EQ(log(), "");
+    EXPECT_TRUE(machine.windowsShown.empty());
+    EXPECT_EQ(RestartNeeded, 0);
+    EXPECT_EQ(machine.reboots, 0);
+    // The Temp copy goes at the next restart.
+    ASSERT_FALSE(machine.restartOps.empty());
+    EXPECT_EQ(machine.restartOps.back().source, machine.exePath);
+}
+
+TEST_F(Sequence, NoRegistrySwitchOnlyDeletesTheProductsEntry) {
+    installDemo();
+    EXPECT_EQ(runSilent(" /NR"), 0);
+    EXPECT_FALSE(key(EntryKey));
+    EXPECT_TRUE(key("SOFTWARE\\QVL Demo"));
+    EXPECT_FALSE(key("Software\\QVL Created", HKEY_CURRENT_USER_));
+}
+
+TEST_F(Sequence, RestartsFollowTheSwitchesAndTestWords) {
+    struct Case {
+        const char* misc;
+        bool lockTarget;
+        const char* switches;
+        int restartNeeded;
+        int reboots;
+    } cases[] = {
+        {"", true, " /RB1", 1, 1},
+        {"", true, " /RB2", 1, 0},
+        {"UNINSTDIAG: REB2\r\n", false, " /RB1", 2, 1},
+        {"UNINSTDIAG: REB2\r\n", false, " /RB2", 2, 1},
+        {"UNINSTDIAG: REB1\r\n", false, "", 1, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.misc) + c.switches);
+        ResetUninstallerState();
+        machine.reboots = 0;
+        machine.restartOps.clear();
+        installDemo("", c.misc);
+        machine.lockedFiles.clear();
+        if (c.lockTarget) machine.lockedFiles.push_back("C:\\Windows\\System32\\sys.dll");
+        EXPECT_EQ(runSilent(c.switches), 0);
+        EXPECT_EQ(RestartNeeded, c.restartNeeded);
+        EXPECT_EQ(machine.reboots, c.reboots);
+        if (c.lockTarget) {
+            // The backup stays and replaces the file in use at the restart.
+            const std::string backup = Demo + "\\OverwriteFileBackups\\sys.dll.bak";
+            EXPECT_EQ(machine.fileText(backup), "old");
+            bool queued = false;
+            for (const RestartOperation& op : machine.restartOps)
+                if (op.source == backup && op.target == "C:\\Windows\\System32\\sys.dll") queued = true;
+            EXPECT_TRUE(queued);
+        }
+    }
+}
+
+TEST_F(Sequence, InteractiveRunShowsTheWindowsAndEndsThroughOk) {
+    installDemo("", "OPENURLUNINSTALL:https://example.org/bye\r\n");
+    machine.lockedFiles.push_back("C:\\Windows\\System32\\sys.dll");
+    machine.restartAnswer = false;
+    machine.browser = "C:\\Browser\\browser.exe";
+    machine.connected = false;   // offline: the page is not opened
+    EXPECT_EQ(runInteractive(), 0);
+    // The backup folder still holds the backup: a leftover, asked about.
+    EXPECT_EQ(machine.windowsShown,
+              (std::vector<std::string>{"wait", "UninstallRemainingFiles", "UninstallComplete"}));
+    EXPECT_GE(machine.slept, 2000u);
+    EXPECT_EQ(RestartNeeded, 1);
+    EXPECT_EQ(machine.reboots, 0);
+    for (const auto& s : machine.started) EXPECT_EQ(s.commandLine.find("browser"), std::string::npos);
+
+    // "Restart now" checked restarts Windows.
+    ResetUninstallerState();
+    machine.windowsShown.clear();
+    machine.lockedFiles.clear();
+    installDemo();
+    machine.restartAnswer = true;
+    EXPECT_EQ(runInteractive(), 0);
+    EXPECT_EQ(machine.windowsShown, (std::vector<std::string>{"wait", "UninstallComplete"}));
+    EXPECT_EQ(machine.reboots, 1);
+}
+
+TEST_F(Sequence, CompletionOkOpensThePageOnlyOnline) {
+    UninstallUrl = "https://example.org/bye";
+    GetSystemFolders();
+    machine.browser = "C:\\Browser\\browser.exe";
+    machine.connected = true;
+    machine.connectionFlags = 1;
+    EXPECT_THROW(UninstallCompleteOk(false), ProgramEnded);
+    ASSERT_EQ(machine.started.size(), 1u);
+    EXPECT_NE(machine.started[0].commandLine.find("browser.exe"), std::string::npos);
+    EXPECT_EQ(machine.reboots, 0);
+    machine.started.clear();
+    EXPECT_THROW(UninstallCompleteOk(true), ProgramEnded);   // a restart opens no page
+    EXPECT_TRUE(machine.started.empty());
+    EXPECT_EQ(machine.reboots, 1);
+}
+
+TEST_F(Sequence, ErrorEndingWithoutAFolder) {
+    LanguageBlock = 100;
+    UninstQuestion.UninstallSettingsFile = "qvlun.dat";
+    const std::string text17 = LanguageString(117);
+    ASSERT_FALSE(text17.empty());
+    // Interactive: the notice, exit code 0.
+    try {
+        RunUninstallSequence();
+        FAIL();
+    } catch (const ProgramEnded& e) {
+        EXPECT_EQ(e.code, 0);
+    }
+    ASSERT_EQ(machine.notices.size(), 1u);
+    EXPECT_EQ(machine.notices[0].text, text17);
+    // Silent: logged, exit code 2.
+    UninstQuestion.AutoUninstallMode = true;
+    try {
+        RunUninstallSequence();
+        FAIL();
+    } catch (const ProgramEnded& e) {
+        EXPECT_EQ(e.code, 2);
+    }
+    EXPECT_EQ(machine.notices.size(), 1u);
+    EXPECT_EQ(log(), "Notice: " + text17 + "\r\n");
+}
+
+TEST_F(Sequence, ProductInProgramFilesItselfLeavesTheFolder) {
+    const std::string def = "C:\\Program Files\\qvlun.dat";
+    machine.putFile(def, definition("", "C:\\Program Files\\QVL Demo\\app.exe\r\n"));
+    machine.putFile("C:\\Program Files\\QVL Demo\\app.exe", "MZ");
+    machine.putFile("C:\\Program Files\\Other\\keep.txt", "keep");
+    machine.putFile("C:\\Program Files\\Thumbs.db", "t");
+    EXPECT_EQ(runSilent("", def), 0);
+    EXPECT_FALSE(machine.exists("C:\\Program Files\\QVL Demo\\app.exe"));
+    EXPECT_EQ(machine.fileText("C:\\Program Files\\Other\\keep.txt"), "keep");
+    EXPECT_EQ(machine.fileText("C:\\Program Files\\Thumbs.db"), "t");
+    for (const RestartOperation& op : machine.restartOps) EXPECT_NE(op.source, "C:\\Program Files");
+}
+
+TEST_F(Sequence, PatchRewritesThePatchListAndKeepsTheFolder) {
+    struct Case {
+        std::string list, name, left;   // left: the list afterwards ("-" gone)
+    } cases[] = {
+        {"QVL Demo/*\\1.0\r\n", "QVL Demo", "-"},
+        {"Tool Update/*\\1.2\r\nOther/*\\3\r\nno separator\n", "tool update\r\nVERSION: 1.2", "Other/*\\3\r\nno separator\n"},
+        {"Other/*\\3\r\n", "QVL Demo", "Other/*\\3\r\n"},
+    };
+    for (const Case& c : cases) {
+        ResetUninstallerState();
+        machine.putFile(Def, "<PROGRAMINFO>\r\nTYPE:PATCH\r\nNAME:" + c.name +
+                                 (c.name == "QVL Demo" ? "\r\nVERSION:1.0" : "") +
+                                 "\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + Demo + "\\fix.dll\r\n</UNINSTALLFILES>\r\n");
+        machine.putFile(Demo + "\\fix.dll", "MZ");
+        machine.putFile(Demo + "\\main.exe", "MZ");
+        machine.putFile(Demo + "\\qvlpatch.dat", c.list);
+        EXPECT_EQ(runSilent(), 0);
+        EXPECT_FALSE(machine.exists(Demo + "\\fix.dll"));
+        EXPECT_TRUE(machine.exists(Demo + "\\main.exe"));
+        if (c.left == "-") EXPECT_FALSE(machine.exists(Demo + "\\qvlpatch.dat"));
+        else EXPECT_EQ(machine.fileText(Demo + "\\qvlpatch.dat"), c.left);
+    }
+}
+
+TEST_F(Sequence, AnOverwriteIndexNamesOnlyFilesOfItsFolder) {
+    installDemo();
+    machine.putFile("C:\\Program Files\\keep.txt", "keep");
+    machine.putFile(Demo + "\\OverwriteFileBackups\\ovindex.dat",
+                    "..\\..\\keep.txt<TO>C:\\Windows\\System32\\sys.dll\r\n"
+                    "sub\\x<TO>C:\\Windows\\System32\\sys.dll\r\n"
+                    "sys.dll.bak<TO>relative\\sys.dll\r\n");
+    EXPECT_EQ(runSilent(), 0);
+    EXPECT_EQ(machine.fileText("C:\\Program Files\\keep.txt"), "keep");
+    EXPECT_EQ(machine.fileText("C:\\Windows\\System32\\sys.dll"), "new");
+}
+
+// ---- hostile definitions: silent runs that must touch nothing outside ----
+
+TEST_F(Sequence, HostileDefinitionsTouchNothingOutsideTheProduct) {
+    const std::string plain = "C:\\Users\\user\\notes.txt";
+    const std::string plainBytes = "line one\n<RUNPROGRAMS>\nC:\\x\\QVLUninstall.exe C:\\elsewhere\\qvlun.dat /AUTO\n";
+    const std::vector<std::string> places = {"C:\\", "C:\\Program Files", "C:\\Users\\user",
+                                             "C:\\Program Files\\QVL Demo\\..", "C:\\Users\\user\\Desktop\\..\\."};
+    for (const std::string& place : places) {
+        SCOPED_TRACE(place);
+        ResetUninstallerState();
+        machine.restartOps.clear();
+        std::vector<std::string> keep;
+        for (const char* folder : {"C:", "C:\\Program Files", "C:\\Users\\user", "C:\\Users\\user\\Desktop"})
+            for (const char* name : {"keep.txt", "desktop.ini", "Thumbs.db"}) {
+                keep.push_back(std::string(folder) + "\\" + name);
+                machine.putFile(keep.back(), "keep");
+            }
+        machine.putFile(plain, plainBytes);
+        machine.putFile(Demo + "\\app.exe", "MZ");
+        const std::string def = place + "\\qvlun.dat";
+        std::string lines;
+        for (const char* folder : {"C:", "C:\\Program Files", "C:\\Users\\user", "C:\\Users\\user\\.."})
+            lines += std::string(folder) + "\\*.*\r\n" + folder + "\\\r\n" + folder + "\r\n";
+        machine.putFile(def, definition("", lines + "--SETUPCREATEDFOLDERSFLAG--\r\n" + lines,
+                                        "<MISCELLANEOUS>\r\nADDEDAUTORUNUNINSTALLTO: " + plain +
+                                            "\r\nOVFOLDERNUM: 0\r\n</MISCELLANEOUS>\r\n<REMOVEPROGRAMFOLDERS>\r\n"
+                                            "C:\\\r\nC:\\Program Files\r\nC:\\Users\\user\r\n"
+                                            "C:\\Users\\user\\Desktop\r\n</REMOVEPROGRAMFOLDERS>\r\n"));
+        machine.putFile(place + "\\OverwriteFileBackups\\ovindex.dat", "..\\..\\keep.txt<TO>C:\\Windows\\x.txt\r\n");
+        EXPECT_EQ(runSilent("", def), 0);
+        for (const std::string& k : keep) EXPECT_EQ(machine.fileText(k), "keep") << k;
+        EXPECT_EQ(machine.fileText(plain), plainBytes);
+        EXPECT_FALSE(machine.exists("C:\\Windows\\x.txt"));
+        for (const RestartOperation& op : machine.restartOps)
+            for (const char* folder : {"C:\\", "C:", "C:\\Program Files", "C:\\Users\\user", "C:\\Users"})
+                EXPECT_NE(op.source, folder);
+        EXPECT_TRUE(machine.exists("C:\\Program Files"));
+        EXPECT_TRUE(machine.exists("C:\\Users\\user\\Desktop"));
+    }
+}
+
+}  // namespace
