@@ -67,10 +67,10 @@ inline PatternCanvas* dccanvas = nullptr;
 std::string textf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));
 
 // A device position or length rounded to whole units (halves away from zero),
-// held within +-1e9 so that no scale, however large, overflows it (NaN gives 0).
+// held within +-1e8 so that no scale, however large, overflows it (NaN gives 0).
 inline int dots(double v) {
     if (!(v == v)) return 0;
-    if (v > 1e9) v = 1e9;
-    if (v < -1e9) v = -1e9;
+    if (v > 1e8) v = 1e8;
+    if (v < -1e8) v = -1e8;
     return int(v < 0 ? v - 0.5 : v + 0.5);
 }

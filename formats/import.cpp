@@ -14,6 +14,7 @@
 #include "formats/ravel.h"
 #include "formats/rdcif.h"
 #include "formats/amcsd.h"
+#include "formats/fdat.h"
 #include "formats/onx.h"
 #include "formats/xtlview.h"
 #include "formats/rdfree.h"
@@ -70,6 +71,20 @@ void impclose() {
 int pickset() {
     int n = ui().rundialog("CIF_LIST");
     return n >= 1 && n <= nimpsets ? n : 0;
+}
+
+bool pickstart(std::FILE* f, const std::vector<long>& starts) {
+    long start = 0;
+    if (starts.size() >= 2) {
+        int n = pickset();
+        if (n < 1) return false;
+        start = starts[std::size_t(n - 1)];
+    } else if (starts.size() == 1) {
+        start = starts[0];
+    }
+    std::clearerr(f);
+    std::fseek(f, start, SEEK_SET);
+    return true;
 }
 
 const char* impsetname(int i) {
@@ -135,13 +150,14 @@ bool readrietan(int open, int) { return rdrietan(open); }
 bool readdbws(int open, int code) { return rddbws(code == 5 ? 1 : 0, open); }
 bool readamc(int open, int) { return rdamc(open); }
 bool readonx(int open, int) { return rdonx(open); }
+bool readfdat(int open, int) { return rdfdat(open); }
 bool readxtl(int open, int) { return rdxtl(open); }
 
 // The reader of every FormatCode; null where the code has no reader (yet).
 // A reader with arguments of its own gets a small adapter here, as readfree.
 constexpr ImportReader kReaders[kNumImportCodes] = {
     readfree,  // 0 free-form input
-    nullptr,   // 1 CCDC FDAT
+    readfdat,  // 1 CCDC FDAT
     readshelx, // 2 SHELX
     readcif,   // 3 CIF
     readdbws,  // 4 DBWS

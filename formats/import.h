@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 // The open import file (null when none is open).
 inline std::FILE* impfp = nullptr;
@@ -43,6 +44,10 @@ struct ImportExit {
 // The data-set chooser over impsets 1..nimpsets: the chosen data set (1-based),
 // 0 on Cancel or for any answer outside 1..nimpsets.
 int pickset();
+// Positions f at the data set to read, given where each data set of the file
+// begins: the one chosen with pickset when there are two or more, the only one,
+// or the file's start when there is none. False when the chooser is cancelled.
+bool pickstart(std::FILE* f, const std::vector<long>& starts);
 // The name of data set i (1-based) of the last multi-data-set file; "" outside.
 const char* impsetname(int i);
 // Reads lines of impfp (128 bytes each) into buf until one that does not begin

@@ -263,17 +263,7 @@ bool rdxtl(int open) {
     resetset(0);
     if (!allocinat(20)) return false;
 
-    std::vector<long> starts = scansets();
-    long start = 0;
-    if (starts.size() >= 2) {
-        int n = pickset();
-        if (n < 1) return false;
-        start = starts[std::size_t(n - 1)];
-    } else if (starts.size() == 1) {
-        start = starts[0];
-    }
-    std::clearerr(impfp);
-    std::fseek(impfp, start, SEEK_SET);
+    if (!pickstart(impfp, scansets())) return false;
 
     ImportHeader header{};
     header.acentric = 1;

@@ -73,6 +73,9 @@ TEST_F(PowSpec, ScreenStoresDefaultsAndScalesDeviceChangesNeither) {
     ASSERT_EQ(rec.of(Recorded::Polyline).size(), 1u);
     EXPECT_EQ(rec.of(Recorded::Polyline)[0].pts.size(), 801u);
 
+    // The title and the read-out keep the wavelength the list was made with.
+    lambda[0] = 0.7;
+    nlam = 2;
     tthmax = 0;
     fwhm = 0;
     diffont.size = 300;  // out of range: drawn at 10
@@ -87,6 +90,7 @@ TEST_F(PowSpec, ScreenStoresDefaultsAndScalesDeviceChangesNeither) {
     ASSERT_NE(rec.textstarting("Lambda:"), nullptr);
     EXPECT_EQ(rec.textstarting("Lambda:")->text, "Lambda:  1.54178  Magnif:   1.0  FWHM:  0.200");
     EXPECT_EQ(rec.textstarting("NaCl")->pts[0].y, 26 / 2);  // h/2: text height 26 at 192 dpi
+    EXPECT_NEAR(powreading(0, powx0[0] + dots(31.726 * powxscale[0]), 0).d, 2.8201, 0.01);
 }
 
 TEST_F(PowSpec, DrawnPeakIsTwiceTheFwhmEntered) {

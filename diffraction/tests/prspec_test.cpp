@@ -6,14 +6,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
+#include <functional>
 #include <set>
 #include <tuple>
 
 #include "core/helpers.h"
+#include "core/paths.h"     // progdir, writedir
 #include "core/output_state.h"
 #include "core/tempfactor.h"  // reccell
 #include "core/testing/scripted_ui.h"
+#include "diffraction/powspec.h"
 #include "diffraction/prspec.h"
+#include "diffraction/scatfac.h"
 #include "diffraction/settings.h"
 #include "diffraction/testing/recorder.h"
 #include "powder_fixture.h"
@@ -287,6 +292,75 @@ TEST_F(PrSpec, DialogValues) {
     EXPECT_FALSE(setprecessionchoice(c));
     EXPECT_TRUE(user.said("No input atoms", "Message"));
     EXPECT_EQ(prlevel, 7) << "the settings stay stored";
+}
+
+}  // namespace
+
+namespace {
+
+// Every point and radius a drawing hands the canvas is a plain number of the
+// picture's size (no NaN or runaway value reaches it).
+void expectsane(const Recorder& rec) {
+    for (const Recorded& r : rec.calls) {
+        EXPECT_GE(r.r, 0);
+        EXPECT_LE(r.r, 100000000);
+        for (const PatternPoint& p : r.pts) EXPECT_TRUE(p.x > -1000000000 && p.x < 1000000000) << p.x;
+    }
+}
+
+TEST_F(PrSpec, HostileSettings) {
+    const struct {
+        const char* what;
+        std::function<void()> set;
+    } cases[] = {
+        {"precession angle not a number", [] { prangle = std::nan(""); }},
+        {"precession angle 90", [] { prangle = 90; prlevel = 1; }},
+        {"negative level", [] { prlevel = -2; }},
+        {"equal axes from a file", [] { praxis[0] = praxis[1] = praxis[2] = 1; }},
+        {"axes out of range", [] { praxis[0] = 7; praxis[1] = -3; praxis[2] = 9; }},
+        {"no wavelength", [] { prlam = 0; }},
+        {"huge fixed factor", [] { prfitwin = 0; prfact = 1e300; }},
+        {"huge intensity factor", [] { prifac = 1e300; }},
+        {"negative line width", [] { linewid = -5; }},
+        {"font size 0", [] { diffont.size = 0; }},
+        {"cell edge 1e6", [] { xtal[0].cell[0] = 1e6; }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        nacl();
+        diffont.size = 10;
+        layer(0, 1, 0);
+        prext = 1;
+        c.set();
+        draw();
+        expectsane(rec);
+        PrecessionReading r;
+        prreading(0, 400, 300, &r);
+        rec.clear();
+        powspec(rec, 800, 600, 0, 96, 0);
+        expectsane(rec);
+    }
+}
+
+TEST_F(PrSpec, ScatteringFactorsMissing) {
+    nacl();
+    layer(0, 1, 0);
+    draw();
+    int x = prx0[0] + dots(2 * prax[0] * prscale[0]);
+    ScriptedUi user;
+    std::string keep = writedir();
+    char saved[sizeof progdir];
+    std::memcpy(saved, progdir, sizeof progdir);
+    copytext(progdir, (keep + "/nowhere").c_str());
+    PrecessionReading r;
+    EXPECT_FALSE(prreading(0, x, pry0[0], &r));
+    draw();
+    std::memcpy(progdir, saved, sizeof progdir);
+    EXPECT_TRUE(rec.calls.empty()) << "nothing is drawn";
+    EXPECT_EQ(user.messages.size(), 2u);
+    EXPECT_TRUE(user.said("Scattering factor file open failed", "Message"));
+    EXPECT_EQ(scatfac, nullptr);
+    EXPECT_EQ(cellat, nullptr);
 }
 
 }  // namespace

@@ -68,6 +68,7 @@ const Reader kReaders[] = {
     {18, "onx", {"zincite.onx"}, "\n\r\t -+.0123456789VERSFLGSYMSTRINTHALOPECLATMYCF"},
     {13, "amc", {"rutile_periclase.amc", "shifted_rutile.amc", "Actinolite_C2m.amc"},
      "\n\r\t -+.0123456789*_<atomxyzocBisoU(1,2)"},
+    {1, "fdt", {"two_entries.fdt", "ActaC57-1405_PtCl2As2_P21c.fdt"}, "\n\r #-0123456789 "},
     {10, "xtl", {"three_sets.xtl"}, "\n\r\t -+.0123456789ENDSPACEGROUP:=()ANISOBU"},
 };
 

@@ -1,5 +1,6 @@
 #include "output/gui/devices.h"
 
+#include "output/gui/cmetafile.h"
 #include "output/gui/cpostsc.h"
 #include "output/gui/craster.h"
 
@@ -10,5 +11,10 @@ bool runpostscript(int graphKind, wxWindow* parent, const wxString& title) {
 
 bool runraster(int graphKind, wxWindow* parent, const wxString& title) {
     Craster dlg;
+    return dlg.Run(graphKind, parent, title);
+}
+
+bool runmetafile(int graphKind, wxWindow* parent, const wxString& title) {
+    Cmetafile dlg;
     return dlg.Run(graphKind, parent, title);
 }

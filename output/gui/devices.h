@@ -14,3 +14,5 @@ class wxWindow;
 bool runpostscript(int graphKind, wxWindow* parent, const wxString& title);
 // "Raster (Bitmap) File": true after OK.
 bool runraster(int graphKind, wxWindow* parent, const wxString& title);
+// "Windows Metafile": true when the metafile was delivered.
+bool runmetafile(int graphKind, wxWindow* parent, const wxString& title);

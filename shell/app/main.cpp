@@ -1,9 +1,12 @@
 // The program wxTessaro.
 #include "diffraction/gui/cpowder.h"
+#include "diffraction/gui/dccanvas.h"
+#include "diffraction/gui/patframes.h"
 #include "diffraction/patterns.h"
 #include "formats/gui/cbutimport.h"
 #include "formats/gui/cciflst.h"
 #include "formats/import.h"
+#include "output/gui/devices.h"
 #include "shell/app/installhooks.h"
 #include "shell/gui/app.h"
 #include "shell/gui/doccommands.h"
@@ -24,6 +27,9 @@ public:
         registerimportdialogs();
         registerpowderdialog();
         registerpatterns();
+        installdccanvas();
+        patternhooks.postscript = runpostscript;
+        patternhooks.raster = runraster;
         installmainhooks();
         return MyApp::OnInit();
     }

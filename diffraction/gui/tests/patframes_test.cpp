@@ -114,7 +114,7 @@ TEST_F(PatternWindows, PrecessionDialogStoresAndRefuses) {
         EXPECT_TRUE(d->IsModal());
     }));
     EXPECT_EQ(prlevel, 4);
-    EXPECT_FALSE(user.messages.empty());
+    EXPECT_TRUE(user.said("Value of 101 is higher than limit of 100", "Error retrieving integer from input box"));
 }
 
 TEST_F(PatternWindows, PowderReadOutUnderThePointer) {

@@ -28,7 +28,9 @@ void wxtestpicture(int width, int height, int toDevice, double dpi, int yoffset)
     dc->SetBrush(o.outbw ? *wxBLACK_BRUSH : *wxRED_BRUSH);
     dc->DrawRectangle(5 * W / 8, H / 8 + yoffset, W / 4, H / 4);
     dc->SetPen(*wxBLACK_PEN);
-    dc->DrawLine(-W, -H + yoffset, 2 * W, 2 * H + yoffset);
+    // A metafile has no clip: its readers fit the picture to what is drawn.
+    if (o.device != 5) dc->DrawLine(-W, -H + yoffset, 2 * W, 2 * H + yoffset);
+    else dc->DrawLine(0, yoffset, W, H + yoffset);
     wxFont font(wxFontInfo(10).Family(wxFONTFAMILY_ROMAN));
     font.SetPixelSize(wxSize(0, std::max(1, iround(10 * dpi / 72))));
     dc->SetFont(font);

@@ -8,7 +8,8 @@
 // The test picture of output/testing/testpicture.h on outstate.outhdc: a frame
 // line 0.1 inch inside the box, a black square over [W/8, 3W/8] both ways, a red
 // square (black in black and white) over x in [5W/8, 7W/8], y in [H/8, 3H/8], a
-// line from (-W, -H) to (2W, 2H) and the text at (W/8, 3H/4).
+// line from (-W, -H) to (2W, 2H) (on a metafile, which has no clip, from the
+// corner (0, 0) to (W, H)) and the text at (W/8, 3H/4).
 void wxtestpicture(int width, int height, int toDevice, double dpi, int yoffset);
 
 // The output state of a first start (no settings read), screen at 96 dpi.

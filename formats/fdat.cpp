@@ -1,0 +1,217 @@
+// The CCDC FDAT reader: fixed-column records of 80 characters, each entry led
+// by a record beginning with "#", read through the Fortran-FORMAT reader. An
+// entry gives its reference code, crystal system, cell, space group, symmetry
+// operators and atoms; the user picks one entry of several.
+#include "formats/fdat.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/build.h"    // resetset, allocinat, addinat, addsymmat, adddataset, impdialog
+#include "core/finish.h"   // finishimport
+#include "core/helpers.h"  // copytext, squeeze
+#include "core/lines.h"    // rdline
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "formats/fortran.h"
+#include "formats/import.h"
+
+namespace {
+
+constexpr int kUnit = 4;
+
+// The unit is closed on every way out.
+struct UnitExit {
+    ~UnitExit() { fuclose(kUnit); }
+};
+
+// The entries' names go to the chooser's list; the position of each entry
+// record is returned.
+std::vector<long> scanentries() {
+    std::vector<long> starts;
+    std::FILE* f = fufile(kUnit);
+    char line[80];
+    for (;;) {
+        long pos = std::ftell(f);
+        if (!rdline(line, sizeof line, f)) break;
+        if (line[0] != '#') continue;
+        char name[10] = "";
+        std::strncpy(name, line, 9);
+        name[0] = ' ';
+        for (char& c : name)
+            if (c == '\n' || c == '\r') c = 0;
+        if (!adddataset(name, int(starts.size()) + 1)) break;
+        starts.push_back(pos);
+    }
+    return starts;
+}
+
+bool failed(int section) {
+    if (fuerr(kUnit) == kFuOk) return false;
+    msgbox("Read failed for FDAT file (" + std::to_string(section) + ")", section == 6 ? "Message" : "Error");
+    return true;
+}
+
+// Text with leading and trailing blanks removed, into the field dst.
+template <std::size_t N>
+void trimmed(char (&dst)[N], const char* text) {
+    char buf[80];
+    copytext(buf, text);
+    squeeze(buf, true, true, false, sizeof buf);
+    copytext(dst, buf);
+}
+
+// Axes from the crystal-system code of the entry record.
+void axesof(int code, ImportHeader& h) {
+    const char* s = h.hmsymbol;
+    h.rhombaxes = 1;
+    switch (code) {
+    case 1:
+    case 2:
+    case 3: h.axestype = code; break;
+    case 4: h.axestype = 5; break;
+    case 5: {
+        char c = s[0] == '-' ? s[1] : s[0];
+        h.axestype = c == '3' ? 4 : c == '6' ? 6 : 5;
+        break;
+    }
+    case 6: h.axestype = 7; break;
+    case 7: {
+        h.axestype = 4;
+        std::size_t n = std::strlen(s);
+        if (n && (s[n - 1] == 'r' || s[n - 1] == 'R')) h.rhombaxes = 2;
+        break;
+    }
+    default: h.rhombaxes = 0; break;
+    }
+}
+
+// The monoclinic unique axis from the symbol after its lattice letter
+// ("P1121" c, "P121" b, "P2111" a).
+int uniqueaxisof(const char* symbol) {
+    const char* s = symbol[0] ? symbol + 1 : symbol;
+    if (std::strncmp(s, "11", 2) == 0) return 2;
+    if (s[0] == '1') return 0;
+    int n = int(std::strlen(s));
+    for (int i = 7; i >= 1; --i)
+        if (i + 1 < n && std::strncmp(s + i, "11", 2) == 0) return 1;
+    return 0;
+}
+
+// Reads the entry at the unit's position; false after its message.
+bool readentry(ImportHeader& h) {
+    char hash[2] = "", code[9] = "";
+    std::int32_t system[2] = {}, unused6 = 0, counts[11] = {}, flags[22] = {}, unused2 = 0;
+    furead(kUnit, "(1a,a8,2i1,i6,6x,11i3,22i1,i2)", "%s %s %Ad %d %Ad %Ad %d", hash, code, 2, fuarray(system),
+           &unused6, 11, fuarray(counts), 22, fuarray(flags), &unused2);
+    if (failed(1)) return false;
+    trimmed(h.title, code);
+    h.acentric = flags[3] - 1;
+    int textchars = 0;
+    for (int k = 1; k <= 4; ++k) textchars += counts[k];
+    const int nsym = counts[5], npairs = counts[6], ntaken = counts[7], nfurther = counts[8];
+    if (!allocinat((ntaken > 0 ? ntaken : 0) + 10)) return false;
+
+    if (flags[0] != 0) {
+        std::int32_t v[6] = {}, dec[6] = {}, sd[6] = {}, unused[2] = {}, sg = 0;
+        char symbol[9] = "";
+        furead(kUnit, "(6i6,6i1,6i2,2i3,i3,a8)", "%Ad %Ad %Ad %Ad %d %s", 6, fuarray(v), 6, fuarray(dec), 6,
+               fuarray(sd), 2, fuarray(unused), &sg, symbol);
+        if (failed(2)) return false;
+        for (int k = 0; k < 6; ++k) {
+            double value = v[k];
+            for (int d = 0; d < dec[k]; ++d) value /= 10;
+            h.cell[k] = value;
+        }
+        h.cellfound = true;
+        h.sgnumber = sg;
+        trimmed(h.hmsymbol, symbol);
+        axesof(system[0], h);
+    }
+
+    if (textchars > 0) {
+        for (int k = 0; k < textchars; ++k) {
+            if (k % 80 == 0) furead(kUnit, "(80a1)", "");
+            char c[2];
+            if (fuerr(kUnit) == kFuOk) fumore(kUnit, "%s", c);
+            if (failed(3)) return false;
+        }
+    }
+
+    if (h.sgnumber != 0 || h.hmsymbol[0]) {
+        for (int k = 0; k < nsym && fuerr(kUnit) == kFuOk; ++k) {
+            if (k % 5 == 0 && furead(kUnit, "(5(3i1,i2,3i1,i2,3i1,i2),5x)", "") == 0) break;
+            std::int32_t e[12] = {};
+            fumore(kUnit, "%Ad", 12, fuarray(e));
+            if (fuerr(kUnit) != kFuOk) break;
+            double m[3][4];
+            for (int r = 0; r < 3; ++r) {
+                for (int c = 0; c < 3; ++c) m[r][c] = e[r * 4 + c] - 1;
+                m[r][3] = e[r * 4 + 3] / 12.0;
+            }
+            addsymmat(m);
+            h.hasops = true;
+        }
+        if (failed(4)) return false;
+    }
+
+    for (int k = 0; k < npairs && fuerr(kUnit) == kFuOk; k += 16) furead(kUnit, "(16(a2,i3))", "");
+    if (failed(5)) return false;
+
+    for (int k = 0; k < ntaken + nfurther; ++k) {
+        if (k % 3 == 0) furead(kUnit, "(a5,3i7,1x,a5,3i7,1x,a5,3i7)", "");
+        char label[6] = "";
+        std::int32_t xyz[3] = {};
+        if (fuerr(kUnit) == kFuOk) fumore(kUnit, "%s %Ad", label, 3, fuarray(xyz));
+        if (failed(6)) return false;
+        if (k >= ntaken) continue;
+        AtomSite atom{};
+        int n = 0;
+        for (char c : label)
+            if (c && c != ' ') atom.label[n++] = c;
+        copytext(atom.occ[0].label, atom.label);
+        atom.nocc = 1;
+        atom.tftype = -1;
+        atom.occ[0].sof = 1;
+        for (int i = 0; i < 3; ++i) {
+            double v = xyz[i] / 100000.0;
+            if (v > 1) v -= 1;
+            else if (v < -1) v += 1;
+            atom.xyz[i] = v;
+        }
+        addinat(atom, atom.label, "");
+    }
+    return true;
+}
+
+}  // namespace
+
+bool rdfdat(int open) {
+    setfmt(1);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        if (!impopen(0)) return false;
+    }
+    if (fuopen(kUnit, imppath, "RO") != 1) {
+        msgbox("File open failed", "Error");
+        return false;
+    }
+    UnitExit closing;
+    resetset(0);
+
+    if (!pickstart(fufile(kUnit), scanentries())) return false;
+
+    ImportHeader header{};
+    header.acentric = 1;
+    if (!readentry(header)) return false;
+    fuclose(kUnit);
+    if (header.axestype == 2) header.uniqueaxis = uniqueaxisof(header.hmsymbol);
+    copytext(header.lattice, "P");
+    header.latcode = 1;
+    finishimport(false, header);
+    return true;
+}

@@ -1,0 +1,160 @@
+// The CCDC FDAT reader: entries chosen from several, the cell's decimal
+// places, the operators in twelfths, the atoms in units of 0.00001, the CCDC's
+// own example and each section's read failure.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/defs.h"
+#include "core/helpers.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "formats/fdat.h"
+#include "formats/fortran.h"
+#include "formats/import.h"
+#include "importfixture.h"
+
+namespace {
+
+std::vector<std::string> lines(const std::string& name) {
+    std::ifstream in(datafile(name));
+    std::vector<std::string> out;
+    for (std::string l; std::getline(in, l);) out.push_back(l);
+    return out;
+}
+
+bool readfdat(const std::string& text) { return readwith(rdfdat, writefile("test.fdt", text), true); }
+
+TEST(Fdat, FirstEntry) {
+    ScriptedUi user;
+    user.expect_dialog("CIF_LIST", 1);
+    ASSERT_TRUE(readwith(rdfdat, datafile("two_entries.fdt"), true));
+    ASSERT_EQ(nimpsets, 2);
+    EXPECT_STREQ(impsetname(1), " ABCDEF01");
+    EXPECT_STREQ(impsetname(2), " ABCDEF02");
+    EXPECT_EQ(fufile(4), nullptr) << "the unit is closed";
+    EXPECT_STREQ(title, "ABCDEF01");
+    const CrystalDataSet& d = xtal[0];
+    EXPECT_EQ(d.sgnumber, 14);
+    EXPECT_EQ(d.acentric, 1) << "centric flag 2";
+    EXPECT_EQ(d.axestype, 2);
+    EXPECT_NEAR(d.cell[1], 6.0, 1e-12);
+    EXPECT_NEAR(d.cell[4], 100 * degtorad, 1e-12);
+    ASSERT_EQ(d.nsymline, 4);
+    EXPECT_STREQ(d.symline[0], "+X,+Y,+Z; ");
+    EXPECT_STREQ(d.symline[1], "-X,1/2+Y,1/2-Z; ");
+    ASSERT_EQ(natin, 1);
+    EXPECT_DOUBLE_EQ(inat[0][0].xyz[2], 0.3);
+    EXPECT_EQ(inat[0][0].type, 6);
+    // The general position of P21/c.
+    EXPECT_EQ(cellcount(), 4);
+}
+
+TEST(Fdat, SecondEntry) {
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    user.expect_dialog("CIF_LIST", 2);
+    ASSERT_TRUE(readwith(rdfdat, datafile("two_entries.fdt"), true));
+    EXPECT_STREQ(title, "ABCDEF02");
+    const CrystalDataSet& d = xtal[0];
+    EXPECT_NEAR(d.cell[0], 12.3456, 1e-12) << "4 decimal places";
+    EXPECT_NEAR(d.cell[1], 123456, 1e-9) << "none";
+    EXPECT_EQ(d.axestype, 4);
+    EXPECT_EQ(d.rhombaxes, 1) << "code 7 with a symbol ending in R";
+    EXPECT_EQ(d.acentric, 0);
+    ASSERT_GE(d.nsymline, 7);
+    EXPECT_STREQ(d.symline[0], "1/2-X,+Y,+Z; ");
+    EXPECT_STREQ(d.symline[6], "+X,+Y,+Z; ") << "the seventh from the second record";
+    ASSERT_EQ(natin, 5) << "the sixth atom is read and not taken";
+    const AtomSite& cu = inat[0][0];
+    EXPECT_STREQ(cu.label, "Cu1");
+    EXPECT_DOUBLE_EQ(cu.xyz[0], 0.23456);
+    EXPECT_DOUBLE_EQ(cu.xyz[1], -0.5);
+    EXPECT_STREQ(inat[0][4].label, "O4");
+    EXPECT_NEAR(inat[0][4].xyz[2], 0.00001, 1e-12);
+    EXPECT_STREQ(inat[0][3].occ[0].label, "O3");
+}
+
+TEST(Fdat, PublishedEntry) {
+    ScriptedUi user;
+    ASSERT_TRUE(readwith(rdfdat, datafile("ActaC57-1405_PtCl2As2_P21c.fdt"), true));
+    EXPECT_TRUE(user.dialogs.empty());
+    EXPECT_STREQ(title, "I");
+    const CrystalDataSet& d = xtal[0];
+    EXPECT_EQ(d.sgnumber, 14);
+    EXPECT_NEAR(d.cell[0], 8.0566, 1e-12);
+    EXPECT_NEAR(d.cell[2], 13.083, 1e-12);
+    EXPECT_NEAR(d.cell[4], 94.2 * degtorad, 1e-12);
+    EXPECT_EQ(d.acentric, 0);
+    ASSERT_EQ(d.nsymline, 2);
+    EXPECT_STREQ(d.symline[1], "1/2-X,1/2+Y,1/2-Z; ");
+    // 47 atoms, the H atoms of a methyl group sharing their labels.
+    int sites = 0;
+    for (int i = 0; i < natin; ++i) sites += inat[0][i].nocc;
+    EXPECT_EQ(sites, 47);
+    EXPECT_STREQ(inat[0][0].label, "Pt0");
+    EXPECT_DOUBLE_EQ(inat[0][4].xyz[0], -0.01854);
+}
+
+TEST(Fdat, NoCellRecord) {
+    std::vector<std::string> l = lines("two_entries.fdt");
+    std::string entry = l[0];
+    entry[56] = '0';
+    ScriptedUi user;
+    ASSERT_TRUE(readfdat(entry + "\n" + l[3] + "\n"));
+    EXPECT_TRUE(user.said("Unit-cell not found - Cartesian axes will be used"));
+    EXPECT_TRUE(user.said("Insufficient information to assign symmetry - default P1 will be used"));
+    EXPECT_EQ(natin, 1);
+}
+
+TEST(Fdat, ReadFailures) {
+    std::vector<std::string> l = lines("two_entries.fdt");
+    // The second entry alone, cut after n of its records.
+    auto cut = [&](std::size_t n) {
+        std::string s;
+        for (std::size_t i = 4; i < 4 + n; ++i) s += l[i] + "\n";
+        return s;
+    };
+    struct Case {
+        std::string text;
+        int section;
+    };
+    const Case cases[] = {
+        {"", 1}, {cut(1), 2}, {cut(2), 3}, {cut(3), 3}, {cut(4), 4}, {cut(5), 4},
+        {cut(6), 5}, {cut(7), 5}, {cut(8), 6}, {cut(9), 6},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.section);
+        ScriptedUi user;
+        EXPECT_FALSE(readfdat(c.text));
+        ASSERT_EQ(user.messages.size(), 1u);
+        EXPECT_EQ(user.messages[0].text, "Read failed for FDAT file (" + std::to_string(c.section) + ")");
+        EXPECT_EQ(user.messages[0].caption, c.section == 6 ? "Message" : "Error");
+        EXPECT_EQ(fufile(4), nullptr);
+    }
+    {
+        ScriptedUi user;
+        user.expect_dialog("CIF_LIST", 0);
+        EXPECT_FALSE(readwith(rdfdat, datafile("two_entries.fdt"), true));
+        EXPECT_TRUE(user.messages.empty());
+        EXPECT_EQ(fufile(4), nullptr);
+    }
+    {
+        ScriptedUi user;
+        EXPECT_FALSE(readwith(rdfdat, missingfile(), true));
+        EXPECT_TRUE(user.said("File open failed", "Error"));
+    }
+}
+
+TEST(Fdat, ThroughTheDispatcher) {
+    ScriptedUi user;
+    freshstate();
+    copytext(imppath, datafile("ActaC57-1405_PtCl2As2_P21c.fdt").c_str());
+    EXPECT_TRUE(rdformat(1, 1));
+    EXPECT_EQ(xtal[0].sgnumber, 14);
+}
+
+}  // namespace
