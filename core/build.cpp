@@ -305,7 +305,9 @@ std::vector<int> firstmatches() {
     using Key = std::array<long long, 3>;
     struct Hash {
         std::size_t operator()(const Key& k) const {
-            return std::size_t(k[0] * 73856093LL ^ k[1] * 19349663LL ^ k[2] * 83492791LL);
+            // Unsigned: the cells of far-off coordinates would overflow a signed product.
+            auto u = [](long long v) { return static_cast<unsigned long long>(v); };
+            return std::size_t(u(k[0]) * 73856093ULL ^ u(k[1]) * 19349663ULL ^ u(k[2]) * 83492791ULL);
         }
     };
     std::unordered_map<Key, std::vector<int>, Hash> grid;

@@ -12,12 +12,12 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/options.h"
-#include "formats/owndata.h"   // tfkindof, tfuform
+#include "formats/owndata.h"   // tfkindof, tfuformof
 
 int tfwsel() {
     int k = tfkindof(iset);
     if (!(k == 2 || k == 3 || k == 5 || k == 6 || tfmode == 3)) return 0;
-    if (tfmode == 0) return tfuform;
+    if (tfmode == 0) return tfuformof(iset);
     if (tfmode == 1 || tfmode == 3) return tfanipref + 1;
     return 0;
 }

@@ -6,7 +6,7 @@
 
 #include <string>
 
-// Aniso form to write: 0 none, else the export option's form (tfuform under
+// Aniso form to write: 0 none, else the export option's form (tfuformof under
 // "Keep current form", tfanipref + 1 under the converting modes).
 int tfwsel();
 // True when anisotropic (tfwani) or isotropic (tfwiso) values are to be written.

@@ -461,6 +461,17 @@ int tfkindof(int set) {
     return iso && ani ? 3 : ani ? 2 : iso ? 1 : 0;
 }
 
+int tfuformof(int set) {
+    if (tfkind != 0) return tfuform;
+    const AtomSite* a = inat[set == 0 ? 0 : 1];
+    int n = natoms(set == 0 ? 0 : 1);
+    for (int i = 0; a && i < n; ++i) {
+        int t = a[i].tftype;
+        if (t >= 0) return t == 8 || t == 9 || t == 10 ? 1 : 0;
+    }
+    return 0;
+}
+
 void orstar(char* field, std::size_t n, const char* text) {
     if (n == 0) return;
     std::string t = trim(text ? text : "");

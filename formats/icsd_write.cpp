@@ -1,0 +1,218 @@
+// The ICSD writers: the RETRIEVE, CAN/SND and Original text forms of data set
+// iset, in the layouts the ICSD readers take back.
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "core/defs.h"        // degtorad
+#include "core/helpers.h"     // iround
+#include "core/tempfactor.h"  // tfconv, reccell, cvtiso, cvtani
+#include "formats/export.h"   // elcount, tfwsel, tfwani, tfwiso
+#include "formats/icsd.h"
+#include "formats/writers.h"  // openexport, closeexport, noccwritten, tfkindof, orstar
+
+namespace {
+
+AtomSite* atoms() { return inat[iset == 0 ? 0 : 1]; }
+
+// The symbol of an occupant in the temperature-factor lines: water oxygens
+// ("OH2", "OH1") are counted and written as O.
+const char* tfelement(const SiteOccupant& o) {
+    return std::strcmp(o.element, "OH2") == 0 || std::strcmp(o.element, "OH1") == 0 ? "O" : o.element;
+}
+
+const char* wyckoff(const AtomSite& a) { return a.typesym[0] ? a.typesym : "    *"; }
+
+// An operator line with its fractions as decimals and without ";".
+std::string decimalop(const char* line) {
+    static const char* const kFractions[][2] = {
+        {"1/2", "0.500"}, {"1/3", "0.333"}, {"2/3", "0.667"}, {"1/4", "0.250"}, {"3/4", "0.750"}, {"1/6", "0.167"},
+        {"5/6", "0.833"}, {"1/8", "0.125"}, {"3/8", "0.375"}, {"5/8", "0.625"}, {"7/8", "0.875"},
+    };
+    std::string out;
+    for (const char* p = line; *p;) {
+        bool done = false;
+        for (const auto& f : kFractions)
+            if (std::strncmp(p, f[0], 3) == 0) {
+                out += f[1];
+                p += 3;
+                done = true;
+                break;
+            }
+        if (done) continue;
+        if (*p != ';') out += *p;
+        ++p;
+    }
+    return out;
+}
+
+// Anisotropic result types of tfconv.
+bool anisotype(int t) { return (t >= 0 && t <= 5) || t == 8 || t == 9; }
+
+void cellangles(double out[3]) {
+    for (int k = 0; k < 3; ++k) out[k] = xtal[iset].cell[3 + k] / degtorad;
+}
+
+}  // namespace
+
+bool wricsd() {
+    std::FILE* f = openexport("Write an ICSD (RETRIEVE) File", "ret", "ICSD (RETRIEVE) File");
+    if (!f) return false;
+    const CrystalDataSet& d = xtal[iset];
+    AtomSite* at = atoms();
+    const int n = natoms(iset);
+    elcount();
+    reccell();
+    double ang[3];
+    cellangles(ang);
+    std::fprintf(f, " COL  Collection Code 00001\n");
+    std::fprintf(f, " NAME %s\n", title);
+    std::fprintf(f, " CELL a=%f b=%f c=%f a=%f b=%f g=%f\n", d.cell[0], d.cell[1], d.cell[2], ang[0], ang[1],
+                 ang[2]);
+    if (d.symkind == 1) {
+        std::fprintf(f, " SGR  %s          (%s)\n", d.hmsymbol, d.sgnumtext);
+    } else if (d.symkind == 4) {
+        for (int i = 0; i < d.nsymline && i < kMaxSym; ++i)
+            std::fprintf(f, " SYM  %s\n", decimalop(d.symline[i]).c_str());
+    }
+    std::fprintf(f, " PARM Atom__No OxStat  Wyck -----X----- -----Y----- -----Z-----  -SOF-\n");
+    for (int i = 0; at && i < n; ++i)
+        for (int k = 0; k < noccwritten(at[i]); ++k) {
+            const SiteOccupant& o = at[i].occ[k];
+            std::fprintf(f, "      %-4s %3d %6.3f %5s %8.5f    %8.5f    %8.5f     %4.2f\n", o.element, o.elemidx,
+                         o.charge, wyckoff(at[i]), at[i].xyz[0], at[i].xyz[1], at[i].xyz[2], o.sof);
+        }
+    if (tfkindof(iset) != 0) {
+        if (tfwani()) {
+            std::fprintf(f, "\n");
+            // The beta form's heading carries the replacement character where
+            // the U form has its U.
+            std::fprintf(f, tfwsel() == 1 ? " TF   Atom   U(1,1)  U(2,2)  U(3,3)  U(1,2)  U(1,3)  U(2,3)\n"
+                                          : " TF   Atom   \xEF\xBF\xBD(1,1)  \xEF\xBF\xBD(2,2)  \xEF\xBF\xBD(3,3)  "
+                                            "\xEF\xBF\xBD(1,2)  \xEF\xBF\xBD(1,3)  \xEF\xBF\xBD(2,3)\n");
+            for (int i = 0; at && i < n; ++i) {
+                int t = tfconv(-1, i);
+                if (t != 8 && t != 0) continue;
+                for (int k = 0; k < noccwritten(at[i]); ++k) {
+                    const SiteOccupant& o = at[i].occ[k];
+                    std::fprintf(f, "      %-2s%2d   %7.4f %7.4f %7.4f %7.4f %7.4f %7.4f\n", tfelement(o), o.elemidx,
+                                 cvtani[0], cvtani[1], cvtani[2], cvtani[3], cvtani[4], cvtani[5]);
+                }
+            }
+        }
+        if (tfwiso()) {
+            for (int i = 0; at && i < n; ++i) {
+                int t = tfconv(-1, i);
+                if (t != 6 && t != 10) continue;
+                for (int k = 0; k < noccwritten(at[i]); ++k) {
+                    const SiteOccupant& o = at[i].occ[k];
+                    std::fprintf(f, t == 6 ? " ITF  %-2s%3d   B=%7.4f\n" : " ITF  %-2s%3d   U=%7.4f\n", tfelement(o),
+                                 o.elemidx, cvtiso);
+                }
+            }
+        }
+    }
+    return closeexport(f);
+}
+
+bool wrcansnd() {
+    std::FILE* f = openexport("Write an ICSD CANSND File", "cry", "ICSD CANSND Files");
+    if (!f) return false;
+    const CrystalDataSet& d = xtal[iset];
+    AtomSite* at = atoms();
+    const int n = natoms(iset);
+    std::string sg;
+    for (const char* p = d.hmsymbol; *p && p < d.hmsymbol + sizeof d.hmsymbol; ++p)
+        if (*p != ' ') sg += *p;
+    double ang[3];
+    cellangles(ang);
+    std::fprintf(f, "ID: 00001\n");
+    std::fprintf(f, "TI: %s\n", title);
+    std::fprintf(f, "CE: a=%f b=%f c=%f\n", d.cell[0], d.cell[1], d.cell[2]);
+    std::fprintf(f, "    alpha=%f beta=%f gamma=%f spgr=%-s\n", ang[0], ang[1], ang[2], sg.c_str());
+    std::fprintf(f, "SG: %s\n", sg.c_str());
+    std::fprintf(f, "AT COORDS: ATOM     X         Y         Z\n");
+    for (int i = 0; at && i < n; ++i) {
+        char lab[8];
+        orstar(lab, at[i].label);
+        std::fprintf(f, "           %-6.6s  %9.5f %9.5f %9.5f\n", lab, at[i].xyz[0], at[i].xyz[1], at[i].xyz[2]);
+    }
+    if (tfkindof(iset) != 0) {
+        reccell();
+        if (tfwani()) {
+            std::fprintf(f, tfwsel() == 1 ? "ANISOTROPIC TEMPERATURE FACTORS: U FORM\n"
+                                          : "ANISOTROPIC TEMPERATURE FACTORS: BETA FORM\n");
+            for (int i = 0; at && i < n; ++i) {
+                // A line of zeros would read back as six factors of 0: an atom
+                // without anisotropic values is left out.
+                if (!anisotype(tfconv(-1, i))) continue;
+                char lab[8];
+                orstar(lab, at[i].label);
+                std::fprintf(f, "%-4.4s %-11g %-11g %-11g %-11g %-11g %-11g \n", lab, cvtani[0], cvtani[1], cvtani[2],
+                             cvtani[3], cvtani[4], cvtani[5]);
+            }
+        }
+    }
+    return closeexport(f);
+}
+
+bool wricsdo() {
+    std::FILE* f = openexport("Write an ICSD (Original) File", "cry", "ICSD (Original) Files");
+    if (!f) return false;
+    const CrystalDataSet& d = xtal[iset];
+    AtomSite* at = atoms();
+    const int n = natoms(iset);
+    elcount();
+    double ang[3];
+    cellangles(ang);
+    std::fprintf(f, " **** COLLECTION CODE COL= 00001\n");
+    std::fprintf(f, " NAME %s\n", title);
+    std::fprintf(f, " CELL A=%f B=%f C=%f AL=%f BE=%f GA=%f\n", d.cell[0], d.cell[1], d.cell[2], ang[0], ang[1],
+                 ang[2]);
+    std::fprintf(f, " SGR  %s\n", d.hmsymbol);
+    std::fprintf(f, " At   Nr Ox     Wy  ---- x ----    ---- y ----    ---- z ----   SOF\n");
+    for (int i = 0; at && i < n; ++i)
+        for (int k = 0; k < noccwritten(at[i]); ++k) {
+            const SiteOccupant& o = at[i].occ[k];
+            // The water oxygens keep their H in the element columns.
+            const char* el = std::strcmp(o.element, "OH2") == 0   ? "O H2"
+                             : std::strcmp(o.element, "OH1") == 0 ? "O H1"
+                                                                   : o.element;
+            std::fprintf(f, " %-4s%3d %2d   %4s  %7.5f        %7.5f        %7.5f      %7.4f\n", el, o.elemidx,
+                         iround(o.charge), wyckoff(at[i]), at[i].xyz[0], at[i].xyz[1], at[i].xyz[2], o.sof);
+        }
+    std::fprintf(f, "\n");
+    if (tfkindof(iset) != 0) {
+        reccell();
+        if (tfwani()) {
+            std::fprintf(f, tfwsel() == 1
+                                ? " Atom      U(1,1)    U(2,2)    U(3,3)    U(1,2)    U(1,3)    U(2,3)\n"
+                                : " Atom      Beta(1,1) Beta(2,2) Beta(3,3) Beta(1,2) Beta(1,3) Beta(2,3)\n");
+            for (int i = 0; at && i < n; ++i) {
+                int t = tfconv(-1, i);
+                if (t != 8 && t != 0) continue;
+                for (int k = 0; k < noccwritten(at[i]); ++k) {
+                    const SiteOccupant& o = at[i].occ[k];
+                    std::fprintf(f, " %-2s %3d   %8.5f  %8.5f  %8.5f  %8.5f  %8.5f  %8.5f\n", tfelement(o),
+                                 o.elemidx, cvtani[0], cvtani[1], cvtani[2], cvtani[3], cvtani[4], cvtani[5]);
+                }
+            }
+        }
+        std::fprintf(f, " RVAL Dummy written by Tessaro\n");
+        if (tfwiso()) {
+            for (int i = 0; at && i < n; ++i) {
+                int t = tfconv(-1, i);
+                if (t != 6 && t != 10) continue;
+                for (int k = 0; k < noccwritten(at[i]); ++k) {
+                    const SiteOccupant& o = at[i].occ[k];
+                    // U with four decimals: two would write a Uiso of 0.004 as 0.00.
+                    if (t == 6)
+                        std::fprintf(f, " %-2s %3d  B=%6.2f\n", tfelement(o), o.elemidx, cvtiso);
+                    else
+                        std::fprintf(f, " %-2s %3d  U=%7.4f\n", o.element, o.elemidx, cvtiso);
+                }
+            }
+        }
+    }
+    return closeexport(f);
+}

@@ -1,0 +1,251 @@
+// The ICSD writers: zincite written in the RETRIEVE, Original and CAN/SND
+// forms and read back by the ICSD readers, temperature factors converted on
+// the way, and the lines the writers must produce.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/build.h"  // allocinat
+#include "core/defs.h"
+#include "core/helpers.h"
+#include "core/tempfactor.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "docfixture.h"  // slurp
+#include "formats/icsd.h"
+#include "formats/import.h"
+#include "formats/options.h"
+#include "formats/owndata.h"
+#include "icsdfixture.h"
+#include "importfixture.h"
+
+namespace {
+
+class IcsdWrite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        tfmode = tfanipref = tfisopref = nomultocc = 0;
+        tfkind = tfuform = 0;
+    }
+    void TearDown() override { tfmode = tfanipref = tfisopref = 0; }
+
+    // Imports text as an ICSD file into data set 0.
+    void load(const std::string& text) {
+        freshstate();
+        impfp = std::fopen(writefile("in.txt", text).c_str(), "r");
+        ASSERT_TRUE(rdicsd(1, 6));
+        iset = 0;
+    }
+
+    // Writes data set 0 with writer; the file's text.
+    std::string write(bool (*writer)()) {
+        const std::string path = writefile("out.txt", "");
+        user.expect_file(path);
+        iset = 0;
+        EXPECT_TRUE(writer());
+        EXPECT_EQ(user.pending(), 0u);
+        return slurp(path);
+    }
+
+    // Writes with writer and reads the file back in place of the document.
+    std::string roundtrip(bool (*writer)()) {
+        std::string text = write(writer);
+        load(text);
+        return text;
+    }
+
+    static bool hasline(const std::string& text, const std::string& line) {
+        std::istringstream in(text);
+        for (std::string l; std::getline(in, l);)
+            if (l == line) return true;
+        return false;
+    }
+
+    const AtomSite* site(const char* label) {
+        for (int i = 0; i < natin; ++i)
+            if (std::strcmp(inat[0][i].label, label) == 0) return &inat[0][i];
+        return nullptr;
+    }
+
+    ScriptedUi user;
+};
+
+constexpr double kZnU[6] = {0.0108, 0.0108, 0.0104, 0.0054, 0, 0};
+
+TEST_F(IcsdWrite, ZinciteComesBack) {
+    struct Form {
+        const char* name;
+        bool (*writer)();
+        bool cansnd;
+    } forms[] = {{"RETRIEVE", wricsd, false}, {"Original", wricsdo, false}, {"CAN/SND", wrcansnd, true}};
+    for (const Form& form : forms) {
+        SCOPED_TRACE(form.name);
+        load(icsdfile("zincite.ret"));
+        ASSERT_EQ(tfkind, 0);  // derived from the atoms by the writers
+        std::string text = roundtrip(form.writer);
+        if (form.writer == wricsd) EXPECT_TRUE(hasline(text, " SGR  P 63 m c          (186)")) << text;
+        for (const auto& m : user.messages) ADD_FAILURE() << m.text;
+        ASSERT_EQ(natin, 2);
+        EXPECT_EQ(xtal[0].sgnumber, 186);
+        EXPECT_NEAR(xtal[0].cell[0], 3.2495, 1e-6);
+        EXPECT_NEAR(xtal[0].cell[2], 5.2069, 1e-6);
+        EXPECT_NEAR(xtal[0].cell[5], 120 * degtorad, 1e-6);
+        const AtomSite* zn = site("Zn1");
+        const AtomSite* o = site("O1");
+        ASSERT_TRUE(zn && o);
+        EXPECT_NEAR(zn->xyz[0], 1.0 / 3, 1e-5);
+        EXPECT_NEAR(o->xyz[2], 0.3819, 1e-6);
+        EXPECT_EQ(zn->tftype, 8);
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(zn->tfaniso[k], kZnU[k], 1e-6);
+        if (form.cansnd) {
+            EXPECT_EQ(o->tftype, -1);  // no line of zeros for the B iso oxygen
+            EXPECT_EQ(text.find("0           0           0           0"), std::string::npos) << text;
+        } else {
+            EXPECT_STREQ(title, "Zincite");
+            EXPECT_EQ(zn->occ[0].charge, 2);
+            EXPECT_EQ(o->occ[0].charge, -2);
+            EXPECT_STREQ(zn->typesym, "2b");
+            EXPECT_EQ(o->tftype, 6);
+            EXPECT_NEAR(o->tfiso, 0.43, 1e-9);
+        }
+    }
+}
+
+TEST_F(IcsdWrite, OriginalCarriesConvertedBetas) {
+    load(icsdfile("zincite.ret"));
+    tfmode = 1;     // "Convert iso/iso aniso/aniso"
+    tfanipref = 1;  // "Prefer aniso beta"
+    std::string text = roundtrip(wricsdo);
+    // cctbx: adptbx.u_star_as_beta(u_cif_as_u_star(cell, U)) for this cell.
+    const double beta[6] = {0.02692, 0.02692, 0.00757, 0.01346, 0, 0};
+    EXPECT_TRUE(hasline(text, " Atom      Beta(1,1) Beta(2,2) Beta(3,3) Beta(1,2) Beta(1,3) Beta(2,3)")) << text;
+    EXPECT_TRUE(hasline(text, " Zn   1    0.02692   0.02692   0.00757   0.01346   0.00000   0.00000")) << text;
+    const AtomSite* zn = site("Zn1");
+    ASSERT_TRUE(zn);
+    EXPECT_EQ(zn->tftype, 0);
+    for (int k = 0; k < 6; ++k) EXPECT_NEAR(zn->tfaniso[k], beta[k], 1e-9);
+}
+
+TEST_F(IcsdWrite, SmallAndNumberedFactorsSurvive) {
+    {
+        SCOPED_TRACE("Uiso 0.004 through the Original form");
+        load(icsdfile("zincite.ret"));
+        inat[0][1].tftype = 10;
+        inat[0][1].tfiso = 0.004;
+        std::string text = roundtrip(wricsdo);
+        EXPECT_TRUE(hasline(text, " O    1  U= 0.0040")) << text;
+        EXPECT_EQ(inat[0][1].tftype, 10);
+        EXPECT_DOUBLE_EQ(inat[0][1].tfiso, 0.004);
+    }
+    {
+        SCOPED_TRACE("twelve sodium sites keep their U's through RETRIEVE");
+        std::string text = " COL  Collection Code 1\n CELL a=5 b=6 c=7 a=80 b=85 g=95\n SGR  P 1\n PARM\n";
+        for (int k = 1; k <= 12; ++k) text += "      Na  " + std::to_string(k) + "  1.000  1a " + std::to_string(0.05 * k) + " 0 0\n";
+        load(text);
+        ASSERT_EQ(natin, 12);
+        for (int i = 0; i < 12; ++i) {
+            inat[0][i].tftype = 8;
+            for (int k = 0; k < 6; ++k) inat[0][i].tfaniso[k] = 0.001 * (i + 1) + 0.0001 * k;
+        }
+        std::string out = roundtrip(wricsd);
+        EXPECT_NE(out.find("      Na12    0.0120"), std::string::npos) << out;
+        ASSERT_EQ(natin, 12);
+        for (int i = 0; i < 12; ++i) {
+            EXPECT_EQ(inat[0][i].tftype, 8) << i;
+            EXPECT_NEAR(inat[0][i].tfaniso[5], 0.001 * (i + 1) + 0.0005, 1e-9) << i;
+        }
+        for (const auto& m : user.messages) ADD_FAILURE() << m.text;
+    }
+}
+
+TEST_F(IcsdWrite, Lines) {
+    load(icsdfile("zincite.ret"));
+    {
+        SCOPED_TRACE("a custom operator goes out with decimals and reads back as itself");
+        CrystalDataSet& d = xtal[0];
+        d.symkind = 4;
+        d.nsymline = 2;
+        copytext(d.symline[0], "X,Y,Z; ");
+        copytext(d.symline[1], "-X+1/2,Y,-Z+3/4; ");
+        d.matvalid = 0;
+        std::string text = roundtrip(wricsd);
+        EXPECT_TRUE(hasline(text, " SYM  -X+0.500,Y,-Z+0.750 ")) << text;
+        ASSERT_EQ(xtal[0].nsymline, 2);
+        EXPECT_STREQ(xtal[0].symline[1], "-X+0.500,Y,-Z+0.750");
+        EXPECT_EQ(xtal[0].rotm(1, 0, 0), -1);
+        EXPECT_EQ(xtal[0].rotm(1, 1, 1), 1);
+        EXPECT_EQ(xtal[0].rotm(1, 2, 2), -1);
+        EXPECT_DOUBLE_EQ(xtal[0].trans[0][1], 0.5);
+        EXPECT_DOUBLE_EQ(xtal[0].trans[2][1], 0.75);
+    }
+    {
+        SCOPED_TRACE("oxygens and water oxygens numbered together; empty Wyckoff; a charge of -2.5");
+        load(icsdfile("zincite.ret"));
+        AtomSite* a = inat[0];
+        const char* const elements[] = {"O", "OH2", "O", "OH2", "O"};
+        AtomSite o = a[1];
+        natin = 0;
+        allocinat(5);
+        for (int i = 0; i < 5; ++i) {
+            inat[0][i] = o;
+            copytext(inat[0][i].occ[0].element, elements[i]);
+            inat[0][i].xyz[0] = 0.1 * i;
+        }
+        natin = 5;
+        inat[0][2].typesym[0] = 0;
+        inat[0][4].occ[0].charge = -2.5;
+        std::string ret = write(wricsd);
+        EXPECT_TRUE(hasline(ret, "      O      1 -2.000    2b  0.00000     0.66667     0.38190     1.00")) << ret;
+        EXPECT_TRUE(hasline(ret, "      OH2    4 -2.000    2b  0.30000     0.66667     0.38190     1.00")) << ret;
+        EXPECT_TRUE(hasline(ret, "      O      3 -2.000     *  0.20000     0.66667     0.38190     1.00")) << ret;
+        EXPECT_TRUE(hasline(ret, " ITF  O   4   B= 0.4300")) << ret;
+        std::string org = write(wricsdo);
+        EXPECT_TRUE(hasline(org, " O H2  2 -2     2b  0.10000        0.66667        0.38190       1.0000")) << org;
+        EXPECT_TRUE(hasline(org, " O     3 -2       *  0.20000        0.66667        0.38190       1.0000")) << org;
+        EXPECT_TRUE(hasline(org, " O     5 -3     2b  0.40000        0.66667        0.38190       1.0000")) << org;
+    }
+    {
+        SCOPED_TRACE("no temperature factors: no factor lines, no RVAL line");
+        for (int i = 0; i < natin; ++i) inat[0][i].tftype = -1;
+        tfmode = 3;  // even under "Convert all to aniso"
+        for (bool (*w)() : {wricsd, wricsdo, wrcansnd}) {
+            std::string text = write(w);
+            EXPECT_EQ(text.find("TF"), std::string::npos) << text;
+            EXPECT_EQ(text.find("RVAL"), std::string::npos) << text;
+            EXPECT_EQ(text.find("ANISO"), std::string::npos) << text;
+        }
+    }
+}
+
+TEST_F(IcsdWrite, CancelAndFailedOpen) {
+    load(icsdfile("zincite.ret"));
+    struct W {
+        bool (*writer)();
+        const char* title;
+        const char* ext;
+        const char* type;
+    } writers[] = {{wricsd, "Write an ICSD (RETRIEVE) File", "ret", "ICSD (RETRIEVE) File"},
+                   {wrcansnd, "Write an ICSD CANSND File", "cry", "ICSD CANSND Files"},
+                   {wricsdo, "Write an ICSD (Original) File", "cry", "ICSD (Original) Files"}};
+    for (const W& w : writers) {
+        user.clear();
+        user.expect_file("");
+        EXPECT_FALSE(w.writer());
+        EXPECT_TRUE(user.messages.empty());
+        user.expect_file(missingfile() + "/no/such/folder/x.cry");
+        EXPECT_FALSE(w.writer());
+        EXPECT_TRUE(user.said("File open failed", "Message"));
+        ASSERT_EQ(user.filerequests.size(), 2u);
+        EXPECT_EQ(user.filerequests[0].title, w.title);
+        EXPECT_EQ(user.filerequests[0].ext, w.ext);
+        EXPECT_EQ(user.filerequests[0].typname, w.type);
+        EXPECT_EQ(user.filerequests[0].mode, 1);
+    }
+}
+
+}  // namespace
