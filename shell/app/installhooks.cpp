@@ -6,11 +6,33 @@
 #include "dialogs/gui/ctlxdlg.h"
 #include "dialogs/gui/ctransform.h"
 #include "dialogs/gui/symopt.h"
+#include "diffraction/gui/cprecess.h"
+#include "diffraction/gui/patframes.h"
 #include "diffraction/powder.h"
+#include "formats/icsd.h"
 #include "formats/gui/cexport.h"
 #include "formats/owndata.h"
 #include "formats/writers.h"
+#include "shell/gui/appgui.h"  // mainframe
+#include "shell/gui/mainframe.h"
 #include "shell/gui/mainhooks.h"
+
+namespace {
+
+// A pattern window of the main window: it keeps the main window's flag of
+// its kind and data set, and its Window menu raises the main window's windows.
+wxFrame* ownpattern(wxFrame* f, int first) {
+    auto* p = dynamic_cast<PatternFrame*>(f);
+    if (!p) return f;
+    if (mainframe) p->setopenflag(&mainframe->outopen[first + p->set()]);
+    p->Bind(wxEVT_MENU, [](wxCommandEvent& e) { windowcommand(e.GetId()); }, kIdWindowMain,
+            kIdWindowMain + 9);
+    p->Bind(wxEVT_UPDATE_UI, [](wxUpdateUIEvent& e) { e.Enable(windowitemenabled(e.GetId())); },
+            kIdWindowMain, kIdWindowMain + 9);
+    return f;
+}
+
+}  // namespace
 
 void installmainhooks() {
     MainHooks& h = mainhooks;
@@ -46,6 +68,22 @@ void installmainhooks() {
     h.wrgsas = wrgsas;
     h.wrfprof = wrfprof;
     h.wrravel = wrravel;
+    h.wricsd = wricsd;
+    h.wrcansnd = wrcansnd;
+    h.wricsdo = wricsdo;
 
     h.powder = [](wxWindow*) { return powder(); };
+    h.precession = [](wxWindow* parent) {
+        auto* dlg = new Cprecess;
+        bool ok = dlg->Run(parent);
+        delete dlg;
+        return ok;
+    };
+    h.powwindow = [](wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size) {
+        return ownpattern(makepowframe(parent, title, pos, size), OutPowder0);
+    };
+    h.prewindow = [](wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size) {
+        return ownpattern(makepreframe(parent, title, pos, size), OutPrecession0);
+    };
+    patternhooks.windowmenu = windowmenu;
 }

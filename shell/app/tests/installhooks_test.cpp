@@ -76,12 +76,7 @@ protected:
 
 }  // namespace
 
-// Hooks whose operations have not been written yet; every other hook is set.
-TEST_F(Program, EveryWrittenOperationIsConnected) {
-    const std::set<std::string> pending = {"wricsd", "wrcansnd", "wricsdo",
-                                           "precession", "powwindow", "prewindow"};
-    for (const std::string& name : emptyhooks()) EXPECT_TRUE(pending.count(name)) << name;
-}
+TEST_F(Program, EveryHookIsSet) { EXPECT_EQ(emptyhooks(), std::vector<std::string>{}); }
 
 TEST_F(Program, SavedDocumentComesBackFromTheRecentList) {
     copytext(docstate.filepath, "");
@@ -157,4 +152,35 @@ TEST_F(Program, ImportedCifSavedAndReopened) {
     EXPECT_EQ(r[0].substr(7, 6), "Si1   ");
     EXPECT_EQ(r[1].substr(7, 6), "C1    ");
     mainframe->Close(true);
+}
+
+TEST_F(Program, PowderPatternWindowIsOwnedAndReused) {
+    docstate.curfile = "fixture.vxo";
+    showmain();
+    user.expect_dialog("POWDER", 1);
+    menu(kIdPowder);
+    ASSERT_TRUE(mainframe->outopen[OutPowder0]) << "no pattern window";
+    wxFrame* first = mainframe->outwin[OutPowder0];
+    EXPECT_EQ(first->GetTitle(), "Powder Diffraction Pattern - Original Atoms");
+    EXPECT_TRUE(windowitemenabled(18810));
+    user.expect_dialog("POWDER", 1);
+    menu(kIdPowder);
+    int windows = 0;
+    for (wxWindow* w : wxTopLevelWindows)
+        windows += w->GetLabel() == "Powder Diffraction Pattern - Original Atoms";
+    EXPECT_EQ(windows, 1);
+    // Closing the pattern window clears the main window's flag.
+    first->Close(true);
+    settle();
+    EXPECT_FALSE(mainframe->outopen[OutPowder0]);
+    // A new one goes with the main window.
+    user.expect_dialog("POWDER", 1);
+    menu(kIdPowder);
+    ASSERT_TRUE(mainframe->outopen[OutPowder0]);
+    mainframe->Close(true);
+    settle();
+    windows = 0;
+    for (wxWindow* w : wxTopLevelWindows)
+        windows += w->GetLabel() == "Powder Diffraction Pattern - Original Atoms";
+    EXPECT_EQ(windows, 0);
 }
