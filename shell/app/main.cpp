@@ -30,6 +30,7 @@ public:
         installdccanvas();
         patternhooks.postscript = runpostscript;
         patternhooks.raster = runraster;
+        patternhooks.metafile = runmetafile;
         installmainhooks();
         return MyApp::OnInit();
     }
