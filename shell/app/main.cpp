@@ -31,6 +31,8 @@ public:
         patternhooks.postscript = runpostscript;
         patternhooks.raster = runraster;
         patternhooks.metafile = runmetafile;
+        patternhooks.printgraph = runprintgraph;
+        patternhooks.printout = makeprintout;
         installmainhooks();
         return MyApp::OnInit();
     }
