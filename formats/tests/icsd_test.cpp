@@ -244,6 +244,35 @@ TEST(Icsd, Classifier) {
     }
 }
 
+// The text with every occurrence of from replaced by to.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+        text.replace(p, from.size(), to);
+    return text;
+}
+
+TEST(Icsd, EveryStyleReadsOnlyTheChosenEntry) {
+    for (const char* name : kZinciteFiles) {
+        SCOPED_TRACE(name);
+        const std::string first = icsdfile(name);
+        const std::string second =
+            replaced(replaced(replaced(first, "67454", "9161"), "Zn", "Cd"), "Zincite", "Greenockite");
+        for (int pick : {1, 2}) {
+            ScriptedUi user;
+            user.expect_dialog("CIF_LIST", pick);
+            ASSERT_TRUE(import(first + second, 19));
+            EXPECT_EQ(nimpsets, 2);
+            EXPECT_EQ(std::string(impsets[1]).rfind("67454 ", 0), 0u) << impsets[1];
+            EXPECT_EQ(std::string(impsets[2]).rfind("9161 ", 0), 0u) << impsets[2];
+            ASSERT_EQ(natin, 2);
+            EXPECT_STREQ(atom(0).occ[0].element, pick == 1 ? "Zn" : "Cd");
+            EXPECT_STREQ(title, pick == 1 ? "Zincite" : "Greenockite");
+            EXPECT_EQ(atom(0).tftype, 8);
+            EXPECT_EQ(user.pending(), 0u);
+        }
+    }
+}
+
 struct Case {
     const char* name;
     std::string text;
