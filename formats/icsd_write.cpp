@@ -46,6 +46,18 @@ std::string decimalop(const char* line) {
     return out;
 }
 
+// A CAN/SND factor as %g writes it, with fewer digits only where %g would
+// take more than the ten characters that the reader takes of its field
+// (-0.000123457 would shift the columns of the factors after it).
+std::string fieldg(double v) {
+    char buf[32];
+    for (int digits = 6; digits > 1; --digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (std::strlen(buf) <= 10) break;
+    }
+    return buf;
+}
+
 // Anisotropic result types of tfconv.
 bool anisotype(int t) { return (t >= 0 && t <= 5) || t == 8 || t == 9; }
 
@@ -155,8 +167,9 @@ bool wrcansnd() {
                 if (!anisotype(tfconv(-1, i))) continue;
                 char lab[8];
                 orstar(lab, at[i].label);
-                std::fprintf(f, "%-4.4s %-11g %-11g %-11g %-11g %-11g %-11g \n", lab, cvtani[0], cvtani[1], cvtani[2],
-                             cvtani[3], cvtani[4], cvtani[5]);
+                std::fprintf(f, "%-4.4s", lab);
+                for (double v : cvtani) std::fprintf(f, " %-11s", fieldg(v).c_str());
+                std::fprintf(f, " \n");
             }
         }
     }

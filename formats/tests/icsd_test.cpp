@@ -341,6 +341,12 @@ TEST(Icsd, EdgeCases) {
              EXPECT_DOUBLE_EQ(atom(1).tfiso, 1.2);
          }},
         {"an ITF line without its value", kRetHead + kNa + " ITF  Na  2\n", {"Error reading ITF line"}, [] {}},
+        {"an operator too long for an operator line is refused, not cut",
+         kRetHead + " SYM  X+0.5000000,Y+0.5000000,Z+0.50000000\n SYM  X,Y,Z\n" + kNa, {"Error reading SYM line"},
+         [] {
+             ASSERT_EQ(xtal[0].nsymline, 1);
+             EXPECT_STREQ(xtal[0].symline[0], "X,Y,Z");
+         }},
         {"MINR after NAME wins; NAME after MINR does not",
          " COL  Collection Code 1\n NAME Sodium\n MINR Natrite\n NAME Other\n" + kRetHead.substr(kRetHead.find(" CELL")) + kNa, {},
          [] { EXPECT_STREQ(title, "Natrite"); }},
