@@ -58,6 +58,12 @@ void handOn(const std::string& entry) {
 
 bool isWildcardLine(const std::string& l) { return l.find("*.") != npos; }
 
+// A shared library other programs still count is dealt with: no leftover to
+// offer for deletion, nor one that keeps the installation folder.
+void keptShared(const std::string& path) {
+    if (FileExists(path)) UninstQuestion.List3.push_back(path);
+}
+
 }  // namespace
 
 int FileErrorNumber(long systemError) {
@@ -373,6 +379,7 @@ void RemoveListedFiles() {
             c = FileInView(c, is64);
             entry = c;
             if (lacksComponentExtension(c) || AdjustSharedDllCount(c, is64) == 2) removeComponent(h, c, reg, is64, "");
+            else keptShared(c);
         } else if (wild || lacksComponentExtension(c)) {
             // Plain files and wildcard groups, then their VirtualStore copies.
             if (wild) deleteGroup(g, folderOf(c), leafOf(c), baseFor(folderOf(c)));
@@ -393,6 +400,7 @@ void RemoveListedFiles() {
         } else if (cur.empty() || !IsInside(c, cur)) {
             // A shared component elsewhere.
             if (AdjustSharedDllCount(c, is64) == 2) removeComponent(h, c, reg, is64, baseFor(c));
+            else keptShared(c);
         } else {
             removeComponent(h, c, reg, is64, cur);
         }

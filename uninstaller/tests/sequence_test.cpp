@@ -7,8 +7,8 @@
 #include <optional>
 
 #include "uninstaller/definition.h"
-#include "uninstaller/fake/fake_machine.h"
 #include "uninstaller/files.h"
+#include "uninstaller/fake/fake_machine.h"
 #include "uninstaller/folders.h"
 #include "uninstaller/forms.h"
 #include "uninstaller/language.h"
@@ -34,6 +34,7 @@ std::string definition(const std::string& info, const std::string& files, const 
 
 class Sequence : public ::testing::Test {
 protected:
+    static std::string folderOfShared() { return "C:\\Program Files (x86)\\Common Files\\QVL"; }
     void SetUp() override {
         ResetUninstallerState();
         Seams = StartSeams{};
@@ -113,6 +114,20 @@ TEST_F(Sequence, SilentRunRemovesTheProductAndNothingElse) {
     // The Temp copy goes at the next restart.
     ASSERT_FALSE(machine.restartOps.empty());
     EXPECT_EQ(machine.restartOps.back().source, machine.exePath);
+}
+
+TEST_F(Sequence, ASharedLibraryStillCountedIsNoLeftover) {
+    const std::string shared = "C:\\Program Files (x86)\\Common Files\\QVL\\shared.dll";
+    machine.putFile(Def, definition("", Demo + "\\app.exe\r\n" + shared + "\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" +
+                                            folderOfShared() + "\r\n" + Demo + "\r\n"));
+    machine.putFile(Demo + "\\app.exe", "MZ");
+    machine.putFile(shared, "dll");
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, SharedDllsKey, RegView::View32);
+    machine.regSetValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, shared, RegView::View32, {REG_DWORD_, {}, 2});
+    EXPECT_EQ(runInteractive(), 0);
+    EXPECT_EQ(machine.fileText(shared), "dll");
+    EXPECT_FALSE(machine.exists(Demo));
+    EXPECT_EQ(machine.windowsShown, (std::vector<std::string>{"wait", "UninstallComplete"}));
 }
 
 TEST_F(Sequence, NoRegistrySwitchOnlyDeletesTheProductsEntry) {

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "uninstaller/checks.h"
 #include "uninstaller/comreg.h"
 #include "uninstaller/definition.h"
 #include "uninstaller/files.h"
@@ -21,6 +22,8 @@
 #include "uninstaller/search.h"
 #include "uninstaller/state.h"
 #include "uninstaller/sysbackup.h"
+#include "uninstaller/taskitems.h"
+#include "uninstaller/tasks.h"
 #include "uninstaller/text.h"
 #include "uninstaller/win32/win32_platform.h"
 
@@ -231,6 +234,16 @@ TEST_CASE(DeletionAtRestartIsQueued) {
     CHECK(!shortName.empty());
     CHECK(icontains(v.data, shortName));
     if (!icontains(v.data, shortName)) std::printf("  queue: %s\n", StripChars(v.data, std::string(1, '\0')).c_str());
+    // A folder is queued the same way.
+    std::string folder = TempFolderPath + "\\qvl restart folder";
+    CreateDirectoryA(folder.c_str(), nullptr);
+    CHECK(ReplaceFileAtRestart(OsPlatform, WindowsFolder, folder, ""));
+    CHECK_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                                   "PendingFileRenameOperations", RegView::View64, v),
+             0L);
+    std::string folderShort = leafOf(machine.shortPathName(folder));
+    CHECK(icontains(v.data, folderShort));
+    std::printf("  last error %lu queue: %s\n", GetLastError(), StripChars(v.data, std::string(1, '\0')).c_str());
 }
 
 // ---- removal engine ----
@@ -728,6 +741,180 @@ TEST_CASE(NoHelperIsWrittenWhenNoneIsBundled) {
     CHECK(!FileExists(helper));
 }
 
+
+// ---- end to end: an installed product removed silently ----
+
+const std::string E2E = "C:\\Program Files\\QVL E2E";
+const std::string E2EShared = "C:\\Program Files\\Common Files\\QVL E2E";
+const std::string E2EMarker = "C:\\qvltest\\e2e-marker.txt";
+const std::string E2ETarget = "C:\\qvltest\\e2e-overwritten.txt";
+
+std::string e2eDefinition() {
+    return "<PROGRAMINFO>\r\nNAME:QVL E2E\r\nVERSION:1.0\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n"
+           "<UNINSTALLFILES>\r\n" +
+           E2E + "\\QVLUninstall.exe\r\n" + E2E + "\\app.exe\r\n" + E2E + "\\qvltestserver.dll\r\n" + E2E +
+           "\\data\\\r\n" + E2EShared + "\\shared2.dll\r\n" + E2EShared + "\\shared1.dll\r\n" +
+           "--SETUPCREATEDFOLDERSFLAG--\r\n" + E2E + "\\data\r\n" + E2EShared + "\r\n" + E2E +
+           "\r\n</UNINSTALLFILES>\r\n"
+           "<REGISTRY>\r\n"
+           "DELETEKEY: [64BIT]HKEY_LOCAL_MACHINE\\SOFTWARE\\QVL E2E\r\n"
+           "DELETEKEY: [32BIT]HKEY_LOCAL_MACHINE\\SOFTWARE\\QVL E2E\r\n"
+           "DELETEKEY: HKEY_CURRENT_USER\\Software\\QVL E2E\r\n"
+           "DELETEKEY: HKEY_CLASSES_ROOT\\.qvle2e\r\n"
+           "DELETEKEY: HKEY_LOCAL_MACHINE\\SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QVL E2E 1.0\r\n"
+           "DELETEVALUE: HKEY_LOCAL_MACHINE\\SOFTWARE\\QVL Shared <VALUE> QVL E2E\r\n"
+           "</REGISTRY>\r\n"
+           "<MISCELLANEOUS>\r\nTASKSCHEDULERITEM:UNINSTALLDELETE\r\nTASKNAME:Nightly\r\nTASKFOLDER:\\QVL E2E\r\n"
+           "/TASKSCHEDULERITEM\r\n</MISCELLANEOUS>\r\n"
+           "<RUNPROGRAMS>\r\n" +
+           SystemFolder + "\\cmd.exe /c echo done>" + E2EMarker + "\r\n</RUNPROGRAMS>\r\n";
+}
+
+TaskRecord dailyTask(const std::string& folder) {
+    TaskRecord r;
+    r.TASKNAME = "Nightly";
+    r.TASKFOLDER = folder;
+    r.LOGONTYPE = 3;
+    r.TRIGGERTYPE = 2;
+    r.TRIGGERSTARTTIME = "2030-01-01T03:00:00";
+    r.ACTIONTYPE = 0;
+    r.ACTIONEXE = "C:\\Windows\\System32\\cmd.exe";
+    r.ACTIONEXEARGS = "/c exit";
+    return r;
+}
+
+bool valueIn(RegView view, const std::string& key, const std::string& name, RegValue& v) {
+    return machine.regQueryValue(HKEY_LOCAL_MACHINE_, key, name, view, v) == 0;
+}
+
+TEST_CASE(SilentUninstallRemovesTheProductAndNothingElse) {
+    freshStateAndFolder("e2e");
+    Mode64Bit = 1;
+    CreateDirectoryA(E2E.c_str(), nullptr);
+    CreateDirectoryA((E2E + "\\data").c_str(), nullptr);
+    CreateDirectoryA(E2EShared.c_str(), nullptr);
+    CHECK(CopyFileA(uninstallerPath.c_str(), (E2E + "\\QVLUninstall.exe").c_str(), FALSE));
+    char self[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    CHECK(CopyFileA(self, (E2E + "\\app.exe").c_str(), FALSE));
+    CHECK(CopyFileA((ownFolder() + "\\qvltestserver.dll").c_str(), (E2E + "\\qvltestserver.dll").c_str(), FALSE));
+    writeText(E2E + "\\data\\d1.txt", "d");
+    writeText(E2E + "\\data\\d2.log", "d");
+    writeText(E2E + "\\Thumbs.db", "t");
+    CreateDirectoryA((E2E + "\\OverwriteFileBackups").c_str(), nullptr);
+    writeText(E2E + "\\OverwriteFileBackups\\ovindex.dat", "over.txt.bak<TO>" + E2ETarget + "\r\n");
+    writeText(E2E + "\\OverwriteFileBackups\\over.txt.bak", "original");
+    writeText(E2ETarget, "overwritten");
+    writeText(E2EShared + "\\shared1.dll", "one");
+    writeText(E2EShared + "\\shared2.dll", "two");
+    const std::string def = E2E + "\\qvlun.dat";
+    writeText(def, e2eDefinition());
+    SetFileAttributesA(def.c_str(), FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_READONLY);
+    DeleteFileA(E2EMarker.c_str());
+
+    // Registry: keys in both views, the user's and the classes' keys, the
+    // uninstall entry, shared counts; the sentinels beside them.
+    for (RegView v : {RegView::View64, RegView::View32}) {
+        machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVL E2E", v);
+        machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVL E2E Data", v);
+    }
+    machine.regCreateKey(HKEY_CURRENT_USER_, "Software\\QVL E2E", RegView::View64);
+    machine.regCreateKey(HKEY_CLASSES_ROOT_, ".qvle2e", RegView::View64);
+    const std::string entry = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\QVL E2E 1.0";
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, entry, RegView::View64);
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVL Shared", RegView::View64);
+    machine.regSetValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVL Shared", "QVL E2E", RegView::View64, {REG_SZ_, "x", 0});
+    machine.regSetValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVL Shared", "Other", RegView::View64, {REG_SZ_, "y", 0});
+    machine.regCreateKey(HKEY_LOCAL_MACHINE_, SharedDllsKey, RegView::View64);
+    machine.regSetValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, E2EShared + "\\shared2.dll", RegView::View64,
+                        {REG_DWORD_, {}, 2});
+    machine.regSetValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, E2EShared + "\\shared1.dll", RegView::View64,
+                        {REG_DWORD_, {}, 1});
+    CHECK(RegisterWithRegsvr32(SystemFolder, E2E + "\\qvltestserver.dll"));
+    CHECK(keyIn(RegView::View64, "Software\\QVLTestServer", HKEY_CURRENT_USER_));
+
+    // Scheduled tasks: the product's and a sentinel.
+    TaskRecord daily = dailyTask("\\QVL E2E"), sentinel = dailyTask("\\QVL Sentinel");
+    CHECK(CreateScheduledTask(daily) != 0);
+    CHECK(CreateScheduledTask(sentinel) != 0);
+    CHECK(TaskExists("Nightly", "\\QVL E2E"));
+
+    // The running program.
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string cmd = "\"" + E2E + "\\app.exe\" --sleep";
+    CHECK(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    CloseHandle(pi.hThread);
+    WaitForInputIdle(pi.hProcess, 2000);
+
+    CHECK_EQ(run("\"" + E2E + "\\QVLUninstall.exe\" " + def + " /SILENT"), 0);
+
+    CHECK_EQ(static_cast<long>(WaitForSingleObject(pi.hProcess, 5000)), static_cast<long>(WAIT_OBJECT_0));
+    if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
+    CloseHandle(pi.hProcess);
+    for (const char* gone : {"\\app.exe", "\\qvltestserver.dll", "\\data", "\\Thumbs.db", "\\qvlun.dat",
+                             "\\OverwriteFileBackups"})
+        if (GetFileAttributesA((E2E + gone).c_str()) != INVALID_FILE_ATTRIBUTES) {
+            std::printf("  left %s\n", gone);
+            ++failures;
+        }
+    for (RegView v : {RegView::View64, RegView::View32}) {
+        CHECK(!keyIn(v, "SOFTWARE\\QVL E2E"));
+        CHECK(keyIn(v, "SOFTWARE\\QVL E2E Data"));
+    }
+    CHECK(!keyIn(RegView::View64, "Software\\QVL E2E", HKEY_CURRENT_USER_));
+    CHECK(!keyIn(RegView::View64, ".qvle2e", HKEY_CLASSES_ROOT_));
+    CHECK(!keyIn(RegView::View64, entry));
+    RegValue v;
+    CHECK(!valueIn(RegView::View64, "SOFTWARE\\QVL Shared", "QVL E2E", v));
+    CHECK(valueIn(RegView::View64, "SOFTWARE\\QVL Shared", "Other", v));
+    CHECK(!keyIn(RegView::View64, "Software\\QVLTestServer", HKEY_CURRENT_USER_));
+    CHECK(!valueIn(RegView::View64, SharedDllsKey, E2EShared + "\\shared1.dll", v));
+    CHECK(!FileExists(E2EShared + "\\shared1.dll"));
+    CHECK(valueIn(RegView::View64, SharedDllsKey, E2EShared + "\\shared2.dll", v) && v.dword == 1);
+    CHECK(FileExists(E2EShared + "\\shared2.dll"));
+    std::string bytes;
+    CHECK(machine.readFile(E2ETarget, bytes) && bytes == "original");
+    CHECK(FileExists(E2EMarker));
+    CHECK(!TaskExists("Nightly", "\\QVL E2E"));
+    {
+        std::unique_ptr<TaskService> s = machine.taskService();
+        CHECK(s && s->connect() >= 0 && s->getFolder("\\QVL E2E") < 0);
+    }
+    CHECK(TaskExists("Nightly", "\\QVL Sentinel"));
+    // Nothing was shown: a silent run logs what it would have shown.
+    CHECK(!FileExists(winTemp() + "\\qvlunsilent.log"));
+    // The uninstaller in the installation folder waited for the run: it and the
+    // folder go at the next restart (checked after it).
+    CHECK(FileExists(E2E + "\\QVLUninstall.exe"));
+}
+
+TEST_CASE(UserTestsAnswerAsWineDoes) {
+    ResetUninstallerState();
+    CHECK(IsAdministratorsMember());
+    CHECK(!ProcessUserName.empty());
+    CHECK(GetConsoleUserName());
+    CHECK_EQ(upper(ConsoleUserName), upper(ProcessUserName));
+    // NetUserGetInfo at level 2 fails under Wine: the level is unknown.
+    int level = UserPrivilegeLevel();
+    CHECK(level == 2 || level == 1);
+    std::printf("  console %s, process %s, level %d\n", ConsoleUserName.c_str(), ProcessUserName.c_str(), level);
+}
+
+// After the prefix restarted: what waited for the restart is gone.
+int afterRestart() {
+    int lost = 0;
+    for (const std::string& p : {E2E, winTemp() + "\\QVLUninstall.exe"})
+        if (GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES) {
+            std::printf("  still there after the restart: %s\n", p.c_str());
+            ++lost;
+        }
+    CHECK(FileExists(E2EShared + "\\shared2.dll"));
+    std::printf("after restart: %d left\n", lost);
+    return lost + failures == 0 ? 0 : 1;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -752,9 +939,16 @@ int main(int argc, char** argv) {
         std::printf("usage: uninstaller_contract_tests <QVLUninstall.exe>\n");
         return 2;
     }
-    uninstallerPath = argv[1];
     setplatform(&machine);
+    if (std::string(argv[1]) == "--after-restart") {
+        GetSystemFolders();
+        return afterRestart();
+    }
+    uninstallerPath = argv[1];
+    // A second argument runs only the tests whose name holds it.
+    const std::string only = argc >= 3 ? argv[2] : "";
     for (const Test& t : tests()) {
+        if (!only.empty() && std::string(t.name).find(only) == std::string::npos) continue;
         int before = failures;
         std::printf("[ RUN ] %s\n", t.name);
         std::fflush(stdout);

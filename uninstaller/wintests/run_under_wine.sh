@@ -39,5 +39,8 @@ status=0
 "$wine" "$dir/uninstaller_contract_tests.exe" "$exe" || status=$?
 # The windows, on the display the tests run with.
 "$wine" "$dir/uninstaller_window_tests.exe" "$exe" || status=$?
+# A restart of the prefix: what waited for the restart is done at its next start.
+"$wineserver" -k 2>/dev/null || true
+"$wine" "$dir/uninstaller_contract_tests.exe" --after-restart || status=$?
 "$wineserver" -k 2>/dev/null || true
 exit "$status"
