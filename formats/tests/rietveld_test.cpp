@@ -710,6 +710,7 @@ TEST(Rietan, RutileAndPericlaseReadBack) {
 
 TEST(Rietan, OneLineForP1) {
     freshstate();
+    ScriptedUi quiet;  // P 1 in an orthorhombic cell: the axis-type warning
     makestructure(3, 4, 5, 90, 90, 90, "P 1", {{"C1", 0.1, 0.2, 0.3}});
     auto all = lines(writeout(wrrietan, "p1.xyz"));
     ASSERT_GE(all.size(), 3u);
