@@ -16,6 +16,7 @@
 #include "formats/rdcif.h"
 #include "formats/amcsd.h"
 #include "formats/fdat.h"
+#include "formats/molyx.h"
 #include "formats/onx.h"
 #include "formats/xtlview.h"
 #include "formats/fortran.h"  // fuopen
@@ -170,6 +171,7 @@ bool readdbws(int open, int code) { return rddbws(code == 5 ? 1 : 0, open); }
 bool readamc(int open, int) { return rdamc(open); }
 bool readonx(int open, int) { return rdonx(open); }
 bool readfdat(int open, int) { return rdfdat(open); }
+bool readmolyx(int open, int) { return rdmolyx(open); }
 bool readxtl(int open, int) { return rdxtl(open); }
 
 // The reader of every FormatCode; null where the code has no reader (yet).
@@ -191,7 +193,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     readamc,   // 13 American Mineralogist
     readfprof, // 14 FULLPROF
     readpdb,   // 15 PDB
-    nullptr,   // 16 MOLYX
+    readmolyx, // 16 MOLYX
     nullptr,   // 17 ORNIVEX .MOT: no reader
     readonx,   // 18 ORNIVEX .ONX
     rdicsd,    // 19 ICSD FINDIT
