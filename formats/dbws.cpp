@@ -257,14 +257,7 @@ struct UnitExit {
 bool rddbws(int which, int open) {
     setfmt(which == 0 ? 4 : 5);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        if (!impopen(0)) return false;
-    }
-    if (fuopen(kUnit, imppath, "RO") != 1) {
-        msgbox("File open failed", "Error");
-        return false;
-    }
+    if (!funitbegin(open, kUnit)) return false;
     UnitExit unit;
     DbwsReader reader(which);
     return reader.run();

@@ -379,12 +379,7 @@ bool FprofReader::run() {
 bool rdfprof(int open) {
     setfmt(14);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     resetset(0);
     FprofReader reader;
     return reader.run();

@@ -196,12 +196,7 @@ bool GsasReader::run() {
 bool rdgsas(int open) {
     setfmt(12);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     resetset(0);
     GsasReader reader;
     return reader.run();

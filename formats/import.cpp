@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "core/build.h"    // impdialog
 #include "core/defs.h"     // ifmt, fmtname, fmtext
 #include "core/helpers.h"  // copytext, busyoff
 #include "core/lines.h"    // rdline
@@ -15,8 +16,10 @@
 #include "formats/rdcif.h"
 #include "formats/amcsd.h"
 #include "formats/fdat.h"
+#include "formats/molyx.h"
 #include "formats/onx.h"
 #include "formats/xtlview.h"
+#include "formats/fortran.h"  // fuopen
 #include "formats/rdfree.h"
 #include "formats/rdpdb.h"
 #include "formats/rdshelx.h"
@@ -66,6 +69,23 @@ void impclose() {
     if (impfp && impfp != impmarker()) std::fclose(impfp);
     impfp = nullptr;
     busyoff();
+}
+
+bool impbegin(int open) {
+    if (!open) {
+        if (!impdialog()) return false;
+        impfp = impopen(1);
+    }
+    return impfp && impfp != impmarker();
+}
+
+bool funitbegin(int open, int unit) {
+    if (!open && (!impdialog() || !impopen(0))) return false;
+    if (fuopen(unit, imppath, "RO") != 1) {
+        msgbox("File open failed", "Error");
+        return false;
+    }
+    return true;
 }
 
 int pickset() {
@@ -151,6 +171,7 @@ bool readdbws(int open, int code) { return rddbws(code == 5 ? 1 : 0, open); }
 bool readamc(int open, int) { return rdamc(open); }
 bool readonx(int open, int) { return rdonx(open); }
 bool readfdat(int open, int) { return rdfdat(open); }
+bool readmolyx(int open, int) { return rdmolyx(open); }
 bool readxtl(int open, int) { return rdxtl(open); }
 
 // The reader of every FormatCode; null where the code has no reader (yet).
@@ -172,7 +193,7 @@ constexpr ImportReader kReaders[kNumImportCodes] = {
     readamc,   // 13 American Mineralogist
     readfprof, // 14 FULLPROF
     readpdb,   // 15 PDB
-    nullptr,   // 16 MOLYX
+    readmolyx, // 16 MOLYX
     nullptr,   // 17 ORNIVEX .MOT: no reader
     readonx,   // 18 ORNIVEX .ONX
     rdicsd,    // 19 ICSD FINDIT

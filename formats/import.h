@@ -41,6 +41,14 @@ struct ImportExit {
     ~ImportExit() { impclose(); }
 };
 
+// The start of a reader of impfp: unless open, the import options dialog and
+// the file chooser, which opens the file. True when impfp is the file to read.
+bool impbegin(int open);
+// The start of a reader that opens imppath itself as a Fortran unit: unless
+// open, the options dialog and the chooser (without opening); then the unit,
+// or "File open failed" (caption "Error"). True when the unit is open.
+bool funitbegin(int open, int unit);
+
 // The data-set chooser over impsets 1..nimpsets: the chosen data set (1-based),
 // 0 on Cancel or for any answer outside 1..nimpsets.
 int pickset();

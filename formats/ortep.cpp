@@ -130,14 +130,7 @@ bool readortep() {
 bool rdortep(int open) {
     setfmt(9);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        if (!impopen(0)) return false;
-    }
-    if (fuopen(kUnit, imppath, "RO") != 1) {
-        msgbox("File open failed", "Error");
-        return false;
-    }
+    if (!funitbegin(open, kUnit)) return false;
     UnitExit unit;
     resetset(0);
     return readortep();

@@ -164,12 +164,7 @@ bool RietanReader::run() {
 bool rdrietan(int open) {
     setfmt(11);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     resetset(2);
     busyon();
     RietanReader reader;

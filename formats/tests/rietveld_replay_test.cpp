@@ -6,7 +6,6 @@
 // in the older layout is answered Cancel.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -28,48 +27,9 @@ std::string slurpfile(const std::string& name) {
     return s.str();
 }
 
-template <std::size_t N>
-bool terminated(const char (&text)[N]) {
-    return std::memchr(text, 0, N) != nullptr;
-}
-
 struct Seed {
     int code;
     std::string text;
-};
-
-void checkdocument() {
-    ASSERT_GE(natin, 0);
-    ASSERT_LE(natin, maxatin);
-    ASSERT_TRUE(terminated(title));
-    const CrystalDataSet& d = xtal[0];
-    ASSERT_TRUE(terminated(d.hmsymbol) && terminated(d.hallsymbol) && terminated(d.sgnumtext) &&
-                terminated(d.lattice));
-    ASSERT_GE(d.nsymline, 0);
-    ASSERT_LE(d.nsymline, maxsym);
-    for (int k = 0; k < d.nsymline; ++k) ASSERT_TRUE(terminated(d.symline[k]));
-    for (int i = 0; i < natin; ++i) {
-        const AtomSite& a = inat[0][i];
-        ASSERT_TRUE(terminated(a.label) && terminated(a.typesym));
-        ASSERT_GE(a.nocc, 0);
-        ASSERT_LE(a.nocc, kMaxOcc);
-        for (int k = 0; k < a.nocc; ++k) ASSERT_TRUE(terminated(a.occ[k].label) && terminated(a.occ[k].element));
-    }
-}
-
-// The whole document as bytes: what a failed import must leave.
-struct Kept {
-    std::vector<unsigned char> sets, atoms;
-    std::string title;
-    Kept()
-        : sets(reinterpret_cast<unsigned char*>(xtal), reinterpret_cast<unsigned char*>(xtal) + sizeof xtal),
-          atoms(reinterpret_cast<unsigned char*>(inat[0]), reinterpret_cast<unsigned char*>(inat[0] + natin)),
-          title(::title) {}
-    bool same() const {
-        return std::memcmp(sets.data(), xtal, sizeof xtal) == 0 &&
-               atoms.size() == std::size_t(natin) * sizeof(AtomSite) &&
-               (atoms.empty() || std::memcmp(atoms.data(), inat[0], atoms.size()) == 0) && title == ::title;
-    }
 };
 
 // The fixtures: small files of each reader that reach its later lines.
@@ -141,15 +101,15 @@ TEST(RietveldReplay, MutatedFilesAndPrefixes) {
         // The phase chooser: now a phase, now Cancel.
         for (int k = 0; k < 2; ++k) user.expect_dialog("CIF_LIST", int(seed % 4));
         const std::string path = writefile("replay.dat", text);
-        const Kept before;
+        const Snapshot before;
         std::string imported;
         bool ok = runimport(s.code, path, imported);
         read += ok;
         if (!ok) {
-            ASSERT_TRUE(before.same()) << "a failed import changed the document";
+            before.expectsame();
             ++kept;
         }
-        checkdocument();
+        checkimported();
         // Counting descriptors costs two directory reads: every 16th case.
         if (++cases % 16 == 0) ASSERT_EQ(openfds(), fds) << "a file was left open";
         ASSERT_EQ(impfp, nullptr);

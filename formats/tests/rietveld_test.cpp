@@ -37,15 +37,6 @@ bool importtext(int code, const std::string& name, const std::string& text) {
 
 const AtomSite& atom(int i) { return inat[0][i]; }
 
-int cellpositions() {
-    int saved = trlisting;
-    trlisting = 0;
-    alloccell();
-    fillcell(0, &natin, &natcell);
-    trlisting = saved;
-    return natcell;
-}
-
 double deg(int k) { return xtal[0].cell[k] / degtorad; }
 
 std::string messages(const ScriptedUi& user) {
@@ -114,7 +105,7 @@ TEST(Gsas, GarnetFile) {
     EXPECT_DOUBLE_EQ(atom(3).xyz[2], 0.150731);
     EXPECT_DOUBLE_EQ(atom(3).tfiso, 0.00833);
     // gemmi: 24 + 16 + 24 + 96 positions in the cell.
-    EXPECT_EQ(cellpositions(), 160);
+    EXPECT_EQ(cellcount(), 160);
 }
 
 TEST(Gsas, TwoPhasesThroughTheChooser) {
@@ -139,14 +130,14 @@ TEST(Gsas, TwoPhasesThroughTheChooser) {
             EXPECT_DOUBLE_EQ(atom(i).xyz[2], want[i].z);
             EXPECT_DOUBLE_EQ(atom(i).tfiso, 0.005);
         }
-        EXPECT_EQ(cellpositions(), 14);
+        EXPECT_EQ(cellcount(), 14);
     }
     {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 1);
         ASSERT_TRUE(importpath(12, datafile("A_SI3N4X_twophase.EXP")));
         EXPECT_EQ(xtal[0].sgnumber, 159);
-        EXPECT_EQ(cellpositions(), 28);
+        EXPECT_EQ(cellcount(), 28);
         int n3 = -1;
         for (int i = 0; i < natin; ++i)
             if (std::string(atom(i).label) == "N3") n3 = i;
@@ -250,7 +241,7 @@ TEST(Gsas, WriterReadsBack) {
     EXPECT_DOUBLE_EQ(atom(2).occ[0].sof, 1.516663);
     EXPECT_STREQ(atom(2).occ[1].label, "FE5");
     EXPECT_DOUBLE_EQ(atom(3).xyz[2], 0.150731);
-    EXPECT_EQ(cellpositions(), 160);
+    EXPECT_EQ(cellcount(), 160);
 }
 
 TEST(Gsas, MomentKeepsItsLength) {
@@ -1021,6 +1012,21 @@ TEST(Ravel, WriterNamesAtomsByElement) {
         "------",
     };
     EXPECT_EQ(all, want);
+}
+
+TEST(Ravel, WriterReadsBack) {
+    makerutile();
+    copytext(title, "Rutile");
+    inat[0][0].type = 22;
+    inat[0][1].type = 8;
+    const std::string path = writeout(wrravel, "rutile.inp");
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    ASSERT_TRUE(importpath(20, path)) << messages(user);
+    samestructure(kRutileLabels, kRutileXyz, 4.5937, 2.9587);
+    EXPECT_EQ(xtal[0].sgnumber, 136);
+    EXPECT_EQ(atom(0).type, 22);
+    EXPECT_EQ(atom(1).type, 8);
 }
 
 }  // namespace

@@ -69,6 +69,8 @@ const Reader kReaders[] = {
     {13, "amc", {"rutile_periclase.amc", "shifted_rutile.amc", "Actinolite_C2m.amc"},
      "\n\r\t -+.0123456789*_<atomxyzocBisoU(1,2)"},
     {1, "fdt", {"two_entries.fdt", "ActaC57-1405_PtCl2As2_P21c.fdt"}, "\n\r #-0123456789 "},
+    {16, "str", {"rocksalt_keywords.str", "rocksalt_v44.str", "rocksalt_v46.str"},
+     "\n\r\t -+.0123456789;MXUNIV2ATBS1GNFTLVEC"},
     {10, "xtl", {"three_sets.xtl"}, "\n\r\t -+.0123456789ENDSPACEGROUP:=()ANISOBU"},
 };
 

@@ -29,6 +29,7 @@ public:
         installdccanvas();
         patternhooks.postscript = runpostscript;
         patternhooks.raster = runraster;
+        patternhooks.metafile = runmetafile;
         return MyApp::OnInit();
     }
 };

@@ -1,0 +1,508 @@
+// The MOLYX reader. A first line "MXUNIV2" announces the keyword form, one
+// record a line led by a six-character keyword; any other "MXUNIV" line the
+// positional form, a stream of numbers in a fixed order with a few whole text
+// lines, of which the structure's values are kept and the drawing program's
+// other settings are read and dropped.
+#include "formats/molyx.h"
+
+#include <climits>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/build.h"    // resetset, allocinat, addinat, addsymline, setvector, impdialog
+#include "core/finish.h"   // finishimport
+#include "core/helpers.h"  // copytext, squeeze
+#include "core/lines.h"    // rdline, scanline, scanfile
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "formats/import.h"
+
+namespace {
+
+constexpr int kLineLen = 128;
+
+// An atom cleared for reading: no temperature factor, one occupant of full
+// occupancy.
+AtomSite newatom() {
+    AtomSite a{};
+    a.tftype = -1;
+    a.nocc = 1;
+    a.occ[0].sof = 1.0;
+    return a;
+}
+
+// A colour value of the 16-bit range as 0..255.
+int colour(long v) { return int((v & 0xffff) * 0.00390625); }
+
+void setlabel(AtomSite& a, const char* word) {
+    copytext(a.label, word);
+    copytext(a.occ[0].label, a.label);
+}
+
+// Text of line from index from to its end, cut to n - 1 characters and trimmed,
+// into dst (n bytes).
+void textof(char* dst, std::size_t n, const char* line, std::size_t from) {
+    std::string s = std::strlen(line) > from ? std::string(line + from) : std::string();
+    s = s.substr(0, s.find_first_of("\r\n"));
+    s = s.substr(0, n - 1);
+    char buf[256];
+    copytext(buf, s.c_str());
+    squeeze(buf, true, true, false, sizeof buf);
+    copytext(dst, n, buf);
+}
+template <std::size_t N>
+void textof(char (&dst)[N], const char* line, std::size_t from) {
+    textof(dst, N, line, from);
+}
+
+// ------------------------------------------------------------ positional form
+
+// Why the stream stopped: a read error, or an end the layout allows.
+enum class Stop { None, Error, End };
+
+class Positional {
+public:
+    explicit Positional(ImportHeader& h) : h_(h) {}
+    // Reads from line 2 on; Stop::End when the file ended where it may.
+    Stop run();
+
+private:
+    enum Need { First, All };
+    ImportHeader& h_;
+    double v_ = 0;  // file version
+    long natoms_ = 0, nC_ = 0, nP_ = 0, nO_ = 0, nE_ = 0, nF_ = 0, nsym_ = 0, nlate_ = 0, nskip_ = 0;
+    long npoly_ = 0, nD_ = 0;
+    long extra_ = 0, option_ = 0, extraline_ = 0, matrix_ = 0, tfbits_ = 0;
+    std::vector<int> vecflags_;
+    char line_[kLineLen] = {};
+
+    // n values; false when need is not met (the first, or every one).
+    bool ints(long* v, long n, Need need = First);
+    bool reals(double* v, long n, Need need = First);
+    // n values dropped.
+    bool skipints(long n, Need need = First);
+    bool skipreals(long n, Need need = First);
+    bool line() { return rdline(line_, kLineLen, impfp) != nullptr; }
+    // A count of a later group: a whole number of the int range.
+    static bool count(long v) { return v >= 0 && v <= INT_MAX; }
+    bool header();
+    bool skipped();
+    bool atom();
+    bool records();
+    Stop tail();
+};
+
+bool Positional::ints(long* v, long n, Need need) {
+    for (long k = 0; k < n; ++k) {
+        long x = 0;
+        if (scanfile(impfp, "%ld", &x) != 1) return need == First ? k > 0 : false;
+        if (v) v[k] = x;
+    }
+    return true;
+}
+
+bool Positional::reals(double* v, long n, Need need) {
+    for (long k = 0; k < n; ++k) {
+        double x = 0;
+        if (scanfile(impfp, "%lf", &x) != 1) return need == First ? k > 0 : false;
+        if (v) v[k] = x;
+    }
+    return true;
+}
+
+bool Positional::skipints(long n, Need need) { return ints(nullptr, n, need); }
+bool Positional::skipreals(long n, Need need) { return reals(nullptr, n, need); }
+
+// Steps 1 to 12: version, counts, flags, the cell and the symbol lines.
+bool Positional::header() {
+    if (!reals(&v_, 1)) return false;
+    long c[10] = {};
+    if (!ints(c, 9)) return false;
+    natoms_ = c[0], nC_ = c[1], nP_ = c[2], nO_ = c[3], nE_ = c[4], nF_ = c[5], nsym_ = c[6], nlate_ = c[7];
+    nskip_ = c[8];
+    for (int k = 0; k < 9; ++k)
+        if (!count(c[k])) return false;
+    if (!ints(c, 10)) return false;
+    npoly_ = c[4];
+    h_.aux2 = int(c[8]);
+    nD_ = c[9];
+    if (!count(npoly_) || !count(nD_)) return false;
+    if (!ints(c, 10)) return false;
+    h_.axestype = int(c[1]);
+    extra_ = c[2];
+    h_.molkind = c[4] >= 0 && c[4] <= 7 ? int(c[4]) : 0;
+    h_.rhombaxes = int(c[6]);
+    if (!ints(c, 10)) return false;
+    option_ = c[3] > 2 ? 2 : c[3];
+    h_.cartsym = int(c[4]);
+    if (!ints(c, 10)) return false;
+    extraline_ = c[7];
+    if (!ints(c, 10)) return false;
+    matrix_ = c[4];
+    tfbits_ = c[5];
+    return true;
+}
+
+// Steps 8 to 21 after the allocation.
+bool Positional::skipped() {
+    for (int g = 0; g < 3; ++g)
+        if (!skipreals(3)) return false;
+    for (int g = 0; g < 6; ++g)
+        if (!skipreals(5)) return false;
+    for (int g = 0; g < 3; ++g)
+        if (!skipints(6)) return false;
+    long c[3] = {};
+    if (!ints(c, 2)) return false;
+    h_.acentric = int(c[0]);
+    h_.latcode = int(c[1]);
+    double cell[6] = {};
+    if (!reals(cell, 6)) return false;
+    for (int k = 0; k < 6; ++k) h_.cell[k] = cell[k];
+    h_.cellfound = true;
+
+    // The rest of the line of the cell, then the space-group line.
+    if (!line() || !line()) return false;
+    std::size_t len = std::strcspn(line_, "\r\n");
+    char lattice[2] = {len > 12 ? line_[12] : '\0', 0};
+    copytext(h_.lattice, lattice);
+    std::string symbol = len > 14 ? std::string(line_ + 14, std::min<std::size_t>(len - 14, 39)) : std::string();
+    copytext(h_.hmsymbol, symbol.c_str());
+    if (!line()) return false;
+    textof(h_.carttext, line_, 0);
+
+    for (long k = 0; k < nsym_; ++k) {
+        if (!line()) return false;
+        std::string text;
+        for (int i = 0; i < kLineLen - 1 && line_[i] && line_[i] != '\n' && line_[i] != '\r'; ++i) {
+            if (line_[i] != ';') {
+                text += line_[i];
+                continue;
+            }
+            addsymline(text.c_str());
+            h_.hasops = true;
+            text.clear();
+        }
+    }
+    if (extraline_ == 2 && !line()) return false;
+    if (nskip_ > 0 && !skipints(nskip_)) return false;
+    if (!ints(c, 3)) return false;
+    for (int k = 0; k < 3; ++k) h_.nonperiodic[k] = int(c[k]);
+    for (int g = 0; g < 3; ++g)
+        if (!skipints(2)) return false;
+    if (!skipints(6)) return false;
+    if (h_.molkind == 3 && !(skipints(3) && skipints(3) && skipreals(5))) return false;
+    for (long r = 0; r < nF_; ++r)
+        if (!skipints(5)) return false;
+    for (long r = 0; r < nE_; ++r)
+        if (!skipints(4) || !skipreals(1)) return false;
+    if (option_ != 0)
+        for (long r = 0; r < nO_; ++r)
+            if (!skipints(4) || !skipreals(1)) return false;
+    return true;
+}
+
+// One atom record of step 22.
+bool Positional::atom() {
+    AtomSite a = newatom();
+    char word[kLineLen] = "";
+    if (scanfile(impfp, "%s", word) != 1) return false;
+    setlabel(a, word);
+    skipints(1);
+    long type = 0;
+    if (!ints(&type, 1)) return false;
+    a.type = int(type);
+    a.occ[0].type = a.type;
+    if (!reals(a.xyz, 3) || !reals(&a.radius, 1)) return false;
+    long p[6] = {};
+    if (!ints(p, 3)) return false;
+    for (int k = 0; k < 3; ++k) a.drawattr[6 + k] = int(p[k]);
+    if (!ints(p, 6)) return false;
+    for (int k = 0; k < 6; ++k) a.drawattr[k] = colour(p[k]);
+    if (v_ > 4.8101 && !skipreals(1)) return false;
+    if (v_ > 4.9401) {
+        long i1 = 0, i2 = 0;
+        double r = 0;
+        if (scanfile(impfp, "%6ld %6ld %lf", &i1, &i2, &r) != 3) return false;
+    }
+    if (extra_ != 0) {
+        long n = h_.molkind == 3 ? 1 : nE_;
+        if (n > 0 && !skipreals(n)) return false;
+    }
+    if ((tfbits_ & 3) != 0 && npoly_ <= 1) {
+        if (matrix_ != 0) {
+            if (!skipreals(9) || !skipreals(3)) return false;
+        } else {
+            long t = 0;
+            if (!ints(&t, 1) || !reals(a.tfaniso, 6)) return false;
+            a.tftype = int(t);
+        }
+    }
+    addinat(a, a.label, a.occ[0].element);
+    return true;
+}
+
+// Steps 23 to 27: records read and dropped.
+bool Positional::records() {
+    for (long r = 0; r < nP_; ++r) {
+        if (!skipints(2) || !skipints(8) || !skipreals(1) || !skipints(3) || !skipints(6)) return false;
+        if (v_ > 4.8101 && !skipreals(1)) return false;
+        long i1 = 0, i2 = 0;
+        double x = 0;
+        if (v_ > 4.9201 && scanfile(impfp, "%6ld %6ld %lf", &i1, &i2, &x) != 3) return false;
+    }
+    for (long r = 0; r < nC_; ++r) {
+        if (!skipints(1) || !skipints(2) || !skipreals(3) || !skipints(3) || !skipints(6)) return false;
+        if (v_ > 4.8101 && !(skipints(1) && skipreals(1, All))) return false;
+    }
+    if (!skipreals(9) || !skipreals(9)) return false;
+    if (h_.molkind == 6 && matrix_ != 0 && !skipreals(9)) return false;
+    for (long r = 0; r < nD_; ++r)
+        if (!skipints(v_ < 4.099 ? 2 : 3)) return false;
+    if (h_.molkind == 6) {
+        if (!line()) return false;
+        for (long r = 0; r < npoly_; ++r)
+            if (!line() || !skipints(2) || !skipreals(36)) return false;
+    }
+    return true;
+}
+
+// Steps 28 to 38, where the file may end.
+Stop Positional::tail() {
+    long k = 0;
+    if (!ints(&k, 1)) return Stop::End;
+    if (!count(k)) return Stop::Error;
+    if (k > 0 && !skipints(k)) return Stop::Error;
+    if (!skipints(11, All)) return Stop::End;
+    if (!skipreals(2) || !skipints(6) || !line() || !line()) return Stop::Error;
+    if (!skipints(2, All)) return Stop::End;
+    if (v_ < 4.499) return Stop::End;
+    for (int g = 0; g < 2; ++g) {
+        if (!ints(&k, 1, All) || !count(k)) return Stop::Error;
+        if (!skipreals(k, All)) return Stop::Error;
+    }
+    if (!line() || !line()) return Stop::Error;
+    char text[kLineLen];
+    copytext(text, line_);
+    text[std::strcspn(text, "\r\n")] = 0;
+    copytext(h_.hallsymbol, text);
+    if (!line()) return Stop::Error;
+    copytext(text, line_);
+    text[std::strcspn(text, "\r\n")] = 0;
+    copytext(h_.sgnumtext, text);
+
+    long f[5] = {};
+    if (!ints(f, 5, All)) return Stop::Error;
+    const long A = f[1], B = f[2], C = f[4];
+    if (A != 0 && !(skipints(18, All) && skipints(5, All) && skipreals(2, All) && skipints(6, All) &&
+                    skipints(nlate_, All)))
+        return Stop::Error;
+    vecflags_.assign(std::size_t(natoms_), (A == 0 && C == 0) ? 1 : 0);
+    if (v_ > 4.701 && (A != 0 || C != 0)) {
+        for (long i = 0; i < natoms_; ++i) {
+            long flag = 0;
+            if (!ints(&flag, 1, All)) return Stop::Error;
+            vecflags_[std::size_t(i)] = int(flag);
+            setvector(false, 0, 0, 0, 0, int(flag), int(i));
+        }
+    }
+    if (B != 0) {
+        if (!(skipints(4, All) && skipreals(4, All) && skipints(6, All))) return Stop::Error;
+        for (long i = 0; i < natoms_; ++i) {
+            long flag = vecflags_[std::size_t(i)];
+            double r[4] = {};
+            if (v_ < 4.799) {
+                long n[2] = {};
+                if (!ints(n, 2, All) || !reals(r, 4, All)) return Stop::Error;
+                flag = n[1];
+            } else if (!skipints(1, All) || !reals(r, 4, All)) {
+                return Stop::Error;
+            }
+            setvector(true, r[0], r[1], r[2], r[3], int(flag), int(i));
+        }
+    }
+    return Stop::End;
+}
+
+Stop Positional::run() {
+    if (!line()) return Stop::Error;
+    textof(h_.title, line_, 0);
+    if (!header()) return Stop::Error;
+    // Every atom record holds at least sixteen values: a count that the rest
+    // of the file cannot hold is a read error before anything is allocated.
+    long here = std::ftell(impfp);
+    std::fseek(impfp, 0, SEEK_END);
+    long size = std::ftell(impfp);
+    std::fseek(impfp, here, SEEK_SET);
+    if (here < 0 || size < 0 || natoms_ > (size - here) / 16 + 1) return Stop::Error;
+    if (!allocinat(int(natoms_) + 10)) return Stop::None;
+    if (!skipped()) return Stop::Error;
+    for (long i = 0; i < natoms_; ++i)
+        if (!atom()) return Stop::Error;
+    if (!records()) return Stop::Error;
+    return tail();
+}
+
+// ------------------------------------------------------------ keyword form
+
+class Keywords {
+public:
+    Keywords(ImportHeader& h) : h_(h) {}
+    // False when the record's leading value does not convert.
+    bool record(const char* line);
+
+private:
+    ImportHeader& h_;
+    AtomSite atom_ = newatom();
+    int g7_ = 0, g8_ = 0, g10_ = 0;
+};
+
+bool Keywords::record(const char* line) {
+    auto is = [line](const char* key) { return std::strncmp(line, key, std::strlen(key)) == 0; };
+    const char* rest = std::strlen(line) > 6 ? line + 6 : "";
+    if (is("VERS")) {
+        double v = 0;
+        return scanline(std::strlen(line) > 4 ? line + 4 : "", "%f", &v) == 1;
+    }
+    if (is("TITL  ")) {
+        textof(h_.title, line, 7);
+    } else if (is("GNIN1 ")) {
+        int v[10] = {h_.molkind, h_.aux2, h_.axestype, h_.nonperiodic[0], h_.nonperiodic[1], h_.nonperiodic[2],
+                     g7_, g8_, 0, g10_};
+        if (scanline(rest, "%d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
+                     &v[8], &v[9]) < 1)
+            return false;
+        h_.molkind = v[0], h_.aux2 = v[1], h_.axestype = v[2];
+        for (int k = 0; k < 3; ++k) h_.nonperiodic[k] = v[3 + k];
+        g7_ = v[6], g8_ = v[7], g10_ = v[9];
+    } else if (is("GNFP1 ")) {
+        double c[6] = {};
+        if (scanline(rest, "%f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]) < 1) return false;
+        for (int k = 0; k < 6; ++k) h_.cell[k] = c[k];
+        h_.cellfound = true;
+    } else if (is("SYMI  ")) {
+        int v[7] = {h_.rhombaxes, 0, h_.cartsym, h_.acentric, h_.latcode, h_.sgnumber, h_.uniqueaxis};
+        int used = 0;
+        int n = scanline(rest, "%d %d %d %d %d %d %d %n", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &used);
+        if (n < 1) return false;
+        h_.rhombaxes = v[0], h_.cartsym = v[2], h_.acentric = v[3], h_.latcode = v[4], h_.sgnumber = v[5];
+        h_.uniqueaxis = v[6];
+        if (n == 7) {
+            const char* p = rest + used;
+            while (*p == ' ' || *p == '\t') ++p;
+            if (*p && *p != '\n' && *p != '\r') {
+                char letter[2] = {*p, 0};
+                copytext(h_.lattice, letter);
+                scanline(p + 1, "%d", &h_.pgnumber);
+            }
+        }
+    } else if (is("CSPGP ")) {
+        textof(h_.hmsymbol, line, 7);
+    } else if (is("CNSPG ")) {
+        textof(h_.sgnumtext, line, 7);
+    } else if (is("HALL  ")) {
+        textof(h_.hallsymbol, line, 7);
+    } else if (is("CPTGPI")) {
+        textof(h_.pgsymbol, line, 7);
+    } else if (is("CPTGPS")) {
+        textof(h_.pgschoen, line, 7);
+    } else if (is("SYMXYZ")) {
+        char op[kSymLineLen];
+        textof(op, line, 7);
+        addsymline(op);
+        h_.hasops = true;
+    } else if (is("CFTIT ")) {
+        textof(h_.carttext, line, 7);
+    } else if (is("ATBAS1")) {
+        char word[256] = "";
+        int type = 0;
+        double r[5] = {};
+        if (scanline(rest, "%s %d %f %f %f %f %f", word, &type, &r[0], &r[1], &r[2], &r[3], &r[4]) < 1)
+            return false;
+        atom_ = newatom();
+        setlabel(atom_, std::strcmp(word, "*") == 0 ? "" : word);
+        atom_.type = type;
+        atom_.occ[0].type = type;
+        for (int k = 0; k < 3; ++k) atom_.xyz[k] = r[k];
+        atom_.radius = r[3];
+    } else if (is("ATBAS2")) {
+        int v[6] = {atom_.drawattr[6], atom_.drawattr[7], atom_.drawattr[8], 0, 0, 0};
+        long c[6] = {};
+        for (int k = 0; k < 6; ++k) c[k] = atom_.drawattr[k] << 8;
+        double unused = 0;
+        if (scanline(rest, "%d %d %d %d %d %d %f %ld %ld %ld %ld %ld %ld", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                     &unused, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]) < 1)
+            return false;
+        for (int k = 0; k < 3; ++k) atom_.drawattr[6 + k] = v[k];
+        for (int k = 0; k < 6; ++k) atom_.drawattr[k] = colour(c[k]);
+        if (g8_ == 0 || g7_ != 0) addinat(atom_, atom_.label, atom_.occ[0].element);
+    } else if (is("ATTFS ")) {
+        int t = 0;
+        double b[6] = {};
+        if (scanline(rest, "%d %f %f %f %f %f %f", &t, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]) < 1) return false;
+        atom_.tftype = t;
+        for (int k = 0; k < 6; ++k) atom_.tfaniso[k] = b[k];
+        if (g8_ != 0 && g7_ == 0 && g10_ == 0) addinat(atom_, atom_.label, atom_.occ[0].element);
+    } else if (is("ATVEC ")) {
+        double v[4] = {atom_.vec[0], atom_.vec[1], atom_.vec[2], atom_.veclen};
+        if (scanline(rest, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]) < 1) return false;
+        for (int k = 0; k < 3; ++k) atom_.vec[k] = v[k];
+        atom_.veclen = v[3];
+        atom_.hasvec = 1;  // a vector given is present
+        addinat(atom_, atom_.label, atom_.occ[0].element);
+    }
+    return true;
+}
+
+}  // namespace
+
+bool rdmolyx2(std::FILE* f, ImportHeader* h) {
+    h->acentric = 1;
+    Keywords reader(*h);
+    char line[255];
+    while (rdline(line, sizeof line, f)) {
+        if (std::ferror(f) || !reader.record(line)) {
+            filereaderror(line);
+            return false;
+        }
+        if (std::feof(f)) break;
+    }
+    return true;
+}
+
+bool rdmolyx(int open) {
+    setfmt(16);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        impfp = impopen(1);
+        if (!impfp) return false;
+    }
+    if (!impfp || impfp == impmarker()) return false;
+    resetset(0);
+    ImportHeader header{};
+    char first[kLineLen];
+    if (!rdline(first, kLineLen, impfp)) {
+        msgbox("Error reading file", "Error");
+        return false;
+    }
+    if (std::strncmp(first, "MXUNIV", 6) != 0) {
+        msgbox("Only V3.0 or later MOLYX files can be read", "Error");
+        return false;
+    }
+    if (std::strncmp(first, "MXUNIV2", 7) == 0) {
+        if (!rdmolyx2(impfp, &header)) return false;
+    } else {
+        Positional reader(header);
+        Stop stop = reader.run();
+        if (stop == Stop::None) return false;
+        if (stop == Stop::Error) {
+            msgbox("Error reading file", "Error");
+            return false;
+        }
+    }
+    impclose();
+    finishimport(false, header);
+    return true;
+}
