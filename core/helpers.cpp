@@ -17,13 +17,16 @@
 void* malgen(void* old, int recsize, int* capacity, int wanted) {
     int n = wanted > *capacity ? wanted : *capacity + 20;
     if (old && *capacity > 0) {
-        void* block = std::calloc(std::size_t(n), std::size_t(recsize));
+        // realloc keeps the records (a large block moves without a copy) and
+        // leaves the old block intact when it fails; the new records are zeroed.
+        const std::size_t have = std::size_t(*capacity) * std::size_t(recsize);
+        const std::size_t want = std::size_t(n) * std::size_t(recsize);
+        void* block = n > 0 && want / std::size_t(n) == std::size_t(recsize) ? std::realloc(old, want) : nullptr;
         if (!block) {
             msgbox("** Failure of reallocation in malgen()", "Message");
             return nullptr;
         }
-        std::memcpy(block, old, std::size_t(*capacity) * std::size_t(recsize));
-        std::free(old);
+        if (want > have) std::memset(static_cast<char*>(block) + have, 0, want - have);
         *capacity = n;
         return block;
     }

@@ -467,18 +467,8 @@ int cifint(const std::string& text) {
     return int(v);
 }
 
-bool rdcif(int open) {
-    setfmt(3);
-    ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
-    resetset(0);
-    if (!allocinat(20)) return false;
-    ImportHeader header{};
+bool rdcifp(ImportHeader& header) {
+    header = ImportHeader{};
     // A CIF lists every operator: the list is complete as it stands.
     header.acentric = 1;
     TextLines lines(impfp);
@@ -492,7 +482,6 @@ bool rdcif(int open) {
     if (chosen == 0) return false;
     busyon();
     reader.readblock(chosen);
-    impclose();
     if (reader.cartesian()) {
         header.axestype = 8;
         for (int i = 0; i < 3; ++i) {
@@ -506,6 +495,23 @@ bool rdcif(int open) {
     } else {
         msgbox(" Cell dimension(s) missing!", "Warning");
     }
+    return true;
+}
+
+bool rdcif(int open) {
+    setfmt(3);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        impfp = impopen(1);
+        if (!impfp) return false;
+    }
+    if (!impfp || impfp == impmarker()) return false;
+    resetset(0);
+    if (!allocinat(20)) return false;
+    ImportHeader header;
+    if (!rdcifp(header)) return false;
+    impclose();
     finishimport(false, header);
     return true;
 }

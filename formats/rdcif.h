@@ -5,9 +5,16 @@
 
 #include <string>
 
+#include "core/xtal.h"  // ImportHeader
+
 // The reader (FormatCode 3): options, file, block choice, parse, finishing.
 // With open 1, impfp is the file.
 bool rdcif(int open);
+
+// The parser on impfp: lists the blocks, lets the user choose one, reads it
+// into header (cleared first) and data set 0 (no finishing). False when the
+// file has no block or the choice is cancelled.
+bool rdcifp(ImportHeader& header);
 
 // True for a single or a double quote.
 bool cifquote(char c);

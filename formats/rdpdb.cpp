@@ -55,18 +55,8 @@ void pdbidentity() {
     for (int i = 0; i < 3; ++i) pdbscale[3 + 4 * i] = 1.0;
 }
 
-bool rdpdb(int open) {
-    setfmt(15);
-    ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
-    resetset(0);
-    if (!allocinat(500)) return false;
-    ImportHeader h{};
+bool rdpdbp(ImportHeader& h) {
+    h = ImportHeader{};
     // No SCALE lines, or any of them incomplete, leave the identity: nothing to convert.
     pdbidentity();
     bool scaleread[3] = {false, false, false};
@@ -74,6 +64,11 @@ bool rdpdb(int open) {
     char altloc = 0;
     busyon();
     TextLines lines(impfp);
+    // Room for every atom record at once: a large file is not copied on the way.
+    int records = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i)
+        records += record(lines[i], "ATOM") || record(lines[i], "HETATM");
+    if (records > maxatin && !allocinat(records)) return false;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         std::string_view line = lines[i].substr(0, kLineLen);
         if (record(line, "REMARK")) {
@@ -135,7 +130,6 @@ bool rdpdb(int open) {
             }
         }
     }
-    impclose();
     if (!(scaleread[0] && scaleread[1] && scaleread[2])) pdbidentity();
     if (altloc) {
         char text[96];
@@ -143,6 +137,23 @@ bool rdpdb(int open) {
                       altloc);
         msgbox(text, "Message");
     }
+    return true;
+}
+
+bool rdpdb(int open) {
+    setfmt(15);
+    ImportExit done;
+    if (!open) {
+        if (!impdialog()) return false;
+        impfp = impopen(1);
+        if (!impfp) return false;
+    }
+    if (!impfp || impfp == impmarker()) return false;
+    resetset(0);
+    if (!allocinat(500)) return false;
+    ImportHeader h;
+    if (!rdpdbp(h)) return false;
+    impclose();
     finishimport(true, h);
     return true;
 }

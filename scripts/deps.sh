@@ -7,6 +7,8 @@ packages=(
   libwxgtk3.2-dev libpng-dev zlib1g-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libsymspg-dev
+  # gemmi, header-only, beside which the readers benchmark runs.
+  gemmi-dev tao-pegtl-dev libstb-dev
   python3-gemmi python3-pymatgen python3-cctbx
   xvfb xauth
   g++-mingw-w64-x86-64-posix wine64 wine

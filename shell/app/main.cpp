@@ -30,6 +30,8 @@ public:
         patternhooks.postscript = runpostscript;
         patternhooks.raster = runraster;
         patternhooks.metafile = runmetafile;
+        patternhooks.printgraph = runprintgraph;
+        patternhooks.printout = makeprintout;
         return MyApp::OnInit();
     }
 };
