@@ -5,6 +5,7 @@
 // other settings are read and dropped.
 #include "formats/molyx.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>

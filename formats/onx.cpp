@@ -3,6 +3,7 @@
 // in radians, non-periodic axes, Cartesian symmetry and the atoms.
 #include "formats/onx.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
