@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setdefaults();
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     if (data[0] % 2 == 0) {
-        const std::string path = progfile("SCRPTR");
+        const std::string path = writedir() + "/SCRPTR";
         std::filesystem::remove(path);
         std::ofstream(path, std::ios::binary) << bytes;
         rdscrptr();

@@ -17,6 +17,7 @@
 #include "core/helpers.h"
 #include "core/lines.h"
 #include "core/output_state.h"
+#include "core/paths.h"  // writedir
 #include "core/powder_settings.h"
 #include "core/tempfactor.h"
 #include "core/transform_settings.h"
@@ -274,9 +275,10 @@ void wrscrptr() {
     tidykeywords();
     mainplace.flag = 0;
     globs.startplace.flag = 0;
-    char path[256];
-    progpath(path, "SCRPTR");
-    std::FILE* f = std::fopen(path, "wb");
+    // Written where the program writes its files: the archive shipped beside
+    // the program may be read-only and is then only read.
+    std::string path = writedir() + "/SCRPTR";
+    std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         msgbox(kOpenFailed, "Message");
         return;

@@ -68,6 +68,12 @@ void outputdefaults() {
 }
 
 void initglobals(ConfigStore& config) {
+    initbuiltins();
+    if (!rdcfgscrptr(config)) rdscrptr();
+    completesettings();
+}
+
+void initbuiltins() {
     globs.appname = "TESSARO";
     globs.helpbook = "wxTessaro.hhp";
     globs.dataext = ".VXO";
@@ -77,6 +83,8 @@ void initglobals(ConfigStore& config) {
     outversion = globs.verstext + globs.verdate;
     outverstext = globs.verstext;
     globs.startplace = {10, 10, 500, 400, 0};
+    globs.paperid = 1;
+    for (double& m : globs.pagemargin) m = 0.5;
     outputdefaults();
     globs.importlabel = "Import a structure file";
     globs.nimportnames = kNumImportNames;
@@ -85,8 +93,9 @@ void initglobals(ConfigStore& config) {
         globs.importmap[i] = kImports[i].code;
     }
     setdefaults();
-    if (!rdcfgscrptr(config)) rdscrptr();
+}
 
+void completesettings() {
     setnumfmt();
     fontdefaults(&diffont, false);
     fontdefaults(&textfont, false);

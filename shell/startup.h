@@ -11,6 +11,10 @@ class ConfigStore;
 // yet, from the SCRPTR file); completes the number formats, the font records and
 // the output resolutions that were left unset.
 void initglobals(ConfigStore& config);
+// The parts of initglobals before and after the settings are read: the built-in
+// names and defaults, and the completion of what the settings left unset.
+void initbuiltins();
+void completesettings();
 
 // The output settings that hold before the settings archive is read.
 void outputdefaults();

@@ -122,6 +122,17 @@ void CTransform::DoTransform() {
     matinv(a, 3, &det, w1, w2);
     for (int i = 0; i < 9; ++i) xmatinv[i / 3][i % 3] = a[i];
     char listname[256];
+    copytext(listname, transformlisting().c_str());
+    if (xfmode == 0)
+        TranslateOnly(listname);
+    else if (xfmode == 1)
+        transatoms(listname);
+    else
+        transcell(listname);
+}
+
+std::string transformlisting() {
+    char listname[256];
     if (docstate.filepath[0]) {
         chgext(listname, docstate.filepath, ".vxd");
     } else {
@@ -129,12 +140,7 @@ void CTransform::DoTransform() {
         chgext(name, docstate.curfile.c_str(), ".vxd");
         copytext(listname, progfile(name).c_str());
     }
-    if (xfmode == 0)
-        TranslateOnly(listname);
-    else if (xfmode == 1)
-        transatoms(listname);
-    else
-        transcell(listname);
+    return listname;
 }
 
 int CTransform::TranslateOnly(const char* listname) { return translateonly(listname); }

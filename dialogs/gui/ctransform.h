@@ -4,6 +4,8 @@
 // start of the transformation on OK.
 #pragma once
 
+#include <string>
+
 #include "shell/gui/validialog.h"
 
 class wxCommandEvent;
@@ -51,3 +53,7 @@ private:
     double findsymtol_ = 0;
     wxDECLARE_EVENT_TABLE();
 };
+
+// The listing a transformation writes: the document's file with the listing
+// extension, or, before it has one, its name in the program folder.
+std::string transformlisting();

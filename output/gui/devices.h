@@ -16,3 +16,8 @@ bool runpostscript(int graphKind, wxWindow* parent, const wxString& title);
 bool runraster(int graphKind, wxWindow* parent, const wxString& title);
 // "Windows Metafile": true when the metafile was delivered.
 bool runmetafile(int graphKind, wxWindow* parent, const wxString& title);
+// The print-graph options (Print command): true on OK.
+bool runprintgraph(wxWindow* parent);
+class wxPrintout;
+// The one-page printout of printkind ("My printout"); the caller deletes it.
+wxPrintout* makeprintout();

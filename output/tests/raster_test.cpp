@@ -18,6 +18,7 @@
 #include "output/testing/gsjudge.h"
 #include "output/outfile.h"
 #include "output/psout.h"
+#include "output/prbox.h"
 #include "output/raster.h"
 #include "output/rasterstate.h"
 #include "output/testing/pixelrenderer.h"
@@ -546,6 +547,24 @@ TEST_F(Raster, WriteFailuresReportOnceAndCloseTheFile) {
         EXPECT_EQ(n, 1);
         EXPECT_EQ(outstate.outfile, nullptr);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// The printed page's box: the printable area less its margins, or the frame,
+// every inch converted with the horizontal resolution.
+TEST(PrintedPage, BoxOfThePage) {
+    PrBox full = prbox(false, 5100, 6600, 600, 1.0, 1.0, 3, 2, 1, 1);
+    EXPECT_EQ(full.iw, 4500);
+    EXPECT_EQ(full.ih, 6000);
+    EXPECT_EQ(full.ix0 + full.iy0, 0);
+    PrBox frame = prbox(true, 5100, 6600, 600, 1.0, 1.0, 3, 2, 1, 1);
+    EXPECT_EQ(frame.iw, 1800);
+    EXPECT_EQ(frame.ih, 1200);
+    EXPECT_EQ(frame.ix0, 600);
+    EXPECT_EQ(frame.iy0, 600);
 }
 
 }  // namespace

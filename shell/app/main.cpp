@@ -7,6 +7,7 @@
 #include "formats/gui/cciflst.h"
 #include "formats/import.h"
 #include "output/gui/devices.h"
+#include "shell/app/installhooks.h"
 #include "shell/gui/app.h"
 #include "shell/gui/doccommands.h"
 #include "shell/startup.h"
@@ -30,6 +31,9 @@ public:
         patternhooks.postscript = runpostscript;
         patternhooks.raster = runraster;
         patternhooks.metafile = runmetafile;
+        patternhooks.printgraph = runprintgraph;
+        patternhooks.printout = makeprintout;
+        installmainhooks();
         return MyApp::OnInit();
     }
 };

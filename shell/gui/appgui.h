@@ -9,6 +9,8 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
+#include "shell/gui/mainframe.h"  // MainFrame
+
 // Identifiers shared by the windows.
 enum : int {
     kIdFileHistory1 = 5051,  // recent files 5051..5059
@@ -24,7 +26,7 @@ inline wxFileHistory* filehistory = nullptr; // recent files (9 entries, ids fro
 inline wxFont textwxfont;                    // font of the text windows (from textfont)
 inline wxString printfile;                   // the file that the next printout prints
 inline wxFrame* initframe = nullptr;         // the start-up window while it exists
-inline wxFrame* mainframe = nullptr;         // the main window while it exists
+inline MainFrame* mainframe = nullptr;       // the main window while it exists
 
 // The font of the text windows made afresh from textfont.
 wxFont maketextfont();

@@ -1,13 +1,107 @@
 #include "shell/gui/doccommands.h"
 
+#include "core/document.h"  // docstate
+#include "core/helpers.h"   // chgext, copytext
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "shell/defaults.h"  // mainplace
+#include "shell/gui/appgui.h"
+#include "shell/gui/mainframe.h"
+#include "shell/gui/mainhooks.h"
+#include "shell/gui/mainpanel.h"
+#include "shell/mainview.h"
 #include "shell/startup.h"
 
-void newfile() { notavailable("Entering a new structure"); }
+namespace {
 
-void openfile() { notavailable("Opening a data file"); }
+wxString wx(const std::string& s) { return wxString::FromUTF8(s); }
 
-void openrecent(int) { notavailable("Opening a recent file"); }
+// The document is now the file at path: its names and folders.
+void takename(const std::string& path) {
+    copytext(docstate.filepath, path.c_str());
+    docstate.curfile = filepart(path);
+    docstate.savedir = folderpart(path);
+}
 
-void importfile(int) { notavailable("Importing a structure file"); }
+}  // namespace
 
-void showmain() {}
+bool savequestion() {
+    if (!mainframe || !docstate.modified) return true;
+    mainframe->panel()->StoreFields();
+    Answer a = askbox(docstate.curfile, "Save changes to file:", Buttons::YesNoCancel);
+    if (a == Answer::Cancel) return false;
+    if (a == Answer::Yes) return mainframe->SaveFile();
+    return true;
+}
+
+void newfile() {
+    if (!mainhooks.titleaxes || !mainhooks.symopt || !mainhooks.inputatom)
+        return notavailable("Entering a new structure");
+    if (!savequestion()) return;
+    newstructure();
+    mainhooks.titleaxes(initframe);
+    xtal[iset].symkind = 0;
+    mainhooks.symopt(initframe);
+    xtal[1] = xtal[0];
+    if (!newatoms()) return;
+    mainhooks.inputatom(0, false, initframe);
+    // A new document has no file yet (Save asks for one) and holds what the
+    // dialogs took, which is in no file.
+    docstate.curfile = "Untitled.vxo";
+    docstate.filepath[0] = 0;
+    docstate.modified = true;
+    showmain();
+}
+
+void openfile() {
+    if (!mainhooks.getdata) return notavailable("Opening a data file");
+    if (!savequestion()) return;
+    if (mainhooks.getdata() <= 0) return;
+    if (filehistory) filehistory->AddFileToHistory(wx(docstate.filepath));
+    showmain();
+}
+
+void openrecent(int n) {
+    if (!mainhooks.rddata) return notavailable("Opening a recent file");
+    if (!savequestion()) return;
+    if (!filehistory || n < 0 || n >= int(filehistory->GetCount())) return;
+    std::string name = filehistory->GetHistoryFile(n).utf8_string();
+    if (name.empty()) return;
+    if (name.size() >= sizeof docstate.filepath) {
+        msgbox("File open failed", "Message");
+        return;
+    }
+    if (!mainhooks.rddata(name.c_str())) return;
+    takename(name);
+    copytext(docstate.datadir, docstate.savedir.c_str());
+    docstate.modified = true;
+    showmain();
+}
+
+void importfile(int code) {
+    if (!importrunner) return notavailable("Importing a structure file");
+    if (!savequestion()) return;
+    // The runner sets the open document aside and brings it back when the
+    // import fails or is cancelled.
+    std::string imported;
+    if (!importrunner(code, std::string(), imported) || imported.empty()) return;
+    char named[256];
+    chgext(named, imported.c_str(), ".vxo");
+    takename(named);
+    docstate.modified = true;
+    if (filehistory) filehistory->AddFileToHistory(wx(named));
+    showmain();
+}
+
+void showmain() {
+    wxString title = wx("TESSARO [" + docstate.curfile + "]");
+    iatsel = 0;
+    if (mainframe) {
+        mainframe->SetTitle(title);
+        mainframe->panel()->UpdateFields();
+    } else {
+        WinPlace p = clampplace(mainplace, kMainW, kMainH);
+        new MainFrame(initframe, title, wxPoint(p.x, p.y), wxSize(p.w, p.h));
+    }
+    mainframe->Show(true);
+}

@@ -1,6 +1,6 @@
-// The document commands that the start-up window's buttons and menus start.
-// New, Open, a recent file and Import create the main window, which is not
-// part of this build yet: until it is, they tell the user so.
+// The document commands of the start-up window and the main window: New, Open,
+// a recent file and Import, each of which ends by showing the main window
+// (showmain), and the save-changes question they ask first.
 #pragma once
 
 #include <wx/window.h>
@@ -10,6 +10,10 @@
 using ImportChooser = int (*)(wxWindow* parent);
 inline ImportChooser importchooser = nullptr;
 
+// The save-changes question when the main window is open and the document is
+// modified. False when the command must stop: Cancel, or Yes and the save
+// failed or was cancelled.
+bool savequestion();
 void newfile();
 void openfile();
 // Entry n (0..8) of the recent-file list.

@@ -144,8 +144,13 @@ InitPanel::InitPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
         wxLogNull quiet;
         picture.LoadFile(wxString::FromUTF8(progdir) + "/DEFAULT.PNG", wxBITMAP_TYPE_PNG);
     }
-    new wxStaticBitmap(this, wxID_ANY, picture.IsOk() ? wxBitmap(picture) : wxBitmap(),
-                       wxPoint(10, 180));
+    auto* bitmap = new wxStaticBitmap(this, wxID_ANY,
+                                      picture.IsOk() ? wxBitmap(picture) : wxBitmap(),
+                                      wxPoint(10, 180));
+    if (picture.IsOk()) bitmap->SetSize(picture.GetWidth(), picture.GetHeight());
+    // Room for the picture with the margin it has on its left.
+    wxRect r = bitmap->GetRect();
+    needed_ = wxSize(r.GetRight() + 1 + 10, r.GetBottom() + 1 + 10);
 }
 
 // ---- start-up frame ----
@@ -198,6 +203,16 @@ InitFrame::InitFrame(wxWindow* parent, const wxString& title, const wxPoint& pos
     bar->Append(settings, "&Settings");
     bar->Append(help, "&Help");
     SetMenuBar(bar);
+}
+
+void InitFrame::SetPanel(InitPanel* panel) {
+    panel_ = panel;
+    if (!panel) return;
+    // The window grows until its client area shows the whole start-up picture.
+    wxSize c = GetClientSize();
+    wxSize need = panel->needed();
+    if (c.x < need.x || c.y < need.y)
+        SetClientSize(std::max(c.x, need.x), std::max(c.y, need.y));
 }
 
 void InitFrame::ImportFormat(int code) { importfile(code); }

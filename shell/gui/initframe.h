@@ -26,16 +26,20 @@ public:
     InitPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
               const wxString& name);
     wxChoice* choice() const { return choice_; }
+    // The client size that shows every control and the whole picture.
+    wxSize needed() const { return needed_; }
 
 private:
     wxChoice* choice_ = nullptr;
+    wxSize needed_;
 };
 
 class InitFrame : public wxFrame {
 public:
     InitFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size);
 
-    void SetPanel(InitPanel* panel) { panel_ = panel; }
+    // Makes panel the window's panel and grows the window to show all of it.
+    void SetPanel(InitPanel* panel);
     InitPanel* panel() const { return panel_; }
     // Starts the import of FormatCode code.
     void ImportFormat(int code);

@@ -36,6 +36,7 @@ wxBEGIN_EVENT_TABLE(TextFrame, wxFrame)
     EVT_UPDATE_UI_RANGE(kIdTextCut, kIdTextPaste, TextFrame::OnUpdateEdit)
     EVT_MENU(kIdTextFont, TextFrame::OnFont)
     EVT_MENU_RANGE(kIdWindowList1, kIdWindowListLast, TextFrame::OnWindowList)
+    EVT_UPDATE_UI_RANGE(kIdWindowList1, kIdWindowListLast, TextFrame::OnUpdateWindowList)
     EVT_MENU(kIdHelpTopics, TextFrame::OnHelp)
     EVT_MENU(kIdAbout, TextFrame::OnAbout)
 wxEND_EVENT_TABLE()
@@ -64,6 +65,7 @@ TextFrame::TextFrame(WinPlace* place, bool* open, const wxString& path, wxWindow
     windowmenu_ = new wxMenu;
     windowmenu_->Append(kIdTextFont, "&Font...", "Change typeface and size");
     windowmenu_->AppendSeparator();
+    ::windowmenu(windowmenu_);
     auto* help = new wxMenu;
     help->Append(kIdHelpTopics, "&Help Topics...\tCtrl+H", "Show Help Topics");
     help->AppendSeparator();
@@ -198,8 +200,10 @@ void TextFrame::OnFont(wxCommandEvent&) {
     text_->SetFont(textwxfont);
 }
 
-void TextFrame::OnWindowList(wxCommandEvent& event) {
-    if (wxWindow* parent = GetParent()) parent->GetEventHandler()->ProcessEvent(event);
+void TextFrame::OnWindowList(wxCommandEvent& event) { windowcommand(event.GetId()); }
+
+void TextFrame::OnUpdateWindowList(wxUpdateUIEvent& event) {
+    event.Enable(windowitemenabled(event.GetId()));
 }
 
 void TextFrame::OnHelp(wxCommandEvent&) { showhelp("main_index.htm"); }

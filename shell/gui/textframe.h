@@ -44,7 +44,7 @@ public:
 
     wxTextCtrl* text() const { return text_; }
     const wxString& filename() const { return filename_; }
-    // The Window menu; the main window appends its window list to it.
+    // The Window menu: the font item and the main window's window list.
     wxMenu* windowmenu() const { return windowmenu_; }
 
 private:
@@ -58,6 +58,7 @@ private:
     void OnUpdateEdit(wxUpdateUIEvent& event);
     void OnFont(wxCommandEvent&);
     void OnWindowList(wxCommandEvent& event);
+    void OnUpdateWindowList(wxUpdateUIEvent& event);
     void OnHelp(wxCommandEvent&);
     void OnAbout(wxCommandEvent&);
 

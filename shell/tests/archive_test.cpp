@@ -5,7 +5,9 @@
 #include <climits>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -30,7 +32,8 @@
 
 namespace {
 
-std::string scrptrpath() { return progfile("SCRPTR"); }
+// The archive the program writes (the one beside the program is only read).
+std::string scrptrpath() { return writedir() + "/SCRPTR"; }
 
 std::vector<std::string> readlines(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -513,10 +516,30 @@ TEST(SettingsArchive, TruncatedFileKeepsWhatWasRead) {
 TEST(SettingsArchive, MissingFileIsReported) {
     ScriptedUi user;
     startstate();
+    // Neither the user's archive nor one beside the program.
+    std::string saved = progdir;
+    copytext(progdir, writedir().c_str());
     std::remove(scrptrpath().c_str());
     rdscrptr();
+    copytext(progdir, saved.c_str());
     EXPECT_TRUE(user.said("Failed to open SCRPTR file", "Message"));
     EXPECT_EQ(nshxcmds, 67);
+}
+
+TEST(SettingsArchive, WrittenBesideTheUserNotOverTheShippedOne) {
+    ScriptedUi user;
+    startstate();
+    std::string shipped = std::string(progdir) + "/SCRPTR";
+    std::string own = writedir() + "/SCRPTR";
+    std::remove(own.c_str());
+    std::ifstream before(shipped, std::ios::binary);
+    std::string old((std::istreambuf_iterator<char>(before)), {});
+    wrscrptr();
+    EXPECT_TRUE(std::filesystem::exists(own));
+    std::ifstream after(shipped, std::ios::binary);
+    EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), old);
+    EXPECT_TRUE(user.messages.empty());
+    std::remove(own.c_str());
 }
 
 TEST(SettingsArchive, FailedStoreWriteStopsAndReports) {

@@ -2,6 +2,7 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/init.h>
+#include <wx/menu.h>
 
 #include <clocale>
 
@@ -45,4 +46,26 @@ void click(wxWindow* dialog, int id) {
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(button);
     button->ProcessWindowEvent(event);
+}
+
+namespace {
+void additems(wxMenu* menu, const std::string& path, std::vector<std::string>& out) {
+    for (wxMenuItem* item : menu->GetMenuItems()) {
+        if (item->IsSeparator()) {
+            out.push_back(path + "/-");
+            continue;
+        }
+        out.push_back(path + "/" + std::to_string(item->GetId()) + "/" +
+                      item->GetItemLabel().utf8_string() + "/" + item->GetHelp().utf8_string());
+        if (wxMenu* sub = item->GetSubMenu())
+            additems(sub, path + ">" + item->GetItemLabel().utf8_string(), out);
+    }
+}
+}  // namespace
+
+std::vector<std::string> menuitems(wxMenuBar* bar) {
+    std::vector<std::string> out;
+    for (size_t m = 0; m < bar->GetMenuCount(); ++m)
+        additems(bar->GetMenu(m), bar->GetMenuLabel(m).utf8_string(), out);
+    return out;
 }

@@ -11,6 +11,10 @@
 #include <deque>
 #include <functional>
 #include <initializer_list>
+#include <string>
+#include <vector>
+
+class wxMenuBar;
 
 // An expected modal dialog of type T: `run` gets the dialog in place of the
 // user and returns the identifier that ShowModal returns.
@@ -40,6 +44,10 @@ protected:
 
 // Presses the button with identifier id as a click would.
 void click(wxWindow* dialog, int id);
+
+// Every item of a menu bar as "menu/id/text/help" ("menu/-" for a separator);
+// the items of a submenu follow it as "menu>submenu/id/text/help".
+std::vector<std::string> menuitems(wxMenuBar* bar);
 
 // Shows the next modal dialogs for real and, inside each one's event loop, lets
 // an act play the user: the first act takes the first dialog that opens, the

@@ -64,6 +64,18 @@ std::string readall(const std::string& path) {
     return s.str();
 }
 
+// Counts the modal dialogs that open (and cancels them).
+class CountingHook : public DialogHook {
+public:
+    int seen = 0;
+
+protected:
+    int Enter(wxDialog* dlg) override {
+        ++seen;
+        return DialogHook::Enter(dlg);
+    }
+};
+
 ExpectRun<wxMessageDialog> message(const std::string& text, const std::string& caption) {
     return ExpectRun<wxMessageDialog>([text, caption](wxMessageDialog* d) {
         EXPECT_EQ(d->GetMessage().utf8_string(), text);
@@ -77,12 +89,12 @@ ExpectRun<wxMessageDialog> message(const std::string& text, const std::string& c
 TEST(App, SettingsSurviveARestart) {
     std::string conf = freshconfig();
     {
-        // First start: no configuration and no SCRPTR file.
-        auto missing = message("Failed to open SCRPTR file", "Message");
-        DialogHook hook;
-        hook.AddExpectation(missing);
+        // First start: no configuration; the SCRPTR archive installed beside
+        // the program is read without a word.
+        ASSERT_TRUE(fs::exists(std::string(TESSARO_BIN_DIR) + "/SCRPTR"));
+        CountingHook hook;
         ASSERT_TRUE(appstartup({"wxTessaro"}));
-        hook.CheckUnmetExpectations();
+        EXPECT_EQ(hook.seen, 0);
     }
     ASSERT_NE(initframe, nullptr);
     EXPECT_EQ(initframe->GetTitle(), "TESSARO Startup Window");
@@ -118,7 +130,9 @@ TEST(App, SettingsSurviveARestart) {
     EXPECT_EQ(globs.lastimport, 13);
     EXPECT_EQ(ndecimals, 4);
     EXPECT_EQ(std::string(numfmt), "%8.4f");
-    EXPECT_EQ(initframe->GetSize(), wxSize(450, 350));
+    EXPECT_EQ(initframe->GetPosition(), wxPoint(40, 50));
+    EXPECT_GE(initframe->GetSize().x, 450);
+    EXPECT_GE(initframe->GetSize().y, 350);
     panel = static_cast<InitFrame*>(initframe)->panel();
     EXPECT_EQ(panel->choice()->GetSelection(), 13);
     closestartup();
@@ -128,7 +142,7 @@ TEST(App, SettingsSurviveARestart) {
 
 TEST(App, StartupWindowCommands) {
     freshconfig();
-    std::ofstream(progfile("SCRPTR")) << "";  // an empty archive: read silently
+    std::ofstream(writedir() + "/SCRPTR") << "";  // an empty archive
     std::string listing = writedir() + "/Bonds1.vxd";
     std::ofstream(listing) << "Bond lengths\n";
     {
@@ -163,7 +177,8 @@ TEST(App, StartupWindowCommands) {
 
     // The Settings menu: item 1 writes the archive after the confirmation,
     // items beyond 1 are out of range.
-    fs::remove(progfile("SCRPTR"));
+    std::string own = writedir() + "/SCRPTR";
+    fs::remove(own);
     {
         auto confirm = ExpectRun<Chelpdialog>([](Chelpdialog* d) {
             EXPECT_EQ(d->helppage(), "hidd_settingsfiles.htm");
@@ -181,7 +196,7 @@ TEST(App, StartupWindowCommands) {
         frame->ProcessWindowEvent(outside);
         hook.CheckUnmetExpectations();
     }
-    EXPECT_TRUE(fs::exists(progfile("SCRPTR")));
+    EXPECT_TRUE(fs::exists(own));
     // Reading it back after a change restores the written value.
     globs.lastimport = 2;
     {
@@ -202,21 +217,6 @@ TEST(App, StartupWindowCommands) {
 namespace {
 
 // Every item of a menu bar as "menu/id/label/help", separators as "menu/-".
-std::vector<std::string> menuitems(wxMenuBar* bar) {
-    std::vector<std::string> out;
-    for (size_t m = 0; m < bar->GetMenuCount(); ++m) {
-        std::string title = bar->GetMenuLabel(m).utf8_string();
-        for (wxMenuItem* item : bar->GetMenu(m)->GetMenuItems()) {
-            if (item->IsSeparator()) {
-                out.push_back(title + "/-");
-                continue;
-            }
-            out.push_back(title + "/" + std::to_string(item->GetId()) + "/" +
-                          item->GetItemLabel().utf8_string() + "/" + item->GetHelp().utf8_string());
-        }
-    }
-    return out;
-}
 
 }  // namespace
 
@@ -263,6 +263,16 @@ TEST(App, MenusOfTheStartupAndTextWindows) {
         "&Edit/18448/Select A&ll\tCtrl+A/Select All",
         "&Window/18455/&Font.../Change typeface and size",
         "&Window/-",
+        "&Window/18804/&Main Window/",
+        "&Window/18805/&Transformed Data Text Window/",
+        "&Window/18810/&Powder Pattern Window - Old Atoms/",
+        "&Window/18812/&Precession Pattern Window - Old Atoms/",
+        "&Window/18806/&Powder Diffraction Text Window - Old Atoms/",
+        "&Window/18808/&Bonds and Angles Text Window - Old Atoms/",
+        "&Window/18811/&Powder Pattern Window - New Atoms/",
+        "&Window/18813/&Precession Pattern Window - New Atoms/",
+        "&Window/18807/&Powder Diffraction Text Window - New Atoms/",
+        "&Window/18809/&Bonds and Angles Text Window - New Atoms/",
         "&Help/18439/&Help Topics...\tCtrl+H/Show Help Topics",
         "&Help/-",
         "&Help/24561/&About TESSARO.../Show about dialog",

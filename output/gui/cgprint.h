@@ -1,0 +1,24 @@
+// The print-graph options: full page or frame, colour, frame units, patterns
+// and the memory limit of the printed page. It prints nothing itself.
+#pragma once
+
+#include "shell/gui/validialog.h"
+
+class Cgprint : public Validialog {
+public:
+    Cgprint() = default;
+    // True after OK (the settings stored); false on Cancel or when the window
+    // cannot be made.
+    bool Run(wxWindow* parent);
+    void CreateControls(wxWindow* parent);
+    void OnUnit(wxCommandEvent& event);
+    void ConvertFrame();
+
+private:
+    int unit_ = 0, prevunit_ = 0;  // 0 inches, 1 centimetres
+    double frame_[4] = {};         // size across, down, offset across, down in the shown unit
+    int outtype_ = 0;
+    bool hidden_ = false, own_ = false, background_ = false, colour_ = false;
+    int series_ = 0, memory_ = 0, mode_ = 0;
+    wxDECLARE_EVENT_TABLE();
+};

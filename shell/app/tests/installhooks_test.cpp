@@ -1,0 +1,186 @@
+// The main window on the program's own operations (installmainhooks): the
+// hooks that are set, the own data file written and read back through Save As
+// and the recent-file list, and an import that fails leaving the document.
+#include <wx/app.h>
+#include <wx/filehistory.h>
+#include <wx/listbox.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/document.h"
+#include "core/helpers.h"
+#include "core/paths.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "formats/import.h"
+#include "shell/app/installhooks.h"
+#include "shell/appstate.h"
+#include "shell/defaults.h"
+#include "shell/gui/appgui.h"
+#include "shell/gui/doccommands.h"
+#include "shell/gui/initframe.h"
+#include "shell/gui/mainframe.h"
+#include "shell/gui/mainhooks.h"
+#include "shell/gui/mainpanel.h"
+#include "shell/gui/testing/wxtest.h"
+#include "shell/startup.h"
+#include "shell/testing/mainfixture.h"
+
+namespace {
+
+void settle() {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+}
+
+void menu(int id) {
+    ASSERT_NE(mainframe, nullptr);
+    wxCommandEvent e(wxEVT_MENU, id);
+    mainframe->ProcessWindowEvent(e);
+}
+
+std::vector<std::string> rows() {
+    std::vector<std::string> out;
+    wxListBox* list = mainframe->panel()->atomlist();
+    for (unsigned i = 0; i < list->GetCount(); ++i) out.push_back(list->GetString(i).utf8_string());
+    return out;
+}
+
+class Program : public ::testing::Test {
+protected:
+    void SetUp() override {
+        globs.appname = "TESSARO";
+        setdefaults();
+        installmainhooks();
+        importrunner = runimport;
+        docstate = DocumentState{};
+        if (!filehistory) filehistory = new wxFileHistory(9, kIdFileHistory1);
+        while (filehistory->GetCount() > 0) filehistory->RemoveFileFromHistory(0);
+        initframe = new InitFrame(nullptr, "TESSARO Startup Window", wxPoint(0, 0), wxSize(400, 300));
+        makemainfixture();
+    }
+    void TearDown() override {
+        if (initframe) initframe->Close(true);
+        settle();
+        importrunner = nullptr;
+        EXPECT_EQ(user.pending(), 0u);
+    }
+    ScriptedUi user;
+};
+
+}  // namespace
+
+TEST_F(Program, EveryHookIsSet) { EXPECT_EQ(emptyhooks(), std::vector<std::string>{}); }
+
+TEST_F(Program, SavedDocumentComesBackFromTheRecentList) {
+    copytext(docstate.filepath, "");
+    docstate.curfile = "fixture.vxo";
+    docstate.modified = true;
+    showmain();
+    std::vector<std::string> shown = rows();
+    std::string path = writedir() + "/fixture-saved.vxo";
+    std::filesystem::remove(path);
+    user.expect_file(path);
+    menu(kIdMainSave);  // no file yet: Save As
+    ASSERT_TRUE(std::filesystem::exists(path));
+    EXPECT_FALSE(docstate.modified);
+    menu(kIdMainClose);
+    settle();
+    ASSERT_EQ(mainframe, nullptr);
+
+    cleardata();
+    openrecent(0);
+    ASSERT_NE(mainframe, nullptr);
+    EXPECT_EQ(rows(), shown);
+    EXPECT_EQ(mainframe->GetTitle(), "TESSARO [fixture-saved.vxo]");
+    EXPECT_STREQ(docstate.filepath, path.c_str());
+    EXPECT_TRUE(docstate.modified);
+    mainframe->Close(true);
+}
+
+TEST_F(Program, FailedImportKeepsTheDocument) {
+    copytext(docstate.filepath, "/data/fixture.vxo");
+    docstate.curfile = "fixture.vxo";
+    showmain();
+    std::vector<std::string> shown = rows();
+    // The reader runs on an emptied document and is cancelled at its file.
+    user.expect_dialog("IMPGEN", 1);
+    user.expect_file("");
+    menu(18825);  // "Free-Form .INP"
+    // A code without a reader fails at once.
+    importfile(17);
+    EXPECT_EQ(rows(), shown);
+    EXPECT_EQ(natin, 3);
+    EXPECT_STREQ(docstate.filepath, "/data/fixture.vxo");
+    EXPECT_EQ(mainframe->GetTitle(), "TESSARO [fixture.vxo]");
+    mainframe->Close(true);
+}
+
+TEST_F(Program, ImportedCifSavedAndReopened) {
+    const std::string cif =
+        std::string(TESSARO_SOURCE_DIR) + "/shell/app/tests/data/COD_1011031_SiC_F-43m.cif";
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    user.expect_dialog("IMPGEN", 1);
+    user.expect_file(cif);
+    importfile(3);  // "CIF"
+    ASSERT_NE(mainframe, nullptr);
+    EXPECT_EQ(docstate.curfile, "COD_1011031_SiC_F-43m.vxo");
+    EXPECT_TRUE(docstate.modified);
+    std::string path = writedir() + "/sic.vxo";
+    std::filesystem::remove(path);
+    user.expect_file(path);
+    menu(kIdMainSaveAs);
+    ASSERT_TRUE(std::filesystem::exists(path));
+    menu(kIdMainClose);
+    settle();
+    ASSERT_EQ(mainframe, nullptr);
+
+    cleardata();
+    openrecent(0);
+    ASSERT_NE(mainframe, nullptr);
+    auto* a = dynamic_cast<wxTextCtrl*>(mainframe->panel()->FindWindow(kIdCellA));
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->GetValue(), "4.358");
+    std::vector<std::string> r = rows();
+    ASSERT_EQ(r.size(), 2u);
+    EXPECT_EQ(r[0].substr(7, 6), "Si1   ");
+    EXPECT_EQ(r[1].substr(7, 6), "C1    ");
+    mainframe->Close(true);
+}
+
+TEST_F(Program, PowderPatternWindowIsOwnedAndReused) {
+    docstate.curfile = "fixture.vxo";
+    showmain();
+    user.expect_dialog("POWDER", 1);
+    menu(kIdPowder);
+    ASSERT_TRUE(mainframe->outopen[OutPowder0]) << "no pattern window";
+    wxFrame* first = mainframe->outwin[OutPowder0];
+    EXPECT_EQ(first->GetTitle(), "Powder Diffraction Pattern - Original Atoms");
+    EXPECT_TRUE(windowitemenabled(18810));
+    user.expect_dialog("POWDER", 1);
+    menu(kIdPowder);
+    int windows = 0;
+    for (wxWindow* w : wxTopLevelWindows)
+        windows += w->GetLabel() == "Powder Diffraction Pattern - Original Atoms";
+    EXPECT_EQ(windows, 1);
+    // Closing the pattern window clears the main window's flag.
+    first->Close(true);
+    settle();
+    EXPECT_FALSE(mainframe->outopen[OutPowder0]);
+    // A new one goes with the main window.
+    user.expect_dialog("POWDER", 1);
+    menu(kIdPowder);
+    ASSERT_TRUE(mainframe->outopen[OutPowder0]);
+    mainframe->Close(true);
+    settle();
+    windows = 0;
+    for (wxWindow* w : wxTopLevelWindows)
+        windows += w->GetLabel() == "Powder Diffraction Pattern - Original Atoms";
+    EXPECT_EQ(windows, 0);
+}

@@ -1,0 +1,520 @@
+#include "shell/gui/mainframe.h"
+
+#include <string>
+
+#include "core/defs.h"         // ifmt
+#include "core/document.h"     // docstate
+#include "core/helpers.h"      // copytext
+#include "core/paths.h"        // progfile
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "diffraction/settings.h"  // powplace, preplace, lastpat, diffont
+#include "shell/appstate.h"
+#include "shell/defaults.h"    // mainplace, powtextplace
+#include "shell/gui/app.h"     // appui
+#include "shell/gui/appgui.h"
+#include "shell/gui/doccommands.h"
+#include "shell/gui/helplink.h"
+#include "shell/gui/mainhooks.h"
+#include "shell/gui/mainpanel.h"
+#include "shell/gui/textframe.h"
+#include "shell/gui/widgets.h"
+#include "shell/gui/wxui.h"
+#include "shell/mainview.h"
+#include "shell/startup.h"     // notavailable, filepart, folderpart
+
+namespace {
+
+wxString wx(const std::string& s) { return wxString::FromUTF8(s); }
+
+// The menus of the menu bar, in order.
+enum Menu { MFile, MInput, MDiffraction, MSettings, MWindow, MHelp, kNumMenus };
+const char* const kMenuTitles[kNumMenus] = {"&File", "&Input", "&Diffraction", "&Settings",
+                                            "&Window", "&Help"};
+
+// What a menu entry is: a plain item, a separator, one of the three submenus,
+// or the place where a shared builder appends its items.
+enum Kind { Item, Separator, RecentMenu, ImportMenu, ExportMenu, SettingsItems, WindowItems };
+
+struct MenuEntry {
+    Menu menu;
+    Kind kind;
+    const char* text;
+    int id;
+    const char* help;
+};
+
+const MenuEntry kMenus[] = {
+    {MFile, Item, "&New\tCtrl+N", kIdMainNew, "Enter data for a new TESSARO file"},
+    {MFile, Item, "&Open\tCtrl+O", kIdMainOpen, ""},
+    {MFile, Item, "&Save\tCtrl+S", kIdMainSave, ""},
+    {MFile, Item, "&Save As", kIdMainSaveAs, ""},
+    // Close and Exit both show Ctrl+X; the first, Close, takes the key.
+    {MFile, Item, "&Close\tCtrl+X", kIdMainClose, ""},
+    {MFile, Separator, nullptr, 0, nullptr},
+    {MFile, RecentMenu, "&Open Recent File", kIdMainSubmenu, ""},
+    {MFile, Separator, nullptr, 0, nullptr},
+    {MFile, ImportMenu, "&Import File...", kIdMainSubmenu, ""},
+    {MFile, ExportMenu, "&Export File...", kIdExportMenu, ""},
+    {MFile, Separator, nullptr, 0, nullptr},
+    {MFile, Item, "&Page Set&up...", kIdMainPageSetup, ""},
+    {MFile, Separator, nullptr, 0, nullptr},
+    {MFile, Item, "E&xit\tCtrl+X", kIdMainExit, ""},
+    {MInput, Item, "&Title/Axes...", kIdTitleAxes, ""},
+    {MInput, Item, "&Symmetry...", kIdSymmetry, ""},
+    {MInput, Item, "&Transformed to Input...", kIdNewToOld, ""},
+    {MInput, Item, "&Bond Lengths and Angles...", kIdBonds, ""},
+    {MDiffraction, Item, "Font for Diffraction", kIdDiffractionFont, ""},
+    {MDiffraction, Separator, nullptr, 0, nullptr},
+    {MDiffraction, Item, "Powder Diffraction", kIdPowder, ""},
+    {MDiffraction, Item, "Precession Diffraction", kIdPrecession, ""},
+    {MSettings, SettingsItems, nullptr, 0, nullptr},
+    {MWindow, WindowItems, nullptr, 0, nullptr},
+    {MHelp, Item, "&TESSARO Help Topics...\tCtrl+H", kIdMainHelp, "Show Help Topics"},
+    {MHelp, Separator, nullptr, 0, nullptr},
+    {MHelp, Item, "&About TESSARO...\tCtrl+A", kIdAbout, "Show About dialog"},
+};
+
+// The Window items in menu order with the output window each raises (-1 the
+// main window).
+struct WindowEntry {
+    const char* text;
+    int id;
+    int index;
+};
+const WindowEntry kWindowItems[] = {
+    {"&Main Window", 18804, -1},
+    {"&Transformed Data Text Window", 18805, OutTransformed},
+    {"&Powder Pattern Window - Old Atoms", 18810, OutPowder0},
+    {"&Precession Pattern Window - Old Atoms", 18812, OutPrecession0},
+    {"&Powder Diffraction Text Window - Old Atoms", 18806, OutPowderText0},
+    {"&Bonds and Angles Text Window - Old Atoms", 18808, OutBonds0},
+    {"&Powder Pattern Window - New Atoms", 18811, OutPowder1},
+    {"&Precession Pattern Window - New Atoms", 18813, OutPrecession1},
+    {"&Powder Diffraction Text Window - New Atoms", 18807, OutPowderText1},
+    {"&Bonds and Angles Text Window - New Atoms", 18809, OutBonds1},
+};
+
+const char* const kSetNames[2] = {"Original Atoms", "Transformed Atoms"};
+
+}  // namespace
+
+const ImportItem kImportItems[kNumImportItems] = {
+    {"Free-Form .INP", 18825, 0},   {"CCDC FDAT", 18826, 1},       {"SHELX .INS", 18827, 2},
+    {"CIF", 18828, 3},              {"DBWS", 18829, 4},            {"LHPM", 18830, 5},
+    {"ICSD - RETRIEVE", 18831, 6},  {"ICSD - CANSND", 18832, 7},   {"ICSD - Original", 18833, 8},
+    {"ICSD - FINDIT", 18843, 19},   {"ORTEP", 18834, 9},           {"XTLVIEW", 18839, 10},
+    {"RIETAN", 18835, 11},          {"GSAS", 18836, 12},           {"AM MINERAL", 18837, 13},
+    {"FULLPROF", 18838, 14},        {"PDB", 18840, 15},            {"MOLYX", 18841, 16},
+    {"ORNIVE .ONX", 18845, 18},     {"Ravel ATOMS", 18846, 20},    {"WIEN2K", 18847, 21},
+};
+
+const ExportItem kExportItems[kNumExportItems] = {
+    {"Free-Form .INP", 18869, 0, true, false},  {"CCDC FDAT", 18877, -1, false, false},
+    {"SHELX .INS", 18871, 2, true, true},       {"CIF", 18872, 3, true, false},
+    {"DBWS", 18874, 4, true, true},             {"LHPM", 18873, 5, true, true},
+    {"ICSD - RETRIEVE", 18870, 6, true, false}, {"ICSD - CANSND", 18876, 7, true, false},
+    {"ICSD - Original", 18878, 8, true, false}, {"ORTEP", 18879, 9, false, false},
+    {"RIETAN", 18880, 11, false, true},         {"GSAS", 18875, 12, true, true},
+    {"FULLPROF", 18881, 14, false, true},       {"Ravel ATOMS", 18882, 20, false, false},
+};
+
+const char* const kRefinementNote =
+    "Note you are exporting to a refinement program format.  Generally, Tessaro writes only "
+    "symmetry, unit-cell and atomic-coordinate information.  Files, and even lines written by "
+    "Tessaro, may need editing.";
+
+// ---- Window menu ----
+
+void windowmenu(wxMenu* menu) {
+    for (const WindowEntry& w : kWindowItems) menu->Append(w.id, w.text, "");
+}
+
+int windowindex(int id) {
+    for (const WindowEntry& w : kWindowItems)
+        if (w.id == id) return w.index;
+    return -1;
+}
+
+bool windowitemenabled(int id) {
+    int index = windowindex(id);
+    if (index < 0) return true;
+    return mainframe && mainframe->outopen[index];
+}
+
+void windowcommand(int id) {
+    if (!mainframe) return;
+    int index = windowindex(id);
+    if (index < 0) mainframe->Raise();
+    else mainframe->RaiseOutput(index);
+}
+
+// ---- the frame ----
+
+MainFrame::MainFrame(wxWindow* parent, const wxString& title, const wxPoint& pos,
+                     const wxSize& size)
+    : wxFrame(parent, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE, "frame") {
+    mainframe = this;
+    panel_ = new MainPanel(this, wxID_ANY, wxPoint(60, 60), wxSize(800, 600), 0, "Tessaro Main");
+    seticon(this);
+
+    wxMenu* menus[kNumMenus];
+    for (wxMenu*& m : menus) m = new wxMenu;
+    for (const MenuEntry& e : kMenus) {
+        wxMenu* m = menus[e.menu];
+        switch (e.kind) {
+        case Item: m->Append(e.id, e.text, e.help); break;
+        case Separator: m->AppendSeparator(); break;
+        case RecentMenu:
+            recent_ = new wxMenu;
+            if (filehistory) {
+                filehistory->UseMenu(recent_);
+                filehistory->AddFilesToMenu(recent_);
+            }
+            m->Append(e.id, e.text, recent_, e.help);
+            break;
+        case ImportMenu: {
+            auto* sub = new wxMenu;
+            for (const ImportItem& i : kImportItems) sub->Append(i.id, i.text, "");
+            m->Append(e.id, e.text, sub, e.help);
+            break;
+        }
+        case ExportMenu: {
+            auto* sub = new wxMenu;
+            for (const ExportItem& x : kExportItems) sub->Append(x.id, x.text, "");
+            m->Append(e.id, e.text, sub, e.help);
+            break;
+        }
+        case SettingsItems: settingsitems(m); break;
+        case WindowItems: windowmenu(m); break;
+        }
+    }
+    auto* bar = new wxMenuBar;
+    for (int k = 0; k < kNumMenus; ++k) bar->Append(menus[k], kMenuTitles[k]);
+    SetMenuBar(bar);
+
+    // Handlers are bound here rather than in an event table: the shared
+    // commands of both windows are free functions.
+    auto bindmenu = [this](int id, void (MainFrame::*h)(wxCommandEvent&)) {
+        Bind(wxEVT_MENU, h, this, id);
+    };
+    Bind(wxEVT_MENU, [](wxCommandEvent&) { newfile(); }, kIdMainNew);
+    Bind(wxEVT_MENU, [](wxCommandEvent&) { openfile(); }, kIdMainOpen);
+    bindmenu(kIdMainSave, &MainFrame::OnSave);
+    bindmenu(kIdMainSaveAs, &MainFrame::OnSaveAs);
+    bindmenu(kIdMainClose, &MainFrame::OnClose);
+    bindmenu(kIdMainExit, &MainFrame::OnExit);
+    bindmenu(kIdMainHelp, &MainFrame::OnHelp);
+    bindmenu(kIdPanelHelp, &MainFrame::OnHelp);
+    bindmenu(kIdDiffractionFont, &MainFrame::OnDiffractionFont);
+    bindmenu(kIdTitleAxes, &MainFrame::OnTitleAxes);
+    bindmenu(kIdSymmetry, &MainFrame::OnSymmetry);
+    bindmenu(kIdNewToOld, &MainFrame::OnNewToOld);
+    bindmenu(kIdBonds, &MainFrame::OnBonds);
+    bindmenu(kIdPowder, &MainFrame::OnPowder);
+    bindmenu(kIdPrecession, &MainFrame::OnPrecession);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { pagesetup(this); }, kIdMainPageSetup);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { pagesetup(this); }, kIdPageSetup);
+    Bind(wxEVT_MENU, [this](wxCommandEvent&) { showabout(this); }, kIdAbout);
+    Bind(wxEVT_MENU, [](wxCommandEvent& e) { openrecent(e.GetId() - kIdFileHistory1); },
+         kIdFileHistory1, kIdFileHistory1 + 8);
+    Bind(wxEVT_MENU, [](wxCommandEvent& e) { settingsmenu(e.GetId() - kIdSettings1); },
+         kIdSettings1, kIdSettingsLast);
+    Bind(wxEVT_MENU, &MainFrame::OnWindow, this, kIdWindowMain, kIdWindowMain + 9);
+    Bind(wxEVT_UPDATE_UI, &MainFrame::OnUpdateWindow, this, kIdWindowMain, kIdWindowMain + 9);
+    for (const ImportItem& i : kImportItems) Bind(wxEVT_MENU, &MainFrame::OnImport, this, i.id);
+    for (const ExportItem& x : kExportItems) Bind(wxEVT_MENU, &MainFrame::OnExport, this, x.id);
+    Bind(wxEVT_CLOSE_WINDOW, &MainFrame::OnCloseWindow, this);
+
+    appui().setmainwindow(this);
+    if (initframe) initframe->Hide();
+}
+
+MainFrame::~MainFrame() {
+    // The output windows go first, while mainframe still names this frame:
+    // a pattern window clears its flag through it.
+    for (int k = 0; k < kNumOutWindows; ++k)
+        if (outopen[k] && outwin[k]) delete outwin[k];
+    if (filehistory && recent_) filehistory->RemoveMenu(recent_);
+    recent_ = nullptr;
+    appui().setmainwindow(nullptr);
+    if (initframe && !initframe->IsBeingDeleted()) initframe->Show(true);
+    if (mainframe == this) mainframe = nullptr;
+}
+
+// ---- file commands ----
+
+bool MainFrame::SaveFile() {
+    panel_->StoreFields();
+    if (!docstate.filepath[0]) return SaveAs();
+    if (!mainhooks.wrdata) {
+        notavailable("Saving a data file");
+        return false;
+    }
+    if (!mainhooks.wrdata()) return false;
+    docstate.modified = false;
+    return true;
+}
+
+bool MainFrame::SaveAs() {
+    if (!mainhooks.wrdata) {
+        notavailable("Saving a data file");
+        return false;
+    }
+    panel_->StoreFields();
+    FileRequest req;
+    req.mode = 1;
+    req.title = "Save a TESSARO Data File";
+    req.ext = "vxo";
+    req.typname = "TESSARO data files";
+    req.startdir = docstate.savedir;
+    req.deffile = docstate.curfile;
+    std::string path;
+    if (!ui().choosefile(req, path) || path.empty()) return false;
+    if (path.size() >= sizeof docstate.filepath) {
+        // A path the document cannot keep whole is never cut to another file.
+        msgbox("File open for write failed", "Message");
+        return false;
+    }
+    // The new name holds only once the file is written.
+    std::string oldpath = docstate.filepath;
+    copytext(docstate.filepath, path.c_str());
+    if (!mainhooks.wrdata()) {
+        copytext(docstate.filepath, oldpath.c_str());
+        return false;
+    }
+    docstate.curfile = filepart(path);
+    docstate.savedir = folderpart(path);
+    copytext(docstate.datadir, docstate.savedir.c_str());
+    SetTitle(wx("TESSARO [" + docstate.curfile + "]"));
+    docstate.modified = false;
+    if (filehistory) filehistory->AddFileToHistory(wx(path));
+    return true;
+}
+
+void MainFrame::OnSave(wxCommandEvent&) { SaveFile(); }
+
+void MainFrame::OnSaveAs(wxCommandEvent&) { SaveAs(); }
+
+void MainFrame::OnClose(wxCommandEvent&) {
+    panel_->StoreFields();
+    if (docstate.modified) {
+        Answer a = askbox(docstate.curfile, "Save changes to file:", Buttons::YesNoCancel);
+        if (a == Answer::Cancel) return;
+        if (a == Answer::Yes && !SaveFile()) return;
+    }
+    Close(false);
+}
+
+void MainFrame::OnExit(wxCommandEvent&) {
+    if (askbox("Are you sure you want to quit TESSARO? ", "", Buttons::YesNo) != Answer::Yes)
+        return;
+    if (initframe) initframe->Close(true);
+    else Close(true);
+}
+
+void MainFrame::OnCloseWindow(wxCloseEvent&) {
+    if (!IsMaximized() && !IsIconized()) {
+        wxRect r = GetRect();
+        mainplace = {r.x, r.y, r.width, r.height, 0};
+    } else {
+        mainplace.flag = 0;
+    }
+    if (filehistory && recent_) filehistory->RemoveMenu(recent_);
+    recent_ = nullptr;
+    Destroy();
+}
+
+void MainFrame::OnHelp(wxCommandEvent&) { showhelp("index.htm"); }
+
+void MainFrame::OnDiffractionFont(wxCommandEvent&) { pickfont(&diffont, this); }
+
+// ---- output windows ----
+
+void MainFrame::OnWindow(wxCommandEvent& event) { windowcommand(event.GetId()); }
+
+void MainFrame::OnUpdateWindow(wxUpdateUIEvent& event) {
+    event.Enable(windowitemenabled(event.GetId()));
+}
+
+void MainFrame::RaiseOutput(int index) {
+    if (index < 0 || index >= kNumOutWindows || !outopen[index] || !outwin[index]) return;
+    outwin[index]->Show(true);
+    outwin[index]->Raise();
+}
+
+void MainFrame::ShowListing(int index, const wxString& path, const wxString& title,
+                            WinPlace* place, wxWindow* parent) {
+    if (outopen[index] && outwin[index]) {
+        static_cast<TextFrame*>(outwin[index])->LoadFile(path);
+        outwin[index]->SetTitle(title);
+        RaiseOutput(index);
+        return;
+    }
+    auto* f = new TextFrame(place, &outopen[index], path, parent, wxID_ANY, title);
+    outwin[index] = f;
+    f->Show(true);
+}
+
+void MainFrame::ShowPattern(int index, const wxString& title, WinPlace* place,
+                            wxFrame* (*make)(wxWindow*, const wxString&, const wxPoint&,
+                                             const wxSize&)) {
+    if (outopen[index] && outwin[index]) {
+        outwin[index]->Refresh();
+        RaiseOutput(index);
+        return;
+    }
+    WinPlace p = clampplace(*place, kPatternW, kPatternH);
+    wxFrame* f = make(this, title, wxPoint(p.x, p.y), wxSize(p.w, p.h));
+    if (!f) return;
+    outwin[index] = f;
+    outopen[index] = true;
+    f->Show(true);
+}
+
+// ---- structure commands ----
+
+void MainFrame::OnTitleAxes(wxCommandEvent&) {
+    if (!mainhooks.titleaxes) return notavailable("The title and axes dialog");
+    panel_->StoreFields();
+    mainhooks.titleaxes(this);
+    panel_->UpdateFields();
+    docstate.modified = true;
+}
+
+void MainFrame::OnSymmetry(wxCommandEvent&) {
+    if (!mainhooks.symopt) return notavailable("The symmetry entry");
+    panel_->StoreFields();
+    mainhooks.symopt(this);
+    panel_->UpdateFields();
+    docstate.modified = true;
+}
+
+void MainFrame::OnNewToOld(wxCommandEvent&) {
+    if (natnew <= 0) {
+        msgbox("There are no Transformed (New) atoms", "Message");
+        return;
+    }
+    if (askbox("Do you want to convert the New (transformed) atoms and parameters to Input (or "
+               "Old, original)?",
+               "", Buttons::OkCancel) != Answer::Ok)
+        return;
+    std::string question = "Do you want to save the file " + docstate.curfile +
+                           " and create a file with a new name?";
+    Answer a = askbox(question, "", Buttons::YesNoCancel);
+    if (a == Answer::Cancel) return;
+    if (a == Answer::Yes) {
+        if (!SaveFile()) return;
+        // The converted data become a new, unnamed document: Save will ask.
+        docstate.curfile = "untitled.vxo";
+        docstate.filepath[0] = 0;
+        SetTitle(wx("TESSARO [" + docstate.curfile + "]"));
+    }
+    if (!newtoold()) return;
+    panel_->UpdateFields();
+    Refresh();
+    docstate.modified = true;
+}
+
+void MainFrame::OnBonds(wxCommandEvent& event) { panel_->OnBonds(event); }
+
+void MainFrame::OnPowder(wxCommandEvent&) {
+    if (!mainhooks.powder) return notavailable("The powder pattern");
+    int kind = mainhooks.powder(this);
+    if (kind < 0) return;
+    lastpat = 0;
+    int set = iset == 1 ? 1 : 0;
+    if (kind == 1) {
+        const char* name = set ? "Powder2.vxd" : "Powder1.vxd";
+        std::string title =
+            std::string("Powder Diffraction Data - ") + kSetNames[set] + " [" + name + "]";
+        ShowListing(OutPowderText0 + set, wx(progfile(name)), wx(title), &powtextplace[set], this);
+    } else if (mainhooks.powwindow) {
+        ShowPattern(OutPowder0 + set,
+                    wx(std::string("Powder Diffraction Pattern - ") + kSetNames[set]),
+                    &powplace[set], mainhooks.powwindow);
+    } else {
+        notavailable("The powder pattern window");
+    }
+    docstate.modified = true;
+}
+
+void MainFrame::OnPrecession(wxCommandEvent&) {
+    if (!mainhooks.precession || !mainhooks.prewindow)
+        return notavailable("The precession pattern");
+    if (mainhooks.precession(this)) {
+        lastpat = 1;
+        int set = iset == 1 ? 1 : 0;
+        ShowPattern(OutPrecession0 + set, wx(std::string("Precession Pattern - ") + kSetNames[set]),
+                    &preplace[set], mainhooks.prewindow);
+    }
+    docstate.modified = true;
+}
+
+// ---- Import and Export ----
+
+void MainFrame::OnImport(wxCommandEvent& event) {
+    for (const ImportItem& i : kImportItems)
+        if (i.id == event.GetId()) importfile(i.code);
+}
+
+namespace {
+
+// The writer of an export format code; true when there is one to run.
+bool haswriter(int code) {
+    const MainHooks& h = mainhooks;
+    switch (code) {
+    case 0: return h.wrfree;
+    case 2: return h.wrshelx;
+    case 3: return h.wrcif;
+    case 4: case 5: return h.wrlhpm;
+    case 6: return h.wricsd;
+    case 7: return h.wrcansnd;
+    case 8: return h.wricsdo;
+    case 9: return h.wrortep;
+    case 11: return h.wrrietan;
+    case 12: return h.wrgsas;
+    case 14: return h.wrfprof;
+    case 20: return h.wrravel;
+    default: return false;
+    }
+}
+
+void runwriter(int code) {
+    const MainHooks& h = mainhooks;
+    switch (code) {
+    case 0: h.wrfree(); break;
+    case 2: h.wrshelx(); break;
+    case 3: h.wrcif(); break;
+    case 4: h.wrlhpm(1); break;
+    case 5: h.wrlhpm(0); break;
+    case 6: h.wricsd(); break;
+    case 7: h.wrcansnd(); break;
+    case 8: h.wricsdo(); break;
+    case 9: h.wrortep(); break;
+    case 11: h.wrrietan(); break;
+    case 12: h.wrgsas(); break;
+    case 14: h.wrfprof(); break;
+    case 20: h.wrravel(); break;
+    default: break;
+    }
+}
+
+}  // namespace
+
+void MainFrame::OnExport(wxCommandEvent& event) {
+    const ExportItem* item = nullptr;
+    for (const ExportItem& x : kExportItems)
+        if (x.id == event.GetId()) item = &x;
+    // CCDC FDAT has no writer: its item does nothing.
+    if (!item || item->code < 0) return;
+    if (!mainhooks.exportdialog || !haswriter(item->code))
+        return notavailable(std::string("Exporting ") + item->text + " files");
+    ifmt = item->code;
+    int set = mainhooks.exportdialog(item->symoffer ? 1 : 0, this);
+    if (set < 0) return;
+    panel_->StoreFields();
+    iset = set == 1 ? 1 : 0;
+    if (item->note) msgbox(kRefinementNote, "Message");
+    runwriter(item->code);
+}

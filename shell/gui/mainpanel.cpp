@@ -1,0 +1,281 @@
+#include "shell/gui/mainpanel.h"
+
+#include <wx/button.h>
+#include <wx/statbox.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "core/defs.h"        // degtorad
+#include "core/document.h"    // docstate
+#include "core/helpers.h"     // busyon, busyoff
+#include "core/paths.h"       // progfile
+#include "core/tempfactor.h"  // reccell
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "shell/defaults.h"   // bondsplace, xfmplace
+#include "shell/gui/appgui.h"
+#include "shell/gui/guiglobals.h"
+#include "shell/gui/helplink.h"
+#include "shell/gui/mainframe.h"
+#include "shell/gui/mainhooks.h"
+#include "shell/mainview.h"
+#include "shell/startup.h"    // notavailable
+
+namespace {
+wxString wx(const std::string& s) { return wxString::FromUTF8(s); }
+const char* const kCellNames[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+}  // namespace
+
+wxBEGIN_EVENT_TABLE(MainPanel, Valipanel)
+    EVT_LISTBOX(kIdAtomList, MainPanel::OnListSelect)
+    EVT_LISTBOX_DCLICK(kIdAtomList, MainPanel::OnListDClick)
+    EVT_TEXT(kIdCellA, MainPanel::OnCellText)
+    EVT_BUTTON(kIdSymButton, MainPanel::OnSymmetry)
+    EVT_BUTTON(kIdNewToOldButton, MainPanel::OnNewToOld)
+    EVT_BUTTON(kIdBondsButton, MainPanel::OnBonds)
+    EVT_BUTTON(kIdTransform, MainPanel::OnTransform)
+    EVT_BUTTON(kIdAdd, MainPanel::OnAdd)
+    EVT_BUTTON(kIdDelete, MainPanel::OnDelete)
+    EVT_BUTTON(kIdEdit, MainPanel::OnEdit)
+    EVT_BUTTON(kIdExpand, MainPanel::OnExpand)
+    EVT_BUTTON(kIdPanelHelp, MainPanel::OnHelp)
+wxEND_EVENT_TABLE()
+
+MainPanel::MainPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
+                     long style, const wxString& name)
+    : Valipanel(parent, id, pos, size, style, name) {
+    auto* top = new wxBoxSizer(wxVERTICAL);
+    auto row = [top]() {
+        auto* r = new wxBoxSizer(wxHORIZONTAL);
+        top->Add(r, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
+        return r;
+    };
+    auto add = [](wxSizer* r, wxWindow* w) { r->Add(w, 0, wxALIGN_CENTER_VERTICAL | wxALL, 2); };
+    auto button = [this](int bid, const char* label, wxSize sz) {
+        return new wxButton(this, bid, label, wxDefaultPosition, sz);
+    };
+
+    wxSizer* r1 = row();
+    add(r1, new wxStaticText(this, kIdFileLabel, "", wxDefaultPosition, wxSize(470, 30)));
+    add(r1, button(kIdTransform, "Transform", fillsize));
+
+    wxSizer* r2 = row();
+    add(r2, new wxTextCtrl(this, kIdTitle, "", wxDefaultPosition, wxSize(446, -1)));
+
+    wxSizer* r3 = row();
+    add(r3, new wxStaticText(this, kIdSymLabel, "", wxDefaultPosition, wxSize(200, -1)));
+    add(r3, button(kIdSymButton, " Symmetry ", fillsize));
+    add(r3, button(kIdExpand, "Expand Layers", fillsize));
+    add(r3, button(kIdNewToOldButton, "New to Old", fillsize));
+
+    wxSizer* r4 = row();
+    for (int k = 0; k < 6; ++k) {
+        add(r4, new wxStaticText(this, kIdCellLabel, kCellNames[k]));
+        add(r4, new wxTextCtrl(this, kIdCellA + k, "", wxDefaultPosition, wxSize(60, -1)));
+    }
+
+    top->Add(AddCaptionedList(this, kIdAtomCaption, kIdAtomList, kAtomHeading, 140), 0,
+             wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
+    atomlist_ = static_cast<wxListBox*>(FindWindow(kIdAtomList));
+    atomlist_->Clear();
+
+    auto* box = new wxStaticBoxSizer(wxVERTICAL, this, "Selected Atom");
+    box->Add(new wxStaticText(box->GetStaticBox(), kIdTfLine, "", wxDefaultPosition,
+                              wxSize(530, -1)), 0, wxALL, 2);
+    box->Add(new wxStaticText(box->GetStaticBox(), kIdVecLine, "", wxDefaultPosition,
+                              wxSize(530, -1)), 0, wxALL, 2);
+    top->Add(box, 0, wxALIGN_CENTER_HORIZONTAL | wxALL, 2);
+
+    wxSizer* r7 = row();
+    r7->AddSpacer(10);
+    for (auto [bid, label] : {std::pair{kIdEdit, "Edit"}, {kIdDelete, "Delete"}, {kIdAdd, "Add"}})
+        add(r7, button(bid, label, wxSize(65, ctlheight)));
+    r7->Add(20, 10);
+    add(r7, button(kIdBondsButton, "Bond Lengths/Angles", fillsize));
+    r7->Add(10, 10);
+    add(r7, button(kIdPanelHelp, "Help", btnsize));
+    r7->Add(20, 20);
+
+    for (int k = 0; k < 6; ++k) AddDblValidator(kIdCellA + k, &cellvals[k], false, -1e10, 1e10);
+    AddTextValidator(kIdTitle, &titletext, 1, 80);
+    SetSizer(top);
+    top->SetSizeHints(this);
+    Fit();
+
+    firstrow_ = 0;
+    UpdateFields();
+    if (atomlist_->GetCount() > 0 && atomlist_->GetSelection() == wxNOT_FOUND)
+        atomlist_->SetSelection(0);
+}
+
+void MainPanel::UpdateFields() {
+    // The panel lists data set 0: its reciprocal cell converts the rows' factors.
+    iset = 0;
+    reccell();
+    SetItemLabel(kIdFileLabel, wx("File: " + std::string(docstate.filepath)));
+    SetItemLabel(kIdSymLabel, wx(symlabel()));
+    for (int k = 0; k < 6; ++k) cellvals[k] = xtal[0].cell[k] / (k < 3 ? 1.0 : degtorad);
+    titletext = wxString::FromUTF8(title);
+    if (iatsel >= natin) iatsel = natin - 1;
+    if (iatsel < 0) iatsel = 0;
+    firstrow_ = 0;
+    FillAtomList(0, natin);
+    lastrow_ = natin - 1;
+    TransferDataToWindow();
+    ShowSelectedAtom();
+}
+
+void MainPanel::StoreFields() {
+    // Each field on its own: one that does not hold a number is reported and
+    // keeps its variable, the others are still stored.
+    for (int id : {6010, 6011, 6012, 6013, 6014, 6015, int(kIdTitle)}) {
+        wxWindow* w = FindWindow(id);
+        wxValidator* v = w ? w->GetValidator() : nullptr;
+        if (v && !v->TransferFromWindow()) v->Validate(this);
+    }
+    for (int k = 0; k < 6; ++k) xtal[0].cell[k] = cellvals[k] * (k < 3 ? 1.0 : degtorad);
+    storetitle(titletext.utf8_string());
+}
+
+void MainPanel::FillAtomList(int first, int last) {
+    busyon();
+    atomlist_->Clear();
+    nrows_ = 0;
+    iset = 0;
+    wxArrayString rows;
+    rows.reserve(std::size_t(std::max(0, last - first)));
+    for (int i = std::max(0, first); i < last && i < natin; ++i) rows.Add(wx(atomrow(i)));
+    if (!rows.empty()) atomlist_->Append(rows);
+    nrows_ = int(rows.size());
+    if (nrows_ > 0) atomlist_->SetSelection(std::clamp(iatsel - firstrow_, 0, nrows_ - 1));
+    busyoff();
+}
+
+void MainPanel::ShowSelectedAtom() {
+    int i = clampatom(iatsel);
+    SetItemLabel(kIdTfLine, wx(tfdetail(i)));
+    SetItemLabel(kIdVecLine, wx(vecdetail(i)));
+}
+
+int MainPanel::SelectedAtom() const {
+    int row = atomlist_->GetSelection();
+    return row == wxNOT_FOUND ? -1 : row + firstrow_;
+}
+
+void MainPanel::OnListSelect(wxCommandEvent&) {
+    int row = atomlist_->GetSelection();
+    if (row == wxNOT_FOUND) return;
+    iatsel = row + firstrow_;
+    // The last row of a full page turns to the next page.
+    if (row != 0 && row == nrows_ - 1 && nrows_ > pagesize_) {
+        firstrow_ += pagesize_;
+        lastrow_ = firstrow_ + pagesize_;
+        iatsel = firstrow_ + 2;
+        if (lastrow_ < natin) {
+            FillAtomList(firstrow_, lastrow_);
+        } else {
+            lastrow_ = natin - 1;
+            FillAtomList(firstrow_, natin);
+        }
+    }
+    iatsel = std::max(0, clampatom(iatsel));
+    ShowSelectedAtom();
+    if (wxWindow* w = FindWindow(kIdTfLine)) w->Refresh();
+}
+
+void MainPanel::OnListDClick(wxCommandEvent& event) { OnEdit(event); }
+
+void MainPanel::OnCellText(wxCommandEvent&) { docstate.modified = true; }
+
+void MainPanel::OnSymmetry(wxCommandEvent&) {
+    if (!mainhooks.symopt) return notavailable("The symmetry entry");
+    StoreFields();
+    iset = 0;
+    mainhooks.symopt(GetParent());
+    UpdateFields();
+    docstate.modified = true;
+}
+
+void MainPanel::OnNewToOld(wxCommandEvent& event) {
+    if (mainframe) mainframe->OnNewToOld(event);
+}
+
+void MainPanel::OnBonds(wxCommandEvent&) {
+    if (!mainhooks.bonds) return notavailable("The bonds listing");
+    StoreFields();
+    iatsel = std::max(0, clampatom(SelectedAtom()));
+    if (!mainhooks.bonds(this)) return;
+    int set = iset == 1 ? 1 : 0;
+    const char* name = set ? "Bonds2.vxd" : "Bonds1.vxd";
+    std::string title = std::string("Bonds and Angles - ") +
+                        (set ? "Transformed Atoms [" : "Original Atoms [") + name + "]";
+    if (mainframe)
+        mainframe->ShowListing(OutBonds0 + set, wx(progfile(name)), wx(title), &bondsplace[set],
+                               this);
+}
+
+void MainPanel::OnTransform(wxCommandEvent&) {
+    if (!mainhooks.transform) return notavailable("The transformation");
+    StoreFields();
+    docstate.modified = true;
+    std::string listing;
+    if (!mainhooks.transform(this, &listing)) return;
+    if (mainframe)
+        mainframe->ShowListing(OutTransformed, wx(listing), "TESSARO - Transformed Data", &xfmplace,
+                               mainframe);
+}
+
+void MainPanel::OnAdd(wxCommandEvent&) {
+    if (!mainhooks.inputatom) return notavailable("The atom entry");
+    StoreFields();
+    int n = appendatom();
+    if (n < 0) return;
+    iatsel = n;
+    if (!mainhooks.inputatom(n, true, this)) {
+        iatsel = std::max(0, clampatom(iatsel));
+        return;
+    }
+    UpdateFields();
+    docstate.modified = true;
+}
+
+void MainPanel::OnDelete(wxCommandEvent&) {
+    StoreFields();
+    int i = SelectedAtom();
+    if (i < 0 || i >= natin) return;
+    iatsel = i;
+    char text[64];
+    std::snprintf(text, sizeof text, "Delete input atom (site) number %d ?", i + 1);
+    if (askbox(text, "", Buttons::YesNo) == Answer::Yes) {
+        StoreFields();
+        deleteatom(i);
+        UpdateFields();
+        TransferDataToWindow();
+        docstate.modified = true;
+    }
+    iatsel = std::max(0, clampatom(iatsel));
+}
+
+void MainPanel::OnEdit(wxCommandEvent&) {
+    if (!mainhooks.inputatom) return notavailable("The atom entry");
+    StoreFields();
+    int i = clampatom(SelectedAtom());
+    if (i < 0) return;  // no atom to edit
+    iatsel = i;
+    mainhooks.inputatom(i, false, this);
+    UpdateFields();
+    docstate.modified = true;
+}
+
+void MainPanel::OnExpand(wxCommandEvent&) {
+    if (!mainhooks.expand) return notavailable("The layer expansion");
+    if (!mainhooks.expand(this)) return;
+    UpdateFields();
+    docstate.modified = true;
+}
+
+void MainPanel::OnHelp(wxCommandEvent&) { showhelp("control.htm"); }

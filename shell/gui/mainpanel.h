@@ -1,0 +1,74 @@
+// The main window's client area: the file path, title, symmetry and cell of
+// data set 0, the list of input atoms with the selected atom's details, and the
+// buttons of the structure commands. UpdateFields copies the document into the
+// panel, StoreFields the panel back into the document.
+#pragma once
+
+#include <wx/listbox.h>
+
+#include "shell/gui/validialog.h"
+
+enum : int {
+    kIdCellLabel = 6001,
+    kIdAtomList = 6002,
+    kIdAtomCaption = 6003,
+    kIdTfLine = 6004,
+    kIdVecLine = 6005,
+    kIdTransform = 6006,
+    kIdSymButton = 6007,
+    kIdSymLabel = 6008,
+    kIdCellA = 6010,  // a b c alpha beta gamma: 6010..6015
+    kIdEdit = 6016,
+    kIdDelete = 6017,
+    kIdAdd = 6018,
+    kIdBondsButton = 6019,
+    kIdPanelHelp = 6020,
+    kIdTitle = 6021,
+    kIdFileLabel = 6022,
+    kIdNewToOldButton = 6023,
+    kIdExpand = 6024,
+};
+
+class MainPanel : public Valipanel {
+public:
+    MainPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size, long style,
+              const wxString& name);
+
+    // Document to panel: lists every input atom and makes data set 0 current.
+    void UpdateFields();
+    // Panel to document (data set 0's cell and the title).
+    void StoreFields();
+    // Lists the input atoms first .. last - 1.
+    void FillAtomList(int first, int last);
+    // The detail lines of the selected atom iatsel.
+    void ShowSelectedAtom();
+    // The selected row as an atom index (firstrow added); -1 without selection.
+    int SelectedAtom() const;
+
+    void OnListSelect(wxCommandEvent&);
+    void OnListDClick(wxCommandEvent& event);
+    void OnCellText(wxCommandEvent&);
+    void OnSymmetry(wxCommandEvent&);
+    void OnNewToOld(wxCommandEvent& event);
+    void OnBonds(wxCommandEvent&);
+    void OnTransform(wxCommandEvent&);
+    void OnAdd(wxCommandEvent&);
+    void OnDelete(wxCommandEvent&);
+    void OnEdit(wxCommandEvent&);
+    void OnExpand(wxCommandEvent&);
+    void OnHelp(wxCommandEvent&);
+
+    wxListBox* atomlist() const { return atomlist_; }
+    int nrows() const { return nrows_; }
+    int firstrow() const { return firstrow_; }
+    double cellvals[6] = {};
+    wxString titletext;
+
+private:
+    wxListBox* atomlist_ = nullptr;
+    int nrows_ = 0;
+    int firstrow_ = 0;
+    int lastrow_ = 0;
+    int pagesize_ = 2000;
+    wxDECLARE_EVENT_TABLE();
+};

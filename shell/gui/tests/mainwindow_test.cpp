@@ -1,0 +1,613 @@
+// The main window over fake operations (mainhooks): the panel's rows and
+// fields, the menus, the document commands with their save questions, Save and
+// Save As with a writer that fails on demand, Import and Export, the structure
+// commands and the output windows.
+#include <wx/app.h>
+#include <wx/filehistory.h>
+#include <wx/menu.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/defs.h"
+#include "core/document.h"
+#include "core/helpers.h"
+#include "core/paths.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "shell/appstate.h"
+#include "shell/defaults.h"
+#include "shell/gui/appgui.h"
+#include "shell/gui/doccommands.h"
+#include "shell/gui/initframe.h"
+#include "shell/gui/mainframe.h"
+#include "shell/gui/mainhooks.h"
+#include "shell/gui/mainpanel.h"
+#include "shell/gui/testing/wxtest.h"
+#include "shell/gui/textframe.h"
+#include "shell/startup.h"
+#include "shell/testing/mainfixture.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+void settle() {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+}
+
+void menu(int id) {
+    ASSERT_NE(mainframe, nullptr);
+    wxCommandEvent e(wxEVT_MENU, id);
+    mainframe->ProcessWindowEvent(e);
+}
+
+wxTextCtrl* field(int id) { return dynamic_cast<wxTextCtrl*>(mainframe->panel()->FindWindow(id)); }
+
+std::string label(int id) {
+    return mainframe->panel()->FindWindow(id)->GetLabel().utf8_string();
+}
+
+std::vector<std::string> rows() {
+    std::vector<std::string> out;
+    wxListBox* list = mainframe->panel()->atomlist();
+    for (unsigned i = 0; i < list->GetCount(); ++i) out.push_back(list->GetString(i).utf8_string());
+    return out;
+}
+
+// What the fake operations saw.
+struct Calls {
+    int wrdata = 0;
+    bool wrdataok = true;
+    std::string written;
+    int titleaxes = 0, symopt = 0, inputatom = 0;
+    bool dialogok = false;
+    int symoptset = -1;
+    int exportflag = -1;
+    int exportset = 0;
+    std::vector<std::string> writers;
+    int importcode = -1;
+    std::string imported;
+};
+Calls calls;
+
+bool fakewrdata() {
+    ++calls.wrdata;
+    calls.written = docstate.filepath;
+    return calls.wrdataok;
+}
+
+void fakewriter(const char* name) {
+    calls.writers.push_back(std::string(name) + " ifmt " + std::to_string(ifmt) + " iset " +
+                            std::to_string(iset));
+}
+
+class MainWindow : public ::testing::Test {
+protected:
+    void SetUp() override {
+        globs.appname = "TESSARO";
+        calls = Calls{};
+        mainhooks = MainHooks{};
+        mainhooks.wrdata = fakewrdata;
+        mainhooks.titleaxes = [](wxWindow*) {
+            ++calls.titleaxes;
+            return calls.dialogok;
+        };
+        mainhooks.symopt = [](wxWindow*) {
+            ++calls.symopt;
+            calls.symoptset = iset;
+        };
+        mainhooks.inputatom = [](int, bool, wxWindow*) {
+            ++calls.inputatom;
+            return calls.dialogok;
+        };
+        docstate = DocumentState{};
+        copytext(docstate.filepath, "/data/fixture.vxo");
+        docstate.curfile = "fixture.vxo";
+        mainplace = {30, 40, 640, 560, 0};
+        if (!filehistory) filehistory = new wxFileHistory(9, kIdFileHistory1);
+        while (filehistory->GetCount() > 0) filehistory->RemoveFileFromHistory(0);
+        initframe = new InitFrame(nullptr, "TESSARO Startup Window", wxPoint(0, 0), wxSize(400, 300));
+        initframe->Show();
+        makemainfixture();
+    }
+    void TearDown() override {
+        if (initframe) initframe->Close(true);
+        settle();
+        EXPECT_EQ(mainframe, nullptr);
+        importrunner = nullptr;
+        EXPECT_EQ(user.pending(), 0u);
+    }
+    ScriptedUi user;
+};
+
+}  // namespace
+
+TEST_F(MainWindow, PanelShowsDataSetZero) {
+    showmain();
+    ASSERT_NE(mainframe, nullptr);
+    EXPECT_EQ(mainframe->GetTitle(), "TESSARO [fixture.vxo]");
+    EXPECT_FALSE(initframe->IsShown());
+    EXPECT_EQ(rows(), (std::vector<std::string>{
+        "     1 Na      11   0.00000   0.00000   0.00000   1.50   1.00    1",
+        "     2 Cl      17   0.50000   0.50000   0.50000   0.00   1.00    1",
+        "     3 M1      26   0.25000   0.25000   0.25000   1.00   0.75    2"}));
+    EXPECT_EQ(label(kIdFileLabel), "File: /data/fixture.vxo");
+    EXPECT_EQ(label(kIdSymLabel), "Symmetry - Space group: P m -3 m");
+    EXPECT_EQ(field(kIdCellA + 3)->GetValue(), "90");
+    EXPECT_EQ(field(kIdCellA)->GetValue(), "5");
+    EXPECT_EQ(label(kIdTfLine), "ORTEP 10, Uiso = 0.019000");
+    EXPECT_EQ(label(kIdVecLine), "No vector");
+
+    // Choosing row 2 shows its details.
+    MainPanel* panel = mainframe->panel();
+    panel->atomlist()->SetSelection(1);
+    wxCommandEvent select(wxEVT_LISTBOX, kIdAtomList);
+    panel->ProcessWindowEvent(select);
+    EXPECT_EQ(iatsel, 1);
+    EXPECT_EQ(label(kIdTfLine), "No temperature factor");
+
+    // Typing into b leaves the document unmodified, typing into a does not.
+    field(kIdCellA + 1)->SetValue("5.5");
+    EXPECT_FALSE(docstate.modified);
+    field(kIdCellA)->SetValue("10");
+    EXPECT_TRUE(docstate.modified);
+    field(kIdCellA + 1)->ChangeValue("5");
+
+    // An export left iset at 1; Title/Axes stores the fields, and the refresh
+    // lists set 0 with its new cell.
+    iset = 1;
+    field(kIdTitle)->SetValue("first line\nsecond line");
+    menu(kIdTitleAxes);
+    EXPECT_EQ(calls.titleaxes, 1);
+    EXPECT_EQ(iset, 0);
+    EXPECT_DOUBLE_EQ(xtal[0].cell[0], 10);
+    EXPECT_DOUBLE_EQ(xtal[0].cell[1], 5);
+    EXPECT_EQ(rows()[2], "     3 M1      26   0.25000   0.25000   0.25000   2.00   0.75    2");
+    EXPECT_EQ(std::strchr(title, '\n'), nullptr);
+    EXPECT_NE(std::strstr(title, "second line"), nullptr);
+    mainframe->Close(true);
+}
+
+TEST_F(MainWindow, MenusComeFromOneTable) {
+    showmain();
+    std::vector<std::string> items = menuitems(mainframe->GetMenuBar());
+    auto has = [&items](const std::string& s) {
+        return std::find(items.begin(), items.end(), s) != items.end();
+    };
+    std::vector<std::string> want = {
+        "&File/18814/&New\tCtrl+N/Enter data for a new TESSARO file",
+        "&File/18822/&Open\tCtrl+O/",
+        "&File/18815/&Save\tCtrl+S/",
+        "&File/18816/&Save As/",
+        "&File/18817/&Close\tCtrl+X/",
+        "&File/18852/&Open Recent File/",
+        "&File/18852/&Import File.../",
+        "&File>&Import File.../18843/ICSD - FINDIT/",
+        "&File>&Import File.../18847/WIEN2K/",
+        "&File/18868/&Export File.../",
+        "&File>&Export File.../18877/CCDC FDAT/",
+        "&File>&Export File.../18882/Ravel ATOMS/",
+        "&File/18853/&Page Set&up.../",
+        "&File/18821/E&xit\tCtrl+X/",
+        "&Input/18818/&Title/Axes.../",
+        "&Input/18819/&Symmetry.../",
+        "&Input/18794/&Transformed to Input.../",
+        "&Input/18820/&Bond Lengths and Angles.../",
+        "&Diffraction/18865/Font for Diffraction/",
+        "&Diffraction/18866/Powder Diffraction/",
+        "&Diffraction/18867/Precession Diffraction/",
+        "&Settings/24567/&Read archive SCRPTR.../",
+        "&Settings/24568/&Save archive SCRPTR.../",
+        "&Window/18804/&Main Window/",
+        "&Window/18813/&Precession Pattern Window - New Atoms/",
+        "&Help/18823/&TESSARO Help Topics...\tCtrl+H/Show Help Topics",
+        "&Help/24561/&About TESSARO...\tCtrl+A/Show About dialog",
+    };
+    for (const std::string& w : want) EXPECT_TRUE(has(w)) << w;
+    // File: 14 entries with the separators; 21 imports, 14 exports, 10 windows.
+    EXPECT_EQ(mainframe->GetMenuBar()->GetMenu(0)->GetMenuItemCount(), 14u);
+    EXPECT_EQ(mainframe->GetMenuBar()->GetMenuLabel(5), "&Help");
+    int imports = 0, exports = 0, windows = 0;
+    for (const std::string& i : items) {
+        imports += i.rfind("&File>&Import", 0) == 0;
+        exports += i.rfind("&File>&Export", 0) == 0;
+        windows += i.rfind("&Window/", 0) == 0;
+    }
+    EXPECT_EQ(imports, 21);
+    EXPECT_EQ(exports, 14);
+    EXPECT_EQ(windows, 10);
+
+    // Window items of closed windows are disabled and do nothing.
+    mainframe->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    wxMenuBar* bar = mainframe->GetMenuBar();
+    EXPECT_TRUE(bar->IsEnabled(18804));
+    for (int id = 18805; id <= 18813; ++id) {
+        EXPECT_FALSE(bar->IsEnabled(id)) << id;
+        menu(id);
+    }
+    mainframe->Close(true);
+}
+
+TEST_F(MainWindow, NewWithEveryDialogCancelled) {
+    newfile();
+    ASSERT_NE(mainframe, nullptr);
+    EXPECT_EQ(calls.titleaxes, 1);
+    EXPECT_EQ(calls.symopt, 1);
+    EXPECT_EQ(calls.inputatom, 1);
+    EXPECT_EQ(mainframe->GetTitle(), "TESSARO [Untitled.vxo]");
+    EXPECT_EQ(natin, 1);
+    EXPECT_EQ(rows().size(), 1u);
+    // Set 1 is a copy of the new set 0.
+    EXPECT_EQ(xtal[1].axestype, 8);
+    EXPECT_EQ(std::memcmp(xtal[0].cell, xtal[1].cell, sizeof xtal[0].cell), 0);
+    EXPECT_STREQ(xtal[1].hmsymbol, "P1");
+    EXPECT_STREQ(xtal[1].symline[0], "X,Y,Z;");
+    EXPECT_STREQ(docstate.filepath, "");
+    EXPECT_TRUE(docstate.modified);
+
+    // Save of a document without a file asks for one (cancelled here).
+    user.expect_file("");
+    menu(kIdMainSave);
+    ASSERT_EQ(user.filerequests.size(), 1u);
+    EXPECT_EQ(user.filerequests[0].title, "Save a TESSARO Data File");
+    EXPECT_EQ(user.filerequests[0].mode, 1);
+    EXPECT_EQ(user.filerequests[0].ext, "vxo");
+    EXPECT_EQ(user.filerequests[0].deffile, "Untitled.vxo");
+    EXPECT_EQ(calls.wrdata, 0);
+    EXPECT_TRUE(docstate.modified);
+
+    // Close with changes: Cancel keeps the window, No closes it and the
+    // start-up window comes back.
+    mainframe->SetSize(50, 60, 700, 500);
+    user.expect_question("Untitled.vxo", Answer::Cancel);
+    menu(kIdMainClose);
+    settle();
+    ASSERT_NE(mainframe, nullptr);
+    EXPECT_EQ(user.questions.back().caption, "Save changes to file:");
+    EXPECT_EQ(user.questions.back().buttons, Buttons::YesNoCancel);
+    user.expect_question("Untitled.vxo", Answer::No);
+    menu(kIdMainClose);
+    settle();
+    EXPECT_EQ(mainframe, nullptr);
+    EXPECT_TRUE(initframe->IsShown());
+    EXPECT_EQ(mainplace.w, 700);
+    EXPECT_EQ(mainplace.h, 500);
+
+    // Opened again at the stored placement; its close box asks nothing.
+    showmain();
+    ASSERT_NE(mainframe, nullptr);
+    EXPECT_EQ(mainframe->GetSize(), wxSize(700, 500));
+    std::size_t asked = user.questions.size();
+    mainframe->Close();
+    settle();
+    EXPECT_EQ(mainframe, nullptr);
+    EXPECT_EQ(user.questions.size(), asked);
+}
+
+TEST_F(MainWindow, NewAsksAboutUnsavedChangesFirst) {
+    showmain();
+    docstate.modified = true;
+    // Cancel ends New before anything changes; a save that fails too.
+    user.expect_question("fixture.vxo", Answer::Cancel);
+    newfile();
+    calls.wrdataok = false;
+    user.expect_question("fixture.vxo", Answer::Yes);
+    newfile();
+    EXPECT_EQ(calls.wrdata, 1);
+    EXPECT_EQ(calls.titleaxes, 0);
+    EXPECT_EQ(natin, 3);
+    EXPECT_EQ(mainframe->GetTitle(), "TESSARO [fixture.vxo]");
+    mainframe->Close(true);
+}
+
+TEST_F(MainWindow, ExitAsksOnce) {
+    showmain();
+    docstate.modified = true;
+    user.expect_question("Are you sure you want to quit TESSARO? ", Answer::No);
+    menu(kIdMainExit);
+    settle();
+    ASSERT_NE(mainframe, nullptr);
+    EXPECT_EQ(user.questions.back().text, "Are you sure you want to quit TESSARO? ");
+    EXPECT_EQ(user.questions.back().buttons, Buttons::YesNo);
+    user.expect_question("Are you sure", Answer::Yes);
+    menu(kIdMainExit);
+    settle();
+    EXPECT_EQ(mainframe, nullptr);
+    EXPECT_EQ(initframe, nullptr);
+    EXPECT_TRUE(wxTopLevelWindows.empty());
+    EXPECT_EQ(user.questions.size(), 2u);
+}
+
+TEST_F(MainWindow, SaveAndSaveAs) {
+    showmain();
+    std::string dir = writedir() + "/saved";
+    std::string path = dir + "/new.vxo";
+    user.expect_file(path);
+    docstate.modified = true;
+    menu(kIdMainSaveAs);
+    EXPECT_EQ(calls.written, path);
+    EXPECT_EQ(mainframe->GetTitle(), "TESSARO [new.vxo]");
+    EXPECT_EQ(docstate.curfile, "new.vxo");
+    EXPECT_EQ(docstate.savedir, dir);
+    EXPECT_STREQ(docstate.datadir, dir.c_str());
+    EXPECT_FALSE(docstate.modified);
+    EXPECT_EQ(filehistory->GetHistoryFile(0), wxString::FromUTF8(path));
+
+    // A writer that fails: Save keeps the document modified, Close answered
+    // Yes keeps the window, Save As keeps the old name and list.
+    calls.wrdataok = false;
+    docstate.modified = true;
+    menu(kIdMainSave);
+    EXPECT_TRUE(docstate.modified);
+    user.expect_question("new.vxo", Answer::Yes);
+    menu(kIdMainClose);
+    settle();
+    ASSERT_NE(mainframe, nullptr);
+    user.expect_file(dir + "/other.vxo");
+    menu(kIdMainSaveAs);
+    EXPECT_EQ(calls.written, dir + "/other.vxo");
+    EXPECT_STREQ(docstate.filepath, path.c_str());
+    EXPECT_EQ(docstate.curfile, "new.vxo");
+    EXPECT_EQ(mainframe->GetTitle(), "TESSARO [new.vxo]");
+    EXPECT_EQ(filehistory->GetCount(), 1u);
+
+    // A path longer than the document keeps is a failed write, never cut.
+    calls.wrdataok = true;
+    int before = calls.wrdata;
+    user.expect_file(dir + "/" + std::string(300, 'x') + ".vxo");
+    menu(kIdMainSaveAs);
+    EXPECT_EQ(calls.wrdata, before);
+    EXPECT_TRUE(user.said("File open for write failed", "Message"));
+    EXPECT_STREQ(docstate.filepath, path.c_str());
+    mainframe->Close(true);
+}
+
+TEST_F(MainWindow, ImportNamesTheDocument) {
+    importrunner = [](int code, const std::string&, std::string& imported) {
+        calls.importcode = code;
+        imported = "data/quartz.cif";
+        return true;
+    };
+    showmain();
+    menu(18843);  // "ICSD - FINDIT"
+    EXPECT_EQ(calls.importcode, 19);
+    EXPECT_STREQ(docstate.filepath, "data/quartz.vxo");
+    EXPECT_EQ(docstate.curfile, "quartz.vxo");
+    EXPECT_EQ(docstate.savedir, "data");
+    EXPECT_TRUE(docstate.modified);
+    EXPECT_EQ(mainframe->GetTitle(), "TESSARO [quartz.vxo]");
+    EXPECT_EQ(filehistory->GetHistoryFile(0), "data/quartz.vxo");
+
+    // A failed import leaves names and rows as they were (the runner keeps
+    // the document).
+    importrunner = [](int, const std::string&, std::string&) { return false; };
+    std::vector<std::string> before = rows();
+    user.expect_question("quartz.vxo", Answer::No);
+    menu(18828);  // "CIF"
+    EXPECT_EQ(docstate.curfile, "quartz.vxo");
+    EXPECT_EQ(rows(), before);
+    mainframe->Close(true);
+}
+
+TEST_F(MainWindow, ExportItems) {
+    mainhooks.exportdialog = [](int flag, wxWindow*) {
+        calls.exportflag = flag;
+        return calls.exportset;
+    };
+    mainhooks.wrfree = [] { fakewriter("wrfree"); return true; };
+    mainhooks.wrshelx = [] { fakewriter("wrshelx"); return true; };
+    mainhooks.wrcif = [] { fakewriter("wrcif"); return true; };
+    mainhooks.wrlhpm = [](int which) {
+        fakewriter(which ? "wrlhpm 1" : "wrlhpm 0");
+        return true;
+    };
+    mainhooks.wricsd = [] { fakewriter("wricsd"); return true; };
+    mainhooks.wrcansnd = [] { fakewriter("wrcansnd"); return true; };
+    mainhooks.wricsdo = [] { fakewriter("wricsdo"); return true; };
+    mainhooks.wrortep = [] { fakewriter("wrortep"); return true; };
+    mainhooks.wrrietan = [] { fakewriter("wrrietan"); return true; };
+    mainhooks.wrgsas = [] { fakewriter("wrgsas"); return true; };
+    mainhooks.wrfprof = [] { fakewriter("wrfprof"); return true; };
+    mainhooks.wrravel = [] { fakewriter("wrravel"); return true; };
+    showmain();
+    struct Row {
+        int id, flag;
+        bool note;
+        const char* writer;  // with ifmt and iset
+    } table[] = {
+        {18869, 1, false, "wrfree ifmt 0 iset 1"},    {18871, 1, true, "wrshelx ifmt 2 iset 1"},
+        {18872, 1, false, "wrcif ifmt 3 iset 1"},     {18874, 1, true, "wrlhpm 1 ifmt 4 iset 1"},
+        {18873, 1, true, "wrlhpm 0 ifmt 5 iset 1"},   {18870, 1, false, "wricsd ifmt 6 iset 1"},
+        {18876, 1, false, "wrcansnd ifmt 7 iset 1"},  {18878, 1, false, "wricsdo ifmt 8 iset 1"},
+        {18879, 0, false, "wrortep ifmt 9 iset 1"},   {18880, 0, true, "wrrietan ifmt 11 iset 1"},
+        {18875, 1, true, "wrgsas ifmt 12 iset 1"},    {18881, 0, true, "wrfprof ifmt 14 iset 1"},
+        {18882, 0, false, "wrravel ifmt 20 iset 1"},
+    };
+    calls.exportset = 1;
+    for (const Row& r : table) {
+        calls.writers.clear();
+        user.messages.clear();
+        calls.exportflag = -1;
+        menu(r.id);
+        EXPECT_EQ(calls.exportflag, r.flag) << r.writer;
+        ASSERT_EQ(calls.writers.size(), 1u) << r.writer;
+        EXPECT_EQ(calls.writers[0], r.writer);
+        EXPECT_EQ(user.said(kRefinementNote, "Message"), r.note) << r.writer;
+        iset = 0;
+    }
+    EXPECT_FALSE(docstate.modified);
+
+    // CCDC FDAT does nothing; Cancel in the dialog writes nothing and keeps iset.
+    calls.writers.clear();
+    calls.exportflag = -1;
+    menu(18877);
+    EXPECT_EQ(calls.exportflag, -1);
+    calls.exportset = -1;
+    menu(18869);
+    EXPECT_EQ(ifmt, 0);
+    EXPECT_EQ(iset, 0);
+    EXPECT_TRUE(calls.writers.empty());
+
+    // After an export of set 1 the Symmetry item works on set 1, the button
+    // on set 0.
+    calls.exportset = 1;
+    menu(18872);
+    menu(kIdSymmetry);
+    EXPECT_EQ(calls.symoptset, 1);
+    EXPECT_TRUE(docstate.modified);
+    calls.exportset = 1;
+    menu(18872);
+    click(mainframe->panel(), kIdSymButton);
+    EXPECT_EQ(calls.symoptset, 0);
+    mainframe->Close(true);
+}
+
+TEST_F(MainWindow, EmptyHooksSayNotAvailableAndChangeNothing) {
+    showmain();
+    mainhooks = MainHooks{};
+    std::vector<std::string> before = rows();
+    for (int id : {18818, 18819, 18820, 18866, 18867, 18869, 18882}) {
+        user.messages.clear();
+        menu(id);
+        ASSERT_EQ(user.messages.size(), 1u) << id;
+        EXPECT_NE(user.messages[0].text.find("not available"), std::string::npos) << id;
+    }
+    for (int id : {6018, 6016, 6006, 6024}) {
+        user.messages.clear();
+        click(mainframe->panel(), id);
+        ASSERT_EQ(user.messages.size(), 1u) << id;
+        EXPECT_NE(user.messages[0].text.find("not available"), std::string::npos) << id;
+    }
+    EXPECT_EQ(rows(), before);
+    EXPECT_EQ(natin, 3);
+    EXPECT_FALSE(docstate.modified);
+    mainframe->Close(true);
+}
+
+TEST_F(MainWindow, DeleteAddAndEdit) {
+    showmain();
+    MainPanel* panel = mainframe->panel();
+    panel->atomlist()->SetSelection(1);
+    user.expect_question("Delete input atom (site) number 2 ?", Answer::No);
+    click(panel, kIdDelete);
+    EXPECT_EQ(natin, 3);
+    EXPECT_EQ(user.questions.back().buttons, Buttons::YesNo);
+    user.expect_question("Delete input atom (site) number 2 ?", Answer::Yes);
+    click(panel, kIdDelete);
+    EXPECT_EQ(natin, 2);
+    EXPECT_EQ(rows()[1].substr(0, 13), "     2 M1    ");
+    EXPECT_EQ(panel->atomlist()->GetSelection(), 1);
+    EXPECT_TRUE(docstate.modified);
+
+    // Add then Cancel keeps the count (the dialog drops the atom it was given).
+    mainhooks.inputatom = [](int atom, bool newatom, wxWindow*) {
+        EXPECT_TRUE(newatom);
+        EXPECT_EQ(atom, natin - 1);
+        --natin;
+        return false;
+    };
+    click(panel, kIdAdd);
+    EXPECT_EQ(natin, 2);
+
+    // Deleting every atom, then Edit: nothing selected, nothing read.
+    for (int n = natin; n > 0; --n) {
+        panel->atomlist()->SetSelection(0);
+        user.expect_question("Delete input atom (site) number 1 ?", Answer::Yes);
+        click(panel, kIdDelete);
+    }
+    EXPECT_EQ(natin, 0);
+    EXPECT_EQ(panel->atomlist()->GetCount(), 0u);
+    EXPECT_EQ(label(kIdTfLine), "");
+    EXPECT_EQ(label(kIdVecLine), "");
+    calls.inputatom = 0;
+    mainhooks.inputatom = [](int, bool, wxWindow*) {
+        ++calls.inputatom;
+        return true;
+    };
+    click(panel, kIdEdit);
+    wxCommandEvent dclick(wxEVT_LISTBOX_DCLICK, kIdAtomList);
+    panel->ProcessWindowEvent(dclick);
+    EXPECT_EQ(calls.inputatom, 0);
+    mainframe->Close(true);
+}
+
+TEST_F(MainWindow, TransformedToInput) {
+    showmain();
+    natnew = 0;
+    menu(kIdNewToOld);
+    EXPECT_TRUE(user.said("There are no Transformed (New) atoms", "Message"));
+    EXPECT_FALSE(docstate.modified);
+
+    // Set 1: the fixture's cell doubled along a, its three atoms.
+    xtal[1] = xtal[0];
+    xtal[1].cell[0] = 10;
+    copytext(xtal[1].hmsymbol, "P 1");
+    xtal[1].symsource = 0;
+    maxatnew = natnew = 3;
+    inat[1] = static_cast<AtomSite*>(std::calloc(3, sizeof(AtomSite)));
+    std::memcpy(static_cast<void*>(inat[1]), inat[0], 3 * sizeof(AtomSite));
+    inat[1][0].xyz[0] = 0.125;
+
+    user.expect_question("Do you want to convert the New", Answer::Cancel);
+    menu(kIdNewToOld);
+    EXPECT_EQ(calls.wrdata, 0);
+    EXPECT_DOUBLE_EQ(xtal[0].cell[0], 5);
+
+    user.expect_question("Do you want to convert the New", Answer::Ok);
+    user.expect_question("Do you want to save the file fixture.vxo and create a file with a new name?",
+                         Answer::Yes);
+    menu(kIdNewToOld);
+    EXPECT_EQ(calls.wrdata, 1);
+    EXPECT_EQ(calls.written, "/data/fixture.vxo");
+    EXPECT_EQ(xtal[0].axestype, 1);
+    EXPECT_DOUBLE_EQ(xtal[0].cell[0], 10);
+    EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], 0.125);
+    EXPECT_EQ(rows()[0].substr(18, 9), "  0.12500");
+    EXPECT_STREQ(docstate.filepath, "");
+    EXPECT_EQ(docstate.curfile, "untitled.vxo");
+    EXPECT_EQ(mainframe->GetTitle(), "TESSARO [untitled.vxo]");
+    EXPECT_TRUE(docstate.modified);
+    mainframe->Close(true);
+}
+
+TEST_F(MainWindow, BondsWindowIsReused) {
+    mainhooks.bonds = [](wxWindow*) {
+        static int run = 0;
+        iset = 1;
+        std::ofstream(progfile("Bonds2.vxd")) << "bonds run " << ++run << "\n";
+        return true;
+    };
+    showmain();
+    menu(kIdBonds);
+    menu(kIdBonds);
+    const wxString title = "Bonds and Angles - Transformed Atoms [Bonds2.vxd]";
+    int windows = 0;
+    for (wxWindow* w : wxTopLevelWindows) windows += w->GetLabel() == title;
+    EXPECT_EQ(windows, 1);
+    ASSERT_TRUE(mainframe->outopen[OutBonds1]);
+    auto* text = static_cast<TextFrame*>(mainframe->outwin[OutBonds1]);
+    EXPECT_EQ(text->text()->GetValue(), "bonds run 2\n");
+    EXPECT_FALSE(docstate.modified);
+
+    // Its Window item is enabled now, in the text window's menu too.
+    EXPECT_TRUE(windowitemenabled(18809));
+    EXPECT_FALSE(windowitemenabled(18808));
+    text->UpdateWindowUI(wxUPDATE_UI_RECURSE);
+    EXPECT_TRUE(text->GetMenuBar()->IsEnabled(18809));
+    EXPECT_FALSE(text->GetMenuBar()->IsEnabled(18805));
+
+    // Closing the main window takes its output windows with it.
+    mainframe->Close(true);
+    settle();
+    windows = 0;
+    for (wxWindow* w : wxTopLevelWindows) windows += w->GetLabel() == title;
+    EXPECT_EQ(windows, 0);
+}

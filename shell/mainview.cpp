@@ -1,0 +1,164 @@
+#include "shell/mainview.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "core/build.h"       // assignsg
+#include "core/defs.h"        // degtorad
+#include "core/helpers.h"     // malgen, copytext
+#include "core/tempfactor.h"  // tfconv, cvtiso
+#include "core/ui.h"
+#include "core/xtal.h"
+
+namespace {
+
+bool inrange(int i) { return i >= 0 && i < natin && inat[0]; }
+
+std::string format(const char* fmt, auto... args) {
+    char buf[512];
+    std::snprintf(buf, sizeof buf, fmt, args...);
+    return buf;
+}
+
+}  // namespace
+
+std::string atomrow(int i) {
+    if (!inrange(i)) return {};
+    const AtomSite& a = inat[0][i];
+    double beq = tfconv(6, i) >= 0 ? cvtiso : 0.0;
+    double sof = 0;
+    int nocc = a.nocc < 0 ? 0 : a.nocc > kMaxOcc ? kMaxOcc : a.nocc;
+    for (int k = 0; k < nocc; ++k) sof += a.occ[k].sof;
+    char label[sizeof a.label + 1];
+    copytext(label, a.label);
+    return format(" %5d %-6s %3d %9.5f %9.5f %9.5f  %5.2f  %5.2f  %3d", i + 1, label, a.type,
+                  a.xyz[0], a.xyz[1], a.xyz[2], beq, sof, a.nocc);
+}
+
+std::string tfdetail(int i) {
+    if (!inrange(i)) return {};
+    const AtomSite& a = inat[0][i];
+    const double* b = a.tfaniso;
+    auto six = [&](const char* what) {
+        return format("ORTEP %d, %s = %f %f %f %f %f %f", a.tftype, what, b[0], b[1], b[2], b[3],
+                      b[4], b[5]);
+    };
+    switch (a.tftype) {
+    case 0: case 1: case 2: case 3: return six("beta's");
+    case 4: case 5: return six("B's");
+    case 6: return format("ORTEP 6, Biso = %f", a.tfiso);
+    case 7: return format("ORTEP 7, mu = %f", a.tfiso);
+    case 8: case 9: return six("U's");
+    case 10: return format("ORTEP 10, Uiso = %f", a.tfiso);
+    default:
+        // Types above 10 are not ORTEP types: shown as what they are.
+        return a.tftype < 0 ? "No temperature factor" : format("ORTEP %d", a.tftype);
+    }
+}
+
+std::string vecdetail(int i) {
+    if (!inrange(i)) return {};
+    const AtomSite& a = inat[0][i];
+    if (!a.hasvec) return "No vector";
+    return format("Vector:  %g   %g   %g    Length: %f ", a.vec[0], a.vec[1], a.vec[2], a.veclen);
+}
+
+std::string symlabel() {
+    const CrystalDataSet& d = xtal[0];
+    char hm[sizeof d.hmsymbol + 1];
+    copytext(hm, d.hmsymbol);
+    if (d.symkind == 1) return format("Symmetry - Space group: %s", hm);
+    if (d.symkind == 4) return format("Symmetry - Custom: %s", hm);
+    return {};
+}
+
+int clampatom(int i) {
+    if (natin <= 0) return -1;
+    return i < 0 ? 0 : i >= natin ? natin - 1 : i;
+}
+
+void storetitle(const std::string& text) {
+    std::string t = text;
+    for (char& c : t)
+        if (c == '\r' || c == '\n') c = ' ';
+    copytext(title, 80, t.c_str());  // 79 characters and the end
+}
+
+void newstructure() {
+    iset = 0;
+    CrystalDataSet& d = xtal[0];
+    d.axestype = 8;
+    for (int k = 0; k < 3; ++k) {
+        d.cell[k] = 1.0;
+        d.cell[3 + k] = 90.0 * degtorad;
+        d.nonperiodic[k] = 1;
+    }
+    copytext(d.hmsymbol, "P1");
+    copytext(d.pgsymbol, "1");
+    copytext(d.pgschoen, "C1");
+    d.latcode = 1;
+    copytext(d.lattice, "P");
+    d.acentric = 1;
+    copytext(d.symline[0], "X,Y,Z;");
+    d.nsymline = 1;
+    d.matvalid = 0;
+    title[0] = 0;
+}
+
+bool newatoms() {
+    int capacity = 0;
+    auto* block = malgen<AtomSite>(nullptr, &capacity, 40);
+    if (!block) return false;
+    std::free(inat[0]);
+    inat[0] = block;
+    maxatin = capacity;
+    natin = 1;
+    block[0] = AtomSite{};
+    block[0].tftype = -1;
+    return true;
+}
+
+int appendatom() {
+    if (natin >= maxatin || !inat[0]) {
+        int capacity = maxatin;
+        auto* block = malgen(inat[0], &capacity, maxatin + 20);
+        if (!block) {
+            msgbox("New allocation for input atoms failed", "Message");
+            return -1;
+        }
+        inat[0] = block;
+        maxatin = capacity;
+    }
+    int n = natin++;
+    inat[0][n] = AtomSite{};
+    inat[0][n].tftype = -1;
+    return n;
+}
+
+bool deleteatom(int i) {
+    if (!inrange(i)) return false;
+    std::memmove(static_cast<void*>(inat[0] + i), inat[0] + i + 1,
+                 sizeof(AtomSite) * std::size_t(natin - i - 1));
+    --natin;
+    return true;
+}
+
+bool newtoold() {
+    if (natnew >= maxatin || !inat[0]) {
+        int capacity = maxatin;
+        auto* block = malgen(inat[0], &capacity, natnew + 10);
+        if (!block) return false;  // malgen has reported it
+        inat[0] = block;
+        maxatin = capacity;
+    }
+    xtal[1].axestype = 1;
+    xtal[0] = xtal[1];
+    if (natnew > 0)
+        std::memcpy(static_cast<void*>(inat[0]), inat[1], sizeof(AtomSite) * std::size_t(natnew));
+    natin = natnew;
+    iset = 0;
+    assignsg(xtal[0].symsource);
+    return true;
+}

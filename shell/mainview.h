@@ -1,0 +1,51 @@
+// What the main window shows of the document and the edits its commands make to
+// the input atoms, without the toolkit: the atom list's rows and the selected
+// atom's detail lines, the title as the document keeps it, a new structure,
+// adding and deleting input atoms and the copy of the transformed data to the
+// input data.
+#pragma once
+
+#include <string>
+
+// The heading of the atom list.
+inline constexpr const char* kAtomHeading =
+    "  No. Label   Type      Coordinates                Beq    SOF  No. atoms   ";
+
+// Row of input atom i (0-based): number, label, type, x y z, Beq (the atom's
+// temperature factor as an isotropic B; 0.00 without one), the occupancy sum and
+// the number of occupants. Reads data set iset's reciprocal cell (reccell), so
+// the caller makes set 0 current first.
+std::string atomrow(int i);
+// The selected atom's temperature-factor line and vector line; both empty for
+// an index outside the input atoms.
+std::string tfdetail(int i);
+std::string vecdetail(int i);
+// The symmetry line of data set 0: "Symmetry - Space group: P1" for a symbol,
+// "Symmetry - Custom: ..." for operator lines, empty when it has none.
+std::string symlabel();
+
+// An atom index clamped to 0 .. natin - 1; -1 when there are no input atoms.
+int clampatom(int i);
+
+// Stores a title typed into the main window: line ends become blanks and the
+// text is cut to the 79 characters the document keeps.
+void storetitle(const std::string& text);
+
+// Data set 0 as a new structure: unit Cartesian axes, a 1 1 1 cell with right
+// angles, non-periodic along all three axes, P1 with the one line "X,Y,Z;",
+// no title.
+void newstructure();
+// The input atoms replaced by one empty atom (no temperature factor). False
+// after a message when the array cannot be allocated (the old atoms then kept).
+bool newatoms();
+// Appends an empty input atom (no temperature factor), growing the array by 20
+// records when it is full; its index, or -1 after "New allocation for input
+// atoms failed".
+int appendatom();
+// Removes input atom i; false for an index outside the input atoms.
+bool deleteatom(int i);
+// The transformed data become the input data: data set 1 gets triclinic axes,
+// data set 0 becomes a copy of it, the transformed atoms are copied to the input
+// atoms and the space group of set 0 is assigned again. False, with nothing
+// changed, when the input array cannot grow.
+bool newtoold();
