@@ -46,11 +46,44 @@ std::string decimalop(const char* line) {
     return out;
 }
 
+// A CAN/SND factor as %g writes it, with fewer digits only where %g would
+// take more than the ten characters that the reader takes of its field
+// (-0.000123457 would shift the columns of the factors after it).
+std::string fieldg(double v) {
+    char buf[32];
+    for (int digits = 6; digits > 1; --digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (std::strlen(buf) <= 10) break;
+    }
+    return buf;
+}
+
 // Anisotropic result types of tfconv.
 bool anisotype(int t) { return (t >= 0 && t <= 5) || t == 8 || t == 9; }
 
 void cellangles(double out[3]) {
     for (int k = 0; k < 3; ++k) out[k] = xtal[iset].cell[3 + k] / degtorad;
+}
+
+// Calls line(atom, occupant) for every written occupant of every atom.
+template <class Line>
+void eachoccupant(Line line) {
+    AtomSite* at = atoms();
+    for (int i = 0; at && i < natoms(iset); ++i)
+        for (int k = 0; k < noccwritten(at[i]); ++k) line(at[i], at[i].occ[k]);
+}
+
+// Calls line(type, occupant) for every written occupant of every atom whose
+// factor converts (tfconv, target from the export options) to type a or b;
+// the converted values are in cvtiso and cvtani meanwhile.
+template <class Line>
+void eachconverted(int a, int b, Line line) {
+    AtomSite* at = atoms();
+    for (int i = 0; at && i < natoms(iset); ++i) {
+        int t = tfconv(-1, i);
+        if (t != a && t != b) continue;
+        for (int k = 0; k < noccwritten(at[i]); ++k) line(t, at[i].occ[k]);
+    }
 }
 
 }  // namespace
@@ -59,8 +92,6 @@ bool wricsd() {
     std::FILE* f = openexport("Write an ICSD (RETRIEVE) File", "ret", "ICSD (RETRIEVE) File");
     if (!f) return false;
     const CrystalDataSet& d = xtal[iset];
-    AtomSite* at = atoms();
-    const int n = natoms(iset);
     elcount();
     reccell();
     double ang[3];
@@ -76,12 +107,10 @@ bool wricsd() {
             std::fprintf(f, " SYM  %s\n", decimalop(d.symline[i]).c_str());
     }
     std::fprintf(f, " PARM Atom__No OxStat  Wyck -----X----- -----Y----- -----Z-----  -SOF-\n");
-    for (int i = 0; at && i < n; ++i)
-        for (int k = 0; k < noccwritten(at[i]); ++k) {
-            const SiteOccupant& o = at[i].occ[k];
-            std::fprintf(f, "      %-4s %3d %6.3f %5s %8.5f    %8.5f    %8.5f     %4.2f\n", o.element, o.elemidx,
-                         o.charge, wyckoff(at[i]), at[i].xyz[0], at[i].xyz[1], at[i].xyz[2], o.sof);
-        }
+    eachoccupant([f](const AtomSite& a, const SiteOccupant& o) {
+        std::fprintf(f, "      %-4s %3d %6.3f %5s %8.5f    %8.5f    %8.5f     %4.2f\n", o.element, o.elemidx,
+                     o.charge, wyckoff(a), a.xyz[0], a.xyz[1], a.xyz[2], o.sof);
+    });
     if (tfkindof(iset) != 0) {
         if (tfwani()) {
             std::fprintf(f, "\n");
@@ -90,26 +119,16 @@ bool wricsd() {
             std::fprintf(f, tfwsel() == 1 ? " TF   Atom   U(1,1)  U(2,2)  U(3,3)  U(1,2)  U(1,3)  U(2,3)\n"
                                           : " TF   Atom   \xEF\xBF\xBD(1,1)  \xEF\xBF\xBD(2,2)  \xEF\xBF\xBD(3,3)  "
                                             "\xEF\xBF\xBD(1,2)  \xEF\xBF\xBD(1,3)  \xEF\xBF\xBD(2,3)\n");
-            for (int i = 0; at && i < n; ++i) {
-                int t = tfconv(-1, i);
-                if (t != 8 && t != 0) continue;
-                for (int k = 0; k < noccwritten(at[i]); ++k) {
-                    const SiteOccupant& o = at[i].occ[k];
-                    std::fprintf(f, "      %-2s%2d   %7.4f %7.4f %7.4f %7.4f %7.4f %7.4f\n", tfelement(o), o.elemidx,
-                                 cvtani[0], cvtani[1], cvtani[2], cvtani[3], cvtani[4], cvtani[5]);
-                }
-            }
+            eachconverted(8, 0, [f](int, const SiteOccupant& o) {
+                std::fprintf(f, "      %-2s%2d   %7.4f %7.4f %7.4f %7.4f %7.4f %7.4f\n", tfelement(o), o.elemidx,
+                             cvtani[0], cvtani[1], cvtani[2], cvtani[3], cvtani[4], cvtani[5]);
+            });
         }
         if (tfwiso()) {
-            for (int i = 0; at && i < n; ++i) {
-                int t = tfconv(-1, i);
-                if (t != 6 && t != 10) continue;
-                for (int k = 0; k < noccwritten(at[i]); ++k) {
-                    const SiteOccupant& o = at[i].occ[k];
-                    std::fprintf(f, t == 6 ? " ITF  %-2s%3d   B=%7.4f\n" : " ITF  %-2s%3d   U=%7.4f\n", tfelement(o),
-                                 o.elemidx, cvtiso);
-                }
-            }
+            eachconverted(6, 10, [f](int t, const SiteOccupant& o) {
+                std::fprintf(f, t == 6 ? " ITF  %-2s%3d   B=%7.4f\n" : " ITF  %-2s%3d   U=%7.4f\n", tfelement(o),
+                             o.elemidx, cvtiso);
+            });
         }
     }
     return closeexport(f);
@@ -148,8 +167,9 @@ bool wrcansnd() {
                 if (!anisotype(tfconv(-1, i))) continue;
                 char lab[8];
                 orstar(lab, at[i].label);
-                std::fprintf(f, "%-4.4s %-11g %-11g %-11g %-11g %-11g %-11g \n", lab, cvtani[0], cvtani[1], cvtani[2],
-                             cvtani[3], cvtani[4], cvtani[5]);
+                std::fprintf(f, "%-4.4s", lab);
+                for (double v : cvtani) std::fprintf(f, " %-11s", fieldg(v).c_str());
+                std::fprintf(f, " \n");
             }
         }
     }
@@ -160,8 +180,6 @@ bool wricsdo() {
     std::FILE* f = openexport("Write an ICSD (Original) File", "cry", "ICSD (Original) Files");
     if (!f) return false;
     const CrystalDataSet& d = xtal[iset];
-    AtomSite* at = atoms();
-    const int n = natoms(iset);
     elcount();
     double ang[3];
     cellangles(ang);
@@ -171,16 +189,14 @@ bool wricsdo() {
                  ang[2]);
     std::fprintf(f, " SGR  %s\n", d.hmsymbol);
     std::fprintf(f, " At   Nr Ox     Wy  ---- x ----    ---- y ----    ---- z ----   SOF\n");
-    for (int i = 0; at && i < n; ++i)
-        for (int k = 0; k < noccwritten(at[i]); ++k) {
-            const SiteOccupant& o = at[i].occ[k];
-            // The water oxygens keep their H in the element columns.
-            const char* el = std::strcmp(o.element, "OH2") == 0   ? "O H2"
-                             : std::strcmp(o.element, "OH1") == 0 ? "O H1"
-                                                                   : o.element;
-            std::fprintf(f, " %-4s%3d %2d   %4s  %7.5f        %7.5f        %7.5f      %7.4f\n", el, o.elemidx,
-                         iround(o.charge), wyckoff(at[i]), at[i].xyz[0], at[i].xyz[1], at[i].xyz[2], o.sof);
-        }
+    eachoccupant([f](const AtomSite& a, const SiteOccupant& o) {
+        // The water oxygens keep their H in the element columns.
+        const char* el = std::strcmp(o.element, "OH2") == 0   ? "O H2"
+                         : std::strcmp(o.element, "OH1") == 0 ? "O H1"
+                                                               : o.element;
+        std::fprintf(f, " %-4s%3d %2d   %4s  %7.5f        %7.5f        %7.5f      %7.4f\n", el, o.elemidx,
+                     iround(o.charge), wyckoff(a), a.xyz[0], a.xyz[1], a.xyz[2], o.sof);
+    });
     std::fprintf(f, "\n");
     if (tfkindof(iset) != 0) {
         reccell();
@@ -188,30 +204,18 @@ bool wricsdo() {
             std::fprintf(f, tfwsel() == 1
                                 ? " Atom      U(1,1)    U(2,2)    U(3,3)    U(1,2)    U(1,3)    U(2,3)\n"
                                 : " Atom      Beta(1,1) Beta(2,2) Beta(3,3) Beta(1,2) Beta(1,3) Beta(2,3)\n");
-            for (int i = 0; at && i < n; ++i) {
-                int t = tfconv(-1, i);
-                if (t != 8 && t != 0) continue;
-                for (int k = 0; k < noccwritten(at[i]); ++k) {
-                    const SiteOccupant& o = at[i].occ[k];
-                    std::fprintf(f, " %-2s %3d   %8.5f  %8.5f  %8.5f  %8.5f  %8.5f  %8.5f\n", tfelement(o),
-                                 o.elemidx, cvtani[0], cvtani[1], cvtani[2], cvtani[3], cvtani[4], cvtani[5]);
-                }
-            }
+            eachconverted(8, 0, [f](int, const SiteOccupant& o) {
+                std::fprintf(f, " %-2s %3d   %8.5f  %8.5f  %8.5f  %8.5f  %8.5f  %8.5f\n", tfelement(o), o.elemidx,
+                             cvtani[0], cvtani[1], cvtani[2], cvtani[3], cvtani[4], cvtani[5]);
+            });
         }
         std::fprintf(f, " RVAL Dummy written by Tessaro\n");
         if (tfwiso()) {
-            for (int i = 0; at && i < n; ++i) {
-                int t = tfconv(-1, i);
-                if (t != 6 && t != 10) continue;
-                for (int k = 0; k < noccwritten(at[i]); ++k) {
-                    const SiteOccupant& o = at[i].occ[k];
-                    // U with four decimals: two would write a Uiso of 0.004 as 0.00.
-                    if (t == 6)
-                        std::fprintf(f, " %-2s %3d  B=%6.2f\n", tfelement(o), o.elemidx, cvtiso);
-                    else
-                        std::fprintf(f, " %-2s %3d  U=%7.4f\n", o.element, o.elemidx, cvtiso);
-                }
-            }
+            eachconverted(6, 10, [f](int t, const SiteOccupant& o) {
+                // U with four decimals: two would write a Uiso of 0.004 as 0.00.
+                if (t == 6) std::fprintf(f, " %-2s %3d  B=%6.2f\n", tfelement(o), o.elemidx, cvtiso);
+                else std::fprintf(f, " %-2s %3d  U=%7.4f\n", o.element, o.elemidx, cvtiso);
+            });
         }
     }
     return closeexport(f);

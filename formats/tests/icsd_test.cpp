@@ -244,6 +244,35 @@ TEST(Icsd, Classifier) {
     }
 }
 
+// The text with every occurrence of from replaced by to.
+std::string replaced(std::string text, const std::string& from, const std::string& to) {
+    for (std::size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
+        text.replace(p, from.size(), to);
+    return text;
+}
+
+TEST(Icsd, EveryStyleReadsOnlyTheChosenEntry) {
+    for (const char* name : kZinciteFiles) {
+        SCOPED_TRACE(name);
+        const std::string first = icsdfile(name);
+        const std::string second =
+            replaced(replaced(replaced(first, "67454", "9161"), "Zn", "Cd"), "Zincite", "Greenockite");
+        for (int pick : {1, 2}) {
+            ScriptedUi user;
+            user.expect_dialog("CIF_LIST", pick);
+            ASSERT_TRUE(import(first + second, 19));
+            EXPECT_EQ(nimpsets, 2);
+            EXPECT_EQ(std::string(impsets[1]).rfind("67454 ", 0), 0u) << impsets[1];
+            EXPECT_EQ(std::string(impsets[2]).rfind("9161 ", 0), 0u) << impsets[2];
+            ASSERT_EQ(natin, 2);
+            EXPECT_STREQ(atom(0).occ[0].element, pick == 1 ? "Zn" : "Cd");
+            EXPECT_STREQ(title, pick == 1 ? "Zincite" : "Greenockite");
+            EXPECT_EQ(atom(0).tftype, 8);
+            EXPECT_EQ(user.pending(), 0u);
+        }
+    }
+}
+
 struct Case {
     const char* name;
     std::string text;
@@ -312,6 +341,12 @@ TEST(Icsd, EdgeCases) {
              EXPECT_DOUBLE_EQ(atom(1).tfiso, 1.2);
          }},
         {"an ITF line without its value", kRetHead + kNa + " ITF  Na  2\n", {"Error reading ITF line"}, [] {}},
+        {"an operator too long for an operator line is refused, not cut",
+         kRetHead + " SYM  X+0.5000000,Y+0.5000000,Z+0.50000000\n SYM  X,Y,Z\n" + kNa, {"Error reading SYM line"},
+         [] {
+             ASSERT_EQ(xtal[0].nsymline, 1);
+             EXPECT_STREQ(xtal[0].symline[0], "X,Y,Z");
+         }},
         {"MINR after NAME wins; NAME after MINR does not",
          " COL  Collection Code 1\n NAME Sodium\n MINR Natrite\n NAME Other\n" + kRetHead.substr(kRetHead.find(" CELL")) + kNa, {},
          [] { EXPECT_STREQ(title, "Natrite"); }},

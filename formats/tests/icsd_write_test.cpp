@@ -3,6 +3,7 @@
 // the way, and the lines the writers must produce.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -88,7 +89,9 @@ TEST_F(IcsdWrite, ZinciteComesBack) {
         load(icsdfile("zincite.ret"));
         ASSERT_EQ(tfkind, 0);  // derived from the atoms by the writers
         std::string text = roundtrip(form.writer);
-        if (form.writer == wricsd) EXPECT_TRUE(hasline(text, " SGR  P 63 m c          (186)")) << text;
+        if (form.writer == wricsd) {
+            EXPECT_TRUE(hasline(text, " SGR  P 63 m c          (186)")) << text;
+        }
         for (const auto& m : user.messages) ADD_FAILURE() << m.text;
         ASSERT_EQ(natin, 2);
         EXPECT_EQ(xtal[0].sgnumber, 186);
@@ -132,6 +135,18 @@ TEST_F(IcsdWrite, OriginalCarriesConvertedBetas) {
 }
 
 TEST_F(IcsdWrite, SmallAndNumberedFactorsSurvive) {
+    {
+        SCOPED_TRACE("small negative factors keep the CAN/SND columns");
+        load(icsdfile("zincite.ret"));
+        const double u[6] = {0.0108, 0.0108, 0.0104, -0.0000123456, -0.000123456, 0.0123456};
+        for (int k = 0; k < 6; ++k) inat[0][0].tfaniso[k] = u[k];
+        std::string text = roundtrip(wrcansnd);
+        EXPECT_NE(text.find("Zn1  0.0108      0.0108      0.0104      -1.235e-05  -0.0001235  0.0123456   \n"),
+                  std::string::npos)
+            << text;
+        // Four significant digits where six do not fit.
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(inat[0][0].tfaniso[k], u[k], std::fabs(u[k]) * 5e-4) << k;
+    }
     {
         SCOPED_TRACE("Uiso 0.004 through the Original form");
         load(icsdfile("zincite.ret"));

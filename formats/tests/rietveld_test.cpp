@@ -171,8 +171,9 @@ TEST(Gsas, AtomRecordsReadByColumns) {
     ASSERT_TRUE(importtext(12, "labels.exp",
                            gsasphase(kCubic4, {
                                "CRS1  AT  1A  ER        0.125000  0.000000  0.250000  1.000000ER1       24 000",
-                               "CRS1  AT  1B  0.010000  0.020000  0.030000                               A  U",
+                               "CRS1  AT  1B  0.010000  0.020000  0.030000                                A  U",
                                "CRS1  AT  2A  ABCDEFGH  0.500000  0.500000  0.500000  0.500000E1         1 000",
+                               "CRS1  AT  2B  0.010000  0.020000  0.030000  0.001000  0.002000 -0.003000  A  U",
                            })))
         << messages(user);
     ASSERT_EQ(natin, 2);
@@ -184,6 +185,27 @@ TEST(Gsas, AtomRecordsReadByColumns) {
     EXPECT_DOUBLE_EQ(atom(1).occ[0].sof, 0.5);
     EXPECT_DOUBLE_EQ(atom(1).xyz[0], 0.5);
     EXPECT_STREQ(atom(1).occ[0].element, "ABCDEFG") << "the type is cut to 7 characters";
+    EXPECT_EQ(atom(1).tftype, 8);
+    EXPECT_DOUBLE_EQ(atom(1).tfaniso[5], -0.003);
+}
+
+TEST(Gsas, WideEdgesAndAnOverflowingCount) {
+    // Edges from 100 angstroms fill their 10 columns and touch; a NATOM whose
+    // count plus 10 does not fit counts as unreadable (100).
+    freshstate();
+    ScriptedUi user;
+    ASSERT_TRUE(importtext(12, "wide.exp",
+                           rec("CRS1    PNAM  wide") + rec("CRS1   NATOM 99999999999") +
+                               rec("CRS1  ABC   100.000000123.456789150.000000    Y    0") +
+                               rec("CRS1  ANGLES   90.0000   90.0000   90.0000") +
+                               rec("CRS1  AT  1A  C         0.100000  0.200000  0.300000  1.000000C1         1 000") +
+                               rec("CRS1  SG SYM  P 1")))
+        << messages(user);
+    EXPECT_DOUBLE_EQ(xtal[0].cell[0], 100);
+    EXPECT_DOUBLE_EQ(xtal[0].cell[1], 123.456789);
+    EXPECT_DOUBLE_EQ(xtal[0].cell[2], 150);
+    EXPECT_EQ(natin, 1);
+    EXPECT_EQ(maxatin, 110);
 }
 
 TEST(Gsas, Moments) {
@@ -263,6 +285,7 @@ TEST(Gsas, MomentKeepsItsLength) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.cell[5]);
         freshstate();
+        ScriptedUi quiet;  // a P 1 set in a hexagonal cell: the axis-type warning
         makestructure(c.cell[0], c.cell[1], c.cell[2], c.cell[3], c.cell[4], c.cell[5], "P 1", {{"FE1", 0, 0, 0}});
         AtomSite& a = inat[0][0];
         a.hasvec = 1;
@@ -687,6 +710,7 @@ TEST(Rietan, RutileAndPericlaseReadBack) {
 
 TEST(Rietan, OneLineForP1) {
     freshstate();
+    ScriptedUi quiet;  // P 1 in an orthorhombic cell: the axis-type warning
     makestructure(3, 4, 5, 90, 90, 90, "P 1", {{"C1", 0.1, 0.2, 0.3}});
     auto all = lines(writeout(wrrietan, "p1.xyz"));
     ASSERT_GE(all.size(), 3u);
