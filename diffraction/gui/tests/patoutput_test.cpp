@@ -2,7 +2,10 @@
 // raster file (a PNG read back) and the EPS file (rendered by Ghostscript) of
 // both patterns, drawn by the device-context and PostScript canvases.
 #include <wx/app.h>
+#include <wx/dcmemory.h>
 #include <wx/image.h>
+
+#include <regex>
 
 #include "core/helpers.h"
 #include "core/output_state.h"
@@ -12,6 +15,8 @@
 #include "diffraction/patterns.h"
 #include "diffraction/tests/powder_fixture.h"
 #include "output/gui/devices.h"
+#include "output/gui/metadc.h"  // screendpioverride
+#include "output/gui/printout.h"
 #include "output/gui/rasterdc.h"
 #include "output/hooks.h"
 #include "output/outfile.h"
@@ -100,6 +105,70 @@ TEST_F(PatternOutput, RasterAndEpsOfBothPatterns) {
         f->Destroy();
     }
     EXPECT_FALSE(outstate.outbusy);
+}
+
+// Numbers of the coordinate attributes of an SVG (transforms left out).
+std::vector<double> svgcoords(const std::string& svg, const char* axis) {
+    std::vector<double> v;
+    std::regex attr(std::string("\\b") + axis + "[12]?=\"(-?[0-9.]+)\"");
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), attr); it != std::sregex_iterator(); ++it)
+        v.push_back(std::stod((*it)[1]));
+    return v;
+}
+
+// The powder pattern as a TIFF and as metafiles; a print, a metafile and a
+// repaint leave the metafile's device code and colour.
+TEST_F(PatternOutput, PowderAsTiffAndMetafiles) {
+    wxFrame* f = makepowframe(nullptr, "Powder", wxPoint(0, 0), wxSize(500, 400));
+    std::string tif = dir / "p.tif";
+    outstate.rastertype = 3;
+    outstate.compress = 1;
+    user.expect_file(tif);
+    confirmed(f, kIdPatRaster);
+    std::string out;
+    EXPECT_EQ(runcmd("tiffinfo -D " + quote(tif) + " >/dev/null 2>&1", out), 0);
+    EXPECT_EQ(runcmd("convert " + quote(tif) + " -format '%w %h' info:", out), 0);
+    EXPECT_EQ(out, "216 216");
+
+    // A printed page first (on a memory DC in place of the printer).
+    wxBitmap page(300, 400, 24);
+    wxMemoryDC dc(page);
+    outstate.printkind = 1;
+    prpage(&dc);
+    EXPECT_EQ(outstate.device, 1);
+
+    patternhooks.metafile = runmetafile;
+    screendpioverride = 96;
+    outstate.frameunit = 2;
+    outstate.mfsizex = 4;
+    outstate.mfsizey = 3;
+    outstate.mftype = 1;
+    user.expect_file(dir / "p.wmf");
+    confirmed(f, kIdPatMetafile);
+    ASSERT_EQ(runcmd("wmf2svg -o " + quote(dir / "p.svg") + " " + quote(dir / "p.wmf") + " 2>&1", out), 0) << out;
+    std::string svg = readfile(dir / "p.svg");
+    EXPECT_NE(svg.find("width=\"384\" height=\"288\""), std::string::npos) << svg.substr(0, 300);
+    std::vector<double> xs = svgcoords(svg, "x"), ys = svgcoords(svg, "y");
+    EXPECT_GT(xs.size(), 10u);
+    for (double x : xs) EXPECT_TRUE(x >= -0.5 && x <= 384.5) << x;
+    for (double y : ys) EXPECT_TRUE(y >= -0.5 && y <= 288.5) << y;
+
+    outstate.mftype = 2;
+    user.expect_file(dir / "p.emf");
+    confirmed(f, kIdPatMetafile);
+    EXPECT_EQ(runcmd("emf2svg-conv -i " + quote(dir / "p.emf") + " -o " + quote(dir / "e.svg") + " 2>&1", out), 0)
+        << out;
+    EXPECT_NE(readfile(dir / "e.svg").find("<path"), std::string::npos);
+    EXPECT_EQ(outstate.device, 5);
+
+    // A repaint of the window.
+    wxBitmap screen(500, 400, 24);
+    wxMemoryDC sdc(screen);
+    static_cast<PatternFrame*>(f)->paint(sdc);
+    EXPECT_EQ(outstate.device, 5);
+    EXPECT_EQ(outstate.outbw, 0);
+    screendpioverride = 0;
+    f->Destroy();
 }
 
 }  // namespace

@@ -240,6 +240,89 @@ void noDefinitionNotice() {
     CHECK(p.exitCode() == 0);
 }
 
+// ---- the sequence behind Yes, and what refuses it ----
+
+// A message box of another process by its caption, waited for up to 20 s.
+HWND waitDialog(const std::string& caption) {
+    for (int i = 0; i < 200; ++i) {
+        HWND h = FindWindowW(L"#32770", Wide(caption).c_str());
+        if (h && IsWindowVisible(h)) return h;
+        Sleep(100);
+    }
+    std::printf("  no dialog \"%s\"\n", caption.c_str());
+    return nullptr;
+}
+
+void yesRemovesTheProduct() {
+    writeDefinition("");
+    // A file held open is removed at the next restart: the completion window
+    // offers the restart, unchecked.
+    HANDLE held = CreateFileA((Folder + "\\app.txt").c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    CHECK(held != INVALID_HANDLE_VALUE);
+    Program p(Definition + " /PP");
+    HWND w = waitWindow("Uninstall QVL Demo 1.0");
+    CHECK(w != nullptr);
+    if (!w) return;
+    PostMessageW(GetDlgItem(w, ids::QuestionYes), BM_CLICK, 0, 0);
+    bool waiting = false;
+    for (int i = 0; i < 100 && !waiting; ++i) {
+        Sleep(50);
+        waiting = itemText(w, ids::QuestionTitle) == "Please wait...";
+    }
+    CHECK(waiting);
+    CHECK(!IsWindowVisible(GetDlgItem(w, ids::QuestionYes)) && !IsWindowVisible(GetDlgItem(w, ids::QuestionNo)));
+    // The close box is refused while the sequence runs.
+    PostMessageW(w, WM_CLOSE, 0, 0);
+    Sleep(300);
+    CHECK(WaitForSingleObject(p.pi.hProcess, 0) == WAIT_TIMEOUT);
+    HWND done = waitWindow("QVL Demo Uninstalled");
+    CHECK(done != nullptr);
+    if (!done) return;
+    CHECK_TEXT(itemText(done, ids::CompleteLabel), "QVL Demo 1.0 has been removed from your computer.");
+    CHECK_TEXT(itemText(done, ids::CompleteReboot),
+               "Some components will not be removed until you next restart your computer.");
+    CHECK(IsWindowVisible(GetDlgItem(done, ids::CompleteRestartNow)));
+    CHECK(SendMessageW(GetDlgItem(done, ids::CompleteRestartNow), BM_GETCHECK, 0, 0) == BST_UNCHECKED);
+    PostMessageW(GetDlgItem(done, ids::CompleteOk), BM_CLICK, 0, 0);
+    CHECK(p.exitCode() == 0);
+    CloseHandle(held);
+    CHECK(GetFileAttributesA(Definition.c_str()) == INVALID_FILE_ATTRIBUTES);
+}
+
+void patchOrderRefuses() {
+    writeDefinition("ADDEDAUTORUNUNINSTALLTO: " + Folder + "\\parent.dat\r\n");
+    writeFile(Folder + "\\parent.dat", "<RUNPROGRAMS>\r\nC:\\qvlwinexe\\QVLUninstall.exe " + Folder +
+                                        "\\qvlun2.dat /AUTO\r\n</RUNPROGRAMS>\r\n");
+    writeFile(Folder + "\\qvlun2.dat", "NAME:Fix\r\nVERSION:2\r\nMANUALUNINSTALLSUPPORT:YES\r\n");
+    Program p(Definition + " /PP");
+    HWND w = waitWindow("Notice");
+    CHECK(w != nullptr);
+    if (!w) return;
+    CHECK_TEXT(itemText(w, ids::NoticeLabel),
+               "You cannot remove this patch without first removing the following patch: Fix 2");
+    PostMessageW(GetDlgItem(w, ids::NoticeOk), BM_CLICK, 0, 0);
+    CHECK(p.exitCode() == 0);
+    DeleteFileA((Folder + "\\parent.dat").c_str());
+    DeleteFileA((Folder + "\\qvlun2.dat").c_str());
+}
+
+void installingUserWarning() {
+    writeDefinition("ACLCUSTOMLINE: -on x -ot file <IMP>\r\n");
+    // LOGGEDON_USER_ACCOUNT: belongs to <PROGRAMINFO>.
+    std::string def = "<PROGRAMINFO>\r\nNAME:QVL Demo\r\nVERSION:1.0\r\nLOGGEDON_USER_ACCOUNT: PC\\someone\r\n"
+                      "</PROGRAMINFO>\r\n<MISCELLANEOUS>\r\nACLCUSTOMLINE: -on x -ot file <IMP>\r\n"
+                      "</MISCELLANEOUS>\r\n<UNINSTALLFILES>\r\n" + Folder + "\\app.txt\r\n</UNINSTALLFILES>\r\n";
+    SetFileAttributesA(Definition.c_str(), FILE_ATTRIBUTE_NORMAL);
+    writeFile(Definition, def);
+    Program p(Definition + " /PP");
+    HWND w = waitDialog("Warning!");
+    CHECK(w != nullptr);
+    if (!w) return;
+    PostMessageW(GetDlgItem(w, IDNO), BM_CLICK, 0, 0);
+    CHECK(p.exitCode() == 2);
+    CHECK(GetFileAttributesA((Folder + "\\app.txt").c_str()) != INVALID_FILE_ATTRIBUTES);
+}
+
 // ---- the windows of the sequence, in this process ----
 
 // Clicks a control of the window with this caption once it shows.
@@ -333,6 +416,9 @@ int main(int argc, char** argv) {
         {"ConfirmationWindowAndNo", confirmationWindowAndNo},
         {"FrenchBlockAndTheCloseBox", frenchBlockAndTheCloseBox},
         {"NoDefinitionNotice", noDefinitionNotice},
+        {"PatchOrderRefuses", patchOrderRefuses},
+        {"InstallingUserWarning", installingUserWarning},
+        {"YesRemovesTheProduct", yesRemovesTheProduct},
         {"SequenceWindowsAnswer", sequenceWindowsAnswer},
     };
     for (const auto& t : tests) {
