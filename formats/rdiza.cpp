@@ -112,7 +112,7 @@ bool rdiza(int open) {
             if (f.size() >= 7) {
                 std::string number = f[6].substr(0, f[6].size() - 1);
                 copytext(h.sgnumtext, number.c_str());
-                h.sgnumber = int(leadingnumber(number));
+                h.sgnumber = roundwithin(leadingnumber(number), 0, 1000);
             } else {
                 h.sgnumtext[0] = 0;
                 h.sgnumber = 0;

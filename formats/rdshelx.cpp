@@ -10,15 +10,17 @@
 #include <cstring>
 #include <string>
 #include <strings.h>
+#include <sys/stat.h>
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, shxignored, shxignore
 #include "core/finish.h"   // finishimport
-#include "core/helpers.h"  // copytext, elementno, iround, limitmsg
+#include "core/helpers.h"  // copytext, elementno, limitmsg
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/import.h"
+#include "formats/textlines.h"  // roundwithin
 
 namespace {
 
@@ -139,7 +141,10 @@ void ShelxReader::include(const std::string& line) {
         std::size_t slash = base.rfind('/');
         path = slash == std::string::npos ? name : base.substr(0, slash + 1) + name;
     }
-    std::FILE* f = name.empty() ? nullptr : std::fopen(path.c_str(), "r");
+    // Only a plain file: a folder, a device or a pipe could not be read to its end.
+    struct stat st;
+    bool plain = !name.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    std::FILE* f = plain ? std::fopen(path.c_str(), "r") : nullptr;
     if (!f) {
         msgbox("Open failed for include file \"" + name + "\" ", "Error");
         return;
@@ -160,8 +165,9 @@ double ShelxReader::resolve(double v) const {
     double a = std::fabs(v);
     if (a <= 8) return v;
     if (a < 17) return v < 0 ? -(a - 10) : a - 10;
-    int m = iround(v / 10);
-    double p = v - 10.0 * m;
+    // m beyond the table reads free variable 0.
+    int m = roundwithin(v / 10, -kMaxFvar - 1, kMaxFvar + 1);
+    double p = v - 10.0 * (v < 0 ? std::ceil(v / 10 - 0.5) : std::floor(v / 10 + 0.5));
     return m > 0 ? p * fv(m) : p * (fv(-m) - 1);
 }
 

@@ -10,7 +10,7 @@
 
 #include "core/build.h"    // resetset, addinat, addsymline
 #include "core/finish.h"   // finishimport
-#include "core/helpers.h"  // copytext, busyon, iround
+#include "core/helpers.h"  // copytext, busyon
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -80,7 +80,7 @@ std::string component(const std::string& row) {
         }
     static const char* const kAxes[] = {"x", "y", "z"};
     for (int k = 0; k < 3; ++k) {
-        int entry = iround(leadingnumber(columns(row, std::size_t(1 + 2 * k), std::size_t(2 + 2 * k))));
+        int entry = roundwithin(leadingnumber(columns(row, std::size_t(1 + 2 * k), std::size_t(2 + 2 * k))), -99, 99);
         if (entry == -1 || entry == 1) {
             text += entry < 0 ? '-' : '+';
             text += kAxes[k];
@@ -124,7 +124,7 @@ bool WienReader::run() {
     std::string l;
     if (!line(2, l)) return false;
     lattice(columns(l, 1, 3), h_);
-    int natoms = iround(leadingnumber(columns(l, 28, 30)));
+    int natoms = roundwithin(leadingnumber(columns(l, 28, 30)), 0, 1000);
     spacegroup(l, h_);
     if (!line(3, l) || !line(4, l)) return false;
     double cell[6];
@@ -150,14 +150,14 @@ bool WienReader::run() {
         a.xyz[1] = leadingnumber(columns(l, 26, 35));
         a.xyz[2] = leadingnumber(columns(l, 39, 48));
         if (!line(5.1, l)) return false;
-        int mult = iround(leadingnumber(columns(l, 16, 21)));
+        int mult = roundwithin(leadingnumber(columns(l, 16, 21)), 0, 1000000);
         for (int k = 1; k < mult; ++k)
             if (!line(5.1, l)) return false;
         if (!line(5.1, l)) return false;
         std::string label;
         for (char c : columns(l, 1, 6))
             if (c != ' ' && c != '\t') label += c;
-        a.type = iround(leadingnumber(columns(l, 56, 65)));
+        a.type = roundwithin(leadingnumber(columns(l, 56, 65)), -1000, 1000);
         a.tftype = -1;
         a.nocc = 1;
         copytext(a.label, label.c_str());
@@ -168,7 +168,7 @@ bool WienReader::run() {
         addinat(a, a.label, a.label);
     }
     if (!line(6, l)) return false;
-    int nops = iround(leadingnumber(columns(l, 1, 4)));
+    int nops = roundwithin(leadingnumber(columns(l, 1, 4)), 0, 10000);
     for (int n = 0; n < nops; ++n) {
         std::string op;
         for (int r = 0; r < 3; ++r) {

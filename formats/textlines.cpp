@@ -47,3 +47,9 @@ double leadingnumber(std::string_view text) {
     double v = std::strtod(t.c_str(), &end);
     return end != t.c_str() && std::isfinite(v) && !(t[0] == 'n' || t[0] == 'N' || t[0] == 'i' || t[0] == 'I') ? v : 0;
 }
+
+int roundwithin(double v, int lo, int hi) {
+    if (!(v > lo)) return lo;
+    if (!(v < hi)) return hi;
+    return int(v < 0 ? v - 0.5 : v + 0.5);
+}

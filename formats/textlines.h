@@ -31,3 +31,6 @@ std::string columns(std::string_view line, std::size_t from, std::size_t to);
 inline std::string trimmed(std::string_view s) { return std::string(trimview(s)); }
 // The decimal number at the start of text after blanks and tabs, 0 when there is none.
 double leadingnumber(std::string_view text);
+// v rounded half away from zero and held within lo..hi (a number read from a
+// file may lie beyond an int).
+int roundwithin(double v, int lo, int hi);

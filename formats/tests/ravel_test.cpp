@@ -30,6 +30,7 @@ TEST(Ravel, RealFiles) {
         ASSERT_TRUE(importpath(20, datafile("atoms/LaCoO3.inp")));
         expectcell({5.44864, 5.44864, 13.1035, 90, 90, 120});
         EXPECT_EQ(xtal[0].sgnumber, 167);
+        EXPECT_EQ(std::string(xtal[0].hmsymbol).substr(std::strlen(xtal[0].hmsymbol) - 2), ":H") << xtal[0].hmsymbol;
         EXPECT_EQ(natin, 3);
         EXPECT_FALSE(user.said_part("Duplicate atoms"));
         EXPECT_EQ(cellcount(), 30);

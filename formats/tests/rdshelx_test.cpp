@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 #include <string>
 
@@ -194,12 +195,17 @@ TEST(Shelx, IncludeFiles) {
     writefile("self.inc", "+self.inc\nEND\n");
     {
         ScriptedUi user;
+        // A folder is no include file.
+        std::filesystem::create_directories(std::filesystem::path(writefile("inner.inc", "")).parent_path() / "dir.inc");
+        writefile("inner.inc", "C3 1 .3 .3 .3\nEND\nC9 1 .9 .9 .9\n");
         ASSERT_TRUE(importpath(2, writefile("main.ins", std::string(kHead) +
-                                                            "C1 1 .1 .1 .1\n+inner.inc\nC2 1 .2 .2 .2\n+missing.inc\nEND\n")));
+                                                            "C1 1 .1 .1 .1\n+inner.inc\nC2 1 .2 .2 .2\n+missing.inc\n"
+                                                            "+dir.inc\nEND\n")));
         EXPECT_EQ(natin, 3);
         EXPECT_NE(find("C2"), nullptr);
         EXPECT_EQ(find("C9"), nullptr) << "END in an include file returns to the including file";
         EXPECT_TRUE(user.said("Open failed for include file \"missing.inc\" ", "Error"));
+        EXPECT_TRUE(user.said("Open failed for include file \"dir.inc\" ", "Error"));
     }
     {
         const int fds = openfds();

@@ -1010,6 +1010,32 @@ TEST(RietveldDispatch, EachReaderAsksForOptionsAndItsFile) {
     }
 }
 
+TEST(RietveldDispatch, FilesThatCannotBeRead) {
+    // A missing file, a folder and an empty file, for the readers of the open
+    // stream and for those that open the file as a Fortran unit.
+    const std::string empty = writefile("empty.dat", "");
+    const std::string folder = std::filesystem::path(empty).parent_path().string();
+    for (int code : {4, 5, 9, 11, 12, 14}) {
+        SCOPED_TRACE(code);
+        for (const std::string& path : {missingfile(), folder, empty}) {
+            SCOPED_TRACE(path);
+            freshstate();
+            ScriptedUi user;
+            user.answerer = [](const ScriptedUi::Question&) { return Answer::Cancel; };
+            const int fds = openfds();
+            bool ok = importpath(code, path);
+            EXPECT_EQ(openfds(), fds);
+            EXPECT_FALSE(user.busynow);
+            if (path == missingfile()) {
+                EXPECT_FALSE(ok);
+                const bool unit = code == 4 || code == 5 || code == 9;
+                EXPECT_TRUE(user.said("File open failed", unit ? "Error" : "Message")) << messages(user);
+            }
+            if (path == empty && code != 12) EXPECT_FALSE(ok) << "an empty file holds no structure";
+        }
+    }
+}
+
 // ---------------------------------------------------------------- Ravel ATOMS
 
 TEST(Ravel, WriterNamesAtomsByElement) {

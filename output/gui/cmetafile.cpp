@@ -31,8 +31,6 @@ wxEND_EVENT_TABLE()
 
 namespace {
 
-double cm() { return outstate.cmperinch > 0 ? outstate.cmperinch : 2.54; }
-
 // Puts bytes on the clipboard as the custom format.
 void toclipboard(const char* format, const std::vector<unsigned char>& bytes) {
     if (!wxTheClipboard->Open()) {

@@ -82,10 +82,6 @@ HRESULT Call(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args, 
     return hr;
 }
 
-HRESULT GetObject(IDispatch* object, const wchar_t* name, Disp& out) {
-    return CallForObject(object, name, {}, out);
-}
-
 HRESULT CallForObject(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args, Disp& out) {
     Var r;
     HRESULT hr = Call(object, name, std::move(args), &r.v);
@@ -94,11 +90,6 @@ HRESULT CallForObject(IDispatch* object, const wchar_t* name, std::vector<VARIAN
     r.v.pdispVal->AddRef();
     out = Disp(r.v.pdispVal);
     return S_OK;
-}
-
-HRESULT PutProperty(IDispatch* object, const wchar_t* name, VARIANT& value) {
-    std::vector<VARIANT> args{value};
-    return Invoke(object, name, DISPATCH_PROPERTYPUT, args, nullptr);
 }
 
 }  // namespace unin

@@ -1,5 +1,6 @@
 // Late-bound COM calls through IDispatch, as a script would make them: members
-// by name, properties by dotted path, optional arguments left out.
+// by name, optional arguments left out (the management service of the console
+// user's query).
 #pragma once
 
 #include <windows.h>
@@ -48,15 +49,12 @@ struct Disp {
     explicit operator bool() const { return p != nullptr; }
 };
 
-// Calls a method or reads a property (flags DISPATCH_METHOD | DISPATCH_PROPERTYGET)
+// Calls a member (method, property read or write)
 // with the arguments in their written order; the result goes to result.
 HRESULT Invoke(IDispatch* object, const wchar_t* name, WORD flags, std::vector<VARIANT>& args, VARIANT* result);
 HRESULT Call(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args, VARIANT* result = nullptr);
-// Reads a property holding an object.
-HRESULT GetObject(IDispatch* object, const wchar_t* name, Disp& out);
 // Calls a method that gives an object.
 HRESULT CallForObject(IDispatch* object, const wchar_t* name, std::vector<VARIANT> args, Disp& out);
-HRESULT PutProperty(IDispatch* object, const wchar_t* name, VARIANT& value);
 // Frees the VARIANTs of an argument list.
 void ClearArgs(std::vector<VARIANT>& args);
 

@@ -890,6 +890,44 @@ TEST_CASE(SilentUninstallRemovesTheProductAndNothingElse) {
     CHECK(FileExists(E2E + "\\QVLUninstall.exe"));
 }
 
+// Definitions in folders that are no product's own, naming those folders in
+// every way a line can: nothing there may go.
+TEST_CASE(HostileDefinitionsTouchNothingOutsideTheProduct) {
+    freshStateAndFolder("hostile");
+    Layout l;
+    const std::string profile = machine.specialFolderPath(0x28);
+    const std::string plain = "C:\\qvltest\\hostile\\notes.txt";
+    const std::string plainBytes = "line one\n<RUNPROGRAMS>\nC:\\x\\QVLUninstall.exe C:\\elsewhere\\qvlun.dat /AUTO\n";
+    const std::vector<std::string> folders = {"C:", "C:\\Program Files", profile};
+    const std::vector<std::string> places = {"C:", "C:\\Program Files", profile, "C:\\Program Files\\QVL Hostile\\.."};
+    CreateDirectoryA("C:\\Program Files\\QVL Hostile", nullptr);
+    for (const std::string& place : places) {
+        Sentinels keep;
+        std::vector<std::string> files;
+        for (const std::string& f : folders)
+            for (const char* name : {"\\keep.txt", "\\desktop.ini", "\\Thumbs.db"}) files.push_back(f + name);
+        keep.plant(files);
+        writeText(plain, plainBytes);
+        std::string lines;
+        for (const std::string& f : folders) lines += f + "\\*.*\r\n" + f + "\\\r\n" + f + "\r\n";
+        const std::string def = place + "\\qvlun.dat";
+        writeText(def, "<PROGRAMINFO>\r\nNAME:QVL Hostile\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + lines +
+                           "--SETUPCREATEDFOLDERSFLAG--\r\n" + lines + "</UNINSTALLFILES>\r\n<MISCELLANEOUS>\r\n"
+                           "ADDEDAUTORUNUNINSTALLTO: " + plain + "\r\n</MISCELLANEOUS>\r\n<REMOVEPROGRAMFOLDERS>\r\n" +
+                           folders[0] + "\\\r\n" + folders[1] + "\r\n" + folders[2] + "\r\n</REMOVEPROGRAMFOLDERS>\r\n");
+        CreateDirectoryA((place + "\\OverwriteFileBackups").c_str(), nullptr);
+        writeText(place + "\\OverwriteFileBackups\\ovindex.dat", "..\\..\\keep.txt<TO>C:\\qvltest\\hostile\\x.txt\r\n");
+        CHECK_EQ(run(quotedPath(l.exe) + " " + def + " /SILENT"), 0);
+        keep.check(def);
+        std::string bytes;
+        CHECK(machine.readFile(plain, bytes) && bytes == plainBytes);
+        CHECK(!FileExists("C:\\qvltest\\hostile\\x.txt"));
+        CHECK(FolderExists("C:\\Program Files") && FolderExists(profile));
+        DeleteFileA((place + "\\OverwriteFileBackups\\ovindex.dat").c_str());
+        RemoveDirectoryA((place + "\\OverwriteFileBackups").c_str());
+    }
+}
+
 TEST_CASE(UserTestsAnswerAsWineDoes) {
     ResetUninstallerState();
     CHECK(IsAdministratorsMember());
@@ -911,6 +949,9 @@ int afterRestart() {
             ++lost;
         }
     CHECK(FileExists(E2EShared + "\\shared2.dll"));
+    // Nothing the hostile definitions named went at the restart either.
+    CHECK(FolderExists("C:\\Program Files") && FolderExists(machine.specialFolderPath(0x28)));
+    CHECK(FileExists("C:\\keep.txt") && FileExists("C:\\Program Files\\desktop.ini"));
     std::printf("after restart: %d left\n", lost);
     return lost + failures == 0 ? 0 : 1;
 }

@@ -101,7 +101,9 @@ TEST_F(Printing, MemoryLimits) {
             }
         });
         EXPECT_EQ(runprintgraph(nullptr), m.ok);
-        if (m.ok) EXPECT_EQ(outstate.maxmemkb, std::atoi(m.typed));
+        if (m.ok) {
+            EXPECT_EQ(outstate.maxmemkb, std::atoi(m.typed));
+        }
     }
 }
 

@@ -184,3 +184,44 @@ TEST_F(Program, PowderPatternWindowIsOwnedAndReused) {
         windows += w->GetLabel() == "Powder Diffraction Pattern - Original Atoms";
     EXPECT_EQ(windows, 0);
 }
+
+// Save As to paths the own data file cannot be written to, and a recent entry
+// whose file is gone: each fails with a message and the document keeps its
+// names, its modified flag and its rows.
+TEST_F(Program, HostilePathsChangeNothing) {
+    copytext(docstate.filepath, "/data/fixture.vxo");
+    docstate.curfile = "fixture.vxo";
+    docstate.modified = true;
+    showmain();
+    std::vector<std::string> shown = rows();
+    const std::string dir = writedir() + "/hostile";
+    std::filesystem::create_directories(dir + "/folder.vxo");
+    const std::string cases[] = {
+        dir + "/folder.vxo",                         // a folder
+        dir + "/no/such/folder/x.vxo",               // a folder that does not exist
+        dir + "/" + std::string(300, 'n') + ".vxo",  // longer than the document keeps
+    };
+    for (const std::string& path : cases) {
+        user.messages.clear();
+        user.expect_file(path);
+        menu(kIdMainSaveAs);
+        EXPECT_FALSE(user.messages.empty()) << path;
+        EXPECT_STREQ(docstate.filepath, "/data/fixture.vxo") << path;
+        EXPECT_EQ(docstate.curfile, "fixture.vxo");
+        EXPECT_TRUE(docstate.modified);
+        EXPECT_EQ(mainframe->GetTitle(), "TESSARO [fixture.vxo]");
+        EXPECT_EQ(filehistory->GetCount(), 0u);
+    }
+    EXPECT_FALSE(std::filesystem::exists(dir + "/no"));
+
+    // A recent file that no longer exists: the reader says so, nothing changes.
+    filehistory->AddFileToHistory(wxString::FromUTF8(dir + "/gone.vxo"));
+    user.messages.clear();
+    user.expect_question("fixture.vxo", Answer::No);
+    openrecent(0);
+    EXPECT_FALSE(user.messages.empty());
+    EXPECT_EQ(rows(), shown);
+    EXPECT_STREQ(docstate.filepath, "/data/fixture.vxo");
+    EXPECT_EQ(filehistory->GetCount(), 1u);
+    mainframe->Close(true);
+}

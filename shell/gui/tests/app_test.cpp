@@ -5,6 +5,7 @@
 #include <wx/choice.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
+#include <wx/statbmp.h>
 #include <wx/stattext.h>
 
 #include <cstdlib>
@@ -133,6 +134,15 @@ TEST(App, SettingsSurviveARestart) {
     EXPECT_EQ(initframe->GetPosition(), wxPoint(40, 50));
     EXPECT_GE(initframe->GetSize().x, 450);
     EXPECT_GE(initframe->GetSize().y, 350);
+    // The start-up picture shows whole in the window's client area.
+    wxStaticBitmap* picture = nullptr;
+    for (wxWindow* w : static_cast<InitFrame*>(initframe)->panel()->GetChildren())
+        if (auto* b = dynamic_cast<wxStaticBitmap*>(w)) picture = b;
+    ASSERT_NE(picture, nullptr);
+    EXPECT_EQ(picture->GetSize(), wxSize(460, 200));
+    wxSize client = initframe->GetClientSize();
+    EXPECT_LE(picture->GetRect().GetBottom(), client.y - 1);
+    EXPECT_LE(picture->GetRect().GetRight(), client.x - 1);
     panel = static_cast<InitFrame*>(initframe)->panel();
     EXPECT_EQ(panel->choice()->GetSelection(), 13);
     closestartup();

@@ -31,6 +31,7 @@
 #include "shell/gui/mainpanel.h"
 #include "shell/gui/testing/wxtest.h"
 #include "shell/gui/textframe.h"
+#include "shell/mainview.h"
 #include "shell/startup.h"
 #include "shell/testing/mainfixture.h"
 
@@ -610,4 +611,36 @@ TEST_F(MainWindow, BondsWindowIsReused) {
     windows = 0;
     for (wxWindow* w : wxTopLevelWindows) windows += w->GetLabel() == title;
     EXPECT_EQ(windows, 0);
+}
+
+TEST_F(MainWindow, LastRowOfALongListTurnsThePage) {
+    // 2,001 atoms: the last row is past the page of 2,000 rows; the next page
+    // holds one atom, and the selection stays on it.
+    for (int count : {2001, 2005}) {
+        makemainfixture();
+        while (natin < count) {
+            int n = appendatom();
+            ASSERT_GE(n, 0);
+            copytext(inat[0][n].label, "O");
+            inat[0][n].nocc = 1;
+            inat[0][n].occ[0].sof = 1;
+        }
+        inat[0][count - 1].tftype = 6;
+        inat[0][count - 1].tfiso = 1.25;
+        showmain();
+        MainPanel* panel = mainframe->panel();
+        ASSERT_EQ(int(panel->atomlist()->GetCount()), count);
+        panel->atomlist()->SetSelection(count - 1);
+        wxCommandEvent select(wxEVT_LISTBOX, kIdAtomList);
+        panel->ProcessWindowEvent(select);
+        EXPECT_EQ(panel->firstrow(), 2000);
+        EXPECT_EQ(int(panel->atomlist()->GetCount()), count - 2000);
+        EXPECT_EQ(iatsel, std::min(2002, count - 1)) << count;
+        EXPECT_EQ(panel->atomlist()->GetString(0).substr(0, 6), "  2001");
+        if (count == 2001) {
+            EXPECT_EQ(label(kIdTfLine), "ORTEP 6, Biso = 1.250000");
+        }
+        mainframe->Close(true);
+        settle();
+    }
 }

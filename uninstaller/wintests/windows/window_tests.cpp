@@ -289,6 +289,51 @@ void yesRemovesTheProduct() {
     CHECK(GetFileAttributesA(Definition.c_str()) == INVALID_FILE_ATTRIBUTES);
 }
 
+// UNINSTDIAG: SYS asks about system files although none were backed up; a
+// leftover file is listed, removed after the confirmation, and the folder goes.
+void systemFilesAndLeftoversAsked() {
+    writeDefinition("UNINSTDIAG: SYS\r\n");
+    writeFile(Folder + "\\notes.txt", "mine");
+    Program p(Definition + " /PP");
+    HWND w = waitWindow("Uninstall QVL Demo 1.0");
+    CHECK(w != nullptr);
+    if (!w) return;
+    PostMessageW(GetDlgItem(w, ids::QuestionYes), BM_CLICK, 0, 0);
+    HWND backup = waitWindow("QVL Demo 1.0 Uninstall");
+    CHECK(backup != nullptr);
+    if (!backup) return;
+    CHECK_TEXT(itemText(backup, ids::BackupNoRestore), "DO NOT RESTORE OLD SYSTEM FILES!");
+    PostMessageW(GetDlgItem(backup, ids::BackupNoRestore), BM_CLICK, 0, 0);
+    // The leftover question follows under the same caption: wait for its list.
+    HWND remaining = nullptr;
+    for (int i = 0; i < 200 && !remaining; ++i) {
+        HWND h = FindWindowW(FormClass, Wide("QVL Demo 1.0 Uninstall").c_str());
+        if (h && IsWindowVisible(h) && GetDlgItem(h, ids::RemainingList)) remaining = h;
+        else Sleep(100);
+    }
+    CHECK(remaining != nullptr);
+    if (!remaining) return;
+    HWND list = GetDlgItem(remaining, ids::RemainingList);
+    CHECK(SendMessageW(list, LB_GETCOUNT, 0, 0) == 1);
+    wchar_t item[MAX_PATH] = {};
+    SendMessageW(list, LB_GETTEXT, 0, reinterpret_cast<LPARAM>(item));
+    CHECK_TEXT(Utf8(item), Folder + "\\notes.txt");
+    CHECK_TEXT(itemText(remaining, ids::RemainingRemove), "Remove Files");
+    PostMessageW(GetDlgItem(remaining, ids::RemainingRemove), BM_CLICK, 0, 0);
+    HWND sure = waitWindow("Are you sure?");
+    CHECK(sure != nullptr);
+    if (!sure) return;
+    CHECK_TEXT(itemText(sure, ids::ConfirmYes), "Yes - Remove Them!");
+    PostMessageW(GetDlgItem(sure, ids::ConfirmYes), BM_CLICK, 0, 0);
+    HWND done = waitWindow("QVL Demo Uninstalled");
+    CHECK(done != nullptr);
+    if (!done) return;
+    PostMessageW(GetDlgItem(done, ids::CompleteOk), BM_CLICK, 0, 0);
+    CHECK(p.exitCode() == 0);
+    CHECK(GetFileAttributesA((Folder + "\\notes.txt").c_str()) == INVALID_FILE_ATTRIBUTES);
+    CHECK(GetFileAttributesA(Folder.c_str()) == INVALID_FILE_ATTRIBUTES);
+}
+
 void patchOrderRefuses() {
     writeDefinition("ADDEDAUTORUNUNINSTALLTO: " + Folder + "\\parent.dat\r\n");
     writeFile(Folder + "\\parent.dat", "<RUNPROGRAMS>\r\nC:\\qvlwinexe\\QVLUninstall.exe " + Folder +
@@ -419,6 +464,7 @@ int main(int argc, char** argv) {
         {"PatchOrderRefuses", patchOrderRefuses},
         {"InstallingUserWarning", installingUserWarning},
         {"YesRemovesTheProduct", yesRemovesTheProduct},
+        {"SystemFilesAndLeftoversAsked", systemFilesAndLeftoversAsked},
         {"SequenceWindowsAnswer", sequenceWindowsAnswer},
     };
     for (const auto& t : tests) {

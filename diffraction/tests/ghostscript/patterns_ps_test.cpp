@@ -16,7 +16,7 @@
 #include "output/outfile.h"
 #include "output/psout.h"
 #include "output/testing/gsjudge.h"
-#include "powder_fixture.h"
+#include "diffraction/tests/powder_fixture.h"
 
 namespace {
 

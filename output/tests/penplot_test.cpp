@@ -1,0 +1,76 @@
+// The plotter definition file: the block of each kind, words cut to their
+// fields, and the files that cannot be read.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/testing/scripted_ui.h"
+#include "output/penplot.h"
+#include "output/testing/gsjudge.h"  // TempDir, writefile
+
+namespace {
+
+const char* const kPplot =
+    "HP7475A\n5000 3800 400\n0 0\n2 PU PD ; SP0 VS SP\nIN SP0\n"
+    "APPLE410\n2400 1800 250\n10 20\n1 M D Z U S P\nH H\n"
+    "COMREX\n1000 800 100\n0 0\n1 m d z u s p\nst en\n";
+
+TEST(PenPlot, BlocksOfEachKind) {
+    ScriptedUi user;
+    TempDir dir;
+    writefile(dir / "PPLOT", kPplot);
+    penplot = PenPlotState{};
+    ASSERT_TRUE(pprdplot(1, dir / "PPLOT"));
+    EXPECT_STREQ(penplot.name, "APPLE410");
+    EXPECT_EQ(penplot.kind, 1);
+    EXPECT_EQ(penplot.centrex, 2400);
+    EXPECT_EQ(penplot.unitspercm, 250);
+    EXPECT_EQ(penplot.finishy, 20);
+    EXPECT_EQ(penplot.type, 1);
+    EXPECT_STREQ(penplot.moveup, "M");
+    EXPECT_STREQ(penplot.changepen, "P");
+    EXPECT_STREQ(penplot.startplot, "H");
+    ASSERT_TRUE(pprdplot(0, dir / "PPLOT"));
+    EXPECT_STREQ(penplot.terminator, ";");
+    EXPECT_STREQ(penplot.penspeed, "VS");
+    EXPECT_TRUE(user.messages.empty());
+}
+
+// Every word is read whole and cut to its field: 20 characters become 6.
+TEST(PenPlot, LongWordsAreCut) {
+    ScriptedUi user;
+    TempDir dir;
+    std::string w20(20, 'X');
+    writefile(dir / "PPLOT", "HPGL\n1 2 3\n4 5\n2 " + w20 + " " + w20 + " " + w20 + " " + w20 + " " + w20 + " " +
+                                 w20 + "\n" + w20 + " " + w20 + "\n");
+    ASSERT_TRUE(pprdplot(0, dir / "PPLOT"));
+    EXPECT_EQ(std::string(penplot.moveup), std::string(6, 'X'));
+    EXPECT_EQ(std::string(penplot.terminator), "XX");
+    EXPECT_EQ(std::string(penplot.startplot), std::string(12, 'X'));
+}
+
+TEST(PenPlot, UnreadableFiles) {
+    TempDir dir;
+    struct Bad {
+        const char* text;  // null: no file
+        int kind;
+        const char* message;
+    } bads[] = {{nullptr, 0, "Error opening PPLOT"},
+                {"HPGL\n1 2 3\n", 0, "Error reading PPLOT"},
+                {kPplot, 3, "Error reading PPLOT"},
+                {"HPGL\n1 x 3\n4 5\n2 a b c d e f\ng h\n", 0, "Error reading PPLOT"},
+                {"OTHER\n1 2 3\n4 5\n2 a b c d e f\ng h\n", 0, "Error reading PPLOT"}};
+    for (const Bad& b : bads) {
+        SCOPED_TRACE(b.message);
+        ScriptedUi user;
+        std::string path = dir / "none";
+        if (b.text) {
+            path = dir / "PPLOT";
+            writefile(path, b.text);
+        }
+        EXPECT_FALSE(pprdplot(b.kind, path));
+        EXPECT_TRUE(user.said(b.message, "Error"));
+    }
+}
+
+}  // namespace
