@@ -180,7 +180,9 @@ void replayreader(int code, const std::vector<std::string>& seeds, const char* s
         const Kept before;
         bool ok = importpath(code, path);
         read += ok;
-        if (!ok) ASSERT_TRUE(before.same()) << "a failed import changed the document";
+        if (!ok) {
+            ASSERT_TRUE(before.same()) << "a failed import changed the document";
+        }
         checkimported();
         ASSERT_EQ(openfds(), fds) << "a file was left open";
         ASSERT_EQ(impfp, nullptr);

@@ -1031,7 +1031,9 @@ TEST(RietveldDispatch, FilesThatCannotBeRead) {
                 const bool unit = code == 4 || code == 5 || code == 9;
                 EXPECT_TRUE(user.said("File open failed", unit ? "Error" : "Message")) << messages(user);
             }
-            if (path == empty && code != 12) EXPECT_FALSE(ok) << "an empty file holds no structure";
+            if (path == empty && code != 12) {
+                EXPECT_FALSE(ok) << "an empty file holds no structure";
+            }
         }
     }
 }
