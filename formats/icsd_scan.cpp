@@ -370,12 +370,7 @@ private:
 bool rdicsd(int open, int code) {
     setfmt(code);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     resetset(0);
     busyon();
     allocinat(20);

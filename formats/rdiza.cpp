@@ -66,12 +66,7 @@ bool threevalues(const std::string& line, double* v, const char* error) {
 bool rdiza(int open) {
     setfmt(22);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     resetset(2);
     if (!allocinat(20)) return false;
     ImportHeader h{};

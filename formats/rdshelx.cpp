@@ -364,12 +364,7 @@ bool ShelxReader::atom(const std::string& line) {
 bool rdshelx(int open) {
     setfmt(2);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     resetset(2);
     if (!allocinat(20)) return false;
     ImportHeader h{};
