@@ -2,9 +2,12 @@
 // temporary folder, and a look at the open file descriptors.
 #pragma once
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 
 // Built-in settings, format tables and an empty structure.
@@ -49,6 +52,21 @@ struct Snapshot {
 
 // Imports the quartz file as the open document.
 void openquartz();
+
+// True when text ends inside its field.
+template <std::size_t N>
+bool terminated(const char (&text)[N]) {
+    return std::memchr(text, 0, N) != nullptr;
+}
+
+// Makes user answer every question at random from answers: two times in three
+// the first button (OK, Yes), else Cancel or No.
+void answerrandomly(ScriptedUi& user, std::mt19937& answers);
+
+// What every import leaves behind it, read or not: as many open file
+// descriptors as fds, impfp closed and the hourglass of user off. Fails the
+// running test otherwise.
+void checkclosed(const ScriptedUi& user, int fds);
 
 // What every import leaves, whatever the file held: counts inside their
 // arrays (atoms, operator lines, data-set names) and every name, title and

@@ -30,31 +30,10 @@ std::string contents(const std::string& name) {
     return s.str();
 }
 
-template <std::size_t N>
-bool terminated(const char (&text)[N]) {
-    return std::memchr(text, 0, N) != nullptr;
-}
-
+// Beyond what every import leaves: the Cartesian text is terminated too.
 void checkdocument() {
-    ASSERT_GE(natin, 0);
-    ASSERT_LE(natin, maxatin);
-    ASSERT_GE(nimpsets, 0);
-    ASSERT_LE(nimpsets, 100);
-    for (int i = 1; i <= nimpsets; ++i) ASSERT_TRUE(terminated(impsets[i]));
-    ASSERT_TRUE(terminated(title) && terminated(carttext));
-    const CrystalDataSet& d = xtal[0];
-    ASSERT_TRUE(terminated(d.hmsymbol) && terminated(d.hallsymbol) && terminated(d.sgnumtext) &&
-                terminated(d.pgschoen) && terminated(d.pgsymbol) && terminated(d.lattice));
-    ASSERT_GE(d.nsymline, 0);
-    ASSERT_LE(d.nsymline, maxsym);
-    for (int k = 0; k < d.nsymline; ++k) ASSERT_TRUE(terminated(d.symline[k]));
-    for (int i = 0; i < natin; ++i) {
-        const AtomSite& a = inat[0][i];
-        ASSERT_TRUE(terminated(a.label) && terminated(a.typesym));
-        ASSERT_GE(a.nocc, 0);
-        ASSERT_LE(a.nocc, kMaxOcc);
-        for (int k = 0; k < a.nocc; ++k) ASSERT_TRUE(terminated(a.occ[k].label) && terminated(a.occ[k].element));
-    }
+    checkimported();
+    ASSERT_TRUE(terminated(carttext));
 }
 
 struct Reader {
@@ -79,14 +58,7 @@ const Reader kReaders[] = {
 void onecase(const Reader& r, const std::string& text, unsigned n, int fds) {
     std::mt19937 answers(n);
     ScriptedUi user;
-    user.answerer = [&answers](const ScriptedUi::Question& q) {
-        bool first = answers() % 3 != 0;
-        switch (q.buttons) {
-        case Buttons::OkCancel: return first ? Answer::Ok : Answer::Cancel;
-        case Buttons::YesNo: return first ? Answer::Yes : Answer::No;
-        default: return first ? Answer::Yes : Answer::Cancel;
-        }
-    };
+    answerrandomly(user, answers);
     user.expect_dialog("CIF_LIST", int(n % 4));
     std::string path = writefile(std::string("replay.") + r.ext, text);
     std::string imported;
@@ -94,10 +66,8 @@ void onecase(const Reader& r, const std::string& text, unsigned n, int fds) {
     runimport(r.code, path, imported);
     user.clear();
     checkdocument();
-    ASSERT_EQ(openfds(), fds) << "a file was left open";
-    ASSERT_EQ(impfp, nullptr);
+    checkclosed(user, fds);
     ASSERT_EQ(fufile(4), nullptr);
-    ASSERT_FALSE(user.busynow) << "the hourglass was left on";
 }
 
 TEST(StructureReadersReplay, MutatedFixturesAndPrefixes) {
