@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <cstring>
 #include <unistd.h>
 
@@ -63,6 +64,13 @@ std::string datafile(const std::string& relative) {
     std::string p = std::string(TESSARO_SOURCE_DIR) + "/formats/tests/data/" + relative;
     EXPECT_TRUE(std::filesystem::exists(p)) << "missing test data " << p;
     return p;
+}
+
+std::string datatext(const std::string& relative) {
+    std::ifstream in(datafile(relative), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
 }
 
 bool importpath(int code, const std::string& path) {

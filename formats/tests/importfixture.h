@@ -30,6 +30,8 @@ extern const char kQuartz[];
 // A file of the readers' test data (formats/tests/data/, sources in its README);
 // the test fails when it is missing.
 std::string datafile(const std::string& relative);
+// The bytes of that file of the readers' test data.
+std::string datatext(const std::string& relative);
 // Imports path with the reader of code through the import entry point, as the
 // command line does (no options dialog, no file chooser); its result.
 bool importpath(int code, const std::string& path);

@@ -8,9 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,13 +20,6 @@
 #include "importfixture.h"
 
 namespace {
-
-std::string contents(const std::string& name) {
-    std::ifstream in(datafile(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 // Beyond what every import leaves: the Cartesian text is terminated too.
 void checkdocument() {
@@ -77,13 +68,13 @@ TEST(StructureReadersReplay, MutatedFixturesAndPrefixes) {
         std::mt19937 rng(400 + unsigned(r.code));
         for (int c = 0; c < 300; ++c) {
             const std::string& seed = r.seeds[rng() % r.seeds.size()];
-            std::string text = mutate(contents(seed), rng, r.spice);
+            std::string text = mutate(datatext(seed), rng, r.spice);
             SCOPED_TRACE("code " + std::to_string(r.code) + " case " + std::to_string(c));
             onecase(r, text, unsigned(rng()), fds);
             if (HasFatalFailure()) return;
         }
         for (const std::string& seed : r.seeds) {
-            std::string s = contents(seed);
+            std::string s = datatext(seed);
             for (std::size_t n = 0; n <= s.size(); n += 1 + s.size() / 400) {
                 SCOPED_TRACE(seed + " prefix " + std::to_string(n));
                 onecase(r, s.substr(0, n), unsigned(n), fds);
