@@ -4,7 +4,6 @@
 // and the refused frames.
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
-#include <wx/radiobox.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
@@ -23,17 +22,6 @@
 #include "wxpicture.h"
 
 namespace {
-
-wxTextCtrl* text(wxWindow* d, int id) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(id)); }
-void pick(wxWindow* d, int id, int n) {
-    auto* r = dynamic_cast<wxRadioBox*>(d->FindWindow(id));
-    ASSERT_NE(r, nullptr) << id;
-    r->SetSelection(n);
-    wxCommandEvent event(wxEVT_RADIOBOX, id);
-    event.SetEventObject(r);
-    event.SetInt(n);
-    r->ProcessWindowEvent(event);
-}
 
 std::uint32_t u32(const std::string& s, std::size_t at) {
     std::uint32_t v = 0;

@@ -1,6 +1,9 @@
 #include "wxpicture.h"
 
+#include <gtest/gtest.h>
 #include <wx/dc.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 
@@ -43,4 +46,20 @@ void firststart() {
     outputdefaults();
     outstate.dpix = outstate.dpiy = 300;
     outstate.outdpi = 96;
+}
+
+wxTextCtrl* text(wxWindow* d, int id) {
+    auto* t = dynamic_cast<wxTextCtrl*>(d->FindWindow(id));
+    EXPECT_NE(t, nullptr) << "no field " << id;
+    return t;
+}
+
+void pick(wxWindow* d, int id, int n) {
+    auto* r = dynamic_cast<wxRadioBox*>(d->FindWindow(id));
+    ASSERT_NE(r, nullptr) << "no radio box " << id;
+    r->SetSelection(n);
+    wxCommandEvent event(wxEVT_RADIOBOX, id);
+    event.SetEventObject(r);
+    event.SetInt(n);
+    r->ProcessWindowEvent(event);
 }

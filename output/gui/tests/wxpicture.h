@@ -1,9 +1,12 @@
 // Helpers of the output window tests: the known test picture drawn on the wxDC
-// that outstate.outhdc holds (PostScript goes to the headless test picture) and
-// the output settings of a first start.
+// that outstate.outhdc holds (PostScript goes to the headless test picture),
+// the output settings of a first start and the dialog fields the tests fill.
 #pragma once
 
 #include <string>
+
+class wxTextCtrl;
+class wxWindow;
 
 // The test picture of output/testing/testpicture.h on outstate.outhdc: a frame
 // line 0.1 inch inside the box, a black square over [W/8, 3W/8] both ways, a red
@@ -15,3 +18,8 @@ void wxtestpicture(int width, int height, int toDevice, double dpi, int yoffset)
 // The output state of a first start (no settings read), screen at 96 dpi.
 void firststart();
 
+
+// The text field id of dialog d (the test fails when there is none).
+wxTextCtrl* text(wxWindow* d, int id);
+// Picks item n of radio box id of d as the user does (the selection event is sent).
+void pick(wxWindow* d, int id, int n);
