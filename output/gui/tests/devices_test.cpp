@@ -31,21 +31,11 @@ wxRadioBox* radio(wxWindow* d, int id) {
     return r;
 }
 
-class Devices : public ::testing::Test {
+class Devices : public PictureDevice {
 protected:
-    ScriptedUi user;
-    TempDir dir;
     void SetUp() override {
-        closeoutfile();
-        firststart();
-        setdrawer(1, wxtestpicture);
-        testpicturetext = "Test (a) \\ b";
+        PictureDevice::SetUp();
         usebitmaprenderer();
-    }
-    void TearDown() override {
-        setdrawer(1, nullptr);
-        EXPECT_EQ(outstate.outfile, nullptr);
-        EXPECT_EQ(user.pending(), 0u);
     }
     std::string run(const std::string& cmd) {
         std::string out;

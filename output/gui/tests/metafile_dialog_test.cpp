@@ -32,25 +32,18 @@ unsigned u16(const std::string& s, std::size_t at) {
     return unsigned((unsigned char)s.at(at)) | unsigned((unsigned char)s.at(at + 1)) << 8;
 }
 
-class MetafileDevice : public ::testing::Test {
+class MetafileDevice : public PictureDevice {
 protected:
-    ScriptedUi user;
-    TempDir dir;
     void SetUp() override {
-        closeoutfile();
-        firststart();
-        setdrawer(1, wxtestpicture);
-        testpicturetext = "Test (a) \\ b";
+        PictureDevice::SetUp();
         screendpioverride = 96;
         outstate.frameunit = 2;
         outstate.mfsizex = 4;
         outstate.mfsizey = 3;
     }
     void TearDown() override {
-        setdrawer(1, nullptr);
         screendpioverride = 0;
-        EXPECT_EQ(outstate.outfile, nullptr);
-        EXPECT_EQ(user.pending(), 0u);
+        PictureDevice::TearDown();
     }
     // Runs the dialog with type and destination picked, then OK.
     bool run(int type, int dest, const std::string& file) {

@@ -9,6 +9,8 @@
 
 #include "core/helpers.h"
 #include "core/output_state.h"
+#include "output/hooks.h"    // setdrawer
+#include "output/outfile.h"  // closeoutfile
 #include "output/testing/testpicture.h"
 #include "shell/startup.h"  // outputdefaults
 
@@ -62,4 +64,17 @@ void pick(wxWindow* d, int id, int n) {
     event.SetEventObject(r);
     event.SetInt(n);
     r->ProcessWindowEvent(event);
+}
+
+void PictureDevice::SetUp() {
+    closeoutfile();
+    firststart();
+    setdrawer(1, wxtestpicture);
+    testpicturetext = "Test (a) \\ b";
+}
+
+void PictureDevice::TearDown() {
+    setdrawer(1, nullptr);
+    EXPECT_EQ(outstate.outfile, nullptr);
+    EXPECT_EQ(user.pending(), 0u);
 }

@@ -3,7 +3,12 @@
 // the output settings of a first start and the dialog fields the tests fill.
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <string>
+
+#include "core/testing/scripted_ui.h"
+#include "output/testing/gsjudge.h"  // TempDir
 
 class wxTextCtrl;
 class wxWindow;
@@ -23,3 +28,14 @@ void firststart();
 wxTextCtrl* text(wxWindow* d, int id);
 // Picks item n of radio box id of d as the user does (the selection event is sent).
 void pick(wxWindow* d, int id, int n);
+
+// The device tests' start: no output file open, the settings of a first start,
+// the test picture (its text "Test (a) \\ b") as the drawer of the output
+// window; at the end no file open and every scripted answer used.
+class PictureDevice : public ::testing::Test {
+protected:
+    ScriptedUi user;
+    TempDir dir;
+    void SetUp() override;
+    void TearDown() override;
+};

@@ -34,11 +34,6 @@
 
 namespace {
 
-void settle() {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
-
 void menu(int id) {
     ASSERT_NE(mainframe, nullptr);
     wxCommandEvent e(wxEVT_MENU, id);
