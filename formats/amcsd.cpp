@@ -255,12 +255,7 @@ bool readset(ImportHeader& h) {
 bool rdamc(int open) {
     setfmt(13);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     resetset(0);
     busyon();
     if (!allocinat(20)) return false;

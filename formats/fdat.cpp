@@ -192,14 +192,7 @@ bool readentry(ImportHeader& h) {
 bool rdfdat(int open) {
     setfmt(1);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        if (!impopen(0)) return false;
-    }
-    if (fuopen(kUnit, imppath, "RO") != 1) {
-        msgbox("File open failed", "Error");
-        return false;
-    }
+    if (!funitbegin(open, kUnit)) return false;
     UnitExit closing;
     resetset(0);
 

@@ -228,6 +228,15 @@ ImportHeader startentry() {
     return h;
 }
 
+ImportHeader readentry(const std::function<bool(ImportHeader&, const Line&)>& record) {
+    ImportHeader h = startentry();
+    Line line;
+    while (line.read(impfp, true)) {
+        if (!record(h, line)) break;
+    }
+    return h;
+}
+
 void error(const char* text) { msgbox(text, "Error"); }
 
 }  // namespace icsd
@@ -370,12 +379,7 @@ private:
 bool rdicsd(int open, int code) {
     setfmt(code);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     resetset(0);
     busyon();
     allocinat(20);

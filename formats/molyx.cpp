@@ -5,6 +5,7 @@
 // other settings are read and dropped.
 #include "formats/molyx.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -474,12 +475,7 @@ bool rdmolyx2(std::FILE* f, ImportHeader* h) {
 bool rdmolyx(int open) {
     setfmt(16);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     resetset(0);
     ImportHeader header{};
     char first[kLineLen];

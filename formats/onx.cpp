@@ -3,6 +3,7 @@
 // in radians, non-periodic axes, Cartesian symmetry and the atoms.
 #include "formats/onx.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -166,12 +167,7 @@ bool OnxReader::run() {
 bool rdonx(int open) {
     setfmt(18);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     resetset(0);
     busyon();
     if (!allocinat(20)) return false;

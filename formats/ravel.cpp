@@ -205,12 +205,7 @@ void RavelReader::run() {
 bool rdravel(int open) {
     setfmt(20);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     busyon();
     resetset(0);
     if (!allocinat(20)) return false;

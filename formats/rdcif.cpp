@@ -501,12 +501,7 @@ bool rdcifp(ImportHeader& header) {
 bool rdcif(int open) {
     setfmt(3);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     resetset(0);
     if (!allocinat(20)) return false;
     ImportHeader header;

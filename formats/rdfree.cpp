@@ -549,12 +549,7 @@ bool rdfreep(ImportHeader& header) {
 bool rdfree(int open) {
     setfmt(0);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     resetset(0);
     ImportHeader header;
     rdfreep(header);

@@ -66,24 +66,10 @@ bool threevalues(const std::string& line, double* v, const char* error) {
 bool rdiza(int open) {
     setfmt(22);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     resetset(2);
     if (!allocinat(20)) return false;
-    ImportHeader h{};
-    copytext(h.hallsymbol, "-P 1");
-    h.sgnumber = 2;
-    copytext(h.sgnumtext, "2");
-    copytext(h.pgschoen, "i");
-    copytext(h.pgsymbol, "B1");
-    copytext(h.lattice, "P");
-    h.latcode = 1;
-    h.acentric = 0;
-    h.uniqueaxis = 1;
+    ImportHeader h = centricp1();
     h.cellfound = true;
     for (int k = 0; k < 3; ++k) {
         h.cell[k] = 1;

@@ -143,12 +143,7 @@ bool rdpdbp(ImportHeader& h) {
 bool rdpdb(int open) {
     setfmt(15);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     resetset(0);
     if (!allocinat(500)) return false;
     ImportHeader h;

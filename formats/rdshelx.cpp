@@ -364,24 +364,10 @@ bool ShelxReader::atom(const std::string& line) {
 bool rdshelx(int open) {
     setfmt(2);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     resetset(2);
     if (!allocinat(20)) return false;
-    ImportHeader h{};
-    copytext(h.hallsymbol, "-P 1");
-    copytext(h.sgnumtext, "2");
-    copytext(h.pgschoen, "i");
-    copytext(h.pgsymbol, "B1");
-    copytext(h.lattice, "P");
-    h.sgnumber = 2;
-    h.acentric = 0;
-    h.latcode = 1;
-    h.uniqueaxis = 1;
+    ImportHeader h = centricp1();
     {
         ShelxReader reader(h);
         if (!reader.run()) return false;

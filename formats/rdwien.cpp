@@ -188,12 +188,7 @@ bool WienReader::run() {
 bool rdwien(int open) {
     setfmt(21);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     resetset(0);
     busyon();
     ImportHeader h{};

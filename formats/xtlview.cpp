@@ -254,12 +254,7 @@ void readset(ImportHeader& h) {
 bool rdxtl(int open) {
     setfmt(10);
     ImportExit done;
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(1);
-        if (!impfp) return false;
-    }
-    if (!impfp || impfp == impmarker()) return false;
+    if (!impbegin(open)) return false;
     resetset(0);
     if (!allocinat(20)) return false;
 

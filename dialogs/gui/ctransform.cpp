@@ -238,7 +238,7 @@ void CTransform::CreateControls(wxWindow* parent, bool fit) {
     auto triple = [&](int first, const char* stem) {
         auto* row = new wxBoxSizer(wxHORIZONTAL);
         for (int i = 0; i < 3; ++i) {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "%s%d", stem, i + 1);
             row->Add(text(first + i, name, 52), 0, vflags, 2);
         }
@@ -275,7 +275,7 @@ void CTransform::CreateControls(wxWindow* parent, bool fit) {
     for (int r = 0; r < 3; ++r) {
         grid->Add(new wxStaticText(parent, wxID_ANY, rows[r]), 0, vflags, 1);
         for (int c = 0; c < 3; ++c) {
-            char name[16];
+            char name[32];
             std::snprintf(name, sizeof name, "IDC_EDIT%c%d", 'A' + r, c + 1);
             grid->Add(text(6031 + 3 * r + c, name, 52), 0, vflags, 1);
             const char* after = c < 2 ? between[c] : r == 1 ? " c (old)" : " c (old) ";
@@ -297,7 +297,7 @@ void CTransform::CreateControls(wxWindow* parent, bool fit) {
     auto* postrow = new wxBoxSizer(wxHORIZONTAL);
     postrow->Add(new wxStaticText(parent, wxID_ANY, "Post-matrix translation:  "), 0, vflags, 2);
     for (int i = 0; i < 3; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "IDC_EDITT%d", i + 1);
         postrow->Add(text(6040 + i, name, 52), 0, vflags, 2);
     }
@@ -307,7 +307,7 @@ void CTransform::CreateControls(wxWindow* parent, bool fit) {
     hklbox->Add(new wxStaticText(parent, 6001, "Columns with h, k and l indices: "), 0, vflags, 2);
     const int colids[] = {6014, 6015, 6021};
     for (int i = 0; i < 3; ++i) {
-        char name[16];
+        char name[32];
         std::snprintf(name, sizeof name, "IDC_EDITT%d", i + 1);
         hklbox->Add(text(colids[i], name, 40), 0, vflags, 2);
     }

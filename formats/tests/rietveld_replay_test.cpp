@@ -111,7 +111,9 @@ TEST(RietveldReplay, MutatedFilesAndPrefixes) {
         }
         checkimported();
         // Counting descriptors costs two directory reads: every 16th case.
-        if (++cases % 16 == 0) ASSERT_EQ(openfds(), fds) << "a file was left open";
+        if (++cases % 16 == 0) {
+            ASSERT_EQ(openfds(), fds) << "a file was left open";
+        }
         ASSERT_EQ(impfp, nullptr);
         ASSERT_FALSE(user.busynow) << "the hourglass was left on";
     };

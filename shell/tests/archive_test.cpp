@@ -60,6 +60,9 @@ void startstate() {
     globs.startplace = {10, 10, 500, 400, 0};
     mainplace = {};
     scrptrreserved = 0;
+    // The import options the archive holds are no defaults: they start at 0.
+    typsrc = 0;
+    symsrc = 0;
     setdefaults();
 }
 

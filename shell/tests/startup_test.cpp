@@ -2,6 +2,7 @@
 // the values that initglobals completes after the settings are read.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -21,6 +22,11 @@
 
 namespace fs = std::filesystem;
 
+namespace {
+// Start-up with no archive written by an earlier test of the same program.
+void noarchive() { std::remove((writedir() + "/SCRPTR").c_str()); }
+}  // namespace
+
 TEST(CommandLine, ArgumentsJoinWithSingleBlanks) {
     const char* two[] = {"wxTessaro", "my", "file.cif"};
     EXPECT_EQ(joinargs(3, two), "my file.cif");
@@ -32,6 +38,7 @@ TEST(CommandLine, ArgumentsJoinWithSingleBlanks) {
 
 TEST(CommandLine, ExtensionDecidesWhatHappens) {
     ScriptedUi user;
+    noarchive();
     initglobals(*std::make_unique<MemoryStore>());  // names and the import list
     struct Case {
         const char* path;
@@ -60,6 +67,7 @@ TEST(CommandLine, ExtensionDecidesWhatHappens) {
 
 TEST(CommandLine, OpenByExtension) {
     ScriptedUi user;
+    noarchive();
     initglobals(*std::make_unique<MemoryStore>());
     user.clear();
     EXPECT_FALSE(openbyext(".ABC", "/nowhere/x.abc"));
@@ -115,6 +123,7 @@ TEST(InitGlobals, CompletesWhatTheSettingsLeaveUnset) {
     MemoryStore config;
     outstate.dpix = outstate.dpiy = outstate.outdpi = 0;
     ndecimals = 6;
+    noarchive();
     initglobals(config);  // empty configuration: the SCRPTR file is read (missing here)
     EXPECT_EQ(outstate.dpix, 300);
     EXPECT_EQ(outstate.dpiy, 300);

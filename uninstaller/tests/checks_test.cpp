@@ -100,7 +100,9 @@ TEST_F(Checks, Refusals) {
         EXPECT_EQ(check(), c.exit);
         if (c.silent) {
             EXPECT_TRUE(machine.notices.empty());
-            if (*c.title) EXPECT_EQ(machine.fileText("C:\\Windows\\Temp\\qvlunsilent.log").rfind(c.title, 0), 0u);
+            if (*c.title) {
+                EXPECT_EQ(machine.fileText("C:\\Windows\\Temp\\qvlunsilent.log").rfind(c.title, 0), 0u);
+            }
         } else {
             EXPECT_EQ(shownTitle(), c.title);
         }

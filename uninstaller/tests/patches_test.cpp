@@ -68,7 +68,9 @@ TEST_F(Patches, OrderCheck) {
         if (c.other) machine.putFile(Other, c.other);
         BlockingPatch = "unset";
         EXPECT_EQ(CheckPatchOrder(Parent), c.allowed);
-        if (!c.allowed) EXPECT_EQ(BlockingPatch, c.blocking);
+        if (!c.allowed) {
+            EXPECT_EQ(BlockingPatch, c.blocking);
+        }
         EXPECT_EQ(entry(), c.entryKept);
     }
     EXPECT_FALSE(CheckPatchOrder("C:\\nowhere\\qvlun.dat"));

@@ -120,7 +120,9 @@ TEST_F(Tasks, CreationCases) {
         EXPECT_EQ(CreateScheduledTask(r), c.result);
         EXPECT_EQ(task(r.TASKFOLDER, "Nightly") != nullptr, c.registered);
         EXPECT_EQ(machine.taskFolder("\\QVL E2E") != nullptr, c.folderLeft);
-        if (std::string(c.name) == "elevated retry") EXPECT_EQ(task(r.TASKFOLDER, "Nightly")->properties.at("Principal.RunLevel"), "0");
+        if (std::string(c.name) == "elevated retry") {
+            EXPECT_EQ(task(r.TASKFOLDER, "Nightly")->properties.at("Principal.RunLevel"), "0");
+        }
     }
 }
 

@@ -319,7 +319,9 @@ TEST_F(Viewer, EndsWhenTheUserClosesItsWindow) {
     int status = -1;
     for (int attempt = 0; attempt < 10 && status == -1; ++attempt) {
         bool sent = closewindowof(pid);
-        if (attempt == 0) ASSERT_TRUE(sent);
+        if (attempt == 0) {
+            ASSERT_TRUE(sent);
+        }
         status = waitexit(2s);
     }
     EXPECT_EQ(status, 0);
