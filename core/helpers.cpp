@@ -1,7 +1,11 @@
 #include "core/helpers.h"
 
+#include <sys/mman.h>
+#include <unistd.h>
+
 #include <cctype>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -14,14 +18,53 @@
 
 // ---------------------------------------------------------------- memory
 
+namespace {
+// Asks the system to back a large block that is about to be filled with large
+// pages: a big import (tens of megabytes of atom records) then takes a few
+// hundred page faults instead of thousands. Only a hint; nothing changes
+// where the system does not follow it.
+void largepages(void* block, std::size_t bytes) {
+#ifdef MADV_HUGEPAGE
+    if (bytes < (std::size_t(4) << 20)) return;
+    const long page = sysconf(_SC_PAGESIZE);
+    const std::size_t kPage = page > 0 ? std::size_t(page) : 4096;
+    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(block) + kPage - 1) & ~std::uintptr_t(kPage - 1);
+    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~std::uintptr_t(kPage - 1);
+    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
+#else
+    (void)block;
+    (void)bytes;
+#endif
+}
+}  // namespace
+
 void* malgen(void* old, int recsize, int* capacity, int wanted) {
     int n = wanted > *capacity ? wanted : *capacity + 20;
     if (old && *capacity > 0) {
-        // realloc keeps the records (a large block moves without a copy) and
-        // leaves the old block intact when it fails; the new records are zeroed.
+        // The old block stays intact when the new one cannot be had; the new
+        // records are zeroed.
         const std::size_t have = std::size_t(*capacity) * std::size_t(recsize);
         const std::size_t want = std::size_t(n) * std::size_t(recsize);
-        void* block = n > 0 && want / std::size_t(n) == std::size_t(recsize) ? std::realloc(old, want) : nullptr;
+        const bool fits = n > 0 && want / std::size_t(n) == std::size_t(recsize);
+        if (fits && want > have && want / 2 >= have) {
+            // Growing to twice or more: a fresh zeroed block and a copy of the
+            // old records. calloc takes a large block zeroed from the system
+            // without writing it, where realloc would hand out pages that then
+            // had to be cleared here, touching every page of it once more.
+            void* block = std::calloc(std::size_t(n), std::size_t(recsize));
+            if (!block) {
+                msgbox("** Failure of reallocation in malgen()", "Message");
+                return nullptr;
+            }
+            largepages(block, want);
+            std::memcpy(block, old, have);
+            std::free(old);
+            *capacity = n;
+            return block;
+        }
+        // A smaller growth: realloc keeps the records (a large block moves
+        // without a copy).
+        void* block = fits ? std::realloc(old, want) : nullptr;
         if (!block) {
             msgbox("** Failure of reallocation in malgen()", "Message");
             return nullptr;
@@ -35,6 +78,7 @@ void* malgen(void* old, int recsize, int* capacity, int wanted) {
         msgbox("** Failure of malloc in malgen()", "Message");
         return nullptr;
     }
+    largepages(block, std::size_t(n) * std::size_t(recsize));
     *capacity = n;
     return block;
 }
@@ -79,7 +123,10 @@ const char* const kElements[99] = {
     "Os", "Ir", "Pt", "Au", "Hg", "Tl", "Pb", "Bi", "Po", "At", "Rn", "Fr", "Ra", "Ac", "Th",
     "Pa", " U", "Np", "Pu", "Am", "Cm", "Bk", " T", " D"};
 
-int upper(char c) { return std::toupper(static_cast<unsigned char>(c)); }
+// Element symbols are ASCII: the letters are compared without the C
+// library's locale-dependent case mapping (cheaper per character, and the same
+// in every locale).
+int upper(char c) { return c >= 'a' && c <= 'z' ? c - ('a' - 'A') : static_cast<unsigned char>(c); }
 }  // namespace
 
 int elementno(const char* text) {

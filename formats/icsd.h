@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -112,6 +113,10 @@ bool splitlabel(const std::string& item, std::string* symbol, int* number);
 // The preparation every entry reader repeats: data set 0 reset, 20 atom
 // records, the hourglass; and the header cleared with acentric 1.
 ImportHeader startentry();
+// An entry read from impfp after startentry: each line (its first character
+// dropped) goes to record until record returns false (the entry has ended) or
+// the file ends. The header record filled.
+ImportHeader readentry(const std::function<bool(ImportHeader&, const Line&)>& record);
 // Shows an error box (caption "Error").
 void error(const char* text);
 

@@ -18,12 +18,7 @@ public:
     OriginalReader(bool choose, int code) : choose_(choose), code_(code) {}
 
     ImportHeader run() {
-        ImportHeader h = startentry();
-        Line line;
-        while (line.read(impfp, true)) {
-            if (!record(h, line)) break;
-        }
-        return h;
+        return readentry([this](ImportHeader& h, const Line& line) { return record(h, line); });
     }
 
 private:

@@ -40,12 +40,7 @@ public:
     RetrieveReader(bool dated, bool choose, int code) : dated_(dated), choose_(choose), code_(code) {}
 
     ImportHeader run() {
-        ImportHeader h = startentry();
-        Line line;
-        while (line.read(impfp, true)) {
-            if (!record(h, line)) break;
-        }
-        return h;
+        return readentry([this](ImportHeader& h, const Line& line) { return record(h, line); });
     }
 
 private:

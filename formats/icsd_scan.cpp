@@ -228,6 +228,15 @@ ImportHeader startentry() {
     return h;
 }
 
+ImportHeader readentry(const std::function<bool(ImportHeader&, const Line&)>& record) {
+    ImportHeader h = startentry();
+    Line line;
+    while (line.read(impfp, true)) {
+        if (!record(h, line)) break;
+    }
+    return h;
+}
+
 void error(const char* text) { msgbox(text, "Error"); }
 
 }  // namespace icsd

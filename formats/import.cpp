@@ -88,6 +88,20 @@ bool funitbegin(int open, int unit) {
     return true;
 }
 
+ImportHeader centricp1() {
+    ImportHeader h{};
+    copytext(h.hallsymbol, "-P 1");
+    copytext(h.sgnumtext, "2");
+    copytext(h.pgschoen, "i");
+    copytext(h.pgsymbol, "B1");
+    copytext(h.lattice, "P");
+    h.sgnumber = 2;
+    h.acentric = 0;
+    h.latcode = 1;
+    h.uniqueaxis = 1;
+    return h;
+}
+
 int pickset() {
     int n = ui().rundialog("CIF_LIST");
     return n >= 1 && n <= nimpsets ? n : 0;

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+struct ImportHeader;
+
 // The open import file (null when none is open).
 inline std::FILE* impfp = nullptr;
 // Full path of the import file chosen or named on the command line.
@@ -48,6 +50,11 @@ bool impbegin(int open);
 // open, the options dialog and the chooser (without opening); then the unit,
 // or "File open failed" (caption "Error"). True when the unit is open.
 bool funitbegin(int open, int unit);
+
+// The header a reader starts from when the file may name no space group: P -1
+// (Hall "-P 1", number 2, point group "i" / "B1", lattice P, centric, unique
+// axis b), no cell, everything else empty.
+ImportHeader centricp1();
 
 // The data-set chooser over impsets 1..nimpsets: the chosen data set (1-based),
 // 0 on Cancel or for any answer outside 1..nimpsets.

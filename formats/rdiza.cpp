@@ -69,16 +69,7 @@ bool rdiza(int open) {
     if (!impbegin(open)) return false;
     resetset(2);
     if (!allocinat(20)) return false;
-    ImportHeader h{};
-    copytext(h.hallsymbol, "-P 1");
-    h.sgnumber = 2;
-    copytext(h.sgnumtext, "2");
-    copytext(h.pgschoen, "i");
-    copytext(h.pgsymbol, "B1");
-    copytext(h.lattice, "P");
-    h.latcode = 1;
-    h.acentric = 0;
-    h.uniqueaxis = 1;
+    ImportHeader h = centricp1();
     h.cellfound = true;
     for (int k = 0; k < 3; ++k) {
         h.cell[k] = 1;

@@ -3,7 +3,9 @@
 // and offer the conversion to crystal axes.
 #include "formats/rdpdb.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -26,14 +28,32 @@ constexpr std::size_t kLineLen = 89;  // characters of a line that are read
 
 // Up to max numbers separated by white space at the start of text; a number
 // must end at white space or at the end (-100.123-200.456 holds none whole).
-int numbers(const std::string& text, double* out, int max) {
-    const char* p = text.c_str();
+int numbers(std::string_view text, double* out, int max) {
+    // A NUL-ended copy for strtod; a line is read only to kLineLen characters.
+    char buf[kLineLen + 1];
+    const std::size_t len = std::min(text.size(), kLineLen);
+    if (len) std::memcpy(buf, text.data(), len);
+    buf[len] = 0;
+    const char* p = buf;
+    const char* const stop = buf + len;
     int n = 0;
     while (n < max) {
         while (*p == ' ' || *p == '\t') ++p;
         if (!*p) break;
-        char* end = nullptr;
-        double v = std::strtod(p, &end);
+        double v = 0;
+        const char* end = p;
+        // The plain decimal form is read by from_chars (the same correctly
+        // rounded value as strtod, without its locale and its slow path);
+        // any other form a number may take (a sign '+', hexadecimal, a value
+        // out of range) goes to strtod, so that both read the same numbers.
+        auto [ptr, ec] = std::from_chars(p, stop, v);
+        if (ec == std::errc() && (*ptr == 0 || *ptr == ' ' || *ptr == '\t')) {
+            end = ptr;
+        } else {
+            char* e = nullptr;
+            v = std::strtod(p, &e);
+            end = e;
+        }
         if (end == p || !std::isfinite(v) || std::isalpha(static_cast<unsigned char>(*p)) ||
             (*end && *end != ' ' && *end != '\t'))
             break;
@@ -41,6 +61,16 @@ int numbers(const std::string& text, double* out, int max) {
         p = end;
     }
     return n;
+}
+
+// Columns from..to (1-based, inclusive) of line, as columns() gives them but
+// without a text of their own: columns past the line's end read as blanks.
+std::string_view columnview(std::string_view line, std::size_t from, std::size_t to, char* buf) {
+    const std::size_t width = to - from + 1;
+    if (line.size() >= to) return line.substr(from - 1, width);
+    std::memset(buf, ' ', width);
+    if (line.size() >= from) std::memcpy(buf, line.data() + from - 1, line.size() - from + 1);
+    return std::string_view(buf, width);
 }
 
 bool record(std::string_view line, const char* name) {
@@ -103,7 +133,8 @@ bool rdpdbp(ImportHeader& h) {
                 if (c != ' ') label += c;
             copytext(a.label, label.c_str());
             double xyz[3];
-            if (numbers(columns(line, 31, 54), xyz, 3) < 3) {
+            char coords[24];
+            if (numbers(columnview(line, 31, 54, coords), xyz, 3) < 3) {
                 msgbox("Error reading atom coordinate line", "Message");
                 continue;
             }
@@ -118,7 +149,7 @@ bool rdpdbp(ImportHeader& h) {
         } else if (record(line, "SCALE1") || record(line, "SCALE2") || record(line, "SCALE3")) {
             int n = line[5] - '1';
             double v[4];
-            int got = numbers(line.size() > 7 ? std::string(line.substr(7)) : std::string(), v, 4);
+            int got = numbers(line.size() > 7 ? line.substr(7) : std::string_view(), v, 4);
             // SCALEn's j-th number is row n, column j: kept column by column.
             for (int j = 0; j < got && j < 3; ++j) pdbscale[3 + 3 * j + n] = v[j];
             if (got > 3) pdbscale[n] = v[3];

@@ -367,16 +367,7 @@ bool rdshelx(int open) {
     if (!impbegin(open)) return false;
     resetset(2);
     if (!allocinat(20)) return false;
-    ImportHeader h{};
-    copytext(h.hallsymbol, "-P 1");
-    copytext(h.sgnumtext, "2");
-    copytext(h.pgschoen, "i");
-    copytext(h.pgsymbol, "B1");
-    copytext(h.lattice, "P");
-    h.sgnumber = 2;
-    h.acentric = 0;
-    h.latcode = 1;
-    h.uniqueaxis = 1;
+    ImportHeader h = centricp1();
     {
         ShelxReader reader(h);
         if (!reader.run()) return false;

@@ -1,15 +1,35 @@
 // Import files held in memory as lines.
 #include "formats/textlines.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 
 TextLines::TextLines(std::FILE* f) {
-    char block[65536];
-    std::size_t n;
-    while (f && (n = std::fread(block, 1, sizeof block, f)) > 0) text_.append(block, n);
-    for (char& c : text_)
-        if (c == '\0') c = ' ';
+    if (f) {
+        // Room for the rest of a plain file at once, so that a large file is
+        // read straight into place rather than copied as the text grows; a
+        // pipe or a file that grows meanwhile is read on in blocks.
+        struct stat st {};
+        const long at = std::ftell(f);
+        std::size_t rest = 0;
+        if (at >= 0 && fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > at)
+            rest = std::size_t(st.st_size - at);
+        std::size_t got = 0;
+        for (;;) {
+            if (got == text_.size()) text_.resize(got + std::max<std::size_t>(rest + 1, 65536));
+            const std::size_t n = std::fread(text_.data() + got, 1, text_.size() - got, f);
+            if (n == 0) break;
+            got += n;
+            rest = 0;
+        }
+        text_.resize(got);
+    }
+    for (char* p = text_.data(), *end = p + text_.size(); (p = static_cast<char*>(std::memchr(p, 0, end - p)));)
+        *p++ = ' ';
     std::size_t start = 0, i = 0;
     const std::size_t size = text_.size();
     while (i < size) {

@@ -322,6 +322,9 @@ CompleteForm MakeUninstallComplete(int restartNeeded) {
         f.lblReboot.place.top = 780;
         f.Command1.place.top = f.chkReboot.place.top = 1420;
         f.Shape1.place.height = 1315;
+        // The notice may wrap where the face is substituted by a wider one: it
+        // gets the band's height below it, room for two lines.
+        f.lblReboot.place.height = f.Shape1.place.height - f.lblReboot.place.top;
         f.lblReboot.visible = f.chkReboot.visible = true;
         if (restartNeeded == 1) {
             f.lblReboot.text = "Some components will not be removed until you next restart your computer.";

@@ -24,6 +24,13 @@ TEST(Malgen, GrowsByTwentyWhenWantedIsNotLargerAndZeroFills) {
     EXPECT_EQ(cap, 100);
     EXPECT_EQ(block[9], 10);
     EXPECT_EQ(block[99], 0);
+    // Growing by less than twice takes the other way (realloc): the same result.
+    for (int i = 0; i < 100; ++i) block[i] = i + 1;
+    block = malgen(block, &cap, 150);
+    ASSERT_NE(block, nullptr);
+    EXPECT_EQ(cap, 150);
+    for (int i = 0; i < 100; ++i) ASSERT_EQ(block[i], i + 1);
+    for (int i = 100; i < 150; ++i) ASSERT_EQ(block[i], 0);
     std::free(block);
 }
 

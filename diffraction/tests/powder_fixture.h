@@ -42,6 +42,18 @@ protected:
         ASSERT_TRUE(powcalc());
         for (const auto& m : user.messages) ADD_FAILURE() << "message: " << m.text;
     }
+    // The patterns of the output tests: the open structure calculated with Cu
+    // K-alpha up to 2-theta 80, the precession view down a, b, c at 1.5418
+    // with extinctions shown.
+    static void patterns() {
+        calc(choice(0, 4), 80);
+        tthmax = 80;
+        praxis[0] = 0;
+        praxis[1] = 1;
+        praxis[2] = 2;
+        prlam = 1.5418;
+        prext = 1;
+    }
     static std::string readall(const std::string& path) {
         std::ifstream in(path);
         std::stringstream ss;

@@ -37,14 +37,7 @@ TEST(IcsdReplay, MutatedAndCutFiles) {
     auto onecase = [&](const std::string& text, unsigned seed) {
         std::mt19937 answers(seed);
         ScriptedUi user;
-        user.answerer = [&answers](const ScriptedUi::Question& q) {
-            bool first = answers() % 3 != 0;
-            switch (q.buttons) {
-            case Buttons::OkCancel: return first ? Answer::Ok : Answer::Cancel;
-            case Buttons::YesNo: return first ? Answer::Yes : Answer::No;
-            default: return first ? Answer::Yes : Answer::Cancel;
-            }
-        };
+        answerrandomly(user, answers);
         // The chooser, when it comes: cancel, the first or the second entry.
         user.expect_dialog("CIF_LIST", int(seed % 3));
         freshstate();
@@ -54,9 +47,7 @@ TEST(IcsdReplay, MutatedAndCutFiles) {
         read += rdicsd(1, codes[seed % 4]);
         checkimported();
         checkcoordinates();
-        ASSERT_EQ(impfp, nullptr);
-        ASSERT_EQ(openfds(), fds) << "a file was left open";
-        ASSERT_FALSE(user.busynow) << "the hourglass was left on";
+        checkclosed(user, fds);
         user.clear();
     };
     std::mt19937 rng(2606);

@@ -4,6 +4,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <cstring>
 #include <unistd.h>
 
@@ -65,6 +66,13 @@ std::string datafile(const std::string& relative) {
     return p;
 }
 
+std::string datatext(const std::string& relative) {
+    std::ifstream in(datafile(relative), std::ios::binary);
+    std::stringstream s;
+    s << in.rdbuf();
+    return s.str();
+}
+
 bool importpath(int code, const std::string& path) {
     std::string imported;
     return runimport(code, path, imported);
@@ -122,12 +130,22 @@ bool readwith(bool (*reader)(int), const std::string& path, bool opensitself) {
     return reader(1);
 }
 
-namespace {
-template <std::size_t N>
-bool terminated(const char (&text)[N]) {
-    return std::memchr(text, 0, N) != nullptr;
+void answerrandomly(ScriptedUi& user, std::mt19937& answers) {
+    user.answerer = [&answers](const ScriptedUi::Question& q) {
+        bool first = answers() % 3 != 0;
+        switch (q.buttons) {
+        case Buttons::OkCancel: return first ? Answer::Ok : Answer::Cancel;
+        case Buttons::YesNo: return first ? Answer::Yes : Answer::No;
+        default: return first ? Answer::Yes : Answer::Cancel;
+        }
+    };
 }
-}  // namespace
+
+void checkclosed(const ScriptedUi& user, int fds) {
+    ASSERT_EQ(openfds(), fds) << "a file was left open";
+    ASSERT_EQ(impfp, nullptr);
+    ASSERT_FALSE(user.busynow) << "the hourglass was left on";
+}
 
 void checkimported() {
     ASSERT_GE(natin, 0);

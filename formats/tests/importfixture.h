@@ -2,9 +2,12 @@
 // temporary folder, and a look at the open file descriptors.
 #pragma once
 
+#include <cstring>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 
 // Built-in settings, format tables and an empty structure.
@@ -27,6 +30,8 @@ extern const char kQuartz[];
 // A file of the readers' test data (formats/tests/data/, sources in its README);
 // the test fails when it is missing.
 std::string datafile(const std::string& relative);
+// The bytes of that file of the readers' test data.
+std::string datatext(const std::string& relative);
 // Imports path with the reader of code through the import entry point, as the
 // command line does (no options dialog, no file chooser); its result.
 bool importpath(int code, const std::string& path);
@@ -49,6 +54,21 @@ struct Snapshot {
 
 // Imports the quartz file as the open document.
 void openquartz();
+
+// True when text ends inside its field.
+template <std::size_t N>
+bool terminated(const char (&text)[N]) {
+    return std::memchr(text, 0, N) != nullptr;
+}
+
+// Makes user answer every question at random from answers: two times in three
+// the first button (OK, Yes), else Cancel or No.
+void answerrandomly(ScriptedUi& user, std::mt19937& answers);
+
+// What every import leaves behind it, read or not: as many open file
+// descriptors as fds, impfp closed and the hourglass of user off. Fails the
+// running test otherwise.
+void checkclosed(const ScriptedUi& user, int fds);
 
 // What every import leaves, whatever the file held: counts inside their
 // arrays (atoms, operator lines, data-set names) and every name, title and

@@ -4,8 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/build.h"
@@ -17,13 +15,6 @@
 #include "importfixture.h"
 
 namespace {
-
-std::string contents(const std::string& name) {
-    std::ifstream in(datafile(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool readmolyx(const std::string& text) { return readwith(rdmolyx, writefile("test.str", text)); }
 
@@ -166,7 +157,7 @@ TEST(Molyx, PositionalForm) {
     {
         SCOPED_TRACE("version 4.6 must go on after step 31");
         ScriptedUi user;
-        std::string text = contents("rocksalt_v44.str");
+        std::string text = datatext("rocksalt_v44.str");
         text.replace(text.find("4.4\n2 0"), 3, "4.6");
         EXPECT_FALSE(readmolyx(text));
         EXPECT_TRUE(user.said("Error reading file", "Error"));
@@ -186,7 +177,7 @@ TEST(Molyx, PositionalForm) {
 }
 
 TEST(Molyx, PositionalReadErrors) {
-    const std::string v44 = contents("rocksalt_v44.str");
+    const std::string v44 = datatext("rocksalt_v44.str");
     struct Case {
         const char* name;
         std::string text;

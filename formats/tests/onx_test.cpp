@@ -3,8 +3,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,13 +14,6 @@
 #include "importfixture.h"
 
 namespace {
-
-std::string zincite() {
-    std::ifstream in(datafile("zincite.onx"));
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 bool readonx(const std::string& text) { return readwith(rdonx, writefile("test.onx", text)); }
 
@@ -58,7 +49,7 @@ TEST(Onx, Refusals) {
         std::string text;
         const char* message;
     };
-    std::string all = zincite();
+    std::string all = datatext("zincite.onx");
     std::string novers = all.substr(0, all.find("VERS")) + all.substr(all.find("FLG1"));
     std::string lower = all;
     lower.replace(lower.find("VERS"), 4, "vers");

@@ -3,6 +3,7 @@
 // conversion, and lines shorter than their columns.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
@@ -126,6 +127,32 @@ TEST(Pdb, Lines) {
         EXPECT_TRUE(user.said("Unit-cell not found - Cartesian axes will be used", "Message"));
         EXPECT_STREQ(title, "");
     }
+}
+
+// Coordinates in every form a number may take read as strtod reads them: a
+// sign '+', an exponent, hexadecimal, a value below the normal range; one out
+// of range, not a number, or with an unfinished exponent makes the line an error.
+TEST(Pdb, CoordinateForms) {
+    const char* const prefix = "ATOM      1  C   ALA A   1    ";  // columns 1..30
+    const char* const good[] = {"    +1.5 -2.25e1    0x10", "  1.0000 -0.0000  1e-320", "     .25      7.  -1E+01"};
+    const char* const bad[] = {"  1.0000  2.0000   1e400", "     nan  1.0000  2.0000", "    1.5e   2.000   3.000"};
+    std::string text;
+    for (const char* c : good) text += std::string(prefix) + c + "\n";
+    for (const char* c : bad) text += std::string(prefix) + c + "\n";
+    freshstate();
+    ScriptedUi user;
+    ASSERT_TRUE(importpath(15, writefile("forms.pdb", text)));
+    ASSERT_EQ(natin, 3);
+    for (int i = 0; i < 3; ++i) {
+        const char* p = good[i];
+        for (int k = 0; k < 3; ++k) {
+            char* end = nullptr;
+            const double want = std::strtod(p, &end);
+            p = end;
+            EXPECT_EQ(std::memcmp(&inat[0][i].xyz[k], &want, sizeof want), 0) << good[i] << " number " << k;
+        }
+    }
+    EXPECT_TRUE(user.said("Error reading atom coordinate line", "Message"));
 }
 
 TEST(Pdb, FailuresLeaveTheDocument) {

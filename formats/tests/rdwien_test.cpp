@@ -5,8 +5,6 @@
 
 #include <cmath>
 #include <cstring>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/defs.h"
@@ -19,13 +17,6 @@
 namespace {
 
 constexpr double kBohr = 0.529177208;
-
-std::string readall(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
 
 double deg(double radians) { return radians / degtorad; }
 
@@ -115,7 +106,7 @@ TEST(Wien2k, LatticeTypes) {
 }
 
 TEST(Wien2k, ACutFileStopsAtItsStepAndKeepsTheDocument) {
-    const std::string whole = readall(datafile("wien2k/TiC_setrmt.struct"));
+    const std::string whole = datatext("wien2k/TiC_setrmt.struct");
     const struct {
         std::size_t lines;
         const char* message;

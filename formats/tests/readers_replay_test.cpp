@@ -86,14 +86,7 @@ TEST(ReadersReplay, FreeFormFilesThroughTheImport) {
     auto onecase = [&](const std::string& text, unsigned seed, bool viadialogs) {
         std::mt19937 answers(seed);
         ScriptedUi user;
-        user.answerer = [&answers](const ScriptedUi::Question& q) {
-            bool first = answers() % 3 != 0;
-            switch (q.buttons) {
-            case Buttons::OkCancel: return first ? Answer::Ok : Answer::Cancel;
-            case Buttons::YesNo: return first ? Answer::Yes : Answer::No;
-            default: return first ? Answer::Yes : Answer::Cancel;
-            }
-        };
+        answerrandomly(user, answers);
         std::string path = writefile("replay.inp", text);
         std::string imported;
         const Kept before;
@@ -116,9 +109,7 @@ TEST(ReadersReplay, FreeFormFilesThroughTheImport) {
             ++kept;
         }
         checkimported();
-        ASSERT_EQ(openfds(), fds) << "a file was left open";
-        ASSERT_EQ(impfp, nullptr);
-        ASSERT_FALSE(user.busynow) << "the hourglass was left on";
+        checkclosed(user, fds);
     };
     for (int c = 0; c < 500; ++c) {
         const std::string seed = kFreeSeeds[rng() % std::size(kFreeSeeds)];
@@ -184,9 +175,7 @@ void replayreader(int code, const std::vector<std::string>& seeds, const char* s
             ASSERT_TRUE(before.same()) << "a failed import changed the document";
         }
         checkimported();
-        ASSERT_EQ(openfds(), fds) << "a file was left open";
-        ASSERT_EQ(impfp, nullptr);
-        ASSERT_FALSE(user.busynow) << "the hourglass was left on";
+        checkclosed(user, fds);
         user.clear();
     };
     for (int c = 0; c < cases; ++c) {

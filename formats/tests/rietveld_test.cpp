@@ -45,6 +45,31 @@ std::string messages(const ScriptedUi& user) {
     return all;
 }
 
+// A file of a table of cases: whether it is read, the error messages it
+// shows, and what a file that is read leaves.
+struct LineCase {
+    const char* name;
+    std::string text;
+    bool ok;
+    std::vector<std::string> said;
+    std::function<void()> check;
+};
+
+// Imports c's text as file name with the reader of code, every question
+// answered No: the result, the messages, no file left open, no hourglass.
+void readcase(int code, const char* name, const LineCase& c) {
+    SCOPED_TRACE(c.name);
+    freshstate();
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    const int fds = openfds();
+    EXPECT_EQ(importtext(code, name, c.text), c.ok) << messages(user);
+    for (const std::string& m : c.said) EXPECT_TRUE(user.said(m, "Error")) << m << ": " << messages(user);
+    EXPECT_EQ(openfds(), fds);
+    EXPECT_FALSE(user.busynow);
+    if (c.ok) c.check();
+}
+
 // A record of 80 columns: text padded with blanks.
 std::string rec(const std::string& text) { return text + std::string(text.size() < 80 ? 80 - text.size() : 0, ' ') + "\n"; }
 
@@ -618,13 +643,7 @@ TEST(Ortep, PerxenateFile) {
 }
 
 TEST(Ortep, Cards) {
-    struct Case {
-        const char* name;
-        std::string text;
-        bool ok;
-        std::vector<std::string> said;
-        std::function<void()> check;
-    } cases[] = {
+    const LineCase cases[] = {
         {"cosines", ortepfile(" 5.0      5.0      8.0      0.0      0.0     -0.5", kIdentity +
                       "C1       0.000000 0.000000 0.100000 0.200000 0.300000        0\n1" +
                       "1.500000 0.000000 0.000000 0.000000 0.000000 0.000000        6\n"),
@@ -658,17 +677,7 @@ TEST(Ortep, Cards) {
          {"Error reading ORTEP file"}, [] {}},
         {"no title", "", false, {"Error reading ORTEP file"}, [] {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        freshstate();
-        ScriptedUi user;
-        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-        const int fds = openfds();
-        EXPECT_EQ(importtext(9, "cards.ort", c.text), c.ok) << messages(user);
-        for (const std::string& m : c.said) EXPECT_TRUE(user.said(m, "Error")) << m << ": " << messages(user);
-        EXPECT_EQ(openfds(), fds);
-        if (c.ok) c.check();
-    }
+    for (const LineCase& c : cases) readcase(9, "cards.ort", c);
     // 193 unmarked cards and then the marked one: the warning, 192 operators,
     // and the atoms after the marked card.
     freshstate();
@@ -727,13 +736,7 @@ std::string rietanfile(const std::string& count, const std::string& atoms, const
 
 TEST(Rietan, Lines) {
     const std::string cubic = "5 5 5 0 0 0";
-    struct Case {
-        const char* name;
-        std::string text;
-        bool ok;
-        std::vector<std::string> said;
-        std::function<void()> check;
-    } cases[] = {
+    const LineCase cases[] = {
         {"35 reads 3 atoms; 5 numbers give B, 10 U's, 7 none",
          rietanfile("   35",
                     "A1       1.0 0.1 0.2 0.3 1.5\nA2       1.0 0.2 0.2 0.3 0.01 0.02 0.03 0 0 0\n"
@@ -776,18 +779,7 @@ TEST(Rietan, Lines) {
          {"Error reading file"}, [] {}},
         {"no ENDCON1", "Title\nline\n", false, {"Error reading file"}, [] {}},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        freshstate();
-        ScriptedUi user;
-        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-        const int fds = openfds();
-        EXPECT_EQ(importtext(11, "lines.xyz", c.text), c.ok) << messages(user);
-        for (const std::string& m : c.said) EXPECT_TRUE(user.said(m, "Error")) << m << ": " << messages(user);
-        EXPECT_EQ(openfds(), fds);
-        EXPECT_FALSE(user.busynow);
-        if (c.ok) c.check();
-    }
+    for (const LineCase& c : cases) readcase(11, "lines.xyz", c);
 }
 
 // ---------------------------------------------------------------- DBWS and LHPM

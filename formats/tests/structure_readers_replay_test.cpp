@@ -8,9 +8,7 @@
 
 #include <cstdio>
 #include <cstring>
-#include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,38 +21,10 @@
 
 namespace {
 
-std::string contents(const std::string& name) {
-    std::ifstream in(datafile(name), std::ios::binary);
-    std::stringstream s;
-    s << in.rdbuf();
-    return s.str();
-}
-
-template <std::size_t N>
-bool terminated(const char (&text)[N]) {
-    return std::memchr(text, 0, N) != nullptr;
-}
-
+// Beyond what every import leaves: the Cartesian text is terminated too.
 void checkdocument() {
-    ASSERT_GE(natin, 0);
-    ASSERT_LE(natin, maxatin);
-    ASSERT_GE(nimpsets, 0);
-    ASSERT_LE(nimpsets, 100);
-    for (int i = 1; i <= nimpsets; ++i) ASSERT_TRUE(terminated(impsets[i]));
-    ASSERT_TRUE(terminated(title) && terminated(carttext));
-    const CrystalDataSet& d = xtal[0];
-    ASSERT_TRUE(terminated(d.hmsymbol) && terminated(d.hallsymbol) && terminated(d.sgnumtext) &&
-                terminated(d.pgschoen) && terminated(d.pgsymbol) && terminated(d.lattice));
-    ASSERT_GE(d.nsymline, 0);
-    ASSERT_LE(d.nsymline, maxsym);
-    for (int k = 0; k < d.nsymline; ++k) ASSERT_TRUE(terminated(d.symline[k]));
-    for (int i = 0; i < natin; ++i) {
-        const AtomSite& a = inat[0][i];
-        ASSERT_TRUE(terminated(a.label) && terminated(a.typesym));
-        ASSERT_GE(a.nocc, 0);
-        ASSERT_LE(a.nocc, kMaxOcc);
-        for (int k = 0; k < a.nocc; ++k) ASSERT_TRUE(terminated(a.occ[k].label) && terminated(a.occ[k].element));
-    }
+    checkimported();
+    ASSERT_TRUE(terminated(carttext));
 }
 
 struct Reader {
@@ -79,14 +49,7 @@ const Reader kReaders[] = {
 void onecase(const Reader& r, const std::string& text, unsigned n, int fds) {
     std::mt19937 answers(n);
     ScriptedUi user;
-    user.answerer = [&answers](const ScriptedUi::Question& q) {
-        bool first = answers() % 3 != 0;
-        switch (q.buttons) {
-        case Buttons::OkCancel: return first ? Answer::Ok : Answer::Cancel;
-        case Buttons::YesNo: return first ? Answer::Yes : Answer::No;
-        default: return first ? Answer::Yes : Answer::Cancel;
-        }
-    };
+    answerrandomly(user, answers);
     user.expect_dialog("CIF_LIST", int(n % 4));
     std::string path = writefile(std::string("replay.") + r.ext, text);
     std::string imported;
@@ -94,10 +57,8 @@ void onecase(const Reader& r, const std::string& text, unsigned n, int fds) {
     runimport(r.code, path, imported);
     user.clear();
     checkdocument();
-    ASSERT_EQ(openfds(), fds) << "a file was left open";
-    ASSERT_EQ(impfp, nullptr);
+    checkclosed(user, fds);
     ASSERT_EQ(fufile(4), nullptr);
-    ASSERT_FALSE(user.busynow) << "the hourglass was left on";
 }
 
 TEST(StructureReadersReplay, MutatedFixturesAndPrefixes) {
@@ -107,13 +68,13 @@ TEST(StructureReadersReplay, MutatedFixturesAndPrefixes) {
         std::mt19937 rng(400 + unsigned(r.code));
         for (int c = 0; c < 300; ++c) {
             const std::string& seed = r.seeds[rng() % r.seeds.size()];
-            std::string text = mutate(contents(seed), rng, r.spice);
+            std::string text = mutate(datatext(seed), rng, r.spice);
             SCOPED_TRACE("code " + std::to_string(r.code) + " case " + std::to_string(c));
             onecase(r, text, unsigned(rng()), fds);
             if (HasFatalFailure()) return;
         }
         for (const std::string& seed : r.seeds) {
-            std::string s = contents(seed);
+            std::string s = datatext(seed);
             for (std::size_t n = 0; n <= s.size(); n += 1 + s.size() / 400) {
                 SCOPED_TRACE(seed + " prefix " + std::to_string(n));
                 onecase(r, s.substr(0, n), unsigned(n), fds);

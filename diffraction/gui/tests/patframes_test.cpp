@@ -27,11 +27,6 @@
 
 namespace {
 
-void settle() {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
-
 void settext(wxDialog* d, int id, const char* text) {
     auto* t = dynamic_cast<wxTextCtrl*>(d->FindWindow(id));
     ASSERT_NE(t, nullptr) << id;

@@ -36,13 +36,7 @@ protected:
         PowderCalc::SetUp();
         nacl();
         copytext(title, "NaCl");
-        calc(choice(0, 4), 80);
-        tthmax = 80;
-        praxis[0] = 0;
-        praxis[1] = 1;
-        praxis[2] = 2;
-        prlam = 1.5418;
-        prext = 1;
+        patterns();
         closeoutfile();
         outstate = OutputState{};
         outputdefaults();

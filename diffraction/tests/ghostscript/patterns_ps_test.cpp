@@ -29,13 +29,7 @@ protected:
         nacl();
         copytext(title, "NaCl (halite) \\ test");
         diffont.size = 10;
-        calc(choice(0, 4), 80);
-        tthmax = 80;
-        praxis[0] = 0;
-        praxis[1] = 1;
-        praxis[2] = 2;
-        prlam = 1.5418;
-        prext = 1;
+        patterns();
         closeoutfile();
         OutputState& o = outstate;
         o = OutputState{};

@@ -24,42 +24,18 @@
 
 namespace {
 
-wxTextCtrl* text(wxWindow* d, int id) {
-    auto* t = dynamic_cast<wxTextCtrl*>(d->FindWindow(id));
-    EXPECT_NE(t, nullptr) << "no field " << id;
-    return t;
-}
 std::string value(wxWindow* d, int id) { return text(d, id)->GetValue().utf8_string(); }
 wxRadioBox* radio(wxWindow* d, int id) {
     auto* r = dynamic_cast<wxRadioBox*>(d->FindWindow(id));
     EXPECT_NE(r, nullptr) << "no radio box " << id;
     return r;
 }
-// Picks item n of a radio box as the user does (the selection event is sent).
-void pick(wxWindow* d, int id, int n) {
-    wxRadioBox* r = radio(d, id);
-    r->SetSelection(n);
-    wxCommandEvent event(wxEVT_RADIOBOX, id);
-    event.SetEventObject(r);
-    event.SetInt(n);
-    r->ProcessWindowEvent(event);
-}
 
-class Devices : public ::testing::Test {
+class Devices : public PictureDevice {
 protected:
-    ScriptedUi user;
-    TempDir dir;
     void SetUp() override {
-        closeoutfile();
-        firststart();
-        setdrawer(1, wxtestpicture);
-        testpicturetext = "Test (a) \\ b";
+        PictureDevice::SetUp();
         usebitmaprenderer();
-    }
-    void TearDown() override {
-        setdrawer(1, nullptr);
-        EXPECT_EQ(outstate.outfile, nullptr);
-        EXPECT_EQ(user.pending(), 0u);
     }
     std::string run(const std::string& cmd) {
         std::string out;

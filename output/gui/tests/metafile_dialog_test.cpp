@@ -4,7 +4,6 @@
 // and the refused frames.
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
-#include <wx/radiobox.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
@@ -24,17 +23,6 @@
 
 namespace {
 
-wxTextCtrl* text(wxWindow* d, int id) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(id)); }
-void pick(wxWindow* d, int id, int n) {
-    auto* r = dynamic_cast<wxRadioBox*>(d->FindWindow(id));
-    ASSERT_NE(r, nullptr) << id;
-    r->SetSelection(n);
-    wxCommandEvent event(wxEVT_RADIOBOX, id);
-    event.SetEventObject(r);
-    event.SetInt(n);
-    r->ProcessWindowEvent(event);
-}
-
 std::uint32_t u32(const std::string& s, std::size_t at) {
     std::uint32_t v = 0;
     for (int i = 3; i >= 0; --i) v = v << 8 | (unsigned char)s.at(at + i);
@@ -44,25 +32,18 @@ unsigned u16(const std::string& s, std::size_t at) {
     return unsigned((unsigned char)s.at(at)) | unsigned((unsigned char)s.at(at + 1)) << 8;
 }
 
-class MetafileDevice : public ::testing::Test {
+class MetafileDevice : public PictureDevice {
 protected:
-    ScriptedUi user;
-    TempDir dir;
     void SetUp() override {
-        closeoutfile();
-        firststart();
-        setdrawer(1, wxtestpicture);
-        testpicturetext = "Test (a) \\ b";
+        PictureDevice::SetUp();
         screendpioverride = 96;
         outstate.frameunit = 2;
         outstate.mfsizex = 4;
         outstate.mfsizey = 3;
     }
     void TearDown() override {
-        setdrawer(1, nullptr);
         screendpioverride = 0;
-        EXPECT_EQ(outstate.outfile, nullptr);
-        EXPECT_EQ(user.pending(), 0u);
+        PictureDevice::TearDown();
     }
     // Runs the dialog with type and destination picked, then OK.
     bool run(int type, int dest, const std::string& file) {

@@ -20,7 +20,6 @@
 
 namespace {
 
-wxTextCtrl* text(wxWindow* d, int id) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(id)); }
 void pressbutton(wxWindow* d, int id) {
     wxCommandEvent event(wxEVT_BUTTON, id);
     d->FindWindow(id)->ProcessWindowEvent(event);

@@ -22,17 +22,6 @@
 
 namespace {
 
-wxTextCtrl* text(wxWindow* d, int id) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(id)); }
-void pick(wxWindow* d, int id, int n) {
-    auto* r = dynamic_cast<wxRadioBox*>(d->FindWindow(id));
-    ASSERT_NE(r, nullptr) << id;
-    r->SetSelection(n);
-    wxCommandEvent event(wxEVT_RADIOBOX, id);
-    event.SetEventObject(r);
-    event.SetInt(n);
-    r->ProcessWindowEvent(event);
-}
-
 class Printing : public ::testing::Test {
 protected:
     ScriptedUi user;

@@ -1,11 +1,16 @@
 #include "wxpicture.h"
 
+#include <gtest/gtest.h>
 #include <wx/dc.h>
+#include <wx/radiobox.h>
+#include <wx/textctrl.h>
 
 #include <algorithm>
 
 #include "core/helpers.h"
 #include "core/output_state.h"
+#include "output/hooks.h"    // setdrawer
+#include "output/outfile.h"  // closeoutfile
 #include "output/testing/testpicture.h"
 #include "shell/startup.h"  // outputdefaults
 
@@ -43,4 +48,33 @@ void firststart() {
     outputdefaults();
     outstate.dpix = outstate.dpiy = 300;
     outstate.outdpi = 96;
+}
+
+wxTextCtrl* text(wxWindow* d, int id) {
+    auto* t = dynamic_cast<wxTextCtrl*>(d->FindWindow(id));
+    EXPECT_NE(t, nullptr) << "no field " << id;
+    return t;
+}
+
+void pick(wxWindow* d, int id, int n) {
+    auto* r = dynamic_cast<wxRadioBox*>(d->FindWindow(id));
+    ASSERT_NE(r, nullptr) << "no radio box " << id;
+    r->SetSelection(n);
+    wxCommandEvent event(wxEVT_RADIOBOX, id);
+    event.SetEventObject(r);
+    event.SetInt(n);
+    r->ProcessWindowEvent(event);
+}
+
+void PictureDevice::SetUp() {
+    closeoutfile();
+    firststart();
+    setdrawer(1, wxtestpicture);
+    testpicturetext = "Test (a) \\ b";
+}
+
+void PictureDevice::TearDown() {
+    setdrawer(1, nullptr);
+    EXPECT_EQ(outstate.outfile, nullptr);
+    EXPECT_EQ(user.pending(), 0u);
 }

@@ -34,11 +34,6 @@
 
 namespace {
 
-void settle() {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
-
 void menu(int id) {
     ASSERT_NE(mainframe, nullptr);
     wxCommandEvent e(wxEVT_MENU, id);
@@ -74,6 +69,17 @@ protected:
     ScriptedUi user;
 };
 
+// Closes the main window and, from an emptied document, opens the first file
+// of the recent list again.
+void reopen() {
+    menu(kIdMainClose);
+    settle();
+    ASSERT_EQ(mainframe, nullptr);
+    cleardata();
+    openrecent(0);
+    ASSERT_NE(mainframe, nullptr);
+}
+
 }  // namespace
 
 TEST_F(Program, EveryHookIsSet) { EXPECT_EQ(emptyhooks(), std::vector<std::string>{}); }
@@ -90,13 +96,7 @@ TEST_F(Program, SavedDocumentComesBackFromTheRecentList) {
     menu(kIdMainSave);  // no file yet: Save As
     ASSERT_TRUE(std::filesystem::exists(path));
     EXPECT_FALSE(docstate.modified);
-    menu(kIdMainClose);
-    settle();
-    ASSERT_EQ(mainframe, nullptr);
-
-    cleardata();
-    openrecent(0);
-    ASSERT_NE(mainframe, nullptr);
+    ASSERT_NO_FATAL_FAILURE(reopen());
     EXPECT_EQ(rows(), shown);
     EXPECT_EQ(mainframe->GetTitle(), "TESSARO [fixture-saved.vxo]");
     EXPECT_STREQ(docstate.filepath, path.c_str());
@@ -137,13 +137,7 @@ TEST_F(Program, ImportedCifSavedAndReopened) {
     user.expect_file(path);
     menu(kIdMainSaveAs);
     ASSERT_TRUE(std::filesystem::exists(path));
-    menu(kIdMainClose);
-    settle();
-    ASSERT_EQ(mainframe, nullptr);
-
-    cleardata();
-    openrecent(0);
-    ASSERT_NE(mainframe, nullptr);
+    ASSERT_NO_FATAL_FAILURE(reopen());
     auto* a = dynamic_cast<wxTextCtrl*>(mainframe->panel()->FindWindow(kIdCellA));
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->GetValue(), "4.358");

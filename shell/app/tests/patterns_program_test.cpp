@@ -39,11 +39,6 @@
 
 namespace {
 
-void settle() {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
-
 void command(wxWindow* w, int id) {
     wxCommandEvent e(wxEVT_MENU, id);
     w->GetEventHandler()->ProcessEvent(e);

@@ -48,6 +48,11 @@ void click(wxWindow* dialog, int id) {
     button->ProcessWindowEvent(event);
 }
 
+void settle() {
+    wxTheApp->ProcessPendingEvents();
+    wxTheApp->ProcessIdle();
+}
+
 namespace {
 void additems(wxMenu* menu, const std::string& path, std::vector<std::string>& out) {
     for (wxMenuItem* item : menu->GetMenuItems()) {

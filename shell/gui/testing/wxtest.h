@@ -45,6 +45,10 @@ protected:
 // Presses the button with identifier id as a click would.
 void click(wxWindow* dialog, int id);
 
+// Handles the pending events and runs one idle pass, as the main loop does
+// between two actions of the user.
+void settle();
+
 // Every item of a menu bar as "menu/id/text/help" ("menu/-" for a separator);
 // the items of a submenu follow it as "menu>submenu/id/text/help".
 std::vector<std::string> menuitems(wxMenuBar* bar);

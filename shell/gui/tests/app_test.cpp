@@ -46,11 +46,6 @@ std::string freshconfig() {
     return (dir / "tessaro" / "TESSARO.conf").string();
 }
 
-void settle() {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
-
 // Closes the start-up window as its close box does and lets it go.
 void closestartup() {
     ASSERT_NE(initframe, nullptr);

@@ -39,11 +39,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void settle() {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
-
 void menu(int id) {
     ASSERT_NE(mainframe, nullptr);
     wxCommandEvent e(wxEVT_MENU, id);

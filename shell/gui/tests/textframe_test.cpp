@@ -35,11 +35,6 @@ std::string listing(const std::string& name, int lines) {
 }
 
 // Lets the toolkit destroy the windows that were closed.
-void settle() {
-    wxTheApp->ProcessPendingEvents();
-    wxTheApp->ProcessIdle();
-}
-
 int count(const std::string& text, const std::string& what) {
     int n = 0;
     for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1)) ++n;

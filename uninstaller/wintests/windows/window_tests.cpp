@@ -370,6 +370,23 @@ void installingUserWarning() {
 
 // ---- the windows of the sequence, in this process ----
 
+// A label of this process shows its whole text: the text, wrapped in the
+// label's font at the label's width, is no taller than the label.
+bool textFits(HWND label) {
+    RECT r{};
+    GetClientRect(label, &r);
+    wchar_t text[1024] = {};
+    GetWindowTextW(label, text, 1023);
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    RECT need{0, 0, r.right, 0};
+    DrawTextW(dc, text, -1, &need, DT_CALCRECT | DT_WORDBREAK | DT_NOPREFIX);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    if (need.bottom > r.bottom) std::printf("    text needs %ld px, label has %ld\n", need.bottom, r.bottom);
+    return need.bottom <= r.bottom;
+}
+
 // Clicks a control of the window with this caption once it shows.
 std::thread clickLater(const std::string& caption, int id, std::function<void(HWND)> look = {}) {
     return std::thread([caption, id, look] {
@@ -410,8 +427,17 @@ void sequenceWindowsAnswer() {
     CHECK(!ShowRemainingFiles(found, 3));
     t.join();
 
+    // The restart notices show whole, also where a wider face wraps them.
+    RestartNeeded = 1;
+    t = clickLater("QVL Demo Uninstalled", ids::CompleteOk, [](HWND w) {
+        CHECK(textFits(GetDlgItem(w, ids::CompleteReboot)));
+        CHECK(textFits(GetDlgItem(w, ids::CompleteLabel)));
+    });
+    CHECK(!ShowUninstallComplete());
+    t.join();
     RestartNeeded = 2;
     t = clickLater("QVL Demo Uninstalled", ids::CompleteOk, [](HWND w) {
+        CHECK(textFits(GetDlgItem(w, ids::CompleteReboot)));
         CHECK_TEXT(itemText(w, ids::CompleteLabel), "QVL Demo 1.0 has been removed from your computer.");
         CHECK_TEXT(itemText(w, ids::CompleteReboot), "The computer must be restarted to complete uninstallation.");
         CHECK(SendMessageW(GetDlgItem(w, ids::CompleteRestartNow), BM_GETCHECK, 0, 0) == BST_CHECKED);
