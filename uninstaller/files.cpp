@@ -22,14 +22,12 @@ constexpr std::size_t npos = std::string::npos;
 
 bool lacksComponentExtension(const std::string& l) { return !icontains(l, ".DLL") && !icontains(l, ".OCX"); }
 
-bool inUseError(int number) { return number == ErrPermissionDenied || number == ErrPathFileAccess; }
-
 // One pass over a file: what the step does with its errors.
 struct Handler {
     int error = 0;   // the first in-use error met
     void note(long systemError) {
         int n = FileErrorNumber(systemError);
-        if (inUseError(n) && error == 0) error = n;
+        if (IsInUseError(n) && error == 0) error = n;
     }
 };
 
@@ -236,7 +234,7 @@ void deleteGroup(const Guard& g, const std::string& folder, const std::string& p
             if (!NameMatches(pattern, f.name)) continue;
             long rc = pf.deleteFileIn(h, f.name);
             // A file of the group in use is deleted at the restart on its own.
-            if (rc && restartWork && inUseError(FileErrorNumber(rc))) deleteAtRestart(AddBackslash(folder) + f.name);
+            if (rc && restartWork && IsInUseError(FileErrorNumber(rc))) deleteAtRestart(AddBackslash(folder) + f.name);
         }
     }
     pf.closeFolder(h);
@@ -424,7 +422,7 @@ void RemoveListedFiles() {
             pf.setFileAttributes(path, ATTR_NORMAL);
             if (!pf.deleteFile(path)) rc = pf.lastFileError();
         }
-        if (rc && inUseError(FileErrorNumber(rc))) deleteAtRestart(r.empty() ? path : r);
+        if (rc && IsInUseError(FileErrorNumber(rc))) deleteAtRestart(r.empty() ? path : r);
     };
     if (!trim(UninstQuestion.UninstallSettingsFile).empty()) removeData(UninstQuestion.UninstallSettingsFile);
     if (!cur.empty())

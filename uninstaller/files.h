@@ -26,6 +26,8 @@ inline constexpr int ErrPathNotFound = 76;
 // 70 for a file in use or denied, 75 for a folder that is not empty, 53 and 76
 // for what is not there; any other failure gives the system's code negated.
 int FileErrorNumber(long systemError);
+// An error number that means the file is in use (and may go at the restart).
+inline bool IsInUseError(int number) { return number == ErrPermissionDenied || number == ErrPathFileAccess; }
 
 void RemoveListedFiles();
 // Lowers the shared-library count of a path in the given view (left selected):

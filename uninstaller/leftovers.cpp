@@ -14,11 +14,6 @@ namespace unin {
 
 namespace {
 
-bool inUse(long systemError) {
-    int n = FileErrorNumber(systemError);
-    return n == ErrPermissionDenied || n == ErrPathFileAccess;
-}
-
 // The VirtualStore copy of the installation folder; empty when there is none.
 std::string virtualStoreCopy() {
     if (VirtualStoreBase.empty() || InstallFolderLeaf.empty()) return {};
@@ -195,7 +190,7 @@ void RemoveLeftoverFiles() {
         if (e.empty()) continue;
         const bool folder = FolderExists(e);
         long rc = removeEntry(e, roots);
-        if (rc == 0 || !inUse(rc)) continue;
+        if (rc == 0 || !IsInUseError(FileErrorNumber(rc))) continue;
         if (folder) DeleteFolderAtRestart(e);
         else if (ReplaceFileAtRestart(OsPlatform, WindowsFolder, e, "") && RestartNeeded == 0) RestartNeeded = 1;
     }

@@ -115,7 +115,7 @@ void RestoreOverwrittenFiles() {
         std::uint32_t ba = pf.fileAttributes(backup);
         if (ba == INVALID_ATTRIBUTES || (ba & (ATTR_DIRECTORY | ATTR_REPARSE_POINT))) continue;
         int rc = CopyFileOver(backup, target);
-        if (rc == ErrPermissionDenied || rc == ErrPathFileAccess) {
+        if (IsInUseError(rc)) {
             if (ReplaceFileAtRestart(OsPlatform, WindowsFolder, backup, target)) {
                 UninstQuestion.List3.push_back(backup);
                 if (RestartNeeded == 0) RestartNeeded = 1;

@@ -100,7 +100,7 @@ void RestoreSystemBackups() {
             if (CopyFileOver(backup, staged) == 0) {
                 if (pf.moveFile(staged, target)) {
                     restored = true;
-                } else if (int n = FileErrorNumber(pf.lastFileError()); n == ErrPermissionDenied || n == ErrPathFileAccess) {
+                } else if (IsInUseError(FileErrorNumber(pf.lastFileError()))) {
                     pending = staged;
                 } else {
                     pf.deleteFile(staged);
