@@ -19,19 +19,6 @@
 
 namespace {
 
-std::vector<std::string> fields(const std::string& s) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-        std::size_t j = i;
-        while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
-        if (j > i) out.push_back(s.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
-
 // The next line of impfp that is not empty, without its line end; false at the end.
 bool nonempty(std::string& out) {
     char buf[128];
@@ -49,7 +36,7 @@ bool starts(const std::string& line, const char* word) {
 
 // Fields 3, 7 and 11 of line into v; false (after the message) when the line holds none.
 bool threevalues(const std::string& line, double* v, const char* error) {
-    std::vector<std::string> f = fields(line);
+    std::vector<std::string> f = blankwords(line);
     if (f.empty()) {
         msgbox(error, "Error");
         return false;
@@ -90,7 +77,7 @@ bool rdiza(int open) {
             title += '-';
             if (line.size() > 15) title += line.substr(15, 60);
         } else if (starts(line, "Crystal data:")) {
-            std::vector<std::string> f = fields(line);
+            std::vector<std::string> f = blankwords(line);
             if (f.empty()) msgbox("Error reading Space Group line", "Error");
             h.hallsymbol[0] = 0;
             if (f.size() >= 5) copytext(h.hmsymbol, f[4].c_str());
@@ -119,7 +106,7 @@ bool rdiza(int open) {
     }
     copytext(h.title, title.substr(0, 79).c_str());
     while (atoms && nonempty(line)) {
-        std::vector<std::string> f = fields(line);
+        std::vector<std::string> f = blankwords(line);
         f.resize(7);
         AtomSite a;
         std::memset(static_cast<void*>(&a), 0, sizeof a);

@@ -31,19 +31,6 @@ constexpr int kMaxSfac = 20;
 constexpr std::size_t kJoinedLen = 255;
 constexpr int kMaxExyz = 10;
 
-std::vector<std::string> words(const std::string& s) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-        std::size_t j = i;
-        while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
-        if (j > i) out.push_back(s.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
-
 // The whole word as a number; false when it is none.
 bool number(const std::string& w, double& v) {
     if (w.empty()) return false;
@@ -128,7 +115,7 @@ void ShelxReader::closeincludes() {
 
 void ShelxReader::include(const std::string& line) {
     std::string rest = line.substr(1, line.find('\n') - 1);
-    std::vector<std::string> w = words(rest);
+    std::vector<std::string> w = blankwords(rest);
     if (int(outer_.size()) >= kMaxIncludes) {
         limitmsg(kMaxIncludes + 1, "nested include files");
         return;
@@ -225,7 +212,7 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
         stop = !endfile();
         return true;
     }
-    std::vector<std::string> w = words(line);
+    std::vector<std::string> w = blankwords(line);
     if (keyword(line, "CELL")) {
         double v[7];
         int n = 0;
@@ -303,7 +290,7 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
 
 // Appends the atom of the line; false when the line is no atom.
 bool ShelxReader::atom(const std::string& line) {
-    std::vector<std::string> w = words(line);
+    std::vector<std::string> w = blankwords(line);
     int sfacno = 0;
     double num[10] = {};
     int n = 0;

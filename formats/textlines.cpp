@@ -54,6 +54,19 @@ std::string_view trimview(std::string_view s) {
     return s.substr(a, b - a);
 }
 
+std::vector<std::string> blankwords(std::string_view s) {
+    std::vector<std::string> out;
+    std::size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
+        std::size_t j = i;
+        while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
+        if (j > i) out.emplace_back(s.substr(i, j - i));
+        i = j;
+    }
+    return out;
+}
+
 std::string columns(std::string_view line, std::size_t from, std::size_t to) {
     if (from < 1 || to < from) return std::string();
     std::string s(to - from + 1, ' ');
