@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat
@@ -28,10 +27,6 @@ bool nonempty(std::string& out) {
         if (!out.empty()) return true;
     }
     return false;
-}
-
-bool starts(const std::string& line, const char* word) {
-    return strncasecmp(line.c_str(), word, std::strlen(word)) == 0;
 }
 
 // Fields 3, 7 and 11 of line into v; false (after the message) when the line holds none.
@@ -73,10 +68,10 @@ bool rdiza(int open) {
         if (first) {
             title = line.substr(0, 75);
             first = false;
-        } else if (starts(line, "Material name:")) {
+        } else if (startsnocase(line, "Material name:")) {
             title += '-';
             if (line.size() > 15) title += line.substr(15, 60);
-        } else if (starts(line, "Crystal data:")) {
+        } else if (startsnocase(line, "Crystal data:")) {
             std::vector<std::string> f = blankwords(line);
             if (f.empty()) msgbox("Error reading Space Group line", "Error");
             h.hallsymbol[0] = 0;
@@ -100,7 +95,7 @@ bool rdiza(int open) {
                 continue;
             }
             threevalues(line, h.cell + 3, "Error reading alpha, beta, gamma line");
-        } else if (starts(line, "Atomic coordinates")) {
+        } else if (startsnocase(line, "Atomic coordinates")) {
             atoms = true;
         }
     }

@@ -1,6 +1,7 @@
 // Import files held in memory as lines.
 #include "formats/textlines.h"
 
+#include <strings.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -52,6 +53,11 @@ std::string_view trimview(std::string_view s) {
     while (a < b && (s[a] == ' ' || s[a] == '\t')) ++a;
     while (b > a && (s[b - 1] == ' ' || s[b - 1] == '\t')) --b;
     return s.substr(a, b - a);
+}
+
+bool startsnocase(std::string_view s, const char* prefix) {
+    std::size_t n = std::strlen(prefix);
+    return s.size() >= n && strncasecmp(s.data(), prefix, n) == 0;
 }
 
 std::vector<std::string> blankwords(std::string_view s) {
