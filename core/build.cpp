@@ -296,12 +296,8 @@ std::vector<int> firstmatches() {
             if (!(std::fabs(a[i].xyz[c] - a[j].xyz[c]) < postol)) return false;
         return true;
     };
-    if (!(postol > 0)) {
-        for (int i = 1; i < natin; ++i)
-            for (int j = 0; j < i && match[std::size_t(i)] < 0; ++j)
-                if (match[std::size_t(j)] < 0 && same(i, j)) match[std::size_t(i)] = j;
-        return match;
-    }
+    // No distance is below a tolerance that is not positive: nothing matches.
+    if (!(postol > 0)) return match;
     using Key = std::array<long long, 3>;
     struct Hash {
         std::size_t operator()(const Key& k) const {

@@ -142,11 +142,7 @@ bool powcalc() {
     xs.recip[1] = 1 / d010;
     xs.recip[2] = 1 / d001;
 
-    trlisting = 0;
-    alloccell();
-    if (cellat) fillcell(set, &natoms(set), &natcell);
-    else natcell = 0;
-    trlisting = 1;
+    buildcell();
 
     rdscat();
 
@@ -176,10 +172,23 @@ bool powcalc() {
         if (r.inten[0] > imax) imax = r.inten[0];
     }
 
+    releasecell();
+    return true;
+}
+
+void buildcell() {
+    int set = iset == 1 ? 1 : 0;
+    trlisting = 0;
+    alloccell();
+    if (cellat) fillcell(set, &natoms(set), &natcell);
+    else natcell = 0;
+    trlisting = 1;
+}
+
+void releasecell() {
     std::free(cellat);
     cellat = nullptr;
     natcell = 0;
-    return true;
 }
 
 const char* powlistname(int set) { return set == 1 ? "Powder2.vxd" : "Powder1.vxd"; }

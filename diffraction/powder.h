@@ -22,6 +22,11 @@ bool powcalc();
 // set: returns |F|^2 and leaves its real and imaginary parts in *A and *B.
 double strfac(int h, int k, int l, double d, double* A, double* B);
 
+// Expands the current set into the unit-cell list cellat (no listing written);
+// releasecell frees it again.
+void buildcell();
+void releasecell();
+
 // Writes the listing of data set iset to path; false when it cannot be created.
 bool wrpowder(const std::string& path);
 

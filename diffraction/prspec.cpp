@@ -6,7 +6,6 @@
 #include <cstring>
 #include <utility>
 
-#include "core/cellexp.h"          // alloccell, fillcell, trlisting
 #include "core/defs.h"             // degtorad, postol
 #include "core/helpers.h"          // iround, dspacing
 #include "core/output_state.h"     // outstate: outbw, psbw
@@ -16,7 +15,7 @@
 #include "core/xtal.h"
 #include "diffraction/canvas.h"
 #include "diffraction/labelfont.h"
-#include "diffraction/powder.h"    // strfac
+#include "diffraction/powder.h"    // strfac, buildcell, releasecell
 #include "diffraction/pscanvas.h"  // drawpattern
 #include "diffraction/scatfac.h"
 #include "diffraction/settings.h"
@@ -28,22 +27,6 @@ namespace {
 // Index limits beyond this are cut (a 1,000 A axis): a million lattice points
 // already put more spots than pixels into any picture.
 constexpr int kMaxIndex = 500;
-
-// Unit cell of the current set into cellat (no listing written).
-void buildcell() {
-    int set = iset == 1 ? 1 : 0;
-    trlisting = 0;
-    alloccell();
-    if (cellat) fillcell(set, &natoms(set), &natcell);
-    else natcell = 0;
-    trlisting = 1;
-}
-
-void releasecell() {
-    std::free(cellat);
-    cellat = nullptr;
-    natcell = 0;
-}
 
 // Lorentz factor of a point at rho (wavelengths x reciprocal distance) for the
 // geometry of a set, at least 0.001; a point on the axis (rho 0) gets 0.001.

@@ -247,16 +247,12 @@ bool FprofReader::phase(int n, bool first, bool imported, int& jbt) {
     }
     if (!fetch(11.2)) return false;
     double r[4];
-    long long nat = 0;
-    int natv = 0;
-    scanline(buf_, "%d %d %d %f %f %f %d %d %d %d %d %f %d %d %d", &natv, &p.dis, &p.ang, &r[0], &r[1], &r[2], &p.jbt,
+    scanline(buf_, "%d %d %d %f %f %f %d %d %d %d %d %f %d %d %d", &p.nat, &p.dis, &p.ang, &r[0], &r[1], &r[2], &p.jbt,
              &p.irf, &p.isy, &p.str, &p.furth, &r[3], &p.nvk, &p.npr, &p.more);
-    nat = natv;
-    if (!countfits(nat)) {
+    if (!countfits(p.nat)) {
         fail();
         return false;
     }
-    p.nat = natv;
     jbt = p.jbt;
     const int ajbt = p.jbt < 0 ? -p.jbt : p.jbt;
     if (p.more != 0) {

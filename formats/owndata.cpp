@@ -26,6 +26,7 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "diffraction/settings.h"  // precession settings, diffont
+#include "formats/textlines.h"  // blankwords
 
 namespace {
 
@@ -224,18 +225,6 @@ bool getline(std::FILE* f, std::string& s) {
     return any;
 }
 
-std::vector<std::string> words(const std::string& line) {
-    std::vector<std::string> w;
-    std::size_t i = 0;
-    while (i < line.size()) {
-        while (i < line.size() && (line[i] == ' ' || line[i] == '\t')) ++i;
-        std::size_t b = i;
-        while (i < line.size() && line[i] != ' ' && line[i] != '\t') ++i;
-        if (i > b) w.push_back(line.substr(b, i - b));
-    }
-    return w;
-}
-
 // Destinations of the words of a line.
 struct Text {
     char* p;
@@ -280,7 +269,7 @@ int convall(const std::vector<std::string>& w, std::size_t k, D d, R... rest) {
 // Converts the values of a keyed line (after its key word); at least one must.
 template <class... D>
 bool keyed(const std::string& line, D... d) {
-    return convall(words(line), 1, d...) >= 1;
+    return convall(blankwords(line), 1, d...) >= 1;
 }
 
 // Text from column 6 on, cut to n characters and stripped of leading and
@@ -359,7 +348,7 @@ private:
             // The lattice text is read back too: a reopened document would
             // otherwise lose its lattice letter. "*" stands for an empty one.
             char lat[sizeof x.lattice] = {};
-            std::vector<std::string> w = words(line);
+            std::vector<std::string> w = blankwords(line);
             int n = convall(w, 1, text(x.pgschoen), text(x.pgsymbol), text(x.sgnumtext), text(lat));
             if (n == 4) copytext(x.lattice, std::strcmp(lat, "*") == 0 ? "" : lat);
             return n >= 1;
@@ -379,7 +368,7 @@ private:
         } else if (key == "TRAN") {
             return keyed(line, x.nonperiodic, x.nonperiodic + 1, x.nonperiodic + 2);
         } else if (key == "FNDS") {
-            return convall(words(line), 1, &d_.newsymopt, &d_.findsymtol) == 2;
+            return convall(blankwords(line), 1, &d_.newsymopt, &d_.findsymtol) == 2;
         } else if (key == "ATOM") {
             return atom(line);
         } else if (key == "SPCA") {
@@ -400,7 +389,7 @@ private:
     // An ATOM line with its three value lines and its occupant lines.
     bool atom(const std::string& line) {
         AtomSite a{};
-        if (convall(words(line), 1, text(a.label), &a.type, &a.nocc, &a.tftype, text(a.typesym),
+        if (convall(blankwords(line), 1, text(a.label), &a.type, &a.nocc, &a.tftype, text(a.typesym),
                     &a.hasvec) < 1)
             return false;
         if (a.nocc < 0 || a.nocc > kMaxOcc) return false;
@@ -410,7 +399,7 @@ private:
                 v.clear();
                 return false;
             }
-            return convall(words(v), 0, d...) >= 2;
+            return convall(blankwords(v), 0, d...) >= 2;
         };
         if (!values(a.xyz, a.xyz + 1, a.xyz + 2, &a.tfiso, &a.veclen) ||
             !values(a.tfaniso, a.tfaniso + 1, a.tfaniso + 2, a.tfaniso + 3, a.tfaniso + 4,
@@ -420,7 +409,7 @@ private:
         for (int k = 0; k < a.nocc; ++k) {
             SiteOccupant& o = a.occ[k];
             if (!getline(f_, v)) return failat(std::string());
-            std::vector<std::string> w = words(v);
+            std::vector<std::string> w = blankwords(v);
             if (w.empty() || w[0] != "SUBA" ||
                 convall(w, 1, text(o.label), &o.orig, &o.type, &o.sof, &o.charge, text(o.element),
                         &o.scatno) < 1)

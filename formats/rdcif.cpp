@@ -65,11 +65,6 @@ const char* const kTagNames[NTags] = {
 // A loop needs one of these to be read row by row.
 constexpr Tag kRowTags[] = {FractX, CartX, U11, B11, SymOpXyz, SymSiteId, SymXyz};
 
-bool startsnocase(std::string_view s, const char* prefix) {
-    std::size_t n = std::strlen(prefix);
-    return s.size() >= n && strncasecmp(s.data(), prefix, n) == 0;
-}
-
 bool iswhite(char c) { return c == ' ' || c == '\t'; }
 
 // "?" and "." stand for an unknown or inapplicable value.

@@ -5,7 +5,6 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat
@@ -19,19 +18,6 @@
 
 namespace {
 
-std::vector<std::string> fields(const std::string& s) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-        std::size_t j = i;
-        while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
-        if (j > i) out.push_back(s.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
-
 // The next line of impfp that is not empty, without its line end; false at the end.
 bool nonempty(std::string& out) {
     char buf[128];
@@ -43,13 +29,9 @@ bool nonempty(std::string& out) {
     return false;
 }
 
-bool starts(const std::string& line, const char* word) {
-    return strncasecmp(line.c_str(), word, std::strlen(word)) == 0;
-}
-
 // Fields 3, 7 and 11 of line into v; false (after the message) when the line holds none.
 bool threevalues(const std::string& line, double* v, const char* error) {
-    std::vector<std::string> f = fields(line);
+    std::vector<std::string> f = blankwords(line);
     if (f.empty()) {
         msgbox(error, "Error");
         return false;
@@ -86,11 +68,11 @@ bool rdiza(int open) {
         if (first) {
             title = line.substr(0, 75);
             first = false;
-        } else if (starts(line, "Material name:")) {
+        } else if (startsnocase(line, "Material name:")) {
             title += '-';
             if (line.size() > 15) title += line.substr(15, 60);
-        } else if (starts(line, "Crystal data:")) {
-            std::vector<std::string> f = fields(line);
+        } else if (startsnocase(line, "Crystal data:")) {
+            std::vector<std::string> f = blankwords(line);
             if (f.empty()) msgbox("Error reading Space Group line", "Error");
             h.hallsymbol[0] = 0;
             if (f.size() >= 5) copytext(h.hmsymbol, f[4].c_str());
@@ -113,13 +95,13 @@ bool rdiza(int open) {
                 continue;
             }
             threevalues(line, h.cell + 3, "Error reading alpha, beta, gamma line");
-        } else if (starts(line, "Atomic coordinates")) {
+        } else if (startsnocase(line, "Atomic coordinates")) {
             atoms = true;
         }
     }
     copytext(h.title, title.substr(0, 79).c_str());
     while (atoms && nonempty(line)) {
-        std::vector<std::string> f = fields(line);
+        std::vector<std::string> f = blankwords(line);
         f.resize(7);
         AtomSite a;
         std::memset(static_cast<void*>(&a), 0, sizeof a);

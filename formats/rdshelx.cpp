@@ -9,7 +9,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
-#include <strings.h>
 #include <sys/stat.h>
 #include <vector>
 
@@ -20,7 +19,7 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/import.h"
-#include "formats/textlines.h"  // roundwithin
+#include "formats/textlines.h"  // roundwithin, blankwords, startsnocase
 
 namespace {
 
@@ -30,19 +29,6 @@ constexpr int kMaxFvar = 100;
 constexpr int kMaxSfac = 20;
 constexpr std::size_t kJoinedLen = 255;
 constexpr int kMaxExyz = 10;
-
-std::vector<std::string> words(const std::string& s) {
-    std::vector<std::string> out;
-    std::size_t i = 0;
-    while (i < s.size()) {
-        while (i < s.size() && (s[i] == ' ' || s[i] == '\t')) ++i;
-        std::size_t j = i;
-        while (j < s.size() && s[j] != ' ' && s[j] != '\t') ++j;
-        if (j > i) out.push_back(s.substr(i, j - i));
-        i = j;
-    }
-    return out;
-}
 
 // The whole word as a number; false when it is none.
 bool number(const std::string& w, double& v) {
@@ -59,10 +45,6 @@ bool integer(const std::string& w, int& v) {
     if (*end != 0 || n > 1000000 || n < -1000000) return false;
     v = int(n);
     return true;
-}
-
-bool keyword(const std::string& line, const char* word) {
-    return strncasecmp(line.c_str(), word, std::strlen(word)) == 0;
 }
 
 // The equivalent isotropic U of anisotropic U's (11, 22, 33, 12, 13, 23) in
@@ -128,7 +110,7 @@ void ShelxReader::closeincludes() {
 
 void ShelxReader::include(const std::string& line) {
     std::string rest = line.substr(1, line.find('\n') - 1);
-    std::vector<std::string> w = words(rest);
+    std::vector<std::string> w = blankwords(rest);
     if (int(outer_.size()) >= kMaxIncludes) {
         limitmsg(kMaxIncludes + 1, "nested include files");
         return;
@@ -190,7 +172,7 @@ bool ShelxReader::run() {
             if (line.size() > kJoinedLen) line.resize(kJoinedLen);
             continued_ = false;
         }
-        if (keyword(line, "TITL")) {
+        if (startsnocase(line, "TITL")) {
             std::string t = line.size() > 5 ? line.substr(5) : std::string();
             t = t.substr(0, t.find_first_of("\n!"));
             if (t.size() > 75) t.resize(75);
@@ -221,12 +203,12 @@ bool ShelxReader::run() {
 // Handles one complete line. stop is set at the end of the main file; false
 // when the user abandons the import.
 bool ShelxReader::instruction(const std::string& line, bool& stop) {
-    if (keyword(line, "HKLF") || keyword(line, "END")) {
+    if (startsnocase(line, "HKLF") || startsnocase(line, "END")) {
         stop = !endfile();
         return true;
     }
-    std::vector<std::string> w = words(line);
-    if (keyword(line, "CELL")) {
+    std::vector<std::string> w = blankwords(line);
+    if (startsnocase(line, "CELL")) {
         double v[7];
         int n = 0;
         while (n < 7 && std::size_t(n + 1) < w.size() && number(w[std::size_t(n + 1)], v[n])) ++n;
@@ -236,7 +218,7 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
         }
         for (int i = 0; i < 6; ++i) h_.cell[i] = v[i + 1];
         h_.cellfound = true;
-    } else if (keyword(line, "FVAR")) {
+    } else if (startsnocase(line, "FVAR")) {
         for (std::size_t i = 1; i < w.size() && i <= 10; ++i) {
             double v;
             if (!number(w[i], v)) break;
@@ -246,7 +228,7 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
             }
             fvar_.push_back(v);
         }
-    } else if (keyword(line, "LATT")) {
+    } else if (startsnocase(line, "LATT")) {
         latt_ = true;
         int n;
         if (w.size() < 2 || !integer(w[1], n)) {
@@ -262,18 +244,18 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
             h_.lattice[1] = 0;
             h_.latcode = kCodes[k - 1];
         }
-    } else if (keyword(line, "SYMM")) {
+    } else if (startsnocase(line, "SYMM")) {
         std::string op;
         for (std::size_t i = 5; i < line.size(); ++i)
             if (line[i] != ' ' && line[i] != '\t') op += line[i];
         addsymline(op.c_str());
         h_.hasops = true;
         symm_ = true;
-    } else if (keyword(line, "FRAG")) {
+    } else if (startsnocase(line, "FRAG")) {
         frag_ = true;
-    } else if (keyword(line, "FEND")) {
+    } else if (startsnocase(line, "FEND")) {
         frag_ = false;
-    } else if (keyword(line, "SFAC")) {
+    } else if (startsnocase(line, "SFAC")) {
         double v;
         if (w.size() > 2 && number(w[2], v)) {
             if (int(sfac_.size()) >= kMaxSfac) limitmsg(kMaxSfac, "SFAC names");
@@ -283,7 +265,7 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
             for (std::size_t i = 1; i < w.size() && int(sfac_.size()) < kMaxSfac; ++i)
                 sfac_.push_back(w[i].substr(0, 6));
         }
-    } else if (keyword(line, "EXYZ")) {
+    } else if (startsnocase(line, "EXYZ")) {
         if (nexyz_ >= kMaxExyz) limitmsg(kMaxExyz, "EXYZ commands (multi-atom positions)");
         else ++nexyz_;
     } else if (!shxignored(line.substr(0, 4).c_str()) && !frag_ && !atom(line)) {
@@ -303,7 +285,7 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
 
 // Appends the atom of the line; false when the line is no atom.
 bool ShelxReader::atom(const std::string& line) {
-    std::vector<std::string> w = words(line);
+    std::vector<std::string> w = blankwords(line);
     int sfacno = 0;
     double num[10] = {};
     int n = 0;

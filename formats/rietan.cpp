@@ -123,7 +123,7 @@ bool RietanReader::run() {
     if (!next()) return false;
     std::string t(line_, std::strcspn(line_, "\r\n"));
     if (t.size() > 79) t.resize(79);
-    t.erase(0, t.find_first_not_of(' ') == std::string::npos ? t.size() : t.find_first_not_of(' '));
+    t.erase(0, t.find_first_not_of(' '));  // npos erases a blank title whole
     copytext(h_.title, t.c_str());
     do {
         if (!next()) return false;

@@ -22,6 +22,10 @@ private:
 
 // The view without the blanks and tabs at its ends.
 std::string_view trimview(std::string_view s);
+// s begins with prefix, case ignored.
+bool startsnocase(std::string_view s, const char* prefix);
+// The words of s between blanks and tabs.
+std::vector<std::string> blankwords(std::string_view s);
 // The first n characters of s as a text (all of s when shorter).
 inline std::string headof(std::string_view s, std::size_t n) { return std::string(s.substr(0, n)); }
 // Columns from..to (1-based, inclusive) of line; columns past its end read as

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "core/ui.h"
@@ -46,4 +47,10 @@ inline std::string ctext(const std::uint8_t* data, std::size_t size, std::size_t
     std::size_t nul = s.find('\0');
     if (nul != std::string::npos) s.resize(nul);
     return s;
+}
+
+// True when a fixed-size text field holds its terminating NUL.
+template <std::size_t N>
+bool terminated(const char (&s)[N]) {
+    return std::memchr(s, 0, N) != nullptr;
 }

@@ -19,15 +19,7 @@
 #include "fuzz.h"
 #include "shell/defaults.h"
 
-namespace fuzzimport_detail {
-template <std::size_t N>
-bool terminated(const char (&s)[N]) {
-    return std::memchr(s, 0, N) != nullptr;
-}
-}  // namespace fuzzimport_detail
-
 inline void fuzzimport(int code, const char* name, const std::uint8_t* data, std::size_t size) {
-    using fuzzimport_detail::terminated;
     quietuser().dialogresult = size ? data[0] % 4 : -1;
     static bool ready = (initdefs(), setdefaults(), true);
     (void)ready;

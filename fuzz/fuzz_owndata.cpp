@@ -8,13 +8,6 @@
 #include "formats/owndata.h"
 #include "fuzz.h"
 
-namespace {
-template <std::size_t N>
-bool terminated(const char (&s)[N]) {
-    return std::memchr(s, 0, N) != nullptr;
-}
-}  // namespace
-
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     quietuser();
     static const std::string path =

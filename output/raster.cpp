@@ -113,12 +113,6 @@ void rle8row(const unsigned char* p, int n, std::vector<unsigned char>& out) {
     out.push_back(0);
 }
 
-bool writeout(const void* p, std::size_t n, const char* failure) {
-    if (outstate.outfile && outstate.outfile->write(p, n)) return true;
-    msgbox(failure, "Error");
-    return false;
-}
-
 // Fills the headers and writes what stands before the pixels.
 bool imgset(int dpiValue) {
     RasterState& s = rstate;

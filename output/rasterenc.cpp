@@ -16,12 +16,6 @@ unsigned char pcxheader[128];
 unsigned char tifheader[194];
 std::vector<unsigned char> pcxbuf;
 
-bool writeout(const void* p, std::size_t n, const char* failure) {
-    if (outstate.outfile && outstate.outfile->write(p, n)) return true;
-    msgbox(failure, "Error");
-    return false;
-}
-
 // PCX bytes per line and plane.
 int pcxbpl() {
     const RasterState& s = rstate;
@@ -81,6 +75,12 @@ bool tifstrip(int y0, int y1, std::uint32_t* bytes) {
 }
 
 }  // namespace
+
+bool writeout(const void* p, std::size_t n, const char* failure) {
+    if (outstate.outfile && outstate.outfile->write(p, n)) return true;
+    msgbox(failure, "Error");
+    return false;
+}
 
 void pcxencode(const unsigned char* p, int n, std::vector<unsigned char>& out) {
     if (n <= 0) return;

@@ -3,6 +3,7 @@
 // TIFF strip bookkeeping. Prepared afresh by every imgout.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -45,6 +46,8 @@ inline void put32(unsigned char* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = (unsigned char)(v >> (8 * i));
 }
 
+// Writes n bytes to the output file; false after showing `failure` (rasterenc.cpp).
+bool writeout(const void* p, std::size_t n, const char* failure);
 // PCX (rasterenc.cpp). Each answers false after its message.
 bool pcxhead();
 bool pcxline();

@@ -7,5 +7,5 @@
 inline const char* const kZinciteFiles[] = {"zincite.ret", "zincite_dated.ret", "zincite.org", "zincite.can",
                                             "zincite.fnd"};
 
-// The text of one of the files ("" when it cannot be read).
+// The text of one of the files ("" when it cannot be read, and the test fails).
 std::string icsdfile(const std::string& name);

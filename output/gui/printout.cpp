@@ -8,10 +8,6 @@
 #include "output/prbox.h"
 #include "shell/appstate.h"  // the page-setup margins
 
-bool MyPrintout::OnBeginDocument(int startPage, int endPage) {
-    return wxPrintout::OnBeginDocument(startPage, endPage);
-}
-
 void MyPrintout::GetPageInfo(int* minPage, int* maxPage, int* selFrom, int* selTo) {
     *minPage = *maxPage = *selFrom = *selTo = 1;
 }

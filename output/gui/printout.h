@@ -7,7 +7,6 @@
 class MyPrintout : public wxPrintout {
 public:
     explicit MyPrintout(const wxString& title = "My printout") : wxPrintout(title) {}
-    bool OnBeginDocument(int startPage, int endPage) override;
     void OnBeginPrinting() override {}
     bool HasPage(int page) override { return page == 1; }
     // False without a DC; otherwise the page is drawn.

@@ -93,8 +93,10 @@ void importfile(int code) {
     showmain();
 }
 
+wxString maintitle() { return wx("TESSARO [" + docstate.curfile + "]"); }
+
 void showmain() {
-    wxString title = wx("TESSARO [" + docstate.curfile + "]");
+    wxString title = maintitle();
     iatsel = 0;
     if (mainframe) {
         mainframe->SetTitle(title);

@@ -22,3 +22,5 @@ void openrecent(int n);
 void importfile(int code);
 // Creates or retitles the main window for the current document.
 void showmain();
+// The main window's title: the program and the current document's name.
+wxString maintitle();

@@ -286,7 +286,7 @@ bool MainFrame::SaveAs() {
     docstate.curfile = filepart(path);
     docstate.savedir = folderpart(path);
     copytext(docstate.datadir, docstate.savedir.c_str());
-    SetTitle(wx("TESSARO [" + docstate.curfile + "]"));
+    SetTitle(maintitle());
     docstate.modified = false;
     if (filehistory) filehistory->AddFileToHistory(wx(path));
     return true;
@@ -408,7 +408,7 @@ void MainFrame::OnNewToOld(wxCommandEvent&) {
         // The converted data become a new, unnamed document: Save will ask.
         docstate.curfile = "untitled.vxo";
         docstate.filepath[0] = 0;
-        SetTitle(wx("TESSARO [" + docstate.curfile + "]"));
+        SetTitle(maintitle());
     }
     if (!newtoold()) return;
     panel_->UpdateFields();
