@@ -143,7 +143,9 @@ void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffs
 
     // 6. Reciprocal cell; the in-plane angle stays local, the set's cosines as computed.
     reccell();
-    const int ka = std::clamp(praxis[0], 0, 2), kb = std::clamp(praxis[1], 0, 2), k = std::clamp(praxis[2], 0, 2);
+    // Axes that do not name a, b and c once each draw the titles only.
+    const bool axesok = praxesvalid(praxis);
+    const int ka = axesok ? praxis[0] : 0, kb = axesok ? praxis[1] : 1, k = axesok ? praxis[2] : 2;
     const double al = xs.recip[ka], bl = xs.recip[kb];
     const double cg = std::clamp(xs.recip[3 + k], -1.0, 1.0);
     const double sg = std::sqrt(1 - cg * cg);
@@ -162,7 +164,7 @@ void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffs
     r2 = 0;
     double R = 0, inner = 0;
     const double far = (cmu - zeta) * (cmu - zeta);
-    if (far <= 1 && sinmu != 0 && prlam > 0 && std::isfinite(zeta)) {
+    if (axesok && far <= 1 && sinmu != 0 && prlam > 0 && std::isfinite(zeta)) {
         double s = std::sqrt(1 - far);
         prlpc[set] = sinmu * sinmu - s * s;
         double Rd = prlevel == 0 ? 2 * s : s + tanmu * (cmu - zeta);
@@ -228,7 +230,7 @@ void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffs
         const bool marked = inked && prext && sgbuild();
         for (int i = -nh; inked && i <= nh; ++i) {
             for (int j = -nk; j <= nk; ++j) {
-                int n[3];
+                int n[3] = {0, 0, 0};
                 n[k] = prlevel;
                 n[ka] = i;
                 n[kb] = j;
@@ -297,16 +299,18 @@ void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffs
 bool prreading(int set, int x, int y, PrecessionReading* out) {
     set = set == 1 ? 1 : 0;
     if (!(prscale[set] > 0) || !(prr2[set] > 0) || prby[set] == 0 || prax[set] == 0) return false;
+    // The axes may have changed since the drawing; they index (h, k, l) below.
+    if (!praxesvalid(praxis)) return false;
     double X = (x - prx0[set]) / prscale[set], Y = -(y - pry0[set]) / prscale[set];
     if (X * X + Y * Y > prr2[set]) return false;
     double jj = Y / prby[set];
     double ii = (X - jj * prbx[set]) / prax[set];
     double i = std::round(ii), j = std::round(jj);
     if (std::fabs(ii - i) > 0.2 || std::fabs(jj - j) > 0.2) return false;
-    int n[3];
-    n[std::clamp(praxis[0], 0, 2)] = int(i);
-    n[std::clamp(praxis[1], 0, 2)] = int(j);
-    n[std::clamp(praxis[2], 0, 2)] = prlevel;
+    int n[3] = {0, 0, 0};
+    n[praxis[0]] = int(i);
+    n[praxis[1]] = int(j);
+    n[praxis[2]] = prlevel;
     if (n[0] == 0 && n[1] == 0 && n[2] == 0) return false;
 
     double rho = 0, lp = 1;

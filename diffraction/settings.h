@@ -22,6 +22,18 @@ inline int prlp = 0;
 inline int prext = 0;
 inline int lastpat = 0;
 
+// True when the three precession axes (horizontal, other in-plane, normal)
+// name a, b and c once each. Settings read from a file may hold anything, and
+// the drawing indexes its (h, k, l) by them.
+inline bool praxesvalid(const int axes[3]) {
+    bool seen[3] = {false, false, false};
+    for (int i = 0; i < 3; ++i) {
+        if (axes[i] < 0 || axes[i] > 2 || seen[axes[i]]) return false;
+        seen[axes[i]] = true;
+    }
+    return true;
+}
+
 // Pattern labels.
 inline char psfontname[64];
 inline double psfontfac = 0;

@@ -378,8 +378,13 @@ private:
             return keyed(line, &d_.xlambda, &d_.imax, &d_.betaint, &d_.defb, &d_.prfact,
                          &d_.prfilm, &d_.prlam);
         } else if (key == "SPCC") {
-            return keyed(line, &d_.powout, &d_.powgraph, &d_.anode, &d_.radkind, &d_.prgrid,
-                         d_.praxis, d_.praxis + 1, d_.praxis + 2, &d_.prlevel, &d_.prfitwin);
+            if (!keyed(line, &d_.powout, &d_.powgraph, &d_.anode, &d_.radkind, &d_.prgrid,
+                       d_.praxis, d_.praxis + 1, d_.praxis + 2, &d_.prlevel, &d_.prfitwin))
+                return false;
+            // The two in-plane precession axes must be two of a, b and c; the
+            // normal is the third (files of earlier versions stored 0 there).
+            d_.praxis[2] = 3 - d_.praxis[0] - d_.praxis[1];
+            return praxesvalid(d_.praxis);
         } else if (key == "SPCD") {
             return keyed(line, &d_.lastpat, &d_.prrad, &d_.prgrid);
         }

@@ -71,6 +71,7 @@ void setdefaults() {
     prfitwin = 1;
     praxis[0] = 0;
     praxis[1] = 1;
+    praxis[2] = 2;
     prlevel = 0;
     powout = 1;
     anode = 4;

@@ -166,9 +166,9 @@ void makedocument() {
     anode = 3;
     radkind = 1;
     prgrid = 1;
-    praxis[0] = 1;
-    praxis[1] = 1;
-    praxis[2] = 0;
+    praxis[0] = 2;
+    praxis[1] = 0;
+    praxis[2] = 1;
     prlevel = 2;
     prfitwin = 1;
     lastpat = 1;

@@ -5,7 +5,9 @@
 
 #include <cstring>
 #include <filesystem>
+#include <sstream>
 #include <string>
+#include <vector>
 
 #include "core/document.h"
 #include "core/helpers.h"
@@ -107,11 +109,22 @@ TEST_F(OwnData, SavedDocumentReadsBackAndSavesToTheSameBytes) {
     EXPECT_DOUBLE_EQ(findsymtol, 0.0005);
     EXPECT_EQ(newsymopt, 1);
     EXPECT_DOUBLE_EQ(xlambda, 1.79026);
-    EXPECT_EQ(praxis[1], 1);
+    EXPECT_EQ(praxis[0], 2);
+    EXPECT_EQ(praxis[1], 0);
+    EXPECT_EQ(praxis[2], 1);
     EXPECT_EQ(prrad, 2);
     EXPECT_EQ(lastpat, 1);
 
     EXPECT_EQ(save("again.vxo"), first);
+
+    // Earlier versions stored 0 as the normal axis; it is the third of a, b, c.
+    const std::size_t spccat = first.find("SPCC ");
+    std::string old = first;
+    old.replace(old.find(" 2 0 1 ", spccat), 7, " 2 0 0 ");
+    spill((dir / "oldaxes.vxo").string(), old);
+    cleardocument();
+    ASSERT_TRUE(rddata((dir / "oldaxes.vxo").c_str()));
+    EXPECT_EQ(praxis[2], 1);
 
     // The same file with CR LF line ends reads the same.
     std::string crlf;
@@ -130,6 +143,19 @@ TEST_F(OwnData, RefusedFileChangesNothing) {
     std::string many;
     for (int i = 0; i < 193; ++i) many += "XYZL0 X,Y,Z;\n";
     ops193 = replace(ops193, "TRAN0", many + "TRAN0");
+    // The SPCC line with its three precession axes (words 6 to 8) replaced.
+    const std::size_t spccat = good.find("SPCC ");
+    const std::string spcc = good.substr(spccat, good.find('\n', spccat) - spccat);
+    auto axes = [&](int a, int b, int c) {
+        std::vector<std::string> w;
+        std::istringstream in(spcc);
+        for (std::string t; in >> t;) w.push_back(t);
+        w[6] = std::to_string(a), w[7] = std::to_string(b), w[8] = std::to_string(c);
+        std::string line;
+        for (const std::string& t : w) line += t + " ";
+        return std::make_pair(replace(good, spcc, line), "File read error: " + line.substr(0, 20));
+    };
+    const auto sameaxes = axes(1, 1, 1), farsaxes = axes(0, 7, 2);
     const std::size_t atomat = good.find("ATOM ");
     const std::string intoatom = good.substr(0, good.find('\n', good.find('\n', atomat) + 1) + 1);
 
@@ -150,6 +176,8 @@ TEST_F(OwnData, RefusedFileChangesNothing) {
          "File read error: ATOM Si_1 14 11 8 Si"},
         {"193 operator lines", ops193, "File read error: XYZL0 X,Y,Z;"},
         {"bad FNDS", replace(good, "FNDS 1 0.0005", "FNDS 1 x"), "File read error: FNDS 1 x "},
+        {"equal precession axes", sameaxes.first, sameaxes.second.c_str()},
+        {"precession axis out of range", farsaxes.first, farsaxes.second.c_str()},
         {"unopenable", "", "File open failed"},
     };
 

@@ -33,6 +33,7 @@ TEST(Setdefaults, FirstStartValues) {
     EXPECT_EQ(prrad, 5);
     EXPECT_EQ(praxis[0], 0);
     EXPECT_EQ(praxis[1], 1);
+    EXPECT_EQ(praxis[2], 2);
     EXPECT_EQ(xfmode, 2);
     EXPECT_DOUBLE_EQ(xftol, 0.4);
     EXPECT_DOUBLE_EQ(findsymtol, 0.00002);
