@@ -27,9 +27,12 @@ void preview(int graphKind, const PsBox& box) {
     int keeptype = o.rastertype, keepbits = o.rasterbits;
     double keepdpi = o.rasterdpi;
     int keeppat = o.patseries;
-    o.portrait = o.psportrait;
-    double pw = box.width * o.outdpi / o.psdpi;
-    double ph = box.height * o.outdpi / o.psdpi;
+    // The preview takes the shape of the bounding box: the picture's own box
+    // on an upright page, its box turned on a landscape page.
+    o.portrait = 1;
+    const bool upright = o.psportrait != 0;
+    double pw = (upright ? box.width : box.height) * o.outdpi / o.psdpi;
+    double ph = (upright ? box.height : box.width) * o.outdpi / o.psdpi;
     o.rastertype = 3;
     if (o.psbw || o.previewbw || o.outbw) o.rasterbits = 1;
     else o.rasterbits = o.previewbits == 4 ? 4 : o.previewbits == 8 ? 8 : o.previewbits >= 16 ? 24 : 1;

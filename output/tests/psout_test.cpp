@@ -521,3 +521,34 @@ TEST_F(PsOut, PreviewAfterACancelledFile) {
 }
 
 }  // namespace
+
+namespace {
+
+// The screen preview of a full-page EPS file has the bounding box's shape in
+// either orientation, so that a program placing the file shows it unstretched.
+TEST_F(PsOut, PreviewHasTheBoundingBoxShape) {
+    PixelRenderer pixels([](int, int) { return Rgb3{255, 255, 255}; });
+    for (bool portrait : {true, false}) {
+        SCOPED_TRACE(portrait ? "portrait" : "landscape");
+        outstate.ps3d = 1;
+        outstate.outdpi = 96;
+        outstate.psportrait = portrait;
+        const fs::path eps = dir / (portrait ? "up.eps" : "across.eps");
+        user.expect_file(eps);
+        psdevice(1, psbox(false, portrait, 0, 0, 0, 0));
+        EXPECT_TRUE(user.messages.empty());
+        std::istringstream bb(pslines(readfile(eps))[1].substr(15));
+        int llx = 0, lly = 0, urx = 0, ury = 0;
+        bb >> llx >> lly >> urx >> ury;
+        ASSERT_TRUE(cutpreview(eps, dir / "cut.tif"));
+        std::string out;
+        ASSERT_EQ(runcmd("identify -format '%w %h' " + quote(dir / "cut.tif"), out), 0) << out;
+        std::istringstream wh(out);
+        int w = 0, h = 0;
+        wh >> w >> h;
+        EXPECT_EQ(w, (urx - llx) * 96 / 72);
+        EXPECT_EQ(h, (ury - lly) * 96 / 72);
+    }
+}
+
+}  // namespace
