@@ -1,6 +1,8 @@
 #include "output/gui/printout.h"
 
-#include <wx/region.h>
+#include <algorithm>
+
+#include <wx/dc.h>
 
 #include "core/helpers.h"  // beepplain
 #include "core/output_state.h"
@@ -17,13 +19,26 @@ bool MyPrintout::OnPrintPage(int) {
     if (!dc) return false;
     dc->SetMapMode(wxMM_TEXT);
     dc->SetUserScale(1, 1);
-    prpage(dc);
+    int pw = 0, ph = 0;
+    GetPageSizePixels(&pw, &ph);
+    int ppix = 0, ppiy = 0;
+    GetPPIPrinter(&ppix, &ppiy);
+    if (pw <= 0 || ph <= 0) dc->GetSize(&pw, &ph);
+    prpage(dc, printablearea(GetPaperRectPixels(), pw, ph, ppix > 0 ? ppix : 72));
     return true;
 }
 
-void prpage(wxDC* dc) {
+wxRect printablearea(const wxRect& paper, int pageW, int pageH, double dpi) {
+    if (paper.x < 0 || paper.y < 0) return wxRect(0, 0, pageW, pageH);
+    const int inset = iround(0.25 * dpi);
+    return wxRect(inset, inset, std::max(1, pageW - 2 * inset), std::max(1, pageH - 2 * inset));
+}
+
+void prpage(wxDC* dc) { prpage(dc, wxRect(wxPoint(0, 0), dc->GetSize())); }
+
+void prpage(wxDC* dc, const wxRect& area) {
     OutputState& o = outstate;
-    wxSize page = dc->GetSize();
+    const wxSize page = area.GetSize();
     wxSize ppi = dc->GetPPI();
     o.outhdc = dc;
     o.dpix = ppi.GetWidth() > 0 ? ppi.GetWidth() : 300;
@@ -39,16 +54,20 @@ void prpage(wxDC* dc) {
     PrBox b = prbox(o.prframe == 1, page.GetWidth(), page.GetHeight(), o.dpix, m[0] + m[1], m[2] + m[3],
                     o.prsizex, o.prsizey, o.proffx, o.proffy);
     bool framed = o.prframe == 1 && !(o.printkind == 0 && is3dmode());
+    // Positions are taken from the printable area's corner.
+    // Nothing drawn may run off the frame or the printable area (the clip is
+    // set in logical units, which every printer DC supports).
     if (framed) {
-        dc->SetDeviceOrigin(b.ix0, b.iy0);
-        dc->SetDeviceClippingRegion(wxRegion(b.ix0, b.iy0, b.iw, b.ih));
+        dc->SetDeviceOrigin(area.x + b.ix0, area.y + b.iy0);
+        dc->SetClippingRegion(0, 0, b.iw, b.ih);
+    } else {
+        dc->SetDeviceOrigin(area.x, area.y);
+        dc->SetClippingRegion(0, 0, area.width, area.height);
     }
     drawkind(o.printkind, b.iw, b.ih, o.outdpi);  // drawprinter
     drawoverlay(0, 0, b.width, b.height);
-    if (framed) {
-        dc->DestroyClippingRegion();
-        dc->SetDeviceOrigin(0, 0);
-    }
+    dc->DestroyClippingRegion();
+    dc->SetDeviceOrigin(0, 0);
     busycursor(0);
     beepplain();
 }

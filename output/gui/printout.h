@@ -15,5 +15,14 @@ public:
 };
 
 // Prepares dc and the output state for a printed page and draws printkind on
-// it, in the frame (clipped to it) or on the whole printable area.
+// it, in the frame (clipped to it) or on the whole printable area. area is the
+// printable area in device pixels; without it the whole DC is printable.
+void prpage(wxDC* dc, const wxRect& area);
 void prpage(wxDC* dc);
+
+// The printable area of a page of pageW x pageH device pixels at dpi whose
+// paper lies at paper (device pixels, as the print system reports it): the
+// whole DC where the DC's origin already is the printable corner (the paper
+// starts left of or above it), else the page less a quarter inch all round,
+// since then the print system reports no printable area of its own.
+wxRect printablearea(const wxRect& paper, int pageW, int pageH, double dpi);

@@ -156,12 +156,23 @@ TEST_F(Printing, PageIntoAPostScriptFile) {
         }
     EXPECT_GT(found_black, 500);
     EXPECT_GT(found_red, 500);
-    // A 7.5 x 10 inch box from the paper's corner: black over 67.5..202.5
-    // points both ways, red over x 337.5..472.5, y 90..270.
-    EXPECT_TRUE(r.black(135, 135));
-    EXPECT_TRUE(r.red(405, 180));
-    EXPECT_TRUE(r.white(405, 60));
+    // The print system reports no printable area: a 7.5 x 10 inch box from a
+    // quarter inch inside the paper's corner: black over 85.5..220.5 points
+    // both ways, red over x 355.5..490.5, y 108..288.
+    EXPECT_TRUE(r.black(153, 153));
+    EXPECT_TRUE(r.red(423, 198));
+    EXPECT_TRUE(r.white(423, 78));
     EXPECT_EQ(outstate.device, 1);
+    // Every mark lies a quarter inch or more inside the paper's edges (the
+    // bbox device rounds outward to whole points).
+    std::string out;
+    ASSERT_EQ(runcmd("gs -q -dNOPAUSE -dBATCH -dSAFER -sDEVICE=bbox " + quote(dir / "page.ps") + " 2>&1", out), 0);
+    int llx = 0, lly = 0, urx = 0, ury = 0;
+    ASSERT_EQ(std::sscanf(out.c_str(), "%%%%BoundingBox: %d %d %d %d", &llx, &lly, &urx, &ury), 4) << out;
+    EXPECT_GE(llx, 17);
+    EXPECT_GE(lly, 17);
+    EXPECT_LE(urx, 612 - 17);
+    EXPECT_LE(ury, 792 - 17);
 }
 
 }  // namespace
