@@ -74,6 +74,13 @@ bool Cmetafile::Run(int graphKind, wxWindow* parent, const wxString& title) {
     title_ = title;
     clipboard_ = o.mfclipboard != 0;
     resolution();
+    // No frame used yet: the size the pattern shows in its window, else 4 x 3 inches.
+    if (!(o.mfsizex > 0 && o.mfsizey > 0)) {
+        const wxSize shown = parent ? parent->GetClientSize() : wxSize();
+        const bool sized = shown.x > 0 && shown.y > 0 && screen_ > 0;
+        o.mfsizex = sized ? shown.x / screen_ : 4;
+        o.mfsizey = sized ? shown.y / screen_ : 3;
+    }
     int fu = o.frameunit >= 1 && o.frameunit <= 3 ? o.frameunit : 2;
     across_ = frameshown(o.mfsizex, fu, o.mfdpi);
     down_ = frameshown(o.mfsizey, fu, o.mfdpi);

@@ -4,6 +4,7 @@
 // and the refused frames.
 #include <wx/clipbrd.h>
 #include <wx/dataobj.h>
+#include <wx/frame.h>
 #include <wx/textctrl.h>
 
 #include <filesystem>
@@ -203,6 +204,32 @@ TEST_F(MetafileDevice, EmptyAndOversizedFramesAreRefused) {
     user.expect_file(dir / "big.emf");
     ASSERT_TRUE(runmetafile(1, nullptr, "Powder Diffraction"));
     svgof("emf2svg-conv -i " + quote(dir / "big.emf") + " -o " + quote(dir / "out.svg"));
+}
+
+// With no frame used yet the dialog opens at the size of the window whose
+// pattern it writes (or 4 x 3 inches without one), so OK at once writes a file.
+TEST_F(MetafileDevice, FirstFrameIsThePatternWindowsSize) {
+    wxFrame* window = new wxFrame(nullptr, wxID_ANY, "Powder");
+    window->SetClientSize(480, 288);
+    for (wxWindow* parent : {static_cast<wxWindow*>(window), static_cast<wxWindow*>(nullptr)}) {
+        SCOPED_TRACE(parent ? "pattern window" : "no window");
+        outstate.mfsizex = outstate.mfsizey = 0;
+        user.clear();
+        std::string across, down;
+        LiveDialog live([&](wxDialog* d) {
+            across = text(d, 18477)->GetValue().ToStdString();
+            down = text(d, 18478)->GetValue().ToStdString();
+            pick(d, 18490, 2);
+            click(d, kIdOk);
+        });
+        user.expect_file(dir / "first.emf");
+        EXPECT_TRUE(runmetafile(1, parent, "Powder Diffraction"));
+        EXPECT_TRUE(user.messages.empty());
+        const wxSize shown = window->GetClientSize();
+        EXPECT_DOUBLE_EQ(outstate.mfsizex, parent ? shown.x / 96.0 : 4.0) << across;
+        EXPECT_DOUBLE_EQ(outstate.mfsizey, parent ? shown.y / 96.0 : 3.0) << down;
+    }
+    window->Destroy();
 }
 
 TEST_F(MetafileDevice, UnusableDestinations) {
