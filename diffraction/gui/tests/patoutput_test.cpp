@@ -165,4 +165,42 @@ TEST_F(PatternOutput, PowderAsTiffAndMetafiles) {
     f->Destroy();
 }
 
+// The precession pattern as an enhanced metafile: each shape is outlined by
+// the pen its drawing asked for: the origin mark (the first circle) and the
+// open circles of absent reflections by the red grid pen, every spot in black.
+TEST_F(PatternOutput, PrecessionShapesInAnEnhancedMetafileKeepTheirPens) {
+    wxFrame* f = makepreframe(nullptr, "Precession", wxPoint(0, 0), wxSize(500, 400));
+    patternhooks.metafile = runmetafile;
+    screendpioverride = 96;
+    outstate.frameunit = 2;
+    outstate.mfsizex = 4;
+    outstate.mfsizey = 4;
+    outstate.mftype = 2;
+    user.expect_file(dir / "pr.emf");
+    confirmed(f, kIdPatMetafile);
+    std::string out;
+    ASSERT_EQ(runcmd("emf2svg-conv -i " + quote(dir / "pr.emf") + " -o " + quote(dir / "pr.svg") + " 2>&1", out), 0)
+        << out;
+    const std::string svg = readfile(dir / "pr.svg");
+    std::regex ellipse("<ellipse[^>]*fill=\"#([0-9A-F]{6})\" stroke=\"#([0-9A-F]{6})\"");
+    int shapes = 0, spots = 0, absent = 0;
+    for (auto it = std::sregex_iterator(svg.begin(), svg.end(), ellipse); it != std::sregex_iterator(); ++it) {
+        const std::string fill = (*it)[1], stroke = (*it)[2];
+        SCOPED_TRACE(it->str());
+        if (shapes++ == 0) {
+            EXPECT_EQ(fill + stroke, "000000FF0000") << "the origin mark";
+        } else if (fill == "FFFFFF") {
+            EXPECT_EQ(stroke, "FF0000");
+            ++absent;
+        } else {
+            EXPECT_EQ(fill + stroke, "000000000000");
+            ++spots;
+        }
+    }
+    EXPECT_GT(spots, 5);
+    EXPECT_GT(absent, 5);
+    screendpioverride = 0;
+    f->Destroy();
+}
+
 }  // namespace
