@@ -314,8 +314,28 @@ std::string handlePath(HANDLE h) {
     std::wstring buf(32768, L'\0');
     DWORD n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size() - 1),
                                         FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0 || n >= buf.size() - 1) return {};
-    return fromSystemPath(buf.data(), n);
+    if (n > 0 && n < buf.size() - 1) return fromSystemPath(buf.data(), n);
+    // Some systems give no DOS name for a path longer than MAX_PATH. The handle's
+    // name on its volume then stands, with the drive letter whose volume has the
+    // handle's serial number.
+    std::vector<LONGLONG> info(32768 / sizeof(LONGLONG) + 1);
+    auto* name = reinterpret_cast<FILE_NAME_INFO*>(info.data());
+    BY_HANDLE_FILE_INFORMATION file{};
+    if (!GetFileInformationByHandleEx(h, FileNameInfo, name, DWORD(info.size() * sizeof(LONGLONG))) ||
+        !GetFileInformationByHandle(h, &file) || name->FileNameLength == 0 || name->FileName[0] != L'\\')
+        return {};
+    const std::wstring rest(name->FileName, name->FileNameLength / sizeof(wchar_t));
+    DWORD drives = GetLogicalDrives();
+    for (int d = 0; d < 26; ++d) {
+        if (!(drives & (1u << d))) continue;
+        const wchar_t root[] = {wchar_t(L'A' + d), L':', L'\\', 0};
+        DWORD serial = 0;
+        if (!GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) continue;
+        if (serial != file.dwVolumeSerialNumber) continue;
+        const std::wstring full = std::wstring(root, 2) + rest;
+        return fromSystemPath(full.data(), full.size());
+    }
+    return {};
 }
 
 HANDLE openNoFollow(const std::string& path, DWORD access) {
