@@ -701,7 +701,11 @@ TEST_CASE(SilentRunWithMissingDefinitionEndsWithTwo) {
 
 TEST_CASE(SecondStageWithMissingDefinitionEndsWithTwo) {
     Layout l;
+    const std::string log = winTemp() + "\\qvlunsilent.log";
+    DeleteFileA(log.c_str());
     CHECK_EQ(run(quotedPath(l.exe) + " C:\\qvltest\\missing.dat /SILENT /PP"), 2);
+    CHECK(FileExists(log));
+    DeleteFileA(log.c_str());
 }
 
 TEST_CASE(FirstStageCopiesItselfToTempAndWaitsForASilentRun) {
@@ -855,6 +859,7 @@ TEST_CASE(SilentUninstallRemovesTheProductAndNothingElse) {
     CloseHandle(pi.hThread);
     WaitForInputIdle(pi.hProcess, 2000);
 
+    DeleteFileA((winTemp() + "\\qvlunsilent.log").c_str());
     CHECK_EQ(run("\"" + E2E + "\\QVLUninstall.exe\" " + def + " /SILENT"), 0);
 
     CHECK_EQ(static_cast<long>(WaitForSingleObject(pi.hProcess, 5000)), static_cast<long>(WAIT_OBJECT_0));
@@ -968,6 +973,7 @@ TEST_CASE(PlantedProgramsQuotedPathsAndLongPaths) {
     writeText(def, "<PROGRAMINFO>\r\nNAME:QVL Quoted\r\nVERSION:1.0\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n"
                    "<UNINSTALLFILES>\r\n" + dir + "\\app.txt\r\n" + deep + "\\deep.txt\r\n</UNINSTALLFILES>\r\n"
                    "<RUNPROGRAMS>\r\ncmd.exe /c echo ran> \"" + marker + "\"\r\n</RUNPROGRAMS>\r\n");
+    DeleteFileA((winTemp() + "\\qvlunsilent.log").c_str());
     CHECK_EQ(run(quotedPath(l.exe) + " \"" + def + "\" /SILENT"), 0);
     CHECK(!FileExists(sentinel));
     CHECK(FileExists(marker));
