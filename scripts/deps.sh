@@ -11,6 +11,8 @@ packages=(
   gemmi-dev tao-pegtl-dev libstb-dev
   python3-gemmi python3-pymatgen python3-cctbx
   xvfb xauth
+  # A font with Japanese, Chinese and Korean glyphs for the uninstaller's window tests under Wine.
+  fonts-wqy-microhei
   g++-mingw-w64-x86-64-posix wine64 wine
   clang libclang-rt-14-dev
   # Judges of the graphics files that the output tests write.

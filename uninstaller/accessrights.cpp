@@ -66,7 +66,8 @@ void RestoreAccessRights() {
                 pf.copyFile(ownHelper, helper, false);
             }
             if (!FileExists(helper)) continue;
-            RunAsLoggedOnUser(quotedPath(helper) + " " + args, "", true, true);
+            // The helper runs in the system folder, not in the temporary one it lies in.
+            RunAsLoggedOnUser(quotedPath(helper) + " " + args, SystemFolder, true, true);
             continue;
         }
         if (imp) continue;

@@ -10,9 +10,10 @@
 
 namespace unin {
 
-bool RunAndWait(const std::string& commandLine, int showCommand) {
+bool RunAndWait(const std::string& commandLine, int showCommand, const std::string& folder) {
     Platform& pf = platform();
-    ProcessHandle h = pf.startProcess(commandLine, {}, showCommand < 0 ? SW_SHOWNORMAL_ : showCommand);
+    ProcessHandle h = pf.startProcess(commandLine, folder.empty() ? SystemFolder : folder,
+                                      showCommand < 0 ? SW_SHOWNORMAL_ : showCommand);
     if (!h) return false;
     bool ended = AwaitProcess(h, 100);
     pf.closeProcess(h);

@@ -41,8 +41,10 @@ std::string FileInView(const std::string& path, bool is64);
 // Starts a command line with a show command and waits for it while letting window
 // messages through; its exit code goes to LastExitCode. False when it did not start
 // (LastExitCode then keeps its value) or its end could not be awaited, so callers
-// see the program's real result.
-bool RunAndWait(const std::string& commandLine, int showCommand);
+// see the program's real result. The program's current folder is the given one,
+// the system folder when none is given: never the uninstaller's own folder (the
+// temporary folder), where anybody may leave files.
+bool RunAndWait(const std::string& commandLine, int showCommand, const std::string& folder = {});
 
 // Waits for a started process in slices of the given length, letting window
 // messages through between them, until it has ended (or the wait fails); its

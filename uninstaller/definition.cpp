@@ -15,15 +15,15 @@ constexpr std::size_t npos = std::string::npos;
 
 // Ends the program after a definition-file error. A silent run ends with exit
 // code 2, so that whoever started it learns that nothing was removed.
-[[noreturn]] void failDefinition(const char* text, bool showWhenSilent) {
-    if (showWhenSilent || !UninstQuestion.AutoUninstallMode) {
-        UninstQuestion.TheCaptionLine = text;
-        ShowNotice2();
-    }
+[[noreturn]] void failDefinition(const char* text) {
+    // A silent run writes the notice to its log: it fails with exit code 2, and
+    // whoever started it must be able to find out why.
+    UninstQuestion.TheCaptionLine = text;
+    ShowNotice2();
     LeaveProgram(UninstQuestion.AutoUninstallMode ? 2 : 0);
 }
 
-[[noreturn]] void failIncomplete() { failDefinition(DefinitionIncompleteText, true); }
+[[noreturn]] void failIncomplete() { failDefinition(DefinitionIncompleteText); }
 
 // The value after a key word: the trimmed line from the end of the key on.
 std::string after(const std::string& t, std::size_t pos, std::size_t keylen) {
@@ -331,7 +331,7 @@ void ReadDefinitionFile() {
     UninstallFileList.clear();
     std::string bytes;
     if ((attrs != INVALID_ATTRIBUTES && (attrs & ATTR_DIRECTORY)) || !pf.readFile(path, bytes))
-        failDefinition(DefinitionNotAccessedText, false);
+        failDefinition(DefinitionNotAccessedText);
     bool inFiles = false;
     for (std::string& line : SplitDefinitionText(bytes)) {
         std::string u = upper(trim(line));
@@ -340,13 +340,13 @@ void ReadDefinitionFile() {
         if (u.find("</UNINSTALLFILES>") != npos) inFiles = false;
         if (!inFiles || opens) {
             if (static_cast<int>(DefinitionLines.size()) >= MaxDefinitionLines)
-                failDefinition(DefinitionNotAccessedText, false);
+                failDefinition(DefinitionNotAccessedText);
             DefinitionLines.push_back(std::move(line));
         } else {
             std::string t = trim(line);
             if (t.empty()) continue;
             if (static_cast<int>(UninstallFileList.size()) >= MaxUninstallFiles)
-                failDefinition(DefinitionNotAccessedText, false);
+                failDefinition(DefinitionNotAccessedText);
             if (t.back() == '\\') t += "*.*";
             UninstallFileList.push_back(std::move(t));
         }
@@ -368,7 +368,7 @@ void SplitDefinitionSections() {
         }
     }
     if (SectionBounds[SecProgramInfo].open == 0 || SectionBounds[SecProgramInfo].close == 0)
-        failDefinition(DefinitionSectionsMissingText, true);
+        failDefinition(DefinitionSectionsMissingText);
 }
 
 void ParseDefinitionKeys() {

@@ -264,7 +264,7 @@ RemainConfirmForm MakeRemainConfirm() {
 
 // ---- UninstallComplete -------------------------------------------------------------
 
-CompleteForm MakeUninstallComplete(int restartNeeded) {
+CompleteForm MakeUninstallComplete(int restartNeeded, const TextMeasure& measure) {
     CompleteForm f;
     f.width = 7335;
     f.height = 1695;
@@ -332,6 +332,18 @@ CompleteForm MakeUninstallComplete(int restartNeeded) {
         } else {
             f.lblReboot.text = "The computer must be restarted to complete uninstallation.";
             f.chkReboot.checked = true;
+        }
+    }
+    // The label wraps its words and takes the height of its text: a long product
+    // name moves what lies below it down, and the window grows with it.
+    if (measure.heightTwips) {
+        FormControl& label = f.lblProgramUninstalled;
+        const int extra = measure.heightTwips(label.text, label.font, label.place.width) - label.place.height;
+        if (extra > 0) {
+            label.place.height += extra;
+            for (FormControl* c : {&f.lblReboot, &f.Command1, &f.chkReboot}) c->place.top += extra;
+            f.Shape1.place.height += extra;
+            (f.outerHeight ? f.outerHeight : f.height) += extra;
         }
     }
     return f;

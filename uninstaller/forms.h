@@ -120,7 +120,7 @@ RemainConfirmForm MakeRemainConfirm();
 struct CompleteForm : FormFrame {
     FormControl lblProgramUninstalled, lblReboot, Command1, chkReboot, Shape1;
 };
-CompleteForm MakeUninstallComplete(int restartNeeded);
+CompleteForm MakeUninstallComplete(int restartNeeded, const TextMeasure& measure = {});
 
 // ---- placing windows ----
 

@@ -1,5 +1,8 @@
 #include "uninstaller/programs.h"
 
+#include <utility>
+#include <vector>
+
 #include "uninstaller/comreg.h"
 #include "uninstaller/definition.h"
 #include "uninstaller/folders.h"
@@ -104,6 +107,48 @@ std::string ProgramFolderOf(const std::string& c, const std::string& program) {
     return program;
 }
 
+namespace {
+
+bool fullyQualified(const std::string& path) {
+    return (path.size() >= 3 && path[1] == ':' && path[2] == '\\') || path.rfind("\\\\", 0) == 0;
+}
+
+bool plainFile(const std::string& path) {
+    std::uint32_t a = platform().fileAttributes(path);
+    return a != INVALID_ATTRIBUTES && !(a & ATTR_DIRECTORY);
+}
+
+}  // namespace
+
+std::string LocateProgram(const std::string& name) {
+    if (name.empty() || fullyQualified(name) || name.find('"') != npos) return {};
+    // Each candidate with the folder it must stay inside.
+    std::vector<std::pair<std::string, std::string>> candidates;
+    const bool bare = name.find_first_of("\\/:") == npos;
+    if (bare && !SystemFolder.empty()) {
+        const std::string system = FileInView(SystemFolder + "\\x", Mode64Bit == 1 || Mode64Bit == 2);
+        candidates.push_back({folderOf(system) + "\\" + name, folderOf(system)});
+    }
+    std::string product;
+    if (ResolvePath(UninstQuestion.ActualCurDir, product)) candidates.push_back({product + "\\" + name, product});
+    // The system appends ".exe" to a program named without an extension.
+    const bool extension = leafOf(name).find('.') != npos;
+    for (const auto& [candidate, folder] : candidates) {
+        std::string resolved;
+        if (!ResolvePath(candidate, resolved) || !IsInside(resolved, folder)) continue;
+        if (plainFile(resolved)) return resolved;
+        if (!extension && plainFile(resolved + ".exe")) return resolved + ".exe";
+    }
+    return {};
+}
+
+std::string StartFolderOf(const std::string& programFolder) {
+    if (FolderExists(programFolder) && !SamePath(programFolder, OwnFolder())) return programFolder;
+    const std::string& product = UninstQuestion.ActualCurDir;
+    if (!product.empty() && FolderExists(product)) return product;
+    return SystemFolder;
+}
+
 void RunPrograms() {
     Platform& pf = platform();
     const std::string own = OwnFolder();
@@ -114,8 +159,6 @@ void RunPrograms() {
         std::string program = p;
         if (!program.empty() && program.front() == '"') program.erase(0, 1);
         if (!f.empty() && f.front() == '"') f.erase(0, 1);
-        pf.setCurrentFolder(own);
-        pf.setCurrentFolder(f);
         if (icontains(c, "QVLUN")) {
             // Another product of the same setup: this running copy uninstalls it in
             // its relaunched form. The program path is quoted, as the temporary
@@ -125,6 +168,24 @@ void RunPrograms() {
             if (!rest.empty() && rest.front() == '"') rest.erase(0, 1);
             c = quotedPath(TempFolderPath + "\\" + OwnName() + ".exe") + rest + " /PP /RUNFROMUN";
             entry.commandLine = c;
+        } else if (!fullyQualified(program)) {
+            // A program named without its full path would be searched for by the
+            // system in the uninstaller's own folder (the temporary folder) and the
+            // current folder first. It is taken from the system folder or the
+            // product's folder only, by its full path, or not started at all.
+            std::string name, rest;
+            if (!c.empty() && c.front() == '"') {
+                std::size_t close = c.find('"', 1);
+                name = c.substr(1, close == npos ? npos : close - 1);
+                rest = close == npos ? std::string() : c.substr(close + 1);
+            } else {
+                name = p.find(' ') == npos ? p : c.substr(0, c.find(' '));
+                rest = c.substr(name.size());
+            }
+            program = LocateProgram(name);
+            if (program.empty()) continue;
+            c = quotedPath(program) + rest;
+            f = folderOf(program);
         } else if (!c.empty() && c.front() != '"' && p.find(' ') != npos) {
             // Unquoted, a program path with blanks lets the system try its leading
             // parts (C:\Program.exe) first. An existing program is quoted; when it
@@ -137,22 +198,24 @@ void RunPrograms() {
                 bool named = false;
                 for (const char* ext : {".EXE", ".COM", ".BAT", ".CMD", ".PIF"})
                     if (first.size() > 4 && iequals(first.substr(first.size() - 4), ext)) named = true;
-                if (!named || !FileExists(first)) {
-                    pf.setCurrentFolder(own);
-                    continue;
-                }
+                if (!named || !FileExists(first)) continue;
                 c = quotedPath(first) + c.substr(first.size());
                 program = first;
+                f = folderOf(first);
             }
         }
+        // The program runs in its own folder; when that cannot be had, in the
+        // product's folder or the system folder, never in the uninstaller's own.
+        const std::string folder = StartFolderOf(f);
+        pf.setCurrentFolder(folder);
         bool console = IsConsoleProgram(program);
         if (entry.runAsUser && ActForLoggedOnUser) {
-            if (RunAsLoggedOnUserHook) RunAsLoggedOnUserHook(c, "", console, entry.wait);
-            else RunAsLoggedOnUser(c, "", console, entry.wait);
+            if (RunAsLoggedOnUserHook) RunAsLoggedOnUserHook(c, folder, console, entry.wait);
+            else RunAsLoggedOnUser(c, folder, console, entry.wait);
         } else if (entry.wait) {
-            RunAndWait(c, console ? SW_HIDE_ : SW_SHOWNORMAL_);
+            RunAndWait(c, console ? SW_HIDE_ : SW_SHOWNORMAL_, folder);
         } else {
-            ProcessHandle h = pf.startProcess(c, {}, console ? SW_HIDE_ : SW_SHOWNORMAL_);
+            ProcessHandle h = pf.startProcess(c, folder, console ? SW_HIDE_ : SW_SHOWNORMAL_);
             pf.closeProcess(h);
         }
         pf.setCurrentFolder(own);

@@ -25,6 +25,16 @@ void EndConflictingProcesses();
 std::string FileOfLine(const std::string& line);
 // Starts the <RUNPROGRAMS> command lines, each from its own folder.
 void RunPrograms();
+// The full path of a program a command line names without one: a bare name is
+// looked for in the system folder of the product's view (SysWOW64 for a 32-bit
+// product on 64-bit Windows), then in the product's installation folder; a
+// relative path only in the installation folder. ".exe" is tried after a name
+// without an extension. Empty when none of these holds it: the uninstaller's
+// own folder, the current folder and the user's PATH are never searched.
+std::string LocateProgram(const std::string& name);
+// The current folder a started program gets: its own folder when that exists
+// and is not the uninstaller's, else the product's folder, else the system folder.
+std::string StartFolderOf(const std::string& programFolder);
 
 // Hands a path to the shell with its default verb.
 bool OpenWithShell(const std::string& path, int showCommand);

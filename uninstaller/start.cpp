@@ -22,6 +22,17 @@ constexpr std::size_t npos = std::string::npos;
 
 bool has(const std::string& upperText, const char* sw) { return upperText.find(sw) != npos; }
 
+// A first stage that cannot hand over to the second: a silent run writes why to
+// its log and reports the failure by its exit code; an interactive one ends
+// quietly, as it always has.
+[[noreturn]] void handOverFailed(const std::string& up, const std::string& reason) {
+    bool silent = false;
+    for (const char* sw : {"/QUIET", "/VERYSILENT", "/SILENT", "/AUTO"}) silent = silent || has(up, sw);
+    if (!silent) LeaveProgram(0);
+    LogSilentNotice("Error", reason);
+    LeaveProgram(2);
+}
+
 
 // "/PROCREG:" mode: registrations listed before a restart are done after it.
 [[noreturn]] void processRegistrationList(const std::string& cmd, const std::string& up) {
@@ -67,7 +78,7 @@ bool has(const std::string& upperText, const char* sw) { return upperText.find(s
     if (FileExists(copy)) pf.deleteFile(copy);
     pf.copyFile(pf.ownExecutable(), copy, true);
     pf.pumpMessages();
-    if (!FileExists(copy)) LeaveProgram(0);
+    if (!FileExists(copy)) handOverFailed(upper(cmd), "The uninstaller could not be copied to " + copy + ".");
 
     std::string composed = trim(cmd);
     if (!has(upper(cmd), "QVLUN")) {
@@ -96,13 +107,16 @@ bool has(const std::string& upperText, const char* sw) { return upperText.find(s
     bool waited = false;
     if (!elevate) {
         ProcessHandle h = pf.startProcess(quotedPath(copy) + " " + composed, TempFolderPath, SW_SHOWNORMAL_);
-        if (h && UninstQuestion.AutoUninstallMode) {
+        if (!h) handOverFailed(upper(composed), "The uninstaller could not start its copy " + copy + ".");
+        if (UninstQuestion.AutoUninstallMode) {
             AwaitProcess(h, 1000);
             waited = true;
         }
-        if (h) pf.closeProcess(h);
+        pf.closeProcess(h);
     } else {
         waited = RunElevated(0, copy, composed, TempFolderPath, true);
+        if (!waited) handOverFailed(upper(composed), "The uninstaller could not start its copy " + copy +
+                                                     " with administrator rights.");
     }
     // An exit code that is no positive whole number (a second stage that crashed)
     // still reports a failure.
@@ -179,6 +193,12 @@ void ParseSwitches() {
         if (cut == npos) cut = first({"/?", "/HELP"});
     }
     q.UninstallSettingsFile = trim(cut == npos ? cmd : cmd.substr(0, cut));
+    // A path with blanks is usually passed between one pair of double quotes; a
+    // Windows path cannot hold a quote, so the pair is only the wrapping.
+    std::string& file = q.UninstallSettingsFile;
+    if (file.size() >= 2 && file.front() == '"' && file.back() == '"' &&
+        file.find('"', 1) == file.size() - 1)
+        file = trim(file.substr(1, file.size() - 2));
     if (has(up, "/NS")) q.NOSYSRESTMODE = true;
     if (has(up, "/PR")) q.PROMPTREMAINING = true;
     if (has(up, "/NR")) q.NOREGISTRYPROCESS = true;

@@ -297,17 +297,20 @@ TEST_F(DefinitionFile, ClearsTheFilesAttributes) {
     EXPECT_EQ(machine.fileAttributes(path) & (ATTR_READONLY | ATTR_HIDDEN), 0u);
 }
 
-// Failures: the message, whether a silent run shows it, and the exit code (2 in
-// a silent run, so that the caller learns that nothing was removed).
+// Failures: the message, and the exit code (2 in a silent run, so that the
+// caller learns that nothing was removed). A silent run shows no window and
+// writes the reason to its log.
 TEST_F(DefinitionFile, MissingFile) {
     UninstQuestion.UninstallSettingsFile = "C:\\nowhere\\qvlun.dat";
     EXPECT_EQ(read(), 0);
     EXPECT_EQ(lastNotice(), DefinitionNotAccessedText);
 
     machine.notices.clear();
+    machine.deleteFile(SilentLog);
     UninstQuestion.AutoUninstallMode = true;
     EXPECT_EQ(read(), 2);
     EXPECT_TRUE(machine.notices.empty());
+    EXPECT_EQ(machine.fileText(SilentLog), std::string("Notice: ") + DefinitionNotAccessedText + "\r\n");
 }
 
 TEST_F(DefinitionFile, LineCapacityOutsideTheFileList) {
@@ -330,6 +333,7 @@ TEST_F(DefinitionFile, LineCapacityOutsideTheFileList) {
     machine.notices.clear();
     EXPECT_EQ(load(withPadding(2501 - 5), true), 2);
     EXPECT_TRUE(machine.notices.empty());
+    EXPECT_NE(machine.fileText(SilentLog).find(DefinitionNotAccessedText), std::string::npos);
 }
 
 TEST_F(DefinitionFile, RegistryEntryCapacity) {

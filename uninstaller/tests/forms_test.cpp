@@ -116,6 +116,33 @@ TEST_F(Forms, UninstallCompleteByRestartState) {
     }
 }
 
+// The label takes the height of its wrapped text; what lies below it moves down
+// by as much and the window grows by as much, with and without the restart notice.
+TEST_F(Forms, UninstallCompleteGrowsWithALongProductName) {
+    ProductName = "Acme Crystal Structure Visualisation Suite Professional Edition";
+    ProductVersion = " 2.5.1";
+    for (int state : {0, 2}) {
+        SCOPED_TRACE(state);
+        const CompleteForm plain = MakeUninstallComplete(state);
+        const CompleteForm f = MakeUninstallComplete(state, fakeMeasure());
+        // 107 characters at 70 a line: two lines of 255 twips.
+        const int extra = 510 - plain.lblProgramUninstalled.place.height;
+        EXPECT_EQ(f.lblProgramUninstalled.place.height, 510);
+        EXPECT_EQ(f.Command1.place.top, plain.Command1.place.top + extra);
+        EXPECT_EQ(f.chkReboot.place.top, plain.chkReboot.place.top + extra);
+        EXPECT_EQ(f.lblReboot.place.top, plain.lblReboot.place.top + extra);
+        EXPECT_EQ(f.Shape1.place.height, plain.Shape1.place.height + extra);
+        if (state) EXPECT_EQ(f.outerHeight, plain.outerHeight + extra);
+        else EXPECT_EQ(f.height, plain.height + extra);
+    }
+    // A one-line text takes one line's height.
+    ProductName = "Q";
+    ProductVersion = "";
+    const CompleteForm small = MakeUninstallComplete(0, fakeMeasure());
+    EXPECT_EQ(small.lblProgramUninstalled.place.height, 255);
+    EXPECT_EQ(small.height, 1695 + 15);
+}
+
 TEST_F(Forms, UninstallCompleteInOtherLanguages) {
     struct Case {
         int block;

@@ -32,6 +32,7 @@ protected:
 };
 
 TEST_F(Programs, ProgramsStartInTheirFolderAndAreAwaitedUnlessNowait) {
+    machine.putFile("C:\\App\\Addon\\unins.exe", "MZ");
     RunProgramList = {{"C:\\App\\Addon\\unins.exe /S", false, false}};
     RunPrograms();
     ASSERT_EQ(machine.started.size(), 1u);
@@ -66,6 +67,74 @@ TEST_F(Programs, ProgramPathsWithBlanksAreQuotedOrNotStarted) {
     EXPECT_EQ(machine.currentFolder, "C:\\Program Files\\Product");
 }
 
+// The second stage runs from the temporary folder, which anybody may write to:
+// a program named without its full path is taken from the system folder of the
+// product's view or from the installation folder, by its full path, and runs
+// there; one found nowhere else is not started.
+TEST_F(Programs, BareNamesComeFromTheSystemOrTheProductFolderOnly) {
+    machine.exePath = "C:\\Windows\\Temp\\QVLUninstall.exe";
+    UninstQuestion.ActualCurDir = "C:\\App";
+    for (const char* planted : {"cmd.exe", "planted.exe", "tool.exe", "notepad.exe"})
+        machine.putFile(std::string("C:\\Windows\\Temp\\") + planted, "MZ planted");
+    machine.putFile("C:\\Windows\\System32\\cmd.exe", "MZ");
+    machine.putFile("C:\\Windows\\SysWOW64\\cmd.exe", "MZ");
+    machine.putFile("C:\\Windows\\System32\\notepad.exe", "MZ");
+    machine.putFile("C:\\Windows\\System32\\regsvr32.exe", "MZ");
+    machine.putFile("C:\\App\\tool.exe", "MZ");
+    machine.putFile("C:\\App\\sub\\helper.exe", "MZ");
+    struct Case {
+        int mode;
+        const char* line;
+        const char* started;   // empty: not started
+        const char* folder;
+    } cases[] = {
+        {1, "cmd.exe /c echo x", "\"C:\\Windows\\System32\\cmd.exe\" /c echo x", "C:\\Windows\\System32"},
+        {0, "cmd.exe /c echo x", "\"C:\\Windows\\SysWOW64\\cmd.exe\" /c echo x", "C:\\Windows\\SysWOW64"},
+        {1, "\"cmd.exe\" /c echo x", "\"C:\\Windows\\System32\\cmd.exe\" /c echo x", "C:\\Windows\\System32"},
+        {1, "CMD /c echo x", "\"C:\\Windows\\System32\\CMD.exe\" /c echo x", "C:\\Windows\\System32"},
+        {1, "regsvr32.exe /u /s C:\\App\\x.dll", "\"C:\\Windows\\System32\\regsvr32.exe\" /u /s C:\\App\\x.dll",
+         "C:\\Windows\\System32"},
+        {1, "notepad readme.txt", "\"C:\\Windows\\System32\\notepad.exe\" readme.txt", "C:\\Windows\\System32"},
+        {1, "tool.exe /q", "\"C:\\App\\tool.exe\" /q", "C:\\App"},
+        {1, "sub\\helper.exe /q", "\"C:\\App\\sub\\helper.exe\" /q", "C:\\App\\sub"},
+        {1, "planted.exe", "", ""},
+        {1, "..\\Windows\\Temp\\planted.exe", "", ""},
+        {1, "C:planted.exe", "", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.line);
+        Mode64Bit = c.mode;
+        machine.started.clear();
+        startedIn.clear();
+        RunProgramList = {{c.line, true, false}};
+        RunPrograms();
+        if (!*c.started) {
+            EXPECT_TRUE(machine.started.empty());
+            continue;
+        }
+        ASSERT_EQ(machine.started.size(), 1u);
+        EXPECT_EQ(machine.started[0].commandLine, c.started);
+        EXPECT_EQ(machine.started[0].folder, c.folder);
+        EXPECT_EQ(startedIn, std::vector<std::string>{c.folder});
+    }
+}
+
+// Whatever the uninstaller starts itself never runs in its own (temporary)
+// folder: regsvr32 and the access-rights helper run in the system folder, and
+// a program whose folder is missing in the product's folder.
+TEST_F(Programs, StartedProgramsNeverRunInTheUninstallersFolder) {
+    machine.exePath = "C:\\Windows\\Temp\\QVLUninstall.exe";
+    machine.putFile("C:\\Windows\\System32\\regsvr32.exe", "MZ");
+    UnregisterWithRegsvr32(SystemFolder, "C:\\App\\x.dll");
+    ASSERT_EQ(machine.started.size(), 1u);
+    EXPECT_EQ(machine.started[0].folder, "C:\\Windows\\System32");
+    EXPECT_EQ(StartFolderOf("C:\\Windows\\Temp"), "C:\\Windows\\System32");
+    UninstQuestion.ActualCurDir = "C:\\App";
+    machine.putFile("C:\\App\\a.txt", "x");
+    EXPECT_EQ(StartFolderOf("C:\\Gone"), "C:\\App");
+    EXPECT_EQ(StartFolderOf("C:\\Windows\\Temp"), "C:\\App");
+}
+
 TEST_F(Programs, ProgramPathsAndFolders) {
     struct Case {
         const char* command;
@@ -84,6 +153,7 @@ TEST_F(Programs, ProgramPathsAndFolders) {
 
 TEST_F(Programs, BatchFilesRunHidden) {
     machine.exeTypes["C:\\Tools\\fix.bat"] = 0x5A4D;
+    machine.putFile("C:\\Tools\\fix.bat", "@echo off");
     RunProgramList = {{"C:\\Tools\\fix.bat /quiet", true, false}, {"C:\\Tools\\fix.bat /again", false, false}};
     RunPrograms();
     ASSERT_EQ(machine.started.size(), 2u);

@@ -67,10 +67,14 @@ TEST_F(Start, CrashedSecondStageIsAFailure) {
     EXPECT_EQ(runMain("C:\\App\\def.dat /SILENT"), 2);
 }
 
+// Every failure of a silent run leaves its reason in the log, one line each.
 TEST_F(Start, SilentRunWithABrokenDefinitionEndsWithTwo) {
     EXPECT_EQ(runMain("C:\\App\\missing.dat /SILENT"), 2);
     EXPECT_TRUE(machine.started.empty());
     EXPECT_TRUE(machine.notices.empty());
+    EXPECT_EQ(machine.fileText("C:\\Windows\\Temp\\qvlunsilent.log"),
+              std::string("Notice: ") + DefinitionNotAccessedText + "\r\n");
+    machine.deleteFile("C:\\Windows\\Temp\\qvlunsilent.log");
 
     ResetUninstallerState();
     machine.putFile("C:\\App\\def.dat", "<PROGRAMINFO>\r\nNAME:x\r\n</PROGRAMINFO>\r\n");
@@ -80,6 +84,28 @@ TEST_F(Start, SilentRunWithABrokenDefinitionEndsWithTwo) {
     EXPECT_EQ(machine.fileText("C:\\Windows\\Temp\\qvlunsilent.log"),
               std::string("Notice: ") + DefinitionIncompleteText + "\r\n");
     EXPECT_TRUE(machine.started.empty());
+}
+
+TEST_F(Start, QuotedDefinitionPathIsReadWithoutItsQuotes) {
+    machine.putFile("C:\\Program Files\\Acme\\qvlun.dat", Definition);
+    EXPECT_EQ(runMain("\"C:\\Program Files\\Acme\\qvlun.dat\" /SILENT"), 0);
+    EXPECT_EQ(UninstQuestion.UninstallSettingsFile, "C:\\Program Files\\Acme\\qvlun.dat");
+    ASSERT_EQ(machine.started.size(), 1u);
+    EXPECT_EQ(machine.started[0].commandLine,
+              "\"" + tempCopy + "\" \"C:\\Program Files\\Acme\\qvlun.dat\" /SILENT /PP");
+}
+
+TEST_F(Start, SilentFirstStageThatCannotHandOverSaysWhy) {
+    const std::string log = "C:\\Windows\\Temp\\qvlunsilent.log";
+    machine.putFile("C:\\App\\def.dat", Definition);
+    machine.startFails = true;
+    EXPECT_EQ(runMain("C:\\App\\def.dat /SILENT"), 2);
+    EXPECT_EQ(machine.fileText(log), "Error: The uninstaller could not start its copy " + tempCopy + ".\r\n");
+    // An interactive run ends as before, without a log.
+    machine.deleteFile(log);
+    ResetUninstallerState();
+    EXPECT_EQ(runMain("C:\\App\\def.dat"), 0);
+    EXPECT_FALSE(machine.exists(log));
 }
 
 TEST_F(Start, InteractiveRunWithABrokenDefinitionEndsWithZero) {
@@ -162,10 +188,14 @@ TEST_F(Start, NoElevationForAnElevatedAdministratorOnWindows7) {
     EXPECT_EQ(machine.started[0].verb, "");
 }
 
+// A failed copy ends the first stage; a silent run reports it by its exit code.
 TEST_F(Start, FailedCopyEndsTheFirstStage) {
     machine.temp = "C:\\NoSuchTemp\\";
     machine.putFile("C:\\App\\def.dat", Definition);
-    EXPECT_EQ(runMain("C:\\App\\def.dat /SILENT"), 0);
+    EXPECT_EQ(runMain("C:\\App\\def.dat /SILENT"), 2);
+    EXPECT_TRUE(machine.started.empty());
+    ResetUninstallerState();
+    EXPECT_EQ(runMain("C:\\App\\def.dat"), 0);
     EXPECT_TRUE(machine.started.empty());
 }
 

@@ -50,6 +50,14 @@ INSTANTIATE_TEST_SUITE_P(
         SwitchCase{"C:\\App\\qvlun.dat /HELP", "C:\\App\\qvlun.dat", false, false, "HelpSwitch"},
         SwitchCase{"/?", "", false, false, "QuestionMarkOnly"},
         SwitchCase{"  C:\\App\\qvlun.dat  ", "C:\\App\\qvlun.dat", false, false, "BlanksAroundPath"},
+        // One pair of double quotes around the path only wraps it.
+        SwitchCase{"\"C:\\Program Files\\Acme\\qvlun.dat\" /SILENT", "C:\\Program Files\\Acme\\qvlun.dat", true, false,
+                   "QuotedPath"},
+        SwitchCase{"\"C:\\Program Files\\Acme\\qvlun.dat\"", "C:\\Program Files\\Acme\\qvlun.dat", false, false,
+                   "QuotedPathAlone"},
+        SwitchCase{"\"C:\\A\"B\\qvlun.dat\" /AUTO", "\"C:\\A\"B\\qvlun.dat\"", true, false, "MoreThanOnePair"},
+        SwitchCase{"\"C:\\App\\qvlun.dat /AUTO", "\"C:\\App\\qvlun.dat", true, false, "UnclosedQuote"},
+        SwitchCase{"\"\" /AUTO", "", true, false, "EmptyQuotes"},
         // A switch inside the path counts too.
         SwitchCase{"C:\\NRx\\/NRqvlun.dat", "C:\\NRx\\", false, true, "SwitchInsidePath"}),
     [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });

@@ -585,7 +585,7 @@ bool ShowRemainingFiles(const std::vector<std::string>& found, int count) {
 
 bool ShowUninstallComplete() {
     if (questionHost().hwnd) ShowWindow(questionHost().hwnd, SW_HIDE);
-    CompleteForm f = MakeUninstallComplete(RestartNeeded);
+    CompleteForm f = MakeUninstallComplete(RestartNeeded, screenMeasure());
     Host host;
     bool restart = false;
     createFrame(host, f, nullptr, WS_EX_APPWINDOW);

@@ -47,6 +47,56 @@ std::string textFrom(DWORD size, F call) {
     return TrimAtNull(buf);
 }
 
+// A name in the ANSI code page as the system's wide name; false when it does not
+// convert both ways unchanged.
+bool wideName(const std::string& name, std::wstring& wide) {
+    int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), nullptr, 0);
+    if (n <= 0) return false;
+    wide.assign(static_cast<std::size_t>(n), L'\0');
+    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), wide.data(), n);
+    return true;
+}
+bool ansiName(const wchar_t* w, std::size_t len, std::string& name) {
+    BOOL lossy = FALSE;
+    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w, static_cast<int>(len), nullptr, 0, nullptr, &lossy);
+    if (n <= 0 || lossy) return false;
+    name.assign(static_cast<std::size_t>(n), '\0');
+    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w, static_cast<int>(len), name.data(), n, nullptr, &lossy);
+    return !lossy;
+}
+
+
+// The wide form of a path for the system's file calls. A fully qualified path
+// whose parts are already normalised ("/", "." and ".." are not, and stay as
+// they are) gets the long-path prefix when it is too long for the plain form
+// (248 characters, the limit of a folder): the removal steps judged exactly that
+// path, so the prefix only lifts the length limit.
+std::wstring fsPath(const std::string& path) {
+    std::wstring w;
+    if (!wideName(path, w)) {
+        int n = MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), nullptr, 0);
+        w.assign(static_cast<std::size_t>(n > 0 ? n : 0), L'\0');
+        if (n > 0) MultiByteToWideChar(CP_ACP, 0, path.data(), static_cast<int>(path.size()), w.data(), n);
+    }
+    if (w.size() < 248 || w.find(L'/') != std::wstring::npos) return w;
+    const std::wstring probe = w + L"\\";
+    if (probe.find(L"\\.\\") != std::wstring::npos || probe.find(L"\\..\\") != std::wstring::npos) return w;
+    if (w.size() >= 3 && w[1] == L':' && w[2] == L'\\') return L"\\\\?\\" + w;
+    if (w.size() > 2 && w[0] == L'\\' && w[1] == L'\\' && w[2] != L'?' && w[2] != L'.')
+        return L"\\\\?\\UNC\\" + w.substr(2);
+    return w;
+}
+
+// A path the system gave back, in the ANSI code page and without the long-path
+// prefix; empty when a name does not convert.
+std::string fromSystemPath(const wchar_t* w, std::size_t len) {
+    std::wstring p(w, len);
+    if (p.rfind(L"\\\\?\\UNC\\", 0) == 0) p = L"\\\\" + p.substr(8);
+    else if (p.rfind(L"\\\\?\\", 0) == 0) p = p.substr(4);
+    std::string out;
+    return ansiName(p.data(), p.size(), out) ? out : std::string();
+}
+
 }  // namespace
 
 // ---- registry ----
@@ -146,29 +196,31 @@ long Win32Platform::regEnumValues(RegRoot root, const std::string& subkey, RegVi
 // ---- files ----
 
 std::uint32_t Win32Platform::fileAttributes(const std::string& path) {
-    DWORD a = GetFileAttributesA(path.c_str());
+    DWORD a = GetFileAttributesW(fsPath(path).c_str());
     if (a == INVALID_FILE_ATTRIBUTES) fileError_ = static_cast<long>(GetLastError());
     return a;
 }
 
 bool Win32Platform::setFileAttributes(const std::string& path, std::uint32_t attributes) {
-    if (SetFileAttributesA(path.c_str(), attributes)) return true;
+    if (SetFileAttributesW(fsPath(path).c_str(), attributes)) return true;
     fileError_ = static_cast<long>(GetLastError());
     return false;
 }
 
 bool Win32Platform::findFiles(const std::string& pattern, std::vector<FoundFile>& found) {
     found.clear();
-    WIN32_FIND_DATAA fd;
-    HANDLE h = FindFirstFileA(pattern.c_str(), &fd);
+    WIN32_FIND_DATAW fd;
+    HANDLE h = FindFirstFileW(fsPath(pattern).c_str(), &fd);
     if (h == INVALID_HANDLE_VALUE) {
         fileError_ = static_cast<long>(GetLastError());
         return false;
     }
     do {
-        std::string name = fd.cFileName;
-        if (name != "." && name != "..") found.push_back({name, fd.dwFileAttributes});
-    } while (FindNextFileA(h, &fd));
+        // A name the ANSI code page cannot hold cannot be named again: left out.
+        std::string name;
+        if (ansiName(fd.cFileName, wcslen(fd.cFileName), name) && name != "." && name != "..")
+            found.push_back({name, fd.dwFileAttributes});
+    } while (FindNextFileW(h, &fd));
     FindClose(h);
     return !found.empty();
 }
@@ -180,16 +232,16 @@ bool Win32Platform::findFiles(const std::string& pattern, std::vector<FoundFile>
         return false;                                          \
     } while (0)
 
-bool Win32Platform::createFolder(const std::string& path) { UNIN_FILE_CALL(CreateDirectoryA(path.c_str(), nullptr)); }
-bool Win32Platform::removeFolder(const std::string& path) { UNIN_FILE_CALL(RemoveDirectoryA(path.c_str())); }
-bool Win32Platform::deleteFile(const std::string& path) { UNIN_FILE_CALL(DeleteFileA(path.c_str())); }
+bool Win32Platform::createFolder(const std::string& path) { UNIN_FILE_CALL(CreateDirectoryW(fsPath(path).c_str(), nullptr)); }
+bool Win32Platform::removeFolder(const std::string& path) { UNIN_FILE_CALL(RemoveDirectoryW(fsPath(path).c_str())); }
+bool Win32Platform::deleteFile(const std::string& path) { UNIN_FILE_CALL(DeleteFileW(fsPath(path).c_str())); }
 bool Win32Platform::copyFile(const std::string& source, const std::string& target, bool overwrite) {
-    UNIN_FILE_CALL(CopyFileA(source.c_str(), target.c_str(), overwrite ? FALSE : TRUE));
+    UNIN_FILE_CALL(CopyFileW(fsPath(source).c_str(), fsPath(target).c_str(), overwrite ? FALSE : TRUE));
 }
 bool Win32Platform::setCurrentFolder(const std::string& path) { UNIN_FILE_CALL(SetCurrentDirectoryA(path.c_str())); }
 
 bool Win32Platform::readFile(const std::string& path, std::string& bytes) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+    HANDLE h = CreateFileW(fsPath(path).c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
                            FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         fileError_ = static_cast<long>(GetLastError());
@@ -213,7 +265,7 @@ bool Win32Platform::readFile(const std::string& path, std::string& bytes) {
 }
 
 bool Win32Platform::writeFile(const std::string& path, const std::string& bytes) {
-    HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+    HANDLE h = CreateFileW(fsPath(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (h == INVALID_HANDLE_VALUE) {
         fileError_ = static_cast<long>(GetLastError());
         return false;
@@ -239,33 +291,55 @@ bool Win32Platform::moveFileAtRestart(const std::string& source, const std::stri
 }
 
 bool Win32Platform::moveFile(const std::string& source, const std::string& target) {
-    UNIN_FILE_CALL(MoveFileExA(source.c_str(), target.c_str(), MOVEFILE_REPLACE_EXISTING));
+    UNIN_FILE_CALL(MoveFileExW(fsPath(source).c_str(), fsPath(target).c_str(), MOVEFILE_REPLACE_EXISTING));
 }
 
 std::string Win32Platform::longPathName(const std::string& path) {
-    DWORD n = GetLongPathNameA(path.c_str(), nullptr, 0);
+    const std::wstring w = fsPath(path);
+    DWORD n = GetLongPathNameW(w.c_str(), nullptr, 0);
     if (n == 0) {
         fileError_ = static_cast<long>(GetLastError());
         return {};
     }
-    return textFrom(n, [&](char* b, DWORD s) { GetLongPathNameA(path.c_str(), b, s); });
+    std::wstring buf(n + 1, L'\0');
+    DWORD got = GetLongPathNameW(w.c_str(), buf.data(), n + 1);
+    if (got == 0 || got > n) return {};
+    return fromSystemPath(buf.data(), got);
 }
 
 namespace {
 
 // The path of an open handle in "C:\..." or "\\server\share\..." form.
 std::string handlePath(HANDLE h) {
-    char buf[4 * MAX_PATH + 1] = {};
-    DWORD n = GetFinalPathNameByHandleA(h, buf, sizeof buf - 1, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0 || n >= sizeof buf - 1) return {};
-    std::string p(buf, n);
-    if (p.rfind("\\\\?\\UNC\\", 0) == 0) return "\\\\" + p.substr(8);
-    if (p.rfind("\\\\?\\", 0) == 0) return p.substr(4);
-    return p;
+    std::wstring buf(32768, L'\0');
+    DWORD n = GetFinalPathNameByHandleW(h, buf.data(), static_cast<DWORD>(buf.size() - 1),
+                                        FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n > 0 && n < buf.size() - 1) return fromSystemPath(buf.data(), n);
+    // Some systems give no DOS name for a path longer than MAX_PATH. The handle's
+    // name on its volume then stands, with the drive letter whose volume has the
+    // handle's serial number.
+    std::vector<LONGLONG> info(32768 / sizeof(LONGLONG) + 1);
+    auto* name = reinterpret_cast<FILE_NAME_INFO*>(info.data());
+    BY_HANDLE_FILE_INFORMATION file{};
+    if (!GetFileInformationByHandleEx(h, FileNameInfo, name, DWORD(info.size() * sizeof(LONGLONG))) ||
+        !GetFileInformationByHandle(h, &file) || name->FileNameLength == 0 || name->FileName[0] != L'\\')
+        return {};
+    const std::wstring rest(name->FileName, name->FileNameLength / sizeof(wchar_t));
+    DWORD drives = GetLogicalDrives();
+    for (int d = 0; d < 26; ++d) {
+        if (!(drives & (1u << d))) continue;
+        const wchar_t root[] = {wchar_t(L'A' + d), L':', L'\\', 0};
+        DWORD serial = 0;
+        if (!GetVolumeInformationW(root, nullptr, 0, &serial, nullptr, nullptr, nullptr, 0)) continue;
+        if (serial != file.dwVolumeSerialNumber) continue;
+        const std::wstring full = std::wstring(root, 2) + rest;
+        return fromSystemPath(full.data(), full.size());
+    }
+    return {};
 }
 
 HANDLE openNoFollow(const std::string& path, DWORD access) {
-    return CreateFileA(path.c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+    return CreateFileW(fsPath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
 }
 
@@ -294,24 +368,6 @@ struct IoStatus {
     ULONG_PTR Information;
 };
 
-// A name in the ANSI code page as the system's wide name; false when it does not
-// convert both ways unchanged.
-bool wideName(const std::string& name, std::wstring& wide) {
-    int n = MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), nullptr, 0);
-    if (n <= 0) return false;
-    wide.assign(static_cast<std::size_t>(n), L'\0');
-    MultiByteToWideChar(CP_ACP, MB_ERR_INVALID_CHARS, name.data(), static_cast<int>(name.size()), wide.data(), n);
-    return true;
-}
-bool ansiName(const wchar_t* w, std::size_t len, std::string& name) {
-    BOOL lossy = FALSE;
-    int n = WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w, static_cast<int>(len), nullptr, 0, nullptr, &lossy);
-    if (n <= 0 || lossy) return false;
-    name.assign(static_cast<std::size_t>(n), '\0');
-    WideCharToMultiByte(CP_ACP, WC_NO_BEST_FIT_CHARS, w, static_cast<int>(len), name.data(), n, nullptr, &lossy);
-    return !lossy;
-}
-
 }  // namespace
 
 std::string Win32Platform::finalPathName(const std::string& path) {
@@ -326,7 +382,7 @@ std::string Win32Platform::finalPathName(const std::string& path) {
 }
 
 FolderHandle Win32Platform::openFolder(const std::string& path, std::string& finalPath) {
-    DWORD a = GetFileAttributesA(path.c_str());
+    DWORD a = GetFileAttributesW(fsPath(path).c_str());
     if (a == INVALID_FILE_ATTRIBUTES) {
         fileError_ = static_cast<long>(GetLastError());
         return 0;

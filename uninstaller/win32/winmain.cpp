@@ -1,6 +1,9 @@
 // Entry of QVLUninstall.exe.
 #include <windows.h>
 
+#include <exception>
+#include <string>
+
 #include "uninstaller/sequence.h"
 #include "uninstaller/start.h"
 #include "uninstaller/state.h"
@@ -20,7 +23,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     unin::setplatform(&machine);
     unin::InstallWindows();
     unin::InstallSequence();
-    unin::Main();
+    try {
+        unin::Main();
+    } catch (const std::exception& e) {
+        // Nothing may end a silent run without a word in its log.
+        if (unin::UninstQuestion.AutoUninstallMode)
+            unin::LogSilentNotice("Error", std::string("The uninstall stopped: ") + e.what());
+        unin::LeaveProgram(2);
+    }
     // Main returned: the confirmation window is shown and carries on until an
     // answer ends the program through LeaveProgram.
     HWND question = unin::QuestionWindow();

@@ -687,14 +687,25 @@ TEST_CASE(ProgramCarriesItsManifestIconAndVersion) {
     }
 }
 
+// A silent run that fails says why in its log, one line.
 TEST_CASE(SilentRunWithMissingDefinitionEndsWithTwo) {
     Layout l;
+    const std::string log = winTemp() + "\\qvlunsilent.log";
+    DeleteFileA(log.c_str());
     CHECK_EQ(run(quotedPath(l.exe) + " C:\\qvltest\\missing.dat /SILENT"), 2);
+    std::string text;
+    CHECK(machine.readFile(log, text));
+    CHECK_EQ(text, std::string("Notice: ") + DefinitionNotAccessedText + "\r\n");
+    DeleteFileA(log.c_str());
 }
 
 TEST_CASE(SecondStageWithMissingDefinitionEndsWithTwo) {
     Layout l;
+    const std::string log = winTemp() + "\\qvlunsilent.log";
+    DeleteFileA(log.c_str());
     CHECK_EQ(run(quotedPath(l.exe) + " C:\\qvltest\\missing.dat /SILENT /PP"), 2);
+    CHECK(FileExists(log));
+    DeleteFileA(log.c_str());
 }
 
 TEST_CASE(FirstStageCopiesItselfToTempAndWaitsForASilentRun) {
@@ -848,6 +859,7 @@ TEST_CASE(SilentUninstallRemovesTheProductAndNothingElse) {
     CloseHandle(pi.hThread);
     WaitForInputIdle(pi.hProcess, 2000);
 
+    DeleteFileA((winTemp() + "\\qvlunsilent.log").c_str());
     CHECK_EQ(run("\"" + E2E + "\\QVLUninstall.exe\" " + def + " /SILENT"), 0);
 
     CHECK_EQ(static_cast<long>(WaitForSingleObject(pi.hProcess, 5000)), static_cast<long>(WAIT_OBJECT_0));
@@ -928,6 +940,51 @@ TEST_CASE(HostileDefinitionsTouchNothingOutsideTheProduct) {
     }
 }
 
+// The second stage runs from the temporary folder: a cmd.exe planted there never
+// runs for a <RUNPROGRAMS> line naming cmd.exe; the system's does. A path
+// between double quotes is read without them, and a file below a path longer
+// than 260 characters is removed.
+TEST_CASE(PlantedProgramsQuotedPathsAndLongPaths) {
+    freshStateAndFolder("quoted dir");
+    Layout l;
+    const std::string dir = "C:\\qvltest\\quoted dir";
+    const std::string planted = winTemp() + "\\cmd.exe", sentinel = winTemp() + "\\planted-cmd-ran.txt";
+    const std::string marker = dir + "\\..\\system-cmd-ran.txt";
+    char self[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    CHECK(CopyFileA(self, planted.c_str(), FALSE));
+    DeleteFileA(sentinel.c_str());
+    DeleteFileA(marker.c_str());
+
+    // A folder 300 characters long, made in the long-path form.
+    std::string deep = dir;
+    while (deep.size() < 300) deep += "\\" + std::string(40, 'd');
+    std::wstring wide = L"\\\\?\\" + std::wstring(deep.begin(), deep.end());
+    for (std::size_t at = wide.find(L'\\', 7); at != std::wstring::npos; at = wide.find(L'\\', at + 1))
+        CreateDirectoryW(wide.substr(0, at).c_str(), nullptr);
+    CreateDirectoryW(wide.c_str(), nullptr);
+    const std::wstring deepFile = wide + L"\\deep.txt";
+    HANDLE f = CreateFileW(deepFile.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, 0, nullptr);
+    CHECK(f != INVALID_HANDLE_VALUE);
+    CloseHandle(f);
+
+    const std::string def = dir + "\\qvlun.dat";
+    writeText(dir + "\\app.txt", "x");
+    writeText(def, "<PROGRAMINFO>\r\nNAME:QVL Quoted\r\nVERSION:1.0\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n"
+                   "<UNINSTALLFILES>\r\n" + dir + "\\app.txt\r\n" + deep + "\\deep.txt\r\n</UNINSTALLFILES>\r\n"
+                   "<RUNPROGRAMS>\r\ncmd.exe /c echo ran> \"" + marker + "\"\r\n</RUNPROGRAMS>\r\n");
+    DeleteFileA((winTemp() + "\\qvlunsilent.log").c_str());
+    CHECK_EQ(run(quotedPath(l.exe) + " \"" + def + "\" /SILENT"), 0);
+    CHECK(!FileExists(sentinel));
+    CHECK(FileExists(marker));
+    CHECK(!FileExists(dir + "\\app.txt"));
+    CHECK(GetFileAttributesW(deepFile.c_str()) == INVALID_FILE_ATTRIBUTES);
+    CHECK(!FileExists(winTemp() + "\\qvlunsilent.log"));
+    DeleteFileA(planted.c_str());
+    DeleteFileA(sentinel.c_str());
+    DeleteFileA(marker.c_str());
+}
+
 TEST_CASE(UserTestsAnswerAsWineDoes) {
     ResetUninstallerState();
     CHECK(IsAdministratorsMember());
@@ -965,6 +1022,12 @@ int main(int argc, char** argv) {
     {
         char self[MAX_PATH + 1] = {};
         GetModuleFileNameA(nullptr, self, MAX_PATH);
+        if (iequals(leafOf(self), "cmd.exe")) {
+            HANDLE f = CreateFileA((folderOf(self) + "\\planted-cmd-ran.txt").c_str(), GENERIC_WRITE, 0, nullptr,
+                                   CREATE_ALWAYS, 0, nullptr);
+            if (f != INVALID_HANDLE_VALUE) CloseHandle(f);
+            return 0;
+        }
         if (iequals(leafOf(self), "Maker.exe")) {
             HANDLE f = CreateFileA((folderOf(folderOf(self)) + "\\planted-ran.txt").c_str(), GENERIC_WRITE, 0, nullptr,
                                    CREATE_ALWAYS, 0, nullptr);

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "uninstaller/definition.h"
+#include "uninstaller/language.h"
 #include "uninstaller/png.h"
 #include "uninstaller/search.h"
 #include "uninstaller/state.h"
@@ -387,6 +388,42 @@ bool textFits(HWND label) {
     return need.bottom <= r.bottom;
 }
 
+// Every character of a label of this process has a glyph in the label's font:
+// its text is drawn, not shown as boxes.
+bool glyphsDrawn(HWND label) {
+    wchar_t text[1024] = {};
+    int n = GetWindowTextW(label, text, 1023);
+    HDC dc = GetDC(label);
+    HGDIOBJ old = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageW(label, WM_GETFONT, 0, 0)));
+    std::vector<WORD> glyphs(std::size_t(n > 0 ? n : 1));
+    DWORD got = GetGlyphIndicesW(dc, text, n, glyphs.data(), GGI_MARK_NONEXISTING_GLYPHS);
+    wchar_t face[LF_FACESIZE] = {};
+    GetTextFaceW(dc, LF_FACESIZE, face);
+    SelectObject(dc, old);
+    ReleaseDC(label, dc);
+    int missing = 0;
+    for (int i = 0; i < n; ++i)
+        if (text[i] != L' ' && glyphs[std::size_t(i)] == 0xFFFF) ++missing;
+    if (got == GDI_ERROR || n == 0 || missing)
+        std::printf("    %d of %d characters without a glyph in \"%s\"\n", missing, n, Utf8(face).c_str());
+    return got != GDI_ERROR && n > 0 && missing == 0;
+}
+
+// The label of the completion window shows whole, and the window holds it
+// with the button below it.
+void completeLabelFits(HWND w) {
+    HWND label = GetDlgItem(w, ids::CompleteLabel), ok = GetDlgItem(w, ids::CompleteOk);
+    CHECK(textFits(label));
+    RECT l{}, b{}, client{};
+    GetWindowRect(label, &l);
+    GetWindowRect(ok, &b);
+    MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&l), 2);
+    MapWindowPoints(nullptr, w, reinterpret_cast<POINT*>(&b), 2);
+    GetClientRect(w, &client);
+    CHECK(b.top >= l.bottom);
+    CHECK(b.bottom <= client.bottom);
+}
+
 // Clicks a control of the window with this caption once it shows.
 std::thread clickLater(const std::string& caption, int id, std::function<void(HWND)> look = {}) {
     return std::thread([caption, id, look] {
@@ -450,6 +487,40 @@ void sequenceWindowsAnswer() {
     });
     CHECK(!ShowUninstallComplete());
     t.join();
+
+    // A long product name wraps, in English and in Russian; the window grows.
+    ProductName = "Acme Crystal Structure Visualisation Suite Professional Edition";
+    ProductVersion = " 2.5.1";
+    for (int block : {100, 1200}) {
+        LanguageBlock = std::int16_t(block);
+        const std::string caption = block == 1200 ? LanguageString(1205) : ProductName + " Uninstalled";
+        t = clickLater(caption, ids::CompleteOk, [block](HWND w) {
+            completeLabelFits(w);
+            const std::string text = itemText(w, ids::CompleteLabel);
+            CHECK(text.find(ProductName + ProductVersion) != std::string::npos);
+            if (block == 100) CHECK(text.find("has been removed from your computer.") != std::string::npos);
+        });
+        CHECK(!ShowUninstallComplete());
+        t.join();
+    }
+
+    // Japanese and Simplified Chinese: the text is drawn in a face that has its
+    // glyphs.
+    ProductName = "QVL Demo";
+    ProductVersion = " 1.0";
+    for (int block : {800, 1100}) {
+        LanguageBlock = std::int16_t(block);
+        const std::string caption = ProductName + " " + LanguageString(block + 5);
+        t = clickLater(caption, ids::CompleteOk, [block](HWND w) {
+            CHECK_TEXT(itemText(w, ids::CompleteLabel), "QVL Demo 1.0 " + LanguageString(block + 6));
+            CHECK(glyphsDrawn(GetDlgItem(w, ids::CompleteLabel)));
+            CHECK(glyphsDrawn(GetDlgItem(w, ids::CompleteOk)));
+            completeLabelFits(w);
+        });
+        CHECK(!ShowUninstallComplete());
+        t.join();
+    }
+    LanguageBlock = 100;
 
     // Notice2 widens for a message of 41 characters.
     t = clickLater("Notice", ids::NoticeOk, [](HWND w) {
