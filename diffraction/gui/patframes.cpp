@@ -185,7 +185,8 @@ void PatternFrame::OnPageSetup(wxCommandEvent&) { pagesetup(this); }
 powframe::powframe(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size, long style)
     : PatternFrame(parent, title, pos, size, style, 1, &powplace[iset == 1 ? 1 : 0]) {
     CreateStatusBar(1, wxSTB_DEFAULT_STYLE, wxID_ANY, "status_line");
-    SetStatusText("Status bar text");
+    // Nothing is read out until the pointer is over the pattern.
+    SetStatusText(wxEmptyString);
 }
 
 void powframe::ShowReading(int x, int y) {

@@ -117,7 +117,7 @@ TEST_F(PatternWindows, PowderReadOutUnderThePointer) {
     tthmax = 80;
     auto* f = new powframe(nullptr, "Powder Diffraction Pattern - Original Atoms", wxPoint(10, 10), wxSize(800, 600));
     EXPECT_EQ(f->GetName(), "frame");
-    EXPECT_EQ(f->GetStatusBar()->GetStatusText(), "Status bar text");
+    EXPECT_EQ(f->GetStatusBar()->GetStatusText(), "") << "no placeholder text before the pointer moves";
     EXPECT_GT(paintcount(f), 1000);
     EXPECT_EQ(outstate.outbw, 0);
 
