@@ -164,6 +164,74 @@ TEST_F(PowderCalc, ObliqueCellListsEveryReflection) {
     EXPECT_EQ(nrefl[0], 882);
 }
 
+// The sites of kAnisoP21c (make_powder_expected.py): U11 U22 U33 U12 U13 U23
+// on general positions of P 21/c.
+struct AnisoSite {
+    TestAtom at;
+    double u[6];
+};
+const AnisoSite kP21cSites[] = {
+    {{"Fe1", 0.1123, 0.2031, 0.3187}, {0.021, 0.034, 0.027, 0.006, 0.008, -0.005}},
+    {{"O1", 0.3512, 0.0874, 0.4411}, {0.045, 0.022, 0.031, -0.009, 0.012, 0.004}},
+    {{"N1", 0.7834, 0.3321, 0.1276}, {0.018, 0.041, 0.026, 0.007, -0.004, 0.011}},
+    {{"C1", 0.6021, 0.6678, 0.9054}, {0.052, 0.019, 0.038, 0.003, 0.021, -0.008}},
+};
+
+// Gives every site of data set 0 its U's in the form of ORTEP type t, so that
+// each type describes the same tensor.
+void setaniso(int t) {
+    const double pi2 = 9.869604401089358;
+    const double* r = xtal[0].recip;  // a*, b*, c* of the last calculation
+    const double prod[6] = {r[0] * r[0], r[1] * r[1], r[2] * r[2], r[0] * r[1], r[0] * r[2], r[1] * r[2]};
+    for (int i = 0; i < natin; ++i) {
+        AtomSite& s = inat[0][i];
+        s.tftype = t;
+        for (int j = 0; j < 6; ++j) {
+            double u = kP21cSites[i].u[j];
+            double v = u;                                      // 8, 9: U
+            if (t == 4 || t == 5) v = 8 * pi2 * u;             // B
+            if (t <= 3) v = 2 * pi2 * u * prod[j];             // beta
+            if (t == 2 || t == 3) v /= std::log(2.0);          // base 2
+            if (j >= 3 && (t == 1 || t == 3 || t == 5 || t == 9)) v *= 2;  // cross terms once
+            s.tfaniso[j] = v;
+        }
+    }
+}
+
+// Every symmetry copy of an anisotropic site carries its own rotated tensor:
+// each equivalent of each reflection gets cctbx's F (|F| to 1e-4 relative,
+// phase to 1e-4 rad where |F| > 1), whichever form the tensor is given in.
+TEST_F(PowderCalc, AnisotropicCopiesMatchTheOracle) {
+    makestructure(7.21, 6.13, 9.34, 90, 104.5, 90, "P 1 21/c 1",
+                  {kP21cSites[0].at, kP21cSites[1].at, kP21cSites[2].at, kP21cSites[3].at});
+    ASSERT_EQ(natin, 4);
+    setaniso(8);
+    calc(choice(0, 4), 75);
+    expectoracle(kAnisoP21c, false, false);
+
+    for (int t : {8, 9, 4, 5, 0, 1, 2, 3}) {
+        SCOPED_TRACE(::testing::Message() << "type " << t);
+        setaniso(t);
+        buildcell();
+        int strong = 0;
+        for (const OracleRefl& o : kAnisoP21c)
+            for (const OracleEquiv& e : o.equivs) {
+                SCOPED_TRACE(::testing::Message() << e.h << " " << e.k << " " << e.l);
+                double A, B;
+                double f = std::sqrt(strfac(e.h, e.k, e.l, o.d, &A, &B));
+                double want = std::hypot(e.a, e.b);
+                EXPECT_NEAR(f, want, 1e-4 * want);
+                if (want > 1) {
+                    ++strong;
+                    double dphi = std::remainder(std::atan2(B, A) - std::atan2(e.b, e.a), 2 * M_PI);
+                    EXPECT_NEAR(dphi, 0, 1e-4);
+                }
+            }
+        releasecell();
+        EXPECT_GT(strong, 500);
+    }
+}
+
 TEST_F(PowderCalc, ListingOfNaCl) {
     nacl();
     copytext(title, "Rock salt");
