@@ -171,6 +171,7 @@ bool powcalc() {
     xs.recip[1] = 1 / d010;
     xs.recip[2] = 1 / d001;
 
+    checktypes();
     buildcell();
 
     rdscat();
@@ -202,6 +203,23 @@ bool powcalc() {
     }
 
     releasecell();
+    return true;
+}
+
+bool checktypes() {
+    int set = iset == 1 ? 1 : 0;
+    const AtomSite* sites = inat[set];
+    for (int i = 0; sites && i < natoms(set); ++i) {
+        const AtomSite& s = sites[i];
+        for (int o = 0; o < std::clamp(s.nocc, 0, kMaxOcc); ++o) {
+            if (s.occ[o].scatno > 0 || s.occ[o].type > 0) continue;
+            char text[80];
+            std::snprintf(text, sizeof text, "Atom %.*s has no atom type: it scatters nothing",
+                          int(sizeof s.label), s.label);
+            msgbox(text, "Message");
+            return false;
+        }
+    }
     return true;
 }
 

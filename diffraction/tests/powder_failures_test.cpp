@@ -194,4 +194,22 @@ TEST_F(PowderCalc, SecondWavelengthBeyondReach) {
     EXPECT_EQ(r111->inten[1], 0);
 }
 
+// Sites whose occupants have neither a scattering number nor a type scatter
+// nothing; the calculation says so once, naming the first, and goes on.
+TEST_F(PowderCalc, UntypedAtomIsReportedOnce) {
+    makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m",
+                  {{"Q1", 0, 0, 0}, {"Cl", 0.5, 0.5, 0.5}, {"Q2", 0.25, 0.25, 0.25}});
+    ASSERT_EQ(inat[0][0].occ[0].type, 0);
+    ASSERT_EQ(inat[0][0].occ[0].scatno, 0);
+    ScriptedUi user;
+    ASSERT_TRUE(setpowderchoice(choice(0, 4)));
+    maxrefl = kMaxRefl;
+    thetamax = 30;
+    ASSERT_TRUE(powcalc());
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_TRUE(user.said("Atom Q1 has no atom type: it scatters nothing", "Message"));
+    EXPECT_GT(nrefl[0], 0);
+    EXPECT_GT(reflist[0][0].fabs, 1);  // Cl alone
+}
+
 }  // namespace
