@@ -122,11 +122,16 @@ TEST_F(PowderCalc, OccupantsWithoutAReadRowTakeTheirType) {
     inat[0][1].occ[0].scatno = 111;
     calc(choice(0, 4), 100);
     EXPECT_NEAR(reflist[0][0].fabs, 0, 1e-9);  // 111: Na - Na
-    // Neither a row nor a type: Cl adds nothing, F(111) = F(200) = 4 fNa T.
+    // Neither a row nor a type: Cl adds nothing, F(111) = F(200) = 4 fNa T, and
+    // the calculation says so.
     nacl();
     inat[0][1].occ[0].scatno = 0;
     inat[0][1].occ[0].type = 0;
-    calc(choice(0, 4), 100);
+    ScriptedUi user;
+    ASSERT_TRUE(setpowderchoice(choice(0, 4)));
+    thetamax = 50;
+    ASSERT_TRUE(powcalc());
+    EXPECT_TRUE(user.said("Atom Cl has no atom type: it scatters nothing", "Message"));
     EXPECT_GT(reflist[0][0].fabs, 10);
     EXPECT_LT(reflist[0][1].fabs, f200 / 2);
 }
