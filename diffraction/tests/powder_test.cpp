@@ -2,6 +2,7 @@
 // (data/powder_expected.inc, data/oblique_p21c.txt), and its failures.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -14,6 +15,8 @@
 #include "core/defs.h"
 #include "core/helpers.h"
 #include "core/paths.h"
+#include "core/tests/transform_test_util.h"  // setxmat, listingpath
+#include "core/transform.h"
 #include "core/testing/scripted_ui.h"
 #include "core/testing/structure.h"
 #include "diffraction/powder.h"
@@ -230,6 +233,58 @@ TEST_F(PowderCalc, AnisotropicCopiesMatchTheOracle) {
         releasecell();
         EXPECT_GT(strong, 500);
     }
+}
+
+// NaCl carried into its primitive rhombohedral cell (all atoms of the new cell,
+// symmetry R -3 m on rhombohedral axes): both data sets are one structure, so
+// every spacing gets the same |F| and summed intensity, scaled by the cell
+// content (a quarter of the atoms: |F| / 4, intensity / 16), with the default
+// B applying to the atoms of both.
+TEST_F(PowderCalc, BothSetsOfNaClAfterFToPAgree) {
+    makestructure(3.98823, 3.98823, 3.98823, 60, 60, 60, "R -3 m :R", {{"H1", 0, 0, 0}});
+    CrystalDataSet rh = xtal[0];
+    rh.matvalid = 0;
+    nacl();
+    calc(choice(0, 4), 100);
+    std::vector<Reflection> old(reflist[0], reflist[0] + nrefl[0]);
+
+    ScriptedUi user;
+    xtal[1] = rh;
+    const double m[3][3] = {{0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+    setxmat(m);
+    transcell(listingpath().c_str());
+    ASSERT_EQ(natnew, 2);
+    for (int i = 0; i < natnew; ++i) EXPECT_EQ(inat[1][i].tftype, -1);
+
+    PowderChoice c = choice(0, 4);
+    c.set = 1;
+    ASSERT_TRUE(setpowderchoice(c));
+    maxrefl = kMaxRefl;
+    thetamax = 50;
+    ASSERT_TRUE(powcalc());
+    EXPECT_TRUE(user.messages.empty());
+    // Summed intensities and |F| by spacing.
+    auto bydspacing = [](const std::vector<Reflection>& list) {
+        std::vector<std::array<double, 3>> out;  // d, summed intensity, |F|
+        for (const Reflection& r : list) {
+            if (!out.empty() && std::fabs(out.back()[0] - r.d) < 1e-6) {
+                out.back()[1] += r.inten[0];
+                continue;
+            }
+            out.push_back({r.d, r.inten[0], r.fabs});
+        }
+        return out;
+    };
+    auto before = bydspacing(old);
+    auto after = bydspacing(std::vector<Reflection>(reflist[1], reflist[1] + nrefl[1]));
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(before[i][0]);
+        EXPECT_NEAR(after[i][0], before[i][0], 1e-5);
+        EXPECT_NEAR(16 * after[i][1], before[i][1], 1e-5 * before[i][1]);
+        EXPECT_NEAR(4 * after[i][2], before[i][2], 1e-5 * before[i][2]);
+    }
+    iset = 0;
 }
 
 TEST_F(PowderCalc, ListingOfNaCl) {
