@@ -1,5 +1,5 @@
 // The powder calculation and listing against cctbx's direct summation
-// (data/powder_expected.inc, data/oblique_p21c.txt), and its failures.
+// (powder_oracle.h, data/oblique_p21c.txt), and its failures.
 #include <gtest/gtest.h>
 
 #include <array>
@@ -23,24 +23,11 @@
 #include "diffraction/scatfac.h"
 #include "diffraction/settings.h"
 #include "powder_fixture.h"
+#include "powder_oracle.h"
 
 namespace {
 
-struct OracleEquiv {
-    int h, k, l;
-    double a, b;  // real and imaginary parts of F
-};
-struct OracleRefl {
-    double d, fabs;
-    int mult;
-    double tth;
-    int rel;
-    double tth2;
-    int rel2;
-    std::vector<OracleEquiv> equivs;
-};
-
-#include "data/powder_expected.inc"
+using namespace oracle;
 
 // Our list against the oracle's: every listed reflection is one of the oracle's
 // (by its equivalents), each oracle reflection is listed once, with the same

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <vector>
 
 #include "core/build.h"
 #include "core/testing/scripted_ui.h"
@@ -14,27 +13,10 @@
 #include "dialogs/gui/cinputat.h"
 #include "dlgtest.h"
 #include "shell/defaults.h"
+#include "diffraction/tests/powder_oracle.h"
 #include "shell/gui/testing/wxtest.h"
 
-namespace {
-
-struct OracleEquiv {
-    int h, k, l;
-    double a, b;
-};
-struct OracleRefl {
-    double d, fabs;
-    int mult;
-    double tth;
-    int rel;
-    double tth2;
-    int rel2;
-    std::vector<OracleEquiv> equivs;
-};
-
-#include "diffraction/tests/data/powder_expected.inc"
-
-}  // namespace
+using oracle::kNaclCu;
 
 // Na and Cl typed as element symbols in the occupant dialog, every type number
 // left at 0 and labels that name no element: the types follow the symbols and
