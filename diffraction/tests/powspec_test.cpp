@@ -97,7 +97,7 @@ TEST_F(PowSpec, ListCutAtTheLimitIsDrawnUpToWhereItIsComplete) {
     tthmin = 0;
     draw();
     ASSERT_EQ(rec.of(Recorded::Polyline).size(), 1u);
-    const auto& pts = rec.of(Recorded::Polyline)[0].pts;
+    const std::vector<PatternPoint> pts = rec.of(Recorded::Polyline)[0].pts;
     EXPECT_EQ(int(pts.size()), int(std::floor(cut / 0.1)) + 1);
     EXPECT_LE(pts.back().x, powx0[0] + dots(cut * powxscale[0]));
 }
