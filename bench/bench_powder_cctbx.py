@@ -1,8 +1,8 @@
 #!/usr/bin/python3
 # cctbx's direct summation over the structure of bench_powder.cpp (4,000 C/N/O
 # atoms in a 40 A P 1 cell, B 2), timed for the same two reflection sets: Cu K-alpha
-# average to 2-theta 17.1 and every reflection with d >= 3.5 A. Best of five runs,
-# in processor time (the benchmark reports both wall and processor time).
+# average to 2-theta 17.1 and every reflection with d >= 3.5 A. Best and median of
+# five runs, in processor time (the benchmark reports both wall and processor time).
 #   /usr/bin/python3 bench/bench_powder_cctbx.py
 import math
 import time
@@ -33,17 +33,19 @@ def structure():
     return xs
 
 
-def best(xs, ms, runs=5):
-    times = []
+def times(xs, ms, runs=5):
+    out = []
     for _ in range(runs):
         t = time.process_time()
         ms.structure_factors_from_scatterers(xs, algorithm="direct").f_calc()
-        times.append(time.process_time() - t)
-    return min(times)
+        out.append(time.process_time() - t)
+    return sorted(out)
 
 
 xs = structure()
 dmin_tth = LAMBDA / (2 * math.sin(math.radians(17.1 / 2)))
 for name, dmin in (("2-theta 17.1", dmin_tth), ("d >= 3.5", 3.5)):
     ms = miller.build_set(xs.crystal_symmetry(), False, d_min=dmin)
-    print("cctbx direct, %-12s %5d reflections: %.3f s" % (name, ms.size(), best(xs, ms)))
+    t = times(xs, ms)
+    print("cctbx direct, %-12s %5d reflections: best %.3f s, median %.3f s"
+          % (name, ms.size(), t[0], t[len(t) // 2]))

@@ -80,6 +80,14 @@ bool addinat(AtomSite atom, const char* labeltext, const char* typetext) {
     return true;
 }
 
+int occupanttype(SiteOccupant& occ) {
+    if (occ.type > 0) return occ.type;
+    int number = elementno(occ.element);
+    if (number <= 0) number = elementno(occ.label);
+    if (number > 0) occ.type = number;
+    return occ.type;
+}
+
 void addsymline(const char* text) {
     CrystalDataSet& d = xtal[iset];
     if (d.nsymline >= maxsym) {

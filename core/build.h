@@ -12,6 +12,10 @@ bool allocinat(int n);
 // Appends one input atom; labeltext and typetext are its label and type symbol
 // as read. False after a message when the array cannot grow.
 bool addinat(AtomSite atom, const char* labeltext, const char* typetext);
+// An occupant whose type number is 0 or less (unknown) takes the element
+// number that its element symbol, or else its label, names, by the same rule as
+// addinat; it stays unknown when neither names an element. Returns the type.
+int occupanttype(SiteOccupant& occ);
 // Appends one operator text line (refused with a warning at maxsym lines).
 void addsymline(const char* text);
 // Appends one operator given as three rows of rotation entries and translation.

@@ -23,6 +23,9 @@ inline int nlam = 0;
 inline double lamwt = 0;
 inline double thetamax = 0;
 inline int nrefl[2];
+// 2-theta (first wavelength, degrees) up to which reflist[set] holds every
+// reflection in range; 0 when nothing was left out for the list limit.
+inline double powcomplete[2];
 inline int maxrefl = 0;
 inline int powout = 0;
 inline int powgraph = 0;

@@ -1,5 +1,7 @@
 // Reflection conditions, equivalent reflections and the powder reflection list.
+#include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "core/defs.h"
@@ -134,27 +136,40 @@ void Simple_hklList(const SgInfo* sg, int hmax, int kmax, int lmax) {
     HklMinima(sg, kmax, lmax, &minh, &mink, &minl);
     Reflection* list = reflist[set];
     int& count = nrefl[set];
+    powcomplete[set] = 0;
     int limit = maxrefl > 0 && maxrefl <= kMaxRefl ? maxrefl : kMaxRefl;
+    const int room = limit - 1;
+    // Once the list is full it keeps the reflections of largest d: a new one
+    // of larger spacing pushes out the last. dropped is the largest spacing
+    // left out, below which the list is no longer complete.
+    double dropped = 0;
     for (int h = minh; h <= hmax; ++h)
         for (int k = mink; k <= kmax; ++k)
             for (int l = minl; l <= lmax; ++l) {
                 if (h == 0 && k == 0 && l == 0) continue;
-                if (count >= limit - 1) {
-                    msgbox("Limit exceeded for hkls", "Message");
-                    return;
-                }
-                int absent = HklAbsent(sg, h, k, l, nullptr);
-                if (!SgErrMsg.empty()) return;
-                int mult = HklEquiv(sg, nullptr, h, k, l);
-                if (!SgErrMsg.empty()) return;
-                if (absent != 0 || HklRedundant(sg, minh, mink, minl, kmax, lmax, h, k, l) != 0)
-                    continue;
                 double d = dspacing(h, k, l);
                 if (!std::isfinite(d) || d <= 0) continue;
                 double s = lambda[0] / d / 2;
                 if (s > 1) continue;
                 double theta = std::asin(s) / degtorad;
                 if (theta > thetamax) continue;
+                // Nothing at or below the largest spacing already left out can
+                // change the list.
+                if (count >= room && d <= dropped) continue;
+                int absent = HklAbsent(sg, h, k, l, nullptr);
+                if (!SgErrMsg.empty()) return;
+                int mult = HklEquiv(sg, nullptr, h, k, l);
+                if (!SgErrMsg.empty()) return;
+                if (absent != 0 || HklRedundant(sg, minh, mink, minl, kmax, lmax, h, k, l) != 0)
+                    continue;
+                if (count >= room) {
+                    if (count == 0 || d <= list[count - 1].d) {
+                        dropped = std::max(dropped, d);
+                        continue;
+                    }
+                    dropped = std::max(dropped, list[count - 1].d);
+                    --count;
+                }
                 int pos = 0;
                 while (pos < count && list[pos].d >= d) ++pos;
                 for (int q = count; q > pos; --q) list[q] = list[q - 1];
@@ -166,4 +181,14 @@ void Simple_hklList(const SgInfo* sg, int hmax, int kmax, int lmax) {
                 list[pos].d = d;
                 ++count;
             }
+    if (dropped > 0) {
+        // The first wavelength's angle of the largest spacing left out: every
+        // reflection below it is in the list.
+        powcomplete[set] = 2 * std::asin(std::min(1.0, lambda[0] / dropped / 2)) / degtorad;
+        char text[120];
+        std::snprintf(text, sizeof text,
+                      "Limit exceeded for hkls - the pattern is complete up to 2-theta %.2f",
+                      std::floor(powcomplete[set] * 100) / 100);
+        msgbox(text, "Message");
+    }
 }

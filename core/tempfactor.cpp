@@ -123,14 +123,15 @@ int tfconv(int target, int n) {
 
     if (isotype(t)) {
         if (!isosrc) {
-            double sum = bij[0] + bij[1] + bij[2];
-            int terms = 3;
-            for (int k = 0; k < 3; ++k)
-                if (std::fabs(cosx[k]) > 0.01) {
-                    sum += bij[3 + k] / cosx[k];
-                    ++terms;
-                }
-            b = sum / terms;
+            // A third of the trace of the tensor in Cartesian axes:
+            // B = 1/3 sum_ij B_ij a*_i a*_j (a_i . a_j), whatever the cell angles.
+            const double* cell = xtal[iset].cell;
+            const double len[3] = {r[0] * cell[0], r[1] * cell[1], r[2] * cell[2]};
+            const double cosd[3] = {std::cos(cell[5]), std::cos(cell[4]), std::cos(cell[3])};
+            b = (bij[0] * len[0] * len[0] + bij[1] * len[1] * len[1] + bij[2] * len[2] * len[2] +
+                 2 * (bij[3] * len[0] * len[1] * cosd[0] + bij[4] * len[0] * len[2] * cosd[1] +
+                      bij[5] * len[1] * len[2] * cosd[2])) /
+                3;
         }
         if (t == 6)
             cvtiso = b;

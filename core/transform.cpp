@@ -526,10 +526,23 @@ void reducenew(const CellRun& run) {
         at.veclen = pos.veclen;
         at.nmerged = 1;
         ++natnew;
-        tfconv(6, natnew - 1);
-        at.tfiso = cvtiso;
-        at.tfaniso[0] = cvtiso;
-        at.tftype = 6;
+        // The atom keeps its temperature factor: none stays none, so that the
+        // default B applies to both sets, and an isotropic value stays as it
+        // is. An anisotropic one becomes its equivalent isotropic B, worked out
+        // on the old cell in which its tensor is given (the working copy holds
+        // the input atoms in their order until a recycling replaces it by
+        // isotropic new atoms).
+        int t = at.tftype;
+        if (t >= 0 && t != 6 && t != 7 && t != 10 && pos.source - 1 < natin) {
+            iset = 0;
+            reccell();
+            tfconv(6, pos.source - 1);
+            iset = 1;
+            reccell();
+            at.tfiso = cvtiso;
+            at.tfaniso[0] = cvtiso;
+            at.tftype = 6;
+        }
     }
 }
 

@@ -26,7 +26,7 @@ namespace {
 constexpr double kTwoPi = 6.2831853;
 
 // Temperature factor of a site for h k l at s2 = (1/(2d))^2.
-double tempfactor(const AtomSite& s, int h, int k, int l, double s2, const double* recip) {
+double tempfactor(const AtomSite& s, double h, double k, double l, double s2, const double* recip) {
     const double* b = s.tfaniso;
     auto quad = [&](double g) {
         return b[0] * h * h + b[1] * k * k + b[2] * l * l + g * (b[3] * h * k + b[4] * h * l + b[5] * k * l);
@@ -52,6 +52,9 @@ double tempfactor(const AtomSite& s, int h, int k, int l, double s2, const doubl
     }
 }
 
+// Types whose factor depends on the direction of h, not only on its length.
+bool anisotype(int t) { return (t >= 0 && t <= 5) || t == 8 || t == 9; }
+
 // The wavelengths in use: lambda[0], and lambda[1] when nlam is 2.
 int lamcount() { return nlam == 2 ? 2 : 1; }
 
@@ -64,7 +67,8 @@ double strfac(int h, int k, int l, double d, double* A, double* B) {
     int nsites = natoms(set);
     if (!sites || nsites < 1) return 0;
     double s2 = (0.5 / d) * (0.5 / d);
-    const double* recip = xtal[set].recip;
+    const CrystalDataSet& xs = xtal[set];
+    const double* recip = xs.recip;
 
     // Form factors once per row, then each site's scattering value times its
     // temperature factor.
@@ -74,6 +78,7 @@ double strfac(int h, int k, int l, double d, double* A, double* B) {
     bool neutrons = radkind == 4;
     for (int r = 0; r < nscatfac; ++r) rowf[r] = neutrons ? scatfac[r].bn : formfactor(scatfac[r], s2);
     weight.assign(std::size_t(nsites), 0.0);
+    bool anyaniso = false;
     for (int i = 0; i < nsites; ++i) {
         AtomSite& s = sites[i];
         double sum = 0;
@@ -84,6 +89,28 @@ double strfac(int h, int k, int l, double d, double* A, double* B) {
         }
         s.scatwork = sum;
         weight[i] = sum * tempfactor(s, h, k, l, s2, recip);
+        anyaniso = anyaniso || anisotype(s.tftype);
+    }
+
+    // An anisotropic site's copy made by the rotation R carries the tensor
+    // R U R^T, whose factor at h equals the site's own factor at hR. The
+    // factors of such sites are kept per operator; the translation part and
+    // the sign of the operator do not change them.
+    static std::vector<double> opweight;
+    int nops = anyaniso ? std::clamp(xs.nmat, 0, kMaxSym) : 0;
+    if (nops > 0) {
+        opweight.assign(std::size_t(nsites) * std::size_t(nops), 0.0);
+        for (int op = 0; op < nops; ++op) {
+            double hr[3];
+            for (int c = 0; c < 3; ++c)
+                hr[c] = h * xs.rotm(op, 0, c) + k * xs.rotm(op, 1, c) + l * xs.rotm(op, 2, c);
+            for (int i = 0; i < nsites; ++i) {
+                const AtomSite& s = sites[i];
+                opweight[std::size_t(i) * nops + op] =
+                    anisotype(s.tftype) ? s.scatwork * tempfactor(s, hr[0], hr[1], hr[2], s2, recip)
+                                        : weight[i];
+            }
+        }
     }
 
     if (cellat) {
@@ -91,7 +118,9 @@ double strfac(int h, int k, int l, double d, double* A, double* B) {
         for (int c = 0; c < natcell; ++c) {
             const CellAtom& at = cellat[c];
             if (at.source < 1 || at.source > nsites) continue;
-            double w = weight[at.source - 1];
+            double w = nops > 0 && at.symop >= 1 && at.symop <= nops
+                           ? opweight[std::size_t(at.source - 1) * nops + (at.symop - 1)]
+                           : weight[at.source - 1];
             double arg = kTwoPi * (h * at.xyz[0] + k * at.xyz[1] + l * at.xyz[2]);
             a += w * std::cos(arg);
             b += w * std::sin(arg);
@@ -142,6 +171,7 @@ bool powcalc() {
     xs.recip[1] = 1 / d010;
     xs.recip[2] = 1 / d001;
 
+    checktypes();
     buildcell();
 
     rdscat();
@@ -173,6 +203,23 @@ bool powcalc() {
     }
 
     releasecell();
+    return true;
+}
+
+bool checktypes() {
+    int set = iset == 1 ? 1 : 0;
+    const AtomSite* sites = inat[set];
+    for (int i = 0; sites && i < natoms(set); ++i) {
+        const AtomSite& s = sites[i];
+        for (int o = 0; o < std::clamp(s.nocc, 0, kMaxOcc); ++o) {
+            if (s.occ[o].scatno > 0 || s.occ[o].type > 0) continue;
+            char text[80];
+            std::snprintf(text, sizeof text, "Atom %.*s has no atom type: it scatters nothing",
+                          int(sizeof s.label), s.label);
+            msgbox(text, "Message");
+            return false;
+        }
+    }
     return true;
 }
 

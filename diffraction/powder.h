@@ -22,6 +22,11 @@ bool powcalc();
 // set: returns |F|^2 and leaves its real and imaginary parts in *A and *B.
 double strfac(int h, int k, int l, double d, double* A, double* B);
 
+// Says "Atom X has no atom type: it scatters nothing" (caption "Message") for
+// the first site of the current set with an occupant that has neither a
+// scattering number nor a type number; false when there was one.
+bool checktypes();
+
 // Expands the current set into the unit-cell list cellat (no listing written);
 // releasecell frees it again.
 void buildcell();

@@ -119,10 +119,15 @@ void powspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoff
             const double clip = ymax / vscale;
             // 10. Curve.
             if (powgraph == 1) {
-                std::vector<PatternPoint> pts(y.size());
-                for (int p = 0; p <= n; ++p)
+                // A list cut at the reflection limit is drawn only as far as it
+                // is complete.
+                int last = n;
+                if (powcomplete[set] > 0)
+                    last = std::min(n, int(std::floor((powcomplete[set] - tthmin) / 0.1 + 1e-9)));
+                std::vector<PatternPoint> pts(std::size_t(std::max(last + 1, 0)));
+                for (int p = 0; p <= last; ++p)
                     pts[p] = {dots(0.1 * p * xscale) + x0, y0 - dots(std::min(y[p], clip) * yscale / clip)};
-                cv.polyline(pts);
+                if (!pts.empty()) cv.polyline(pts);
             }
             // 11. Bars or ticks, second wavelength first; index labels of the first.
             for (int j = nl - 1; j >= 0 && inked; --j) {

@@ -387,5 +387,6 @@ bool setprecessionchoice(const PrecessionChoice& c) {
         msgbox("No input atoms", "Message");
         return false;
     }
+    checktypes();
     return true;
 }

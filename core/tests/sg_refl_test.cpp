@@ -2,8 +2,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <vector>
 
+#include "core/defs.h"
 #include "core/powder_settings.h"
 #include "core/sginfo.h"
 #include "core/testing/scripted_ui.h"
@@ -121,13 +124,43 @@ TEST_F(SgHklList, CubicGroupListsUniqueAllowedReflections) {
     EXPECT_EQ(reflist[0][3].mult, 8);
 }
 
-TEST_F(SgHklList, StopsAtTheListLimit) {
-    ScriptedUi user;
-    maxrefl = 10;
+// A full list keeps the reflections of largest spacing (the first ones of the
+// complete list, ties in the order generated) and says up to which 2-theta it
+// is complete: the angle of the largest spacing left out.
+TEST_F(SgHklList, KeepsTheLargestSpacingsAtTheListLimit) {
+    xtal[0].cell[1] = 6.0;
+    xtal[0].cell[2] = 7.5;
     Group p1("P 1");
     ASSERT_EQ(p1.rc, 0);
-    Simple_hklList(&p1.sg, 3, 3, 3);
-    EXPECT_EQ(nrefl[0], 9);
-    EXPECT_TRUE(user.said("Limit exceeded for hkls", "Message"));
+    {
+        ScriptedUi user;
+        Simple_hklList(&p1.sg, 3, 3, 3);
+        EXPECT_TRUE(user.messages.empty());
+        EXPECT_EQ(powcomplete[0], 0);
+    }
+    std::vector<Reflection> full(reflist[0], reflist[0] + nrefl[0]);
+    ASSERT_GT(full.size(), 40u);
+    for (int limit : {10, 31}) {
+        SCOPED_TRACE(limit);
+        ScriptedUi user;
+        maxrefl = limit;
+        nrefl[0] = 0;
+        Simple_hklList(&p1.sg, 3, 3, 3);
+        ASSERT_EQ(nrefl[0], limit - 1);
+        for (int i = 0; i < limit - 1; ++i) {
+            EXPECT_EQ(reflist[0][i].h, full[i].h);
+            EXPECT_EQ(reflist[0][i].k, full[i].k);
+            EXPECT_EQ(reflist[0][i].l, full[i].l);
+            EXPECT_EQ(reflist[0][i].d, full[i].d);
+        }
+        double tth = 2 * std::asin(lambda[0] / (2 * full[limit - 1].d)) / degtorad;
+        EXPECT_NEAR(powcomplete[0], tth, 1e-9);
+        ASSERT_EQ(user.messages.size(), 1u);
+        char text[100];
+        std::snprintf(text, sizeof text,
+                      "Limit exceeded for hkls - the pattern is complete up to 2-theta %.2f",
+                      std::floor(tth * 100) / 100);
+        EXPECT_TRUE(user.said(text, "Message")) << user.messages[0].text;
+    }
     maxrefl = kMaxRefl;
 }

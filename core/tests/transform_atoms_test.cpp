@@ -215,8 +215,8 @@ TEST_F(TempFactor, Conversions) {
     EXPECT_EQ(tfconv(0, 0), 0);
     EXPECT_NEAR(cvtani[0], 0.01 * kEightPiSq * 0.01 / 4, 1e-15);
     EXPECT_NEAR(cvtani[2], 0.03 * kEightPiSq * 0.01 / 4, 1e-15);
-    EXPECT_EQ(tfconv(6, 0), 6);  // right reciprocal angles: the diagonal alone
-    EXPECT_NEAR(cvtiso, kEightPiSq * 0.02, 1e-12);
+    EXPECT_EQ(tfconv(6, 0), 6);  // right angles: the diagonal alone (to the program's own pi)
+    EXPECT_NEAR(cvtiso, kEightPiSq * 0.02, 1e-7);
     EXPECT_EQ(cvtani[0], 0);
 
     inat[0][0].tftype = 6;
@@ -251,6 +251,40 @@ TEST_F(TempFactor, KeepCurrentFormSendsOtherAnisoTypesToThePreference) {
     tfmode = 0;
     tfanipref = 0;
     tfisopref = 0;
+}
+
+// The equivalent isotropic value of an anisotropic atom in an oblique cell: the
+// water/FeCl3 structure in R-3c on hexagonal axes
+// (shared testdata shelx/water_FeCl3_R-3c.res). Expected values from cctbx:
+// adptbx.u_star_as_u_iso(uc, adptbx.u_cif_as_u_star(uc, U)) x 8 pi^2.
+TEST(TempFactorOblique, BeqIsATraceOfTheCartesianTensor) {
+    makestructure(16.193, 16.193, 11.2421, 90, 90, 120, nullptr, {{"Fe1", 0, 0, 0.5}, {"O1", 0.074199, 0.116656, 0.399075}});
+    iset = 0;
+    reccell();
+    struct Case {
+        int atom;
+        double u[6];  // 11 22 33 12 13 23
+        double beq;
+    } cases[] = {
+        {0, {0.01569, 0.01569, 0.02514, 0.00785, 0, 0}, 1.487371},
+        {1, {0.01652, 0.01952, 0.03410, 0.00501, -0.00042, 0.00449}, 1.986379},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.atom);
+        AtomSite& a = inat[0][c.atom];
+        a.tftype = 8;
+        for (int j = 0; j < 6; ++j) a.tfaniso[j] = c.u[j];
+        EXPECT_EQ(tfconv(6, c.atom), 6);
+        EXPECT_NEAR(cvtiso, c.beq, 2e-5);
+        EXPECT_EQ(tfconv(10, c.atom), 10);
+        EXPECT_NEAR(cvtiso * kEightPiSq, c.beq, 2e-5);
+        // The same tensor as betas gives the same value.
+        EXPECT_EQ(tfconv(0, c.atom), 0);
+        a.tftype = 0;
+        for (int j = 0; j < 6; ++j) a.tfaniso[j] = cvtani[j];
+        EXPECT_EQ(tfconv(6, c.atom), 6);
+        EXPECT_NEAR(cvtiso, c.beq, 2e-5);
+    }
 }
 
 }  // namespace

@@ -86,7 +86,7 @@ TEST(TransformCell, IdentityWithTheOldSymmetryAsksNothing) {
     const double clorbit[] = {.5, .5, .5, 0, 0, .5, 0, .5, 0, .5, 0, 0};
     EXPECT_TRUE(inorbit(inat[1][1].xyz, clorbit, 4));
     EXPECT_EQ(inat[1][0].nmerged, 4);
-    EXPECT_EQ(inat[1][0].tftype, 6);
+    EXPECT_EQ(inat[1][0].tftype, -1);  // no factor of its own: the default B applies
     std::string text = readfile(listingpath());
     EXPECT_NE(text.find("\nTransforming all atoms in unit cells\n\n Tolerance: 0.4 \n"), std::string::npos);
     EXPECT_NE(text.find("\n New Symmetry - Space group: F m -3 m\n"), std::string::npos);

@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "core/build.h"    // occupanttype
 #include "core/helpers.h"  // malgen, limitmsg
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -101,6 +102,8 @@ bool Cinputat::StoreAtom() {
     }
     a.occ[0].type = a.type;
     copyfield(a.occ[0].label, std::string(a.label));
+    // An unknown type follows the first occupant's element symbol or label.
+    a.type = occupanttype(a.occ[0]);
     if (isotropic(a.tftype)) a.tfiso = coef_[0];
     if (hasvec_) {
         a.hasvec = 1;

@@ -5,6 +5,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "core/build.h"  // occupanttype
 #include "core/xtal.h"
 #include "dialogs/fieldtext.h"
 #include "dialogs/gui/recordtext.h"
@@ -40,6 +41,7 @@ bool Csubat::Run(int atom, int occ, wxWindow* parent) {
     copyfield(w.label, label_.utf8_string());
     w.sof = sof_;
     w.type = type_;
+    occupanttype(w);
     if (occ_ == 0) {
         a.type = w.type;
         copyfield(a.label, w.label);

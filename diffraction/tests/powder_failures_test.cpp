@@ -122,11 +122,16 @@ TEST_F(PowderCalc, OccupantsWithoutAReadRowTakeTheirType) {
     inat[0][1].occ[0].scatno = 111;
     calc(choice(0, 4), 100);
     EXPECT_NEAR(reflist[0][0].fabs, 0, 1e-9);  // 111: Na - Na
-    // Neither a row nor a type: Cl adds nothing, F(111) = F(200) = 4 fNa T.
+    // Neither a row nor a type: Cl adds nothing, F(111) = F(200) = 4 fNa T, and
+    // the calculation says so.
     nacl();
     inat[0][1].occ[0].scatno = 0;
     inat[0][1].occ[0].type = 0;
-    calc(choice(0, 4), 100);
+    ScriptedUi user;
+    ASSERT_TRUE(setpowderchoice(choice(0, 4)));
+    thetamax = 50;
+    ASSERT_TRUE(powcalc());
+    EXPECT_TRUE(user.said("Atom Cl has no atom type: it scatters nothing", "Message"));
     EXPECT_GT(reflist[0][0].fabs, 10);
     EXPECT_LT(reflist[0][1].fabs, f200 / 2);
 }
@@ -192,6 +197,24 @@ TEST_F(PowderCalc, SecondWavelengthBeyondReach) {
     EXPECT_GT(r111->inten[0], 0);
     EXPECT_EQ(r111->tth[1], 0);
     EXPECT_EQ(r111->inten[1], 0);
+}
+
+// Sites whose occupants have neither a scattering number nor a type scatter
+// nothing; the calculation says so once, naming the first, and goes on.
+TEST_F(PowderCalc, UntypedAtomIsReportedOnce) {
+    makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m",
+                  {{"Q1", 0, 0, 0}, {"Cl", 0.5, 0.5, 0.5}, {"Q2", 0.25, 0.25, 0.25}});
+    ASSERT_EQ(inat[0][0].occ[0].type, 0);
+    ASSERT_EQ(inat[0][0].occ[0].scatno, 0);
+    ScriptedUi user;
+    ASSERT_TRUE(setpowderchoice(choice(0, 4)));
+    maxrefl = kMaxRefl;
+    thetamax = 30;
+    ASSERT_TRUE(powcalc());
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_TRUE(user.said("Atom Q1 has no atom type: it scatters nothing", "Message"));
+    EXPECT_GT(nrefl[0], 0);
+    EXPECT_GT(reflist[0][0].fabs, 1);  // Cl alone
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // The powder calculation and listing against cctbx's direct summation
-// (data/powder_expected.inc, data/oblique_p21c.txt), and its failures.
+// (powder_oracle.h, data/oblique_p21c.txt), and its failures.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -14,30 +15,19 @@
 #include "core/defs.h"
 #include "core/helpers.h"
 #include "core/paths.h"
+#include "core/tests/transform_test_util.h"  // setxmat, listingpath
+#include "core/transform.h"
 #include "core/testing/scripted_ui.h"
 #include "core/testing/structure.h"
 #include "diffraction/powder.h"
 #include "diffraction/scatfac.h"
 #include "diffraction/settings.h"
 #include "powder_fixture.h"
+#include "powder_oracle.h"
 
 namespace {
 
-struct OracleEquiv {
-    int h, k, l;
-    double a, b;  // real and imaginary parts of F
-};
-struct OracleRefl {
-    double d, fabs;
-    int mult;
-    double tth;
-    int rel;
-    double tth2;
-    int rel2;
-    std::vector<OracleEquiv> equivs;
-};
-
-#include "data/powder_expected.inc"
+using namespace oracle;
 
 // Our list against the oracle's: every listed reflection is one of the oracle's
 // (by its equivalents), each oracle reflection is listed once, with the same
@@ -162,6 +152,126 @@ TEST_F(PowderCalc, ObliqueCellListsEveryReflection) {
     EXPECT_EQ(rows, 882);
     EXPECT_EQ(multsum, 3122);
     EXPECT_EQ(nrefl[0], 882);
+}
+
+// The sites of kAnisoP21c (make_powder_expected.py): U11 U22 U33 U12 U13 U23
+// on general positions of P 21/c.
+struct AnisoSite {
+    TestAtom at;
+    double u[6];
+};
+const AnisoSite kP21cSites[] = {
+    {{"Fe1", 0.1123, 0.2031, 0.3187}, {0.021, 0.034, 0.027, 0.006, 0.008, -0.005}},
+    {{"O1", 0.3512, 0.0874, 0.4411}, {0.045, 0.022, 0.031, -0.009, 0.012, 0.004}},
+    {{"N1", 0.7834, 0.3321, 0.1276}, {0.018, 0.041, 0.026, 0.007, -0.004, 0.011}},
+    {{"C1", 0.6021, 0.6678, 0.9054}, {0.052, 0.019, 0.038, 0.003, 0.021, -0.008}},
+};
+
+// Gives every site of data set 0 its U's in the form of ORTEP type t, so that
+// each type describes the same tensor.
+void setaniso(int t) {
+    const double pi2 = 9.869604401089358;
+    const double* r = xtal[0].recip;  // a*, b*, c* of the last calculation
+    const double prod[6] = {r[0] * r[0], r[1] * r[1], r[2] * r[2], r[0] * r[1], r[0] * r[2], r[1] * r[2]};
+    for (int i = 0; i < natin; ++i) {
+        AtomSite& s = inat[0][i];
+        s.tftype = t;
+        for (int j = 0; j < 6; ++j) {
+            double u = kP21cSites[i].u[j];
+            double v = u;                                      // 8, 9: U
+            if (t == 4 || t == 5) v = 8 * pi2 * u;             // B
+            if (t <= 3) v = 2 * pi2 * u * prod[j];             // beta
+            if (t == 2 || t == 3) v /= std::log(2.0);          // base 2
+            if (j >= 3 && (t == 1 || t == 3 || t == 5 || t == 9)) v *= 2;  // cross terms once
+            s.tfaniso[j] = v;
+        }
+    }
+}
+
+// Every symmetry copy of an anisotropic site carries its own rotated tensor:
+// each equivalent of each reflection gets cctbx's F (|F| to 1e-4 relative,
+// phase to 1e-4 rad where |F| > 1), whichever form the tensor is given in.
+TEST_F(PowderCalc, AnisotropicCopiesMatchTheOracle) {
+    makestructure(7.21, 6.13, 9.34, 90, 104.5, 90, "P 1 21/c 1",
+                  {kP21cSites[0].at, kP21cSites[1].at, kP21cSites[2].at, kP21cSites[3].at});
+    ASSERT_EQ(natin, 4);
+    setaniso(8);
+    calc(choice(0, 4), 75);
+    expectoracle(kAnisoP21c, false, false);
+
+    for (int t : {8, 9, 4, 5, 0, 1, 2, 3}) {
+        SCOPED_TRACE(::testing::Message() << "type " << t);
+        setaniso(t);
+        buildcell();
+        int strong = 0;
+        for (const OracleRefl& o : kAnisoP21c)
+            for (const OracleEquiv& e : o.equivs) {
+                SCOPED_TRACE(::testing::Message() << e.h << " " << e.k << " " << e.l);
+                double A, B;
+                double f = std::sqrt(strfac(e.h, e.k, e.l, o.d, &A, &B));
+                double want = std::hypot(e.a, e.b);
+                EXPECT_NEAR(f, want, 1e-4 * want);
+                if (want > 1) {
+                    ++strong;
+                    double dphi = std::remainder(std::atan2(B, A) - std::atan2(e.b, e.a), 2 * M_PI);
+                    EXPECT_NEAR(dphi, 0, 1e-4);
+                }
+            }
+        releasecell();
+        EXPECT_GT(strong, 500);
+    }
+}
+
+// NaCl carried into its primitive rhombohedral cell (all atoms of the new cell,
+// symmetry R -3 m on rhombohedral axes): both data sets are one structure, so
+// every spacing gets the same |F| and summed intensity, scaled by the cell
+// content (a quarter of the atoms: |F| / 4, intensity / 16), with the default
+// B applying to the atoms of both.
+TEST_F(PowderCalc, BothSetsOfNaClAfterFToPAgree) {
+    makestructure(3.98823, 3.98823, 3.98823, 60, 60, 60, "R -3 m :R", {{"H1", 0, 0, 0}});
+    CrystalDataSet rh = xtal[0];
+    rh.matvalid = 0;
+    nacl();
+    calc(choice(0, 4), 100);
+    std::vector<Reflection> old(reflist[0], reflist[0] + nrefl[0]);
+
+    ScriptedUi user;
+    xtal[1] = rh;
+    const double m[3][3] = {{0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+    setxmat(m);
+    transcell(listingpath().c_str());
+    ASSERT_EQ(natnew, 2);
+    for (int i = 0; i < natnew; ++i) EXPECT_EQ(inat[1][i].tftype, -1);
+
+    PowderChoice c = choice(0, 4);
+    c.set = 1;
+    ASSERT_TRUE(setpowderchoice(c));
+    maxrefl = kMaxRefl;
+    thetamax = 50;
+    ASSERT_TRUE(powcalc());
+    EXPECT_TRUE(user.messages.empty());
+    // Summed intensities and |F| by spacing.
+    auto bydspacing = [](const std::vector<Reflection>& list) {
+        std::vector<std::array<double, 3>> out;  // d, summed intensity, |F|
+        for (const Reflection& r : list) {
+            if (!out.empty() && std::fabs(out.back()[0] - r.d) < 1e-6) {
+                out.back()[1] += r.inten[0];
+                continue;
+            }
+            out.push_back({r.d, r.inten[0], r.fabs});
+        }
+        return out;
+    };
+    auto before = bydspacing(old);
+    auto after = bydspacing(std::vector<Reflection>(reflist[1], reflist[1] + nrefl[1]));
+    ASSERT_EQ(after.size(), before.size());
+    for (std::size_t i = 0; i < before.size(); ++i) {
+        SCOPED_TRACE(before[i][0]);
+        EXPECT_NEAR(after[i][0], before[i][0], 1e-5);
+        EXPECT_NEAR(16 * after[i][1], before[i][1], 1e-5 * before[i][1]);
+        EXPECT_NEAR(4 * after[i][2], before[i][2], 1e-5 * before[i][2]);
+    }
+    iset = 0;
 }
 
 TEST_F(PowderCalc, ListingOfNaCl) {

@@ -8,6 +8,7 @@
 #include <array>
 #include <cmath>
 
+#include "core/defs.h"          // degtorad
 #include "core/helpers.h"       // copytext
 #include "core/output_state.h"  // outstate
 #include "diffraction/powspec.h"
@@ -58,6 +59,48 @@ protected:
         return out;
     }
 };
+
+// More reflections than the list holds: it keeps the 999 of largest spacing,
+// says up to which 2-theta the pattern is complete, and the curve stops there.
+TEST_F(PowSpec, ListCutAtTheLimitIsDrawnUpToWhereItIsComplete) {
+    makestructure(20, 20, 20, 90, 90, 90, "P 1", {{"C", 0.1, 0.2, 0.3}});
+    ScriptedUi user;
+    ASSERT_TRUE(setpowderchoice(choice(0, 4)));
+    maxrefl = kMaxRefl;
+    thetamax = 30;
+    ASSERT_TRUE(powcalc());
+    ASSERT_EQ(nrefl[0], kMaxRefl - 1);
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].text.rfind("Limit exceeded for hkls - the pattern is complete up to 2-theta ", 0), 0u);
+    double cut = powcomplete[0];
+    ASSERT_GT(cut, 10);
+    ASSERT_LT(cut, 60);
+    // One of each Friedel pair of P 1, counted apart (spacings to 1e-6, as the
+    // program's angle constant leaves them): every reflection below the cut is
+    // listed and the list reaches the cut.
+    double dcut = lambda[0] / (2 * std::sin(cut / 2 * degtorad));
+    int below = 0, upto = 0;
+    for (int h = -20; h <= 20; ++h)
+        for (int k = -20; k <= 20; ++k)
+            for (int l = -20; l <= 20; ++l) {
+                int q = h * h + k * k + l * l;
+                if (q == 0) continue;
+                double d = 20 / std::sqrt(double(q));
+                below += d > dcut * (1 + 1e-6);
+                upto += d > dcut * (1 - 1e-6);
+            }
+    EXPECT_LE(below / 2, kMaxRefl - 1);
+    EXPECT_GT(upto / 2, kMaxRefl - 1);
+    for (int i = 0; i < nrefl[0]; ++i) EXPECT_GE(reflist[0][i].d, dcut * (1 - 1e-6));
+
+    tthmax = 60;
+    tthmin = 0;
+    draw();
+    ASSERT_EQ(rec.of(Recorded::Polyline).size(), 1u);
+    const std::vector<PatternPoint> pts = rec.of(Recorded::Polyline)[0].pts;
+    EXPECT_EQ(int(pts.size()), int(std::floor(cut / 0.1)) + 1);
+    EXPECT_LE(pts.back().x, powx0[0] + dots(cut * powxscale[0]));
+}
 
 TEST_F(PowSpec, ScreenStoresDefaultsAndScalesDeviceChangesNeither) {
     naclpattern();

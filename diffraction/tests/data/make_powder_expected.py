@@ -88,3 +88,29 @@ case("kNaclKa12", structure(cub(5.6402), "F m -3 m", nacl, "it1992"), [KA1, KA2]
 case("kNaclNeutron", structure(cub(5.6402), "F m -3 m", nacl, "neutron"), [1.5], 0, 90, 1)
 mnfeo = [("Mn", "Mn", (0, 0, 0), 0.5), ("Fe", "Fe", (0, 0, 0), 0.5), ("O", "O", (0.5, 0.5, 0.5), 1.0)]
 case("kMnFeONeutron", structure(cub(4.40), "F m -3 m", mnfeo, "neutron"), [1.5], 0, 90, 1)
+
+
+def aniso_structure(cell, symbol, sites):
+    """Sites as (label, element, xyz, U11 U22 U33 U12 U13 U23 as in a CIF)."""
+    cs = crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
+    scs = flex.xray_scatterer()
+    for label, element, xyz, ucif in sites:
+        scs.append(xray.scatterer(label=label, site=xyz,
+                                  u=adptbx.u_cif_as_u_star(cs.unit_cell(), ucif),
+                                  scattering_type=element))
+    xs = xray.structure(crystal_symmetry=cs, scatterers=scs)
+    xs.scattering_type_registry(table="it1992")
+    return xs
+
+
+# Anisotropic displacements on general positions of a monoclinic cell: every
+# symmetry copy carries its own rotated tensor. The same sites are in
+# powder_test.cpp.
+P21C_CELL = (7.21, 6.13, 9.34, 90, 104.5, 90)
+P21C_SITES = [
+    ("Fe1", "Fe", (0.1123, 0.2031, 0.3187), (0.021, 0.034, 0.027, 0.006, 0.008, -0.005)),
+    ("O1", "O", (0.3512, 0.0874, 0.4411), (0.045, 0.022, 0.031, -0.009, 0.012, 0.004)),
+    ("N1", "N", (0.7834, 0.3321, 0.1276), (0.018, 0.041, 0.026, 0.007, -0.004, 0.011)),
+    ("C1", "C", (0.6021, 0.6678, 0.9054), (0.052, 0.019, 0.038, 0.003, 0.021, -0.008)),
+]
+case("kAnisoP21c", aniso_structure(P21C_CELL, "P 1 21/c 1", P21C_SITES), [KAVG], 0, 75, 1)

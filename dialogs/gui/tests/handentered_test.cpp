@@ -1,0 +1,80 @@
+// A structure entered by hand through the atom-site and site-occupant dialogs,
+// as the New command leaves it, and its powder pattern against cctbx.
+#include <gtest/gtest.h>
+
+#include <cmath>
+
+#include "core/build.h"
+#include "core/testing/scripted_ui.h"
+#include "core/testing/structure.h"
+#include "core/xtal.h"
+#include "diffraction/powder.h"
+#include "diffraction/settings.h"
+#include "dialogs/gui/cinputat.h"
+#include "dlgtest.h"
+#include "shell/defaults.h"
+#include "diffraction/tests/powder_oracle.h"
+#include "shell/gui/testing/wxtest.h"
+
+using oracle::kNaclCu;
+
+// Na and Cl typed as element symbols in the occupant dialog, every type number
+// left at 0 and labels that name no element: the types follow the symbols and
+// NaCl scatters as cctbx computes it (default B 2).
+TEST(HandEntered, NaClTakesItsTypesFromTheElementSymbols) {
+    structuredefaults = setdefaults;
+    makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {});
+    ASSERT_TRUE(allocinat(1));
+    natin = 1;
+    inat[0][0] = AtomSite{};
+    inat[0][0].tftype = -1;
+
+    ScriptedUi user;
+    user.expect_question("Save changes to current atom ?", Answer::Yes);
+    auto site = [](wxDialog* w, const char* label, const char* xyz) {
+        fill(w, 6079, label);
+        fill(w, 6080, "0");
+        for (int id : {6081, 6082, 6083}) fill(w, id, xyz);
+        click(w, 6018);  // the site's first occupant
+    };
+    auto occupant = [](wxDialog* w, const char* label, const char* element) {
+        fill(w, 6079, label);
+        fill(w, 6096, element);
+        fill(w, 6094, "1");
+        fill(w, 6080, "0");
+        click(w, kIdOk);
+    };
+    LiveDialog live{[&](wxDialog* w) {
+                        site(w, "M1", "0");
+                        click(w, 6085);  // New: saves the first site
+                        site(w, "X1", "0.5");
+                        click(w, kIdOk);
+                    },
+                    [&](wxDialog* w) { occupant(w, "M1", "Na"); },
+                    [&](wxDialog* w) { occupant(w, "X1", "Cl"); }};
+    Cinputat dlg;
+    ASSERT_TRUE(dlg.Run(0, false, nullptr));
+    EXPECT_EQ(live.left(), 0u);
+    ASSERT_EQ(natin, 2);
+    EXPECT_EQ(inat[0][0].type, 11);
+    EXPECT_EQ(inat[0][0].occ[0].type, 11);
+    EXPECT_EQ(inat[0][1].type, 17);
+    EXPECT_EQ(inat[0][1].occ[0].type, 17);
+
+    PowderChoice c = powderchoice();
+    c.set = 0;
+    c.radkind = 0;
+    c.anode = 4;
+    ASSERT_TRUE(setpowderchoice(c));
+    ASSERT_DOUBLE_EQ(defb, 2);
+    maxrefl = kMaxRefl;
+    thetamax = 50;
+    ASSERT_TRUE(powcalc());
+    EXPECT_TRUE(user.messages.empty());
+    ASSERT_EQ(nrefl[0], int(kNaclCu.size()));
+    for (int i = 0; i < nrefl[0]; ++i) {
+        EXPECT_GT(reflist[0][i].fabs, 1);
+        EXPECT_NEAR(reflist[0][i].fabs, kNaclCu[i].fabs, 1e-4 * kNaclCu[i].fabs);
+        EXPECT_NEAR(reflist[0][i].d, kNaclCu[i].d, 1e-5);
+    }
+}
