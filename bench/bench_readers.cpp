@@ -1,8 +1,9 @@
 // The PDB and CIF readers on large files, beside gemmi reading the same files:
-// a 5 MB PDB (4hhh's ATOM records repeated, shifted: ~62,000 atoms) and a
-// 1 MB CIF (gismondine's sites on a grid: ~20,000 sites). Each reader is
-// timed reading only and as a whole import (with the finishing: duplicate
-// consolidation, symmetry).
+// a 5 MB PDB (4hhh's ATOM records without alternate locations repeated,
+// shifted: ~62,000 atoms) and a 1 MB CIF (gismondine's sites on a grid:
+// ~20,000 sites). Each reader is timed reading only and as a whole import
+// (with the finishing: duplicate consolidation, symmetry); every benchmark
+// reports the atoms its side produced ("atoms"), so that unlike counts show.
 #include <benchmark/benchmark.h>
 
 #include <gemmi/cif.hpp>
@@ -50,7 +51,14 @@ const std::string& bigpdb() {
         std::vector<std::string> atoms;
         std::string header, line;
         while (std::getline(in, line)) {
-            if (line.rfind("ATOM", 0) == 0 || line.rfind("HETATM", 0) == 0) atoms.push_back(line);
+            // One conformation only: the reader keeps the first alternate
+            // location, gemmi all of them; without alternates both sides
+            // read the same atoms.
+            if (line.rfind("ATOM", 0) == 0 || line.rfind("HETATM", 0) == 0) {
+                if (line.size() > 16 && line[16] != ' ' && line[16] != 'A') continue;
+                if (line.size() > 16) line[16] = ' ';
+                atoms.push_back(line);
+            }
             else if (line.rfind("CRYST1", 0) == 0 || line.rfind("HEADER", 0) == 0) header += line + "\n";
         }
         std::string text = header;

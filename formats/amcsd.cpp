@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat, adddataset, impdialog
-#include "core/finish.h"   // finishimport
 #include "core/helpers.h"  // copytext, busyon
 #include "core/lines.h"    // rdline, scanline
 #include "core/ui.h"
@@ -52,13 +51,37 @@ bool formatline(const char* line, bool exact) {
     return std::strncmp(line, "atom", 4) == 0;
 }
 
-// A number as C reads one at the start of text, finite; false when none.
-bool number(const std::string& text, double* v) {
+// The whole of text as a finite decimal number, which may carry a standard
+// uncertainty in parentheses ("0.1234(5)"); false otherwise.
+bool decimal(const std::string& text, double* v) {
+    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
     char* end = nullptr;
     double d = std::strtod(text.c_str(), &end);
     if (end == text.c_str() || !std::isfinite(d)) return false;
+    if (*end == '(') {
+        const char* p = end + 1;
+        while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
+        if (p == end + 1 || *p != ')') return false;
+        end = const_cast<char*>(p + 1);
+    }
+    if (*end) return false;
     *v = d;
     return true;
+}
+
+// A number of the file: a decimal number or a fraction n/m ("1/4", "-2/3").
+bool number(const std::string& text, double* v) {
+    std::size_t slash = text.find('/');
+    if (slash == std::string::npos) return decimal(text, v);
+    double n = 0, m = 0;
+    if (!decimal(text.substr(0, slash), &n) || !decimal(text.substr(slash + 1), &m) || m == 0) return false;
+    *v = n / m;
+    return std::isfinite(*v);
+}
+
+// A field that should hold a number and does not: the message names the line.
+void badnumber(const std::string& field, const char* line) {
+    msgbox("Error reading number \"" + field + "\" in line: " + bare(line), "Error");
 }
 
 std::vector<std::string> tokens(const char* line, std::size_t most) {
@@ -140,9 +163,10 @@ std::vector<Column> columns(const std::string& format) {
     return out;
 }
 
-// One atom line by the columns; true when the atom carries a temperature factor.
-AtomSite atomof(const std::string& line, const std::vector<Column>& cols, const double* offset) {
-    AtomSite atom{};
+// One atom line by the columns into atom; false, after the message, when a
+// value column holds neither a number nor a fraction.
+bool atomof(const std::string& line, const std::vector<Column>& cols, const double* offset, AtomSite& atom) {
+    atom = AtomSite{};
     atom.occ[0].sof = 1;
     bool tf = false;
     std::size_t labelend = 0;
@@ -163,9 +187,12 @@ AtomSite atomof(const std::string& line, const std::vector<Column>& cols, const 
         std::string text = begin < line.size() && begin < end ? line.substr(begin, end - begin) : std::string();
         std::vector<std::string> t = tokens(text.c_str(), 1);
         std::string token = t.empty() ? "0.0" : t[0];
-        double v = 0;
-        number(token, &v);
         const std::string name = kNames[c.name];
+        double v = 0;
+        if (name != "atom" && !number(token, &v)) {
+            badnumber(token, line.c_str());
+            return false;
+        }
         if (name == "atom") {
             copytext(atom.label, token.c_str());
             copytext(atom.occ[0].label, token.c_str());
@@ -192,7 +219,7 @@ AtomSite atomof(const std::string& line, const std::vector<Column>& cols, const 
     atom.nocc = 1;
     atom.occ[0].charge = 0;
     atom.occ[0].scatno = 0;
-    return atom;
+    return true;
 }
 
 // Reads the data set at the file's position into header and data set 0;
@@ -232,7 +259,12 @@ bool readset(ImportHeader& h) {
             msgbox("Error reading origin offset line", "Error");
             return false;
         }
-        scanline(line, "%f %f %f", &offset[0], &offset[1], &offset[2]);
+        std::vector<std::string> t = tokens(line, 3);
+        for (std::size_t k = 0; k < 3; ++k)
+            if (k >= t.size() || !number(t[k], &offset[k])) {
+                badnumber(k < t.size() ? t[k] : "", line);
+                return false;
+            }
     }
 
     for (;;) {
@@ -244,7 +276,8 @@ bool readset(ImportHeader& h) {
     }
     const std::vector<Column> cols = columns(bare(line));
     while (rdline(line, kLineLen, impfp) && !endoflist(line)) {
-        AtomSite atom = atomof(bare(line), cols, origin ? offset : nullptr);
+        AtomSite atom;
+        if (!atomof(bare(line), cols, origin ? offset : nullptr, atom)) return false;
         addinat(atom, atom.label, atom.occ[0].element);
     }
     return true;
@@ -266,7 +299,7 @@ bool rdamc(int open) {
     header.acentric = 1;
     if (!readset(header)) return false;
     impclose();
-    finishimport(false, header);
+    const bool ok = impfinish(false, header);
     busyoff();
-    return true;
+    return ok;
 }

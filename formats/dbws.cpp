@@ -10,7 +10,6 @@
 
 #include "core/build.h"       // resetset, allocinat, addinat, adddataset, impdialog
 #include "core/defs.h"        // degtorad
-#include "core/finish.h"      // finishimport
 #include "core/helpers.h"     // copytext, busyoff
 #include "core/tempfactor.h"  // tfconv, reccell
 #include "core/ui.h"
@@ -244,8 +243,7 @@ bool DbwsReader::run() {
     std::string t = h_.title;
     t.erase(t.find_last_not_of(' ') + 1);
     copytext(h_.title, t.c_str());
-    finishimport(false, h_);
-    return true;
+    return impfinish(false, h_);
 }
 
 struct UnitExit {
@@ -272,11 +270,18 @@ bool wrlhpm(int which) {
     const CrystalDataSet& d = xtal[iset];
     const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
     const int n = natoms(iset);
+    // Both programs take an occupancy per general position, as the reader
+    // does: the site's occupancy times its multiplicity over N.
+    fillmults();
+    const int npos = genpositions(d);
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
     std::fprintf(f, "%s dummy file produced by TESSARO\n", dbws ? "DBWS" : "LHPM");
     std::fprintf(f, "   0   0   1\n");
+    // Blank records up to the phase: lines 3, 4, 5, 9, 10.1 and the two of
+    // 10.2; DBWS reads a second 10.1 record after a short one.
     std::fprintf(f, "\n\n\n\n\n\n\n");
+    if (dbws) std::fprintf(f, "\n");
     std::fprintf(f, "%s\n", title);
     std::fprintf(f, "%4d\n", count);
     std::fprintf(f, "%s\n", d.hmsymbol);
@@ -305,7 +310,7 @@ bool wrlhpm(int which) {
             char lab[10];
             orstar(lab, o.label);
             lab[4] = 0;
-            const std::string sof = fitfield(o.sof, 8, 5);
+            const std::string sof = fitfield(npos < 1 ? o.sof : a.mult * o.sof / npos, 8, 6);
             if (dbws) {
                 std::fprintf(f, "%-4s %4d %-4s  %s%s\n", lab, 0, o.element, values.c_str(), sof.c_str());
                 std::fprintf(f, "                     0.0     0.0     0.0     0.0     0.0\n");
@@ -322,6 +327,22 @@ bool wrlhpm(int which) {
     if (dbws) std::fprintf(f, "0.0\n");
     std::fprintf(f, "%8g%8g%8g%8g%8g%8g\n", d.cell[0], d.cell[1], d.cell[2], d.cell[3] / degtorad, d.cell[4] / degtorad,
                  d.cell[5] / degtorad);
-    if (dbws) std::fprintf(f, "\n");
+    // The records after the cell that each program reads, zero: DBWS the
+    // cell codes and the preferred-orientation, asymmetry and further lines
+    // of its newer layout; LHPM those lines and, for JOB 0, a pair of lines
+    // per atom and the five lines that close the phase.
+    const char* zeros = "     0.0     0.0     0.0\n";
+    if (dbws) {
+        std::fprintf(f, "     0.0     0.0     0.0     0.0     0.0     0.0\n");
+        for (int k = 0; k < 8; ++k) std::fputs(zeros, f);
+    } else {
+        std::fputs(zeros, f);
+        std::fputs(zeros, f);
+        for (int k = 0; k < count; ++k)
+            std::fprintf(f, "     0.0     0.0     0.0     0.0     0.0\n     0.0     0.0     0.0     0.0     0.0     0.0\n");
+        std::fprintf(f, "     0.0\n     0.0\n     0.0     0.0     0.0     0.0     0.0     0.0\n");
+        std::fputs(zeros, f);
+        std::fputs(zeros, f);
+    }
     return closeexport(f);
 }

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat, addsymmat, adddataset, impdialog
-#include "core/finish.h"   // finishimport
 #include "core/helpers.h"  // copytext, squeeze
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
@@ -205,6 +204,5 @@ bool rdfdat(int open) {
     if (header.axestype == 2) header.uniqueaxis = uniqueaxisof(header.hmsymbol);
     copytext(header.lattice, "P");
     header.latcode = 1;
-    finishimport(false, header);
-    return true;
+    return impfinish(false, header);
 }

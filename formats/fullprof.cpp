@@ -5,13 +5,13 @@
 // and magnetic moments, and its cell.
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <string>
 
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, addsymmat, veclengths
 #include "core/defs.h"     // degtorad
-#include "core/finish.h"   // finishimport
 #include "core/helpers.h"  // copytext, busyon
 #include "core/lines.h"    // rdline, scanline
 #include "core/tempfactor.h"  // tfconv, reccell
@@ -45,6 +45,7 @@ private:
 
     bool fetch(double number);
     bool skip(double number, long count = 1);
+    void skipnumeric(double number, int least, long most);
     bool globals();
     bool phase(int n, bool first, bool imported, int& jbt);
     bool atoms(const Phase& p, int n, bool imported);
@@ -70,6 +71,37 @@ bool FprofReader::skip(double number, long count) {
     for (long k = 0; k < count; ++k)
         if (!fetch(number)) return false;
     return true;
+}
+
+// The count of numbers on a data line that holds nothing else (a "!" starts
+// a comment); -1 when something else stands on it.
+int numbersonly(const char* line) {
+    int n = 0;
+    const char* p = line;
+    for (;;) {
+        while (*p == ' ' || *p == '\t') ++p;
+        if (!*p || *p == '\n' || *p == '\r' || *p == '!') return n;
+        char* end = nullptr;
+        std::strtod(p, &end);
+        if (end == p || (*end && !std::strchr(" \t\r\n!", *end))) return -1;
+        ++n;
+        p = end;
+    }
+}
+
+// Passes over at most `most` data lines that hold only numbers, at least
+// `least` of them; the first line that does not is left to be read next.
+void FprofReader::skipnumeric(double number, int least, long most) {
+    lineno_ = number;
+    for (long k = 0; k < most; ++k) {
+        long at = std::ftell(impfp);
+        if (!nextdata(buf_)) return;
+        if (numbersonly(buf_) < least) {
+            std::clearerr(impfp);
+            std::fseek(impfp, at, SEEK_SET);
+            return;
+        }
+    }
 }
 
 bool FprofReader::globals() {
@@ -116,8 +148,11 @@ bool FprofReader::globals() {
         ratio_ = r[2];
     }
     if (!skip(5)) return false;
-    const long absnba = nba_ < 0 ? -long(nba_) : nba_;
-    if (cry_ == 0 && absnba >= 2 && nba_ != -2 && nba_ != -3 && !skip(6, absnba)) return false;
+    // Background points: Nba of them for an interpolated background; for the
+    // negative codes below -3 (refinable points or a polynomial of their
+    // own) the points with their codes, when the file has them here.
+    if (cry_ == 0 && nba_ >= 2 && !skip(6, nba_)) return false;
+    if (cry_ == 0 && nba_ <= -4) skipnumeric(6, 3, -long(nba_));
     if (cry_ == 0 && !skip(7, nex_)) return false;
     const long absnsc = nsc_ < 0 ? -long(nsc_) : nsc_;
     for (long k = 0; k < absnsc; ++k) {
@@ -141,6 +176,10 @@ bool FprofReader::globals() {
         if ((nba_ == 0 || nba_ == -1 || nba_ == -3) && !skip(10.2, 2)) return false;
         if (nba_ == -3 && !skip(10.1, 2)) return false;
         if (nba_ == -1 && !skip(10.3, 4)) return false;
+        // The coefficient and code lines of the other negative codes, as
+        // many as the file gives: every line of numbers before the first
+        // phase's name.
+        if (nba_ <= -4) skipnumeric(10.2, 1, 1000);
     }
     return true;
 }
@@ -366,8 +405,7 @@ bool FprofReader::run() {
         if (!phase(n, false, n == chosen, jbt)) return false;
     impclose();
     if (jbt == 1 || jbt == 5 || jbt == -5 || jbt == 10 || jbt == -10) veclengths();
-    finishimport(false, h_);
-    return true;
+    return impfinish(false, h_);
 }
 
 }  // namespace

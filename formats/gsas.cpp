@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/build.h"    // resetset, allocinat, addinat, adddataset, impdialog
-#include "core/finish.h"   // finishimport
 #include "core/helpers.h"  // copytext, inv3
 #include "core/lines.h"    // rdline, scanline
 #include "core/xtal.h"
@@ -187,8 +186,7 @@ bool GsasReader::run() {
     }
     handover();
     impclose();
-    finishimport(false, h_);
-    return true;
+    return impfinish(false, h_);
 }
 
 }  // namespace

@@ -7,7 +7,6 @@
 #include <vector>
 
 #include "core/build.h"    // completecell
-#include "core/finish.h"   // finishimport
 #include "core/helpers.h"  // busyoff
 #include "formats/icsd.h"
 #include "formats/import.h"  // impfp
@@ -165,6 +164,5 @@ bool rdicsdcan(bool, bool choose, int code) {
     for (int k = 0; k < 6; ++k) h.cell[k] = axes.cell[k];
     h.uniqueaxis = axes.uniqueaxis;
     busyoff();
-    finishimport(false, h);
-    return true;
+    return impfinish(false, h);
 }

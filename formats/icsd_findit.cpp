@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "core/finish.h"  // finishimport
 #include "formats/icsd.h"
 #include "formats/import.h"  // impfp
 
@@ -170,6 +169,5 @@ private:
 bool rdicsdfnd(bool, bool choose, int code) {
     FinditReader reader(choose, code);
     ImportHeader h = reader.run();
-    finishimport(false, h);
-    return true;
+    return impfinish(false, h);
 }

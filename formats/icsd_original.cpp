@@ -4,7 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "core/finish.h"  // finishimport
 #include "core/helpers.h"  // busyoff
 #include "formats/icsd.h"
 #include "formats/import.h"  // impfp
@@ -157,7 +156,7 @@ private:
 bool rdicsdorg(bool, bool choose, int code) {
     OriginalReader reader(choose, code);
     ImportHeader h = reader.run();
-    finishimport(false, h);
+    const bool ok = impfinish(false, h);
     busyoff();
-    return true;
+    return ok;
 }

@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "core/finish.h"  // finishimport
 #include "formats/icsd.h"
 #include "formats/import.h"  // impfp
 
@@ -233,8 +232,7 @@ private:
 bool readretrieve(bool dated, bool choose, int code) {
     RetrieveReader reader(dated, choose, code);
     ImportHeader h = reader.run();
-    finishimport(false, h);
-    return true;
+    return impfinish(false, h);
 }
 
 }  // namespace

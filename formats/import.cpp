@@ -2,11 +2,13 @@
 // share.
 #include "formats/import.h"
 
+#include <cmath>
 #include <cstring>
 #include <memory>
 
 #include "core/build.h"    // impdialog
 #include "core/defs.h"     // ifmt, fmtname, fmtext
+#include "core/finish.h"   // finishimport
 #include "core/helpers.h"  // copytext, busyoff
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
@@ -100,6 +102,32 @@ ImportHeader centricp1() {
     h.latcode = 1;
     h.uniqueaxis = 1;
     return h;
+}
+
+bool usablecell(const ImportHeader& h) {
+    if (!h.cellfound) return false;
+    for (int i = 0; i < 3; ++i)
+        if (!(h.cell[i] > 0.01 && h.cell[i] < 1e6)) return false;
+    double c[3];
+    for (int i = 0; i < 3; ++i) {
+        if (!(h.cell[i + 3] > 0 && h.cell[i + 3] < 180)) return false;
+        c[i] = std::cos(h.cell[i + 3] * (3.14159265358979323846 / 180));
+    }
+    // The squared volume of the unit cell over (abc)^2.
+    return 1 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2 * c[0] * c[1] * c[2] > 1e-6;
+}
+
+bool impfinish(bool useops, const ImportHeader& h) {
+    if (natin <= 0) {
+        msgbox("No atoms found in import file", "Error");
+        return false;
+    }
+    if (ifmt != 15 && !usablecell(h)) {
+        msgbox("Unit-cell not found in import file", "Error");
+        return false;
+    }
+    finishimport(useops, h);
+    return true;
 }
 
 int pickset() {

@@ -56,6 +56,15 @@ bool funitbegin(int open, int unit);
 // axis b), no cell, everything else empty.
 ImportHeader centricp1();
 
+// True when the header's cell can hold atoms: given, lengths above 0.01
+// angstroms, angles strictly between 0 and 180 degrees that span a volume.
+bool usablecell(const ImportHeader& h);
+// The last step of every reader. An import that yielded no atoms, or no usable
+// cell (except in a PDB file, whose Cartesian atoms need none), is refused
+// with a message and false, so that the open document stays; otherwise the
+// structure goes to finishimport and the result is true.
+bool impfinish(bool useops, const ImportHeader& h);
+
 // The data-set chooser over impsets 1..nimpsets: the chosen data set (1-based),
 // 0 on Cancel or for any answer outside 1..nimpsets.
 int pickset();

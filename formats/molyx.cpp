@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, setvector, impdialog
-#include "core/finish.h"   // finishimport
 #include "core/helpers.h"  // copytext, squeeze
 #include "core/lines.h"    // rdline, scanline, scanfile
 #include "core/ui.h"
@@ -499,6 +498,5 @@ bool rdmolyx(int open) {
         }
     }
     impclose();
-    finishimport(false, header);
-    return true;
+    return impfinish(false, header);
 }

@@ -8,7 +8,6 @@
 #include <cstring>
 
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, completecell, impdialog
-#include "core/finish.h"   // finishimport
 #include "core/helpers.h"  // copytext, squeeze, busyon
 #include "core/lines.h"    // rdline, scanline, scanfile
 #include "core/ui.h"
@@ -181,6 +180,5 @@ bool rdonx(int open) {
     }
     completecell(&header);
     impclose();
-    finishimport(false, header);
-    return true;
+    return impfinish(false, header);
 }

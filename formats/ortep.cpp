@@ -7,7 +7,6 @@
 
 #include "core/build.h"       // resetset, allocinat, addinat, addsymmat, impdialog
 #include "core/defs.h"        // degtorad
-#include "core/finish.h"      // finishimport
 #include "core/helpers.h"     // copytext
 #include "core/sgservices.h"  // symmats
 #include "core/tempfactor.h"  // tfconv, reccell
@@ -121,8 +120,7 @@ bool readortep() {
         if (mark != 0) break;
     }
     fuclose(kUnit);
-    finishimport(true, h);
-    return true;
+    return impfinish(true, h);
 }
 
 }  // namespace

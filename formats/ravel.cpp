@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat
-#include "core/finish.h"   // finishimport
 #include "core/helpers.h"  // copytext, busyon
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
@@ -21,21 +20,15 @@
 
 namespace {
 
-// The line begins with word, then zero (or one, when `blank`) to most blanks,
-// then "=" (case ignored).
-bool keyline(const std::string& line, const char* word, int least, int most) {
-    std::size_t n = std::strlen(word);
-    if (line.size() < n || strncasecmp(line.c_str(), word, n) != 0) return false;
-    int blanks = 0;
-    while (n < line.size() && line[n] == ' ') ++n, ++blanks;
-    return blanks >= least && blanks <= most && n < line.size() && line[n] == '=';
-}
+// The line up to its first "!" or "#", which start a comment.
+std::string uncommented(const std::string& line) { return line.substr(0, line.find_first_of("!#")); }
 
+// Words of a line: separated by blanks, tabs, "=", "," and line ends.
 std::vector<std::string> tokens(const std::string& line) {
     std::vector<std::string> out;
     std::string t;
     for (char c : line) {
-        if (c == ' ' || c == '=' || c == '\t' || c == '\n' || c == '\r') {
+        if (c == ' ' || c == '=' || c == ',' || c == '\t' || c == '\n' || c == '\r') {
             if (!t.empty()) out.push_back(t);
             t.clear();
         } else {
@@ -55,12 +48,8 @@ bool decimal(const std::string& t, double& v) {
     return *end == 0 && std::isfinite(v);
 }
 
-// The first number after token i; false when none follows.
-bool valueafter(const std::vector<std::string>& t, std::size_t i, double& v) {
-    for (std::size_t j = i + 1; j < t.size(); ++j)
-        if (decimal(t[j], v)) return true;
-    return false;
-}
+// The cell keywords, in the order of the header's cell.
+const char* const kCellWords[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
 
 class RavelReader {
 public:
@@ -71,12 +60,13 @@ private:
     ImportHeader& h_;
     bool titled_ = false;
     bool rhombohedral_ = false;
-    bool gammagiven_ = false;
-    double* cell_ = h_.cell;
+    bool hexagonal_ = false;  // a 3 or 6 after the lattice letter
+    bool given_[6] = {};
+    double value_[6] = {};
 
     void keyword(const std::string& line);
     void atom(const std::string& line);
-    void finishsymbol();
+    void finishcell();
 };
 
 void RavelReader::keyword(const std::string& line) {
@@ -84,12 +74,12 @@ void RavelReader::keyword(const std::string& line) {
         if (titled_) return;
         titled_ = true;
         std::string t = line.substr(5);
-        t = t.substr(0, t.find_first_of("!\n"));
+        t = t.substr(0, t.find_first_of("!#\n"));
         copytext(h_.title, t.substr(0, 75).c_str());
         return;
     }
     if (strncasecmp(line.c_str(), "space", 5) == 0) {
-        std::string s = line.substr(5);
+        std::string s = uncommented(line.substr(5));
         for (char& c : s)
             if (c == '=') c = ' ';
         s = trimmed(s.substr(0, s.find('\n')));
@@ -97,65 +87,30 @@ void RavelReader::keyword(const std::string& line) {
         if (s.size() > sizeof h_.hmsymbol - 3) s.resize(sizeof h_.hmsymbol - 3);
         copytext(h_.hmsymbol, s.c_str());
         rhombohedral_ = !s.empty() && (s[0] == 'R' || s[0] == 'r');
-        if (!rhombohedral_) {
-            std::size_t i = 1;
-            while (i < s.size() && (s[i] == '-' || s[i] == ' ')) ++i;
-            if (i < s.size() && (s[i] == '3' || s[i] == '6')) cell_[5] = 120;
-        }
+        std::size_t i = 1;
+        while (i < s.size() && (s[i] == '-' || s[i] == ' ')) ++i;
+        hexagonal_ = !rhombohedral_ && i < s.size() && (s[i] == '3' || s[i] == '6');
         return;
     }
-    std::vector<std::string> t = tokens(line);
-    double v;
-    if (keyline(line, "a", 1, 5)) {
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            if (!valueafter(t, i, v)) continue;
-            if (t[i] == "a") cell_[0] = cell_[1] = cell_[2] = v;
-            else if (t[i] == "b") cell_[1] = cell_[2] = v;
-            else if (t[i] == "c") cell_[2] = v;
-        }
-        return;
-    }
-    if (keyline(line, "alpha", 0, 4)) {
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            if (!valueafter(t, i, v)) continue;
-            if (t[i] == "alpha") {
-                cell_[3] = v;
-                if (rhombohedral_) {
-                    cell_[4] = cell_[5] = v;
-                    gammagiven_ = true;
-                }
-            } else if (t[i] == "beta") {
-                cell_[4] = v;
-            } else if (t[i] == "gamma") {
-                cell_[5] = v;
-                gammagiven_ = true;
-            }
-        }
-        return;
-    }
-    static const struct {
-        const char* word;
-        int most;
-        int index;
-    } kSingles[] = {{"b", 5, 1}, {"c", 5, 2}, {"beta", 4, 4}, {"gamma", 4, 5}};
-    for (const auto& s : kSingles) {
-        if (!keyline(line, s.word, 0, s.most)) continue;
-        for (std::size_t i = 0; i < t.size(); ++i) {
-            if (t[i] != s.word) continue;
-            if (valueafter(t, i, v)) {
-                cell_[s.index] = v;
-                if (s.index == 5) gammagiven_ = true;
-            }
+    // Any other line: keyword and value pairs, several to a line
+    // ("a=4.653, b = 3.41  alpha 54.2"); a keyword whose next word is not a
+    // number leaves its quantity as it was.
+    std::vector<std::string> t = tokens(uncommented(line));
+    for (std::size_t i = 0; i + 1 < t.size(); ++i)
+        for (int k = 0; k < 6; ++k) {
+            double v;
+            if (strcasecmp(t[i].c_str(), kCellWords[k]) != 0 || !decimal(t[i + 1], v)) continue;
+            given_[k] = true;
+            value_[k] = v;
+            ++i;
             break;
         }
-        return;
-    }
 }
 
 // An atom line: element, x, y, z, tag and an optional sixth field. A line
 // without an element and three numbers is no atom.
 void RavelReader::atom(const std::string& line) {
-    std::vector<std::string> f = tokens(line);
+    std::vector<std::string> f = tokens(uncommented(line));
     double xyz[3];
     if (f.size() < 4 || !std::isalpha(static_cast<unsigned char>(f[0][0]))) return;
     for (int k = 0; k < 3; ++k)
@@ -172,13 +127,26 @@ void RavelReader::atom(const std::string& line) {
     addinat(a, a.label, f[0].c_str());
 }
 
-// An R symbol is on rhombohedral axes (":R") only when the cell is; with c
-// unlike a the axes are hexagonal (":H"), with gamma 120 unless given.
-void RavelReader::finishsymbol() {
-    if (!rhombohedral_) return;
-    bool hexagonal = std::fabs(cell_[2] - cell_[0]) > 0.0001;
-    if (hexagonal && !gammagiven_) cell_[5] = 120;
-    std::strcat(h_.hmsymbol, hexagonal ? ":H" : ":R");
+// The cell from the values given: b defaults to a and c to b; alpha, beta
+// and gamma to 90, gamma to 120 in a hexagonal group. An R group is on
+// rhombohedral axes (":R", beta and gamma alpha's unless given) when c equals
+// a, otherwise on hexagonal axes (":H", gamma 120 unless given).
+void RavelReader::finishcell() {
+    double* cell = h_.cell;
+    auto pick = [&](int k, double otherwise) { return given_[k] ? value_[k] : otherwise; };
+    cell[0] = pick(0, 1.0);
+    cell[1] = pick(1, cell[0]);
+    cell[2] = pick(2, cell[1]);
+    cell[3] = pick(3, 90);
+    if (rhombohedral_) {
+        bool hexagonal = std::fabs(cell[2] - cell[0]) > 0.0001;
+        cell[4] = pick(4, cell[3]);
+        cell[5] = pick(5, hexagonal && !given_[3] ? 120 : cell[3]);
+        std::strcat(h_.hmsymbol, hexagonal ? ":H" : ":R");
+    } else {
+        cell[4] = pick(4, 90);
+        cell[5] = pick(5, hexagonal_ ? 120 : 90);
+    }
 }
 
 void RavelReader::run() {
@@ -197,7 +165,7 @@ void RavelReader::run() {
         }
     }
     if (!atoms) msgbox("End of file or read error", "Error");
-    finishsymbol();
+    finishcell();
 }
 
 }  // namespace
@@ -210,16 +178,11 @@ bool rdravel(int open) {
     resetset(0);
     if (!allocinat(20)) return false;
     ImportHeader h{};
-    for (int k = 0; k < 3; ++k) {
-        h.cell[k] = 1.0;
-        h.cell[k + 3] = 90;
-    }
     h.cellfound = true;
     copytext(h.sgnumtext, "0");
     h.uniqueaxis = 1;
     RavelReader reader(h);
     reader.run();
     impclose();
-    finishimport(false, h);
-    return true;
+    return impfinish(false, h);
 }

@@ -14,7 +14,6 @@
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, settfbylabel, ...
-#include "core/finish.h"   // finishimport
 #include "core/helpers.h"  // copytext, busyon
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -119,6 +118,8 @@ public:
     // Reads the n-th block (1-based).
     void readblock(int n);
     bool cartesian() const { return cartesian_; }
+    // Atom rows left out for their disorder group.
+    int otherdisorder() const { return otherdisorder_; }
 
 private:
     const TextLines& lines_;
@@ -129,6 +130,7 @@ private:
     int col_[NTags];
     bool mmcif_ = false;   // the loop has mmCIF atom details
     bool firstrow_ = true;
+    int otherdisorder_ = 0;
 
     // The next data line (trimmed, never empty) at or after at_, passing over
     // comments and blank lines; false at the end of the file. A text field is
@@ -137,9 +139,13 @@ private:
     void loop();
     void row(const std::vector<std::string>& v);
     void item(std::string_view line);
+    // The value of column t in row v; null when the loop has no such column
+    // or the value is "?" or "." (a label stays a label whatever it reads).
     const std::string* value(const std::vector<std::string>& v, Tag t) const {
         int c = col_[t];
-        return c >= 0 && std::size_t(c) < v.size() ? &v[std::size_t(c)] : nullptr;
+        if (c < 0 || std::size_t(c) >= v.size()) return nullptr;
+        const std::string& s = v[std::size_t(c)];
+        return t == Label || t == MmLabel || !unknown(s) ? &s : nullptr;
     }
     void fract(int index, double v);
 };
@@ -291,17 +297,21 @@ void CifReader::row(const std::vector<std::string>& v) {
             cartesian_ = true;
         }
     }
-    if (const std::string* s = value(v, UIso); s && !unknown(*s)) {
+    if (const std::string* s = value(v, UIso)) {
         atom.tftype = 10;
         atom.tfiso = cifreal(*s);
     }
-    if (const std::string* s = value(v, BIso); s && !unknown(*s)) {
+    if (const std::string* s = value(v, BIso)) {
         atom.tftype = 6;
         atom.tfiso = cifreal(*s);
     }
     if (const std::string* s = value(v, Wyckoff)) copytext(atom.typesym, s->c_str());
-    if (const std::string* s = value(v, Occupancy); s && !unknown(*s)) atom.occ[0].sof = cifreal(*s);
-    if (const std::string* s = value(v, Disorder); s && *s != "." && cifreal(*s) > 1) return;
+    if (const std::string* s = value(v, Occupancy)) atom.occ[0].sof = cifreal(*s);
+    // Only the first alternative of a disordered part is imported.
+    if (const std::string* s = value(v, Disorder); s && cifreal(*s) > 1) {
+        ++otherdisorder_;
+        return;
+    }
     if (isatom && csd_ && fractional && !label.empty()) {
         char last = label.back();
         if (!std::isdigit(static_cast<unsigned char>(last)) && last != '?' && stubzero() == 0) return;
@@ -317,7 +327,11 @@ void CifReader::row(const std::vector<std::string>& v) {
         if (const std::string* s = value(v, AsymId); s && !s->empty()) chain = static_cast<unsigned char>((*s)[0]);
         if (const std::string* s = value(v, GroupPdb); s && startsnocase(*s, "HETA")) hetero = 1;
         if (const std::string* s = value(v, AuthSeq)) auth = cifint(*s);
-        if (const std::string* s = value(v, LabelSeq); s && cifint(*s) < 1) hetero = 1;
+        // A residue without a sequence number ("." in the column) is no polymer.
+        if (col_[LabelSeq] >= 0) {
+            const std::string* s = value(v, LabelSeq);
+            if (!s || cifint(*s) < 1) hetero = 1;
+        }
         if (const std::string* s = value(v, MmId)) serial = cifint(*s);
         cifextra(comp, chain, auth, hetero, serial, 0);
     }
@@ -353,8 +367,8 @@ void CifReader::row(const std::vector<std::string>& v) {
     }
 }
 
-// One tag and its value outside a loop. Tags are compared by their beginning;
-// of several that match, the longest wins (_cell_length_a_nm over _cell_length_a).
+// One tag and its value outside a loop. Tags are compared whole (case
+// ignored); "?" and "." are no value and change nothing.
 void CifReader::item(std::string_view line) {
     std::size_t end = std::min(line.find_first_of(" \t"), line.size());
     std::string_view tag = line.substr(0, end);
@@ -403,15 +417,11 @@ void CifReader::item(std::string_view line) {
         {"_symmetry_space_group_name_h-m", HM, 0}, {"_symmetry.space_group_name_h-m", HM, 0},
         {"_symmetry_int_tables_number", Number, 0}, {"_symmetry.int_tables_number", Number, 0},
     };
+    // A data name ends at white space: _cell.length_a_esd is not _cell.length_a.
     const Entry* found = nullptr;
-    std::size_t best = 0;
-    for (const Entry& e : kItems) {
-        std::size_t n = std::strlen(e.name);
-        if (n > best && startsnocase(tag, e.name)) {
-            found = &e;
-            best = n;
-        }
-    }
+    for (const Entry& e : kItems)
+        if (tag.size() == std::strlen(e.name) && startsnocase(tag, e.name)) found = &e;
+    if (unknown(value)) return;
     for (int k = 0; k < 12; ++k)
         if (tag.size() == std::strlen(kTagNames[Fract11 + k]) && startsnocase(tag, kTagNames[Fract11 + k])) {
             fract(k, cifreal(value));
@@ -436,7 +446,12 @@ void CifReader::item(std::string_view line) {
         h_.hasops = true;
         break;
     case Hall: copytext(h_.hallsymbol, value.c_str()); break;
-    case HM: copytext(h_.hmsymbol, value.c_str()); break;
+    case HM:
+        // The PDB names an R lattice on hexagonal axes "H" ("H 3", "H 3 2").
+        if (value.size() > 2 && (value[0] == 'H' || value[0] == 'h') && iswhite(value[1]))
+            value = "R" + value.substr(1) + ":H";
+        copytext(h_.hmsymbol, value.c_str());
+        break;
     case Number: h_.sgnumber = cifint(value); break;
     }
 }
@@ -466,6 +481,8 @@ bool rdcifp(ImportHeader& header) {
     header = ImportHeader{};
     // A CIF lists every operator: the list is complete as it stands.
     header.acentric = 1;
+    // An angle the file does not give is 90 degrees, as the CIF dictionary has it.
+    for (int i = 3; i < 6; ++i) header.cell[i] = 90;
     TextLines lines(impfp);
     CifReader reader(lines, header);
     int blocks = reader.listblocks();
@@ -477,6 +494,10 @@ bool rdcifp(ImportHeader& header) {
     if (chosen == 0) return false;
     busyon();
     reader.readblock(chosen);
+    if (int n = reader.otherdisorder(); n > 0)
+        msgbox(std::to_string(n) + (n == 1 ? " atom" : " atoms") +
+                   " of disorder groups above 1 not imported - only group 1 is read",
+               "Message");
     if (reader.cartesian()) {
         header.axestype = 8;
         for (int i = 0; i < 3; ++i) {
@@ -502,6 +523,5 @@ bool rdcif(int open) {
     ImportHeader header;
     if (!rdcifp(header)) return false;
     impclose();
-    finishimport(false, header);
-    return true;
+    return impfinish(false, header);
 }

@@ -9,7 +9,6 @@
 
 #include "core/build.h"    // resetset, addinat, addsymline, setform, impdialog
 #include "core/defs.h"
-#include "core/finish.h"   // finishimport
 #include "core/helpers.h"  // copytext, busyon
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
@@ -553,6 +552,5 @@ bool rdfree(int open) {
     resetset(0);
     ImportHeader header;
     rdfreep(header);
-    finishimport(false, header);
-    return true;
+    return impfinish(false, header);
 }

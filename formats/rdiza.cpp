@@ -8,7 +8,6 @@
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat
-#include "core/finish.h"   // finishimport
 #include "core/helpers.h"  // copytext
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
@@ -115,6 +114,5 @@ bool rdiza(int open) {
         if (!addinat(a, a.label, f[1].substr(0, 3).c_str())) return false;
     }
     impclose();
-    finishimport(true, h);
-    return true;
+    return impfinish(true, h);
 }

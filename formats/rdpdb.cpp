@@ -15,7 +15,6 @@
 #include <strings.h>
 
 #include "core/build.h"    // resetset, allocinat, addinat
-#include "core/finish.h"   // finishimport
 #include "core/helpers.h"  // copytext, busyon
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -180,6 +179,5 @@ bool rdpdb(int open) {
     ImportHeader h;
     if (!rdpdbp(h)) return false;
     impclose();
-    finishimport(true, h);
-    return true;
+    return impfinish(true, h);
 }

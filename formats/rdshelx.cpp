@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, shxignored, shxignore
-#include "core/finish.h"   // finishimport
 #include "core/helpers.h"  // copytext, elementno, limitmsg
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
@@ -361,6 +360,5 @@ bool rdshelx(int open) {
             copytext(h.hallsymbol, h.acentric == 1 ? "P 1" : "-P 1");
         }
     }
-    finishimport(true, h);
-    return true;
+    return impfinish(true, h);
 }

@@ -9,7 +9,6 @@
 #include <string>
 
 #include "core/build.h"    // resetset, addinat, addsymline
-#include "core/finish.h"   // finishimport
 #include "core/helpers.h"  // copytext, busyon
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
@@ -196,6 +195,5 @@ bool rdwien(int open) {
     WienReader reader(h);
     if (!reader.run()) return false;
     impclose();
-    finishimport(false, h);
-    return true;
+    return impfinish(false, h);
 }

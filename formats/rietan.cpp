@@ -10,7 +10,6 @@
 #include "core/build.h"       // resetset, allocinat, addinat, addsymmat, impdialog
 #include "core/cellexp.h"     // genpositions
 #include "core/defs.h"        // degtorad
-#include "core/finish.h"      // finishimport
 #include "core/helpers.h"     // copytext, busyon
 #include "core/lines.h"       // rdline, scanline
 #include "core/sgservices.h"  // symmats
@@ -155,8 +154,7 @@ bool RietanReader::run() {
         if (!next()) return false;
     }
     impclose();
-    finishimport(true, h_);
-    return true;
+    return impfinish(true, h_);
 }
 
 }  // namespace

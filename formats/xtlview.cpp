@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, addsymmat, adddataset, impdialog
-#include "core/finish.h"   // finishimport
 #include "core/helpers.h"  // copytext, busyoff
 #include "core/lines.h"    // rdline, scanline
 #include "core/sginfo.h"   // LookupTabSgName
@@ -264,7 +263,7 @@ bool rdxtl(int open) {
     header.acentric = 1;
     readset(header);
     impclose();
-    finishimport(false, header);
+    const bool ok = impfinish(false, header);
     busyoff();
-    return true;
+    return ok;
 }

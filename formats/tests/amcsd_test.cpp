@@ -3,6 +3,8 @@
 // the database's own files and the errors.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdio>
 #include <string>
 
 #include "core/defs.h"
@@ -147,6 +149,50 @@ TEST(AmericanMineralogist, LongTextsAreCut) {
     ASSERT_EQ(natin, 1);
     EXPECT_STREQ(inat[0][0].label, "ABCDEF");
     EXPECT_STREQ(inat[0][0].occ[0].label, "ABCDEFG");
+}
+
+TEST(AmericanMineralogist, FractionsAndBadNumbers) {
+    {
+        // Sphalerite with S at 1/4, 1/4, 1/4: Zn at 4a and S at 4c of F-43m.
+        ScriptedUi user;
+        ASSERT_TRUE(readwith(rdamc, datafile("own/sphalerite_fractions.amc")));
+        ASSERT_EQ(natin, 2);
+        for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(inat[0][1].xyz[k], 0.25) << k;
+        EXPECT_EQ(cellcount(), 8);
+    }
+    // Values stand under the ends of their names in the format line.
+    const std::string head = "T\n 5 5 5 90 90 90 P1\n";
+    const std::string names = "atom      x      y      z\n";
+    auto row = [](const char* x, const char* y) {
+        char l[80];
+        std::snprintf(l, sizeof l, "%-4s%7s%7s%7s\n", "C1", x, y, "0");
+        return std::string(l);
+    };
+    const struct {
+        const char* name;
+        std::string text;
+        double x;  // x of the first atom; NaN when the file is refused
+        std::string said;
+    } cases[] = {
+        {"a signed fraction", head + names + row("-2/3", "0"), -2.0 / 3, ""},
+        {"a fraction in the origin offset", "T\n 5 5 5 90 90 90 *P1\n1/2 0 0\n" + names + row("1/4", "0"), 0.75, ""},
+        {"an uncertainty after a number", head + names + row("0.12(4)", "0"), 0.12, ""},
+        {"a word where a number belongs", head + names + row("0.1", "x"), NAN,
+         "Error reading number \"x\" in line: " + row("0.1", "x").substr(0, 25)},
+        {"a fraction over zero", head + names + row("1/0", "0"), NAN,
+         "Error reading number \"1/0\" in line: " + row("1/0", "0").substr(0, 25)},
+        {"a short origin offset line", "T\n 5 5 5 90 90 90 *P1\n0.5\n" + names + row("0", "0"), NAN,
+         "Error reading number \"\" in line: 0.5"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedUi user;
+        const bool ok = readamc(c.text);
+        EXPECT_EQ(ok, !std::isnan(c.x));
+        if (ok) EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], c.x);
+        if (!c.said.empty())
+            EXPECT_TRUE(user.said(c.said, "Error")) << (user.messages.empty() ? "" : user.messages[0].text);
+    }
 }
 
 }  // namespace

@@ -104,10 +104,9 @@ TEST(Fdat, NoCellRecord) {
     std::string entry = l[0];
     entry[56] = '0';
     ScriptedUi user;
-    ASSERT_TRUE(readfdat(entry + "\n" + l[3] + "\n"));
-    EXPECT_TRUE(user.said("Unit-cell not found - Cartesian axes will be used"));
-    EXPECT_TRUE(user.said("Insufficient information to assign symmetry - default P1 will be used"));
-    EXPECT_EQ(natin, 1);
+    // An entry without a cell is refused.
+    ASSERT_FALSE(readfdat(entry + "\n" + l[3] + "\n"));
+    EXPECT_TRUE(user.said("Unit-cell not found in import file", "Error"));
 }
 
 TEST(Fdat, ReadFailures) {

@@ -193,13 +193,12 @@ TEST(Icsd, Classifier) {
         SCOPED_TRACE("RETRIEVE, then CAN/SND: the CAN/SND reader runs");
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 1);
-        ASSERT_TRUE(import(entry(5, "Halite") + icsdfile("zincite.can")));
+        ASSERT_FALSE(import(entry(5, "Halite") + icsdfile("zincite.can")));
         int conflicts = 0;
         for (const auto& m : user.messages) conflicts += m.text == "Conflicting file types" && m.caption == "Error";
         EXPECT_EQ(conflicts, 1);
         EXPECT_STREQ(impsets[2], "67454 Zincite");
-        EXPECT_EQ(natin, 0);
-        EXPECT_TRUE(user.said("No atoms found in import file"));
+        EXPECT_TRUE(user.said("No atoms found in import file", "Error"));
     }
     {
         SCOPED_TRACE("a header within the six lines after the last is not counted");
@@ -278,6 +277,7 @@ struct Case {
     std::string text;
     std::vector<std::string> messages;  // exactly these, in order
     std::function<void()> check;
+    bool ok = true;  // the import succeeds
 };
 
 const std::string kRetHead = " COL  Collection Code 1\n MINR X\n CELL a=5 b=6 c=7 a=80 b=85 g=95\n";
@@ -289,11 +289,9 @@ TEST(Icsd, EdgeCases) {
     const Case cases[] = {
         {"uncertainty dropped from a cell value", kRetHead + " CELL a=5.6402(3) b=6 c=7 a=80 b=85 g=95\n" + kNa,
          {}, [] { EXPECT_DOUBLE_EQ(xtal[0].cell[0], 5.6402); }},
-        {"an unreadable cell value keeps the values before it",
+        {"an unreadable cell value leaves no cell: refused",
          " COL  Collection Code 1\n CELL a=6 b=7 c=x a=80 b=85 g=95\n" + kNa,
-         {"Error reading cell parameter", "Unit-cell not found - Cartesian axes will be used",
-          "Warning: space group does not match axis type"},
-         [] {}},
+         {"Error reading cell parameter", "Unit-cell not found in import file"}, [] {}, false},
         {"a fraction with a sign is read as a number",
          kRetHead + " SGR  P 1\n PARM\n      Na   1  1.000    1a -1/2 1/4 5/6\n", {},
          [] {
@@ -402,7 +400,7 @@ TEST(Icsd, EdgeCases) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedUi user;
-        ASSERT_TRUE(import(c.text));
+        ASSERT_EQ(import(c.text), c.ok);
         std::vector<std::string> got;
         for (const auto& m : user.messages) got.push_back(m.text);
         EXPECT_EQ(got, c.messages);

@@ -170,6 +170,8 @@ TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {
         {"a missing file named on the command line", 0, missingfile(), [](ScriptedUi&) {}},
         {"a code without a reader", 24, "", [](ScriptedUi&) {}},
         {"a path too long for the import path", 0, "/" + std::string(300, 'x'), [](ScriptedUi&) {}},
+        {"a file without atoms", 0, broken,
+         [](ScriptedUi&) {}},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);
@@ -185,14 +187,15 @@ TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {
         EXPECT_FALSE(user.busynow);
     }
     // A file that is read replaces the document, even when it holds little.
+    const std::string small = writefile("small.inp", "TITLE Small\nCELL 4 5 6 90 90 90\nSI1 0 0 0\n");
     ScriptedUi user;
     std::string imported;
-    EXPECT_TRUE(runimport(0, broken, imported));
-    EXPECT_EQ(imported, broken);
+    EXPECT_TRUE(runimport(0, small, imported));
+    EXPECT_EQ(imported, small);
     EXPECT_TRUE(user.dialogs.empty()) << "a preset file asks for no options";
     EXPECT_TRUE(user.filerequests.empty()) << "a preset file asks for no file";
-    EXPECT_STREQ(title, "BROKEN");
-    EXPECT_EQ(natin, 0);
+    EXPECT_STREQ(title, "SMALL");
+    EXPECT_EQ(natin, 1);
     EXPECT_EQ(openfds(), fds);
     EXPECT_FALSE(user.busynow);
 }

@@ -53,7 +53,34 @@ struct Case {
     const char* name;
     std::string text;
     std::function<void(ScriptedUi&)> check;
+    bool ok = true;  // the import succeeds
 };
+
+TEST(Ravel, KeywordsRunTogetherAndComments) {
+    {
+        // "a=4.653" without blanks, a "," between keywords, "!" and "#"
+        // comments on the space, cell and atom lines: C 2/c with Cu at 4c
+        // and O at 4e.
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(20, datafile("own/CuO_tenorite.inp")));
+        expectcell({4.653, 3.410, 5.108, 90, 99.4833, 90});
+        EXPECT_EQ(xtal[0].sgnumber, 15);
+        EXPECT_EQ(natin, 2);
+        EXPECT_STREQ(inat[0][1].typesym, "");
+        EXPECT_EQ(cellcount(), 8);
+    }
+    {
+        // alpha on the line of a: rhombohedral As, 2 positions in the cell.
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(20, datafile("own/As_rhombohedral.inp")));
+        expectcell({4.131, 4.131, 4.131, 54.16667, 54.16667, 54.16667});
+        EXPECT_EQ(xtal[0].sgnumber, 166);
+        EXPECT_EQ(xtal[0].rhombaxes, 1);
+        EXPECT_EQ(cellcount(), 2);
+    }
+}
 
 TEST(Ravel, Keywords) {
     const char atoms[] = "atom\nSi 0 0 0 Si1\n";
@@ -74,8 +101,11 @@ TEST(Ravel, Keywords) {
         {"b, c, beta and gamma lines set their own quantity",
          std::string("space P 1\na = 3\nb=4\nc     = 5\nalpha = 80 beta = 85\ngamma =  95\nbeta=86\n") + atoms,
          [](ScriptedUi&) { expectcell({3, 4, 5, 80, 86, 95}); }},
-        {"upper-case A is an a line that sets nothing", std::string("space P 1\nA = 5.0\na=6\n") + atoms,
-         [](ScriptedUi&) { expectcell({1, 1, 1, 90, 90, 90}); }},
+        {"keywords in either case; the last value stands", std::string("space P 1\nA = 5.0\na=6\n") + atoms,
+         [](ScriptedUi&) { expectcell({6, 6, 6, 90, 90, 90}); }},
+        {"a keyword without a number after it changes nothing",
+         std::string("space P 1\na = 5.0\ncore = C  rmax = 6.0 b = x\n") + atoms,
+         [](ScriptedUi&) { expectcell({5, 5, 5, 90, 90, 90}); }},
         {"a line of dashes ends the atoms", "space P 1\na = 5\natom\nSi 0 0 0 Si1\n# x\n\n-----\nO .5 .5 .5 O1\n",
          [](ScriptedUi&) { EXPECT_EQ(natin, 1); }},
         {"lines without an element and three numbers are no atoms",
@@ -88,8 +118,9 @@ TEST(Ravel, Keywords) {
         {"no atom line", "title t\nspace P 1\na = 5\n",
          [](ScriptedUi& u) {
              EXPECT_TRUE(u.said("End of file or read error", "Error"));
-             EXPECT_EQ(natin, 0);
-         }},
+             EXPECT_TRUE(u.said("No atoms found in import file", "Error"));
+         },
+         false},
         {"a long symbol keeps room for its suffix", "space R" + std::string(60, ' ') + "\na = 5\n" + atoms,
          [](ScriptedUi&) { EXPECT_LE(std::strlen(xtal[0].hmsymbol), 39u); }},
     };
@@ -98,7 +129,7 @@ TEST(Ravel, Keywords) {
         freshstate();
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-        ASSERT_TRUE(importpath(20, writefile("t.inp", c.text)));
+        ASSERT_EQ(importpath(20, writefile("t.inp", c.text)), c.ok);
         c.check(user);
     }
 }

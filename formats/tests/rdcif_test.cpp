@@ -143,6 +143,7 @@ struct Case {
     const char* name;
     std::string text;
     std::function<void(ScriptedUi&)> check;
+    bool ok = true;  // the import succeeds
 };
 
 const char kHead[] = "data_t\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n"
@@ -166,11 +167,12 @@ TEST(Cif, ValuesLoopsAndBlocks) {
         {"a value on the line after its tag", std::string(kHead) + "_symmetry_space_group_name_H-M\n 'P b c a'\n" +
                                                   kAtoms + "C1 .1 .2 .3\n",
          [](ScriptedUi&) { EXPECT_EQ(xtal[0].sgnumber, 61); }},
-        {"disorder groups above 1 are left out",
+        {"disorder groups above 1 are left out, and said",
          std::string(kHead) + kAtoms + "_atom_site_disorder_group\nC1 .1 .1 .1 .\nC2 .2 .2 .2 1\nC3 .3 .3 .3 2\n",
-         [](ScriptedUi&) {
+         [](ScriptedUi& u) {
              EXPECT_EQ(natin, 2);
              EXPECT_EQ(find("C3"), nullptr);
+             EXPECT_TRUE(u.said("1 atom of disorder groups above 1 not imported - only group 1 is read", "Message"));
          }},
         {"quotes end before a blank (C1' is one label)",
          std::string(kHead) + kAtoms + "_atom_site_type_symbol\n\"C1'\" .1 .2 .3 C\n'O 5' .5 .5 .5 O\nN''1 .7 .7 .7 N\n",
@@ -190,10 +192,7 @@ TEST(Cif, ValuesLoopsAndBlocks) {
         {"Cartn_x of the CIF core is no row tag: the loop is skipped",
          std::string(kHead) + "loop_\n_atom_site_label\n_atom_site_Cartn_x\n_atom_site_Cartn_y\n_atom_site_Cartn_z\n"
                               "C1 1 2 3\n",
-         [](ScriptedUi& u) {
-             EXPECT_EQ(natin, 0);
-             EXPECT_TRUE(u.said("No atoms found in import file", "Message"));
-         }},
+         [](ScriptedUi& u) { EXPECT_TRUE(u.said("No atoms found in import file", "Error")); }, false},
         {"a loop of unknown tags is skipped",
          std::string(kHead) + kAtoms + "C1 .1 .2 .3\nloop_\n_geom_bond_atom_site_label_1\n_geom_bond_distance\n"
                                        "_cell_length_a 9\nC1 1.5\n",
@@ -221,8 +220,12 @@ TEST(Cif, ValuesLoopsAndBlocks) {
              EXPECT_EQ(natin, 2);
              EXPECT_EQ(find("H1A"), nullptr);
          }},
-        {"missing lengths are reported", std::string("data_t\n") + kAtoms + "C1 .1 .2 .3\n",
-         [](ScriptedUi& u) { EXPECT_TRUE(u.said(" Cell dimension(s) missing!", "Warning")); }},
+        {"missing lengths are reported and refused", std::string("data_t\n") + kAtoms + "C1 .1 .2 .3\n",
+         [](ScriptedUi& u) {
+             EXPECT_TRUE(u.said(" Cell dimension(s) missing!", "Warning"));
+             EXPECT_TRUE(u.said("Unit-cell not found in import file", "Error"));
+         },
+         false},
         {"B wins over U; unknown values leave the defaults",
          std::string(kHead) + kAtoms +
              "_atom_site_U_iso_or_equiv\n_atom_site_B_iso_or_equiv\n_atom_site_occupancy\n"
@@ -250,14 +253,14 @@ TEST(Cif, ValuesLoopsAndBlocks) {
              }
              return tags + "_atom_site_label\n" + row + " C1\n";
          }(),
-         [](ScriptedUi&) { EXPECT_EQ(natin, 0); }},
+         [](ScriptedUi& u) { EXPECT_TRUE(u.said("No atoms found in import file", "Error")); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         freshstate();
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-        ASSERT_TRUE(importtext(c.text));
+        ASSERT_EQ(importtext(c.text), c.ok);
         c.check(user);
     }
 }
@@ -302,6 +305,37 @@ TEST(Cif, Numbers) {
     EXPECT_EQ(cifreal("1e999"), 0);
     EXPECT_EQ(cifint("14(2)"), 14);
     EXPECT_TRUE(cifquote('\'') && cifquote('"') && !cifquote('`'));
+}
+
+TEST(Cif, EsdLinesAndUnknownValues) {
+    // _cell.length_a_esd is not _cell.length_a, and "?" is no value: the
+    // cell stands and the Hall symbol "?" gives way to the H-M symbol, the
+    // PDB's "H 3" for R 3 on hexagonal axes.
+    freshstate();
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    ASSERT_TRUE(importpath(3, datafile("own/mmcif_esd_H3.cif")));
+    expectcell({82.5, 82.5, 34.0, 90, 90, 120});
+    EXPECT_EQ(xtal[0].sgnumber, 146);
+    EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
+    EXPECT_FALSE(user.said(" Cell dimension(s) missing!", "Warning"));
+    // Zn on the 3-fold axis: 3 positions each in the hexagonal cell of R 3.
+    EXPECT_EQ(cellcount(), 6);
+}
+
+TEST(Cif, DisorderGroupsAboveOneAreCounted) {
+    // MAPbBr3 with C and N over three orientations: the second and third
+    // (four sites) are left out, in one message.
+    freshstate();
+    ScriptedUi user;
+    ASSERT_TRUE(importpath(3, datafile("own/MAPbBr3_disorder.cif")));
+    EXPECT_EQ(natin, 4);
+    EXPECT_NE(find("N1"), nullptr);
+    EXPECT_EQ(find("N2"), nullptr);
+    int said = 0;
+    for (const auto& m : user.messages) said += m.text.find("disorder") != std::string::npos;
+    EXPECT_EQ(said, 1);
+    EXPECT_TRUE(user.said("4 atoms of disorder groups above 1 not imported - only group 1 is read", "Message"));
 }
 
 }  // namespace

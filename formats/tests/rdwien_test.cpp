@@ -97,7 +97,13 @@ TEST(Wien2k, LatticeTypes) {
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
         std::string text = std::string("t\n") + c.type +
-                           " LATTICE,NONEQUIV.ATOMS:  0\nmode\n  9.000000  9.000000  9.000000 90.000000 90.000000 90.000000\n"
+                           " LATTICE,NONEQUIV.ATOMS:  1\nmode\n  9.000000  9.000000  9.000000 90.000000 90.000000 90.000000\n"
+                           "ATOM  -1: X=0.00000000 Y=0.00000000 Z=0.00000000\n"
+                           "          MULT= 1          ISPLIT= 8\n"
+                           "Ti         NPT=  781  R0=0.00005000 RMT=    2.0000   Z: 22.0\n"
+                           "LOCAL ROT MATRIX:    1.0000000 0.0000000 0.0000000\n"
+                           "                     0.0000000 1.0000000 0.0000000\n"
+                           "                     0.0000000 0.0000000 1.0000000\n"
                            "   0      NUMBER OF SYMMETRY OPERATIONS\n";
         ASSERT_TRUE(importpath(21, writefile("l.struct", text)));
         EXPECT_EQ(xtal[0].latcode, c.code);
@@ -188,16 +194,16 @@ TEST(Iza, Fixtures) {
         std::string text = std::string(100, 'T') + "\nMaterial name: " + std::string(70, 'M') + "\nAtomic coordinates\n";
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(22, writefile("t.iza", text)));
+        ASSERT_TRUE(importpath(22, writefile("t.iza", text + "Si1 Si 0 0 0 1 0\n")));
         EXPECT_EQ(std::string(title), std::string(75, 'T') + "-" + std::string(3, 'M'));
-        EXPECT_TRUE(user.said("No atoms found in import file", "Message"));
     }
     {
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(22, writefile("t.iza", "Title\nCrystal data: Space group Im-3m (# 229)\n")));
+        ASSERT_FALSE(importpath(22, writefile("t.iza", "Title\nCrystal data: Space group Im-3m (# 229)\n")));
         EXPECT_TRUE(user.said("a, b, c line not found", "Error"));
         EXPECT_TRUE(user.said("End of file or read error", "Error"));
+        EXPECT_TRUE(user.said("No atoms found in import file", "Error"));
     }
 }
 

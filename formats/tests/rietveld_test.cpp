@@ -361,6 +361,23 @@ TEST(Fullprof, CeriaFile) {
     EXPECT_NEAR(atom(1).occ[0].sof, 0.96, 1e-12);
 }
 
+TEST(Fullprof, BackgroundCodes) {
+    // The ceria file with the background of other codes: Nba -5 with its
+    // coefficient lines after the zero line, Nba -6 with six points and
+    // their codes before the excluded regions. Each gives ceria as it is.
+    for (const char* file : {"own/CeO2_Nba-5_chebyshev.pcr", "own/CeO2_Nba-6_points.pcr"}) {
+        SCOPED_TRACE(file);
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(14, datafile(file))) << messages(user);
+        EXPECT_EQ(xtal[0].sgnumber, 225);
+        EXPECT_NEAR(xtal[0].cell[0], 5.412223, 1e-9);
+        EXPECT_NEAR(deg(5), 90, 1e-9);
+        ASSERT_EQ(natin, 2);
+        EXPECT_DOUBLE_EQ(atom(1).xyz[0], 0.25);
+    }
+}
+
 TEST(Fullprof, FourPhasesRunOutOfLines) {
     // Phase 1's bond-valence lines are not in the classic layout: the first
     // pass runs out at line 11.72 of phase 4.
@@ -434,6 +451,13 @@ TEST(Fullprof, FaultsOfTheFile) {
         {"an atom count that overflows", pcrhead(1) + "Ph\n2147483646 0 0 0 0 0 0 0 0 0 0 0 0 0 0\nP 1\n",
          "Error reading file - line: 11.200000"},
         {"no phase line", pcrhead(1), "Error reading file - line: 11.100000"},
+        {"a phase without atoms",
+         pcrhead(1) + pcrphase("Ph", "0 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "P 1", "", "5 5 5 90 90 90"),
+         "No atoms found in import file"},
+        {"a phase without a cell",
+         pcrhead(1) + pcrphase("Ph", "1 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "P 1", "A1 C 0 0 0 1 1 0 0 0\n0 0 0\n",
+                               "0 0 0 181 -111 0"),
+         "Unit-cell not found in import file"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -764,11 +788,12 @@ TEST(Rietan, Lines) {
              ASSERT_EQ(xtal[0].nsymline, 2);
              EXPECT_STREQ(xtal[0].symline[1], "1/2-X,+X-Y,+Z; ");
          }},
+        // A cell line that cannot be read leaves no cell: the import is refused.
         {"a cell line with a cosine beyond 1",
-         rietanfile("10", "A1       1.0 0.1 0.2 0.3\n", "5 5 5 0 1.5 0", "ENDSYM\n"), true,
-         {"Error reading cell line"}, [] { EXPECT_DOUBLE_EQ(xtal[0].cell[0], 1.0); }},
-        {"a short cell line", rietanfile("10", "A1       1.0 0.1 0.2 0.3\n", "5 5 5", "ENDSYM\n"), true,
-         {"Error reading cell line"}, [] {}},
+         rietanfile("10", "A1       1.0 0.1 0.2 0.3\n", "5 5 5 0 1.5 0", "ENDSYM\n"), false,
+         {"Error reading cell line", "Unit-cell not found in import file"}, [] {}},
+        {"a short cell line", rietanfile("10", "A1       1.0 0.1 0.2 0.3\n", "5 5 5", "ENDSYM\n"), false,
+         {"Error reading cell line", "Unit-cell not found in import file"}, [] {}},
         {"the end before ENDSYM", rietanfile("10", "A1       1.0 0.1 0.2 0.3\n", cubic, ""), false,
          {"Error reading file"}, [] {}},
         {"the end inside the atoms", rietanfile("20", "A1       1.0 0.1 0.2 0.3\n", "", "").substr(0, 40), false,
@@ -892,8 +917,8 @@ TEST(Dbws, Files) {
          dbwsfile(true, false, "   0   0   1   0   0   2", {kRutileLhpm},
                   "FE\n     1.0     2.0     0.0\n     1.0     2.0     3.0\nO\n  -100.0     0.0     0.0\n"),
          {}, 0, true, {}, [] { EXPECT_EQ(natin, 2); }},
-        {"no phase: line 1 stays the title", 5, dbwsfile(true, false, "   0   0   0   0   0   0", {}), {}, 0, true, {},
-         [] { EXPECT_STREQ(title, "Control file"); }},
+        {"no phase: no atoms, refused", 5, dbwsfile(true, false, "   0   0   0   0   0   0", {}), {}, 0, false,
+         {"No atoms found in import file"}, [] {}},
         {"LHPM cut short", 5, dbwsfile(true, false, "   0   0   1   0   0   0", {kRutileLhpm}).substr(0, 147), {}, 0,
          false, {"Error reading file - line: 11.430000"}, [] {}},
     };
@@ -911,6 +936,28 @@ TEST(Dbws, Files) {
         for (const std::string& m : c.said) EXPECT_TRUE(user.said(m, "Error")) << m << ": " << messages(user);
         EXPECT_EQ(openfds(), fds);
         if (c.ok) c.check();
+    }
+}
+
+TEST(Dbws, WriterReadsBack) {
+    // Files of the DBWS and LHPM writers read back through their readers:
+    // cell, group and atoms (rutile, with an anisotropic Ti).
+    for (int code : {4, 5}) {
+        SCOPED_TRACE(code);
+        makerutile();
+        inat[0][0].occ[0].sof = 0.5;
+        const std::string path =
+            writeout(code == 4 ? +[] { return wrlhpm(1); } : +[] { return wrlhpm(0); }, "back.dat");
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::Cancel; };
+        ASSERT_TRUE(importpath(code, path)) << messages(user);
+        EXPECT_TRUE(user.questions.empty()) << user.questions[0].text;
+        samestructure(kRutileLabels, kRutileXyz, 4.5937, 2.9587);
+        EXPECT_EQ(xtal[0].sgnumber, 136);
+        EXPECT_NEAR(atom(0).occ[0].sof, 0.5, 1e-4);
+        EXPECT_NEAR(atom(1).occ[0].sof, 1, 1e-4);
+        EXPECT_EQ(cellcount(), 6);
     }
 }
 
@@ -932,9 +979,11 @@ TEST(Dbws, WriterAtomLinesParse) {
         tfmode = 0;
         ASSERT_GT(all.size(), 14u);
         EXPECT_EQ(all[0], which == 0 ? "LHPM dummy file produced by TESSARO" : "DBWS dummy file produced by TESSARO");
-        EXPECT_EQ(all[10], "   2");
-        const std::string& atomline = all[12];
-        const std::string& betaline = all[which == 0 ? 13 : 14];
+        // DBWS has one blank record more before the phase.
+        const std::size_t at = which == 0 ? 10 : 11;
+        EXPECT_EQ(all[at], "   2");
+        const std::string& atomline = all[at + 2];
+        const std::string& betaline = all[which == 0 ? at + 3 : at + 4];
         char label[8] = {}, type[8] = {};
         double v[5] = {};
         if (which == 0) {
@@ -949,7 +998,8 @@ TEST(Dbws, WriterAtomLinesParse) {
         EXPECT_STREQ(label, "Ti  ");
         EXPECT_STREQ(type, "Ti  ");
         EXPECT_DOUBLE_EQ(v[0], 0);
-        EXPECT_DOUBLE_EQ(v[4], 0.875);
+        // Per general position: 0.875 on Ti's 2 of P 42/m n m's 16.
+        EXPECT_DOUBLE_EQ(v[4], 0.875 * 2 / 16);
         double b[6] = {};
         fuparse(betaline.c_str(), int(betaline.size()), "(6F8.0)");
         fumore(0, "%f %f %f %f %f %f", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);

@@ -188,12 +188,12 @@ TEST(Xtlview, ChoosingDataSets) {
 
 TEST(Xtlview, CellLineError) {
     ScriptedUi user;
-    ASSERT_TRUE(readxtl(dataset("T", "SPACE GROUP: P-1", "5 6 7 90 90")));
+    // A cell line that cannot be read leaves no cell: the import is refused.
+    ASSERT_FALSE(readxtl(dataset("T", "SPACE GROUP: P-1", "5 6 7 90 90")));
     ASSERT_FALSE(user.messages.empty());
     EXPECT_EQ(user.messages[0].text, "Error reading cell line");
     EXPECT_EQ(user.messages[0].caption, "Error");
-    EXPECT_TRUE(user.said("Unit-cell not found - Cartesian axes will be used"));
-    EXPECT_EQ(natin, 1);
+    EXPECT_TRUE(user.said("Unit-cell not found in import file", "Error"));
 }
 
 }  // namespace
