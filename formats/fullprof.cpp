@@ -19,6 +19,7 @@
 #include "core/xtal.h"
 #include "formats/import.h"
 #include "formats/rietveld.h"
+#include "formats/symgroup.h"  // generalpositions
 #include "formats/writers.h"
 
 namespace {
@@ -390,7 +391,7 @@ bool wrfprof() {
     // The occupancies per general position need the multiplicities of this
     // set as it is now.
     fillmults();
-    const int npos = genpositions(d);
+    const int npos = generalpositions(d);
     reccell();
 
     int count = 0;

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/build.h"       // resetset, allocinat, addinat, addsymmat, impdialog
-#include "core/cellexp.h"     // genpositions
 #include "core/defs.h"        // degtorad
 #include "core/finish.h"      // finishimport
 #include "core/helpers.h"     // copytext, busyon
@@ -19,6 +18,7 @@
 #include "core/xtal.h"
 #include "formats/import.h"
 #include "formats/rietveld.h"
+#include "formats/symgroup.h"     // generalpositions
 #include "formats/writers.h"
 
 namespace {
@@ -39,6 +39,7 @@ private:
     bool atomline();
     void cellline();
     void operatorline();
+    void siteoccupancies();
 };
 
 bool RietanReader::next() {
@@ -156,7 +157,22 @@ bool RietanReader::run() {
     }
     impclose();
     finishimport(true, h_);
+    siteoccupancies();
     return true;
+}
+
+void RietanReader::siteoccupancies() {
+    // The file gives each occupancy per general position (multiplicity x
+    // occupancy / N, as the writer writes it): the site occupancy is the
+    // value times N over the multiplicity of the atom's site.
+    iset = 0;
+    fillmults();
+    const int npos = generalpositions(xtal[0]);
+    for (int i = 0; i < natin; ++i) {
+        AtomSite& a = inat[0][i];
+        if (a.mult >= 1 && npos >= 1)
+            for (int k = 0; k < a.nocc && k < kMaxOcc; ++k) a.occ[k].sof *= double(npos) / a.mult;
+    }
 }
 
 }  // namespace
@@ -182,7 +198,7 @@ bool wrrietan() {
     const CrystalDataSet& d = xtal[iset];
     const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
     const int n = natoms(iset);
-    const int npos = genpositions(d);
+    const int npos = generalpositions(d);
 
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);

@@ -118,17 +118,17 @@ composition(content, {'Ca': 3.68, 'Al': 7.2, 'Si': 8.8, 'O': 49.28}, 0.02, 'cctb
 text = lines('sic.ins')
 check('LATT -4' in text, "SiC LATT -4")
 check(sum(1 for l in text if l.startswith('SYMM')) == 23, "SiC 23 SYMM lines")
-check(written_sof('sic.ins') == {'Si': 0.042, 'C': 0.042}, f"SiC occupancies {written_sof('sic.ins')}")
+check(written_sof('sic.ins') == {'Si': 0.041667, 'C': 0.041667}, f"SiC occupancies {written_sof('sic.ins')}")
 xs = xray.structure.from_shelx(file=open(path('sic.ins')))
-composition(dict(xs.unit_cell_content()), {'Si': 4.03, 'C': 4.03}, 0.02, 'cctbx SiC')
+composition(dict(xs.unit_cell_content()), {'Si': 4.0, 'C': 4.0}, 1e-4 * 4, 'cctbx SiC')
 block = cif_block('sic.cif')
 check(len(block.find_values('_symmetry_equiv_pos_as_xyz')) == 96, "SiC 96 operators")
 sic = CifParser(path('sic.cif')).get_structures(primitive=False)[0]
 check(len(sic) == 8, f"pymatgen SiC {len(sic)} sites")
 for name in ('sic_moved.ins', 'sic_set1.ins'):
-    check(written_sof(name).get('C') == 0.167, f"{name}: C occupancy {written_sof(name)}")
+    check(written_sof(name).get('C') == 0.166667, f"{name}: C occupancy {written_sof(name)}")
     xs = xray.structure.from_shelx(file=open(path(name)))
-    composition(dict(xs.unit_cell_content()), {'C': 16.03}, 0.02, name)
+    composition(dict(xs.unit_cell_content()), {'C': 16.0}, 1e-4 * 16, name)
 
 for f in failures:
     print("FAIL:", f)

@@ -158,7 +158,11 @@ TEST_F(Writers, TemperatureFactorsFollowTheDocumentAndTheOptions) {
     makesic();
     for (int i = 0; i < natin; ++i) inat[0][i].tftype = -1;
     EXPECT_EQ(starting(run(wrfree), "FIELDS"), "FIELDS LAB TYP COO");
-    EXPECT_EQ(starting(run(wrshelx), "Si ").size(), 44u);
+    // SHELX: strict readers want a U on every atom line; the stand-in is
+    // named in a remark.
+    auto shelx = run(wrshelx);
+    EXPECT_EQ(starting(shelx, "Si "), "Si      14 0.000000 0.000000 0.000000  0.041667 0.05");
+    EXPECT_EQ(starting(shelx, "REM"), "REM Atoms without a temperature factor are written with Uiso 0.05");
     auto cif = run(wrcif);
     EXPECT_EQ(starting(cif, "    Si ").substr(43), "  0.000  1.000 Si");
     EXPECT_FALSE(has(cif, "  _atom_site_aniso_label"));
