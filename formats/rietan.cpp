@@ -39,7 +39,6 @@ private:
     bool atomline();
     void cellline();
     void operatorline();
-    void siteoccupancies();
 };
 
 bool RietanReader::next() {
@@ -157,22 +156,7 @@ bool RietanReader::run() {
     }
     impclose();
     finishimport(true, h_);
-    siteoccupancies();
     return true;
-}
-
-void RietanReader::siteoccupancies() {
-    // The file gives each occupancy per general position (multiplicity x
-    // occupancy / N, as the writer writes it): the site occupancy is the
-    // value times N over the multiplicity of the atom's site.
-    iset = 0;
-    fillmults();
-    const int npos = generalpositions(xtal[0]);
-    for (int i = 0; i < natin; ++i) {
-        AtomSite& a = inat[0][i];
-        if (a.mult >= 1 && npos >= 1)
-            for (int k = 0; k < a.nocc && k < kMaxOcc; ++k) a.occ[k].sof *= double(npos) / a.mult;
-    }
 }
 
 }  // namespace
@@ -213,7 +197,8 @@ bool wrrietan() {
             char lab[10];
             orstar(lab, o.label);
             double occ = npos < 1 ? o.sof : a.mult * o.sof / npos;
-            // The occupancy comes first, as RIETAN and the reader take it.
+            // The occupancy comes first, as RIETAN and the reader take it, per
+            // general position; the import turns it back into a site occupancy.
             std::fprintf(f, "%-9s %14.6g%14.6g%14.6g%14.6g", lab, occ, a.xyz[0], a.xyz[1], a.xyz[2]);
             std::fprintf(f, "%14.6g\n", 1.0);
         }

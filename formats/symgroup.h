@@ -34,6 +34,6 @@ int generalpositions(const CrystalDataSet& d);
 
 // An operator as text, upper case: "-X,1/2+Y,1/2-Z".
 std::string optext(const SeitzMx& op);
-// Operator k of g as text: the set's own line (with its ";") where the operator
-// was read from one, else optext.
+// Operator k of g as text: the set's own line (as it stands, ";" included)
+// where the operator was read from one, else optext.
 std::string optext(const SymGroup& g, const CrystalDataSet& d, std::size_t k);

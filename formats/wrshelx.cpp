@@ -73,20 +73,16 @@ bool wrshelx() {
         default: latt = 1; break;
     }
     std::fprintf(f, "LATT %d\n", centric ? latt : -latt);
+    std::vector<std::string> ops;
     if (group.ok) {
-        for (std::size_t i = 1; i < group.reps.size(); ++i) {
-            std::string op = optext(group, d, group.reps[i]);
-            for (char& c : op)
-                if (c == ';') c = ' ';
-            std::fprintf(f, "SYMM  %s\n", op.c_str());
-        }
+        for (std::size_t i = 1; i < group.reps.size(); ++i) ops.push_back(optext(group, d, group.reps[i]));
     } else {
-        for (int i = 1; i < d.nsymline && i < kMaxSym; ++i) {
-            std::string op = d.symline[i];
-            for (char& c : op)
-                if (c == ';') c = ' ';
-            std::fprintf(f, "SYMM  %s\n", op.c_str());
-        }
+        for (int i = 1; i < d.nsymline && i < kMaxSym; ++i) ops.push_back(d.symline[i]);
+    }
+    for (std::string& op : ops) {
+        for (char& c : op)
+            if (c == ';') c = ' ';
+        std::fprintf(f, "SYMM  %s\n", op.c_str());
     }
 
     if (askbox("Do you want to write an SFAC line, with new scattering numbers?", "",

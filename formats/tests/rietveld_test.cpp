@@ -951,7 +951,8 @@ TEST(Dbws, WriterAtomLinesParse) {
         EXPECT_STREQ(label, "Ti  ");
         EXPECT_STREQ(type, "Ti  ");
         EXPECT_DOUBLE_EQ(v[0], 0);
-        EXPECT_DOUBLE_EQ(v[4], 0.875);
+        // Per general position: Ti on 2 of the 16 positions.
+        EXPECT_DOUBLE_EQ(v[4], 0.875 * 2 / 16);
         double b[6] = {};
         fuparse(betaline.c_str(), int(betaline.size()), "(6F8.0)");
         fumore(0, "%f %f %f %f %f %f", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
