@@ -116,7 +116,8 @@ bool wrcif() {
             orstar(el, o.element);
             std::fprintf(f, "    %-6.6s", lab);
             for (double v : a.xyz) std::fprintf(f, numfmtsp, v);
-            std::fprintf(f, " %6.3f %6.3f %s\n", cvtiso, o.sof, el);
+            // Four decimals keep an occupancy such as 1/3 within 1e-4.
+            std::fprintf(f, " %6.3f %6.4f %s\n", cvtiso, o.sof, el);
         }
     }
     std::fprintf(f, "\n");

@@ -315,7 +315,7 @@ void makep21c() {
     const double u[6] = {0.011, 0.012, 0.013, 0.001, 0.002, 0.003};
     std::copy(u, u + 6, fe.tfaniso);
     isou(1, 0.02);
-    inat[0][1].occ[0].sof = 0.37;
+    inat[0][1].occ[0].sof = 0.3725;
     isou(2, 0.015);
     inat[0][2].occ[0].sof = 0.5;
 }

@@ -24,7 +24,7 @@ void makesic();
 // occupants, no title):
 // NaCl in F m -3 m without temperature factors.
 void makenacl();
-// P 1 21/c 1: Fe with U aniso, O1 partly occupied (0.37) on a general position,
+// P 1 21/c 1: Fe with U aniso, O1 partly occupied (0.3725) on a general position,
 // Mn half occupied on the inversion centre.
 void makep21c();
 // Fluorapatite in P 63/m, U iso 0.01.

@@ -253,7 +253,7 @@ TEST_F(Writers, TemperatureFactorsFollowTheDocumentAndTheOptions) {
     EXPECT_EQ(starting(shelx, "Si "), "Si      14 0.000000 0.000000 0.000000  0.041667 0.05");
     EXPECT_EQ(starting(shelx, "REM"), "REM Atoms without a temperature factor are written with Uiso 0.05");
     auto cif = run(wrcif);
-    EXPECT_EQ(starting(cif, "    Si ").substr(43), "  0.000  1.000 Si");
+    EXPECT_EQ(starting(cif, "    Si ").substr(43), "  0.000 1.0000 Si");
     EXPECT_FALSE(has(cif, "  _atom_site_aniso_label"));
     tfmode = 3;
     EXPECT_TRUE(has(run(wrcif), "  _atom_site_aniso_label"));
