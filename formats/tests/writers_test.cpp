@@ -128,15 +128,12 @@ TEST_F(Writers, ShelxLatticeAndOperatorsFromTheWholeGroup) {
         double cuocc;  // occupancy written for Cu at 1/4,1/4,0 (site occupancy 1; a
                        // centre of symmetry in C 2/c, a general position otherwise)
     };
+    const std::vector<const char*> kC2c = {"X,Y,Z; ",          "-X,Y,1/2-Z; ",       "-X,-Y,-Z; ",
+                                           "X,-Y,1/2+Z; ",     "1/2+X,1/2+Y,Z; ",    "1/2-X,1/2+Y,1/2-Z; ",
+                                           "1/2-X,1/2-Y,-Z; ", "1/2+X,1/2-Y,1/2+Z; "};
     const Case cases[] = {
-        {"C 2/c, all 8 operators, lattice code C",
-         {"X,Y,Z; ", "-X,Y,1/2-Z; ", "-X,-Y,-Z; ", "X,-Y,1/2+Z; ", "1/2+X,1/2+Y,Z; ", "1/2-X,1/2+Y,1/2-Z; ",
-          "1/2-X,1/2-Y,-Z; ", "1/2+X,1/2-Y,1/2+Z; "},
-         4, 1, "LATT 7", {"SYMM  -X,Y,1/2-Z  "}, 0.5},
-        {"C 2/c, all 8 operators, lattice code P",
-         {"X,Y,Z; ", "-X,Y,1/2-Z; ", "-X,-Y,-Z; ", "X,-Y,1/2+Z; ", "1/2+X,1/2+Y,Z; ", "1/2-X,1/2+Y,1/2-Z; ",
-          "1/2-X,1/2-Y,-Z; ", "1/2+X,1/2-Y,1/2+Z; "},
-         1, 1, "LATT 7", {"SYMM  -X,Y,1/2-Z  "}, 0.5},
+        {"C 2/c, all 8 operators, lattice code C", kC2c, 4, 1, "LATT 7", {"SYMM  -X,Y,1/2-Z  "}, 0.5},
+        {"C 2/c, all 8 operators, lattice code P", kC2c, 1, 1, "LATT 7", {"SYMM  -X,Y,1/2-Z  "}, 0.5},
         {"C 2/c, representatives completed by C and the inversion",
          {"X,Y,Z; ", "-X,Y,1/2-Z; "}, 4, 0, "LATT 7", {"SYMM  -X,Y,1/2-Z  "}, 0.5},
         {"P 2/c with the inversion written out and the flag saying centric",
