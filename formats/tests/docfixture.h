@@ -20,20 +20,6 @@ void makedocument();
 void makegismondine();
 // SiC in F -4 3 m (Si 0,0,0 and C 1/4,1/4,1/4, U iso 0.005).
 void makesic();
-// The structures of the writers' round trips (data set 0, labels on the
-// occupants, no title):
-// NaCl in F m -3 m without temperature factors.
-void makenacl();
-// P 1 21/c 1: Fe with U aniso, O1 partly occupied (0.3725) on a general position,
-// Mn half occupied on the inversion centre.
-void makep21c();
-// Fluorapatite in P 63/m, U iso 0.01.
-void makeapatite();
-// CuO in C 2/c as its 8 operator lines (centring and inversion written out)
-// beside the lattice code C; O occupied 0.9.
-void makec2cops();
-// Two atoms in a triclinic P 1 cell, O1 occupied 0.8.
-void makep1();
 // n atoms with three occupants each in P 1 21/c 1 (benchmarks).
 void makelarge(int n);
 

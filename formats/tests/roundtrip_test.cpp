@@ -30,8 +30,9 @@
 #include "formats/options.h"
 #include "formats/symgroup.h"
 #include "formats/writers.h"
-#include "docfixture.h"  // slurp, the five structures
+#include "docfixture.h"  // slurp
 #include "importfixture.h"
+#include "roundtrips.h"
 
 namespace {
 

@@ -16,6 +16,7 @@
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "docfixture.h"
+#include "roundtrips.h"  // makec2cops, makenacl
 #include "formats/export.h"
 #include "formats/options.h"
 #include "formats/icsd.h"  // wricsd

@@ -14,6 +14,7 @@
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "docfixture.h"
+#include "roundtrips.h"
 #include "formats/options.h"
 #include "formats/writers.h"
 
