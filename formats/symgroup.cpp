@@ -1,7 +1,10 @@
 // The complete symmetry group of a data set (see symgroup.h).
 #include "formats/symgroup.h"
 
+#include <algorithm>
+#include <array>
 #include <cstring>
+#include <set>
 
 #include "core/cellexp.h"  // genpositions, latcodeof
 
@@ -24,6 +27,14 @@ bool holds(const std::vector<SeitzMx>& list, const SeitzMx& m) {
     for (const SeitzMx& x : list)
         if (same(x, m)) return true;
     return false;
+}
+
+using Key = std::array<int, 12>;
+Key key(const SeitzMx& m) {
+    Key k;
+    std::copy(m.Rot, m.Rot + 9, k.begin());
+    std::copy(m.Tr, m.Tr + 3, k.begin() + 9);
+    return k;
 }
 
 SeitzMx normal(SeitzMx m) {
@@ -66,7 +77,7 @@ int latticeof(const std::vector<SeitzMx>& ops) {
 
 SymGroup symgroup(const CrystalDataSet& d) {
     SymGroup g;
-    const int nlines = d.nsymline < kMaxSym ? d.nsymline : kMaxSym;
+    const int nlines = std::clamp(d.nsymline, 0, kMaxSym);
     std::vector<SeitzMx> gens;
     for (int i = 0; i < nlines; ++i) {
         char text[kSymLineLen + 1];
@@ -78,23 +89,24 @@ SymGroup symgroup(const CrystalDataSet& d) {
         if (ParseSymXYZ(text, &m, 12) != 0) return g;
         gens.push_back(normal(m));
     }
-    if (nlines == 0) gens.push_back(SeitzMx{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}});
+    const int zero[3] = {0, 0, 0};
+    const SeitzMx identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};
+    if (nlines == 0) gens.push_back(identity);
     const LatticeTr* lt = LatticeFromLatcode(d.latcode);
     if (lt && lt->Code != 'P') {
         const std::size_t n = gens.size();
         for (int v = 1; v < lt->nTrVector; ++v)
             for (std::size_t i = 0; i < n; ++i) gens.push_back(shifted(gens[i], lt->TrVector[v], 1));
     }
-    if (d.acentric == 0 && d.invoffset == 0) {
-        const int zero[3] = {0, 0, 0};
-        gens.push_back(shifted(gens[0], zero, -1));
-    }
+    if (d.acentric == 0 && d.invoffset == 0) gens.push_back(shifted(identity, zero, -1));
     for (std::size_t i = 0; i < gens.size(); ++i)
         if (!holds(g.ops, gens[i])) {
             g.ops.push_back(gens[i]);
             g.line.push_back(int(i) < nlines ? int(i) : -1);
         }
     // Closure: products of every pair until nothing new comes.
+    std::set<Key> seen;
+    for (const SeitzMx& m : g.ops) seen.insert(key(m));
     for (std::size_t i = 0; i < g.ops.size(); ++i)
         for (std::size_t j = 0; j <= i; ++j)
             for (int order = 0; order < 2; ++order) {
@@ -102,14 +114,12 @@ SymGroup symgroup(const CrystalDataSet& d) {
                 const SeitzMx a = g.ops[order ? j : i], b = g.ops[order ? i : j];
                 SeitzMxMultiply(&a, &b, &ab);
                 ab = normal(ab);
-                if (holds(g.ops, ab)) continue;
+                if (!seen.insert(key(ab)).second) continue;
                 if (g.ops.size() >= kMaxOps) return SymGroup{};
                 g.ops.push_back(ab);
                 g.line.push_back(-1);
             }
     g.latcode = latticeof(g.ops);
-    const int zero[3] = {0, 0, 0};
-    const SeitzMx identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};
     g.centric = holds(g.ops, shifted(identity, zero, -1));
     const LatticeTr* found = LatticeFromLatcode(g.latcode);
     std::vector<SeitzMx> covered;
