@@ -159,7 +159,9 @@ void finishimport(bool useops, ImportHeader h) {
     char headersymbol[sizeof h.hmsymbol + 1];
     copyfield(headersymbol, sizeof headersymbol, h.hmsymbol, sizeof h.hmsymbol);
 
-    if (ifmt == 2 || ifmt == 4 || ifmt == 5 || ifmt == 14) scaleocc();
+    // Files whose occupancies are per general position: SHELX, DBWS, LHPM,
+    // RIETAN and FULLPROF.
+    if (ifmt == 2 || ifmt == 4 || ifmt == 5 || ifmt == 11 || ifmt == 14) scaleocc();
 
     if (ifmt == 15) {
         // A PDB file's atoms are Cartesian: data set 0 is P1.

@@ -6,6 +6,13 @@
 void setp1(CrystalDataSet& d) {
     d.sglistentry = 1;
     copytext(d.hmsymbol, "P1");
+    // Every name of the group changes with it, and the H-M symbol is the one to
+    // go by: a Hall symbol or number left from the earlier group would name
+    // that group in an export beside "P1".
+    copytext(d.hallsymbol, "P 1");
+    copytext(d.sgnumtext, "1");
+    d.sgnumber = 1;
+    d.symsource = 0;
     copytext(d.pgsymbol, "1");
     copytext(d.pgschoen, "C1");
     d.latcode = 1;

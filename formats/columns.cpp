@@ -97,7 +97,18 @@ std::vector<ExplicitOp> explicitops(const CrystalDataSet& d) {
                     for (int c = 0; c < 3; ++c) op.r[p][c] = s * d.rotm(i, p, c);
                     op.t[p] = reduced(s * d.trans[p][i] + vectors[v][p]);
                 }
-                ops.push_back(op);
+                // A list that holds the centring or the inversion written out
+                // gives some operators twice: each is written once.
+                bool seen = false;
+                for (const ExplicitOp& o : ops) {
+                    bool same = true;
+                    for (int p = 0; p < 3 && same; ++p) {
+                        same = std::fabs(o.t[p] - op.t[p]) < 1e-4;
+                        for (int c = 0; c < 3 && same; ++c) same = o.r[p][c] == op.r[p][c];
+                    }
+                    seen = seen || same;
+                }
+                if (!seen) ops.push_back(op);
             }
     return ops;
 }

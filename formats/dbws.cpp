@@ -17,6 +17,7 @@
 #include "formats/fortran.h"
 #include "formats/import.h"
 #include "formats/rietveld.h"
+#include "formats/symgroup.h"  // generalpositions
 #include "formats/writers.h"
 
 namespace {
@@ -267,13 +268,11 @@ bool wrlhpm(int which) {
                         : openexport("Write a LHPM File", "lhp", "LHPM files");
     if (!f) return false;
     reccell();
+    fillmults();
     const CrystalDataSet& d = xtal[iset];
+    const int npos = generalpositions(d);
     const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
     const int n = natoms(iset);
-    // Both programs take an occupancy per general position, as the reader
-    // does: the site's occupancy times its multiplicity over N.
-    fillmults();
-    const int npos = genpositions(d);
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
     std::fprintf(f, "%s dummy file produced by TESSARO\n", dbws ? "DBWS" : "LHPM");
@@ -310,6 +309,9 @@ bool wrlhpm(int which) {
             char lab[10];
             orstar(lab, o.label);
             lab[4] = 0;
+            // Both programs take the occupancy per general position (multiplicity
+            // x occupancy / N), as the reader does; six decimals where they fit
+            // keep 1/48 of a site within 1e-4 of the occupancy.
             const std::string sof = fitfield(npos < 1 ? o.sof : a.mult * o.sof / npos, 8, 6);
             if (dbws) {
                 std::fprintf(f, "%-4s %4d %-4s  %s%s\n", lab, 0, o.element, values.c_str(), sof.c_str());

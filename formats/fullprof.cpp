@@ -3,14 +3,17 @@
 // the file, passing over most of them, and imports one phase: its name,
 // space-group symbol, operators, atoms with occupancies, temperature factors
 // and magnetic moments, and its cell.
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
 #include <string>
+#include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, addsymmat, veclengths
+#include "core/cellexp.h"  // latcodeof, genpositions
 #include "core/defs.h"     // degtorad
 #include "core/helpers.h"  // copytext, busyon
 #include "core/lines.h"    // rdline, scanline
@@ -19,6 +22,7 @@
 #include "core/xtal.h"
 #include "formats/import.h"
 #include "formats/rietveld.h"
+#include "formats/symgroup.h"  // generalpositions, symgroup: the operators written
 #include "formats/writers.h"
 
 namespace {
@@ -428,7 +432,7 @@ bool wrfprof() {
     // The occupancies per general position need the multiplicities of this
     // set as it is now.
     fillmults();
-    const int npos = genpositions(d);
+    const int npos = generalpositions(d);
     reccell();
 
     int count = 0;
@@ -437,7 +441,9 @@ bool wrfprof() {
     std::fprintf(f, "! Tessaro output file for FULLPROF starts with line 11 - phase data\n");
     std::fprintf(f, "! The 'new' atom format (JBT = +-10) is used\n");
     std::fprintf(f, "\n! Line 11-1  Phase name\n");
-    std::fprintf(f, "%s\n", title);
+    // Blank lines are skipped where a line of the file is looked for: a phase
+    // without a name would take its flags line as the name.
+    std::fprintf(f, "%s\n", title[std::strspn(title, " \t")] ? title : "Untitled");
     std::fprintf(f, "\n! Line 11-2  Phase flags\n");
     std::fprintf(f, "%d 0 0 0.0 0.0 0.0 10 0 %d 0 0 0.0 0 0 0\n", count, custom);
     std::fprintf(f, "\n! Line 11-3  Space group\n");
@@ -446,10 +452,27 @@ bool wrfprof() {
     // next data line is the first atom.
     if (custom) {
         std::fprintf(f, "\n! Line 11-3-1  Symmetry parameters\n");
-        std::fprintf(f, "%d %d 0 0\n", d.nsymline, d.acentric ? 1 : 2);
+        // The reader completes the list by the centring of the symbol's
+        // lattice letter and, with the flag 2, by the inversion. Lines that
+        // make the group that way are written as they stand; a list that holds
+        // the centring or the inversion written out is written one operator
+        // of each class when the letter names the group's centring, else as
+        // the whole group with the flag 1.
+        const SymGroup group = symgroup(d);
+        const int letter = latcodeof(d.hmsymbol);
+        std::vector<std::string> ops;
+        bool centric = d.acentric == 0;
+        if (!group.ok || (letter == d.latcode && genpositions(d) == int(group.ops.size()))) {
+            for (int k = 0; k < d.nsymline && k < kMaxSym; ++k) ops.push_back(d.symline[k]);
+        } else {
+            centric = letter == group.latcode && group.centric;
+            for (std::size_t k = 0; k < group.ops.size(); ++k)
+                if (letter != group.latcode || std::count(group.reps.begin(), group.reps.end(), k))
+                    ops.push_back(optext(group, d, k));
+        }
+        std::fprintf(f, "%d %d 0 0\n", int(ops.size()), centric ? 2 : 1);
         std::fprintf(f, "\n! Line 11-3-2  Symmetry operators\n");
-        for (int k = 0; k < d.nsymline && k < kMaxSym; ++k) {
-            std::string op = d.symline[k];
+        for (std::string& op : ops) {
             for (char& c : op)
                 if (c == ';') c = ' ';
             std::fprintf(f, "SYMM  %s\n", op.c_str());

@@ -6,9 +6,11 @@
 
 #include "core/defs.h"        // degtorad
 #include "core/helpers.h"     // iround
+#include "core/sginfo.h"      // LookupTabSgName
 #include "core/tempfactor.h"  // tfconv, reccell, cvtiso, cvtani
 #include "formats/export.h"   // elcount, tfwsel, tfwani, tfwiso
 #include "formats/icsd.h"
+#include "formats/symgroup.h"  // symgroup, optext: the whole group of a custom set
 #include "formats/writers.h"  // openexport, closeexport, noccwritten, tfkindof, orstar
 
 namespace {
@@ -58,6 +60,14 @@ std::string fieldg(double v) {
     return buf;
 }
 
+// The number text beside the symbol: the set's own, unless the symbol names a
+// group of another number (a set made P 1 that kept its earlier number).
+std::string numbertext(const CrystalDataSet& d) {
+    const TabSgNameRow* row = LookupTabSgName(d.hmsymbol, d.volchoice ? 'I' : 'A');
+    if (!row || row->SgNumber == d.sgnumber) return d.sgnumtext;
+    return std::to_string(row->SgNumber);
+}
+
 // Anisotropic result types of tfconv.
 bool anisotype(int t) { return (t >= 0 && t <= 5) || t == 8 || t == 9; }
 
@@ -101,10 +111,19 @@ bool wricsd() {
     std::fprintf(f, " CELL a=%f b=%f c=%f a=%f b=%f g=%f\n", d.cell[0], d.cell[1], d.cell[2], ang[0], ang[1],
                  ang[2]);
     if (d.symkind == 1) {
-        std::fprintf(f, " SGR  %s          (%s)\n", d.hmsymbol, d.sgnumtext);
+        std::fprintf(f, " SGR  %s          (%s)\n", d.hmsymbol, numbertext(d).c_str());
     } else if (d.symkind == 4) {
-        for (int i = 0; i < d.nsymline && i < kMaxSym; ++i)
-            std::fprintf(f, " SYM  %s\n", decimalop(d.symline[i]).c_str());
+        // The reader takes the SYM records as the whole group: the centring
+        // translations and the inversion that the set leaves to its lattice
+        // code and centric flag are written out.
+        const SymGroup group = symgroup(d);
+        if (group.ok) {
+            for (std::size_t k = 0; k < group.ops.size(); ++k)
+                std::fprintf(f, " SYM  %s\n", decimalop(optext(group, d, k).c_str()).c_str());
+        } else {
+            for (int i = 0; i < d.nsymline && i < kMaxSym; ++i)
+                std::fprintf(f, " SYM  %s\n", decimalop(d.symline[i]).c_str());
+        }
     }
     std::fprintf(f, " PARM Atom__No OxStat  Wyck -----X----- -----Y----- -----Z-----  -SOF-\n");
     eachoccupant([f](const AtomSite& a, const SiteOccupant& o) {

@@ -8,7 +8,6 @@
 #include <string>
 
 #include "core/build.h"       // resetset, allocinat, addinat, addsymmat, impdialog
-#include "core/cellexp.h"     // genpositions
 #include "core/defs.h"        // degtorad
 #include "core/helpers.h"     // copytext, busyon
 #include "core/lines.h"       // rdline, scanline
@@ -18,6 +17,7 @@
 #include "core/xtal.h"
 #include "formats/import.h"
 #include "formats/rietveld.h"
+#include "formats/symgroup.h"     // generalpositions
 #include "formats/writers.h"
 
 namespace {
@@ -180,7 +180,7 @@ bool wrrietan() {
     const CrystalDataSet& d = xtal[iset];
     const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
     const int n = natoms(iset);
-    const int npos = genpositions(d);
+    const int npos = generalpositions(d);
 
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
@@ -195,7 +195,8 @@ bool wrrietan() {
             char lab[10];
             orstar(lab, o.label);
             double occ = npos < 1 ? o.sof : a.mult * o.sof / npos;
-            // The occupancy comes first, as RIETAN and the reader take it.
+            // The occupancy comes first, as RIETAN and the reader take it, per
+            // general position; the import turns it back into a site occupancy.
             std::fprintf(f, "%-9s %14.6g%14.6g%14.6g%14.6g", lab, occ, a.xyz[0], a.xyz[1], a.xyz[2]);
             std::fprintf(f, "%14.6g\n", 1.0);
         }

@@ -2,6 +2,7 @@
 #include <cctype>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/defs.h"        // degtorad
 #include "core/sgservices.h"  // setspacegroup
@@ -9,6 +10,7 @@
 #include "core/transform_settings.h"
 #include "core/ui.h"
 #include "formats/export.h"    // tfwani
+#include "formats/symgroup.h"   // symgroup, optext: the operators of a set without a symbol
 #include "formats/writers.h"
 
 namespace {
@@ -51,20 +53,39 @@ bool wrcif() {
         default: system = "cubic"; break;
     }
     std::fprintf(f, "_symmetry_cell_setting     %s\n", system);
+    // The set-up from the set's own symbol comes first: it gives the number
+    // and Hall symbol of that symbol's group, so that the names written beside
+    // each other name one group even when the set kept an earlier group's number.
+    const bool setup = setupagain(0) == 0;
+    if (!setup) msgbox("Error getting matrices for CIF output", "Message");
     std::fprintf(f, "_symmetry_space_group_name_H-M   '%s'\n", d.hmsymbol);
-    std::fprintf(f, "_symmetry_space_group_name_Hall   '%s'\n", d.hallsymbol);
-    std::fprintf(f, "_symmetry_Int_Tables_number   %d\n", d.sgnumber);
+    if (setup) {
+        std::fprintf(f, "_symmetry_space_group_name_Hall   '%s'\n", d.hallsymbol);
+        std::fprintf(f, "_symmetry_Int_Tables_number   %d\n", d.sgnumber);
+    } else {
+        std::fprintf(f, "_symmetry_space_group_name_Hall   ?\n");
+        std::fprintf(f, "_symmetry_Int_Tables_number   ?\n");
+    }
 
-    if (setupagain(0) != 0) msgbox("Error getting matrices for CIF output", "Message");
     std::fprintf(f, "loop_\n");
     std::fprintf(f, "  _symmetry_equiv_pos_as_xyz\n");
-    for (int i = 0; i < d.nsymline && i < kMaxSym; ++i) {
+    // Without a symbol to set up, the lines are completed by the centring and
+    // the inversion that the set leaves to its lattice code and centric flag:
+    // a CIF lists every operator.
+    const SymGroup group = setup ? SymGroup{} : symgroup(d);
+    std::vector<std::string> lines;
+    if (group.ok) {
+        for (std::size_t k = 0; k < group.ops.size(); ++k) lines.push_back(optext(group, d, k));
+    } else {
+        for (int i = 0; i < d.nsymline && i < kMaxSym; ++i) lines.push_back(d.symline[i]);
+    }
+    for (const std::string& line : lines) {
         // Lower case, without the ";" and without blanks: a blank inside an
         // unquoted operator would split it into two values.
         std::string op;
-        for (const char* p = d.symline[i]; *p; ++p)
-            if (*p != ';' && !std::isspace(static_cast<unsigned char>(*p)))
-                op += char(std::tolower(static_cast<unsigned char>(*p)));
+        for (char c : line)
+            if (c != ';' && !std::isspace(static_cast<unsigned char>(c)))
+                op += char(std::tolower(static_cast<unsigned char>(c)));
         std::fprintf(f, "    %s\n", op.c_str());
     }
     if (setupagain(1) != 0) msgbox("Error restoring matrices after CIF output", "Message");
@@ -95,7 +116,8 @@ bool wrcif() {
             orstar(el, o.element);
             std::fprintf(f, "    %-6.6s", lab);
             for (double v : a.xyz) std::fprintf(f, numfmtsp, v);
-            std::fprintf(f, " %6.3f %6.3f %s\n", cvtiso, o.sof, el);
+            // Four decimals keep an occupancy such as 1/3 within 1e-4.
+            std::fprintf(f, " %6.3f %6.4f %s\n", cvtiso, o.sof, el);
         }
     }
     std::fprintf(f, "\n");

@@ -6,9 +6,14 @@
 #include "core/defs.h"        // degtorad
 #include "core/tempfactor.h"  // tfconv, reccell
 #include "core/ui.h"
+#include "formats/symgroup.h"  // symgroup: lattice number, centre, SYMM lines
 #include "formats/writers.h"
 
 namespace {
+
+// U iso written for an atom without a temperature factor: the value SHELX
+// itself gives a new atom.
+constexpr double kDefaultUiso = 0.05;
 
 // SHELX reads 80 columns: a longer line is continued with " =" and the rest on
 // an indented line.
@@ -41,13 +46,24 @@ bool wrshelx() {
     // The multiplicities must be those of this set and of the atoms as they are
     // now, so the cell is filled on every export.
     fillmults();
-    const int npos = genpositions(d);
+    // The lattice number, centre and SYMM lines come from the complete group,
+    // so that a list that holds the centring translations or the inversion
+    // written out is not completed a second time by the reader.
+    const SymGroup group = symgroup(d);
+    const int npos = group.ok ? int(group.ops.size()) : genpositions(d);
+    const int latcode = group.ok ? group.latcode : d.latcode;
+    const bool centric = group.ok ? group.centric : d.acentric == 0;
 
     std::fprintf(f, "TITL %s\n", title);
+    const bool withtf = tfkindof(iset) != 0;
+    bool missingu = !withtf;
+    for (int i = 0; atoms && i < n; ++i) missingu = missingu || atoms[i].tftype < 0;
+    if (missingu)
+        std::fprintf(f, "REM Atoms without a temperature factor are written with Uiso %.2f\n", kDefaultUiso);
     std::fprintf(f, "CELL 1.0 %f %f %f %f %f %f\n", d.cell[0], d.cell[1], d.cell[2],
                  d.cell[3] / degtorad, d.cell[4] / degtorad, d.cell[5] / degtorad);
     int latt;
-    switch (d.latcode) {
+    switch (latcode) {
         case 2: latt = 5; break;
         case 3: latt = 6; break;
         case 4: latt = 7; break;
@@ -56,9 +72,14 @@ bool wrshelx() {
         case 7: latt = 3; break;
         default: latt = 1; break;
     }
-    std::fprintf(f, "LATT %d\n", d.acentric ? -latt : latt);
-    for (int i = 1; i < d.nsymline && i < kMaxSym; ++i) {
-        std::string op = d.symline[i];
+    std::fprintf(f, "LATT %d\n", centric ? latt : -latt);
+    std::vector<std::string> ops;
+    if (group.ok) {
+        for (std::size_t i = 1; i < group.reps.size(); ++i) ops.push_back(optext(group, d, group.reps[i]));
+    } else {
+        for (int i = 1; i < d.nsymline && i < kMaxSym; ++i) ops.push_back(d.symline[i]);
+    }
+    for (std::string& op : ops) {
         for (char& c : op)
             if (c == ';') c = ' ';
         std::fprintf(f, "SYMM  %s\n", op.c_str());
@@ -85,7 +106,6 @@ bool wrshelx() {
         std::fprintf(f, "\n");
     }
 
-    const bool withtf = tfkindof(iset) != 0;
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
         bool iso = tfmode == 2;
@@ -98,10 +118,16 @@ bool wrshelx() {
             // operator lines keeps the site occupancy.
             double occ = npos < 1 ? o.sof : a.mult * o.sof / npos;
             char head[128];
-            std::snprintf(head, sizeof head, "%-6.6s %3d %8.6f %8.6f %8.6f %6.3f", lab, o.type,
+            // Six decimals keep the site occupancy within 1e-4 even for an
+            // atom on a site of multiplicity 1 among 192 positions.
+            std::snprintf(head, sizeof head, "%-6.6s %3d %8.6f %8.6f %8.6f %9.6f", lab, o.type,
                           a.xyz[0], a.xyz[1], a.xyz[2], occ);
             std::string line = head;
-            if (withtf) {
+            if (!withtf || a.tftype < 0) {
+                // Strict readers refuse an atom line without U; the remark line
+                // says which value stands in for it.
+                line += format(" %.2f", kDefaultUiso, 0, 0);
+            } else {
                 if (iso) {
                     line += format(" %f", cvtiso, 0, 0);
                 } else {

@@ -17,6 +17,7 @@ TEST(SymDefault, P1FieldByField) {
     CrystalDataSet d;
     std::memset(&d, 0x5a, sizeof d);
     d.hmsymbol[39] = d.pgsymbol[5] = d.pgschoen[5] = d.lattice[3] = 0;
+    d.hallsymbol[39] = d.sgnumtext[31] = 0;
     setp1(d);
     EXPECT_EQ(d.sglistentry, 1);
     EXPECT_STREQ(d.hmsymbol, "P1");
@@ -29,6 +30,11 @@ TEST(SymDefault, P1FieldByField) {
     EXPECT_STREQ(d.symline[0], "X,Y,Z;");
     EXPECT_EQ(d.matvalid, 0);
     EXPECT_EQ(d.symkind, 1);
+    // No name of the earlier group is left for an export to write beside P1.
+    EXPECT_STREQ(d.hallsymbol, "P 1");
+    EXPECT_STREQ(d.sgnumtext, "1");
+    EXPECT_EQ(d.sgnumber, 1);
+    EXPECT_EQ(d.symsource, 0);
 }
 
 TEST(FieldText, CutsAtACharacterBoundary) {

@@ -1,7 +1,7 @@
 #!/usr/bin/python3
 """Checks the export files written by formats_exports with outside readers:
-gemmi and pymatgen read the CIF files, cctbx the SHELX files. A missing module
-is a failure, never a skip."""
+gemmi, pymatgen and cctbx read the CIF files, cctbx the SHELX files. A missing
+module is a failure, never a skip."""
 import math
 import os
 import sys
@@ -118,17 +118,72 @@ composition(content, {'Ca': 3.68, 'Al': 7.2, 'Si': 8.8, 'O': 49.28}, 0.02, 'cctb
 text = lines('sic.ins')
 check('LATT -4' in text, "SiC LATT -4")
 check(sum(1 for l in text if l.startswith('SYMM')) == 23, "SiC 23 SYMM lines")
-check(written_sof('sic.ins') == {'Si': 0.042, 'C': 0.042}, f"SiC occupancies {written_sof('sic.ins')}")
+check(written_sof('sic.ins') == {'Si': 0.041667, 'C': 0.041667}, f"SiC occupancies {written_sof('sic.ins')}")
 xs = xray.structure.from_shelx(file=open(path('sic.ins')))
-composition(dict(xs.unit_cell_content()), {'Si': 4.03, 'C': 4.03}, 0.02, 'cctbx SiC')
+composition(dict(xs.unit_cell_content()), {'Si': 4.0, 'C': 4.0}, 1e-4 * 4, 'cctbx SiC')
 block = cif_block('sic.cif')
 check(len(block.find_values('_symmetry_equiv_pos_as_xyz')) == 96, "SiC 96 operators")
 sic = CifParser(path('sic.cif')).get_structures(primitive=False)[0]
 check(len(sic) == 8, f"pymatgen SiC {len(sic)} sites")
 for name in ('sic_moved.ins', 'sic_set1.ins'):
-    check(written_sof(name).get('C') == 0.167, f"{name}: C occupancy {written_sof(name)}")
+    check(written_sof(name).get('C') == 0.166667, f"{name}: C occupancy {written_sof(name)}")
     xs = xray.structure.from_shelx(file=open(path(name)))
-    composition(dict(xs.unit_cell_content()), {'C': 16.03}, 0.02, name)
+    composition(dict(xs.unit_cell_content()), {'C': 16.0}, 1e-4 * 16, name)
+
+# --- The five structures of the round-trip table: cell, space group, atom rows
+# and the unit-cell content (which carries every occupancy, per site in the
+# CIF files and per general position in the SHELX files) within 1e-4 a site.
+ROUND_TRIP = {
+    # name: (cell, space-group number, atom rows, unit-cell content)
+    'nacl': ((5.6402, 5.6402, 5.6402, 90, 90, 90), 225, 2, {'Na': 4, 'Cl': 4}),
+    'p21c': ((5.1, 6.2, 7.3, 90, 101.5, 90), 14, 3, {'Fe': 4, 'O': 4 * 0.3725, 'Mn': 2 * 0.5}),
+    'apatite': ((9.3973, 9.3973, 6.8782, 90, 90, 120), 176, 7, {'Ca': 10, 'P': 6, 'O': 24, 'F': 2}),
+    'c2c_ops': ((4.653, 3.41, 5.108, 90, 99.4833, 90), 15, 2, {'Cu': 4, 'O': 4 * 0.9}),
+    'p1': ((5.0, 6.0, 7.0, 80, 85, 95), 1, 2, {'C': 1, 'O': 0.8}),
+}
+
+
+def same_cell(got, want, what):
+    check(all(near(a, b, 1e-4) for a, b in zip(got, want)), f"{what}: cell {got}")
+
+
+def content_ok(got, want, what):
+    for el, n in want.items():
+        check(near(got.get(el, 0.0), n, 1e-4 * max(n, 1)), f"{what}: {el} {got.get(el, 0.0)} != {n}")
+    extra = set(got) - set(want)
+    check(not extra, f"{what}: unexpected elements {extra}")
+
+
+for name, (cell, number, rows, content) in ROUND_TRIP.items():
+    # gemmi: cell, the group that the symbol and the number name, the operators.
+    block = cif_block(name + '.cif')
+    small = gemmi.make_small_structure_from_block(block)
+    c = small.cell
+    same_cell((c.a, c.b, c.c, c.alpha, c.beta, c.gamma), cell, f"gemmi {name}")
+    hm = block.find_value('_symmetry_space_group_name_H-M').strip("'")
+    sg = gemmi.find_spacegroup_by_name(hm)
+    check(sg is not None and sg.number == number, f"gemmi {name}: symbol {hm} names {sg}")
+    check(block.find_value('_symmetry_Int_Tables_number') == str(number),
+          f"gemmi {name}: number {block.find_value('_symmetry_Int_Tables_number')}")
+    if sg is not None:
+        want_ops = sorted(op.wrap().triplet() for op in sg.operations())
+        check(ops_of(block) == want_ops, f"gemmi {name}: operators {ops_of(block)}")
+    check(len(small.sites) == rows, f"gemmi {name}: {len(small.sites)} atom rows")
+    # pymatgen: the sites of the cell and their occupancies.
+    structure = CifParser(path(name + '.cif')).get_structures(primitive=False)[0]
+    content_ok({el.symbol: amt for el, amt in structure.composition.items()}, content, f"pymatgen {name}")
+    # cctbx: the CIF and the SHELX file give the same group and cell content.
+    from_cif = list(xray.structure.from_cif(file_path=path(name + '.cif')).values())
+    check(len(from_cif) == 1, f"cctbx {name}: {len(from_cif)} structures in the CIF")
+    for kind, xs in (('CIF', from_cif[0]),
+                     ('SHELX', xray.structure.from_shelx(file=open(path(name + '.ins'))))):
+        what = f"cctbx {name} {kind}"
+        check(xs.space_group().type().number() == number, f"{what}: group {xs.space_group().type().number()}")
+        if sg is not None:
+            check(xs.space_group().order_z() == len(list(sg.operations())), f"{what}: group order")
+        same_cell(xs.unit_cell().parameters(), cell, what)
+        check(len(xs.scatterers()) == rows, f"{what}: {len(xs.scatterers())} scatterers")
+        content_ok(dict(xs.unit_cell_content()), content, what)
 
 for f in failures:
     print("FAIL:", f)

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/build.h"  // allocinat
+#include "core/cellexp.h"  // genpositions
 #include "core/defs.h"
 #include "core/helpers.h"
 #include "core/tempfactor.h"
@@ -235,6 +236,34 @@ TEST_F(IcsdWrite, Lines) {
             EXPECT_EQ(text.find("ANISO"), std::string::npos) << text;
         }
     }
+}
+
+TEST_F(IcsdWrite, CentrosymmetricOperatorListKeepsItsGroup) {
+    // A P 21/c set as the SHELX reader leaves it from LATT 1: two operator
+    // lines and the centric flag. RETRIEVE records hold no flag, so the
+    // inversion goes out written as operators and the read-back has the
+    // same group and all 4 positions of the general atom.
+    freshstate();
+    {
+        ScriptedUi quiet;
+        quiet.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
+        ASSERT_TRUE(importpath(2, writefile("p21c.ins", "TITL P21c\nCELL 1.0 5.1 6.2 7.3 90 101.5 90\nLATT 1\n"
+                                                        "SYMM -X,1/2+Y,1/2-Z\nSFAC Fe\n"
+                                                        "FE1 1 0.1 0.2 0.3 11.0 0.02\nEND\n")));
+    }
+    ASSERT_EQ(xtal[0].symkind, 4) << "the case of custom operator lines";
+    ASSERT_EQ(cellcount(), 4);
+    const std::string text = write(wricsd);
+    int sym = 0;
+    std::istringstream in(text);
+    for (std::string l; std::getline(in, l);) sym += l.rfind(" SYM ", 0) == 0;
+    EXPECT_EQ(sym, 4) << text;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
+    load(text);
+    EXPECT_EQ(cellcount(), 4);
+    EXPECT_EQ(genpositions(xtal[0]), 4);
+    ASSERT_EQ(natin, 1);
+    EXPECT_NEAR(inat[0][0].xyz[2], 0.3, 1e-6);
 }
 
 TEST_F(IcsdWrite, CancelAndFailedOpen) {

@@ -729,8 +729,10 @@ TEST(Rietan, RutileAndPericlaseReadBack) {
     samestructure(kRutileLabels, kRutileXyz, 4.5937, 2.9587);
     EXPECT_EQ(xtal[0].sgnumber, 136);
     EXPECT_EQ(xtal[0].nsymline, 8);
-    EXPECT_DOUBLE_EQ(atom(0).occ[0].sof, 0.125);
-    EXPECT_DOUBLE_EQ(atom(1).occ[0].sof, 0.25);
+    // The reader turns the occupancies per general position back into site
+    // occupancies.
+    EXPECT_DOUBLE_EQ(atom(0).occ[0].sof, 1.0);
+    EXPECT_DOUBLE_EQ(atom(1).occ[0].sof, 1.0);
     EXPECT_EQ(atom(0).tftype, 6);
 
     makemgo();

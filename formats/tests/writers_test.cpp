@@ -16,8 +16,10 @@
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "docfixture.h"
+#include "roundtrips.h"  // makec2cops, makenacl
 #include "formats/export.h"
 #include "formats/options.h"
+#include "formats/icsd.h"  // wricsd
 #include "formats/writers.h"
 
 namespace fs = std::filesystem;
@@ -114,6 +116,91 @@ TEST_F(Writers, ShelxGeneralPositionsAndLatticeNumber) {
     EXPECT_EQ(starting(lines, "Si ").substr(38, 6), " 1.000");
 }
 
+TEST_F(Writers, ShelxLatticeAndOperatorsFromTheWholeGroup) {
+    // Operator lists as readers leave them: the centring and the inversion
+    // may be written out beside a lattice code and a centric flag that add
+    // them again. LATT and SYMM come from the group itself.
+    struct Case {
+        const char* name;
+        std::vector<const char*> ops;
+        int latcode, acentric;
+        const char* latt;
+        std::vector<std::string> symm;
+        double cuocc;  // occupancy written for Cu at 1/4,1/4,0 (site occupancy 1; a
+                       // centre of symmetry in C 2/c, a general position otherwise)
+    };
+    const std::vector<const char*> kC2c = {"X,Y,Z; ",          "-X,Y,1/2-Z; ",       "-X,-Y,-Z; ",
+                                           "X,-Y,1/2+Z; ",     "1/2+X,1/2+Y,Z; ",    "1/2-X,1/2+Y,1/2-Z; ",
+                                           "1/2-X,1/2-Y,-Z; ", "1/2+X,1/2-Y,1/2+Z; "};
+    const Case cases[] = {
+        {"C 2/c, all 8 operators, lattice code C", kC2c, 4, 1, "LATT 7", {"SYMM  -X,Y,1/2-Z  "}, 0.5},
+        {"C 2/c, all 8 operators, lattice code P", kC2c, 1, 1, "LATT 7", {"SYMM  -X,Y,1/2-Z  "}, 0.5},
+        {"C 2/c, representatives completed by C and the inversion",
+         {"X,Y,Z; ", "-X,Y,1/2-Z; "}, 4, 0, "LATT 7", {"SYMM  -X,Y,1/2-Z  "}, 0.5},
+        {"P 2/c with the inversion written out and the flag saying centric",
+         {"X,Y,Z; ", "-X,Y,1/2-Z; ", "-X,-Y,-Z; ", "X,-Y,1/2+Z; "}, 1, 0, "LATT 1", {"SYMM  -X,Y,1/2-Z  "}, 1},
+        // Inversion only at 1/4,1/4,1/4: no -x,-y,-z, so the list stays whole.
+        {"P -1 with the centre off the origin",
+         {"X,Y,Z; ", "1/2-X,1/2-Y,1/2-Z; "}, 1, 1, "LATT -1", {"SYMM  1/2-X,1/2-Y,1/2-Z  "}, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        makec2cops();
+        CrystalDataSet& d = xtal[0];
+        d.nsymline = int(c.ops.size());
+        for (std::size_t i = 0; i < c.ops.size(); ++i) copytext(d.symline[i], c.ops[i]);
+        d.latcode = c.latcode;
+        d.acentric = c.acentric;
+        d.matvalid = 0;
+        auto lines = run(wrshelx);
+        EXPECT_TRUE(has(lines, c.latt)) << starting(lines, "LATT");
+        std::vector<std::string> symm;
+        for (const std::string& l : lines)
+            if (l.rfind("SYMM", 0) == 0) symm.push_back(l);
+        EXPECT_EQ(symm, c.symm);
+        EXPECT_EQ(starting(lines, "Cu ").substr(38, 10), " " + std::to_string(c.cuocc).substr(0, 8) + " ")
+            << starting(lines, "Cu ");
+    }
+}
+
+TEST_F(Writers, SymbolAndNumberNameOneGroup) {
+    // NaCl's set made P 1 as the transformation's default does it, leaving
+    // the earlier number behind: the CIF names P 1 by symbol, Hall symbol and
+    // number, the RETRIEVE file gives its number.
+    makenacl();
+    CrystalDataSet& d = xtal[0];
+    copytext(d.hmsymbol, "P1");
+    d.symsource = 0;
+    d.nsymline = 1;
+    copytext(d.symline[0], "X,Y,Z;");
+    d.latcode = 1;
+    d.acentric = 1;
+    d.matvalid = 0;
+    ASSERT_EQ(d.sgnumber, 225);
+    auto cif = run(wrcif);
+    EXPECT_TRUE(has(cif, "_symmetry_space_group_name_H-M   'P1'"));
+    EXPECT_TRUE(has(cif, "_symmetry_space_group_name_Hall   ' P 1'"));
+    EXPECT_TRUE(has(cif, "_symmetry_Int_Tables_number   1"));
+    d.sgnumber = 225;
+    copytext(d.sgnumtext, "225");
+    EXPECT_TRUE(has(run(wricsd), " SGR  P1          (1)"));
+
+    // A symbol that cannot be set up names no number and no Hall symbol; the
+    // operator loop holds the whole group of the lines, centring included.
+    makec2cops();
+    copytext(d.hmsymbol, "custom");
+    d.nsymline = 2;
+    d.acentric = 0;
+    cif = run(wrcif);
+    EXPECT_TRUE(has(cif, "_symmetry_Int_Tables_number   ?"));
+    EXPECT_TRUE(has(cif, "_symmetry_space_group_name_Hall   ?"));
+    std::size_t ops = 0;
+    for (auto l = std::find(cif.begin(), cif.end(), "  _symmetry_equiv_pos_as_xyz") + 1;
+         l != cif.end() && l->rfind("    ", 0) == 0; ++l)
+        ++ops;
+    EXPECT_EQ(ops, 8u);
+}
+
 TEST_F(Writers, ShelxLinesFitEightyColumnsAndSfacRenumbers) {
     makegismondine();
     auto lines = run(wrshelx, true);
@@ -158,9 +245,13 @@ TEST_F(Writers, TemperatureFactorsFollowTheDocumentAndTheOptions) {
     makesic();
     for (int i = 0; i < natin; ++i) inat[0][i].tftype = -1;
     EXPECT_EQ(starting(run(wrfree), "FIELDS"), "FIELDS LAB TYP COO");
-    EXPECT_EQ(starting(run(wrshelx), "Si ").size(), 44u);
+    // SHELX: strict readers want a U on every atom line; the stand-in is
+    // named in a remark.
+    auto shelx = run(wrshelx);
+    EXPECT_EQ(starting(shelx, "Si "), "Si      14 0.000000 0.000000 0.000000  0.041667 0.05");
+    EXPECT_EQ(starting(shelx, "REM"), "REM Atoms without a temperature factor are written with Uiso 0.05");
     auto cif = run(wrcif);
-    EXPECT_EQ(starting(cif, "    Si ").substr(43), "  0.000  1.000 Si");
+    EXPECT_EQ(starting(cif, "    Si ").substr(43), "  0.000 1.0000 Si");
     EXPECT_FALSE(has(cif, "  _atom_site_aniso_label"));
     tfmode = 3;
     EXPECT_TRUE(has(run(wrcif), "  _atom_site_aniso_label"));

@@ -1,6 +1,7 @@
 // Writes the export files that outside readers check (check_exports.py): the
-// gismondine and silicon carbide documents as CIF and SHELX files, with the
-// export options the checks name. The folder comes from TESSARO_EXPORT_DIR.
+// gismondine and silicon carbide documents and the five structures of the
+// round-trip table as CIF and SHELX files, with the export options the checks
+// name. The folder comes from TESSARO_EXPORT_DIR.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -13,6 +14,7 @@
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "docfixture.h"
+#include "roundtrips.h"
 #include "formats/options.h"
 #include "formats/writers.h"
 
@@ -77,4 +79,24 @@ TEST(Exports, SiliconCarbide) {
     iset = 1;
     write(wrshelx, "sic_set1.ins", true);
     iset = 0;
+}
+
+// The five structures of the round-trip table as CIF and SHELX files.
+TEST(Exports, RoundTripStructures) {
+    struct Named {
+        const char* name;
+        void (*make)();
+    };
+    const Named structures[] = {{"nacl", makenacl}, {"p21c", makep21c}, {"apatite", makeapatite},
+                                {"c2c_ops", makec2cops}, {"p1", makep1}};
+    for (const Named& s : structures) {
+        s.make();
+        copytext(title, s.name);
+        iset = 0;
+        options(0, 0);
+        write(wrshelx, (std::string(s.name) + ".ins").c_str(), true);
+        s.make();  // the CIF writer sets the space group up from the symbol
+        copytext(title, s.name);
+        write(wrcif, (std::string(s.name) + ".cif").c_str());
+    }
 }

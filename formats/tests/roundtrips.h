@@ -1,0 +1,17 @@
+// The five structures of the writers' round trips (roundtrip_test.cpp) and of
+// the export files that outside readers check (check_exports.py), each made as
+// data set 0 with the labels on the occupants and no title.
+#pragma once
+
+// NaCl in F m -3 m without temperature factors.
+void makenacl();
+// P 1 21/c 1: Fe with U aniso, O1 partly occupied (0.3725) on a general position,
+// Mn half occupied on the inversion centre.
+void makep21c();
+// Fluorapatite in P 63/m, U iso 0.01.
+void makeapatite();
+// CuO in C 2/c as its 8 operator lines (centring and inversion written out)
+// beside the lattice code C; O occupied 0.9.
+void makec2cops();
+// Two atoms in a triclinic P 1 cell, O1 occupied 0.8.
+void makep1();
