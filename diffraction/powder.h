@@ -27,7 +27,8 @@ double strfac(int h, int k, int l, double d, double* A, double* B);
 void buildcell();
 void releasecell();
 
-// Writes the listing of data set iset to path; false when it cannot be created.
+// Writes the listing of data set iset to path, replacing the old listing only
+// when the new one was written whole; false otherwise.
 bool wrpowder(const std::string& path);
 
 // Name of the listing file of a data set: "Powder1.vxd" or "Powder2.vxd".
