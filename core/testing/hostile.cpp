@@ -139,7 +139,9 @@ void expecthostilesafe(const HostileSave& s) {
     HostileRun first = runhostile(Hostile::None, folder, s.save, s.limit);
     ASSERT_FALSE(first.killed || first.failed);
     const std::string whole = filebytes(target.string());
-    ASSERT_NE(whole, old) << "the save must write the file";
+    std::string shown;
+    for (const std::string& m : first.messages) shown += "\n  " + m;
+    ASSERT_NE(whole, old) << "the save must write the file; it said:" << shown;
     ASSERT_GT(whole.size(), std::size_t(s.limit)) << "the size limit must cut the new file";
 
     struct Case {
