@@ -11,6 +11,7 @@
 #include "core/defs.h"
 #include "core/helpers.h"
 #include "core/paths.h"
+#include "core/savefile.h"
 #include "core/sgservices.h"
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -100,7 +101,9 @@ int bondlist(int central) {
     if (!ds.matvalid) symmats();
 
     std::string path = progfile(iset == 1 ? "Bonds2.vxd" : "Bonds1.vxd");
-    std::FILE* f = std::fopen(path.c_str(), "w");
+    // The old listing is replaced only by a whole new one.
+    SaveFile out(path);
+    std::FILE* f = out.stream();
     if (!f) {
         msgbox("File open for write failed: " + path, "Message");
         busyoff();
@@ -237,7 +240,7 @@ int bondlist(int central) {
                 }
         }
     }
-    bool ok = std::fclose(f) == 0;
+    bool ok = out.commit();
     busyoff();
     if (!ok) {
         msgbox("File write failed: " + path, "Message");

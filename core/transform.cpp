@@ -12,6 +12,7 @@
 #include "core/document.h"
 #include "core/findsymrun.h"
 #include "core/helpers.h"
+#include "core/savefile.h"
 #include "core/sgservices.h"
 #include "core/tempfactor.h"
 #include "core/transform_settings.h"
@@ -21,6 +22,7 @@
 namespace {
 
 const char* kOpenFailed = "Output file open failed - be sure directory is not write-protected";
+const char* kWriteFailed = "Output file write failed - the listing was not saved";
 
 // A zero edge becomes 1 and a zero angle a right angle in data set 0.
 void fixoldcell() {
@@ -189,7 +191,8 @@ void transatoms(const char* listname) {
     }
     maxatnew = natin + 10;
     fixoldcell();
-    std::FILE* f = std::fopen(listname, "w");
+    SaveFile out(listname);
+    std::FILE* f = out.stream();
     if (!f) {
         msgbox(kOpenFailed, "Message");
         iset = 1;
@@ -237,8 +240,8 @@ void transatoms(const char* listname) {
         for (int c = 0; c < 3; ++c) std::fprintf(f, numfmt, a.xyz[c]);
         std::fputs("\n", f);
     }
-    std::fclose(f);
     ftrans = nullptr;
+    if (!out.commit()) msgbox(kWriteFailed, "Message");
 }
 
 namespace {
@@ -652,7 +655,8 @@ void transcell(const char* listname) {
     if (natin) std::memcpy(inat[2], inat[0], sizeof(AtomSite) * std::size_t(natin));
     fixoldcell();
     CellRun run;
-    run.f = std::fopen(listname, "w");
+    SaveFile out(listname);
+    run.f = out.stream();
     if (!run.f) {
         msgbox(kOpenFailed, "Message");
         releasework();
@@ -708,8 +712,8 @@ void transcell(const char* listname) {
         listnewcell(run);
         symmetrycycles(run);
     }
-    std::fclose(run.f);
     ftrans = nullptr;
+    if (!out.commit()) msgbox(kWriteFailed, "Message");
     releasework();
     iset = 1;
 }

@@ -10,6 +10,7 @@
 
 #include "core/getfname.h"
 #include "core/helpers.h"    // inv3
+#include "core/savefile.h"
 #include "core/transform.h"  // xmatusable
 #include "core/transform_settings.h"  // xmat, xmatinv, hklcols
 #include "core/ui.h"
@@ -174,7 +175,8 @@ bool hkltransform() {
         if (!samefile(inpath, outpath)) break;
         msgbox("Output file has the same name as input file - try again", "Message");
     }
-    std::FILE* out = std::fopen(outpath, "wb");
+    SaveFile saved(outpath);
+    std::FILE* out = saved.stream();
     if (!out) {
         msgbox("File open failed", "Message");
         std::fclose(in);
@@ -182,8 +184,9 @@ bool hkltransform() {
     }
     long unreadable = hklstream(in, out, xmat, hklcols);
     std::fclose(in);
-    bool written = !std::ferror(out);
-    written = std::fclose(out) == 0 && written;
+    // The old output file stays unless the new one was written whole.
+    bool written = saved.commit();
+    if (!written) msgbox("File write failed", "Message");
     if (unreadable > 0) {
         char text[96];
         std::snprintf(text, sizeof text, "%ld lines with unreadable indices were copied unchanged", unreadable);

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/savefile.h"
 #include "core/transform.h"  // intocell, writehead
 #include "core/transform_settings.h"  // posttrans
 #include "core/ui.h"
@@ -25,7 +26,8 @@ int translateonly(const char* listname) {
     }
     natnew = natin;
 
-    std::FILE* f = std::fopen(listname, "w");
+    SaveFile out(listname);
+    std::FILE* f = out.stream();
     if (!f) {
         msgbox("Output file open failed - be sure directory is not write-protected", "Message");
         return -1;
@@ -40,5 +42,7 @@ int translateonly(const char* listname) {
         for (int c = 0; c < 3; ++c) std::fprintf(f, "% 9.5f", a.xyz[c]);
         std::fputs("\n", f);
     }
-    return std::fclose(f);
+    if (out.commit()) return 0;
+    msgbox("Output file write failed - the listing was not saved", "Message");
+    return -1;
 }

@@ -4,6 +4,6 @@
 
 // Fills inat[1] with the input atoms moved by posttrans and brought into the
 // cell, then writes the listing listname. Data set 1's cell and symmetry,
-// trlisting and iset are left alone. Returns the listing stream's closing
-// status (0 when written), -1 when nothing was written.
+// trlisting and iset are left alone. Returns 0 when the listing was written,
+// -1 after a message when it was not (an old listing then stays as it was).
 int translateonly(const char* listname);

@@ -10,6 +10,7 @@
 #include "core/defs.h"        // degtorad
 #include "core/helpers.h"     // busyon, busyoff, dspacing
 #include "core/paths.h"       // progfile
+#include "core/savefile.h"
 #include "core/sgservices.h"  // hkllist
 #include "core/tempfactor.h"  // kEightPiSq
 #include "core/ui.h"
@@ -242,7 +243,8 @@ const char* powlistname(int set) { return set == 1 ? "Powder2.vxd" : "Powder1.vx
 
 bool wrpowder(const std::string& path) {
     int set = iset == 1 ? 1 : 0;
-    std::FILE* f = std::fopen(path.c_str(), "w");
+    SaveFile out(path);
+    std::FILE* f = out.stream();
     if (!f) return false;
     const CrystalDataSet& xs = xtal[set];
     char ttl[sizeof title + 1] = {};
@@ -278,7 +280,7 @@ bool wrpowder(const std::string& path) {
         if (nl == 2) std::fprintf(f, "      %6.2f      %3d\n", r.tth[1], rel(r.inten[1]));
         else std::fprintf(f, "\n");
     }
-    return std::fclose(f) == 0;
+    return out.commit();
 }
 
 int powder() {

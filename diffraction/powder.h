@@ -32,7 +32,8 @@ bool checktypes();
 void buildcell();
 void releasecell();
 
-// Writes the listing of data set iset to path; false when it cannot be created.
+// Writes the listing of data set iset to path, replacing the old listing only
+// when the new one was written whole; false otherwise.
 bool wrpowder(const std::string& path);
 
 // Name of the listing file of a data set: "Powder1.vxd" or "Powder2.vxd".

@@ -12,15 +12,13 @@
 #include <string>
 #include <vector>
 
-#include <sys/stat.h>
-#include <unistd.h>
-
 #include "core/build.h"    // axesfromcell
 #include "core/cellexp.h"  // trlisting
 #include "core/defs.h"
 #include "core/document.h"         // filepath, curfile, modified, datadir, savedir
 #include "core/getfname.h"
 #include "core/helpers.h"  // copytext, malgen, fontdefaults
+#include "core/savefile.h"
 #include "core/powder_settings.h"   // powder settings
 #include "core/transform_settings.h"
 #include "core/ui.h"
@@ -475,36 +473,14 @@ void orstar(char* field, std::size_t n, const char* text) {
 }
 
 bool wrdata() {
-    const std::string target = docstate.filepath;
-    // The temporary file is made in the target's folder, so that the rename
-    // that replaces the old file stays on one file system.
-    std::string folder = std::filesystem::path(target).parent_path().string();
-    std::string temp = (folder.empty() ? std::string(".") : folder) + "/.tessaro-save-XXXXXX";
-    int fd = target.empty() ? -1 : ::mkstemp(temp.data());
-    std::FILE* f = fd < 0 ? nullptr : ::fdopen(fd, "w");
+    SaveFile out(docstate.filepath);
+    std::FILE* f = out.stream();
     if (!f) {
-        if (fd >= 0) {
-            ::close(fd);
-            std::remove(temp.c_str());
-        }
         msgbox("File open for write failed", "Message");
         return false;
     }
-    // The file gets the old file's permissions, or those of a newly created file.
-    struct stat old;
-    if (::stat(target.c_str(), &old) == 0) {
-        ::fchmod(fd, old.st_mode & 07777);
-    } else {
-        mode_t mask = ::umask(0);
-        ::umask(mask);
-        ::fchmod(fd, 0666 & ~mask);
-    }
     writelines(f);
-    bool ok = !std::ferror(f);
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(temp.c_str(), target.c_str()) == 0;
-    if (!ok) {
-        std::remove(temp.c_str());
+    if (!out.commit()) {
         msgbox("File write failed", "Message");
         return false;
     }

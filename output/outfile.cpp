@@ -11,10 +11,18 @@
 #include <cerrno>
 
 #include "core/output_state.h"
+#include "core/savefile.h"
 
 extern char** environ;
 
+OutFile::OutFile(std::unique_ptr<SaveFile> save) : save_(std::move(save)) {}
+
+OutFile::~OutFile() { close(false); }
+
+bool OutFile::isopen() const { return save_ ? save_->isopen() : fd_ >= 0; }
+
 bool OutFile::write(const void* data, std::size_t n) {
+    if (save_) return save_->write(data, n);
     if (fd_ < 0) return false;
     const char* p = static_cast<const char*>(data);
     while (n > 0) {
@@ -31,17 +39,25 @@ bool OutFile::write(const void* data, std::size_t n) {
 }
 
 long long OutFile::tell() const {
+    if (save_) return save_->tell();
     if (fd_ < 0) return -1;
     return ::lseek(fd_, 0, SEEK_CUR);
 }
 
 bool OutFile::seek(long long pos) {
+    if (save_) return save_->seek(pos);
     if (fd_ < 0 || pos < 0) return false;
     return ::lseek(fd_, off_t(pos), SEEK_SET) == off_t(pos);
 }
 
-bool OutFile::close() {
+bool OutFile::close(bool keep) {
     bool ok = true;
+    if (save_) {
+        if (!save_->isopen()) return false;
+        if (keep) return save_->commit();
+        save_->discard();
+        return false;
+    }
     if (fd_ >= 0) {
         ok = ::close(fd_) == 0;
         fd_ = -1;
@@ -99,13 +115,27 @@ OutFile* spooler() {
 
 }  // namespace
 
-OutFile* openport(const char* port, const std::string& devdir) {
+OutFile* openport(const char* port, const std::string& devdir, bool* refused) {
+    if (refused) *refused = false;
     if (portname(port)) {
         std::string path = devdir + "/" + port;
         struct stat st;
-        if (::stat(path.c_str(), &st) == 0) {
-            int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0) return nullptr;
+        if (::lstat(path.c_str(), &st) == 0) {
+            // Only a character device is a port: a disk, a file or a link by
+            // that name is never written.
+            int fd = S_ISCHR(st.st_mode)
+                         ? ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC)
+                         : -1;
+            // Checked again on what was opened: the name may have changed meanwhile.
+            if (fd >= 0 && (::fstat(fd, &st) != 0 || !S_ISCHR(st.st_mode))) {
+                ::close(fd);
+                fd = -1;
+                errno = ENODEV;
+            }
+            if (fd < 0) {
+                if (refused && (!S_ISCHR(st.st_mode) || errno == ENODEV || errno == ELOOP)) *refused = true;
+                return nullptr;
+            }
             int flags = ::fcntl(fd, F_GETFL);
             if (flags >= 0) ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
             return new OutFile(fd);
@@ -115,22 +145,16 @@ OutFile* openport(const char* port, const std::string& devdir) {
 }
 
 OutFile* createfile(const char* path) {
-    struct stat st;
-    if (::lstat(path, &st) == 0) {
-        if (!S_ISREG(st.st_mode) && !S_ISLNK(st.st_mode)) return nullptr;
-        ::unlink(path);
-    }
-    // Exclusive creation: whatever appeared there meanwhile is not written through.
-    int fd = ::open(path, O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-    if (fd < 0) return nullptr;
-    return new OutFile(fd);
+    auto save = std::make_unique<SaveFile>(path ? path : "");
+    if (!save->isopen()) return nullptr;
+    return new OutFile(std::move(save));
 }
 
-bool closeoutfile() {
+bool closeoutfile(bool keep) {
     OutFile* f = outstate.outfile;
     outstate.outfile = nullptr;
     if (!f) return true;
-    bool ok = f->close();
+    bool ok = f->close(keep);
     delete f;
     return ok;
 }

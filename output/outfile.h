@@ -1,18 +1,24 @@
 // The output file of the graphics writers: an EPS or raster file, a printer
-// port, or the pipe into the print spooler `lp`. Writes are whole or fail;
-// closing the spooler's pipe waits for it and reports how it ended.
+// port, or the pipe into the print spooler `lp`. Writes are whole or fail; a
+// file replaces the old one only when it was written whole; closing the
+// spooler's pipe waits for it and reports how it ended.
 #pragma once
 
 #include <sys/types.h>
 
 #include <cstddef>
+#include <memory>
 #include <string>
+
+#include "core/savefile.h"
 
 class OutFile {
 public:
     // Takes over fd; child is the spooler reading the other end of a pipe (or -1).
     explicit OutFile(int fd, pid_t child = -1) : fd_(fd), child_(child) {}
-    ~OutFile() { close(); }
+    // A file written through save, which replaces the old file when it closes.
+    explicit OutFile(std::unique_ptr<SaveFile> save);
+    ~OutFile();
     OutFile(const OutFile&) = delete;
     OutFile& operator=(const OutFile&) = delete;
 
@@ -22,29 +28,35 @@ public:
     long long tell() const;
     // Moves to pos; false when the file cannot seek.
     bool seek(long long pos);
-    // Closes the file (once). False when closing failed or the spooler ended
-    // with an error.
-    bool close();
-    bool isopen() const { return fd_ >= 0; }
+    // Closes the file (once). A file that replaces another is put in place
+    // when keep is set and every write succeeded, else dropped with the old
+    // file left as it was. False when closing failed, the file was dropped or
+    // the spooler ended with an error.
+    bool close(bool keep = true);
+    bool isopen() const;
 
 private:
-    int fd_;
-    pid_t child_;
+    int fd_ = -1;
+    pid_t child_ = -1;
+    std::unique_ptr<SaveFile> save_;
 };
 
 // Opens the printer port named port: the device file <devdir>/<port> when it
-// exists, opened for writing without creating or truncating it (a FIFO that
-// nobody reads fails at once instead of blocking). A port name that is empty
-// or holds anything but letters and digits is never opened as a file. Without
-// such a device the page goes to the default printer through `lp` (found in
-// PATH), fed by a pipe. Null when neither can be opened.
-OutFile* openport(const char* port, const std::string& devdir);
+// exists and is a character device, opened for writing without creating or
+// truncating it and without following a link (a device that nobody reads
+// fails at once instead of blocking). Anything else that exists under that
+// name is refused: refused is set and the result is null. A port name that is
+// empty or holds anything but letters and digits is never opened as a file.
+// Without such a device the page goes to the default printer through `lp`
+// (found in PATH), fed by a pipe. Null when neither can be opened.
+OutFile* openport(const char* port, const std::string& devdir, bool* refused = nullptr);
 
-// Creates the file path anew for writing. An existing regular file or symbolic
-// link is deleted first (a link, not what it points to); anything else that
-// exists there (folder, device, FIFO, socket) is left alone and the result is
-// null, as it is when the file cannot be created.
+// The file path for writing, replacing the old file whole when it is closed
+// (a link's target when path is a symbolic link). Null when path names
+// anything but a regular file (folder, device, FIFO, socket) or the file
+// cannot be made.
 OutFile* createfile(const char* path);
 
-// Closes and forgets outstate.outfile; false when closing reported a failure.
-bool closeoutfile();
+// Closes and forgets outstate.outfile; a file is put in place only when keep
+// is set and it was written whole. False when closing reported a failure.
+bool closeoutfile(bool keep = true);

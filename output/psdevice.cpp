@@ -37,6 +37,7 @@ void preview(int graphKind, const PsBox& box) {
     if (o.psbw || o.previewbw || o.outbw) o.rasterbits = 1;
     else o.rasterbits = o.previewbits == 4 ? 4 : o.previewbits == 8 ? 8 : o.previewbits >= 16 ? 24 : 1;
     int error = 0;
+    bool whole = false;
     pstif(0, &error);
     if (error) {
         msgbox("Error in pstif before imgout", "Error");
@@ -52,9 +53,11 @@ void preview(int graphKind, const PsBox& box) {
         } else {
             pstif(1, &error);
             if (error) msgbox("Error in pstif after imgout", "Error");
+            whole = !error;
         }
     }
-    closeoutfile();
+    // An EPS file whose preview failed is dropped: the old file stays.
+    if (!closeoutfile(whole) && whole) msgbox("WriteFile error - psopt", "Error");
     o.rastertype = keeptype;
     o.rasterbits = keepbits;
     o.epspreview = 0;

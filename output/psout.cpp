@@ -20,7 +20,7 @@ std::string fixedtext(const char* p, std::size_t n) { return std::string(p, strn
 void writefailed(const char* what) {
     msgbox(what, "Error");
     outstate.outerror = 1;
-    closeoutfile();
+    closeoutfile(false);
 }
 
 void prolog(bool portrait) {
@@ -86,9 +86,10 @@ bool opendestination() {
     OutputState& o = outstate;
     if (o.psdest == 0) {
         std::string port = fixedtext(o.psport, sizeof o.psport);
-        o.outfile = openport(port.c_str(), psportdir);
+        bool refused = false;
+        o.outfile = openport(port.c_str(), psportdir, &refused);
         if (!o.outfile) {
-            msgbox("Error in CreateFile", "Error");
+            msgbox(refused ? "Printer port " + port + " is not a printer device" : "Error in CreateFile", "Error");
             return false;
         }
         return true;
@@ -266,13 +267,13 @@ void psout(double x0, double y0, double width, double height, int graphKind) {
         o.portrait = o.psportrait;
         pspagebox(&x0, &y0, &width, &height, &iwidth, &iheight, &ix0, &iy0);
         if (o.outerror) {
-            closeoutfile();
+            closeoutfile(false);
         } else {
             drawpostscript(graphKind, x0, y0, width, height);
             drawoverlay(0, 0, width, height);
             psline("end showpage");
             // A spooler that ends with an error has not printed the page.
-            if (!o.epspreview && !closeoutfile() && !o.outerror) {
+            if (!o.epspreview && !closeoutfile(!o.outerror) && !o.outerror) {
                 msgbox("WriteFile error - psopt", "Error");
                 o.outerror = 1;
             }

@@ -391,13 +391,19 @@ void imgout(int graphKind, double width, double height) {
         if (!end) {
             msgbox("Error writing file trailer", "Error");
             o.outerror = 1;
+            ok = false;
         } else if (rle && !bmpfinish(written)) {
             o.outerror = 1;
+            ok = false;
         }
     }
     if (s.type == 4) pngabandon();
     rasterdone();
-    if (!o.epspreview) closeoutfile();
+    // The file replaces the old one only when it was written whole.
+    if (!o.epspreview && !closeoutfile(ok) && ok) {
+        msgbox("Error - writing bitmap data", "Error");
+        o.outerror = 1;
+    }
     r->close();
     s.band.clear();
     s.band.shrink_to_fit();

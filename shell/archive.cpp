@@ -19,6 +19,7 @@
 #include "core/output_state.h"
 #include "core/paths.h"  // writedir
 #include "core/powder_settings.h"
+#include "core/savefile.h"
 #include "core/tempfactor.h"
 #include "core/transform_settings.h"
 #include "core/ui.h"
@@ -277,8 +278,9 @@ void wrscrptr() {
     globs.startplace.flag = 0;
     // Written where the program writes its files: the archive shipped beside
     // the program may be read-only and is then only read.
-    std::string path = writedir() + "/SCRPTR";
-    std::FILE* f = std::fopen(path.c_str(), "wb");
+    // The old archive is replaced only by a whole new one.
+    SaveFile out(writedir() + "/SCRPTR");
+    std::FILE* f = out.stream();
     if (!f) {
         msgbox(kOpenFailed, "Message");
         return;
@@ -295,9 +297,7 @@ void wrscrptr() {
             std::fprintf(f, "%s\n", linetext(n, true).c_str());
         }
     }
-    bool failed = std::ferror(f) != 0;
-    if (std::fclose(f) != 0) failed = true;
-    if (failed) msgbox("Error writing SCRPTR file", "Message");
+    if (!out.commit()) msgbox("Error writing SCRPTR file", "Message");
 }
 
 void rdscrptr() {

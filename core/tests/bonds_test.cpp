@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstring>
 #include <cstdio>
+#include <filesystem>
 #include <regex>
 #include <string>
 #include <vector>
@@ -13,6 +14,7 @@
 #include "core/sgservices.h"
 #include "core/helpers.h"
 #include "core/paths.h"
+#include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
 #include "fixtures.h"
 
@@ -155,6 +157,28 @@ TEST(Bonds, UnwritableListingIsReported) {
     setwritedir(forced);
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].text.rfind("File open for write failed: ", 0), 0u);
+}
+
+// The listing is replaced whole or not at all.
+TEST(Bonds, HostileFileSystemsKeepTheOldListing) {
+    ScriptedUi user;
+    makestructure(5.64, 5.64, 5.64, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
+    bondoptions(3.0, 1, 3.0, 4.0);
+    // The listing goes into the program folder: a fresh one here.
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tessaro-bonds-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    std::string saved = progdir;
+    copytext(progdir, tmpl.c_str());
+    HostileSave s;
+    s.target = progfile("Bonds1.vxd");
+    s.save = [](ScriptedUi&) { bondlist(-1); };
+    s.openfailed = "File open for write failed: " + s.target;
+    s.writefailed = "File write failed: " + s.target;
+    s.limit = 200;
+    expecthostilesafe(s);
+    copytext(progdir, saved.c_str());
+    std::filesystem::remove_all(tmpl);
+    iset = 0;
 }
 
 TEST(Metric, GausselimInvertsTheMetric) {

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
 #include <limits>
 
 #include "core/bonds.h"
@@ -10,6 +11,7 @@
 #include "core/defs.h"
 #include "core/document.h"
 #include "core/tempfactor.h"
+#include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
 #include "core/transform.h"
 #include "fixtures.h"
@@ -161,6 +163,26 @@ TEST(TransformAtoms, ListingThatCannotBeOpenedStopsTheRun) {
         EXPECT_EQ(inat[2], nullptr);
         EXPECT_EQ(newcellat, nullptr);
     }
+}
+
+// A listing that cannot be written whole says so and leaves the old listing.
+TEST(TransformAtoms, HostileFileSystemsKeepTheOldListing) {
+    const std::string folder = writedir() + "/hostile-listing";
+    std::filesystem::create_directories(folder);
+    for (auto run : {transatoms, transcell}) {
+        SCOPED_TRACE(run == transatoms ? "input atoms only" : "full unit cells");
+        HostileSave s;
+        s.target = folder + "/transform.vxd";
+        s.save = [&](ScriptedUi&) {
+            const double twice[3][3] = {{2, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+            runsmall(run, twice, s.target);
+        };
+        s.openfailed = "Output file open failed - be sure directory is not write-protected";
+        s.writefailed = "Output file write failed - the listing was not saved";
+        s.limit = 200;
+        expecthostilesafe(s);
+    }
+    std::filesystem::remove_all(folder);
 }
 
 TEST(TransformAtoms, IntoCellUsesWholeCellsAndNeverLoops) {

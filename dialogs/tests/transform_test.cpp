@@ -15,6 +15,7 @@
 #include "core/document.h"
 #include "core/helpers.h"
 #include "core/paths.h"
+#include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
 #include "core/transform.h"
 #include "core/transform_settings.h"
@@ -246,6 +247,25 @@ TEST(Hkl, RefusalsAndHostilePaths) {
     }
 }
 
+// The output file is replaced whole or not at all, with a message.
+TEST(Hkl, HostileFileSystemsKeepTheOldOutput) {
+    fs::path dir = scratch("hkl-replaced");
+    const std::string in = std::string(TESSARO_SOURCE_DIR) + "/dialogs/tests/data/corundum_hex.hkl";
+    setxmat("Hex -> Rhomb");
+    hklcols[0] = 1, hklcols[1] = 2, hklcols[2] = 3;
+    HostileSave s;
+    s.target = (dir / "out.hkl").string();
+    s.save = [&](ScriptedUi& child) {
+        child.expect_file(in);
+        child.expect_file(s.target);
+        hkltransform();
+    };
+    s.openfailed = "File open failed";
+    s.writefailed = "File write failed";
+    s.limit = 100;
+    expecthostilesafe(s);
+}
+
 TEST(TranslateOnly, ShiftsIntoTheCellAndLists) {
     std::free(inat[0]);
     inat[0] = static_cast<AtomSite*>(std::calloc(2, sizeof(AtomSite)));
@@ -281,6 +301,15 @@ TEST(TranslateOnly, ShiftsIntoTheCellAndLists) {
     EXPECT_EQ(translateonly((list.parent_path() / "nofolder" / "x.vxd").c_str()), -1);
     EXPECT_EQ(natnew, 2);
     EXPECT_TRUE(user.said("Output file open failed - be sure directory is not write-protected", "Message"));
+
+    // A listing that cannot be written whole leaves the old one and says so.
+    HostileSave h;
+    h.target = list.string();
+    h.save = [&](ScriptedUi&) { translateonly(h.target.c_str()); };
+    h.openfailed = "Output file open failed - be sure directory is not write-protected";
+    h.writefailed = "Output file write failed - the listing was not saved";
+    h.limit = 100;
+    expecthostilesafe(h);
 }
 
 TEST(TranslateOnly, NumberFormats) {

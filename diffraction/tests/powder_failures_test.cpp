@@ -10,7 +10,9 @@
 
 #include "core/helpers.h"
 #include "core/paths.h"
+#include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
+#include "core/ui.h"
 #include "core/xtal.h"
 #include "diffraction/powder.h"
 #include "diffraction/scatfac.h"
@@ -100,6 +102,24 @@ TEST_F(PowderCalc, FailuresTable) {
             EXPECT_EQ(now.find("nan"), std::string::npos);
         }
     }
+}
+
+// The listing is replaced whole or not at all.
+TEST_F(PowderCalc, HostileFileSystemsKeepTheOldListing) {
+    nacl();
+    ScriptedUi user;
+    ASSERT_EQ(runpowder(user, choice(0, 4)), 1);
+    const std::string folder = writedir() + "/hostile-powder";
+    fs::create_directories(folder);
+    HostileSave s;
+    s.target = folder + "/Powder1.vxd";
+    s.save = [&](ScriptedUi&) {
+        if (!wrpowder(s.target)) msgbox("not written", "Message");
+    };
+    s.openfailed = s.writefailed = "not written";
+    s.limit = 300;
+    expecthostilesafe(s);
+    fs::remove_all(folder);
 }
 
 // An occupant whose scattering number gives no row that was read takes the row

@@ -12,6 +12,7 @@
 #include "core/document.h"
 #include "core/helpers.h"
 #include "core/powder_settings.h"
+#include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
 #include "core/transform_settings.h"
 #include "core/xtal.h"
@@ -278,7 +279,7 @@ TEST_F(OwnData, WriterKeepsTheOldFileWhenItCannotWrite) {
     const Case cases[] = {
         {"missing folder", (dir / "none" / "doc.vxo").string(), "File open for write failed"},
         {"unwritable folder", "/proc/tessaro_test.vxo", "File open for write failed"},
-        {"path is a folder", folder.string(), "File write failed"},
+        {"path is a folder", folder.string(), "File open for write failed"},
         {"no file named", "", "File open for write failed"},
     };
     for (const Case& c : cases) {
@@ -294,4 +295,20 @@ TEST_F(OwnData, WriterKeepsTheOldFileWhenItCannotWrite) {
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_EQ(e.path().filename().string().rfind(".tessaro-save", 0), std::string::npos)
             << "no temporary file left: " << e.path();
+}
+
+// A full disk, a read-only folder and a kill in mid-write keep the old file;
+// a link as the document's file stays a link and its target is replaced.
+TEST_F(OwnData, HostileFileSystemsKeepTheOldFile) {
+    makedocument();
+    HostileSave s;
+    s.target = (dir / "doc.vxo").string();
+    s.save = [&](ScriptedUi&) {
+        copytext(docstate.filepath, s.target.c_str());
+        wrdata();
+    };
+    s.openfailed = "File open for write failed";
+    s.writefailed = "File write failed";
+    s.limit = 200;
+    expecthostilesafe(s);
 }

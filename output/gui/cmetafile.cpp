@@ -194,13 +194,15 @@ bool Cmetafile::deliver(int graphKind) {
             msgbox("Error in CreateFile", "Error");
             return false;
         }
-        if (!o.outfile->write(head.data(), head.size())) msgbox("WriteFile error - header", "Error");
-        else if (!o.outfile->write(bytes.data(), bytes.size())) msgbox("WriteFile error - metafile", "Error");
-        closeoutfile();
+        bool ok = o.outfile->write(head.data(), head.size());
+        if (!ok) msgbox("WriteFile error - header", "Error");
+        else if (!(ok = o.outfile->write(bytes.data(), bytes.size()))) msgbox("WriteFile error - metafile", "Error");
+        // Put in place only whole; a failure to do so is a failed write too.
+        if (!closeoutfile(ok) && ok) msgbox("WriteFile error - metafile", "Error");
         return true;
     }
     bool ok = o.outfile && o.outfile->write(bytes.data(), bytes.size());
-    ok = closeoutfile() && ok;
+    ok = closeoutfile(ok) && ok;
     if (!ok) {
         msgbox(enhanced ? "Enhanced Metafile handle creation failed" : "Metafile handle creation failed", "Error");
         return false;

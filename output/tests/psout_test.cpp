@@ -2,18 +2,26 @@
 // Ghostscript renders from what is written (EPS files, printer ports, the
 // spooler), the hostile destinations, write failures, cancelled choices, the
 // transfer function, text escaping and the binary header of a previewed EPS.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <unistd.h>
 
+#include <termios.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <mutex>
+#include <thread>
 #include <filesystem>
 #include <regex>
 
 #include <gtest/gtest.h>
 
 #include "core/helpers.h"
+#include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
 #include "output/testing/gsjudge.h"
 #include "output/hooks.h"
@@ -177,13 +185,70 @@ void portpage(const std::string& text) {
     EXPECT_EQ(text.find("%%"), std::string::npos);
 }
 
+// A pseudo-terminal in raw mode stands in for a printer: a character device
+// whose input the test reads back at its other end.
+class FakePrinter {
+public:
+    FakePrinter() {
+        master_ = ::posix_openpt(O_RDWR | O_NOCTTY);
+        if (master_ < 0 || ::grantpt(master_) != 0 || ::unlockpt(master_) != 0) return;
+        fs::path name = ::ptsname(master_);
+        slave_ = ::open(name.c_str(), O_RDWR | O_NOCTTY);
+        termios t;
+        if (slave_ < 0 || ::tcgetattr(slave_, &t) != 0) return;
+        ::cfmakeraw(&t);
+        ::tcsetattr(slave_, TCSANOW, &t);
+        dir = name.parent_path().string();
+        port = name.filename().string();
+        reader_ = std::thread([this] {
+            char buf[4096];
+            ssize_t k;
+            while ((k = ::read(master_, buf, sizeof buf)) > 0) {
+                std::lock_guard<std::mutex> lock(m_);
+                got_.append(buf, std::size_t(k));
+            }
+        });
+    }
+    ~FakePrinter() { received(""); }
+    // What arrived up to the first end, waiting (a while) for it to come.
+    std::string received(const std::string& end) {
+        for (int i = 0; i < 500 && !end.empty(); ++i) {
+            {
+                std::lock_guard<std::mutex> lock(m_);
+                if (got_.size() >= end.size() && got_.compare(got_.size() - end.size(), end.size(), end) == 0) break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        if (slave_ >= 0) ::close(slave_);
+        slave_ = -1;
+        if (reader_.joinable()) reader_.join();
+        if (master_ >= 0) ::close(master_);
+        master_ = -1;
+        return got_;
+    }
+    std::string dir, port;
+
+private:
+    int master_ = -1, slave_ = -1;
+    std::thread reader_;
+    std::mutex m_;
+    std::string got_;
+};
+
 TEST_F(PsOut, PortDeviceAndSpooler) {
     outstate.psdest = 0;
-    copytext(outstate.psport, "LPT1");
-    writefile(dir / "dev/LPT1", "");
-    psout(0, 0, 1200, 1200, 1);
-    EXPECT_TRUE(user.messages.empty());
-    std::string text = readfile(dir / "dev/LPT1");
+    std::string text;
+    {
+        FakePrinter printer;
+        ASSERT_FALSE(printer.port.empty());
+        psportdir = printer.dir;
+        copytext(outstate.psport, printer.port.c_str());
+        psout(0, 0, 1200, 1200, 1);
+        EXPECT_TRUE(user.messages.empty());
+        text = printer.received("end showpage\r\n");
+    }
+    psportdir = dir / "dev";
+    writefile(dir / "dev/LPT1", text);
     portpage(text);
     Render page = gsrender(dir / "dev/LPT1", false);
     ASSERT_TRUE(page.ok);
@@ -227,24 +292,36 @@ TEST_F(PsOut, PortDeviceAndSpooler) {
 }
 
 // Destinations that are not files to write a page into: each is refused with
-// "Error in CreateFile" and left as it was.
+// a message and left as it was. A port is only ever a character device: a disk,
+// a file, a FIFO, a folder or a link by the port's name is never written.
 TEST_F(PsOut, HostileDestinations) {
     ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
     fs::create_directory(dir / "folder");
     ASSERT_EQ(::mkfifo((dir / "dev/FIFO").c_str(), 0600), 0);
     fs::create_directory(dir / "dev/DIR");
+    // Device nodes of our own (the tests run as root): a disk and the null device.
+    ASSERT_EQ(::mknod((dir / "dev/vda").c_str(), S_IFBLK | 0600, ::makedev(7, 0)), 0);
+    ASSERT_EQ(::mknod((dir / "dev/nul").c_str(), S_IFCHR | 0600, ::makedev(1, 3)), 0);
+    fs::create_symlink("/dev/null", dir / "dev/LINK");
+    writefile(dir / "dev/FILE", "keep");
+    const std::string created = "Error in CreateFile";
+    auto notport = [](const char* port) { return "Printer port " + std::string(port) + " is not a printer device"; };
     struct Case {
         const char* what;
         int dest;
         std::string target;  // file chosen or port name
+        std::string message;
     } cases[] = {
-        {"chosen FIFO", 1, dir / "fifo"},
-        {"chosen folder", 1, dir / "folder"},
-        {"chosen device", 1, "/dev/null"},
-        {"unwritable place", 1, "/proc/tessaro-test.eps"},
-        {"missing folder", 1, dir / "none/x.eps"},
-        {"port FIFO nobody reads", 0, "FIFO"},
-        {"port folder", 0, "DIR"},
+        {"chosen FIFO", 1, dir / "fifo", created},
+        {"chosen folder", 1, dir / "folder", created},
+        {"chosen device", 1, "/dev/null", created},
+        {"unwritable place", 1, "/proc/tessaro-test.eps", created},
+        {"missing folder", 1, dir / "none/x.eps", created},
+        {"port FIFO", 0, "FIFO", notport("FIFO")},
+        {"port folder", 0, "DIR", notport("DIR")},
+        {"port block device", 0, "vda", notport("vda")},
+        {"port link to a device", 0, "LINK", notport("LINK")},
+        {"port regular file", 0, "FILE", notport("FILE")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -254,34 +331,33 @@ TEST_F(PsOut, HostileDestinations) {
         else copytext(outstate.psport, c.target.c_str());
         psout(0, 0, 1200, 1200, 1);
         EXPECT_EQ(user.messages.size(), 1u);
-        EXPECT_TRUE(user.said("Error in CreateFile", "Error"));
+        EXPECT_TRUE(user.said(c.message, "Error"));
         EXPECT_EQ(outstate.outfile, nullptr);
     }
-    // Ports that open: a device that takes everything, and a file that takes nothing.
+    // Character devices are ports that take the page.
     outstate.psdest = 0;
-    struct {
-        const char* dir;
-        const char* port;
-        int messages;
-    } ports[] = {{"/dev", "null", 0}, {"/proc", "stat", 1}};
-    for (const auto& p : ports) {
-        SCOPED_TRACE(p.port);
+    for (const char* port : {"nul", "null"}) {
+        SCOPED_TRACE(port);
         user.clear();
-        psportdir = p.dir;
-        copytext(outstate.psport, p.port);
+        psportdir = port == std::string("nul") ? dir / "dev" : std::string("/dev");
+        copytext(outstate.psport, port);
         psout(0, 0, 1200, 1200, 1);
-        EXPECT_EQ(int(user.messages.size()), p.messages);
-        EXPECT_EQ(count(user.messages, "WriteFile error - psopt"), p.messages);
-        EXPECT_EQ(outstate.outerror, p.messages);
+        EXPECT_TRUE(user.messages.empty());
+        EXPECT_EQ(outstate.outerror, 0);
     }
     struct stat st;
-    EXPECT_TRUE(::stat((dir / "fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
-    EXPECT_TRUE(::stat((dir / "dev/FIFO").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(::lstat((dir / "fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(::lstat((dir / "dev/FIFO").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
+    EXPECT_TRUE(::lstat((dir / "dev/vda").c_str(), &st) == 0 && S_ISBLK(st.st_mode));
+    EXPECT_TRUE(::lstat((dir / "dev/LINK").c_str(), &st) == 0 && S_ISLNK(st.st_mode));
+    EXPECT_EQ(readfile(dir / "dev/FILE"), "keep");
     EXPECT_TRUE(fs::is_directory(dir / "folder"));
     EXPECT_TRUE(::stat("/dev/null", &st) == 0 && S_ISCHR(st.st_mode));
 }
 
-TEST_F(PsOut, ExistingFileIsReplacedAndALinkNotFollowed) {
+// An existing file is replaced whole; a link keeps pointing at its target,
+// which gets the new page.
+TEST_F(PsOut, ExistingFileIsReplacedAndALinkFollowed) {
     writefile(dir / "old.eps", std::string(100000, 'x'));
     writefile(dir / "target", "keep");
     fs::create_symlink(dir / "target", dir / "link.eps");
@@ -290,9 +366,30 @@ TEST_F(PsOut, ExistingFileIsReplacedAndALinkNotFollowed) {
     EXPECT_EQ(fresh.find('x' + std::string(10, 'x')), std::string::npos);
     std::string linked = eps("link.eps", 0, 0, 1200, 1200);
     EXPECT_EQ(linked.substr(0, 4), "%!PS");
-    EXPECT_FALSE(fs::is_symlink(dir / "link.eps"));
-    EXPECT_EQ(readfile(dir / "target"), "keep");
+    EXPECT_TRUE(fs::is_symlink(dir / "link.eps"));
+    EXPECT_EQ(readfile(dir / "target"), linked);
     EXPECT_TRUE(user.messages.empty());
+}
+
+// Every hostile file system keeps an old EPS file byte for byte, plain and
+// with its preview.
+TEST_F(PsOut, HostileFileSystemsKeepTheOldEps) {
+    PixelRenderer pixels([](int x, int) { return x % 2 ? Rgb3{255, 0, 0} : Rgb3{0, 0, 0}; });
+    for (int preview : {0, 1}) {
+        SCOPED_TRACE(preview ? "with preview" : "plain");
+        HostileSave s;
+        s.target = dir / "h.eps";
+        s.save = [&](ScriptedUi& child) {
+            child.expect_file(s.target);
+            outstate.ps3d = preview;
+            outstate.outdpi = 96;
+            psdevice(1, psbox(true, true, 1200, 1200, 0, 0));
+        };
+        s.openfailed = "Error in CreateFile";
+        s.writefailed = "WriteFile error - psopt";
+        s.limit = 1500;
+        expecthostilesafe(s);
+    }
 }
 
 TEST_F(PsOut, CancelWritesNothing) {
@@ -326,7 +423,7 @@ TEST_F(PsOut, WriteFailureIsReportedOnce) {
         EXPECT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(outstate.outerror, 1);
         EXPECT_EQ(outstate.outfile, nullptr);
-        EXPECT_LE(fs::file_size(dir / "full.eps"), 1500u);
+        EXPECT_FALSE(fs::exists(dir / "full.eps")) << "no fragment is left";
         if (preview) {
             int error = 0;
             pstif(0, &error);
@@ -501,10 +598,12 @@ TEST_F(PsOut, EpsWithAScreenPreview) {
 
     // The printer gets no preview.
     copytext(outstate.psport, "LPT1");
-    writefile(dir / "dev/LPT1", "");
+    ASSERT_EQ(::mknod((dir / "dev/LPT1").c_str(), S_IFCHR | 0600, ::makedev(1, 3)), 0);
     outstate.psdest = 0;
+    int draws = pixels.draws;
     psdevice(1, psbox(true, true, 1200, 1200, 0, 0));
-    EXPECT_EQ(readfile(dir / "dev/LPT1").substr(0, 4), "%!PS");
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(pixels.draws, draws);
     EXPECT_EQ(outstate.outfile, nullptr);
 }
 

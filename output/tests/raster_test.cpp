@@ -14,6 +14,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
 #include "output/testing/gsjudge.h"
 #include "output/outfile.h"
@@ -522,9 +523,30 @@ TEST_F(Raster, HostileDestinations) {
             EXPECT_EQ(identify(dir / d.name, "%w %h"), "10 10");
         }
     }
-    EXPECT_EQ(readfile(dir / "target"), "keep") << "the link is replaced, not what it points to";
-    EXPECT_TRUE(fs::is_symlink(dir / "link.bmp") == false);
+    EXPECT_TRUE(fs::is_symlink(dir / "link.bmp")) << "the link stays and its target is replaced";
+    EXPECT_EQ(identify(dir / "target", "%w %h"), "10 10");
     EXPECT_TRUE(fs::is_directory(dir / "folder.bmp"));
+}
+
+// Every hostile file system keeps an old file of each type byte for byte.
+TEST_F(Raster, HostileFileSystemsKeepTheOldFile) {
+    PixelRenderer noisy(noise);
+    const char* names[] = {"h.bmp", "h.pcx", "h.tif", "h.png"};
+    for (int type : {1, 2, 3, 4}) {
+        SCOPED_TRACE(names[type - 1]);
+        HostileSave s;
+        s.target = dir / names[type - 1];
+        s.save = [&](ScriptedUi& child) {
+            outstate.rastertype = type;
+            outstate.rasterbits = 24;
+            child.expect_file(s.target);
+            imgout(1, 100, 100);
+        };
+        s.openfailed = type == 4 ? "Error in fopen" : "Error in CreateFile";
+        s.writefailed = "Error - writing bitmap data";
+        s.limit = 4000;
+        expecthostilesafe(s);
+    }
 }
 
 // A file size limit makes the disk refuse the rows.

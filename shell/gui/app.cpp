@@ -2,15 +2,19 @@
 
 #include <wx/fileconf.h>
 #include <wx/image.h>
+#include <wx/mstream.h>
 
 #include <unistd.h>
 
+#include <csignal>
 #include <clocale>
 
 #include "core/defs.h"
 #include "core/document.h"
 #include "core/helpers.h"
 #include "core/paths.h"
+#include "core/savefile.h"
+#include "core/ui.h"
 #include "output/hooks.h"
 #include "shell/appstate.h"
 #include "shell/defaults.h"
@@ -34,12 +38,25 @@ UserInterface* previousui = nullptr;
 
 WxUserInterface& appui() { return wxui; }
 
+bool saveconfigfile(wxFileConfig& config, const std::string& path) {
+    // The configuration goes into memory first and replaces the file whole;
+    // afterwards it counts as saved, so that it is not written again in place.
+    wxMemoryOutputStream mem;
+    if (path.empty() || !config.Save(mem)) return false;
+    std::string bytes(mem.GetLength(), '\0');
+    if (!bytes.empty()) mem.CopyTo(bytes.data(), bytes.size());
+    return savewhole(path, bytes);
+}
+
 bool appstartup(const std::vector<std::string>& args) {
     if (quitatstart()) return false;
     config = new wxFileConfig(wx(progname()), wxString(), wx(configpath()), wxString(),
                               wxCONFIG_USE_LOCAL_FILE);
     wxConfigBase::Set(config);
     std::setlocale(LC_NUMERIC, "C");
+    // A file size limit makes a write fail (and the save say so) instead of
+    // ending the program in the middle of it.
+    std::signal(SIGXFSZ, SIG_IGN);
     btnsize = wxSize(60, 20);
     fillsize = wxSize(-1, 20);
     bordersize = 2;
@@ -126,7 +143,8 @@ int appshutdown() {
         WxConfigStore store(config);
         wrcfgscrptr(store);
         if (filehistory) filehistory->Save(*config);
-        config->Flush();
+        if (!saveconfigfile(*config, configpath()))
+            msgbox("Error writing Config file " + configpath(), "Message");
         wxConfigBase::Set(nullptr);
         delete config;
         config = nullptr;

@@ -18,6 +18,12 @@ void handlecommandline(const std::vector<std::string>& args);
 // recent files into the configuration file and closes it.
 int appshutdown();
 
+class wxFileConfig;
+// Writes config into the file path through a temporary file that replaces the
+// old file only when it was written whole (the file a link points to, when
+// path is a link). False when that failed; the old file then stays.
+bool saveconfigfile(wxFileConfig& config, const std::string& path);
+
 class WxUserInterface;
 // The toolkit user interface that appstartup installs (the main window gives it
 // itself with setmainwindow for the busy cursor).

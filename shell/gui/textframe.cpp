@@ -19,6 +19,7 @@
 #include "core/document.h"
 #include "core/helpers.h"  // iround
 #include "core/output_state.h"
+#include "core/savefile.h"
 #include "core/ui.h"
 #include "shell/appstate.h"
 #include "shell/gui/appgui.h"
@@ -117,12 +118,10 @@ void TextFrame::LoadFile(const wxString& path) {
 }
 
 bool TextFrame::SaveText() {
-    bool ok;
-    {
-        wxLogNull quiet;
-        ok = text_->SaveFile(filename_);
-    }
-    if (!ok) {
+    // The old file is replaced only by the whole text: a full disk or a folder
+    // that takes no file leaves it as it was, and the text stays modified.
+    std::string path(filename_.utf8_str());
+    if (!savewhole(path, std::string(text_->GetValue().utf8_str()))) {
         msgbox("The text could not be saved in " + std::string(filename_.utf8_str()), "Error",
                MsgIcon::Error);
         return false;

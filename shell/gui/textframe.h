@@ -35,7 +35,8 @@ public:
 
     // Loads path into the window and makes it the window's file.
     void LoadFile(const wxString& path);
-    // Saves the text into the window's file; a failure is reported (false).
+    // Saves the text into the window's file, replacing it only when the whole
+    // text was written; a failure is reported (false) and the text stays modified.
     bool SaveText();
     // Saves, then prints. With psfile empty the system's print dialog is shown;
     // otherwise pages frompage..topage are written as PostScript into psfile

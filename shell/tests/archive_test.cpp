@@ -22,6 +22,7 @@
 #include "core/paths.h"
 #include "core/powder_settings.h"
 #include "core/tempfactor.h"
+#include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
 #include "core/transform_settings.h"
 #include "diffraction/settings.h"
@@ -543,6 +544,20 @@ TEST(SettingsArchive, WrittenBesideTheUserNotOverTheShippedOne) {
     EXPECT_EQ(std::string((std::istreambuf_iterator<char>(after)), {}), old);
     EXPECT_TRUE(user.messages.empty());
     std::remove(own.c_str());
+}
+
+// The archive is replaced whole or not at all: a full disk, a read-only folder
+// and a kill in mid-write keep the old archive; a link stays a link.
+TEST(SettingsArchive, HostileFileSystemsKeepTheOldArchive) {
+    startstate();
+    HostileSave s;
+    s.target = scrptrpath();
+    s.save = [](ScriptedUi&) { wrscrptr(); };
+    s.openfailed = "Failed to open SCRPTR file";
+    s.writefailed = "Error writing SCRPTR file";
+    s.limit = 300;
+    expecthostilesafe(s);
+    std::remove(scrptrpath().c_str());
 }
 
 TEST(SettingsArchive, FailedStoreWriteStopsAndReports) {

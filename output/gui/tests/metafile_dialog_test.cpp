@@ -7,10 +7,14 @@
 #include <wx/frame.h>
 #include <wx/textctrl.h>
 
+#include <signal.h>
+#include <sys/resource.h>
+
 #include <filesystem>
 #include <string>
 
 #include "core/output_state.h"
+#include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
 #include "output/gui/devices.h"
 #include "output/gui/metadc.h"
@@ -244,6 +248,40 @@ TEST_F(MetafileDevice, UnusableDestinations) {
     EXPECT_FALSE(run(1, 0, "folder.wmf"));
     EXPECT_TRUE(user.said("Error in CreateFile", "Error"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.wmf"));
+}
+
+// A disk that fills up keeps an old metafile byte for byte and says so.
+TEST_F(MetafileDevice, FullDiskKeepsTheOldFile) {
+    struct sigaction ignore = {}, previous = {};
+    ignore.sa_handler = SIG_IGN;
+    sigaction(SIGXFSZ, &ignore, &previous);
+    struct rlimit saved;
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &saved), 0);
+    const std::string old = "the old metafile\n";
+    struct {
+        int type;
+        const char* file;
+        const char* message;
+    } cases[] = {
+        {2, "full.emf", "Enhanced Metafile handle creation failed"},
+        {0, "full.wmf", "Metafile handle creation failed"},
+        {1, "placeable.wmf", "WriteFile error - metafile"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        writefile(dir / c.file, old);
+        user.clear();
+        struct rlimit small = saved;
+        small.rlim_cur = 200;
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+        run(c.type, 0, c.file);
+        ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
+        EXPECT_TRUE(user.said(c.message, "Error"));
+        EXPECT_EQ(readfile(dir / c.file), old);
+        EXPECT_EQ(outstate.outfile, nullptr);
+        EXPECT_TRUE(savetemps(dir.path).empty());
+    }
+    sigaction(SIGXFSZ, &previous, nullptr);
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "core/paths.h"
+#include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
 #include "shell/appstate.h"
 #include "shell/gui/appgui.h"
@@ -107,6 +108,26 @@ TEST(TextFrame, SaveThatFailsIsReported) {
     f->Close(true);
     settle();
     EXPECT_EQ(user.questions.size(), 1u);
+}
+
+// The listing file is replaced whole or not at all; a failure is reported.
+TEST(TextFrame, HostileFileSystemsKeepTheOldFile) {
+    std::string path = listing("Hostile.vxd", 2);
+    WinPlace place{};
+    bool open = false;
+    auto* f = new TextFrame(&place, &open, wxString::FromUTF8(path), nullptr, wxID_ANY, "t");
+    std::string text;
+    for (int i = 0; i < 200; ++i) text += "a longer listing line " + std::to_string(i) + "\n";
+    f->text()->ChangeValue(wxString::FromUTF8(text));
+    HostileSave s;
+    s.target = path;
+    s.save = [&](ScriptedUi&) { f->SaveText(); };
+    s.openfailed = s.writefailed = "The text could not be saved in " + path;
+    s.limit = 1000;
+    expecthostilesafe(s);
+    f->text()->SetModified(false);
+    f->Close(true);
+    settle();
 }
 
 TEST(TextFrame, PrintsPagesWithFooters) {

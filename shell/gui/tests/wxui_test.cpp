@@ -20,10 +20,14 @@
 #include "core/helpers.h"
 #include "core/output_state.h"
 #include "core/paths.h"
+#include "core/testing/hostile.h"
+#include "core/testing/scripted_ui.h"
+#include "core/ui.h"
 #include "diffraction/settings.h"
 #include "shell/appstate.h"
 #include "shell/archive.h"
 #include "shell/defaults.h"
+#include "shell/gui/app.h"  // saveconfigfile
 #include "shell/gui/testing/wxtest.h"
 #include "shell/gui/wxui.h"
 
@@ -169,6 +173,32 @@ TEST(FileChooser, SaveAsksBeforeOverwriting) {
     EXPECT_FALSE(getfname(1, "Write a SHELX File", "ins", "SHELX Files", path));
     EXPECT_EQ(std::string(path), dir + "/old.ins");
     hook.CheckUnmetExpectations();
+}
+
+// The configuration file is replaced whole or not at all; a link to it stays
+// a link and the file it points to gets the settings.
+TEST(ConfigStore, ConfigurationFileIsReplacedWhole) {
+    const std::string dir = writedir() + "/hostile-config";
+    std::filesystem::create_directories(dir);
+    wxFileConfig config("TESSARO", wxString(), wxString(), wxString(), wxCONFIG_USE_LOCAL_FILE);
+    for (int i = 0; i < 40; ++i) config.Write(wxString::Format("scrptr/line%02d", i), "a setting of some length");
+    HostileSave s;
+    s.target = dir + "/TESSARO.conf";
+    s.save = [&](ScriptedUi&) {
+        if (!saveconfigfile(config, s.target)) msgbox("not saved", "Message");
+    };
+    s.openfailed = s.writefailed = "not saved";
+    s.limit = 300;
+    expecthostilesafe(s);
+
+    std::filesystem::create_symlink(dir + "/real.conf", dir + "/link.conf");
+    ASSERT_TRUE(saveconfigfile(config, dir + "/link.conf"));
+    EXPECT_TRUE(std::filesystem::is_symlink(dir + "/link.conf"));
+    wxFileInputStream in(wxString::FromUTF8(dir + "/real.conf"));
+    ASSERT_TRUE(in.IsOk());
+    wxFileConfig reread(in);
+    EXPECT_EQ(reread.Read("scrptr/line39", ""), "a setting of some length");
+    std::filesystem::remove_all(dir);
 }
 
 TEST(ConfigStore, ConfigurationFileKeepsEveryArchiveValue) {

@@ -1,0 +1,61 @@
+// Whole replacement of a file: every file the program writes goes first into a
+// temporary file beside the one it replaces and takes its place only when every
+// byte was written and reached the disk. A full disk, a read-only folder or a
+// kill in mid-write leaves the old file as it was.
+#pragma once
+
+#include <cstddef>
+#include <cstdio>
+#include <string>
+
+class SaveFile {
+public:
+    // Opens the temporary file for path. A path that is a symbolic link names
+    // the file it points to: that file is replaced and the link stays. A path
+    // that names anything but a regular file (a folder, a device, a FIFO) is
+    // refused. Temporary files of earlier saves of the same file that were cut
+    // off (their writer is gone) are removed first.
+    explicit SaveFile(const std::string& path);
+    // Content that was not committed is dropped.
+    ~SaveFile();
+    SaveFile(const SaveFile&) = delete;
+    SaveFile& operator=(const SaveFile&) = delete;
+
+    bool isopen() const { return fd_ >= 0; }
+    // A stdio stream on the temporary file (null when it is not open); its
+    // errors are found by commit.
+    std::FILE* stream();
+    // Writes all n bytes at the current position; a failure is remembered.
+    bool write(const void* data, std::size_t n);
+    // Current position and a move to pos (raw writes only).
+    long long tell() const;
+    bool seek(long long pos);
+    // Marks the content as unusable: commit then drops it.
+    void fail() { failed_ = true; }
+    bool failed() const { return failed_; }
+    // Puts the new file in place: flushes, syncs to disk, closes and renames it
+    // over the target. False when any write or step failed; the temporary file
+    // is then removed and the old file is untouched.
+    bool commit();
+    // Drops the content; the old file stays.
+    void discard();
+    // The file that is replaced (the link's target when path was a link).
+    const std::string& target() const { return target_; }
+
+private:
+    std::string target_, temp_;
+    int fd_ = -1;
+    std::FILE* f_ = nullptr;
+    bool failed_ = false;
+};
+
+// Replaces path by the n bytes at data; false when that failed (the old file
+// stays as it was).
+bool savewhole(const std::string& path, const void* data, std::size_t n);
+inline bool savewhole(const std::string& path, const std::string& text) {
+    return savewhole(path, text.data(), text.size());
+}
+
+// The prefix of the temporary files that replace the file named name (the
+// name without its folder); six random characters follow it.
+std::string savetempprefix(const std::string& name);
