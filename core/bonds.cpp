@@ -99,7 +99,7 @@ int bondlist(int central) {
     }
     if (!ds.matvalid) symmats();
 
-    std::string path = progfile(iset == 1 ? "Bonds2.vxd" : "Bonds1.vxd");
+    std::string path = ownfile(iset == 1 ? "Bonds2.vxd" : "Bonds1.vxd");
     std::FILE* f = std::fopen(path.c_str(), "w");
     if (!f) {
         msgbox("File open for write failed: " + path, "Message");

@@ -22,6 +22,7 @@
 #include "core/getfname.h"
 #include "core/helpers.h"  // copytext, malgen, fontdefaults
 #include "core/powder_settings.h"   // powder settings
+#include "core/textfile.h"  // opentext, longline
 #include "core/transform_settings.h"
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -507,7 +508,8 @@ bool wrdata() {
 }
 
 bool rddata(const char* path) {
-    std::FILE* f = path && *path ? std::fopen(path, "r") : nullptr;
+    clearlongline();
+    std::FILE* f = path && *path ? opentext(path) : nullptr;
     if (!f) {
         msgbox("File open failed", "Message");
         return false;
@@ -535,7 +537,8 @@ bool rddata(const char* path) {
     doc->xfmode = 2;
     bool read = rd.lines();
     std::fclose(f);
-    if (!read) return false;
+    // A line beyond the length cap ended the reading (after its message).
+    if (!read || longline()) return false;
 
     int nread = int(doc->atoms.size());
     if (nread != doc->natin) {

@@ -17,7 +17,7 @@
 #include "core/helpers.h"
 #include "core/lines.h"
 #include "core/output_state.h"
-#include "core/paths.h"  // writedir
+#include "core/paths.h"  // ownfile
 #include "core/powder_settings.h"
 #include "core/tempfactor.h"
 #include "core/transform_settings.h"
@@ -277,7 +277,7 @@ void wrscrptr() {
     globs.startplace.flag = 0;
     // Written where the program writes its files: the archive shipped beside
     // the program may be read-only and is then only read.
-    std::string path = writedir() + "/SCRPTR";
+    std::string path = ownfile("SCRPTR");
     std::FILE* f = std::fopen(path.c_str(), "wb");
     if (!f) {
         msgbox(kOpenFailed, "Message");
