@@ -10,11 +10,12 @@
 inline constexpr long kMaxLineLength = 1L << 20;
 
 // Opens path for reading like fopen(path, "r"). LF, CR, CR LF and LF CR each end
-// one line, as rdline reads them. At the first line longer than kMaxLineLength
-// the stream shows "Line N is too long" (caption "Message", N counted from 1)
-// and ends there: every later read reports end of file with the error flag set.
-// ftell and fseek work as on the plain file. Null when the file cannot be
-// opened (errno as open leaves it).
+// one line, as rdline reads them. A line longer than kMaxLineLength is said as
+// "Line N is too long" (caption "Message", N counted from 1): a plain file that
+// holds one is not opened at all (null, errno EFBIG); a device or a pipe ends
+// there while it is read: every later read reports end of file with the error
+// flag set. ftell and fseek work as on the plain file. Null when the file cannot
+// be opened (errno as open leaves it).
 std::FILE* opentext(const char* path);
 
 // The number of the line that last ended a stream of opentext since
