@@ -8,12 +8,12 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "core/helpers.h"
 #include "core/paths.h"
+#include "core/testing/scratch_env.h"
 #include "core/testing/scripted_ui.h"
 
 namespace fs = std::filesystem;
@@ -58,25 +58,11 @@ TEST(Paths, ProgramFilesGoBesideTheProgramOrToTheUserFolder) {
 class FallbackFolder : public ::testing::Test {
 protected:
     void SetUp() override {
-        for (const char* name : {"XDG_DATA_HOME", "HOME", "TMPDIR"}) {
-            const char* v = std::getenv(name);
-            saved_.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
-        }
-        std::string tmpl = (fs::temp_directory_path() / "tessaro-fallback-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root = tmpl;
+        ASSERT_FALSE(root.empty());
         unsetenv("XDG_DATA_HOME");
         unsetenv("HOME");
         setenv("TMPDIR", root.c_str(), 1);
         mine = root + "/tessaro-" + std::to_string(static_cast<unsigned long>(geteuid()));
-    }
-    void TearDown() override {
-        for (auto& [name, value] : saved_) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-        std::error_code ec;
-        fs::remove_all(root, ec);
     }
     static mode_t modeof(const std::string& p) {
         struct stat st {};
@@ -84,10 +70,9 @@ protected:
         return st.st_mode & 0777;
     }
 
-    std::string root, mine;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved_;
+    ScratchEnv env{{"XDG_DATA_HOME", "HOME", "TMPDIR"}, "tessaro-fallback"};
+    const std::string& root = env.root;
+    std::string mine;
 };
 
 TEST_F(FallbackFolder, MadePrivateWhenMissing) {
