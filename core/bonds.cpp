@@ -100,7 +100,7 @@ int bondlist(int central) {
     }
     if (!ds.matvalid) symmats();
 
-    std::string path = progfile(iset == 1 ? "Bonds2.vxd" : "Bonds1.vxd");
+    std::string path = ownfile(iset == 1 ? "Bonds2.vxd" : "Bonds1.vxd");
     // The old listing is replaced only by a whole new one.
     SaveFile out(path);
     std::FILE* f = out.stream();

@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -19,7 +20,14 @@
 #include "core/sgservices.h"
 #include "core/ui.h"
 
+namespace {
+// Operator lines that addsymline refused since the set was reset: a file with
+// thousands of them gets one warning, not one per line.
+int symdropped = 0;
+}  // namespace
+
 void resetset(int mode) {
+    symdropped = 0;
     iset = 0;
     pdbcif = false;
     CrystalDataSet& d = xtal[0];
@@ -91,11 +99,21 @@ int occupanttype(SiteOccupant& occ) {
 void addsymline(const char* text) {
     CrystalDataSet& d = xtal[iset];
     if (d.nsymline >= maxsym) {
-        msgbox("More than 192 symmetry lines", "Message");
+        ++symdropped;
         return;
     }
     copytext(d.symline[d.nsymline++], text);
     d.matvalid = 0;
+}
+
+int symlinesdropped() { return symdropped; }
+
+void reportsymdropped() {
+    if (symdropped <= 0) return;
+    msgbox("More than " + std::to_string(maxsym) + " symmetry lines - " + std::to_string(symdropped) +
+               " lines ignored",
+           "Message");
+    symdropped = 0;
 }
 
 void addsymmat(const double m[3][4]) {

@@ -16,8 +16,14 @@ bool addinat(AtomSite atom, const char* labeltext, const char* typetext);
 // number that its element symbol, or else its label, names, by the same rule as
 // addinat; it stays unknown when neither names an element. Returns the type.
 int occupanttype(SiteOccupant& occ);
-// Appends one operator text line (refused with a warning at maxsym lines).
+// Appends one operator text line. Lines beyond maxsym are not kept; they are
+// counted, and reportsymdropped says how many once the file is read.
 void addsymline(const char* text);
+// The operator lines refused since the last resetset.
+int symlinesdropped();
+// When lines were refused: the one warning "More than 192 symmetry lines - N
+// lines ignored" (caption "Message"), and the count starts again.
+void reportsymdropped();
 // Appends one operator given as three rows of rotation entries and translation.
 void addsymmat(const double m[3][4]);
 // Attaches a vector to input atom n (0-based).

@@ -1,8 +1,8 @@
 // The symmetry search of the full-cell transformation: the positions of the new
 // cell go to the helper program findsym (installed beside the main program)
 // through "findsym.in"; its log "findsym.log" gives back the space group, the
-// origin, the cell and one atom per symmetry orbit. Both files live in the
-// program's write folder (writedir()).
+// origin, the cell and one atom per symmetry orbit. Both files live in a fresh
+// private folder made for the one run and removed after it.
 #pragma once
 
 #include <cstdio>
@@ -20,7 +20,7 @@ bool findsymsearch();
 std::string findsymprogram();
 
 // Writes the input of the search for the new-cell positions; false when the
-// file cannot be written.
+// file cannot be written (a link at path is not followed).
 bool writefindsymin(const std::string& path);
 
 // Runs program without a shell, in folder dir, with the file inpath as its

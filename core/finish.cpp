@@ -63,6 +63,7 @@ bool setupcartesian(double mat[3][3], const double tr[3], const char* hmsymbol) 
 
 void finishimport(bool useops, ImportHeader h) {
     CrystalDataSet& d = xtal[0];
+    reportsymdropped();
     if (natin <= 0) msgbox("No atoms found in import file", "Message");
     else mergedups();
 

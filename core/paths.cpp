@@ -1,18 +1,33 @@
 #include "core/paths.h"
 
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
-#include "core/helpers.h"
+#include "core/helpers.h"     // copytext
+#include "core/privatedir.h"  // makeownfolder
+#include "core/ui.h"          // msgbox
 
 namespace fs = std::filesystem;
 
 namespace {
+
 std::string forced;
+
+// An environment value that names an absolute folder, without trailing "/".
+std::string absenv(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v || v[0] != '/') return {};
+    std::string s = v;
+    while (s.size() > 1 && s.back() == '/') s.pop_back();
+    return s;
 }
+
+}  // namespace
 
 void setprogdir() {
     std::error_code ec;
@@ -23,28 +38,73 @@ void setprogdir() {
 
 void setwritedir(const std::string& dir) { forced = dir; }
 
+std::string fallbackdir() {
+    std::string base = absenv("XDG_DATA_HOME");
+    if (base.empty()) {
+        if (std::string home = absenv("HOME"); !home.empty()) base = home + "/.local/share";
+    }
+    std::string dir;
+    if (!base.empty()) {
+        std::error_code ec;
+        fs::create_directories(base, ec);
+        dir = base + "/tessaro";
+    } else {
+        // No home: a folder of this user's own in the shared temporary folder.
+        // Its name holds the user id, so each user has one, and one made by
+        // someone else is refused below rather than shared.
+        std::error_code ec;
+        std::string tmp = fs::temp_directory_path(ec).string();
+        if (ec || tmp.empty() || tmp[0] != '/') tmp = "/tmp";
+        while (tmp.size() > 1 && tmp.back() == '/') tmp.pop_back();
+        dir = tmp + "/tessaro-" + std::to_string(static_cast<unsigned long>(geteuid()));
+    }
+    // Said once while the folder stays refused, not at every file written.
+    static std::string warned;
+    if (makeownfolder(dir)) {
+        warned.clear();
+        return dir;
+    }
+    if (warned != dir) {
+        warned = dir;
+        msgbox("Folder " + dir + " is not a private folder of this user - files are not written there",
+               "Message");
+    }
+    return {};
+}
+
 std::string writedir() {
     if (!forced.empty()) return forced;
     if (progdir[0] && access(progdir, W_OK) == 0) return progdir;
-    std::string base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::string(home) + "/.local/share";
-    else
-        base = "/tmp";
-    fs::path dir = fs::path(base) / "tessaro";
-    std::error_code ec;
-    fs::create_directories(dir, ec);
-    return dir.string();
+    return fallbackdir();
 }
 
 std::string progfile(const std::string& name) {
     std::string shipped = std::string(progdir) + "/" + name;
     std::string dir = writedir();
-    if (dir == progdir) return shipped;
+    if (dir == progdir || dir.empty()) return shipped;
     std::string own = dir + "/" + name;
     std::error_code ec;
     if (!fs::exists(own, ec) && fs::exists(shipped, ec)) return shipped;
     return own;
+}
+
+std::string ownfile(const std::string& name) {
+    std::string dir = writedir();
+    return dir.empty() ? std::string() : dir + "/" + name;
+}
+
+std::FILE* fopennofollow(const std::string& path, const char* mode) {
+    int flags = O_NOFOLLOW | O_CLOEXEC;
+    const char* how = "r";
+    switch (mode[0]) {
+        case 'r': flags |= O_RDONLY; break;
+        case 'w': flags |= O_WRONLY | O_CREAT | O_TRUNC; how = "w"; break;
+        case 'a': flags |= O_WRONLY | O_CREAT | O_APPEND; how = "a"; break;
+        default: return nullptr;
+    }
+    int fd = open(path.c_str(), flags, 0600);
+    if (fd < 0) return nullptr;
+    std::FILE* f = fdopen(fd, how);
+    if (!f) close(fd);
+    return f;
 }

@@ -9,7 +9,7 @@
 #include "core/cellexp.h"     // alloccell, fillcell, trlisting
 #include "core/defs.h"        // degtorad
 #include "core/helpers.h"     // busyon, busyoff, dspacing
-#include "core/paths.h"       // progfile
+#include "core/paths.h"       // ownfile
 #include "core/savefile.h"
 #include "core/sgservices.h"  // hkllist
 #include "core/tempfactor.h"  // kEightPiSq
@@ -292,7 +292,7 @@ int powder() {
     busyoff();
     if (!built) return -1;
     if (powout != 0 && powout != 2) return 0;
-    if (!wrpowder(progfile(powlistname(iset)))) {
+    if (!wrpowder(ownfile(powlistname(iset)))) {
         msgbox("Output file open failed - be sure directory is not write-protected", "Message");
         return -1;
     }

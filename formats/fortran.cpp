@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/lines.h"  // rdline
+#include "core/textfile.h"  // opentext
 #include "core/ui.h"
 
 namespace {
@@ -353,7 +354,7 @@ int fulist_v(int, const char* list, const FuDest* dest, int ndest) {
 int fuopen(int, const char* path, const char*) {
     fuclose(0);
     unit.error = kFuOk;
-    unit.stream = path ? std::fopen(path, "r") : nullptr;
+    unit.stream = path ? opentext(path) : nullptr;
     if (!unit.stream) {
         unit.error = kFuNoFile;
         return -1;

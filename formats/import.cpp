@@ -11,6 +11,7 @@
 #include "core/finish.h"   // finishimport
 #include "core/helpers.h"  // copytext, busyoff
 #include "core/lines.h"    // rdline
+#include "core/textfile.h"  // opentext, longline
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/icsd.h"
@@ -51,7 +52,7 @@ std::FILE* impopen(int open) {
     if (!getfname(0, title.c_str(), ext, typname.c_str(), path)) return nullptr;
     copytext(imppath, path);
     if (!open) return impmarker();
-    std::FILE* f = std::fopen(imppath, "r");
+    std::FILE* f = opentext(imppath);
     if (!f) {
         msgbox("File open failed", "Message");
         return nullptr;
@@ -358,6 +359,7 @@ bool runimport(int code, const std::string& preset, std::string& imported) {
     if (!importreader(code)) return false;
     auto old = std::make_unique<Document>();
     takeaside(*old);
+    clearlongline();
     bool ok = false;
     if (preset.empty()) {
         ok = rdformat(code, 0);
@@ -365,13 +367,16 @@ bool runimport(int code, const std::string& preset, std::string& imported) {
         msgbox("File open failed", "Message");
     } else {
         copytext(imppath, preset.c_str());
-        if (!opensitself(code)) impfp = std::fopen(imppath, "r");
+        if (!opensitself(code)) impfp = opentext(imppath);
         if (!opensitself(code) && !impfp) msgbox("File open failed", "Message");
         else ok = rdformat(code, 1);
     }
     // A reader closes its file on every exit; this only guards against one
     // that does not.
     impclose();
+    // A line beyond the length cap ended the file early (its stream said so):
+    // whatever the reader made of the part before it is not taken.
+    if (longline()) ok = false;
     if (!ok) {
         putback(*old);
         return false;

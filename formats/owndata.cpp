@@ -20,6 +20,7 @@
 #include "core/helpers.h"  // copytext, malgen, fontdefaults
 #include "core/savefile.h"
 #include "core/powder_settings.h"   // powder settings
+#include "core/textfile.h"  // opentext, longline
 #include "core/transform_settings.h"
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -488,7 +489,8 @@ bool wrdata() {
 }
 
 bool rddata(const char* path) {
-    std::FILE* f = path && *path ? std::fopen(path, "r") : nullptr;
+    clearlongline();
+    std::FILE* f = path && *path ? opentext(path) : nullptr;
     if (!f) {
         msgbox("File open failed", "Message");
         return false;
@@ -516,7 +518,8 @@ bool rddata(const char* path) {
     doc->xfmode = 2;
     bool read = rd.lines();
     std::fclose(f);
-    if (!read) return false;
+    // A line beyond the length cap ended the reading (after its message).
+    if (!read || longline()) return false;
 
     int nread = int(doc->atoms.size());
     if (nread != doc->natin) {

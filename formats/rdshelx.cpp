@@ -15,6 +15,7 @@
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, shxignored, shxignore
 #include "core/helpers.h"  // copytext, elementno, limitmsg
 #include "core/lines.h"    // rdline
+#include "core/textfile.h"  // opentext
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/import.h"
@@ -125,7 +126,7 @@ void ShelxReader::include(const std::string& line) {
     // Only a plain file: a folder, a device or a pipe could not be read to its end.
     struct stat st;
     bool plain = !name.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    std::FILE* f = plain ? std::fopen(path.c_str(), "r") : nullptr;
+    std::FILE* f = plain ? opentext(path.c_str()) : nullptr;
     if (!f) {
         msgbox("Open failed for include file \"" + name + "\" ", "Error");
         return;

@@ -19,12 +19,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     for (double v : in.cell) FUZZ_CHECK(std::isfinite(v) && v > 0);
     for (const auto& p : in.positions)
         for (double v : p) FUZZ_CHECK(std::isfinite(v));
-    // Small inputs of ordinary cells go on into the search itself, which must not
-    // crash either. (The search takes seconds on needle-like cells thousands of
-    // angstroms long; those are left to the reader checks above.)
-    double shortest = std::min({in.cell[0], in.cell[1], in.cell[2]});
+    // Every input the reader takes goes on into the search itself, which must
+    // not crash either: long, flat and needle-like cells included. Only the
+    // size is bounded, so that one run stays well within the time limit.
     double longest = std::max({in.cell[0], in.cell[1], in.cell[2]});
-    if (in.positions.size() <= 16 && longest <= 1000 && longest <= 100 * shortest) {
+    if (in.positions.size() <= 64 && longest <= 5000) {
         FindsymResult out;
         findsymmetry(in, out, err);
     }

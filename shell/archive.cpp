@@ -17,7 +17,7 @@
 #include "core/helpers.h"
 #include "core/lines.h"
 #include "core/output_state.h"
-#include "core/paths.h"  // writedir
+#include "core/paths.h"  // ownfile
 #include "core/powder_settings.h"
 #include "core/savefile.h"
 #include "core/tempfactor.h"
@@ -279,7 +279,7 @@ void wrscrptr() {
     // Written where the program writes its files: the archive shipped beside
     // the program may be read-only and is then only read.
     // The old archive is replaced only by a whole new one.
-    SaveFile out(writedir() + "/SCRPTR");
+    SaveFile out(ownfile("SCRPTR"));
     std::FILE* f = out.stream();
     if (!f) {
         msgbox(kOpenFailed, "Message");

@@ -131,6 +131,11 @@ std::string joinargs(int argc, const char* const* argv) {
     return path.substr(b, e - b);
 }
 
+std::string fromfolder(const std::string& path, const std::string& folder) {
+    if (path.empty() || path[0] == '/' || folder.empty()) return path;
+    return folder.back() == '/' ? folder + path : folder + "/" + path;
+}
+
 std::string lastext(const std::string& path) {
     std::string ext = path.size() > 4 ? path.substr(path.size() - 4) : path;
     for (char& c : ext) c = char(std::toupper(static_cast<unsigned char>(c)));

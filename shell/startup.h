@@ -27,6 +27,11 @@ std::string configpath();
 // The command line's file: arguments 1..argc-1 joined with single blanks, with
 // leading and trailing white space removed (a path with blanks needs no quotes).
 std::string joinargs(int argc, const char* const* argv);
+// path taken from folder, the folder the program was started in: start-up
+// changes into the program folder before the command line's file is opened, so
+// a relative path is made absolute against folder first. An absolute or empty
+// path, or an empty folder, leaves path as it is.
+std::string fromfolder(const std::string& path, const std::string& folder);
 // The last four characters of path, upper-cased (fewer when path is shorter).
 std::string lastext(const std::string& path);
 // The format code (0..19) whose default extension is ext (any case); -1 when

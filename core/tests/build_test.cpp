@@ -74,12 +74,23 @@ TEST_F(Building, AddsymmatWritesFractionsOnlyWithinTheirTolerance) {
     EXPECT_STREQ(xtal[0].symline[0], "-X,1/4+Z,3/4-Y; ");
 }
 
+// Lines beyond the limit are counted, not kept, and reported once with their
+// number: a file of 100,000 operator lines gives one message, not 99,808.
 TEST_F(Building, OperatorLinesStopAtTheLimit) {
     for (int i = 0; i < 192; ++i) addsymline("X,Y,Z");
     EXPECT_TRUE(user.messages.empty());
-    addsymline("-X,-Y,-Z");
+    for (int i = 0; i < 1000; ++i) addsymline("-X,-Y,-Z");
     EXPECT_EQ(xtal[0].nsymline, 192);
-    EXPECT_TRUE(user.said("More than 192 symmetry lines", "Message"));
+    EXPECT_EQ(symlinesdropped(), 1000);
+    EXPECT_TRUE(user.messages.empty()) << "nothing said line by line";
+    reportsymdropped();
+    reportsymdropped();
+    EXPECT_EQ(user.messages.size(), 1u);
+    EXPECT_TRUE(user.said("More than 192 symmetry lines - 1000 lines ignored", "Message"));
+    // A new structure starts counting again.
+    addsymline("X,Y,Z");
+    resetset(0);
+    EXPECT_EQ(symlinesdropped(), 0);
 }
 
 TEST_F(Building, AtomTypesComeFromLabelOrTypeSymbol) {

@@ -15,7 +15,7 @@
 #include "core/document.h"   // docstate: filepath, curfile
 #include "core/getfname.h"
 #include "core/helpers.h"    // chgext, copytext, inv3, matinv, unitmat
-#include "core/paths.h"      // progfile
+#include "core/paths.h"      // ownfile
 #include "core/transform.h"  // transatoms, transcell
 #include "core/transform_settings.h"
 #include "core/ui.h"
@@ -138,7 +138,7 @@ std::string transformlisting() {
     } else {
         char name[256];
         chgext(name, docstate.curfile.c_str(), ".vxd");
-        copytext(listname, progfile(name).c_str());
+        copytext(listname, ownfile(name).c_str());
     }
     return listname;
 }

@@ -1,6 +1,7 @@
 // The P1 default and the HALL.DAT list of the symmetry dialogs.
 #include <gtest/gtest.h>
 
+#include <cstdlib>  // mkdtemp
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -82,8 +83,9 @@ TEST(HallDat, RealListAndPreselection) {
     EXPECT_EQ(entries.size(), 530u);
     EXPECT_TRUE(user.messages.empty());
 
-    std::filesystem::path empty = std::filesystem::temp_directory_path() / "tessaro-nohall";
-    std::filesystem::create_directories(empty);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tessaro-nohall-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    std::filesystem::path empty = tmpl;
     copytext(progdir, empty.string().c_str());
     EXPECT_FALSE(readhalldat(entries, "14", &sel));
     EXPECT_TRUE(user.said("Unable to find or open HALL.DAT file.", "Message"));

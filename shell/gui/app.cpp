@@ -8,6 +8,8 @@
 
 #include <csignal>
 #include <clocale>
+#include <filesystem>
+#include <system_error>
 
 #include "core/defs.h"
 #include "core/document.h"
@@ -34,6 +36,9 @@ namespace {
 wxString wx(const std::string& s) { return wxString::FromUTF8(s); }
 WxUserInterface wxui;
 UserInterface* previousui = nullptr;
+// The current folder when start-up began, before it changes into the program
+// folder: a relative path on the command line names a file there.
+std::string startfolder;
 }  // namespace
 
 WxUserInterface& appui() { return wxui; }
@@ -50,6 +55,8 @@ bool saveconfigfile(wxFileConfig& config, const std::string& path) {
 
 bool appstartup(const std::vector<std::string>& args) {
     if (quitatstart()) return false;
+    std::error_code ec;
+    startfolder = std::filesystem::current_path(ec).string();
     config = new wxFileConfig(wx(progname()), wxString(), wx(configpath()), wxString(),
                               wxCONFIG_USE_LOCAL_FILE);
     wxConfigBase::Set(config);
@@ -109,7 +116,7 @@ void handlecommandline(const std::vector<std::string>& args) {
     if (args.size() < 2) return;
     std::vector<const char*> argv;
     for (const std::string& a : args) argv.push_back(a.c_str());
-    std::string path = joinargs(int(argv.size()), argv.data());
+    std::string path = fromfolder(joinargs(int(argv.size()), argv.data()), startfolder);
     int code = -1;
     switch (cmdaction(path, &code)) {
     case CmdAction::OwnFile:

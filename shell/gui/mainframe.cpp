@@ -5,7 +5,7 @@
 #include "core/defs.h"         // ifmt
 #include "core/document.h"     // docstate
 #include "core/helpers.h"      // copytext
-#include "core/paths.h"        // progfile
+#include "core/paths.h"        // ownfile
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "diffraction/settings.h"  // powplace, preplace, lastpat, diffont
@@ -428,7 +428,7 @@ void MainFrame::OnPowder(wxCommandEvent&) {
         const char* name = set ? "Powder2.vxd" : "Powder1.vxd";
         std::string title =
             std::string("Powder Diffraction Data - ") + kSetNames[set] + " [" + name + "]";
-        ShowListing(OutPowderText0 + set, wx(progfile(name)), wx(title), &powtextplace[set], this);
+        ShowListing(OutPowderText0 + set, wx(ownfile(name)), wx(title), &powtextplace[set], this);
     } else if (mainhooks.powwindow) {
         ShowPattern(OutPowder0 + set,
                     wx(std::string("Powder Diffraction Pattern - ") + kSetNames[set]),

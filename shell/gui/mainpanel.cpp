@@ -12,7 +12,7 @@
 #include "core/defs.h"        // degtorad
 #include "core/document.h"    // docstate
 #include "core/helpers.h"     // busyon, busyoff
-#include "core/paths.h"       // progfile
+#include "core/paths.h"       // ownfile
 #include "core/tempfactor.h"  // reccell
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -214,7 +214,7 @@ void MainPanel::OnBonds(wxCommandEvent&) {
     std::string title = std::string("Bonds and Angles - ") +
                         (set ? "Transformed Atoms [" : "Original Atoms [") + name + "]";
     if (mainframe)
-        mainframe->ShowListing(OutBonds0 + set, wx(progfile(name)), wx(title), &bondsplace[set],
+        mainframe->ShowListing(OutBonds0 + set, wx(ownfile(name)), wx(title), &bondsplace[set],
                                this);
 }
 

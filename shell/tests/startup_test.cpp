@@ -36,6 +36,25 @@ TEST(CommandLine, ArgumentsJoinWithSingleBlanks) {
     EXPECT_EQ(joinargs(1, none), "");
 }
 
+// Start-up changes into the program folder before it opens the command line's
+// file, so a relative path is taken from the folder the program started in.
+TEST(CommandLine, RelativePathIsTakenFromTheStartingFolder) {
+    struct Case {
+        const char* path;
+        const char* folder;
+        const char* full;
+    } cases[] = {
+        {"sic.cif", "/home/u/data", "/home/u/data/sic.cif"},
+        {"sub/my file.vxo", "/home/u", "/home/u/sub/my file.vxo"},
+        {"../sic.cif", "/home/u/data/", "/home/u/data/../sic.cif"},
+        {"/abs/sic.cif", "/home/u", "/abs/sic.cif"},
+        {"sic.cif", "/", "/sic.cif"},
+        {"", "/home/u", ""},
+        {"sic.cif", "", "sic.cif"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(fromfolder(c.path, c.folder), c.full) << c.path;
+}
+
 TEST(CommandLine, ExtensionDecidesWhatHappens) {
     ScriptedUi user;
     noarchive();

@@ -186,6 +186,35 @@ double shortestspan(const double m[3][3]) {
     return shortest;
 }
 
+// The first two positions (0-based) that lie within the search tolerance of each
+// other, the nearest lattice images included; {-1, -1} when there are none. The
+// images of the 27 neighbouring cells are enough: every edge, face diagonal and
+// height of the cell is longer than the tolerance.
+std::pair<int, int> coinciding(const FindsymInput& in, const double m[3][3]) {
+    const double tol = searchtolerance(in), tol2 = tol * tol;
+    const int n = int(in.positions.size());
+    for (int i = 0; i < n; ++i)
+        for (int j = i + 1; j < n; ++j) {
+            double d[3];
+            for (int c = 0; c < 3; ++c) {
+                d[c] = in.positions[i][c] - in.positions[j][c];
+                d[c] -= std::round(d[c]);
+            }
+            for (int t0 = -1; t0 <= 1; ++t0)
+                for (int t1 = -1; t1 <= 1; ++t1)
+                    for (int t2 = -1; t2 <= 1; ++t2) {
+                        const double f[3] = {d[0] + t0, d[1] + t1, d[2] + t2};
+                        double r2 = 0;
+                        for (int r = 0; r < 3; ++r) {
+                            const double x = m[r][0] * f[0] + m[r][1] * f[1] + m[r][2] * f[2];
+                            r2 += x * x;
+                        }
+                        if (r2 <= tol2) return {i, j};
+                    }
+        }
+    return {-1, -1};
+}
+
 std::array<double, 6> cellof(const double m[3][3]) {
     double v[3][3];
     for (int i = 0; i < 3; ++i)
@@ -277,6 +306,7 @@ bool parseinput(std::string_view text, FindsymInput& in, std::string& err) {
     }
 
     std::size_t k = 8;
+    std::vector<int> posline;  // the line of each position, for the messages
     while (int(in.types.size()) < n) {
         if (k >= lines.size()) {
             err = format("the input ends after %zu of %d atom types", in.types.size(), n);
@@ -307,12 +337,20 @@ bool parseinput(std::string_view text, FindsymInput& in, std::string& err) {
         Vec3 p;
         if (!numbers(line, 3, p.data(), "coordinates x y z", err)) return false;
         in.positions.push_back(p);
+        posline.push_back(line.number);
     }
     for (; k < lines.size(); ++k) {
         if (!isblankline(lines[k].text)) {
             err = format("line %d: text after the last of the %d positions", lines[k].number, n);
             return false;
         }
+    }
+    // Two positions the search cannot tell apart make it fail or, in a nearly
+    // flat cell, crash: they are refused before it sees them.
+    if (auto [i, j] = coinciding(in, lat); i >= 0) {
+        err = format("lines %d and %d: positions %d and %d coincide within the tolerance %g A", posline[i],
+                     posline[j], i + 1, j + 1, searchtolerance(in));
+        return false;
     }
     return true;
 }

@@ -23,6 +23,8 @@
 #include <sys/un.h>
 #include <unistd.h>
 
+#include "core/privatedir.h"  // ownfolder, makeownfolder
+
 namespace helpsocket_detail {
 
 inline bool plainpath(const std::string& p) {
@@ -34,17 +36,10 @@ inline bool plainpath(const std::string& p) {
 
 // A folder that is a real directory (not a link), owned by the user and closed to
 // group and others.
-inline bool privatedir(const std::string& dir) {
-    struct stat st {};
-    if (lstat(dir.c_str(), &st) != 0) return false;
-    return S_ISDIR(st.st_mode) && st.st_uid == geteuid() && (st.st_mode & 077) == 0;
-}
+inline bool privatedir(const std::string& dir) { return ownfolder(dir, 077); }
 
 // Makes dir (mode 0700) when missing; true when it is then a private folder.
-inline bool makeprivatedir(const std::string& dir) {
-    if (mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    return privatedir(dir);
-}
+inline bool makeprivatedir(const std::string& dir) { return makeownfolder(dir, 077); }
 
 inline bool fits(const std::string& path) {
     return path.size() < sizeof(sockaddr_un{}.sun_path);

@@ -2,6 +2,7 @@
 // list of HALL.DAT and the custom operator lines.
 #include <wx/button.h>
 
+#include <cstdlib>  // mkdtemp
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -221,8 +222,9 @@ TEST_F(CpropsymbasicDialog, LongTextIsCutToTheField) {
 }
 
 TEST_F(CpropsymbasicDialog, WithoutHallDatASymbolCanStillBeTyped) {
-    std::filesystem::path empty = std::filesystem::temp_directory_path() / "tessaro-nohall-gui";
-    std::filesystem::create_directories(empty);
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tessaro-nohall-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    std::filesystem::path empty = tmpl;
     copytext(progdir, empty.string().c_str());
     LiveDialog live([](wxDialog* w) {
         EXPECT_TRUE(ctl<wxListBox>(w, 6063)->IsEmpty());

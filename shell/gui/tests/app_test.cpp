@@ -219,6 +219,33 @@ TEST(App, StartupWindowCommands) {
     unsetenv("XDG_CONFIG_HOME");
 }
 
+// Start-up changes into the program folder before it opens the command line's
+// file: a relative name still means the file of the folder it started in.
+TEST(App, RelativeCommandLinePathIsTheStartingFolders) {
+    freshconfig();
+    std::ofstream(writedir() + "/SCRPTR") << "";  // an empty archive
+    const fs::path start = fs::path(writedir()) / "start";
+    fs::create_directories(start);
+    std::ofstream(start / "Rel.vxd") << "from the starting folder\n";
+    const fs::path before = fs::current_path();
+    fs::current_path(start);
+    {
+        DialogHook hook;
+        auto damaged = ExpectRun<wxMessageDialog>([](wxMessageDialog*) { return wxID_OK; });
+        hook.AddExpectation(damaged);
+        ASSERT_TRUE(appstartup({"wxTessaro", "Rel.vxd"}));
+    }
+    fs::current_path(before);
+    TextFrame* text = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (w->GetLabel() == "TESSARO Text File: Rel.vxd") text = dynamic_cast<TextFrame*>(w);
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text()->GetValue().utf8_string(), "from the starting folder\n");
+    closestartup();
+    appshutdown();
+    unsetenv("XDG_CONFIG_HOME");
+}
+
 namespace {
 
 // Every item of a menu bar as "menu/id/label/help", separators as "menu/-".

@@ -353,14 +353,36 @@ TEST(FindSymmetry, ZeroToleranceUsesTheRoundingOfTheCoordinates) {
     EXPECT_GT(res.symprec, 0.0);
 }
 
+// Positions the search cannot tell apart are refused before it runs, also across
+// the cell's edge and in a nearly flat cell (a and b 0.0094 degrees apart), where
+// the search itself once crashed.
 TEST(FindSymmetry, CoincidentAtomsAreRefused) {
-    std::string text = "t\n0.01\n2\n4 4 4 90 90 90\n1 0 0\n0 1 0\n0 0 1\n2\n 1 1\n0 0 0\n0.000001 0 0\n";
-    FindsymInput in;
-    FindsymResult res;
-    std::string err;
-    ASSERT_TRUE(parseinput(text, in, err)) << err;
-    EXPECT_FALSE(findsymmetry(in, res, err));
-    EXPECT_NE(err.find("no symmetry found"), std::string::npos) << err;
+    const std::string head = "t\n0.01\n2\n4 4 4 90 90 90\n1 0 0\n0 1 0\n0 0 1\n";
+    const std::string flat = "t\n0.000100\n2\n5.64 5.63999 81.2 90 90 0.0094\n1 0 0\n0 1 0\n0 0 1\n";
+    struct Case {
+        std::string text;
+        const char* message;  // nullptr: accepted
+    } cases[] = {
+        {head + "2\n 1 1\n0 0 0\n0.000001 0 0\n", "lines 10 and 11: positions 1 and 2 coincide within the tolerance 0.01 A"},
+        {head + "2\n 1 2\n0.999999 0.5 0.5\n0.000001 0.5 0.5\n", "positions 1 and 2 coincide"},
+        {head + "3\n 1 1 1\n0 0 0\n0.5 0.5 0.5\n\n-0.001 1 0.999\n", "lines 10 and 13: positions 1 and 3"},
+        {head + "2\n 1 1\n0 0 0\n0.003 0 0\n", nullptr},  // 0.012 A apart
+        // A tenth of a - b is 0.00009 A in the flat cell: the same place.
+        {flat + "2\n 1 1\n0.25 0.25 0.1\n0.35 0.15 0.1\n", "positions 1 and 2 coincide"},
+        {flat + "2\n 1 1\n0.25 0.25 0.1\n0.25 0.25 0.3\n", nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        FindsymInput in;
+        std::string err;
+        bool ok = parseinput(c.text, in, err);
+        if (!c.message) {
+            EXPECT_TRUE(ok) << err;
+            continue;
+        }
+        EXPECT_FALSE(ok);
+        EXPECT_NE(err.find(c.message), std::string::npos) << err;
+    }
 }
 
 // Every space group, given as two general orbits in P1 in the setting that findsym

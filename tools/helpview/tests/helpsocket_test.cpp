@@ -3,12 +3,12 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <optional>
 #include <string>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/testing/scratch_env.h"
 #include "helpsocket.h"
 
 namespace fs = std::filesystem;
@@ -17,23 +17,7 @@ namespace {
 
 class SocketRule : public ::testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* name : {"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}) {
-            const char* v = std::getenv(name);
-            saved.push_back({name, v ? std::optional<std::string>(v) : std::nullopt});
-        }
-        std::string tmpl = (fs::temp_directory_path() / "helpsock-XXXXXX").string();
-        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
-        root = tmpl;
-    }
-    void TearDown() override {
-        for (auto& [name, value] : saved) {
-            if (value) setenv(name.c_str(), value->c_str(), 1);
-            else unsetenv(name.c_str());
-        }
-        std::error_code ec;
-        fs::remove_all(root, ec);
-    }
+    void SetUp() override { ASSERT_FALSE(root.empty()); }
 
     std::string folder(const std::string& name, mode_t mode) {
         std::string p = root + "/" + name;
@@ -48,8 +32,8 @@ protected:
         return st.st_mode & 0777;
     }
 
-    std::vector<std::pair<std::string, std::optional<std::string>>> saved;
-    std::string root;
+    ScratchEnv env{{"XDG_RUNTIME_DIR", "XDG_CACHE_HOME", "HOME"}, "helpsock"};
+    const std::string& root = env.root;
 };
 
 TEST_F(SocketRule, UsesAPrivateRuntimeFolder) {

@@ -1,0 +1,200 @@
+// Text files read with a bound on the length of a line: every way of reading
+// them ends at the first line beyond the bound, with its number said once.
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/lines.h"
+#include "core/testing/scripted_ui.h"
+#include "core/textfile.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class TextFile : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string tmpl = (fs::temp_directory_path() / "tessaro-textfile-XXXXXX").string();
+        ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+        dir = tmpl;
+        clearlongline();
+    }
+    void TearDown() override {
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    std::string write(const std::string& name, const std::string& text) {
+        std::string p = dir + "/" + name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p;
+    }
+    std::string dir;
+};
+
+// Reads f to its end with rdline; the number of lines.
+long rdlines(std::FILE* f) {
+    static char buf[4096];
+    long n = 0;
+    while (rdline(buf, sizeof buf, f)) ++n;
+    return n;
+}
+
+long bytes(std::FILE* f, const std::function<std::size_t(std::FILE*)>& how) {
+    long total = 0;
+    for (std::size_t n; (n = how(f)) > 0;) total += long(n);
+    return total;
+}
+
+struct LongCase {
+    const char* what;
+    std::string text;
+    long line;  // the line beyond the bound; 0 when none is
+};
+
+std::vector<LongCase> longcases() {
+    const std::string full(kMaxLineLength, 'x');
+    return {
+        {"a line of exactly the bound", "a\n" + full + "\nb\n", 0},
+        {"one character more", "a\n" + full + "x\nb\n", 2},
+        {"after CR LF endings", "a\r\nb\r\n" + full + "xx", 3},
+        {"after LF CR endings", "a\n\rb\n\r" + full + "x", 3},
+        {"after CR endings, empty lines counted", "a\r\r\r" + full + "x", 4},
+        {"NUL bytes count as characters", std::string(kMaxLineLength + 1, '\0'), 1},
+    };
+}
+
+// A plain file with a line beyond the bound is refused before anything is read,
+// whichever part of it a reader would have looked at.
+TEST_F(TextFile, PlainFileWithALongLineIsNotOpened) {
+    for (const LongCase& c : longcases()) {
+        SCOPED_TRACE(c.what);
+        const std::string path = write("t.txt", c.text);
+        ScriptedUi user;
+        clearlongline();
+        errno = 0;
+        std::FILE* f = opentext(path.c_str());
+        EXPECT_EQ(longline(), c.line);
+        if (c.line) {
+            EXPECT_EQ(f, nullptr);
+            EXPECT_EQ(errno, EFBIG);
+            ASSERT_EQ(user.messages.size(), 1u);
+            EXPECT_TRUE(user.said("Line " + std::to_string(c.line) + " is too long", "Message"));
+        } else {
+            ASSERT_NE(f, nullptr);
+            EXPECT_EQ(rdlines(f), 2 + (kMaxLineLength + 4094) / 4095) << "the long line comes in pieces";
+            EXPECT_FALSE(std::ferror(f));
+            EXPECT_TRUE(user.messages.empty());
+        }
+        if (f) std::fclose(f);
+    }
+}
+
+// A pipe cannot be looked through first: it ends at the line beyond the bound
+// however it is read, by character, by block or by line.
+TEST_F(TextFile, PipeEndsAtTheLongLine) {
+    std::signal(SIGPIPE, SIG_IGN);  // the writer meets a reader that stopped
+    using Reader = std::function<std::size_t(std::FILE*)>;
+    const std::pair<const char*, Reader> readers[] = {
+        {"fgetc", [](std::FILE* f) -> std::size_t { return std::fgetc(f) == EOF ? 0 : 1; }},
+        {"fread", [](std::FILE* f) {
+             static char buf[1 << 16];
+             return std::fread(buf, 1, sizeof buf, f);
+         }},
+        {"rdline", [](std::FILE* f) -> std::size_t {
+             static char buf[128];
+             return rdline(buf, sizeof buf, f) ? 1 : 0;
+         }},
+    };
+    const std::string fifo = dir + "/fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    for (const LongCase& c : longcases()) {
+        for (const auto& [name, how] : readers) {
+            SCOPED_TRACE(std::string(c.what) + " by " + name);
+            std::thread writer([&] {
+                int fd = open(fifo.c_str(), O_WRONLY);
+                if (fd < 0) return;
+                for (std::size_t at = 0; at < c.text.size();) {
+                    ssize_t n = ::write(fd, c.text.data() + at, c.text.size() - at);
+                    if (n <= 0) break;
+                    at += std::size_t(n);
+                }
+                close(fd);
+            });
+            ScriptedUi user;
+            clearlongline();
+            std::FILE* f = opentext(fifo.c_str());
+            ASSERT_NE(f, nullptr);
+            long got = bytes(f, how);
+            EXPECT_EQ(longline(), c.line);
+            if (c.line) {
+                EXPECT_TRUE(std::ferror(f));
+                ASSERT_EQ(user.messages.size(), 1u);
+                EXPECT_TRUE(user.said("Line " + std::to_string(c.line) + " is too long", "Message"));
+                EXPECT_EQ(std::fgetc(f), EOF) << "nothing more after the end";
+                EXPECT_LT(got, long(c.text.size()));
+            } else {
+                EXPECT_TRUE(user.messages.empty());
+                EXPECT_FALSE(std::ferror(f));
+            }
+            std::fclose(f);
+            writer.join();
+        }
+    }
+}
+
+// A file of endless text ends after the bound, in little memory.
+TEST_F(TextFile, EndlessDeviceEndsAtTheBound) {
+    ScriptedUi user;
+    const std::string link = dir + "/zero.cif";
+    fs::create_symlink("/dev/zero", link);
+    std::FILE* f = opentext(link.c_str());
+    ASSERT_NE(f, nullptr);
+    long lines = rdlines(f);
+    EXPECT_LE(lines, kMaxLineLength / 4095 + 1);
+    EXPECT_EQ(longline(), 1);
+    EXPECT_TRUE(user.said("Line 1 is too long", "Message"));
+    std::fclose(f);
+}
+
+// Readers that look ahead and go back: positions hold.
+TEST_F(TextFile, SeeksKeepPositions) {
+    const std::string path = write("s.txt", "one\ntwo\r\nthree\n");
+    ScriptedUi user;
+    std::FILE* f = opentext(path.c_str());
+    ASSERT_NE(f, nullptr);
+    char buf[32];
+    ASSERT_TRUE(rdline(buf, sizeof buf, f));
+    long at = std::ftell(f);
+    EXPECT_EQ(at, 4);
+    ASSERT_TRUE(rdline(buf, sizeof buf, f));
+    EXPECT_STREQ(buf, "two\n");
+    ASSERT_EQ(std::fseek(f, at, SEEK_SET), 0);
+    ASSERT_TRUE(rdline(buf, sizeof buf, f));
+    EXPECT_STREQ(buf, "two\n");
+    ASSERT_EQ(std::fseek(f, 0, SEEK_END), 0);
+    EXPECT_EQ(std::ftell(f), long(fs::file_size(path)));
+    std::rewind(f);
+    EXPECT_EQ(rdlines(f), 3);
+    std::fclose(f);
+    EXPECT_TRUE(user.messages.empty());
+
+    errno = 0;
+    EXPECT_EQ(opentext((dir + "/missing").c_str()), nullptr);
+    EXPECT_EQ(errno, ENOENT);
+}
+
+}  // namespace

@@ -1,0 +1,182 @@
+#include "core/textfile.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <string>
+
+#include "core/ui.h"  // msgbox
+
+namespace {
+
+long lastlong = 0;
+
+// The state of one stream: where its reading stands in the file and in the
+// current line.
+struct Capped {
+    int fd = -1;
+    long long pos = 0;    // offset of the next byte the stream reads
+    long long line = 1;   // number of the line being read; 0 when unknown after a seek
+    long long run = 0;    // characters of that line read so far
+    char last = 0;        // CR or LF when the byte before was one (the first of a pair)
+    bool ended = false;   // a line was too long: nothing more is read
+    bool regular = false; // a plain file: one that can be read again elsewhere
+};
+
+// Advances over one byte: true when it is a line's character beyond the cap.
+bool step(Capped& s, char c) {
+    if (c == '\n' || c == '\r') {
+        if (s.last && s.last != c) {
+            s.last = 0;  // second half of CR LF or LF CR: the same ending
+            return false;
+        }
+        s.last = c;
+        s.run = 0;
+        if (s.line) ++s.line;
+        return false;
+    }
+    s.last = 0;
+    return ++s.run > kMaxLineLength;
+}
+
+// The number of the line holding byte offset at, counted from the start of the
+// file (after a seek the running count is unknown); 0 when the file cannot be
+// read again from its start.
+long long lineat(int fd, long long at) {
+    Capped count;
+    char buf[65536];
+    long long done = 0;
+    while (done < at) {
+        ssize_t want = ssize_t(std::min<long long>(sizeof buf, at - done));
+        ssize_t n = pread(fd, buf, std::size_t(want), done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return 0;
+        for (ssize_t i = 0; i < n; ++i) step(count, buf[i]);
+        done += n;
+    }
+    return count.line;
+}
+
+// The offset of the first character beyond the cap in a plain file; -1 when
+// every line keeps within it (or the file cannot be read).
+long long firstlong(int fd) {
+    static thread_local char buf[1 << 16];
+    long long done = 0, run = 0;
+    for (;;) {
+        ssize_t n = pread(fd, buf, sizeof buf, done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) return -1;
+        for (ssize_t i = 0; i < n; ++i) {
+            if (buf[i] == '\n' || buf[i] == '\r') run = 0;
+            else if (++run > kMaxLineLength) return done + i;
+        }
+        done += n;
+    }
+}
+
+void saylong(long long line) {
+    lastlong = line > 0 ? long(line) : 1;
+    msgbox("Line " + std::to_string(lastlong) + " is too long", "Message");
+}
+
+ssize_t cappedread(void* cookie, char* buf, std::size_t size) {
+    Capped& s = *static_cast<Capped*>(cookie);
+    if (s.ended) {
+        errno = EFBIG;
+        return -1;
+    }
+    ssize_t n;
+    do n = read(s.fd, buf, size);
+    while (n < 0 && errno == EINTR);
+    if (n <= 0) return n;
+    for (ssize_t i = 0; i < n; ++i) {
+        if (!step(s, buf[i])) continue;
+        s.ended = true;
+        saylong(s.line ? s.line : lineat(s.fd, s.pos + i));
+        // The line's first kMaxLineLength characters are the last ones read.
+        s.pos += i;
+        if (i > 0) return i;
+        errno = EFBIG;
+        return -1;
+    }
+    s.pos += n;
+    return n;
+}
+
+int cappedseek(void* cookie, off64_t* offset, int whence) {
+    Capped& s = *static_cast<Capped*>(cookie);
+    if (s.ended) {
+        errno = EFBIG;
+        return -1;
+    }
+    // Asking where the stream stands moves nothing. A device or a pipe cannot be
+    // read again elsewhere (a device may even claim any offset, /dev/zero does):
+    // only a plain file moves.
+    if ((whence == SEEK_CUR && *offset == 0) || (whence == SEEK_SET && *offset == s.pos)) {
+        *offset = s.pos;
+        return 0;
+    }
+    if (!s.regular) {
+        errno = ESPIPE;
+        return -1;
+    }
+    off64_t to = whence == SEEK_CUR ? lseek64(s.fd, s.pos + *offset, SEEK_SET) : lseek64(s.fd, *offset, whence);
+    if (to < 0) return -1;
+    if (to != s.pos) {
+        // Reading goes on elsewhere: the line count is found again when needed.
+        s.pos = to;
+        s.run = 0;
+        s.last = 0;
+        s.line = to == 0 ? 1 : 0;
+    }
+    *offset = to;
+    return 0;
+}
+
+int cappedclose(void* cookie) {
+    auto* s = static_cast<Capped*>(cookie);
+    int rc = close(s->fd);
+    delete s;
+    return rc;
+}
+
+}  // namespace
+
+std::FILE* opentext(const char* path) {
+    if (!path) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    int fd = open(path, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return nullptr;
+    struct stat st {};
+    const bool regular = fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    // A plain file is looked through first, so that it is refused whole however
+    // little of it its reader would read; a device or a pipe is cut off while it
+    // is read.
+    if (regular) {
+        if (long long at = firstlong(fd); at >= 0) {
+            saylong(lineat(fd, at));
+            close(fd);
+            errno = EFBIG;
+            return nullptr;
+        }
+    }
+    auto* s = new Capped;
+    s->fd = fd;
+    s->regular = regular;
+    std::FILE* f = fopencookie(s, "r", cookie_io_functions_t{cappedread, nullptr, cappedseek, cappedclose});
+    if (!f) {
+        int e = errno;
+        close(fd);
+        delete s;
+        errno = e;
+    }
+    return f;
+}
+
+long longline() { return lastlong; }
+void clearlongline() { lastlong = 0; }

@@ -1,0 +1,25 @@
+// Text files opened for reading with a bound on the length of one line, so that
+// a file of endless text (a link to /dev/zero, a device, a runaway generator)
+// ends quickly and in little memory whichever way its reader reads it.
+#pragma once
+
+#include <cstdio>
+
+// Longest line, in characters without its ending, that a stream of opentext
+// delivers. No real structure file comes near it.
+inline constexpr long kMaxLineLength = 1L << 20;
+
+// Opens path for reading like fopen(path, "r"). LF, CR, CR LF and LF CR each end
+// one line, as rdline reads them. A line longer than kMaxLineLength is said as
+// "Line N is too long" (caption "Message", N counted from 1): a plain file that
+// holds one is not opened at all (null, errno EFBIG); a device or a pipe ends
+// there while it is read: every later read reports end of file with the error
+// flag set. ftell and fseek work as on the plain file. Null when the file cannot
+// be opened (errno as open leaves it).
+std::FILE* opentext(const char* path);
+
+// The number of the line that last ended a stream of opentext since
+// clearlongline(); 0 when none did. A caller that must refuse a file with such a
+// line clears it before reading and looks at it afterwards.
+long longline();
+void clearlongline();
