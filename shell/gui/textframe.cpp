@@ -22,6 +22,7 @@
 #include "core/ui.h"
 #include "shell/appstate.h"
 #include "shell/gui/appgui.h"
+#include "shell/gui/fitcontent.h"
 #include "shell/gui/helplink.h"
 #include "shell/gui/widgets.h"
 
@@ -83,11 +84,19 @@ TextFrame::TextFrame(WinPlace* place, bool* open, const wxString& path, wxWindow
     textwxfont = maketextfont();
     text_->SetFont(textwxfont);
     LoadFile(path);
+    fitdefaultsize(this, text_, place ? *place : WinPlace{}, kTextW, kTextH);
 
     Show(true);
     if (open_) *open_ = true;
     text_->SetModified(false);
+    showfirstline();
+}
+
+void TextFrame::showfirstline() {
+    // The listing opens at its first line and first column, wherever loading
+    // the text left the caret.
     text_->SetInsertionPoint(0);
+    text_->ShowPosition(0);
 }
 
 TextFrame::~TextFrame() {
@@ -114,6 +123,7 @@ void TextFrame::LoadFile(const wxString& path) {
     // A file that cannot be read leaves the text empty; the toolkit logs why.
     if (!text_->LoadFile(path)) text_->Clear();
     text_->SetModified(false);
+    showfirstline();
 }
 
 bool TextFrame::SaveText() {
