@@ -22,7 +22,6 @@
 #include "core/ui.h"
 #include "shell/appstate.h"
 #include "shell/gui/appgui.h"
-#include "shell/gui/fitcontent.h"
 #include "shell/gui/helplink.h"
 #include "shell/gui/widgets.h"
 
@@ -84,7 +83,6 @@ TextFrame::TextFrame(WinPlace* place, bool* open, const wxString& path, wxWindow
     textwxfont = maketextfont();
     text_->SetFont(textwxfont);
     LoadFile(path);
-    fitdefaultsize(this, text_, place ? *place : WinPlace{}, kTextW, kTextH);
 
     Show(true);
     if (open_) *open_ = true;
