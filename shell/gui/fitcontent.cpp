@@ -98,14 +98,19 @@ void growclient(wxFrame* frame, wxWindow* content) {
 }
 
 void keepclientsize(wxFrame* frame, wxSize need) {
-    frame->Bind(wxEVT_SIZE, [frame, need](wxSizeEvent& e) {
+    // The sizes that count are those of the frame on the screen, framed by the
+    // window manager; the tiny ones it passes through while it is being mapped
+    // (below the 100 pixels that no placement has) do not.
+    auto fits = [frame, need] {
+        wxSize c = frame->GetClientSize(), outer = frame->GetSize();
+        return !frame->IsShownOnScreen() || frame->IsMaximized() || frame->IsIconized() ||
+               outer.x < 100 || outer.y < 100 || (c.x >= need.x && c.y >= need.y);
+    };
+    frame->Bind(wxEVT_SIZE, [frame, need, fits](wxSizeEvent& e) {
         e.Skip();
-        wxSize c = frame->GetClientSize();
-        if (frame->IsMaximized() || frame->IsIconized() || (c.x >= need.x && c.y >= need.y))
-            return;
-        frame->CallAfter([frame, need] {
-            wxSize now = frame->GetClientSize();
-            if (now.x < need.x || now.y < need.y) frame->SetClientSize(larger(now, need));
+        if (fits()) return;
+        frame->CallAfter([frame, need, fits] {
+            if (!fits()) frame->SetClientSize(larger(frame->GetClientSize(), need));
         });
     });
     wxSize c = frame->GetClientSize();
