@@ -6,16 +6,25 @@
 #include "dialogs/gui/ctlxdlg.h"
 #include "dialogs/gui/ctransform.h"
 #include "dialogs/gui/symopt.h"
+#include "diffraction/gui/cpowder.h"
 #include "diffraction/gui/cprecess.h"
+#include "diffraction/gui/dccanvas.h"
 #include "diffraction/gui/patframes.h"
+#include "diffraction/patterns.h"
 #include "diffraction/powder.h"
 #include "formats/icsd.h"
+#include "formats/gui/cbutimport.h"
+#include "formats/gui/cciflst.h"
 #include "formats/gui/cexport.h"
+#include "formats/import.h"
 #include "formats/owndata.h"
 #include "formats/writers.h"
+#include "output/gui/devices.h"
 #include "shell/gui/appgui.h"  // mainframe
+#include "shell/gui/doccommands.h"  // importchooser
 #include "shell/gui/mainframe.h"
 #include "shell/gui/mainhooks.h"
+#include "shell/startup.h"  // importrunner
 
 namespace {
 
@@ -32,7 +41,27 @@ wxFrame* ownpattern(wxFrame* f, int first) {
     return f;
 }
 
+int chooseimport(wxWindow* parent) {
+    Cbutimport dlg;
+    return dlg.Run(parent);
+}
+
 }  // namespace
+
+void installprogramhooks() {
+    importchooser = chooseimport;
+    importrunner = runimport;
+    registerimportdialogs();
+    registerpowderdialog();
+    registerpatterns();
+    installdccanvas();
+    patternhooks.postscript = runpostscript;
+    patternhooks.raster = runraster;
+    patternhooks.metafile = runmetafile;
+    patternhooks.printgraph = runprintgraph;
+    patternhooks.printout = makeprintout;
+    installmainhooks();
+}
 
 void installmainhooks() {
     MainHooks& h = mainhooks;

@@ -4,3 +4,8 @@
 #pragma once
 
 void installmainhooks();
+// Everything the program connects before its start-up sequence runs: the main
+// window's hooks, the import chooser and runner, the import and pattern
+// dialogs, the pattern windows and their print, PostScript, raster and
+// metafile output.
+void installprogramhooks();

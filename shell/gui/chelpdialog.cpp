@@ -3,12 +3,14 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
+#include "shell/gui/fitcontent.h"
 
 Chelpdialog::Chelpdialog() = default;
 
 bool Chelpdialog::Run(wxWindow* parent, const wxString& message, const std::string& helpkey) {
     if (!Create(parent, wxString(), helpkey)) return false;
     CreateControls(this, message);
+    growtocontent(this);  // at its final size before it is centred
     // On the screen, also when a parent is given (Centre would use the parent).
     CentreOnScreen(wxBOTH);
     return RunModal() == kIdOk;

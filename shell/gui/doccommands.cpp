@@ -6,6 +6,7 @@
 #include "core/xtal.h"
 #include "shell/defaults.h"  // mainplace
 #include "shell/gui/appgui.h"
+#include "shell/gui/fitcontent.h"
 #include "shell/gui/mainframe.h"
 #include "shell/gui/mainhooks.h"
 #include "shell/gui/mainpanel.h"
@@ -104,6 +105,7 @@ void showmain() {
     } else {
         WinPlace p = clampplace(mainplace, kMainW, kMainH);
         new MainFrame(initframe, title, wxPoint(p.x, p.y), wxSize(p.w, p.h));
+        mainframe->fitscontent = fitdefaultsize(mainframe, mainframe->panel(), mainplace, kMainW, kMainH);
     }
     mainframe->Show(true);
 }

@@ -25,6 +25,7 @@
 #include "shell/gui/appgui.h"
 #include "shell/gui/chelpdialog.h"
 #include "shell/gui/doccommands.h"
+#include "shell/gui/fitcontent.h"
 #include "shell/gui/helplink.h"
 #include "shell/gui/widgets.h"
 
@@ -104,25 +105,37 @@ void writearchive() {
 InitPanel::InitPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const wxSize& size,
                      long style, const wxString& name)
     : wxPanel(parent, id, pos, size, style, name) {
-    // The labels keep their places but grow to their text's width where the
-    // system font needs more room than the fixed layout gives (GTK's does).
+    // The layout of 20-pixel rows 28 apart, with buttons 80 wide and labels at
+    // x 104, grows where the system's font and theme need more room (GTK's
+    // buttons are taller than 20): rows as tall as a button, columns as wide.
+    wxSize buttonbest;
+    {
+        wxButton probe(this, wxID_ANY, "Import");
+        buttonbest = probe.GetBestSize();
+    }
+    int bw = std::max(80, buttonbest.GetWidth()), rowh = std::max(20, buttonbest.GetHeight());
+    int pitch = rowh + 8, labelx = 14 + bw + 10;
+    auto rowy = [&](int k) { return 30 + k * pitch; };
     int labelright = 0;
-    auto text = [this, &labelright](const wxString& label, int x, int y, int w) {
+    auto text = [this, &labelright, rowh](const wxString& label, int x, int y, int w) {
         auto* t = new wxStaticText(this, wxID_ANY, label, wxPoint(x, y), wxSize(w, 20));
-        int width = std::max(w, t->GetBestSize().GetWidth());
-        t->SetSize(wxSize(width, 20));
+        wxSize best = t->GetBestSize();
+        int width = std::max(w, best.GetWidth()), height = std::max(20, best.GetHeight());
+        t->SetSize(x, y + std::max(0, (rowh - height) / 2), width, height);
         labelright = x + width;
     };
-    auto button = [this](int bid, const wxString& label, int y) {
-        new wxButton(this, bid, label, wxPoint(14, y), wxSize(80, 20));
+    auto button = [this, bw, rowh](int bid, const wxString& label, int y) {
+        auto* b = new wxButton(this, bid, label, wxPoint(14, y), wxSize(bw, rowh));
+        b->SetSize(wxSize(std::max(bw, b->GetBestSize().GetWidth()), rowh));
     };
     text("No data present - select option below", 14, 6, 260);
-    button(kIdNewButton, "New", 30);
-    text("Enter a new data set", 104, 30, 110);
-    button(kIdOpenButton, "Open", 58);
-    text("Open an old data file", 104, 58, 110);
-    button(kIdImportButton, "Import", 86);
-    text(wx(globs.importlabel.empty() ? "Import a structure file" : globs.importlabel), 104, 86, 110);
+    button(kIdNewButton, "New", rowy(0));
+    text("Enter a new data set", labelx, rowy(0), 110);
+    button(kIdOpenButton, "Open", rowy(1));
+    text("Open an old data file", labelx, rowy(1), 110);
+    button(kIdImportButton, "Import", rowy(2));
+    text(wx(globs.importlabel.empty() ? "Import a structure file" : globs.importlabel), labelx,
+         rowy(2), 110);
     wxArrayString names;
     for (int i = 0; i < globs.nimportnames && i < kNumImportNames; ++i)
         names.Add(wx(globs.importnames[i]));
@@ -131,13 +144,13 @@ InitPanel::InitPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     choice_ = new wxChoice(this, kIdImportChoice, wxDefaultPosition, wxDefaultSize, names);
     wxSize best = choice_->GetBestSize();
     int height = std::max(20, best.GetHeight());
-    choice_->SetSize(std::max(222, labelright + 8), 86 + (20 - height) / 2,
+    choice_->SetSize(std::max(222, labelright + 8), rowy(2) + (rowh - height) / 2,
                      std::max(120, best.GetWidth()), height);
     if (globs.lastimport >= 0 && globs.lastimport < int(names.size()))
         choice_->SetSelection(globs.lastimport);
-    button(kIdQuitButton, "Quit", 114);
-    text(wx("Exit " + globs.appname), 104, 114, 120);
-    button(kIdHelpButton, "Help", 142);
+    button(kIdQuitButton, "Quit", rowy(3));
+    text(wx("Exit " + globs.appname), labelx, rowy(3), 120);
+    button(kIdHelpButton, "Help", rowy(4));
 
     wxImage picture;
     {
@@ -146,7 +159,7 @@ InitPanel::InitPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     }
     auto* bitmap = new wxStaticBitmap(this, wxID_ANY,
                                       picture.IsOk() ? wxBitmap(picture) : wxBitmap(),
-                                      wxPoint(10, 180));
+                                      wxPoint(10, rowy(4) + rowh + 18));
     if (picture.IsOk()) bitmap->SetSize(picture.GetWidth(), picture.GetHeight());
     // Room for the picture with the margin it has on its left.
     wxRect r = bitmap->GetRect();
@@ -209,10 +222,10 @@ void InitFrame::SetPanel(InitPanel* panel) {
     panel_ = panel;
     if (!panel) return;
     // The window grows until its client area shows the whole start-up picture.
-    wxSize c = GetClientSize();
-    wxSize need = panel->needed();
-    if (c.x < need.x || c.y < need.y)
-        SetClientSize(std::max(c.x, need.x), std::max(c.y, need.y));
+    // The check runs again once the window manager has framed the window: the
+    // frame's decorations come out of the same outer size, and a size that left
+    // just enough room before they were known cut the picture off.
+    keepclientsize(this, panel->needed());
 }
 
 void InitFrame::ImportFormat(int code) { importfile(code); }

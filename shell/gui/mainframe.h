@@ -114,6 +114,8 @@ public:
     // The output windows; a pointer is read only while its flag is true.
     wxFrame* outwin[kNumOutWindows] = {};
     bool outopen[kNumOutWindows] = {};
+    // The window opened at the default size: it grows with its panel's content.
+    bool fitscontent = false;
 
 private:
     // Opens (or repaints) pattern window index over this frame.

@@ -18,6 +18,7 @@
 #include "core/xtal.h"
 #include "shell/defaults.h"   // bondsplace, xfmplace
 #include "shell/gui/appgui.h"
+#include "shell/gui/fitcontent.h"
 #include "shell/gui/guiglobals.h"
 #include "shell/gui/helplink.h"
 #include "shell/gui/mainframe.h"
@@ -127,6 +128,13 @@ void MainPanel::UpdateFields() {
     lastrow_ = natin - 1;
     TransferDataToWindow();
     ShowSelectedAtom();
+    // The new labels and values show whole: the symbol beside the Symmetry
+    // button, the cell values in their fields.
+    growtocontent(this);
+    if (auto* frame = dynamic_cast<MainFrame*>(GetParent())) {
+        if (frame->fitscontent) growclient(frame, this);
+        frame->Layout();
+    }
 }
 
 void MainPanel::StoreFields() {

@@ -88,7 +88,14 @@ TextFrame::TextFrame(WinPlace* place, bool* open, const wxString& path, wxWindow
     Show(true);
     if (open_) *open_ = true;
     text_->SetModified(false);
+    showfirstline();
+}
+
+void TextFrame::showfirstline() {
+    // The listing opens at its first line and first column, wherever loading
+    // the text left the caret.
     text_->SetInsertionPoint(0);
+    text_->ShowPosition(0);
 }
 
 TextFrame::~TextFrame() {
@@ -115,6 +122,7 @@ void TextFrame::LoadFile(const wxString& path) {
     // A file that cannot be read leaves the text empty; the toolkit logs why.
     if (!text_->LoadFile(path)) text_->Clear();
     text_->SetModified(false);
+    showfirstline();
 }
 
 bool TextFrame::SaveText() {

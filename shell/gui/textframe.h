@@ -49,6 +49,7 @@ public:
     wxMenu* windowmenu() const { return windowmenu_; }
 
 private:
+    void showfirstline();  // caret and view at the text's start
     void OnClose(wxCloseEvent& event);
     void OnMenuClose(wxCommandEvent&);
     void OnSave(wxCommandEvent&);

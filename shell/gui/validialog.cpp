@@ -9,6 +9,7 @@
 
 #include <utility>
 
+#include "shell/gui/fitcontent.h"
 #include "shell/gui/guiglobals.h"
 #include "shell/gui/validators.h"
 #include "shell/gui/widgets.h"
@@ -116,6 +117,12 @@ void Validialog::SetItemLabel(int id, const wxString& text) { setlabel(this, id,
 
 int Validialog::RunModal() {
     if (auto* ok = dynamic_cast<wxButton*>(FindWindow(kIdOk))) ok->SetDefault();
+    // Every control shows its text whole, whatever the system font needs: the
+    // values go into the fields first so that their widths count.
+    TransferDataToWindow();
+    growtocontent(this);
+    // Once more after the dialog's own start-up has filled its fields.
+    CallAfter([this] { growtocontent(this); });
     return ShowModal();
 }
 

@@ -17,6 +17,7 @@
 // "not found: " and the name asked for. Request and Poke are refused.
 // The viewer ends on SIGTERM (also SIGINT, SIGHUP) or when its window is closed; it
 // then ends the open conversations and removes its socket.
+#include <wx/display.h>
 #include <wx/wx.h>
 #include <wx/config.h>
 #include <wx/filename.h>
@@ -33,6 +34,7 @@
 #include <string>
 
 #include "helpsocket.h"
+#include "onscreen.h"
 
 namespace {
 
@@ -120,6 +122,9 @@ public:
 
     // Shows the page when it belongs to the book; returns the advise text.
     wxString ShowPage(const wxString& page);
+    // Moves the help window onto the screen where its placement would put part
+    // of it outside.
+    void KeepOnScreen();
 
     void Add(HelpConnection* c) { conns.insert(c); }
     void Remove(HelpConnection* c) { conns.erase(c); }
@@ -224,6 +229,7 @@ bool HelpApp::OnInit() {
         return false;
     }
     help->DisplayContents();
+    KeepOnScreen();
 
     server = new HelpServer;
     if (!server->Create(service)) {
@@ -270,9 +276,22 @@ wxString HelpApp::ShowPage(const wxString& page) {
     if (help && help->GetFrame()) {
         wxFrame* f = help->GetFrame();
         if (f->IsIconized()) f->Iconize(false);
+        KeepOnScreen();
         f->Raise();
     }
     return ok ? page : "not found: " + page;
+}
+
+void HelpApp::KeepOnScreen() {
+    wxFrame* f = help ? help->GetFrame() : nullptr;
+    if (!f) return;
+    int d = wxDisplay::GetFromWindow(f);
+    wxRect area = wxDisplay(d == wxNOT_FOUND ? 0u : unsigned(d)).GetClientArea();
+    wxRect r = f->GetRect();
+    ScreenRect moved = onscreen({r.x, r.y, r.width, r.height},
+                                {area.x, area.y, area.width, area.height});
+    if (moved != ScreenRect{r.x, r.y, r.width, r.height})
+        f->SetSize(moved.x, moved.y, moved.w, moved.h);
 }
 
 wxIMPLEMENT_APP(HelpApp);

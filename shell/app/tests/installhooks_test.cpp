@@ -18,10 +18,12 @@
 #include "core/paths.h"
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
+#include "diffraction/gui/patframes.h"  // patternhooks
 #include "formats/import.h"
 #include "shell/app/installhooks.h"
 #include "shell/appstate.h"
 #include "shell/defaults.h"
+#include "shell/gui/app.h"  // appstartup
 #include "shell/gui/appgui.h"
 #include "shell/gui/doccommands.h"
 #include "shell/gui/initframe.h"
@@ -218,4 +220,37 @@ TEST_F(Program, HostilePathsChangeNothing) {
     EXPECT_STREQ(docstate.filepath, "/data/fixture.vxo");
     EXPECT_EQ(filehistory->GetCount(), 1u);
     mainframe->Close(true);
+}
+
+// The program's start-up (what RealApp::OnInit runs) connects the pattern
+// windows' output devices and the import chooser and runner: losing one of
+// them would leave its command "not available".
+TEST(ProgramStartup, SetsEveryHook) {
+    patternhooks = PatternHooks{};
+    importrunner = nullptr;
+    importchooser = nullptr;
+    mainhooks = MainHooks{};
+    std::filesystem::path dir = std::filesystem::path(writedir()) / "startup-hooks";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir / "run");
+    std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
+    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir / "run").c_str(), 1);
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::Ok; };
+
+    installprogramhooks();
+    ASSERT_TRUE(appstartup({"wxTessaro"}));
+    EXPECT_NE(patternhooks.printgraph, nullptr);
+    EXPECT_NE(patternhooks.printout, nullptr);
+    EXPECT_NE(patternhooks.postscript, nullptr);
+    EXPECT_NE(patternhooks.raster, nullptr);
+    EXPECT_NE(patternhooks.metafile, nullptr);
+    EXPECT_NE(patternhooks.windowmenu, nullptr);
+    EXPECT_NE(importrunner, nullptr);
+    EXPECT_NE(importchooser, nullptr);
+    EXPECT_EQ(emptyhooks(), std::vector<std::string>{});
+    if (initframe) initframe->Close(true);
+    settle();
+    appshutdown();
 }

@@ -1,0 +1,219 @@
+// Every window and dialog of the program at the size it opens at, with the
+// default theme and font: no control smaller than the room its text needs and
+// none reaching outside its parent. Also the space-group name beside the
+// Symmetry button, and the listing window opening at its first line.
+#include <wx/app.h>
+#include <wx/button.h>
+#include <wx/dialog.h>
+#include <wx/filehistory.h>
+#include <wx/stattext.h>
+#include <wx/textctrl.h>
+
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "core/document.h"
+#include "core/helpers.h"
+#include "core/paths.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "diffraction/gui/patframes.h"
+#include "formats/import.h"
+#include "shell/app/installhooks.h"
+#include "shell/appstate.h"
+#include "shell/defaults.h"
+#include "shell/gui/app.h"  // appui
+#include "shell/gui/appgui.h"
+#include "shell/gui/doccommands.h"
+#include "shell/gui/fitcontent.h"
+#include "shell/gui/initframe.h"
+#include "shell/gui/mainframe.h"
+#include "shell/gui/mainpanel.h"
+#include "shell/gui/testing/wxtest.h"
+#include "shell/gui/textframe.h"
+#include "shell/gui/wxui.h"
+#include "shell/startup.h"
+#include "shell/testing/mainfixture.h"
+
+namespace {
+
+using Faults = std::vector<std::string>;
+
+void command(wxWindow* w, int id, wxEventType type = wxEVT_MENU) {
+    wxCommandEvent e(type, id);
+    w->GetEventHandler()->ProcessEvent(e);
+}
+
+class Layout : public ::testing::Test {
+protected:
+    void SetUp() override {
+        globs.appname = "TESSARO";
+        setdefaults();
+        installprogramhooks();
+        docstate = DocumentState{};
+        if (!filehistory) filehistory = new wxFileHistory(9, kIdFileHistory1);
+        mainplace = WinPlace{};  // nothing stored: the default size
+        WinPlace p = clampplace(WinPlace{10, 10, 500, 400, 0}, kMainW, kMainH);
+        auto* frame = new InitFrame(nullptr, "TESSARO Startup Window", wxPoint(p.x, p.y),
+                                    wxSize(p.w, p.h));
+        initframe = frame;
+        frame->SetPanel(new InitPanel(frame, wxID_ANY, wxPoint(0, 0), wxSize(800, 600), 0,
+                                      "StartUp"));
+        frame->Show(true);
+        makemainfixture();
+        docstate.curfile = "fixture.vxo";
+    }
+    void TearDown() override {
+        if (initframe) initframe->Close(true);
+        settle();
+    }
+    ScriptedUi user;
+};
+
+// Opens the dialog that `open` starts, checks its layout inside its own modal
+// loop and cancels it.
+Faults dialogfaults(const std::function<void()>& open) {
+    Faults faults;
+    bool opened = false;
+    LiveDialog live([&](wxDialog* dlg) {
+        opened = true;
+        faults = layoutfaults(dlg);
+        dlg->EndModal(wxID_CANCEL);
+    });
+    open();
+    if (!opened) faults.push_back("no dialog opened");
+    return faults;
+}
+
+}  // namespace
+
+TEST_F(Layout, StartupWindowShowsItsPicture) {
+    settle();
+    auto* frame = static_cast<InitFrame*>(initframe);
+    EXPECT_EQ(layoutfaults(frame), Faults{});
+    wxSize client = frame->GetClientSize();
+    EXPECT_GE(client.x, frame->panel()->needed().x);
+    EXPECT_GE(client.y, frame->panel()->needed().y);
+    // Made smaller than its picture, it grows back once the resize is handled.
+    frame->SetClientSize(300, 200);
+    settle();
+    EXPECT_GE(frame->GetClientSize().y, frame->panel()->needed().y);
+}
+
+TEST_F(Layout, MainWindowAtDefaultSizeShowsItsWholePanel) {
+    showmain();
+    settle();
+    ASSERT_NE(mainframe, nullptr);
+    EXPECT_EQ(layoutfaults(mainframe), Faults{});
+    // A stored size is used as stored.
+    mainframe->Close(true);
+    settle();
+    mainplace = WinPlace{20, 20, 420, 320, 0};
+    showmain();
+    EXPECT_EQ(mainframe->GetSize(), wxSize(420, 320));
+    mainframe->Close(true);
+}
+
+// The symbol shows whole after each way a data set gets one, and stays clear
+// of the Symmetry button; the cell fields show their values whole.
+TEST_F(Layout, SpaceGroupNameAndCellValuesShowWhole) {
+    showmain();
+    MainPanel* panel = mainframe->panel();
+    struct Case {
+        int kind;
+        const char* symbol;
+        const char* label;
+    } cases[] = {
+        {1, "F m -3 m", "Symmetry - Space group: F m -3 m"},
+        {1, "P 1 1 21/n", "Symmetry - Space group: P 1 1 21/n"},
+        {4, "P 42/m 21/n 2/m", "Symmetry - Custom: P 42/m 21/n 2/m"},
+        {0, "P 1", ""},
+    };
+    for (const Case& c : cases) {
+        xtal[0].symkind = c.kind;
+        copytext(xtal[0].hmsymbol, c.symbol);
+        xtal[0].cell[0] = 13.8016;
+        panel->UpdateFields();
+        settle();
+        auto* label = panel->FindWindow(kIdSymLabel);
+        EXPECT_EQ(label->GetLabel(), c.label);
+        EXPECT_GE(label->GetSize().x, label->GetBestSize().x) << c.symbol;
+        EXPECT_LT(label->GetRect().GetRight(), panel->FindWindow(kIdSymButton)->GetRect().x)
+            << c.symbol;
+        EXPECT_EQ(layoutfaults(panel), Faults{}) << c.symbol;
+    }
+    mainframe->Close(true);
+}
+
+TEST_F(Layout, EveryDialogShowsItsControlsWhole) {
+    showmain();
+    ASSERT_NE(mainframe, nullptr);
+    MainPanel* panel = mainframe->panel();
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    struct Case {
+        const char* name;
+        std::function<void()> open;
+    } cases[] = {
+        {"title and axes", [] { command(mainframe, kIdTitleAxes); }},
+        {"symmetry", [] { command(mainframe, kIdSymmetry); }},
+        {"atom", [panel] { command(panel, kIdEdit, wxEVT_BUTTON); }},
+        {"bonds", [] { command(mainframe, kIdBonds); }},
+        {"expand layers", [panel] { command(panel, kIdExpand, wxEVT_BUTTON); }},
+        {"transformation", [panel] { command(panel, kIdTransform, wxEVT_BUTTON); }},
+        {"export", [] { command(mainframe, 18872); }},  // CIF
+        {"import choice", [] { command(initframe, kIdImportFile); }},
+        // The dialogs that logic code runs by key, as the program's interface runs them.
+        {"import options", [] { appui().rundialog("IMPGEN"); }},
+        {"powder", [] { appui().rundialog("POWDER"); }},
+        {"precession", [] { command(mainframe, kIdPrecession); }},
+    };
+    for (const Case& c : cases) {
+        if (!mainframe) {
+            makemainfixture();
+            showmain();
+            panel = mainframe->panel();
+        }
+        EXPECT_EQ(dialogfaults(c.open), Faults{}) << c.name;
+        settle();
+    }
+    if (mainframe) mainframe->Close(true);
+}
+
+TEST_F(Layout, PatternWindowsAndTheirDeviceDialogs) {
+    showmain();
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    user.expect_dialog("POWDER", 1);
+    command(mainframe, kIdPowder);
+    settle();
+    ASSERT_TRUE(mainframe->outopen[OutPowder0]);
+    wxFrame* pattern = mainframe->outwin[OutPowder0];
+    EXPECT_EQ(layoutfaults(pattern), Faults{});
+    for (int id : {kIdPatPrint, kIdPatPostScript, kIdPatRaster, kIdPatMetafile})
+        EXPECT_EQ(dialogfaults([pattern, id] { command(pattern, id); }), Faults{}) << id;
+    mainframe->Close(true);
+}
+
+// The transformation listing opens at its first line and column.
+TEST_F(Layout, ListingOpensAtItsStart) {
+    std::string path = writedir() + "/layout-listing.vxd";
+    {
+        std::ofstream out(path);
+        out << "File: " << std::string(200, 'x') << "\n";
+        for (int i = 0; i < 300; ++i) out << " Transforming line " << i << "\n";
+    }
+    WinPlace place{};
+    bool open = false;
+    auto* f = new TextFrame(&place, &open, wxString::FromUTF8(path), nullptr, wxID_ANY,
+                            "TESSARO - Transformed Data");
+    settle();
+    EXPECT_EQ(f->text()->GetInsertionPoint(), 0);
+    EXPECT_EQ(layoutfaults(f), Faults{});
+    wxSize c = f->GetClientSize();
+    EXPECT_GE(c.x, kTextW / 2);
+    f->Close(true);
+    settle();
+}
