@@ -276,16 +276,17 @@ TEST(TransformCell, OldGroupKeptListsOnlyTheNewCellsContent) {
         std::vector<TestAtom> atoms;  // one or two
         double m[3][3];
         int oldcell, newcell, operators;
+        double edge, angle;  // the new cell, from cctbx's change of basis to the primitive setting
         std::vector<std::array<double, 3>> positions;  // of the new cell, in order of the input atoms
     };
     const double q = 0.125;
     const std::vector<Case> cases = {
         {"rock salt F to P", 5.6402, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}},
-         {{0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}}, 8, 2, 48, {{0, 0, 0}, {.5, .5, .5}}},
+         {{0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}}, 8, 2, 48, 3.98822, 60, {{0, 0, 0}, {.5, .5, .5}}},
         {"diamond F to P", 3.567, "F d -3 m :2", {{"C1", q, q, q}},
-         {{0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}}, 8, 2, 48, {{q, q, q}, {-q, -q, -q}}},
+         {{0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}}, 8, 2, 48, 2.52225, 60, {{q, q, q}, {-q, -q, -q}}},
         {"iron I to P", 2.8665, "I m -3 m", {{"Fe1", 0, 0, 0}},
-         {{-0.5, 0.5, 0.5}, {0.5, -0.5, 0.5}, {0.5, 0.5, -0.5}}, 2, 1, 48, {{0, 0, 0}}},
+         {{-0.5, 0.5, 0.5}, {0.5, -0.5, 0.5}, {0.5, 0.5, -0.5}}, 2, 1, 48, 2.48246, 109.471, {{0, 0, 0}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -304,6 +305,10 @@ TEST(TransformCell, OldGroupKeptListsOnlyTheNewCellsContent) {
         EXPECT_EQ(xtal[1].symkind, 4);
         EXPECT_EQ(xtal[1].latcode, 1);
         EXPECT_EQ(xtal[1].nsymline, c.operators);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(xtal[1].cell[i], c.edge, 1e-5);
+            EXPECT_NEAR(xtal[1].cell[3 + i] / degtorad, c.angle, 1e-3);
+        }
         // The hand oracle: the volume ratio equals the ratio of the atom counts.
         iset = 0;
         double vold = cellvolume();
