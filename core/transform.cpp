@@ -1,6 +1,7 @@
 #include "core/transform.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -453,8 +454,9 @@ bool unchangedaxes() {
 // Data set 0's group applied to the new cell's fractions as it stands would
 // put atoms where the new cell has none (an F-centred group on its primitive
 // cell gives four times the atoms). When data set 1 keeps that group, its
-// operators are rewritten on the new axes: every operator, with its inversion
-// and centring, is carried by the matrix and the translations, and operators
+// operators are rewritten on the new axes: every operator, with its inversion,
+// centring and the old lattice translations inside the new cell, is carried by
+// the matrix and the translations, and operators
 // equal modulo the new cell's lattice become one line. The new set is then
 // primitive with the group's lines as custom lines. A group that the matrix
 // does not carry into whole-number rotations and translations in twelfths is
@@ -469,6 +471,26 @@ void oldgrouponnewaxes(std::FILE* f) {
             a[i][j] = xmatinv[j][i];
             b[i][j] = xmat[j][i];
         }
+    // A larger new cell holds several old cells: the old lattice translations
+    // that are no translations of the new lattice belong to the group too.
+    std::vector<std::array<int, 3>> lattice;  // in twelfths of the new axes
+    int reach = 1;
+    for (const auto& row : xmat)
+        for (double v : row)
+            if (std::isfinite(v)) reach = std::max(reach, int(std::min(std::fabs(v), 12.0)));
+    for (int i = -reach; i <= reach; ++i)
+        for (int j = -reach; j <= reach; ++j)
+            for (int l = -reach; l <= reach; ++l) {
+                std::array<int, 3> v{};
+                for (int c = 0; c < 3; ++c) {
+                    double t = 12 * (i * xmatinv[0][c] + j * xmatinv[1][c] + l * xmatinv[2][c]);
+                    if (!std::isfinite(t) || std::fabs(t - std::round(t)) > 1e-4) return;
+                    int r = int(std::fmod(std::round(t), 12.0));
+                    v[c] = r < 0 ? r + 12 : r;
+                }
+                if (std::find(lattice.begin(), lattice.end(), v) == lattice.end()) lattice.push_back(v);
+                if (int(lattice.size()) > std::min(maxsym, kMaxSym)) return;
+            }
     const double(*cvec)[3] = nullptr;
     int ncent = centrings(o.latcode, &cvec);
     int nsign = o.acentric == 1 ? 1 : 2;
@@ -510,14 +532,20 @@ void oldgrouponnewaxes(std::FILE* f) {
                     int tr = int(std::fmod(std::round(twelfths), 12.0));
                     m.Tr[i] = tr < 0 ? tr + 12 : tr;
                 }
-                bool seen = false;
-                for (const SeitzMx& q : ops)
-                    seen = seen || (std::memcmp(q.Rot, m.Rot, sizeof m.Rot) == 0 &&
-                                    std::memcmp(q.Tr, m.Tr, sizeof m.Tr) == 0);
-                if (!seen) ops.push_back(m);
+                for (const auto& shift : lattice) {
+                    SeitzMx mt = m;
+                    for (int i = 0; i < 3; ++i) mt.Tr[i] = (m.Tr[i] + shift[i]) % 12;
+                    bool seen = false;
+                    for (const SeitzMx& q : ops)
+                        seen = seen || (std::memcmp(q.Rot, mt.Rot, sizeof mt.Rot) == 0 &&
+                                        std::memcmp(q.Tr, mt.Tr, sizeof mt.Tr) == 0);
+                    if (seen) continue;
+                    if (int(ops.size()) >= std::min(maxsym, kMaxSym)) return;
+                    ops.push_back(mt);
+                }
             }
     }
-    if (ops.empty() || int(ops.size()) > maxsym) return;
+    if (ops.empty()) return;
     CrystalDataSet& n = xtal[1];
     for (std::size_t k = 0; k < ops.size(); ++k) {
         const char* xyz = RTMx2XYZ(&ops[k], 1, 12, 0, 1, 0, ",", nullptr, 0);

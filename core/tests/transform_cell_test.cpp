@@ -327,4 +327,59 @@ TEST(TransformCell, OldGroupKeptListsOnlyTheNewCellsContent) {
     }
 }
 
+// Images of a general position, whose rotations on the rhombohedral axes reach
+// furthest out of the cell, still come back as a quarter of the old cell's.
+TEST(TransformCell, OldGroupKeptKeepsAQuarterOfAGeneralOrbit) {
+    ScriptedUi user;
+    makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {{"Na1", 0.1, 0.2, 0.3}});
+    keepsymmetry();
+    setxmat(kFToP);
+    transcell(listingpath().c_str());
+    std::string text = readfile(listingpath());
+    EXPECT_TRUE(user.questions.empty());
+    EXPECT_EQ(text.find("not in cell"), std::string::npos);
+    EXPECT_EQ(natnew, 1);
+    ASSERT_GT(noldcell, 0);
+    EXPECT_EQ(4 * int(finaltable(text).size()), noldcell);
+}
+
+// The kept group follows the translations too: its operators act about the
+// shifted origin, so the shifted sites come back and no others.
+TEST(TransformCell, OldGroupKeptFollowsTheOriginShift) {
+    ScriptedUi user;
+    rocksalt();
+    keepsymmetry();
+    setxmat(kFToP);
+    // 0.2 along old a is (-0.2, 0.2, 0.2) on the new axes; with the post-matrix
+    // translation the sites move by (-0.25, 0.25, 0.25).
+    mattrans[0] = 0.2;
+    pretrans[0] = -0.05;
+    pretrans[1] = pretrans[2] = 0.05;
+    transcell(listingpath().c_str());
+    EXPECT_TRUE(user.questions.empty());
+    std::vector<Pos> table = finaltable(readfile(listingpath()));
+    ASSERT_EQ(table.size(), 2u);
+    const double na[] = {0.75, 0.25, 0.25}, cl[] = {0.25, 0.75, 0.75};
+    EXPECT_TRUE(samepos(table[0].xyz, na)) << table[0].xyz[0] << " " << table[0].xyz[1] << " " << table[0].xyz[2];
+    EXPECT_TRUE(samepos(table[1].xyz, cl)) << table[1].xyz[0] << " " << table[1].xyz[1] << " " << table[1].xyz[2];
+}
+
+// A cell doubled along c holds two old cells: the kept group brings the old
+// lattice translation along with it, so the expansion fills both halves.
+TEST(TransformCell, OldGroupKeptOnADoubledCell) {
+    ScriptedUi user;
+    makestructure(3, 3, 4, 90, 90, 90, "P 4/m m m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
+    keepsymmetry();
+    const double twice[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 2}};
+    setxmat(twice);
+    transcell(listingpath().c_str());
+    EXPECT_TRUE(user.questions.empty());
+    EXPECT_EQ(natnew, 2);
+    EXPECT_EQ(xtal[1].nsymline, 32);
+    std::vector<Pos> table = finaltable(readfile(listingpath()));
+    ASSERT_EQ(table.size(), 4u);
+    const double orbits[][3] = {{0, 0, 0}, {0, 0, 0.5}, {0.5, 0.5, 0.25}, {0.5, 0.5, 0.75}};
+    for (const Pos& p : table) EXPECT_TRUE(inorbit(p.xyz, orbits[p.type == 11 ? 0 : 2], 2)) << p.type;
+}
+
 }  // namespace
