@@ -456,11 +456,12 @@ bool unchangedaxes() {
 // cell gives four times the atoms). When data set 1 keeps that group, its
 // operators are rewritten on the new axes: every operator, with its inversion,
 // centring and the old lattice translations inside the new cell, is carried by
-// the matrix and the translations, and operators
-// equal modulo the new cell's lattice become one line. The new set is then
-// primitive with the group's lines as custom lines. A group that the matrix
-// does not carry into whole-number rotations and translations in twelfths is
-// left as it is. Data set 0's matrices must be current.
+// the matrix and the translations, and operators equal modulo the new cell's
+// lattice become one line. The new set is then primitive with the group's
+// lines as custom lines (its symbol kept as the group's name). A group that the
+// matrix does not carry into whole-number rotations and translations in
+// twelfths, or that needs more lines than a set holds, is left as it is. Data
+// set 0's matrices must be current.
 void oldgrouponnewaxes(std::FILE* f) {
     const CrystalDataSet& o = xtal[0];
     if (!o.matvalid) return;
