@@ -1,10 +1,12 @@
 #include "core/transform.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/build.h"
 #include "core/cellexp.h"
@@ -13,6 +15,7 @@
 #include "core/findsymrun.h"
 #include "core/helpers.h"
 #include "core/savefile.h"
+#include "core/sginfo.h"
 #include "core/sgservices.h"
 #include "core/tempfactor.h"
 #include "core/transform_settings.h"
@@ -150,7 +153,7 @@ bool xmatusable() {
     return false;
 }
 
-void newcell() {
+void newcell(const double (&m)[3][3]) {
     const double* c = xtal[0].cell;
     double ca = std::cos(c[3]), cb = std::cos(c[4]), cg = std::cos(c[5]), sa = std::sin(c[3]);
     double vp = std::sqrt(1 + 2 * ca * cb * cg - ca * ca - cb * cb - cg * cg);
@@ -161,7 +164,7 @@ void newcell() {
     for (int i = 0; i < 3; ++i)
         for (int d = 0; d < 3; ++d) {
             double s = 0;
-            for (int k = 0; k < 3; ++k) s += xmat[i][k] * axes[k][d];
+            for (int k = 0; k < 3; ++k) s += m[i][k] * axes[k][d];
             n[i][d] = s;
         }
     auto dot = [&](int i, int j) { return n[i][0] * n[j][0] + n[i][1] * n[j][1] + n[i][2] * n[j][2]; };
@@ -172,6 +175,22 @@ void newcell() {
     out[3] = angle(1, 2);
     out[4] = angle(0, 2);
     out[5] = angle(0, 1);
+}
+
+void newsetaxes(const double (&m)[3][3]) {
+    double keep[6];
+    std::memcpy(keep, xtal[1].cell, sizeof keep);
+    newcell(m);
+    bool finite = true;
+    for (double v : xtal[1].cell) finite = finite && std::isfinite(v);
+    if (!finite || xtal[1].cell[0] <= 0 || xtal[1].cell[1] <= 0 || xtal[1].cell[2] <= 0) {
+        std::memcpy(xtal[1].cell, keep, sizeof keep);
+        return;
+    }
+    int was = iset;
+    iset = 1;
+    axesfromcell();
+    iset = was;
 }
 
 void transatoms(const char* listname) {
@@ -411,6 +430,141 @@ bool completenew(CellRun& run, double ratio) {
     }
     run.ngen = natnewcell;
     return true;
+}
+
+// True when data set 1 holds data set 0's own operators, so that they are
+// written on the old axes.
+bool keepsoldgroup() {
+    const CrystalDataSet& o = xtal[0];
+    const CrystalDataSet& n = xtal[1];
+    if (o.cartesian || n.cartesian || o.nsymline == 0 || o.nsymline != n.nsymline) return false;
+    if (o.latcode != n.latcode || o.acentric != n.acentric || o.invoffset != n.invoffset) return false;
+    for (int i = 0; i < o.nsymline; ++i)
+        if (std::strncmp(o.symline[i], n.symline[i], kSymLineLen) != 0) return false;
+    return true;
+}
+
+// True when the matrix is the unit matrix and both translations are zero.
+bool unchangedaxes() {
+    for (int i = 0; i < 3; ++i) {
+        if (mattrans[i] != 0 || pretrans[i] != 0) return false;
+        for (int j = 0; j < 3; ++j)
+            if (xmat[i][j] != (i == j ? 1 : 0)) return false;
+    }
+    return true;
+}
+
+// Data set 0's group applied to the new cell's fractions as it stands would
+// put atoms where the new cell has none (an F-centred group on its primitive
+// cell gives four times the atoms). When data set 1 keeps that group, its
+// operators are rewritten on the new axes: every operator, with its inversion,
+// centring and the old lattice translations inside the new cell, is carried by
+// the matrix and the translations, and operators equal modulo the new cell's
+// lattice become one line. The new set is then primitive with the group's
+// lines as custom lines (its symbol kept as the group's name). A group that the
+// matrix does not carry into whole-number rotations and translations in
+// twelfths, or that needs more lines than a set holds, is left as it is. Data
+// set 0's matrices must be current.
+void oldgrouponnewaxes(std::FILE* f) {
+    const CrystalDataSet& o = xtal[0];
+    if (!o.matvalid) return;
+    // p_new = A (x_old + mattrans) + pretrans with A = xmatinv^T, x_old = B (p_new - pretrans) - mattrans.
+    double a[3][3], b[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) {
+            a[i][j] = xmatinv[j][i];
+            b[i][j] = xmat[j][i];
+        }
+    // A larger new cell holds several old cells: the old lattice translations
+    // that are no translations of the new lattice belong to the group too.
+    std::vector<std::array<int, 3>> lattice;  // in twelfths of the new axes
+    int reach = 1;
+    for (const auto& row : xmat)
+        for (double v : row)
+            if (std::isfinite(v)) reach = std::max(reach, int(std::min(std::fabs(v), 12.0)));
+    for (int i = -reach; i <= reach; ++i)
+        for (int j = -reach; j <= reach; ++j)
+            for (int l = -reach; l <= reach; ++l) {
+                std::array<int, 3> v{};
+                for (int c = 0; c < 3; ++c) {
+                    double t = 12 * (i * xmatinv[0][c] + j * xmatinv[1][c] + l * xmatinv[2][c]);
+                    if (!std::isfinite(t) || std::fabs(t - std::round(t)) > 1e-4) return;
+                    int r = int(std::fmod(std::round(t), 12.0));
+                    v[c] = r < 0 ? r + 12 : r;
+                }
+                if (std::find(lattice.begin(), lattice.end(), v) == lattice.end()) lattice.push_back(v);
+                if (int(lattice.size()) > std::min(maxsym, kMaxSym)) return;
+            }
+    const double(*cvec)[3] = nullptr;
+    int ncent = centrings(o.latcode, &cvec);
+    int nsign = o.acentric == 1 ? 1 : 2;
+    std::vector<SeitzMx> ops;
+    for (int si = 0; si < nsign; ++si) {
+        double s = si == 0 ? 1.0 : -1.0;
+        for (int op = 0; op < o.nmat; ++op)
+            for (int cv = 0; cv < ncent; ++cv) {
+                double r[3][3], ar[3][3], t[3];
+                for (int i = 0; i < 3; ++i) {
+                    for (int j = 0; j < 3; ++j) r[i][j] = s * o.rotm(op, i, j);
+                    t[i] = o.trans[i][op] + cvec[cv][i];
+                }
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j) {
+                        ar[i][j] = 0;
+                        for (int k = 0; k < 3; ++k) ar[i][j] += a[i][k] * r[k][j];
+                    }
+                SeitzMx m{};
+                double rn[3][3];
+                for (int i = 0; i < 3; ++i)
+                    for (int j = 0; j < 3; ++j) {
+                        double v = 0;
+                        for (int k = 0; k < 3; ++k) v += ar[i][k] * b[k][j];
+                        if (!std::isfinite(v) || std::fabs(v - std::round(v)) > 1e-6) return;
+                        rn[i][j] = std::round(v);
+                        m.Rot[3 * i + j] = int(rn[i][j]);
+                    }
+                // t_new = A (t + mattrans - R mattrans) + pretrans - R_new pretrans
+                for (int i = 0; i < 3; ++i) {
+                    double v = pretrans[i];
+                    for (int k = 0; k < 3; ++k) {
+                        double rs = 0;
+                        for (int l = 0; l < 3; ++l) rs += r[k][l] * mattrans[l];
+                        v += a[i][k] * (t[k] + mattrans[k] - rs) - rn[i][k] * pretrans[k];
+                    }
+                    double twelfths = v * 12;
+                    if (!std::isfinite(twelfths) || std::fabs(twelfths - std::round(twelfths)) > 1e-4) return;
+                    int tr = int(std::fmod(std::round(twelfths), 12.0));
+                    m.Tr[i] = tr < 0 ? tr + 12 : tr;
+                }
+                for (const auto& shift : lattice) {
+                    SeitzMx mt = m;
+                    for (int i = 0; i < 3; ++i) mt.Tr[i] = (m.Tr[i] + shift[i]) % 12;
+                    bool seen = false;
+                    for (const SeitzMx& q : ops)
+                        seen = seen || (std::memcmp(q.Rot, mt.Rot, sizeof mt.Rot) == 0 &&
+                                        std::memcmp(q.Tr, mt.Tr, sizeof mt.Tr) == 0);
+                    if (seen) continue;
+                    if (int(ops.size()) >= std::min(maxsym, kMaxSym)) return;
+                    ops.push_back(mt);
+                }
+            }
+    }
+    if (ops.empty()) return;
+    CrystalDataSet& n = xtal[1];
+    for (std::size_t k = 0; k < ops.size(); ++k) {
+        const char* xyz = RTMx2XYZ(&ops[k], 1, 12, 0, 1, 0, ",", nullptr, 0);
+        if (!xyz) return;
+        std::snprintf(n.symline[k], kSymLineLen, "%s; ", xyz);
+    }
+    n.nsymline = int(ops.size());
+    copytext(n.lattice, "P");
+    n.latcode = 1;
+    n.acentric = 1;
+    n.invoffset = 0;
+    n.symkind = 4;
+    n.matvalid = 0;
+    n.nmat = 0;
+    std::fprintf(f, "\n Old symmetry on the new axes: %d operators\n", n.nsymline);
 }
 
 void listnewcell(const CellRun& run) {
@@ -710,6 +864,7 @@ void transcell(const char* listname) {
     }
     if (ok) {
         listnewcell(run);
+        if (newsymopt == 0 && !unchangedaxes() && keepsoldgroup()) oldgrouponnewaxes(run.f);
         symmetrycycles(run);
     }
     ftrans = nullptr;

@@ -13,6 +13,8 @@
 #include <cstdio>
 #include <string>
 
+#include "core/transform_settings.h"
+
 // The program's version text and date that the listing head names (beside the
 // document's name, docstate.curfile). Core cannot see the shell's AppGlobals, so
 // should they ever differ the caller copies verstext and verdate here first.
@@ -41,5 +43,12 @@ void writehead(std::FILE* f, const char* modeline);
 // True when xmat can be inverted; otherwise shows why the run is refused.
 bool xmatusable();
 
-// The new cell of data set 1 from data set 0's cell and xmat (angles in radians).
-void newcell();
+// The new cell of data set 1 from data set 0's cell and the conversion matrix m
+// (angles in radians).
+void newcell(const double (&m)[3][3] = xmat);
+
+// Data set 1 takes the cell that m makes of data set 0's and the axis type of
+// that cell, so that a symmetry chosen for the new set is checked against the
+// new axes (a rhombohedral group on a rhombohedral new cell), not the old ones.
+// A matrix that gives no finite cell changes nothing.
+void newsetaxes(const double (&m)[3][3]);

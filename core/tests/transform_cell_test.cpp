@@ -2,12 +2,14 @@
 // the old lattice, reduction with data set 1's symmetry and recycling.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdio>
 #include <sstream>
 #include <vector>
 
 #include "core/cellexp.h"
 #include "core/defs.h"
+#include "core/sgservices.h"
 #include "core/testing/scripted_ui.h"
 #include "core/transform.h"
 #include "fixtures.h"
@@ -205,6 +207,179 @@ TEST(TransformCell, OriginShiftOfACentrosymmetricGroup) {
     std::vector<Pos> table = finaltable(readfile(listingpath()));
     EXPECT_EQ(table.size(), 8u);
     for (const Pos& p : table) EXPECT_TRUE(inorbit(p.xyz, kPnnnShifted, 8));
+}
+
+
+// The F-centred cubic cell of rock salt to its primitive rhombohedral cell.
+const double kFToP[3][3] = {{0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
+
+void rocksalt() {
+    makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
+}
+
+// A rhombohedral group chosen for the new set is checked against the new
+// cell's axes, not the old cubic ones, and the run keeps it.
+TEST(TransformCell, RhombohedralGroupForTheRhombohedralNewCell) {
+    ScriptedUi user;
+    rocksalt();
+    keepsymmetry();
+    newsetaxes(kFToP);
+    EXPECT_EQ(xtal[1].axestype, 4);
+    EXPECT_EQ(xtal[1].rhombaxes, 1);
+    iset = 1;
+    xtal[1].symsource = 0;
+    copytext(xtal[1].hmsymbol, "R -3 m :R");
+    ASSERT_EQ(setspacegroup(xtal[1].hmsymbol, 0, 0, 1), 0);
+    xtal[1].matvalid = 0;
+    xtal[1].symkind = 1;
+    iset = 0;
+    EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
+
+    setxmat(kFToP);
+    transcell(listingpath().c_str());
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_TRUE(user.questions.empty());
+    for (int i = 0; i < 3; ++i) EXPECT_NEAR(xtal[1].cell[i], kNaclPrimCell[i], 1e-6);
+    for (int i = 3; i < 6; ++i) EXPECT_NEAR(xtal[1].cell[i] / degtorad, kNaclPrimCell[i], 1e-4);
+    EXPECT_STREQ(xtal[1].hmsymbol, "R -3 m :R");
+    EXPECT_EQ(xtal[1].sgnumber, 166);
+    ASSERT_EQ(natnew, 2);
+    EXPECT_STREQ(inat[1][0].label, "Na1");
+    EXPECT_STREQ(inat[1][1].label, "Cl1");
+    const double na[] = {0, 0, 0}, cl[] = {.5, .5, .5};
+    EXPECT_TRUE(samepos(inat[1][0].xyz, na));
+    EXPECT_TRUE(samepos(inat[1][1].xyz, cl));
+    std::string text = readfile(listingpath());
+    EXPECT_NE(text.find("\n New Symmetry - Space group: R -3 m :R\n"), std::string::npos);
+    EXPECT_NE(text.find("vol. ratio =   0.25"), std::string::npos);
+    EXPECT_EQ(finaltable(text).size(), 2u);
+}
+
+// A matrix that gives no cell leaves data set 1's cell as it was.
+TEST(TransformCell, SingularMatrixLeavesTheNewSetsAxes) {
+    rocksalt();
+    keepsymmetry();
+    const double flat[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 0}};
+    newsetaxes(flat);
+    EXPECT_DOUBLE_EQ(xtal[1].cell[2], 5.6402);
+    EXPECT_EQ(xtal[1].axestype, xtal[0].axestype);
+}
+
+// With the old group kept, a centred cell carried to a primitive one lists the
+// primitive cell's content: a cell of a quarter (half) the volume holds a
+// quarter (half) of the atoms, each where the old cell has one.
+TEST(TransformCell, OldGroupKeptListsOnlyTheNewCellsContent) {
+    struct Case {
+        const char* name;
+        double a;
+        const char* symbol;
+        std::vector<TestAtom> atoms;  // one or two
+        double m[3][3];
+        int oldcell, newcell, operators;
+        double edge, angle;  // the new cell, from cctbx's change of basis to the primitive setting
+        std::vector<std::array<double, 3>> positions;  // of the new cell, in order of the input atoms
+    };
+    const double q = 0.125;
+    const std::vector<Case> cases = {
+        {"rock salt F to P", 5.6402, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}},
+         {{0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}}, 8, 2, 48, 3.98822, 60, {{0, 0, 0}, {.5, .5, .5}}},
+        {"diamond F to P", 3.567, "F d -3 m :2", {{"C1", q, q, q}},
+         {{0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}}, 8, 2, 48, 2.52225, 60, {{q, q, q}, {-q, -q, -q}}},
+        {"iron I to P", 2.8665, "I m -3 m", {{"Fe1", 0, 0, 0}},
+         {{-0.5, 0.5, 0.5}, {0.5, -0.5, 0.5}, {0.5, 0.5, -0.5}}, 2, 1, 48, 2.48246, 109.471, {{0, 0, 0}}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedUi user;
+        if (c.atoms.size() == 1)
+            makestructure(c.a, c.a, c.a, 90, 90, 90, c.symbol, {c.atoms[0]});
+        else
+            makestructure(c.a, c.a, c.a, 90, 90, 90, c.symbol, {c.atoms[0], c.atoms[1]});
+        keepsymmetry();
+        setxmat(c.m);
+        transcell(listingpath().c_str());
+        EXPECT_TRUE(user.questions.empty());
+        EXPECT_TRUE(user.messages.empty());
+        EXPECT_EQ(noldcell, c.oldcell);
+        EXPECT_EQ(natnew, int(c.atoms.size()));
+        EXPECT_EQ(xtal[1].symkind, 4);
+        EXPECT_EQ(xtal[1].latcode, 1);
+        EXPECT_EQ(xtal[1].nsymline, c.operators);
+        for (int i = 0; i < 3; ++i) {
+            EXPECT_NEAR(xtal[1].cell[i], c.edge, 1e-5);
+            EXPECT_NEAR(xtal[1].cell[3 + i] / degtorad, c.angle, 1e-3);
+        }
+        // The hand oracle: the volume ratio equals the ratio of the atom counts.
+        iset = 0;
+        double vold = cellvolume();
+        iset = 1;
+        EXPECT_NEAR(cellvolume() / vold, double(c.newcell) / c.oldcell, 1e-9);
+        auto known = [&](const double* xyz) {
+            for (const auto& want : c.positions)
+                if (samepos(xyz, want.data())) return true;
+            return false;
+        };
+        for (int i = 0; i < natnew; ++i) EXPECT_TRUE(known(inat[1][i].xyz)) << inat[1][i].label;
+        std::string text = readfile(listingpath());
+        std::vector<Pos> table = finaltable(text);
+        ASSERT_EQ(int(table.size()), c.newcell) << text;
+        for (const Pos& p : table) EXPECT_TRUE(known(p.xyz)) << p.xyz[0] << " " << p.xyz[1] << " " << p.xyz[2];
+    }
+}
+
+// Images of a general position, whose rotations on the rhombohedral axes reach
+// furthest out of the cell, still come back as a quarter of the old cell's.
+TEST(TransformCell, OldGroupKeptKeepsAQuarterOfAGeneralOrbit) {
+    ScriptedUi user;
+    makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {{"Na1", 0.1, 0.2, 0.3}});
+    keepsymmetry();
+    setxmat(kFToP);
+    transcell(listingpath().c_str());
+    std::string text = readfile(listingpath());
+    EXPECT_TRUE(user.questions.empty());
+    EXPECT_EQ(text.find("not in cell"), std::string::npos);
+    EXPECT_EQ(natnew, 1);
+    ASSERT_GT(noldcell, 0);
+    EXPECT_EQ(4 * int(finaltable(text).size()), noldcell);
+}
+
+// The kept group follows the translations too: its operators act about the
+// shifted origin, so the shifted sites come back and no others.
+TEST(TransformCell, OldGroupKeptFollowsTheOriginShift) {
+    ScriptedUi user;
+    rocksalt();
+    keepsymmetry();
+    setxmat(kFToP);
+    // 0.2 along old a is (-0.2, 0.2, 0.2) on the new axes; with the post-matrix
+    // translation the sites move by (-0.25, 0.25, 0.25).
+    mattrans[0] = 0.2;
+    pretrans[0] = -0.05;
+    pretrans[1] = pretrans[2] = 0.05;
+    transcell(listingpath().c_str());
+    EXPECT_TRUE(user.questions.empty());
+    std::vector<Pos> table = finaltable(readfile(listingpath()));
+    ASSERT_EQ(table.size(), 2u);
+    const double na[] = {0.75, 0.25, 0.25}, cl[] = {0.25, 0.75, 0.75};
+    EXPECT_TRUE(samepos(table[0].xyz, na)) << table[0].xyz[0] << " " << table[0].xyz[1] << " " << table[0].xyz[2];
+    EXPECT_TRUE(samepos(table[1].xyz, cl)) << table[1].xyz[0] << " " << table[1].xyz[1] << " " << table[1].xyz[2];
+}
+
+// A cell doubled along c holds two old cells: the kept group brings the old
+// lattice translation along with it, so the expansion fills both halves.
+TEST(TransformCell, OldGroupKeptOnADoubledCell) {
+    ScriptedUi user;
+    makestructure(3, 3, 4, 90, 90, 90, "P 4/m m m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
+    keepsymmetry();
+    const double twice[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 2}};
+    setxmat(twice);
+    transcell(listingpath().c_str());
+    EXPECT_TRUE(user.questions.empty());
+    EXPECT_EQ(natnew, 2);
+    EXPECT_EQ(xtal[1].nsymline, 32);
+    std::vector<Pos> table = finaltable(readfile(listingpath()));
+    ASSERT_EQ(table.size(), 4u);
+    const double orbits[][3] = {{0, 0, 0}, {0, 0, 0.5}, {0.5, 0.5, 0.25}, {0.5, 0.5, 0.75}};
+    for (const Pos& p : table) EXPECT_TRUE(inorbit(p.xyz, orbits[p.type == 11 ? 0 : 2], 2)) << p.type;
 }
 
 }  // namespace

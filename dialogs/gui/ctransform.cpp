@@ -166,6 +166,10 @@ void CTransform::Reload() {
 }
 
 void CTransform::OnSymmetry(wxCommandEvent&) {
+    // The symmetry is checked against the axes of the cell the matrix as typed
+    // would make; a matrix that does not read keeps the stored one.
+    TransferDataFromWindow();
+    newsetaxes(mat_);
     iset = 1;
     symopt(this);
     iset = 0;

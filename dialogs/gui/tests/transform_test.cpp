@@ -5,6 +5,7 @@
 #include <wx/choice.h>
 #include <wx/radiobox.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
@@ -214,4 +215,23 @@ TEST_F(CTransformTest, CTransformSymmetryButtonSetsDataSetOne) {
     EXPECT_EQ(xtal[1].sgnumber, 14);
     EXPECT_EQ(xtal[0].sgnumber, 225) << "data set 0 is untouched";
     EXPECT_EQ(iset, 0);
+}
+
+// The symmetry entry checks a rhombohedral group against the cell the typed
+// matrix makes (rock salt's primitive cell), not against the old cubic axes.
+TEST_F(CTransformTest, CTransformRhombohedralSymmetryForThePrimitiveCell) {
+    EXPECT_FALSE(run({[](wxDialog* w) {
+                          const char* m[9] = {"0", "0.5", "0.5", "0.5", "0", "0.5", "0.5", "0.5", "0"};
+                          for (int i = 0; i < 9; ++i) fill(w, 6031 + i, m[i]);
+                          click(w, 6007);
+                          click(w, kIdCancel);
+                      },
+                      [](wxDialog* w) {
+                          fill(w, 6010, "R -3 m :R");
+                          click(w, kIdOk);
+                      }}));
+    EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
+    EXPECT_EQ(xtal[1].sgnumber, 166);
+    EXPECT_EQ(xtal[1].axestype, 4);
+    EXPECT_NEAR(xtal[1].cell[0], 5.64 / std::sqrt(2.0), 1e-6);
 }
