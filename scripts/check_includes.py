@@ -62,7 +62,7 @@ def resolve(root, including, included):
 
 
 def is_window_code(parts):
-    return "gui" in parts[:-1] or parts[:2] == ["shell", "app"]
+    return "gui" in parts[:-1] or parts[:2] == ["shell", "app"] or parts[0] == "ui"
 
 
 def is_test(parts):

@@ -10,7 +10,7 @@
 #include "dialogs/gui/csymcu.h"
 #include "dialogs/symdefault.h"
 #include "shell/gui/appgui.h"      // mainframe
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 int Csymdlg::Run(wxWindow* parent) {
     const int was = xtal[iset].symkind;

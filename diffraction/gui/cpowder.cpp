@@ -9,8 +9,8 @@
 #include <wx/textctrl.h>
 
 #include "shell/gui/appgui.h"      // mainframe, initframe
-#include "shell/gui/guiglobals.h"  // bordersize, btnsize
-#include "shell/gui/wxui.h"        // registerdialog
+#include "ui/guiglobals.h"  // bordersize, btnsize
+#include "ui/wxui.h"        // registerdialog
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "diffraction/settings.h"      // powplace, preplace
 #include "shell/appstate.h"            // globs.paperid
 #include "shell/gui/appgui.h"          // showabout, pagesetup, kIdAbout
-#include "shell/gui/guiglobals.h"      // cursors
+#include "ui/guiglobals.h"      // cursors
 #include "shell/startup.h"             // notavailable
 
 wxBEGIN_EVENT_TABLE(PatternFrame, wxFrame)

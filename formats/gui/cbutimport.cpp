@@ -5,7 +5,7 @@
 #include <wx/stattext.h>
 
 #include "shell/appstate.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 int Cbutimport::Run(wxWindow* parent) {
     selected_ = globs.lastimport;

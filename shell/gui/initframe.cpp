@@ -26,7 +26,7 @@
 #include "shell/gui/chelpdialog.h"
 #include "shell/gui/doccommands.h"
 #include "shell/gui/helplink.h"
-#include "shell/gui/widgets.h"
+#include "ui/widgets.h"
 
 namespace {
 wxString wx(const std::string& s) { return wxString::FromUTF8(s); }

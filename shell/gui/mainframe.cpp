@@ -18,8 +18,8 @@
 #include "shell/gui/mainhooks.h"
 #include "shell/gui/mainpanel.h"
 #include "shell/gui/textframe.h"
-#include "shell/gui/widgets.h"
-#include "shell/gui/wxui.h"
+#include "ui/widgets.h"
+#include "ui/wxui.h"
 #include "shell/mainview.h"
 #include "shell/startup.h"     // notavailable, filepart, folderpart
 

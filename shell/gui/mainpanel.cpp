@@ -18,7 +18,7 @@
 #include "core/xtal.h"
 #include "shell/defaults.h"   // bondsplace, xfmplace
 #include "shell/gui/appgui.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 #include "shell/gui/helplink.h"
 #include "shell/gui/mainframe.h"
 #include "shell/gui/mainhooks.h"

@@ -23,7 +23,7 @@
 #include "shell/appstate.h"
 #include "shell/gui/appgui.h"
 #include "shell/gui/helplink.h"
-#include "shell/gui/widgets.h"
+#include "ui/widgets.h"
 
 wxBEGIN_EVENT_TABLE(TextFrame, wxFrame)
     EVT_CLOSE(TextFrame::OnClose)

@@ -6,7 +6,7 @@
 #include "formats/gui/cbutimport.h"
 #include "shell/appstate.h"
 #include "shell/archive.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 #include "shell/startup.h"
 
 namespace {

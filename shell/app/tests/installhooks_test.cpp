@@ -28,7 +28,7 @@
 #include "shell/gui/mainframe.h"
 #include "shell/gui/mainhooks.h"
 #include "shell/gui/mainpanel.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 #include "shell/startup.h"
 #include "shell/testing/mainfixture.h"
 

@@ -33,8 +33,8 @@
 #include "shell/gui/doccommands.h"
 #include "shell/gui/initframe.h"
 #include "shell/gui/mainframe.h"
-#include "shell/gui/testing/wxtest.h"
-#include "shell/gui/validialog.h"  // kIdOk
+#include "ui/testing/wxtest.h"
+#include "ui/validialog.h"  // kIdOk
 #include "shell/startup.h"
 
 namespace {

@@ -23,9 +23,9 @@
 #include "shell/gui/appgui.h"
 #include "shell/gui/chelpdialog.h"
 #include "shell/gui/doccommands.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 #include "shell/gui/initframe.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 #include "shell/gui/textframe.h"
 
 namespace fs = std::filesystem;

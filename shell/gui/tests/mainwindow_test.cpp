@@ -29,7 +29,7 @@
 #include "shell/gui/mainframe.h"
 #include "shell/gui/mainhooks.h"
 #include "shell/gui/mainpanel.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 #include "shell/gui/textframe.h"
 #include "shell/mainview.h"
 #include "shell/startup.h"

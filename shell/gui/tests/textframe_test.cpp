@@ -13,7 +13,7 @@
 #include "core/testing/scripted_ui.h"
 #include "shell/appstate.h"
 #include "shell/gui/appgui.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 #include "shell/gui/textframe.h"
 
 namespace fs = std::filesystem;

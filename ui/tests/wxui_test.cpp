@@ -24,8 +24,8 @@
 #include "shell/appstate.h"
 #include "shell/archive.h"
 #include "shell/defaults.h"
-#include "shell/gui/testing/wxtest.h"
-#include "shell/gui/wxui.h"
+#include "ui/testing/wxtest.h"
+#include "ui/wxui.h"
 
 namespace fs = std::filesystem;
 

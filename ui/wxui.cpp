@@ -1,4 +1,4 @@
-#include "shell/gui/wxui.h"
+#include "ui/wxui.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>

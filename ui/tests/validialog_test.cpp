@@ -19,11 +19,11 @@
 #include "core/helpers.h"
 #include "core/testing/scripted_ui.h"
 #include "shell/gui/chelpdialog.h"
-#include "shell/gui/guiglobals.h"
-#include "shell/gui/validialog.h"
-#include "shell/gui/widgets.h"
-#include "shell/numtext.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/guiglobals.h"
+#include "ui/validialog.h"
+#include "ui/widgets.h"
+#include "core/numtext.h"
+#include "ui/testing/wxtest.h"
 
 namespace {
 
