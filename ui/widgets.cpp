@@ -11,7 +11,6 @@
 #include <algorithm>
 
 #include "core/helpers.h"
-#include "shell/defaults.h"
 #include "ui/guiglobals.h"
 
 void ensurelistfont() {

@@ -4,7 +4,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "ui/guiglobals.h"
 
 int Cbutimport::Run(wxWindow* parent) {

@@ -9,7 +9,7 @@
 #include "core/xtal.h"       // impsets, nimpsets
 #include "formats/gui/cimpgen.h"
 #include "formats/import.h"  // imppath
-#include "shell/gui/appgui.h"  // initframe
+#include "ui/apphooks.h"  // initframe
 #include "ui/guiglobals.h"
 #include "ui/widgets.h"
 #include "ui/wxui.h"

@@ -19,17 +19,21 @@ CASES = [
     ("core/getfname.cpp", "shell/appstate.h", False),
     ("core/tests/bonds_test.cpp", "shell/defaults.h", True),
     ("core/tests/bonds_test.cpp", "fixtures.h", True),
-    ("core/tests/bonds_test.cpp", "shell/gui/validialog.h", False),
+    ("core/tests/bonds_test.cpp", "ui/validialog.h", False),
     ("formats/shelx.cpp", "core/build.h", True),
     ("formats/shelx.cpp", "shell/appstate.h", False),
     ("formats/shelx.cpp", "formats/gui/cimpgen.h", False),
-    ("formats/gui/cimpgen.cpp", "shell/gui/validialog.h", True),
+    ("formats/gui/cimpgen.cpp", "ui/validialog.h", True),
+    ("formats/gui/cimpgen.cpp", "core/appstate.h", True),
+    ("formats/gui/cimpgen.cpp", "shell/startup.h", False),
     ("formats/gui/cimpgen.cpp", "formats/options.h", True),
-    ("formats/gui/tests/cimpgen_test.cpp", "shell/gui/testing/wxtest.h", True),
+    ("formats/gui/tests/cimpgen_test.cpp", "ui/testing/wxtest.h", True),
+    ("formats/gui/tests/cimpgen_test.cpp", "shell/defaults.h", True),
     ("dialogs/gui/ctransform.cpp", "core/transform_settings.h", True),
-    ("dialogs/hkltrans.cpp", "shell/gui/guiglobals.h", False),
+    ("dialogs/hkltrans.cpp", "ui/guiglobals.h", False),
     ("diffraction/powder.cpp", "output/output_hooks.h", True),
-    ("diffraction/gui/powframe.cpp", "output/gui/cpostscript.h", True),
+    ("diffraction/gui/powframe.cpp", "output/gui/cpostscript.h", False),
+    ("diffraction/gui/tests/powframe_test.cpp", "output/gui/cpostscript.h", True),
     ("output/postscript.cpp", "diffraction/settings.h", False),
     ("output/gui/cpostscript.cpp", "diffraction/gui/powframe.h", False),
     ("fuzz/fuzz_cif.cpp", "formats/cif.h", True),
@@ -41,6 +45,12 @@ CASES = [
     ("shell/archive.cpp", "shell/gui/appgui.h", False),
     ("shell/gui/app.cpp", "shell/appstate.h", True),
     ("shell/app/main.cpp", "formats/gui/cbutimport.h", True),
+    ("shell/gui/initframe.cpp", "formats/gui/cbutimport.h", True),
+    ("ui/validialog.cpp", "core/helppage.h", True),
+    ("ui/widgets.cpp", "ui/guiglobals.h", True),
+    ("ui/wxui.h", "shell/archive.h", False),
+    ("ui/widgets.cpp", "formats/options.h", False),
+    ("ui/tests/wxui_test.cpp", "shell/defaults.h", True),
     ("tools/findsym/findsym.cpp", "core/sginfo.h", True),
     ("tools/findsym/findsym.cpp", "shell/paths.h", False),
     ("uninstaller/files.cpp", "uninstaller/state.h", True),
@@ -80,6 +90,17 @@ class IncludeRules(unittest.TestCase):
             self.assertEqual(check_includes.check(root),
                              ['core/helpers.cpp:1: #include "gui/w.h": '
                               'logic code includes no window code'])
+
+    def test_upward_include_from_a_dialog_fails_the_check(self):
+        # A dialog that reaches the main window through the application's header.
+        with tempfile.TemporaryDirectory() as root:
+            os.makedirs(os.path.join(root, "dialogs/gui"))
+            with open(os.path.join(root, "dialogs/gui/symopt.cpp"), "w") as f:
+                f.write('#include "ui/apphooks.h"\n#include "shell/gui/appgui.h"  // mainframe\n')
+            self.assertEqual(check_includes.main(["x", root]), 1)
+            self.assertEqual(check_includes.check(root),
+                             ['dialogs/gui/symopt.cpp:2: #include "shell/gui/appgui.h": '
+                              'window code below the application includes nothing of shell/'])
 
     def test_exit_status_reports_breaks(self):
         with tempfile.TemporaryDirectory() as root:

@@ -12,9 +12,10 @@
 #include "core/helpers.h"
 #include "core/paths.h"
 #include "output/hooks.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/defaults.h"
 #include "shell/gui/appgui.h"
+#include "shell/gui/configstore.h"
 #include "shell/gui/doccommands.h"
 #include "ui/guiglobals.h"
 #include "shell/gui/helplink.h"
@@ -47,6 +48,8 @@ bool appstartup(const std::vector<std::string>& args) {
     helpconn = nullptr;
     previousui = setui(&wxui);
     setshowhelp(showhelp);
+    apphooks.about = showabout;
+    apphooks.pagesetup = pagesetup;
 
     setprogdir();
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);

@@ -20,7 +20,7 @@
 #include "core/paths.h"
 #include "core/ui.h"
 #include "diffraction/settings.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/archive.h"
 #include "shell/gui/appgui.h"
 #include "shell/gui/chelpdialog.h"

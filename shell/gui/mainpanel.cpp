@@ -23,7 +23,6 @@
 #include "shell/gui/mainframe.h"
 #include "shell/gui/mainhooks.h"
 #include "shell/mainview.h"
-#include "shell/startup.h"    // notavailable
 
 namespace {
 wxString wx(const std::string& s) { return wxString::FromUTF8(s); }

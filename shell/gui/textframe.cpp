@@ -20,7 +20,7 @@
 #include "core/helpers.h"  // iround
 #include "core/output_state.h"
 #include "core/ui.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/gui/appgui.h"
 #include "shell/gui/helplink.h"
 #include "ui/widgets.h"

@@ -4,7 +4,7 @@
 
 #include "core/testing/scripted_ui.h"
 #include "formats/gui/cbutimport.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/archive.h"
 #include "ui/testing/wxtest.h"
 #include "shell/startup.h"

@@ -15,7 +15,7 @@
 #include "output/hooks.h"
 #include "output/testing/gsjudge.h"
 #include "output/testing/testpicture.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "ui/testing/wxtest.h"
 #include "ui/validialog.h"  // kIdOk, kIdCancel
 #include "wxpicture.h"

@@ -20,7 +20,7 @@
 #include "core/xtal.h"
 #include "formats/import.h"
 #include "shell/app/installhooks.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/defaults.h"
 #include "shell/gui/appgui.h"
 #include "shell/gui/doccommands.h"

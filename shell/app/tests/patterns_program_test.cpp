@@ -27,7 +27,7 @@
 #include "output/outfile.h"
 #include "output/testing/gsjudge.h"
 #include "shell/app/installhooks.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/defaults.h"
 #include "shell/gui/appgui.h"
 #include "shell/gui/doccommands.h"

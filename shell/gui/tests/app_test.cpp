@@ -18,7 +18,7 @@
 #include "core/output_state.h"
 #include "core/paths.h"
 #include "core/transform_settings.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/gui/app.h"
 #include "shell/gui/appgui.h"
 #include "shell/gui/chelpdialog.h"

@@ -21,7 +21,7 @@
 #include "core/paths.h"
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/defaults.h"
 #include "shell/gui/appgui.h"
 #include "shell/gui/doccommands.h"

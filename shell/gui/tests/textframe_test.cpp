@@ -11,7 +11,7 @@
 
 #include "core/paths.h"
 #include "core/testing/scripted_ui.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/gui/appgui.h"
 #include "ui/testing/wxtest.h"
 #include "shell/gui/textframe.h"
