@@ -31,6 +31,7 @@ struct FontRec {
 };
 
 inline FontRec textfont;  // text windows
+inline int listfontsize = 0;  // points of the list font (0: the built-in size)
 
 void initdefs();
 

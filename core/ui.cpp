@@ -2,6 +2,8 @@
 
 #include <cstdio>
 
+#include "core/appstate.h"  // globs.appname
+
 namespace {
 
 class SilentUi final : public UserInterface {
@@ -42,4 +44,9 @@ void msgbox(const std::string& text, const std::string& caption, MsgIcon icon) {
 Answer askbox(const std::string& text, const std::string& caption, Buttons buttons,
               MsgIcon icon) {
     return ui().ask(text, caption, buttons, icon);
+}
+
+void notavailable(const std::string& what) {
+    msgbox(what + " is not available in this version of " + globs.appname + " yet.",
+           globs.appname);
 }

@@ -55,3 +55,5 @@ UserInterface* setui(UserInterface* next);
 void msgbox(const std::string& text, const std::string& caption, MsgIcon icon = MsgIcon::None);
 Answer askbox(const std::string& text, const std::string& caption, Buttons buttons,
               MsgIcon icon = MsgIcon::Question);
+// The message of a command that this build of the program does not offer yet.
+void notavailable(const std::string& what);

@@ -6,19 +6,26 @@ the repository this script is in) and reports each one that breaks a rule:
 
 - core/ includes only core/;
 - a logic folder (any folder that is not window code) includes no header of
-  shell/ other than its own, and no header of a gui/ folder;
+  shell/ other than its own, and no window code;
 - the graphics output (output/) includes nothing of the diffraction patterns
   (diffraction/): the patterns are drawn through the output host hooks;
 - the uninstaller (uninstaller/) and the main program share no code.
 
+The window code reads bottom-up too:
+
+- the dialog framework (ui/) includes only core/ and itself;
+- the window code of a subsystem (its gui/ folder) stands on the framework and
+  may include any logic header, but nothing of shell/ (the application) and no
+  other subsystem's window code;
+- the application's windows (shell/gui/) and the program's entry (shell/app/)
+  may include everything.
+
 Test code (tests/ folders, the fuzz targets in fuzz/ and the benchmarks in
 bench/) may use the logic of every subsystem, but no window code unless it is
-itself in a gui/ folder.
+itself window code (in a gui/ folder or in ui/), which may include anything.
 
-Window code is a gui/ folder of a subsystem or the program's entry in
-shell/app/; it stands on the dialog framework in shell/gui/ and may include
-any logic header. An include is read relative to the including file's folder
-when such a file exists there, otherwise relative to the root.
+An include is read relative to the including file's folder when such a file
+exists there, otherwise relative to the root.
 
 Exit status 0 when every include keeps the rules, 1 otherwise (one line per
 broken include: file, line, include, rule).
@@ -31,7 +38,7 @@ import sys
 
 SOURCE_EXTS = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc", ".rc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
-MAIN_PROGRAM = {"core", "shell", "dialogs", "formats", "diffraction", "output", "tools",
+MAIN_PROGRAM = {"core", "ui", "shell", "dialogs", "formats", "diffraction", "output", "tools",
                 "bench", "fuzz", "data"}
 
 
@@ -62,7 +69,11 @@ def resolve(root, including, included):
 
 
 def is_window_code(parts):
-    return "gui" in parts[:-1] or parts[:2] == ["shell", "app"]
+    return "gui" in parts[:-1] or parts[:2] == ["shell", "app"] or parts[0] == "ui"
+
+
+def is_application(parts):
+    return parts[0] == "shell" and is_window_code(parts)
 
 
 def is_test(parts):
@@ -79,8 +90,18 @@ def broken_rule(src, dst):
     if stop == "output" and dtop == "diffraction":
         return "the graphics output reaches the patterns only through its host hooks"
     if is_window_code(s):
+        if is_test(s) or is_application(s):
+            return None
+        if stop == "ui":
+            if dtop not in ("ui", "core") and dtop in MAIN_PROGRAM:
+                return "the dialog framework includes only core/ and itself"
+            return None
+        if dtop == "shell":
+            return "window code below the application includes nothing of shell/"
+        if is_window_code(d) and dtop not in ("ui", stop):
+            return "only the application includes another subsystem's window code"
         return None
-    if "gui" in d[:-1] or d[:2] == ["shell", "app"]:
+    if is_window_code(d):
         return "logic code includes no window code"
     if dtop == "shell" and stop != "shell" and not is_test(s):
         return "logic outside shell/ includes nothing of shell/"

@@ -25,7 +25,7 @@
 #include "core/ui.h"
 #include "diffraction/settings.h"
 #include "formats/options.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/defaults.h"
 
 namespace {

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "core/bonds.h"
+#include "core/defs.h"         // listfontsize
 #include "core/finish.h"
 #include "core/helpers.h"
 #include "core/powder_settings.h"

@@ -13,4 +13,3 @@ inline WinPlace mainplace;
 inline WinPlace xfmplace;
 inline WinPlace bondsplace[2];
 inline WinPlace powtextplace[2];
-inline int listfontsize = 0;

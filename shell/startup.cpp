@@ -15,7 +15,7 @@
 #include "core/ui.h"
 #include "diffraction/settings.h"
 #include "output/psout.h"  // outversion
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/archive.h"
 #include "shell/defaults.h"
 
@@ -182,11 +182,6 @@ bool openbyext(const std::string& ext, const std::string& path) {
     docstate.modified = true;
     docstate.savedir = folderpart(named);
     return true;
-}
-
-void notavailable(const std::string& what) {
-    msgbox(what + " is not available in this version of " + globs.appname + " yet.",
-           globs.appname);
 }
 
 std::string filepart(const std::string& path) {

@@ -58,9 +58,6 @@ CmdAction cmdaction(const std::string& path, int* code);
 // name in docstate.filepath.
 bool openbyext(const std::string& ext, const std::string& path);
 
-// The message of a command that this build of the program does not offer yet.
-void notavailable(const std::string& what);
-
 // The file name part of a path.
 std::string filepart(const std::string& path);
 // The folder part of a path (empty when it has none).

@@ -9,7 +9,7 @@
 #include "core/bonds.h"  // bondlist and its settings
 #include "core/ui.h"
 #include "core/xtal.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 bool Ccoord::Run(wxWindow* parent) {
     angles_ = bondangles != 0;

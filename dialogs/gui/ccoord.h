@@ -2,7 +2,7 @@
 // bonds listing and its distance limits; on OK the listing is written.
 #pragma once
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class Ccoord : public Validialog {
 public:

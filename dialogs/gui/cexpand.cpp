@@ -7,7 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "core/layers.h"  // expandlayers and its settings
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 bool Cexpand::Run(wxWindow* parent) {
     atzero_ = expandzero != 0;

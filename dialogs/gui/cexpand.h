@@ -2,7 +2,7 @@
 // expansion of the input structure.
 #pragma once
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class Cexpand : public Validialog {
 public:

@@ -19,7 +19,7 @@
 #include "dialogs/fieldtext.h"
 #include "dialogs/gui/csubat.h"
 #include "dialogs/gui/recordtext.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 wxBEGIN_EVENT_TABLE(Cinputat, Validialog)
     EVT_LISTBOX_DCLICK(6002, Cinputat::OnOccupantDClick)

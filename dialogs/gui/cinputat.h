@@ -5,7 +5,7 @@
 // confirmed step and by OK.
 #pragma once
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class wxListBox;
 class wxCommandEvent;

@@ -18,7 +18,7 @@
 #include "dialogs/fieldtext.h"
 #include "dialogs/gui/recordtext.h"
 #include "dialogs/halldat.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 wxBEGIN_EVENT_TABLE(Cpropsymbasic, Validialog)
     EVT_BUTTON(6065, Cpropsymbasic::OnSelect)

@@ -3,7 +3,7 @@
 // taken from the list read from HALL.DAT.
 #pragma once
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class wxListBox;
 class wxCommandEvent;

@@ -9,7 +9,7 @@
 #include "core/xtal.h"
 #include "dialogs/fieldtext.h"
 #include "dialogs/gui/recordtext.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 bool Csubat::Run(int atom, int occ, wxWindow* parent) {
     if (atom < 0 || atom >= natin || !inat[0]) return false;

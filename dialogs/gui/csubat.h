@@ -3,7 +3,7 @@
 // The first occupant also passes its label and type number on to the atom.
 #pragma once
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class Csubat : public Validialog {
 public:

@@ -14,7 +14,7 @@
 #include "core/xtal.h"
 #include "dialogs/fieldtext.h"
 #include "dialogs/gui/recordtext.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 wxBEGIN_EVENT_TABLE(Csymcu, Validialog)
     EVT_BUTTON(6018, Csymcu::OnAddLine)

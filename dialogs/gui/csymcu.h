@@ -3,7 +3,7 @@
 // inversion centre, and the space-group symbol derived from the lines.
 #pragma once
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class wxListBox;
 class wxCommandEvent;

@@ -9,7 +9,7 @@
 #include "core/xtal.h"
 #include "dialogs/gui/recordtext.h"
 #include "dialogs/titleaxes.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 wxBEGIN_EVENT_TABLE(Ctlxdlg, Validialog)
     EVT_CHOICE(6051, Ctlxdlg::OnAxesChoice)

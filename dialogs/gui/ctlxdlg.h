@@ -3,7 +3,7 @@
 // leave free; the others are hidden and fixed or derived on OK.
 #pragma once
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class wxCommandEvent;
 

@@ -26,7 +26,7 @@
 #include "dialogs/stdmatrices.h"
 #include "dialogs/symdefault.h"  // setp1
 #include "dialogs/translateonly.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 wxBEGIN_EVENT_TABLE(CTransform, Validialog)
     EVT_CHOICE(6051, CTransform::OnStandardMatrix)

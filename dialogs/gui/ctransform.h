@@ -6,7 +6,7 @@
 
 #include <string>
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class wxCommandEvent;
 

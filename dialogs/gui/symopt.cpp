@@ -9,8 +9,8 @@
 #include "dialogs/gui/cpropsymbasic.h"
 #include "dialogs/gui/csymcu.h"
 #include "dialogs/symdefault.h"
-#include "shell/gui/appgui.h"      // mainframe
-#include "shell/gui/guiglobals.h"
+#include "ui/apphooks.h"  // mainwindow
+#include "ui/guiglobals.h"
 
 int Csymdlg::Run(wxWindow* parent) {
     const int was = xtal[iset].symkind;
@@ -46,7 +46,7 @@ void Csymdlg::CreateControls(wxWindow* parent, bool fit) {
 }
 
 void symopt(wxWindow* parent) {
-    if (!parent) parent = mainframe;
+    if (!parent) parent = mainwindow;
     for (;;) {
         // Each dialog lives for one pass; only one exists at a time.
         const int kind = xtal[iset].symkind;

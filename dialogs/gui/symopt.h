@@ -4,7 +4,7 @@
 // declines every choice gets space group P1.
 #pragma once
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class Csymdlg : public Validialog {
 public:

@@ -8,9 +8,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
-#include "shell/gui/appgui.h"      // mainframe, initframe
-#include "shell/gui/guiglobals.h"  // bordersize, btnsize
-#include "shell/gui/wxui.h"        // registerdialog
+#include "ui/apphooks.h"    // mainwindow, initframe
+#include "ui/guiglobals.h"  // bordersize, btnsize
+#include "ui/wxui.h"        // registerdialog
 
 namespace {
 
@@ -182,7 +182,7 @@ void Cpowder::OnRadiation(wxCommandEvent& event) {
 void registerpowderdialog() {
     registerdialog("POWDER", [] {
         Cpowder dlg;
-        wxWindow* parent = mainframe ? static_cast<wxWindow*>(mainframe) : initframe;
+        wxWindow* parent = mainwindow ? mainwindow : initframe;
         return dlg.Run(parent) ? 1 : -1;
     });
 }

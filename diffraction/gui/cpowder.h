@@ -3,7 +3,7 @@
 #pragma once
 
 #include "diffraction/powder.h"
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class Cpowder : public Validialog {
 public:

@@ -8,7 +8,7 @@
 #include <wx/textctrl.h>
 
 #include "core/ui.h"               // msgbox
-#include "shell/gui/guiglobals.h"  // bordersize
+#include "ui/guiglobals.h"  // bordersize
 
 namespace {
 

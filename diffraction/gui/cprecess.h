@@ -3,7 +3,7 @@
 #pragma once
 
 #include "diffraction/prspec.h"
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class Cprecess : public Validialog {
 public:

@@ -6,17 +6,16 @@
 
 #include <memory>
 
+#include "core/appstate.h"            // globs.paperid
 #include "core/output_state.h"         // outstate: outbusy, outbw, outhdc, outdpi, printkind, prcolour
-#include "core/ui.h"                   // msgbox
+#include "core/ui.h"                   // msgbox, notavailable
 #include "core/xtal.h"                 // iset
 #include "diffraction/gui/dccanvas.h"  // installdccanvas
 #include "diffraction/powspec.h"
 #include "diffraction/prspec.h"
 #include "diffraction/settings.h"      // powplace, preplace
-#include "shell/appstate.h"            // globs.paperid
-#include "shell/gui/appgui.h"          // showabout, pagesetup, kIdAbout
-#include "shell/gui/guiglobals.h"      // cursors
-#include "shell/startup.h"             // notavailable
+#include "ui/apphooks.h"               // apphooks, kIdAbout
+#include "ui/guiglobals.h"             // cursors
 
 wxBEGIN_EVENT_TABLE(PatternFrame, wxFrame)
     EVT_MENU(kIdPatClose, PatternFrame::OnQuit)
@@ -178,9 +177,13 @@ void PatternFrame::OnMetafile(wxCommandEvent&) {
     else notavailable("Metafile output");
 }
 
-void PatternFrame::OnAbout(wxCommandEvent&) { showabout(this); }
+void PatternFrame::OnAbout(wxCommandEvent&) {
+    if (apphooks.about) apphooks.about(this);
+}
 
-void PatternFrame::OnPageSetup(wxCommandEvent&) { pagesetup(this); }
+void PatternFrame::OnPageSetup(wxCommandEvent&) {
+    if (apphooks.pagesetup) apphooks.pagesetup(this);
+}
 
 powframe::powframe(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size, long style)
     : PatternFrame(parent, title, pos, size, style, 1, &powplace[iset == 1 ? 1 : 0]) {

@@ -4,8 +4,8 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "shell/appstate.h"
-#include "shell/gui/guiglobals.h"
+#include "core/appstate.h"
+#include "ui/guiglobals.h"
 
 int Cbutimport::Run(wxWindow* parent) {
     selected_ = globs.lastimport;

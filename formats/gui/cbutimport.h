@@ -2,7 +2,7 @@
 // formats in menu order, opened on the one chosen last.
 #pragma once
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class Cbutimport : public Validialog {
 public:

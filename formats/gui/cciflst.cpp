@@ -9,10 +9,10 @@
 #include "core/xtal.h"       // impsets, nimpsets
 #include "formats/gui/cimpgen.h"
 #include "formats/import.h"  // imppath
-#include "shell/gui/appgui.h"  // initframe
-#include "shell/gui/guiglobals.h"
-#include "shell/gui/widgets.h"
-#include "shell/gui/wxui.h"
+#include "ui/apphooks.h"  // initframe
+#include "ui/guiglobals.h"
+#include "ui/widgets.h"
+#include "ui/wxui.h"
 
 wxBEGIN_EVENT_TABLE(Cciflst, Validialog)
     EVT_LISTBOX_DCLICK(18464, Cciflst::OnListDClick)

@@ -4,7 +4,7 @@
 
 #include <wx/listbox.h>
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class Cciflst : public Validialog {
 public:

@@ -7,7 +7,7 @@
 #include <wx/stattext.h>
 
 #include "core/defs.h"  // ifmt
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 int Cexport::Run(int flag, wxWindow* parent) {
     choice_ = exportstart();

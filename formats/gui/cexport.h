@@ -4,7 +4,7 @@
 #pragma once
 
 #include "formats/export.h"
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class Cexport : public Validialog {
 public:

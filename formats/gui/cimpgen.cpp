@@ -11,7 +11,7 @@
 #include "core/defs.h"      // ifmt, fmtname, fmtext
 #include "formats/import.h" // setimpext
 #include "core/finish.h"  // symsrc, typsrc
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 bool Cimpgen::Run(wxWindow* parent) {
     if (symsrc > 1) symsrc = 1;

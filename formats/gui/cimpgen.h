@@ -2,7 +2,7 @@
 // imported and where the symmetry and the atom type numbers come from.
 #pragma once
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class Cimpgen : public Validialog {
 public:

@@ -11,7 +11,7 @@
 #include "output/gui/devicectl.h"
 #include "output/gui/unitbox.h"
 #include "output/hooks.h"  // is3dmode, progname
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 wxBEGIN_EVENT_TABLE(Cgprint, Validialog)
     EVT_RADIOBOX(18512, Cgprint::OnUnit)

@@ -2,7 +2,7 @@
 // and the memory limit of the printed page. It prints nothing itself.
 #pragma once
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class Cgprint : public Validialog {
 public:

@@ -21,8 +21,8 @@
 #include "output/gui/unitbox.h"
 #include "output/hooks.h"
 #include "output/outfile.h"
-#include "shell/gui/guiglobals.h"
-#include "shell/gui/validators.h"
+#include "ui/guiglobals.h"
+#include "ui/validators.h"
 
 wxBEGIN_EVENT_TABLE(Cmetafile, Validialog)
     EVT_RADIOBOX(18484, Cmetafile::OnUnit)

@@ -5,7 +5,7 @@
 
 #include <wx/string.h>
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class wxDC;
 

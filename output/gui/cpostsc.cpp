@@ -16,7 +16,7 @@
 #include "output/gui/unitbox.h"
 #include "output/hooks.h"  // is3dmode
 #include "output/psdevice.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 wxBEGIN_EVENT_TABLE(Cpostsc, Validialog)
     EVT_BUTTON(18493, Cpostsc::OnSettings)

@@ -12,7 +12,7 @@
 #include "core/helpers.h"  // copytext
 #include "output/gui/ctransfer.h"
 #include "core/output_state.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 wxBEGIN_EVENT_TABLE(Cpsset, Validialog)
     EVT_BUTTON(18539, Cpsset::OnSetCustom)

@@ -3,7 +3,7 @@
 // button opens the transfer table (Ctransfer).
 #pragma once
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class Cpsset : public Validialog {
 public:

@@ -15,7 +15,7 @@
 #include "output/gui/unitbox.h"
 #include "output/hooks.h"  // is3dmode
 #include "output/raster.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 wxBEGIN_EVENT_TABLE(Craster, Validialog)
     EVT_RADIOBOX(18484, Craster::OnUnit)

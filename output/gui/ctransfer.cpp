@@ -5,7 +5,7 @@
 #include <wx/textctrl.h>
 
 #include "core/output_state.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 int Ctransfer::fieldid(int k) {
     // The fields of 0.1 and 0.2 carry each other's identifiers.

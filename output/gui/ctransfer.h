@@ -2,7 +2,7 @@
 // 0.0, 0.1, ... 1.0, each between 0 and 1.
 #pragma once
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class Ctransfer : public Validialog {
 public:

@@ -4,8 +4,8 @@
 #include <wx/radiobox.h>
 
 #include "output/gui/unitbox.h"
-#include "shell/gui/guiglobals.h"
-#include "shell/gui/validialog.h"  // kIdOk, kIdCancel, kIdHelp
+#include "ui/guiglobals.h"
+#include "ui/validialog.h"  // kIdOk, kIdCancel, kIdHelp
 
 wxBoxSizer* buttoncolumn(wxWindow* parent) {
     auto* buttons = new wxBoxSizer(wxVERTICAL);

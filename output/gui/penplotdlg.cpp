@@ -13,7 +13,7 @@
 #include "output/gui/devicectl.h"
 #include "output/gui/unitbox.h"
 #include "output/penplot.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 wxBEGIN_EVENT_TABLE(Cppset, Validialog)
     EVT_BUTTON(18601, Cppset::OnGetData)

@@ -8,7 +8,7 @@
 #include "core/output_state.h"
 #include "output/hooks.h"
 #include "output/prbox.h"
-#include "shell/appstate.h"  // the page-setup margins
+#include "core/appstate.h"  // the page-setup margins
 
 void MyPrintout::GetPageInfo(int* minPage, int* maxPage, int* selFrom, int* selTo) {
     *minPage = *maxPage = *selFrom = *selTo = 1;

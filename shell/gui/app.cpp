@@ -18,17 +18,18 @@
 #include "core/savefile.h"
 #include "core/ui.h"
 #include "output/hooks.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/defaults.h"
 #include "shell/gui/appgui.h"
+#include "shell/gui/configstore.h"
 #include "shell/gui/doccommands.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 #include "shell/gui/helplink.h"
 #include "shell/gui/initframe.h"
 #include "shell/gui/textframe.h"
-#include "shell/gui/validialog.h"
-#include "shell/gui/widgets.h"
-#include "shell/gui/wxui.h"
+#include "ui/validialog.h"
+#include "ui/widgets.h"
+#include "ui/wxui.h"
 #include "shell/startup.h"
 #include "tools/helpview/helpsocket.h"
 
@@ -71,6 +72,8 @@ bool appstartup(const std::vector<std::string>& args) {
     helpconn = nullptr;
     previousui = setui(&wxui);
     setshowhelp(showhelp);
+    apphooks.about = showabout;
+    apphooks.pagesetup = pagesetup;
 
     setprogdir();
     if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);

@@ -1,6 +1,7 @@
 // The toolkit side of the application's state: the configuration file, the
-// recent-file list, the fonts, the two top-level windows and the shared
-// window commands (About, Page Setup, the Settings menu).
+// recent-file list, the fonts, the main window and the shared window commands
+// (About, Page Setup, the Settings menu). The shared identifiers and the
+// start-up window are in the framework (ui/apphooks.h) for the windows below.
 #pragma once
 
 #include <wx/filehistory.h>
@@ -10,23 +11,13 @@
 #include <wx/menu.h>
 
 #include "shell/gui/mainframe.h"  // MainFrame
-
-// Identifiers shared by the windows.
-enum : int {
-    kIdFileHistory1 = 5051,  // recent files 5051..5059
-    kIdHelpTopics = 18439,
-    kIdPageSetup = 18441,
-    kIdAbout = 24561,
-    kIdSettings1 = 24567,    // Settings items 24567..24575
-    kIdSettingsLast = 24575,
-};
+#include "ui/apphooks.h"          // shared identifiers, initframe, mainwindow
 
 inline wxFileConfig* config = nullptr;       // the configuration file
 inline wxFileHistory* filehistory = nullptr; // recent files (9 entries, ids from 5051)
 inline wxFont textwxfont;                    // font of the text windows (from textfont)
 inline wxString printfile;                   // the file that the next printout prints
-inline wxFrame* initframe = nullptr;         // the start-up window while it exists
-inline MainFrame* mainframe = nullptr;       // the main window while it exists
+inline MainFrame* mainframe = nullptr;       // the main window while it exists (also mainwindow)
 
 // The font of the text windows made afresh from textfont.
 wxFont maketextfont();

@@ -3,7 +3,7 @@
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
-#include "shell/gui/fitcontent.h"
+#include "ui/fitcontent.h"
 
 Chelpdialog::Chelpdialog() = default;
 

@@ -2,7 +2,7 @@
 // the caller's help key.
 #pragma once
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 class Chelpdialog : public Validialog {
 public:

@@ -6,7 +6,7 @@
 #include "core/xtal.h"
 #include "shell/defaults.h"  // mainplace
 #include "shell/gui/appgui.h"
-#include "shell/gui/fitcontent.h"
+#include "ui/fitcontent.h"
 #include "shell/gui/mainframe.h"
 #include "shell/gui/mainhooks.h"
 #include "shell/gui/mainpanel.h"

@@ -20,14 +20,14 @@
 #include "core/paths.h"
 #include "core/ui.h"
 #include "diffraction/settings.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/archive.h"
 #include "shell/gui/appgui.h"
 #include "shell/gui/chelpdialog.h"
 #include "shell/gui/doccommands.h"
-#include "shell/gui/fitcontent.h"
+#include "ui/fitcontent.h"
 #include "shell/gui/helplink.h"
-#include "shell/gui/widgets.h"
+#include "ui/widgets.h"
 
 namespace {
 wxString wx(const std::string& s) { return wxString::FromUTF8(s); }

@@ -9,7 +9,7 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "diffraction/settings.h"  // powplace, preplace, lastpat, diffont
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/defaults.h"    // mainplace, powtextplace
 #include "shell/gui/app.h"     // appui
 #include "shell/gui/appgui.h"
@@ -18,10 +18,10 @@
 #include "shell/gui/mainhooks.h"
 #include "shell/gui/mainpanel.h"
 #include "shell/gui/textframe.h"
-#include "shell/gui/widgets.h"
-#include "shell/gui/wxui.h"
+#include "ui/widgets.h"
+#include "ui/wxui.h"
 #include "shell/mainview.h"
-#include "shell/startup.h"     // notavailable, filepart, folderpart
+#include "shell/startup.h"     // filepart, folderpart
 
 namespace {
 
@@ -155,6 +155,7 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& title, const wxPoint& pos
                      const wxSize& size)
     : wxFrame(parent, wxID_ANY, title, pos, size, wxDEFAULT_FRAME_STYLE, "frame") {
     mainframe = this;
+    mainwindow = this;
     panel_ = new MainPanel(this, wxID_ANY, wxPoint(60, 60), wxSize(800, 600), 0, "Tessaro Main");
     seticon(this);
 
@@ -240,6 +241,7 @@ MainFrame::~MainFrame() {
     appui().setmainwindow(nullptr);
     if (initframe && !initframe->IsBeingDeleted()) initframe->Show(true);
     if (mainframe == this) mainframe = nullptr;
+    if (mainwindow == this) mainwindow = nullptr;
 }
 
 // ---- file commands ----

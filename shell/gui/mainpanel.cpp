@@ -18,13 +18,12 @@
 #include "core/xtal.h"
 #include "shell/defaults.h"   // bondsplace, xfmplace
 #include "shell/gui/appgui.h"
-#include "shell/gui/fitcontent.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/fitcontent.h"
+#include "ui/guiglobals.h"
 #include "shell/gui/helplink.h"
 #include "shell/gui/mainframe.h"
 #include "shell/gui/mainhooks.h"
 #include "shell/mainview.h"
-#include "shell/startup.h"    // notavailable
 
 namespace {
 wxString wx(const std::string& s) { return wxString::FromUTF8(s); }

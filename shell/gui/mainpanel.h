@@ -6,7 +6,7 @@
 
 #include <wx/listbox.h>
 
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 enum : int {
     kIdCellLabel = 6001,

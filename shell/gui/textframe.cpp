@@ -21,10 +21,10 @@
 #include "core/output_state.h"
 #include "core/savefile.h"
 #include "core/ui.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/gui/appgui.h"
 #include "shell/gui/helplink.h"
-#include "shell/gui/widgets.h"
+#include "ui/widgets.h"
 
 wxBEGIN_EVENT_TABLE(TextFrame, wxFrame)
     EVT_CLOSE(TextFrame::OnClose)

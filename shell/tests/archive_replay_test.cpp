@@ -24,7 +24,7 @@
 #include "core/testing/scripted_ui.h"
 #include "core/transform_settings.h"
 #include "diffraction/settings.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/archive.h"
 #include "shell/defaults.h"
 

@@ -27,7 +27,7 @@
 #include "core/transform_settings.h"
 #include "diffraction/settings.h"
 #include "formats/options.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/archive.h"
 #include "shell/defaults.h"
 

@@ -16,7 +16,7 @@
 #include "core/testing/scripted_ui.h"
 #include "core/transform_settings.h"
 #include "core/winplace.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/archive.h"
 #include "shell/startup.h"
 

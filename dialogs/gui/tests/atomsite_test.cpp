@@ -17,7 +17,7 @@
 #include "dialogs/gui/cinputat.h"
 #include "dialogs/gui/csubat.h"
 #include "dlgtest.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 
 namespace {
 

@@ -18,7 +18,7 @@
 #include "dialogs/gui/cexpand.h"
 #include "dlgtest.h"
 #include "fixtures.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "core/xtal.h"
 #include "dialogs/gui/ctlxdlg.h"
 #include "dlgtest.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 
 namespace {
 

@@ -14,7 +14,7 @@
 #include "dlgtest.h"
 #include "shell/defaults.h"
 #include "diffraction/tests/powder_oracle.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 
 using oracle::kNaclCu;
 

@@ -17,7 +17,7 @@
 #include "dialogs/gui/csymcu.h"
 #include "dialogs/gui/symopt.h"
 #include "dlgtest.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 
 namespace {
 

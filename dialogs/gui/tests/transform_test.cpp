@@ -22,7 +22,7 @@
 #include "dialogs/stdmatrices.h"
 #include "dlgtest.h"
 #include "fixtures.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 
 namespace {
 

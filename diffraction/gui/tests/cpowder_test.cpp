@@ -14,7 +14,7 @@
 #include "diffraction/gui/cpowder.h"
 #include "diffraction/settings.h"
 #include "shell/defaults.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 
 namespace {
 

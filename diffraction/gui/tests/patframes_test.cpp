@@ -23,7 +23,7 @@
 #include "diffraction/powspec.h"
 #include "diffraction/prspec.h"
 #include "diffraction/tests/powder_fixture.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 
 namespace {
 

@@ -21,8 +21,8 @@
 #include "output/hooks.h"
 #include "output/outfile.h"
 #include "output/testing/gsjudge.h"
-#include "shell/gui/testing/wxtest.h"
-#include "shell/gui/validialog.h"  // kIdOk
+#include "ui/testing/wxtest.h"
+#include "ui/validialog.h"  // kIdOk
 #include "shell/startup.h"         // outputdefaults
 
 namespace {

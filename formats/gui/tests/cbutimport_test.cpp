@@ -4,9 +4,9 @@
 
 #include "core/testing/scripted_ui.h"
 #include "formats/gui/cbutimport.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/archive.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 #include "shell/startup.h"
 
 namespace {

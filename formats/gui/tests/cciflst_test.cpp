@@ -11,7 +11,7 @@
 #include "formats/gui/cciflst.h"
 #include "formats/import.h"
 #include "shell/defaults.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include "formats/gui/cexport.h"
 #include "formats/options.h"
 #include "shell/defaults.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include "formats/gui/cimpgen.h"
 #include "formats/import.h"
 #include "core/finish.h"  // symsrc, typsrc
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 
 namespace {
 

@@ -18,8 +18,8 @@
 #include "output/raster.h"
 #include "output/testing/gsjudge.h"
 #include "output/testing/testpicture.h"
-#include "shell/gui/testing/wxtest.h"
-#include "shell/gui/validialog.h"  // kIdOk, kIdCancel
+#include "ui/testing/wxtest.h"
+#include "ui/validialog.h"  // kIdOk, kIdCancel
 #include "wxpicture.h"
 
 namespace {

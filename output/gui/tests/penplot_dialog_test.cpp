@@ -14,8 +14,8 @@
 #include "output/gui/penplotdlg.h"
 #include "output/penplot.h"
 #include "output/testing/gsjudge.h"
-#include "shell/gui/testing/wxtest.h"
-#include "shell/gui/validialog.h"
+#include "ui/testing/wxtest.h"
+#include "ui/validialog.h"
 #include "wxpicture.h"
 
 namespace {

@@ -15,9 +15,9 @@
 #include "output/hooks.h"
 #include "output/testing/gsjudge.h"
 #include "output/testing/testpicture.h"
-#include "shell/appstate.h"
-#include "shell/gui/testing/wxtest.h"
-#include "shell/gui/validialog.h"  // kIdOk, kIdCancel
+#include "core/appstate.h"
+#include "ui/testing/wxtest.h"
+#include "ui/validialog.h"  // kIdOk, kIdCancel
 #include "wxpicture.h"
 
 namespace {

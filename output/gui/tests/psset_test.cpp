@@ -12,7 +12,7 @@
 #include "output/gui/cpsset.h"
 #include "output/gui/ctransfer.h"
 #include "core/output_state.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 
 namespace {
 

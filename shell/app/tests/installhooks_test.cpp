@@ -21,7 +21,7 @@
 #include "diffraction/gui/patframes.h"  // patternhooks
 #include "formats/import.h"
 #include "shell/app/installhooks.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/defaults.h"
 #include "shell/gui/app.h"  // appstartup
 #include "shell/gui/appgui.h"
@@ -30,7 +30,7 @@
 #include "shell/gui/mainframe.h"
 #include "shell/gui/mainhooks.h"
 #include "shell/gui/mainpanel.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 #include "shell/startup.h"
 #include "shell/testing/mainfixture.h"
 

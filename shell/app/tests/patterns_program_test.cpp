@@ -27,14 +27,14 @@
 #include "output/outfile.h"
 #include "output/testing/gsjudge.h"
 #include "shell/app/installhooks.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/defaults.h"
 #include "shell/gui/appgui.h"
 #include "shell/gui/doccommands.h"
 #include "shell/gui/initframe.h"
 #include "shell/gui/mainframe.h"
-#include "shell/gui/testing/wxtest.h"
-#include "shell/gui/validialog.h"  // kIdOk
+#include "ui/testing/wxtest.h"
+#include "ui/validialog.h"  // kIdOk
 #include "shell/startup.h"
 
 namespace {

@@ -18,14 +18,14 @@
 #include "core/output_state.h"
 #include "core/paths.h"
 #include "core/transform_settings.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/gui/app.h"
 #include "shell/gui/appgui.h"
 #include "shell/gui/chelpdialog.h"
 #include "shell/gui/doccommands.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 #include "shell/gui/initframe.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 #include "shell/gui/textframe.h"
 
 namespace fs = std::filesystem;

@@ -15,7 +15,7 @@
 #include "core/paths.h"
 #include "core/testing/scripted_ui.h"
 #include "shell/gui/helplink.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 
 namespace fs = std::filesystem;
 

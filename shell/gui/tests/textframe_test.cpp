@@ -12,9 +12,9 @@
 #include "core/paths.h"
 #include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
-#include "shell/appstate.h"
+#include "core/appstate.h"
 #include "shell/gui/appgui.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 #include "shell/gui/textframe.h"
 
 namespace fs = std::filesystem;

@@ -3,8 +3,8 @@
 #include <climits>
 #include <string>
 
-#include "shell/helppage.h"
-#include "shell/numtext.h"
+#include "core/helppage.h"
+#include "core/numtext.h"
 
 TEST(NumericText, IntegerFields) {
     struct Case {

@@ -3,14 +3,12 @@
 // code runs by key.
 #pragma once
 
-#include <wx/confbase.h>
 #include <wx/window.h>
 
 #include <functional>
 #include <string>
 
 #include "core/ui.h"
-#include "shell/archive.h"
 
 // Runs one dialog over the program-wide settings it edits and returns its
 // result (1 OK or a choice, 0 or -1 cancel, as its caller defines).
@@ -41,15 +39,4 @@ public:
 
 private:
     wxWindow* mainwin_ = nullptr;
-};
-
-// The configuration file seen as the settings archive's store.
-class WxConfigStore final : public ConfigStore {
-public:
-    explicit WxConfigStore(wxConfigBase* config) : config_(config) {}
-    bool read(const std::string& key, std::string& value) override;
-    bool write(const std::string& key, const std::string& value) override;
-
-private:
-    wxConfigBase* config_;
 };

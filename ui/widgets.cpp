@@ -1,4 +1,4 @@
-#include "shell/gui/widgets.h"
+#include "ui/widgets.h"
 
 #include <wx/bitmap.h>
 #include <wx/dcclient.h>
@@ -11,8 +11,7 @@
 #include <algorithm>
 
 #include "core/helpers.h"
-#include "shell/defaults.h"
-#include "shell/gui/guiglobals.h"
+#include "ui/guiglobals.h"
 
 void ensurelistfont() {
     if (listfont.IsOk()) return;

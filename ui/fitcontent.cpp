@@ -1,4 +1,4 @@
-#include "shell/gui/fitcontent.h"
+#include "ui/fitcontent.h"
 
 #include <wx/listbox.h>
 #include <wx/menu.h>

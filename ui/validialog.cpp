@@ -1,4 +1,4 @@
-#include "shell/gui/validialog.h"
+#include "ui/validialog.h"
 
 #include <wx/button.h>
 #include <wx/listbox.h>
@@ -9,11 +9,11 @@
 
 #include <utility>
 
-#include "shell/gui/fitcontent.h"
-#include "shell/gui/guiglobals.h"
-#include "shell/gui/validators.h"
-#include "shell/gui/widgets.h"
-#include "shell/helppage.h"
+#include "core/helppage.h"
+#include "ui/fitcontent.h"
+#include "ui/guiglobals.h"
+#include "ui/validators.h"
+#include "ui/widgets.h"
 
 namespace {
 

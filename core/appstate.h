@@ -1,9 +1,10 @@
 // The application's own settings and names (no toolkit types: the recent-file
 // list, the fonts and the configuration object are in the toolkit side's record,
-// shell/gui/appgui.h). Other program-wide values of the application live with
-// their owners: the document state and the dialog folders (core/document.h),
-// progdir (core/paths.h), textfont (core/defs.h), mainplace and listfontsize
-// (shell/defaults.h).
+// shell/gui/appgui.h). They sit here, below every subsystem, because window code
+// of the subsystems reads them too (the import list, the page set-up). Other
+// program-wide values of the application live with their owners: the document
+// state and the dialog folders (core/document.h), progdir (core/paths.h),
+// textfont and listfontsize (core/defs.h), mainplace (shell/defaults.h).
 #pragma once
 
 #include <string>

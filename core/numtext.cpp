@@ -1,4 +1,4 @@
-#include "shell/numtext.h"
+#include "core/numtext.h"
 
 #include <algorithm>
 #include <climits>

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <string>
 
-#include "shell/helppage.h"
+#include "core/helppage.h"
 
 namespace fs = std::filesystem;
 

@@ -1,9 +1,9 @@
-#include "shell/gui/validators.h"
+#include "ui/validators.h"
 
 #include <wx/textctrl.h>
 
 #include "core/ui.h"
-#include "shell/numtext.h"
+#include "core/numtext.h"
 
 namespace {
 

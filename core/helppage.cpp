@@ -1,4 +1,4 @@
-#include "shell/helppage.h"
+#include "core/helppage.h"
 
 #include <cctype>
 

@@ -1,4 +1,4 @@
-#include "shell/gui/wxui.h"
+#include "ui/wxui.h"
 
 #include <wx/filedlg.h>
 #include <wx/filename.h>
@@ -107,21 +107,4 @@ bool WxUserInterface::choosefile(const FileRequest& req, std::string& path) {
 int WxUserInterface::rundialog(const std::string& key) {
     auto it = registry().find(key);
     return it == registry().end() ? -1 : it->second();
-}
-
-bool WxConfigStore::read(const std::string& key, std::string& value) {
-    // The values are stored verbatim: a folder or keyword holding "$" (the
-    // keyword "$H") must not be replaced by an environment variable's value.
-    bool expand = config_->IsExpandingEnvVars();
-    config_->SetExpandEnvVars(false);
-    wxString v;
-    bool found = config_->Read(wx(key), &v);
-    config_->SetExpandEnvVars(expand);
-    if (!found) return false;
-    value = v.utf8_string();
-    return true;
-}
-
-bool WxConfigStore::write(const std::string& key, const std::string& value) {
-    return config_->Write(wx(key), wx(value));
 }

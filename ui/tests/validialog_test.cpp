@@ -1,6 +1,6 @@
 // The dialog framework: help pages from keys, validators attached by
 // identifier (also inside static boxes), OK stopping at the first refusal,
-// Escape storing nothing, and the confirmation dialog.
+// Escape storing nothing, and the widgets.
 #include <wx/button.h>
 #include <wx/checkbox.h>
 #include <wx/fontdlg.h>
@@ -18,12 +18,11 @@
 
 #include "core/helpers.h"
 #include "core/testing/scripted_ui.h"
-#include "shell/gui/chelpdialog.h"
-#include "shell/gui/guiglobals.h"
-#include "shell/gui/validialog.h"
-#include "shell/gui/widgets.h"
-#include "shell/numtext.h"
-#include "shell/gui/testing/wxtest.h"
+#include "ui/guiglobals.h"
+#include "ui/validialog.h"
+#include "ui/widgets.h"
+#include "core/numtext.h"
+#include "ui/testing/wxtest.h"
 
 namespace {
 
@@ -270,49 +269,6 @@ TEST(Widgets, DummyRadioBoxAndCursors) {
     wxFrame frame(nullptr, wxID_ANY, "Icon");
     seticon(&frame);
     EXPECT_TRUE(frame.GetIcon().IsOk());
-}
-
-TEST(Chelpdialog, ConfirmsWithOkAndShowsItsHelpPage) {
-    setshowhelp(recordhelp);
-    for (int answer : {kIdOk, kIdCancel}) {
-        shownpage.clear();
-        Chelpdialog dlg;
-        LiveDialog live([&](wxDialog* w) {
-            auto* d = dynamic_cast<Validialog*>(w);
-            ASSERT_NE(d, nullptr);
-            EXPECT_EQ(d->GetTitle(), "");
-            EXPECT_EQ(d->helppage(), "hidd_settingsfiles.htm");
-            EXPECT_EQ(d->FindWindow(18462)->GetLabel(), "Write archive values to SCRPTR file?");
-            EXPECT_TRUE(d->FindWindow(18462)->GetWindowStyle() & wxALIGN_CENTRE_HORIZONTAL);
-            EXPECT_EQ(d->GetDefaultItem(), d->FindWindow(kIdOk));
-            click(d, kIdHelp);  // shows the page, the dialog stays
-            EXPECT_EQ(shownpage, "hidd_settingsfiles.htm");
-            EXPECT_TRUE(d->IsModal());
-            click(d, answer);
-        });
-        EXPECT_EQ(dlg.Run(nullptr, "Write archive values to SCRPTR file?", "STR_SETTINGSFILES"),
-                  answer == kIdOk);
-    }
-    setshowhelp(nullptr);
-
-    // Centred on the screen, not on a parent in a corner.
-    auto* corner = new wxFrame(nullptr, wxID_ANY, "corner", wxPoint(0, 0), wxSize(120, 80));
-    corner->Show();
-    wxPoint centre;
-    {
-        Chelpdialog dlg;
-        LiveDialog live([&](wxDialog* w) {
-            wxRect r = w->GetRect();
-            centre = wxPoint(r.x + r.width / 2, r.y + r.height / 2);
-            click(w, kIdCancel);
-        });
-        EXPECT_FALSE(dlg.Run(corner, "Read archive values from SCRPTR file?", "STR_SETTINGSFILES"));
-    }
-    corner->Destroy();
-    wxRect screen = wxGetClientDisplayRect();
-    wxPoint mid(screen.x + screen.width / 2, screen.y + screen.height / 2);
-    EXPECT_LE(std::abs(centre.x - mid.x), 4) << centre.x << " " << mid.x;
-    EXPECT_LE(std::abs(centre.y - mid.y), 4) << centre.y << " " << mid.y;
 }
 
 TEST(Widgets, PickfontStoresTheChosenFontBackOnlyOnOk) {

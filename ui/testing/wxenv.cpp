@@ -6,7 +6,7 @@
 
 #include <clocale>
 
-#include "shell/gui/testing/wxtest.h"
+#include "ui/testing/wxtest.h"
 
 namespace {
 
