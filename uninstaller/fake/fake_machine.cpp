@@ -317,6 +317,7 @@ std::string FakeMachine::keyId(RegRoot root, const std::string& subkey, RegView 
 }
 
 long FakeMachine::regCreateKey(RegRoot root, const std::string& subkey, RegView view) {
+    ++calls["regCreateKey"];
     std::string id = keyId(root, subkey, view);
     for (std::size_t p = id.find('\\', id.find('\\') + 1); p != std::string::npos; p = id.find('\\', p + 1))
         keys_[id.substr(0, p)];
@@ -325,12 +326,14 @@ long FakeMachine::regCreateKey(RegRoot root, const std::string& subkey, RegView 
 }
 
 long FakeMachine::regOpenKey(RegRoot root, const std::string& subkey, RegView view) {
+    ++calls["regOpenKey"];
     if (subkey.empty()) return 0;
     return keys_.count(keyId(root, subkey, view)) ? 0 : ERROR_FILE_NOT_FOUND_;
 }
 
 long FakeMachine::regQueryValue(RegRoot root, const std::string& subkey, const std::string& name,
                                 RegView view, RegValue& out) {
+    ++calls["regQueryValue"];
     auto k = keys_.find(keyId(root, subkey, view));
     if (k == keys_.end()) return ERROR_FILE_NOT_FOUND_;
     auto v = k->second.values.find(upper(name));
@@ -341,6 +344,7 @@ long FakeMachine::regQueryValue(RegRoot root, const std::string& subkey, const s
 
 long FakeMachine::regSetValue(RegRoot root, const std::string& subkey, const std::string& name, RegView view,
                               const RegValue& value) {
+    ++calls["regSetValue"];
     auto k = keys_.find(keyId(root, subkey, view));
     if (k == keys_.end()) return ERROR_FILE_NOT_FOUND_;
     k->second.values[upper(name)] = {name, value};
@@ -349,6 +353,7 @@ long FakeMachine::regSetValue(RegRoot root, const std::string& subkey, const std
 
 long FakeMachine::regDeleteValue(RegRoot root, const std::string& subkey, const std::string& name,
                                  RegView view) {
+    ++calls["regDeleteValue"];
     auto k = keys_.find(keyId(root, subkey, view));
     if (k == keys_.end()) return ERROR_FILE_NOT_FOUND_;
     return k->second.values.erase(upper(name)) ? 0 : ERROR_FILE_NOT_FOUND_;
@@ -356,6 +361,7 @@ long FakeMachine::regDeleteValue(RegRoot root, const std::string& subkey, const 
 
 long FakeMachine::regDeleteKey(RegRoot root, const std::string& parent, const std::string& name,
                                RegView view) {
+    ++calls["regDeleteKey"];
     std::string id = keyId(root, parent.empty() ? name : parent + "\\" + name, view);
     auto k = keys_.find(id);
     if (k == keys_.end()) return ERROR_FILE_NOT_FOUND_;
@@ -369,6 +375,7 @@ long FakeMachine::regDeleteKey(RegRoot root, const std::string& parent, const st
 
 long FakeMachine::regEnumKeys(RegRoot root, const std::string& subkey, RegView view,
                               std::vector<std::string>& names) {
+    ++calls["regEnumKeys"];
     std::string id = keyId(root, subkey, view);
     if (!keys_.count(id)) return ERROR_FILE_NOT_FOUND_;
     names.clear();
@@ -380,6 +387,7 @@ long FakeMachine::regEnumKeys(RegRoot root, const std::string& subkey, RegView v
 
 long FakeMachine::regEnumValues(RegRoot root, const std::string& subkey, RegView view,
                                 std::vector<std::string>& names) {
+    ++calls["regEnumValues"];
     auto k = keys_.find(keyId(root, subkey, view));
     if (k == keys_.end()) return ERROR_FILE_NOT_FOUND_;
     names.clear();
@@ -390,6 +398,7 @@ long FakeMachine::regEnumValues(RegRoot root, const std::string& subkey, RegView
 // ---- files ----
 
 std::uint32_t FakeMachine::fileAttributes(const std::string& path) {
+    ++calls["fileAttributes"];
     std::error_code ec;
     fs::path h = hostPath(path);
     auto st = fs::status(h, ec);
@@ -405,6 +414,7 @@ std::uint32_t FakeMachine::fileAttributes(const std::string& path) {
 }
 
 bool FakeMachine::setFileAttributes(const std::string& path, std::uint32_t attributes) {
+    ++calls["setFileAttributes"];
     fs::path h = hostPath(path);
     std::error_code ec;
     if (!fs::exists(h, ec)) {
@@ -416,6 +426,7 @@ bool FakeMachine::setFileAttributes(const std::string& path, std::uint32_t attri
 }
 
 bool FakeMachine::findFiles(const std::string& pattern, std::vector<FoundFile>& found) {
+    ++calls["findFiles"];
     found.clear();
     std::string p = pattern;
     for (char& c : p)
@@ -438,6 +449,7 @@ bool FakeMachine::findFiles(const std::string& pattern, std::vector<FoundFile>& 
 }
 
 bool FakeMachine::createFolder(const std::string& path) {
+    ++calls["createFolder"];
     std::error_code ec;
     fs::path h = hostPath(path);
     if (fs::exists(h, ec)) {
@@ -452,6 +464,7 @@ bool FakeMachine::createFolder(const std::string& path) {
 }
 
 bool FakeMachine::removeFolder(const std::string& path) {
+    ++calls["removeFolder"];
     std::error_code ec;
     fs::path h = hostPath(path);
     if (!fs::is_directory(h, ec)) {
@@ -467,6 +480,7 @@ bool FakeMachine::removeFolder(const std::string& path) {
 }
 
 bool FakeMachine::deleteFile(const std::string& path) {
+    ++calls["deleteFile"];
     std::error_code ec;
     fs::path h = hostPath(path);
     if (!fs::is_regular_file(h, ec)) {
@@ -538,7 +552,10 @@ bool FakeMachine::writeFile(const std::string& path, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
-std::string FakeMachine::shortPathName(const std::string& path) { return exists(path) ? path : std::string(); }
+std::string FakeMachine::shortPathName(const std::string& path) {
+    ++calls["shortPathName"];
+    return exists(path) ? path : std::string();
+}
 
 bool FakeMachine::setCurrentFolder(const std::string& path) {
     currentFolder = path;
@@ -587,6 +604,7 @@ bool FakeMachine::moveFile(const std::string& source, const std::string& target)
 }
 
 std::string FakeMachine::longPathName(const std::string& path) {
+    ++calls["longPathName"];
     fs::path h = hostPath(path);
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(h, ec))) {
@@ -597,6 +615,7 @@ std::string FakeMachine::longPathName(const std::string& path) {
 }
 
 std::string FakeMachine::finalPathName(const std::string& path) {
+    ++calls["finalPathName"];
     fs::path h = hostPath(path);
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(h, ec))) {
@@ -613,6 +632,7 @@ std::string FakeMachine::finalPathName(const std::string& path) {
 }
 
 FolderHandle FakeMachine::openFolder(const std::string& path, std::string& finalPath) {
+    ++calls["openFolder"];
     fs::path h = hostPath(path);
     int fd = ::open(h.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -633,6 +653,7 @@ FolderHandle FakeMachine::openFolder(const std::string& path, std::string& final
 }
 
 bool FakeMachine::listFolder(FolderHandle folder, std::vector<FoundFile>& found) {
+    ++calls["listFolder"];
     found.clear();
     auto it = folders_.find(folder);
     if (it == folders_.end()) return false;
@@ -665,6 +686,7 @@ bool FakeMachine::listFolder(FolderHandle folder, std::vector<FoundFile>& found)
 }
 
 long FakeMachine::deleteFileIn(FolderHandle folder, const std::string& name) {
+    ++calls["deleteFileIn"];
     auto it = folders_.find(folder);
     if (it == folders_.end()) return ERROR_INVALID_FUNCTION_;
     if (name.empty() || name == "." || name == ".." || name.find_first_of("\\/") != npos)
@@ -680,6 +702,7 @@ long FakeMachine::deleteFileIn(FolderHandle folder, const std::string& name) {
 }
 
 void FakeMachine::closeFolder(FolderHandle folder) {
+    ++calls["closeFolder"];
     auto it = folders_.find(folder);
     if (it == folders_.end()) return;
     ::close(it->second.fd);

@@ -116,6 +116,8 @@ public:
     std::vector<Registration> registrations;   // in-process entry calls
     std::vector<std::string> privilegeChanges; // "+name" / "-name"
     int redirectionSwitches = 0;
+    // How often each file and registry call was made, by the call's name.
+    std::map<std::string, long> calls;
     int associationNotices = 0;
     bool isLocked(const std::string& path) const;
     // The Downloads folder the shell names.

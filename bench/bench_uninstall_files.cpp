@@ -1,0 +1,101 @@
+// The uninstaller's file step on the fake machine: 2,000 files in 20 folders,
+// listed one per line or as one wildcard line per folder, with and without a
+// VirtualStore copy of the installation folder. Besides the time, the counters
+// give the file and registry calls the step made per listed file, which is
+// what a removal on a real system pays for.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "uninstaller/definition.h"
+#include "uninstaller/fake/fake_machine.h"
+#include "uninstaller/files.h"
+#include "uninstaller/folders.h"
+#include "uninstaller/registry.h"
+#include "uninstaller/state.h"
+
+namespace {
+
+constexpr int Files = 2000;
+constexpr int Folders = 20;
+const std::string App = "C:\\Program Files (x86)\\App";
+const std::string VsCopy = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)\\App";
+
+void setUp(unin::FakeMachine& machine) {
+    using namespace unin;
+    ResetUninstallerState();
+    machine.specialFolders[0x28] = "C:\\Users\\user";
+    machine.specialFolders[0x10] = "C:\\Users\\user\\Desktop";
+    OsPlatform = 2;
+    OsMajor = 10;
+    RunningUnderWow64 = true;
+    GetSystemFolders();
+    ProgramFilesFolder = "C:\\Program Files (x86)";
+    UninstQuestion.ActualCurDir = App;
+    UseRegistryView32();
+}
+
+std::string fileName(int i) { return "\\part" + std::to_string(i % Folders) + "\\file" + std::to_string(i) + ".dat"; }
+
+// The product's files (and their copies), listed folder by folder as setup lists them.
+std::vector<std::string> makeProduct(unin::FakeMachine& machine, bool wildcards, bool virtualStore) {
+    std::vector<std::string> lines;
+    for (int d = 0; d < Folders; ++d) {
+        if (wildcards) lines.push_back(App + "\\part" + std::to_string(d) + "\\*.*");
+        for (int i = d; i < Files; i += Folders) {
+            machine.putFile(App + fileName(i), "x");
+            if (virtualStore) machine.putFile(VsCopy + fileName(i), "x");
+            if (!wildcards) lines.push_back(App + fileName(i));
+        }
+    }
+    return lines;
+}
+
+void run(benchmark::State& state, bool wildcards, bool virtualStore) {
+    unin::FakeMachine machine;
+    double calls = 0, deletions = 0, attributes = 0, finals = 0, opens = 0, longNames = 0, registry = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        setUp(machine);
+        if (virtualStore) {
+            unin::VirtualStoreBase = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)";
+            unin::InstallFolderLeaf = "App";
+        }
+        unin::UninstallFileList = makeProduct(machine, wildcards, virtualStore);
+        unin::UninstallFileCount = static_cast<int>(unin::UninstallFileList.size());
+        machine.calls.clear();
+        state.ResumeTiming();
+        unin::RemoveListedFiles();
+        state.PauseTiming();
+        for (const auto& [name, n] : machine.calls) {
+            calls += n;
+            if (name.rfind("reg", 0) == 0) registry += n;
+        }
+        deletions += machine.calls["deleteFileIn"] + machine.calls["deleteFile"];
+        attributes += machine.calls["fileAttributes"];
+        finals += machine.calls["finalPathName"];
+        opens += machine.calls["openFolder"];
+        longNames += machine.calls["longPathName"];
+        if (machine.exists(App + fileName(0)) || (virtualStore && machine.exists(VsCopy + fileName(0))))
+            state.SkipWithError("a listed file was left");
+        state.ResumeTiming();
+    }
+    const double per = static_cast<double>(state.iterations()) * Files;
+    state.counters["calls/file"] = calls / per;
+    state.counters["deletes/file"] = deletions / per;
+    state.counters["attributes/file"] = attributes / per;
+    state.counters["finalPath/file"] = finals / per;
+    state.counters["openFolder/file"] = opens / per;
+    state.counters["longName/file"] = longNames / per;
+    state.counters["registry/file"] = registry / per;
+}
+
+void BM_ListedFiles(benchmark::State& state) { run(state, false, false); }
+void BM_ListedFilesWithVirtualStore(benchmark::State& state) { run(state, false, true); }
+void BM_WildcardLines(benchmark::State& state) { run(state, true, false); }
+BENCHMARK(BM_ListedFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListedFilesWithVirtualStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WildcardLines)->Unit(benchmark::kMillisecond);
+
+}  // namespace
