@@ -6,6 +6,7 @@
 #
 # Usage: uninstall_wine.sh <folder of QVLUninstall.exe> [files] [values] [lines|wildcards]
 # Defaults: 2000 files in 20 folders, 200 values, one line per file.
+# UNINSTALL_WRAP, when set, is put before the timed command (a tracer, say).
 set -euo pipefail
 dir=$(cd "$1" && pwd)
 files=${2:-2000}
@@ -70,7 +71,7 @@ reg="$work/values.reg"
 "$wineserver" -w
 
 start=$(date +%s.%N)
-"$wine" "$root/QVLUninstall.exe" "$win\\qvlun.dat" /SILENT || echo "exit code $?"
+${UNINSTALL_WRAP:-} "$wine" "$root/QVLUninstall.exe" "$win\\qvlun.dat" /SILENT || echo "exit code $?"
 "$wineserver" -w
 end=$(date +%s.%N)
 

@@ -472,6 +472,14 @@ bool FakeMachine::removeFolder(const std::string& path) {
         return false;
     }
     if (fs::is_symlink(fs::symlink_status(h, ec))) return fs::remove(h, ec);   // the link only
+    // A folder the uninstaller holds open stays until it is closed: taken here as
+    // refused, so a step that forgets to close it shows.
+    const fs::path real = fs::canonical(h, ec);
+    for (const auto& [handle, open] : folders_)
+        if (open.real == real) {
+            fileError = ERROR_SHARING_VIOLATION_;
+            return false;
+        }
     if (!fs::is_empty(h, ec)) {
         fileError = 145;   // folder not empty
         return false;

@@ -205,6 +205,34 @@ TEST_F(FileStep, TheVirtualStoreCopyIsRemovedToo) {
     EXPECT_TRUE(VirtualStoreUsed);
 }
 
+// The files of one folder are deleted through the folder as it was opened and
+// judged for the first of them: a link swapped in for it later (here while a
+// component is unregistered) leads nowhere, and a line naming the folder itself
+// still removes it.
+TEST_F(FileStep, FilesOfOneFolderGoThroughTheFolderJudgedOnce) {
+    const std::string docs = "C:\\Users\\user\\Documents";
+    machine.specialFolders[0x05] = docs;
+    machine.putFile(docs + "\\d.txt", "keep");
+    for (const char* f : {"\\bin\\a.txt", "\\bin\\c.dll", "\\bin\\d.txt", "\\lib\\a.txt", "\\lib\\b.txt"})
+        machine.putFile(App + f, "x");
+    machine.onStart = [&](const std::string& commandLine) -> std::uint32_t {
+        if (commandLine.find("c.dll") != std::string::npos) {
+            std::filesystem::rename(machine.hostPath(App + "\\bin"), machine.hostPath(App) / "moved");
+            machine.makeJunction(App + "\\bin", docs);
+        }
+        return 0;
+    };
+    files({App + "\\bin\\a.txt", App + "\\lib\\a.txt", App + "\\bin\\c.dll <64BIT>", App + "\\bin\\d.txt",
+           App + "\\lib\\b.txt", App + "\\lib"});
+    RemoveListedFiles();
+    EXPECT_EQ(regsvr32Runs("c.dll"), 1);
+    EXPECT_EQ(machine.fileText(docs + "\\d.txt"), "keep");
+    EXPECT_FALSE(machine.exists(App + "\\moved\\a.txt"));
+    EXPECT_FALSE(machine.exists(App + "\\lib"));
+    EXPECT_TRUE(DelayedFolderList.empty());
+    EXPECT_TRUE(machine.restartOps.empty());
+}
+
 TEST_F(FileStep, DefinitionAndSetupDataFilesGoAfterTheLoop) {
     UninstQuestion.UninstallSettingsFile = App + "\\uninst.qvl";
     machine.putFile(App + "\\uninst.qvl", "x");
