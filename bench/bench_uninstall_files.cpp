@@ -56,7 +56,7 @@ std::vector<std::string> makeProduct(unin::FakeMachine& machine, bool wildcards,
 
 // The counters of one run: the calls the run made per listed file.
 struct Counts {
-    double calls = 0, deletions = 0, attributes = 0, finals = 0, opens = 0, longNames = 0, registry = 0;
+    double calls = 0, deletions = 0, attributes = 0, finals = 0, opens = 0, longNames = 0, lookups = 0, registry = 0;
     void add(unin::FakeMachine& machine) {
         for (const auto& [name, n] : machine.calls) {
             calls += n;
@@ -67,6 +67,7 @@ struct Counts {
         finals += machine.calls["finalPathName"];
         opens += machine.calls["openFolder"];
         longNames += machine.calls["longPathName"];
+        lookups += machine.calls["findFiles"];
     }
     void report(benchmark::State& state) const {
     const double per = static_cast<double>(state.iterations()) * Files;
@@ -76,6 +77,7 @@ struct Counts {
     state.counters["finalPath/file"] = finals / per;
     state.counters["openFolder/file"] = opens / per;
     state.counters["longName/file"] = longNames / per;
+    state.counters["findFiles/file"] = lookups / per;
     state.counters["registry/file"] = registry / per;
     }
 };
@@ -119,6 +121,9 @@ void BM_SilentRun(benchmark::State& state) {
         machine.exePath = "C:\\Windows\\Temp\\QVLUninstall.exe";
         machine.putFile(machine.exePath, "MZ");
         machine.specialFolders[0x28] = "C:\\Users\\user";
+        // With the process list, each listed file is matched against the running programs.
+        machine.putFile("C:\\Windows\\System32\\psapi.dll", "MZ");
+        machine.processes = {{4, "C:\\Windows\\System32\\svchost.exe"}, {8, "C:\\Windows\\explorer.exe"}};
         std::string text = "<PROGRAMINFO>\r\nNAME:QVL Speed\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n";
         for (const std::string& l : makeProduct(machine, false, false)) text += l + "\r\n";
         text += "--SETUPCREATEDFOLDERSFLAG--\r\n";

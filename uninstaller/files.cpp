@@ -245,6 +245,7 @@ void deleteGroup(const Guard& g, const std::string& folder, const std::string& p
 void removeComponent(Handler& h, const std::string& path, bool reg, bool is64, const std::string& base) {
     if (!base.empty() && !NoLinkBelow(path, base)) return;
     if (reg) unregister(path, is64);
+    ForgetLongNames();   // the server's own code or regsvr32 ran
     platform().pumpMessages();
     if (long rc = DeleteFileChecked(path, base)) h.note(rc);
 }
@@ -322,6 +323,7 @@ void removePath(Handler& h, OpenFolders& folders, const std::string& path, const
         folders.closeAll();
         pf.setFileAttributes(path, ATTR_NORMAL);
         if (!pf.removeFolder(path)) h.note(pf.lastFileError());
+        ForgetLongNames();
         return;
     }
     if (a & ATTR_REPARSE_POINT) return;   // a link: left alone
@@ -370,6 +372,7 @@ void DeleteMatchingFiles(const std::string& folder, const std::string& pattern, 
 
 void RemoveListedFiles() {
     Platform& pf = platform();
+    LongNameCache longNames;
     VirtualStoreUsed = false;
     FirstSetupFolderLine = -1;
     std::string cur, vsCopy, programFiles, system;

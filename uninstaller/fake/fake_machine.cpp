@@ -399,6 +399,10 @@ long FakeMachine::regEnumValues(RegRoot root, const std::string& subkey, RegView
 
 std::uint32_t FakeMachine::fileAttributes(const std::string& path) {
     ++calls["fileAttributes"];
+    return attributesOf(path);
+}
+
+std::uint32_t FakeMachine::attributesOf(const std::string& path) {
     std::error_code ec;
     fs::path h = hostPath(path);
     auto st = fs::status(h, ec);
@@ -442,7 +446,7 @@ bool FakeMachine::findFiles(const std::string& pattern, std::vector<FoundFile>& 
         std::string name = e.path().filename().string();
         // The system's listing matches a pattern against the 8.3 name as well.
         if (!wildMatch(leaf, name) && !wildMatch(leaf, shortNameIn(dir, name))) continue;
-        found.push_back({name, fileAttributes(folder + "\\" + name)});
+        found.push_back({name, attributesOf(folder + "\\" + name)});
     }
     if (found.empty()) fileError = ERROR_FILE_NOT_FOUND_;
     return !found.empty();
@@ -495,7 +499,7 @@ bool FakeMachine::deleteFile(const std::string& path) {
         fileError = ERROR_FILE_NOT_FOUND_;
         return false;
     }
-    if (fileAttributes(path) & ATTR_READONLY) {
+    if (attributesOf(path) & ATTR_READONLY) {
         fileError = ERROR_ACCESS_DENIED_;
         return false;
     }
@@ -547,7 +551,7 @@ bool FakeMachine::writeFile(const std::string& path, const std::string& bytes) {
         fileError = ERROR_PATH_NOT_FOUND_;
         return false;
     }
-    if (fs::exists(h, ec) && (fileAttributes(path) & ATTR_READONLY)) {
+    if (fs::exists(h, ec) && (attributesOf(path) & ATTR_READONLY)) {
         fileError = ERROR_ACCESS_DENIED_;
         return false;
     }

@@ -331,6 +331,8 @@ private:
     std::string entryNamed(const std::filesystem::path& dir, const std::string& part) const;
     std::string windowsPathOf(const std::filesystem::path& host) const;
     bool isLockedHost(const std::filesystem::path& host) const;
+    // fileAttributes without counting the call (the fake's own use).
+    std::uint32_t attributesOf(const std::string& path);
     struct OpenFolder {
         int fd = -1;
         std::filesystem::path real;
