@@ -15,7 +15,8 @@ mode=${4:-lines}
 folders=20
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/uninstall-wine.XXXXXX")
-trap 'WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
+keeper=
+trap '[ -z "$keeper" ] || kill "$keeper" 2>/dev/null; WINEPREFIX="$work/prefix" "$wineserver" -k 2>/dev/null || true; rm -rf "$work"' EXIT
 export WINEPREFIX="$work/prefix"
 export HOME="$work/home"
 export WINEDEBUG=-all
@@ -29,6 +30,12 @@ wineserver=$(command -v wineserver || true)
 
 "$wine" wineboot -i >/dev/null 2>&1
 "$wineserver" -w
+# A program that waits for input keeps the prefix running, as a booted system
+# runs: its services and desktop are not started within the timed run.
+mkfifo "$work/idle"
+"$wine" cmd.exe /c pause <"$work/idle" >/dev/null 2>&1 &
+exec 3>"$work/idle"
+keeper=$!
 
 product="Program Files/QVL Speed"
 root="$WINEPREFIX/drive_c/$product"
@@ -68,15 +75,15 @@ reg="$work/values.reg"
   for ((v = 0; v < values; ++v)); do printf '"value%d"="x"\r\n' "$v"; done
 } > "$reg"
 "$wine" regedit /S "Z:$(printf '%s' "$reg" | tr / '\\')" >/dev/null 2>&1
-"$wineserver" -w
 
+# The first stage waits for the second: the run ends when it returns.
 start=$(date +%s.%N)
 ${UNINSTALL_WRAP:-} "$wine" "$root/QVLUninstall.exe" "$win\\qvlun.dat" /SILENT || echo "exit code $?"
-"$wineserver" -w
 end=$(date +%s.%N)
 
 left=$(find "$root" -name 'file*.dat' 2>/dev/null | wc -l)
 "$wine" reg query 'HKLM\SOFTWARE\QVL Speed' >"$work/left.txt" 2>/dev/null || true
 leftValues=$(grep -c 'value[0-9]' "$work/left.txt" || true)
+exec 3>&-
 printf '%s files (%s), %s values: %.1f s; files left %s, values left %s\n' \
   "$files" "$mode" "$values" "$(echo "$end - $start" | bc)" "$left" "$leftValues"
