@@ -24,20 +24,6 @@ constexpr int Folders = 20;
 const std::string App = "C:\\Program Files (x86)\\App";
 const std::string VsCopy = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)\\App";
 
-void setUp(unin::FakeMachine& machine) {
-    using namespace unin;
-    ResetUninstallerState();
-    machine.specialFolders[0x28] = "C:\\Users\\user";
-    machine.specialFolders[0x10] = "C:\\Users\\user\\Desktop";
-    OsPlatform = 2;
-    OsMajor = 10;
-    RunningUnderWow64 = true;
-    GetSystemFolders();
-    ProgramFilesFolder = "C:\\Program Files (x86)";
-    UninstQuestion.ActualCurDir = App;
-    UseRegistryView32();
-}
-
 std::string fileName(int i) { return "\\part" + std::to_string(i % Folders) + "\\file" + std::to_string(i) + ".dat"; }
 
 // The product's files (and their copies), listed folder by folder as setup lists them.
@@ -87,7 +73,7 @@ void run(benchmark::State& state, bool wildcards, bool virtualStore) {
     Counts counts;
     for (auto _ : state) {
         state.PauseTiming();
-        setUp(machine);
+        unin::UseWow64ProductLayout(machine, App);
         if (virtualStore) {
             unin::VirtualStoreBase = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)";
             unin::InstallFolderLeaf = "App";

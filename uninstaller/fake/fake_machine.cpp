@@ -12,6 +12,8 @@
 
 #include "uninstaller/folders.h"
 #include "uninstaller/language.h"   // ParseStringTable
+#include "uninstaller/registry.h"
+#include "uninstaller/state.h"
 #include "uninstaller/text.h"
 
 namespace fs = std::filesystem;
@@ -1165,6 +1167,19 @@ long FakeMachine::changeAccountRight(bool grant, const std::string& computer, co
 long FakeMachine::refreshPolicy(bool machine, bool forced) {
     policyCalls.push_back(std::string(forced ? "RefreshPolicyEx " : "RefreshPolicy ") + (machine ? "machine" : "user"));
     return refreshMissing ? 0 : 1;
+}
+
+void UseWow64ProductLayout(FakeMachine& machine, const std::string& app) {
+    ResetUninstallerState();
+    machine.specialFolders[0x28] = "C:\\Users\\user";
+    machine.specialFolders[0x10] = "C:\\Users\\user\\Desktop";
+    OsPlatform = 2;
+    OsMajor = 10;
+    RunningUnderWow64 = true;
+    GetSystemFolders();
+    ProgramFilesFolder = "C:\\Program Files (x86)";
+    UninstQuestion.ActualCurDir = app;
+    UseRegistryView32();
 }
 
 }  // namespace unin

@@ -347,4 +347,9 @@ private:
     Platform* previous_ = nullptr;
 };
 
+// The file step's usual setting: the uninstaller's state reset, a 32-bit
+// product installed in app on a 64-bit Windows 10, the user's profile and desktop
+// named, the 32-bit registry view.
+void UseWow64ProductLayout(FakeMachine& machine, const std::string& app);
+
 }  // namespace unin

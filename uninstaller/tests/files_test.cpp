@@ -25,16 +25,7 @@ const std::string VsCopy = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Progr
 class FileStep : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetUninstallerState();
-        machine.specialFolders[0x28] = "C:\\Users\\user";
-        machine.specialFolders[0x10] = "C:\\Users\\user\\Desktop";
-        OsPlatform = 2;
-        OsMajor = 10;
-        RunningUnderWow64 = true;
-        GetSystemFolders();
-        ProgramFilesFolder = "C:\\Program Files (x86)";
-        UninstQuestion.ActualCurDir = App;
-        UseRegistryView32();
+        UseWow64ProductLayout(machine, App);
         machine.putFile("C:\\Windows\\System32\\regsvr32.exe", "MZ");
         machine.putFile("C:\\Windows\\SysWOW64\\regsvr32.exe", "MZ");
     }
