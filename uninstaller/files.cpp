@@ -245,22 +245,95 @@ void deleteGroup(const Guard& g, const std::string& folder, const std::string& p
 void removeComponent(Handler& h, const std::string& path, bool reg, bool is64, const std::string& base) {
     if (!base.empty() && !NoLinkBelow(path, base)) return;
     if (reg) unregister(path, is64);
+    ForgetLongNames();   // the server's own code or regsvr32 ran
     platform().pumpMessages();
     if (long rc = DeleteFileChecked(path, base)) h.note(rc);
 }
 
-// A file, or the line as an empty folder.
-void removePath(Handler& h, const std::string& path, const std::string& base) {
+// The folders of the listed files, each opened once for all the lines that
+// name files in it. A folder is judged when it is opened: no link below the
+// base on its way, and it really lies where the base's real place says. Its
+// files are then deleted relative to the open folder, so a link planted on the
+// way later changes nothing. A folder that is refused stays refused for the run.
+class OpenFolders {
+public:
+    OpenFolders() = default;
+    OpenFolders(const OpenFolders&) = delete;
+    OpenFolders& operator=(const OpenFolders&) = delete;
+    ~OpenFolders() { closeAll(); }
+
+    // The open folder, or 0 with the error to note (0: left alone, reached
+    // through a link).
+    FolderHandle get(const std::string& folder, const std::string& base, long& error) {
+        for (const Entry& e : open_)
+            if (e.folder == folder && e.base == base) {
+                error = e.error;
+                return e.handle;
+            }
+        if (open_.size() >= MaxOpen) closeAll();
+        Entry e{folder, base, 0, 0};
+        e.handle = open(folder, base, e.error);
+        open_.push_back(e);
+        error = e.error;
+        return e.handle;
+    }
+
+    // Every folder closed: one still open would stay on the disk until then.
+    void closeAll() {
+        for (const Entry& e : open_) platform().closeFolder(e.handle);
+        open_.clear();
+    }
+
+private:
+    static constexpr std::size_t MaxOpen = 64;
+    struct Entry {
+        std::string folder, base;
+        FolderHandle handle;
+        long error;
+    };
+    static FolderHandle open(const std::string& folder, const std::string& base, long& error) {
+        Platform& pf = platform();
+        error = 0;
+        if (!base.empty() && !NoLinkBelow(folder, base)) return 0;
+        std::string real;
+        FolderHandle h = pf.openFolder(folder, real);
+        if (!h) {
+            error = pf.lastFileError();
+            return 0;
+        }
+        if (!base.empty()) {
+            const std::string expected = expectedReal(folder, base);
+            if (expected.empty() || !SamePath(real, expected)) {
+                pf.closeFolder(h);
+                return 0;
+            }
+        }
+        return h;
+    }
+    std::vector<Entry> open_;
+};
+
+// A file, or the line as an empty folder; a the path's attributes as just read.
+void removePath(Handler& h, OpenFolders& folders, const std::string& path, const std::string& base,
+                std::uint32_t a) {
     Platform& pf = platform();
-    if (!base.empty() && !NoLinkBelow(path, base)) return;
-    std::uint32_t a = pf.fileAttributes(path);
     if (a == INVALID_ATTRIBUTES) return;
     if (a & ATTR_DIRECTORY) {
+        if (!base.empty() && !NoLinkBelow(path, base)) return;
+        folders.closeAll();
         pf.setFileAttributes(path, ATTR_NORMAL);
         if (!pf.removeFolder(path)) h.note(pf.lastFileError());
-    } else if (long rc = DeleteFileChecked(path, base)) {
-        h.note(rc);
+        ForgetLongNames();
+        return;
     }
+    if (a & ATTR_REPARSE_POINT) return;   // a link: left alone
+    long error = 0;
+    FolderHandle folder = folders.get(folderOf(path), base, error);
+    if (!folder) {
+        if (error) h.note(error);
+        return;
+    }
+    if (long rc = pf.deleteFileIn(folder, leafOf(path))) h.note(rc);
 }
 
 }  // namespace
@@ -299,6 +372,7 @@ void DeleteMatchingFiles(const std::string& folder, const std::string& pattern, 
 
 void RemoveListedFiles() {
     Platform& pf = platform();
+    LongNameCache longNames;
     VirtualStoreUsed = false;
     FirstSetupFolderLine = -1;
     std::string cur, vsCopy, programFiles, system;
@@ -324,6 +398,7 @@ void RemoveListedFiles() {
         return std::string();
     };
     const int count = std::min<int>(UninstallFileCount, static_cast<int>(UninstallFileList.size()));
+    OpenFolders folders;
     for (int i = 0; i < count; ++i) {
         std::string& entry = UninstallFileList[static_cast<std::size_t>(i)];
         std::string l = entry;
@@ -363,7 +438,11 @@ void RemoveListedFiles() {
         // folder, does nothing and is no leftover either.
         const bool wild = isWildcardLine(l);
         std::string c;
-        if (trim(l).empty() || !ResolvePath(l, c, wild) || (!wild && FolderExists(c) && isGuarded(g, c))) {
+        std::uint32_t attributes = INVALID_ATTRIBUTES;
+        auto isFolder = [](std::uint32_t a) { return a != INVALID_ATTRIBUTES && (a & ATTR_DIRECTORY); };
+        const bool resolved = !trim(l).empty() && ResolvePath(l, c, wild);
+        if (resolved && !wild) attributes = pf.fileAttributes(c);
+        if (!resolved || (!wild && isFolder(attributes) && isGuarded(g, c))) {
             entry.clear();
             restoreRedirection();
             continue;
@@ -381,7 +460,7 @@ void RemoveListedFiles() {
         } else if (wild || lacksComponentExtension(c)) {
             // Plain files and wildcard groups, then their VirtualStore copies.
             if (wild) deleteGroup(g, folderOf(c), leafOf(c), baseFor(folderOf(c)));
-            else removePath(h, c, baseFor(c));
+            else removePath(h, folders, c, baseFor(c), attributes);
             if (h.error) handOn(entry);
             h.error = 0;
             // Only a path strictly inside the installation folder has a copy. What
@@ -392,7 +471,8 @@ void RemoveListedFiles() {
                 VirtualStoreUsed = true;
                 entry = v;
                 if (wild) deleteGroup(g, folderOf(v), leafOf(v), vsCopy, false);
-                else if (!FolderExists(v) || !isGuarded(g, v)) removePath(h, v, vsCopy);
+                else if (const std::uint32_t a = pf.fileAttributes(v); !isFolder(a) || !isGuarded(g, v))
+                    removePath(h, folders, v, vsCopy, a);
                 h.error = 0;
             }
         } else if (cur.empty() || !IsInside(c, cur)) {
@@ -411,6 +491,8 @@ void RemoveListedFiles() {
             entry.clear();
         restoreRedirection();
     }
+
+    folders.closeAll();
 
     // The definition file and the setup tool's data files; one in use goes at the restart.
     auto removeData = [&](const std::string& path) {

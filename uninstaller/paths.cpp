@@ -1,5 +1,6 @@
 #include "uninstaller/paths.h"
 
+#include <map>
 #include <vector>
 
 #include "uninstaller/platform.h"
@@ -28,8 +29,15 @@ bool localShare(const std::string& server, const std::string& share) {
     return !own.empty() && (s == own || s.rfind(own + ".", 0) == 0);
 }
 
+// The long forms of the folders expanded while a LongNameCache lives.
+int longNameUsers = 0;
+std::map<std::string, std::string>& longFolders() {
+    static std::map<std::string, std::string> folders;
+    return folders;
+}
+
 // Expands the 8.3 names of the longest existing part of a resolved path.
-std::string longNames(const std::string& path, std::size_t rootLength) {
+std::string expandLongNames(const std::string& path, std::size_t rootLength) {
     Platform& pf = platform();
     std::string head = path;
     std::string tail;
@@ -47,7 +55,30 @@ std::string longNames(const std::string& path, std::size_t rootLength) {
     return path;
 }
 
+// As expandLongNames; with a cache, the folder's long form comes from it and
+// only the last part is looked up.
+std::string longNames(const std::string& path, std::size_t rootLength) {
+    const std::size_t cut = path.rfind('\\');
+    if (longNameUsers == 0 || cut == npos || cut < rootLength) return expandLongNames(path, rootLength);
+    const std::string folder = path.substr(0, cut);
+    auto& cache = longFolders();
+    auto it = cache.find(folder);
+    if (it == cache.end()) it = cache.emplace(folder, expandLongNames(folder, rootLength)).first;
+    std::string leaf = path.substr(cut + 1);
+    std::vector<FoundFile> found;
+    if (platform().findFiles(path, found) && found.size() == 1) leaf = found.front().name;
+    return it->second + "\\" + leaf;
+}
+
 }  // namespace
+
+LongNameCache::LongNameCache() { ++longNameUsers; }
+
+LongNameCache::~LongNameCache() {
+    if (--longNameUsers == 0) longFolders().clear();
+}
+
+void ForgetLongNames() { longFolders().clear(); }
 
 bool ResolvePath(const std::string& line, std::string& resolved, bool allowWildcard) {
     resolved.clear();

@@ -20,6 +20,19 @@ namespace unin {
 // except a drive root ("C:\").
 bool ResolvePath(const std::string& line, std::string& resolved, bool allowWildcard = false);
 
+// While one lives, ResolvePath expands the long names of each folder once and
+// looks up only the last part of a path in it, for loops over many paths of the
+// same folders. A loop that removes or renames folders, or runs a program that
+// may, calls ForgetLongNames afterwards.
+class LongNameCache {
+public:
+    LongNameCache();
+    ~LongNameCache();
+    LongNameCache(const LongNameCache&) = delete;
+    LongNameCache& operator=(const LongNameCache&) = delete;
+};
+void ForgetLongNames();
+
 // Names compared as the system compares them (without regard to case, the
 // code page's letters included).
 bool SamePath(const std::string& a, const std::string& b);

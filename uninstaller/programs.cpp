@@ -50,6 +50,7 @@ void EndConflictingProcesses() {
     if (logging)
         for (std::size_t i = 1; i < paths.size(); ++i) log += paths[i] + "\r\n";
     if (listed) {
+        LongNameCache longNames;
         for (int i = 0; i < UninstallFileCount && i < static_cast<int>(UninstallFileList.size()); ++i) {
             const std::string& entry = UninstallFileList[static_cast<std::size_t>(i)];
             int before = MatchedProcessCount;

@@ -12,6 +12,8 @@
 
 #include "uninstaller/folders.h"
 #include "uninstaller/language.h"   // ParseStringTable
+#include "uninstaller/registry.h"
+#include "uninstaller/state.h"
 #include "uninstaller/text.h"
 
 namespace fs = std::filesystem;
@@ -317,6 +319,7 @@ std::string FakeMachine::keyId(RegRoot root, const std::string& subkey, RegView 
 }
 
 long FakeMachine::regCreateKey(RegRoot root, const std::string& subkey, RegView view) {
+    ++calls["regCreateKey"];
     std::string id = keyId(root, subkey, view);
     for (std::size_t p = id.find('\\', id.find('\\') + 1); p != std::string::npos; p = id.find('\\', p + 1))
         keys_[id.substr(0, p)];
@@ -325,12 +328,14 @@ long FakeMachine::regCreateKey(RegRoot root, const std::string& subkey, RegView 
 }
 
 long FakeMachine::regOpenKey(RegRoot root, const std::string& subkey, RegView view) {
+    ++calls["regOpenKey"];
     if (subkey.empty()) return 0;
     return keys_.count(keyId(root, subkey, view)) ? 0 : ERROR_FILE_NOT_FOUND_;
 }
 
 long FakeMachine::regQueryValue(RegRoot root, const std::string& subkey, const std::string& name,
                                 RegView view, RegValue& out) {
+    ++calls["regQueryValue"];
     auto k = keys_.find(keyId(root, subkey, view));
     if (k == keys_.end()) return ERROR_FILE_NOT_FOUND_;
     auto v = k->second.values.find(upper(name));
@@ -341,6 +346,7 @@ long FakeMachine::regQueryValue(RegRoot root, const std::string& subkey, const s
 
 long FakeMachine::regSetValue(RegRoot root, const std::string& subkey, const std::string& name, RegView view,
                               const RegValue& value) {
+    ++calls["regSetValue"];
     auto k = keys_.find(keyId(root, subkey, view));
     if (k == keys_.end()) return ERROR_FILE_NOT_FOUND_;
     k->second.values[upper(name)] = {name, value};
@@ -349,6 +355,7 @@ long FakeMachine::regSetValue(RegRoot root, const std::string& subkey, const std
 
 long FakeMachine::regDeleteValue(RegRoot root, const std::string& subkey, const std::string& name,
                                  RegView view) {
+    ++calls["regDeleteValue"];
     auto k = keys_.find(keyId(root, subkey, view));
     if (k == keys_.end()) return ERROR_FILE_NOT_FOUND_;
     return k->second.values.erase(upper(name)) ? 0 : ERROR_FILE_NOT_FOUND_;
@@ -356,6 +363,7 @@ long FakeMachine::regDeleteValue(RegRoot root, const std::string& subkey, const 
 
 long FakeMachine::regDeleteKey(RegRoot root, const std::string& parent, const std::string& name,
                                RegView view) {
+    ++calls["regDeleteKey"];
     std::string id = keyId(root, parent.empty() ? name : parent + "\\" + name, view);
     auto k = keys_.find(id);
     if (k == keys_.end()) return ERROR_FILE_NOT_FOUND_;
@@ -369,6 +377,7 @@ long FakeMachine::regDeleteKey(RegRoot root, const std::string& parent, const st
 
 long FakeMachine::regEnumKeys(RegRoot root, const std::string& subkey, RegView view,
                               std::vector<std::string>& names) {
+    ++calls["regEnumKeys"];
     std::string id = keyId(root, subkey, view);
     if (!keys_.count(id)) return ERROR_FILE_NOT_FOUND_;
     names.clear();
@@ -380,6 +389,7 @@ long FakeMachine::regEnumKeys(RegRoot root, const std::string& subkey, RegView v
 
 long FakeMachine::regEnumValues(RegRoot root, const std::string& subkey, RegView view,
                                 std::vector<std::string>& names) {
+    ++calls["regEnumValues"];
     auto k = keys_.find(keyId(root, subkey, view));
     if (k == keys_.end()) return ERROR_FILE_NOT_FOUND_;
     names.clear();
@@ -390,6 +400,11 @@ long FakeMachine::regEnumValues(RegRoot root, const std::string& subkey, RegView
 // ---- files ----
 
 std::uint32_t FakeMachine::fileAttributes(const std::string& path) {
+    ++calls["fileAttributes"];
+    return attributesOf(path);
+}
+
+std::uint32_t FakeMachine::attributesOf(const std::string& path) {
     std::error_code ec;
     fs::path h = hostPath(path);
     auto st = fs::status(h, ec);
@@ -405,6 +420,7 @@ std::uint32_t FakeMachine::fileAttributes(const std::string& path) {
 }
 
 bool FakeMachine::setFileAttributes(const std::string& path, std::uint32_t attributes) {
+    ++calls["setFileAttributes"];
     fs::path h = hostPath(path);
     std::error_code ec;
     if (!fs::exists(h, ec)) {
@@ -416,6 +432,7 @@ bool FakeMachine::setFileAttributes(const std::string& path, std::uint32_t attri
 }
 
 bool FakeMachine::findFiles(const std::string& pattern, std::vector<FoundFile>& found) {
+    ++calls["findFiles"];
     found.clear();
     std::string p = pattern;
     for (char& c : p)
@@ -431,13 +448,14 @@ bool FakeMachine::findFiles(const std::string& pattern, std::vector<FoundFile>& 
         std::string name = e.path().filename().string();
         // The system's listing matches a pattern against the 8.3 name as well.
         if (!wildMatch(leaf, name) && !wildMatch(leaf, shortNameIn(dir, name))) continue;
-        found.push_back({name, fileAttributes(folder + "\\" + name)});
+        found.push_back({name, attributesOf(folder + "\\" + name)});
     }
     if (found.empty()) fileError = ERROR_FILE_NOT_FOUND_;
     return !found.empty();
 }
 
 bool FakeMachine::createFolder(const std::string& path) {
+    ++calls["createFolder"];
     std::error_code ec;
     fs::path h = hostPath(path);
     if (fs::exists(h, ec)) {
@@ -452,6 +470,7 @@ bool FakeMachine::createFolder(const std::string& path) {
 }
 
 bool FakeMachine::removeFolder(const std::string& path) {
+    ++calls["removeFolder"];
     std::error_code ec;
     fs::path h = hostPath(path);
     if (!fs::is_directory(h, ec)) {
@@ -459,6 +478,14 @@ bool FakeMachine::removeFolder(const std::string& path) {
         return false;
     }
     if (fs::is_symlink(fs::symlink_status(h, ec))) return fs::remove(h, ec);   // the link only
+    // A folder the uninstaller holds open stays until it is closed: taken here as
+    // refused, so a step that forgets to close it shows.
+    const fs::path real = fs::canonical(h, ec);
+    for (const auto& [handle, open] : folders_)
+        if (open.real == real) {
+            fileError = ERROR_SHARING_VIOLATION_;
+            return false;
+        }
     if (!fs::is_empty(h, ec)) {
         fileError = 145;   // folder not empty
         return false;
@@ -467,13 +494,14 @@ bool FakeMachine::removeFolder(const std::string& path) {
 }
 
 bool FakeMachine::deleteFile(const std::string& path) {
+    ++calls["deleteFile"];
     std::error_code ec;
     fs::path h = hostPath(path);
     if (!fs::is_regular_file(h, ec)) {
         fileError = ERROR_FILE_NOT_FOUND_;
         return false;
     }
-    if (fileAttributes(path) & ATTR_READONLY) {
+    if (attributesOf(path) & ATTR_READONLY) {
         fileError = ERROR_ACCESS_DENIED_;
         return false;
     }
@@ -525,7 +553,7 @@ bool FakeMachine::writeFile(const std::string& path, const std::string& bytes) {
         fileError = ERROR_PATH_NOT_FOUND_;
         return false;
     }
-    if (fs::exists(h, ec) && (fileAttributes(path) & ATTR_READONLY)) {
+    if (fs::exists(h, ec) && (attributesOf(path) & ATTR_READONLY)) {
         fileError = ERROR_ACCESS_DENIED_;
         return false;
     }
@@ -538,7 +566,10 @@ bool FakeMachine::writeFile(const std::string& path, const std::string& bytes) {
     return static_cast<bool>(out);
 }
 
-std::string FakeMachine::shortPathName(const std::string& path) { return exists(path) ? path : std::string(); }
+std::string FakeMachine::shortPathName(const std::string& path) {
+    ++calls["shortPathName"];
+    return exists(path) ? path : std::string();
+}
 
 bool FakeMachine::setCurrentFolder(const std::string& path) {
     currentFolder = path;
@@ -587,6 +618,7 @@ bool FakeMachine::moveFile(const std::string& source, const std::string& target)
 }
 
 std::string FakeMachine::longPathName(const std::string& path) {
+    ++calls["longPathName"];
     fs::path h = hostPath(path);
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(h, ec))) {
@@ -597,6 +629,7 @@ std::string FakeMachine::longPathName(const std::string& path) {
 }
 
 std::string FakeMachine::finalPathName(const std::string& path) {
+    ++calls["finalPathName"];
     fs::path h = hostPath(path);
     std::error_code ec;
     if (!fs::exists(fs::symlink_status(h, ec))) {
@@ -613,6 +646,7 @@ std::string FakeMachine::finalPathName(const std::string& path) {
 }
 
 FolderHandle FakeMachine::openFolder(const std::string& path, std::string& finalPath) {
+    ++calls["openFolder"];
     fs::path h = hostPath(path);
     int fd = ::open(h.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -633,6 +667,7 @@ FolderHandle FakeMachine::openFolder(const std::string& path, std::string& final
 }
 
 bool FakeMachine::listFolder(FolderHandle folder, std::vector<FoundFile>& found) {
+    ++calls["listFolder"];
     found.clear();
     auto it = folders_.find(folder);
     if (it == folders_.end()) return false;
@@ -665,6 +700,7 @@ bool FakeMachine::listFolder(FolderHandle folder, std::vector<FoundFile>& found)
 }
 
 long FakeMachine::deleteFileIn(FolderHandle folder, const std::string& name) {
+    ++calls["deleteFileIn"];
     auto it = folders_.find(folder);
     if (it == folders_.end()) return ERROR_INVALID_FUNCTION_;
     if (name.empty() || name == "." || name == ".." || name.find_first_of("\\/") != npos)
@@ -680,6 +716,7 @@ long FakeMachine::deleteFileIn(FolderHandle folder, const std::string& name) {
 }
 
 void FakeMachine::closeFolder(FolderHandle folder) {
+    ++calls["closeFolder"];
     auto it = folders_.find(folder);
     if (it == folders_.end()) return;
     ::close(it->second.fd);
@@ -1130,6 +1167,19 @@ long FakeMachine::changeAccountRight(bool grant, const std::string& computer, co
 long FakeMachine::refreshPolicy(bool machine, bool forced) {
     policyCalls.push_back(std::string(forced ? "RefreshPolicyEx " : "RefreshPolicy ") + (machine ? "machine" : "user"));
     return refreshMissing ? 0 : 1;
+}
+
+void UseWow64ProductLayout(FakeMachine& machine, const std::string& app) {
+    ResetUninstallerState();
+    machine.specialFolders[0x28] = "C:\\Users\\user";
+    machine.specialFolders[0x10] = "C:\\Users\\user\\Desktop";
+    OsPlatform = 2;
+    OsMajor = 10;
+    RunningUnderWow64 = true;
+    GetSystemFolders();
+    ProgramFilesFolder = "C:\\Program Files (x86)";
+    UninstQuestion.ActualCurDir = app;
+    UseRegistryView32();
 }
 
 }  // namespace unin

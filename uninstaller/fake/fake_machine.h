@@ -116,6 +116,8 @@ public:
     std::vector<Registration> registrations;   // in-process entry calls
     std::vector<std::string> privilegeChanges; // "+name" / "-name"
     int redirectionSwitches = 0;
+    // How often each file and registry call was made, by the call's name.
+    std::map<std::string, long> calls;
     int associationNotices = 0;
     bool isLocked(const std::string& path) const;
     // The Downloads folder the shell names.
@@ -329,6 +331,8 @@ private:
     std::string entryNamed(const std::filesystem::path& dir, const std::string& part) const;
     std::string windowsPathOf(const std::filesystem::path& host) const;
     bool isLockedHost(const std::filesystem::path& host) const;
+    // fileAttributes without counting the call (the fake's own use).
+    std::uint32_t attributesOf(const std::string& path);
     struct OpenFolder {
         int fd = -1;
         std::filesystem::path real;
@@ -342,5 +346,10 @@ private:
     long fileError = 0;
     Platform* previous_ = nullptr;
 };
+
+// The file step's usual setting: the uninstaller's state reset, a 32-bit
+// product installed in app on a 64-bit Windows 10, the user's profile and desktop
+// named, the 32-bit registry view.
+void UseWow64ProductLayout(FakeMachine& machine, const std::string& app);
 
 }  // namespace unin

@@ -25,16 +25,7 @@ const std::string VsCopy = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Progr
 class FileStep : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetUninstallerState();
-        machine.specialFolders[0x28] = "C:\\Users\\user";
-        machine.specialFolders[0x10] = "C:\\Users\\user\\Desktop";
-        OsPlatform = 2;
-        OsMajor = 10;
-        RunningUnderWow64 = true;
-        GetSystemFolders();
-        ProgramFilesFolder = "C:\\Program Files (x86)";
-        UninstQuestion.ActualCurDir = App;
-        UseRegistryView32();
+        UseWow64ProductLayout(machine, App);
         machine.putFile("C:\\Windows\\System32\\regsvr32.exe", "MZ");
         machine.putFile("C:\\Windows\\SysWOW64\\regsvr32.exe", "MZ");
     }
@@ -203,6 +194,34 @@ TEST_F(FileStep, TheVirtualStoreCopyIsRemovedToo) {
     EXPECT_FALSE(machine.exists(VsCopy + "\\settings.ini"));
     EXPECT_FALSE(machine.exists(VsCopy + "\\logs\\a.log"));
     EXPECT_TRUE(VirtualStoreUsed);
+}
+
+// The files of one folder are deleted through the folder as it was opened and
+// judged for the first of them: a link swapped in for it later (here while a
+// component is unregistered) leads nowhere, and a line naming the folder itself
+// still removes it.
+TEST_F(FileStep, FilesOfOneFolderGoThroughTheFolderJudgedOnce) {
+    const std::string docs = "C:\\Users\\user\\Documents";
+    machine.specialFolders[0x05] = docs;
+    machine.putFile(docs + "\\d.txt", "keep");
+    for (const char* f : {"\\bin\\a.txt", "\\bin\\c.dll", "\\bin\\d.txt", "\\lib\\a.txt", "\\lib\\b.txt"})
+        machine.putFile(App + f, "x");
+    machine.onStart = [&](const std::string& commandLine) -> std::uint32_t {
+        if (commandLine.find("c.dll") != std::string::npos) {
+            std::filesystem::rename(machine.hostPath(App + "\\bin"), machine.hostPath(App) / "moved");
+            machine.makeJunction(App + "\\bin", docs);
+        }
+        return 0;
+    };
+    files({App + "\\bin\\a.txt", App + "\\lib\\a.txt", App + "\\bin\\c.dll <64BIT>", App + "\\bin\\d.txt",
+           App + "\\lib\\b.txt", App + "\\lib"});
+    RemoveListedFiles();
+    EXPECT_EQ(regsvr32Runs("c.dll"), 1);
+    EXPECT_EQ(machine.fileText(docs + "\\d.txt"), "keep");
+    EXPECT_FALSE(machine.exists(App + "\\moved\\a.txt"));
+    EXPECT_FALSE(machine.exists(App + "\\lib"));
+    EXPECT_TRUE(DelayedFolderList.empty());
+    EXPECT_TRUE(machine.restartOps.empty());
 }
 
 TEST_F(FileStep, DefinitionAndSetupDataFilesGoAfterTheLoop) {

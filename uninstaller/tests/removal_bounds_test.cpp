@@ -33,17 +33,8 @@ const std::string VsBase = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Progr
 class Bounds : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetUninstallerState();
-        machine.specialFolders[0x28] = "C:\\Users\\user";
+        UseWow64ProductLayout(machine, App);
         machine.specialFolders[0x05] = Docs;
-        machine.specialFolders[0x10] = "C:\\Users\\user\\Desktop";
-        OsPlatform = 2;
-        OsMajor = 10;
-        RunningUnderWow64 = true;
-        GetSystemFolders();
-        ProgramFilesFolder = "C:\\Program Files (x86)";
-        UninstQuestion.ActualCurDir = App;
-        UseRegistryView32();
         machine.putFile("C:\\Windows\\SysWOW64\\regsvr32.exe", "MZ");
         machine.putFile("C:\\Windows\\System32\\regsvr32.exe", "MZ");
     }
@@ -98,6 +89,40 @@ TEST_F(Bounds, TheFakeMachineReadsPathsAsWindowsDoes) {
     // The system's own listing matches patterns against 8.3 names too.
     std::vector<FoundFile> found;
     EXPECT_TRUE(machine.findFiles("C:\\Data\\*.dat", found));
+}
+
+// Resolving many lines with the folders' long names kept gives what resolving
+// each on its own gives: 8.3 folders and files, missing files and folders,
+// folders themselves; a folder renamed meanwhile is read anew once forgotten.
+TEST_F(Bounds, KeptLongNamesResolveAsEachLineAlone) {
+    machine.putFile("C:\\Data\\customers.database", "c");
+    machine.putFile("C:\\Data\\Sub Dir\\Long Name Folder\\report file.txt", "x");
+    const std::vector<std::string> lines = {
+        "C:\\Data\\SUBDIR~1\\LONGNA~1\\REPORT~1.TXT", "C:\\Data\\Sub Dir\\LONGNA~1\\report file.txt",
+        "C:\\Data\\CUSTOM~1.DAT", "C:\\DATA\\SUBDIR~1\\missing.txt", "C:\\Data\\NoSuch~1\\x\\y.txt",
+        "C:\\Data\\SUBDIR~1\\LONGNA~1", "C:\\Data\\SUBDIR~1", "C:\\Data", "C:\\missing.txt"};
+    std::vector<std::string> alone;
+    for (const std::string& l : lines) {
+        std::string r;
+        ASSERT_TRUE(ResolvePath(l, r)) << l;
+        alone.push_back(r);
+    }
+    EXPECT_EQ(alone[0], "C:\\Data\\Sub Dir\\Long Name Folder\\report file.txt");
+    {
+        LongNameCache keep;
+        for (int pass = 0; pass < 2; ++pass)
+            for (std::size_t i = 0; i < lines.size(); ++i) {
+                std::string r;
+                ASSERT_TRUE(ResolvePath(lines[i], r));
+                EXPECT_EQ(r, alone[i]) << lines[i];
+            }
+        std::filesystem::rename(machine.hostPath("C:\\Data\\Sub Dir\\Long Name Folder"),
+                                machine.hostPath("C:\\Data\\Sub Dir") / "Long Name Folder Two");
+        ForgetLongNames();
+        std::string r;
+        ASSERT_TRUE(ResolvePath("C:\\Data\\SUBDIR~1\\LONGNA~1\\REPORT~1.TXT", r));
+        EXPECT_EQ(r, "C:\\Data\\Sub Dir\\Long Name Folder Two\\report file.txt");
+    }
 }
 
 // ---- one folder for the check, the listing and the deletion ----

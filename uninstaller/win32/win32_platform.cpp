@@ -452,7 +452,18 @@ long Win32Platform::deleteFileIn(FolderHandle folder, const std::string& name) {
                         nullptr, nullptr};
     IoStatus io{};
     HANDLE file = nullptr;
-    constexpr ULONG nonDirectory = 0x40, synchronous = 0x20, openReparsePoint = 0x00200000, fileOpen = 1;
+    constexpr ULONG nonDirectory = 0x40, synchronous = 0x20, openReparsePoint = 0x00200000, fileOpen = 1,
+                    deleteOnClose = 0x1000;
+    // Most files go in one step: opened to be deleted when closed. A read-only,
+    // hidden or system file, one in use and every other refusal take the way
+    // below, which clears the attributes first and reports the system's error.
+    if (create(&file, DELETE | SYNCHRONIZE, &oa, &io, nullptr, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+               fileOpen, nonDirectory | synchronous | openReparsePoint | deleteOnClose, nullptr, 0) >= 0) {
+        CloseHandle(file);
+        return 0;
+    }
+    file = nullptr;
+    io = IoStatus{};
     LONG status = create(&file, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, &oa, &io, nullptr,
                          0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, fileOpen,
                          nonDirectory | synchronous | openReparsePoint, nullptr, 0);

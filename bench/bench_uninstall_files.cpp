@@ -1,0 +1,150 @@
+// The uninstaller's file step on the fake machine: 2,000 files in 20 folders,
+// listed one per line or as one wildcard line per folder, with and without a
+// VirtualStore copy of the installation folder. Besides the time, the counters
+// give the file and registry calls the step made per listed file, which is
+// what a removal on a real system pays for.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "uninstaller/definition.h"
+#include "uninstaller/fake/fake_machine.h"
+#include "uninstaller/files.h"
+#include "uninstaller/folders.h"
+#include "uninstaller/registry.h"
+#include "uninstaller/sequence.h"
+#include "uninstaller/start.h"
+#include "uninstaller/state.h"
+
+namespace {
+
+constexpr int Files = 2000;
+constexpr int Folders = 20;
+const std::string App = "C:\\Program Files (x86)\\App";
+const std::string VsCopy = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)\\App";
+
+std::string fileName(int i) { return "\\part" + std::to_string(i % Folders) + "\\file" + std::to_string(i) + ".dat"; }
+
+// The product's files (and their copies), listed folder by folder as setup lists them.
+std::vector<std::string> makeProduct(unin::FakeMachine& machine, bool wildcards, bool virtualStore) {
+    std::vector<std::string> lines;
+    for (int d = 0; d < Folders; ++d) {
+        if (wildcards) lines.push_back(App + "\\part" + std::to_string(d) + "\\*.*");
+        for (int i = d; i < Files; i += Folders) {
+            machine.putFile(App + fileName(i), "x");
+            if (virtualStore) machine.putFile(VsCopy + fileName(i), "x");
+            if (!wildcards) lines.push_back(App + fileName(i));
+        }
+    }
+    return lines;
+}
+
+// The counters of one run: the calls the run made per listed file.
+struct Counts {
+    double calls = 0, deletions = 0, attributes = 0, finals = 0, opens = 0, longNames = 0, lookups = 0, registry = 0;
+    void add(unin::FakeMachine& machine) {
+        for (const auto& [name, n] : machine.calls) {
+            calls += n;
+            if (name.rfind("reg", 0) == 0) registry += n;
+        }
+        deletions += machine.calls["deleteFileIn"] + machine.calls["deleteFile"];
+        attributes += machine.calls["fileAttributes"];
+        finals += machine.calls["finalPathName"];
+        opens += machine.calls["openFolder"];
+        longNames += machine.calls["longPathName"];
+        lookups += machine.calls["findFiles"];
+    }
+    void report(benchmark::State& state) const {
+    const double per = static_cast<double>(state.iterations()) * Files;
+    state.counters["calls/file"] = calls / per;
+    state.counters["deletes/file"] = deletions / per;
+    state.counters["attributes/file"] = attributes / per;
+    state.counters["finalPath/file"] = finals / per;
+    state.counters["openFolder/file"] = opens / per;
+    state.counters["longName/file"] = longNames / per;
+    state.counters["findFiles/file"] = lookups / per;
+    state.counters["registry/file"] = registry / per;
+    }
+};
+
+void run(benchmark::State& state, bool wildcards, bool virtualStore) {
+    unin::FakeMachine machine;
+    Counts counts;
+    for (auto _ : state) {
+        state.PauseTiming();
+        unin::UseWow64ProductLayout(machine, App);
+        if (virtualStore) {
+            unin::VirtualStoreBase = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)";
+            unin::InstallFolderLeaf = "App";
+        }
+        unin::UninstallFileList = makeProduct(machine, wildcards, virtualStore);
+        unin::UninstallFileCount = static_cast<int>(unin::UninstallFileList.size());
+        machine.calls.clear();
+        state.ResumeTiming();
+        unin::RemoveListedFiles();
+        state.PauseTiming();
+        counts.add(machine);
+        if (machine.exists(App + fileName(0)) || (virtualStore && machine.exists(VsCopy + fileName(0))))
+            state.SkipWithError("a listed file was left");
+        state.ResumeTiming();
+    }
+    counts.report(state);
+}
+
+// The whole silent run of the second stage: definition, checks, every step of
+// the sequence and the leftover step, for the product listed file by file, with
+// 200 registry values named one per line.
+void BM_SilentRun(benchmark::State& state) {
+    unin::FakeMachine machine;
+    Counts counts;
+    const std::string def = App + "\\qvlun.dat";
+    for (auto _ : state) {
+        state.PauseTiming();
+        unin::ResetUninstallerState();
+        unin::Seams = unin::StartSeams{};
+        unin::InstallSequence();
+        machine.exePath = "C:\\Windows\\Temp\\QVLUninstall.exe";
+        machine.putFile(machine.exePath, "MZ");
+        machine.specialFolders[0x28] = "C:\\Users\\user";
+        // With the process list, each listed file is matched against the running programs.
+        machine.putFile("C:\\Windows\\System32\\psapi.dll", "MZ");
+        machine.processes = {{4, "C:\\Windows\\System32\\svchost.exe"}, {8, "C:\\Windows\\explorer.exe"}};
+        std::string text = "<PROGRAMINFO>\r\nNAME:QVL Speed\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n";
+        for (const std::string& l : makeProduct(machine, false, false)) text += l + "\r\n";
+        text += "--SETUPCREATEDFOLDERSFLAG--\r\n";
+        for (int d = 0; d < Folders; ++d) text += App + "\\part" + std::to_string(d) + "\r\n";
+        text += App + "\r\n</UNINSTALLFILES>\r\n<REGISTRY>\r\n";
+        machine.regCreateKey(unin::HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVL Speed", unin::RegView::View32);
+        for (int v = 0; v < 200; ++v) {
+            const std::string name = "value" + std::to_string(v);
+            machine.regSetValue(unin::HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVL Speed", name, unin::RegView::View32,
+                                {unin::REG_SZ_, "x", 0});
+            text += "DELETEVALUE: HKEY_LOCAL_MACHINE\\SOFTWARE\\QVL Speed <VALUE> " + name + "\r\n";
+        }
+        text += "</REGISTRY>\r\n";
+        machine.putFile(def, text);
+        machine.cmdLine = def + " /SILENT /PP";
+        machine.calls.clear();
+        state.ResumeTiming();
+        try {
+            unin::Main();
+        } catch (const unin::ProgramEnded&) {
+        }
+        state.PauseTiming();
+        counts.add(machine);
+        if (machine.exists(App + fileName(0))) state.SkipWithError("a listed file was left");
+        state.ResumeTiming();
+    }
+    counts.report(state);
+}
+
+void BM_ListedFiles(benchmark::State& state) { run(state, false, false); }
+void BM_ListedFilesWithVirtualStore(benchmark::State& state) { run(state, false, true); }
+void BM_WildcardLines(benchmark::State& state) { run(state, true, false); }
+BENCHMARK(BM_ListedFiles)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListedFilesWithVirtualStore)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WildcardLines)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SilentRun)->Unit(benchmark::kMillisecond);
+
+}  // namespace
