@@ -63,6 +63,18 @@ protected:
         f->GetEventHandler()->ProcessEvent(ev);
         EXPECT_EQ(live.left(), 0u);
     }
+    // Writes f's pattern as a metafile of the type (1 placeable, 2 enhanced) on
+    // a frame of across x down inches, at a screen of 96 dots per inch.
+    void metafile(wxFrame* f, int type, double across, double down, const std::string& name) {
+        patternhooks.metafile = runmetafile;
+        screendpioverride = 96;
+        outstate.frameunit = 2;
+        outstate.mfsizex = across;
+        outstate.mfsizey = down;
+        outstate.mftype = type;
+        user.expect_file(dir / name);
+        confirmed(f, kIdPatMetafile);
+    }
 };
 
 TEST_F(PatternOutput, RasterAndEpsOfBothPatterns) {
@@ -131,14 +143,7 @@ TEST_F(PatternOutput, PowderAsTiffAndMetafiles) {
     prpage(&dc);
     EXPECT_EQ(outstate.device, 1);
 
-    patternhooks.metafile = runmetafile;
-    screendpioverride = 96;
-    outstate.frameunit = 2;
-    outstate.mfsizex = 4;
-    outstate.mfsizey = 3;
-    outstate.mftype = 1;
-    user.expect_file(dir / "p.wmf");
-    confirmed(f, kIdPatMetafile);
+    metafile(f, 1, 4, 3, "p.wmf");
     ASSERT_EQ(runcmd("wmf2svg -o " + quote(dir / "p.svg") + " " + quote(dir / "p.wmf") + " 2>&1", out), 0) << out;
     std::string svg = readfile(dir / "p.svg");
     EXPECT_NE(svg.find("width=\"384\" height=\"288\""), std::string::npos) << svg.substr(0, 300);
@@ -147,9 +152,7 @@ TEST_F(PatternOutput, PowderAsTiffAndMetafiles) {
     for (double x : xs) EXPECT_TRUE(x >= -0.5 && x <= 384.5) << x;
     for (double y : ys) EXPECT_TRUE(y >= -0.5 && y <= 288.5) << y;
 
-    outstate.mftype = 2;
-    user.expect_file(dir / "p.emf");
-    confirmed(f, kIdPatMetafile);
+    metafile(f, 2, 4, 3, "p.emf");
     EXPECT_EQ(runcmd("emf2svg-conv -i " + quote(dir / "p.emf") + " -o " + quote(dir / "e.svg") + " 2>&1", out), 0)
         << out;
     EXPECT_NE(readfile(dir / "e.svg").find("<path"), std::string::npos);
@@ -170,14 +173,7 @@ TEST_F(PatternOutput, PowderAsTiffAndMetafiles) {
 // open circles of absent reflections by the red grid pen, every spot in black.
 TEST_F(PatternOutput, PrecessionShapesInAnEnhancedMetafileKeepTheirPens) {
     wxFrame* f = makepreframe(nullptr, "Precession", wxPoint(0, 0), wxSize(500, 400));
-    patternhooks.metafile = runmetafile;
-    screendpioverride = 96;
-    outstate.frameunit = 2;
-    outstate.mfsizex = 4;
-    outstate.mfsizey = 4;
-    outstate.mftype = 2;
-    user.expect_file(dir / "pr.emf");
-    confirmed(f, kIdPatMetafile);
+    metafile(f, 2, 4, 4, "pr.emf");
     std::string out;
     ASSERT_EQ(runcmd("emf2svg-conv -i " + quote(dir / "pr.emf") + " -o " + quote(dir / "pr.svg") + " 2>&1", out), 0)
         << out;
