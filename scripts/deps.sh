@@ -10,6 +10,8 @@ packages=(
   # gemmi, header-only, beside which the readers benchmark runs.
   gemmi-dev tao-pegtl-dev libstb-dev
   python3-gemmi python3-pymatgen python3-cctbx
+  # The crystal library whose every CIF the cell-content test imports.
+  libavogadro-data
   xvfb xauth
   # A font with Japanese, Chinese and Korean glyphs for the uninstaller's window tests under Wine.
   fonts-wqy-microhei

@@ -1,0 +1,133 @@
+// Imports each structure file named on the command line through the import
+// entry point, as the command line does, with a user who answers every
+// question with its first button (OK, Yes) and picks the data set asked for,
+// and prints what the unit cell of data set 0 holds: per element, the sum of
+// the occupancies over every position of the cell. cell_content.py compares
+// these sums with what gemmi and cctbx make of the same files.
+//
+// Each argument is CODE:SET:PATH (the format code, the data set to choose when
+// the file holds several, 1 for the first). The import options take the
+// symmetry from the file's operator lines and each atom's element from its type
+// symbol where the file gives one (else from its label), as the outside
+// readers do. One line per argument, fields
+// separated by tabs:
+//   path  set  ok  data-sets  input-atoms  cell-positions  El=sum,El=sum  set  messages
+// where set is data set 0's cell (edges, angles in degrees), symbol and
+// number of operator lines, and messages every message and question.
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "core/cellexp.h"
+#include "core/defs.h"
+#include "core/elements.h"
+#include "core/finish.h"
+#include "core/ui.h"
+#include "core/xtal.h"
+#include "formats/import.h"
+#include "shell/defaults.h"
+
+namespace {
+
+// Answers as a user who accepts every default: the first button of each
+// question, the chosen data set in the data-set chooser, OK in any other
+// dialog; no file is chosen (the file comes from the command line).
+class DefaultUser final : public UserInterface {
+public:
+    int set = 1;
+    std::vector<std::string> said;
+
+    void message(const std::string& text, const std::string& caption, MsgIcon) override {
+        said.push_back(caption + ": " + text);
+    }
+    Answer ask(const std::string& text, const std::string&, Buttons buttons, MsgIcon) override {
+        said.push_back("? " + text);
+        return buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
+    }
+    void busy(bool) override {}
+    void beep(bool) override {}
+    bool choosefile(const FileRequest&, std::string&) override { return false; }
+    int rundialog(const std::string& key) override { return key == "CIF_LIST" ? set : 1; }
+};
+
+// One line of text: tabs and line ends become blanks.
+std::string oneline(std::string s) {
+    for (char& c : s)
+        if (c == '\t' || c == '\n' || c == '\r') c = ' ';
+    return s;
+}
+
+// The element of an occupant: its type number when it names an element, else
+// the element symbol it carries, else "?".
+std::string elementof(const SiteOccupant& o) {
+    if (o.type >= 1 && o.type <= 99) return elementsymbol(o.type);
+    int n = elementno(o.element);
+    if (n >= 1) return elementsymbol(n);
+    return "?";
+}
+
+void importone(const char* arg) {
+    int code = 0, set = 1, used = 0;
+    if (std::sscanf(arg, "%d:%d:%n", &code, &set, &used) < 2 || used == 0) {
+        std::printf("%s\t0\t0\t0\t0\t0\t\tbad argument\n", arg);
+        return;
+    }
+    const std::string path = arg + used;
+    initdefs();
+    setdefaults();
+    std::memset(title, 0, sizeof title);
+    nimpsets = 0;
+    symsrc = 0;  // the symmetry from the operator lines when the file has them
+    typsrc = 1;  // an atom's element from its type symbol when the file gives one
+    DefaultUser user;
+    user.set = set;
+    UserInterface* previous = setui(&user);
+    std::string imported;
+    const bool ok = runimport(code, path, imported);
+    std::map<std::string, double> content;
+    int positions = 0;
+    if (ok && natin > 0) {
+        iset = 0;
+        trlisting = 0;
+        alloccell();
+        fillcell(0, &natin, &natcell);
+        positions = natcell;
+        for (int p = 0; p < natcell; ++p) {
+            const AtomSite& a = inat[0][cellat[p].source - 1];
+            const int n = a.nocc < 1 ? 1 : a.nocc > kMaxOcc ? kMaxOcc : a.nocc;
+            for (int k = 0; k < n; ++k) content[elementof(a.occ[k])] += a.occ[k].sof;
+        }
+    }
+    setui(previous);
+    std::string sums;
+    for (const auto& [el, sum] : content) {
+        char v[64];
+        std::snprintf(v, sizeof v, "%s=%.6f", el.c_str(), sum);
+        if (!sums.empty()) sums += ',';
+        sums += v;
+    }
+    std::string said;
+    for (const std::string& s : user.said) {
+        if (!said.empty()) said += " | ";
+        said += oneline(s);
+    }
+    const CrystalDataSet& d = xtal[0];
+    char dataset[160];
+    std::snprintf(dataset, sizeof dataset, "%.4f %.4f %.4f %.3f %.3f %.3f '%s' %d", d.cell[0], d.cell[1],
+                  d.cell[2], d.cell[3] * 180 / M_PI, d.cell[4] * 180 / M_PI, d.cell[5] * 180 / M_PI,
+                  oneline(d.hmsymbol).c_str(), d.nsymline);
+    std::printf("%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s\n", oneline(path).c_str(), set, ok ? 1 : 0, nimpsets,
+                ok ? natin : 0, positions, sums.c_str(), ok ? dataset : "", said.c_str());
+    std::fflush(stdout);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    for (int i = 1; i < argc; ++i) importone(argv[i]);
+    return 0;
+}

@@ -1,0 +1,926 @@
+#!/usr/bin/python3
+"""The unit-cell content of every real structure file of the tests, judged from
+outside.
+
+Every structure file in the tests' data folders (formats/tests/data/ and the
+data folders of the other tests) and every CIF of the crystal
+library of Debian's libavogadro-data (/usr/share/avogadro2/crystals/) is
+imported by the program (formats_cellcontent, the path named as the first
+argument) as the command line imports it, with the atom types taken from the
+file's type symbols, and what the unit cell then holds,
+per element the sum of the occupancies over every position of the cell, is
+compared within 0.02 with what an outside judge makes of the same file:
+
+- CIF: gemmi reads the file; the symmetry is the file's operator list, else
+  its Hall symbol, else its Hermann-Mauguin symbol (with the cell's angles for
+  the R settings), else its group number, each through gemmi's tables and
+  operator parser; the atoms are expanded with it here.
+- mmCIF and PDB: gemmi reads the file; the program's rule for macromolecular
+  files is applied: the structure is a molecule on Cartesian axes (no
+  symmetry), every model's atoms are read, and of an atom in alternate
+  locations the first alternative present in the file is kept.
+- SHELX: cctbx reads the file (iotbx.shelx) and expands it to P 1; its
+  positions are counted per scattering type.
+- Formats that no outside library reads: the file's numbers read here by the
+  format's own rules (the site multiplicities of a GSAS file, the occupancies
+  relative to the general position of a FULLPROF phase, the positions a
+  WIEN2K file lists) or its group and atoms expanded with gemmi's space-group
+  tables (American Mineralogist, Ravel ATOMS, ORTEP, FDAT); the small
+  fixtures of our own by a table below.
+
+Two positions of one element coincide when they are closer than SAME
+angstroms: the images of one atom there are one position; atoms listed on one
+position add their occupancies when these add to at most one (parts of one
+site), else the position holds one of them (the file lists one atom more than
+once).
+
+A file where the program differs on purpose is listed in ON_PURPOSE with the
+reason; a known fault of the program that is still to be mended is listed in
+KNOWN_FAULTS with the counts the program gives today. The test fails on every
+other difference, when a listed fault changes into a third result, and when an
+outside judge is missing.
+"""
+import io
+import math
+import os
+import re
+import subprocess
+import sys
+import time
+from fractions import Fraction
+
+import numpy as np
+
+import gemmi
+from cctbx import xray
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, os.pardir, os.pardir, os.pardir))
+DATA = os.path.join(ROOT, "formats", "tests", "data")
+LIBRARY = "/usr/share/avogadro2/crystals"  # Debian's libavogadro-data
+TOL = 0.02   # per element and cell
+SAME = 0.05  # angstroms: two positions closer than this coincide
+
+# Format code of each file extension (core/defs.h).
+CODES = {"cif": 3, "pdb": 15, "ent": 15, "res": 2, "ins": 2, "amc": 13, "fdt": 1, "pcr": 14,
+         "exp": 12, "dat": 9, "struct": 21, "inp": 20, "str": 16, "onx": 18, "xtl": 10,
+         "ret": 6, "can": 7, "org": 8, "fnd": 19}
+
+
+class Judgement:
+    """What the judge expects of one data set of a file: counts (element ->
+    atoms per cell) for an import, refuse for a file that holds no structure
+    the program can build, or why there is no judge."""
+
+    def __init__(self, counts=None, refuse=None, nojudge=None, onegroup=None, whole=None):
+        self.counts, self.refuse, self.nojudge = counts, refuse, nojudge
+        # For a CIF with disorder groups: the counts when of each disorder
+        # assembly only its first group present is kept.
+        self.onegroup = onegroup
+        # For a macromolecular file: the counts with each atom whole.
+        self.whole = whole
+
+
+# ---------------------------------------------------------------- symmetry
+
+def number(text):
+    """A number as the formats write it: an esd in brackets, a fraction."""
+    text = text.strip()
+    text = re.sub(r"\(\d+\)$", "", text)
+    if "/" in text:
+        n, d = text.split("/")
+        return float(n) / float(d)
+    return float(text)
+
+
+def isnumber(text):
+    try:
+        float(text)
+        return True
+    except ValueError:
+        return False
+
+
+def op_of(text):
+    """A gemmi operator from an operator text; decimal translations become
+    fractions (gemmi's parser takes fractions only)."""
+    t = text.replace(" ", "").replace("'", "").replace('"', "")
+    t = re.sub(r"(\d*\.\d+|\d+\.\d*)",
+               lambda m: str(Fraction(float(m.group(1))).limit_denominator(48)), t)
+    return gemmi.Op(t)
+
+
+def group(symbol, alpha=0.0, gamma=0.0):
+    """gemmi's space group of a Hermann-Mauguin symbol as the formats write it
+    (subscripts with '_', the old cubic symbols without the bar), or None. An
+    R group takes its setting from the cell's angles when they are given,
+    else the hexagonal one."""
+    s = symbol.strip()
+    for t in (s, s.replace("_", ""), s[:1].upper() + s[1:].lower().replace("_", "")):
+        for u in (t, re.sub(r"(?<=[A-Za-z ])3(?=[ A-Za-z]|$)", "-3", t, count=1)):
+            g = gemmi.find_spacegroup_by_name(u, alpha, gamma)
+            if g:
+                return g
+    return None
+
+
+def arrays(ops):
+    rot = np.array([np.array(o.rot, float) / o.DEN for o in ops])
+    tran = np.array([np.array(o.tran, float) / o.DEN for o in ops])
+    return rot, tran
+
+
+def orthogonaliser(a, b, c, alpha, beta, gamma):
+    return np.array(gemmi.UnitCell(a, b, c, alpha, beta, gamma).orthogonalization_matrix.tolist())
+
+
+def images(rot, tran, xyz, orth):
+    """The distinct positions of one atom in the cell."""
+    img = np.einsum("nij,j->ni", rot, np.asarray(xyz, float)) + tran
+    img -= np.floor(img)
+    d = img[:, None, :] - img[None, :, :]
+    d -= np.round(d)
+    close = np.tril(np.linalg.norm(d @ orth.T, axis=2) < SAME, -1)
+    return img[~close.any(axis=1)]
+
+
+def expand(atoms, ops, orth):
+    """Per element the sum of the occupancies over the cell: atoms is a list
+    of (element, xyz, occupancy)."""
+    rot, tran = arrays(ops)
+    positions = []
+    for el, xyz, occ in atoms:
+        positions += [(el, p, occ) for p in images(rot, tran, xyz, orth)]
+    return content(positions, orth)
+
+
+def content(positions, orth):
+    """Per element the sum of the occupancies over positions (element,
+    fractional position, occupancy): positions of one element that coincide
+    add their occupancies when these add to at most one, else count once."""
+    per = {}
+    for el, p, occ in positions:
+        per.setdefault(el, []).append((np.asarray(p, float) % 1.0, occ))
+    counts = {}
+    for el, items in per.items():
+        pos = np.array([p for p, _ in items])
+        occ = np.array([o for _, o in items])
+        d = pos[:, None, :] - pos[None, :, :]
+        d -= np.round(d)
+        close = np.linalg.norm(d @ orth.T, axis=2) < SAME
+        taken = np.zeros(len(pos), bool)
+        total = 0.0
+        for i in range(len(pos)):
+            if taken[i]:
+                continue
+            here = close[i] & ~taken
+            taken |= here
+            s = occ[here].sum()
+            total += s if s <= 1.01 else occ[here].max()
+        counts[el] = total
+    return counts
+
+
+def labelelement(label):
+    """The element a label names by the usual convention: its first two
+    letters when they are an element symbol (case ignored), else its first
+    letter; '?' for none."""
+    t = label.strip()
+    if len(t) >= 2 and t[:2].isalpha():
+        e = gemmi.Element(t[0].upper() + t[1].lower())
+        if e.name != "X":
+            return e.name
+    if t[:1].isalpha():
+        e = gemmi.Element(t[0].upper())
+        if e.name != "X":
+            return e.name
+    return "?"
+
+
+# --------------------------------------------------------------------- CIF
+
+SYMOP_TAGS = ["_space_group_symop_operation_xyz", "_symmetry_equiv_pos_as_xyz",
+              "_space_group_symop.operation_xyz", "_symmetry_equiv.pos_as_xyz"]
+HALL_TAGS = ["_space_group_name_Hall", "_symmetry_space_group_name_Hall",
+             "_space_group.name_Hall", "_symmetry.space_group_name_Hall"]
+HM_TAGS = ["_space_group_name_H-M_alt", "_symmetry_space_group_name_H-M",
+           "_space_group.name_H-M_alt", "_symmetry.space_group_name_H-M"]
+NUMBER_TAGS = ["_space_group_IT_number", "_symmetry_Int_Tables_number",
+               "_space_group.IT_number", "_symmetry.Int_Tables_number"]
+
+
+def value(block, tags):
+    for tag in tags:
+        v = block.find_value(tag)
+        if v is not None and not gemmi.cif.is_null(v):
+            return gemmi.cif.as_string(v)
+    return None
+
+
+def cif_cell(block):
+    """The cell from the CIF's items of either dictionary; None without it."""
+    cell = []
+    for name in ("length_a", "length_b", "length_c", "angle_alpha", "angle_beta", "angle_gamma"):
+        v = value(block, ["_cell_" + name, "_cell." + name])
+        if v is None:
+            if name.startswith("angle"):
+                v = "90"
+            else:
+                return None
+        cell.append(number(v.strip()))
+    return cell
+
+
+def origin_choice(g, block, atoms, orth):
+    """Of a group with two origin choices named without one, the choice whose
+    site multiplicities are those the file lists (origin choice 1 when the
+    file lists none or neither fits)."""
+    g2 = gemmi.find_spacegroup_by_name(g.hm + ":2")
+    listed = block.find_values("_atom_site_symmetry_multiplicity")
+    if not g2 or g2.hall == g.hall or not listed or len(listed) != len(atoms):
+        return g
+    try:
+        mult = [int(gemmi.cif.as_number(v)) for v in listed]
+    except (TypeError, ValueError):
+        return g
+    for choice in (g, g2):
+        rot, tran = arrays(list(choice.operations()))
+        if all(len(images(rot, tran, xyz, orth)) == m for (_, xyz, _), m in zip(atoms, mult)):
+            return choice
+    return g
+
+
+def cif_ops(block, cell, atoms, orth):
+    """The file's symmetry: ("ops", operators), ("none", [identity]) when the
+    file names no symmetry, or ("unknown", text) when gemmi knows none of what
+    it names."""
+    for tag in SYMOP_TAGS:
+        col = block.find_values(tag)
+        if col:
+            return "ops", [op_of(gemmi.cif.as_string(v)) for v in col]
+    hall = value(block, HALL_TAGS)
+    if hall:
+        try:
+            return "ops", list(gemmi.symops_from_hall(hall))
+        except (RuntimeError, ValueError):
+            pass
+    hm = value(block, HM_TAGS)
+    if hm:
+        g = group(hm, cell[3], cell[5])
+        if g:
+            return "ops", list(origin_choice(g, block, atoms, orth).operations())
+    num = value(block, NUMBER_TAGS)
+    if num and isnumber(num) and 1 <= float(num) <= 230:
+        g = gemmi.find_spacegroup_by_number(int(float(num)))
+        if g.hm.startswith("R") and abs(cell[3] - 90) > 0.01 and abs(cell[5] - 120) > 0.01:
+            g = gemmi.find_spacegroup_by_name(g.hm + ":R")
+        return "ops", list(g.operations())
+    if hall or hm or num:
+        return "unknown", hall or hm or num
+    return "none", [gemmi.Op("x,y,z")]
+
+
+def first_groups(block, sites):
+    """Which atom rows the rule for disorder keeps: of each disorder assembly
+    only its first (lowest) positive group present; rows of no group, group 0
+    and negative groups (disorder about a special position) stay."""
+    assembly = [gemmi.cif.as_string(v) for v in block.find_values("_atom_site_disorder_assembly")]
+    if len(assembly) != len(sites):
+        assembly = ["."] * len(sites)
+    first = {}
+    for a, s in zip(assembly, sites):
+        if s.disorder_group > 0:
+            first[a] = min(first.get(a, s.disorder_group), s.disorder_group)
+    return [s.disorder_group <= 0 or s.disorder_group == first[a] for a, s in zip(assembly, sites)]
+
+
+def judge_small_cif(block):
+    small = gemmi.make_small_structure_from_block(block)
+    cell = cif_cell(block)
+    atoms, keep = [], []
+    for s, kept in zip(small.sites, first_groups(block, small.sites)):
+        xyz = [s.fract.x, s.fract.y, s.fract.z]
+        if any(math.isnan(v) for v in xyz):
+            continue  # no coordinates published: no atom
+        el = s.element.name if s.element.name != "X" else labelelement(s.type_symbol)
+        atoms.append((el, xyz, s.occ))
+        keep.append(kept)
+    if not atoms:
+        return Judgement(refuse="no atoms")
+    if cell is None:
+        return Judgement(refuse="no cell")
+    orth = orthogonaliser(*cell)
+    kind, ops = cif_ops(block, cell, atoms, orth)
+    if kind == "unknown":
+        return Judgement(refuse="space group '%s' unknown to gemmi" % ops)
+    j = Judgement(expand(atoms, ops, orth))
+    if not all(keep):
+        j.onegroup = expand([a for a, k in zip(atoms, keep) if k], ops, orth)
+    return j
+
+
+def judge_molecule(st):
+    """The program's rule for macromolecular files: every model, of an atom
+    in alternate locations the first alternative present; the counts with
+    the atoms' occupancies and, as whole, with each atom whole."""
+    counts, whole, seen = {}, {}, set()
+    for n, model in enumerate(st):
+        for chain in model:
+            for res in chain:
+                for atom in res:
+                    if atom.altloc != "\0":
+                        key = (n, chain.name, res.seqid.num, res.seqid.icode, atom.name)
+                        if key in seen:
+                            continue
+                        seen.add(key)
+                    el = atom.element.name if atom.element.name != "X" else labelelement(atom.name)
+                    add(counts, el, atom.occ)
+                    add(whole, el, 1.0)
+    return Judgement(counts, whole=whole) if counts else Judgement(refuse="no atoms")
+
+
+def judge_cif(path):
+    try:
+        doc = gemmi.cif.read(path)
+    except (RuntimeError, ValueError) as e:
+        # Not CIF: what the program makes of it has no judge.
+        return {1: Judgement(nojudge="gemmi refuses the file at line " + str(e).split(":", 1)[1].strip())}
+    sets = {}
+    for n, block in enumerate(doc, 1):
+        if block.find_values("_atom_site.id") or block.find_values("_atom_site.Cartn_x"):
+            sets[n] = judge_molecule(gemmi.make_structure_from_block(block))
+        else:
+            sets[n] = judge_small_cif(block)
+    return sets
+
+
+def judge_pdb(path):
+    try:
+        st = gemmi.read_structure(path)
+    except RuntimeError:
+        # Files of the old layout number their lines in columns 73-80, where
+        # gemmi looks for the element and charge: it reads the lines without
+        # them (the element then comes from the atom name).
+        text = "\n".join(ln[:72] for ln in lines(path))
+        st = gemmi.read_pdb_string(text)
+    return {1: judge_molecule(st)}
+
+
+# ------------------------------------------------------------------- SHELX
+
+# Instructions that cctbx's SHELX parser stumbles on and that do not change
+# the atoms: left out of what it reads (symmetry codes for bonds and hydrogen
+# bonds, residues, the structure-solution commands).
+CCTBX_SKIPS = ("EQIV", "BIND", "HTAB", "RTAB", "CONN", "FREE", "RESI", "PATS", "FIND", "MIND", "NTRY")
+
+
+def judge_shelx(path):
+    kept = [ln for ln in lines(path) if ln[:4].upper() not in CCTBX_SKIPS]
+    xs = xray.structure.from_shelx(file=io.StringIO("\n".join(kept) + "\n"), strictly_shelxl=False)
+    if xs.scatterers().size() == 0:
+        return {1: Judgement(refuse="no atoms")}
+    positions = [(gemmi.Element(sc.scattering_type.rstrip("+-0123456789")).name, sc.site, sc.occupancy)
+                 for sc in xs.expand_to_p1().scatterers()]
+    uc = xs.unit_cell().parameters()
+    return {1: Judgement(content(positions, orthogonaliser(*uc)))}
+
+
+# ------------------------------------------- formats no library reads
+
+def lines(path):
+    with open(path, "rb") as f:
+        return f.read().decode("latin-1").replace("\r\n", "\n").replace("\r", "\n").split("\n")
+
+
+def add(counts, el, n):
+    counts[el] = counts.get(el, 0) + n
+
+
+def judge_gsas(path):
+    """GSAS records each atom's site multiplicity beside its fraction: the
+    cell holds fraction times multiplicity."""
+    phases = {}
+    for ln in lines(path):
+        m = re.match(r"CRS(\d+)\s+AT\s*\d+A", ln)
+        if m:
+            counts = phases.setdefault(int(m.group(1)), {})
+            add(counts, gemmi.Element(ln[14:22].strip().rstrip("+-0123456789")).name,
+                float(ln[52:62]) * int(ln[70:75]))
+    return {n: Judgement(c) for n, c in sorted(phases.items())}
+
+
+def fullprof_element(typ):
+    """The element of a FULLPROF scattering type: an ion (FE+3) by its
+    element, a magnetic form factor (MFE3, MNI2, JHO3) by the element after
+    its letter M or J."""
+    m = re.match(r"^[MJ]([A-Z][A-Z]?)\d+$", typ.upper())
+    if m and gemmi.Element(m.group(1)).name != "X":
+        return gemmi.Element(m.group(1)).name
+    return gemmi.Element(re.sub(r"[+-].*$", "", typ)).name
+
+
+CENTRINGS = {"P": 1, "A": 2, "B": 2, "C": 2, "I": 2, "R": 3, "F": 4}
+
+
+def judge_fullprof(path):
+    """A FULLPROF occupancy is the site occupancy times the site multiplicity
+    over the general multiplicity M: the cell holds occupancy times M. M is
+    the order of the group of the symbol (columns 1-20 of the symbol line),
+    or, where the phase lists its operators (Isy not 0), their number (Nsym)
+    doubled for a centric list (Cen 2) and times the centring of the
+    symbol's lattice. Phases are found by their control lines (the line
+    after '!Nat'); a magnetic phase (Jbt not 0) writes two more fields (Mag,
+    Vek) before the coordinates."""
+    text = lines(path)
+    sets, n = {}, 0
+    for i, ln in enumerate(text):
+        if not ln.startswith("!Nat"):
+            continue
+        n += 1
+        j = i + 1
+        while text[j].startswith("!"):
+            j += 1
+        f = text[j].split()
+        nat, jbt, isy = int(f[0]), int(f[6]), int(f[8])
+        k, g = j + 1, None
+        while k < len(text) and not text[k].startswith("!Nat"):
+            t = text[k]
+            k += 1
+            if t.startswith("!") or not t.strip() or isnumber(t.split()[0]):
+                continue
+            g = group(t.split("<--")[0][:20])
+            if g:
+                break
+        if g is None:
+            sets[n] = Judgement(refuse="no space-group symbol that gemmi knows")
+            continue
+        if isy == 0:
+            M = len(g.operations())
+        else:
+            while text[k].startswith("!"):
+                k += 1
+            nsym, cen = [int(v) for v in text[k].split()[:2]]
+            M = nsym * (2 if cen == 2 else 1) * CENTRINGS[g.hm[0]]
+        occ = 4 if jbt == 0 else 6  # the occupancy's place among the numbers
+        counts, left = {}, nat
+        while left > 0 and k < len(text):
+            t = text[k].split("#")[0].split(None, 2)
+            k += 1
+            # An atom line: a label (any text), a type and the numbers up to
+            # the occupancy (numbers may run together: -0.50000-0.25028).
+            if len(t) < 3 or t[0].startswith("!") or isnumber(t[1]) or t[0].upper() in (
+                    "SYMM", "MSYM", "BASR", "BASI"):
+                continue
+            values = re.findall(r"[-+]?(?:\d+\.\d*|\.\d+|\d+)(?:[eE][-+]?\d+)?", t[2])
+            if len(values) <= occ:
+                continue
+            add(counts, fullprof_element(t[1]), float(values[occ]) * M)
+            left -= 1
+        sets[n] = Judgement(counts)
+    return sets
+
+
+def judge_amc(path):
+    """American Mineralogist files: a cell line ending in the symbol ('*' and
+    an origin line: coordinates from that origin), a column line starting
+    with 'atom', the atoms up to an empty line or one starting with '<'. The
+    values stand under their column names (an occupancy may be left out); an
+    occupancy left out or 0 means a whole atom."""
+    text = [ln.rstrip() for ln in lines(path)]
+    sets, n, i = {}, 0, 0
+    cellline = re.compile(r"^\s*(\S+\s+){6}\*?\S+$")
+    while i < len(text):
+        ln = text[i]
+        i += 1
+        if not cellline.match(ln) or not all(isnumber(v) for v in ln.split()[:6]):
+            continue
+        cell = [float(v) for v in ln.split()[:6]]
+        n += 1
+        symbol = ln.split()[6]
+        shift = np.zeros(3)
+        if symbol.startswith("*"):
+            symbol = symbol[1:]
+            shift = np.array([number(v) for v in text[i].split()[:3]])
+            i += 1
+        header = [(m.end(), m.group(0).lower()) for m in re.finditer(r"\S+", text[i])]
+        i += 1
+        g = group(symbol, cell[3], cell[5])
+        atoms, bad = [], None
+        while i < len(text) and text[i].strip() and not text[i].strip().startswith("<"):
+            row = list(re.finditer(r"\S+", text[i]))
+            i += 1
+            fields = {}
+            for m in row[1:]:
+                fields[min(header[1:], key=lambda h: abs(h[0] - m.end()))[1]] = m.group(0)
+            try:
+                xyz = np.array([number(fields[c]) for c in "xyz"]) + shift
+                occ = number(fields["occ"]) if "occ" in fields else 0.0
+            except (KeyError, ValueError):
+                bad = text[i - 1].strip()
+                break
+            atoms.append((labelelement(row[0].group(0)), xyz, occ if occ else 1.0))
+        if bad:
+            sets[n] = Judgement(refuse="a value that is no number: " + bad)
+        elif g is None:
+            sets[n] = Judgement(refuse="space group '%s' unknown to gemmi" % symbol)
+        else:
+            sets[n] = Judgement(expand(atoms, list(g.operations()), orthogonaliser(*cell)))
+    return sets
+
+
+# Schoenflies symbols that the Ravel ATOMS files of the tests use: gemmi's
+# tables hold none.
+SCHOENFLIES = {"C_3I^2": 148}
+
+
+def judge_atoms(path):
+    """Ravel ATOMS input: keywords 'space' (the rest of its line, a
+    Hermann-Mauguin or Schoenflies symbol), the cell
+    (b and c default to a, the angles to 90, or gamma 120 in a hexagonal or
+    trigonal group), 'shift' (an origin shift added to the coordinates) and the
+    atom list after 'atom(s)': element, x, y, z (fractions allowed)."""
+    cell = {}
+    symbol, shift, atoms, inatoms = None, np.zeros(3), [], False
+    for ln in lines(path):
+        ln = re.split(r"[!#%]", ln)[0]
+        words = ln.replace("=", " ").replace(",", " ").split()
+        if not words:
+            continue
+        key = words[0].lower()
+        if inatoms:
+            if ln.strip().startswith("-"):
+                break
+            atoms.append((gemmi.Element(words[0]).name, [number(v) for v in words[1:4]], 1.0))
+            continue
+        if key == "title":
+            continue
+        if key in ("atom", "atoms"):
+            inatoms = True
+            continue
+        if key == "space":
+            symbol = " ".join(words[1:])
+            continue
+        if key == "shift":
+            shift = np.array([number(v) for v in words[1:4]])
+        for k in range(len(words) - 1):
+            if words[k].lower() in ("a", "b", "c", "alpha", "beta", "gamma"):
+                cell[words[k].lower()] = float(words[k + 1])
+    if symbol.upper() in SCHOENFLIES:
+        g = gemmi.find_spacegroup_by_number(SCHOENFLIES[symbol.upper()])
+    else:
+        g = group(symbol)
+    a = cell["a"]
+    hexagonal = g is not None and 143 <= g.number <= 194
+    alpha = cell.get("alpha", 90.0)
+    rhombohedral = g is not None and g.hm.startswith("R") and abs(alpha - 90) > 0.01
+    abc = (a, a, a) if rhombohedral else (a, cell.get("b", a), cell.get("c", a))
+    angles = (alpha, alpha, alpha) if rhombohedral else (
+        alpha, cell.get("beta", 90.0), cell.get("gamma", 120.0 if hexagonal else 90.0))
+    if g is None:
+        return {1: Judgement(refuse="space group '%s' unknown to gemmi" % symbol)}
+    if g.hm.startswith("R"):
+        g = gemmi.find_spacegroup_by_name(g.hm + (":R" if rhombohedral else ":H"))
+    # ATOMS takes the origin at the centre of symmetry (origin choice 2) in
+    # the groups with two origins.
+    g = gemmi.find_spacegroup_by_name(g.hm + ":2") or g
+    atoms = [(el, np.array(xyz) + shift, occ) for el, xyz, occ in atoms]
+    return {1: Judgement(expand(atoms, list(g.operations()), orthogonaliser(*abc, *angles)))}
+
+
+def judge_wien2k(path):
+    """A WIEN2K structure file lists every position of each atom (MULT
+    lines) in the primitive cell of its lattice: the conventional cell holds
+    them once per centring (F 4, B and C 2, R on hexagonal axes 3); the
+    element is the nuclear charge 'Z:'."""
+    text = lines(path)
+    lattice = text[1][:4].strip()
+    centring = {"F": 4, "B": 2, "CXY": 2, "CYZ": 2, "CXZ": 2}.get(lattice, 1)
+    counts, mult = {}, 0
+    for ln in text:
+        m = re.search(r"MULT=\s*(\d+)", ln)
+        if m:
+            mult = int(m.group(1))
+        m = re.search(r"Z:\s*([\d.]+)", ln)
+        if m:
+            add(counts, gemmi.Element(int(round(float(m.group(1))))).name, mult * centring)
+    return {1: Judgement(counts)}
+
+
+# FDAT entries: the operators as the file's symmetry record codes them and
+# the line the atom records start on (0-based); atoms are records of 27
+# characters: a label of 5 characters and three coordinates of 7 digits in
+# units of 1e-5.
+FDAT = {
+    "ActaC57-1405_PtCl2As2_P21c.fdt": (["x,y,z", "1/2-x,1/2+y,1/2-z", "-x,-y,-z", "1/2+x,1/2-y,1/2+z"], 5),
+    "ActaC57-1454_IIa_P21c.fdt": (["x,y,z", "-x,1/2+y,1/2-z", "-x,-y,-z", "x,1/2-y,1/2+z"], 5),
+}
+
+
+def judge_fdat(path):
+    ops, first = FDAT[os.path.basename(path)]
+    text = lines(path)
+    cell = [int(text[1][k:k + 6]) / (10000 if k < 18 else 1000) for k in range(0, 36, 6)]
+    atoms = []
+    for ln in text[first:]:
+        for k in range(0, len(ln.rstrip()), 27):
+            rec = ln[k:k + 27]
+            if len(rec) < 26 or not rec[:5].strip():
+                continue
+            xyz = [int(rec[5 + 7 * c:12 + 7 * c]) / 1e5 for c in range(3)]
+            atoms.append((labelelement(rec[:5]), xyz, 1.0))
+    return {1: Judgement(expand(atoms, [op_of(o) for o in ops], orthogonaliser(*cell)))}
+
+
+def judge_ortep(path):
+    """ORTEP instructions: the cell on line 2 (angles given as cosines when
+    below 1.5), symmetry cards of three rows (a translation in columns 2-15
+    and a matrix row in 16-24, repeated), the last marked by '1' in column 1;
+    then atom card pairs: the label in columns 1-9, x, y, z in columns 28-54,
+    the last pair marked by '1' in column 1 of its second card. The element
+    is the one the label names."""
+    text = lines(path)
+    cell = [float(v) for v in text[1].split()[:6]]
+    for k in range(3, 6):
+        if abs(cell[k]) <= 1.5:
+            cell[k] = math.degrees(math.acos(cell[k]))
+    ops, i = [], 2
+    while True:
+        card = text[i].ljust(72)
+        i += 1
+        rows = []
+        for r in range(3):
+            f = card[24 * r:24 * r + 24]
+            t = f[1 if r == 0 else 0:15].strip()
+            rows.append((float(t) if t else 0.0, [int(f[15 + 3 * c:18 + 3 * c]) for c in range(3)]))
+        terms = []
+        for t, m in rows:
+            term = "".join("%s%s" % ("+" if v > 0 else "-", "xyz"[c]) for c, v in enumerate(m) if v)
+            if t:
+                term += ("+" if t > 0 else "-") + str(Fraction(abs(t)).limit_denominator(48))
+            terms.append(term)
+        ops.append(op_of(",".join(terms)))
+        if card[0] == "1":
+            break
+    atoms = []
+    while i + 1 < len(text):
+        first, second = text[i].ljust(54), text[i + 1]
+        i += 2
+        atoms.append((labelelement(first[:9].replace(" ", "")),
+                      [float(first[27 + 9 * c:36 + 9 * c]) for c in range(3)], 1.0))
+        if second[:1] == "1":
+            break
+    return {1: Judgement(expand(atoms, ops, orthogonaliser(*cell)))}
+
+
+# Small fixtures of our own in the formats no library reads: the group (a
+# symbol or operator texts) and the atoms, as the file writes them.
+ZINCITE = ("P 63 m c", [("Zn", (1 / 3, 2 / 3, 0)), ("O", (1 / 3, 2 / 3, 0.3819))], (3.2495, 3.2495, 5.2069, 90, 90, 120))
+RUTILE = ("P 42/m n m", [("Ti", (0, 0, 0)), ("O", (0.3048, 0.3048, 0))], (4.5937, 4.5937, 2.9587, 90, 90, 90))
+ROCKSALT = ("F m -3 m", [("Na", (0, 0, 0)), ("Cl", (0.5, 0.5, 0.5))], (5.6402, 5.6402, 5.6402, 90, 90, 90))
+HAND = {
+    "icsd/zincite.ret": {1: ZINCITE},
+    "icsd/zincite_dated.ret": {1: ZINCITE},
+    "icsd/zincite.org": {1: ZINCITE},
+    "icsd/zincite.can": {1: ZINCITE},
+    "icsd/zincite.fnd": {1: ZINCITE},
+    "icsd/two.ret": {1: ZINCITE, 2: RUTILE},
+    "zincite.onx": {1: ZINCITE},
+    "rocksalt_keywords.str": {1: ROCKSALT},
+    "rocksalt_v44.str": {1: ROCKSALT},
+    "rocksalt_v46.str": {1: ROCKSALT},
+    "two_entries.fdt": {1: (["x,y,z", "-x,1/2+y,1/2-z", "-x,-y,-z", "x,1/2-y,1/2+z"], [("C", (0.1, 0.2, 0.3))],
+                            (5, 6, 7, 90, 100, 90))},
+    "three_sets.xtl": {
+        1: (["x,y,z", "-x,-y,-z", "x+1/2,y+1/2,z+1/2", "-x+1/2,-y+1/2,-z+1/2"], [("C", (0.1, 0.2, 0.3))],
+            (5, 6, 7, 90, 90, 90)),
+        2: ("P -1", [("O", (0.9, 0.5, 0.5)), ("O", (0.1, 0.2, 0.3))], (5.1, 6.1, 7.1, 80, 85, 95)),
+        3: ("P 1 21/c 1", [("Fe", (0.1, 0.2, 0.3))], (5.2, 6.2, 7.2, 90, 100, 90))},
+}
+
+
+def judge_hand(rel):
+    sets = {}
+    for n, (grp, atoms, cell) in HAND[rel].items():
+        ops = list(gemmi.find_spacegroup_by_name(grp).operations()) if isinstance(grp, str) else [
+            op_of(o) for o in grp]
+        sets[n] = Judgement(expand([(el, xyz, 1.0) for el, xyz in atoms], ops, orthogonaliser(*cell)))
+    return sets
+
+
+JUDGES = {"cif": judge_cif, "pdb": judge_pdb, "ent": judge_pdb, "res": judge_shelx, "ins": judge_shelx,
+          "exp": judge_gsas, "pcr": judge_fullprof, "amc": judge_amc, "inp": judge_atoms,
+          "struct": judge_wien2k, "fdt": judge_fdat, "dat": judge_ortep}
+
+
+def judge(name, path):
+    """The judgement of each data set of a file (1 for the first)."""
+    if name in HAND:
+        return judge_hand(name)
+    return JUDGES[path.rsplit(".", 1)[-1].lower()](path)
+
+
+# ------------------------------------------------------------ the lists
+
+ONE_GROUP = "one group"  # the judge's counts with one group of each disorder assembly
+WHOLE = "whole atoms"    # the judge's counts with each atom whole
+MACROMOLECULE = ("the macromolecular readers take each atom whole (the occupancy column is not read): "
+                 "the alternative kept of an atom in alternate locations, and atoms of partial "
+                 "occupancy, count as whole atoms")
+
+# Differences on purpose and limits of the judges: file (":n" for data set n)
+# -> (reason, what the program gives instead: element -> count, "refused",
+# ONE_GROUP or WHOLE).
+ON_PURPOSE = {
+    **{name: (MACROMOLECULE, WHOLE) for name in (
+        "mmcif/gemmi_3dg1_final_C121.cif", "own/mmcif_altloc.cif", "pdb/biopython_disordered_1AH7.pdb",
+        "pdb/gemmi_4hhh_frag.pdb", "wide/mmcif/biopython_1A8O.cif", "wide/mmcif/biopython_3JQH_altlocs.cif",
+        "wide/pdb/biopython_occupancy_truncated.pdb", "wide/pdb/cctbx_resname_mix_altlocs.pdb")},
+    "own/MAPbBr3_disorder.cif": (
+        "C/N over disorder groups 1, 2 and 3 of one assembly: the reader keeps group 1 and says so", ONE_GROUP),
+    "wide/cif/gemmi_COD4003024_disorder.cif": (
+        "Sn (group 1) and In (group 2) of one assembly on one site: the reader keeps Sn and says so",
+        ONE_GROUP),
+    "wide/ortep/norbornanone_P21n_cosines.dat": (
+        "two unlabelled pseudo-atoms on positions equivalent by the inversion: without an element the "
+        "program cannot take one for a copy of the other and keeps both as occupants of one site; the "
+        "judge counts the position once", {"?": 4, "C": 52, "H": 52, "Ho": 4, "O": 8}),
+}
+
+MAGNETIC_CODES = (
+    "FULLPROF reader: the magnetic form-factor codes of a magnetic phase (MCU2, MFE3, MMN2, JDY3) are "
+    "taken for element symbols: the atoms have no element")
+
+# Known faults of the program, to be mended: file -> (diagnosis, what the
+# program gives today: element -> count or "refused", what the mended
+# program gives: "judge", or "judge or refused" where a refusal that names the
+# problem is as sound). An entry the program has mended is reported (remove
+# it); any other result fails the test.
+KNOWN_FAULTS = {
+    "IB3_H3OSbF6_Ib3_aniso.EXP": (
+        "GSAS reader: the old symbol 'I b 3' (I a -3) is not found; the import ends as a success with no "
+        "operators and no position in the cell", {}, "judge or refused"),
+    "Shandite_R-3m.amc": (
+        "American Mineralogist reader: 'R-3m' on a rhombohedral cell (5.576, 60 degrees) keeps the "
+        "hexagonal operators: an Error box, then 57 positions where R -3 m:R gives 7",
+        {"Ni": 9, "Pb": 12, "S": 36}, "judge"),
+    "wide/cif/CCDC_1446529_MAPbBr3_Pm-3m.cif": (
+        "CIF reader: disorder group 3 is dropped although it is the only group of its assemblies A "
+        "(C3) and B (N3)", {"Br": 3, "C": 0.25, "N": 0.25, "Pb": 1}, "judge"),
+    "wide/own/cif_disorder_mixed.cif": (
+        "CIF reader: disorder group 3 is dropped although it is the only group of its assembly D (S1)",
+        {"C": 5.2, "Cl": 4, "N": 1, "O": 2.4}, "judge"),
+    "wide/mmcif/biopython_3JQH_altlocs.cif": (
+        "mmCIF reader: the first alternate location met ('A') is taken for the whole file; atoms that "
+        "exist only as 'B' (1 N, 3 O) are dropped", {"C": 118, "N": 31, "O": 57}, "judge"),
+    "wide/own/PDB_4INS_head_plus_2_fract_atoms.cif": (
+        "CIF reader: fractional atom sites under an mmCIF header that carries the fractionalisation "
+        "matrix are taken for Cartesian ones (the conversion question) and imported as a molecule in "
+        "P 1: 2 of 6 Zn, the group 'H 3' dropped", {"Zn": 2}, "judge"),
+    "wide/shelx/shelxfile_p-31c.res": (
+        "merge of equivalent atoms: methyl H atoms at 1/3 occupancy on the threefold axis (three "
+        "listed images of one site) are merged into one atom that keeps 1/3: H 174 where cctbx counts "
+        "186", {"C": 120, "Cl": 12, "H": 174, "N": 14, "P": 12}, "judge"),
+    "hobk_Ho2BaNiO5_Jbt10.pcr": (
+        "FULLPROF reader: the magnetic form-factor codes are taken for element symbols (JHO3 no "
+        "element, MNI2 Mn); and the merge of equivalent atoms: O1 and O1p (each 0.25 of the general "
+        "position) lie on one orbit of the listed operators and are merged into one atom that keeps "
+        "one of the two occupancies: O 3 where the file gives 5",
+        {"?": 2, "Ba": 1, "Mn": 1, "O": 3}, "judge"),
+    "maghem_4phase_magnetic.pcr:2": (MAGNETIC_CODES, {"?": 216}, "judge"),
+    "maghem_4phase_magnetic.pcr:4": (MAGNETIC_CODES, {"?": 108}, "judge"),
+    "own/basis_functions_Isy-2.pcr": (MAGNETIC_CODES, {"?": 2}, "judge"),
+    "wide/fullprof/dyc_DyMn6Ge6_2phase_Jbt-1.pcr": (MAGNETIC_CODES, {"?": 7, "Ge": 6}, "judge"),
+    "wide/fullprof/dyc_DyMn6Ge6_2phase_Jbt-1.pcr:2": (MAGNETIC_CODES, {"?": 7}, "judge"),
+    "wide/fullprof/pycrysfml_Mn025_4K_2phase.pcr:2": (MAGNETIC_CODES, {"?": 6}, "judge"),
+    "wide/fullprof/pycrysfml_cuf1k_Nba-5_Res1.pcr:2": (MAGNETIC_CODES, {"?": 2}, "judge"),
+    **{"wide/own/fp_%s.pcr:2" % v: (MAGNETIC_CODES, {"?": 2}, "judge")
+       for v in ("nba-2", "nba-3", "nba-4", "nba-5_res0", "nba-6_points", "nba0_res0", "nba0_res1",
+                 "nba1_file", "nba6_points")},
+    "avogadro/halides/AlCl3.cif": (
+        "CIF reader: the atom row '? ? ? ?' (no coordinates published) becomes an atom '?' at the "
+        "origin and the import succeeds; the file holds no atom", {"?": 1}, "judge"),
+    "avogadro/other/LiNbO3-LithiumNiobate.cif": (
+        "the symbol 'R 3 c {rhombohedral axes}' is not found: the import ends as a success with no "
+        "operators and an empty cell", {}, "judge"),
+}
+
+
+# ------------------------------------------------------------- the run
+
+def structure_files():
+    """(name, path, format code): every structure file (by its extension) of
+    the formats tests' data folder and of the other tests' data folders, then
+    every CIF of the crystal library."""
+    files = []
+    for top, dirs, _ in os.walk(ROOT):
+        dirs[:] = [d for d in dirs if not d.startswith((".", "build")) and d != "fuzz"]
+        if os.path.basename(top) != "data" or os.path.basename(os.path.dirname(top)) != "tests":
+            continue
+        for folder, _, names in os.walk(top):
+            for f in names:
+                ext = f.rsplit(".", 1)[-1].lower()
+                if ext in CODES:
+                    path = os.path.join(folder, f)
+                    base = DATA if path.startswith(DATA + os.sep) else ROOT
+                    files.append((os.path.relpath(path, base), path, CODES[ext]))
+    files.sort()
+    if not os.path.isdir(LIBRARY):
+        sys.exit("The crystal library of libavogadro-data is missing (%s): install it (scripts/deps.sh)" % LIBRARY)
+    lib = []
+    for folder, _, names in os.walk(LIBRARY):
+        for f in names:
+            if f.endswith(".cif"):
+                path = os.path.join(folder, f)
+                lib.append(("avogadro/" + os.path.relpath(path, LIBRARY), path, 3))
+    return files + sorted(lib)
+
+
+def parse_counts(text):
+    counts = {}
+    for item in filter(None, text.split(",")):
+        el, n = item.split("=")
+        counts[el] = float(n)
+    return counts
+
+
+def same(a, b):
+    return all(abs(a.get(e, 0) - b.get(e, 0)) <= TOL for e in set(a) | set(b))
+
+
+def show(counts):
+    if counts == "refused":
+        return "refused"
+    return " ".join("%s %.3f" % (e, counts[e]) for e in sorted(counts) if abs(counts[e]) > 1e-9) or "nothing"
+
+
+def gives(result, counts):
+    """Whether the program's result (element -> count, or "refused") is what
+    counts says."""
+    if counts == "refused" or result == "refused":
+        return counts == result
+    return same(result, counts)
+
+
+def main():
+    program = sys.argv[1]
+    started = time.time()
+    cases = []  # (key, file name, path, code, data set, judgement)
+    for name, path, code in structure_files():
+        for n, j in sorted(judge(name, path).items()):
+            cases.append((name if n == 1 else "%s:%d" % (name, n), name, path, code, n, j))
+    judging = time.time()
+    args = ["%d:%d:%s" % (code, n, path) for _, _, path, code, n, _ in cases]
+    out = subprocess.run([program] + args, capture_output=True, text=True, check=True).stdout.splitlines()
+    if len(out) != len(cases):
+        sys.exit("%s printed %d lines for %d imports" % (program, len(out), len(cases)))
+    failures, agree, nojudge, listed, mended = [], 0, [], 0, []
+    judged_sets = {}
+    for (key, name, path, code, n, j), line in zip(cases, out):
+        judged_sets.setdefault(name, set()).add(n)
+    for (key, name, path, code, n, j), line in zip(cases, out):
+        f = line.split("\t")
+        result = parse_counts(f[6]) if f[2] == "1" else "refused"
+        offered, dataset, said = int(f[3]), f[7], f[8]
+        # Data sets the program offers that no judge reads.
+        if n == 1:
+            nojudge += ["%s:%d: the judge reads no such data set" % (name, extra)
+                        for extra in range(1, offered + 1) if extra not in judged_sets[name]]
+        if j.nojudge:
+            nojudge.append("%s: %s (the program: %s)" % (key, j.nojudge, show(result)))
+            continue
+        expected, why = ("refused" if j.refuse else j.counts), j.refuse or ""
+        if key in ON_PURPOSE:
+            why, expected = ON_PURPOSE[key]
+            expected = {ONE_GROUP: j.onegroup, WHOLE: j.whole}.get(expected, expected) \
+                if isinstance(expected, str) else expected
+        if key in KNOWN_FAULTS:
+            listed += 1
+            diagnosis, today, mend = KNOWN_FAULTS[key]
+            if gives(result, expected) or ("refused" in mend and result == "refused"):
+                mended.append(key)
+            elif not gives(result, today):
+                failures.append("%s: listed as a known fault (%s), the program gives %s now\n    judge   %s"
+                                % (key, diagnosis, show(result), show(expected)))
+        elif gives(result, expected):
+            agree += 1
+        else:
+            failures.append("%s:\n    program %s\n    judge   %s%s\n    data set: %s\n    messages: %s"
+                            % (key, show(result), show(expected), " (%s)" % why if why else "", dataset,
+                               said[:400]))
+    print("%d imports of %d files: %d agree with the judge, %d listed as known faults, %d without a judge"
+          % (len(cases), len(judged_sets), agree, listed, len(nojudge)))
+    print("judges %.1f s, imports %.1f s" % (judging - started, time.time() - judging))
+    for line in nojudge:
+        print("no judge: " + line)
+    for key in mended:
+        print("MENDED (remove it from KNOWN_FAULTS): " + key)
+    for line in failures:
+        print("DIFFERS: " + line)
+    stale = [k for k in list(ON_PURPOSE) + list(KNOWN_FAULTS) if k not in {c[0] for c in cases}]
+    for key in stale:
+        print("LISTED BUT NOT FOUND: " + key)
+    sys.exit(1 if failures or stale else 0)
+
+
+if __name__ == "__main__":
+    main()
