@@ -740,6 +740,12 @@ ON_PURPOSE = {
     "wide/cif/gemmi_COD4003024_disorder.cif": (
         "Sn (group 1) and In (group 2) of one assembly on one site: the reader keeps Sn and says so",
         ONE_GROUP),
+    "wide/cif/CCDC_1446529_MAPbBr3_Pm-3m.cif": (
+        "C/N over disorder groups 1 and 2 of one assembly: the reader keeps group 1 (C1, N1) and says so",
+        ONE_GROUP),
+    "wide/own/cif_disorder_mixed.cif": (
+        "disorder groups 1 and 2 of the assemblies A and C: the reader keeps group 1 and says so",
+        ONE_GROUP),
     "wide/ortep/norbornanone_P21n_cosines.dat": (
         "two unlabelled pseudo-atoms on positions equivalent by the inversion: without an element the "
         "program cannot take one for a copy of the other and keeps both as occupants of one site; the "
@@ -765,9 +771,11 @@ KNOWN_FAULTS = {
         {"Ni": 9, "Pb": 12, "S": 36}, "judge"),
     "wide/cif/CCDC_1446529_MAPbBr3_Pm-3m.cif": (
         "CIF reader: disorder group 3 is dropped although it is the only group of its assemblies A "
-        "(C3) and B (N3)", {"Br": 3, "C": 0.25, "N": 0.25, "Pb": 1}, "judge"),
+        "(C3) and B (N3): C and N 0.25 where one group of each assembly gives 0.50",
+        {"Br": 3, "C": 0.25, "N": 0.25, "Pb": 1}, "judge"),
     "wide/own/cif_disorder_mixed.cif": (
-        "CIF reader: disorder group 3 is dropped although it is the only group of its assembly D (S1)",
+        "CIF reader: disorder group 3 is dropped although it is the only group of its assembly D (S1): "
+        "no S where one group of each assembly gives 2",
         {"C": 5.2, "Cl": 4, "N": 1, "O": 2.4}, "judge"),
     "wide/mmcif/biopython_3JQH_altlocs.cif": (
         "mmCIF reader: the first alternate location met ('A') is taken for the whole file; atoms that "
