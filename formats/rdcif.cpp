@@ -238,6 +238,12 @@ std::string andlist(const std::vector<std::string>& items) {
     return s;
 }
 
+// An atom label as the anisotropic rows are matched to their atoms: the
+// characters the atom's label field holds.
+std::string labelkey(const char* label) {
+    return std::string(label, strnlen(label, sizeof(AtomSite::label)));
+}
+
 class CifReader {
 public:
     CifReader(std::string_view text, ImportHeader& h) : text_(text), tokens_(text), h_(h) {}
@@ -289,6 +295,13 @@ private:
         int tftype;
     };
     std::vector<Aniso> aniso_;
+    // The labels of the atom rows left out, as labelkey gives them.
+    std::unordered_set<std::string> leftlabels_;
+    void leftout(const std::string& label) {
+        char name[8] = {};
+        copytext(name, label.c_str());
+        leftlabels_.insert(labelkey(name));
+    }
 
     void readbody(int n);
     void skipframe();
@@ -336,7 +349,16 @@ int CifReader::listblocks() {
 void CifReader::readblock(int n) {
     aniso_.clear();
     readbody(n);
-    for (const Aniso& a : aniso_) settfbylabel(a.label, a.u, 0, a.tftype, false);
+    // The anisotropic rows of atoms left out are no atom's: passed over
+    // (unless an atom read carries the same label).
+    std::unordered_set<std::string> kept;
+    if (!leftlabels_.empty())
+        for (int i = 0; i < natin; ++i) kept.insert(labelkey(inat[0][i].label));
+    for (const Aniso& a : aniso_) {
+        const std::string key = labelkey(a.label);
+        if (leftlabels_.count(key) && !kept.count(key)) continue;
+        settfbylabel(a.label, a.u, 0, a.tftype, false);
+    }
 }
 
 void CifReader::skipframe() {
@@ -548,6 +570,7 @@ void CifReader::row() {
     if (isatom && (col_[FractX] >= 0 || col_[CartX] >= 0)) {
         if (!coordinates(atom.xyz)) {
             if (nocoordlabels_.size() < kNamedLabels) nocoordlabels_.push_back(label);
+            leftout(label);
             ++nocoords_;
             return;
         }
@@ -563,7 +586,10 @@ void CifReader::row() {
     }
     if (value(Wyckoff)) copytext(atom.typesym, text(Wyckoff).c_str());
     if (const Token* v = value(Occupancy)) atom.occ[0].sof = number(v->text);
-    if (isatom && !keepdisorder()) return;
+    if (isatom && !keepdisorder()) {
+        leftout(label);
+        return;
+    }
     if (isatom && !keepaltloc(label)) return;
     if (isatom && csd_ && col_[FractX] >= 0 && !label.empty()) {
         char last = label.back();

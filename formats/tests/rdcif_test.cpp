@@ -582,9 +582,13 @@ TEST(Cif, DisorderKeepsTheFirstGroupOfEachAssembly) {
     ASSERT_EQ(natin, 5);
     for (const char* kept : {"Cu1", "N1", "C1A", "O2C", "Sc1"}) EXPECT_NE(find(kept), nullptr) << kept;
     EXPECT_EQ(cellcount(), 9);
+    // One note; the anisotropic row of C1B, left out, is passed over.
+    ASSERT_EQ(user.messages.size(), 1u) << user.messages[1].text;
     EXPECT_TRUE(user.said("5 atoms of disorder groups not imported - of each assembly only its first group is "
                           "read: group 2 (not 3, 4 and 8); assembly A: group 1 (not 2); assembly B: group 3 (not 4)",
                           "Message"));
+    EXPECT_EQ(find("C1A")->tftype, 8);
+    EXPECT_DOUBLE_EQ(find("C1A")->tfaniso[0], 0.021);
 }
 
 // Each mmCIF atom keeps the first location given for it: a side-chain atom
