@@ -1,37 +1,42 @@
-// The CIF and mmCIF reader: a line-oriented reader of a fixed list of data
-// names, not a full CIF parser. Single items give the cell and symbols; loops
-// give atom sites, anisotropic displacements, operators, the mmCIF
+// The CIF and mmCIF reader: the file is read as CIF 1.1 tokens (white space,
+// quotes, text fields and comments as the grammar has them), and a fixed list
+// of data names is picked from them. Single items give the cell and symbols;
+// loops give atom sites, anisotropic displacements, operators, the mmCIF
 // fractionalisation matrix and crystal faces.
 #include "formats/rdcif.h"
 
+#include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <string>
 #include <string_view>
 #include <strings.h>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, settfbylabel, ...
-#include "core/helpers.h"  // copytext, busyon
+#include "core/helpers.h"  // busyon
+#include "core/textutil.h"  // copytext
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/importkit.h"
-#include "formats/textlines.h"
-#include "core/textutil.h"  // copytext
+#include "formats/textlines.h"  // readrest, startsnocase, trimview
 
 namespace {
 
-constexpr std::size_t kMaxRowValues = 36;  // values kept of one loop row
-constexpr std::size_t kValueLen = 63;      // characters kept of one value
+constexpr std::size_t kValueLen = 63;  // characters kept of a text field's value
 
 // The data names a loop's columns are matched against (whole names, case ignored).
 enum Tag {
-    Label, TypeSymbol, FractX, FractY, FractZ, UIso, BIso, Wyckoff, Occupancy, Disorder,
+    Label, TypeSymbol, FractX, FractY, FractZ, UIso, BIso, Wyckoff, Occupancy, Disorder, Assembly,
     AnisoLabel, U11, U22, U33, U12, U13, U23,
     BetaLabel, B11, B22, B33, B12, B13, B23,
-    MmLabel, MmType, CartX, CartY, CartZ, GroupPdb, CompId, AsymId, AuthSeq, LabelSeq, MmId, AltId,
+    MmLabel, MmType, CartX, CartY, CartZ, GroupPdb, CompId, AsymId, AuthSeq, LabelSeq, MmId, AltId, InsCode,
     SymXyz, SymOpXyz, SymSiteId,
     Fract11, Fract12, Fract13, Fract21, Fract22, Fract23, Fract31, Fract32, Fract33,
     FractV1, FractV2, FractV3,
@@ -43,6 +48,7 @@ const char* const kTagNames[NTags] = {
     "_atom_site_label", "_atom_site_type_symbol", "_atom_site_fract_x", "_atom_site_fract_y",
     "_atom_site_fract_z", "_atom_site_u_iso_or_equiv", "_atom_site_b_iso_or_equiv",
     "_atom_site_wyckoff_symbol", "_atom_site_occupancy", "_atom_site_disorder_group",
+    "_atom_site_disorder_assembly",
     "_atom_site_aniso_label", "_atom_site_aniso_u_11", "_atom_site_aniso_u_22", "_atom_site_aniso_u_33",
     "_atom_site_aniso_u_12", "_atom_site_aniso_u_13", "_atom_site_aniso_u_23",
     "_xact_atom_site_aniso_label", "_xact_atom_site_aniso_beta_11", "_xact_atom_site_aniso_beta_22",
@@ -51,6 +57,7 @@ const char* const kTagNames[NTags] = {
     "_atom_site.label_atom_id", "_atom_site.type_symbol", "_atom_site.cartn_x", "_atom_site.cartn_y",
     "_atom_site.cartn_z", "_atom_site.group_pdb", "_atom_site.label_comp_id", "_atom_site.label_asym_id",
     "_atom_site.auth_seq_id", "_atom_site.label_seq_id", "_atom_site.id", "_atom_site.label_alt_id",
+    "_atom_site.pdbx_pdb_ins_code",
     "_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz", "_symmetry_equiv_pos_site_id",
     "_atom_sites.fract_transf_matrix[1][1]", "_atom_sites.fract_transf_matrix[1][2]",
     "_atom_sites.fract_transf_matrix[1][3]", "_atom_sites.fract_transf_matrix[2][1]",
@@ -62,82 +69,224 @@ const char* const kTagNames[NTags] = {
     "_exptl_crystal_face_perp_dist",
 };
 
-// A loop needs one of these to be read row by row.
 // Atoms the atom loop makes room for at once, at most.
 constexpr std::size_t kPresized = std::size_t(1) << 20;
 
+// A loop needs one of these to be read row by row.
 constexpr Tag kRowTags[] = {FractX, CartX, U11, B11, SymOpXyz, SymSiteId, SymXyz};
+
+// Labels named in a note, at most.
+constexpr std::size_t kNamedLabels = 10;
 
 bool iswhite(char c) { return c == ' ' || c == '\t'; }
 
+// White space between CIF tokens: blanks, tabs and line ends.
+bool cifspace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+bool sametag(std::string_view a, const char* b) { return a.size() == std::strlen(b) && startsnocase(a, b); }
+
+// One token of CIF text. A value keeps its text without its quotes or, for a
+// text field, without the semicolons that open and close it.
+struct Token {
+    enum Kind : unsigned char { End, Tag, Value, Loop, Data, Save, Other } kind = End;
+    bool quoted = false;
+    bool field = false;  // a text field: the lines between the two semicolons
+    std::string_view text;  // a block or frame name without its "data_" or "save_"
+};
+
+// The tokens of CIF text, one after another.
+class Tokens {
+public:
+    explicit Tokens(std::string_view text) : begin_(text.data()), p_(begin_), end_(begin_ + text.size()) {}
+    Token next();
+    const char* pos() const { return p_; }
+    void seek(const char* p) { p_ = p; }
+    // The line end at or after p (the text's end when there is none).
+    const char* lineend(const char* p) const {
+        while (p < end_ && *p != '\n' && *p != '\r') ++p;
+        return p;
+    }
+    const char* end() const { return end_; }
+    bool linestart(const char* p) const { return p == begin_ || p[-1] == '\n' || p[-1] == '\r'; }
+
+private:
+    const char* begin_;
+    const char* p_;
+    const char* end_;
+};
+
+Token Tokens::next() {
+    Token t;
+    for (;;) {
+        while (p_ < end_ && cifspace(*p_)) ++p_;
+        if (p_ == end_) return t;
+        const char c = *p_;
+        if (c == '#') {
+            p_ = lineend(p_);
+            continue;
+        }
+        t.kind = Token::Value;
+        if (c == ';' && linestart(p_)) {
+            // A text field runs to the next line that begins with ";" (to the
+            // end of the text when none does).
+            const char* start = ++p_;
+            const char* close = end_;
+            for (const char* q = p_; q < end_; ++q)
+                if ((*q == '\n' || *q == '\r') && q + 1 < end_ && q[1] == ';') {
+                    close = q;
+                    break;
+                }
+            t.field = true;
+            t.text = std::string_view(start, std::size_t(close - start));
+            p_ = close == end_ ? end_ : close + 2;
+            return t;
+        }
+        if (c == '\'' || c == '"') {
+            // A quote ends the value only where white space or the line's
+            // end follows it ('C5'' is C5'); a quote left open ends at the
+            // line's end.
+            const char* start = ++p_;
+            while (p_ < end_ && *p_ != '\n' && *p_ != '\r') {
+                if (*p_ == c && (p_ + 1 == end_ || cifspace(p_[1]))) break;
+                ++p_;
+            }
+            t.quoted = true;
+            t.text = std::string_view(start, std::size_t(p_ - start));
+            if (p_ < end_ && *p_ == c) ++p_;
+            return t;
+        }
+        const char* start = p_;
+        while (p_ < end_ && !cifspace(*p_)) ++p_;
+        t.text = std::string_view(start, std::size_t(p_ - start));
+        // Reserved words: data_, save_, loop_, stop_ and global_ (looked at
+        // only where their "_" stands, as most tokens are numbers).
+        const std::size_t n = t.text.size();
+        if (c == '_') {
+            t.kind = Token::Tag;
+        } else if (!(n >= 5 && t.text[4] == '_') && !(n == 7 && t.text[6] == '_')) {
+            return t;
+        } else if (startsnocase(t.text, "data_")) {
+            t.kind = Token::Data;
+            t.text.remove_prefix(5);
+        } else if (startsnocase(t.text, "save_")) {
+            t.kind = Token::Save;
+            t.text.remove_prefix(5);
+        } else if (sametag(t.text, "loop_")) {
+            t.kind = Token::Loop;
+        } else if (sametag(t.text, "global_") || sametag(t.text, "stop_")) {
+            t.kind = Token::Other;
+        }
+        return t;
+    }
+}
+
 // "?" and "." stand for an unknown or inapplicable value.
-bool unknown(const std::string& v) { return v.empty() || v == "?" || v == "."; }
+bool unknown(std::string_view v) { return v.empty() || v == "?" || v == "."; }
+
+// A text field's value as one line: its lines without their blanks at the ends,
+// joined by blanks, at most kValueLen characters.
+std::string fieldline(std::string_view field) {
+    std::string text;
+    while (!field.empty() && text.size() < kValueLen) {
+        std::size_t eol = std::min(field.find_first_of("\r\n"), field.size());
+        std::string_view line = trimview(field.substr(0, eol));
+        if (!line.empty()) {
+            if (!text.empty()) text += ' ';
+            text += line;
+        }
+        field.remove_prefix(std::min(eol + 1, field.size()));
+    }
+    return text.substr(0, kValueLen);
+}
+
+std::string valuetext(const Token& t) { return t.field ? fieldline(t.text) : std::string(t.text); }
 
 // Operator text as an operator line: without blanks.
-std::string opline(const std::string& v) {
+std::string opline(std::string_view v) {
     std::string op;
     for (char c : v)
-        if (!iswhite(c)) op += c;
+        if (!cifspace(c)) op += c;
     return op;
 }
 
-// The values of one line of loop rows: separated by blanks and tabs; a value
-// that starts with a quote ends at the next quote of its kind followed by a
-// blank, a tab or the line end (so 'C1'' reads C1'), two such quotes in a
-// row inside it stand for one; an unclosed quote ends at the line end.
-void splitvalues(std::string_view line, std::vector<std::string>& out) {
-    std::size_t i = 0, n = line.size();
-    while (i < n) {
-        while (i < n && iswhite(line[i])) ++i;
-        if (i >= n) break;
-        std::string v;
-        if (cifquote(line[i])) {
-            char q = line[i++];
-            while (i < n) {
-                if (line[i] == q) {
-                    if (i + 1 >= n || iswhite(line[i + 1])) {
-                        ++i;
-                        break;
-                    }
-                    if (line[i + 1] == q) {
-                        v += q;
-                        i += 2;
-                        continue;
-                    }
-                }
-                v += line[i++];
-            }
-        } else {
-            while (i < n && !iswhite(line[i])) v += line[i++];
-        }
-        out.push_back(std::move(v));
+// The number at the start of text, cut at its first "(" (the standard
+// uncertainty); false when text begins with no finite number.
+bool cifnumber(std::string_view text, double& v) {
+    while (!text.empty() && cifspace(text.front())) text.remove_prefix(1);
+    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
+    const char* first = text.data();
+    const char* last = first + std::min(text.find('('), text.size());
+    double x = 0;
+    auto [ptr, ec] = std::from_chars(first, last, x);
+    if (ec != std::errc() || ptr == first || !std::isfinite(x)) return false;
+    v = x;
+    return true;
+}
+
+double number(std::string_view text) {
+    double v = 0;
+    return cifnumber(text, v) ? v : 0;
+}
+
+// A list of texts as "a", "a and b", "a, b and c".
+std::string andlist(const std::vector<std::string>& items) {
+    std::string s;
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        if (i > 0) s += i + 1 == items.size() ? " and " : ", ";
+        s += items[i];
     }
+    return s;
+}
+
+// An atom label as the anisotropic rows are matched to their atoms: the
+// characters the atom's label field holds.
+std::string labelkey(const char* label) {
+    return std::string(label, strnlen(label, sizeof(AtomSite::label)));
 }
 
 class CifReader {
 public:
-    CifReader(const TextLines& lines, ImportHeader& h) : lines_(lines), h_(h) {}
+    CifReader(std::string_view text, ImportHeader& h) : text_(text), tokens_(text), h_(h) {}
     // Enters the block names as data sets; their count.
     int listblocks();
     // Reads the n-th block (1-based).
     void readblock(int n);
     bool cartesian() const { return cartesian_; }
-    // Atom rows left out for their disorder group.
-    int otherdisorder() const { return otherdisorder_; }
-    // The alternate location kept of an mmCIF file ("" when it has none).
-    const std::string& altloc() const { return altloc_; }
+    // The notes on the atom rows left out of the block: alternate
+    // locations, disorder groups, rows without coordinates.
+    void reportleftout() const;
 
 private:
-    const TextLines& lines_;
+    std::string_view text_;
+    Tokens tokens_;
     ImportHeader& h_;
-    std::size_t at_ = 0;  // next line to read
+    std::vector<const char*> blocks_;  // where each block's tokens begin
     bool csd_ = false;
     bool cartesian_ = false;
     int col_[NTags];
     bool mmcif_ = false;   // the loop has mmCIF atom details
     bool firstrow_ = true;
+    // The current row's values by tag; those of the loop's columns are valid.
+    Token row_[NTags];
+
+    // Disorder groups: per assembly, the group kept (the lowest group
+    // number); the rows left out and their groups per assembly.
+    std::map<std::string, long> keptgroup_;
+    struct LeftOut {
+        long kept;
+        std::vector<long> groups;
+    };
+    std::map<std::string, LeftOut> leftgroups_;
     int otherdisorder_ = 0;
-    std::string altloc_;  // the first label_alt_id met
+    // Rows without coordinates: their count and labels.
+    int nocoords_ = 0;
+    std::vector<std::string> nocoordlabels_;
+    // Alternate locations (mmCIF): the atoms and residues met in one, and
+    // the first location met.
+    std::unordered_set<std::string> altatoms_;
+    std::unordered_map<std::string, std::string> altresidues_;
+    std::string firstalt_;
+
     // Anisotropic rows, given to their atoms when the whole block is read,
     // since the anisotropic loop may come before the atom loop.
     struct Aniso {
@@ -146,63 +295,52 @@ private:
         int tftype;
     };
     std::vector<Aniso> aniso_;
+    // The labels of the atom rows left out, as labelkey gives them.
+    std::unordered_set<std::string> leftlabels_;
+    void leftout(const std::string& label) {
+        char name[8] = {};
+        copytext(name, label.c_str());
+        leftlabels_.insert(labelkey(name));
+    }
 
     void readbody(int n);
-    // The next data line (trimmed, never empty) at or after at_, passing over
-    // comments and blank lines; false at the end of the file. A text field is
-    // skipped, or, when field is given, returned there with line empty.
-    bool next(std::string_view& line, std::string* field = nullptr);
+    void skipframe();
     void loop();
-    void row(const std::vector<std::string>& v);
-    void item(std::string_view line);
-    // The value of column t in row v; null when the loop has no such column
-    // or the value is "?" or "." (a label stays a label whatever it reads).
-    const std::string* value(const std::vector<std::string>& v, Tag t) const {
-        int c = col_[t];
-        if (c < 0 || std::size_t(c) >= v.size()) return nullptr;
-        const std::string& s = v[std::size_t(c)];
-        return t == Label || t == MmLabel || !unknown(s) ? &s : nullptr;
+    // Reads the rows of a loop at the tokens' position, calling each() for
+    // every row: its values stand in row_ by the tags of their columns (-1
+    // for a name not read). Stops before the first token that is no value;
+    // an incomplete last row is dropped.
+    template <class Each>
+    void rows(const std::vector<int>& tags, Each each);
+    void presize();
+    void choosegroups(const std::vector<int>& tags);
+    bool keepdisorder();
+    bool keepaltloc(std::string_view label);
+    bool coordinates(double xyz[3]) const;
+    void row();
+    void item(std::string_view tag);
+    // The value of column t in the current row; null when the loop has no
+    // such column or the value is "?" or "." (a label stays a label whatever
+    // it reads).
+    const Token* value(Tag t) const {
+        if (col_[t] < 0) return nullptr;
+        const Token& v = row_[t];
+        return t == Label || t == MmLabel || !unknown(v.text) ? &v : nullptr;
+    }
+    std::string text(Tag t) const {
+        const Token* v = value(t);
+        return v ? valuetext(*v) : std::string();
     }
     void fract(int index, double v);
 };
 
-bool CifReader::next(std::string_view& line, std::string* field) {
-    while (at_ < lines_.size()) {
-        std::string_view raw = lines_[at_++];
-        if (!raw.empty() && raw[0] == ';') {
-            // A text field runs to the next line that begins with ";".
-            std::string text(trimview(raw.substr(1)));
-            while (at_ < lines_.size() && (lines_[at_].empty() || lines_[at_][0] != ';')) {
-                if (field && text.size() < kValueLen) {
-                    if (!text.empty()) text += ' ';
-                    text += trimview(lines_[at_]);
-                }
-                ++at_;
-            }
-            if (at_ < lines_.size()) ++at_;
-            if (field) {
-                *field = text.substr(0, kValueLen);
-                line = std::string_view();
-                return true;
-            }
-            continue;
-        }
-        std::string_view t = trimview(raw);
-        if (t.empty() || t[0] == '#') continue;
-        line = t;
-        return true;
-    }
-    return false;
-}
-
 int CifReader::listblocks() {
     int n = 0;
-    at_ = 0;
-    std::string_view line;
-    while (next(line)) {
-        if (!startsnocase(line, "data_")) continue;
-        std::string name(line.substr(5));
-        if (!adddataset(name.c_str(), n + 1)) break;
+    tokens_.seek(text_.data());
+    for (Token t; (t = tokens_.next()).kind != Token::End;) {
+        if (t.kind != Token::Data) continue;
+        if (!adddataset(std::string(t.text).c_str(), n + 1)) break;
+        blocks_.push_back(tokens_.pos());
         ++n;
     }
     return n;
@@ -211,23 +349,75 @@ int CifReader::listblocks() {
 void CifReader::readblock(int n) {
     aniso_.clear();
     readbody(n);
-    for (const Aniso& a : aniso_) settfbylabel(a.label, a.u, 0, a.tftype, false);
+    // The anisotropic rows of atoms left out are no atom's: passed over
+    // (unless an atom read carries the same label).
+    std::unordered_set<std::string> kept;
+    if (!leftlabels_.empty())
+        for (int i = 0; i < natin; ++i) kept.insert(labelkey(inat[0][i].label));
+    for (const Aniso& a : aniso_) {
+        const std::string key = labelkey(a.label);
+        if (leftlabels_.count(key) && !kept.count(key)) continue;
+        settfbylabel(a.label, a.u, 0, a.tftype, false);
+    }
+}
+
+void CifReader::skipframe() {
+    for (;;) {
+        const char* mark = tokens_.pos();
+        Token t = tokens_.next();
+        if (t.kind == Token::End || (t.kind == Token::Save && t.text.empty())) return;
+        if (t.kind == Token::Data) {
+            // A frame left open ends with its block.
+            tokens_.seek(mark);
+            return;
+        }
+    }
 }
 
 void CifReader::readbody(int n) {
     copytext(h_.title, impsetname(n));
     csd_ = std::strncmp(impsetname(n), "CSD_CIF_", 8) == 0;
-    at_ = 0;
-    std::string_view line;
-    // The n-th data_ line opens the block.
-    for (int seen = 0; seen < n;) {
-        if (!next(line)) return;
-        if (startsnocase(line, "data_")) ++seen;
+    if (n < 1 || std::size_t(n) > blocks_.size()) return;
+    tokens_.seek(blocks_[std::size_t(n - 1)]);
+    for (;;) {
+        Token t = tokens_.next();
+        switch (t.kind) {
+        case Token::End:
+        case Token::Data:
+            return;
+        case Token::Loop:
+            loop();
+            break;
+        case Token::Tag:
+            item(t.text);
+            break;
+        case Token::Save:
+            // A save frame's items are not the block's: passed over to its end.
+            if (!t.text.empty()) skipframe();
+            break;
+        default:
+            // A value without a tag, or a word CIF reserves: nothing to read.
+            break;
+        }
     }
-    while (next(line)) {
-        if (startsnocase(line, "data_")) return;
-        if (startsnocase(line, "loop_")) loop();
-        else item(line);
+}
+
+template <class Each>
+void CifReader::rows(const std::vector<int>& tags, Each each) {
+    const std::size_t ncols = tags.size();
+    std::size_t count = 0;
+    for (;;) {
+        const char* mark = tokens_.pos();
+        Token t = tokens_.next();
+        if (t.kind != Token::Value) {
+            tokens_.seek(mark);
+            return;
+        }
+        if (tags[count] >= 0) row_[tags[count]] = t;
+        if (++count == ncols) {
+            each();
+            count = 0;
+        }
     }
 }
 
@@ -235,76 +425,109 @@ void CifReader::loop() {
     for (int& c : col_) c = -1;
     mmcif_ = false;
     firstrow_ = true;
-    int ncols = 0;
-    std::string_view line;
-    std::size_t mark = at_;
-    // Column names. The header ends at the first value, which may stand on
-    // the line of the last name ("_publ_author_name  'Oftedal, I'").
-    std::string_view first;
-    while (next(line)) {
-        if (line.empty() || line[0] != '_') break;
-        std::size_t end = std::min(line.find_first_of(" \t"), line.size());
-        std::string_view name = line.substr(0, end);
-        for (int t = 0; t < NTags; ++t)
-            if (name.size() == std::strlen(kTagNames[t]) && startsnocase(name, kTagNames[t])) col_[t] = ncols;
-        ++ncols;
-        mark = at_;
-        first = trimview(line.substr(end));
-        if (!first.empty() && first[0] == '#') first = std::string_view();  // a comment after the name
-        if (!first.empty()) break;
-    }
-    at_ = mark;
-    bool rows = false;
-    for (Tag t : kRowTags) rows = rows || col_[t] >= 0;
-    for (int t = GroupPdb; t <= MmId; ++t) mmcif_ = mmcif_ || col_[t] >= 0;
-    if (ncols == 0) return;
-    if (col_[FractX] >= 0 || col_[CartX] >= 0) {
-        // Room for one atom per line of the loop at once (rows seldom share a
-        // line), so that a large atom list is not copied as it grows; a loop
-        // of more lines than any real atom list grows as it is read.
-        std::size_t end = at_;
-        while (end < lines_.size()) {
-            std::string_view l = lines_[end];
-            if (!l.empty() && l[0] == '_') break;
-            if (startsnocase(l, "loop_") || startsnocase(l, "data_")) break;
-            ++end;
-        }
-        const std::size_t want = std::size_t(natin) + (end - at_) + 1;
-        if (want > std::size_t(maxatin) && want <= kPresized) allocinat(int(want));
-    }
-    // The values run on over lines; every ncols of them make one row.
-    std::vector<std::string> values, row;
-    std::size_t count = 0;
+    // The column names: every tag up to the first value, wherever the lines
+    // break ("loop_ _atom_site_label" names a column too).
+    std::vector<int> tags;
     for (;;) {
-        mark = at_;
-        std::string field;
-        values.clear();
-        if (!first.empty()) {
-            splitvalues(first, values);
-            first = std::string_view();
-        } else if (!next(line, &field)) {
+        const char* mark = tokens_.pos();
+        Token t = tokens_.next();
+        if (t.kind != Token::Tag) {
+            tokens_.seek(mark);
             break;
-        } else if (!line.empty()) {
-            if (line[0] == '_' || startsnocase(line, "loop_") || startsnocase(line, "data_")) {
-                at_ = mark;
-                break;
-            }
-            splitvalues(line, values);
-        } else {
-            values.push_back(field);
         }
-        for (std::string& v : values) {
-            if (count < kMaxRowValues) {
-                if (v.size() > kValueLen) v.resize(kValueLen);
-                row.push_back(std::move(v));
-            }
-            if (++count == std::size_t(ncols)) {
-                if (rows) this->row(row);
-                row.clear();
-                count = 0;
-            }
-        }
+        int tag = -1;
+        for (int k = 0; k < NTags; ++k)
+            if (sametag(t.text, kTagNames[k])) tag = k;
+        if (tag >= 0) col_[tag] = int(tags.size());
+        tags.push_back(tag);
     }
+    if (tags.empty()) return;
+    bool byrow = false;
+    for (Tag t : kRowTags) byrow = byrow || col_[t] >= 0;
+    for (int t = GroupPdb; t <= MmId; ++t) mmcif_ = mmcif_ || col_[t] >= 0;
+    if (!byrow) {
+        rows(tags, [] {});
+        return;
+    }
+    if (col_[FractX] >= 0 || col_[CartX] >= 0) presize();
+    keptgroup_.clear();
+    if (col_[Disorder] >= 0) {
+        // The groups kept are known only once every row is seen: the rows
+        // are read twice.
+        const char* start = tokens_.pos();
+        choosegroups(tags);
+        tokens_.seek(start);
+    }
+    rows(tags, [this] { row(); });
+}
+
+// Room for one atom per line of the loop at once (rows seldom share a line),
+// so that a large atom list is not copied as it grows; a loop of more lines
+// than any real atom list grows as it is read.
+void CifReader::presize() {
+    std::size_t lines = 0;
+    const char* end = tokens_.end();
+    for (const char* p = tokens_.pos(); p < end;) {
+        const char* q = p;
+        while (q < end && iswhite(*q)) ++q;
+        std::string_view rest(q, std::size_t(end - q));
+        if (q < end && (*q == '_' || startsnocase(rest, "loop_") || startsnocase(rest, "data_"))) break;
+        ++lines;
+        p = static_cast<const char*>(std::memchr(q, '\n', std::size_t(end - q)));
+        if (!p) break;
+        ++p;
+    }
+    const std::size_t want = std::size_t(natin) + lines + 1;
+    if (want > std::size_t(maxatin) && want <= kPresized) allocinat(int(want));
+}
+
+// The group number of a disorder-group value: 0 for no group ("." or "?",
+// text that is no whole number, and 0 or below, which mark no alternative
+// listed beside it).
+long groupof(const Token* v) {
+    double g = 0;
+    if (!v || !cifnumber(v->text, g) || g != std::floor(g) || g < 1 || g > 1e9) return 0;
+    return long(g);
+}
+
+// Of each disorder assembly the first group is kept: the lowest group number
+// present (group 1 when it is there).
+void CifReader::choosegroups(const std::vector<int>& tags) {
+    rows(tags, [this] {
+        double xyz[3];
+        if (long g = groupof(value(Disorder)); g > 0 && coordinates(xyz)) {
+            std::string assembly = text(Assembly);
+            auto [it, added] = keptgroup_.emplace(assembly, g);
+            if (!added) it->second = std::min(it->second, g);
+        }
+    });
+}
+
+bool CifReader::keepdisorder() {
+    if (col_[Disorder] < 0) return true;
+    const long g = groupof(value(Disorder));
+    if (g == 0) return true;
+    const std::string assembly = text(Assembly);
+    const long kept = keptgroup_[assembly];
+    if (kept == g) return true;
+    LeftOut& left = leftgroups_.try_emplace(assembly, LeftOut{kept, {}}).first->second;
+    if (std::find(left.groups.begin(), left.groups.end(), g) == left.groups.end()) left.groups.push_back(g);
+    ++otherdisorder_;
+    return false;
+}
+
+// Of an atom given in alternate locations the first location present is
+// kept, and of a residue position the first residue met in one.
+bool CifReader::keepaltloc(std::string_view label) {
+    const Token* alt = value(AltId);
+    if (!alt) return true;
+    std::string residue = text(AsymId) + '\x1f' + text(AuthSeq) + '\x1f' + text(InsCode);
+    const std::string comp = text(CompId);
+    auto [it, added] = altresidues_.emplace(residue, comp);
+    if (!added && it->second != comp) return false;
+    if (!altatoms_.insert(residue + '\x1f' + std::string(label)).second) return false;
+    if (firstalt_.empty()) firstalt_ = valuetext(*alt);
+    return true;
 }
 
 void CifReader::fract(int index, double v) {
@@ -317,7 +540,19 @@ void CifReader::fract(int index, double v) {
     }
 }
 
-void CifReader::row(const std::vector<std::string>& v) {
+// Coordinates from the Cartesian columns when the loop has them, else from
+// the fractional ones; false when x, y or z is no number ("?", "." or a
+// missing column): such a row is no atom.
+bool CifReader::coordinates(double xyz[3]) const {
+    const Tag first = col_[CartX] >= 0 ? CartX : FractX;
+    for (int k = 0; k < 3; ++k) {
+        const Token* v = value(Tag(first + k));
+        if (!v || !cifnumber(v->text, xyz[k])) return false;
+    }
+    return true;
+}
+
+void CifReader::row() {
     AtomSite atom;
     std::memset(static_cast<void*>(&atom), 0, sizeof atom);
     atom.tftype = TfNone;
@@ -326,45 +561,37 @@ void CifReader::row(const std::vector<std::string>& v) {
     bool isatom = false;
     std::string label, type;
     for (Tag t : {Label, MmLabel})
-        if (const std::string* s = value(v, t)) {
-            label = *s;
+        if (value(t)) {
+            label = text(t);
             isatom = true;
         }
     for (Tag t : {TypeSymbol, MmType})
-        if (const std::string* s = value(v, t)) type = *s;
-    bool fractional = false;
-    for (int k = 0; k < 3; ++k) {
-        if (const std::string* s = value(v, Tag(FractX + k))) {
-            atom.xyz[k] = cifreal(*s);
-            fractional = true;
+        if (value(t)) type = text(t);
+    if (isatom && (col_[FractX] >= 0 || col_[CartX] >= 0)) {
+        if (!coordinates(atom.xyz)) {
+            if (nocoordlabels_.size() < kNamedLabels) nocoordlabels_.push_back(label);
+            leftout(label);
+            ++nocoords_;
+            return;
         }
-        if (const std::string* s = value(v, Tag(CartX + k))) {
-            atom.xyz[k] = cifreal(*s);
-            cartesian_ = true;
-        }
+        if (col_[CartX] >= 0) cartesian_ = true;
     }
-    if (const std::string* s = value(v, UIso)) {
+    if (const Token* v = value(UIso)) {
         atom.tftype = TfIsoU;
-        atom.tfiso = cifreal(*s);
+        atom.tfiso = number(v->text);
     }
-    if (const std::string* s = value(v, BIso)) {
+    if (const Token* v = value(BIso)) {
         atom.tftype = TfIsoB;
-        atom.tfiso = cifreal(*s);
+        atom.tfiso = number(v->text);
     }
-    if (const std::string* s = value(v, Wyckoff)) copytext(atom.typesym, s->c_str());
-    if (const std::string* s = value(v, Occupancy)) atom.occ[0].sof = cifreal(*s);
-    // Only the first alternative of a disordered part is imported.
-    if (const std::string* s = value(v, Disorder); s && cifreal(*s) > 1) {
-        ++otherdisorder_;
+    if (value(Wyckoff)) copytext(atom.typesym, text(Wyckoff).c_str());
+    if (const Token* v = value(Occupancy)) atom.occ[0].sof = number(v->text);
+    if (isatom && !keepdisorder()) {
+        leftout(label);
         return;
     }
-    // Of alternative conformations only the first met is imported, as the
-    // PDB reader keeps the first alternate location.
-    if (const std::string* s = value(v, AltId); s && isatom) {
-        if (altloc_.empty()) altloc_ = *s;
-        if (*s != altloc_) return;
-    }
-    if (isatom && csd_ && fractional && !label.empty()) {
+    if (isatom && !keepaltloc(label)) return;
+    if (isatom && csd_ && col_[FractX] >= 0 && !label.empty()) {
         char last = label.back();
         if (!std::isdigit(static_cast<unsigned char>(last)) && last != '?' && stubzero() == 0) return;
     }
@@ -374,80 +601,84 @@ void CifReader::row(const std::vector<std::string>& v) {
             if (maxatin < 50) allocinat(50);
         }
         int comp = 0, chain = 0, auth = 0, hetero = 0, serial = 0;
-        if (const std::string* s = value(v, CompId))
-            for (std::size_t k = 0; k < 3 && k < s->size(); ++k) comp = comp * 256 + static_cast<unsigned char>((*s)[k]);
-        if (const std::string* s = value(v, AsymId); s && !s->empty()) chain = static_cast<unsigned char>((*s)[0]);
-        if (const std::string* s = value(v, GroupPdb); s && startsnocase(*s, "HETA")) hetero = 1;
-        if (const std::string* s = value(v, AuthSeq)) auth = cifint(*s);
+        if (value(CompId)) {
+            const std::string s = text(CompId);
+            for (std::size_t k = 0; k < 3 && k < s.size(); ++k) comp = comp * 256 + static_cast<unsigned char>(s[k]);
+        }
+        if (const Token* v = value(AsymId); v && !v->text.empty()) chain = static_cast<unsigned char>(v->text[0]);
+        if (const Token* v = value(GroupPdb); v && startsnocase(v->text, "HETA")) hetero = 1;
+        if (const Token* v = value(AuthSeq)) auth = cifint(v->text);
         // A residue without a sequence number ("." in the column) is no polymer.
         if (col_[LabelSeq] >= 0) {
-            const std::string* s = value(v, LabelSeq);
-            if (!s || cifint(*s) < 1) hetero = 1;
+            const Token* v = value(LabelSeq);
+            if (!v || cifint(v->text) < 1) hetero = 1;
         }
-        if (const std::string* s = value(v, MmId)) serial = cifint(*s);
+        if (const Token* v = value(MmId)) serial = cifint(v->text);
         cifextra(comp, chain, auth, hetero, serial, 0);
     }
     firstrow_ = false;
     if (isatom) {
-        char text[8] = {};
-        copytext(text, label.c_str());
-        copytext(atom.label, text);
-        copytext(atom.occ[0].label, text);
+        char name[8] = {};
+        copytext(name, label.c_str());
+        copytext(atom.label, name);
+        copytext(atom.occ[0].label, name);
         addinat(atom, atom.label, type.empty() ? atom.label : type.c_str());
     }
     for (Tag first : {AnisoLabel, BetaLabel}) {
-        const std::string* s = value(v, first);
-        if (!s) continue;
+        if (!value(first)) continue;
         Aniso a{};
-        copytext(a.label, s->c_str());
+        copytext(a.label, text(first).c_str());
         for (int k = 0; k < 6; ++k)
-            if (const std::string* e = value(v, Tag(first + 1 + k))) a.u[k] = cifreal(*e);
+            if (const Token* e = value(Tag(first + 1 + k))) a.u[k] = number(e->text);
         a.tftype = first == AnisoLabel ? 8 : 0;
         aniso_.push_back(a);
     }
     for (Tag t : {SymXyz, SymOpXyz})
-        if (const std::string* s = value(v, t)) {
-            addsymline(opline(*s).c_str());
+        if (value(t)) {
+            addsymline(opline(text(t)).c_str());
             h_.hasops = true;
             break;
         }
     for (int k = 0; k < 12; ++k)
-        if (const std::string* s = value(v, Tag(Fract11 + k))) fract(k, cifreal(*s));
-    if (value(v, FaceH) || value(v, FaceDist)) {
-        auto num = [&](Tag t) { const std::string* s = value(v, t); return s ? cifreal(*s) : 0.0; };
+        if (const Token* v = value(Tag(Fract11 + k))) fract(k, number(v->text));
+    if (value(FaceH) || value(FaceDist)) {
+        auto num = [&](Tag t) { const Token* v = value(t); return v ? number(v->text) : 0.0; };
         setform(num(FaceH), num(FaceK), num(FaceL), num(FaceDist));
     }
 }
 
 // One tag and its value outside a loop. Tags are compared whole (case
 // ignored); "?" and "." are no value and change nothing.
-void CifReader::item(std::string_view line) {
-    std::size_t end = std::min(line.find_first_of(" \t"), line.size());
-    std::string_view tag = line.substr(0, end);
-    std::string_view rest = trimview(line.substr(end));
+void CifReader::item(std::string_view tag) {
+    const char* mark = tokens_.pos();
+    Token t = tokens_.next();
+    if (t.kind != Token::Value) {
+        // A tag without its value: the next token is read as it stands.
+        tokens_.seek(mark);
+        return;
+    }
     std::string value;
-    if (rest.empty()) {
-        // The value may stand on the next line, or be a text field.
-        std::size_t mark = at_;
-        std::string_view nextline;
-        std::string field;
-        if (next(nextline, &field)) {
-            if (nextline.empty()) {
-                value = field;
-            } else if (nextline[0] != '_' && !startsnocase(nextline, "loop_") && !startsnocase(nextline, "data_")) {
-                std::vector<std::string> vals;
-                splitvalues(nextline, vals);
-                if (!vals.empty()) value = vals[0];
-            } else {
-                at_ = mark;
-            }
-        }
+    if (t.field) {
+        value = fieldline(t.text);
+    } else if (t.quoted) {
+        value = std::string(trimview(t.text));
     } else {
-        // Between the first quote and the last quote of its kind, when one follows.
-        std::size_t q = rest.find_first_of("'\"");
-        std::size_t last = q == std::string_view::npos ? q : rest.find_last_of(rest[q]);
-        if (q != std::string_view::npos && last > q) rest = trimview(rest.substr(q + 1, last - q - 1));
-        value = std::string(rest);
+        // Words that follow an unquoted value on its line belong to no tag
+        // in CIF; they are read as part of it ("P 21/c" written without its
+        // quotes).
+        const char* start = t.text.data();
+        const char* stop = start + t.text.size();
+        const char* eol = tokens_.lineend(stop);
+        for (;;) {
+            const char* at = tokens_.pos();
+            Token more = tokens_.next();
+            if (more.kind != Token::Value || more.quoted || more.field || more.text.data() >= eol) {
+                tokens_.seek(at);
+                break;
+            }
+            stop = more.text.data() + more.text.size();
+        }
+        value = std::string(start, std::size_t(stop - start));
     }
 
     enum Effect { Len, LenNm, LenPm, Angle, Setting, Op, Hall, HM, Number };
@@ -469,22 +700,22 @@ void CifReader::item(std::string_view line) {
         {"_symmetry_space_group_name_h-m", HM, 0}, {"_symmetry.space_group_name_h-m", HM, 0},
         {"_symmetry_int_tables_number", Number, 0}, {"_symmetry.int_tables_number", Number, 0},
     };
+    if (unknown(value)) return;
+    for (int k = 0; k < 12; ++k)
+        if (sametag(tag, kTagNames[Fract11 + k])) {
+            fract(k, number(value));
+            return;
+        }
     // A data name ends at white space: _cell.length_a_esd is not _cell.length_a.
     const Entry* found = nullptr;
     for (const Entry& e : kItems)
-        if (tag.size() == std::strlen(e.name) && startsnocase(tag, e.name)) found = &e;
-    if (unknown(value)) return;
-    for (int k = 0; k < 12; ++k)
-        if (tag.size() == std::strlen(kTagNames[Fract11 + k]) && startsnocase(tag, kTagNames[Fract11 + k])) {
-            fract(k, cifreal(value));
-            return;
-        }
+        if (sametag(tag, e.name)) found = &e;
     if (!found) return;
     switch (found->effect) {
-    case Len: h_.cell[found->index] = cifreal(value); break;
-    case LenNm: h_.cell[found->index] = cifreal(value) * 10; break;
-    case LenPm: h_.cell[found->index] = cifreal(value) / 100; break;
-    case Angle: h_.cell[found->index] = cifreal(value); break;
+    case Len: h_.cell[found->index] = number(value); break;
+    case LenNm: h_.cell[found->index] = number(value) * 10; break;
+    case LenPm: h_.cell[found->index] = number(value) / 100; break;
+    case Angle: h_.cell[found->index] = number(value); break;
     case Setting: {
         static const char* const kSettings[] = {"triclinic", "monoclinic", "orthorhombic", "trigonal",
                                                 "rhombohedral", "tetragonal", "hexagonal", "cubic"};
@@ -500,11 +731,52 @@ void CifReader::item(std::string_view line) {
     case Hall: copytext(h_.hallsymbol, value.c_str()); break;
     case HM:
         // The PDB names an R lattice on hexagonal axes "H" ("H 3", "H 3 2").
-        if (value.size() > 2 && (value[0] == 'H' || value[0] == 'h') && iswhite(value[1]))
-            value = "R" + value.substr(1) + ":H";
+        if (value.size() > 2 && (value[0] == 'H' || value[0] == 'h') && iswhite(value[1])) {
+            value[0] = 'R';
+            value += ":H";
+        }
         copytext(h_.hmsymbol, value.c_str());
         break;
     case Number: h_.sgnumber = cifint(value); break;
+    }
+}
+
+void CifReader::reportleftout() const {
+    // The words of the PDB reader's note, naming the first location met.
+    if (!firstalt_.empty())
+        msgbox("Atoms in alternate locations found - accepted only those designated '" + firstalt_ + "'", "Message");
+    if (otherdisorder_ > 0) {
+        std::string text = std::to_string(otherdisorder_) + (otherdisorder_ == 1 ? " atom" : " atoms");
+        auto groups = [](const std::vector<long>& g) {
+            std::vector<long> sorted = g;
+            std::sort(sorted.begin(), sorted.end());
+            std::vector<std::string> words;
+            for (long n : sorted) words.push_back(std::to_string(n));
+            return andlist(words);
+        };
+        if (leftgroups_.size() == 1) {
+            const LeftOut& left = leftgroups_.begin()->second;
+            text += std::string(" of disorder group") + (left.groups.size() == 1 ? " " : "s ") + groups(left.groups) +
+                    " not imported - only group " + std::to_string(left.kept) + " is read";
+        } else {
+            text += " of disorder groups not imported - of each assembly only its first group is read:";
+            for (const auto& [assembly, left] : leftgroups_)
+                text += (assembly.empty() ? std::string(" ") : " assembly " + assembly + ": ") + "group " +
+                        std::to_string(left.kept) + " (not " + groups(left.groups) + ");";
+            text.pop_back();
+        }
+        msgbox(text, "Message");
+    }
+    if (nocoords_ > 0) {
+        std::string text = std::to_string(nocoords_) + (nocoords_ == 1 ? " atom" : " atoms") +
+                           " without coordinates not imported: ";
+        if (std::size_t(nocoords_) == nocoordlabels_.size()) {
+            text += andlist(nocoordlabels_);
+        } else {
+            for (const std::string& l : nocoordlabels_) text += l + ", ";
+            text += "...";
+        }
+        msgbox(text, "Message");
     }
 }
 
@@ -524,21 +796,13 @@ void rhombsetting(ImportHeader& h) {
     copytext(h.hmsymbol, (sym + ":R").c_str());
 }
 
-// The text up to its first "(".
-std::string beforeparen(const std::string& text) { return text.substr(0, text.find('(')); }
-
 }  // namespace
 
 bool cifquote(char c) { return c == '\'' || c == '"'; }
 
-double cifreal(const std::string& text) {
-    std::string t = beforeparen(text);
-    char* end = nullptr;
-    double v = std::strtod(t.c_str(), &end);
-    return end != t.c_str() && std::isfinite(v) ? v : 0;
-}
+double cifreal(std::string_view text) { return number(text); }
 
-int cifint(const std::string& text) {
+int cifint(std::string_view text) {
     double v = cifreal(text);
     if (v > 2147483647.0) return 2147483647;
     if (v < -2147483647.0) return -2147483647;
@@ -551,8 +815,8 @@ bool rdcifp(ImportHeader& header) {
     header.acentric = 1;
     // An angle the file does not give is 90 degrees, as the CIF dictionary has it.
     for (int i = 3; i < 6; ++i) header.cell[i] = 90;
-    TextLines lines(impfp);
-    CifReader reader(lines, header);
+    const std::string text = readrest(impfp);
+    CifReader reader(text, header);
     int blocks = reader.listblocks();
     if (blocks == 0) {
         msgbox("No data_ line found", "Error");
@@ -562,13 +826,7 @@ bool rdcifp(ImportHeader& header) {
     if (chosen == 0) return false;
     busyon();
     reader.readblock(chosen);
-    if (!reader.altloc().empty())
-        msgbox("Atoms in alternate locations found - accepted only those designated '" + reader.altloc() + "'",
-               "Message");
-    if (int n = reader.otherdisorder(); n > 0)
-        msgbox(std::to_string(n) + (n == 1 ? " atom" : " atoms") +
-                   " of disorder groups above 1 not imported - only group 1 is read",
-               "Message");
+    reader.reportleftout();
     if (reader.cartesian()) {
         header.axestype = AxesUnitCartesian;
         for (int i = 0; i < 3; ++i) {

@@ -3,7 +3,7 @@
 // atom sites with their displacement parameters.
 #pragma once
 
-#include <string>
+#include <string_view>
 
 #include "core/xtal.h"  // ImportHeader
 
@@ -20,5 +20,5 @@ bool rdcifp(ImportHeader& header);
 bool cifquote(char c);
 // The number at the start of text, cut at its first "(" (the standard
 // uncertainty); "?", "." and text that is no number read 0.
-double cifreal(const std::string& text);
-int cifint(const std::string& text);
+double cifreal(std::string_view text);
+int cifint(std::string_view text);

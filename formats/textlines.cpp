@@ -9,7 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
-TextLines::TextLines(std::FILE* f) {
+std::string readrest(std::FILE* f) {
+    std::string text;
     if (f) {
         // Room for the rest of a plain file at once, so that a large file is
         // read straight into place rather than copied as the text grows; a
@@ -21,16 +22,20 @@ TextLines::TextLines(std::FILE* f) {
             rest = std::size_t(st.st_size - at);
         std::size_t got = 0;
         for (;;) {
-            if (got == text_.size()) text_.resize(got + std::max<std::size_t>(rest + 1, 65536));
-            const std::size_t n = std::fread(text_.data() + got, 1, text_.size() - got, f);
+            if (got == text.size()) text.resize(got + std::max<std::size_t>(rest + 1, 65536));
+            const std::size_t n = std::fread(text.data() + got, 1, text.size() - got, f);
             if (n == 0) break;
             got += n;
             rest = 0;
         }
-        text_.resize(got);
+        text.resize(got);
     }
-    for (char* p = text_.data(), *end = p + text_.size(); (p = static_cast<char*>(std::memchr(p, 0, end - p)));)
+    for (char* p = text.data(), *end = p + text.size(); (p = static_cast<char*>(std::memchr(p, 0, end - p)));)
         *p++ = ' ';
+    return text;
+}
+
+TextLines::TextLines(std::FILE* f) : text_(readrest(f)) {
     std::size_t start = 0, i = 0;
     const std::size_t size = text_.size();
     while (i < size) {

@@ -7,6 +7,10 @@
 #include <string_view>
 #include <vector>
 
+// The rest of f from its position to its end as one text; a NUL byte reads as
+// a blank, as it would end a C text early.
+std::string readrest(std::FILE* f);
+
 class TextLines {
 public:
     // Reads f from its position to its end. LF, CR, CR LF and LF CR each end

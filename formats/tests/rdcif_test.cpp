@@ -168,12 +168,20 @@ TEST(Cif, ValuesLoopsAndBlocks) {
         {"a value on the line after its tag", std::string(kHead) + "_symmetry_space_group_name_H-M\n 'P b c a'\n" +
                                                   kAtoms + "C1 .1 .2 .3\n",
          [](ScriptedUi&) { EXPECT_EQ(xtal[0].sgnumber, 61); }},
-        {"disorder groups above 1 are left out, and said",
+        {"a disorder group beside group 1 is left out, and said",
          std::string(kHead) + kAtoms + "_atom_site_disorder_group\nC1 .1 .1 .1 .\nC2 .2 .2 .2 1\nC3 .3 .3 .3 2\n",
          [](ScriptedUi& u) {
              EXPECT_EQ(natin, 2);
              EXPECT_EQ(find("C3"), nullptr);
-             EXPECT_TRUE(u.said("1 atom of disorder groups above 1 not imported - only group 1 is read", "Message"));
+             EXPECT_TRUE(u.said("1 atom of disorder group 2 not imported - only group 1 is read", "Message"));
+         }},
+        {"without group 1 the lowest group is kept; groups 0 and below are no alternatives",
+         std::string(kHead) + kAtoms + "_atom_site_disorder_group\nC4 .4 .4 .4 4\nC3 .3 .3 .3 3\nC0 .1 .1 .1 0\n"
+                                       "C9 .2 .2 .2 -1\n",
+         [](ScriptedUi& u) {
+             EXPECT_EQ(natin, 3);
+             EXPECT_EQ(find("C4"), nullptr);
+             EXPECT_TRUE(u.said("1 atom of disorder group 4 not imported - only group 3 is read", "Message"));
          }},
         {"quotes end before a blank (C1' is one label)",
          std::string(kHead) + kAtoms + "_atom_site_type_symbol\n\"C1'\" .1 .2 .3 C\n'O 5' .5 .5 .5 O\nN''1 .7 .7 .7 N\n",
@@ -252,16 +260,39 @@ TEST(Cif, ValuesLoopsAndBlocks) {
              EXPECT_EQ(cellcount(), 1);
              EXPECT_EQ(xtal[0].nmatall, 1);
          }},
-        {"values past a row's 36th are dropped",
+        {"a row of more than 36 values is read whole",
          std::string(kHead) + "loop_\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n" + [] {
-             std::string tags, row = "0 0 0";
-             for (int k = 3; k < 36; ++k) {
+             std::string tags, row = "0.5 0 0";
+             for (int k = 3; k < 40; ++k) {
                  tags += "_dummy_" + std::to_string(k) + "\n";
                  row += " x";
              }
              return tags + "_atom_site_label\n" + row + " C1\n";
          }(),
-         [](ScriptedUi& u) { EXPECT_TRUE(u.said("No atoms found in import file", "Error")); }, false},
+         [](ScriptedUi&) {
+             ASSERT_EQ(natin, 1);
+             expectxyz(find("C1"), 0.5, 0, 0);
+         }},
+        {"an unquoted symbol keeps its words", std::string(kHead) + "_symmetry_space_group_name_H-M P 21/c\n" +
+                                                    kAtoms + "C1 .1 .2 .3\n",
+         [](ScriptedUi&) { EXPECT_EQ(xtal[0].sgnumber, 14); }},
+        {"a text field as an item's value", std::string(kHead) + "_symmetry_space_group_name_H-M\n;\n P b c a\n;\n" +
+                                                kAtoms + "C1 .1 .2 .3\n",
+         [](ScriptedUi&) { EXPECT_EQ(xtal[0].sgnumber, 61); }},
+        {"data_ in a text field, a quoted value or a comment opens no block",
+         std::string(kHead) + "_publ_section_title\n;\ndata_two\n;\n_journal_name_full 'data_three'\n# data_four\n" +
+             kAtoms + "C1 .1 .2 .3\n",
+         [](ScriptedUi& u) {
+             EXPECT_EQ(nimpsets, 1);
+             EXPECT_EQ(u.pending(), 0u);
+             EXPECT_EQ(natin, 1);
+         }},
+        {"a save frame's items are not the block's",
+         std::string(kHead) + "save_frame\n_cell_length_a 99\nsave_\n" + kAtoms + "C1 .1 .2 .3\n",
+         [](ScriptedUi&) {
+             EXPECT_EQ(xtal[0].cell[0], 5);
+             EXPECT_EQ(natin, 1);
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,7 +374,7 @@ TEST(Cif, DisorderGroupsAboveOneAreCounted) {
     int said = 0;
     for (const auto& m : user.messages) said += m.text.find("disorder") != std::string::npos;
     EXPECT_EQ(said, 1);
-    EXPECT_TRUE(user.said("4 atoms of disorder groups above 1 not imported - only group 1 is read", "Message"));
+    EXPECT_TRUE(user.said("4 atoms of disorder groups 2 and 3 not imported - only group 1 is read", "Message"));
 }
 
 
@@ -453,6 +484,128 @@ TEST(Cif, MmcifKeepsTheFirstAlternateLocationAsThePdbReaderDoes) {
     ASSERT_EQ(natin, int(mmcif.size()));
     for (int i = 0; i < natin; ++i)
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(inat[0][i].xyz[k], mmcif[std::size_t(i)][std::size_t(k)], 1e-9);
+}
+
+// CIF is read by its tokens, not by its lines (the labels, sites and counts
+// are those gemmi reads from the same files): several items on one line, a
+// tag on the loop_ line (atoms and operators), loop values on the line of
+// their names, quotes that end a value only before white space ('C5'' is
+// C5'), text fields and comments.
+TEST(Cif, WhiteSpaceIsWhiteSpace) {
+    freshstate();
+    ScriptedUi user;
+    ASSERT_TRUE(importpath(3, datafile("own/cif_whitespace_layouts.cif")));
+    EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
+    expectcell({5, 6, 7, 90, 100, 90});
+    EXPECT_EQ(xtal[0].nsymline, 4);
+    EXPECT_EQ(xtal[0].sgnumber, 14);
+    struct Site {
+        const char* label;
+        double x, y, z;
+    };
+    const Site sites[] = {{"O1", .1, .2, .3}, {"C5'", .15, .25, .35}, {"C4'", .4, .1, .2},
+                          {"N''1", .3, .3, .1}, {"S 1", .05, .45, .25}};
+    ASSERT_EQ(natin, 5);
+    for (const Site& site : sites) {
+        SCOPED_TRACE(site.label);
+        expectxyz(find(site.label), site.x, site.y, site.z);
+    }
+    EXPECT_EQ(find("C5'")->type, 6);
+    EXPECT_EQ(cellcount(), 20);
+
+    // A DNA strand in mmCIF with its primed names in single quotes: every
+    // atom (gemmi reads 46).
+    freshstate();
+    ScriptedUi dna;
+    dna.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    ASSERT_TRUE(importpath(3, datafile("own/mmcif_dna_primed_names.cif")));
+    ASSERT_EQ(natin, 46);
+    EXPECT_STREQ(inat[0][3].label, "O5'");
+    EXPECT_STREQ(inat[0][20].label, "H5''");
+    EXPECT_STREQ(inat[0][26].label, "O5'");
+    EXPECT_EQ(inat[0][45].xyz[0], 1.5);
+}
+
+// A row without a number for x, y or z is no atom: one note names the rows
+// left out, and a file left without atoms is refused.
+TEST(Cif, RowsWithoutCoordinatesAreNoAtoms) {
+    {
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(3, datafile("own/cif_unknown_coordinates.cif")));
+        ASSERT_EQ(natin, 2);
+        EXPECT_EQ(find("H1"), nullptr);
+        EXPECT_EQ(cellcount(), 8);
+        EXPECT_TRUE(user.said("3 atoms without coordinates not imported: H1, H2 and H3", "Message"));
+    }
+    struct Row {
+        const char* name;
+        std::string text;
+        const char* note;
+        bool ok;
+    };
+    std::string many = std::string(kHead) + kAtoms + "C1 .1 .2 .3\n";
+    for (int k = 1; k <= 12; ++k) many += 'H' + std::to_string(k) + " ? ? ?\n";
+    const Row rows[] = {
+        {"a loop of '? ? ? ?'", std::string(kHead) + kAtoms + "? ? ? ?\n",
+         "1 atom without coordinates not imported: ?", false},
+        {"a column of z missing", std::string(kHead) + "loop_\n_atom_site_label\n_atom_site_fract_x\n"
+                                                       "_atom_site_fract_y\nC1 .1 .2\n",
+         "1 atom without coordinates not imported: C1", false},
+        {"text that is no number", std::string(kHead) + kAtoms + "C1 .1 .2 .3\nC2 .1 x .3\n",
+         "1 atom without coordinates not imported: C2", true},
+        {"ten labels named at most", many,
+         "12 atoms without coordinates not imported: H1, H2, H3, H4, H5, H6, H7, H8, H9, H10, ...", true},
+        {"mmCIF rows", "data_m\nloop_\n_atom_site.label_atom_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+                       "_atom_site.Cartn_z\nCA 1.0 2.0 3.0\nCB ? ? ?\n",
+         "1 atom without coordinates not imported: CB", true},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.name);
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+        EXPECT_EQ(importtext(r.text), r.ok);
+        EXPECT_TRUE(user.said(r.note, "Message"));
+        EXPECT_EQ(user.said("No atoms found in import file", "Error"), !r.ok);
+        for (int i = 0; i < natin; ++i) EXPECT_NE(inat[0][i].label[0], 'H');
+    }
+}
+
+// Of each disorder assembly the first group present is kept (the lowest
+// number: group 1, else 3 of the groups 3 and 4, 2 of the groups 2 to 8);
+// rows of no group, of group 0 or below (no alternative beside them) stay.
+TEST(Cif, DisorderKeepsTheFirstGroupOfEachAssembly) {
+    freshstate();
+    ScriptedUi user;
+    ASSERT_TRUE(importpath(3, datafile("own/cif_disorder_assemblies.cif")));
+    ASSERT_EQ(natin, 5);
+    for (const char* kept : {"Cu1", "N1", "C1A", "O2C", "Sc1"}) EXPECT_NE(find(kept), nullptr) << kept;
+    EXPECT_EQ(cellcount(), 9);
+    // One note; the anisotropic row of C1B, left out, is passed over.
+    ASSERT_EQ(user.messages.size(), 1u) << user.messages[1].text;
+    EXPECT_TRUE(user.said("5 atoms of disorder groups not imported - of each assembly only its first group is "
+                          "read: group 2 (not 3, 4 and 8); assembly A: group 1 (not 2); assembly B: group 3 (not 4)",
+                          "Message"));
+    EXPECT_EQ(find("C1A")->tftype, 8);
+    EXPECT_DOUBLE_EQ(find("C1A")->tfaniso[0], 0.021);
+}
+
+// Each mmCIF atom keeps the first location given for it: a side-chain atom
+// and waters only in B or C stay, and of a residue position given as two
+// residues the first one (gemmi keeps the same 13 atoms).
+TEST(Cif, MmcifKeepsEachAtomsFirstLocation) {
+    freshstate();
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    ASSERT_TRUE(importpath(3, datafile("own/mmcif_altloc_later_only.cif")));
+    ASSERT_EQ(natin, 13);
+    expectxyz(find("OG"), 4.1, 3.3, 3.4);
+    expectxyz(&inat[0][1], 2.0, 2.5, 3.1);
+    expectxyz(&inat[0][9], 3.4, 0.4, 7.1);
+    expectxyz(&inat[0][11], 12.0, 11.0, 10.0);
+    expectxyz(&inat[0][12], 14.0, 11.0, 10.0);
+    EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A'", "Message"));
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 expect for their fixtures (rutile and periclase, zincite, P21/c, the body-centred
 structure with inversion, rock salt, the Ravel ATOMS fixtures of our own), so that the figures in the C++ tests rest
 on an outside program and not on the expansion under test."""
+import math
 import os
 import sys
 
@@ -27,14 +28,49 @@ CASES = [
 
 
 # CIF fixtures that gemmi reads itself: the unit-cell positions the tests
-# expect (for an mmCIF file, the atoms left after removing the alternative
-# conformations).
+# expect, and where given the labels of the sites (for an mmCIF file, the
+# atoms left after removing the alternative conformations). Of the sites
+# gemmi reads, those the reader leaves out are left out here too: a site
+# without a number for x, y or z, and the disorder groups beside the first
+# (lowest) group of each disorder assembly.
 CIF_FILES = [
-    ("own/Al2O3_R-3c_rhombohedral.cif", 10),
-    ("own/loop_value_on_tag_line.cif", 8),
-    ("own/aniso_before_atoms_P-1.cif", 4),
+    ("own/Al2O3_R-3c_rhombohedral.cif", 10, None),
+    ("own/loop_value_on_tag_line.cif", 8, None),
+    ("own/aniso_before_atoms_P-1.cif", 4, None),
+    ("own/cif_whitespace_layouts.cif", 20, ["O1", "C5'", "C4'", "N''1", "S 1"]),
+    ("own/cif_unknown_coordinates.cif", 8, ["Na1", "Cl1"]),
+    ("own/cif_disorder_assemblies.cif", 9, ["Cu1", "N1", "C1A", "O2C", "Sc1"]),
 ]
-MMCIF_FILES = [("own/mmcif_altloc.cif", 4)]
+MMCIF_FILES = [
+    ("own/mmcif_altloc.cif", 4),
+    ("own/mmcif_altloc_later_only.cif", 13),
+    ("own/mmcif_dna_primed_names.cif", 46),
+]
+
+
+def disorder_group(raw):
+    """The disorder group of a raw value: 0 for none (".", "?", text that is
+    no whole number, 0 and below)."""
+    try:
+        return max(int(raw), 0)
+    except ValueError:
+        return 0
+
+
+def keep_imported_sites(block, small):
+    """Leaves in small the sites that the reader imports."""
+    table = block.find("_atom_site_", ["label", "?disorder_assembly", "?disorder_group"])
+    rows = [(row[1] if row.has(1) and not gemmi.cif.is_null(row[1]) else ".",
+             disorder_group(row[2]) if row.has(2) else 0) for row in table]
+    located = [not any(math.isnan(c) for c in (s.fract.x, s.fract.y, s.fract.z)) for s in small.sites]
+    first = {}
+    for (assembly, g), ok in zip(rows, located):
+        if g > 0 and ok:
+            first[assembly] = min(first.get(assembly, g), g)
+    for i in reversed(range(len(rows))):
+        assembly, g = rows[i]
+        if not located[i] or (g > 0 and g != first[assembly]):
+            small.sites.pop(i)
 
 
 def count(ops, xyz):
@@ -55,11 +91,17 @@ for name, group, atoms, expected in CASES:
     if n != expected:
         print(f"{name}: gemmi counts {n} positions, the test expects {expected}")
         failed += 1
-for name, expected in CIF_FILES:
-    small = gemmi.make_small_structure_from_block(gemmi.cif.read(os.path.join(DATA, name)).sole_block())
+for name, expected, labels in CIF_FILES:
+    block = gemmi.cif.read(os.path.join(DATA, name)).sole_block()
+    small = gemmi.make_small_structure_from_block(block)
+    keep_imported_sites(block, small)
+    kept = [site.label for site in small.sites]
     n = len(small.get_all_unit_cell_sites())
     if n != expected:
         print(f"{name}: gemmi counts {n} positions, the test expects {expected}")
+        failed += 1
+    if labels is not None and kept != labels:
+        print(f"{name}: gemmi reads the sites {kept}, the test expects {labels}")
         failed += 1
 for name, expected in MMCIF_FILES:
     st = gemmi.read_structure(os.path.join(DATA, name))
