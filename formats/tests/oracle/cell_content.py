@@ -733,7 +733,7 @@ MACROMOLECULE = ("the macromolecular readers take each atom whole (the occupancy
 ON_PURPOSE = {
     **{name: (MACROMOLECULE, WHOLE) for name in (
         "mmcif/gemmi_3dg1_final_C121.cif", "own/mmcif_altloc.cif", "pdb/biopython_disordered_1AH7.pdb",
-        "pdb/gemmi_4hhh_frag.pdb", "wide/mmcif/biopython_1A8O.cif", "wide/mmcif/biopython_3JQH_altlocs.cif",
+        "pdb/gemmi_4hhh_frag.pdb", "own/mmcif_altloc_later_only.cif", "wide/mmcif/biopython_1A8O.cif", "wide/mmcif/biopython_3JQH_altlocs.cif",
         "wide/pdb/biopython_occupancy_truncated.pdb", "wide/pdb/cctbx_resname_mix_altlocs.pdb")},
     "own/MAPbBr3_disorder.cif": (
         "C/N over disorder groups 1, 2 and 3 of one assembly: the reader keeps group 1 and says so", ONE_GROUP),
@@ -746,6 +746,9 @@ ON_PURPOSE = {
     "wide/own/cif_disorder_mixed.cif": (
         "disorder groups 1 and 2 of the assemblies A and C: the reader keeps group 1 and says so",
         ONE_GROUP),
+    "own/cif_disorder_assemblies.cif": (
+        "disorder groups of several assemblies: the reader keeps the first group present of each and "
+        "says so", ONE_GROUP),
     "wide/ortep/norbornanone_P21n_cosines.dat": (
         "two unlabelled pseudo-atoms on positions equivalent by the inversion: without an element the "
         "program cannot take one for a copy of the other and keeps both as occupants of one site; the "
@@ -769,14 +772,6 @@ KNOWN_FAULTS = {
         "American Mineralogist reader: 'R-3m' on a rhombohedral cell (5.576, 60 degrees) keeps the "
         "hexagonal operators: an Error box, then 57 positions where R -3 m:R gives 7",
         {"Ni": 9, "Pb": 12, "S": 36}, "judge"),
-    "wide/cif/CCDC_1446529_MAPbBr3_Pm-3m.cif": (
-        "CIF reader: disorder group 3 is dropped although it is the only group of its assemblies A "
-        "(C3) and B (N3): C and N 0.25 where one group of each assembly gives 0.50",
-        {"Br": 3, "C": 0.25, "N": 0.25, "Pb": 1}, "judge"),
-    "wide/own/cif_disorder_mixed.cif": (
-        "CIF reader: disorder group 3 is dropped although it is the only group of its assembly D (S1): "
-        "no S where one group of each assembly gives 2",
-        {"C": 5.2, "Cl": 4, "N": 1, "O": 2.4}, "judge"),
     "wide/mmcif/biopython_3JQH_altlocs.cif": (
         "mmCIF reader: the first alternate location met ('A') is taken for the whole file; atoms that "
         "exist only as 'B' (1 N, 3 O) are dropped", {"C": 118, "N": 31, "O": 57}, "judge"),
@@ -784,6 +779,10 @@ KNOWN_FAULTS = {
         "CIF reader: fractional atom sites under an mmCIF header that carries the fractionalisation "
         "matrix are taken for Cartesian ones (the conversion question) and imported as a molecule in "
         "P 1: 2 of 6 Zn, the group 'H 3' dropped", {"Zn": 2}, "judge"),
+    "own/mmcif_dna_primed_names.cif": (
+        "import finishing: Cartesian mmCIF atoms (no fractionalisation matrix) keep the file's group "
+        "'P 21 21 21' on the 1 x 1 x 1 A cell: four positions for each atom",
+        {"C": 76, "H": 16, "N": 32, "O": 52, "P": 8}, "judge"),
     "wide/shelx/shelxfile_p-31c.res": (
         "merge of equivalent atoms: methyl H atoms at 1/3 occupancy on the threefold axis (three "
         "listed images of one site) are merged into one atom that keeps 1/3: H 174 where cctbx counts "
@@ -804,9 +803,6 @@ KNOWN_FAULTS = {
     **{"wide/own/fp_%s.pcr:2" % v: (MAGNETIC_CODES, {"?": 2}, "judge")
        for v in ("nba-2", "nba-3", "nba-4", "nba-5_res0", "nba-6_points", "nba0_res0", "nba0_res1",
                  "nba1_file", "nba6_points")},
-    "avogadro/halides/AlCl3.cif": (
-        "CIF reader: the atom row '? ? ? ?' (no coordinates published) becomes an atom '?' at the "
-        "origin and the import succeeds; the file holds no atom", {"?": 1}, "judge"),
     "avogadro/other/LiNbO3-LithiumNiobate.cif": (
         "the symbol 'R 3 c {rhombohedral axes}' is not found: the import ends as a success with no "
         "operators and an empty cell", {}, "judge"),
