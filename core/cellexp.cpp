@@ -221,7 +221,9 @@ std::vector<int> lastinto;
 // position looks up the later atoms it holds.
 void dropcopies(const CrystalDataSet& d, AtomSite* atoms, int natoms, int& n) {
     lastinto.assign(std::size_t(std::max(natoms, 0)), -1);
-    if (natoms < 2 || n < 2) return;
+    // Cartesian atoms on the unit cell of 1 A (a molecule): atoms whole
+    // angstroms apart are no images of each other.
+    if (natoms < 2 || n < 2 || d.axestype == AxesUnitCartesian) return;
     std::vector<double> own(3 * std::size_t(natoms));
     for (int i = 0; i < natoms; ++i)
         for (int c = 0; c < 3; ++c)

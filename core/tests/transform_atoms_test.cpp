@@ -49,7 +49,10 @@ TEST(TransformAtoms, IdentityReducesIntoTheCellAndKeepsTheCell) {
     EXPECT_NE(text.find("vol. ratio =   1.00\n"), std::string::npos);
     EXPECT_NE(text.find("       2     Na1    11   -0.000010 -0.000010  0.250000\n"), std::string::npos)
         << text;
-    EXPECT_TRUE(user.messages.empty());
+    // No symmetry was chosen for the new cell: said once, and in the listing.
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].text, "No symmetry was given for the new cell - its atoms are the input atoms only");
+    EXPECT_NE(text.find(" New Symmetry - none given\n"), std::string::npos);
 }
 
 TEST(TransformAtoms, ZeroGammaIsTakenAsRightAngle) {
