@@ -476,12 +476,9 @@ void fillcell(int set, int* natoms, int* ncell) {
     }
 }
 
-int mergeequivalent(const int nonperiodic[3], bool pergeneral) {
+int mergeequivalent(bool pergeneral) {
     if (natin < 2) return 0;
     CrystalDataSet& d = xtal[iset];
-    int keepflags[3];
-    std::memcpy(keepflags, d.nonperiodic, sizeof keepflags);
-    for (int c = 0; c < 3; ++c) d.nonperiodic[c] = nonperiodic && nonperiodic[c] ? 1 : 0;
     const int saved = trlisting;
     auto expand = [&]() {
         trlisting = 0;
@@ -489,20 +486,16 @@ int mergeequivalent(const int nonperiodic[3], bool pergeneral) {
         fillcell(0, &natin, &natcell);
         trlisting = saved;
     };
-    auto done = [&](int result) {
-        std::memcpy(d.nonperiodic, keepflags, sizeof keepflags);
-        return result;
-    };
     expand();
-    if (natcell == 0) return done(0);
+    if (natcell == 0) return 0;
     AtomSite* a = inat[0];
     // into[i]: the first atom of the orbit that atom i lies on, -1 for none.
     const std::vector<int> into = lastinto;
-    if (into.size() != std::size_t(natin)) return done(0);
+    if (into.size() != std::size_t(natin)) return 0;
     int merged = 0;
     for (int i = 0; i < natin; ++i)
         if (into[std::size_t(i)] >= 0) ++merged;
-    if (merged == 0) return done(0);
+    if (merged == 0) return 0;
     // Occupancies given per general position count as the site's: an atom of
     // multiplicity m holds its occupancy times the general positions over m.
     std::vector<double> scale(std::size_t(natin), 1.0);
@@ -570,5 +563,5 @@ int mergeequivalent(const int nonperiodic[3], bool pergeneral) {
     msgbox(text, "Message");
     // The multiplicities of the merged list.
     expand();
-    return done(merged);
+    return merged;
 }

@@ -34,11 +34,11 @@ void fillcell(int set, int* natoms, int* ncell);
 // (a file that lists every atom of the cell): the first stays as it is and
 // the others are left out. Atoms of other elements join the first atom's site
 // as further occupants. Occupancies given per general position (pergeneral)
-// are compared as the site's. No atom is merged along an axis marked in
-// nonperiodic (nullptr: every axis periodic). One message says how many atoms
+// are compared as the site's. No atom is merged along an axis that the set
+// marks non-periodic. One message says how many atoms
 // were merged and how many left out; returns the number of atoms that went.
 // The cell is expanded afresh (cellat, natcell and every mult).
-int mergeequivalent(const int nonperiodic[3] = nullptr, bool pergeneral = false);
+int mergeequivalent(bool pergeneral = false);
 // Number of general positions of a data set: its operator lines, doubled for a
 // centrosymmetric list (acentric 0), doubled again for A, B, C and I centring,
 // tripled for R and multiplied by 4 for F. Site occupancies relative to the

@@ -120,7 +120,10 @@ void finishimport(bool useops, ImportHeader h) {
         d.lattice[1] = 0;
         d.latcode = latcodeof(d.lattice);
     }
-    d.nonperiodic[0] = d.nonperiodic[1] = d.nonperiodic[2] = 0;
+    // An axis without lattice translations (a molecule's, a slab's) stays so:
+    // atoms whole cells apart along it are other atoms, for the merge below
+    // and for every expansion of the set.
+    for (int c = 0; c < 3; ++c) d.nonperiodic[c] = h.nonperiodic[c] ? 1 : 0;
     if (d.rhombaxes != 0) {
         copytext(d.lattice, "P");
         d.latcode = LatP;
@@ -177,7 +180,7 @@ void finishimport(bool useops, ImportHeader h) {
     // list every atom of the cell beside the operators, a refinement lists a
     // methyl group's hydrogens at a third each) are one site. Never along an
     // axis without lattice translations, and not for Cartesian atoms.
-    if (natin > 1 && !cartesianatoms) mergeequivalent(h.nonperiodic, pergeneral);
+    if (natin > 1 && !cartesianatoms) mergeequivalent(pergeneral);
 
     if (pergeneral) scaleocc();
     if (cartesianatoms && ifmt != FmtPdb) setp1cartesian(d);

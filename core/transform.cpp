@@ -1025,8 +1025,9 @@ void completeinput(std::FILE* f) {
 
 // Tries unique atom matches for candidate u of a position of working-copy
 // atom src, within the tolerances tol (run.tol or run.same); returns the
-// matching unique atom or -1, and q the candidate moved next to it. A unique
-// atom made from an atom kept apart from src (keptapart) is no match.
+// matching unique atom or -1, and q the candidate moved next to it. Beyond one
+// position (tol not run.same), a unique atom made from an atom kept apart from
+// src (keptapart) is no match.
 int uniquematch(const CellRun& run, const double u[3], double q[3], const double tol[3], int src) {
     for (int g = 0; g < natnew; ++g) {
         bool same = true;
@@ -1035,7 +1036,8 @@ int uniquematch(const CellRun& run, const double u[3], double q[3], const double
             wrapdist(u[c], inat[1][g].xyz[c], &d, &q[c]);
             same = d <= tol[c];
         }
-        if (same && !(std::size_t(g) < run.usource.size() && isapart(run, src, run.usource[std::size_t(g)])))
+        if (same && !(tol != run.same && std::size_t(g) < run.usource.size() &&
+                      isapart(run, src, run.usource[std::size_t(g)])))
             return g;
     }
     return -1;
