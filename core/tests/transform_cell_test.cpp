@@ -100,6 +100,24 @@ TEST(TransformCell, IdentityWithTheOldSymmetryAsksNothing) {
     EXPECT_EQ(ftrans, nullptr);
 }
 
+// Full unit cells right after an import: data set 1 has no symmetry. The new
+// cell gets P 1 and says so; every position of the cell is an atom, with no
+// warning of an empty cell and no recycling question.
+TEST(TransformCell, NoSymmetryGivenGivesP1AndSaysSo) {
+    ScriptedUi user;
+    makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
+    xtal[1] = CrystalDataSet{};
+    setidentity();
+    newsymopt = 0;
+    transcell(listingpath().c_str());
+    EXPECT_TRUE(user.questions.empty());
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].text, "No symmetry was given for the new cell - the new cell gets space group P1");
+    EXPECT_EQ(xtal[1].sgnumber, 1);
+    EXPECT_EQ(natnew, 8);
+    EXPECT_EQ(finaltable(readfile(listingpath())).size(), 8u);
+}
+
 TEST(TransformCell, CoincidentAtomsOfDifferentTypesAreListed) {
     ScriptedUi user;
     CrystalDataSet p1 = symmetryof(4, 4, 4, 90, 90, 90, "P 1");

@@ -329,6 +329,9 @@ TEST_F(RealFindsym, NaclCellDoubledAlongCComesBackAsFm3m) {
     ASSERT_EQ(natnew, 2);
     EXPECT_NE(inat[1][0].type, inat[1][1].type);
     EXPECT_EQ(xtal[1].nmat > 0, true);
+    // Each atom keeps its element (what the writers put in SFAC and
+    // _atom_site_type_symbol), never its label.
+    for (int i = 0; i < natnew; ++i) EXPECT_STREQ(inat[1][i].occ[0].element, inat[1][i].type == 11 ? "Na" : "Cl");
 }
 
 TEST_F(RealFindsym, DiamondComesBackAsFd3m) {
