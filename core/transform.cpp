@@ -454,15 +454,28 @@ bool completenew(CellRun& run, double ratio) {
                     for (int c = 0; c < 3; ++c)
                         t[c] = intocell(newcellat[fi].xyz[c] + i * xmatinv[0][c] + j * xmatinv[1][c] +
                                         l * xmatinv[2][c]);
-                    int match = -1;
-                    for (int k = 0; k < natnewcell && match < 0; ++k) {
-                        bool near = true, same = true;
-                        for (int c = 0; c < 3 && near; ++c) {
-                            const double d = std::fabs(t[c] - newcellat[k].xyz[c]);
-                            near = d <= run.tol[c];
-                            same = same && d <= run.same[c];
+                    // The first position within the tolerance, from position
+                    // start on.
+                    auto nearfrom = [&](int start) {
+                        const int n = natnewcell;
+                        const CellAtom* cells = newcellat;
+                        const double tol[3] = {run.tol[0], run.tol[1], run.tol[2]};
+                        const double x[3] = {t[0], t[1], t[2]};
+                        for (int k = start; k < n; ++k) {
+                            bool same = true;
+                            for (int c = 0; c < 3 && same; ++c) same = std::fabs(x[c] - cells[k].xyz[c]) <= tol[c];
+                            if (same) return k;
                         }
-                        if (near && (same || !keptapart(newcellat[fi].source, newcellat[k].source))) match = k;
+                        return -1;
+                    };
+                    // A position kept apart from this one is passed over.
+                    int match = nearfrom(0);
+                    while (match >= 0) {
+                        bool same = true;
+                        for (int c = 0; c < 3 && same; ++c)
+                            same = std::fabs(t[c] - newcellat[match].xyz[c]) <= run.same[c];
+                        if (same || !keptapart(newcellat[fi].source, newcellat[match].source)) break;
+                        match = nearfrom(match + 1);
                     }
                     if (match >= 0) {
                         CellAtom& k = newcellat[match];
@@ -1129,12 +1142,15 @@ void reducenew(CellRun& run) {
             at.nmerged = n + 1;
             done = true;
         };
-        images(false, [&](const double u[3], const double*) {
-            double q[3];
-            int g = uniquematch(run, u, q, run.same, pos.source);
-            if (g >= 0) join(g, q);
-            return done;
-        });
+        // Only positions kept apart can meet a unique atom within the
+        // tolerance before they meet their own: without any, one pass does.
+        if (!run.apart.empty())
+            images(false, [&](const double u[3], const double*) {
+                double q[3];
+                int g = uniquematch(run, u, q, run.same, pos.source);
+                if (g >= 0) join(g, q);
+                return done;
+            });
         if (!done)
             images(true, [&](const double u[3], const double v[3]) {
                 for (int c = 0; c < 3; ++c) {
