@@ -449,14 +449,26 @@ TEST(TransformCell, DisorderPartnersBecomeOccupantsOfOneSite) {
               std::string::npos)
         << text;
 
-    // Full atoms: no occupant is added.
+    // Full atoms: no occupant is added. Two whole chlorines 0.009 A apart (apart
+    // in the old cell, one position in the new one) are one, and what went is
+    // said and listed.
+    user.clear();
     inat[0][1].occ[0].sof = 1;
     inat[0][2].occ[0].sof = 1;
+    inat[0][2].xyz[0] = 0.35 + 0.009 / 7.21;
     keepsymmetry();
     transcell(listingpath().c_str());
     ASSERT_EQ(natnew, 2);
     EXPECT_EQ(inat[1][1].nocc, 1);
-    EXPECT_EQ(readfile(listingpath()).find("occupants of one site"), std::string::npos);
+    text = readfile(listingpath());
+    EXPECT_EQ(text.find("occupants of one site"), std::string::npos);
+    EXPECT_TRUE(user.said("1 atom lies on the position of another atom of its element in the new cell and was "
+                          "merged into it - the listing names them",
+                          "Message"));
+    EXPECT_NE(text.find("\n Atoms of one element on one position, merged into the first:\n"
+                        "    Cl1      1.0000  <-  Cl1'     1.0000\n"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace
