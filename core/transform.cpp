@@ -372,11 +372,7 @@ bool carryold(CellRun& run) {
                 near = d <= run.tol[c];
                 same = same && d <= run.same[c];
             }
-            if (!near) continue;
-            if (!same && keptapart(from.source, newcellat[k].source)) {
-                noteapart(run, from.source, newcellat[k].source);
-                continue;
-            }
+            if (!near || (!same && keptapart(from.source, newcellat[k].source))) continue;
             match = k;
         }
         if (match >= 0) {
