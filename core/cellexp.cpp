@@ -41,10 +41,13 @@ double intocell(double v) {
 
 // Two positions coincide when, on every axis, the difference d of the
 // coordinates or its distance from one cell edge, |1 - d|, is at most 0.001.
-bool coincide(const double p[3], const double q[3]) {
+// On an axis marked in nonperiodic (when given) there are no lattice
+// translations: only the plain difference counts, so that atoms whole cells
+// apart along it stay apart.
+bool coincide(const double p[3], const double q[3], const int* nonperiodic = nullptr) {
     for (int c = 0; c < 3; ++c) {
         double d = std::fabs(p[c] - q[c]);
-        if (!(std::min(d, std::fabs(1 - d)) <= 0.001)) return false;
+        if (!(nonperiodic && nonperiodic[c] ? d <= 0.001 : std::min(d, std::fabs(1 - d)) <= 0.001)) return false;
     }
     return true;
 }
@@ -146,14 +149,62 @@ bool sameelements(const AtomSite& a, const AtomSite& b) {
     return true;
 }
 
-// Two sites are copies of one atom: the same elements with the same
-// occupancies. Partial atoms of one element with other occupancies on the same
-// position are disorder partners, not copies: each keeps its positions.
-bool samesite(const AtomSite& a, const AtomSite& b) {
-    if (!sameelements(a, b)) return false;
-    for (int k = 0; k < std::clamp(a.nocc, 1, kMaxOcc); ++k)
-        if (std::fabs(a.occ[k].sof - b.occ[k].sof) > 1e-4) return false;
-    return true;
+// Total occupancy of a site: the sum of its occupants' occupancies.
+double occupancy(const AtomSite& a) {
+    double s = 0;
+    for (int k = 0; k < std::clamp(a.nocc, 1, kMaxOcc); ++k) s += a.occ[k].sof;
+    return s;
+}
+
+// Atoms of one orbit, sorted by what they hold. Each atom whose own position
+// lies among the positions of an earlier atom (into, as lastinto: -1 for none)
+// belongs to that atom's orbit. There, atoms of the same elements are one
+// class: when their occupancies (each times its scale, so that occupancies
+// given per general position count as occupancies of the site) add up to at
+// most one, within 0.01, they are parts of one site (a methyl group's three
+// hydrogens at a third on a threefold axis, two disorder parts at a half);
+// above one they repeat one atom (a file that lists every atom of the cell),
+// and the first of them stands for the others.
+struct OrbitClasses {
+    std::vector<int> head;    // first atom of each atom's class (the atom itself for the first)
+    std::vector<char> over;   // by head: the class's occupancies add up to more than one
+    std::vector<double> sum;  // by head: the class's total occupancy
+};
+
+OrbitClasses orbitclasses(const AtomSite* atoms, int natoms, const std::vector<int>& into,
+                          const std::vector<double>& scale) {
+    OrbitClasses oc;
+    const std::size_t n = std::size_t(std::max(natoms, 0));
+    oc.head.resize(n);
+    oc.over.assign(n, 0);
+    oc.sum.assign(n, 0);
+    for (std::size_t j = 0; j < n; ++j) oc.head[j] = int(j);
+    // The members of each orbit after its first atom, in order.
+    std::vector<std::vector<int>> members;
+    std::vector<int> slot(n, -1);
+    for (std::size_t j = 0; j < n && j < into.size(); ++j) {
+        const int r = into[j];
+        if (r < 0 || std::size_t(r) >= n) continue;
+        if (slot[std::size_t(r)] < 0) {
+            slot[std::size_t(r)] = int(members.size());
+            members.push_back({r});
+        }
+        members[std::size_t(slot[std::size_t(r)])].push_back(int(j));
+    }
+    for (const std::vector<int>& orbit : members)
+        for (std::size_t m = 0; m < orbit.size(); ++m) {
+            const int j = orbit[m];
+            for (std::size_t e = 0; e < m; ++e) {
+                const int k = orbit[e];
+                if (oc.head[std::size_t(k)] == k && sameelements(atoms[k], atoms[j])) {
+                    oc.head[std::size_t(j)] = k;
+                    break;
+                }
+            }
+            oc.sum[std::size_t(oc.head[std::size_t(j)])] += occupancy(atoms[j]) * scale[std::size_t(j)];
+        }
+    for (std::size_t j = 0; j < n; ++j) oc.over[j] = oc.sum[j] > 1.01;
+    return oc;
 }
 
 // For each atom of the last expansion: the earliest atom among whose
@@ -161,14 +212,18 @@ bool samesite(const AtomSite& a, const AtomSite& b) {
 std::vector<int> lastinto;
 
 // Finds, for every atom, the earlier atom whose positions hold its own
-// position (into, as lastinto), and drops the positions of the atoms that are copies
-// of that atom (samesite): an atom listed once per position of its orbit
-// is one atom. An atom of other elements there keeps its positions (another
-// occupant of the same sites). The atoms' own positions are indexed (a small
-// index), and every generated position looks up the later atoms it holds.
+// position (into, as lastinto), and drops the positions of the atoms that
+// repeat an earlier atom of their orbit (orbitclasses, occupancies as they
+// stand): an atom listed once per position of its orbit is one atom. Parts of
+// one site keep their positions, each with its own occupancy, and so does an
+// atom of other elements there (another occupant of the same sites). The
+// atoms' own positions are indexed (a small index), and every generated
+// position looks up the later atoms it holds.
 void dropcopies(const CrystalDataSet& d, AtomSite* atoms, int natoms, int& n) {
     lastinto.assign(std::size_t(std::max(natoms, 0)), -1);
-    if (natoms < 2 || n < 2) return;
+    // Cartesian atoms on the unit cell of 1 A (a molecule): atoms whole
+    // angstroms apart are no images of each other.
+    if (natoms < 2 || n < 2 || d.axestype == AxesUnitCartesian) return;
     std::vector<double> own(3 * std::size_t(natoms));
     for (int i = 0; i < natoms; ++i)
         for (int c = 0; c < 3; ++c)
@@ -178,28 +233,34 @@ void dropcopies(const CrystalDataSet& d, AtomSite* atoms, int natoms, int& n) {
     std::vector<int>& into = lastinto;
     // The positions come atom by atom: an atom's positions are looked at once
     // every earlier atom's are, so the earliest holder wins.
+    bool any = false;
     for (int p = 0; p < n; ++p) {
         const int i = cellat[p].source - 1;
         if (into[std::size_t(i)] >= 0) continue;  // its positions are its holder's
         index.near(cellat[p].xyz, [&](int j, const double* xyz) {
-            if (j > i && into[std::size_t(j)] < 0 && coincide(xyz, cellat[p].xyz)) into[std::size_t(j)] = i;
+            if (j > i && into[std::size_t(j)] < 0 && coincide(xyz, cellat[p].xyz, d.nonperiodic)) {
+                into[std::size_t(j)] = i;
+                any = true;
+            }
             return true;
         });
     }
-    std::vector<char> copy(std::size_t(natoms), 0);
-    bool any = false;
+    if (!any) return;
+    const OrbitClasses oc = orbitclasses(atoms, natoms, into, std::vector<double>(std::size_t(natoms), 1.0));
+    std::vector<char> repeat(std::size_t(natoms), 0);
+    bool drop = false;
     for (int j = 0; j < natoms; ++j) {
-        const int i = into[std::size_t(j)];
-        if (i >= 0 && samesite(atoms[i], atoms[j])) {
-            copy[std::size_t(j)] = 1;
+        const int h = oc.head[std::size_t(j)];
+        if (h != j && oc.over[std::size_t(h)]) {
+            repeat[std::size_t(j)] = 1;
             atoms[j].mult = 0;
-            any = true;
+            drop = true;
         }
     }
-    if (!any) return;
+    if (!drop) return;
     int kept = 0;
     for (int p = 0; p < n; ++p)
-        if (!copy[std::size_t(cellat[p].source - 1)]) cellat[kept++] = cellat[p];
+        if (!repeat[std::size_t(cellat[p].source - 1)]) cellat[kept++] = cellat[p];
     n = kept;
 }
 
@@ -337,7 +398,7 @@ void fillcell(int set, int* natoms, int* ncell) {
                     }
                     int dup = -1;
                     for (int q = first; q < *ncell; ++q)
-                        if (coincide(cellat[q].xyz, p)) {
+                        if (coincide(cellat[q].xyz, p, d.nonperiodic)) {
                             dup = q;
                             break;
                         }
@@ -415,48 +476,66 @@ void fillcell(int set, int* natoms, int* ncell) {
     }
 }
 
-int mergeequivalent() {
+int mergeequivalent(bool pergeneral) {
     if (natin < 2) return 0;
+    CrystalDataSet& d = xtal[iset];
     const int saved = trlisting;
-    trlisting = 0;
-    alloccell();
-    fillcell(0, &natin, &natcell);
-    trlisting = saved;
+    auto expand = [&]() {
+        trlisting = 0;
+        alloccell();
+        fillcell(0, &natin, &natcell);
+        trlisting = saved;
+    };
+    expand();
     if (natcell == 0) return 0;
     AtomSite* a = inat[0];
-    // into[i]: the earlier atom whose site atom i joins, -1 for none; chains
-    // end at the first atom of the site.
-    std::vector<int> into = lastinto;
+    // into[i]: the first atom of the orbit that atom i lies on, -1 for none.
+    const std::vector<int> into = lastinto;
     if (into.size() != std::size_t(natin)) return 0;
     int merged = 0;
-    for (int i = 0; i < natin; ++i) {
-        int& k = into[std::size_t(i)];
-        if (k < 0) continue;
-        while (into[std::size_t(k)] >= 0) k = into[std::size_t(k)];
-        ++merged;
-    }
+    for (int i = 0; i < natin; ++i)
+        if (into[std::size_t(i)] >= 0) ++merged;
     if (merged == 0) return 0;
+    // Occupancies given per general position count as the site's: an atom of
+    // multiplicity m holds its occupancy times the general positions over m.
+    std::vector<double> scale(std::size_t(natin), 1.0);
+    if (pergeneral) {
+        const double general = genpositions(d);
+        for (int i = 0; i < natin; ++i) {
+            const int r = into[std::size_t(i)] >= 0 ? into[std::size_t(i)] : i;
+            if (general > 0 && a[r].mult > 0) scale[std::size_t(i)] = general / a[r].mult;
+        }
+    }
+    const OrbitClasses oc = orbitclasses(a, natin, into, scale);
+    // Parts of one site become one atom with their occupancies summed,
+    // occupant by occupant (the class's atoms hold the same elements in the
+    // same order); a repeat adds nothing.
+    int repeats = 0;
+    for (int i = 0; i < natin; ++i) {
+        const int h = oc.head[std::size_t(i)];
+        if (h == i) continue;
+        if (oc.over[std::size_t(h)]) {
+            ++repeats;
+            continue;
+        }
+        for (int o = 0; o < std::clamp(a[h].nocc, 1, kMaxOcc); ++o) a[h].occ[o].sof += a[i].occ[o].sof;
+    }
+    // Each further class of an orbit (other elements) joins the first atom's
+    // site with its occupants.
     std::vector<int> newindex(std::size_t(natin), -1);
     int kept = 0;
     bool full = false;
     for (int i = 0; i < natin; ++i) {
-        int k = into[std::size_t(i)];
-        if (k < 0) {
+        const int r = into[std::size_t(i)];
+        if (r < 0) {
             newindex[std::size_t(i)] = kept;
             if (kept != i) a[kept] = a[i];
             ++kept;
             continue;
         }
-        AtomSite& site = a[newindex[std::size_t(k)]];
-        if (samesite(site, a[i])) continue;
-        // Another element, or a partner of other occupancy, at the same site:
-        // its occupants join the site's (a partner's even of a known type).
-        const bool partner = sameelements(site, a[i]);
+        if (oc.head[std::size_t(i)] != i) continue;
+        AtomSite& site = a[newindex[std::size_t(r)]];
         for (int o = 0; o < std::clamp(a[i].nocc, 1, kMaxOcc); ++o) {
-            bool known = false;
-            for (int s = 0; s < site.nocc && !known && !partner; ++s)
-                known = site.occ[s].type == a[i].occ[o].type && site.occ[s].type > 0;
-            if (known) continue;
             if (site.nocc < kMaxOcc) site.occ[site.nocc++] = a[i].occ[o];
             else full = true;
         }
@@ -465,14 +544,24 @@ int mergeequivalent() {
         std::memset(static_cast<void*>(a + kept), 0, sizeof(AtomSite) * std::size_t(natin - kept));
     natin = kept;
     if (full) limitmsg(kMaxOcc, "occupants of one site");
-    msgbox(std::to_string(merged) + (merged == 1 ? " atom lies" : " atoms lie") +
+    auto atoms = [](int n) { return std::to_string(n) + (n == 1 ? " atom" : " atoms"); };
+    const int joined = merged - repeats;
+    std::string text;
+    if (repeats == 0)
+        text = atoms(merged) + (merged == 1 ? " lies" : " lie") +
                " on symmetry-equivalent positions of earlier atoms and " + (merged == 1 ? "was" : "were") +
-               " merged into their sites",
-           "Message");
+               " merged into their sites";
+    else if (joined == 0)
+        text = atoms(repeats) + (repeats == 1 ? " repeats an earlier atom" : " repeat earlier atoms") +
+               " on symmetry-equivalent positions (occupancies adding up to more than one) and " +
+               (repeats == 1 ? "was" : "were") + " left out";
+    else
+        text = atoms(merged) + " lie on symmetry-equivalent positions of earlier atoms: " + std::to_string(repeats) +
+               (repeats == 1 ? " repeats an earlier atom" : " repeat earlier atoms") +
+               " (occupancies adding up to more than one) and " + (repeats == 1 ? "was" : "were") + " left out, " +
+               std::to_string(joined) + (joined == 1 ? " was merged into its site" : " were merged into their sites");
+    msgbox(text, "Message");
     // The multiplicities of the merged list.
-    trlisting = 0;
-    alloccell();
-    fillcell(0, &natin, &natcell);
-    trlisting = saved;
+    expand();
     return merged;
 }

@@ -22,15 +22,23 @@ double cellvolume();
 bool alloccell();
 // Expands the first *natoms atoms of inat[set] with the symmetry of xtal[iset]
 // into cellat, sets *ncell to the number of positions and recounts each atom's
-// mult.
+// mult. An atom that repeats an earlier atom on its orbit (see
+// mergeequivalent) gives no positions; parts of one site keep theirs. On an
+// axis marked non-periodic no lattice translation applies.
 void fillcell(int set, int* natoms, int* ncell);
 // Merges the input atoms of data set 0 that lie, within the expansion's
 // tolerance, on a symmetry-equivalent position of an earlier atom (its
-// symmetry that of xtal[iset]): an atom of the same elements is dropped, an
-// atom of other elements becomes further occupants of the earlier site. One
-// message names how many were merged; returns that number. The cell is
-// expanded afresh (cellat, natcell and every mult).
-int mergeequivalent();
+// symmetry that of xtal[iset]). Atoms of the same elements on one orbit whose
+// occupancies add up to at most one (within 0.01) are parts of one site: the
+// first takes their summed occupancy. Adding up to more, they repeat one atom
+// (a file that lists every atom of the cell): the first stays as it is and
+// the others are left out. Atoms of other elements join the first atom's site
+// as further occupants. Occupancies given per general position (pergeneral)
+// are compared as the site's. No atom is merged along an axis that the set
+// marks non-periodic. One message says how many atoms
+// were merged and how many left out; returns the number of atoms that went.
+// The cell is expanded afresh (cellat, natcell and every mult).
+int mergeequivalent(bool pergeneral = false);
 // Number of general positions of a data set: its operator lines, doubled for a
 // centrosymmetric list (acentric 0), doubled again for A, B, C and I centring,
 // tripled for R and multiplied by 4 for F. Site occupancies relative to the

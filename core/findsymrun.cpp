@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 
 #include "core/build.h"
 #include "core/cellexp.h"
+#include "core/elements.h"  // elementsymbol
 #include "core/defs.h"
 #include "core/helpers.h"
 #include "core/lines.h"
@@ -55,7 +57,7 @@ double logintocell(double v) {
 }
 
 // The unique atom for log position n (1-based) at xyz: label, type and
-// occupant from the first new-cell position at xyz, else from position n's
+// occupants from the first new-cell position at xyz, else from position n's
 // source. FINDSYM's cell and origin may differ from the new cell's, so a
 // position found there counts only when it holds the same atom type as
 // position n: an atom of another type cannot relabel the orbit.
@@ -70,20 +72,18 @@ AtomSite logatom(int n, const double xyz[3]) {
         if (same) near = &inat[2][newcellat[k].source - 1];
     }
     if (near && near->type != src->type) near = nullptr;
+    const AtomSite* from = near ? near : src;
     a.tftype = TfNone;
-    a.nocc = 1;
-    if (near) {
-        copytext(a.label, near->label);
-        a.type = near->type;
-        a.occ[0] = near->occ[0];
-    } else {
-        copytext(a.label, src->label);
-        a.type = src->type;
-        copytext(a.occ[0].label, src->label);
-        copytext(a.occ[0].element, src->label);
-        a.occ[0].sof = 1.0;
-        a.occ[0].type = src->type;
-    }
+    // The atom keeps what its source atom holds: every occupant with its
+    // element, type and occupancy (never its label as an element).
+    copytext(a.label, from->label);
+    a.type = from->type;
+    a.nocc = std::clamp(from->nocc, 1, kMaxOcc);
+    for (int k = 0; k < a.nocc; ++k) a.occ[k] = from->occ[k];
+    if (from->nocc < 1 && a.occ[0].sof == 0) a.occ[0].sof = 1.0;  // no occupant given: one whole atom
+    if (!a.occ[0].element[0] && a.type > 0) copytext(a.occ[0].element, elementsymbol(a.type));
+    if (!a.occ[0].label[0]) copytext(a.occ[0].label, from->label);
+    if (a.occ[0].type <= 0) a.occ[0].type = a.type;
     return a;
 }
 

@@ -120,7 +120,10 @@ void finishimport(bool useops, ImportHeader h) {
         d.lattice[1] = 0;
         d.latcode = latcodeof(d.lattice);
     }
-    d.nonperiodic[0] = d.nonperiodic[1] = d.nonperiodic[2] = 0;
+    // An axis without lattice translations (a molecule's, a slab's) stays so:
+    // atoms whole cells apart along it are other atoms, for the merge below
+    // and for every expansion of the set.
+    for (int c = 0; c < 3; ++c) d.nonperiodic[c] = h.nonperiodic[c] ? 1 : 0;
     if (d.rhombaxes != 0) {
         copytext(d.lattice, "P");
         d.latcode = LatP;
@@ -163,14 +166,24 @@ void finishimport(bool useops, ImportHeader h) {
     char headersymbol[sizeof h.hmsymbol + 1];
     copyfield(headersymbol, sizeof headersymbol, h.hmsymbol, sizeof h.hmsymbol);
 
-    // Atoms that a file lists at symmetry-equivalent positions (many programs
-    // list every atom of the cell beside the operators) are one site. Not for
-    // Cartesian atoms: those of a PDB entry or an mmCIF file.
-    if (natin > 1 && ifmt != 15 && !(ifmt == 3 && (pdbcif || h.hascartmat))) mergeequivalent();
-
+    // Atoms in Cartesian coordinates on the unit "cell" of 1 x 1 x 1 A: a PDB
+    // entry's, an mmCIF file's, any file whose header gives unit Cartesian
+    // axes. Their symmetry is P 1, whatever group the file names (it only
+    // names the set the conversion would make).
+    const bool cartesianatoms = ifmt == FmtPdb || h.axestype == AxesUnitCartesian;
     // Files whose occupancies are per general position: SHELX, DBWS, LHPM,
     // RIETAN and FULLPROF.
-    if (ifmt == FmtShelx || ifmt == FmtDbws || ifmt == FmtLhpm || ifmt == FmtRietan || ifmt == FmtFullprof) scaleocc();
+    const bool pergeneral =
+        ifmt == FmtShelx || ifmt == FmtDbws || ifmt == FmtLhpm || ifmt == FmtRietan || ifmt == FmtFullprof;
+
+    // Atoms that a file lists at symmetry-equivalent positions (many programs
+    // list every atom of the cell beside the operators, a refinement lists a
+    // methyl group's hydrogens at a third each) are one site. Never along an
+    // axis without lattice translations, and not for Cartesian atoms.
+    if (natin > 1 && !cartesianatoms) mergeequivalent(pergeneral);
+
+    if (pergeneral) scaleocc();
+    if (cartesianatoms && ifmt != FmtPdb) setp1cartesian(d);
 
     if (ifmt == FmtPdb) {
         // A PDB file's atoms are Cartesian: data set 0 is P1.

@@ -382,10 +382,30 @@ int settabulated(const TabSgNameRow* row) {
     return 0;
 }
 
+bool symmetrygiven(const CrystalDataSet& d) {
+    return d.symkind == SymFromSymbol || d.symkind == SymCustom || d.nsymline > 0 || d.cartesian ||
+           symbolof(d)[0] != 0;
+}
+
+namespace {
+
+// False after the message when the current set has no symmetry at all: only a
+// transformation can leave one so (a new cell for which none was given).
+bool symmetryready(const CrystalDataSet& d) {
+    if (symmetrygiven(d)) return true;
+    msgbox(iset == 1 ? "No symmetry was given for the new cell - choose a space group for it"
+                     : "No symmetry was given for the structure",
+           "Message");
+    return false;
+}
+
+}  // namespace
+
 bool sgbuild() {
     CrystalDataSet& d = xtal[iset];
     SgErrMsg.clear();
     FreeSgInfo(&sginfo);
+    if (!symmetryready(d)) return false;
     if (setgroup(d, &sginfo) != 0) {
         showsgerror();
         FreeSgInfo(&sginfo);
@@ -405,6 +425,7 @@ void sgfree() { FreeSgInfo(&sginfo); }
 bool hkllist(int hmax, int kmax, int lmax) {
     CrystalDataSet& d = xtal[iset];
     SgErrMsg.clear();
+    if (!symmetryready(d)) return false;
     SgInfo sg;
     if (setgroup(d, &sg) != 0) {
         showsgerror();

@@ -5,6 +5,7 @@
 
 struct SgInfo;
 struct TabSgNameRow;
+struct CrystalDataSet;
 
 // Sets the number, symbols, centric flags and operator lines of the current set
 // from a symbol of the given kind (0 Hermann-Mauguin, 1 Hall, 2 number text),
@@ -19,8 +20,13 @@ int setspacegroup(const char* symbol, int kind, int volchoice, int reduced);
 // whose cell was made for the group. Returns 0, or 1 after the message.
 int settabulated(const TabSgNameRow* row);
 
+// True when the set has symmetry to work with: a space group, operator lines,
+// a symbol or Cartesian symmetry. A new cell for which none was given has none.
+bool symmetrygiven(const CrystalDataSet& d);
+
 // Builds the program-wide group of the current set (symbol by symsource; a set
-// with custom symmetry by its operator lines); false after a message.
+// with custom symmetry by its operator lines); false after a message (a set
+// without symmetry says so).
 bool sgbuild();
 // Absence test of h k l against the group built by sgbuild: positive (or -2 and
 // below) when systematically absent, 0 when allowed, -1 when the library failed.

@@ -60,18 +60,35 @@ void vectonew(const double v[3], double out[3]) {
 }
 
 // Re-expresses the anisotropic temperature factor of input atom i on the new
-// axes as new atom i. The factor goes through beta (type 0, whose 12, 13, 23
-// values are the off-diagonal elements of the tensor), a tensor in
-// reciprocal-lattice indices: with h_old = xmatinv h_new it becomes
-// beta' = xmatinv^T beta xmatinv.
-void newtensor(int i) {
-    AtomSite& out = inat[1][i];
+// axes as new atom o (i itself when not given). The factor goes through beta
+// (type 0, whose 12, 13, 23 values are the off-diagonal elements of the
+// tensor), a tensor in reciprocal-lattice indices: with h_old = xmatinv h_new
+// it becomes beta' = xmatinv^T beta xmatinv. For the image of the atom under
+// an old operator of rotation r (old axes) the tensor is r beta r^T first.
+void newtensor(int i, int o = -1, const double (*r)[3] = nullptr) {
+    if (o < 0) o = i;
+    AtomSite& out = inat[1][o];
     int type = inat[0][i].tftype;
     iset = 0;
     tfconv(TfBetaTwice, i);
     double t[3][3] = {{cvtani[0], cvtani[3], cvtani[4]},
                       {cvtani[3], cvtani[1], cvtani[5]},
                       {cvtani[4], cvtani[5], cvtani[2]}};
+    if (r) {
+        double rt[3][3];
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) {
+                double v = 0;
+                for (int k = 0; k < 3; ++k) v += r[a][k] * t[k][b];
+                rt[a][b] = v;
+            }
+        for (int a = 0; a < 3; ++a)
+            for (int b = 0; b < 3; ++b) {
+                double v = 0;
+                for (int k = 0; k < 3; ++k) v += rt[a][k] * r[b][k];
+                t[a][b] = v;
+            }
+    }
     double tm[3][3], tn[3][3];
     for (int r = 0; r < 3; ++r)
         for (int c = 0; c < 3; ++c) {
@@ -89,7 +106,7 @@ void newtensor(int i) {
     const double beta[6] = {tn[0][0], tn[1][1], tn[2][2], tn[0][1], tn[0][2], tn[1][2]};
     for (int k = 0; k < 6; ++k) out.tfaniso[k] = beta[k];
     iset = 1;
-    tfconv(type, i);
+    tfconv(type, o);
     for (int k = 0; k < 6; ++k) out.tfaniso[k] = cvtani[k];
     out.tftype = type;
 }
@@ -161,7 +178,8 @@ void newsetaxes(const double (&m)[3][3]) {
 namespace {
 bool keepsoldgroup();
 bool unchangedaxes();
-void oldgrouponnewaxes(std::FILE* f);
+bool oldgrouponnewaxes(std::FILE* f);
+void completeinput(std::FILE* f);
 }  // namespace
 
 void transatoms(const char* listname) {
@@ -198,12 +216,19 @@ void transatoms(const char* listname) {
     double vnew = cellvolume();
     writenewcell(f, vnew, vnew / vold);
     writenewsymmetry(f);
+    if (!symmetrygiven(xtal[1])) {
+        // Nothing to expand the new atoms with: the calculations on the new
+        // cell say so again until a group is chosen.
+        msgbox("No symmetry was given for the new cell - its atoms are the input atoms only", "Message");
+        std::fputs(" New Symmetry - none given\n", f);
+    }
     // A kept old group is written on the new axes, as in the full-cell run: its
     // operators never act on the new fractions as they stand.
+    bool trimmed = false;
     if (!unchangedaxes() && keepsoldgroup()) {
         iset = 0;
         if (!xtal[0].matvalid) symmats();
-        oldgrouponnewaxes(f);
+        trimmed = oldgrouponnewaxes(f);
         iset = 1;
     }
     // The old set's reciprocal cell first, for the conversion to beta; the new
@@ -224,6 +249,10 @@ void transatoms(const char* listname) {
     }
     natnew = natin;
     iset = 1;
+    // A trimmed group makes fewer atoms from each atom than the old one did:
+    // the atoms that the operators it lacks made come in as atoms of their own.
+    if (trimmed) completeinput(f);
+    iset = 1;
 
     listnewinput(f);
     ftrans = nullptr;
@@ -236,9 +265,52 @@ namespace {
 struct CellRun {
     std::FILE* f = nullptr;
     double tol[3] = {0, 0, 0};
+    // One position: within 0.01 A (and the tolerance) on every axis.
+    double same[3] = {0, 0, 0};
     int ngen = 0;
     bool anyvec = false;
+    // Pairs of working-copy atoms (numbers from 1, the smaller first) whose
+    // positions lie within the tolerance yet stay apart: images of one partial
+    // atom about a symmetry element, or atoms of one element whose
+    // occupancies add up to more than one.
+    std::vector<std::pair<int, int>> apart;
+    // Pairs of atoms of one element whose positions coincided and were merged
+    // into the first: what went is listed and said once.
+    std::vector<std::pair<int, int>> merged;
+    // For each unique atom of the reduction, the working-copy atom it came from.
+    std::vector<int> usource;
 };
+
+// Total occupancy of a site.
+double siteocc(const AtomSite& a) {
+    double s = 0;
+    for (int k = 0; k < std::clamp(a.nocc, 0, kMaxOcc); ++k) s += a.occ[k].sof;
+    return s;
+}
+
+// Two positions of working-copy atoms a and b (numbers from 1) that lie within
+// the tolerance of each other but are not one position: they stay apart when
+// they are images of one atom whose occupancy is at most a half (a partial
+// atom beside a symmetry element: each image holds its own part), or belong
+// to two atoms of one element (disorder partners adding up to more than one,
+// a second atom beside the first). Two atoms of other elements are a clash of
+// positions, merged as such.
+bool keptapart(int a, int b) {
+    if (a < 1 || b < 1 || !inat[2]) return false;
+    const AtomSite& x = inat[2][a - 1];
+    const AtomSite& y = inat[2][b - 1];
+    if (a == b) return 2 * siteocc(x) <= 1.01;
+    return x.type == y.type;
+}
+
+bool isapart(const CellRun& run, int a, int b) {
+    const std::pair<int, int> key{std::min(a, b), std::max(a, b)};
+    return std::find(run.apart.begin(), run.apart.end(), key) != run.apart.end();
+}
+
+void noteapart(CellRun& run, int a, int b) {
+    if (!isapart(run, a, b)) run.apart.push_back({std::min(a, b), std::max(a, b)});
+}
 
 // Releases the working arrays of a full-cell run.
 void releasework() {
@@ -280,7 +352,9 @@ bool roomfornew(std::FILE* f) {
 }
 
 // Pass 1: every old-cell position carried into the new cell; coinciding ones
-// are merged. False when the run must end.
+// are merged, except positions that lie within the tolerance of each other
+// without being one position and stay apart (keptapart). Two atoms of one
+// element on one position are merged and noted. False when the run must end.
 bool carryold(CellRun& run) {
     for (int fi = 0; fi < natcell; ++fi) {
         const CellAtom& from = cellat[fi];
@@ -291,19 +365,26 @@ bool carryold(CellRun& run) {
         int match = -1;
         double q[3];
         for (int k = 0; k < natnewcell && match < 0; ++k) {
-            bool same = true;
-            for (int c = 0; c < 3 && same; ++c) {
+            bool near = true, same = true;
+            for (int c = 0; c < 3 && near; ++c) {
                 double d;
                 wrapdist(p[c], newcellat[k].xyz[c], &d, &q[c]);
-                same = d <= run.tol[c];
+                near = d <= run.tol[c];
+                same = same && d <= run.same[c];
             }
-            if (same) match = k;
+            if (!near || (!same && keptapart(from.source, newcellat[k].source))) continue;
+            match = k;
         }
         if (match >= 0) {
             CellAtom& k = newcellat[match];
             if (k.type != from.type)
                 writeclash(run.f, "\nCoincident atoms are different types (new lattice vectors)\n", k,
                            from, q);
+            else if (k.source != from.source) {
+                const std::pair<int, int> key{k.source, from.source};
+                if (std::find(run.merged.begin(), run.merged.end(), key) == run.merged.end())
+                    run.merged.push_back(key);
+            }
             if (hasvec) {
                 bool differs = false;
                 for (int c = 0; c < 3; ++c) differs = differs || std::fabs(k.vec[c] - v[c]) > 0.001;
@@ -331,6 +412,25 @@ bool carryold(CellRun& run) {
     return true;
 }
 
+// Atoms of one element whose positions coincided in the new cell (within
+// 0.01 A) were merged into the first: the listing names each pair, one
+// message says how many atoms went.
+void listmerged(const CellRun& run) {
+    if (run.merged.empty()) return;
+    std::fputs("\n Atoms of one element on one position, merged into the first:\n", run.f);
+    std::vector<int> gone;
+    for (const auto& [keep, drop] : run.merged) {
+        std::fprintf(run.f, "    %-6.6s %8.4f  <-  %-6.6s %8.4f\n", inat[2][keep - 1].label,
+                     siteocc(inat[2][keep - 1]), inat[2][drop - 1].label, siteocc(inat[2][drop - 1]));
+        if (std::find(gone.begin(), gone.end(), drop) == gone.end()) gone.push_back(drop);
+    }
+    const int n = int(gone.size());
+    msgbox(std::to_string(n) + (n == 1 ? " atom lies" : " atoms lie") +
+               " on the position of another atom of its element in the new cell and " +
+               (n == 1 ? "was" : "were") + " merged into it - the listing names them",
+           "Message");
+}
+
 // Pass 2: the new cell completed by the old lattice translations. False when
 // the run must end.
 bool completenew(CellRun& run, double ratio) {
@@ -350,12 +450,28 @@ bool completenew(CellRun& run, double ratio) {
                     for (int c = 0; c < 3; ++c)
                         t[c] = intocell(newcellat[fi].xyz[c] + i * xmatinv[0][c] + j * xmatinv[1][c] +
                                         l * xmatinv[2][c]);
-                    int match = -1;
-                    for (int k = 0; k < natnewcell && match < 0; ++k) {
+                    // The first position within the tolerance, from position
+                    // start on.
+                    auto nearfrom = [&](int start) {
+                        const int n = natnewcell;
+                        const CellAtom* cells = newcellat;
+                        const double tol[3] = {run.tol[0], run.tol[1], run.tol[2]};
+                        const double x[3] = {t[0], t[1], t[2]};
+                        for (int k = start; k < n; ++k) {
+                            bool same = true;
+                            for (int c = 0; c < 3 && same; ++c) same = std::fabs(x[c] - cells[k].xyz[c]) <= tol[c];
+                            if (same) return k;
+                        }
+                        return -1;
+                    };
+                    // A position kept apart from this one is passed over.
+                    int match = nearfrom(0);
+                    while (match >= 0) {
                         bool same = true;
                         for (int c = 0; c < 3 && same; ++c)
-                            same = std::fabs(t[c] - newcellat[k].xyz[c]) <= run.tol[c];
-                        if (same) match = k;
+                            same = std::fabs(t[c] - newcellat[match].xyz[c]) <= run.same[c];
+                        if (same || !keptapart(newcellat[fi].source, newcellat[match].source)) break;
+                        match = nearfrom(match + 1);
                     }
                     if (match >= 0) {
                         CellAtom& k = newcellat[match];
@@ -413,21 +529,15 @@ bool unchangedaxes() {
     return true;
 }
 
-// Total occupancy of a site.
-double siteocc(const AtomSite& a) {
-    double s = 0;
-    for (int k = 0; k < std::clamp(a.nocc, 0, kMaxOcc); ++k) s += a.occ[k].sof;
-    return s;
-}
-
 // Disorder partners: two partial atoms of the working copy whose positions in
 // the old cell lie closer than the coincidence tolerance (xftol, in angstroms)
-// would be merged as positions further on, and the second atom's occupancy
-// lost. They become occupants of one site instead (the first atom's, at its
-// position), as the import consolidates duplicate atoms, when their
-// occupancies add up to at most a full site and the site has room for the
-// occupants; the second atom's positions leave the old cell. The listing names
-// every pair merged.
+// become occupants of one site, as the import consolidates duplicate atoms,
+// when their occupancies add up to at most a full site and the site has room
+// for the occupants. The site (the first atom's) moves to the mean of the
+// partners' positions weighted by their occupancies, and the old cell is
+// expanded again without the partners that joined it. The listing names every
+// pair merged and every site moved. Partners adding up to more than one stay
+// apart (keptapart).
 void mergepartners(std::FILE* f) {
     if (natcell < 2 || !inat[2]) return;
     const double* c = xtal[0].cell;
@@ -442,6 +552,8 @@ void mergepartners(std::FILE* f) {
         if (s >= 1 && s <= natin && partial(inat[2][s - 1])) cand.push_back(k);
     }
     if (cand.size() < 2) return;
+    std::vector<double> occ0(std::size_t(natin) + 1, 0.0);  // each atom's own occupancy
+    for (int i = 1; i <= natin; ++i) occ0[std::size_t(i)] = siteocc(inat[2][i - 1]);
     std::vector<int> into(std::size_t(natin) + 1, 0);  // the atom each one joined, 0 none
     auto root = [&](int s) {
         while (into[std::size_t(s)]) s = into[std::size_t(s)];
@@ -478,6 +590,57 @@ void mergepartners(std::FILE* f) {
             into[std::size_t(drop)] = keep;
         }
     if (!headed) return;
+    // Each partner's position nearest the site's own, as a step from it.
+    std::vector<std::array<double, 3>> step(std::size_t(natin) + 1, {0, 0, 0});
+    std::vector<double> weight(std::size_t(natin) + 1, 0.0);
+    for (int s = 1; s <= natin; ++s) {
+        if (!into[std::size_t(s)]) continue;
+        const int k = root(s);
+        double own[3];
+        for (int c = 0; c < 3; ++c) own[c] = intocell(inat[2][k - 1].xyz[c]);
+        double best = -1, bestd[3] = {0, 0, 0};
+        for (int p = 0; p < natcell; ++p) {
+            if (cellat[p].source != s) continue;
+            double d[3], d2 = 0;
+            for (int c = 0; c < 3; ++c) {
+                d[c] = cellat[p].xyz[c] - own[c];
+                d[c] -= std::round(d[c]);
+            }
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) d2 += g[i][j] * d[i] * d[j];
+            if (best < 0 || d2 < best) {
+                best = d2;
+                std::memcpy(bestd, d, sizeof bestd);
+            }
+        }
+        if (best < 0) continue;
+        for (int c = 0; c < 3; ++c) step[std::size_t(k)][std::size_t(c)] += occ0[std::size_t(s)] * bestd[c];
+        weight[std::size_t(k)] += occ0[std::size_t(s)];
+    }
+    bool moved = false;
+    for (int k = 1; k <= natin; ++k) {
+        if (into[std::size_t(k)] || weight[std::size_t(k)] <= 0) continue;
+        const double total = occ0[std::size_t(k)] + weight[std::size_t(k)];
+        double shift[3], d2 = 0;
+        for (int c = 0; c < 3; ++c) shift[c] = total > 0 ? step[std::size_t(k)][std::size_t(c)] / total : 0;
+        for (int i = 0; i < 3; ++i)
+            for (int j = 0; j < 3; ++j) d2 += g[i][j] * shift[i] * shift[j];
+        AtomSite& site = inat[2][k - 1];
+        for (int c = 0; c < 3; ++c) site.xyz[c] += shift[c];
+        std::fprintf(f, "    %-6.6s site at the occupancy-weighted mean of its occupants (moved %.4f A):", site.label,
+                     std::sqrt(std::max(d2, 0.0)));
+        for (int c = 0; c < 3; ++c) std::fprintf(f, numfmt, site.xyz[c]);
+        std::fputs("\n", f);
+        moved = true;
+    }
+    // The old cell again, with the sites where they now are.
+    if (moved) {
+        const int listing = trlisting;
+        trlisting = 0;
+        int nwork = natin;
+        fillcell(2, &nwork, &natcell);
+        trlisting = listing;
+    }
     int n = 0;
     for (int k = 0; k < natcell; ++k) {
         int s = cellat[k].source;
@@ -512,14 +675,17 @@ bool groupofops(const std::vector<SeitzMx>& ops, SgInfo* sg) {
 // group, and the calculations take its group from the lines.
 //
 // An operator that the matrix does not carry into a whole-number rotation
-// with a translation in twelfths does not map the new cell onto itself: the
-// set keeps the operators that do (they form a subgroup), or P 1 when the old
-// lattice's translations themselves cannot be written or the lines would not
-// fit a set; one message says so. The old operators never act on the new
-// fractions. Data set 0's matrices must be current.
-void oldgrouponnewaxes(std::FILE* f) {
+// does not map the new cell onto itself, and one whose translation on the new
+// axes is not in twelfths cannot be written as a line: the set keeps the
+// operators that can (they form a subgroup), or P 1 when the old lattice's
+// translations themselves cannot be written or the lines would not fit a set;
+// one message says which limit it met. The old operators never act
+// on the new fractions. Data set 0's matrices must be current. True when the
+// group was trimmed (a subgroup or P 1): its operators then make fewer atoms
+// from one atom than the old group did.
+bool oldgrouponnewaxes(std::FILE* f) {
     const CrystalDataSet& o = xtal[0];
-    if (!o.matvalid) return;
+    if (!o.matvalid) return false;
     // p_new = A (x_old + mattrans) + pretrans with A = xmatinv^T, x_old = B (p_new - pretrans) - mattrans.
     double a[3][3], b[3][3];
     for (int i = 0; i < 3; ++i)
@@ -530,6 +696,10 @@ void oldgrouponnewaxes(std::FILE* f) {
     const int limit = std::min(maxsym, kMaxSym);
     bool misfit = false;  // some operator does not fit the new cell
     bool nogroup = false; // nothing beyond P 1 can be written
+    // Why: a rotation that does not map the new cell onto itself (or a line
+    // that would not read back), a translation finer than twelfths, or more
+    // operator lines than a data set holds.
+    bool rotation = false, fine = false, toomany = false;
     // A larger new cell holds several old cells: the old lattice translations
     // that are no translations of the new lattice belong to the group too.
     std::vector<std::array<int, 3>> lattice;  // in twelfths of the new axes
@@ -543,12 +713,12 @@ void oldgrouponnewaxes(std::FILE* f) {
                 std::array<int, 3> v{};
                 for (int c = 0; c < 3; ++c) {
                     double t = 12 * (i * xmatinv[0][c] + j * xmatinv[1][c] + l * xmatinv[2][c]);
-                    if (!std::isfinite(t) || std::fabs(t - std::round(t)) > 1e-4) nogroup = true;
+                    if (!std::isfinite(t) || std::fabs(t - std::round(t)) > 1e-4) nogroup = fine = true;
                     int r = int(std::fmod(std::round(t), 12.0));
                     v[c] = r < 0 ? r + 12 : r;
                 }
                 if (std::find(lattice.begin(), lattice.end(), v) == lattice.end()) lattice.push_back(v);
-                if (int(lattice.size()) > limit) nogroup = true;
+                if (int(lattice.size()) > limit) nogroup = toomany = true;
             }
     const double(*cvec)[3] = nullptr;
     int ncent = centrings(o.latcode, &cvec);
@@ -575,7 +745,7 @@ void oldgrouponnewaxes(std::FILE* f) {
                     for (int j = 0; j < 3; ++j) {
                         double v = 0;
                         for (int k = 0; k < 3; ++k) v += ar[i][k] * b[k][j];
-                        if (!std::isfinite(v) || std::fabs(v - std::round(v)) > 1e-6) fits = false;
+                        if (!std::isfinite(v) || std::fabs(v - std::round(v)) > 1e-6) fits = false, rotation = true;
                         rn[i][j] = std::isfinite(v) ? std::round(v) : 0;
                         m.Rot[3 * i + j] = int(std::clamp(rn[i][j], -9.0, 9.0));
                     }
@@ -590,6 +760,7 @@ void oldgrouponnewaxes(std::FILE* f) {
                     double twelfths = v * 12;
                     if (!std::isfinite(twelfths) || std::fabs(twelfths - std::round(twelfths)) > 1e-4) {
                         fits = false;
+                        fine = true;
                         break;
                     }
                     int tr = int(std::fmod(std::round(twelfths), 12.0));
@@ -608,7 +779,7 @@ void oldgrouponnewaxes(std::FILE* f) {
                                         std::memcmp(q.Tr, mt.Tr, sizeof mt.Tr) == 0);
                     if (seen) continue;
                     if (int(ops.size()) >= limit) {
-                        nogroup = true;
+                        nogroup = toomany = true;
                         break;
                     }
                     ops.push_back(mt);
@@ -627,7 +798,7 @@ void oldgrouponnewaxes(std::FILE* f) {
             std::memcmp(back.Tr, m.Tr, sizeof m.Tr) == 0)
             kept.push_back(m);
         else
-            misfit = true;
+            misfit = rotation = true;
     }
     auto isunit = [](const SeitzMx& m) {
         static const int unit[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -654,17 +825,31 @@ void oldgrouponnewaxes(std::FILE* f) {
     ops = kept;
     CrystalDataSet& n = xtal[1];
     const std::string oldname = o.hmsymbol;
+    // What kept the old group from the new cell, as the message and the
+    // listing say it: the first of a rotation that does not fit, a translation
+    // finer than twelfths, and more lines than a set holds.
+    std::string why, listwhy;
+    if (rotation) {
+        why = "The old space group does not fit the new cell";
+        listwhy = "Old symmetry does not fit the new axes";
+    } else if (fine) {
+        why = "The old space group needs translations finer than 1/12 on the new axes";
+        listwhy = "Old symmetry needs translations finer than 1/12 on the new axes";
+    } else {
+        why = "The old space group needs more than " + std::to_string(limit) + " operator lines on the new axes";
+        listwhy = "Old symmetry needs more than " + std::to_string(limit) + " operator lines on the new axes";
+    }
     int was = iset;
     iset = 1;
     if (nogroup || ops.size() <= 1) {
         // P 1: the new cell's positions are all unique atoms.
         settabulated(&TabSgName[0]);
         if (nogroup || misfit) {
-            msgbox("The old space group does not fit the new cell - the new cell gets space group P1", "Message");
-            std::fputs("\n Old symmetry does not fit the new axes: space group P1\n", f);
+            msgbox(why + " - the new cell gets space group P1", "Message");
+            std::fprintf(f, "\n %s: space group P1\n", listwhy.c_str());
         }
         iset = was;
-        return;
+        return nogroup || misfit;
     }
     SgInfo sg;
     const bool held = groupofops(ops, &sg);
@@ -703,104 +888,283 @@ void oldgrouponnewaxes(std::FILE* f) {
     }
     FreeSgInfo(&sg);
     if (misfit) {
-        char text[160];
-        std::snprintf(text, sizeof text,
-                      "The old space group does not fit the new cell - the new cell keeps the subgroup "
-                      "that fits: %s",
-                      n.hmsymbol);
-        msgbox(text, "Message");
-        std::fprintf(f, " Old symmetry does not fit the new axes: subgroup %s\n", n.hmsymbol);
+        msgbox(why + " - the new cell keeps the subgroup that fits: " + n.hmsymbol, "Message");
+        std::fprintf(f, " %s: subgroup %s\n", listwhy.c_str(), n.hmsymbol);
     }
     iset = was;
+    return misfit;
 }
 
 
-// Tries unique atom matches for candidate u; returns the matching unique atom
-// or -1, and q the candidate moved next to it.
-int uniquematch(const CellRun& run, const double u[3], double q[3]) {
+// Two positions in one cell within 0.001 on every axis, counted modulo one.
+bool samecellpos(const double p[3], const double q[3]) {
+    for (int c = 0; c < 3; ++c) {
+        double d = std::fabs(p[c] - q[c]);
+        if (!(std::min(d, std::fabs(1 - d)) <= 0.001)) return false;
+    }
+    return true;
+}
+
+// The positions in one cell of data set 1 that its symmetry makes of x.
+std::vector<std::array<double, 3>> neworbit(const double x[3]) {
+    CrystalDataSet& d = xtal[1];
+    std::vector<std::array<double, 3>> out;
+    const double(*cvec)[3] = nullptr;
+    const int ncent = centrings(d.latcode, &cvec);
+    const int nsign = d.acentric == 1 ? 1 : 2;
+    for (int si = 0; si < nsign; ++si)
+        for (int op = 0; op < d.nmat; ++op)
+            for (int cv = 0; cv < ncent; ++cv) {
+                std::array<double, 3> p{};
+                for (int c = 0; c < 3; ++c) {
+                    double v = d.trans[c][op] + cvec[cv][c];
+                    for (int k = 0; k < 3; ++k) v += (si == 0 ? 1 : -1) * d.rotm(op, c, k) * x[k];
+                    p[std::size_t(c)] = intocell(v);
+                }
+                bool seen = false;
+                for (const auto& q : out) seen = seen || samecellpos(q.data(), p.data());
+                if (!seen) out.push_back(p);
+            }
+    return out;
+}
+
+// The input-atoms run with a trimmed group: each input atom's images under
+// the old group (every position of its orbit in the old cell, with the old
+// lattice translations that fall inside the new cell) are carried to the new
+// axes, and every image that the new atom's own orbit under data set 1's
+// group does not hold starts a further atom there (a copy of the atom with its
+// temperature factor and vector carried by the operator that made the image),
+// until the new cell holds what the old cells held. The listing names each.
+void completeinput(std::FILE* f) {
+    struct Image {
+        double xyz[3], vec[3];
+        int op;  // the old operator that made it (0-based)
+    };
+    const int listing = trlisting;
+    trlisting = 0;
+    iset = 0;
+    CrystalDataSet& o = xtal[0];
+    std::free(cellat);
+    cellat = nullptr;
+    natcell = maxatcell = 0;
+    alloccell();
+    int nold = natin;
+    if (cellat) fillcell(0, &nold, &natcell);
+    // Old lattice translations up to the widest reach of a new axis.
+    int m = 1;
+    for (const auto& row : xmat) {
+        double reach = 0;
+        for (double e : row) reach += std::isfinite(e) ? std::fabs(e) : 0;
+        m = std::max(m, int(std::min(std::ceil(reach), 12.0)));
+    }
+    std::vector<std::vector<Image>> images(static_cast<std::size_t>(natin));
+    for (int k = 0; k < natcell; ++k) {
+        const CellAtom& p = cellat[k];
+        if (p.source < 1 || p.source > natin) continue;
+        std::vector<Image>& list = images[std::size_t(p.source - 1)];
+        for (int i = -m; i <= m; ++i)
+            for (int j = -m; j <= m; ++j)
+                for (int l = -m; l <= m; ++l) {
+                    Image im{};
+                    const double x[3] = {p.xyz[0] + i, p.xyz[1] + j, p.xyz[2] + l};
+                    tonew(x, im.xyz);
+                    bool seen = false;
+                    for (const Image& q : list) seen = seen || samecellpos(q.xyz, im.xyz);
+                    if (seen) continue;
+                    if (p.hasvec) vectonew(p.vec, im.vec);
+                    im.op = std::clamp(p.symop - 1, 0, std::max(o.nmat - 1, 0));
+                    list.push_back(im);
+                }
+    }
+    std::free(cellat);
+    cellat = nullptr;
+    natcell = maxatcell = 0;
+    iset = 1;
+    CrystalDataSet& d = xtal[1];
+    if (!d.matvalid) {
+        d.nmat = 0;
+        symmats();
+    }
+    int added = 0;
+    for (int i = 0; i < natin; ++i) {
+        const std::vector<Image>& list = images[std::size_t(i)];
+        std::vector<char> held(list.size(), 0);
+        auto hold = [&](const double x[3]) {
+            for (const auto& y : neworbit(x))
+                for (std::size_t k = 0; k < list.size(); ++k)
+                    if (!held[k] && samecellpos(list[k].xyz, y.data())) held[k] = 1;
+        };
+        hold(inat[1][i].xyz);
+        for (std::size_t k = 0; k < list.size(); ++k) {
+            if (held[k]) continue;
+            if (natnew >= maxatnew) {
+                AtomSite* grown = malgen(inat[1], &maxatnew, maxatnew + std::max(10, maxatnew / 2));
+                if (!grown) {
+                    msgbox("New input (inat[1]) memory allocation failed", "Message");
+                    trlisting = listing;
+                    return;
+                }
+                inat[1] = grown;
+            }
+            const int n = natnew++;
+            AtomSite& at = inat[1][n];
+            at = inat[1][i];
+            for (int c = 0; c < 3; ++c) {
+                at.xyz[c] = list[k].xyz[c];
+                if (at.hasvec) at.vec[c] = list[k].vec[c];
+            }
+            const int t = inat[0][i].tftype;
+            if (t >= 0 && t != 6 && t != 7 && t != 10) {
+                double r[3][3];
+                for (int a = 0; a < 3; ++a)
+                    for (int b = 0; b < 3; ++b) r[a][b] = o.rotm(list[k].op, a, b);
+                newtensor(i, n, r);
+                iset = 1;
+            }
+            if (added++ == 0)
+                std::fputs("\n Atoms made by operators of the old group that the new cell's group lacks:\n", f);
+            std::fprintf(f, "    %4d  %6.6s  from input atom %d  ", n + 1, at.label, i + 1);
+            for (int c = 0; c < 3; ++c) std::fprintf(f, numfmt, at.xyz[c]);
+            std::fputs("\n", f);
+            hold(at.xyz);
+        }
+    }
+    trlisting = listing;
+}
+
+// Tries unique atom matches for candidate u of a position of working-copy
+// atom src, within the tolerances tol (run.tol or run.same); returns the
+// matching unique atom or -1, and q the candidate moved next to it. Beyond one
+// position (tol not run.same), a unique atom made from an atom kept apart from
+// src (keptapart) is no match.
+int uniquematch(const CellRun& run, const double u[3], double q[3], const double tol[3], int src) {
     for (int g = 0; g < natnew; ++g) {
         bool same = true;
         for (int c = 0; c < 3 && same; ++c) {
             double d;
             wrapdist(u[c], inat[1][g].xyz[c], &d, &q[c]);
-            same = d <= run.tol[c];
+            same = d <= tol[c];
         }
-        if (same) return g;
+        if (same && !(tol != run.same && std::size_t(g) < run.usource.size() &&
+                      isapart(run, src, run.usource[std::size_t(g)])))
+            return g;
     }
     return -1;
 }
 
+// The pairs of working-copy atoms whose new-cell positions lie within the
+// tolerance of each other without being one position, and that stay apart.
+void findapart(CellRun& run) {
+    run.apart.clear();
+    for (int a = 0; a < natnewcell; ++a)
+        for (int b = a + 1; b < natnewcell; ++b) {
+            bool near = true, same = true;
+            for (int c = 0; c < 3 && near; ++c) {
+                double d, q;
+                wrapdist(newcellat[a].xyz[c], newcellat[b].xyz[c], &d, &q);
+                near = d <= run.tol[c];
+                same = same && d <= run.same[c];
+            }
+            if (near && !same && keptapart(newcellat[a].source, newcellat[b].source))
+                noteapart(run, newcellat[a].source, newcellat[b].source);
+        }
+}
+
 // Reduces the new-cell positions to symmetry-unique atoms with data set 1's
-// symmetry.
-void reducenew(const CellRun& run) {
+// symmetry. A position joins a unique atom that one of its images meets as
+// one position first (so that the images of a partial atom beside a symmetry
+// element find each other exactly), else one within the tolerance.
+void reducenew(CellRun& run) {
     const CrystalDataSet& d = xtal[1];
     const double(*cvec)[3] = nullptr;
     int ncent = centrings(d.latcode, &cvec);
     int nsign = d.acentric == 0 ? 2 : 1;
     static const int shifts[] = {0, 1, -1, 2, -2};
+    run.usource.clear();
     for (int fi = 0; fi < natnewcell; ++fi) {
         const CellAtom& pos = newcellat[fi];
         double last[3] = {pos.xyz[0], pos.xyz[1], pos.xyz[2]};
         double lastv[3] = {pos.vec[0], pos.vec[1], pos.vec[2]};
         bool done = false;
-        for (int si = 0; si < nsign && !done; ++si) {
-            double s = si == 0 ? 1.0 : -1.0;
-            for (int j = 1; j <= d.nmat && !done; ++j) {
-                int op = j - 1;
-                double img[3], v[3];
-                for (int c = 0; c < 3; ++c) {
-                    double sx = 0, sv = 0;
-                    for (int k = 0; k < 3; ++k) {
-                        sx += d.rotm(op, c, k) * pos.xyz[k];
-                        sv += d.rotm(op, c, k) * pos.vec[k];
+        // Every image of the position inside the cell, with its vector, in
+        // the order of signs, operators and centrings; visit returns true to
+        // stop. Images that no shift brings inside are listed when asked.
+        auto images = [&](bool listmissing, auto visit) {
+            for (int si = 0; si < nsign; ++si) {
+                double s = si == 0 ? 1.0 : -1.0;
+                for (int j = 1; j <= d.nmat; ++j) {
+                    int op = j - 1;
+                    double img[3], v[3];
+                    for (int c = 0; c < 3; ++c) {
+                        double sx = 0, sv = 0;
+                        for (int k = 0; k < 3; ++k) {
+                            sx += d.rotm(op, c, k) * pos.xyz[k];
+                            sv += d.rotm(op, c, k) * pos.vec[k];
+                        }
+                        img[c] = s * sx + d.trans[c][op];
+                        v[c] = vecsym ? s * sv : pos.vec[c];
                     }
-                    img[c] = s * sx + d.trans[c][op];
-                    v[c] = vecsym ? s * sv : pos.vec[c];
-                }
-                for (int cv = 0; cv < ncent && !done; ++cv) {
-                    double u[3];
-                    bool inside = false;
-                    for (int sx : shifts) {
-                        for (int sy : shifts) {
-                            for (int sz : shifts) {
-                                const int sh[3] = {sx, sy, sz};
-                                inside = true;
-                                for (int c = 0; c < 3; ++c) {
-                                    u[c] = img[c] + cvec[cv][c] + sh[c];
-                                    inside = inside && u[c] >= -0.00001 && u[c] < 0.99999;
+                    for (int cv = 0; cv < ncent; ++cv) {
+                        double u[3];
+                        bool inside = false;
+                        for (int sx : shifts) {
+                            for (int sy : shifts) {
+                                for (int sz : shifts) {
+                                    const int sh[3] = {sx, sy, sz};
+                                    inside = true;
+                                    for (int c = 0; c < 3; ++c) {
+                                        u[c] = img[c] + cvec[cv][c] + sh[c];
+                                        inside = inside && u[c] >= -0.00001 && u[c] < 0.99999;
+                                    }
+                                    if (inside) break;
                                 }
                                 if (inside) break;
                             }
                             if (inside) break;
                         }
-                        if (inside) break;
-                    }
-                    if (!inside) {
-                        std::fprintf(run.f, "   Atom %d Sym. elem. %d  not in cell\n", fi + 1, j);
-                        continue;
-                    }
-                    for (int c = 0; c < 3; ++c) {
-                        last[c] = u[c];
-                        lastv[c] = v[c];
-                    }
-                    double q[3];
-                    int g = uniquematch(run, u, q);
-                    if (g >= 0) {
-                        AtomSite& at = inat[1][g];
-                        int n = at.nmerged;
-                        for (int c = 0; c < 3; ++c) at.xyz[c] = intocell((n * at.xyz[c] + q[c]) / (n + 1));
-                        at.nmerged = n + 1;
-                        done = true;
-                        break;
-                    }
-                    if (uniquematch(run, pos.xyz, q) >= 0) {
-                        msgbox("****  Initial atom already in list", "Message");
-                        done = true;
-                        break;
+                        if (!inside) {
+                            if (listmissing) std::fprintf(run.f, "   Atom %d Sym. elem. %d  not in cell\n", fi + 1, j);
+                            continue;
+                        }
+                        if (visit(u, v)) return;
                     }
                 }
             }
-        }
+        };
+        auto join = [&](int g, const double q[3]) {
+            AtomSite& at = inat[1][g];
+            int n = at.nmerged;
+            for (int c = 0; c < 3; ++c) at.xyz[c] = intocell((n * at.xyz[c] + q[c]) / (n + 1));
+            at.nmerged = n + 1;
+            done = true;
+        };
+        // Only positions kept apart can meet a unique atom within the
+        // tolerance before they meet their own: without any, one pass does.
+        if (!run.apart.empty())
+            images(false, [&](const double u[3], const double*) {
+                double q[3];
+                int g = uniquematch(run, u, q, run.same, pos.source);
+                if (g >= 0) join(g, q);
+                return done;
+            });
+        if (!done)
+            images(true, [&](const double u[3], const double v[3]) {
+                for (int c = 0; c < 3; ++c) {
+                    last[c] = u[c];
+                    lastv[c] = v[c];
+                }
+                double q[3];
+                int g = uniquematch(run, u, q, run.tol, pos.source);
+                if (g >= 0) {
+                    join(g, q);
+                    return true;
+                }
+                if (uniquematch(run, pos.xyz, q, run.tol, pos.source) >= 0) {
+                    msgbox("****  Initial atom already in list", "Message");
+                    done = true;
+                }
+                return done;
+            });
         if (done) continue;
         AtomSite& at = inat[1][natnew];
         at = inat[2][pos.source - 1];
@@ -812,6 +1176,7 @@ void reducenew(const CellRun& run) {
         at.veclen = pos.veclen;
         at.nmerged = 1;
         ++natnew;
+        run.usource.push_back(pos.source);
         // The atom keeps its temperature factor: none stays none, so that the
         // default B applies to both sets, and an isotropic value stays as it
         // is. An anisotropic one becomes its equivalent isotropic B, worked out
@@ -859,6 +1224,7 @@ void symmetrycycles(CellRun& run) {
             iset = 1;
         } else {
             reccell();
+            findapart(run);
             reducenew(run);
         }
         axesfromcell();
@@ -950,6 +1316,15 @@ void transcell(const char* listname) {
     mergepartners(run.f);
     for (int k = 0; k < natcell; ++k) run.anyvec = run.anyvec || cellat[k].hasvec;
 
+    // A new cell for which no symmetry was given (the transformation right
+    // after an import) is reduced with P 1: every position is an atom.
+    if (newsymopt == 0 && !symmetrygiven(xtal[1])) {
+        iset = 1;
+        settabulated(&TabSgName[0]);
+        msgbox("No symmetry was given for the new cell - the new cell gets space group P1", "Message");
+        iset = 0;
+    }
+
     // The new cell.
     iset = 1;
     double vprev = cellvolume();
@@ -972,8 +1347,12 @@ void transcell(const char* listname) {
         else if (newsymopt == 0 && xtal[1].symkind == SymCustom)
             std::fprintf(run.f, "\n New Symmetry - Custom: %s\n", xtal[1].hmsymbol);
         writenewcell(run.f, vnew, ratio);
-        for (int c = 0; c < 3; ++c) run.tol[c] = xftol / xtal[1].cell[c];
+        for (int c = 0; c < 3; ++c) {
+            run.tol[c] = xftol / xtal[1].cell[c];
+            run.same[c] = std::min(run.tol[c], 0.01 / xtal[1].cell[c]);
+        }
         ok = carryold(run) && completenew(run, ratio);
+        if (ok) listmerged(run);
     }
     if (ok) {
         listnewcell(run.f, run.anyvec);

@@ -238,8 +238,8 @@ TEST(CellExpansion, SymmetryEquivalentAtomsListedSeparately) {
     EXPECT_STREQ(inat[0][1].label, "O1");
     EXPECT_EQ(natcell, 4 + 8);
     ASSERT_EQ(user.messages.size(), 1u);
-    EXPECT_TRUE(user.said("4 atoms lie on symmetry-equivalent positions of earlier atoms and were merged into "
-                          "their sites",
+    EXPECT_TRUE(user.said("4 atoms lie on symmetry-equivalent positions of earlier atoms: 3 repeat earlier atoms "
+                          "(occupancies adding up to more than one) and were left out, 1 was merged into its site",
                           "Message"))
         << user.messages[0].text;
     // A list without equivalents is left alone, silently.

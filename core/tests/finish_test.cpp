@@ -171,5 +171,6 @@ TEST_F(Finishing, MolecularKindsAreNoted) {
     EXPECT_TRUE(user.said(
         "This structure is drawn by MOLYX as a polymer or molecule - may not be suitable as a crystal",
         "Message"));
-    EXPECT_EQ(xtal[0].nonperiodic[2], 0);
+    // The axis stays non-periodic: no lattice translation along it.
+    EXPECT_EQ(xtal[0].nonperiodic[2], 1);
 }

@@ -10,6 +10,7 @@
 #include "core/cellexp.h"
 #include "core/defs.h"
 #include "core/document.h"
+#include "core/sgservices.h"
 #include "core/tempfactor.h"
 #include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
@@ -49,7 +50,10 @@ TEST(TransformAtoms, IdentityReducesIntoTheCellAndKeepsTheCell) {
     EXPECT_NE(text.find("vol. ratio =   1.00\n"), std::string::npos);
     EXPECT_NE(text.find("       2     Na1    11   -0.000010 -0.000010  0.250000\n"), std::string::npos)
         << text;
-    EXPECT_TRUE(user.messages.empty());
+    // No symmetry was chosen for the new cell: said once, and in the listing.
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].text, "No symmetry was given for the new cell - its atoms are the input atoms only");
+    EXPECT_NE(text.find(" New Symmetry - none given\n"), std::string::npos);
 }
 
 TEST(TransformAtoms, ZeroGammaIsTakenAsRightAngle) {
@@ -124,6 +128,68 @@ TEST(TransformAtoms, KeptGroupIsWrittenOnTheNewAxes) {
         EXPECT_EQ(natcell, c.positions);
         EXPECT_TRUE(user.questions.empty());
     }
+}
+
+// When the old group cannot be kept whole, the message names the limit met:
+// an origin shift that is not in twelfths (the operators that keep x keep
+// their translations), or more operator lines than a set holds (rock salt on a
+// cell of 2a x 2b x 2c needs 1,536). The new cell still holds every atom the
+// old cells held there (eight cells of eight on the large one).
+TEST(TransformAtoms, KeptGroupMessagesNameTheLimitMet) {
+    const struct Case {
+        const char* name;
+        double m[3][3];
+        double shift;
+        const char* message;
+        int positions;
+    } cases[] = {
+        {"origin shift of 0.1", {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}}, 0.1,
+         "The old space group needs translations finer than 1/12 on the new axes - the new cell keeps the subgroup "
+         "that fits: Subgroup of F m -3 m",
+         8},
+        {"2a x 2b x 2c", {{2, 0, 0}, {0, 2, 0}, {0, 0, 2}}, 0,
+         "The old space group needs more than 192 operator lines on the new axes - the new cell gets space group "
+         "P1",
+         64},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedUi user;
+        makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
+        keepsymmetry();
+        setxmat(c.m);
+        pretrans[0] = c.shift;
+        transatoms(listingpath().c_str());
+        ASSERT_EQ(user.messages.size(), 1u);
+        EXPECT_EQ(user.messages[0].text, c.message);
+        iset = 1;
+        trlisting = 0;
+        alloccell();
+        fillcell(1, &natnew, &natcell);
+        trlisting = 1;
+        EXPECT_EQ(natcell, c.positions);
+        EXPECT_TRUE(user.questions.empty());
+    }
+}
+
+// Right after an import data set 1 has no symmetry ("none specified" in the
+// dialog). Input atoms only says so, and so does a calculation on the new
+// cell, in place of the library's "symbol not found".
+TEST(TransformAtoms, NoSymmetryGivenIsSaidAndSaidAgainByTheCalculations) {
+    ScriptedUi user;
+    makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
+    xtal[1] = CrystalDataSet{};
+    setidentity();
+    transatoms(listingpath().c_str());
+    ASSERT_EQ(natnew, 2);
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].text, "No symmetry was given for the new cell - its atoms are the input atoms only");
+    iset = 1;
+    EXPECT_FALSE(hkllist(2, 2, 2));
+    EXPECT_FALSE(sgbuild());
+    ASSERT_EQ(user.messages.size(), 3u);
+    EXPECT_EQ(user.messages[1].text, "No symmetry was given for the new cell - choose a space group for it");
+    EXPECT_EQ(user.messages[2].text, user.messages[1].text);
 }
 
 // A monoclinic cell-choice change: a' = c, b' = b, c' = -a - c. U tensors with

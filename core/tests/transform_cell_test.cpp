@@ -100,6 +100,24 @@ TEST(TransformCell, IdentityWithTheOldSymmetryAsksNothing) {
     EXPECT_EQ(ftrans, nullptr);
 }
 
+// Full unit cells right after an import: data set 1 has no symmetry. The new
+// cell gets P 1 and says so; every position of the cell is an atom, with no
+// warning of an empty cell and no recycling question.
+TEST(TransformCell, NoSymmetryGivenGivesP1AndSaysSo) {
+    ScriptedUi user;
+    makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
+    xtal[1] = CrystalDataSet{};
+    setidentity();
+    newsymopt = 0;
+    transcell(listingpath().c_str());
+    EXPECT_TRUE(user.questions.empty());
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].text, "No symmetry was given for the new cell - the new cell gets space group P1");
+    EXPECT_EQ(xtal[1].sgnumber, 1);
+    EXPECT_EQ(natnew, 8);
+    EXPECT_EQ(finaltable(readfile(listingpath())).size(), 8u);
+}
+
 TEST(TransformCell, CoincidentAtomsOfDifferentTypesAreListed) {
     ScriptedUi user;
     CrystalDataSet p1 = symmetryof(4, 4, 4, 90, 90, 90, "P 1");
@@ -431,14 +449,26 @@ TEST(TransformCell, DisorderPartnersBecomeOccupantsOfOneSite) {
               std::string::npos)
         << text;
 
-    // Full atoms: no occupant is added.
+    // Full atoms: no occupant is added. Two whole chlorines 0.009 A apart (apart
+    // in the old cell, one position in the new one) are one, and what went is
+    // said and listed.
+    user.clear();
     inat[0][1].occ[0].sof = 1;
     inat[0][2].occ[0].sof = 1;
+    inat[0][2].xyz[0] = 0.35 + 0.009 / 7.21;
     keepsymmetry();
     transcell(listingpath().c_str());
     ASSERT_EQ(natnew, 2);
     EXPECT_EQ(inat[1][1].nocc, 1);
-    EXPECT_EQ(readfile(listingpath()).find("occupants of one site"), std::string::npos);
+    text = readfile(listingpath());
+    EXPECT_EQ(text.find("occupants of one site"), std::string::npos);
+    EXPECT_TRUE(user.said("1 atom lies on the position of another atom of its element in the new cell and was "
+                          "merged into it - the listing names them",
+                          "Message"));
+    EXPECT_NE(text.find("\n Atoms of one element on one position, merged into the first:\n"
+                        "    Cl1      1.0000  <-  Cl1'     1.0000\n"),
+              std::string::npos)
+        << text;
 }
 
 }  // namespace

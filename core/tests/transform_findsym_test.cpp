@@ -160,10 +160,10 @@ TEST(FindsymLog, ReadsGroupCellOriginAndAtoms) {
     EXPECT_EQ(inat[1][0].type, 11);
     EXPECT_EQ(inat[1][0].occ[0].sof, 0.5);
     // The second sits on position 1 (Na1), of another type than the Cl1 that
-    // the log names: it stays Cl1.
+    // the log names: it stays Cl1, and its element is chlorine (not its label).
     EXPECT_STREQ(inat[1][1].label, "Cl1");
     EXPECT_EQ(inat[1][1].type, 17);
-    EXPECT_STREQ(inat[1][1].occ[0].element, "Cl1");
+    EXPECT_STREQ(inat[1][1].occ[0].element, "Cl");
     EXPECT_EQ(inat[1][1].occ[0].sof, 1.0);
     EXPECT_EQ(inat[1][1].tftype, -1);
     EXPECT_EQ(inat[1][1].nocc, 1);
@@ -329,6 +329,9 @@ TEST_F(RealFindsym, NaclCellDoubledAlongCComesBackAsFm3m) {
     ASSERT_EQ(natnew, 2);
     EXPECT_NE(inat[1][0].type, inat[1][1].type);
     EXPECT_EQ(xtal[1].nmat > 0, true);
+    // Each atom keeps its element (what the writers put in SFAC and
+    // _atom_site_type_symbol), never its label.
+    for (int i = 0; i < natnew; ++i) EXPECT_STREQ(inat[1][i].occ[0].element, inat[1][i].type == 11 ? "Na" : "Cl");
 }
 
 TEST_F(RealFindsym, DiamondComesBackAsFd3m) {

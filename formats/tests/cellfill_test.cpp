@@ -20,8 +20,9 @@ TEST(CellFilling, EquivalentAtomsListedSeparatelyAreOneSite) {
     EXPECT_STREQ(inat[0][0].occ[1].element, "Se");
     EXPECT_EQ(cellcount(), 4 + 8);
     EXPECT_EQ(inat[0][0].mult, 4);
-    EXPECT_TRUE(user.said("4 atoms lie on symmetry-equivalent positions of earlier atoms and were merged into "
-                          "their sites",
+    // S2 to S4 repeat S1 (each a whole atom): left out; Se1 joins S1's site.
+    EXPECT_TRUE(user.said("4 atoms lie on symmetry-equivalent positions of earlier atoms: 3 repeat earlier atoms "
+                          "(occupancies adding up to more than one) and were left out, 1 was merged into its site",
                           "Message"));
 }
 

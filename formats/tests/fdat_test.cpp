@@ -71,8 +71,8 @@ TEST(Fdat, SecondEntry) {
     // The sixth atom is read and not taken; O4 at (0.99999, 1, 1.00001) is
     // O3's position (0.00001, 0.00002, 0.00003) one cell on, and joins it.
     ASSERT_EQ(natin, 4);
-    EXPECT_TRUE(user.said("1 atom lies on symmetry-equivalent positions of earlier atoms and was merged into "
-                          "their sites",
+    EXPECT_TRUE(user.said("1 atom repeats an earlier atom on symmetry-equivalent positions (occupancies adding "
+                          "up to more than one) and was left out",
                           "Message"));
     const AtomSite& cu = inat[0][0];
     EXPECT_STREQ(cu.label, "Cu1");

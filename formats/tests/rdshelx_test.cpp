@@ -82,8 +82,8 @@ TEST(Shelx, RealFiles) {
         // inverted images of C4 to C1 and C8, C7 (C1 = 1 - C8): four atoms
         // with eight positions in the cell.
         EXPECT_EQ(natin, 4);
-        EXPECT_TRUE(user.said("4 atoms lie on symmetry-equivalent positions of earlier atoms and were merged "
-                              "into their sites",
+        EXPECT_TRUE(user.said("4 atoms repeat earlier atoms on symmetry-equivalent positions (occupancies adding "
+                              "up to more than one) and were left out",
                               "Message"));
         EXPECT_EQ(cellcount(), 8);
         const AtomSite& c3 = must("C3");

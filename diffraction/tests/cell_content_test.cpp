@@ -1,0 +1,498 @@
+// The content of the unit cell after an import or a transformation, judged by
+// gemmi and cctbx (oracle/cell_content.py, run with the system's python3; a
+// judge that cannot run fails the test). The program writes what it holds
+// (every occupant of every position of the cell, the powder list and a few
+// structure factors) into a fresh folder beside the file or the
+// transformation it came from; the judge makes the same cell from the file
+// (gemmi for CIF, cctbx for SHELX) or from the old structure carried to the
+// new axes, and compares element by element, position by position and
+// reflection by reflection.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "core/build.h"  // addinat
+#include "core/cellexp.h"
+#include "core/defs.h"
+#include "core/elements.h"
+#include "core/finish.h"  // symsrc, typsrc
+#include "core/matrix.h"  // dspacing, inv3
+#include "core/testing/scripted_ui.h"
+#include "core/testing/structure.h"
+#include "core/transform.h"
+#include "core/transform_settings.h"
+#include "core/textutil.h"  // copytext
+#include "core/xtal.h"
+#include "diffraction/powder.h"
+#include "diffraction/settings.h"
+#include "formats/import.h"
+#include "shell/defaults.h"
+#include "core/tests/transform_test_util.h"  // setxmat, keepsymmetry
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Hkl = std::array<int, 3>;
+
+fs::path freshdir() {
+    std::string tmpl = (fs::temp_directory_path() / "cellcontentXXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back(0);
+    const char* made = mkdtemp(buf.data());
+    return made ? fs::path(made) : fs::path();
+}
+
+class CellContent : public ::testing::Test {
+protected:
+    void SetUp() override {
+        structuredefaults = setdefaults;
+        initdefs();
+        setdefaults();
+        symsrc = 0;
+        typsrc = 0;
+        dir = freshdir();
+        ASSERT_FALSE(dir.empty());
+    }
+    void TearDown() override { fs::remove_all(dir); }
+
+    static std::string readfile(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+
+    std::string write(const std::string& name, const std::string& text) const {
+        fs::path p = dir / name;
+        std::ofstream(p, std::ios::binary) << text;
+        return p.string();
+    }
+
+    // Runs the judge on the cases; its verdict (empty when all agree).
+    std::string judge(const std::string& cases) const {
+        const fs::path data = dir / "cell_content.txt";
+        std::ofstream(data) << cases;
+        const std::string script = std::string(TESSARO_SOURCE_DIR) + "/diffraction/tests/oracle/cell_content.py";
+        const std::string cmd = "/usr/bin/python3 '" + script + "' '" + data.string() + "' 2>&1";
+        FILE* p = popen(cmd.c_str(), "r");
+        if (!p) return "the judge cannot start";
+        std::string said;
+        char buf[512];
+        while (std::fgets(buf, sizeof buf, p)) said += buf;
+        return pclose(p) == 0 ? std::string() : said;
+    }
+
+    fs::path dir;
+};
+
+// Element symbol of occupant o of a site (hydrogen for deuterium and tritium).
+std::string elementof(const AtomSite& a, int o) {
+    int t = o == 0 ? a.type : a.occ[o].type;
+    if (t <= 0) t = elementno(a.occ[o].element);
+    if (t == 98 || t == 99) t = 1;
+    return t > 0 ? elementsymbol(t) : std::string("X");
+}
+
+// What data set `set` holds, as the judge reads it: its cell, every occupant
+// of every position of its cell, and (with `patterns`) its powder list and the
+// structure factors of the reflections named.
+std::string content(int set, bool patterns, const std::vector<Hkl>& named = {}) {
+    std::string out;
+    char line[200];
+    const CrystalDataSet& d = xtal[set];
+    if (patterns) {
+        PowderChoice pc = powderchoice();
+        pc.set = set;
+        pc.radkind = 0;
+        pc.anode = 4;
+        EXPECT_TRUE(setpowderchoice(pc));
+        maxrefl = kMaxRefl;
+        thetamax = 30;
+        EXPECT_TRUE(powcalc());
+        std::snprintf(line, sizeof line, "radiation %.8f %.6f %.6f\n", lambda[0], 2 * thetamax, defb);
+        out += line;
+        for (int i = 0; i < nrefl[set]; ++i) {
+            const Reflection& r = reflist[set][i];
+            std::snprintf(line, sizeof line, "refl %d %d %d %d %.6f %.6f\n", r.h, r.k, r.l, r.mult, r.d, r.fabs);
+            out += line;
+        }
+    }
+    std::snprintf(line, sizeof line, "new %.6f %.6f %.6f %.6f %.6f %.6f\n", d.cell[0], d.cell[1], d.cell[2],
+                  d.cell[3] / degtorad, d.cell[4] / degtorad, d.cell[5] / degtorad);
+    out += line;
+    iset = set;
+    buildcell();
+    const AtomSite* atoms = inat[set];
+    for (int k = 0; k < natcell; ++k) {
+        const CellAtom& p = cellat[k];
+        const AtomSite& a = atoms[p.source - 1];
+        for (int o = 0; o < std::clamp(a.nocc, 1, kMaxOcc); ++o) {
+            std::snprintf(line, sizeof line, "pos %s %.6f %.6f %.6f %.6f\n", elementof(a, o).c_str(), p.xyz[0],
+                          p.xyz[1], p.xyz[2], a.occ[o].sof);
+            out += line;
+        }
+    }
+    for (const Hkl& h : named) {
+        double A = 0, B = 0;
+        const double f2 = strfac(h[0], h[1], h[2], dspacing(h[0], h[1], h[2]), &A, &B, Radiation::XRays);
+        std::snprintf(line, sizeof line, "f %d %d %d %.6f\n", h[0], h[1], h[2], std::sqrt(std::max(f2, 0.0)));
+        out += line;
+    }
+    releasecell();
+    return out;
+}
+
+// Imports a file (every question answered No: Cartesian atoms stay
+// Cartesian) and returns the case for the judge.
+std::string importcase(const char* name, int code, const char* kind, const std::string& path, bool patterns,
+                       const std::vector<Hkl>& named = {}) {
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    std::string imported;
+    EXPECT_TRUE(runimport(code, path, imported)) << name;
+    return std::string("case ") + name + "\nsource " + kind + " " + path + "\n" + content(0, patterns, named) +
+           "end\n";
+}
+
+const char kP3Thirds[] =
+    "data_thirds\n"
+    "_cell_length_a 6\n_cell_length_b 6\n_cell_length_c 7\n"
+    "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 120\n"
+    "_symmetry_space_group_name_H-M 'P 3'\n"
+    "loop_\n_symmetry_equiv_pos_as_xyz\n'x,y,z'\n'-y,x-y,z'\n'-x+y,-x,z'\n"
+    "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+    "_atom_site_fract_z\n_atom_site_occupancy\n"
+    "Cl1 Cl 0.2 0.1 0.3 0.3333\n"
+    "Cl2 Cl -0.1 0.1 0.3 0.3333\n"
+    "Cl3 Cl -0.1 -0.2 0.3 0.3333\n"
+    "Na1 Na 0.3333 0.6667 0.1 1\n";
+
+const char kP3ThirdsShelx[] =
+    "TITL thirds\nCELL 1.5418 6 6 7 90 90 120\nZERR 1 0 0 0 0 0 0\nLATT -1\n"
+    "SYMM -Y, X-Y, Z\nSYMM -X+Y, -X, Z\nSFAC CL NA\nUNIT 3 1\nFVAR 1.0\n"
+    "CL1 1 0.2 0.1 0.3 10.33333 0.02\n"
+    "CL2 1 -0.1 0.1 0.3 10.33333 0.02\n"
+    "CL3 1 -0.1 -0.2 0.3 10.33333 0.02\n"
+    "NA1 2 0.33333 0.66667 0.1 11.0 0.015\n"
+    "HKLF 4\nEND\n";
+
+// Two disorder parts of a half on one orbit of P -1 (the second is the first
+// inverted), beside a whole atom.
+const char kHalvesShelx[] =
+    "TITL halves\nCELL 0.71073 5 6 7 80 85 95\nZERR 1 0 0 0 0 0 0\nLATT 1\n"
+    "SFAC C O\nUNIT 2 2\nFVAR 1.0\n"
+    "PART 1\nC1 1 0.1 0.2 0.3 10.5 0.03\n"
+    "PART 2\nC2 1 0.9 0.8 0.7 10.5 0.03\n"
+    "PART 0\nO1 2 0.35 0.15 0.25 11.0 0.02\n"
+    "HKLF 4\nEND\n";
+
+// Atoms that a file lists once per position of the orbit, parts of a third
+// or a half: each position holds the parts' sum, as the judges count it, and
+// the patterns are theirs (|F|(1 0 0) of the chlorine thirds 45.37).
+TEST_F(CellContent, PartsOfOneSiteKeepTheirOccupancy) {
+    std::string cases;
+    cases += importcase("P 3 thirds, CIF", FmtCif, "cif", write("thirds.cif", kP3Thirds), true, {{1, 0, 0}, {1, 1, 0}});
+    EXPECT_EQ(natin, 2);
+    EXPECT_NEAR(inat[0][0].occ[0].sof, 0.9999, 1e-9);
+    cases += importcase("P 3 thirds, SHELX", FmtShelx, "shelx", write("thirds.res", kP3ThirdsShelx), true,
+                        {{1, 0, 0}});
+    EXPECT_EQ(natin, 2);
+    cases += importcase("P -1 halves in two parts, SHELX", FmtShelx, "shelx", write("halves.res", kHalvesShelx),
+                        true, {{1, 0, 0}, {0, 1, 1}});
+    EXPECT_EQ(natin, 2);
+    // A real refinement: the methyl hydrogens at a third on the threefold
+    // axes of P -3 1 c (content only: its atoms carry their own factors).
+    cases += importcase("P -3 1 c methyl hydrogens, SHELX", FmtShelx, "shelx",
+                        std::string(TESSARO_SOURCE_DIR) + "/formats/tests/data/shelx/shelxfile_p-31c.res", false);
+    const std::string verdict = judge(cases);
+    EXPECT_TRUE(verdict.empty()) << verdict;
+}
+
+// Cartesian atoms of an mmCIF file, read without the conversion (answer No,
+// or no fractionalisation matrix to offer it), are a molecule on the unit
+// cell of 1 A: P 1, each atom once, whatever group the file names (gemmi
+// keeps the same atoms).
+TEST_F(CellContent, CartesianAtomsOnTheUnitCellAreP1) {
+    const std::string head =
+        "data_TINY\n_cell.length_a 20.0\n_cell.length_b 30.0\n_cell.length_c 40.0\n"
+        "_cell.angle_alpha 90\n_cell.angle_beta 90\n_cell.angle_gamma 90\n"
+        "_symmetry.space_group_name_H-M 'P 21 21 21'\n";
+    const std::string matrix =
+        "_atom_sites.fract_transf_matrix[1][1] 0.05\n_atom_sites.fract_transf_matrix[1][2] 0\n"
+        "_atom_sites.fract_transf_matrix[1][3] 0\n_atom_sites.fract_transf_matrix[2][1] 0\n"
+        "_atom_sites.fract_transf_matrix[2][2] 0.033333\n_atom_sites.fract_transf_matrix[2][3] 0\n"
+        "_atom_sites.fract_transf_matrix[3][1] 0\n_atom_sites.fract_transf_matrix[3][2] 0\n"
+        "_atom_sites.fract_transf_matrix[3][3] 0.025\n_atom_sites.fract_transf_vector[1] 0\n"
+        "_atom_sites.fract_transf_vector[2] 0\n_atom_sites.fract_transf_vector[3] 0\n";
+    const std::string atoms =
+        "loop_\n_atom_site.group_PDB\n_atom_site.id\n_atom_site.type_symbol\n_atom_site.label_atom_id\n"
+        "_atom_site.label_alt_id\n_atom_site.label_comp_id\n_atom_site.label_asym_id\n_atom_site.label_seq_id\n"
+        "_atom_site.Cartn_x\n_atom_site.Cartn_y\n_atom_site.Cartn_z\n_atom_site.occupancy\n"
+        "_atom_site.auth_seq_id\n_atom_site.auth_asym_id\n_atom_site.pdbx_PDB_model_num\n"
+        "_atom_site.B_iso_or_equiv\n"
+        "ATOM 1 N N . GLY A 1 1.234 2.345 3.456 1.00 1 A 1 20.0\n"
+        "ATOM 2 C CA . GLY A 1 2.100 2.900 3.700 1.00 1 A 1 20.0\n"
+        "HETATM 3 O O . HOH B . 5.500 6.700 7.800 1.00 2 B 1 30.0\n";
+    std::string cases;
+    typsrc = 1;  // elements from the type symbols: an atom named CA is carbon
+    for (bool withmatrix : {true, false}) {
+        const std::string name = withmatrix ? "mmCIF, conversion declined" : "mmCIF without a matrix";
+        cases += importcase(name.c_str(), FmtCif, "cif",
+                            write(withmatrix ? "tiny_matrix.cif" : "tiny.cif", head + (withmatrix ? matrix : "") + atoms),
+                            false);
+        EXPECT_STREQ(xtal[0].hmsymbol, "P1") << name;
+        EXPECT_EQ(xtal[0].nsymline, 1) << name;
+    }
+    const std::string verdict = judge(cases);
+    EXPECT_TRUE(verdict.empty()) << verdict;
+}
+
+// A cluster and a slab of the .ONX reader (axes without lattice translations):
+// atoms whole cells apart along such an axis are other atoms, never merged;
+// the cell holds every atom the file lists.
+TEST_F(CellContent, NoAtomMergesAlongAnAxisWithoutLatticeTranslations) {
+    struct Case {
+        const char* name;
+        const char* cell;      // the .ONX cell record
+        double edges[3];
+        const char* latt;
+        std::vector<TestAtom> atoms;
+        std::vector<const char*> elements;
+        std::vector<int> types;
+    };
+    const Case all[] = {
+        {"FeO6 cluster", "1 1 1", {1, 1, 1}, "1 1 1",
+         {{"Fe1", 0, 0, 0}, {"O1", 2, 0, 0}, {"O2", -2, 0, 0}, {"O3", 0, 2, 0}, {"O4", 0, -2, 0}, {"O5", 0, 0, 2},
+          {"O6", 0, 0, -2}},
+         {"Fe", "O", "O", "O", "O", "O", "O"}, {26, 8, 8, 8, 8, 8, 8}},
+        {"MoS slab of three layers", "3.2 3.2 3.1", {3.2, 3.2, 3.1}, "0 0 1",
+         {{"Mo1", 0, 0, 0}, {"S1", 0.5, 0.5, 0.5}, {"Mo2", 0, 0, 1}, {"S2", 0.5, 0.5, 1.5}, {"Mo3", 0, 0, 2}},
+         {"Mo", "S", "Mo", "S", "Mo"}, {42, 16, 42, 16, 42}},
+    };
+    std::string cases;
+    for (const Case& c : all) {
+        std::string onx = std::string(c.name) + "\nVERS 3.2\nINTN P 1\nCELL " + c.cell +
+                          " 1.5707963 1.5707963 1.5707963\nLATT " + c.latt + "\n";
+        char line[160];
+        for (std::size_t i = 0; i < c.atoms.size(); ++i) {
+            std::snprintf(line, sizeof line, "ATOM %d %s %d %g %g %g\n", int(i + 1), c.atoms[i].label, c.types[i],
+                          c.atoms[i].x, c.atoms[i].y, c.atoms[i].z);
+            onx += line;
+        }
+        ScriptedUi user;
+        std::string imported;
+        ASSERT_TRUE(runimport(FmtOnx, write("structure.onx", onx), imported)) << c.name;
+        EXPECT_EQ(natin, int(c.atoms.size())) << c.name;
+        cases += std::string("case ") + c.name + "\n";
+        std::snprintf(line, sizeof line, "old %g %g %g 90 90 90|P 1\n", c.edges[0], c.edges[1], c.edges[2]);
+        cases += line;
+        for (std::size_t i = 0; i < c.atoms.size(); ++i) {
+            std::snprintf(line, sizeof line, "atom %s %s %g %g %g 1\n", c.atoms[i].label, c.elements[i], c.atoms[i].x,
+                          c.atoms[i].y, c.atoms[i].z);
+            cases += line;
+        }
+        cases += "matrix 1 0 0 0 1 0 0 0 1\n" + content(0, false) + "end\n";
+    }
+    const std::string verdict = judge(cases);
+    EXPECT_TRUE(verdict.empty()) << verdict;
+}
+
+struct OldAtom {
+    const char* label;
+    const char* element;
+    double x, y, z, occ;
+};
+
+struct Transformation {
+    const char* name;
+    double cell[6];
+    const char* symbol;       // the program's symbol
+    const char* cctbxsymbol;  // the same group for cctbx
+    std::vector<OldAtom> atoms;
+    double m[3][3];
+    double pre[3], post[3];   // pre-matrix and post-matrix translations
+    bool cells;               // full unit cells (else input atoms only)
+    std::vector<Hkl> named;
+    bool patterns = true;
+    double postol = 2e-4;
+};
+
+// Transforms the structure with the old group kept (what the dialog offers)
+// and returns the case for the judge; what the user was told is left in user.
+std::string transformcase(const Transformation& t, const fs::path& dir, ScriptedUi& user) {
+    std::vector<TestAtom> atoms;
+    for (const OldAtom& a : t.atoms) atoms.push_back({a.label, a.x, a.y, a.z});
+    makestructure(t.cell[0], t.cell[1], t.cell[2], t.cell[3], t.cell[4], t.cell[5], t.symbol, {});
+    for (const TestAtom& a : atoms) {
+        AtomSite s{};
+        copytext(s.label, a.label);
+        s.xyz[0] = a.x, s.xyz[1] = a.y, s.xyz[2] = a.z;
+        s.tftype = TfNone;
+        s.nocc = 1;
+        s.occ[0].sof = 1;
+        addinat(s, a.label, "");
+    }
+    for (std::size_t i = 0; i < t.atoms.size(); ++i) inat[0][i].occ[0].sof = t.atoms[i].occ;
+    user.clear();
+    keepsymmetry();
+    setxmat(t.m);
+    for (int c = 0; c < 3; ++c) {
+        mattrans[c] = t.pre[c];
+        pretrans[c] = t.post[c];
+    }
+    newsymopt = 0;
+    const std::string listing = (dir / "transform.vxd").string();
+    if (t.cells) transcell(listing.c_str());
+    else transatoms(listing.c_str());
+    char line[200];
+    std::string out = std::string("case ") + t.name + "\n";
+    std::snprintf(line, sizeof line, "old %g %g %g %g %g %g|%s\n", t.cell[0], t.cell[1], t.cell[2], t.cell[3],
+                  t.cell[4], t.cell[5], t.cctbxsymbol);
+    out += line;
+    for (const OldAtom& a : t.atoms) {
+        std::snprintf(line, sizeof line, "atom %s %s %.8f %.8f %.8f %.6f\n", a.label, a.element, a.x, a.y, a.z, a.occ);
+        out += line;
+    }
+    std::snprintf(line, sizeof line, "matrix %.12g %.12g %.12g %.12g %.12g %.12g %.12g %.12g %.12g\n", t.m[0][0],
+                  t.m[0][1], t.m[0][2], t.m[1][0], t.m[1][1], t.m[1][2], t.m[2][0], t.m[2][1], t.m[2][2]);
+    out += line;
+    std::snprintf(line, sizeof line, "shift %.12g %.12g %.12g %.12g %.12g %.12g\n", t.pre[0], t.pre[1], t.pre[2],
+                  t.post[0], t.post[1], t.post[2]);
+    out += line;
+    std::snprintf(line, sizeof line, "postol %g\n", t.postol);
+    out += line;
+    return out + content(1, t.patterns, t.named) + "end\n";
+}
+
+
+// Input atoms only, the old group kept but trimmed on the new axes (an origin
+// shift finer than twelfths, a doubled cubic or hexagonal edge): the atoms that
+// the operators the new group lacks made come in as atoms of their own, so
+// that the new cell holds what cctbx carries there (P 21/c: four zinc, (0 0 1)
+// absent), and one message names the limit met.
+TEST_F(CellContent, InputAtomsWithATrimmedGroupKeepEveryAtom) {
+    const double id[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    const double twoa[3][3] = {{2, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    struct Expect {
+        int atoms;
+        const char* message;
+    };
+    std::vector<std::pair<Transformation, Expect>> all = {
+        {{"P 21/c zinc, origin moved by 0.1 0.2 0.3", {5, 6, 7, 90, 100, 90}, "P 1 21/c 1", "P 1 21/c 1",
+          {{"Zn1", "Zn", 0.15, 0.27, 0.33, 1}}, {}, {0, 0, 0}, {0.1, 0.2, 0.3}, false, {{0, 0, 1}, {0, 1, 0}}},
+         {4, "The old space group needs translations finer than 1/12 on the new axes - the new cell gets space "
+             "group P1"}},
+        {{"P 21 3 on 2a x b x c", {6.2, 6.2, 6.2, 90, 90, 90}, "P 21 3", "P 21 3",
+          {{"S1", "S", 0.1, 0.2, 0.3, 1}, {"O1", "O", 0.4, 0.4, 0.4, 1}}, {}, {0, 0, 0}, {0, 0, 0}, false,
+          {{1, 0, 0}, {1, 1, 1}}},
+         {0, "The old space group does not fit the new cell - the new cell keeps the subgroup that fits: "}},
+        {{"P 63/m on 2a x b x c", {8, 8, 5, 90, 90, 120}, "P 63/m", "P 63/m",
+          {{"K1", "K", 0.1, 0.3, 0.05, 1}, {"Cl1", "Cl", 1.0 / 3, 2.0 / 3, 0.25, 1}}, {}, {0, 0, 0}, {0, 0, 0},
+          false, {{1, 0, 0}, {0, 0, 1}}},
+         {0, "The old space group does not fit the new cell - the new cell keeps the subgroup that fits: "}},
+    };
+    std::memcpy(all[0].first.m, id, sizeof id);
+    std::memcpy(all[1].first.m, twoa, sizeof twoa);
+    std::memcpy(all[2].first.m, twoa, sizeof twoa);
+    std::string cases;
+    for (const auto& [t, want] : all) {
+        SCOPED_TRACE(t.name);
+        ScriptedUi user;
+        cases += transformcase(t, dir, user);
+        if (want.atoms) EXPECT_EQ(natnew, want.atoms);
+        ASSERT_EQ(user.messages.size(), 1u);
+        EXPECT_EQ(user.messages[0].text.rfind(want.message, 0), 0u) << user.messages[0].text;
+        EXPECT_TRUE(user.questions.empty());
+        EXPECT_NE(readfile((dir / "transform.vxd").string())
+                      .find("Atoms made by operators of the old group that the new cell's group lacks:"),
+                  std::string::npos);
+    }
+    const std::string verdict = judge(cases);
+    EXPECT_TRUE(verdict.empty()) << verdict;
+}
+
+// Full unit cells with the old group kept: a chlorine at a half 0.12 A from
+// an inversion centre of P 2/c has its own image 0.24 A away, inside the
+// tolerance. Both images stay (each holds its half), on new axes c, a, b and
+// on a doubled a, as cctbx carries them; (0 0 1) and the rest of the
+// pattern are cctbx's.
+TEST_F(CellContent, PartialAtomBesideAnInversionCentreKeepsBothImages) {
+    const double cab[3][3] = {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}};
+    const double twoa[3][3] = {{2, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    std::vector<Transformation> all(2, Transformation{"", {7, 6, 8, 90, 100, 90}, "P 1 2/c 1", "P 1 2/c 1",
+                                                      {{"Cl1", "Cl", 0.012, 0.011, 0.008, 0.5},
+                                                       {"Fe1", "Fe", 0.25, 0.31, 0.12, 1}},
+                                                      {}, {0, 0, 0}, {0, 0, 0}, true, {{0, 0, 1}, {1, 0, 0}, {0, 1, 0}}});
+    all[0].name = "P 2/c half chlorine, c,a,b";
+    std::memcpy(all[0].m, cab, sizeof cab);
+    all[1].name = "P 2/c half chlorine, 2a";
+    std::memcpy(all[1].m, twoa, sizeof twoa);
+    std::string cases;
+    for (const Transformation& t : all) {
+        SCOPED_TRACE(t.name);
+        ScriptedUi user;
+        cases += transformcase(t, dir, user);
+        EXPECT_TRUE(user.questions.empty());
+        EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
+        // One chlorine and one iron: the images of each are one atom's.
+        EXPECT_EQ(natnew, 2);
+    }
+    const std::string verdict = judge(cases);
+    EXPECT_TRUE(verdict.empty()) << verdict;
+}
+
+// Full unit cells: atoms of one element closer than the tolerance whose
+// occupancies add up to more than one (chlorines of 0.7 and 0.6 0.25 A
+// apart, an oxygen of 1 and one of 0.5 0.3 A apart) both stay, each with its
+// occupancy, as cctbx carries them. Partners adding up to at most one (0.5
+// and 0.3, 0.2 A apart) become one site at their occupancy-weighted mean,
+// which the listing gives; the judge finds both occupancies there.
+TEST_F(CellContent, PartnersOverAWholeSiteStayAndPartnersWithinOneMeetAtTheirMean) {
+    const double ntoc[3][3] = {{1, 0, 0}, {0, 1, 0}, {1, 0, 1}};
+    const double a = 7.21, b = 6.13;
+    Transformation over{"P 21/c partners over one", {a, b, 9.34, 90, 104.5, 90}, "P 1 21/c 1", "P 1 21/c 1",
+                        {{"Cl1", "Cl", 0.30, 0.10, 0.20, 0.7},
+                         {"Cl2", "Cl", 0.30 + 0.25 / a, 0.10, 0.20, 0.6},
+                         {"O1", "O", 0.60, 0.35, 0.40, 1.0},
+                         {"O2", "O", 0.60, 0.35 + 0.3 / b, 0.40, 0.5}},
+                        {}, {0, 0, 0}, {0, 0, 0}, true, {{1, 0, 0}, {0, 1, 1}}};
+    std::memcpy(over.m, ntoc, sizeof ntoc);
+    Transformation within = over;
+    within.name = "P 21/c partners within one";
+    within.atoms = {{"Cl1", "Cl", 0.30, 0.10, 0.20, 0.5}, {"Cl2", "Cl", 0.30 + 0.2 / a, 0.10, 0.20, 0.3}};
+    within.named.clear();
+    within.patterns = false;
+    within.postol = 0.03;
+    std::string cases;
+    {
+        ScriptedUi user;
+        cases += transformcase(over, dir, user);
+        EXPECT_TRUE(user.questions.empty());
+        EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
+        EXPECT_EQ(natnew, 4);
+    }
+    {
+        ScriptedUi user;
+        cases += transformcase(within, dir, user);
+        EXPECT_TRUE(user.questions.empty());
+        ASSERT_EQ(natnew, 1);
+        ASSERT_EQ(inat[1][0].nocc, 2);
+        // 0.2 A along a at weights 0.5 and 0.3: the site moves 0.075 A.
+        const std::string text = readfile((dir / "transform.vxd").string());
+        EXPECT_NE(text.find("    Cl1    site at the occupancy-weighted mean of its occupants (moved 0.0750 A):"),
+                  std::string::npos)
+            << text;
+    }
+    const std::string verdict = judge(cases);
+    EXPECT_TRUE(verdict.empty()) << verdict;
+}
+
+}  // namespace
