@@ -779,20 +779,8 @@ KNOWN_FAULTS = {
         "CIF reader: fractional atom sites under an mmCIF header that carries the fractionalisation "
         "matrix are taken for Cartesian ones (the conversion question) and imported as a molecule in "
         "P 1: 2 of 6 Zn, the group 'H 3' dropped", {"Zn": 2}, "judge"),
-    "own/mmcif_dna_primed_names.cif": (
-        "import finishing: Cartesian mmCIF atoms (no fractionalisation matrix) keep the file's group "
-        "'P 21 21 21' on the 1 x 1 x 1 A cell: four positions for each atom",
-        {"C": 76, "H": 16, "N": 32, "O": 52, "P": 8}, "judge"),
-    "wide/shelx/shelxfile_p-31c.res": (
-        "merge of equivalent atoms: methyl H atoms at 1/3 occupancy on the threefold axis (three "
-        "listed images of one site) are merged into one atom that keeps 1/3: H 174 where cctbx counts "
-        "186", {"C": 120, "Cl": 12, "H": 174, "N": 14, "P": 12}, "judge"),
-    "hobk_Ho2BaNiO5_Jbt10.pcr": (
-        "FULLPROF reader: the magnetic form-factor codes are taken for element symbols (JHO3 no "
-        "element, MNI2 Mn); and the merge of equivalent atoms: O1 and O1p (each 0.25 of the general "
-        "position) lie on one orbit of the listed operators and are merged into one atom that keeps "
-        "one of the two occupancies: O 3 where the file gives 5",
-        {"?": 2, "Ba": 1, "Mn": 1, "O": 3}, "judge"),
+    "hobk_Ho2BaNiO5_Jbt10.pcr": (MAGNETIC_CODES + " (JHO3 no element, MNI2 Mn)",
+                                 {"?": 2, "Ba": 1, "Mn": 1, "O": 5}, "judge"),
     "maghem_4phase_magnetic.pcr:2": (MAGNETIC_CODES, {"?": 216}, "judge"),
     "maghem_4phase_magnetic.pcr:4": (MAGNETIC_CODES, {"?": 108}, "judge"),
     "own/basis_functions_Isy-2.pcr": (MAGNETIC_CODES, {"?": 2}, "judge"),
