@@ -12,6 +12,7 @@
 
 #include "core/bonds.h"
 #include "core/cellexp.h"
+#include "core/constants.h"  // kProgDegree
 #include "core/defs.h"
 #include "core/finish.h"
 #include "core/helpers.h"
@@ -290,6 +291,15 @@ void axesfromcell() {
         d.axestype = AxesMonoclinic;
         d.uniqueaxis = 2;
     }
+}
+
+bool rhombshape(const double cell[6]) {
+    const double* c = cell;
+    const double tol = c[3] < 7 ? 0.001 : 0.001 / kProgDegree;
+    auto sameangle = [tol](double x, double y) { return std::fabs(x - y) <= tol; };
+    auto sameedge = [](double x, double y) { return std::fabs(x - y) <= 0.001 * std::max(std::fabs(x), std::fabs(y)); };
+    return c[0] > 0 && sameedge(c[0], c[1]) && sameedge(c[1], c[2]) && sameedge(c[0], c[2]) && c[3] > 0 &&
+           sameangle(c[3], c[4]) && sameangle(c[4], c[5]) && sameangle(c[3], c[5]);
 }
 
 bool assignsg(int kind) {

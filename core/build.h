@@ -42,6 +42,12 @@ bool adddataset(const char* name, int n);
 void setpdbcif();
 // Derives axestype, rhombaxes and uniqueaxis of the current set from its cell.
 void axesfromcell();
+// Whether a cell (angles in radians, or in degrees when alpha is 7 or more)
+// has the shape of a rhombohedral cell: three edges equal within a part in a
+// thousand and three angles equal within 0.001 radians (about 0.06 degrees,
+// the tolerance of the axes dialog), 90 degrees included. An R group on such
+// a cell can only be on rhombohedral axes.
+bool rhombshape(const double cell[6]);
 // Sets up the space group of the current set from its symbol of the given kind
 // (0 hmsymbol, 1 hallsymbol, 2 sgnumtext); false after a message.
 bool assignsg(int kind);

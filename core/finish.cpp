@@ -1,14 +1,17 @@
 #include "core/finish.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/build.h"
 #include "core/cellexp.h"
 #include "core/defs.h"
 #include "core/sgservices.h"
+#include "core/sginfo.h"  // TabSgNameRow
 #include "core/transform_settings.h"
 #include "core/ui.h"
 #include "core/textutil.h"  // copytext, squeeze
@@ -62,9 +65,119 @@ bool setupcartesian(double mat[3][3], const double tr[3], const char* hmsymbol) 
     return true;
 }
 
+// Whether some operator line, as symmats parsed it, is a pure translation
+// other than a whole cell: a centring vector listed with the operators.
+bool linescentred(const CrystalDataSet& d) {
+    for (int k = 0; k < d.nmat; ++k) {
+        bool unit = true;
+        for (int i = 0; i < 3 && unit; ++i)
+            for (int j = 0; j < 3 && unit; ++j) unit = std::fabs(d.rotm(k, i, j) - (i == j ? 1 : 0)) < 0.001;
+        if (!unit) continue;
+        for (int i = 0; i < 3; ++i) {
+            const double t = d.trans[i][k] - std::floor(d.trans[i][k]);
+            if (t > 0.001 && t < 0.999) return true;
+        }
+    }
+    return false;
+}
+
+// Whether an H-M or Schoenflies symbol names its axes itself: a setting
+// code after ":" or a setting letter H or R at its end ("R -3 m H").
+bool namessetting(const char* symbol) {
+    if (std::strchr(symbol, ':')) return true;
+    std::size_t n = std::strlen(symbol);
+    while (n > 0 && std::isspace(static_cast<unsigned char>(symbol[n - 1]))) --n;
+    if (n < 2) return false;
+    const char last = char(std::toupper(static_cast<unsigned char>(symbol[n - 1])));
+    return last == 'H' || last == 'R';
+}
+
+// The space group from the symbols the file gives, tried in the order Hall
+// symbol, Hermann-Mauguin symbol, number: the first that names a setting of
+// the symbol table is set up. An R group named without its axes (by an H-M
+// symbol or a number) is on hexagonal axes in the table; on a cell of
+// rhombohedral shape it takes the rhombohedral setting.
+//
+// When no symbol names a group, the file's operator lines are used when it
+// has them (useoperators is set); otherwise the import is refused with one
+// message naming the symbol (false): a structure without its symmetry is
+// another crystal. A PDB file, whose data set is P1 whatever its symbol,
+// keeps the assignment's own messages.
+bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool& useoperators) {
+    std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d", d.sgnumber);
+    if (d.hmsymbol[0]) squeeze(d.hmsymbol, true, true, false, 16);
+    struct Given {
+        int kind;
+        std::string text;
+    };
+    std::vector<Given> given;
+    if (d.hallsymbol[0]) given.push_back({SymSourceHall, d.hallsymbol});
+    if (d.hmsymbol[0]) given.push_back({SymSourceHM, d.hmsymbol});
+    if (d.sgnumber >= 1 && d.sgnumber <= 232) given.push_back({SymSourceNumber, d.sgnumtext});
+    if (given.empty()) {
+        msgbox("Insufficient information to assign symmetry - default P1 will be used", "Message");
+        // P1 itself: the identity operator, acentric, so that expansion, bonds
+        // and patterns have the symmetry they need.
+        copytext(d.hmsymbol, "P1");
+        copytext(d.hallsymbol, "P 1");
+        copytext(d.sgnumtext, "1");
+        d.nsymline = 1;
+        copytext(d.symline[0], "X,Y,Z; ");
+        d.acentric = 1;
+        d.invoffset = 0;
+        d.matvalid = 0;
+        return true;
+    }
+    auto named = [](const Given& g) {
+        return g.kind == SymSourceNumber ? "Space-group number " + g.text
+                                         : "Space-group symbol '" + g.text + "'";
+    };
+    const TabSgNameRow* row = nullptr;
+    std::size_t used = 0;
+    while (used < given.size() && !(row = symbolrow(given[used].text.c_str(), given[used].kind))) ++used;
+    if (!row) {
+        if (ifmt == FmtPdb) {
+            d.symsource = given[0].kind;
+            assignsg(given[0].kind);
+            return true;
+        }
+        if (h.hasops) {
+            msgbox(named(given[0]) + " not found in Int. Tables list - the file's symmetry operators are used",
+                   "Message");
+            useoperators = true;
+            return true;
+        }
+        msgbox(named(given[0]) + " not found in Int. Tables list - file not imported", "Error");
+        return false;
+    }
+    int kind = given[used].kind;
+    if (used > 0)
+        msgbox(named(given[0]) + " not found in Int. Tables list - " +
+                   (kind == SymSourceNumber ? "number " + given[used].text : "'" + given[used].text + "'") +
+                   " used instead",
+               "Message");
+    const bool hexsetting = row->Extension && row->Extension[0] == 'H';
+    if (hexsetting && kind != SymSourceHall && h.cellfound && rhombshape(d.cell) &&
+        (kind == SymSourceNumber || !namessetting(d.hmsymbol))) {
+        const std::string rsymbol = std::string(d.hmsymbol) + ":R";
+        if (kind == SymSourceHM && rsymbol.size() < sizeof d.hmsymbol && symbolrow(rsymbol.c_str(), 0)) {
+            copytext(d.hmsymbol, rsymbol.c_str());
+        } else {
+            kind = SymSourceNumber;
+            std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d:R", row->SgNumber);
+        }
+        d.axestype = AxesTrigonal;
+        d.rhombaxes = 1;
+        copytext(d.lattice, "P");
+        d.latcode = LatP;
+    }
+    d.symsource = kind;
+    return assignsg(kind) || ifmt == FmtPdb;
+}
+
 }  // namespace
 
-void finishimport(bool useops, ImportHeader h) {
+bool finishimport(bool useops, ImportHeader h) {
     CrystalDataSet& d = xtal[0];
     reportsymdropped();
     if (natin <= 0) msgbox("No atoms found in import file", "Message");
@@ -115,7 +228,8 @@ void finishimport(bool useops, ImportHeader h) {
     axesfromcell();
     if (h.axestype > AxesNone) d.axestype = h.axestype;
     if (h.rhombaxes > 0) d.rhombaxes = h.rhombaxes - 1;
-    if (d.latcode < LatP) {
+    const bool letterlattice = d.latcode < LatP;
+    if (letterlattice) {
         d.lattice[0] = d.hmsymbol[0];
         d.lattice[1] = 0;
         d.latcode = latcodeof(d.lattice);
@@ -129,38 +243,30 @@ void finishimport(bool useops, ImportHeader h) {
         d.latcode = LatP;
     }
 
-    if (h.hasops && (symsrc == 0 || useops)) {
+    bool useoperators = h.hasops && (symsrc == 0 || useops);
+    if (!useoperators && !symbolbranch(d, h, useoperators)) return false;
+    if (useoperators) {
         d.symkind = SymCustom;
         d.nmat = 0;
         symmats();
+        // Operator lines that carry centring translations of their own (a
+        // file that lists every operator) take no centring from the symbol's
+        // lattice letter: the letter would add its vectors to theirs (the
+        // obverse R centring on top of the reverse one listed gives three
+        // times the atoms). Nor does an R on a cell of rhombohedral shape,
+        // whose lattice is primitive.
+        if (letterlattice && d.latcode > LatP) {
+            const bool rhomb = d.latcode == LatR && h.cellfound && rhombshape(d.cell);
+            if (rhomb) {
+                d.axestype = AxesTrigonal;
+                d.rhombaxes = 1;
+            }
+            if (rhomb || linescentred(d)) {
+                copytext(d.lattice, "P");
+                d.latcode = LatP;
+            }
+        }
         if (!d.hmsymbol[0]) sgfromxyz();
-    } else {
-        std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d", d.sgnumber);
-        int source = -1;
-        if (d.hallsymbol[0]) {
-            source = 1;
-        } else if (d.hmsymbol[0]) {
-            squeeze(d.hmsymbol, true, true, false, 16);
-            if (d.hmsymbol[0]) source = 0;
-        }
-        if (source < 0 && d.sgnumber >= 1 && d.sgnumber <= 232) source = 2;
-        if (source < 0) {
-            msgbox("Insufficient information to assign symmetry - default P1 will be used", "Message");
-            // P1 itself: the identity operator, acentric, so that expansion, bonds
-            // and patterns have the symmetry they need.
-            copytext(d.hmsymbol, "P1");
-            copytext(d.hallsymbol, "P 1");
-            copytext(d.sgnumtext, "1");
-            d.nsymline = 1;
-            copytext(d.symline[0], "X,Y,Z; ");
-            d.acentric = 1;
-            d.invoffset = 0;
-            d.matvalid = 0;
-        } else {
-            d.symsource = source;
-            std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d", d.sgnumber);
-            assignsg(source);
-        }
     }
 
     char headersymbol[sizeof h.hmsymbol + 1];
@@ -198,7 +304,7 @@ void finishimport(bool useops, ImportHeader h) {
                 for (int i = 0; i < 3; ++i)
                     for (int j = 0; j < 3; ++j) pdbscale[3 + i * 3 + j] = scale[i][j];
         }
-        return;
+        return true;
     }
 
     if (ifmt == FmtCif) {
@@ -207,8 +313,9 @@ void finishimport(bool useops, ImportHeader h) {
                        "Set up transformation matrix for Cartesian-crystal conversion?",
                        "", Buttons::YesNo) == Answer::Yes)
                 setupcartesian(h.cartmat, h.carttrans, headersymbol);
-            return;
+            return true;
         }
         if (pdbcif) msgbox("This is apparently a PDB/mmCIF file - it will be treated as a molecule", "Message");
     }
+    return true;
 }

@@ -18,4 +18,7 @@ inline int nshxcmds = 0;
 
 // useops makes operator lines read from the file win over the symbol even when
 // the import option asks for the symbol (SHELX, ORTEP, RIETAN, IZA, PDB).
-void finishimport(bool useops, ImportHeader header);
+// False, after one message naming it, when the file's space-group symbol
+// names no group and the file has no operator lines to use instead: the
+// import is then to be refused.
+bool finishimport(bool useops, ImportHeader header);

@@ -285,6 +285,19 @@ bool storelines(CrystalDataSet& d, const SgInfo& sg) {
 
 }  // namespace
 
+const TabSgNameRow* symbolrow(const char* symbol, int kind) {
+    SgErrMsg.clear();
+    SgInfo sg;
+    const TabSgNameRow* row = nullptr;
+    if (MakeSgInfo(&sg, symbol, kind, 0, 1) == 0) {
+        row = sg.TableRow;
+        if (!row && kind == 1) row = rowofhall(symbol);
+    }
+    FreeSgInfo(&sg);
+    SgErrMsg.clear();
+    return row;
+}
+
 int setspacegroup(const char* symbol, int kind, int volchoice, int reduced) {
     CrystalDataSet& d = xtal[iset];
     SgErrMsg.clear();
@@ -614,6 +627,56 @@ void symreduce(int centring, int inversion) {
     if (changed) symmats();
 }
 
+namespace {
+
+// The change of basis a' = -a, b' = -b, c' = c applied to an operation: the
+// rotation turned by the two-fold axis along c, the translation with it.
+// It takes the reverse setting of an R group on hexagonal axes (centring
+// 1/3 2/3 1/3) to the obverse one of the table, and back.
+SeitzMx turnedaboutc(const SeitzMx& m) {
+    static const int p[3] = {-1, -1, 1};
+    SeitzMx t;
+    for (int i = 0; i < 3; ++i) {
+        for (int j = 0; j < 3; ++j) t.Rot[3 * i + j] = p[i] * m.Rot[3 * i + j] * p[j];
+        t.Tr[i] = ModPositive(p[i] * m.Tr[i], 12);
+    }
+    return t;
+}
+
+// The group of the operator lines of d, with the inversion and centring the
+// set adds, completed into sg (reduced); each operation first passes through
+// change when given. Returns 0; -1 with SgErrMsg set, or -2 after the
+// message of a line that does not parse or cannot be added.
+int xyzgroup(const CrystalDataSet& d, SgInfo* sg, SeitzMx (*change)(const SeitzMx&)) {
+    if (AllocSgInfoLists(sg, kMaxSym) != 0) {
+        RecordSgError("Not enough memory");
+        return -1;
+    }
+    ClearSgInfo(sg);
+    for (int i = 0; i < d.nsymline; ++i) {
+        const std::string text = linetext(d, i);
+        SeitzMx smx;
+        if (ParseSymXYZ(text.c_str(), &smx, 12) != 0) {
+            msgbox("ParseSymXYZ failed", "Message");
+            return -2;
+        }
+        if (change) smx = change(smx);
+        if (Add2ListSeitzMx(sg, &smx) < 0) {
+            msgbox("Add2ListSeitzMx failed", "Message");
+            return -2;
+        }
+    }
+    if (d.acentric == 0 && AddInversion(sg) < 0) return -1;
+    if (d.latcode > LatP) {
+        const LatticeTr* lt = LatticeFromLatcode(d.latcode);
+        if (!lt) RecordSgError("Error: Illegal lattice code");
+        if (!lt || AddLatticeTr(sg, lt) < 0) return -1;
+    }
+    return CompleteSgInfo(sg, 1) != 0 ? -1 : 0;
+}
+
+}  // namespace
+
 bool sgfromxyz() {
     CrystalDataSet& d = xtal[iset];
     if (d.nsymline > 0) symreduce(1, 1);
@@ -624,31 +687,22 @@ bool sgfromxyz() {
         FreeSgInfo(&sg);
         return false;
     };
-    if (AllocSgInfoLists(&sg, kMaxSym) != 0) {
-        RecordSgError("Not enough memory");
-        return fail(true);
-    }
-    ClearSgInfo(&sg);
-    for (int i = 0; i < d.nsymline; ++i) {
-        const std::string text = linetext(d, i);
-        SeitzMx smx;
-        if (ParseSymXYZ(text.c_str(), &smx, 12) != 0) {
-            msgbox("ParseSymXYZ failed", "Message");
-            return fail(false);
-        }
-        if (Add2ListSeitzMx(&sg, &smx) < 0) {
-            msgbox("Add2ListSeitzMx failed", "Message");
-            return fail(false);
-        }
-    }
-    if (d.acentric == 0 && AddInversion(&sg) < 0) return fail(true);
-    if (d.latcode > LatP) {
-        const LatticeTr* lt = LatticeFromLatcode(d.latcode);
-        if (!lt) RecordSgError("Error: Illegal lattice code");
-        if (!lt || AddLatticeTr(&sg, lt) < 0) return fail(true);
-    }
-    if (CompleteSgInfo(&sg, 1) != 0) return fail(true);
+    if (int r = xyzgroup(d, &sg, nullptr); r != 0) return fail(r == -1);
     const TabSgNameRow* row = sg.TableRow;
+    // An R group on hexagonal axes in the reverse setting is no row of the
+    // table; it is named after the obverse row it turns into, with the change
+    // of basis, as "R-3m:H (-a,-b,c)".
+    bool reverse = false;
+    if (!row && sg.Lattice && sg.Lattice->Code == 'T') {
+        SgInfo turned;
+        if (xyzgroup(d, &turned, turnedaboutc) == 0 && turned.TableRow && turned.TableRow->Extension &&
+            turned.TableRow->Extension[0] == 'H') {
+            row = turned.TableRow;
+            reverse = true;
+        }
+        FreeSgInfo(&turned);
+        SgErrMsg.clear();
+    }
     if (!row) {
         msgbox("Unable to assign space-group symbols", "Message");
         row = &TabSgName[0];
@@ -661,18 +715,29 @@ bool sgfromxyz() {
     bool inversionatorigin = sg.CentricCode != 0;
     if ((d.acentric == 1) == inversionatorigin)
         msgbox("Incorrect centric/acentric detected", "Message");
-    if (sg.ListCount != d.nsymline)
+    // The lines are sound when, with the centring and inversion the set adds
+    // to them, they make each operation of the group once: the representative
+    // lines of a lattice and centric flag, or every operation listed.
+    const LatticeTr* added = d.latcode > LatP ? LatticeFromLatcode(d.latcode) : nullptr;
+    const int made = d.nsymline * (added ? added->nTrVector : 1) * (d.acentric == 0 ? 2 : 1);
+    if (made != sg.OrderWithLattice)
         msgbox("Space-group symmetry operations apparently invalid", "Message");
 
-    copytext(d.hallsymbol, row->HallSymbol);
     d.pgfound = sg.PointGroupCode;
     std::string hm = labelform(row->SgLabels, true);
     d.sgnumber = row->SgNumber;
-    if (row->Extension && row->Extension[0])
-        std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d:%s", row->SgNumber, row->Extension);
-    else
+    if (reverse) {
+        copytext(d.hallsymbol, (std::string(row->HallSymbol) + " (-x,-y,z)").c_str());
         std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d", row->SgNumber);
-    hm += extensionsuffix(row->Extension);
+        hm += extensionsuffix(row->Extension) + " (-a,-b,c)";
+    } else {
+        copytext(d.hallsymbol, row->HallSymbol);
+        if (row->Extension && row->Extension[0])
+            std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d:%s", row->SgNumber, row->Extension);
+        else
+            std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d", row->SgNumber);
+        hm += extensionsuffix(row->Extension);
+    }
     copytext(d.hmsymbol, hm.c_str());
     FreeSgInfo(&sg);
     return true;

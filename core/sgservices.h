@@ -14,6 +14,12 @@ struct CrystalDataSet;
 // cell and axes. Returns 0 on success, 1 on failure.
 int setspacegroup(const char* symbol, int kind, int volchoice, int reduced);
 
+// The row of the symbol table that a symbol of the given kind (as for
+// setspacegroup, with table choice "A") names, or null when it names none (a
+// symbol the table does not know, or a Hall symbol of a setting outside it).
+// Shows nothing and writes nothing into a data set.
+const TabSgNameRow* symbolrow(const char* symbol, int kind);
+
 // Gives the current set the table setting of row (its Hall symbol as the symbol
 // source, its number, symbols, lattice, centric flags and representative
 // operator lines), without the checks against the cell and axes: for a set

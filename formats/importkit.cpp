@@ -115,8 +115,7 @@ bool impfinish(bool useops, const ImportHeader& h) {
         msgbox("Unit-cell not found in import file", "Error");
         return false;
     }
-    finishimport(useops, h);
-    return true;
+    return finishimport(useops, h);
 }
 
 int pickset() {

@@ -62,7 +62,8 @@ bool usablecell(const ImportHeader& h);
 // The last step of every reader. An import that yielded no atoms, or no usable
 // cell (except in a PDB file, whose Cartesian atoms need none), is refused
 // with a message and false, so that the open document stays; otherwise the
-// structure goes to finishimport and the result is true.
+// structure goes to finishimport, whose result it returns (false for a
+// space-group symbol that names no group).
 bool impfinish(bool useops, const ImportHeader& h);
 
 // The data-set chooser over impsets 1..nimpsets: the chosen data set (1-based),

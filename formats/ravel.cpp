@@ -162,10 +162,12 @@ char settingof(const char* symbol) {
 // and gamma to 90, gamma to 120 in a trigonal or hexagonal group. What the
 // group is comes from the symbol table, so that a Schoenflies symbol ("C_3I^2")
 // counts as its Hermann-Mauguin one does; a symbol the table does not know is
-// judged by its letters (R, or a 3 or 6 after the lattice letter). An R group
-// is on the axes its symbol's ":H" or ":R" names; without one, on rhombohedral
-// axes (":R" appended, beta and gamma alpha's unless given) when c equals a,
-// otherwise on hexagonal axes (":H", gamma 120 unless given).
+// judged by its letters (R, or a 3 or 6 after the lattice letter). The cell of
+// an R group is on the axes its symbol's ":H" or ":R" names; without one, on
+// rhombohedral axes (beta and gamma alpha's unless given) when c equals a,
+// otherwise on hexagonal axes (gamma 120 unless given). Which setting the
+// symbol then takes is the import finishing's rule (an R group on a cell of
+// rhombohedral shape is on rhombohedral axes), as for every reader.
 void RavelReader::finishcell() {
     double* cell = h_.cell;
     const char* symbol = h_.hmsymbol;
@@ -189,7 +191,6 @@ void RavelReader::finishcell() {
         bool hexaxes = setting ? setting == 'H' : std::fabs(cell[2] - cell[0]) > 0.0001;
         cell[4] = pick(4, cell[3]);
         cell[5] = pick(5, hexaxes && !given_[3] ? 120 : cell[3]);
-        if (!setting) std::strcat(h_.hmsymbol, hexaxes ? ":H" : ":R");
     } else {
         cell[4] = pick(4, 90);
         cell[5] = pick(5, hexagonal ? 120 : 90);
@@ -232,8 +233,7 @@ bool rdravel(int open) {
     RavelReader reader(h);
     if (!reader.run()) return false;
     impclose();
-    if (!impfinish(false, h)) return false;
-    // A symbol the space-group table does not know leaves no group: the
-    // import fails (the message has been shown) and the open document stays.
-    return !h.hmsymbol[0] || xtal[0].symkind == SymFromSymbol;
+    // A symbol the space-group table does not know is refused there, and the
+    // open document stays.
+    return impfinish(false, h);
 }

@@ -780,22 +780,6 @@ void CifReader::reportleftout() const {
     }
 }
 
-// An R symbol without its setting names the hexagonal axes in the symbol
-// table; on a cell of rhombohedral shape (three equal angles other than 90
-// degrees, as the axes are classed from the cell) it means the rhombohedral
-// axes: ":R" is appended. A symbol with a setting (":H", ":R", or the letter
-// at its end) keeps it.
-void rhombsetting(ImportHeader& h) {
-    std::string sym = trimmed(std::string_view(h.hmsymbol, strnlen(h.hmsymbol, sizeof h.hmsymbol)));
-    if (sym.size() < 2 || (sym[0] != 'R' && sym[0] != 'r') || sym.find(':') != std::string::npos) return;
-    const char last = char(std::toupper(static_cast<unsigned char>(sym.back())));
-    if (last == 'H' || last == 'R' || sym.size() + 3 > sizeof h.hmsymbol) return;
-    auto eq = [](double a, double b) { return std::fabs(a - b) <= 0.0001; };
-    const double* c = h.cell;
-    if (!eq(c[3], c[4]) || !eq(c[4], c[5]) || eq(c[3], 90)) return;
-    copytext(h.hmsymbol, (sym + ":R").c_str());
-}
-
 }  // namespace
 
 bool cifquote(char c) { return c == '\'' || c == '"'; }
@@ -837,7 +821,6 @@ bool rdcifp(ImportHeader& header) {
     } else if (std::fabs(header.cell[0]) > 0.01 && std::fabs(header.cell[1]) > 0.01 &&
                std::fabs(header.cell[2]) > 0.01) {
         header.cellfound = true;
-        rhombsetting(header);
     } else {
         msgbox(" Cell dimension(s) missing!", "Warning");
     }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <vector>
 
 #include "core/build.h"
 #include "core/defs.h"
@@ -75,13 +76,172 @@ TEST_F(Finishing, NoCellMeansUnitCartesianAxes) {
     EXPECT_DOUBLE_EQ(xtal[0].cell[0], 1.0);
 }
 
-TEST_F(Finishing, NumberOutsideTheTableFailsTheAssignment) {
-    ImportHeader h = cubic(4);
-    h.sgnumber = 231;
-    finishimport(false, h);
-    EXPECT_EQ(xtal[0].symsource, 2);
-    EXPECT_TRUE(user.said("Space-group assignment failed", "Message"));
-    EXPECT_NE(xtal[0].symkind, 1);
+TEST_F(Finishing, SymbolsNamingNoGroupRefuseTheImport) {
+    struct Case {
+        const char* name;
+        const char *hall, *hm;
+        int number;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"a number outside the table", "", "", 231,
+         "Space-group number 231 not found in Int. Tables list - file not imported"},
+        {"an unknown H-M symbol", "", "P 4/x m m", 0,
+         "Space-group symbol 'P 4/x m m' not found in Int. Tables list - file not imported"},
+        {"a setting in words", "", "R 3 c {rhombohedral axes}", 0,
+         "Space-group symbol 'R 3 c {rhombohedral axes}' not found in Int. Tables list - file not imported"},
+        {"a Hall symbol that does not parse, and nothing else", "-P 9", "", 0,
+         "Space-group symbol '-P 9' not found in Int. Tables list - file not imported"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        user.clear();
+        ImportHeader h = cubic(4);
+        copytext(h.hallsymbol, c.hall);
+        copytext(h.hmsymbol, c.hm);
+        h.sgnumber = c.number;
+        EXPECT_FALSE(finishimport(false, h));
+        ASSERT_EQ(user.messages.size(), 1u) << user.messages[0].text;
+        EXPECT_TRUE(user.said(c.message, "Error"));
+    }
+}
+
+// Each symbol is tried in turn (Hall, H-M, number); one that names no group
+// gives way to the next with a note, and to the file's operator lines when
+// the import option asked for the symbol. A PDB file's data set is P1
+// whatever its symbol: its import goes on.
+TEST_F(Finishing, AnUnknownSymbolGivesWayToTheNextSource) {
+    {
+        ImportHeader h = cubic(4);
+        copytext(h.hmsymbol, "P 4/x m m");
+        h.sgnumber = 123;
+        EXPECT_TRUE(finishimport(false, h));
+        EXPECT_EQ(xtal[0].sgnumber, 123);
+        EXPECT_EQ(xtal[0].symkind, SymFromSymbol);
+        EXPECT_TRUE(user.said("Space-group symbol 'P 4/x m m' not found in Int. Tables list - number 123 used instead",
+                              "Message"));
+    }
+    {
+        user.clear();
+        resetset(0);
+        AtomSite s{};
+        s.nocc = 1;
+        addinat(s, "Na1", "");
+        addsymline("x,y,z");
+        addsymline("-x,-y,-z");
+        symsrc = 1;
+        ImportHeader h = cubic(4);
+        h.hasops = true;
+        copytext(h.hmsymbol, "P -9");
+        EXPECT_TRUE(finishimport(false, h));
+        EXPECT_EQ(xtal[0].symkind, SymCustom);
+        EXPECT_EQ(xtal[0].nmat, 2);
+        EXPECT_TRUE(user.said(
+            "Space-group symbol 'P -9' not found in Int. Tables list - the file's symmetry operators are used",
+            "Message"));
+    }
+    {
+        user.clear();
+        ifmt = FmtPdb;
+        std::memset(pdbscale, 0, sizeof pdbscale);
+        pdbscale[3] = pdbscale[7] = pdbscale[11] = 1;
+        ImportHeader h = cubic(10);
+        copytext(h.hmsymbol, "H 3");
+        EXPECT_TRUE(finishimport(true, h));
+        EXPECT_STREQ(xtal[0].hmsymbol, "P1");
+    }
+}
+
+// An R group named without its axes (an H-M or Schoenflies symbol, or a
+// number) takes the rhombohedral setting on a cell whose edges and angles are
+// each equal within the axes tolerance, from whichever reader; a setting the
+// symbol names, or a Hall symbol, stays.
+TEST_F(Finishing, RGroupsOnRhombohedralCellsTakeTheRhombohedralSetting) {
+    struct Case {
+        const char* name;
+        double cell[6];
+        const char *hall, *hm;
+        int number;
+        const char* sgnumtext;  // the setting taken
+    };
+    const Case cases[] = {
+        {"a number only", {5, 5, 5, 50, 50, 50}, "", "", 166, "166:R"},
+        {"angles 0.01 degrees apart", {5, 5, 5, 47.36, 47.36, 47.37}, "", "R -3 m", 0, "166:R"},
+        {"a Schoenflies symbol", {5.128, 5.128, 5.128, 55.28, 55.28, 55.28}, "", "D3d^6", 0, "167:R"},
+        {"edges a part in ten thousand apart", {5.4321, 5.4322, 5.4321, 60, 60, 60}, "", "R3m", 0, "160:R"},
+        {"three right angles", {5, 5, 5, 90, 90, 90}, "", "R 3", 0, "146:R"},
+        {"the hexagonal cell", {5, 5, 13, 90, 90, 120}, "", "R -3 m", 0, "166:H"},
+        {"a setting given", {5, 5, 5, 50, 50, 50}, "", "R -3 m:H", 0, "166:H"},
+        {"a Hall symbol", {5, 5, 5, 50, 50, 50}, "-R 3 2\"", "R -3 m", 0, "166:H"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        user.clear();
+        ImportHeader h{};
+        h.cellfound = true;
+        std::memcpy(h.cell, c.cell, sizeof h.cell);
+        copytext(h.hallsymbol, c.hall);
+        copytext(h.hmsymbol, c.hm);
+        h.sgnumber = c.number;
+        ASSERT_TRUE(finishimport(false, h));
+        EXPECT_STREQ(xtal[0].sgnumtext, c.sgnumtext);
+        if (c.sgnumtext[4] == 'R') {
+            EXPECT_EQ(xtal[0].axestype, AxesTrigonal);
+            EXPECT_EQ(xtal[0].rhombaxes, 1);
+            EXPECT_EQ(xtal[0].latcode, LatP);
+            EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
+        }
+    }
+    // Angles 0.1 degrees apart make no rhombohedral cell: the table's
+    // hexagonal setting, which the axes do not match.
+    user.clear();
+    ImportHeader h{};
+    h.cellfound = true;
+    const double cell[6] = {5, 5, 5, 47.3, 47.3, 47.4};
+    std::memcpy(h.cell, cell, sizeof cell);
+    copytext(h.hmsymbol, "R -3 m");
+    ASSERT_TRUE(finishimport(false, h));
+    EXPECT_STREQ(xtal[0].sgnumtext, "166:H");
+    EXPECT_TRUE(user.said("Warning: space group does not match axis type", "Message"));
+}
+
+// Operator lines read from a file: the symbol's lattice letter adds its
+// centring only to lines that carry none of their own (files that list the
+// operators without the centring), and an R adds none on a rhombohedral cell.
+TEST_F(Finishing, OperatorLinesTakeTheLettersCentringOnlyWhenTheyLackOne) {
+    struct Case {
+        const char* name;
+        std::vector<const char*> lines;
+        const char* hm;
+        double cell[6];
+        int latcode;
+    };
+    const Case cases[] = {
+        {"reverse R centring listed", {"x,y,z", "x+1/3,y+2/3,z+1/3", "x+2/3,y+1/3,z+2/3"}, "R 3",
+         {4, 4, 28, 90, 90, 120}, LatP},
+        {"C centring listed", {"x,y,z", "-x,y,-z", "x+1/2,y+1/2,z", "-x+1/2,y+1/2,-z"}, "C 2",
+         {5, 6, 7, 90, 100, 90}, LatP},
+        {"no centring listed", {"x,y,z", "-x,y,-z"}, "C 2", {5, 6, 7, 90, 100, 90}, LatC},
+        {"R on a rhombohedral cell", {"x,y,z", "z,x,y", "y,z,x"}, "R 3", {5, 5, 5, 47.36, 47.36, 47.37}, LatP},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetset(0);
+        AtomSite s{};
+        s.nocc = 1;
+        addinat(s, "Na1", "");
+        for (const char* l : c.lines) addsymline(l);
+        ImportHeader h{};
+        h.cellfound = true;
+        h.acentric = 1;
+        h.hasops = true;
+        std::memcpy(h.cell, c.cell, sizeof h.cell);
+        copytext(h.hmsymbol, c.hm);
+        ASSERT_TRUE(finishimport(false, h));
+        EXPECT_EQ(xtal[0].symkind, SymCustom);
+        EXPECT_EQ(xtal[0].latcode, c.latcode);
+        EXPECT_EQ(xtal[0].lattice[0], c.latcode == LatC ? 'C' : 'P');
+    }
 }
 
 TEST_F(Finishing, WithoutSymmetryP1GetsItsIdentityOperator) {

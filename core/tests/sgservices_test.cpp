@@ -202,11 +202,19 @@ TEST_F(Services, SgfromxyzForP21c) {
             EXPECT_EQ(d.acentric, 0);
             EXPECT_TRUE(user.messages.empty());
         } else {
+            // Every operation listed once: sound lines, only the flag disagrees.
             EXPECT_EQ(d.nsymline, 4);
             EXPECT_TRUE(user.said("Incorrect centric/acentric detected", "Message"));
-            EXPECT_TRUE(user.said("Space-group symmetry operations apparently invalid", "Message"));
+            EXPECT_FALSE(user.said("Space-group symmetry operations apparently invalid", "Message"));
         }
     }
+    // One operation of the group left out: the lines make three of its four.
+    user.clear();
+    d.nsymline = 0;
+    for (const char* o : {"x,y,z", "-x,1/2+y,1/2-z", "-x,-y,-z"}) addsymline(o);
+    d.acentric = 1;
+    ASSERT_TRUE(sgfromxyz());
+    EXPECT_TRUE(user.said("Space-group symmetry operations apparently invalid", "Message"));
 }
 
 TEST_F(Services, SgfromxyzOutsideTheTableGivesP1) {

@@ -30,7 +30,7 @@ TEST(Ravel, RealFiles) {
         ASSERT_TRUE(importpath(20, datafile("atoms/LaCoO3.inp")));
         expectcell({5.44864, 5.44864, 13.1035, 90, 90, 120});
         EXPECT_EQ(xtal[0].sgnumber, 167);
-        EXPECT_EQ(std::string(xtal[0].hmsymbol).substr(std::strlen(xtal[0].hmsymbol) - 2), ":H") << xtal[0].hmsymbol;
+        EXPECT_STREQ(xtal[0].sgnumtext, "167:H");
         EXPECT_EQ(natin, 3);
         EXPECT_FALSE(user.said_part("Duplicate atoms"));
         EXPECT_EQ(cellcount(), 30);
@@ -161,8 +161,12 @@ TEST(Ravel, Keywords) {
          [](ScriptedUi& u) { EXPECT_TRUE(u.said("Error reading atom line: Si 0 0", "Error")); }, false},
         {"an atom line without an element is an error naming it", "space P 1\na = 5\natom\n12 .1 .1 .1 N1\n",
          [](ScriptedUi& u) { EXPECT_TRUE(u.said("Error reading atom line: 12 .1 .1 .1 N1", "Error")); }, false},
-        {"a symbol the table does not know fails the import", std::string("space P 7\na = 5\n") + atoms,
-         [](ScriptedUi& u) { EXPECT_TRUE(u.said("Space-group assignment failed", "Message")); }, false},
+        {"a symbol the table does not know fails the import, in one message", std::string("space P 7\na = 5\n") + atoms,
+         [](ScriptedUi& u) {
+             ASSERT_EQ(u.messages.size(), 1u);
+             EXPECT_TRUE(u.said("Space-group symbol 'P 7' not found in Int. Tables list - file not imported", "Error"));
+         },
+         false},
         {"an R symbol with its setting keeps it", std::string("space R -3 m:H\na = 5.0 c = 5.0\n") + atoms,
          [](ScriptedUi&) {
              expectcell({5, 5, 5, 90, 90, 120});
@@ -199,7 +203,7 @@ TEST(Ravel, Keywords) {
          false},
         {"a long symbol keeps room for its suffix and names no group",
          "space R" + std::string(60, ' ') + "x\na = 5\n" + atoms,
-         [](ScriptedUi& u) { EXPECT_TRUE(u.said("Space-group assignment failed", "Message")); }, false},
+         [](ScriptedUi& u) { EXPECT_TRUE(u.said_part("Space-group symbol 'R' not found")); }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -87,9 +87,17 @@ TEST(Xtlview, Symbols) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
         ScriptedUi user;
-        ASSERT_TRUE(readxtl(dataset("T", c.line)));
-        // The symbol as passed on; the finishing may have squeezed it.
-        EXPECT_STREQ(xtal[0].hmsymbol, c.symbol);
+        // The symbol as passed on; the finishing may have squeezed it. Only
+        // the first names a group: the others refuse the set, by their text.
+        if (std::string(c.symbol) == "P21/C") {
+            ASSERT_TRUE(readxtl(dataset("T", c.line)));
+            EXPECT_STREQ(xtal[0].hmsymbol, c.symbol);
+        } else {
+            EXPECT_FALSE(readxtl(dataset("T", c.line)));
+            EXPECT_TRUE(user.said(std::string("Space-group symbol '") + c.symbol +
+                                      "' not found in Int. Tables list - file not imported",
+                                  "Error"));
+        }
     }
 }
 

@@ -1,13 +1,17 @@
 #!/usr/bin/python3
 """Counts with gemmi the positions in the unit cell that the readers' tests
 expect for their fixtures (rutile and periclase, zincite, P21/c, the body-centred
-structure with inversion, rock salt, the Ravel ATOMS fixtures of our own), so that the figures in the C++ tests rest
-on an outside program and not on the expansion under test."""
+structure with inversion, rock salt, the Ravel ATOMS fixtures of our own, R -3 m
+on rhombohedral axes from every reader, R operators in the reverse setting), so
+that the figures in the C++ tests rest on an outside program and not on the
+expansion under test. cctbx names the group of the reverse-setting operators,
+and both judges confirm that the symbols the tests refuse name no group."""
 import math
 import os
 import sys
 
 import gemmi
+from cctbx import sgtbx
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "data")
 
@@ -24,7 +28,11 @@ CASES = [
      [(2 / 3, 1 / 3, -3 / 4), (0, 0, 1 / 4), (0, 0, 0), (0.1817, 0.3634, 0.0525)], 18),
     ("own/Al2O3_R-3c_H.inp", "R -3 c:H", [(0, 0, 0.3522), (0.3064, 0, 0.25)], 30),
     ("own/FeTiO3_C3i2.inp", "R -3:R", [(0.3554,) * 3, (0.1464,) * 3, (0.5529, 0.9431, 0.2446)], 10),
-]
+    # R -3 m by number, or by symbol beside a rhombohedral cell, from each
+    # reader (symbol_assignment_test.cpp): Bi1 at the origin and O1.
+] + [(name, "R -3 m:R", [(0, 0, 0), (0.1, 0.2, 0.3)], 13)
+     for name in ("own/R-3m_number_only_rhombohedral.cif", "own/R-3m_angles_apart_rhombohedral.cif",
+                  "own/R-3m_rhombohedral_free.inp", "own/R-3m_rhombohedral.amc", "own/R-3m_rhombohedral.pcr")]
 
 
 # CIF fixtures that gemmi reads itself: the unit-cell positions the tests
@@ -37,10 +45,16 @@ CIF_FILES = [
     ("own/Al2O3_R-3c_rhombohedral.cif", 10, None),
     ("own/loop_value_on_tag_line.cif", 8, None),
     ("own/aniso_before_atoms_P-1.cif", 4, None),
+    ("own/R-3m_angles_apart_rhombohedral.cif", 13, None),
     ("own/cif_whitespace_layouts.cif", 20, ["O1", "C5'", "C4'", "N''1", "S 1"]),
     ("own/cif_unknown_coordinates.cif", 8, ["Na1", "Cl1"]),
     ("own/cif_disorder_assemblies.cif", 9, ["Cu1", "N1", "C1A", "O2C", "Sc1"]),
 ]
+# CIF fixtures counted by their own operator list (gemmi's small-structure
+# reading goes by the symbol alone), with the name cctbx gives that group.
+OPS_FILES = [("own/R-3m_reverse_setting_ops.cif", 9, "R -3 m :H (-a,-b,c)")]
+# Symbols the tests refuse, as the readers read them: neither judge knows them.
+UNKNOWN_SYMBOLS = ["P 4/x m m", "R 3 c {rhombohedral axes}", "P n x a", "P       n       m"]
 MMCIF_FILES = [
     ("own/mmcif_altloc.cif", 4),
     ("own/mmcif_altloc_later_only.cif", 13),
@@ -110,6 +124,27 @@ for name, expected in MMCIF_FILES:
     if n != expected:
         print(f"{name}: gemmi keeps {n} atoms, the test expects {expected}")
         failed += 1
-total = len(CASES) + len(CIF_FILES) + len(MMCIF_FILES)
-print(f"{total - failed} of {total} counts agree with gemmi")
+for name, expected, symbol in OPS_FILES:
+    block = gemmi.cif.read(os.path.join(DATA, name)).sole_block()
+    triplets = list(block.find_values("_symmetry_equiv_pos_as_xyz"))
+    ops = [gemmi.Op(t) for t in triplets]
+    n = sum(count(ops, site.fract.tolist()) for site in gemmi.make_small_structure_from_block(block).sites)
+    group = sgtbx.space_group()
+    for t in triplets:
+        group.expand_smx(t)
+    named = str(sgtbx.space_group_info(group=group))
+    if n != expected or named != symbol:
+        print(f"{name}: {n} positions by its operators, named {named}; the test expects {expected}, {symbol}")
+        failed += 1
+for symbol in UNKNOWN_SYMBOLS:
+    try:
+        sgtbx.space_group_info(symbol)
+        known = True
+    except RuntimeError:
+        known = False
+    if known or gemmi.find_spacegroup_by_name(symbol) is not None:
+        print(f"'{symbol}' names a group for gemmi or cctbx; the test refuses it")
+        failed += 1
+total = len(CASES) + len(CIF_FILES) + len(MMCIF_FILES) + len(OPS_FILES) + len(UNKNOWN_SYMBOLS)
+print(f"{total - failed} of {total} checks agree with gemmi and cctbx")
 sys.exit(1 if failed else 0)

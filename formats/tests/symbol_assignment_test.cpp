@@ -1,0 +1,117 @@
+// The space group that an import takes from a file's symbol or operators,
+// through every reader: R groups on rhombohedral cells, R operators in the
+// reverse setting, and symbols that name no group. The unit-cell counts are
+// counted again by gemmi, and the names of the groups by cctbx
+// (oracle/cell_counts.py).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/defs.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "importfixture.h"
+
+namespace {
+
+// An R group named without its axes, by symbol or by number, on a cell of
+// rhombohedral shape: R -3 m on rhombohedral axes (Bi at 1a, O on the
+// general position: 1 + 12 positions), without a message, from each reader.
+TEST(SymbolAssignment, RGroupsOnRhombohedralCellsTakeTheRhombohedralAxes) {
+    struct Fixture {
+        int format;
+        const char* file;
+    };
+    const Fixture fixtures[] = {
+        {FmtCif, "own/R-3m_number_only_rhombohedral.cif"},
+        {FmtCif, "own/R-3m_angles_apart_rhombohedral.cif"},
+        {FmtFree, "own/R-3m_rhombohedral_free.inp"},
+        {FmtAmc, "own/R-3m_rhombohedral.amc"},
+        {FmtFullprof, "own/R-3m_rhombohedral.pcr"},
+    };
+    for (const Fixture& f : fixtures) {
+        SCOPED_TRACE(f.file);
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(f.format, datafile(f.file)));
+        EXPECT_STREQ(xtal[0].sgnumtext, "166:R");
+        EXPECT_EQ(xtal[0].axestype, AxesTrigonal);
+        EXPECT_EQ(xtal[0].rhombaxes, 1);
+        EXPECT_EQ(xtal[0].latcode, LatP);
+        EXPECT_EQ(cellcount(), 13);
+        EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
+    }
+}
+
+// The 36 operators of R -3 m on hexagonal axes in the reverse setting
+// (centring 1/3 2/3 1/3), with Sr at 0 0 0 and Bi at 0 0 0.226: 3 + 6
+// positions by the file's own operators, whatever the symbol says. The
+// symbol's lattice letter adds no obverse centring to them; without a
+// symbol the group is named from the operators as cctbx names it.
+TEST(SymbolAssignment, ReverseSettingOperatorsKeepTheirOwnCentring) {
+    const std::string fixture = datatext("own/R-3m_reverse_setting_ops.cif");
+    const std::string symbolline = "_symmetry_space_group_name_H-M 'R -3 m'\n";
+    ASSERT_NE(fixture.find(symbolline), std::string::npos);
+    struct Variant {
+        const char* name;
+        const char* symbolline;
+        bool named;  // the group is named from the operators
+    };
+    const Variant variants[] = {
+        {"the symbol R -3 m", "_symmetry_space_group_name_H-M 'R -3 m'\n", false},
+        {"a symbol that names no group", "_symmetry_space_group_name_H-M 'R -3 m HR'\n", false},
+        {"the number only", "_symmetry_Int_tables_number 166\n", true},
+        {"no symbol", "", true},
+    };
+    for (const Variant& v : variants)
+        for (Answer answer : {Answer::Yes, Answer::No}) {
+            SCOPED_TRACE(std::string(v.name) + (answer == Answer::Yes ? ", extra operators removed" : ""));
+            std::string text = fixture;
+            text.replace(text.find(symbolline), symbolline.size(), v.symbolline);
+            freshstate();
+            ScriptedUi user;
+            user.answerer = [answer](const ScriptedUi::Question&) { return answer; };
+            ASSERT_TRUE(importpath(FmtCif, writefile("reverse.cif", text)));
+            EXPECT_EQ(xtal[0].symkind, SymCustom);
+            EXPECT_EQ(xtal[0].latcode, LatP);
+            EXPECT_EQ(cellcount(), 9);
+            if (v.named) {
+                EXPECT_EQ(xtal[0].sgnumber, 166);
+                EXPECT_STREQ(xtal[0].hmsymbol, "R_-3_m:H (-a,-b,c)");
+            }
+            EXPECT_FALSE(user.said_part("apparently invalid"));
+            EXPECT_FALSE(user.said_part("Unable to assign"));
+        }
+}
+
+// A symbol that names no group, with no operators beside it, refuses the
+// import in one message that names it, as the reader read it; the open
+// document stays. The FULLPROF symbol field is its first 19 columns with tabs
+// expanded, which leaves "P n m" of "P<tab>n<tab>m<tab>a".
+TEST(SymbolAssignment, SymbolsNamingNoGroupAreRefused) {
+    struct Fixture {
+        int format;
+        const char* file;
+        const char* symbol;
+    };
+    const Fixture fixtures[] = {
+        {FmtCif, "own/unknown_symbol_P4xmm.cif", "P 4/x m m"},
+        {FmtCif, "own/R3c_in_words_hexagonal.cif", "R 3 c {rhombohedral axes}"},
+        {FmtFullprof, "own/unknown_symbol_Pnxa.pcr", "P n x a"},
+        {FmtFullprof, "own/unknown_symbol_tabs.pcr", "P       n       m"},
+    };
+    for (const Fixture& f : fixtures) {
+        SCOPED_TRACE(f.file);
+        openquartz();
+        const Snapshot before;
+        ScriptedUi user;
+        EXPECT_FALSE(importpath(f.format, datafile(f.file)));
+        ASSERT_EQ(user.messages.size(), 1u);
+        EXPECT_TRUE(user.said(std::string("Space-group symbol '") + f.symbol +
+                                  "' not found in Int. Tables list - file not imported",
+                              "Error"));
+        before.expectsame();
+    }
+}
+
+}  // namespace
