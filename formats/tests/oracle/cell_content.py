@@ -61,6 +61,9 @@ LIBRARY = "/usr/share/avogadro2/crystals"  # Debian's libavogadro-data
 TOL = 0.02   # per element and cell
 SAME = 0.05  # angstroms: two positions closer than this coincide
 
+# Files whose extension another format shares: file -> format code.
+FORMAT_OF = {"own/R-3m_rhombohedral_free.inp": 0}  # free-form input, not ATOMS
+
 # Format code of each file extension (core/defs.h).
 CODES = {"cif": 3, "pdb": 15, "ent": 15, "res": 2, "ins": 2, "amc": 13, "fdt": 1, "pcr": 14,
          "exp": 12, "dat": 9, "struct": 21, "inp": 20, "str": 16, "onx": 18, "xtl": 10,
@@ -442,13 +445,24 @@ def judge_fullprof(path):
             j += 1
         f = text[j].split()
         nat, jbt, isy = int(f[0]), int(f[6]), int(f[8])
+        # The phase's cell: the six numbers after its "a b c alpha beta gamma"
+        # comment line (an R symbol on a rhombohedral cell names those axes).
+        angles = (0.0, 0.0)
+        for c in range(j, len(text) - 1):
+            if text[c].startswith("!Nat") and c > j:
+                break
+            if text[c].startswith("!") and "alpha" in text[c] and "gamma" in text[c]:
+                v = text[c + 1].split()
+                if len(v) >= 6 and all(isnumber(x) for x in v[:6]):
+                    angles = (float(v[3]), float(v[5]))
+                break
         k, g = j + 1, None
         while k < len(text) and not text[k].startswith("!Nat"):
             t = text[k]
             k += 1
             if t.startswith("!") or not t.strip() or isnumber(t.split()[0]):
                 continue
-            g = group(t.split("<--")[0][:20])
+            g = group(t.split("<--")[0][:20], *angles)
             if g:
                 break
         if g is None:
@@ -686,6 +700,8 @@ HAND = {
     "icsd/two.ret": {1: ZINCITE, 2: RUTILE},
     "zincite.onx": {1: ZINCITE},
     "rocksalt_keywords.str": {1: ROCKSALT},
+    "own/R-3m_rhombohedral_free.inp": {1: ("R -3 m:R", [("Bi", (0, 0, 0)), ("O", (0.1, 0.2, 0.3))],
+                                           (5, 5, 5, 50, 50, 50))},
     "rocksalt_v44.str": {1: ROCKSALT},
     "rocksalt_v46.str": {1: ROCKSALT},
     "two_entries.fdt": {1: (["x,y,z", "-x,1/2+y,1/2-z", "-x,-y,-z", "x,1/2-y,1/2+z"], [("C", (0.1, 0.2, 0.3))],
@@ -746,6 +762,14 @@ ON_PURPOSE = {
     "wide/own/cif_disorder_mixed.cif": (
         "disorder groups 1 and 2 of the assemblies A and C: the reader keeps group 1 and says so",
         ONE_GROUP),
+    "IB3_H3OSbF6_Ib3_aniso.EXP": (
+        "the old symbol 'I b 3' (the judge reads it as I a -3) is not in the program's symbol table and "
+        "the phase lists no operators: the import is refused with a message naming the symbol",
+        "refused"),
+    "own/unknown_symbol_tabs.pcr": (
+        "tabs in the symbol 'P<tab>n<tab>m<tab>a' expand to column stops that push its last letter "
+        "out of the 20-column symbol field: the reader refuses the phase and names what it read",
+        "refused"),
     "own/cif_disorder_assemblies.cif": (
         "disorder groups of several assemblies: the reader keeps the first group present of each and "
         "says so", ONE_GROUP),
@@ -765,13 +789,6 @@ MAGNETIC_CODES = (
 # problem is as sound). An entry the program has mended is reported (remove
 # it); any other result fails the test.
 KNOWN_FAULTS = {
-    "IB3_H3OSbF6_Ib3_aniso.EXP": (
-        "GSAS reader: the old symbol 'I b 3' (I a -3) is not found; the import ends as a success with no "
-        "operators and no position in the cell", {}, "judge or refused"),
-    "Shandite_R-3m.amc": (
-        "American Mineralogist reader: 'R-3m' on a rhombohedral cell (5.576, 60 degrees) keeps the "
-        "hexagonal operators: an Error box, then 57 positions where R -3 m:R gives 7",
-        {"Ni": 9, "Pb": 12, "S": 36}, "judge"),
     "wide/mmcif/biopython_3JQH_altlocs.cif": (
         "mmCIF reader: the first alternate location met ('A') is taken for the whole file; atoms that "
         "exist only as 'B' (1 N, 3 O) are dropped", {"C": 118, "N": 31, "O": 57}, "judge"),
@@ -791,9 +808,6 @@ KNOWN_FAULTS = {
     **{"wide/own/fp_%s.pcr:2" % v: (MAGNETIC_CODES, {"?": 2}, "judge")
        for v in ("nba-2", "nba-3", "nba-4", "nba-5_res0", "nba-6_points", "nba0_res0", "nba0_res1",
                  "nba1_file", "nba6_points")},
-    "avogadro/other/LiNbO3-LithiumNiobate.cif": (
-        "the symbol 'R 3 c {rhombohedral axes}' is not found: the import ends as a success with no "
-        "operators and an empty cell", {}, "judge"),
 }
 
 
@@ -814,7 +828,8 @@ def structure_files():
                 if ext in CODES:
                     path = os.path.join(folder, f)
                     base = DATA if path.startswith(DATA + os.sep) else ROOT
-                    files.append((os.path.relpath(path, base), path, CODES[ext]))
+                    rel = os.path.relpath(path, base)
+                    files.append((rel, path, FORMAT_OF.get(rel, CODES[ext])))
     files.sort()
     if not os.path.isdir(LIBRARY):
         sys.exit("The crystal library of libavogadro-data is missing (%s): install it (scripts/deps.sh)" % LIBRARY)
