@@ -755,10 +755,6 @@ ON_PURPOSE = {
         "judge counts the position once", {"?": 4, "C": 52, "H": 52, "Ho": 4, "O": 8}),
 }
 
-MAGNETIC_CODES = (
-    "FULLPROF reader: the magnetic form-factor codes of a magnetic phase (MCU2, MFE3, MMN2, JDY3) are "
-    "taken for element symbols: the atoms have no element")
-
 # Known faults of the program, to be mended: file -> (diagnosis, what the
 # program gives today: element -> count or "refused", what the mended
 # program gives: "judge", or "judge or refused" where a refusal that names the
@@ -788,21 +784,9 @@ KNOWN_FAULTS = {
         "listed images of one site) are merged into one atom that keeps 1/3: H 174 where cctbx counts "
         "186", {"C": 120, "Cl": 12, "H": 174, "N": 14, "P": 12}, "judge"),
     "hobk_Ho2BaNiO5_Jbt10.pcr": (
-        "FULLPROF reader: the magnetic form-factor codes are taken for element symbols (JHO3 no "
-        "element, MNI2 Mn); and the merge of equivalent atoms: O1 and O1p (each 0.25 of the general "
-        "position) lie on one orbit of the listed operators and are merged into one atom that keeps "
-        "one of the two occupancies: O 3 where the file gives 5",
-        {"?": 2, "Ba": 1, "Mn": 1, "O": 3}, "judge"),
-    "maghem_4phase_magnetic.pcr:2": (MAGNETIC_CODES, {"?": 216}, "judge"),
-    "maghem_4phase_magnetic.pcr:4": (MAGNETIC_CODES, {"?": 108}, "judge"),
-    "own/basis_functions_Isy-2.pcr": (MAGNETIC_CODES, {"?": 2}, "judge"),
-    "wide/fullprof/dyc_DyMn6Ge6_2phase_Jbt-1.pcr": (MAGNETIC_CODES, {"?": 7, "Ge": 6}, "judge"),
-    "wide/fullprof/dyc_DyMn6Ge6_2phase_Jbt-1.pcr:2": (MAGNETIC_CODES, {"?": 7}, "judge"),
-    "wide/fullprof/pycrysfml_Mn025_4K_2phase.pcr:2": (MAGNETIC_CODES, {"?": 6}, "judge"),
-    "wide/fullprof/pycrysfml_cuf1k_Nba-5_Res1.pcr:2": (MAGNETIC_CODES, {"?": 2}, "judge"),
-    **{"wide/own/fp_%s.pcr:2" % v: (MAGNETIC_CODES, {"?": 2}, "judge")
-       for v in ("nba-2", "nba-3", "nba-4", "nba-5_res0", "nba-6_points", "nba0_res0", "nba0_res1",
-                 "nba1_file", "nba6_points")},
+        "merge of equivalent atoms: O1 and O1p (each 0.25 of the general position) lie on one orbit of "
+        "the listed operators and are merged into one atom that keeps one of the two occupancies: O 3 "
+        "where the file gives 5", {"Ba": 1, "Ho": 2, "Ni": 1, "O": 3}, "judge"),
     "avogadro/other/LiNbO3-LithiumNiobate.cif": (
         "the symbol 'R 3 c {rhombohedral axes}' is not found: the import ends as a success with no "
         "operators and an empty cell", {}, "judge"),
