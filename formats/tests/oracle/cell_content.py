@@ -14,7 +14,9 @@ compared within 0.02 with what an outside judge makes of the same file:
 - CIF: gemmi reads the file; the symmetry is the file's operator list, else
   its Hall symbol, else its Hermann-Mauguin symbol (with the cell's angles for
   the R settings), else its group number, each through gemmi's tables and
-  operator parser; the atoms are expanded with it here.
+  operator parser; the atoms are expanded with it here. A file whose loop of
+  atom sites, anisotropic displacements or operators gemmi refuses for a
+  wrong number of values is to be refused.
 - mmCIF and PDB: gemmi reads the file; the program's rule for macromolecular
   files is applied: the structure is a molecule on Cartesian axes (no
   symmetry), every model's atoms are read, and of an atom in alternate
@@ -339,10 +341,37 @@ def judge_molecule(st):
     return Judgement(counts, whole=whole) if counts else Judgement(refuse="no atoms")
 
 
+# The loops the program takes data from (atom sites, anisotropic
+# displacements, operators), by the start of their data names.
+READ_LOOPS = ("_atom_site_", "_atom_site.", "_xact_atom_site_aniso_", "_symmetry_equiv_pos_",
+              "_space_group_symop_")
+
+
+def brokenloop(path, error):
+    """Whether gemmi's error is a loop the program reads whose values are no
+    whole number of rows (gemmi names the line of its loop_)."""
+    m = re.match(r".*:(\d+):\d+: Wrong number of values in the loop$", error)
+    if not m:
+        return False
+    words = " ".join(lines(path)[int(m.group(1)) - 1:]).split()
+    if not words or words[0].lower() != "loop_":
+        return False
+    names = []
+    for w in words[1:]:
+        if not w.startswith("_"):
+            break
+        names.append(w.lower())
+    return any(n.startswith(READ_LOOPS) for n in names)
+
+
 def judge_cif(path):
     try:
         doc = gemmi.cif.read(path)
     except (RuntimeError, ValueError) as e:
+        # A loop the program reads whose values are no whole number of rows:
+        # refused, as gemmi refuses it.
+        if brokenloop(path, str(e)):
+            return {1: Judgement(refuse="gemmi: " + str(e).split(":", 3)[-1].strip())}
         # Not CIF: what the program makes of it has no judge.
         return {1: Judgement(nojudge="gemmi refuses the file at line " + str(e).split(":", 1)[1].strip())}
     sets = {}
