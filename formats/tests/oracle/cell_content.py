@@ -39,8 +39,9 @@ once).
 A file where the program differs on purpose is listed in ON_PURPOSE with the
 reason; a known fault of the program that is still to be mended is listed in
 KNOWN_FAULTS with the counts the program gives today. The test fails on every
-other difference, when a listed fault changes into a third result, and when an
-outside judge is missing.
+other difference, when a listed fault changes into a third result, when the
+program offers a data set that no judge reads (unless UNJUDGED_SETS says why),
+and when an outside judge is missing.
 """
 import io
 import math
@@ -784,6 +785,12 @@ ON_PURPOSE = {
         "judge counts the position once", {"?": 4, "C": 52, "H": 52, "Ho": 4, "O": 8}),
 }
 
+# Data sets the program offers that no judge reads: file:n -> why.
+UNJUDGED_SETS = {
+    "two_entries.fdt:2": "the second entry, of the FDAT record layouts the reader's own tests check, has no "
+                         "judge",
+}
+
 # Known faults of the program, to be mended: file -> (diagnosis, what the
 # program gives today: element -> count or "refused", what the mended
 # program gives: "judge", or "judge or refused" where a refusal that names the
@@ -891,6 +898,7 @@ def main():
     if len(out) != len(cases):
         sys.exit("%s printed %d lines for %d imports" % (program, len(out), len(cases)))
     failures, agree, nojudge, listed, mended = [], 0, [], 0, []
+    offered_unjudged = set()
     judged_sets = {}
     for (key, name, path, code, n, j), line in zip(cases, out):
         judged_sets.setdefault(name, set()).add(n)
@@ -898,10 +906,19 @@ def main():
         f = line.split("\t")
         result = parse_counts(f[6]) if f[2] == "1" else "refused"
         offered, dataset, said = int(f[3]), f[7], f[8]
-        # Data sets the program offers that no judge reads.
+        # Data sets the program offers that no judge reads: listed, or a
+        # fault (the chooser would offer data sets the file does not hold).
         if n == 1:
-            nojudge += ["%s:%d: the judge reads no such data set" % (name, extra)
-                        for extra in range(1, offered + 1) if extra not in judged_sets[name]]
+            for extra in range(1, offered + 1):
+                if extra in judged_sets[name]:
+                    continue
+                unjudged = "%s:%d" % (name, extra)
+                if unjudged in UNJUDGED_SETS:
+                    offered_unjudged.add(unjudged)
+                    nojudge.append("%s: %s" % (unjudged, UNJUDGED_SETS[unjudged]))
+                else:
+                    failures.append("%s: the program offers data set %d of %d, which no judge reads"
+                                    % (name, extra, offered))
         if j.nojudge:
             nojudge.append("%s: %s (the program: %s)" % (key, j.nojudge, show(result)))
             continue
@@ -934,6 +951,7 @@ def main():
     for line in failures:
         print("DIFFERS: " + line)
     stale = [k for k in list(ON_PURPOSE) + list(KNOWN_FAULTS) if k not in {c[0] for c in cases}]
+    stale += [k for k in UNJUDGED_SETS if k not in offered_unjudged]
     for key in stale:
         print("LISTED BUT NOT FOUND: " + key)
     sys.exit(1 if failures or stale else 0)
