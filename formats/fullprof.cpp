@@ -4,6 +4,7 @@
 // space-group symbol, operators, atoms with occupancies, temperature factors
 // and magnetic moments, and its cell.
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,6 +17,7 @@
 #include "core/cellexp.h"  // latcodeof, genpositions
 #include "core/constants.h"  // kProgDegree
 #include "core/defs.h"     // degtorad
+#include "core/elements.h"  // elementno, elementsymbol
 #include "core/helpers.h"  // copytext, busyon
 #include "core/lines.h"    // rdline, scanline
 #include "core/tempfactor.h"  // tfconv, reccell
@@ -274,6 +276,24 @@ bool FprofReader::globals() {
     return true;
 }
 
+// The element of a magnetic form-factor code, as the atoms of a magnetic
+// phase name their type: M or J, the element's symbol and the ionisation
+// digits (MFE3, MNI2, MV3, JHO3); "" for any other type (a chemical symbol
+// "MG", an ion "FE+3"), whose element is read from the type as it stands.
+const char* magneticelement(const char* type) {
+    if (std::toupper(static_cast<unsigned char>(type[0])) != 'M' &&
+        std::toupper(static_cast<unsigned char>(type[0])) != 'J')
+        return "";
+    std::size_t letters = 1;
+    while (letters < 3 && std::isalpha(static_cast<unsigned char>(type[letters]))) ++letters;
+    std::size_t end = letters;
+    while (std::isdigit(static_cast<unsigned char>(type[end]))) ++end;
+    if (letters < 2 || letters > 3 || end == letters || type[end]) return "";
+    const std::string symbol(type + 1, letters - 1);
+    const char* element = elementsymbol(elementno(symbol.c_str()));
+    return strcasecmp(element, symbol.c_str()) == 0 ? element : "";
+}
+
 bool FprofReader::atoms(const Phase& p, int n, bool imported) {
     const int ajbt = p.jbt < 0 ? -p.jbt : p.jbt;
     if (ajbt == 2 || ajbt == 3) return true;
@@ -365,7 +385,11 @@ bool FprofReader::atoms(const Phase& p, int n, bool imported) {
             for (int k = 0; k < 6; ++k) a.tfaniso[k] = beta[k];
             if (beta[1] != 0) a.tftype = TfBetaTwice;
         }
-        if (imported && !addinat(a, a.label, type)) return false;
+        // The type of an atom of a magnetic phase is its magnetic form
+        // factor: the element is the one the code names, and the code stays
+        // the occupant's scattering symbol.
+        const char* element = p.jbt != 0 && ajbt != 4 ? magneticelement(type) : "";
+        if (imported && !addinat(a, a.label, element[0] ? element : type)) return false;
     }
     return true;
 }

@@ -3,6 +3,7 @@
 #include "formats/import.h"
 
 #include <cerrno>
+#include <cstring>
 #include <memory>
 
 #include "core/lines.h"     // rdline
@@ -34,7 +35,12 @@ ImportReader importreader(int code) {
 
 bool rdformat(int code, int open) {
     ImportReader reader = importreader(code);
-    return reader ? reader(open, code) : false;
+    if (!reader) return false;
+    // The data-set names are the scratch of one import: a reader that names
+    // none leaves none, not the names of the file read before.
+    nimpsets = 0;
+    std::memset(impsets, 0, sizeof impsets);
+    return reader(open, code);
 }
 
 bool opensitself(int code) { return formattraits(code).opensitself; }

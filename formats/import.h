@@ -17,8 +17,9 @@ bool nextline(char* buf);  // buf holds 128 characters
 
 // The reader of code (formats/formattable.h), or null when the code has none.
 ImportReader importreader(int code);
-// The dispatcher: runs the reader of code with the flag open; false at once,
-// without a message, for a code without a reader.
+// The dispatcher: clears the data-set names of the import before and runs the
+// reader of code with the flag open; false at once, without a message, for a
+// code without a reader.
 bool rdformat(int code, int open = 0);
 // True for the codes whose readers open imppath themselves (FDAT, DBWS, LHPM,
 // ORTEP).

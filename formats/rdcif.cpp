@@ -255,6 +255,9 @@ public:
     // The notes on the atom rows left out of the block: alternate
     // locations, disorder groups, rows without coordinates.
     void reportleftout() const;
+    // The message on a loop read whose values are no whole number of rows
+    // (the block is not read beyond it); "" when there is none.
+    const std::string& badloop() const { return badloop_; }
 
 private:
     std::string_view text_;
@@ -266,6 +269,7 @@ private:
     int col_[NTags];
     bool mmcif_ = false;   // the loop has mmCIF atom details
     bool firstrow_ = true;
+    std::string badloop_;
     // The current row's values by tag; those of the loop's columns are valid.
     Token row_[NTags];
 
@@ -305,13 +309,15 @@ private:
 
     void readbody(int n);
     void skipframe();
-    void loop();
+    // Reads the loop whose loop_ word stands at at; false when it is a
+    // loop read whose values are no whole number of rows.
+    bool loop(const char* start);
     // Reads the rows of a loop at the tokens' position, calling each() for
     // every row: its values stand in row_ by the tags of their columns (-1
     // for a name not read). Stops before the first token that is no value;
-    // an incomplete last row is dropped.
+    // the count of values read (an incomplete last row gives no row).
     template <class Each>
-    void rows(const std::vector<int>& tags, Each each);
+    std::size_t rows(const std::vector<int>& tags, Each each);
     void presize();
     void choosegroups(const std::vector<int>& tags);
     bool keepdisorder();
@@ -386,7 +392,7 @@ void CifReader::readbody(int n) {
         case Token::Data:
             return;
         case Token::Loop:
-            loop();
+            if (!loop(t.text.data())) return;
             break;
         case Token::Tag:
             item(t.text);
@@ -403,15 +409,15 @@ void CifReader::readbody(int n) {
 }
 
 template <class Each>
-void CifReader::rows(const std::vector<int>& tags, Each each) {
+std::size_t CifReader::rows(const std::vector<int>& tags, Each each) {
     const std::size_t ncols = tags.size();
-    std::size_t count = 0;
-    for (;;) {
+    std::size_t count = 0, values = 0;
+    for (;; ++values) {
         const char* mark = tokens_.pos();
         Token t = tokens_.next();
         if (t.kind != Token::Value) {
             tokens_.seek(mark);
-            return;
+            return values;
         }
         if (tags[count] >= 0) row_[tags[count]] = t;
         if (++count == ncols) {
@@ -421,7 +427,18 @@ void CifReader::rows(const std::vector<int>& tags, Each each) {
     }
 }
 
-void CifReader::loop() {
+// The line (1-based) at p of text: CR, LF, CR LF and LF CR each end one line.
+int lineat(std::string_view text, const char* p) {
+    int line = 1;
+    for (const char* q = text.data(); q < p; ++q) {
+        if (*q != '\n' && *q != '\r') continue;
+        ++line;
+        if (q + 1 < p && (q[1] == '\n' || q[1] == '\r') && q[1] != *q) ++q;
+    }
+    return line;
+}
+
+bool CifReader::loop(const char* at) {
     for (int& c : col_) c = -1;
     mmcif_ = false;
     firstrow_ = true;
@@ -441,13 +458,13 @@ void CifReader::loop() {
         if (tag >= 0) col_[tag] = int(tags.size());
         tags.push_back(tag);
     }
-    if (tags.empty()) return;
+    if (tags.empty()) return true;
     bool byrow = false;
     for (Tag t : kRowTags) byrow = byrow || col_[t] >= 0;
     for (int t = GroupPdb; t <= MmId; ++t) mmcif_ = mmcif_ || col_[t] >= 0;
     if (!byrow) {
         rows(tags, [] {});
-        return;
+        return true;
     }
     if (col_[FractX] >= 0 || col_[CartX] >= 0) presize();
     keptgroup_.clear();
@@ -458,7 +475,14 @@ void CifReader::loop() {
         choosegroups(tags);
         tokens_.seek(start);
     }
-    rows(tags, [this] { row(); });
+    // A loop read must be whole rows: a value too many or too few shifts
+    // every column after it, and what the rows give is no longer the file's.
+    if (const std::size_t values = rows(tags, [this] { row(); }); values % tags.size() != 0) {
+        badloop_ = "Wrong number of values in the loop at line " + std::to_string(lineat(text_, at)) + ": " +
+                   std::to_string(values) + " values for " + std::to_string(tags.size()) + " columns";
+        return false;
+    }
+    return true;
 }
 
 // Room for one atom per line of the loop at once (rows seldom share a line),
@@ -810,6 +834,11 @@ bool rdcifp(ImportHeader& header) {
     if (chosen == 0) return false;
     busyon();
     reader.readblock(chosen);
+    if (!reader.badloop().empty()) {
+        busyoff();
+        msgbox(reader.badloop(), "Error");
+        return false;
+    }
     reader.reportleftout();
     if (reader.cartesian()) {
         header.axestype = AxesUnitCartesian;

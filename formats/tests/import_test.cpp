@@ -200,4 +200,29 @@ TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {
     EXPECT_FALSE(user.busynow);
 }
 
+// The data-set names are one import's: after a file of two data sets, the
+// readers of files that name none (PDB, SHELX, MOLYX) leave none behind for
+// the chooser.
+TEST(RunImport, EachImportStartsWithoutTheDataSetsOfTheLast) {
+    const struct {
+        int code;
+        const char* file;
+    } cases[] = {{15, "pdb/biopython_ions.pdb"}, {2, "shelx/u_codes.res"}, {16, "rocksalt_keywords.str"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        freshstate();
+        {
+            ScriptedUi user;
+            user.expect_dialog("CIF_LIST", 1);
+            ASSERT_TRUE(importpath(14, datafile("own/two_phases_Res1_Jdi3_Str1.pcr")));
+            ASSERT_EQ(nimpsets, 2);
+        }
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+        ASSERT_TRUE(importpath(c.code, datafile(c.file)));
+        EXPECT_EQ(nimpsets, 0);
+        EXPECT_EQ(impsets[1][0], 0);
+    }
+}
+
 }  // namespace

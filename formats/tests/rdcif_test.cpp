@@ -335,6 +335,52 @@ TEST(Cif, FailuresLeaveTheDocument) {
     EXPECT_EQ(impfp, nullptr);
 }
 
+// A loop the reader takes rows from (atom sites, anisotropic displacements,
+// operators) whose values are no whole number of rows shifts every column
+// after the stray value: the file is refused with one message naming the
+// loop's line, and the open document stays. A loop the reader does not read
+// is passed over whatever its values.
+TEST(Cif, LoopsOfNoWholeNumberOfRowsAreRefused) {
+    const std::string atoms = std::string(kHead) + kAtoms + "C1 .1 .2 .3\n";
+    const std::string aniso = "loop_\n_atom_site_aniso_label\n_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n"
+                              "_atom_site_aniso_U_33\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* said;  // nullptr: the file is read
+    } cases[] = {
+        {"a stray value after the atom rows", atoms + "C2 .4 .5 .6 0.01\n",
+         "Wrong number of values in the loop at line 8: 9 values for 4 columns"},
+        {"anisotropic rows run on in the atom loop", atoms + "0000\nC1 0.01 0.01 0.01 0 0 0\nC1 0.02 0.02 0.02 0 0 0\n",
+         "Wrong number of values in the loop at line 8: 19 values for 4 columns"},
+        {"an operator row short of its operator",
+         std::string(kHead) + "loop_\n_symmetry_equiv_pos_site_id\n_symmetry_equiv_pos_as_xyz\n1 x,y,z\n2\n" +
+             kAtoms + "C1 .1 .2 .3\n",
+         "Wrong number of values in the loop at line 8: 3 values for 2 columns"},
+        {"an anisotropic loop one value short", atoms + aniso + "C1 0.01 0.02\n",
+         "Wrong number of values in the loop at line 14: 3 values for 4 columns"},
+        {"lines ended by CR alone", "data_t\r_cell_length_a 5\r_cell_length_b 6\r_cell_length_c 7\r\r\n" +
+                                        std::string(kAtoms) + "C1 .1 .2\n",
+         "Wrong number of values in the loop at line 6: 3 values for 4 columns"},
+        // Last: it replaces the open document.
+        {"a loop not read", atoms + "loop_\n_geom_bond_atom_site_label_1\n_geom_bond_distance\nC1 1.5 C2\n", nullptr},
+    };
+    openquartz();
+    const Snapshot before;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedUi user;
+        ASSERT_EQ(importtext(c.text), c.said == nullptr);
+        if (!c.said) {
+            EXPECT_EQ(natin, 1);
+            continue;
+        }
+        ASSERT_EQ(user.messages.size(), 1u) << user.messages[1].text;
+        EXPECT_TRUE(user.said(c.said, "Error")) << user.messages[0].text;
+        before.expectsame();
+    }
+}
+
 TEST(Cif, Numbers) {
     EXPECT_DOUBLE_EQ(cifreal("0.1995(3)"), 0.1995);
     EXPECT_DOUBLE_EQ(cifreal("1."), 1.0);

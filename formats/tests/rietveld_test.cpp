@@ -16,6 +16,7 @@
 #include "core/build.h"
 #include "core/cellexp.h"
 #include "core/defs.h"
+#include "core/finish.h"  // typsrc
 #include "core/tempfactor.h"
 #include "core/testing/scripted_ui.h"
 #include "core/testing/structure.h"  // TestAtom, makestructure
@@ -530,6 +531,43 @@ TEST(Fullprof, PhasesOperatorsAndMoments) {
     // phi 90, theta 90 in a monoclinic cell (gamma 90): along b.
     EXPECT_NEAR(atom(1).vec[1], 1, 1e-7);
     EXPECT_DOUBLE_EQ(atom(1).veclen, 3);
+}
+
+// The type of an atom of a magnetic phase is its magnetic form factor: M or J,
+// the element's symbol, the ionisation digits. With the elements taken from
+// the types, each atom gets the element the code names and keeps the code as
+// its scattering symbol; a chemical symbol or an ion there is read as it stands.
+TEST(Fullprof, MagneticFormFactorsNameTheirElements) {
+    const struct {
+        const char* type;
+        int element;
+    } types[] = {{"MFE3", 26}, {"MNI2", 28}, {"MMN2", 25}, {"MV3", 23}, {"JHO3", 67}, {"MG", 12}, {"FE+3", 26}};
+    std::string body;
+    for (const auto& t : types)
+        body += std::string("A ") + t.type + " 1 0 0." + std::to_string(&t - types + 1) +
+                " 0.2 0.3 0.5 1.0 2.0 0 0\n0 0 0\n0 0 0\n0 0 0\n";
+    const std::string flags = std::to_string(std::size(types)) + " 0 0 0 0 0 1 0 0 0 0 0 0 0 0";
+    freshstate();
+    typsrc = 1;
+    ScriptedUi user;
+    ASSERT_TRUE(importtext(14, "magnetic.pcr", pcrhead(1) + pcrphase("Mag", flags, "P 1", body, "5 5 5 90 90 90")))
+        << messages(user);
+    ASSERT_EQ(natin, int(std::size(types)));
+    for (int i = 0; i < natin; ++i) {
+        SCOPED_TRACE(types[i].type);
+        EXPECT_EQ(atom(i).type, types[i].element);
+        EXPECT_STREQ(atom(i).occ[0].element, types[i].type);
+        EXPECT_EQ(atom(i).hasvec, 1);
+    }
+    // The combined nuclear and magnetic layout (Jbt 10) of a real file: JHO3
+    // is holmium, MNI2 nickel (not manganese), BA barium.
+    freshstate();
+    typsrc = 1;
+    ASSERT_TRUE(importpath(14, datafile("hobk_Ho2BaNiO5_Jbt10.pcr"))) << messages(user);
+    EXPECT_EQ(atom(0).type, 56);
+    EXPECT_EQ(atom(1).type, 67);
+    EXPECT_EQ(atom(2).type, 28);
+    EXPECT_STREQ(atom(2).occ[0].element, "MNI2");
 }
 
 TEST(Fullprof, FaultsOfTheFile) {

@@ -80,7 +80,6 @@ void importone(const char* arg) {
     initdefs();
     setdefaults();
     std::memset(title, 0, sizeof title);
-    nimpsets = 0;
     symsrc = 0;  // the symmetry from the operator lines when the file has them
     typsrc = 1;  // an atom's element from its type symbol when the file gives one
     DefaultUser user;

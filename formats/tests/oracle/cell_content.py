@@ -14,7 +14,9 @@ compared within 0.02 with what an outside judge makes of the same file:
 - CIF: gemmi reads the file; the symmetry is the file's operator list, else
   its Hall symbol, else its Hermann-Mauguin symbol (with the cell's angles for
   the R settings), else its group number, each through gemmi's tables and
-  operator parser; the atoms are expanded with it here.
+  operator parser; the atoms are expanded with it here. A file whose loop of
+  atom sites, anisotropic displacements or operators gemmi refuses for a
+  wrong number of values is to be refused.
 - mmCIF and PDB: gemmi reads the file; the program's rule for macromolecular
   files is applied: the structure is a molecule on Cartesian axes (no
   symmetry), every model's atoms are read, and of an atom in alternate
@@ -37,8 +39,9 @@ once).
 A file where the program differs on purpose is listed in ON_PURPOSE with the
 reason; a known fault of the program that is still to be mended is listed in
 KNOWN_FAULTS with the counts the program gives today. The test fails on every
-other difference, when a listed fault changes into a third result, and when an
-outside judge is missing.
+other difference, when a listed fault changes into a third result, when the
+program offers a data set that no judge reads (unless UNJUDGED_SETS says why),
+and when an outside judge is missing.
 """
 import io
 import math
@@ -342,10 +345,37 @@ def judge_molecule(st):
     return Judgement(counts, whole=whole) if counts else Judgement(refuse="no atoms")
 
 
+# The loops the program takes data from (atom sites, anisotropic
+# displacements, operators), by the start of their data names.
+READ_LOOPS = ("_atom_site_", "_atom_site.", "_xact_atom_site_aniso_", "_symmetry_equiv_pos_",
+              "_space_group_symop_")
+
+
+def brokenloop(path, error):
+    """Whether gemmi's error is a loop the program reads whose values are no
+    whole number of rows (gemmi names the line of its loop_)."""
+    m = re.match(r".*:(\d+):\d+: Wrong number of values in the loop$", error)
+    if not m:
+        return False
+    words = " ".join(lines(path)[int(m.group(1)) - 1:]).split()
+    if not words or words[0].lower() != "loop_":
+        return False
+    names = []
+    for w in words[1:]:
+        if not w.startswith("_"):
+            break
+        names.append(w.lower())
+    return any(n.startswith(READ_LOOPS) for n in names)
+
+
 def judge_cif(path):
     try:
         doc = gemmi.cif.read(path)
     except (RuntimeError, ValueError) as e:
+        # A loop the program reads whose values are no whole number of rows:
+        # refused, as gemmi refuses it.
+        if brokenloop(path, str(e)):
+            return {1: Judgement(refuse="gemmi: " + str(e).split(":", 3)[-1].strip())}
         # Not CIF: what the program makes of it has no judge.
         return {1: Judgement(nojudge="gemmi refuses the file at line " + str(e).split(":", 1)[1].strip())}
     sets = {}
@@ -779,9 +809,11 @@ ON_PURPOSE = {
         "judge counts the position once", {"?": 4, "C": 52, "H": 52, "Ho": 4, "O": 8}),
 }
 
-MAGNETIC_CODES = (
-    "FULLPROF reader: the magnetic form-factor codes of a magnetic phase (MCU2, MFE3, MMN2, JDY3) are "
-    "taken for element symbols: the atoms have no element")
+# Data sets the program offers that no judge reads: file:n -> why.
+UNJUDGED_SETS = {
+    "two_entries.fdt:2": "the second entry, of the FDAT record layouts the reader's own tests check, has no "
+                         "judge",
+}
 
 # Known faults of the program, to be mended: file -> (diagnosis, what the
 # program gives today: element -> count or "refused", what the mended
@@ -796,18 +828,6 @@ KNOWN_FAULTS = {
         "CIF reader: fractional atom sites under an mmCIF header that carries the fractionalisation "
         "matrix are taken for Cartesian ones (the conversion question) and imported as a molecule in "
         "P 1: 2 of 6 Zn, the group 'H 3' dropped", {"Zn": 2}, "judge"),
-    "hobk_Ho2BaNiO5_Jbt10.pcr": (MAGNETIC_CODES + " (JHO3 no element, MNI2 Mn)",
-                                 {"?": 2, "Ba": 1, "Mn": 1, "O": 5}, "judge"),
-    "maghem_4phase_magnetic.pcr:2": (MAGNETIC_CODES, {"?": 216}, "judge"),
-    "maghem_4phase_magnetic.pcr:4": (MAGNETIC_CODES, {"?": 108}, "judge"),
-    "own/basis_functions_Isy-2.pcr": (MAGNETIC_CODES, {"?": 2}, "judge"),
-    "wide/fullprof/dyc_DyMn6Ge6_2phase_Jbt-1.pcr": (MAGNETIC_CODES, {"?": 7, "Ge": 6}, "judge"),
-    "wide/fullprof/dyc_DyMn6Ge6_2phase_Jbt-1.pcr:2": (MAGNETIC_CODES, {"?": 7}, "judge"),
-    "wide/fullprof/pycrysfml_Mn025_4K_2phase.pcr:2": (MAGNETIC_CODES, {"?": 6}, "judge"),
-    "wide/fullprof/pycrysfml_cuf1k_Nba-5_Res1.pcr:2": (MAGNETIC_CODES, {"?": 2}, "judge"),
-    **{"wide/own/fp_%s.pcr:2" % v: (MAGNETIC_CODES, {"?": 2}, "judge")
-       for v in ("nba-2", "nba-3", "nba-4", "nba-5_res0", "nba-6_points", "nba0_res0", "nba0_res1",
-                 "nba1_file", "nba6_points")},
 }
 
 
@@ -881,6 +901,7 @@ def main():
     if len(out) != len(cases):
         sys.exit("%s printed %d lines for %d imports" % (program, len(out), len(cases)))
     failures, agree, nojudge, listed, mended = [], 0, [], 0, []
+    offered_unjudged = set()
     judged_sets = {}
     for (key, name, path, code, n, j), line in zip(cases, out):
         judged_sets.setdefault(name, set()).add(n)
@@ -888,10 +909,19 @@ def main():
         f = line.split("\t")
         result = parse_counts(f[6]) if f[2] == "1" else "refused"
         offered, dataset, said = int(f[3]), f[7], f[8]
-        # Data sets the program offers that no judge reads.
+        # Data sets the program offers that no judge reads: listed, or a
+        # fault (the chooser would offer data sets the file does not hold).
         if n == 1:
-            nojudge += ["%s:%d: the judge reads no such data set" % (name, extra)
-                        for extra in range(1, offered + 1) if extra not in judged_sets[name]]
+            for extra in range(1, offered + 1):
+                if extra in judged_sets[name]:
+                    continue
+                unjudged = "%s:%d" % (name, extra)
+                if unjudged in UNJUDGED_SETS:
+                    offered_unjudged.add(unjudged)
+                    nojudge.append("%s: %s" % (unjudged, UNJUDGED_SETS[unjudged]))
+                else:
+                    failures.append("%s: the program offers data set %d of %d, which no judge reads"
+                                    % (name, extra, offered))
         if j.nojudge:
             nojudge.append("%s: %s (the program: %s)" % (key, j.nojudge, show(result)))
             continue
@@ -924,6 +954,7 @@ def main():
     for line in failures:
         print("DIFFERS: " + line)
     stale = [k for k in list(ON_PURPOSE) + list(KNOWN_FAULTS) if k not in {c[0] for c in cases}]
+    stale += [k for k in UNJUDGED_SETS if k not in offered_unjudged]
     for key in stale:
         print("LISTED BUT NOT FOUND: " + key)
     sys.exit(1 if failures or stale else 0)
