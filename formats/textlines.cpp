@@ -28,6 +28,7 @@ TextLines::TextLines(std::FILE* f) {
             rest = 0;
         }
         text_.resize(got);
+        whole_ = !std::ferror(f);
     }
     for (char* p = text_.data(), *end = p + text_.size(); (p = static_cast<char*>(std::memchr(p, 0, end - p)));)
         *p++ = ' ';

@@ -8,9 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <sys/xattr.h>
 
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +24,7 @@
 
 #include "core/savefile.h"
 #include "core/testing/scripted_ui.h"
+#include "core/textfile.h"  // setreadcall
 
 namespace fs = std::filesystem;
 
@@ -295,3 +301,73 @@ std::vector<std::string> fileattrs(const std::string& path) {
     std::sort(out.begin(), out.end());
     return out;
 }
+
+namespace {
+
+struct Failing {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    long long after = 0;
+    int failures = 0;
+};
+Failing failing;
+
+ssize_t failingread(int fd, void* buf, std::size_t n) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_dev == failing.dev && st.st_ino == failing.ino) {
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at >= failing.after) {
+            ++failing.failures;
+            errno = EIO;
+            return -1;
+        }
+        if (at + (long long)n > failing.after) n = std::size_t(failing.after - at);
+    }
+    return ::read(fd, buf, n);
+}
+
+}  // namespace
+
+FailingReads::FailingReads(const std::string& path, long long after) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    failing = Failing{st.st_dev, st.st_ino, after, 0};
+    setreadcall(failingread);
+}
+
+FailingReads::~FailingReads() {
+    setreadcall(nullptr);
+    failing = Failing{};
+}
+
+int FailingReads::failures() const { return failing.failures; }
+
+struct FifoWatch::State {
+    std::string path;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> opened{false};
+    std::thread thread;
+};
+
+FifoWatch::FifoWatch(const std::string& path) : state_(new State) {
+    state_->path = path;
+    State* s = state_;
+    s->thread = std::thread([s] {
+        while (!s->stop) {
+            int fd = ::open(s->path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                s->opened = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
+FifoWatch::~FifoWatch() {
+    state_->stop = true;
+    state_->thread.join();
+    delete state_;
+}
+
+bool FifoWatch::opened() const { return state_->opened; }

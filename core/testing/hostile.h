@@ -95,3 +95,35 @@ std::vector<std::string> fileattrs(const std::string& path);
 std::string filebytes(const std::string& path);
 // Names of the save's temporary files in folder.
 std::vector<std::string> savetemps(const std::string& folder);
+
+// A damaged disk under the text opener while it lives: the reads of the file
+// at path fail with EIO once after bytes of it have been read (the read that
+// would pass that offset is cut short there); other files read as usual.
+class FailingReads {
+public:
+    FailingReads(const std::string& path, long long after);
+    ~FailingReads();
+    FailingReads(const FailingReads&) = delete;
+    FailingReads& operator=(const FailingReads&) = delete;
+    // Reads that failed so far.
+    int failures() const;
+};
+
+// Watches a FIFO while it lives: a thread opens it for writing without
+// blocking, again and again, which succeeds only while someone has it open
+// for reading (or waits in the open). When that happens the thread notes it
+// and closes its end at once, so that the reader meets the end of the file
+// instead of hanging. Nobody opening the FIFO to read it is the rule.
+class FifoWatch {
+public:
+    explicit FifoWatch(const std::string& path);
+    ~FifoWatch();
+    FifoWatch(const FifoWatch&) = delete;
+    FifoWatch& operator=(const FifoWatch&) = delete;
+    // True when someone opened the FIFO for reading while it was watched.
+    bool opened() const;
+
+private:
+    struct State;
+    State* state_;
+};
