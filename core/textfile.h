@@ -58,6 +58,11 @@ void clearreaderror();
 // "File read error: " followed by path.
 std::string filereadfailed(const std::string& path);
 
+// The whole plain file at path (a picture, say) read into bytes, opened by
+// openplain and without a bound on its lines; false when it did not open or a
+// read failed (errno as the failure left it; bytes then empty).
+bool readplain(const char* path, std::string& bytes);
+
 // The whole text file at path read through opentext into text: Whole; NotOpened
 // when it did not open (err as opentext left errno); Failed when its reading
 // failed before the end (err EFBIG when a line grew beyond the bound, already
