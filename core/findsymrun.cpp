@@ -30,6 +30,9 @@
 
 namespace {
 
+// The most of the finder's standard error that is kept.
+constexpr std::size_t kMaxErrText = 2000;
+
 void listline(const char* text) {
     if (ftrans) std::fputs(text, ftrans);
 }
@@ -137,22 +140,46 @@ bool writefindsymin(const std::string& path) {
     return save.commit();
 }
 
-int runprogram(const std::string& program, const std::string& dir, const std::string& inpath) {
+int runprogram(const std::string& program, const std::string& dir, const std::string& inpath,
+               std::string* errtext) {
+    if (errtext) errtext->clear();
     if (access(program.c_str(), X_OK) != 0) return -1;
     // Everything the child needs is prepared before the fork: after it only
     // async-signal-safe calls are made.
     std::vector<char> prog(program.begin(), program.end());
     prog.push_back('\0');
     char* argv[] = {prog.data(), nullptr};
+    // Its standard error comes back through a pipe, so that a refusal can say
+    // why.
+    int err[2] = {-1, -1};
+    if (errtext && pipe2(err, O_CLOEXEC) != 0) err[0] = err[1] = -1;
     pid_t pid = fork();
-    if (pid < 0) return -1;
+    if (pid < 0) {
+        if (err[0] >= 0) close(err[0]), close(err[1]);
+        return -1;
+    }
     if (pid == 0) {
         if (chdir(dir.c_str()) != 0) _exit(127);
         int fd = open(inpath.c_str(), O_RDONLY);
         if (fd < 0 || dup2(fd, 0) < 0) _exit(127);
         if (fd != 0) close(fd);
+        if (err[1] >= 0 && dup2(err[1], 2) < 0) _exit(127);
         execv(prog.data(), argv);
         _exit(127);
+    }
+    if (err[1] >= 0) close(err[1]);
+    if (err[0] >= 0) {
+        // Read to its end (the child's end closes when it exits); only the
+        // first part is kept.
+        char buf[4096];
+        for (;;) {
+            ssize_t n = read(err[0], buf, sizeof buf);
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            if (errtext->size() < kMaxErrText) errtext->append(buf, std::size_t(n));
+        }
+        close(err[0]);
+        if (errtext->size() > kMaxErrText) errtext->resize(kMaxErrText);
     }
     int status = 0;
     while (waitpid(pid, &status, 0) < 0)
@@ -160,6 +187,18 @@ int runprogram(const std::string& program, const std::string& dir, const std::st
     if (!WIFEXITED(status)) return -1;
     int code = WEXITSTATUS(status);
     return code == 127 ? -1 : code;
+}
+
+std::string finderreason(const std::string& errtext) {
+    std::string text = errtext;
+    // The helper's lines begin with its name; the message names it already.
+    for (std::size_t at = 0; (at = text.find("findsym: ", at)) != std::string::npos;) {
+        if (at == 0 || text[at - 1] == '\n') text.erase(at, 9);
+        else at += 9;
+    }
+    std::size_t b = text.find_first_not_of(" \t\r\n");
+    std::size_t e = text.find_last_not_of(" \t\r\n");
+    return b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
 }
 
 bool readfindsymlog(std::FILE* log) {
@@ -241,10 +280,14 @@ bool findsymsearch() {
         return false;
     }
     busyon();
-    int code = runprogram(findsymprogram(), dir, inpath);
+    std::string errtext;
+    int code = runprogram(findsymprogram(), dir, inpath, &errtext);
     busyoff();
     if (code != 0) {
-        msgbox("Execution of FINDSYM failed", "Message");
+        // The finder's own reason, when it gave one, follows on a line of its own.
+        const std::string why = finderreason(errtext);
+        msgbox(why.empty() ? std::string("Execution of FINDSYM failed") : "Execution of FINDSYM failed\n" + why,
+               "Message");
         return false;
     }
     std::FILE* log = fopennofollow(logpath, "r");

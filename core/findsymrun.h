@@ -25,8 +25,16 @@ bool writefindsymin(const std::string& path);
 
 // Runs program without a shell, in folder dir, with the file inpath as its
 // standard input, and waits for it. Returns its exit code; -1 when it could not
-// be started or did not end normally.
-int runprogram(const std::string& program, const std::string& dir, const std::string& inpath);
+// be started or did not end normally. With errtext, what the program wrote to
+// its standard error (its first 2,000 bytes) is put there.
+int runprogram(const std::string& program, const std::string& dir, const std::string& inpath,
+               std::string* errtext = nullptr);
+
+// The reason that the finder gave on its standard error (errtext), without
+// the "findsym: " that begins its lines and the white space around it; empty
+// when it gave none. A failed search shows "Execution of FINDSYM failed" and
+// the reason on a line of its own.
+std::string finderreason(const std::string& errtext);
 
 // Reads a log of the search (see findsymsearch). Returns true when it held a
 // readable space group; then inat[1], natnew and data set 1's hmsymbol,

@@ -38,6 +38,10 @@ struct SavedOutput {
 
 }  // namespace
 
+std::string pathtoolong(const std::string& what, const std::string& path) {
+    return what + " (at most " + std::to_string(kMaxPathChars) + " characters):\n" + path;
+}
+
 bool getfname(int mode, const char* title, const char* ext, const char* typname, char* path) {
     SavedOutput saved;
     FileRequest req;
@@ -60,9 +64,8 @@ bool getfname(int mode, const char* title, const char* ext, const char* typname,
     }
     std::string chosen;
     if (!ui().choosefile(req, chosen) || chosen.empty()) return false;
-    if (chosen.size() > 255) {
-        msgbox("The path of the chosen file is too long (at most 255 characters):\n" + chosen,
-               "Message", MsgIcon::Warning);
+    if (chosen.size() > kMaxPathChars) {
+        msgbox(pathtoolong("The path of the chosen file is too long", chosen), "Message", MsgIcon::Warning);
         return false;
     }
     std::memcpy(path, chosen.c_str(), chosen.size() + 1);

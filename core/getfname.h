@@ -1,6 +1,15 @@
 // The file chooser of the readers, writers and output devices.
 #pragma once
 
+#include <cstddef>
+#include <string>
+
+// The longest path, in bytes, that the chooser hands on and an import takes.
+inline constexpr std::size_t kMaxPathChars = 255;
+// The message for a path beyond it: what + " (at most 255 characters):" and
+// the path on a line of its own.
+std::string pathtoolong(const std::string& what, const std::string& path);
+
 // Asks for a file. Mode 0 opens an existing file: the dialog starts in the data
 // folder (a data folder that no longer exists becomes the samples folder beside
 // the program). Any other mode writes a file: the dialog starts in the save

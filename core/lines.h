@@ -9,6 +9,8 @@
 // when a line of exactly len - 1 characters leaves no room for it). A longer line
 // keeps its first len - 1 characters without LF; the rest of it is what the next
 // call returns. Returns buf, or null at end of file before the first character.
+// A read that fails ends the reading as the end does; the stream's error flag
+// tells the two apart (and opentext notes the file, see readerror).
 char* rdline(char* buf, int len, std::FILE* f);
 
 // A text destination known only by pointer and size.

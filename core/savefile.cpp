@@ -5,12 +5,16 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
 #include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <deque>
+
+#include "core/ui.h"  // msgbox
 
 namespace {
 
@@ -29,20 +33,159 @@ std::string nameof(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// The file a path finally names: symbolic links are followed one by one (a
-// link to a file that does not exist yet names that file). Empty for a chain
-// of links that does not end.
-std::string resolvelinks(std::string path) {
-    for (int hop = 0; hop < 40; ++hop) {
+// Whether a symbolic link with the status link, found in folder, may be
+// followed: not one that another user planted in a folder where everyone may
+// make files but only their owners remove them (sticky and world-writable, as
+// /tmp), unless it belongs to that folder's owner. The kernel keeps to the same
+// rule where it protects links (fs.protected_symlinks, on by default); here it
+// holds whether or not the kernel does.
+bool mayfollow(const std::string& folder, const struct stat& link) {
+    struct stat dir;
+    if (::stat(folder.c_str(), &dir) != 0) return false;
+    if ((dir.st_mode & (S_ISVTX | S_IWOTH)) != (S_ISVTX | S_IWOTH)) return true;
+    if (link.st_uid == ::geteuid() || link.st_uid == dir.st_uid) return true;
+    errno = EACCES;
+    return false;
+}
+
+// The file a path finally names, as an absolute path without links: every
+// component is looked at in turn and every symbolic link on the way followed
+// as a plain open by this user would follow it (a link to a file that does
+// not exist yet names that file). Empty when the path cannot be followed: a
+// chain of links that does not end, a link that may not be followed, a folder
+// on the way that is missing or cannot be looked into.
+std::string resolvelinks(const std::string& path) {
+    std::string done;  // the part walked so far; empty for the root
+    if (path.empty()) return {};
+    if (path[0] != '/') {
+        char cwd[PATH_MAX];
+        if (!::getcwd(cwd, sizeof cwd) || cwd[0] != '/') return {};
+        done = cwd;
+        if (done == "/") done.clear();
+    }
+    std::deque<std::string> rest;
+    auto push = [&rest](const std::string& text) {
+        std::deque<std::string> parts;
+        std::size_t i = 0;
+        while (i <= text.size()) {
+            std::size_t j = text.find('/', i);
+            if (j == std::string::npos) j = text.size();
+            if (j > i) parts.push_back(text.substr(i, j - i));
+            i = j + 1;
+        }
+        rest.insert(rest.begin(), parts.begin(), parts.end());
+    };
+    push(path);
+    int hops = 0;
+    while (!rest.empty()) {
+        const std::string part = rest.front();
+        rest.pop_front();
+        if (part == ".") continue;
+        if (part == "..") {
+            // What is walked holds no link, so its parent is found by its name.
+            done.resize(done.rfind('/') == std::string::npos ? 0 : done.rfind('/'));
+            continue;
+        }
+        const std::string next = done + "/" + part;
         struct stat st;
-        if (::lstat(path.c_str(), &st) != 0 || !S_ISLNK(st.st_mode)) return path;
+        if (::lstat(next.c_str(), &st) != 0) {
+            if (errno == ENOENT && rest.empty()) return next;  // a file still to be made
+            return {};
+        }
+        if (!S_ISLNK(st.st_mode)) {
+            if (!rest.empty() && !S_ISDIR(st.st_mode)) return {};
+            done = next;
+            continue;
+        }
+        if (++hops > 40 || !mayfollow(done.empty() ? "/" : done, st)) return {};
         char buf[PATH_MAX];
-        ssize_t n = ::readlink(path.c_str(), buf, sizeof buf - 1);
+        ssize_t n = ::readlink(next.c_str(), buf, sizeof buf - 1);
         if (n <= 0) return {};
-        std::string link(buf, std::size_t(n));
-        path = link[0] == '/' ? link : folderof(path) + "/" + link;
+        const std::string link(buf, std::size_t(n));
+        if (link[0] == '/') done.clear();
+        push(link);
+    }
+    return done.empty() ? "/" : done;
+}
+
+// Whether the user may write the existing regular file at path (which holds
+// no link) as a plain write into it would need: it is opened for writing,
+// neither created nor cut. The rename that replaces a file needs only the
+// folder's permission; a file of one's own made read-only, or another user's
+// file in a folder shared by a group, must not be replaced where it could not
+// be written. Root may write any file, as it may with a plain write. The
+// descriptor (or -1 with errno; ENOENT when the file is gone).
+int openforwrite(const std::string& path) {
+    int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        errno = ENODEV;
+        return -1;
+    }
+    return fd;
+}
+
+// The value of attribute name of the open file fd; false with errno.
+bool getattr(int fd, const char* name, std::string& value) {
+    for (int attempt = 0; attempt < 8; ++attempt) {
+        ssize_t n = ::fgetxattr(fd, name, nullptr, 0);
+        if (n < 0) return false;
+        value.resize(std::size_t(n));
+        n = ::fgetxattr(fd, name, value.data(), value.size());
+        if (n >= 0) {
+            value.resize(std::size_t(n));
+            return true;
+        }
+        if (errno != ERANGE) return false;  // ERANGE: it grew meanwhile
+    }
+    return false;
+}
+
+// Carries every extended attribute of the open file from, its access list
+// (system.posix_acl_access) among them, onto the open file to. Empty when all
+// came over; otherwise the name of the first that did not, with errno.
+std::string copyattrs(int from, int to) {
+    std::string names;
+    for (int attempt = 0;; ++attempt) {
+        ssize_t n = ::flistxattr(from, nullptr, 0);
+        if (n < 0) {
+            // A file system without extended attributes has none to carry.
+            if (errno == ENOTSUP) return {};
+            return "the list of extended attributes";
+        }
+        names.resize(std::size_t(n));
+        n = n ? ::flistxattr(from, names.data(), names.size()) : 0;
+        if (n >= 0) {
+            names.resize(std::size_t(n));
+            break;
+        }
+        if (errno != ERANGE || attempt >= 8) return "the list of extended attributes";
+    }
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        if (name.empty()) continue;
+        std::string value, there;
+        if (!getattr(from, name.c_str(), value)) {
+            if (errno == ENODATA) continue;  // removed meanwhile
+            return name;
+        }
+        // One that the new file already has with this value (a security label
+        // the system gave it) is left as it is.
+        if (getattr(to, name.c_str(), there) && there == value) continue;
+        if (::fsetxattr(to, name.c_str(), value.data(), value.size(), 0) != 0) return name;
     }
     return {};
+}
+
+// The message for an attribute that could not be carried over (errno err).
+std::string attrmessage(const std::string& target, const std::string& name, int err) {
+    std::string what = name == "system.posix_acl_access" ? std::string("The access list")
+                                                         : "The extended attribute \"" + name + "\"";
+    return what + " of " + target + " cannot be given to the new file (" + std::strerror(err) +
+           "); the file is not replaced";
 }
 
 // Removes the temporary files of earlier saves of name in folder whose writer
@@ -104,8 +247,21 @@ SaveFile::SaveFile(const std::string& path) {
     target_ = resolvelinks(path);
     if (target_.empty()) return;
     struct stat old;
-    bool exists = ::stat(target_.c_str(), &old) == 0;
+    bool exists = ::lstat(target_.c_str(), &old) == 0;
+    // Anything but a regular file is refused before it is opened: opening a
+    // device may do something, and a FIFO would wait for a reader.
     if (exists && !S_ISREG(old.st_mode)) return;
+    // The file is replaced only where the user could write it.
+    int oldfd = -1;
+    if (exists) {
+        oldfd = openforwrite(target_);
+        if (oldfd < 0 && errno != ENOENT) return;
+        if (oldfd >= 0 && ::fstat(oldfd, &old) != 0) {
+            ::close(oldfd);
+            return;
+        }
+        exists = oldfd >= 0;
+    }
     std::string folder = folderof(target_);
     std::string prefix = savetempprefix(nameof(target_));
     removestale(folder, prefix);
@@ -114,6 +270,7 @@ SaveFile::SaveFile(const std::string& path) {
     fd_ = maketemp(temp_, folder + "/" + prefix + "XXXXXX");
     if (fd_ < 0) {
         temp_.clear();
+        if (oldfd >= 0) ::close(oldfd);
         return;
     }
     // The new file gets the old file's owner and group and its permissions, or
@@ -127,6 +284,16 @@ SaveFile::SaveFile(const std::string& path) {
         }
         // After the change of owner, which clears the set-id bits.
         ::fchmod(fd_, old.st_mode & 07777);
+        // Then its access list and extended attributes, as the old file had
+        // them (the access list after the mode, which would change its mask).
+        std::string lost = copyattrs(oldfd, fd_);
+        const int err = errno;
+        ::close(oldfd);
+        if (!lost.empty()) {
+            msgbox(attrmessage(target_, lost, err), "Message");
+            discard();
+            return;
+        }
     } else {
         mode_t mask = ::umask(0);
         ::umask(mask);
@@ -193,6 +360,13 @@ bool SaveFile::commit() {
     ok = (f_ ? std::fclose(f_) == 0 : ::close(fd_) == 0) && ok;
     f_ = nullptr;
     fd_ = -1;
+    // The file may have changed hands while the new one was written: it is
+    // still replaced only where the user could write it.
+    if (ok) {
+        int oldfd = openforwrite(target_);
+        ok = oldfd >= 0 || errno == ENOENT;
+        if (oldfd >= 0) ::close(oldfd);
+    }
     ok = ok && lockfd >= 0 && std::rename(temp_.c_str(), target_.c_str()) == 0;
     if (!ok) {
         ::unlink(temp_.c_str());

@@ -1,7 +1,10 @@
 // Whole replacement of a file: every file the program writes goes first into a
 // temporary file beside the one it replaces and takes its place only when every
 // byte was written and reached the disk. A full disk, a read-only folder or a
-// kill in mid-write leaves the old file as it was.
+// kill in mid-write leaves the old file as it was. A file is replaced only
+// where the user could write into it, and the new file keeps the old one's
+// owner (where the saver may give it), group, mode, access list and extended
+// attributes.
 #pragma once
 
 #include <cstddef>
@@ -11,10 +14,16 @@
 class SaveFile {
 public:
     // Opens the temporary file for path. A path that is a symbolic link names
-    // the file it points to: that file is replaced and the link stays. A path
-    // that names anything but a regular file (a folder, a device, a FIFO) is
-    // refused. Temporary files of earlier saves of the same file that were cut
-    // off (their writer is gone) are removed first.
+    // the file it points to: that file is replaced and the link stays; a link
+    // that another user put in a sticky folder open to everyone (/tmp) is not
+    // followed unless it is the folder owner's. A path that names anything but
+    // a regular file (a folder, a device, a FIFO) is refused, and so is an
+    // existing file that the user may not open for writing (a file of one's
+    // own made read-only, another user's file in a folder shared by a group;
+    // root may write any). When the old file's access list or an extended
+    // attribute of it cannot be given to the new file, that is said (caption
+    // "Message") and the save refused. Temporary files of earlier saves of the
+    // same file that were cut off (their writer is gone) are removed first.
     explicit SaveFile(const std::string& path);
     // Content that was not committed is dropped.
     ~SaveFile();
@@ -34,12 +43,14 @@ public:
     void fail() { failed_ = true; }
     bool failed() const { return failed_; }
     // Puts the new file in place: flushes, syncs to disk, closes and renames it
-    // over the target. False when any write or step failed; the temporary file
-    // is then removed and the old file is untouched.
+    // over the target, which the user must still be allowed to write. False
+    // when any write or step failed; the temporary file is then removed and the
+    // old file is untouched.
     bool commit();
     // Drops the content; the old file stays.
     void discard();
-    // The file that is replaced (the link's target when path was a link).
+    // The file that is replaced: an absolute path without links (the link's
+    // target when path was a link).
     const std::string& target() const { return target_; }
 
 private:

@@ -13,6 +13,8 @@
 namespace {
 
 long lastlong = 0;
+std::string lastbroken;  // the file of the first stream whose reading failed
+ReadCall readcall = ::read;
 
 // The state of one stream: where its reading stands in the file and in the
 // current line.
@@ -23,6 +25,8 @@ struct Capped {
     long long run = 0;    // characters of that line read so far
     char last = 0;        // CR or LF when the byte before was one (the first of a pair)
     bool ended = false;   // a line was too long: nothing more is read
+    bool broken = false;  // a read failed: nothing more is read
+    std::string path;     // the file's name as it was opened
 };
 
 // Advances over one byte: true when it is a line's character beyond the cap.
@@ -91,8 +95,11 @@ long long firstlong(int fd) {
 }
 
 void saylong(long long line) {
-    lastlong = line > 0 ? long(line) : 1;
-    msgbox("Line " + std::to_string(lastlong) + " is too long", "Message");
+    const long n = line > 0 ? long(line) : 1;
+    // Said before it is noted, so that a caller who keeps back what follows
+    // a cut file lets this message through.
+    msgbox("Line " + std::to_string(n) + " is too long", "Message");
+    lastlong = n;
 }
 
 ssize_t cappedread(void* cookie, char* buf, std::size_t size) {
@@ -101,10 +108,25 @@ ssize_t cappedread(void* cookie, char* buf, std::size_t size) {
         errno = EFBIG;
         return -1;
     }
+    if (s.broken) {
+        errno = EIO;
+        return -1;
+    }
     ssize_t n;
-    do n = read(s.fd, buf, size);
+    do n = readcall(s.fd, buf, size);
     while (n < 0 && errno == EINTR);
-    if (n <= 0) return n;
+    if (n < 0) {
+        // A failed read is no end of the file: the stream reports an error
+        // (its readers see the end with the error flag set) and the file is
+        // noted, so that what was read of it is not taken for the whole. Later
+        // reads fail too: nothing after the gap is read.
+        const int e = errno;
+        s.broken = true;
+        if (lastbroken.empty()) lastbroken = s.path.empty() ? std::string("?") : s.path;
+        errno = e;
+        return -1;
+    }
+    if (n == 0) return n;
     if (s.run + n <= kMaxLineLength) {
         // No line can pass the cap within this block: the lines are not
         // counted one by one (the number of a line too long is found from the
@@ -131,8 +153,8 @@ ssize_t cappedread(void* cookie, char* buf, std::size_t size) {
 
 int cappedseek(void* cookie, off64_t* offset, int whence) {
     Capped& s = *static_cast<Capped*>(cookie);
-    if (s.ended) {
-        errno = EFBIG;
+    if (s.ended || s.broken) {
+        errno = s.ended ? EFBIG : EIO;
         return -1;
     }
     // Asking where the stream stands moves nothing.
@@ -162,10 +184,10 @@ int cappedclose(void* cookie) {
 
 }  // namespace
 
-std::FILE* opentext(const char* path) {
+int openplain(const char* path) {
     if (!path) {
         errno = EINVAL;
-        return nullptr;
+        return -1;
     }
     // Only a plain file is read: a FIFO, a device or a folder cannot be read to
     // its end, or not at all. What is not one is not even opened (opening some
@@ -174,16 +196,24 @@ std::FILE* opentext(const char* path) {
     struct stat st {};
     if (stat(path, &st) == 0 && !S_ISREG(st.st_mode)) {
         errno = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
-        return nullptr;
+        return -1;
     }
     int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0) return nullptr;
+    if (fd < 0) return -1;
     if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
         const int e = S_ISDIR(st.st_mode) ? EISDIR : ENODEV;
         close(fd);
         errno = e;
-        return nullptr;
+        return -1;
     }
+    // Reads of a plain file never wait; the flag only kept the open from it.
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+std::FILE* opentext(const char* path) {
+    const int fd = openplain(path);
+    if (fd < 0) return nullptr;
     // The file is looked through first, so that it is refused whole however
     // little of it its reader would read; what is added to it meanwhile is cut
     // off while it is read.
@@ -195,6 +225,7 @@ std::FILE* opentext(const char* path) {
     }
     auto* s = new Capped;
     s->fd = fd;
+    s->path = path;
     std::FILE* f = fopencookie(s, "r", cookie_io_functions_t{cappedread, nullptr, cappedseek, cappedclose});
     if (!f) {
         int e = errno;
@@ -217,3 +248,63 @@ std::string fileopenfailed(const char* path, int err) {
 
 long longline() { return lastlong; }
 void clearlongline() { lastlong = 0; }
+
+const std::string& readerror() { return lastbroken; }
+void clearreaderror() { lastbroken.clear(); }
+
+std::string filereadfailed(const std::string& path) { return "File read error: " + path; }
+
+ReadCall setreadcall(ReadCall call) {
+    ReadCall previous = readcall;
+    readcall = call ? call : ::read;
+    return previous;
+}
+
+bool readplain(const char* path, std::string& bytes) {
+    bytes.clear();
+    const int fd = openplain(path);
+    if (fd < 0) return false;
+    char buf[65536];
+    for (;;) {
+        ssize_t n = readcall(fd, buf, sizeof buf);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            const int e = errno;
+            close(fd);
+            bytes.clear();
+            errno = e;
+            return false;
+        }
+        if (n == 0) break;
+        bytes.append(buf, std::size_t(n));
+    }
+    close(fd);
+    return true;
+}
+
+TextRead readtext(const char* path, std::string& text, int& err) {
+    text.clear();
+    err = 0;
+    std::FILE* f = opentext(path);
+    if (!f) {
+        err = errno;
+        return TextRead::NotOpened;
+    }
+    char buf[65536];
+    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
+    const bool failed = std::ferror(f) != 0;
+    err = errno;
+    std::fclose(f);
+    if (!failed) {
+        err = 0;
+        return TextRead::Whole;
+    }
+    text.clear();
+    return TextRead::Failed;
+}
+
+std::string textreadfailed(const std::string& message, const char* path, TextRead how, int err) {
+    if (how == TextRead::Whole || err == EFBIG) return {};
+    if (how == TextRead::Failed) return filereadfailed(path ? path : "");
+    return openfailed(message, path, err);
+}

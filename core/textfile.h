@@ -4,12 +4,22 @@
 // a plain file (a link to /dev/zero, a FIFO) is refused before it is read.
 #pragma once
 
+#include <sys/types.h>
+
+#include <cstddef>
 #include <cstdio>
 #include <string>
 
 // Longest line, in characters without its ending, that a stream of opentext
 // delivers. No real structure file comes near it.
 inline constexpr long kMaxLineLength = 1L << 20;
+
+// Opens path for reading only when it is a plain file, checked before the open
+// and again on the open file (the open never waits for a writer): a FIFO, a
+// device or a folder is refused at once (-1, errno ENODEV or EISDIR). The
+// descriptor, whose reads block as usual; -1 with errno as open leaves it when
+// the file cannot be opened. Every file the program reads is opened by it.
+int openplain(const char* path);
 
 // Opens path for reading like fopen(path, "r"), only when it is a plain file:
 // a FIFO, a device or a folder is refused at once, without waiting for a
@@ -18,8 +28,10 @@ inline constexpr long kMaxLineLength = 1L << 20;
 // "Line N is too long" (caption "Message", N counted from 1): a file that holds
 // one is not opened at all (null, errno EFBIG); one that grows such a line
 // while it is read ends there: every later read reports end of file with the
-// error flag set. ftell and fseek work as on the plain file. Null when the file
-// cannot be opened (errno as open leaves it).
+// error flag set. A read that fails is no end of the file: the stream's error
+// flag is set, every later read fails too, and the file is noted (readerror).
+// ftell and fseek work as on the plain file. Null when the file cannot be
+// opened (errno as open leaves it).
 std::FILE* opentext(const char* path);
 
 // The number of the line that last ended a stream of opentext since
@@ -36,3 +48,35 @@ std::string openfailed(const std::string& message, const char* path, int err);
 // did not open with errno err: the path on a line of its own after it, or
 // openfailed's message for what is not a plain file.
 std::string fileopenfailed(const char* path, int err);
+
+// The name of the first file, opened by opentext, whose reading failed since
+// clearreaderror(); empty when none did. A caller that must refuse what was
+// read of a file cut short by a read error clears it before reading and looks
+// at it afterwards, as with longline.
+const std::string& readerror();
+void clearreaderror();
+// "File read error: " followed by path.
+std::string filereadfailed(const std::string& path);
+
+// The whole plain file at path (a picture, say) read into bytes, opened by
+// openplain and without a bound on its lines; false when it did not open or a
+// read failed (errno as the failure left it; bytes then empty).
+bool readplain(const char* path, std::string& bytes);
+
+// The whole text file at path read through opentext into text: Whole; NotOpened
+// when it did not open (err as opentext left errno); Failed when its reading
+// failed before the end (err EFBIG when a line grew beyond the bound, already
+// said), with text empty.
+enum class TextRead { Whole, NotOpened, Failed };
+TextRead readtext(const char* path, std::string& text, int& err);
+// The message for what readtext could not read: openfailed(message, path, err)
+// for a file that did not open, filereadfailed(path) for a read that failed;
+// empty when there is nothing more to say (read whole, or a line too long,
+// which opentext said).
+std::string textreadfailed(const std::string& message, const char* path, TextRead how, int err);
+
+// The call through which the streams of opentext read (read(2) unless set);
+// tests put one here that fails where a damaged disk would. Null restores
+// read(2). Returns the call that was set.
+using ReadCall = ssize_t (*)(int fd, void* buf, std::size_t size);
+ReadCall setreadcall(ReadCall call);

@@ -3,6 +3,7 @@
 
 #include <cstdio>
 
+#include "core/textfile.h"  // opentext
 #include "core/lines.h"    // rdline
 #include "core/ui.h"       // msgbox
 #include "core/paths.h"  // progpath
@@ -37,7 +38,7 @@ bool readhalldat(std::vector<std::string>& entries, const std::string& sgnumtext
     *preselect = -1;
     char path[256];
     progpath(path, "HALL.DAT");
-    std::FILE* f = std::fopen(path, "r");
+    std::FILE* f = opentext(path);  // only a plain file: a FIFO would wait
     if (!f) {
         msgbox("Unable to find or open HALL.DAT file.", "Message");
         *preselect = 0;

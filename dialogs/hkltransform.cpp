@@ -11,7 +11,7 @@
 
 #include "core/getfname.h"
 #include "core/savefile.h"
-#include "core/textfile.h"  // opentext, longline, openfailed
+#include "core/textfile.h"  // opentext, longline, openfailed, filereadfailed
 #include "core/transform.h"  // xmatusable
 #include "core/transform_settings.h"  // xmat, xmatinv, hklcols
 #include "core/ui.h"
@@ -191,9 +191,10 @@ bool hkltransform() {
     const bool cut = std::ferror(in) || longline();
     std::fclose(in);
     if (cut) {
-        // The input ended early (a line grew beyond the bound while it was
-        // read, said by the stream): nothing is written.
+        // The input ended early: a line grew beyond the bound while it was
+        // read (said by the stream), or a read failed. Nothing is written.
         saved.discard();
+        if (!longline()) msgbox(filereadfailed(inpath), "Message");
         return false;
     }
     // The old output file stays unless the new one was written whole.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "core/textfile.h"  // opentext
 #include "core/lines.h"  // scanfile
 #include "core/paths.h"  // progfile
 #include "core/ui.h"
@@ -27,7 +28,7 @@ void freescat() {
 }
 
 bool rdscat() {
-    std::FILE* f = std::fopen(progfile("SCATFAC.DAT").c_str(), "r");
+    std::FILE* f = opentext(progfile("SCATFAC.DAT").c_str());  // only a plain file: a FIFO would wait
     if (!f) {
         msgbox("Scattering factor file open failed", "Message");
         return false;

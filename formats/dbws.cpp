@@ -67,7 +67,9 @@ private:
 
 Pass DbwsReader::error() {
     char text[160];
-    if (lhpm_) {
+    // The older layout is offered once: an error in it ends the reading as
+    // in an LHPM file, rather than asking the same question again and again.
+    if (lhpm_ || !newer_) {
         std::snprintf(text, sizeof text, "Error reading file - line: %f", lineno_);
         msgbox(text, "Error");
         return Pass::Failed;

@@ -6,8 +6,9 @@
 #include <cstring>
 #include <memory>
 
+#include "core/getfname.h"  // pathtoolong
 #include "core/lines.h"     // rdline
-#include "core/textfile.h"  // opentext, longline, clearlongline
+#include "core/textfile.h"  // opentext, longline, readerror
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "core/textutil.h"  // copytext
@@ -45,6 +46,44 @@ bool rdformat(int code, int open) {
 
 bool opensitself(int code) { return formattraits(code).opensitself; }
 
+namespace {
+
+// The user as the reader meets it: everything goes through to the user until
+// the file is cut short (a read failed, or a line was too long, said by its
+// stream). From then on what the reader would say rests on a part of the file
+// only and is kept back: questions get their default answers, choices and
+// dialogs are cancelled.
+class ImportUser final : public UserInterface {
+public:
+    ImportUser() : user_(ui()), previous_(setui(this)) {}
+    ~ImportUser() override { setui(previous_); }
+    ImportUser(const ImportUser&) = delete;
+    ImportUser& operator=(const ImportUser&) = delete;
+
+    void message(const std::string& text, const std::string& caption, MsgIcon icon) override {
+        if (!cut()) user_.message(text, caption, icon);
+    }
+    Answer ask(const std::string& text, const std::string& caption, Buttons buttons, MsgIcon icon) override {
+        if (!cut()) return user_.ask(text, caption, buttons, icon);
+        return buttons == Buttons::YesNo ? Answer::No : buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
+    }
+    void busy(bool on) override { user_.busy(on); }
+    void beep(bool info) override {
+        if (!cut()) user_.beep(info);
+    }
+    bool choosefile(const FileRequest& req, std::string& path) override {
+        return !cut() && user_.choosefile(req, path);
+    }
+    int rundialog(const std::string& key) override { return cut() ? -1 : user_.rundialog(key); }
+
+private:
+    static bool cut() { return !readerror().empty() || longline(); }
+    UserInterface& user_;
+    UserInterface* previous_;
+};
+
+}  // namespace
+
 bool runimport(int code, const std::string& preset, std::string& imported) {
     imported.clear();
     if (!importreader(code)) return false;
@@ -56,23 +95,31 @@ bool runimport(int code, const std::string& preset, std::string& imported) {
     old->state = docstate;
     doc.swap(*old);
     clearlongline();
+    clearreaderror();
     bool ok = false;
-    if (preset.empty()) {
-        ok = rdformat(code, 0);
-    } else if (preset.size() >= sizeof imppath) {
-        msgbox("File open failed", "Message");
+    if (preset.size() >= sizeof imppath) {
+        msgbox(pathtoolong("File open failed: the path is too long", preset), "Message");
     } else {
-        copytext(imppath, preset.c_str());
-        if (!opensitself(code)) impfp = opentext(imppath);
-        if (!opensitself(code) && !impfp) msgbox(fileopenfailed(imppath, errno), "Message");
-        else ok = rdformat(code, 1);
+        ImportUser user;
+        if (preset.empty()) {
+            ok = rdformat(code, 0);
+        } else {
+            copytext(imppath, preset.c_str());
+            if (!opensitself(code)) impfp = opentext(imppath);
+            if (!opensitself(code) && !impfp) msgbox(fileopenfailed(imppath, errno), "Message");
+            else ok = rdformat(code, 1);
+        }
+        // A reader closes its file on every exit; this only guards against one
+        // that does not.
+        impclose();
     }
-    // A reader closes its file on every exit; this only guards against one
-    // that does not.
-    impclose();
-    // A line beyond the length cap ended the file early (its stream said so):
+    // A line beyond the length cap, or a read that failed, ended a file early:
     // whatever the reader made of the part before it is not taken.
     if (longline()) ok = false;
+    if (!readerror().empty()) {
+        msgbox(filereadfailed(readerror()), "Error");
+        ok = false;
+    }
     if (!ok) {
         DocumentState state = std::move(docstate);
         doc.swap(*old);

@@ -30,5 +30,10 @@ bool opensitself(int code);
 // document comes back as it was, when it succeeds the old one is released and
 // imported receives the imported file's path. With preset (a path from the
 // command line) the reader gets the file already open: no options dialog, no
-// file chooser.
+// file chooser. A read of the file (or of a file it includes) that fails part
+// way is no end of it: the import is refused with "File read error: " and
+// that file's name (caption "Error"), and what the reader would say after the
+// failure is kept back (its questions get their default answers), so that
+// the read error is the one thing said. A preset longer than the import path
+// holds is refused with the limit that the file chooser states.
 bool runimport(int code, const std::string& preset, std::string& imported);

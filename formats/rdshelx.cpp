@@ -10,6 +10,7 @@
 #include <cstring>
 #include <string>
 #include <sys/stat.h>
+#include <utility>
 #include <vector>
 
 #include "core/constants.h"  // kDegree
@@ -28,6 +29,10 @@ namespace {
 
 constexpr int kLineLen = 128;
 constexpr int kMaxIncludes = 4;
+// Include files opened in one import, at any depth: without a bound on their
+// number a few files that include each other many times would be opened
+// some k^4 times.
+constexpr int kMaxIncludeFiles = 64;
 constexpr int kMaxFvar = 100;
 constexpr int kMaxSfac = 20;
 constexpr std::size_t kJoinedLen = 255;
@@ -80,6 +85,13 @@ public:
 private:
     ImportHeader& h_;
     std::vector<std::FILE*> outer_;  // the files that included the one being read
+    // The main file and the open include files, innermost last (device and
+    // inode), so that a file including itself, directly or through another,
+    // is found.
+    std::vector<std::pair<dev_t, ino_t>> chain_;
+    int included_ = 0;  // include files opened in this import
+    // Each limit and refusal is said once per import.
+    bool saidnest_ = false, saidcount_ = false, saidself_ = false;
     std::vector<double> fvar_;
     std::vector<std::string> sfac_;
     std::string kept_;  // the part of a line before its "=", waiting for the next line
@@ -104,6 +116,7 @@ private:
 };
 
 void ShelxReader::closeincludes() {
+    if (chain_.size() > 1) chain_.resize(1);
     if (outer_.empty()) return;
     std::fclose(impfp);
     for (std::size_t i = outer_.size() - 1; i > 0; --i) std::fclose(outer_[i]);
@@ -115,7 +128,13 @@ void ShelxReader::include(const std::string& line) {
     std::string rest = line.substr(1, line.find('\n') - 1);
     std::vector<std::string> w = blankwords(rest);
     if (int(outer_.size()) >= kMaxIncludes) {
-        limitmsg(kMaxIncludes + 1, "nested include files");
+        if (!saidnest_) limitmsg(kMaxIncludes + 1, "nested include files");
+        saidnest_ = true;
+        return;
+    }
+    if (included_ >= kMaxIncludeFiles) {
+        if (!saidcount_) limitmsg(kMaxIncludeFiles + 1, "include files");
+        saidcount_ = true;
         return;
     }
     std::string name = w.empty() ? std::string() : w[0];
@@ -129,17 +148,29 @@ void ShelxReader::include(const std::string& line) {
     // Only a plain file: a folder, a device or a pipe could not be read to its end.
     struct stat st;
     bool plain = !name.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    if (plain) {
+        for (const auto& id : chain_) {
+            if (id.first != st.st_dev || id.second != st.st_ino) continue;
+            if (!saidself_)
+                msgbox("Include file \"" + name + "\" includes itself and is not read again", "Error");
+            saidself_ = true;
+            return;
+        }
+    }
     std::FILE* f = plain ? opentext(path.c_str()) : nullptr;
     if (!f) {
         msgbox("Open failed for include file \"" + name + "\" ", "Error");
         return;
     }
+    ++included_;
+    chain_.emplace_back(st.st_dev, st.st_ino);
     outer_.push_back(impfp);
     impfp = f;
 }
 
 bool ShelxReader::endfile() {
     if (outer_.empty()) return false;
+    chain_.pop_back();
     std::fclose(impfp);
     impfp = outer_.back();
     outer_.pop_back();
@@ -157,6 +188,8 @@ double ShelxReader::resolve(double v) const {
 }
 
 bool ShelxReader::run() {
+    struct stat st;
+    if (::stat(imppath, &st) == 0) chain_.emplace_back(st.st_dev, st.st_ino);
     char buf[kLineLen];
     for (;;) {
         std::string line;

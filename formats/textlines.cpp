@@ -35,7 +35,7 @@ std::string readrest(std::FILE* f) {
     return text;
 }
 
-TextLines::TextLines(std::FILE* f) : text_(readrest(f)) {
+TextLines::TextLines(std::FILE* f) : text_(readrest(f)), whole_(!f || !std::ferror(f)) {
     std::size_t start = 0, i = 0;
     const std::size_t size = text_.size();
     while (i < size) {

@@ -15,13 +15,18 @@ class TextLines {
 public:
     // Reads f from its position to its end. LF, CR, CR LF and LF CR each end
     // one line; a NUL byte reads as a blank, as it would end a C text early.
+    // A read that fails ends it early: whole() tells (and a stream of opentext
+    // notes the file, see readerror).
     explicit TextLines(std::FILE* f);
     std::size_t size() const { return lines_.size(); }
     std::string_view operator[](std::size_t i) const { return lines_[i]; }
+    // False when a read failed before the end of the file.
+    bool whole() const { return whole_; }
 
 private:
     std::string text_;
     std::vector<std::string_view> lines_;
+    bool whole_ = true;
 };
 
 // The view without the blanks and tabs at its ends.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/lines.h"    // rdline
+#include "core/textfile.h"  // opentext
 #include "core/ui.h"
 #include "core/textutil.h"  // copytext
 
@@ -55,12 +56,16 @@ void penplotdraw() {}
 
 bool pprdplot(int kind, const std::string& path) {
     if (kind < 0 || kind > 2) return fail("Error reading PPLOT");
-    std::FILE* f = std::fopen(path.c_str(), "rb");
+    // Only a plain file: a FIFO in its place would wait for a writer.
+    std::FILE* f = opentext(path.c_str());
     if (!f) return fail("Error opening PPLOT");
     std::vector<std::string> lines;
     char buf[1024];
     while (lines.size() < std::size_t(5 * (kind + 1)) && rdline(buf, sizeof buf, f)) lines.push_back(buf);
+    // A read that failed is no end of the file: the block is not taken.
+    const bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (failed) return fail("Error reading PPLOT");
     if (lines.size() < std::size_t(5 * (kind + 1))) return fail("Error reading PPLOT");
     const std::string* b = &lines[std::size_t(5 * kind)];
     PenPlotState& p = penplot;

@@ -17,6 +17,8 @@ packages=(
   fonts-wqy-microhei
   g++-mingw-w64-x86-64-posix wine64 wine
   clang libclang-rt-14-dev
+  # Access lists and extended attributes set on the files that the save tests replace.
+  acl attr
   # Judges of the graphics files that the output tests write.
   ghostscript imagemagick pngcheck libtiff-tools libwmf-bin emf2svg netpbm
 )

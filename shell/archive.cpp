@@ -10,6 +10,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/textfile.h"  // opentext
 #include "core/bonds.h"
 #include "core/defs.h"
 #include "core/document.h"
@@ -304,7 +305,7 @@ void wrscrptr() {
 void rdscrptr() {
     char path[256];
     progpath(path, "SCRPTR");
-    std::FILE* f = std::fopen(path, "rb");
+    std::FILE* f = opentext(path);  // only a plain file: a FIFO would wait
     if (!f) {
         msgbox(kOpenFailed, "Message");
         return;

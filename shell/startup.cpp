@@ -134,6 +134,54 @@ std::string configwritefailed(const std::string& path) {
     return "Error writing Config file " + path;
 }
 
+bool validutf8(const std::string& text) {
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    while (i < n) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        if (c < 0x80) {
+            ++i;
+            continue;
+        }
+        std::size_t len;
+        unsigned long cp;
+        if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
+        else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
+        else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
+        else return false;
+        if (i + len > n) return false;
+        for (std::size_t k = 1; k < len; ++k) {
+            const unsigned char d = static_cast<unsigned char>(text[i + k]);
+            if ((d & 0xC0) != 0x80) return false;
+            cp = cp << 6 | (d & 0x3F);
+        }
+        // Overlong forms, surrogates and values beyond Unicode.
+        if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+            (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += len;
+    }
+    return true;
+}
+
+std::vector<std::string> commandargs(const std::vector<std::string>& raw,
+                                     const std::vector<std::string>& converted) {
+    if (raw.empty()) return converted;
+    if (raw.size() == converted.size()) return raw;
+    std::vector<std::string> args;
+    std::size_t j = 0;
+    for (const std::string& a : raw) {
+        if (j < converted.size() && a == converted[j]) {
+            args.push_back(a);
+            ++j;
+        } else if (!validutf8(a)) {
+            args.push_back(a);  // dropped by the toolkit
+        }
+        // else: one of the toolkit's own options, which it took away
+    }
+    return args;
+}
+
 std::string joinargs(int argc, const char* const* argv) {
     std::string path;
     for (int i = 1; i < argc; ++i) {

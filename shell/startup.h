@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 class ConfigStore;
 
@@ -28,6 +29,17 @@ std::string configpath();
 // The message when the configuration could not be written to path (empty:
 // there was no folder for it); it always names the file.
 std::string configwritefailed(const std::string& path);
+
+// The program's arguments as their bytes: raw as the system passed them
+// (every argument, empty when they could not be had), converted as the toolkit
+// kept them (in UTF-8). The toolkit drops an argument that is not valid UTF-8
+// in the character set of the start, and takes its own options away; the
+// arguments are raw's, less those the toolkit took, so that a file name that
+// is not valid UTF-8 keeps its bytes. Without raw, converted.
+std::vector<std::string> commandargs(const std::vector<std::string>& raw,
+                                     const std::vector<std::string>& converted);
+// True when text is valid UTF-8.
+bool validutf8(const std::string& text);
 
 // The command line's file: arguments 1..argc-1 joined with single blanks, with
 // leading and trailing white space removed (a path with blanks needs no quotes).

@@ -8,13 +8,23 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
+#include <sys/xattr.h>
+
 #include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
+#include <thread>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <memory>
 
 #include "core/savefile.h"
 #include "core/testing/scripted_ui.h"
+#include "core/textfile.h"  // setreadcall
 
 namespace fs = std::filesystem;
 
@@ -36,15 +46,27 @@ void arrange(Hostile h, long limit) {
         ::setrlimit(RLIMIT_FSIZE, &size);
         break;
     case Hostile::ReadOnlyFolder:
-        // Root writes into any folder: the save runs as nobody instead.
+    case Hostile::ReadOnlyFile:
+        // Root writes into any folder and any file: the save runs as nobody instead.
+        if (::geteuid() == 0 && (::setgroups(0, nullptr) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0))
+            ADD_FAILURE() << "cannot become nobody";
+        break;
+    case Hostile::ForeignFile:
+        // A member of the shared group other than the file's owner.
         if (::geteuid() == 0) {
-            [[maybe_unused]] int rc = ::setgroups(0, nullptr);
-            rc = ::setgid(65534);
-            rc = ::setuid(65534);
+            const gid_t group = kSharedGroup;
+            if (::setgroups(1, &group) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+                ADD_FAILURE() << "cannot become nobody in the shared group";
         }
         break;
     case Hostile::None: break;
     }
+}
+
+std::string quoted(const std::string& path) {
+    std::string q = "'";
+    for (char c : path) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
 }
 
 }  // namespace
@@ -153,10 +175,18 @@ void expecthostilesafe(const HostileSave& s) {
         {Hostile::FullDisk, "full disk", s.writefailed},
         {Hostile::ReadOnlyFolder, "read-only folder", s.openfailed},
         {Hostile::KilledMidWrite, "killed in mid-write", ""},
+        {Hostile::ReadOnlyFile, "own file set to 0444", s.openfailed},
+        {Hostile::ForeignFile, "another user's 0600 file in a group folder", s.openfailed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         putold();
+        std::unique_ptr<PermissionSetup> setup;
+        if (c.h == Hostile::ReadOnlyFile || c.h == Hostile::ForeignFile) {
+            setup = std::make_unique<PermissionSetup>(c.h, target.string());
+            // Another user's file can be made only by root.
+            if (!setup->ok()) continue;
+        }
         HostileRun run = runhostile(c.h, folder, s.save, s.limit);
         EXPECT_EQ(filebytes(target.string()), old);
         EXPECT_FALSE(run.failed);
@@ -170,6 +200,24 @@ void expecthostilesafe(const HostileSave& s) {
             EXPECT_FALSE(run.killed);
             EXPECT_TRUE(said(run, c.message)) << "message: " << c.message;
         }
+        EXPECT_TRUE(savetemps(folder).empty());
+    }
+
+    {
+        SCOPED_TRACE("access list and extended attribute");
+        putold();
+        ASSERT_EQ(std::system(("setfacl -m u:" + std::to_string(kOtherUser) + ":rw " + quoted(target.string())).c_str()), 0);
+        ASSERT_EQ(std::system(("setfattr -n user.tessaro.note -v kept " + quoted(target.string())).c_str()), 0);
+        const std::vector<std::string> attrs = fileattrs(target.string());
+        ASSERT_GE(attrs.size(), 2u);
+        struct stat before {}, after {};
+        ::stat(target.c_str(), &before);
+        HostileRun run = runhostile(Hostile::None, folder, s.save, s.limit);
+        EXPECT_FALSE(run.killed || run.failed);
+        EXPECT_EQ(filebytes(target.string()).size(), whole.size());
+        EXPECT_EQ(fileattrs(target.string()), attrs);
+        ::stat(target.c_str(), &after);
+        EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_TRUE(savetemps(folder).empty());
     }
 
@@ -190,3 +238,136 @@ void expecthostilesafe(const HostileSave& s) {
     fs::remove(target, ec);
     fs::remove_all(real.parent_path(), ec);
 }
+
+PermissionSetup::PermissionSetup(Hostile h, const std::string& target) {
+    const fs::path file(target);
+    const fs::path folder = file.parent_path();
+    const bool root = ::geteuid() == 0;
+    if (h == Hostile::ForeignFile && !root) return;
+    keep(target);
+    keep(folder.string());
+    // The saver must get to the folder: the folders above it that the tests
+    // made inside the temporary folder are opened for passing through.
+    std::error_code ec;
+    const std::string tmp = fs::temp_directory_path(ec).string();
+    for (fs::path p = folder.parent_path();
+         !tmp.empty() && p.string().size() > tmp.size() && p.string().compare(0, tmp.size(), tmp) == 0;
+         p = p.parent_path()) {
+        keep(p.string());
+        ::chmod(p.c_str(), (saved_.back().mode & 07777) | S_IXOTH);
+    }
+    bool done = true;
+    if (h == Hostile::ReadOnlyFile) {
+        if (root)
+            done = ::chown(folder.c_str(), kNobody, kNobody) == 0 && ::chmod(folder.c_str(), 0755) == 0 &&
+                   ::chown(file.c_str(), kNobody, kNobody) == 0;
+        done = done && ::chmod(file.c_str(), 0444) == 0;
+    } else if (h == Hostile::ForeignFile) {
+        done = ::chown(folder.c_str(), 0, kSharedGroup) == 0 && ::chmod(folder.c_str(), 0775) == 0 &&
+               ::chown(file.c_str(), kOtherUser, kSharedGroup) == 0 && ::chmod(file.c_str(), 0600) == 0;
+    }
+    EXPECT_TRUE(done) << "cannot set up " << target;
+    ok_ = done;
+}
+
+void PermissionSetup::keep(const std::string& path) {
+    struct stat st {};
+    if (::stat(path.c_str(), &st) == 0) saved_.push_back({path, st.st_uid, st.st_gid, st.st_mode & 07777});
+}
+
+PermissionSetup::~PermissionSetup() {
+    for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
+        [[maybe_unused]] int rc = ::chown(it->path.c_str(), it->uid, it->gid);
+        ::chmod(it->path.c_str(), it->mode);
+    }
+}
+
+std::vector<std::string> fileattrs(const std::string& path) {
+    std::vector<std::string> out;
+    ssize_t n = ::listxattr(path.c_str(), nullptr, 0);
+    if (n <= 0) return out;
+    std::string names(std::size_t(n), '\0');
+    n = ::listxattr(path.c_str(), names.data(), names.size());
+    if (n < 0) return out;
+    names.resize(std::size_t(n));
+    for (std::size_t at = 0; at < names.size();) {
+        const std::string name = names.c_str() + at;
+        at += name.size() + 1;
+        ssize_t k = ::getxattr(path.c_str(), name.c_str(), nullptr, 0);
+        std::string value(k > 0 ? std::size_t(k) : 0, '\0');
+        if (k > 0) k = ::getxattr(path.c_str(), name.c_str(), value.data(), value.size());
+        out.push_back(name + "=" + (k >= 0 ? value.substr(0, std::size_t(k)) : std::string("?")));
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+namespace {
+
+struct Failing {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    long long after = 0;
+    int failures = 0;
+};
+Failing failing;
+
+ssize_t failingread(int fd, void* buf, std::size_t n) {
+    struct stat st {};
+    if (::fstat(fd, &st) == 0 && st.st_dev == failing.dev && st.st_ino == failing.ino) {
+        const off_t at = ::lseek(fd, 0, SEEK_CUR);
+        if (at >= failing.after) {
+            ++failing.failures;
+            errno = EIO;
+            return -1;
+        }
+        if (at + (long long)n > failing.after) n = std::size_t(failing.after - at);
+    }
+    return ::read(fd, buf, n);
+}
+
+}  // namespace
+
+FailingReads::FailingReads(const std::string& path, long long after) {
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    failing = Failing{st.st_dev, st.st_ino, after, 0};
+    setreadcall(failingread);
+}
+
+FailingReads::~FailingReads() {
+    setreadcall(nullptr);
+    failing = Failing{};
+}
+
+int FailingReads::failures() const { return failing.failures; }
+
+struct FifoWatch::State {
+    std::string path;
+    std::atomic<bool> stop{false};
+    std::atomic<bool> opened{false};
+    std::thread thread;
+};
+
+FifoWatch::FifoWatch(const std::string& path) : state_(new State) {
+    state_->path = path;
+    State* s = state_;
+    s->thread = std::thread([s] {
+        while (!s->stop) {
+            int fd = ::open(s->path.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd >= 0) {
+                s->opened = true;
+                ::close(fd);
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+    });
+}
+
+FifoWatch::~FifoWatch() {
+    state_->stop = true;
+    state_->thread.join();
+    delete state_;
+}
+
+bool FifoWatch::opened() const { return state_->opened; }

@@ -1,7 +1,9 @@
 // Hostile file systems for the writers: one save runs in a child process under
-// a size limit (a full disk), without write permission on its folder, or killed
-// by the size limit in mid-write; the table check runs a writer through all of
-// them and through a symbolic link as its target.
+// a size limit (a full disk), without write permission on its folder, killed by
+// the size limit in mid-write, over a file of its own made read-only, or over
+// another user's private file in a folder it shares with that user's group;
+// the table check runs a writer through all of them, through a symbolic link
+// as its target and over a file with an access list and an extended attribute.
 //
 //   HostileSave s;
 //   s.target = dir / "Bonds1.vxd";
@@ -17,7 +19,14 @@
 
 class ScriptedUi;
 
-enum class Hostile { None, FullDisk, ReadOnlyFolder, KilledMidWrite };
+enum class Hostile { None, FullDisk, ReadOnlyFolder, KilledMidWrite, ReadOnlyFile, ForeignFile };
+
+// The users and the group of the permission cases: the saver runs as nobody
+// (when the tests run as root), the foreign file belongs to another user, and
+// the shared folder to a group of which both are members.
+inline constexpr unsigned kNobody = 65534;
+inline constexpr unsigned kOtherUser = 4243;
+inline constexpr unsigned kSharedGroup = 4242;
 
 struct HostileRun {
     bool killed = false;                // the child ended by a signal
@@ -28,8 +37,10 @@ struct HostileRun {
 // Runs save in a child process under h, the file size limited to limit bytes
 // for FullDisk and KilledMidWrite; ReadOnlyFolder takes the write permission
 // of folder away for the run (the child runs as an unprivileged user when the
-// tests run as root). The child answers through the scripted user it hands to
-// save, which may script file choices and answers.
+// tests run as root); ReadOnlyFile runs it as nobody too, ForeignFile as
+// nobody in the shared group (the files are arranged by the caller, see
+// arrangepermissions). The child answers through the scripted user it hands
+// to save, which may script file choices and answers.
 HostileRun runhostile(Hostile h, const std::string& folder, const std::function<void(ScriptedUi&)>& save,
                       long limit = 64);
 
@@ -42,14 +53,77 @@ struct HostileSave {
     bool linkcase = true;             // whether the writer can be given a link
 };
 
-// The table: the target holds old bytes; a full disk and a read-only folder
-// keep them byte for byte and show their messages; a kill in mid-write keeps
-// them and the next save removes the cut-off temporary file and writes the
-// file whole; a link as the target stays a link and its target gets the new
-// content. No temporary file is left anywhere.
+// The table: the target holds old bytes; a full disk, a read-only folder, a
+// file of the saver's own set to 0444 and another user's 0600 file in a folder
+// of the group they share keep them byte for byte and show the open message;
+// a kill in mid-write keeps them and the next save removes the cut-off
+// temporary file and writes the file whole; a link as the target stays a link
+// and its target gets the new content; a file with an access list giving
+// another user write access and an extended attribute keeps both. No
+// temporary file is left anywhere.
 void expecthostilesafe(const HostileSave& s);
+
+// Sets target and its folder up for a permission case while it lives and puts
+// them back afterwards: for ReadOnlyFile the file (0444) and the folder belong
+// to the saver; for ForeignFile the file is the other user's (0600, in the
+// shared group) and the folder root's, writable by the shared group. The
+// folders from the temporary folder down to the target's are opened to others
+// for passing through. ForeignFile needs root (ok() false without).
+class PermissionSetup {
+public:
+    PermissionSetup(Hostile h, const std::string& target);
+    ~PermissionSetup();
+    PermissionSetup(const PermissionSetup&) = delete;
+    PermissionSetup& operator=(const PermissionSetup&) = delete;
+    bool ok() const { return ok_; }
+
+private:
+    struct Saved {
+        std::string path;
+        unsigned uid, gid, mode;
+    };
+    std::vector<Saved> saved_;
+    bool ok_ = false;
+    void keep(const std::string& path);
+};
+
+// Every extended attribute of the file at path (the access list among them),
+// each as "name=value" in the order of the names.
+std::vector<std::string> fileattrs(const std::string& path);
 
 // The bytes of the file at path (empty when it cannot be read).
 std::string filebytes(const std::string& path);
 // Names of the save's temporary files in folder.
 std::vector<std::string> savetemps(const std::string& folder);
+
+// A damaged disk under the text opener while it lives: the reads of the file
+// at path fail with EIO once after bytes of it have been read (the read that
+// would pass that offset is cut short there); other files read as usual.
+class FailingReads {
+public:
+    FailingReads(const std::string& path, long long after);
+    ~FailingReads();
+    FailingReads(const FailingReads&) = delete;
+    FailingReads& operator=(const FailingReads&) = delete;
+    // Reads that failed so far.
+    int failures() const;
+};
+
+// Watches a FIFO while it lives: a thread opens it for writing without
+// blocking, again and again, which succeeds only while someone has it open
+// for reading (or waits in the open). When that happens the thread notes it
+// and closes its end at once, so that the reader meets the end of the file
+// instead of hanging. Nobody opening the FIFO to read it is the rule.
+class FifoWatch {
+public:
+    explicit FifoWatch(const std::string& path);
+    ~FifoWatch();
+    FifoWatch(const FifoWatch&) = delete;
+    FifoWatch& operator=(const FifoWatch&) = delete;
+    // True when someone opened the FIFO for reading while it was watched.
+    bool opened() const;
+
+private:
+    struct State;
+    State* state_;
+};

@@ -1,16 +1,21 @@
 // Whole replacement of a file: hostile file systems keep the old file, links
 // keep pointing at the replaced file, anything but a regular file is refused,
+// so is a file the saver may not write and a link planted in a sticky folder,
 // cut-off temporary files are cleared by the next save and a save in progress
 // is never disturbed by another.
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
+#include <sys/xattr.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
+#include <vector>
 
 #include "core/savefile.h"
 #include "core/testing/hostile.h"
@@ -210,4 +215,141 @@ TEST_F(SaveFileTest, GroupSharedFolderKeepsTheGroupAndMode) {
     EXPECT_EQ(st.st_gid, kGroup);
     EXPECT_EQ(st.st_mode & 07777, 0664u);
     EXPECT_TRUE(savetemps(shared.string()).empty());
+}
+
+namespace {
+
+// Runs fn in a child process as nobody, with the groups given (none by
+// default); its exit code (255 when the child could not change user).
+int asnobody(const std::function<int()>& fn, std::vector<gid_t> groups = {}) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(groups.size(), groups.data()) != 0 || ::setgid(kNobody) != 0 || ::setuid(kNobody) != 0)
+            ::_exit(255);
+        ::_exit(fn());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+}  // namespace
+
+// The rename that replaces a file needs only the folder's permission; the save
+// replaces only what the saver could write into. Root writes any file, as a
+// plain write would; the others run as nobody.
+TEST_F(SaveFileTest, OnlyFilesTheSaverMayWriteAreReplaced) {
+    ASSERT_EQ(::geteuid(), 0u) << "the permission cases need root to make the users' files";
+    ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+    struct Case {
+        const char* what;
+        uid_t owner;
+        gid_t group;
+        mode_t mode;
+        gid_t foldergroup;  // the folder is root's, 0775, in this group
+        bool asroot;        // the saver is root, else nobody in the shared group
+        bool replaced;
+    } cases[] = {
+        {"nobody's own file set to 0444", kNobody, kNobody, 0444, kNobody, false, false},
+        {"nobody's own file, 0644", kNobody, kNobody, 0644, kNobody, false, true},
+        {"another user's 0600 file in a group folder", kOtherUser, kSharedGroup, 0600, kSharedGroup, false, false},
+        {"another user's 0640 file in a group folder", kOtherUser, kSharedGroup, 0640, kSharedGroup, false, false},
+        {"another user's 0660 file in a group folder", kOtherUser, kSharedGroup, 0660, kSharedGroup, false, true},
+        {"root saves a 0444 file", kOtherUser, kSharedGroup, 0444, kSharedGroup, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir / "folder";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(::chown(folder.c_str(), 0, c.foldergroup), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), 0775), 0);
+        const fs::path file = folder / "doc.vxo";
+        put(file, "old");
+        ASSERT_EQ(::chown(file.c_str(), c.owner, c.group), 0);
+        ASSERT_EQ(::chmod(file.c_str(), c.mode), 0);
+        auto save = [&] {
+            SaveFile f(file.string());
+            if (!f.isopen()) return 1;
+            return f.write("new", 3) && f.commit() ? 0 : 2;
+        };
+        const int got = c.asroot ? save() : asnobody(save, {kSharedGroup});
+        EXPECT_EQ(got, c.replaced ? 0 : 1);
+        EXPECT_EQ(filebytes(file.string()), c.replaced ? "new" : "old");
+        struct stat st {};
+        ASSERT_EQ(::stat(file.c_str(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, c.mode);
+        if (!c.replaced) {
+            EXPECT_EQ(st.st_uid, c.owner);
+        }
+        EXPECT_TRUE(savetemps(folder.string()).empty());
+    }
+}
+
+// A link in a sticky folder that everyone may write into (as /tmp) is
+// followed only when it is the saver's or the folder owner's; elsewhere, and
+// for those, the link's target is replaced.
+TEST_F(SaveFileTest, LinksInStickyFoldersAreFollowedOnlyWhenTheKernelWould) {
+    ASSERT_EQ(::geteuid(), 0u) << "links of other users need root";
+    fs::create_directory(dir / "real");
+    const fs::path real = dir / "real" / "file";
+    struct Case {
+        const char* what;
+        mode_t foldermode;
+        uid_t folderowner, linkowner;
+        const char* through;  // what is saved, below the folder; "link" is the link
+        bool followed;
+    } cases[] = {
+        {"another user's link in a sticky folder", 01777, 0, kOtherUser, "link", false},
+        {"the saver's link in a sticky folder", 01777, 0, 0, "link", true},
+        {"the folder owner's link in a sticky folder", 01777, kOtherUser, kOtherUser, "link", true},
+        {"another user's link in a folder that is not sticky", 0777, 0, kOtherUser, "link", true},
+        {"another user's link as a folder on the way", 01777, 0, kOtherUser, "folderlink/file", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const fs::path folder = dir / "shared";
+        fs::remove_all(folder);
+        fs::create_directory(folder);
+        ASSERT_EQ(::chown(folder.c_str(), c.folderowner, 0), 0);
+        ASSERT_EQ(::chmod(folder.c_str(), c.foldermode), 0);
+        put(real, "old");
+        fs::create_symlink(real, folder / "link");
+        fs::create_symlink(real.parent_path(), folder / "folderlink");
+        ASSERT_EQ(::lchown((folder / "link").c_str(), c.linkowner, 0), 0);
+        ASSERT_EQ(::lchown((folder / "folderlink").c_str(), c.linkowner, 0), 0);
+        EXPECT_EQ(savewhole((folder / c.through).string(), "new"), c.followed);
+        EXPECT_EQ(filebytes(real.string()), c.followed ? "new" : "old");
+        EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "link")));
+        EXPECT_TRUE(savetemps(folder.string()).empty());
+        EXPECT_TRUE(savetemps(real.parent_path().string()).empty());
+    }
+}
+
+// An attribute that the new file cannot be given (a file capability, which
+// only a privileged saver may set) is said, and the file is not replaced.
+TEST_F(SaveFileTest, AttributeThatCannotBeCarriedOverRefusesTheSave) {
+    ASSERT_EQ(::geteuid(), 0u) << "a file capability is set by root";
+    ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+    const fs::path folder = dir / "nobodys";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), kNobody, kNobody), 0);
+    const fs::path file = folder / "tool.dat";
+    put(file, "old");
+    ASSERT_EQ(::chown(file.c_str(), kNobody, kNobody), 0);
+    // Revision 2 with the effective flag, permitting the binding of low ports.
+    const std::uint32_t cap[5] = {0x02000001u, 1u << 10, 0, 0, 0};
+    ASSERT_EQ(::setxattr(file.c_str(), "security.capability", cap, sizeof cap, 0), 0);
+    const std::string message = "The extended attribute \"security.capability\" of " + file.string() +
+                                " cannot be given to the new file (Operation not permitted); the file is not replaced";
+    int got = asnobody([&] {
+        ScriptedUi user;
+        bool saved = savewhole(file.string(), "new");
+        return (saved ? 1 : 0) | (user.said(message, "Message") ? 2 : 0) | (user.messages.size() == 1 ? 4 : 0);
+    });
+    EXPECT_EQ(got, 6) << "not saved, one message";
+    EXPECT_EQ(filebytes(file.string()), "old");
+    EXPECT_EQ(fileattrs(file.string()).size(), 1u);
+    EXPECT_TRUE(savetemps(folder.string()).empty());
 }

@@ -272,6 +272,8 @@ TEST(FindsymRun, FailuresChangeNothing) {
         {nullptr, "Execution of FINDSYM failed"},
         {"exit 3\n", "Execution of FINDSYM failed"},
         {"kill -9 $$\n", "Execution of FINDSYM failed"},
+        {"echo 'findsym: the cell is nearly flat: its reduced cell is 0.000925 A high and 81.2 A long' >&2\nexit 1\n",
+         "Execution of FINDSYM failed\nthe cell is nearly flat: its reduced cell is 0.000925 A high and 81.2 A long"},
         {"cat > /dev/null\n", "findsym.log file not found"},
         {"printf 'Values of a,b,c\\n9 9 9 90 90 90\\n' > findsym.log\n", "No space group found in findsym.log"},
     };
@@ -305,6 +307,22 @@ protected:
     }
     std::unique_ptr<ProgramFolder> folder_;
 };
+
+// A search that the finder refuses shows its reason.
+TEST_F(RealFindsym, RefusalShowsTheFindersReason) {
+    ScriptedUi user;
+    makestructure(4, 4, 4, 90, 90, 90, "P 1", {{"Cu1", 0, 0, 0}});
+    user.clear();
+    xtal[1] = xtal[0];
+    setidentity();
+    newsymopt = 1;
+    findsymtol = 3;
+    transcell(listingpath().c_str());
+    ASSERT_FALSE(user.messages.empty());
+    EXPECT_EQ(user.messages[0].text.rfind("Execution of FINDSYM failed\nline 4: the tolerance 3 A is not small against the cell", 0), 0u)
+        << user.messages[0].text;
+    EXPECT_EQ(natnew, 0);
+}
 
 TEST_F(RealFindsym, NaclCellDoubledAlongCComesBackAsFm3m) {
     ScriptedUi user;

@@ -285,6 +285,29 @@ TEST(Hkl, EndlessAndBlockingInputsWriteNothing) {
     EXPECT_TRUE(savetemps(dir.string()).empty());
 }
 
+// An input whose reading fails half way is no shorter input: nothing is
+// written, and the message names it.
+TEST(Hkl, ReadErrorWritesNothingAndSaysSo) {
+    fs::path dir = scratch("hkl-damaged");
+    setxmat("Hex -> Rhomb");
+    hklcols[0] = 1, hklcols[1] = 2, hklcols[2] = 3;
+    const fs::path in = dir / "in.hkl", out = dir / "out.hkl";
+    std::string data;
+    for (int i = 0; i < 3000; ++i) data += "1 0 " + std::to_string(i % 7) + " 100.0 1.0\n";
+    std::ofstream(in, std::ios::binary) << data;
+    std::ofstream(out, std::ios::binary) << "old output\n";
+    ScriptedUi user;
+    FailingReads damage(in.string(), long(data.size() / 2));
+    user.expect_file(in.string());
+    user.expect_file(out.string());
+    EXPECT_FALSE(hkltransform());
+    EXPECT_EQ(user.pending(), 0u);
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_TRUE(user.said("File read error: " + in.string(), "Message"));
+    EXPECT_EQ(slurp(out), "old output\n");
+    EXPECT_TRUE(savetemps(dir.string()).empty());
+}
+
 // The output file is replaced whole or not at all, with a message.
 TEST(Hkl, HostileFileSystemsKeepTheOldOutput) {
     fs::path dir = scratch("hkl-replaced");

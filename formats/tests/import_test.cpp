@@ -186,6 +186,16 @@ TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {
         EXPECT_EQ(impfp, nullptr);
         EXPECT_FALSE(user.busynow);
     }
+    {
+        // A path named on the command line beyond what the import takes gets
+        // the limit that the file chooser states.
+        ScriptedUi user;
+        const std::string longpath = "/" + std::string(256, 'x');
+        std::string imported;
+        EXPECT_FALSE(runimport(0, longpath, imported));
+        ASSERT_EQ(user.messages.size(), 1u);
+        EXPECT_TRUE(user.said("File open failed: the path is too long (at most 255 characters):\n" + longpath, "Message"));
+    }
     // A file that is read replaces the document, even when it holds little.
     const std::string small = writefile("small.inp", "TITLE Small\nCELL 4 5 6 90 90 90\nSI1 0 0 0\n");
     ScriptedUi user;

@@ -199,7 +199,10 @@ TEST(Shelx, Lines) {
 TEST(Shelx, IncludeFiles) {
     freshstate();
     writefile("inner.inc", "C3 1 .3 .3 .3\nEND\nC9 1 .9 .9 .9\n");
-    writefile("self.inc", "+self.inc\nEND\n");
+    // Five files deep, each including the next.
+    for (int i = 1; i <= 5; ++i)
+        writefile("deep" + std::to_string(i) + ".inc", "+deep" + std::to_string(i + 1) + ".inc\n+deep" +
+                                                         std::to_string(i + 1) + ".inc\nEND\n");
     {
         ScriptedUi user;
         // A folder is no include file.
@@ -217,10 +220,54 @@ TEST(Shelx, IncludeFiles) {
     {
         const int fds = openfds();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(2, writefile("deep.ins", std::string(kHead) + "+self.inc\nC1 1 .1 .1 .1\nEND\n")));
+        ASSERT_TRUE(importpath(2, writefile("deep.ins", std::string(kHead) + "+deep1.inc\nC1 1 .1 .1 .1\nEND\n")));
+        // Said once, though the fifth file is named sixteen times.
+        ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_TRUE(user.said("Limit reached for nested include files: 5", "Warning"));
         EXPECT_EQ(natin, 1);
         EXPECT_EQ(openfds(), fds);
+    }
+}
+
+// Files that include themselves, directly or through another, are not read
+// again; the number of include files in one import is bounded. Each is said
+// once, and the rest of the file is read.
+TEST(Shelx, SelfIncludesAndTheNumberOfIncludeFiles) {
+    freshstate();
+    const std::string s14 = datafile("shelx/self_include/s14.ins");
+    {
+        const int fds = openfds();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(2, s14));
+        ASSERT_EQ(user.messages.size(), 1u) << user.messages[1].text;
+        EXPECT_TRUE(user.said("Include file \"s14.ins\" includes itself and is not read again", "Error"));
+        EXPECT_EQ(natin, 1);
+        EXPECT_EQ(openfds(), fds);
+    }
+    {
+        // Through another file: a includes b, b includes a again (and itself).
+        writefile("a.inc", "C2 1 .2 .2 .2\n+b.inc\nEND\n");
+        writefile("b.inc", "C3 1 .3 .3 .3\n+a.inc\n+b.inc\nEND\n");
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(2, writefile("ab.ins", std::string(kHead) + "C1 1 .1 .1 .1\n+a.inc\nC4 1 .4 .4 .4\nEND\n")));
+        ASSERT_EQ(user.messages.size(), 1u) << user.messages.back().text;
+        EXPECT_TRUE(user.said("Include file \"a.inc\" includes itself and is not read again", "Error"));
+        EXPECT_EQ(natin, 4);
+    }
+    {
+        // Four files wide and four deep, each named four times: 340 include
+        // files without the bound on their number.
+        for (int i = 1; i <= 4; ++i) {
+            std::string text;
+            for (int k = 0; k < 4; ++k) text += i < 4 ? "+wide" + std::to_string(i + 1) + ".inc\n" : "";
+            writefile("wide" + std::to_string(i) + ".inc", text + "END\n");
+        }
+        std::string text = std::string(kHead) + "C1 1 .1 .1 .1\n";
+        for (int k = 0; k < 4; ++k) text += "+wide1.inc\n";
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(2, writefile("wide.ins", text + "END\n")));
+        ASSERT_EQ(user.messages.size(), 1u) << user.messages[1].text;
+        EXPECT_TRUE(user.said("Limit reached for include files: 65", "Warning"));
     }
 }
 

@@ -1072,6 +1072,10 @@ TEST(Dbws, Files) {
          {}, 0, true, {}, [] { EXPECT_EQ(natin, 2); }},
         {"no phase: no atoms, refused", 5, dbwsfile(true, false, "   0   0   0   0   0   0", {}), {}, 0, false,
          {"No atoms found in import file"}, [] {}},
+        {"DBWS cut short: the older layout is tried once", 4,
+         dbwsfile(false, false, "   0   0   1   0   0   0", {kRutileDbws}).substr(0, 147),
+         {{"Error reading file - line: 11.420000 - do you want to try again assuming old (9002) format?", Answer::Ok}},
+         0, false, {"Error reading file - line: 11.420000"}, [] {}},
         {"LHPM cut short", 5, dbwsfile(true, false, "   0   0   1   0   0   0", {kRutileLhpm}).substr(0, 147), {}, 0,
          false, {"Error reading file - line: 11.430000"}, [] {}},
     };

@@ -2,8 +2,11 @@
 // fields, and the files that cannot be read.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <string>
 
+#include "core/testing/hostile.h"  // FifoWatch, FailingReads
 #include "core/testing/scripted_ui.h"
 #include "output/penplot.h"
 #include "output/testing/gsjudge.h"  // TempDir, writefile
@@ -77,6 +80,30 @@ TEST(PenPlot, UnreadableFiles) {
         EXPECT_FALSE(pprdplot(b.kind, path));
         EXPECT_TRUE(user.said(b.message, "Error"));
     }
+}
+
+// What is not a plain file is not opened (a FIFO would wait for a writer for
+// ever), and a read that fails part way is no short file that happens to end
+// after the block.
+TEST(PenPlot, FifoAndFailingReadsAreRefused) {
+    TempDir dir;
+    const std::string fifo = dir / "PPLOT";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        ScriptedUi user;
+        FifoWatch watch(fifo);
+        EXPECT_FALSE(pprdplot(0, fifo));
+        EXPECT_FALSE(watch.opened()) << "the FIFO was opened for reading";
+        EXPECT_TRUE(user.said("Error opening PPLOT", "Error"));
+    }
+    const std::string file = dir / "PPLOT2";
+    writefile(file, kPplot);
+    ScriptedUi user;
+    FailingReads damage(file, 60);
+    penplot = PenPlotState{};
+    EXPECT_FALSE(pprdplot(2, file));
+    EXPECT_TRUE(user.said("Error reading PPLOT", "Error"));
+    EXPECT_STREQ(penplot.name, "None");
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <clocale>
 #include <filesystem>
@@ -15,6 +16,7 @@
 #include "core/document.h"
 #include "core/paths.h"
 #include "core/savefile.h"
+#include "core/textfile.h"  // readtext, readplain
 #include "core/ui.h"
 #include "output/hooks.h"
 #include "core/appstate.h"
@@ -53,12 +55,32 @@ bool saveconfigfile(wxFileConfig& config, const std::string& path) {
     return savewhole(path, bytes);
 }
 
+wxFileConfig* openconfig(const std::string& path) {
+    // Read as every file is, through the opener that takes only a plain file
+    // (a FIFO in its place would stop the start); the program writes it back
+    // itself at exit. A first start finds none.
+    std::string text;
+    int err = 0;
+    const TextRead how = path.empty() ? TextRead::NotOpened : readtext(path.c_str(), text, err);
+    if (how != TextRead::Whole) {
+        text.clear();
+        std::string why;
+        if (how == TextRead::Failed && err != EFBIG) why = filereadfailed(path);
+        else if (err == ENODEV || err == EISDIR) why = openfailed("Error reading Config file", path.c_str(), err);
+        else if (!path.empty() && err != ENOENT && err != EFBIG) why = "Error reading Config file " + path;
+        if (!why.empty()) msgbox(why, "Message");
+    }
+    wxMemoryInputStream in(text.data(), text.size());
+    return new wxFileConfig(in, wxConvUTF8);
+}
+
 bool appstartup(const std::vector<std::string>& args) {
     if (quitatstart()) return false;
     std::error_code ec;
     startfolder = std::filesystem::current_path(ec).string();
-    config = new wxFileConfig(wx(progname()), wxString(), wx(configpath()), wxString(),
-                              wxCONFIG_USE_LOCAL_FILE);
+    // The user interface first: reading the configuration may have something to say.
+    previousui = setui(&wxui);
+    config = openconfig(configpath());
     wxConfigBase::Set(config);
     std::setlocale(LC_NUMERIC, "C");
     // A file size limit makes a write fail (and the save say so) instead of
@@ -69,7 +91,6 @@ bool appstartup(const std::vector<std::string>& args) {
     bordersize = 2;
     ctlheight = 20;
     helpconn = nullptr;
-    previousui = setui(&wxui);
     setshowhelp(showhelp);
     apphooks.about = showabout;
     apphooks.pagesetup = pagesetup;
@@ -133,8 +154,9 @@ void handlecommandline(const std::vector<std::string>& args) {
         }
         break;
     case CmdAction::Listing:
-        new TextFrame(&globs.inittextplace, &globs.inittextopen, wx(path), initframe, wxID_ANY,
-                      wxString::Format("%s Text File: %s", wx(globs.appname), wx(filepart(path))));
+        // A name that is not valid UTF-8 keeps its bytes in the window.
+        new TextFrame(&globs.inittextplace, &globs.inittextopen, pathtowx(path), initframe, wxID_ANY,
+                      wxString::Format("%s Text File: %s", wx(globs.appname), pathtowx(filepart(path))));
         break;
     case CmdAction::Import:
         if (openbyext(lastext(path), path)) {
@@ -168,9 +190,21 @@ int appshutdown() {
 }
 
 bool MyApp::OnInit() {
-    std::vector<std::string> args;
-    for (int i = 0; i < argc; ++i) args.push_back(std::string(argv[i].utf8_str()));
-    return appstartup(args);
+    std::vector<std::string> converted;
+    for (int i = 0; i < argc; ++i) converted.push_back(std::string(argv[i].utf8_str()));
+    // The arguments as the system passed them: the toolkit drops a name that
+    // is not valid UTF-8, which is still a name of a file.
+    std::vector<std::string> raw;
+    std::string cmdline;
+    if (readplain("/proc/self/cmdline", cmdline)) {
+        for (std::size_t at = 0; at < cmdline.size();) {
+            std::size_t end = cmdline.find('\0', at);
+            if (end == std::string::npos) end = cmdline.size();
+            raw.push_back(cmdline.substr(at, end - at));
+            at = end + 1;
+        }
+    }
+    return appstartup(commandargs(raw, converted));
 }
 
 int MyApp::OnExit() { return appshutdown(); }

@@ -23,6 +23,11 @@ class wxFileConfig;
 // old file only when it was written whole (the file a link points to, when
 // path is a link). False when that failed; the old file then stays.
 bool saveconfigfile(wxFileConfig& config, const std::string& path);
+// The configuration as the file at path holds it, read through the opener that
+// takes only a plain file: none yet, one that cannot be read (after its
+// message: "Error reading Config file" with the path or why, or "File read
+// error: " and the path) give an empty configuration.
+wxFileConfig* openconfig(const std::string& path);
 
 class WxUserInterface;
 // The toolkit user interface that appstartup installs (the main window gives it

@@ -5,6 +5,7 @@
 #include <wx/image.h>
 #include <wx/log.h>
 #include <wx/menu.h>
+#include <wx/mstream.h>
 #include <wx/msgdlg.h>
 #include <wx/printdlg.h>
 #include <wx/statbmp.h>
@@ -13,11 +14,13 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <string>
 
 #include "core/defs.h"
 #include "core/helpers.h"
 #include "output/hooks.h"
 #include "core/paths.h"
+#include "core/textfile.h"  // readplain
 #include "core/ui.h"
 #include "diffraction/settings.h"
 #include "core/appstate.h"
@@ -153,9 +156,11 @@ InitPanel::InitPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     button(kIdHelpButton, "Help", rowy(4));
 
     wxImage picture;
-    {
+    std::string png;  // read as every file is, only when it is a plain file
+    if (readplain((std::string(progdir) + "/DEFAULT.PNG").c_str(), png)) {
         wxLogNull quiet;
-        picture.LoadFile(wxString::FromUTF8(progdir) + "/DEFAULT.PNG", wxBITMAP_TYPE_PNG);
+        wxMemoryInputStream in(png.data(), png.size());
+        picture.LoadFile(in, wxBITMAP_TYPE_PNG);
     }
     auto* bitmap = new wxStaticBitmap(this, wxID_ANY,
                                       picture.IsOk() ? wxBitmap(picture) : wxBitmap(),

@@ -4,7 +4,6 @@
 #include <wx/dc.h>
 #include <wx/filedlg.h>
 #include <wx/filename.h>
-#include <wx/log.h>
 #include <wx/menu.h>
 #include <wx/paper.h>
 #include <wx/printdlg.h>
@@ -13,6 +12,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
 
@@ -21,6 +21,7 @@
 #include "core/helpers.h"  // iround
 #include "core/output_state.h"
 #include "core/savefile.h"
+#include "core/textfile.h"  // readtext, fileopenfailed
 #include "core/ui.h"
 #include "core/appstate.h"
 #include "shell/gui/appgui.h"
@@ -117,11 +118,44 @@ TextFrame::~TextFrame() {
     if (open_) *open_ = false;
 }
 
+wxString pathtowx(const std::string& path) {
+    return wxString(path.c_str(), wxMBConvUTF8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA));
+}
+
+std::string wxtopath(const wxString& path) {
+    wxCharBuffer bytes = path.mb_str(wxMBConvUTF8(wxMBConvUTF8::MAP_INVALID_UTF8_TO_PUA));
+    return bytes.data() ? std::string(bytes.data()) : std::string();
+}
+
+namespace {
+
+// The text of a file, as the toolkit would take it from a file (UTF-8, else
+// Latin-1).
+wxString filetext(const std::string& bytes) {
+    return bytes.empty() ? wxString() : wxString(bytes.data(), wxConvAuto(), bytes.size());
+}
+
+}  // namespace
+
 void TextFrame::LoadFile(const wxString& path) {
     filename_ = path;
     printfile = path;
-    // A file that cannot be read leaves the text empty; the toolkit logs why.
-    if (!text_->LoadFile(path)) text_->Clear();
+    // Read through the opener that takes only plain files: a FIFO named as a
+    // listing would wait for a writer for ever. A file that cannot be read
+    // leaves the text empty, and says why.
+    const std::string bytespath = wxtopath(path);
+    std::string bytes;
+    int err = 0;
+    const TextRead how = readtext(bytespath.c_str(), bytes, err);
+    if (how == TextRead::Whole) {
+        text_->SetValue(filetext(bytes));
+    } else {
+        text_->Clear();
+        const std::string why = how == TextRead::NotOpened
+                                    ? (err == EFBIG ? std::string() : fileopenfailed(bytespath.c_str(), err))
+                                    : textreadfailed("", bytespath.c_str(), how, err);
+        if (!why.empty()) msgbox(why, "Message");
+    }
     text_->SetModified(false);
     showfirstline();
 }
@@ -129,10 +163,9 @@ void TextFrame::LoadFile(const wxString& path) {
 bool TextFrame::SaveText() {
     // The old file is replaced only by the whole text: a full disk or a folder
     // that takes no file leaves it as it was, and the text stays modified.
-    std::string path(filename_.utf8_str());
+    std::string path = wxtopath(filename_);
     if (!savewhole(path, std::string(text_->GetValue().utf8_str()))) {
-        msgbox("The text could not be saved in " + std::string(filename_.utf8_str()), "Error",
-               MsgIcon::Error);
+        msgbox("The text could not be saved in " + path, "Error", MsgIcon::Error);
         return false;
     }
     text_->SetModified(false);
@@ -232,14 +265,32 @@ wxFont TextPrintout::printfont() const {
 
 void TextPrintout::OnPreparePrinting() {
     lines_.clear();
-    {
-        wxLogNull quiet;
-        wxTextFile file;
-        if (file.Open(printfile)) {
-            for (size_t i = 0; i < file.GetLineCount(); ++i) lines_.push_back(file.GetLine(i));
-        } else {
-            msgbox("Printing - file open failed: " + std::string(printfile.utf8_str()), "Error");
+    // Read through the opener that takes only plain files, as the window reads
+    // it; LF, CR, CR LF and LF CR each end one line.
+    const std::string path = wxtopath(printfile);
+    std::string bytes;
+    int err = 0;
+    const TextRead how = readtext(path.c_str(), bytes, err);
+    if (how == TextRead::Whole) {
+        const wxString text = filetext(bytes);
+        wxString line;
+        for (std::size_t i = 0; i < text.length(); ++i) {
+            const wxUniChar c = text[i];
+            if (c != '\n' && c != '\r') {
+                line += c;
+                continue;
+            }
+            lines_.push_back(line);
+            line.clear();
+            if (i + 1 < text.length() && (text[i + 1] == '\n' || text[i + 1] == '\r') && text[i + 1] != c) ++i;
         }
+        if (!line.empty()) lines_.push_back(line);
+    } else if (how == TextRead::Failed && err != EFBIG) {
+        msgbox(filereadfailed(path), "Error");
+    } else if (err != EFBIG) {
+        msgbox(err == ENODEV || err == EISDIR ? openfailed("Printing - file open failed", path.c_str(), err)
+                                              : "Printing - file open failed: " + path,
+               "Error");
     }
     wxDC* dc = GetDC();
     if (!dc) return;

@@ -6,8 +6,8 @@
 #include <wx/frame.h>
 #include <wx/print.h>
 #include <wx/textctrl.h>
-#include <wx/textfile.h>
 
+#include <string>
 #include <vector>
 
 #include "core/winplace.h"
@@ -26,6 +26,11 @@ enum : int {
     kIdWindowListLast = 18813,
 };
 
+// A path's bytes as a window keeps them, and back: a name that is not valid
+// UTF-8 keeps its bytes (they stand for themselves as private characters).
+wxString pathtowx(const std::string& path);
+std::string wxtopath(const wxString& path);
+
 class TextFrame : public wxFrame {
 public:
     // Opens and shows the window with the file loaded; place is read now and
@@ -35,7 +40,10 @@ public:
     // Asks to save a modified text (once), then writes the placement back.
     ~TextFrame() override;
 
-    // Loads path into the window and makes it the window's file.
+    // Loads path into the window and makes it the window's file. Only a plain
+    // file is read (see opentext); one that cannot be read leaves the text
+    // empty and says why ("File open failed" with the path, or "File read
+    // error: " and the path).
     void LoadFile(const wxString& path);
     // Saves the text into the window's file, replacing it only when the whole
     // text was written; a failure is reported (false) and the text stays modified.

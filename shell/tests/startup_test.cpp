@@ -10,6 +10,7 @@
 #include <memory>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "core/defs.h"
 #include "core/document.h"
@@ -40,6 +41,30 @@ TEST(CommandLine, ArgumentsJoinWithSingleBlanks) {
 
 // Start-up changes into the program folder before it opens the command line's
 // file, so a relative path is taken from the folder the program started in.
+// A file name that is not valid UTF-8 keeps its bytes, whatever the toolkit
+// dropped of the arguments or took as its own options.
+TEST(CommandLine, ArgumentsKeepTheirBytes) {
+    const std::string odd = "/data/caf\xe9 \xff.vxd";
+    const struct {
+        const char* what;
+        std::vector<std::string> raw, converted, args;
+    } cases[] = {
+        {"nothing dropped", {"prog", "a.cif"}, {"prog", "a.cif"}, {"prog", "a.cif"}},
+        {"a name that is not UTF-8, dropped", {"prog", odd}, {"prog"}, {"prog", odd}},
+        {"the toolkit's option taken away", {"prog", "--sync", "a.cif"}, {"prog", "a.cif"}, {"prog", "a.cif"}},
+        {"both", {"prog", "--sync", odd, "b"}, {"prog", "b"}, {"prog", odd, "b"}},
+        {"no raw arguments", {}, {"prog", "a.cif"}, {"prog", "a.cif"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(commandargs(c.raw, c.converted), c.args);
+    }
+    for (const char* good : {"", "plain", "caf\xc3\xa9", "\xe2\x82\xac", "\xf0\x9f\x98\x80"})
+        EXPECT_TRUE(validutf8(good)) << good;
+    for (const char* bad : {"\xff", "caf\xe9", "\xc0\xaf", "\xe2\x82", "\xed\xa0\x80", "\xf4\x90\x80\x80"})
+        EXPECT_FALSE(validutf8(bad)) << bad;
+}
+
 TEST(CommandLine, RelativePathIsTakenFromTheStartingFolder) {
     struct Case {
         const char* path;

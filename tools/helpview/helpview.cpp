@@ -6,7 +6,8 @@
 //          lie in a private folder of the user
 // TITLE    window title, blanks written as "_" (shown with blanks again)
 // BOOK     the help project file (.hhp), relative to the current folder or to the
-//          viewer's own folder
+//          viewer's own folder; the book's files are read only when they are
+//          plain files (plainfs.h)
 //
 // Conversation: topic "HELP". An Execute carries a page file name of the book as
 // text; the viewer shows that page and raises its window (a name that is not a
@@ -35,6 +36,7 @@
 
 #include "helpsocket.h"
 #include "onscreen.h"
+#include "plainfs.h"
 
 namespace {
 
@@ -217,6 +219,8 @@ bool HelpApp::OnInit() {
     }
     bookdir = bookfile.GetPath();
 
+    // Every file of the book is read only when it is a plain file.
+    PlainFileHandler::install();
     wxHtmlWindow::AddFilter(new BookPageFilter);  // the toolkit deletes it at exit
     // No bookmarks: the viewer keeps no settings in which to store them.
     help = new wxHtmlHelpController(wxHF_DEFAULT_STYLE & ~wxHF_BOOKMARKS);

@@ -8,6 +8,9 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,6 +20,7 @@
 
 #include "core/output_state.h"
 #include "core/paths.h"
+#include "core/testing/hostile.h"  // FifoWatch
 #include "core/transform_settings.h"
 #include "core/appstate.h"
 #include "shell/gui/app.h"
@@ -217,6 +221,71 @@ TEST(App, StartupWindowCommands) {
     closestartup();  // takes the text window with it
     EXPECT_FALSE(globs.inittextopen);
     appshutdown();
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+namespace {
+
+// Records the message boxes that open and answers each with OK.
+class RecordingHook : public DialogHook {
+public:
+    std::vector<std::string> said;
+
+protected:
+    int Enter(wxDialog* dlg) override {
+        if (auto* m = dynamic_cast<MsgDialog*>(dlg)) {
+            said.push_back(m->GetMessage().utf8_string());
+            return wxID_OK;
+        }
+        return DialogHook::Enter(dlg);
+    }
+};
+
+bool holds(const std::vector<std::string>& said, const std::string& text) {
+    return std::find(said.begin(), said.end(), text) != said.end();
+}
+
+}  // namespace
+
+// Start-up reads every file through the opener that takes only plain files:
+// a FIFO as the configuration file or named as a listing on the command line
+// is refused with its message instead of stopping the start for ever. A
+// listing named by bytes that are not valid UTF-8 opens.
+TEST(App, FifosAndOddNamesAtStartup) {
+    const std::string conf = freshconfig();
+    std::ofstream(writedir() + "/SCRPTR") << "";  // an empty archive
+    fs::create_directories(fs::path(conf).parent_path());
+    ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0);
+    const std::string fifo = writedir() + "/Fifo.vxd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    {
+        FifoWatch watchconf(conf), watchlisting(fifo);
+        RecordingHook hook;
+        ASSERT_TRUE(appstartup({"wxTessaro", fifo}));
+        EXPECT_FALSE(watchconf.opened() || watchlisting.opened()) << "a FIFO was opened for reading";
+        EXPECT_TRUE(holds(hook.said, "Error reading Config file: " + conf + " is not a regular file"));
+        EXPECT_TRUE(holds(hook.said, "File open failed: " + fifo + " is not a regular file"));
+    }
+    closestartup();
+    fs::remove(conf);  // the exit writes a file in its place
+    fs::remove(fifo);
+    appshutdown();
+
+    const std::string odd = writedir() + "/Caf\xe9.vxd";
+    std::ofstream(odd, std::ios::binary) << "listed\n";
+    {
+        RecordingHook hook;
+        ASSERT_TRUE(appstartup({"wxTessaro", odd}));
+    }
+    TextFrame* text = nullptr;
+    for (wxWindow* w : wxTopLevelWindows)
+        if (auto* t = dynamic_cast<TextFrame*>(w)) text = t;
+    ASSERT_NE(text, nullptr);
+    EXPECT_EQ(text->text()->GetValue().utf8_string(), "listed\n");
+    EXPECT_EQ(wxtopath(text->filename()), odd);
+    closestartup();
+    appshutdown();
+    fs::remove(odd);
     unsetenv("XDG_CONFIG_HOME");
 }
 

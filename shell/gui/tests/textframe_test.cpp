@@ -4,6 +4,8 @@
 #include <wx/app.h>
 #include <wx/log.h>
 
+#include <sys/stat.h>
+
 #include <array>
 #include <cstdio>
 #include <filesystem>
@@ -99,10 +101,11 @@ TEST(TextFrame, SaveThatFailsIsReported) {
     WinPlace place{};
     bool open = false;
     auto* f = new TextFrame(&place, &open, wxString::FromUTF8(path), nullptr, wxID_ANY, "t");
-    {
-        wxLogNull quiet;  // the toolkit's own report of the unreadable file
-        f->LoadFile(wxString::FromUTF8(writedir() + "/no/such/folder/Powder1.vxd"));
-    }
+    const std::string missing = writedir() + "/no/such/folder/Powder1.vxd";
+    f->LoadFile(wxString::FromUTF8(missing));
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].text, "File open failed:\n" + missing);
+    user.clear();
     f->text()->ChangeValue("kept text\n");
     f->text()->MarkDirty();
     EXPECT_FALSE(f->SaveText());
@@ -114,6 +117,50 @@ TEST(TextFrame, SaveThatFailsIsReported) {
     f->Close(true);
     settle();
     EXPECT_EQ(user.questions.size(), 1u);
+}
+
+// The window and its printout read only plain files: a FIFO named as the
+// listing is refused at once (it would wait for a writer for ever), a read
+// that fails half way leaves no half listing, and a name that is not valid
+// UTF-8 is read and saved by its bytes.
+TEST(TextFrame, OnlyPlainFilesAreReadWholeOrNotAtAll) {
+    ScriptedUi user;
+    WinPlace place{};
+    bool open = false;
+    const std::string fifo = writedir() + "/TextFifo.vxd";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    FifoWatch watch(fifo);
+    auto* f = new TextFrame(&place, &open, wxString::FromUTF8(fifo), nullptr, wxID_ANY, "t");
+    EXPECT_TRUE(user.said("File open failed: " + fifo + " is not a regular file", "Message"));
+    EXPECT_TRUE(f->text()->IsEmpty());
+    printfile = wxString::FromUTF8(fifo);
+    {
+        TextPrintout printout("t");
+        printout.OnPreparePrinting();
+    }
+    EXPECT_TRUE(user.said("Printing - file open failed: " + fifo + " is not a regular file", "Error"));
+    EXPECT_FALSE(watch.opened()) << "the FIFO was opened for reading";
+
+    const std::string damaged = listing("Damaged.vxd", 2000);
+    {
+        FailingReads damage(damaged, long(fs::file_size(damaged) / 2));
+        f->LoadFile(wxString::FromUTF8(damaged));
+    }
+    EXPECT_TRUE(user.said("File read error: " + damaged, "Message"));
+    EXPECT_TRUE(f->text()->IsEmpty()) << "no half listing";
+
+    const std::string odd = writedir() + "/caf\xe9 \xff.vxd";
+    std::ofstream(odd, std::ios::binary) << "caf\xc3\xa9 listing\n";
+    f->LoadFile(pathtowx(odd));
+    EXPECT_EQ(f->text()->GetValue().utf8_string(), "caf\xc3\xa9 listing\n");
+    f->text()->AppendText("more\n");
+    ASSERT_TRUE(f->SaveText());
+    EXPECT_EQ(readall(odd), "caf\xc3\xa9 listing\nmore\n");
+    EXPECT_EQ(user.messages.size(), 3u);
+    f->Close(true);
+    settle();
+    fs::remove(odd);
+    fs::remove(fifo);
 }
 
 // The listing file is replaced whole or not at all; a failure is reported.
