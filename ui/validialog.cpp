@@ -1,12 +1,14 @@
 #include "ui/validialog.h"
 
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
 #include <wx/valtext.h>
 
+#include <type_traits>
 #include <utility>
 
 #include "core/helppage.h"
@@ -21,16 +23,29 @@ HelpShower helpshower = nullptr;
 
 // The first field the user types into, in the order the dialog made its
 // controls (which is the order of its layout and of Tab): an editable text
-// field that is shown and enabled. Radio buttons, check boxes, choices and
-// lists are passed over: typed text would go nowhere there, and Enter would
+// field that is shown and enabled; in a dialog without one, its first choice
+// (a drop-down list, chosen from by the arrow keys). Radio buttons and check
+// boxes are passed over: typed text would go nowhere there, and Enter would
 // toggle a button instead of pressing OK.
-wxTextCtrl* firstfield(wxWindow* parent) {
+template <class T>
+T* firstof(wxWindow* parent) {
     for (wxWindow* w : parent->GetChildren()) {
         if (!w->IsShown() || !w->IsEnabled() || w->IsTopLevel()) continue;
-        if (auto* t = dynamic_cast<wxTextCtrl*>(w); t && t->IsEditable()) return t;
-        if (wxTextCtrl* inner = firstfield(w)) return inner;
+        if (auto* t = dynamic_cast<T*>(w)) {
+            if constexpr (std::is_same_v<T, wxTextCtrl>) {
+                if (t->IsEditable()) return t;
+            } else {
+                return t;
+            }
+        }
+        if (T* inner = firstof<T>(w)) return inner;
     }
     return nullptr;
+}
+
+wxWindow* firstfield(wxWindow* parent) {
+    if (wxWindow* text = firstof<wxTextCtrl>(parent)) return text;
+    return firstof<wxChoice>(parent);
 }
 
 void setvalidator(wxWindow* owner, int id, const wxValidator& v) {

@@ -56,7 +56,8 @@ public:
     // user types into.
     void SetStartField(int id);
     // Puts the keyboard in the start field, else in the first shown and
-    // enabled text field, else on OK; a text field's text is selected.
+    // enabled text field, else in the first choice, else on OK; a text
+    // field's text is selected.
     void FocusStart();
     void OnHelp(wxCommandEvent& event);
 
