@@ -27,14 +27,34 @@ bool readinttext(const std::string& text, int& value) {
 }
 
 bool readdbltext(const std::string& text, double& value) {
-    double v = 0;
-    int used = 0;
-    if (text.empty() || std::sscanf(text.c_str(), "%lf%n", &v, &used) != 1 || !std::isfinite(v))
-        return false;
-    // Only blanks may follow the number: "6,762" or "1.5abc" is no number the
-    // user meant as 6 or 1.5.
-    for (std::size_t i = std::size_t(used); i < text.size(); ++i)
-        if (text[i] != ' ' && text[i] != '\t') return false;
+    // Blanks around the number are fine; the number itself is written in
+    // decimal: an optional sign, digits with at most one point, and an
+    // exponent only for a value that the field itself shows with one (as
+    // "%g" shows 1e-05 or 2e+07). So "0x10", "1e1", "inf" and "6,762" are
+    // no numbers the field takes.
+    std::size_t b = 0, e = text.size();
+    while (b < e && (text[b] == ' ' || text[b] == '\t')) ++b;
+    while (e > b && (text[e - 1] == ' ' || text[e - 1] == '\t')) --e;
+    std::size_t i = b;
+    if (i < e && (text[i] == '-' || text[i] == '+')) ++i;
+    std::size_t digits = 0, points = 0;
+    for (; i < e && ((text[i] >= '0' && text[i] <= '9') || text[i] == '.'); ++i)
+        text[i] == '.' ? ++points : ++digits;
+    if (digits == 0 || points > 1) return false;
+    bool exponent = i < e && (text[i] == 'e' || text[i] == 'E');
+    if (exponent) {
+        ++i;
+        if (i < e && (text[i] == '-' || text[i] == '+')) ++i;
+        std::size_t expdigits = 0;
+        for (; i < e && text[i] >= '0' && text[i] <= '9'; ++i) ++expdigits;
+        if (expdigits == 0) return false;
+    }
+    if (i != e) return false;
+    std::string number = text.substr(b, e - b);
+    char* end = nullptr;
+    double v = std::strtod(number.c_str(), &end);
+    if (end != number.c_str() + number.size() || !std::isfinite(v)) return false;
+    if (exponent && dbltext(v).find('e') == std::string::npos) return false;
     value = v;
     return true;
 }

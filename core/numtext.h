@@ -14,9 +14,10 @@ bool isnumtext(const std::string& text);
 // An integer field: a non-empty text of digits with an optional leading minus
 // sign, converted with "%d".
 bool readinttext(const std::string& text, int& value);
-// A number field: a non-empty text converted with "%lf" (blanks before and after
-// the number are skipped; anything else after it, such as a decimal comma,
-// refuses the text). A value that is not finite (inf, nan, 1e400) is refused.
+// A number field: a decimal number (optional sign, digits with at most one
+// point), blanks before and after it allowed. An exponent is taken only for a
+// value that the field shows with one ("%g": 1e-05, 2e+07); "1e1", "0x10",
+// "6,762" or "1.5abc" refuse the text, and so does a value that is not finite.
 bool readdbltext(const std::string& text, double& value);
 
 // The message for a value outside min..max (limits inclusive), empty inside.

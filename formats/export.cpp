@@ -96,6 +96,10 @@ int exportfinish(const ExportChoice& c, int flag) {
         msgbox("No atoms in New cell - must Transform", "Message");
         return -1;
     }
+    if (c.set != 1 && natin <= 0) {
+        msgbox(kNothingToExport, "Message");
+        return -1;
+    }
     if (flag) {
         static const char* const placeholders[] = {"custom", "shelx", "icsd", "ortep",
                                                    "cif",    "xtlview", "rietan"};

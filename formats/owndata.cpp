@@ -164,36 +164,38 @@ struct Doc {
     PowderSettings pow;
     PrecessionSettings pre;
 
+    // What a file does not set starts empty, never as the open document has
+    // it: the data sets, title and values of the file; the settings records a
+    // file carries start from the program's settings.
     void capture() {
-        std::memcpy(title, ::title, sizeof title);
-        std::memcpy(carttext, ::carttext, sizeof carttext);
-        std::memcpy(static_cast<void*>(x), static_cast<const void*>(xtal), sizeof x);
-        natin = ::natin;
-        trlisting = ::trlisting;
-        tfkind = ::tfkind;
-        tfuform = ::tfuform;
-        inpfields = ::inpfields;
+        title[0] = 0;
+        carttext[0] = 0;
+        std::memset(static_cast<void*>(x), 0, sizeof x);
+        natin = trlisting = tfkind = tfuform = inpfields = 0;
         xf = xfsettings;
         pow = powsettings;
         pre = presettings;
     }
 
-    // Makes this the document; false (changing nothing) when the atoms find no room.
+    // Makes this the whole document in place of the open one (whose atoms,
+    // transformed data and cell positions go with it); false, changing
+    // nothing, when the atoms find no room. The file's names and folders stay
+    // for the command to set.
     bool commit() {
         int n = int(atoms.size());
-        if (n > ::maxatin || !inat[0]) {
-            AtomSite* grown = malgen(inat[0], &::maxatin, n);
-            if (!grown) {
-                msgbox("New allocation for input atoms failed", "Message");
-                return false;
-            }
-            inat[0] = grown;
+        Document fresh;
+        fresh.inat[0] = malgen<AtomSite>(nullptr, &fresh.maxatin, n);
+        if (!fresh.inat[0]) {
+            msgbox("New allocation for input atoms failed", "Message");
+            return false;
         }
-        if (n > 0) std::memcpy(static_cast<void*>(inat[0]), atoms.data(), sizeof(AtomSite) * n);
-        ::natin = n;
-        std::memcpy(::title, title, sizeof title);
-        std::memcpy(::carttext, carttext, sizeof carttext);
-        std::memcpy(static_cast<void*>(xtal), static_cast<const void*>(x), sizeof x);
+        if (n > 0) std::memcpy(static_cast<void*>(fresh.inat[0]), atoms.data(), sizeof(AtomSite) * n);
+        fresh.natin = n;
+        std::memcpy(fresh.title, title, sizeof title);
+        std::memcpy(fresh.carttext, carttext, sizeof carttext);
+        std::memcpy(static_cast<void*>(fresh.xtal), static_cast<const void*>(x), sizeof x);
+        fresh.state = std::move(docstate);
+        doc.swap(fresh);
         ::trlisting = trlisting;
         ::tfkind = tfkind;
         ::tfuform = tfuform;

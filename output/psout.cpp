@@ -259,7 +259,10 @@ void psout(double x0, double y0, double width, double height, int graphKind) {
         }
     }
     if (started) {
-        psline("%%!PS-Adobe-3.0 EPSF-3.0");
+        // An EPS file says so and gives its bounding box; a page for a printer
+        // (a port, the spooler, or the file written in their place) is plain
+        // PostScript, which claims no box and carries no document comments.
+        psline(o.psdest == 1 ? "%%!PS-Adobe-3.0 EPSF-3.0" : "%%!PS-Adobe-3.0");
         if (o.psdest == 1) {
             double dpi = o.psdpi;
             double lly = (o.pspageh - o.psmarginy - (y0 + height) / dpi) * 72;

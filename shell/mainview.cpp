@@ -6,12 +6,17 @@
 #include <cstring>
 
 #include "core/build.h"       // assignsg
+#include "core/cellexp.h"     // trlisting
+#include "core/document.h"    // docstate
+#include "core/powder_settings.h"     // nrefl, powcomplete
+#include "core/transform_settings.h"  // xfsettings
 #include "core/defs.h"        // degtorad
 #include "core/helpers.h"     // malgen, copytext
 #include "core/tempfactor.h"  // tfconv, cvtiso
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "core/textutil.h"  // copytext
+#include "formats/owndata.h"  // tfkind, tfuform, inpfields
 
 namespace {
 
@@ -162,4 +167,43 @@ bool newtoold() {
     iset = 0;
     assignsg(xtal[0].symsource);
     return true;
+}
+
+DocumentValues documentvalues() { return {tfkind, tfuform, inpfields, trlisting}; }
+
+void setdocumentvalues(const DocumentValues& v) {
+    tfkind = v.tfkind;
+    tfuform = v.tfuform;
+    inpfields = v.inpfields;
+    trlisting = v.trlisting;
+}
+
+void freshdocument() {
+    Document fresh;
+    fresh.state = std::move(docstate);
+    // The old document is freed with `fresh`.
+    doc.swap(fresh);
+    setdocumentvalues({});
+    nrefl[0] = nrefl[1] = 0;
+    powcomplete[0] = powcomplete[1] = 0;
+}
+
+std::string documentcontent() {
+    std::string out;
+    auto add = [&out](const void* p, std::size_t n) {
+        if (p && n) out.append(static_cast<const char*>(p), n);
+    };
+    add(title, sizeof title);
+    add(carttext, sizeof carttext);
+    add(xtal, sizeof xtal);
+    add(&natin, sizeof natin);
+    add(&natnew, sizeof natnew);
+    if (natin > 0) add(inat[0], sizeof(AtomSite) * std::size_t(natin));
+    if (natnew > 0) add(inat[1], sizeof(AtomSite) * std::size_t(natnew));
+    add(&xfsettings, sizeof xfsettings);
+    return out;
+}
+
+void markifchanged(const std::string& before) {
+    if (documentcontent() != before) docstate.modified = true;
 }

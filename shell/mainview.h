@@ -1,8 +1,9 @@
 // What the main window shows of the document and the edits its commands make to
 // the input atoms, without the toolkit: the atom list's rows and the selected
 // atom's detail lines, the title as the document keeps it, a new structure,
-// adding and deleting input atoms and the copy of the transformed data to the
-// input data.
+// adding and deleting input atoms, the copy of the transformed data to the
+// input data, a fresh document in place of the open one and whether a command
+// changed the document.
 #pragma once
 
 #include <string>
@@ -49,3 +50,28 @@ bool deleteatom(int i);
 // atoms and the space group of set 0 is assigned again. False, with nothing
 // changed, when the input array cannot grow.
 bool newtoold();
+
+// The values of the open document kept beside its records: the
+// temperature-factor kind and form and the free-form field layout of its data
+// file, and whether its transformed data came with a listing.
+struct DocumentValues {
+    int tfkind = 0;
+    int tfuform = 0;
+    int inpfields = 0;
+    int trlisting = 0;
+};
+DocumentValues documentvalues();
+void setdocumentvalues(const DocumentValues& v);
+// An empty document in place of the open one: both data sets, every atom
+// array, the title and the values above emptied, and the reflection lists of
+// the old one dropped. The file names and folders stay for the command that
+// names the new document.
+void freshdocument();
+
+// The document's content as bytes, to tell whether a command changed it: the
+// title, both data sets, the input and transformed atoms and the
+// transformation settings its data file keeps.
+std::string documentcontent();
+// Marks the document changed when its content is no longer `before`: a dialog
+// that was cancelled, or a calculation, leaves it as it was.
+void markifchanged(const std::string& before);

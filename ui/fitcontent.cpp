@@ -70,7 +70,13 @@ void growtocontent(wxWindow* top) {
         wxSize min = s->GetMinSize();
         wxSize client = top->GetClientSize();
         if (top->IsTopLevel()) {
-            s->SetSizeHints(top);
+            // The size is set here, whenever the content changes. The toolkit
+            // would fit a window that is not shown yet once more as it is
+            // mapped, from its sizer alone and within a display size taken
+            // while the window manager frames it: that has given a dialog of
+            // one pixel's width, and takes back the room of a long title.
+            top->WXSetInitialFittingClientSize(0);
+            top->SetMinClientSize(min);
             top->SetClientSize(larger(client, min));
         } else {
             top->SetMinSize(larger(top->GetMinSize(), min));

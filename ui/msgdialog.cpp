@@ -59,8 +59,16 @@ MsgDialog::MsgDialog(wxWindow* parent, const std::string& text, const std::strin
     if (wxSizer* row = CreateStdDialogButtonSizer(flags)) top->Add(row, 0, wxEXPAND | wxALL, 8);
     for (int b : {wxID_YES, wxID_NO})
         Bind(wxEVT_BUTTON, [this, b](wxCommandEvent&) { EndModal(b); }, b);
-    // Escape and the close box: Cancel, or No for a Yes/No question.
-    SetEscapeId(flags & wxCANCEL ? wxID_CANCEL : flags & wxNO ? wxID_NO : wxID_OK);
+    // Escape and the close box: Cancel; OK for a box with nothing else. A
+    // Yes/No question left so answers neither: its caller takes that as No,
+    // or as leaving what asked.
+    SetEscapeId(flags & (wxCANCEL | wxNO) ? wxID_CANCEL : wxID_OK);
+    if (!(flags & wxCANCEL) && (flags & wxNO)) {
+        Bind(wxEVT_CHAR_HOOK, [this](wxKeyEvent& e) {
+            if (e.GetKeyCode() == WXK_ESCAPE) EndModal(wxID_CANCEL);
+            else e.Skip();
+        });
+    }
     int def = flags & wxYES ? wxID_YES : wxID_OK;
     if (auto* b = dynamic_cast<wxButton*>(FindWindow(def))) {
         b->SetDefault();

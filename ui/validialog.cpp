@@ -1,12 +1,14 @@
 #include "ui/validialog.h"
 
 #include <wx/button.h>
+#include <wx/choice.h>
 #include <wx/listbox.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 #include <wx/valgen.h>
 #include <wx/valtext.h>
 
+#include <type_traits>
 #include <utility>
 
 #include "core/helppage.h"
@@ -19,19 +21,31 @@ namespace {
 
 HelpShower helpshower = nullptr;
 
-// The first control, in the order the dialog made them, that takes input and is
-// neither a button nor a list (without one, OK takes the keyboard): where the keyboard starts, so that Enter presses OK and typed
-// text goes into a field rather than pressing Help.
-wxWindow* firstfield(wxWindow* parent) {
+// The first field the user types into, in the order the dialog made its
+// controls (which is the order of its layout and of Tab): an editable text
+// field that is shown and enabled; in a dialog without one, its first choice
+// (a drop-down list, chosen from by the arrow keys). Radio buttons and check
+// boxes are passed over: typed text would go nowhere there, and Enter would
+// toggle a button instead of pressing OK.
+template <class T>
+T* firstof(wxWindow* parent) {
     for (wxWindow* w : parent->GetChildren()) {
         if (!w->IsShown() || !w->IsEnabled() || w->IsTopLevel()) continue;
-        if (dynamic_cast<wxAnyButton*>(w)) continue;
-        // A list would select its first row on taking the focus.
-        if (dynamic_cast<wxListBox*>(w)) continue;
-        if (w->AcceptsFocus()) return w;
-        if (wxWindow* inner = firstfield(w)) return inner;
+        if (auto* t = dynamic_cast<T*>(w)) {
+            if constexpr (std::is_same_v<T, wxTextCtrl>) {
+                if (t->IsEditable()) return t;
+            } else {
+                return t;
+            }
+        }
+        if (T* inner = firstof<T>(w)) return inner;
     }
     return nullptr;
+}
+
+wxWindow* firstfield(wxWindow* parent) {
+    if (wxWindow* text = firstof<wxTextCtrl>(parent)) return text;
+    return firstof<wxChoice>(parent);
 }
 
 void setvalidator(wxWindow* owner, int id, const wxValidator& v) {
@@ -137,19 +151,42 @@ int Validialog::RunModal() {
     TransferDataToWindow();
     growtocontent(this);
     growtotitle(this);
+    // Never smaller than its content: a size below it (from the window
+    // manager or the toolkit) is grown back once the resize is handled.
+    Bind(wxEVT_SIZE, [this](wxSizeEvent& e) {
+        e.Skip();
+        if (!IsShown() || !GetSizer() || growing_) return;
+        wxSize min = GetSizer()->GetMinSize(), client = GetClientSize();
+        if (client.x >= min.x && client.y >= min.y) return;
+        growing_ = true;
+        CallAfter([this] {
+            growtocontent(this);
+            growing_ = false;
+        });
+    });
     // Once more after the dialog's own start-up has filled its fields; then
     // the keyboard starts in the first field.
     CallAfter([this] {
         growtocontent(this);
         growtotitle(this);
-        if (wxWindow* first = firstfield(this)) {
-            first->SetFocus();
-            if (auto* text = dynamic_cast<wxTextCtrl*>(first)) text->SelectAll();
-        } else if (wxWindow* ok = FindWindow(kIdOk)) {
-            ok->SetFocus();
-        }
+        FocusStart();
     });
     return ShowModal();
+}
+
+void Validialog::SetStartField(int id) { startid_ = id; }
+
+void Validialog::FocusStart() {
+    wxWindow* start = startid_ != wxID_ANY ? FindWindow(startid_) : nullptr;
+    if (start && (!start->IsShown() || !start->IsEnabled())) start = nullptr;
+    if (!start) start = firstfield(this);
+    if (start) {
+        start->SetFocus();
+        if (auto* text = dynamic_cast<wxTextCtrl*>(start)) text->SelectAll();
+    } else if (wxWindow* ok = FindWindow(kIdOk)) {
+        // Nothing to type into: Enter presses OK.
+        ok->SetFocus();
+    }
 }
 
 void Validialog::OnHelp(wxCommandEvent&) {

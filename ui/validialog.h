@@ -49,8 +49,16 @@ public:
     // The label of a control; the contents of a text field.
     void SetItemLabel(int id, const wxString& text);
     // Makes OK (when there is one) the default button, runs the dialog modally
-    // and returns the identifier it ended with.
+    // and returns the identifier it ended with. The keyboard starts in the
+    // start field (FocusStart).
     int RunModal();
+    // The field the keyboard starts in, when it is not the first field the
+    // user types into.
+    void SetStartField(int id);
+    // Puts the keyboard in the start field, else in the first shown and
+    // enabled text field, else in the first choice, else on OK; a text
+    // field's text is selected.
+    void FocusStart();
     void OnHelp(wxCommandEvent& event);
 
     // A caption in listfont over a list box as wide as "x <caption>    x"; the
@@ -64,6 +72,8 @@ public:
 
 private:
     std::string helppage_;
+    int startid_ = wxID_ANY;
+    bool growing_ = false;
     int captionwidth_ = 0;
     wxString captiontext_;
     wxDECLARE_EVENT_TABLE();

@@ -38,8 +38,14 @@ TEST(NumericText, NumberFields) {
         double value;
     };
     const Case cases[] = {
-        {"1.5", true, 1.5}, {"-0.25", true, -0.25}, {"1e3", true, 1000}, {"+5", true, 5},
+        {"1.5", true, 1.5}, {"-0.25", true, -0.25}, {"+5", true, 5}, {".5", true, 0.5},
         {" 2", true, 2},    {"2.5  ", true, 2.5}, {"3\t", true, 3},
+        // Decimal numbers only: an exponent where the field shows one for
+        // that value ("%g": 1e-05, 2e+07), never a hexadecimal number.
+        {"1e-05", true, 1e-5}, {"1e-5", true, 1e-5}, {"2E7", true, 2e7}, {"1e+10", true, 1e10},
+        {"1e1", false, 0},  {"1e3", false, 0},  {"1.5e3", false, 0}, {"0x10", false, 0},
+        {"1e", false, 0},   {"1e+", false, 0},  {".", false, 0},     {"1.2.3", false, 0},
+        {"--1", false, 0},  {"- 1", false, 0},
         // Anything but blanks after the number refuses the whole text: the
         // field never takes a value that was not typed.
         {"6,762", false, 0}, {"1.5abc", false, 0}, {"1.5 2", false, 0},

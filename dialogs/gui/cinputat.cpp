@@ -210,6 +210,13 @@ void Cinputat::OnNext(wxCommandEvent&) {
     ++iatsel;
     if (newcount_) pending_ = true;
     ShowAtom();
+    // A new atom is typed in from its label on.
+    if (pending_) {
+        if (auto* label = dynamic_cast<wxTextCtrl*>(FindWindow(IdLabel))) {
+            label->SetFocus();
+            label->SelectAll();
+        }
+    }
 }
 
 void Cinputat::OnEditOccupant(wxCommandEvent&) {

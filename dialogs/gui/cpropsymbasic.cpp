@@ -58,6 +58,9 @@ bool Cpropsymbasic::Run(wxWindow* parent) {
     AddRadioValidator(IdVolume, &volsel_);
     list_ = dynamic_cast<wxListBox*>(FindWindow(IdSettings));
     if (auto* r = dynamic_cast<wxRadioButton*>(FindWindow(IdFromHm + source_))) r->SetValue(true);
+    // The keyboard starts in the symbol field of the chosen source.
+    const int fields[] = {IdHmSymbol, IdHallSymbol, IdNumber};
+    SetStartField(fields[source_]);
     LoadHallList();
     if (RunModal() != kIdOk) return false;
 

@@ -57,6 +57,8 @@ bool CTransform::Run(wxWindow* parent) {
     AddDblValidator(IdTolerance, &tol_, false, -1e10, 1e10);
     for (int i = 0; i < 3; ++i) AddDblValidator(IdPostTrans + i, &posttrans_[i], false, -1e10, 1e10);
     AddDblValidator(IdFindsymTolerance, &findsymtol_, false, -1e10, 1e10);
+    // The keyboard starts in the matrix, the dialog's main entry.
+    SetStartField(IdMatrix);
     AddChoiceValidator(IdStandard, &stdsel_);
     AddRadioValidator(IdApplyTo, &mode_);
     AddRadioValidator(IdSymmetry, &symchoice_);

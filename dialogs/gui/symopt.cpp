@@ -69,8 +69,9 @@ void symopt(wxWindow* parent) {
             xtal[iset].symkind = choice;
             continue;
         }
+        // Yes, and Escape, leave the loop with P1; No chooses again.
         if (askbox("A symmetry option must be selected - do you want to select space group P1 ?",
-                   "", Buttons::YesNo) == Answer::Yes)
+                   "", Buttons::YesNo) != Answer::No)
             break;
     }
     setp1default(xtal[iset]);

@@ -7,11 +7,17 @@
 #include <wx/stattext.h>
 
 #include "core/defs.h"  // ifmt
+#include "core/ui.h"
+#include "core/xtal.h"  // natin, natnew
 #include "ui/guiglobals.h"
 
 using namespace cexportid;
 
 int Cexport::Run(int flag, wxWindow* parent) {
+    if (natin <= 0 && natnew <= 0) {
+        msgbox(kNothingToExport, "Message");
+        return -1;
+    }
     choice_ = exportstart();
     nomult_ = choice_.nomult;
     flag_ = flag;
@@ -22,6 +28,11 @@ int Cexport::Run(int flag, wxWindow* parent) {
     AddRadioValidator(IdAnisoPreference, &choice_.anipref);
     AddRadioValidator(IdIsoPreference, &choice_.isopref);
     AddCheckValidator(IdNoMultiples, &nomult_);
+    // Only a data set that holds atoms is offered.
+    if (auto* sets = dynamic_cast<wxRadioBox*>(FindWindow(IdSet))) {
+        sets->Enable(0, natin > 0);
+        sets->Enable(1, natnew > 0);
+    }
     SetItemLabel(IdNote, wxString::FromUTF8(exportnote(ifmt)));
     if (RunModal() != kIdOk) return -1;
     choice_.nomult = nomult_;

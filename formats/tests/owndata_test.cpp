@@ -63,7 +63,8 @@ TEST_F(OwnData, SavedDocumentReadsBackAndSavesToTheSameBytes) {
     const std::string path = docstate.filepath;
 
     cleardocument();
-    // Set 1's cell and atoms are not in the file: they must survive the read.
+    // Set 1's cell and atoms are not in the file: nothing of the document
+    // read over may stay (the file replaces it whole).
     xtal[1].cell[0] = 42;
     natnew = maxatnew = 1;
     inat[1] = static_cast<AtomSite*>(std::calloc(1, sizeof(AtomSite)));
@@ -79,9 +80,9 @@ TEST_F(OwnData, SavedDocumentReadsBackAndSavesToTheSameBytes) {
 
     EXPECT_STREQ(title, "Round trip: a document that uses every line");
     EXPECT_NEAR(xtal[0].cell[4], 97.5 * 3.1415927 / 180, 1e-6);
-    EXPECT_EQ(xtal[1].cell[0], 42);
-    ASSERT_EQ(natnew, 1);
-    EXPECT_STREQ(inat[1][0].label, "NEW1");
+    EXPECT_EQ(xtal[1].cell[0], 0);
+    EXPECT_EQ(natnew, 0);
+    EXPECT_EQ(inat[1], nullptr);
     ASSERT_EQ(natin, 3);
     const AtomSite& si = inat[0][0];
     EXPECT_STREQ(si.label, "Si_1") << "inner blanks of a word become _";

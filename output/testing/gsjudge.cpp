@@ -161,3 +161,43 @@ bool cutpreview(const std::string& eps, const std::string& tif) {
     writefile(tif, file.substr(off, len));
     return true;
 }
+
+InkBox gsbbox(const std::string& file) {
+    InkBox b;
+    std::string out;
+    int rc = runcmd("gs -q -dSAFER -dBATCH -dNOPAUSE -sDEVICE=bbox -sPAPERSIZE=letter " +
+                        quote(file) + " 2>&1",
+                    out);
+    std::size_t at = out.find("%%BoundingBox:");
+    if (rc != 0 || out.find("Error:") != std::string::npos || at == std::string::npos ||
+        std::sscanf(out.c_str() + at, "%%%%BoundingBox: %d %d %d %d", &b.llx, &b.lly, &b.urx,
+                    &b.ury) != 4) {
+        ADD_FAILURE() << "gs bbox exit " << rc << ":\n" << out;
+        return b;
+    }
+    b.ok = true;
+    return b;
+}
+
+std::string epsfaults(const std::string& text, const InkBox& ink) {
+    std::vector<std::string> lines = pslines(text);
+    if (lines.empty() || lines[0].rfind("%!PS-Adobe-", 0) != 0) return "no PostScript header";
+    if (lines[0].find("EPSF") == std::string::npos) return {};
+    // The header comments: the lines after the first that start with "%%",
+    // up to the first other line or %%EndComments.
+    for (std::size_t i = 1; i < lines.size() && lines[i].rfind("%%", 0) == 0; ++i) {
+        if (lines[i] == "%%EndComments") break;
+        int llx, lly, urx, ury;
+        char end;
+        if (std::sscanf(lines[i].c_str(), "%%%%BoundingBox: %d %d %d %d %c", &llx, &lly, &urx, &ury,
+                        &end) != 4)
+            continue;
+        // gs rounds the ink outwards to whole points: one point of slack.
+        if (llx > ink.llx + 1 || lly > ink.lly + 1 || urx < ink.urx - 1 || ury < ink.ury - 1)
+            return "the ink (" + std::to_string(ink.llx) + " " + std::to_string(ink.lly) + " " +
+                   std::to_string(ink.urx) + " " + std::to_string(ink.ury) +
+                   ") lies outside the %%BoundingBox";
+        return {};
+    }
+    return "an EPS header without %%BoundingBox";
+}

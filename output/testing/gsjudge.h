@@ -23,6 +23,19 @@ struct Render {
 
 // Renders file: cropped to its bounding box (epscrop) or on a letter page.
 Render gsrender(const std::string& file, bool epscrop);
+// The box of what file marks on a letter page, in points, as Ghostscript's
+// bbox device measures it; ok false (after a test failure) when gs fails.
+struct InkBox {
+    bool ok = false;
+    int llx = 0, lly = 0, urx = 0, ury = 0;
+};
+InkBox gsbbox(const std::string& file);
+// What keeps text from being the EPS file its first line may claim: empty for
+// a file that claims nothing more than PostScript; for one that claims EPS, the
+// faults of its header (no %%BoundingBox with four numbers among the comments
+// that open it, or a box that does not hold ink, the box gs measures).
+std::string epsfaults(const std::string& text, const InkBox& ink);
+
 // The text gs extracts from file (letter page); ok false on failure.
 std::string gstext(const std::string& file, bool* ok);
 

@@ -167,11 +167,12 @@ TEST_F(PsOut, KindsWithoutAPictureGiveABlankPage) {
     }
 }
 
-// Printer port: no document comments, and the page lands in the printable area.
+// Printer port: plain PostScript without document comments, and the page
+// lands in the printable area.
 void portpage(const std::string& text) {
     std::vector<std::string> lines = pslines(text);
     ASSERT_GT(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "%!PS-Adobe-3.0 EPSF-3.0");
+    EXPECT_EQ(lines[0], "%!PS-Adobe-3.0");
     EXPECT_EQ(lines[1], "true setstrokeadjust");
     EXPECT_EQ(text.find("%%"), std::string::npos);
 }
@@ -296,6 +297,44 @@ TEST_F(PsOut, PortDeviceAndSpooler) {
     ASSERT_EQ(user.filerequests.size(), 1u);
     EXPECT_EQ(user.filerequests[0].title, "Write a PostScript File");
     EXPECT_EQ(readfile(dir / "page.ps"), text);
+}
+
+// A file that says it is EPS is one: the EPS file gives a bounding box that
+// holds everything Ghostscript's bbox device finds on it; the page written for
+// a printer, or into a file in its place, is plain PostScript.
+TEST_F(PsOut, EpsHeaderOnlyOnAWholeEps) {
+    std::string text = eps("whole.eps", 300, 150, 1200, 900);
+    InkBox ink = gsbbox(dir / "whole.eps");
+    ASSERT_TRUE(ink.ok);
+    EXPECT_LT(ink.llx, ink.urx);
+    EXPECT_EQ(pslines(text)[0], "%!PS-Adobe-3.0 EPSF-3.0");
+    EXPECT_EQ(epsfaults(text, ink), "");
+    // A header that claims EPS without its box is what the judge refuses.
+    std::string nobox = std::regex_replace(text, std::regex("%%BoundingBox[^\r]*\r\n"), "");
+    EXPECT_EQ(epsfaults(nobox, ink), "an EPS header without %%BoundingBox");
+
+    // No printer and no spooler: the page goes into a file instead.
+    outstate.psdest = 0;
+    copytext(outstate.psport, "");
+    std::string path = std::getenv("PATH");
+    ::setenv("PATH", (dir / "bin-empty").c_str(), 1);
+    user.expect_question("Write the page to a file instead?", Answer::Yes);
+    user.expect_file(dir / "page.ps");
+    psout(300, 150, 1200, 900, 1);
+    ::setenv("PATH", path.c_str(), 1);
+    ASSERT_EQ(outstate.outerror, 0);
+    std::string page = readfile(dir / "page.ps");
+    std::vector<std::string> lines = pslines(page);
+    ASSERT_GT(lines.size(), 5u);
+    EXPECT_EQ(lines[0], "%!PS-Adobe-3.0");
+    EXPECT_EQ(page.find("EPSF"), std::string::npos);
+    EXPECT_EQ(page.find("%%BoundingBox"), std::string::npos);
+    InkBox pageink = gsbbox(dir / "page.ps");
+    ASSERT_TRUE(pageink.ok);
+    EXPECT_EQ(epsfaults(page, pageink), "");
+    // The page puts the picture where the EPS file says it is.
+    EXPECT_NEAR(pageink.llx, ink.llx, 1);
+    EXPECT_NEAR(pageink.ury, ink.ury, 1);
 }
 
 // Destinations that are not files to write a page into: each is refused with

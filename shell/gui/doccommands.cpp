@@ -6,6 +6,7 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "core/appstate.h"  // globs
+#include "core/powder_settings.h"  // nrefl, powcomplete
 #include "shell/defaults.h"  // mainplace
 #include "shell/gui/appgui.h"
 #include "ui/fitcontent.h"
@@ -27,9 +28,14 @@ void takename(const std::string& path) {
     docstate.savedir = folderpart(path);
 }
 
-// The open document has been replaced: pattern windows of the old one go.
+// The open document has been replaced: the listings, pattern windows and
+// reflection lists of the old one go.
 void replaced(MainFrame* main) {
-    if (main) main->ClosePatterns();
+    if (main) main->CloseOutputs();
+    for (int set = 0; set < 2; ++set) {
+        nrefl[set] = 0;
+        powcomplete[set] = 0;
+    }
 }
 
 }  // namespace
@@ -56,8 +62,9 @@ std::string savequestiontext() {
 
 bool savequestion(MainFrame* main) {
     if (!main) return true;
-    // Edits typed into the panel count as changes too.
-    main->panel()->StoreFields();
+    // Edits typed into the panel count as changes too; a refused one stops
+    // the command with its field in the focus.
+    if (!main->panel()->StoreFields()) return false;
     if (!docstate.modified) return true;
     Answer a = askbox(savequestiontext(), globs.appname, Buttons::YesNoCancel, MsgIcon::Question);
     if (a == Answer::Cancel) return false;
@@ -70,6 +77,8 @@ void newfile(MainFrame* main) {
         return notavailable("Entering a new structure");
     if (!savequestion(main)) return;
     replaced(main);
+    // Nothing of the old document stays: its transformed data neither.
+    freshdocument();
     newstructure();
     mainhooks.titleaxes(initframe);
     xtal[iset].symkind = SymNone;
@@ -115,7 +124,8 @@ void openrecent(MainFrame* main, int n) {
     replaced(main);
     takename(name);
     copytext(docstate.datadir, docstate.savedir.c_str());
-    docstate.modified = true;
+    // The document is what its file holds, as after Open.
+    docstate.modified = false;
     showmain(main);
 }
 
@@ -124,8 +134,14 @@ void importfile(MainFrame* main, int code) {
     if (!savequestion(main)) return;
     // The runner sets the open document aside and brings it back when the
     // import fails or is cancelled.
+    // The values kept beside the records start empty for the new document.
+    DocumentValues kept = documentvalues();
+    setdocumentvalues({});
     std::string imported;
-    if (!importrunner(code, std::string(), imported) || imported.empty()) return;
+    if (!importrunner(code, std::string(), imported) || imported.empty()) {
+        setdocumentvalues(kept);
+        return;
+    }
     replaced(main);
     char named[256];
     chgext(named, imported.c_str(), ".vxo");
@@ -146,7 +162,7 @@ MainFrame* showmain(MainFrame* main) {
     } else {
         WinPlace p = clampplace(mainplace, kMainW, kMainH);
         main = new MainFrame(initframe, title, wxPoint(p.x, p.y), wxSize(p.w, p.h));
-        main->fitscontent = fitdefaultsize(main, main->panel(), mainplace, kMainW, kMainH);
+        fitdefaultsize(main, main->panel(), mainplace, kMainW, kMainH);
     }
     main->Show(true);
     return main;

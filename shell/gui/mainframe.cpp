@@ -17,6 +17,7 @@
 #include "shell/gui/mainhooks.h"
 #include "shell/gui/mainpanel.h"
 #include "shell/gui/textframe.h"
+#include "ui/fitcontent.h"  // growclient
 #include "ui/widgets.h"
 #include "ui/wxui.h"
 #include "shell/mainview.h"
@@ -218,6 +219,9 @@ MainFrame::MainFrame(wxWindow* parent, const wxString& title, const wxPoint& pos
     auto* bar = new wxMenuBar;
     for (int k = 0; k < kNumMenus; ++k) bar->Append(menus[k], kMenuTitles[k]);
     SetMenuBar(bar);
+    // With its menu bar in place: never smaller than the whole panel.
+    SetMinClientSize(panel_->GetEffectiveMinSize());
+    growclient(this, panel_);
 
     // Handlers are bound here rather than in an event table: the shared
     // commands of both windows are free functions.
@@ -272,7 +276,8 @@ MainFrame::~MainFrame() {
 // ---- file commands ----
 
 bool MainFrame::SaveFile() {
-    panel_->StoreFields();
+    // A refused field stops the save: nothing is written.
+    if (!panel_->StoreFields()) return false;
     if (!docstate.filepath[0]) return SaveAs();
     if (!mainhooks.wrdata) {
         notavailable("Saving a data file");
@@ -290,7 +295,7 @@ bool MainFrame::SaveAs() {
         notavailable("Saving a data file");
         return false;
     }
-    panel_->StoreFields();
+    if (!panel_->StoreFields()) return false;
     FileRequest req;
     req.mode = 1;
     req.title = "Save a TESSARO Data File";
@@ -333,8 +338,8 @@ void MainFrame::OnClose(wxCommandEvent&) {
 
 void MainFrame::OnExit(wxCommandEvent&) {
     // Unsaved changes get the save question (Cancel stays); otherwise the
-    // program asks whether to quit.
-    panel_->StoreFields();
+    // program asks whether to quit. A refused field stops it.
+    if (!panel_->StoreFields()) return;
     if (docstate.modified) {
         if (!savequestion(this)) return;
     } else if (askbox("Are you sure you want to quit TESSARO? ", "", Buttons::YesNo) != Answer::Yes) {
@@ -378,6 +383,18 @@ void MainFrame::RaiseOutput(int index) {
     if (index < 0 || index >= kNumOutWindows || !outopen[index] || !outwin[index]) return;
     outwin[index]->Show(true);
     outwin[index]->Raise();
+}
+
+void MainFrame::CloseOutputs() {
+    for (int k = 0; k < kNumOutWindows; ++k) {
+        if (!outopen[k] || !outwin[k]) continue;
+        // A listing asks about its own unsaved edits as it goes, and clears
+        // its flag.
+        wxFrame* w = outwin[k];
+        outwin[k] = nullptr;
+        delete w;
+        outopen[k] = false;
+    }
 }
 
 void MainFrame::ClosePatterns(int set) {
@@ -427,18 +444,20 @@ void MainFrame::ShowPattern(int index, const wxString& title, WinPlace* place,
 
 void MainFrame::OnTitleAxes(wxCommandEvent&) {
     if (!mainhooks.titleaxes) return notavailable("The title and axes dialog");
-    panel_->StoreFields();
+    if (!panel_->StoreFields()) return;
+    std::string before = documentcontent();
     mainhooks.titleaxes(this);
     panel_->UpdateFields();
-    docstate.modified = true;
+    markifchanged(before);
 }
 
 void MainFrame::OnSymmetry(wxCommandEvent&) {
     if (!mainhooks.symopt) return notavailable("The symmetry entry");
-    panel_->StoreFields();
+    if (!panel_->StoreFields()) return;
+    std::string before = documentcontent();
     mainhooks.symopt(this);
     panel_->UpdateFields();
-    docstate.modified = true;
+    markifchanged(before);
 }
 
 void MainFrame::OnNewToOld(wxCommandEvent&) {
@@ -489,7 +508,7 @@ void MainFrame::OnPowder(wxCommandEvent&) {
     } else {
         notavailable("The powder pattern window");
     }
-    docstate.modified = true;
+    // A calculation is no edit of the document.
 }
 
 void MainFrame::OnPrecession(wxCommandEvent&) {
@@ -501,7 +520,6 @@ void MainFrame::OnPrecession(wxCommandEvent&) {
         ShowPattern(OutPrecession0 + set, wx(std::string("Precession Pattern - ") + kSetNames[set]),
                     &preplace[set], mainhooks.prewindow);
     }
-    docstate.modified = true;
 }
 
 // ---- Import and Export ----
@@ -527,10 +545,13 @@ void MainFrame::OnExport(wxCommandEvent& event) {
     ExportWriter writer = writerof(item->code);
     if (!mainhooks.exportdialog || !writer)
         return notavailable(std::string("Exporting ") + item->text + " files");
+    if (!panel_->StoreFields()) return;
     ifmt = item->code;
+    // The dialog may derive a set's space group from its operators: an edit.
+    std::string before = documentcontent();
     int set = mainhooks.exportdialog(item->symoffer ? 1 : 0, this);
+    markifchanged(before);
     if (set < 0) return;
-    panel_->StoreFields();
     iset = set == 1 ? 1 : 0;
     if (item->note) msgbox(kRefinementNote, "Message");
     writer();

@@ -149,6 +149,8 @@ public:
                      wxWindow* parent);
     // Raises output window index when it is open.
     void RaiseOutput(int index);
+    // Closes every output window: the document they show has been replaced.
+    void CloseOutputs();
     // Closes the pattern windows of data set `set` (both sets for -1): their
     // peaks belong to data that has just been replaced.
     void ClosePatterns(int set = -1);
@@ -174,8 +176,6 @@ public:
     // The output windows; a pointer is read only while its flag is true.
     wxFrame* outwin[kNumOutWindows] = {};
     bool outopen[kNumOutWindows] = {};
-    // The window opened at the default size: it grows with its panel's content.
-    bool fitscontent = false;
 
 private:
     // Opens (or repaints) pattern window index over this frame.

@@ -136,12 +136,19 @@ void MainPanel::UpdateFields() {
     showing_ = true;
     TransferDataToWindow();
     showing_ = false;
+    for (int k = 0; k < 6; ++k)
+        if (auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(kIdCellA + k))) showncell_[k] = t->GetValue();
     ShowSelectedAtom();
     // The new labels and values show whole: the symbol beside the Symmetry
     // button, the cell values in their fields.
     growtocontent(this);
+    // The main window grows to show the whole panel, and cannot be made
+    // smaller than it: a wider cell (after New to Old) or a longer symbol
+    // would otherwise be cut off at its edge.
     if (MainFrame* frame = owner_) {
-        if (frame->fitscontent) growclient(frame, this);
+        wxSize need = GetEffectiveMinSize();
+        frame->SetMinClientSize(need);
+        growclient(frame, this);
         frame->Layout();
     }
 }
@@ -150,23 +157,37 @@ void MainPanel::ShowFileName() {
     SetItemLabel(kIdFileLabel, wx("File: " + std::string(docstate.filepath)));
 }
 
-void MainPanel::StoreFields() {
-    // Each field on its own: one that does not hold a number is reported and
-    // keeps its variable, the others are still stored.
-    for (int id : {kIdCellA + 0, kIdCellA + 1, kIdCellA + 2, kIdCellA + 3, kIdCellA + 4, kIdCellA + 5,
-                   int(kIdTitle)}) {
-        wxWindow* w = FindWindow(id);
+bool MainPanel::StoreFields() {
+    // A field left as the panel showed it keeps the document's value whole
+    // (the field shows six digits of it). A field that holds no number is
+    // reported and keeps the focus with what was typed; nothing is stored, and
+    // the command that asked stops, so that neither a file nor the document
+    // takes a value the user did not mean.
+    auto edited = [this](int k) {
+        auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(kIdCellA + k));
+        return t && t->GetValue() != showncell_[k];
+    };
+    const int ids[] = {kIdCellA + 0, kIdCellA + 1, kIdCellA + 2, kIdCellA + 3,
+                       kIdCellA + 4, kIdCellA + 5, int(kIdTitle)};
+    for (int n = 0; n < 7; ++n) {
+        if (n < 6 && !edited(n)) continue;
+        wxWindow* w = FindWindow(ids[n]);
         wxValidator* v = w ? w->GetValidator() : nullptr;
-        if (v && !v->TransferFromWindow()) {
-            // After its message the field shows the value the document keeps.
-            v->Validate(this);
-            showing_ = true;
-            v->TransferToWindow();
-            showing_ = false;
+        if (v && !v->Validate(this)) {
+            w->SetFocus();
+            return false;
         }
     }
-    for (int k = 0; k < 6; ++k) xtal[0].cell[k] = cellvals[k] * (k < 3 ? 1.0 : degtorad);
+    for (int k = 0; k < 6; ++k) {
+        if (!edited(k)) continue;
+        wxWindow* w = FindWindow(kIdCellA + k);
+        if (wxValidator* v = w->GetValidator(); v && v->TransferFromWindow())
+            xtal[0].cell[k] = cellvals[k] * (k < 3 ? 1.0 : degtorad);
+    }
+    if (wxValidator* v = FindWindow(kIdTitle) ? FindWindow(kIdTitle)->GetValidator() : nullptr)
+        v->TransferFromWindow();
     storetitle(titletext.utf8_string());
+    return true;
 }
 
 void MainPanel::FillAtomList(int first, int last) {
@@ -224,11 +245,12 @@ void MainPanel::OnCellText(wxCommandEvent&) {
 
 void MainPanel::OnSymmetry(wxCommandEvent&) {
     if (!mainhooks.symopt) return notavailable("The symmetry entry");
-    StoreFields();
+    if (!StoreFields()) return;
     iset = 0;
+    std::string before = documentcontent();
     mainhooks.symopt(GetParent());
     UpdateFields();
-    docstate.modified = true;
+    markifchanged(before);
 }
 
 void MainPanel::OnNewToOld(wxCommandEvent& event) {
@@ -237,7 +259,7 @@ void MainPanel::OnNewToOld(wxCommandEvent& event) {
 
 void MainPanel::OnBonds(wxCommandEvent&) {
     if (!mainhooks.bonds) return notavailable("The bonds listing");
-    StoreFields();
+    if (!StoreFields()) return;
     iatsel = std::max(0, clampatom(SelectedAtom()));
     if (!mainhooks.bonds(this)) return;
     int set = iset == 1 ? 1 : 0;
@@ -251,10 +273,12 @@ void MainPanel::OnBonds(wxCommandEvent&) {
 
 void MainPanel::OnTransform(wxCommandEvent&) {
     if (!mainhooks.transform) return notavailable("The transformation");
-    StoreFields();
-    docstate.modified = true;
+    if (!StoreFields()) return;
+    std::string before = documentcontent();
     std::string listing;
-    if (!mainhooks.transform(this, &listing)) return;
+    bool ran = mainhooks.transform(this, &listing);
+    markifchanged(before);
+    if (!ran) return;
     // A run that wrote no listing has said why; there is nothing to show.
     std::error_code ec;
     if (!std::filesystem::exists(listing, ec)) return;
@@ -267,7 +291,7 @@ void MainPanel::OnTransform(wxCommandEvent&) {
 
 void MainPanel::OnAdd(wxCommandEvent&) {
     if (!mainhooks.inputatom) return notavailable("The atom entry");
-    StoreFields();
+    if (!StoreFields()) return;
     int n = appendatom();
     if (n < 0) return;
     iatsel = n;
@@ -276,11 +300,12 @@ void MainPanel::OnAdd(wxCommandEvent&) {
         return;
     }
     UpdateFields();
+    // An atom added is an edit, even one left as it came.
     docstate.modified = true;
 }
 
 void MainPanel::OnDelete(wxCommandEvent&) {
-    StoreFields();
+    if (!StoreFields()) return;
     int i = SelectedAtom();
     if (i < 0 || i >= natin) return;
     iatsel = i;
@@ -298,20 +323,23 @@ void MainPanel::OnDelete(wxCommandEvent&) {
 
 void MainPanel::OnEdit(wxCommandEvent&) {
     if (!mainhooks.inputatom) return notavailable("The atom entry");
-    StoreFields();
+    if (!StoreFields()) return;
     int i = clampatom(SelectedAtom());
     if (i < 0) return;  // no atom to edit
     iatsel = i;
+    std::string before = documentcontent();
     mainhooks.inputatom(i, false, this);
     UpdateFields();
-    docstate.modified = true;
+    markifchanged(before);
 }
 
 void MainPanel::OnExpand(wxCommandEvent&) {
     if (!mainhooks.expand) return notavailable("The layer expansion");
-    if (!mainhooks.expand(this)) return;
+    std::string before = documentcontent();
+    bool expanded = mainhooks.expand(this);
+    markifchanged(before);
+    if (!expanded) return;
     UpdateFields();
-    docstate.modified = true;
 }
 
 void MainPanel::OnHelp(wxCommandEvent&) { showhelp("control.htm"); }

@@ -40,8 +40,10 @@ public:
 
     // Document to panel: lists every input atom and makes data set 0 current.
     void UpdateFields();
-    // Panel to document (data set 0's cell and the title).
-    void StoreFields();
+    // Panel to document (data set 0's cell and the title). False, storing
+    // nothing, when a field is refused: its message is shown and it keeps the
+    // focus and its text.
+    bool StoreFields();
     // The "File:" line: the document's file path.
     void ShowFileName();
     // Lists the input atoms first .. last - 1.
@@ -80,5 +82,7 @@ private:
     int pagesize_ = 2000;
     // True while the panel writes the document into its fields.
     bool showing_ = false;
+    // The cell fields' texts as the panel last showed the document.
+    wxString showncell_[6];
     wxDECLARE_EVENT_TABLE();
 };

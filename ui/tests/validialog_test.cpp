@@ -323,3 +323,33 @@ TEST(Widgets, PickfontStoresTheChosenFontBackOnlyOnOk) {
     EXPECT_EQ(font.underline, 1);
     EXPECT_EQ(font.strikeout, 0);
 }
+
+// A dialog keeps the size it was given to show its content and its title
+// once it is on the screen: the toolkit's own fitting of a window as it maps
+// it (from the sizer alone) must not take it back, and a size below the
+// content is grown back.
+TEST(Validialog, ShownDialogKeepsItsWholeSize) {
+    for (int opening = 1; opening <= 2; ++opening) {
+        SCOPED_TRACE(opening);
+        Validialog dlg;
+        ASSERT_TRUE(dlg.Create(nullptr, "A title far wider than the one field under it, as some have",
+                               "STR_X"));
+        auto* top = new wxBoxSizer(wxVERTICAL);
+        top->Add(new wxTextCtrl(&dlg, IdText, "x"), 0, wxALL, 2);
+        top->Add(addstdbuttons(&dlg), 0, wxALL, 2);
+        dlg.SetSizer(top);
+        top->Fit(&dlg);
+        top->SetSizeHints(&dlg);
+        LiveDialog live([](wxDialog* d) {
+            settle();
+            EXPECT_GE(d->GetSize().x, titlewidth(d));
+            d->SetClientSize(1, d->GetClientSize().y);
+            settle();
+            wxSize min = d->GetSizer()->GetMinSize();
+            EXPECT_GE(d->GetClientSize().x, min.x);
+            EXPECT_GE(d->GetClientSize().y, min.y);
+            click(d, kIdCancel);
+        });
+        EXPECT_EQ(dlg.RunModal(), kIdCancel);
+    }
+}

@@ -119,6 +119,38 @@ TEST(WxUserInterface, BoxesShowTheirTextAndWholeTitles) {
     EXPECT_EQ(askbox("Save changes to file:\nnacl.vxo", "TESSARO", Buttons::YesNoCancel), Answer::Yes);
 }
 
+// Escape leaves every box: a Yes/No question then answers neither Yes nor No,
+// so that a loop of questions can be left; the close box does the same.
+TEST(WxUserInterface, EscapeLeavesEveryQuestion) {
+    Installed in;
+    auto escape = [](wxDialog* d) {
+        wxKeyEvent key(wxEVT_CHAR_HOOK);
+        key.m_keyCode = WXK_ESCAPE;
+        key.SetEventObject(d);
+        d->ProcessWindowEvent(key);
+    };
+    struct Case {
+        Buttons buttons;
+        Answer answer;
+    } cases[] = {
+        {Buttons::Ok, Answer::Ok},
+        {Buttons::OkCancel, Answer::Cancel},
+        {Buttons::YesNo, Answer::Cancel},
+        {Buttons::YesNoCancel, Answer::Cancel},
+    };
+    for (const Case& c : cases) {
+        for (bool closebox : {false, true}) {
+            LiveDialog live([&](wxDialog* d) {
+                if (closebox) d->Close();
+                else escape(d);
+                EXPECT_FALSE(d->IsModal()) << "the box was left";
+            });
+            EXPECT_EQ(askbox("Go on?", "", c.buttons), c.answer) << int(c.buttons) << closebox;
+            EXPECT_EQ(live.left(), 0u);
+        }
+    }
+}
+
 TEST(WxUserInterface, DialogsRunByKey) {
     Installed in;
     int runs = 0;

@@ -10,6 +10,7 @@
 #include "core/defs.h"
 #include "core/tempfactor.h"
 #include "core/testing/scripted_ui.h"
+#include "core/testing/structure.h"
 #include "core/xtal.h"
 #include "formats/gui/cexport.h"
 #include "formats/options.h"
@@ -30,10 +31,11 @@ int runwith(int flag, std::function<void(wxDialog*)> act) {
     return dlg.Run(flag, nullptr);
 }
 
+// Data set 0 with one atom; data set 1 empty (no transformation yet).
 void document() {
     setdefaults();
-    resetset(0);
-    natin = 0;
+    makestructure(5, 5, 5, 90, 90, 90, "P 1", {{"Na", 0, 0, 0}});
+    natnew = 0;
     copytext(xtal[0].hmsymbol, "P 1");
     tfmode = tfanipref = tfisopref = nomultocc = 0;
 }
@@ -82,8 +84,11 @@ TEST(Cexport, OkStoresTheOptionsAfterItsChecks) {
             click(d, wxID_OK);
         };
     };
+    // The transformed set is not offered before a transformation; chosen
+    // all the same, it is refused with one message.
     EXPECT_EQ(runwith(1, choose(1)), -1);
     EXPECT_TRUE(user.said("No atoms in New cell - must Transform", "Message"));
+    EXPECT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(tfmode, 0);
 
     // "SHELX" in any case asks only with flag 1; Cancel exports nothing.
@@ -102,5 +107,48 @@ TEST(Cexport, OkStoresTheOptionsAfterItsChecks) {
     EXPECT_EQ(runwith(1, choose(0)), 0);
     EXPECT_EQ(tfmode, 2);
     EXPECT_EQ(user.pending(), 0u);
+    tfmode = tfanipref = tfisopref = nomultocc = 0;
+}
+
+TEST(Cexport, OffersOnlyTheDataSetsThatHoldAtoms) {
+    ScriptedUi user;
+    document();
+    ifmt = 3;
+    // Set 1 empty: only "Original data" can be chosen, and with nothing to
+    // type into the keyboard starts on OK (Enter exports).
+    int result = runwith(1, [](wxDialog* d) {
+        settle();
+        wxRadioBox* sets = radio(d, IdSet);
+        EXPECT_EQ(sets->GetSelection(), 0);
+        EXPECT_TRUE(sets->IsItemEnabled(0));
+        EXPECT_FALSE(sets->IsItemEnabled(1));
+        ASSERT_NE(wxWindow::FindFocus(), nullptr);
+        EXPECT_EQ(wxWindow::FindFocus()->GetId(), kIdOk);
+        click(d, wxID_OK);
+    });
+    EXPECT_EQ(result, 0);
+    EXPECT_TRUE(user.messages.empty());
+
+    // Set 1 filled, set 0 emptied: the transformed data are offered alone.
+    inat[1] = static_cast<AtomSite*>(std::calloc(1, sizeof(AtomSite)));
+    natnew = maxatnew = 1;
+    natin = 0;
+    result = runwith(1, [](wxDialog* d) {
+        wxRadioBox* sets = radio(d, IdSet);
+        EXPECT_EQ(sets->GetSelection(), 1);
+        EXPECT_FALSE(sets->IsItemEnabled(0));
+        EXPECT_TRUE(sets->IsItemEnabled(1));
+        click(d, wxID_OK);
+    });
+    EXPECT_EQ(result, 1);
+
+    // Neither holds atoms: one message and no dialog.
+    natnew = 0;
+    LiveDialog none(nullptr);
+    EXPECT_EQ(Cexport().Run(1, nullptr), -1);
+    EXPECT_EQ(none.left(), 1u) << "no dialog opened";
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].text, "No atoms to export");
+    EXPECT_EQ(user.messages[0].caption, "Message");
     tfmode = tfanipref = tfisopref = nomultocc = 0;
 }

@@ -4,9 +4,12 @@
 #include <wx/app.h>
 #include <wx/filehistory.h>
 #include <wx/listbox.h>
+#include <wx/radiobox.h>
 #include <wx/textctrl.h>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <set>
@@ -20,7 +23,9 @@
 #include "core/xtal.h"
 #include "diffraction/gui/patframes.h"  // patternhooks
 #include "formats/gui/cbutimport.h"  // control ids
+#include "formats/gui/cexport.h"  // control ids
 #include "formats/import.h"
+#include "formats/owndata.h"  // wrdata, tfkind
 #include "shell/app/installhooks.h"
 #include "core/appstate.h"
 #include "shell/defaults.h"
@@ -105,8 +110,19 @@ TEST_F(Program, SavedDocumentComesBackFromTheRecentList) {
     EXPECT_EQ(rows(), shown);
     EXPECT_EQ(mainframe->GetTitle(), "TESSARO [fixture-saved.vxo]");
     EXPECT_STREQ(docstate.filepath, path.c_str());
-    EXPECT_TRUE(docstate.modified);
-    mainframe->Close(true);
+    // What was read is what the file holds: Close, or the close box, right
+    // after it asks nothing.
+    EXPECT_FALSE(docstate.modified);
+    menu(kIdMainClose);
+    settle();
+    EXPECT_EQ(mainframe, nullptr);
+    openrecent(mainframe, 0);
+    ASSERT_NE(mainframe, nullptr);
+    EXPECT_FALSE(docstate.modified);
+    mainframe->Close();
+    settle();
+    EXPECT_EQ(mainframe, nullptr);
+    EXPECT_TRUE(user.questions.empty());
 }
 
 TEST_F(Program, FailedImportKeepsTheDocument) {
@@ -182,6 +198,120 @@ TEST_F(Program, PowderPatternWindowIsOwnedAndReused) {
     for (wxWindow* w : wxTopLevelWindows)
         windows += w->GetLabel() == "Powder Diffraction Pattern - Original Atoms";
     EXPECT_EQ(windows, 0);
+}
+
+namespace {
+
+// The old document: data set 1 filled as a transformation leaves it (its own
+// cell, symbol and atoms, the values of its data file) and its listing open.
+void filltransformed() {
+    xtal[1] = xtal[0];
+    xtal[1].cell[0] = 10.5;
+    copytext(xtal[1].hmsymbol, "P 1 21 1");
+    xtal[1].symkind = SymFromSymbol;
+    inat[1] = static_cast<AtomSite*>(std::calloc(3, sizeof(AtomSite)));
+    std::memcpy(static_cast<void*>(inat[1]), inat[0], 3 * sizeof(AtomSite));
+    maxatnew = natnew = 3;
+    tfkind = 2;
+    tfuform = 1;
+    std::string listing = progfile("Transformed.vxd");
+    std::ofstream(listing) << "old listing\n";
+    mainframe->ShowListing(OutTransformed, wxString::FromUTF8(listing), "TESSARO - Transformed Data",
+                           &xfmplace, mainframe);
+}
+
+// Nothing of filltransformed's document is left: no set-1 atoms, cell or
+// symbol, no values of its file, no window; Export offers the original data only.
+void nothingold(const char* how) {
+    SCOPED_TRACE(how);
+    EXPECT_EQ(natnew, 0);
+    EXPECT_EQ(inat[1], nullptr);
+    EXPECT_NE(xtal[1].cell[0], 10.5);
+    EXPECT_STRNE(xtal[1].hmsymbol, "P 1 21 1");
+    EXPECT_EQ(tfkind == 2 && tfuform == 1, false);
+    for (int k = 0; k < kNumOutWindows; ++k) EXPECT_FALSE(mainframe->outopen[k]) << k;
+    LiveDialog exportdialog([](wxDialog* d) {
+        auto* sets = dynamic_cast<wxRadioBox*>(d->FindWindow(cexportid::IdSet));
+        ASSERT_NE(sets, nullptr);
+        EXPECT_EQ(sets->GetSelection(), 0);
+        EXPECT_FALSE(sets->IsItemEnabled(1));
+        click(d, kIdCancel);
+    });
+    menu(kIdExportCif);
+    EXPECT_EQ(exportdialog.left(), 0u);
+}
+
+}  // namespace
+
+// Open, a recent file, Import and New each replace the whole document, data
+// set 1 included.
+TEST_F(Program, EveryWayOfReplacingTheDocumentLeavesNothingOfTheOld) {
+    // A data file whose data set 1 is empty.
+    const std::string path = writedir() + "/plain.vxo";
+    std::filesystem::remove(path);
+    std::memset(static_cast<void*>(&xtal[1]), 0, sizeof xtal[1]);
+    copytext(docstate.filepath, path.c_str());
+    ASSERT_TRUE(wrdata());
+    const std::string cif =
+        std::string(TESSARO_SOURCE_DIR) + "/shell/app/tests/data/COD_1011031_SiC_F-43m.cif";
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+
+    docstate.curfile = "old.vxo";
+    showmain(mainframe);
+    filltransformed();
+    user.expect_file(path);
+    menu(kIdMainOpen);
+    EXPECT_EQ(docstate.curfile, "plain.vxo");
+    nothingold("Open");
+
+    filltransformed();
+    addrecent(path);
+    openrecent(mainframe, 0);
+    nothingold("recent file");
+
+    filltransformed();
+    user.expect_dialog("IMPGEN", 1);
+    user.expect_file(cif);
+    menu(kIdImportCif);
+    EXPECT_EQ(docstate.curfile, "COD_1011031_SiC_F-43m.vxo");
+    nothingold("Import");
+
+    // New with every dialog cancelled, and P1 taken.
+    filltransformed();
+    user.answerer = [](const ScriptedUi::Question& q) {
+        return q.text.find("select space group P1") != std::string::npos ? Answer::Yes : Answer::No;
+    };
+    {
+        LiveDialog dialogs{[](wxDialog* d) { click(d, kIdCancel); },
+                           [](wxDialog* d) { click(d, kIdCancel); },
+                           [](wxDialog* d) { click(d, kIdCancel); }};
+        menu(kIdMainNew);
+        EXPECT_EQ(dialogs.left(), 0u);
+    }
+    EXPECT_EQ(docstate.curfile, "Untitled.vxo");
+    nothingold("New");
+    mainframe->Close(true);
+}
+
+// Save As, a powder run, then Import: the run changed nothing of the
+// document, so Import asks nothing.
+TEST_F(Program, APowderRunIsNoEdit) {
+    docstate.curfile = "fixture.vxo";
+    showmain(mainframe);
+    std::string path = writedir() + "/run.vxo";
+    std::filesystem::remove(path);
+    user.expect_file(path);
+    menu(kIdMainSaveAs);
+    ASSERT_FALSE(docstate.modified);
+    user.expect_dialog("POWDER", 1);
+    menu(kIdPowder);
+    EXPECT_FALSE(docstate.modified);
+    user.expect_dialog("IMPGEN", 1);
+    user.expect_file(std::string(TESSARO_SOURCE_DIR) + "/shell/app/tests/data/COD_1011031_SiC_F-43m.cif");
+    menu(kIdImportCif);
+    EXPECT_TRUE(user.questions.empty());
+    EXPECT_EQ(docstate.curfile, "COD_1011031_SiC_F-43m.vxo");
+    mainframe->Close(true);
 }
 
 // Save As to paths the own data file cannot be written to, and a recent entry

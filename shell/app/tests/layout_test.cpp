@@ -109,12 +109,43 @@ TEST_F(Layout, MainWindowAtDefaultSizeShowsItsWholePanel) {
     settle();
     ASSERT_NE(mainframe, nullptr);
     EXPECT_EQ(layoutfaults(mainframe), Faults{});
-    // A stored size is used as stored.
+    // A stored size is used as stored when the panel fits in it; a smaller
+    // one grows to the whole panel.
+    mainframe->Close(true);
+    settle();
+    mainplace = WinPlace{20, 20, 1000, 800, 0};
+    showmain(mainframe);
+    EXPECT_EQ(mainframe->GetSize(), wxSize(1000, 800));
     mainframe->Close(true);
     settle();
     mainplace = WinPlace{20, 20, 420, 320, 0};
     showmain(mainframe);
-    EXPECT_EQ(mainframe->GetSize(), wxSize(420, 320));
+    settle();
+    EXPECT_EQ(layoutfaults(mainframe), Faults{});
+    wxSize need = mainframe->panel()->GetEffectiveMinSize();
+    EXPECT_GE(mainframe->GetClientSize().x, need.x);
+    EXPECT_GE(mainframe->GetClientSize().y, need.y);
+    mainframe->Close(true);
+}
+
+// The powder dialog opens whole every time, not only the first: as wide and
+// tall as its content, and as wide as its title needs.
+TEST_F(Layout, PowderDialogOpensWholeEachTime) {
+    showmain(mainframe);
+    for (int opening = 1; opening <= 3; ++opening) {
+        SCOPED_TRACE(opening);
+        LiveDialog live([](wxDialog* d) {
+            settle();
+            wxSize min = d->GetSizer()->GetMinSize(), client = d->GetClientSize();
+            EXPECT_GE(client.x, min.x);
+            EXPECT_GE(client.y, min.y);
+            EXPECT_GE(d->GetSize().x, titlewidth(d));
+            EXPECT_EQ(layoutfaults(d), Faults{});
+            click(d, kIdOk);
+        });
+        EXPECT_EQ(appui().rundialog("POWDER"), 1);
+        EXPECT_EQ(live.left(), 0u);
+    }
     mainframe->Close(true);
 }
 

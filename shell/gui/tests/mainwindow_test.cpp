@@ -28,11 +28,13 @@
 #include "shell/gui/mainframe.h"
 #include "shell/gui/mainhooks.h"
 #include "shell/gui/mainpanel.h"
+#include "ui/fitcontent.h"  // layoutfaults
 #include "ui/testing/wxtest.h"
 #include "shell/gui/textframe.h"
 #include "shell/mainview.h"
 #include "shell/startup.h"
 #include "shell/testing/mainfixture.h"
+#include "formats/owndata.h"  // tfkind
 #include "core/textutil.h"  // copytext
 
 namespace fs = std::filesystem;
@@ -333,27 +335,58 @@ TEST_F(MainWindow, AnEditOfAnyFieldIsAskedAboutOnClose) {
     EXPECT_EQ(mainframe, nullptr);
 }
 
-TEST_F(MainWindow, ADecimalCommaIsRefusedAndTheFieldShowsTheKeptValue) {
-    // "6,762" would scan as 6; "abc" is no number. Each is reported with the
-    // field's message, the document keeps its value and the field shows it.
-    for (const char* typed : {"6,762", "abc", "5.5x"}) {
+TEST_F(MainWindow, ARefusedNumberStopsEveryCommandThatStoresThePanel) {
+    // "7,085" would scan as 7, "0x10" as 16, "1e1" as 10: each is refused
+    // with the field's message; Save (Ctrl+S), Save As, Close, the close box
+    // and Exit stop there, nothing is written or asked, and the field keeps
+    // what was typed and the focus.
+    for (const char* typed : {"7,085", "abc", "5.5x", "0x10", "1e1"}) {
+        SCOPED_TRACE(typed);
         showmain(mainframe);
-        field(kIdCellA)->SetValue(typed);
-        user.messages.clear();
-        mainframe->panel()->StoreFields();
-        EXPECT_TRUE(user.said(std::string("'") + typed + "' is invalid",
-                              "Error retrieving number from input box"))
-            << typed;
-        EXPECT_DOUBLE_EQ(xtal[0].cell[0], 5) << typed;
-        EXPECT_EQ(field(kIdCellA)->GetValue(), "5") << typed;
+        field(kIdCellA + 2)->SetValue(typed);
+        const std::string refused = std::string("'") + typed + "' is invalid";
+        for (int id : {int(kIdMainSave), int(kIdMainSaveAs), int(kIdMainClose), int(kIdMainExit), 0}) {
+            user.messages.clear();
+            if (id) menu(id);
+            else EXPECT_FALSE(mainframe->Close()) << "close box";
+            settle();
+            ASSERT_NE(mainframe, nullptr) << id;
+            ASSERT_EQ(user.messages.size(), 1u) << id;
+            EXPECT_EQ(user.messages[0].text, refused);
+            EXPECT_EQ(user.messages[0].caption, "Error retrieving number from input box");
+            EXPECT_TRUE(user.questions.empty()) << id;
+            EXPECT_TRUE(user.filerequests.empty()) << id;
+            EXPECT_EQ(wxWindow::FindFocus(), field(kIdCellA + 2)) << id;
+        }
+        EXPECT_EQ(calls.wrdata, 0);
+        EXPECT_DOUBLE_EQ(xtal[0].cell[2], 5);
+        EXPECT_EQ(field(kIdCellA + 2)->GetValue(), typed);
         mainframe->Close(true);
         settle();
     }
-    // Blanks after the number are fine.
+    // Corrected, the same Save writes the value typed; blanks after the
+    // number are fine.
     showmain(mainframe);
-    field(kIdCellA)->SetValue("6.762  ");
-    mainframe->panel()->StoreFields();
-    EXPECT_DOUBLE_EQ(xtal[0].cell[0], 6.762);
+    field(kIdCellA + 2)->SetValue("7.085  ");
+    menu(kIdMainSave);
+    EXPECT_EQ(calls.wrdata, 1);
+    EXPECT_DOUBLE_EQ(xtal[0].cell[2], 7.085);
+    EXPECT_FALSE(docstate.modified);
+    mainframe->Close(true);
+}
+
+TEST_F(MainWindow, AFieldLeftAsShownKeepsTheDocumentsValue) {
+    // The fields show six digits; a save must not cut the cell to them.
+    xtal[0].cell[0] = 5.123456789;
+    xtal[0].cell[5] = 120.000000123 * degtorad;
+    const double gamma = xtal[0].cell[5];
+    showmain(mainframe);
+    EXPECT_EQ(field(kIdCellA)->GetValue(), "5.12346");
+    menu(kIdMainSave);
+    EXPECT_EQ(calls.wrdata, 1);
+    EXPECT_EQ(xtal[0].cell[0], 5.123456789);
+    EXPECT_EQ(xtal[0].cell[5], gamma);
+    EXPECT_FALSE(docstate.modified);
     mainframe->Close(true);
 }
 
@@ -552,7 +585,8 @@ TEST_F(MainWindow, ExportItems) {
     menu(kIdExportCif);
     menu(kIdSymmetry);
     EXPECT_EQ(calls.symoptset, 1);
-    EXPECT_TRUE(docstate.modified);
+    // A symmetry dialog that changed nothing is no edit.
+    EXPECT_FALSE(docstate.modified);
     calls.exportset = 1;
     menu(kIdExportCif);
     click(mainframe->panel(), kIdSymButton);
@@ -652,10 +686,26 @@ TEST_F(MainWindow, TransformedToInput) {
     EXPECT_EQ(calls.wrdata, 0);
     EXPECT_DOUBLE_EQ(xtal[0].cell[0], 5);
 
+    // The window is as wide as the panel with the old values; the new cell's
+    // longer values widen the fields, and the window with them.
+    xtal[1].cell[1] = 12.3456789;
+    xtal[1].cell[2] = 123.456789;
+    for (int k = 3; k < 6; ++k) xtal[1].cell[k] = 91.2345678 * degtorad;
+    mainframe->SetClientSize(mainframe->panel()->GetEffectiveMinSize());
+    settle();
     user.expect_question("Do you want to convert the New", Answer::Ok);
     user.expect_question("Do you want to save the file fixture.vxo and create a file with a new name?",
                          Answer::Yes);
     menu(kIdNewToOld);
+    settle();
+    EXPECT_EQ(field(kIdCellA + 5)->GetValue(), "91.2346");
+    EXPECT_EQ(layoutfaults(mainframe), std::vector<std::string>{});
+    EXPECT_LT(field(kIdCellA + 5)->GetRect().GetRight(), mainframe->GetClientSize().x);
+    // Never smaller than its content.
+    mainframe->SetClientSize(200, 150);
+    settle();
+    EXPECT_GE(mainframe->GetClientSize().x, mainframe->panel()->GetEffectiveMinSize().x);
+    EXPECT_EQ(layoutfaults(mainframe), std::vector<std::string>{});
     EXPECT_EQ(calls.wrdata, 1);
     EXPECT_EQ(calls.written, "/data/fixture.vxo");
     EXPECT_EQ(xtal[0].axestype, 1);
@@ -754,8 +804,8 @@ TEST_F(MainWindow, PatternWindowsGoWhenTheirDataAreReplaced) {
     ASSERT_TRUE(mainframe->outopen[OutPowder0]);
     EXPECT_EQ(count(old0), 1);
 
+    // A powder run is no edit: Import asks nothing.
     importrunner = [](int, const std::string&, std::string&) { return false; };
-    user.expect_question("fixture.vxo", Answer::No);
     menu(kIdImportCif);
     EXPECT_TRUE(mainframe->outopen[OutPowder0]);
 
@@ -763,7 +813,6 @@ TEST_F(MainWindow, PatternWindowsGoWhenTheirDataAreReplaced) {
         imported = "data/quartz.cif";
         return true;
     };
-    user.expect_question("fixture.vxo", Answer::No);
     menu(kIdImportCif);
     EXPECT_FALSE(mainframe->outopen[OutPowder0]);
     EXPECT_EQ(count(old0), 0);
@@ -828,5 +877,103 @@ TEST_F(MainWindow, RecentFilesAreFilesOnDisk) {
     EXPECT_TRUE(user.said("File open failed:\n" + dir + "/quartz.vxo", "Message"));
     EXPECT_EQ(filehistory->GetCount(), 0u);
     EXPECT_EQ(docstate.curfile, "quartz.vxo");
+    mainframe->Close(true);
+}
+
+TEST_F(MainWindow, OnlyAnEditMarksTheDocumentChanged) {
+    // A file opened from the recent list is what its file holds: closing it
+    // right away, by Close or the close box, asks nothing.
+    std::string dir = writedir() + "/edits";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    std::ofstream(dir + "/nacl.vxo") << "TESSARO\n";
+    filehistory->AddFileToHistory(wxString::FromUTF8(dir + "/nacl.vxo"));
+    mainhooks.rddata = [](const char*) { return true; };
+    for (bool closebox : {false, true}) {
+        showmain(mainframe);
+        openrecent(mainframe, 0);
+        EXPECT_FALSE(docstate.modified);
+        if (closebox) mainframe->Close();
+        else menu(kIdMainClose);
+        settle();
+        EXPECT_EQ(mainframe, nullptr) << closebox;
+        EXPECT_TRUE(user.questions.empty()) << closebox;
+    }
+
+    // Dialogs that change nothing, calculations and windows opened are no
+    // edit; then a dialog that changes the title, and one that moves an atom,
+    // are.
+    mainhooks.titleaxes = [](wxWindow*) { return calls.dialogok; };
+    mainhooks.inputatom = [](int i, bool, wxWindow*) {
+        if (calls.dialogok) inat[0][i].xyz[0] = 0.125;
+        return calls.dialogok;
+    };
+    mainhooks.expand = [](wxWindow*) { return false; };
+    mainhooks.transform = [](wxWindow*, std::string*) { return false; };
+    mainhooks.bonds = [](wxWindow*) { return false; };
+    mainhooks.powder = [](wxWindow*) { return 0; };
+    mainhooks.powwindow = [](wxWindow* parent, const wxString& title, const wxPoint& pos,
+                             const wxSize& size) { return new wxFrame(parent, wxID_ANY, title, pos, size); };
+    mainhooks.precession = [](wxWindow*) { return true; };
+    mainhooks.prewindow = mainhooks.powwindow;
+    mainhooks.exportdialog = [](int, wxWindow*) { return -1; };
+    mainhooks.writer = [](int) -> ExportWriter { return [] { return true; }; };
+    showmain(mainframe);
+    MainPanel* panel = mainframe->panel();
+    for (int id : {int(kIdTitleAxes), int(kIdSymmetry), int(kIdPowder), int(kIdPrecession),
+                   int(kIdBonds), int(kIdExportCif), int(kIdWindowMain)}) {
+        menu(id);
+        EXPECT_FALSE(docstate.modified) << id;
+    }
+    for (int id : {int(kIdEdit), int(kIdExpand), int(kIdTransform), int(kIdSymButton)}) {
+        click(panel, id);
+        EXPECT_FALSE(docstate.modified) << id;
+    }
+    EXPECT_TRUE(user.questions.empty());
+    calls.dialogok = true;
+    click(panel, kIdEdit);
+    EXPECT_TRUE(docstate.modified);
+    EXPECT_EQ(rows()[0].substr(18, 9), "  0.12500");
+    docstate.modified = false;
+    mainhooks.titleaxes = [](wxWindow*) {
+        copytext(title, "retitled");
+        return true;
+    };
+    menu(kIdTitleAxes);
+    EXPECT_TRUE(docstate.modified);
+    mainframe->Close(true);
+}
+
+TEST_F(MainWindow, NewLeavesNothingOfTheOldDocument) {
+    // Data set 1 filled by a transformation, its listing and the values read
+    // from its file: a new document starts without any of them.
+    mainhooks.transform = [](wxWindow*, std::string* listing) {
+        xtal[1] = xtal[0];
+        xtal[1].cell[0] = 10;
+        copytext(xtal[1].hmsymbol, "P 1");
+        inat[1] = static_cast<AtomSite*>(std::calloc(3, sizeof(AtomSite)));
+        std::memcpy(static_cast<void*>(inat[1]), inat[0], 3 * sizeof(AtomSite));
+        maxatnew = natnew = 3;
+        *listing = progfile("Transformed.vxd");
+        std::ofstream(*listing) << "listing\n";
+        return true;
+    };
+    showmain(mainframe);
+    click(mainframe->panel(), kIdTransform);
+    ASSERT_EQ(natnew, 3);
+    ASSERT_TRUE(mainframe->outopen[OutTransformed]);
+    tfkind = 2;
+    tfuform = 1;
+    user.expect_question("fixture.vxo", Answer::No);
+    newfile(mainframe);
+    EXPECT_EQ(natnew, 0);
+    EXPECT_EQ(inat[1], nullptr);
+    // Set 1 is a copy of the new set 0.
+    EXPECT_EQ(std::memcmp(xtal[1].cell, xtal[0].cell, sizeof xtal[0].cell), 0);
+    EXPECT_STREQ(xtal[1].hmsymbol, "P1");
+    EXPECT_EQ(tfkind, 0);
+    EXPECT_EQ(tfuform, 0);
+    EXPECT_FALSE(mainframe->outopen[OutTransformed]);
+    EXPECT_EQ(natin, 1);
     mainframe->Close(true);
 }
