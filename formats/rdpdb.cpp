@@ -11,7 +11,6 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <unordered_set>
 
 #include "core/build.h"    // resetset, allocinat, addinat
@@ -137,41 +136,32 @@ Record recordof(std::string_view line) {
 
 char columnat(std::string_view line, std::size_t col) { return line.size() >= col ? line[col - 1] : ' '; }
 
-// Alternate locations: of the atoms of one model, chain, residue number and
-// insertion code, and name, the first taken is kept, whatever its letter; and
-// where a residue number comes with other residue names in other alternate
-// locations, the residue first taken there. Atoms without an alternate
-// location are always read.
+// Alternate locations: of the atoms in alternate locations with one model,
+// chain, residue number and insertion code, and name, the first taken is
+// kept, whatever its letter. Atoms without an alternate location are always
+// read.
 class Alternates {
 public:
     void model() { ++model_; }
-    // Whether the atom record is an alternative of one read before: one in
-    // an alternate location, of an atom or a residue already taken.
+    // Whether the atom record is in an alternate location of an atom taken
+    // before.
     bool other(std::string_view line) {
-        keys(line);
         if (columnat(line, 17) == ' ') return false;
-        auto found = residues_.find(residue_);
-        return (found != residues_.end() && found->second != resname_) || atoms_.count(atom_) > 0;
-    }
-    // The atom record that other() looked at last is taken.
-    void taken() {
-        residues_.emplace(residue_, resname_);
-        atoms_.insert(atom_);
-    }
-
-private:
-    void keys(std::string_view line) {
         char key[14];
         std::memcpy(key, &model_, sizeof model_);
         for (std::size_t c = 22; c <= 27; ++c) key[4 + c - 22] = columnat(line, c);  // chain, number, code
         for (std::size_t c = 13; c <= 16; ++c) key[10 + c - 13] = columnat(line, c);  // name
-        residue_.assign(key, 10);
-        atom_.assign(key, 14);
-        resname_ = {columnat(line, 18), columnat(line, 19), columnat(line, 20)};
+        atom_.assign(key, sizeof key);
+        return atoms_.count(atom_) > 0;
     }
+    // The atom record that other() looked at last is taken.
+    void taken(std::string_view line) {
+        if (columnat(line, 17) != ' ') atoms_.insert(atom_);
+    }
+
+private:
     int model_ = 0;
-    std::string residue_, atom_, resname_;
-    std::unordered_map<std::string, std::string> residues_;
+    std::string atom_;
     std::unordered_set<std::string> atoms_;
 };
 
@@ -261,7 +251,7 @@ bool rdpdbp(ImportHeader& h) {
                 a.tfiso = v;
             }
             if (!addinat(a, a.label, element)) return false;
-            if (alternates) seen.taken();
+            if (alternates) seen.taken(line);
         } else if (kind == Record::Model) {
             seen.model();
         } else if (kind == Record::Cryst1) {

@@ -63,8 +63,8 @@ TEST(Pdb, RealFiles) {
         freshstate();
         ScriptedUi user;
         ASSERT_TRUE(importpath(15, datafile("pdb/biopython_disordered_1AH7.pdb")));
-        // CZ has no alternate location and a second, B: the first is kept.
-        EXPECT_EQ(natin, 47);
+        // CZ without an alternate location is read, and CZ B beside it.
+        EXPECT_EQ(natin, 48);
         EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'B'", "Message"));
     }
     for (int source : {0, 1}) {
@@ -169,10 +169,9 @@ TEST(Pdb, CoordinateForms) {
     EXPECT_TRUE(user.said("Error reading atom coordinate line", "Message"));
 }
 
-// The atoms of each file as gemmi reads them, the alternative conformations
-// removed (oracle/pdb_atoms.py, run on what the reader imported): the first
-// alternate location of each atom and of each residue, whatever its letter
-// and in every model; coordinates, occupancies and B values from their own
+// The atoms of each file as gemmi reads them (oracle/pdb_atoms.py, run on
+// what the reader imported), of each atom in alternate locations the first
+// present, whatever its letter and in every model; coordinates, occupancies and B values from their own
 // columns, also where they fill them; ANISOU and SIGUIJ records and a long
 // header passed over.
 TEST(Pdb, AtomsAsGemmiReadsThem) {
@@ -181,11 +180,11 @@ TEST(Pdb, AtomsAsGemmiReadsThem) {
         int atoms;
         char alternate;  // the letter the message names; 0: no message
     } cases[] = {
-        {"own/pdb_altloc_only_b.pdb", 32, 'A'},  // side chain and waters only as B or C, SER in A and THR in B, two models
+        {"own/pdb_altloc_only_b.pdb", 36, 'A'},  // side chain and waters only as B or C, SER in A and THR in B, two models
         {"own/pdb_coords_run_together.pdb", 6, 0},    // -50.189-100.667, occupancy meeting B
         {"own/pdb_anisou.pdb", 7, 0},                 // ANISOU and SIGUIJ after every atom
         {"pdb/cctbx_resname_mix_altlocs.pdb", 25, 'A'},  // CSD in A, CYS in B at one residue number
-        {"pdb/biopython_disordered_1AH7.pdb", 47, 'B'},
+        {"pdb/biopython_disordered_1AH7.pdb", 48, 'B'},
         {"pdb/gemmi_4hhh_frag.pdb", 91, 'A'},
         {"pdb/biopython_ions.pdb", 2, 0},
     };

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Compares the atoms the PDB reader imported from each file with the atoms
-gemmi reads from it, alternative conformations removed (gemmi keeps the first
-alternative of each atom, and of each residue number the residue first met).
+gemmi reads from it, with the program's rule for alternate locations applied:
+of the atoms in alternate locations with one model, chain, residue number and
+name, the first in the file is kept; atoms without one are always kept.
 
 Arguments: pairs of a PDB file and the reader's atoms, one line each:
 "label x y z occupancy B", B "-" where the reader took none. Every model's
@@ -14,12 +15,16 @@ import gemmi
 
 def gemmi_atoms(path):
     st = gemmi.read_structure(path)
-    st.remove_alternative_conformations()
-    out = []
-    for model in st:
+    out, seen = [], set()
+    for n, model in enumerate(st):
         for chain in model:
             for residue in chain:
                 for atom in residue:
+                    if atom.altloc != "\0":
+                        key = (n, chain.name, residue.seqid.num, residue.seqid.icode, atom.name)
+                        if key in seen:
+                            continue
+                        seen.add(key)
                     p = atom.pos
                     out.append((atom.name.replace(" ", ""), p.x, p.y, p.z, atom.occ, atom.b_iso))
     return sorted(out, key=lambda a: a[:5])
