@@ -1,37 +1,57 @@
-// The PDB and CIF readers on large files, beside gemmi reading the same files:
-// a 5 MB PDB (4hhh's ATOM records without alternate locations repeated,
-// shifted: ~62,000 atoms), a PDB of a mid-sized protein entry's size (the
-// same records, ~540 kB: ~6,600 atoms) and a 1 MB CIF (gismondine's sites on a
-// grid: ~20,000 sites). Each reader is timed reading only and as a whole
-// import (with the finishing: duplicate consolidation, symmetry); every
-// benchmark reports the atoms its side produced ("atoms"), so that unlike
-// counts show. After the run a table sets each time beside gemmi's reading of
-// the same file.
+// The PDB and CIF readers beside gemmi reading the same files:
+//  - 1tii.pdb, a 5,684-atom entry with its full header (bench/data/);
+//  - the same entry with an ANISOU record after every atom;
+//  - a 5 MB PDB (4hhh's ATOM records without alternate locations repeated,
+//    shifted: ~62,000 atoms);
+//  - two 1 MB CIFs of ~20,000 sites (gismondine's sites on a grid), one in
+//    P 1 and one in gismondine's own group P 1 1 21/a.
+// Each reader is timed reading only and as a whole import (reading, duplicate
+// consolidation, symmetry and the cell expansion of the import finishing),
+// repeated in one process by Google Benchmark; every benchmark reports the
+// atoms its side produced ("atoms"), so that unlike counts show.
+//
+// A user waits for the first import in a fresh program, which also pays for
+// every page of memory it touches for the first time. So each file is read
+// again in fresh processes of this program (`--first`), ours and gemmi's in
+// turn, each timing only its one import or read in CPU time (user and system,
+// page faults included) and counting its page faults; the medians go into the
+// table at the end beside the repeated times. Our import runs once more in
+// processes that the system gives no large pages (as where transparent huge
+// pages are off): there the atom records' 4 kB pages are what it waits for.
 #include <benchmark/benchmark.h>
-
-#include <map>
 
 #include <gemmi/cif.hpp>
 #include <gemmi/pdb.hpp>
 #include <gemmi/smcif.hpp>
 
+#include <spawn.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "core/build.h"  // resetset, allocinat
 #include "core/defs.h"
-#include "core/finish.h"  // finishimport
 #include "core/xtal.h"
 #include "formats/import.h"
 #include "formats/rdcif.h"
 #include "formats/rdpdb.h"
 #include "fuzz/fuzz.h"  // QuietUi
 #include "shell/defaults.h"
-#include "core/build.h"  // resetset, allocinat
+
+extern char** environ;
 
 namespace {
 
@@ -42,92 +62,140 @@ std::string readall(const std::string& path) {
     return s.str();
 }
 
-std::string datapath(const char* relative) {
-    return std::string(TESSARO_SOURCE_DIR) + "/formats/tests/data/" + relative;
+std::string sourcefile(const char* relative) { return std::string(TESSARO_SOURCE_DIR) + "/" + relative; }
+
+// A fresh folder of this run for the generated files, removed at the end.
+const std::string& benchdir() {
+    static const std::string dir = [] {
+        std::string pattern = (std::filesystem::temp_directory_path() / "tessaro-bench-XXXXXX").string();
+        if (!mkdtemp(pattern.data())) {
+            std::perror("mkdtemp");
+            std::exit(1);
+        }
+        return pattern;
+    }();
+    return dir;
 }
 
-std::string benchfile(const char* name) { return (std::filesystem::temp_directory_path() / name).string(); }
+std::string writebench(const char* name, const std::string& text) {
+    std::string p = benchdir() + "/" + name;
+    std::ofstream(p, std::ios::binary) << text;
+    return p;
+}
 
 // 4hhh's ATOM and HETATM records, moved 20 angstroms along a grid per copy,
 // until the file holds about `bytes`.
 std::string makepdb(std::size_t bytes, const char* name) {
-    {
-        std::istringstream in(readall(datapath("pdb/gemmi_4hhh_frag.pdb")));
-        std::vector<std::string> atoms;
-        std::string header, line;
-        while (std::getline(in, line)) {
-            // One conformation only: the reader keeps the first alternate
-            // location, gemmi all of them; without alternates both sides
-            // read the same atoms.
-            if (line.rfind("ATOM", 0) == 0 || line.rfind("HETATM", 0) == 0) {
-                if (line.size() > 16 && line[16] != ' ' && line[16] != 'A') continue;
-                if (line.size() > 16) line[16] = ' ';
-                atoms.push_back(line);
-            }
-            else if (line.rfind("CRYST1", 0) == 0 || line.rfind("HEADER", 0) == 0) header += line + "\n";
+    std::istringstream in(readall(sourcefile("formats/tests/data/pdb/gemmi_4hhh_frag.pdb")));
+    std::vector<std::string> atoms;
+    std::string header, line;
+    while (std::getline(in, line)) {
+        // One conformation only: the reader keeps one alternate location per
+        // atom, gemmi all of them; without alternates both sides read the
+        // same atoms.
+        if (line.rfind("ATOM", 0) == 0 || line.rfind("HETATM", 0) == 0) {
+            if (line.size() > 16 && line[16] != ' ' && line[16] != 'A') continue;
+            if (line.size() > 16) line[16] = ' ';
+            atoms.push_back(line);
+        } else if (line.rfind("CRYST1", 0) == 0 || line.rfind("HEADER", 0) == 0) {
+            header += line + "\n";
         }
-        std::string text = header;
-        for (int copy = 0; text.size() < bytes; ++copy) {
-            double shift[3] = {20.0 * (copy % 10), 20.0 * (copy / 10 % 10), 20.0 * (copy / 100)};
-            for (const std::string& a : atoms) {
-                std::string l = a;
-                for (int k = 0; k < 3; ++k) {
-                    double v = std::stod(l.substr(std::size_t(30 + 8 * k), 8)) + shift[k];
-                    char f[16];
-                    std::snprintf(f, sizeof f, "%8.3f", v);
-                    l.replace(std::size_t(30 + 8 * k), 8, f);
-                }
-                text += l + "\n";
-            }
-        }
-        text += "END\n";
-        std::string p = benchfile(name);
-        std::ofstream(p, std::ios::binary) << text;
-        return p;
     }
+    std::string text = header;
+    for (int copy = 0; text.size() < bytes; ++copy) {
+        double shift[3] = {20.0 * (copy % 10), 20.0 * (copy / 10 % 10), 20.0 * (copy / 100)};
+        for (const std::string& a : atoms) {
+            std::string l = a;
+            for (int k = 0; k < 3; ++k) {
+                double v = std::stod(l.substr(std::size_t(30 + 8 * k), 8)) + shift[k];
+                char f[16];
+                std::snprintf(f, sizeof f, "%8.3f", v);
+                l.replace(std::size_t(30 + 8 * k), 8, f);
+            }
+            text += l + "\n";
+        }
+    }
+    text += "END\n";
+    return writebench(name, text);
+}
+
+const std::string& tiipdb() {
+    static const std::string path = sourcefile("bench/data/1tii.pdb");
+    return path;
+}
+
+// 1tii.pdb with an ANISOU record after every ATOM and HETATM record: the
+// atom's columns 7-27 and 73-80, six U(i,j) values in units of 1e-4 A^2.
+const std::string& tiianisou() {
+    static const std::string path = [] {
+        std::istringstream in(readall(tiipdb()));
+        std::string text, line;
+        int n = 0;
+        while (std::getline(in, line)) {
+            text += line + "\n";
+            if (line.rfind("ATOM", 0) != 0 && line.rfind("HETATM", 0) != 0) continue;
+            line.resize(80, ' ');
+            char u[64];
+            std::snprintf(u, sizeof u, " %7d%7d%7d%7d%7d%7d", 4000 + n % 997, 3500 + n % 883, 4500 + n % 761,
+                          n % 301 - 150, n % 211 - 105, n % 113 - 56);
+            text += "ANISOU" + line.substr(6, 21) + u + "  " + line.substr(72, 8) + "\n";
+            ++n;
+        }
+        return writebench("1tii-anisou.pdb", text);
+    }();
+    return path;
 }
 
 const std::string& bigpdb() {
-    static const std::string path = makepdb(5000000, "tessaro-bench.pdb");
+    static const std::string path = makepdb(5000000, "big.pdb");
     return path;
 }
 
-const std::string& midpdb() {
-    static const std::string path = makepdb(540000, "tessaro-bench-mid.pdb");
+// Gismondine's header (with the given symmetry lines in place of its own) and
+// its site rows on a 10 x 10 x 10 grid of the cell scaled down tenfold, until
+// the file holds about 1 MB (some 20,000 sites).
+std::string makecif(const char* name, const char* symmetry) {
+    std::string whole = readall(sourcefile("formats/tests/data/cif/zeolite_gismondine.cif"));
+    std::size_t rows = whole.find("CA Ca");
+    std::string text = whole.substr(0, rows);
+    if (symmetry) {
+        std::size_t from = text.find("_space_group.name_H-M_ref");
+        std::size_t to = text.find("loop_", from);
+        text.replace(from, to - from, symmetry);
+    }
+    std::istringstream in(whole.substr(rows));
+    std::vector<std::vector<std::string>> sites;
+    std::string line;
+    while (std::getline(in, line)) {
+        std::istringstream w(line);
+        std::vector<std::string> f;
+        std::string t;
+        while (w >> t) f.push_back(t);
+        if (f.size() == 7) sites.push_back(f);
+    }
+    for (int cell = 0; text.size() < 1000000; ++cell) {
+        int g[3] = {cell % 10, cell / 10 % 10, cell / 100 % 10};
+        for (const auto& f : sites) {
+            char row[160];
+            std::snprintf(row, sizeof row, "%s %s %.6f %.6f %.6f %s %s\n", f[0].c_str(), f[1].c_str(),
+                          (std::stod(f[2]) + g[0]) / 10, (std::stod(f[3]) + g[1]) / 10,
+                          (std::stod(f[4]) + g[2]) / 10 + cell / 1000, f[5].c_str(), f[6].c_str());
+            text += row;
+        }
+    }
+    return writebench(name, text);
+}
+
+const std::string& cifp1() {
+    static const std::string path = makecif("p1.cif",
+                                            "_symmetry_space_group_name_H-M 'P 1'\n"
+                                            "_symmetry_space_group_name_Hall 'P 1'\n"
+                                            "_space_group.IT_number 1\n\n");
     return path;
 }
 
-// Gismondine's header and its site rows on a 10 x 10 x 10 grid of the cell
-// scaled down tenfold, until the file holds about 1 MB.
-const std::string& bigcif() {
-    static const std::string path = [] {
-        std::string whole = readall(datapath("cif/zeolite_gismondine.cif"));
-        std::size_t rows = whole.find("CA Ca");
-        std::string text = whole.substr(0, rows);
-        std::istringstream in(whole.substr(rows));
-        std::vector<std::vector<std::string>> sites;
-        std::string line;
-        while (std::getline(in, line)) {
-            std::istringstream w(line);
-            std::vector<std::string> f;
-            std::string t;
-            while (w >> t) f.push_back(t);
-            if (f.size() == 7) sites.push_back(f);
-        }
-        for (int cell = 0; text.size() < 1000000; ++cell) {
-            int g[3] = {cell % 10, cell / 10 % 10, cell / 100 % 10};
-            for (const auto& f : sites) {
-                char row[160];
-                std::snprintf(row, sizeof row, "%s %s %.6f %.6f %.6f %s %s\n", f[0].c_str(), f[1].c_str(),
-                              (std::stod(f[2]) + g[0]) / 10, (std::stod(f[3]) + g[1]) / 10,
-                              (std::stod(f[4]) + g[2]) / 10 + cell / 1000, f[5].c_str(), f[6].c_str());
-                text += row;
-            }
-        }
-        std::string p = benchfile("tessaro-bench.cif");
-        std::ofstream(p, std::ios::binary) << text;
-        return p;
-    }();
+const std::string& cifp21a() {
+    static const std::string path = makecif("p21a.cif", nullptr);
     return path;
 }
 
@@ -137,6 +205,32 @@ void setup() {
     (void)done;
 }
 
+// ---------------------------------------------------------------- one side's work
+
+// Our whole import of the file: what File > Import does after its dialogs.
+int ourimport(const std::string& path, int code) {
+    std::string imported;
+    runimport(code, path, imported);
+    return natin;
+}
+
+int gemmipdb(const std::string& path) {
+    gemmi::Structure st = gemmi::read_pdb_file(path);
+    int atoms = 0;
+    for (const auto& m : st.models)
+        for (const auto& c : m.chains)
+            for (const auto& r : c.residues) atoms += int(r.atoms.size());
+    return atoms;
+}
+
+int gemmicif(const std::string& path) {
+    gemmi::cif::Document doc = gemmi::cif::read_file(path);
+    gemmi::SmallStructure st = gemmi::make_small_structure_from_block(doc.sole_block());
+    return int(st.sites.size());
+}
+
+// ---------------------------------------------------------------- repeated, in one process
+
 // The reader's parser alone on the file (no finishing).
 template <bool (*Parse)(ImportHeader&)>
 void readonly(benchmark::State& state, const std::string& path, int code) {
@@ -145,11 +239,11 @@ void readonly(benchmark::State& state, const std::string& path, int code) {
         setfmt(code);
         impfp = std::fopen(path.c_str(), "r");
         // An empty document, as the import entry point gives the reader.
-        std::free(inat[0]);
-        inat[0] = nullptr;
-        maxatin = 0;
+        {
+            Document empty;
+            doc.swap(empty);
+        }
         resetset(0);
-        allocinat(20);
         ImportHeader h;
         Parse(h);
         impclose();
@@ -160,109 +254,221 @@ void readonly(benchmark::State& state, const std::string& path, int code) {
 
 void wholeimport(benchmark::State& state, const std::string& path, int code) {
     setup();
-    std::string imported;
+    int atoms = 0;
     for (auto _ : state) {
-        runimport(code, path, imported);
-        benchmark::DoNotOptimize(natin);
-    }
-    state.counters["atoms"] = natin;
-}
-
-void BM_rdpdb_read(benchmark::State& s) { readonly<rdpdbp>(s, bigpdb(), 15); }
-void BM_rdpdb_import(benchmark::State& s) { wholeimport(s, bigpdb(), 15); }
-void BM_rdpdb_read_mid(benchmark::State& s) { readonly<rdpdbp>(s, midpdb(), 15); }
-void BM_rdpdb_import_mid(benchmark::State& s) { wholeimport(s, midpdb(), 15); }
-void BM_rdcif_read(benchmark::State& s) { readonly<rdcifp>(s, bigcif(), 3); }
-void BM_rdcif_import(benchmark::State& s) { wholeimport(s, bigcif(), 3); }
-
-void gemmipdb(benchmark::State& state, const std::string& path) {
-    std::size_t atoms = 0;
-    for (auto _ : state) {
-        gemmi::Structure st = gemmi::read_pdb_file(path);
-        atoms = 0;
-        for (const auto& m : st.models)
-            for (const auto& c : m.chains)
-                for (const auto& r : c.residues) atoms += r.atoms.size();
+        atoms = ourimport(path, code);
         benchmark::DoNotOptimize(atoms);
     }
-    state.counters["atoms"] = double(atoms);
+    state.counters["atoms"] = atoms;
 }
 
-void BM_gemmi_read_pdb(benchmark::State& s) { gemmipdb(s, bigpdb()); }
-void BM_gemmi_read_midpdb(benchmark::State& s) { gemmipdb(s, midpdb()); }
-
-void BM_gemmi_read_cif(benchmark::State& state) {
-    const std::string& path = bigcif();
-    std::size_t sites = 0;
+template <int (*Read)(const std::string&)>
+void gemmiread(benchmark::State& state, const std::string& path) {
+    int atoms = 0;
     for (auto _ : state) {
-        gemmi::cif::Document doc = gemmi::cif::read_file(path);
-        gemmi::SmallStructure st = gemmi::make_small_structure_from_block(doc.sole_block());
-        sites = st.sites.size();
-        benchmark::DoNotOptimize(sites);
+        atoms = Read(path);
+        benchmark::DoNotOptimize(atoms);
     }
-    state.counters["atoms"] = double(sites);
+    state.counters["atoms"] = atoms;
 }
 
-}  // namespace
+// The rows of the table: a file, its format, and the names of its benchmarks.
+struct Case {
+    const char* label;
+    const std::string& (*path)();
+    int code;  // 15 PDB, 3 CIF
+    const char* gemmi;
+    const char* read;
+    const char* import;
+};
 
-BENCHMARK(BM_rdpdb_read_mid)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_gemmi_read_midpdb)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_rdpdb_import_mid)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_rdpdb_read)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_gemmi_read_pdb)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_rdpdb_import)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_rdcif_read)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_gemmi_read_cif)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_rdcif_import)->Unit(benchmark::kMillisecond);
+const Case kCases[] = {
+    {"1tii.pdb", tiipdb, 15, "BM_gemmi_tii", "BM_rdpdb_read_tii", "BM_rdpdb_import_tii"},
+    {"1tii + ANISOU", tiianisou, 15, "BM_gemmi_tii_anisou", "BM_rdpdb_read_tii_anisou", "BM_rdpdb_import_tii_anisou"},
+    {"PDB, 5 MB", bigpdb, 15, "BM_gemmi_bigpdb", "BM_rdpdb_read_bigpdb", "BM_rdpdb_import_bigpdb"},
+    {"CIF P 1", cifp1, 3, "BM_gemmi_cif_p1", "BM_rdcif_read_p1", "BM_rdcif_import_p1"},
+    {"CIF P 1 1 21/a", cifp21a, 3, "BM_gemmi_cif_p21a", "BM_rdcif_read_p21a", "BM_rdcif_import_p21a"},
+};
 
-namespace {
+void registerall() {
+    for (const Case& c : kCases) {
+        const std::string& (*path)() = c.path;
+        const int code = c.code;
+        if (code == 15) {
+            benchmark::RegisterBenchmark(c.gemmi, [path](benchmark::State& s) { gemmiread<gemmipdb>(s, path()); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(c.read, [path](benchmark::State& s) { readonly<rdpdbp>(s, path(), 15); })
+                ->Unit(benchmark::kMillisecond);
+        } else {
+            benchmark::RegisterBenchmark(c.gemmi, [path](benchmark::State& s) { gemmiread<gemmicif>(s, path()); })
+                ->Unit(benchmark::kMillisecond);
+            benchmark::RegisterBenchmark(c.read, [path](benchmark::State& s) { readonly<rdcifp>(s, path(), 3); })
+                ->Unit(benchmark::kMillisecond);
+        }
+        benchmark::RegisterBenchmark(c.import, [path, code](benchmark::State& s) { wholeimport(s, path(), code); })
+            ->Unit(benchmark::kMillisecond);
+    }
+}
+
+// ---------------------------------------------------------------- first in a fresh process
+
+double cputime() {
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) * 1e-6;
+}
+
+long pagefaults() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return u.ru_minflt + u.ru_majflt;
+}
+
+// The child: one import (ours; "small": without large pages) or one read
+// (gemmi) of the file, timed alone; prints its CPU time in ms, its page faults
+// and the atoms it produced.
+int firstchild(const std::string& side, int code, const std::string& path) {
+    const bool ours = side != "gemmi";
+    if (side == "small") prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
+    if (ours) setup();
+    const long f0 = pagefaults();
+    const double t0 = cputime();
+    int atoms = ours ? ourimport(path, code) : code == 15 ? gemmipdb(path) : gemmicif(path);
+    const double t1 = cputime();
+    const long f1 = pagefaults();
+    std::printf("%.4f %ld %d\n", t1 - t0, f1 - f0, atoms);
+    return 0;
+}
+
+struct Sample {
+    double ms = 0;
+    long faults = 0;
+    int atoms = 0;
+};
+
+// Runs this program as a child with --first and reads its one line.
+bool spawnfirst(const char* side, int code, const std::string& path, Sample& out) {
+    int fds[2];
+    if (pipe(fds) != 0) return false;
+    posix_spawn_file_actions_t fa;
+    posix_spawn_file_actions_init(&fa);
+    posix_spawn_file_actions_adddup2(&fa, fds[1], 1);
+    posix_spawn_file_actions_addclose(&fa, fds[0]);
+    const std::string codetext = std::to_string(code);
+    const char* argv[] = {"bench_readers", "--first", side, codetext.c_str(), path.c_str(), nullptr};
+    pid_t pid = 0;
+    int rc = posix_spawn(&pid, "/proc/self/exe", &fa, nullptr, const_cast<char* const*>(argv), environ);
+    posix_spawn_file_actions_destroy(&fa);
+    close(fds[1]);
+    if (rc != 0) {
+        close(fds[0]);
+        return false;
+    }
+    std::string text;
+    char buf[256];
+    ssize_t n;
+    while ((n = read(fds[0], buf, sizeof buf)) > 0) text.append(buf, std::size_t(n));
+    close(fds[0]);
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0 &&
+           std::sscanf(text.c_str(), "%lf %ld %d", &out.ms, &out.faults, &out.atoms) == 3;
+}
+
+Sample median(std::vector<Sample> v) {
+    if (v.empty()) return {};
+    std::sort(v.begin(), v.end(), [](const Sample& a, const Sample& b) { return a.ms < b.ms; });
+    Sample m = v[v.size() / 2];
+    std::vector<long> f;
+    for (const Sample& s : v) f.push_back(s.faults);
+    std::sort(f.begin(), f.end());
+    m.faults = f[f.size() / 2];
+    return m;
+}
 
 // The console report, keeping each benchmark's CPU time per iteration (the
-// machine may be shared: CPU time is steadier than wall time under load).
+// machine may be shared: CPU time is steadier than wall time under load), the
+// median of its repetitions (--benchmark_repetitions).
 class Keeper : public benchmark::ConsoleReporter {
 public:
-    std::map<std::string, double> times;
+    std::map<std::string, std::vector<double>> times;
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& r : runs)
             if (r.run_type == Run::RT_Iteration && r.iterations > 0)
-                times[r.benchmark_name()] = r.GetAdjustedCPUTime();
+                times[r.run_name.function_name].push_back(r.GetAdjustedCPUTime());
         ConsoleReporter::ReportRuns(runs);
+    }
+    double median(const char* name) const {
+        auto it = times.find(name);
+        if (it == times.end() || it->second.empty()) return 0;
+        std::vector<double> v = it->second;
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
     }
 };
 
 }  // namespace
 
 int main(int argc, char** argv) {
+    if (argc == 5 && std::strcmp(argv[1], "--first") == 0) return firstchild(argv[2], std::atoi(argv[3]), argv[4]);
+    // --first_runs=N: fresh processes per side and file (default 11; 0 leaves them out).
+    int runs = 11;
+    for (int i = 1; i < argc; ++i)
+        if (std::strncmp(argv[i], "--first_runs=", 13) == 0) {
+            runs = std::max(0, std::atoi(argv[i] + 13));
+            for (int j = i; j < argc; ++j) argv[j] = argv[j + 1];
+            --argc;
+            break;
+        }
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     // The files are made before the first timing.
-    bigpdb();
-    midpdb();
-    bigcif();
+    for (const Case& c : kCases) c.path();
+    registerall();
     Keeper keeper;
     benchmark::RunSpecifiedBenchmarks(&keeper);
     benchmark::Shutdown();
-    // Each reader's CPU time beside gemmi's reading of the same file.
-    const struct {
-        const char* file;
-        const char* gemmi;
-        const char* read;
-        const char* import;
-    } rows[] = {
-        {"PDB, 540 kB", "BM_gemmi_read_midpdb", "BM_rdpdb_read_mid", "BM_rdpdb_import_mid"},
-        {"PDB, 5 MB", "BM_gemmi_read_pdb", "BM_rdpdb_read", "BM_rdpdb_import"},
-        {"CIF, 1 MB", "BM_gemmi_read_cif", "BM_rdcif_read", "BM_rdcif_import"},
+
+    // The first import in fresh processes, ours and gemmi's in turn.
+    struct First {
+        Sample ours, gemmi, small;
     };
-    std::printf("\n%-12s %12s %12s %12s %10s %10s\n", "file", "gemmi read", "read", "import", "read/g",
-                "import/g");
-    for (const auto& r : rows) {
-        auto at = [&](const char* name) {
-            auto it = keeper.times.find(name);
-            return it == keeper.times.end() ? 0.0 : it->second;
-        };
-        double g = at(r.gemmi), rd = at(r.read), im = at(r.import);
-        if (g <= 0) continue;
-        std::printf("%-12s %10.2f ms %10.2f ms %10.2f ms %10.2f %10.2f\n", r.file, g, rd, im, rd / g, im / g);
+    std::map<std::string, First> first;
+    if (runs > 0) {
+        std::fprintf(stderr, "\nFirst import in %d fresh processes per side and file...\n", runs);
+        for (const Case& c : kCases) {
+            std::vector<Sample> ours, theirs, small;
+            for (int r = 0; r < runs; ++r) {
+                Sample s;
+                if (spawnfirst("ours", c.code, c.path(), s)) ours.push_back(s);
+                if (spawnfirst("gemmi", c.code, c.path(), s)) theirs.push_back(s);
+                if (spawnfirst("small", c.code, c.path(), s)) small.push_back(s);
+            }
+            first[c.label] = {median(ours), median(theirs), median(small)};
+        }
     }
+
+    auto at = [&](const char* name) { return keeper.median(name); };
+    std::printf("\nCPU times in ms, and ratios over gemmi's reading of the same file. Repeated: in one\n"
+                "process (Google Benchmark; the median of its repetitions). First: the first import in a\n"
+                "fresh process, the median of %d, with its page faults (flt); small pages: our import\n"
+                "where the system gives no large pages.\n\n",
+                runs);
+    std::printf("%-15s %6s %6s | %-36s | %-30s | %s\n", "", "atoms", "", "repeated", "first in its process",
+                "first, small pages");
+    std::printf("%-15s %6s %6s | %6s %6s %6s %6s %6s | %6s %6s %5s %5s %5s | %6s %5s %5s\n", "file", "ours", "gemmi",
+                "gemmi", "read", "import", "read/g", "imp/g", "gemmi", "import", "imp/g", "flt g", "flt", "import",
+                "imp/g", "flt");
+    for (const Case& c : kCases) {
+        const double g = at(c.gemmi), rd = at(c.read), im = at(c.import);
+        const First& f = first[c.label];
+        auto ratio = [](double a, double b) { return b > 0 ? a / b : 0.0; };
+        std::printf("%-15s %6d %6d | %6.2f %6.2f %6.2f %6.2f %6.2f | %6.2f %6.2f %5.2f %5ld %5ld | %6.2f %5.2f %5ld\n",
+                    c.label, f.ours.atoms, f.gemmi.atoms, g, rd, im, ratio(rd, g), ratio(im, g), f.gemmi.ms, f.ours.ms,
+                    ratio(f.ours.ms, f.gemmi.ms), f.gemmi.faults, f.ours.faults, f.small.ms,
+                    ratio(f.small.ms, f.gemmi.ms), f.small.faults);
+    }
+    std::error_code ec;
+    std::filesystem::remove_all(benchdir(), ec);
     return 0;
 }

@@ -63,7 +63,7 @@ bool allocinat(int n) {
     return true;
 }
 
-bool addinat(AtomSite atom, const char* labeltext, const char* typetext) {
+bool addinat(const AtomSite& atom, const char* labeltext, const char* typetext) {
     if (natin >= maxatin) {
         // Growing by half the capacity keeps a large import linear in time.
         AtomSite* block = malgen(inat[0], &maxatin, maxatin + std::max(20, maxatin / 2));
@@ -73,20 +73,23 @@ bool addinat(AtomSite atom, const char* labeltext, const char* typetext) {
         }
         inat[0] = block;
     }
-    if (atom.type < 1 || !atom.occ[0].element[0]) {
+    // Copied once, into its place, and completed there.
+    AtomSite& a = inat[0][natin];
+    a = atom;
+    if (a.type < 1 || !a.occ[0].element[0]) {
         int number = elementno(labeltext ? labeltext : "");
         if (typsrc && typetext && typetext[0]) number = elementno(typetext);
-        if (atom.type < 1) atom.type = number;
+        if (a.type < 1) a.type = number;
         // A symbol that is no element leaves the element empty rather than
         // taking the symbol of an earlier atom.
-        if (!atom.occ[0].element[0] && number > 0) copytext(atom.occ[0].element, elementsymbol(number));
+        if (!a.occ[0].element[0] && number > 0) copytext(a.occ[0].element, elementsymbol(number));
     }
-    if (atom.nocc < 1) atom.nocc = 1;
-    atom.occ[0].type = atom.type;
-    atom.occ[0].orig = natin + 1;
+    if (a.nocc < 1) a.nocc = 1;
+    a.occ[0].type = a.type;
+    a.occ[0].orig = natin + 1;
     // The pattern calculations find the element through the scattering number.
-    if (atom.occ[0].scatno == 0) atom.occ[0].scatno = atom.type;
-    inat[0][natin++] = atom;
+    if (a.occ[0].scatno == 0) a.occ[0].scatno = a.type;
+    ++natin;
     return true;
 }
 
@@ -327,10 +330,11 @@ namespace {
 //
 // The atoms are binned into a flat grid of about one atom per cell, its cells
 // at least two tolerances wide and spanning the middle 98 % of the atoms on
-// each axis (atoms beyond fall into the edge cells, so that one far-off atom
-// does not crowd every other into one cell). An atom is compared only with the
-// atoms of the one or two cells per axis that its tolerance reaches, earlier
-// atoms first, so that the first match found is the earliest.
+// each axis, as an even sample of them finds it (atoms beyond fall into the
+// edge cells, so that one far-off atom does not crowd every other into one
+// cell). An atom is compared only with the atoms of the one or two cells per
+// axis that its tolerance reaches, earlier atoms first, so that the first
+// match found is the earliest.
 std::vector<int> firstmatches() {
     const int n = natin;
     std::vector<int> match(std::size_t(n), -1);
@@ -356,10 +360,13 @@ std::vector<int> firstmatches() {
     double lo[3], width[3];
     int cells[3];
     {
-        std::vector<double> v(static_cast<std::size_t>(m));
+        // The percentiles of an even sample of at most 4096 atoms: the grid
+        // only decides which atoms are compared, never what matches.
+        const std::size_t step = (std::size_t(m) + 4095) / 4096, samples = (std::size_t(m) + step - 1) / step;
+        std::vector<double> v(samples);
         for (int c = 0; c < 3; ++c) {
-            for (int k = 0; k < m; ++k) v[std::size_t(k)] = pos[3 * std::size_t(k) + std::size_t(c)];
-            const std::size_t p1 = std::size_t(m) / 100, p99 = std::size_t(m) - 1 - p1;
+            for (std::size_t k = 0; k < samples; ++k) v[k] = pos[3 * (k * step) + std::size_t(c)];
+            const std::size_t p1 = samples / 100, p99 = samples - 1 - p1;
             std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(p1), v.end());
             const double low = v[p1];
             std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(p99), v.end());

@@ -10,8 +10,9 @@ void resetset(int mode);
 // (Re)allocates the input atoms to at least n records; false after a message.
 bool allocinat(int n);
 // Appends one input atom; labeltext and typetext are its label and type symbol
-// as read. False after a message when the array cannot grow.
-bool addinat(AtomSite atom, const char* labeltext, const char* typetext);
+// as read (they may point into atom, never into the input atoms). False after
+// a message when the array cannot grow.
+bool addinat(const AtomSite& atom, const char* labeltext, const char* typetext);
 // An occupant whose type number is 0 or less (unknown) takes the element
 // number that its element symbol, or else its label, names, by the same rule as
 // addinat; it stays unknown when neither names an element. Returns the type.

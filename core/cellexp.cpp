@@ -321,7 +321,7 @@ double cellvolume() {
 }
 
 bool alloccell() {
-    std::free(cellat);
+    releaseblock(cellat);
     cellat = nullptr;
     maxatcell = 0;
     double v = cellvolume();
@@ -329,13 +329,14 @@ bool alloccell() {
     if (!ok)
         msgbox("Unit-cell volume cannot be calculated - the cell constants are inconsistent",
                "Message");
-    // A huge cell is sized like a cell of ten million positions; the block
-    // grows on demand anyway.
-    double per8 = ok ? std::min(v / 8, 1e7) : 0;
-    int n = int(per8);
-    if (n < natin) n = natin;
-    n += 50;
-    cellat = static_cast<CellAtom*>(std::malloc(sizeof(CellAtom) * std::size_t(n)));
+    // Room for every position the atoms can have (each at most the general
+    // positions), so that the expansion never grows the block; beyond ten
+    // million positions it grows on demand. The block is not zeroed, so that
+    // only the records the expansion fills are touched (on large pages when
+    // it is large).
+    const double most = double(std::max(natin, natnew)) * std::max(genpositions(xtal[iset]), 1);
+    int n = int(std::min(most, 1e7)) + 50;
+    cellat = static_cast<CellAtom*>(recordblock(sizeof(CellAtom) * std::size_t(n), false));
     if (!cellat) {
         msgbox("Unit-cell memory allocation failed", "Message");
         return false;

@@ -1,5 +1,6 @@
 #include "core/helpers.h"
 
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -10,6 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <mutex>
 #include <utility>
 
 #include "core/defs.h"
@@ -19,24 +21,73 @@
 // ---------------------------------------------------------------- memory
 
 namespace {
-// Asks the system to back a large block that is about to be filled with large
-// pages: a big import (tens of megabytes of atom records) then takes a few
-// hundred page faults instead of thousands. Only a hint; nothing changes
-// where the system does not follow it.
-void largepages(void* block, std::size_t bytes) {
-#ifdef MADV_HUGEPAGE
-    if (bytes < (std::size_t(4) << 20)) return;
-    const long page = sysconf(_SC_PAGESIZE);
-    const std::size_t kPage = page > 0 ? std::size_t(page) : 4096;
-    const std::uintptr_t from = (reinterpret_cast<std::uintptr_t>(block) + kPage - 1) & ~std::uintptr_t(kPage - 1);
-    const std::uintptr_t to = (reinterpret_cast<std::uintptr_t>(block) + bytes) & ~std::uintptr_t(kPage - 1);
-    if (to > from) madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
-#else
-    (void)block;
-    (void)bytes;
-#endif
+// Large pages as the system hands them out (2 MB on x86-64), and the block
+// size from which a block asks for them: below it, a block is a few hundred
+// small pages at most, and a large page would hold mostly nothing.
+constexpr std::size_t kLargePage = std::size_t(2) << 20;
+constexpr std::size_t kLargeFrom = std::size_t(1) << 20;
+
+// Large blocks released and kept for reuse: plain data, so that a release
+// during the program's exit finds them intact.
+struct Spare {
+    void* block;
+    std::size_t bytes;
+};
+Spare spares[2];
+std::mutex sparelock;
+
+// A kept block of at least bytes and not much more, taken out of the spares;
+// null when there is none.
+void* takespare(std::size_t bytes) {
+    std::lock_guard<std::mutex> hold(sparelock);
+    for (Spare& s : spares)
+        if (s.block && s.bytes >= bytes && s.bytes - bytes <= bytes + kLargePage) {
+            void* block = s.block;
+            s = Spare{nullptr, 0};
+            return block;
+        }
+    return nullptr;
 }
 }  // namespace
+
+void releaseblock(void* block) {
+    if (!block) return;
+    // The size the allocator itself knows: no caller's count can overstate it.
+    const std::size_t bytes = malloc_usable_size(block);
+    if (bytes < kLargeFrom) {
+        std::free(block);
+        return;
+    }
+    void* drop = nullptr;
+    {
+        std::lock_guard<std::mutex> hold(sparelock);
+        // Into an empty place, else in place of the smaller one.
+        Spare& s = !spares[0].block ? spares[0] : !spares[1].block ? spares[1]
+                                                                  : spares[spares[0].bytes <= spares[1].bytes ? 0 : 1];
+        drop = s.block;
+        s = Spare{block, bytes};
+    }
+    std::free(drop);
+}
+
+void* recordblock(std::size_t bytes, bool zero) {
+    if (bytes < kLargeFrom) return zero ? std::calloc(bytes ? bytes : 1, 1) : std::malloc(bytes ? bytes : 1);
+    // A kept block, or whole large pages from a large-page boundary: a large
+    // page is only given to an aligned range that the block covers whole. A
+    // block is zeroed here, as its memory may come back from an earlier
+    // block; where the system gives large pages, that costs a few faults of
+    // 2 MB each.
+    void* block = takespare(bytes);
+    if (!block) {
+        const std::size_t span = (bytes + kLargePage - 1) / kLargePage * kLargePage;
+        if (span < bytes || posix_memalign(&block, kLargePage, span) != 0) return nullptr;
+#ifdef MADV_HUGEPAGE
+        madvise(block, span, MADV_HUGEPAGE);
+#endif
+    }
+    if (zero) std::memset(block, 0, bytes);
+    return block;
+}
 
 void* malgen(void* old, int recsize, int* capacity, int wanted) {
     int n = wanted > *capacity ? wanted : *capacity + 20;
@@ -47,18 +98,15 @@ void* malgen(void* old, int recsize, int* capacity, int wanted) {
         const std::size_t want = std::size_t(n) * std::size_t(recsize);
         const bool fits = n > 0 && want / std::size_t(n) == std::size_t(recsize);
         if (fits && want > have && want / 2 >= have) {
-            // Growing to twice or more: a fresh zeroed block and a copy of the
-            // old records. calloc takes a large block zeroed from the system
-            // without writing it, where realloc would hand out pages that then
-            // had to be cleared here, touching every page of it once more.
-            void* block = std::calloc(std::size_t(n), std::size_t(recsize));
+            // Growing to twice or more: a fresh zeroed block (on large pages
+            // when it is large) and a copy of the old records.
+            void* block = recordblock(want);
             if (!block) {
                 msgbox("** Failure of reallocation in malgen()", "Message");
                 return nullptr;
             }
-            largepages(block, want);
             std::memcpy(block, old, have);
-            std::free(old);
+            releaseblock(old);
             *capacity = n;
             return block;
         }
@@ -73,12 +121,12 @@ void* malgen(void* old, int recsize, int* capacity, int wanted) {
         *capacity = n;
         return block;
     }
-    void* block = std::calloc(std::size_t(n), std::size_t(recsize));
+    const std::size_t want = std::size_t(n) * std::size_t(recsize);
+    void* block = n > 0 && want / std::size_t(n) == std::size_t(recsize) ? recordblock(want) : nullptr;
     if (!block) {
         msgbox("** Failure of malloc in malgen()", "Message");
         return nullptr;
     }
-    largepages(block, std::size_t(n) * std::size_t(recsize));
     *capacity = n;
     return block;
 }

@@ -19,6 +19,18 @@ T* malgen(T* old, int* capacity, int wanted) {
     return static_cast<T*>(malgen(static_cast<void*>(old), int(sizeof(T)), capacity, wanted));
 }
 
+// A block of bytes for records, zero-filled when zero is set, released with
+// std::free; null when it cannot be had. A block of a megabyte or more starts
+// on a large-page boundary, spans whole large pages and asks the system for
+// them, so that filling it takes a few page faults rather than one per 4 kB
+// page where the system hands large pages out.
+void* recordblock(std::size_t bytes, bool zero = true);
+// Releases a block of the allocator (null is nothing). The last two large
+// blocks are kept for the next large blocks of about their size, so that
+// importing file after file reuses their pages rather than taking and
+// clearing fresh ones each time.
+void releaseblock(void* block);
+
 // Releases every atom and cell block and zero-fills both data sets.
 void cleardata();
 

@@ -16,6 +16,8 @@
 #include <string>
 #include <utility>
 
+#include "core/helpers.h"  // releaseblock
+
 // Fixed capacities of the records (the run-time limits maxsym and maxdsets are
 // set by the defaults and never exceed these).
 constexpr int kMaxSym = 192;      // operator lines and matrices per data set
@@ -239,11 +241,15 @@ struct Document {
 };
 
 inline void Document::freeblocks() noexcept {
+    // The input atoms and the cell positions, the large blocks of an import,
+    // are kept for the next one.
+    releaseblock(inat[0]);
+    inat[0] = nullptr;
     for (auto*& block : inat) {
         std::free(block);
         block = nullptr;
     }
-    std::free(cellat);
+    releaseblock(cellat);
     cellat = nullptr;
     std::free(newcellat);
     newcellat = nullptr;

@@ -4,7 +4,6 @@
 #include "formats/rdpdb.h"
 
 #include <algorithm>
-#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -12,71 +11,159 @@
 #include <cstring>
 #include <string>
 #include <string_view>
-#include <strings.h>
+#include <unordered_set>
 
 #include "core/build.h"    // resetset, allocinat, addinat
-#include "core/helpers.h"  // copytext, busyon
+#include "core/helpers.h"  // busyon
+#include "core/textutil.h"  // copytext
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/importkit.h"
-#include "formats/textlines.h"
-#include "core/textutil.h"  // copytext
+#include "formats/linescan.h"
+#include "formats/textlines.h"  // columns, trimmed
 
 namespace {
 
 constexpr std::size_t kLineLen = 89;  // characters of a line that are read
 
-// Up to max numbers separated by white space at the start of text; a number
-// must end at white space or at the end (-100.123-200.456 holds none whole).
-int numbers(std::string_view text, double* out, int max) {
-    // A NUL-ended copy for strtod; a line is read only to kLineLen characters.
+// The number that text[0..len) holds whole, as strtod reads it. False when
+// the text is no number, holds more than one, or is not finite.
+//
+// A plain decimal of at most 15 digits (all that coordinates, occupancies and
+// B values are) is its digits as an integer over a power of ten: both are
+// exact doubles, so the one division is correctly rounded, the value strtod
+// gives. Any other form goes to from_chars (the same correctly rounded value,
+// without the locale), and what that does not take (a sign '+',
+// hexadecimal, a value out of range) to strtod itself.
+bool wholenumber(const char* text, std::size_t len, double& v) {
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    if (len == 0) return false;
+    if (len <= 17) {
+        std::size_t i = text[0] == '-' ? 1 : 0;
+        long long digits = 0;
+        int count = 0, decimals = -1;
+        for (; i < len && count <= 15; ++i) {
+            const char c = text[i];
+            if (c >= '0' && c <= '9') {
+                digits = digits * 10 + (c - '0');
+                ++count;
+                if (decimals >= 0) ++decimals;
+            } else if (c == '.' && decimals < 0) {
+                decimals = 0;
+            } else {
+                break;
+            }
+        }
+        if (i == len && count > 0 && count <= 15) {
+            v = double(digits) / kTens[decimals > 0 ? decimals : 0];
+            if (text[0] == '-') v = -v;
+            return true;
+        }
+    }
+    // Not "nan", "inf" and their kin, which strtod would take.
+    const char first = char(text[0] | 0x20);
+    if (first >= 'a' && first <= 'z') return false;
+    const char* const stop = text + len;
+    auto [ptr, ec] = std::from_chars(text, stop, v);
+    if (ec == std::errc() && ptr == stop) return std::isfinite(v);
     char buf[kLineLen + 1];
-    const std::size_t len = std::min(text.size(), kLineLen);
-    if (len) std::memcpy(buf, text.data(), len);
+    if (len > kLineLen) return false;
+    std::memcpy(buf, text, len);
     buf[len] = 0;
-    const char* p = buf;
-    const char* const stop = buf + len;
+    char* end = nullptr;
+    v = std::strtod(buf, &end);
+    return end == buf + len && std::isfinite(v);
+}
+
+bool blank(char c) { return c == ' ' || c == '\t'; }
+
+// Columns from..to (1-based, inclusive) of line as one number between blanks;
+// false when they hold none (blank or past the line's end) or anything else.
+bool fieldnumber(std::string_view line, std::size_t from, std::size_t to, double& v) {
+    if (line.size() < from) return false;
+    std::string_view f = line.substr(from - 1, std::min(line.size(), to) - (from - 1));
+    std::size_t a = 0, b = f.size();
+    while (a < b && blank(f[a])) ++a;
+    while (b > a && blank(f[b - 1])) --b;
+    return wholenumber(f.data() + a, b - a, v);
+}
+
+// Up to max numbers separated by white space at the start of text; a number
+// must end at white space or at the end.
+int numbers(std::string_view text, double* out, int max) {
+    std::size_t i = 0;
     int n = 0;
     while (n < max) {
-        while (*p == ' ' || *p == '\t') ++p;
-        if (!*p) break;
-        double v = 0;
-        const char* end = p;
-        // The plain decimal form is read by from_chars (the same correctly
-        // rounded value as strtod, without its locale and its slow path);
-        // any other form a number may take (a sign '+', hexadecimal, a value
-        // out of range) goes to strtod, so that both read the same numbers.
-        auto [ptr, ec] = std::from_chars(p, stop, v);
-        if (ec == std::errc() && (*ptr == 0 || *ptr == ' ' || *ptr == '\t')) {
-            end = ptr;
-        } else {
-            char* e = nullptr;
-            v = std::strtod(p, &e);
-            end = e;
-        }
-        if (end == p || !std::isfinite(v) || std::isalpha(static_cast<unsigned char>(*p)) ||
-            (*end && *end != ' ' && *end != '\t'))
-            break;
-        out[n++] = v;
-        p = end;
+        while (i < text.size() && blank(text[i])) ++i;
+        std::size_t j = i;
+        while (j < text.size() && !blank(text[j])) ++j;
+        if (j == i || !wholenumber(text.data() + i, j - i, out[n])) break;
+        ++n;
+        i = j;
     }
     return n;
 }
 
-// Columns from..to (1-based, inclusive) of line, as columns() gives them but
-// without a text of their own: columns past the line's end read as blanks.
-std::string_view columnview(std::string_view line, std::size_t from, std::size_t to, char* buf) {
-    const std::size_t width = to - from + 1;
-    if (line.size() >= to) return line.substr(from - 1, width);
-    std::memset(buf, ' ', width);
-    if (line.size() >= from) std::memcpy(buf, line.data() + from - 1, line.size() - from + 1);
-    return std::string_view(buf, width);
+char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+
+// The records the reader acts on, by the name the line begins with (case
+// ignored; "ATOM" by its four letters).
+enum class Record { Other, Remark, Header, Atom, Model, Cryst1, Scale };
+
+bool named(std::string_view line, const char* name, std::size_t n) {
+    if (line.size() < n) return false;
+    for (std::size_t i = 1; i < n; ++i)
+        if (upper(line[i]) != name[i]) return false;
+    return true;
 }
 
-bool record(std::string_view line, const char* name) {
-    std::size_t n = std::strlen(name);
-    return line.size() >= n && strncasecmp(line.data(), name, n) == 0;
+Record recordof(std::string_view line) {
+    if (line.empty()) return Record::Other;
+    switch (upper(line[0])) {
+        case 'A': return named(line, "ATOM", 4) ? Record::Atom : Record::Other;
+        case 'H':
+            if (named(line, "HETATM", 6)) return Record::Atom;
+            return named(line, "HEADER", 6) ? Record::Header : Record::Other;
+        case 'R': return named(line, "REMARK", 6) ? Record::Remark : Record::Other;
+        case 'M': return named(line, "MODEL", 5) ? Record::Model : Record::Other;
+        case 'C': return named(line, "CRYST1", 6) ? Record::Cryst1 : Record::Other;
+        case 'S':
+            return named(line, "SCALE", 5) && line.size() >= 6 && line[5] >= '1' && line[5] <= '3' ? Record::Scale
+                                                                                                  : Record::Other;
+        default: return Record::Other;
+    }
 }
+
+char columnat(std::string_view line, std::size_t col) { return line.size() >= col ? line[col - 1] : ' '; }
+
+// Alternate locations: of the atoms in alternate locations with one model,
+// chain, residue number and insertion code, and name, the first taken is
+// kept, whatever its letter. Atoms without an alternate location are always
+// read.
+class Alternates {
+public:
+    void model() { ++model_; }
+    // Whether the atom record is in an alternate location of an atom taken
+    // before.
+    bool other(std::string_view line) {
+        if (columnat(line, 17) == ' ') return false;
+        char key[14];
+        std::memcpy(key, &model_, sizeof model_);
+        for (std::size_t c = 22; c <= 27; ++c) key[4 + c - 22] = columnat(line, c);  // chain, number, code
+        for (std::size_t c = 13; c <= 16; ++c) key[10 + c - 13] = columnat(line, c);  // name
+        atom_.assign(key, sizeof key);
+        return atoms_.count(atom_) > 0;
+    }
+    // The atom record that other() looked at last is taken.
+    void taken(std::string_view line) {
+        if (columnat(line, 17) != ' ') atoms_.insert(atom_);
+    }
+
+private:
+    int model_ = 0;
+    std::string atom_;
+    std::unordered_set<std::string> atoms_;
+};
 
 }  // namespace
 
@@ -91,19 +178,28 @@ bool rdpdbp(ImportHeader& h) {
     pdbidentity();
     bool scaleread[3] = {false, false, false};
     bool version2 = false;
-    char altloc = 0;
     busyon();
-    TextLines lines(impfp);
-    // Room for every atom record at once: a large file is not copied on the way.
+    LineScanner lines(impfp, kLineLen);
+    std::string_view line;
+    // The atom records are counted first, so that the atoms take one block of
+    // their own size, filled once; and alternate locations are looked after
+    // only in a file that has them.
     int records = 0;
-    for (std::size_t i = 0; i < lines.size(); ++i)
-        records += record(lines[i], "ATOM") || record(lines[i], "HETATM");
+    bool alternates = false;
+    while (lines.next(line))
+        if (recordof(line) == Record::Atom) {
+            ++records;
+            alternates = alternates || columnat(line, 17) != ' ';
+        }
+    if (!lines.rewind()) return false;
     if (records > maxatin && !allocinat(records)) return false;
-    for (std::size_t i = 0; i < lines.size(); ++i) {
-        std::string_view line = lines[i].substr(0, kLineLen);
-        if (record(line, "REMARK")) {
+    Alternates seen;
+    char firstalt = 0;
+    while (lines.next(line)) {
+        const Record kind = recordof(line);
+        if (kind == Record::Remark) {
             if (line.find("V. 2.0") != std::string_view::npos) version2 = true;
-        } else if (record(line, "HEADER")) {
+        } else if (kind == Record::Header) {
             std::string text;
             if (line.size() >= 63) {
                 text = trimmed(columns(line, 63, 66) + " " + columns(line, 11, 63));
@@ -112,41 +208,55 @@ bool rdpdbp(ImportHeader& h) {
                 text = trimmed(columns(line, 7, line.size() > 7 ? line.size() : 7));
             }
             copytext(h.title, text.c_str());
-        } else if (record(line, "ATOM") || record(line, "HETATM")) {
-            char alt = columns(line, 17, 17)[0];
-            if (alt != ' ') {
-                if (!altloc) altloc = alt;
-                if (alt != altloc) continue;
+        } else if (kind == Record::Atom) {
+            const char alt = columnat(line, 17);
+            if (alt != ' ' && !firstalt) firstalt = alt;
+            if (alternates && seen.other(line)) continue;
+            char name[5] = {columnat(line, 13), columnat(line, 14), columnat(line, 15), columnat(line, 16), 0};
+            char element[5] = {0, 0, 0, 0, 0};
+            if (version2) {
+                element[0] = columnat(line, 77);
+                element[1] = columnat(line, 78);
+            } else if (name[1] == 'H' && name[0] != 'R' && name[0] != 'T') {
+                element[0] = 'H';
+            } else if (name[0] == ' ') {
+                element[0] = name[1];
+            } else if (columnat(line, 18) == 'N' && columnat(line, 19) == 'A' && columnat(line, 20) == 'D') {
+                std::memcpy(element, name + 1, 3);
+            } else {
+                std::memcpy(element, name, 4);
             }
-            std::string name = columns(line, 13, 16);
-            std::string element;
-            if (version2) element = columns(line, 77, 78);
-            else if (name[1] == 'H' && name[0] != 'R' && name[0] != 'T') element = "H";
-            else if (name[0] == ' ') element = name.substr(1, 1);
-            else if (columns(line, 18, 20) == "NAD") element = name.substr(1);
-            else element = name;
             AtomSite a;
             std::memset(static_cast<void*>(&a), 0, sizeof a);
             a.tftype = TfNone;
-            std::string label;
-            for (char c : name)
-                if (c != ' ') label += c;
-            copytext(a.label, label.c_str());
-            double xyz[3];
-            char coords[24];
-            if (numbers(columnview(line, 31, 54, coords), xyz, 3) < 3) {
+            for (int c = 0, n = 0; c < 4; ++c)
+                if (name[c] != ' ') a.label[n++] = name[c];
+            // x, y and z fill columns 31-38, 39-46 and 47-54: a value of
+            // -100 or less meets the one before it without a blank.
+            if (!fieldnumber(line, 31, 38, a.xyz[0]) || !fieldnumber(line, 39, 46, a.xyz[1]) ||
+                !fieldnumber(line, 47, 54, a.xyz[2])) {
                 msgbox("Error reading atom coordinate line", "Message");
                 continue;
             }
-            for (int k = 0; k < 3; ++k) a.xyz[k] = xyz[k];
-            // One full occupant, so that the patterns see the atom.
+            // One occupant, full unless the occupancy (columns 55-60) says
+            // otherwise, so that the patterns see the atom; an isotropic B in
+            // columns 61-66 where there is one.
             a.nocc = 1;
             copytext(a.occ[0].label, a.label);
             a.occ[0].sof = 1.0;
-            if (!addinat(a, a.label, element.c_str())) return false;
-        } else if (record(line, "CRYST1")) {
+            double v;
+            if (fieldnumber(line, 55, 60, v)) a.occ[0].sof = v;
+            if (fieldnumber(line, 61, 66, v)) {
+                a.tftype = TfIsoB;
+                a.tfiso = v;
+            }
+            if (!addinat(a, a.label, element)) return false;
+            if (alternates) seen.taken(line);
+        } else if (kind == Record::Model) {
+            seen.model();
+        } else if (kind == Record::Cryst1) {
             copytext(h.hmsymbol, trimmed(columns(line, 56, 66)).c_str());
-        } else if (record(line, "SCALE1") || record(line, "SCALE2") || record(line, "SCALE3")) {
+        } else if (kind == Record::Scale) {
             int n = line[5] - '1';
             double v[4];
             int got = numbers(line.size() > 7 ? line.substr(7) : std::string_view(), v, 4);
@@ -162,10 +272,10 @@ bool rdpdbp(ImportHeader& h) {
         }
     }
     if (!(scaleread[0] && scaleread[1] && scaleread[2])) pdbidentity();
-    if (altloc) {
+    if (firstalt) {
         char text[96];
         std::snprintf(text, sizeof text, "Atoms in alternate locations found - accepted only those designated '%c'",
-                      altloc);
+                      firstalt);
         msgbox(text, "Message");
     }
     return true;
@@ -176,8 +286,8 @@ bool rdpdb(int open) {
     ImportExit done;
     if (!impbegin(open)) return false;
     resetset(0);
-    if (!allocinat(500)) return false;
     ImportHeader h;
+    // The parser sizes the atom block from the file's atom records.
     if (!rdpdbp(h)) return false;
     impclose();
     return impfinish(true, h);

@@ -1,8 +1,10 @@
-// The PDB reader: real files (atom counts and coordinates as gemmi reads
-// them), alternate locations, element texts, SCALE lines and the Cartesian
-// conversion, and lines shorter than their columns.
+// The PDB reader: real files and small fixtures (the atoms as gemmi reads
+// them, compared when the test runs), alternate locations, fixed coordinate
+// columns, element texts, SCALE lines and the Cartesian conversion, and lines
+// shorter than their columns.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -61,6 +63,7 @@ TEST(Pdb, RealFiles) {
         freshstate();
         ScriptedUi user;
         ASSERT_TRUE(importpath(15, datafile("pdb/biopython_disordered_1AH7.pdb")));
+        // CZ without an alternate location is read, and CZ B beside it.
         EXPECT_EQ(natin, 48);
         EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'B'", "Message"));
     }
@@ -118,11 +121,20 @@ TEST(Pdb, Lines) {
         typsrc = source;
         ScriptedUi user;
         ASSERT_TRUE(importpath(15, writefile("lines.pdb", atoms)));
-        ASSERT_EQ(natin, 3);
+        ASSERT_EQ(natin, 4);
         EXPECT_EQ(inat[0][0].type, source ? 6 : 20);  // CA: carbon or calcium by its type
         EXPECT_EQ(inat[0][1].type, 20);
         EXPECT_EQ(inat[0][2].type, source ? 1 : 0);  // 1HB: hydrogen by its type; no element by its label
         EXPECT_STREQ(inat[0][2].label, "1HB");
+        // Coordinates that fill their columns meet without a blank.
+        EXPECT_EQ(inat[0][3].type, 26);
+        EXPECT_DOUBLE_EQ(inat[0][3].xyz[0], -100.123);
+        EXPECT_DOUBLE_EQ(inat[0][3].xyz[1], -200.456);
+        EXPECT_DOUBLE_EQ(inat[0][3].xyz[2], 1.0);
+        // A line cut after z keeps a full occupant and no temperature factor.
+        EXPECT_EQ(inat[0][1].tftype, TfNone);
+        EXPECT_EQ(inat[0][1].occ[0].sof, 1.0);
+        EXPECT_EQ(inat[0][0].tftype, TfIsoB);
         EXPECT_TRUE(user.said("Error reading atom coordinate line", "Message"));
         EXPECT_TRUE(user.said("Unit-cell not found - Cartesian axes will be used", "Message"));
         EXPECT_STREQ(title, "");
@@ -131,11 +143,13 @@ TEST(Pdb, Lines) {
 
 // Coordinates in every form a number may take read as strtod reads them: a
 // sign '+', an exponent, hexadecimal, a value below the normal range; one out
-// of range, not a number, or with an unfinished exponent makes the line an error.
+// of range, not a number, with an unfinished exponent, two numbers in one
+// field's columns or a field left blank makes the line an error.
 TEST(Pdb, CoordinateForms) {
     const char* const prefix = "ATOM      1  C   ALA A   1    ";  // columns 1..30
     const char* const good[] = {"    +1.5 -2.25e1    0x10", "  1.0000 -0.0000  1e-320", "     .25      7.  -1E+01"};
-    const char* const bad[] = {"  1.0000  2.0000   1e400", "     nan  1.0000  2.0000", "    1.5e   2.000   3.000"};
+    const char* const bad[] = {"  1.0000  2.0000   1e400", "     nan  1.0000  2.0000", "    1.5e   2.000   3.000",
+                               " 1.0 2.0  3.0000  4.0000", "  1.0000          3.0000"};
     std::string text;
     for (const char* c : good) text += std::string(prefix) + c + "\n";
     for (const char* c : bad) text += std::string(prefix) + c + "\n";
@@ -153,6 +167,64 @@ TEST(Pdb, CoordinateForms) {
         }
     }
     EXPECT_TRUE(user.said("Error reading atom coordinate line", "Message"));
+}
+
+// The atoms of each file as gemmi reads them (oracle/pdb_atoms.py, run on
+// what the reader imported), of each atom in alternate locations the first
+// present, whatever its letter and in every model; coordinates, occupancies and B values from their own
+// columns, also where they fill them; ANISOU and SIGUIJ records and a long
+// header passed over.
+TEST(Pdb, AtomsAsGemmiReadsThem) {
+    const struct {
+        const char* file;
+        int atoms;
+        char alternate;  // the letter the message names; 0: no message
+    } cases[] = {
+        {"own/pdb_altloc_only_b.pdb", 36, 'A'},  // side chain and waters only as B or C, SER in A and THR in B, two models
+        {"own/pdb_coords_run_together.pdb", 6, 0},    // -50.189-100.667, occupancy meeting B
+        {"own/pdb_anisou.pdb", 7, 0},                 // ANISOU and SIGUIJ after every atom
+        {"pdb/cctbx_resname_mix_altlocs.pdb", 25, 'A'},  // CSD in A, CYS in B at one residue number
+        {"pdb/biopython_disordered_1AH7.pdb", 48, 'B'},
+        {"pdb/gemmi_4hhh_frag.pdb", 91, 'A'},
+        {"pdb/biopython_ions.pdb", 2, 0},
+    };
+    std::string args;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.file);
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(15, datafile(c.file)));
+        EXPECT_EQ(natin, c.atoms);
+        EXPECT_FALSE(user.said("Error reading atom coordinate line", "Message"));
+        const std::string message =
+            std::string("Atoms in alternate locations found - accepted only those designated '") + c.alternate + "'";
+        EXPECT_EQ(user.said(message, "Message"), c.alternate != 0);
+        std::string list;
+        for (int i = 0; i < natin; ++i) {
+            const AtomSite& a = inat[0][i];
+            char line[160];
+            std::snprintf(line, sizeof line, "%s %.17g %.17g %.17g %.17g ", a.label, a.xyz[0], a.xyz[1], a.xyz[2],
+                          a.occ[0].sof);
+            list += line;
+            if (a.tftype == TfIsoB) {
+                std::snprintf(line, sizeof line, "%.17g\n", a.tfiso);
+                list += line;
+            } else {
+                list += "-\n";
+            }
+        }
+        std::string name = c.file;
+        name = name.substr(name.rfind('/') + 1) + ".atoms";
+        args += " '" + datafile(c.file) + "' '" + writefile(name, list) + "'";
+    }
+    const std::string cmd =
+        "/usr/bin/python3 '" TESSARO_SOURCE_DIR "/formats/tests/oracle/pdb_atoms.py'" + args + " 2>&1";
+    FILE* p = popen(cmd.c_str(), "r");
+    ASSERT_NE(p, nullptr);
+    std::string said;
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) said += buf;
+    EXPECT_EQ(pclose(p), 0) << said;
 }
 
 TEST(Pdb, FailuresLeaveTheDocument) {

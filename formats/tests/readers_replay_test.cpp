@@ -208,14 +208,15 @@ TEST(ReadersReplay, Shelx) {
 
 TEST(ReadersReplay, Pdb) {
     replayreader(15,
-                 seedfiles({"pdb/gemmi_4hhh_frag.pdb", "pdb/biopython_disordered_1AH7.pdb", "pdb/biopython_ions.pdb"},
+                 seedfiles({"pdb/gemmi_4hhh_frag.pdb", "pdb/biopython_disordered_1AH7.pdb", "pdb/biopython_ions.pdb",
+                            "own/pdb_altloc_only_b.pdb", "own/pdb_anisou.pdb"},
                            {"REMARK   V. 2.0\nCRYST1   41.400    4.785   18.594  90.00 115.88  90.00 C 1 2 1\n"
                             "SCALE1      0.024155  0.000000  0.011718        0.00000\n"
                             "SCALE2     -0.000000  0.208986  0.000000        0.00000\n"
                             "SCALE3      0.000000 -0.000000  0.059776        0.00000\n"
                             "ATOM      1  N   NAD A   1      -0.962   0.169   6.684  1.00  0.00           N\n"
                             "ATOM      2 AH1 BNAD A   1       0.962  -0.169   6.684  1.00  0.00           H\n"}),
-                 "\n\r\t -.0123456789ABHATOMHETATMSCALE", 300, 306);
+                 "\n\r\t -.0123456789ABHATOMHETATMSCALEMODELANISOU", 300, 306);
 }
 
 TEST(ReadersReplay, Wien2kAndIza) {

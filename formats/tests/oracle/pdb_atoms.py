@@ -1,0 +1,63 @@
+#!/usr/bin/python3
+"""Compares the atoms the PDB reader imported from each file with the atoms
+gemmi reads from it, with the program's rule for alternate locations applied:
+of the atoms in alternate locations with one model, chain, residue number and
+name, the first in the file is kept; atoms without one are always kept.
+
+Arguments: pairs of a PDB file and the reader's atoms, one line each:
+"label x y z occupancy B", B "-" where the reader took none. Every model's
+atoms are compared, as sorted lists: name and coordinates exactly, occupancy
+and B to the precision gemmi keeps them in. Exit status 1 on any difference."""
+import sys
+
+import gemmi
+
+
+def gemmi_atoms(path):
+    st = gemmi.read_structure(path)
+    out, seen = [], set()
+    for n, model in enumerate(st):
+        for chain in model:
+            for residue in chain:
+                for atom in residue:
+                    if atom.altloc != "\0":
+                        key = (n, chain.name, residue.seqid.num, residue.seqid.icode, atom.name)
+                        if key in seen:
+                            continue
+                        seen.add(key)
+                    p = atom.pos
+                    out.append((atom.name.replace(" ", ""), p.x, p.y, p.z, atom.occ, atom.b_iso))
+    return sorted(out, key=lambda a: a[:5])
+
+
+def our_atoms(path):
+    out = []
+    with open(path) as f:
+        for line in f:
+            w = line.split()
+            if len(w) != 6:
+                continue
+            out.append((w[0], float(w[1]), float(w[2]), float(w[3]), float(w[4]), None if w[5] == "-" else float(w[5])))
+    return sorted(out, key=lambda a: a[:5])
+
+
+failed = 0
+args = sys.argv[1:]
+if not args or len(args) % 2:
+    print("usage: pdb_atoms.py PDB ATOMS [PDB ATOMS ...]")
+    sys.exit(2)
+for pdb, ours_path in zip(args[0::2], args[1::2]):
+    theirs = gemmi_atoms(pdb)
+    ours = our_atoms(ours_path)
+    if len(theirs) != len(ours):
+        print(f"{pdb}: gemmi keeps {len(theirs)} atoms, the reader {len(ours)}")
+        failed += 1
+        continue
+    for g, o in zip(theirs, ours):
+        same = g[:4] == o[:4] and abs(g[4] - o[4]) < 1e-5 and (o[5] is None or abs(g[5] - o[5]) < 1e-4)
+        if not same:
+            print(f"{pdb}: gemmi {g}, the reader {o}")
+            failed += 1
+            break
+print(f"{len(args) // 2 - failed} of {len(args) // 2} files agree with gemmi")
+sys.exit(1 if failed else 0)
