@@ -769,7 +769,7 @@ def judge(name, path):
 
 ONE_GROUP = "one group"  # the judge's counts with one group of each disorder assembly
 WHOLE = "whole atoms"    # the judge's counts with each atom whole
-MACROMOLECULE = ("the macromolecular readers take each atom whole (the occupancy column is not read): "
+MACROMOLECULE = ("the mmCIF reader takes each atom whole (the occupancy column is not read): "
                  "the alternative kept of an atom in alternate locations, and atoms of partial "
                  "occupancy, count as whole atoms")
 
@@ -778,9 +778,8 @@ MACROMOLECULE = ("the macromolecular readers take each atom whole (the occupancy
 # ONE_GROUP or WHOLE).
 ON_PURPOSE = {
     **{name: (MACROMOLECULE, WHOLE) for name in (
-        "mmcif/gemmi_3dg1_final_C121.cif", "own/mmcif_altloc.cif", "pdb/biopython_disordered_1AH7.pdb",
-        "pdb/gemmi_4hhh_frag.pdb", "own/mmcif_altloc_later_only.cif", "wide/mmcif/biopython_1A8O.cif", "wide/mmcif/biopython_3JQH_altlocs.cif",
-        "wide/pdb/biopython_occupancy_truncated.pdb", "wide/pdb/cctbx_resname_mix_altlocs.pdb")},
+        "mmcif/gemmi_3dg1_final_C121.cif", "own/mmcif_altloc.cif", "own/mmcif_altloc_later_only.cif",
+        "wide/mmcif/biopython_1A8O.cif", "wide/mmcif/biopython_3JQH_altlocs.cif")},
     "own/MAPbBr3_disorder.cif": (
         "C/N over disorder groups 1, 2 and 3 of one assembly: the reader keeps group 1 and says so", ONE_GROUP),
     "wide/cif/gemmi_COD4003024_disorder.cif": (
