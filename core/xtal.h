@@ -288,34 +288,50 @@ inline void Document::swap(Document& other) noexcept {
     std::swap(state, other.state);
 }
 
-// The one open document.
-inline Document doc;
+// The one open document, and the program-wide names of its members. They are
+// for the window code and the application; logic receives the document, a data
+// set or a cell as a parameter. scripts/docnames.py lists the logic that still
+// reaches the document through them: it compiles with TESSARO_MARK_DOCNAMES,
+// which marks each name deprecated, and counts the warnings.
+#ifdef TESSARO_MARK_DOCNAMES
+#define TESSARO_DOCNAME [[deprecated("program-wide name")]]
+#else
+#define TESSARO_DOCNAME
+#endif
 
-inline auto& xtal = doc.xtal;
-inline int& iset = doc.iset;
-inline int& iatsel = doc.iatsel;
-inline auto& inat = doc.inat;
-inline int& natin = doc.natin;
-inline int& maxatin = doc.maxatin;
-inline int& natnew = doc.natnew;
-inline int& maxatnew = doc.maxatnew;
-inline CellAtom*& cellat = doc.cellat;
-inline int& natcell = doc.natcell;
-inline int& maxatcell = doc.maxatcell;
-inline CellAtom*& newcellat = doc.newcellat;
-inline int& natnewcell = doc.natnewcell;
-inline int& maxnewcellat = doc.maxnewcellat;
-inline auto& title = doc.title;
-inline auto& carttext = doc.carttext;
-inline bool& pdbcif = doc.pdbcif;
-inline auto& pdbscale = doc.pdbscale;
-inline DocumentState& docstate = doc.state;
+#if defined(__GNUC__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wdeprecated-declarations"
+#endif
+TESSARO_DOCNAME inline Document doc;
+TESSARO_DOCNAME inline auto& xtal = doc.xtal;
+TESSARO_DOCNAME inline int& iset = doc.iset;
+TESSARO_DOCNAME inline int& iatsel = doc.iatsel;
+TESSARO_DOCNAME inline auto& inat = doc.inat;
+TESSARO_DOCNAME inline int& natin = doc.natin;
+TESSARO_DOCNAME inline int& maxatin = doc.maxatin;
+TESSARO_DOCNAME inline int& natnew = doc.natnew;
+TESSARO_DOCNAME inline int& maxatnew = doc.maxatnew;
+TESSARO_DOCNAME inline CellAtom*& cellat = doc.cellat;
+TESSARO_DOCNAME inline int& natcell = doc.natcell;
+TESSARO_DOCNAME inline int& maxatcell = doc.maxatcell;
+TESSARO_DOCNAME inline CellAtom*& newcellat = doc.newcellat;
+TESSARO_DOCNAME inline int& natnewcell = doc.natnewcell;
+TESSARO_DOCNAME inline int& maxnewcellat = doc.maxnewcellat;
+TESSARO_DOCNAME inline auto& title = doc.title;
+TESSARO_DOCNAME inline auto& carttext = doc.carttext;
+TESSARO_DOCNAME inline bool& pdbcif = doc.pdbcif;
+TESSARO_DOCNAME inline auto& pdbscale = doc.pdbscale;
+TESSARO_DOCNAME inline DocumentState& docstate = doc.state;
+
+// Atom count and capacity of data set s (0 input, 1 new) of the open document.
+TESSARO_DOCNAME inline int& natoms(int s) { return s == 0 ? doc.natin : doc.natnew; }
+TESSARO_DOCNAME inline int& maxatoms(int s) { return s == 0 ? doc.maxatin : doc.maxatnew; }
+#if defined(__GNUC__)
+#pragma GCC diagnostic pop
+#endif
 
 // The data-set names of the file being imported, for the data-set chooser (an
 // import's scratch, not part of the document).
 inline char impsets[kMaxDataSets + 1][32];  // slot n for data set n, 1-based
 inline int nimpsets = 0;
-
-// Atom count and capacity of data set s (0 input, 1 new).
-inline int& natoms(int s) { return s == 0 ? natin : natnew; }
-inline int& maxatoms(int s) { return s == 0 ? maxatin : maxatnew; }

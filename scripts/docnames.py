@@ -1,0 +1,145 @@
+#!/usr/bin/env python3
+"""Lists the logic code that reaches the open document through a program-wide name.
+
+The open document is one value, `doc` (core/xtal.h), and its members keep
+program-wide names (`xtal`, `iset`, `inat`, `natin`, `title`, `docstate`,
+`natoms()`, ...). Those names are for the window code and the application;
+logic receives the document, a data set or a cell as a parameter. This script
+finds what is left: it compiles every logic source of core/, diffraction/ and
+formats/ (not their gui/, tests/ or testing/ folders) with -fsyntax-only and
+TESSARO_MARK_DOCNAMES defined, which marks each program-wide name deprecated,
+and counts the compiler's warnings by file and name. A use in a header is
+counted once, however many sources include it. The compiler resolves every
+name, so a local variable or a member of the same name is not counted.
+
+Usage: docnames.py [--build DIR] [-j N] [--none-in FOLDER ...]
+
+The compile commands come from DIR/compile_commands.json (default: build/
+beside this script's repository; the top CMakeLists exports them). With
+--none-in the exit status is 1 when any use is left in one of the folders
+named (a folder of the repository, such as core), else 0.
+"""
+
+import argparse
+import collections
+import concurrent.futures
+import json
+import os
+import re
+import shlex
+import subprocess
+import sys
+
+FOLDERS = ("core", "diffraction", "formats")
+# Window code and test code may use the program-wide names.
+EXEMPT = ("gui", "tests", "testing")
+WARNING = re.compile(
+    r"^(?P<file>[^:\n]+):(?P<line>\d+):(?P<col>\d+): warning: '(?P<what>[^']+)' is deprecated: "
+    r"program-wide name", re.M)
+
+
+def in_scope(rel):
+    parts = rel.split("/")
+    return len(parts) >= 2 and parts[0] in FOLDERS and not any(p in EXEMPT for p in parts[1:-1])
+
+
+def name_of(what):
+    """The identifier of a warning's entity: 'int& natoms(int)' gives natoms."""
+    m = re.search(r"(\w+)\s*\(", what)
+    return m.group(1) if m else what.split()[-1].lstrip("&*")
+
+
+def syntax_command(entry):
+    """The entry's compile command with -fsyntax-only in place of the object output."""
+    args = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
+    out = []
+    skip = False
+    for a in args:
+        if skip:
+            skip = False
+            continue
+        if a == "-o":
+            skip = True
+            continue
+        if a == "-c":
+            continue
+        out.append(a)
+    return out + ["-fsyntax-only", "-DTESSARO_MARK_DOCNAMES", "-Wdeprecated-declarations",
+                  "-fno-diagnostics-show-caret", "-fdiagnostics-color=never"]
+
+
+def compile_one(entry):
+    env = dict(os.environ, LC_ALL="C")  # plain quotes in the messages
+    r = subprocess.run(syntax_command(entry), cwd=entry["directory"], capture_output=True, text=True,
+                       env=env)
+    return entry["file"], r.returncode, r.stderr
+
+
+def main():
+    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+    ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--build", default=os.path.join(root, "build"))
+    ap.add_argument("-j", type=int, default=3)
+    ap.add_argument("--none-in", action="append", default=[], metavar="FOLDER")
+    args = ap.parse_args()
+
+    ccpath = os.path.join(args.build, "compile_commands.json")
+    try:
+        with open(ccpath) as f:
+            entries = json.load(f)
+    except OSError as e:
+        print(f"docnames: cannot read {ccpath} ({e.strerror}); configure the build first",
+              file=sys.stderr)
+        return 2
+
+    chosen = {}
+    for e in entries:
+        path = os.path.realpath(os.path.join(e["directory"], e["file"]))
+        rel = os.path.relpath(path, root).replace(os.sep, "/")
+        if in_scope(rel) and rel not in chosen:
+            chosen[rel] = e
+    if not chosen:
+        print("docnames: no logic source in the compile commands", file=sys.stderr)
+        return 2
+
+    uses = {}  # (file, line, col, name) -> counted once
+    failed = []
+    with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.j)) as pool:
+        for file, rc, err in pool.map(compile_one, chosen.values()):
+            if rc != 0:
+                failed.append((file, err))
+            for m in WARNING.finditer(err):
+                path = os.path.realpath(os.path.join(os.path.dirname(file), m["file"])
+                                        if not os.path.isabs(m["file"]) else m["file"])
+                rel = os.path.relpath(path, root).replace(os.sep, "/")
+                if in_scope(rel):
+                    uses[(rel, int(m["line"]), int(m["col"]), name_of(m["what"]))] = True
+    for file, err in failed:
+        print(f"docnames: {file} does not compile:\n{err}", file=sys.stderr)
+    if failed:
+        return 2
+
+    byfile = collections.defaultdict(collections.Counter)
+    for rel, _, _, name in uses:
+        byfile[rel][name] += 1
+    total = 0
+    for rel in sorted(byfile, key=lambda r: (-sum(byfile[r].values()), r)):
+        n = sum(byfile[rel].values())
+        total += n
+        names = ", ".join(f"{k} {v}" for k, v in sorted(byfile[rel].items(), key=lambda kv: (-kv[1], kv[0])))
+        print(f"{rel}: {n} ({names})")
+    perfolder = collections.Counter()
+    for rel, c in byfile.items():
+        perfolder[rel.split("/")[0]] += sum(c.values())
+    folders = ", ".join(f"{f}/ {perfolder[f]}" for f in FOLDERS)
+    print(f"total: {total} uses in {len(byfile)} of {len(chosen)} files ({folders})")
+
+    left = [f for f in args.none_in if perfolder[f.strip('/')]]
+    if left:
+        print("docnames: program-wide names still used in " + ", ".join(left), file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
