@@ -28,7 +28,7 @@ inline bool made = false;
 inline void makecubic(double a, const char* symbol, int natoms) {
     initdefs();
     copytext(progdir, TESSARO_BIN_DIR);
-    cleardata();
+    cleardata(doc);
     maxsym = kMaxSym;
     iset = 0;
     resetset(0);

@@ -54,24 +54,20 @@ void resetset(int mode) {
 }
 
 bool allocinat(int n) {
-    AtomSite* block = malgen(inat[0], &maxatin, n);
-    if (!block) {
+    if (!inat[0].grow(&maxatin, n)) {
         msgbox("New allocation for input atoms failed", "Message");
         return false;
     }
-    inat[0] = block;
     return true;
 }
 
 bool addinat(const AtomSite& atom, const char* labeltext, const char* typetext) {
     if (natin >= maxatin) {
         // Growing by half the capacity keeps a large import linear in time.
-        AtomSite* block = malgen(inat[0], &maxatin, maxatin + std::max(20, maxatin / 2));
-        if (!block) {
+        if (!inat[0].grow(&maxatin, maxatin + std::max(20, maxatin / 2))) {
             msgbox("New allocation for input atoms failed", "Message");
             return false;
         }
-        inat[0] = block;
     }
     // Copied once, into its place, and completed there.
     AtomSite& a = inat[0][natin];

@@ -321,8 +321,7 @@ double cellvolume() {
 }
 
 bool alloccell() {
-    releaseblock(cellat);
-    cellat = nullptr;
+    cellat.reset();
     maxatcell = 0;
     double v = cellvolume();
     bool ok = std::isfinite(v) && v >= 0;
@@ -336,7 +335,7 @@ bool alloccell() {
     // it is large).
     const double most = double(std::max(natin, natnew)) * std::max(genpositions(xtal[iset]), 1);
     int n = int(std::min(most, 1e7)) + 50;
-    cellat = static_cast<CellAtom*>(recordblock(sizeof(CellAtom) * std::size_t(n), false));
+    cellat.reset(static_cast<CellAtom*>(recordblock(sizeof(CellAtom) * std::size_t(n), false)));
     if (!cellat) {
         msgbox("Unit-cell memory allocation failed", "Message");
         return false;
@@ -419,16 +418,13 @@ void fillcell(int set, int* natoms, int* ncell) {
                     if (maxatcell < *ncell + 2) {
                         // Grows by half its size (at least 50 records), so that a large
                         // expansion does not copy the block over and over.
-                        CellAtom* grown =
-                            malgen(cellat, &maxatcell, maxatcell + std::max(50, maxatcell / 2));
-                        if (!grown) {
+                        if (!cellat.grow(&maxatcell, maxatcell + std::max(50, maxatcell / 2))) {
                             msgbox("New allocation for unit cell failed", "Message");
                             if (trlisting && ftrans)
                                 std::fprintf(ftrans, "New allocation for unit cell failed: %d \n", *ncell);
                             stopped = true;
                             break;
                         }
-                        cellat = grown;
                     }
                     CellAtom& ca = cellat[*ncell];
                     ca = CellAtom{};

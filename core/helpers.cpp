@@ -131,9 +131,10 @@ void* malgen(void* old, int recsize, int* capacity, int wanted) {
     return block;
 }
 
-void cleardata() {
-    doc.freeblocks();
-    std::memset(static_cast<void*>(xtal), 0, sizeof xtal);
+void cleardata(Document& d) {
+    Document fresh;
+    fresh.state = std::move(d.state);
+    d = std::move(fresh);
 }
 
 // ---------------------------------------------------------------- cursor, sound

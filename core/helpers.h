@@ -5,8 +5,10 @@
 #pragma once
 
 #include <cstddef>
+#include <utility>
 
 struct FontRec;
+struct Document;
 
 // Allocates or grows a zero-filled array of records of recsize bytes to `wanted`
 // records (to *capacity + 20 when wanted is not larger), keeping the old records
@@ -31,8 +33,46 @@ void* recordblock(std::size_t bytes, bool zero = true);
 // clearing fresh ones each time.
 void releaseblock(void* block);
 
-// Releases every atom and cell block and zero-fills both data sets.
-void cleardata();
+// An owning pointer to a block of records of the allocator (malgen,
+// recordblock), released with releaseblock, so that the large blocks are kept
+// for the next ones. It converts to a plain pointer of its records (block[i],
+// block + k) but is never assigned one: grow takes malgen's new block, reset
+// releases it. Moving hands the block over; a block is never copied.
+template <class T>
+class RecordBlock {
+public:
+    RecordBlock() = default;
+    // Takes over a block of the allocator.
+    explicit RecordBlock(T* block) noexcept : p_(block) {}
+    RecordBlock(RecordBlock&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
+    RecordBlock& operator=(RecordBlock&& other) noexcept {
+        if (this != &other) reset(std::exchange(other.p_, nullptr));
+        return *this;
+    }
+    ~RecordBlock() { releaseblock(p_); }
+
+    operator T*() const noexcept { return p_; }
+    T* get() const noexcept { return p_; }
+    // Releases the block and takes block (null: none) in its place.
+    void reset(T* block = nullptr) noexcept { releaseblock(std::exchange(p_, block)); }
+    // Grows the block through malgen to wanted records (*capacity + 20 when
+    // wanted is not larger), keeping its records; false after malgen's
+    // message, the block and capacity then unchanged.
+    bool grow(int* capacity, int wanted) {
+        T* block = malgen(p_, capacity, wanted);
+        if (!block) return false;
+        p_ = block;  // malgen has released the old block
+        return true;
+    }
+
+private:
+    T* p_ = nullptr;
+};
+
+// Empties the structure data of a document: its data sets, atoms, cell
+// positions, title and flags; its state (where it is saved, the dialogs'
+// folders) stays.
+void cleardata(Document& d);
 
 // Hourglass and arrow on the main window; silent while there is none.
 void busyon();

@@ -188,8 +188,7 @@ void transatoms(const char* listname) {
     xtal[1].nonperiodic[0] = xtal[1].nonperiodic[1] = xtal[1].nonperiodic[2] = 0;
     trlisting = 1;
     iset = 0;
-    std::free(inat[1]);
-    inat[1] = static_cast<AtomSite*>(std::calloc(std::size_t(natin) + 10, sizeof(AtomSite)));
+    inat[1].reset(static_cast<AtomSite*>(std::calloc(std::size_t(natin) + 10, sizeof(AtomSite))));
     natnew = 0;
     if (!inat[1]) {
         maxatnew = 0;
@@ -314,13 +313,10 @@ void noteapart(CellRun& run, int a, int b) {
 
 // Releases the working arrays of a full-cell run.
 void releasework() {
-    std::free(inat[2]);
-    inat[2] = nullptr;
-    std::free(cellat);
-    cellat = nullptr;
+    inat[2].reset();
+    cellat.reset();
     natcell = maxatcell = 0;
-    std::free(newcellat);
-    newcellat = nullptr;
+    newcellat.reset();
     natnewcell = maxnewcellat = 0;
 }
 
@@ -341,13 +337,11 @@ bool roomfornew(std::FILE* f) {
     if (maxnewcellat > natnewcell + 1) return true;
     // Grows by half its size (at least 50 records): a large cell is not copied
     // over and over.
-    CellAtom* grown = malgen(newcellat, &maxnewcellat, maxnewcellat + std::max(50, maxnewcellat / 2));
-    if (!grown) {
+    if (!newcellat.grow(&maxnewcellat, maxnewcellat + std::max(50, maxnewcellat / 2))) {
         msgbox("New allocation for new unit cell failed", "Message");
         std::fprintf(f, "New allocation for new unit cell failed: %d \n", natnewcell);
         return false;
     }
-    newcellat = grown;
     return true;
 }
 
@@ -944,8 +938,7 @@ void completeinput(std::FILE* f) {
     trlisting = 0;
     iset = 0;
     CrystalDataSet& o = xtal[0];
-    std::free(cellat);
-    cellat = nullptr;
+    cellat.reset();
     natcell = maxatcell = 0;
     alloccell();
     int nold = natin;
@@ -976,8 +969,7 @@ void completeinput(std::FILE* f) {
                     list.push_back(im);
                 }
     }
-    std::free(cellat);
-    cellat = nullptr;
+    cellat.reset();
     natcell = maxatcell = 0;
     iset = 1;
     CrystalDataSet& d = xtal[1];
@@ -998,13 +990,11 @@ void completeinput(std::FILE* f) {
         for (std::size_t k = 0; k < list.size(); ++k) {
             if (held[k]) continue;
             if (natnew >= maxatnew) {
-                AtomSite* grown = malgen(inat[1], &maxatnew, maxatnew + std::max(10, maxatnew / 2));
-                if (!grown) {
+                if (!inat[1].grow(&maxatnew, maxatnew + std::max(10, maxatnew / 2))) {
                     msgbox("New input (inat[1]) memory allocation failed", "Message");
                     trlisting = listing;
                     return;
                 }
-                inat[1] = grown;
             }
             const int n = natnew++;
             AtomSite& at = inat[1][n];
@@ -1210,8 +1200,7 @@ void symmetrycycles(CellRun& run) {
             d.nmat = 0;
             symmats();
         }
-        std::free(inat[1]);
-        inat[1] = static_cast<AtomSite*>(std::calloc(std::size_t(std::max(natnewcell, 1)), sizeof(AtomSite)));
+        inat[1].reset(static_cast<AtomSite*>(std::calloc(std::size_t(std::max(natnewcell, 1)), sizeof(AtomSite))));
         natnew = 0;
         if (!inat[1]) {
             maxatnew = 0;
@@ -1232,8 +1221,7 @@ void symmetrycycles(CellRun& run) {
             msgbox("WARNING - no atoms found", "Message");
         else
             listunique(run.f, run.anyvec);
-        std::free(cellat);
-        cellat = nullptr;
+        cellat.reset();
         natcell = maxatcell = 0;
         alloccell();
         if (cellat) fillcell(1, &natnew, &natcell);
@@ -1251,8 +1239,7 @@ void symmetrycycles(CellRun& run) {
             return;
         }
         if (natcell) std::memcpy(fresh, cellat, sizeof(CellAtom) * std::size_t(natcell));
-        std::free(newcellat);
-        newcellat = fresh;
+        newcellat.reset(fresh);
         maxnewcellat = cap;
         natnewcell = natcell;
         auto* work = static_cast<AtomSite*>(std::calloc(std::size_t(natnew) + 10, sizeof(AtomSite)));
@@ -1261,8 +1248,7 @@ void symmetrycycles(CellRun& run) {
             return;
         }
         if (natnew) std::memcpy(work, inat[1], sizeof(AtomSite) * std::size_t(natnew));
-        std::free(inat[2]);
-        inat[2] = work;
+        inat[2].reset(work);
         std::fprintf(run.f, "\n ***\tRecycling - cycle no. %d\n", cycle);
     }
 }
@@ -1272,13 +1258,12 @@ void symmetrycycles(CellRun& run) {
 void transcell(const char* listname) {
     if (!xmatusable()) return;
     releasework();
-    std::free(inat[1]);
-    inat[1] = nullptr;
+    inat[1].reset();
     natnew = maxatnew = 0;
     for (int s = 0; s < 2; ++s) xtal[s].nonperiodic[0] = xtal[s].nonperiodic[1] = xtal[s].nonperiodic[2] = 0;
     trlisting = 1;
     iset = 0;
-    inat[2] = static_cast<AtomSite*>(std::calloc(std::size_t(natin) + 10, sizeof(AtomSite)));
+    inat[2].reset(static_cast<AtomSite*>(std::calloc(std::size_t(natin) + 10, sizeof(AtomSite))));
     if (!inat[2]) {
         msgbox("New input (inat[2]) memory allocation failed", "Message");
         iset = 1;
@@ -1329,12 +1314,10 @@ void transcell(const char* listname) {
     iset = 1;
     double vprev = cellvolume();
     int want = std::isfinite(vprev) && vprev > 0 ? int(std::min(vprev / 8, 1e7)) + 50 : 50;
-    std::free(newcellat);
-    newcellat = nullptr;
+    newcellat.reset();
     maxnewcellat = 0;
     natnewcell = 0;
-    newcellat = malgen(newcellat, &maxnewcellat, want);
-    bool ok = newcellat != nullptr;
+    bool ok = newcellat.grow(&maxnewcellat, want);
     if (!ok) msgbox("New cell memory allocation failed", "Message");
     if (ok) {
         newcell();

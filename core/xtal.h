@@ -6,7 +6,7 @@
 // keep their program-wide names as references (`xtal` is `doc.xtal`, `natin` is
 // `doc.natin`, ...), so the code reads and writes them as before, while an import
 // reads into a fresh Document and swaps it in whole, and a test starts from
-// `Document{}`. The records start zero-filled, are reset by resetset, zero-filled
+// `Document{}`. The records start zero-filled, are reset by resetset, emptied
 // again by cleardata and filled by the readers, dialogs and transformations.
 #pragma once
 
@@ -16,7 +16,7 @@
 #include <string>
 #include <utility>
 
-#include "core/helpers.h"  // releaseblock
+#include "core/helpers.h"  // RecordBlock
 
 // Fixed capacities of the records (the run-time limits maxsym and maxdsets are
 // set by the defaults and never exceed these).
@@ -199,21 +199,24 @@ struct DocumentState {
 };
 
 // The open document: everything a file holds or an import replaces. It owns
-// its atom and cell-position blocks (allocated by malgen, freed with it), so it
-// is moved or swapped, never copied.
+// its atom and cell-position blocks (RecordBlock, core/helpers.h), so it is
+// moved or swapped whole by the compiler's own members, never copied, and
+// `Document{}` is an empty document.
 struct Document {
     CrystalDataSet xtal[2] = {};
     int iset = 0;     // current data set
     int iatsel = 0;   // selected row of the atom list or operator list
 
     // Atom arrays: [0] input atoms, [1] new atoms, [2] working copy of the input atoms.
-    AtomSite* inat[3] = {nullptr, nullptr, nullptr};
+    RecordBlock<AtomSite> inat[3];
     int natin = 0, maxatin = 0;
     int natnew = 0, maxatnew = 0;
 
-    CellAtom* cellat = nullptr;
+    // Positions in the unit cell: of the last expansion, and of the new cell
+    // while a full-cell transformation runs.
+    RecordBlock<CellAtom> cellat;
     int natcell = 0, maxatcell = 0;
-    CellAtom* newcellat = nullptr;
+    RecordBlock<CellAtom> newcellat;
     int natnewcell = 0, maxnewcellat = 0;
 
     char title[81] = {};
@@ -224,69 +227,13 @@ struct Document {
 
     DocumentState state;
 
-    Document() = default;
-    Document(const Document&) = delete;
-    Document& operator=(const Document&) = delete;
-    // Moving swaps: the document moved from holds (and frees) what this one held.
-    Document(Document&& other) noexcept { swap(other); }
-    Document& operator=(Document&& other) noexcept {
-        swap(other);
-        return *this;
-    }
-    ~Document() { freeblocks(); }
+    // Atom count and capacity of data set s (0 input, 1 new).
+    int& natoms(int s) { return s == 0 ? natin : natnew; }
+    int natoms(int s) const { return s == 0 ? natin : natnew; }
+    int& maxatoms(int s) { return s == 0 ? maxatin : maxatnew; }
 
-    void swap(Document& other) noexcept;
-    // Frees the atom and cell-position blocks and empties their counts.
-    void freeblocks() noexcept;
+    void swap(Document& other) noexcept { std::swap(*this, other); }
 };
-
-inline void Document::freeblocks() noexcept {
-    // The input atoms and the cell positions, the large blocks of an import,
-    // are kept for the next one.
-    releaseblock(inat[0]);
-    inat[0] = nullptr;
-    for (auto*& block : inat) {
-        std::free(block);
-        block = nullptr;
-    }
-    releaseblock(cellat);
-    cellat = nullptr;
-    std::free(newcellat);
-    newcellat = nullptr;
-    maxatin = natin = maxatnew = natnew = 0;
-    natcell = maxatcell = natnewcell = maxnewcellat = 0;
-}
-
-inline void Document::swap(Document& other) noexcept {
-    if (this == &other) return;
-    // The records are plain data: their bytes change places; the state's
-    // strings are swapped as objects.
-    auto swapbytes = [](auto& a, auto& b) {
-        unsigned char tmp[sizeof a];
-        std::memcpy(tmp, &a, sizeof a);
-        std::memcpy(static_cast<void*>(&a), &b, sizeof a);
-        std::memcpy(static_cast<void*>(&b), tmp, sizeof a);
-    };
-    for (int s = 0; s < 2; ++s) std::swap(xtal[s], other.xtal[s]);
-    std::swap(iset, other.iset);
-    std::swap(iatsel, other.iatsel);
-    swapbytes(inat, other.inat);
-    std::swap(natin, other.natin);
-    std::swap(maxatin, other.maxatin);
-    std::swap(natnew, other.natnew);
-    std::swap(maxatnew, other.maxatnew);
-    std::swap(cellat, other.cellat);
-    std::swap(natcell, other.natcell);
-    std::swap(maxatcell, other.maxatcell);
-    std::swap(newcellat, other.newcellat);
-    std::swap(natnewcell, other.natnewcell);
-    std::swap(maxnewcellat, other.maxnewcellat);
-    swapbytes(title, other.title);
-    swapbytes(carttext, other.carttext);
-    std::swap(pdbcif, other.pdbcif);
-    swapbytes(pdbscale, other.pdbscale);
-    std::swap(state, other.state);
-}
 
 // The one open document, and the program-wide names of its members. They are
 // for the window code and the application; logic receives the document, a data
@@ -312,10 +259,10 @@ TESSARO_DOCNAME inline int& natin = doc.natin;
 TESSARO_DOCNAME inline int& maxatin = doc.maxatin;
 TESSARO_DOCNAME inline int& natnew = doc.natnew;
 TESSARO_DOCNAME inline int& maxatnew = doc.maxatnew;
-TESSARO_DOCNAME inline CellAtom*& cellat = doc.cellat;
+TESSARO_DOCNAME inline RecordBlock<CellAtom>& cellat = doc.cellat;
 TESSARO_DOCNAME inline int& natcell = doc.natcell;
 TESSARO_DOCNAME inline int& maxatcell = doc.maxatcell;
-TESSARO_DOCNAME inline CellAtom*& newcellat = doc.newcellat;
+TESSARO_DOCNAME inline RecordBlock<CellAtom>& newcellat = doc.newcellat;
 TESSARO_DOCNAME inline int& natnewcell = doc.natnewcell;
 TESSARO_DOCNAME inline int& maxnewcellat = doc.maxnewcellat;
 TESSARO_DOCNAME inline auto& title = doc.title;
@@ -325,8 +272,8 @@ TESSARO_DOCNAME inline auto& pdbscale = doc.pdbscale;
 TESSARO_DOCNAME inline DocumentState& docstate = doc.state;
 
 // Atom count and capacity of data set s (0 input, 1 new) of the open document.
-TESSARO_DOCNAME inline int& natoms(int s) { return s == 0 ? doc.natin : doc.natnew; }
-TESSARO_DOCNAME inline int& maxatoms(int s) { return s == 0 ? doc.maxatin : doc.maxatnew; }
+TESSARO_DOCNAME inline int& natoms(int s) { return doc.natoms(s); }
+TESSARO_DOCNAME inline int& maxatoms(int s) { return doc.maxatoms(s); }
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif

@@ -11,8 +11,7 @@
 #include "core/xtal.h"
 
 int translateonly(const char* listname) {
-    std::free(inat[1]);
-    inat[1] = static_cast<AtomSite*>(std::calloc(std::size_t(natin) + 50, sizeof(AtomSite)));
+    inat[1].reset(static_cast<AtomSite*>(std::calloc(std::size_t(natin) + 50, sizeof(AtomSite))));
     if (!inat[1]) {
         natnew = maxatnew = 0;
         msgbox("New cell memory allocation failed", "Message");

@@ -357,8 +357,7 @@ void buildcell() {
 
 void releasecell() {
     ++cellgeneration;
-    std::free(cellat);
-    cellat = nullptr;
+    cellat.reset();
     natcell = 0;
 }
 

@@ -184,8 +184,7 @@ struct Doc {
     bool commit() {
         int n = int(atoms.size());
         Document fresh;
-        fresh.inat[0] = malgen<AtomSite>(nullptr, &fresh.maxatin, n);
-        if (!fresh.inat[0]) {
+        if (!fresh.inat[0].grow(&fresh.maxatin, n)) {
             msgbox("New allocation for input atoms failed", "Message");
             return false;
         }

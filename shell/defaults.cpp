@@ -33,7 +33,7 @@ void setdefaults() {
     char keywords[kNumShelxKeywords][5];
     for (int i = 0; i < kNumShelxKeywords; ++i) copytext(keywords[i], kShelxKeywords[i]);
 
-    cleardata();
+    cleardata(doc);
     ndecimals = 6;
     copytext(numfmt, "%10.6f");
     copytext(numfmtsp, " %10.6f");

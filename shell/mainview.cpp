@@ -117,8 +117,7 @@ bool newatoms() {
     int capacity = 0;
     auto* block = malgen<AtomSite>(nullptr, &capacity, 40);
     if (!block) return false;
-    std::free(inat[0]);
-    inat[0] = block;
+    inat[0].reset(block);
     maxatin = capacity;
     natin = 1;
     block[0] = AtomSite{};
@@ -129,12 +128,10 @@ bool newatoms() {
 int appendatom() {
     if (natin >= maxatin || !inat[0]) {
         int capacity = maxatin;
-        auto* block = malgen(inat[0], &capacity, maxatin + 20);
-        if (!block) {
+        if (!inat[0].grow(&capacity, maxatin + 20)) {
             msgbox("New allocation for input atoms failed", "Message");
             return -1;
         }
-        inat[0] = block;
         maxatin = capacity;
     }
     int n = natin++;
@@ -154,9 +151,7 @@ bool deleteatom(int i) {
 bool newtoold() {
     if (natnew >= maxatin || !inat[0]) {
         int capacity = maxatin;
-        auto* block = malgen(inat[0], &capacity, natnew + 10);
-        if (!block) return false;  // malgen has reported it
-        inat[0] = block;
+        if (!inat[0].grow(&capacity, natnew + 10)) return false;  // malgen has reported it
         maxatin = capacity;
     }
     xtal[1].axestype = AxesTriclinic;

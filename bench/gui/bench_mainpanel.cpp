@@ -18,7 +18,7 @@
 namespace {
 
 void makeatoms(int n) {
-    cleardata();
+    cleardata(doc);
     maxsym = kMaxSym;
     resetset(0);
     CrystalDataSet& d = xtal[0];

@@ -9,22 +9,19 @@
 #include "core/textutil.h"  // copytext
 
 inline void findsympositions(int n, int cap) {
-    std::free(inat[2]);
-    inat[2] = static_cast<AtomSite*>(std::calloc(2, sizeof(AtomSite)));
+    inat[2].reset(static_cast<AtomSite*>(std::calloc(2, sizeof(AtomSite))));
     copytext(inat[2][0].label, "Na1");
     inat[2][0].type = 11;
     copytext(inat[2][1].label, "Cl1");
     inat[2][1].type = 17;
-    std::free(newcellat);
-    newcellat = static_cast<CellAtom*>(std::calloc(std::size_t(n), sizeof(CellAtom)));
+    newcellat.reset(static_cast<CellAtom*>(std::calloc(std::size_t(n), sizeof(CellAtom))));
     natnewcell = maxnewcellat = n;
     for (int k = 0; k < n; ++k) {
         newcellat[k].source = 1 + k % 2;
         newcellat[k].xyz[0] = k / 10.0;
         newcellat[k].xyz[1] = 0.5;
     }
-    std::free(inat[1]);
-    inat[1] = static_cast<AtomSite*>(std::calloc(std::size_t(cap), sizeof(AtomSite)));
+    inat[1].reset(static_cast<AtomSite*>(std::calloc(std::size_t(cap), sizeof(AtomSite))));
     maxatnew = cap;
     natnew = 0;
 }

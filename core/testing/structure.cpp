@@ -10,7 +10,7 @@ void makestructure(double a, double b, double c, double al, double be, double ga
     if (structuredefaults) {
         structuredefaults();
     } else {
-        cleardata();
+        cleardata(doc);
         maxsym = kMaxSym;
         maxdsets = kMaxDataSets;
         iset = 0;

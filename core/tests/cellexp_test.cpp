@@ -128,7 +128,7 @@ TEST(CellExpansion, MultiplicitiesAgreeWithWyckoffPositions) {
             s.xyz[1] = t.y;
             s.xyz[2] = t.z;
             s.nocc = 1;
-            inat[0] = malgen(inat[0], &maxatin, natin + 1);
+            inat[0].grow(&maxatin, natin + 1);
             inat[0][natin++] = s;
         }
         int total = expand();

@@ -37,22 +37,63 @@ TEST(Malgen, GrowsByTwentyWhenWantedIsNotLargerAndZeroFills) {
     std::free(block);
 }
 
-TEST(Cleardata, ReleasesBlocksAndZeroesBothDataSets) {
-    cleardata();  // the blocks that earlier tests left go first
+TEST(Cleardata, EmptiesTheStructureAndKeepsTheState) {
+    cleardata(doc);  // the blocks that earlier tests left go first
     natin = 3;
-    inat[0] = malgen<AtomSite>(nullptr, &maxatin, 3);
-    cellat = malgen<CellAtom>(nullptr, &maxatcell, 4);
+    inat[0].grow(&maxatin, 3);
+    cellat.grow(&maxatcell, 4);
     xtal[1].nsymline = 5;
     xtal[0].cell[0] = 4.0;
     iset = 1;
-    cleardata();
+    copytext(title, "Quartz");
+    copytext(docstate.filepath, "/docs/quartz.vxo");
+    cleardata(doc);
     EXPECT_EQ(inat[0], nullptr);
     EXPECT_EQ(cellat, nullptr);
     EXPECT_EQ(natin + maxatin + maxatcell + natcell, 0);
     EXPECT_EQ(xtal[1].nsymline, 0);
     EXPECT_EQ(xtal[0].cell[0], 0.0);
-    EXPECT_EQ(iset, 1);  // left as it is
-    iset = 0;
+    EXPECT_EQ(iset, 0);
+    EXPECT_EQ(title[0], 0);
+    EXPECT_STREQ(docstate.filepath, "/docs/quartz.vxo");  // where it is saved stays
+    docstate = DocumentState{};
+}
+
+// The document moves and swaps whole by the compiler's members: every block,
+// count, record and the state change places, and the one moved from keeps
+// no block.
+TEST(Document, MovesAndSwapsWhole) {
+    Document a;
+    a.natin = 2;
+    ASSERT_TRUE(a.inat[0].grow(&a.maxatin, 2));
+    a.inat[0][1].xyz[0] = 0.25;
+    ASSERT_TRUE(a.newcellat.grow(&a.maxnewcellat, 3));
+    a.xtal[1].nsymline = 4;
+    copytext(a.title, "A");
+    a.state.curfile = "a.vxo";
+    const AtomSite* block = a.inat[0];
+
+    Document b;
+    b.swap(a);
+    EXPECT_EQ(b.inat[0].get(), block);
+    EXPECT_EQ(b.natin, 2);
+    EXPECT_EQ(b.inat[0][1].xyz[0], 0.25);
+    EXPECT_NE(b.newcellat.get(), nullptr);
+    EXPECT_EQ(b.xtal[1].nsymline, 4);
+    EXPECT_STREQ(b.title, "A");
+    EXPECT_EQ(b.state.curfile, "a.vxo");
+    EXPECT_EQ(a.inat[0].get(), nullptr);
+    EXPECT_EQ(a.natin, 0);
+    EXPECT_EQ(a.title[0], 0);
+
+    Document c = std::move(b);
+    EXPECT_EQ(c.inat[0].get(), block);
+    EXPECT_EQ(b.inat[0].get(), nullptr);
+    EXPECT_EQ(b.newcellat.get(), nullptr);
+    c = Document{};
+    EXPECT_EQ(c.inat[0].get(), nullptr);
+    EXPECT_EQ(c.natin, 0);
+    EXPECT_TRUE(c.state.curfile.empty());
 }
 
 TEST(Elementno, RecognisesSymbolsAsThePeriodicTableDoes) {

@@ -59,8 +59,7 @@ void fakeprogram(const std::string& dir, const std::string& body) {
 // newcellat with n positions alternating between two source atoms in inat[2],
 // and data set 1 with a cubic cell of edge 4.
 void positions(int n) {
-    std::free(inat[2]);
-    inat[2] = static_cast<AtomSite*>(std::calloc(3, sizeof(AtomSite)));
+    inat[2].reset(static_cast<AtomSite*>(std::calloc(3, sizeof(AtomSite))));
     copytext(inat[2][0].label, "Na1");
     inat[2][0].type = 11;
     copytext(inat[2][1].label, "Cl1");
@@ -69,8 +68,7 @@ void positions(int n) {
     inat[2][2].type = 11;
     copytext(inat[2][2].occ[0].element, "Na");
     inat[2][2].occ[0].sof = 0.5;
-    std::free(newcellat);
-    newcellat = static_cast<CellAtom*>(std::calloc(std::size_t(n) + 1, sizeof(CellAtom)));
+    newcellat.reset(static_cast<CellAtom*>(std::calloc(std::size_t(n) + 1, sizeof(CellAtom))));
     natnewcell = maxnewcellat = n;
     for (int k = 0; k < n; ++k) {
         newcellat[k].source = 1 + k % 2;
@@ -78,8 +76,7 @@ void positions(int n) {
         newcellat[k].xyz[1] = 0.5;
         newcellat[k].xyz[2] = 0.25;
     }
-    std::free(inat[1]);
-    inat[1] = static_cast<AtomSite*>(std::calloc(std::size_t(n) + 1, sizeof(AtomSite)));
+    inat[1].reset(static_cast<AtomSite*>(std::calloc(std::size_t(n) + 1, sizeof(AtomSite))));
     maxatnew = n;
     natnew = 0;
     for (int i = 0; i < 3; ++i) {

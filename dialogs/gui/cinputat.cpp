@@ -188,12 +188,10 @@ void Cinputat::OnNext(wxCommandEvent&) {
     if (!ReadForStep()) return;
     if (atom_ >= natin - 1) {
         if (atom_ >= maxatin - 1) {
-            AtomSite* grown = malgen(inat[0], &maxatin, maxatin);
-            if (!grown) {
+            if (!inat[0].grow(&maxatin, maxatin)) {
                 msgbox("New allocation for input atoms failed", "Message");
                 return;
             }
-            inat[0] = grown;
         }
         ++natin;
         ++newcount_;

@@ -328,8 +328,7 @@ TEST(Hkl, HostileFileSystemsKeepTheOldOutput) {
 }
 
 TEST(TranslateOnly, ShiftsIntoTheCellAndLists) {
-    std::free(inat[0]);
-    inat[0] = static_cast<AtomSite*>(std::calloc(2, sizeof(AtomSite)));
+    inat[0].reset(static_cast<AtomSite*>(std::calloc(2, sizeof(AtomSite))));
     natin = maxatin = 2;
     copytext(inat[0][0].label, "Na1");
     inat[0][0].type = 11;

@@ -195,8 +195,7 @@ std::string runcase(const Case& c, const fs::path& dir) {
                       p.xyz[1], p.xyz[2]);
         out += line;
     }
-    std::free(cellat);
-    cellat = nullptr;
+    cellat.reset();
     natcell = 0;
     out += lists[1];
     out += "end\n";

@@ -43,7 +43,7 @@ AtomSite site(const char* label, int type, const char* element, double x, double
 }
 
 void setatoms(const AtomSite* atoms, int n) {
-    inat[0] = malgen(inat[0], &maxatin, n);
+    inat[0].grow(&maxatin, n);
     std::memcpy(static_cast<void*>(inat[0]), atoms, sizeof(AtomSite) * n);
     natin = n;
     for (int i = 0; i < n; ++i) inat[0][i].occ[0].orig = i + 1;
@@ -59,9 +59,7 @@ void spacegroup(const char* hm) {
 }  // namespace
 
 void cleardocument() {
-    cleardata();
-    std::memset(title, 0, sizeof title);
-    std::memset(carttext, 0, sizeof carttext);
+    cleardata(doc);
     std::memset(xmat, 0, sizeof xmat);
     std::memset(pretrans, 0, sizeof pretrans);
     std::memset(mattrans, 0, sizeof mattrans);
@@ -251,7 +249,7 @@ void makelarge(int n) {
     copytext(title, "Large document");
     setcell(0, 50, 60, 70, 90, 101, 90);
     spacegroup("P 1 21/c 1");
-    inat[0] = malgen(inat[0], &maxatin, n);
+    inat[0].grow(&maxatin, n);
     for (int i = 0; i < n; ++i) {
         std::string lab = "A" + std::to_string(i % 100000);
         AtomSite s = site(lab.c_str(), 26, "Fe", (i % 97) / 97.0, (i % 89) / 89.0, (i % 83) / 83.0);

@@ -40,7 +40,7 @@ std::filesystem::path folder() {
 void freshstate() {
     initdefs();
     setdefaults();
-    std::memset(title, 0, sizeof title);
+    doc = Document{};
     symsrc = 0;
     typsrc = 0;
 }
@@ -90,7 +90,7 @@ int cellcount() {
 
 Snapshot::Snapshot()
     : sets(reinterpret_cast<unsigned char*>(xtal), reinterpret_cast<unsigned char*>(xtal) + sizeof xtal),
-      atoms(reinterpret_cast<unsigned char*>(inat[0]), reinterpret_cast<unsigned char*>(inat[0] + ::natin)),
+      atoms(reinterpret_cast<unsigned char*>(inat[0].get()), reinterpret_cast<unsigned char*>(inat[0] + ::natin)),
       block(inat[0]), natin(::natin), maxatin(::maxatin), title(::title), filepath(docstate.filepath),
       modified(docstate.modified) {}
 

@@ -67,7 +67,7 @@ TEST_F(OwnData, SavedDocumentReadsBackAndSavesToTheSameBytes) {
     // read over may stay (the file replaces it whole).
     xtal[1].cell[0] = 42;
     natnew = maxatnew = 1;
-    inat[1] = static_cast<AtomSite*>(std::calloc(1, sizeof(AtomSite)));
+    inat[1].reset(static_cast<AtomSite*>(std::calloc(1, sizeof(AtomSite))));
     copytext(inat[1][0].label, "NEW1");
     // Fields of the settings records that the file does not carry keep their values.
     prlp = 7, hklcols[2] = 9, lambda[1] = 2.5, nrefl[0] = 12;

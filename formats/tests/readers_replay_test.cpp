@@ -53,7 +53,7 @@ struct Kept {
     std::string title;
     Kept()
         : sets(reinterpret_cast<unsigned char*>(xtal), reinterpret_cast<unsigned char*>(xtal) + sizeof xtal),
-          atoms(reinterpret_cast<unsigned char*>(inat[0]), reinterpret_cast<unsigned char*>(inat[0] + natin)),
+          atoms(reinterpret_cast<unsigned char*>(inat[0].get()), reinterpret_cast<unsigned char*>(inat[0] + natin)),
           title(::title) {}
     bool same() const {
         return std::memcmp(sets.data(), xtal, sizeof xtal) == 0 &&

@@ -379,7 +379,7 @@ TEST(ExportLogic, DialogChecksAfterOk) {
 
     // Yes derives the symbol of the chosen set, even while the other is current.
     std::memcpy(static_cast<void*>(&xtal[1]), &xtal[0], sizeof xtal[0]);
-    inat[1] = malgen(inat[1], &maxatnew, 2);
+    inat[1].grow(&maxatnew, 2);
     std::memcpy(static_cast<void*>(inat[1]), inat[0], 2 * sizeof(AtomSite));
     natnew = 2;
     xtal[1].symkind = 4;

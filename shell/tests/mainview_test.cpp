@@ -152,7 +152,7 @@ TEST(MainView, TransformedDataBecomeTheInputData) {
     xtal[1].symsource = 0;
     natnew = 45;
     maxatnew = 50;
-    inat[1] = static_cast<AtomSite*>(std::calloc(50, sizeof(AtomSite)));
+    inat[1].reset(static_cast<AtomSite*>(std::calloc(50, sizeof(AtomSite))));
     for (int i = 0; i < natnew; ++i) {
         inat[1][i].xyz[0] = i / 100.0;
         inat[1][i].tftype = -1;

@@ -32,8 +32,8 @@ public:
     void SetUp() override { make(1, 20); }
     void TearDown() override { EXPECT_EQ(user.pending(), 0u); }
     void make(int n, int capacity) {
-        cleardata();
-        inat[0] = malgen<AtomSite>(nullptr, &maxatin, capacity);
+        cleardata(doc);
+        inat[0].grow(&maxatin, capacity);
         ASSERT_NE(inat[0], nullptr);
         natin = n;
         for (int i = 0; i < n; ++i) {

@@ -25,8 +25,7 @@ class CcoordTest : public ::testing::Test {
 protected:
     void SetUp() override {
         makestructure(5.64, 5.64, 5.64, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
-        std::free(inat[1]);
-        inat[1] = nullptr;
+        inat[1].reset();
         natnew = maxatnew = 0;
         bondmax = 3.0, ligmax = 4.0, anglemax = 3.0, bondangles = 0;
         bondsel = 1;
@@ -84,7 +83,7 @@ TEST_F(CcoordTest, CcoordNewAtoms) {
     symmats();
     ASSERT_GT(xtal[0].nmat, 0);
     xtal[1] = xtal[0];
-    inat[1] = static_cast<AtomSite*>(std::calloc(8, sizeof(AtomSite)));
+    inat[1].reset(static_cast<AtomSite*>(std::calloc(8, sizeof(AtomSite))));
     natnew = maxatnew = 8;
     const double f[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
     for (int i = 0; i < 8; ++i) {

@@ -130,7 +130,7 @@ TEST(Cexport, OffersOnlyTheDataSetsThatHoldAtoms) {
     EXPECT_TRUE(user.messages.empty());
 
     // Set 1 filled, set 0 emptied: the transformed data are offered alone.
-    inat[1] = static_cast<AtomSite*>(std::calloc(1, sizeof(AtomSite)));
+    inat[1].reset(static_cast<AtomSite*>(std::calloc(1, sizeof(AtomSite))));
     natnew = maxatnew = 1;
     natin = 0;
     result = runwith(1, [](wxDialog* d) {

@@ -79,7 +79,7 @@ void importone(const char* arg) {
     const std::string path = arg + used;
     initdefs();
     setdefaults();
-    std::memset(title, 0, sizeof title);
+    doc = Document{};
     symsrc = 0;  // the symmetry from the operator lines when the file has them
     typsrc = 1;  // an atom's element from its type symbol when the file gives one
     DefaultUser user;

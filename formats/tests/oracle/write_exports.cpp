@@ -73,7 +73,7 @@ TEST(Exports, SiliconCarbide) {
     // The same structure in set 1, while set 0 still holds C at 1/4,1/4,1/4.
     inat[0][1].xyz[0] = inat[0][1].xyz[1] = inat[0][1].xyz[2] = 0.25;
     std::memcpy(static_cast<void*>(&xtal[1]), &xtal[0], sizeof xtal[0]);
-    inat[1] = malgen(inat[1], &maxatnew, 2);
+    inat[1].grow(&maxatnew, 2);
     std::memcpy(static_cast<void*>(inat[1]), inat[0], 2 * sizeof(AtomSite));
     natnew = 2;
     inat[1][1].xyz[0] = inat[1][1].xyz[1] = inat[1][1].xyz[2] = 0.1;

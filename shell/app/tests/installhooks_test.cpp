@@ -85,7 +85,7 @@ void reopen() {
     menu(kIdMainClose);
     settle();
     ASSERT_EQ(mainframe, nullptr);
-    cleardata();
+    cleardata(doc);
     openrecent(mainframe, 0);
     ASSERT_NE(mainframe, nullptr);
 }
@@ -209,7 +209,7 @@ void filltransformed() {
     xtal[1].cell[0] = 10.5;
     copytext(xtal[1].hmsymbol, "P 1 21 1");
     xtal[1].symkind = SymFromSymbol;
-    inat[1] = static_cast<AtomSite*>(std::calloc(3, sizeof(AtomSite)));
+    inat[1].reset(static_cast<AtomSite*>(std::calloc(3, sizeof(AtomSite))));
     std::memcpy(static_cast<void*>(inat[1]), inat[0], 3 * sizeof(AtomSite));
     maxatnew = natnew = 3;
     tfkind = 2;

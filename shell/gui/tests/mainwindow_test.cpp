@@ -677,7 +677,7 @@ TEST_F(MainWindow, TransformedToInput) {
     copytext(xtal[1].hmsymbol, "P 1");
     xtal[1].symsource = 0;
     maxatnew = natnew = 3;
-    inat[1] = static_cast<AtomSite*>(std::calloc(3, sizeof(AtomSite)));
+    inat[1].reset(static_cast<AtomSite*>(std::calloc(3, sizeof(AtomSite))));
     std::memcpy(static_cast<void*>(inat[1]), inat[0], 3 * sizeof(AtomSite));
     inat[1][0].xyz[0] = 0.125;
 
@@ -951,7 +951,7 @@ TEST_F(MainWindow, NewLeavesNothingOfTheOldDocument) {
         xtal[1] = xtal[0];
         xtal[1].cell[0] = 10;
         copytext(xtal[1].hmsymbol, "P 1");
-        inat[1] = static_cast<AtomSite*>(std::calloc(3, sizeof(AtomSite)));
+        inat[1].reset(static_cast<AtomSite*>(std::calloc(3, sizeof(AtomSite))));
         std::memcpy(static_cast<void*>(inat[1]), inat[0], 3 * sizeof(AtomSite));
         maxatnew = natnew = 3;
         *listing = progfile("Transformed.vxd");
