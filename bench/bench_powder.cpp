@@ -45,7 +45,7 @@ void BM_StrfacDMin35(benchmark::State& state) {
         for (int k = -11; k <= 11; ++k)
             for (int l = -11; l <= 11; ++l) {
                 if (h == 0 && (k < 0 || (k == 0 && l <= 0))) continue;
-                double d = dspacing(h, k, l);
+                double d = dspacing(xtal[iset].cell, h, k, l);
                 if (d >= 3.5) list.push_back({h, k, l, d});
             }
     allocscat(kPowderScatRows);
@@ -103,7 +103,7 @@ void BM_StrfacP213(benchmark::State& state) {
                     return a < x || (a == x && (b < y || (b == y && c < z)));
                 };
                 if (less(h, k, l, k, l, h) || less(h, k, l, l, h, k)) continue;
-                double dd = dspacing(h, k, l);
+                double dd = dspacing(xtal[iset].cell, h, k, l);
                 if (dd >= kDminP213) list.push_back({h, k, l, dd});
             }
     allocscat(kPowderScatRows);

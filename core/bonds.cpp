@@ -15,7 +15,7 @@
 #include "core/sgservices.h"
 #include "core/ui.h"
 #include "core/xtal.h"
-#include "core/matrix.h"  // metric, qdist, gausselim, metricg
+#include "core/matrix.h"  // metric, qdist, gausselim
 
 
 
@@ -66,7 +66,8 @@ int bondlist(int central) {
     }
     std::fputs(iset == 1 ? "New symmetry-unique atoms\n" : "Old symmetry-unique atoms\n", f);
 
-    metric();
+    double metricg[3][3], metricinv[3][3];
+    metric(ds.cell, metricg);
     const double ident[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     gausselim(metricg, &metricinv[0][0], ident, 3);
     int range[3];

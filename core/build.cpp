@@ -19,7 +19,7 @@
 #include "core/sgservices.h"
 #include "core/ui.h"
 #include "core/textutil.h"  // copytext
-#include "core/matrix.h"  // metric, qdist, metricg
+#include "core/matrix.h"  // metric, qdist
 #include "core/elements.h"  // elementno, elementsymbol
 
 namespace {
@@ -186,7 +186,8 @@ void completecell(ImportHeader* h) {
 }
 
 void veclengths() {
-    metric();
+    double metricg[3][3];
+    metric(xtal[iset].cell, metricg);
     for (int i = 0; i < natin; ++i) {
         AtomSite& a = inat[0][i];
         double q = qdist(a.vec, metricg);

@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/xtal.h"
 
 int matinv(double* a, int n, double* det, int* work1, int* work2) {
     auto at = [&](int r, int c) -> double& { return a[r * n + c]; };
@@ -107,14 +106,14 @@ void unitmat(double m[3][3]) {
         for (int j = 0; j < 3; ++j) m[i][j] = i == j ? 1.0 : 0.0;
 }
 
-void metric() {
-    const double* c = xtal[iset].cell;
-    metricg[0][0] = c[0] * c[0];
-    metricg[1][1] = c[1] * c[1];
-    metricg[2][2] = c[2] * c[2];
-    metricg[0][1] = metricg[1][0] = c[0] * c[1] * std::cos(c[5]);
-    metricg[0][2] = metricg[2][0] = c[0] * c[2] * std::cos(c[4]);
-    metricg[1][2] = metricg[2][1] = c[1] * c[2] * std::cos(c[3]);
+void metric(const double cell[6], double g[3][3]) {
+    const double* c = cell;
+    g[0][0] = c[0] * c[0];
+    g[1][1] = c[1] * c[1];
+    g[2][2] = c[2] * c[2];
+    g[0][1] = g[1][0] = c[0] * c[1] * std::cos(c[5]);
+    g[0][2] = g[2][0] = c[0] * c[2] * std::cos(c[4]);
+    g[1][2] = g[2][1] = c[1] * c[2] * std::cos(c[3]);
 }
 
 double qdist(const double v[3], const double G[3][3]) {
@@ -156,8 +155,8 @@ void gausselim(const double A[3][3], double* X, const double* B, int k) {
         }
 }
 
-double dspacing(int h, int k, int l) {
-    const double* c = xtal[iset].cell;
+double dspacing(const double cell[6], int h, int k, int l) {
+    const double* c = cell;
     double ca = std::cos(c[3]), cb = std::cos(c[4]), cg = std::cos(c[5]);
     double sa = std::sin(c[3]), sb = std::sin(c[4]), sg = std::sin(c[5]);
     double num = h * h * sa * sa / (c[0] * c[0]) + k * k * sb * sb / (c[1] * c[1]) +

@@ -1,6 +1,5 @@
 // Small matrix and metric routines: inversion, Gaussian elimination, the unit
-// matrix, the metric tensor of the current data set's cell and lengths and
-// spacings in it.
+// matrix, the metric tensor of a cell and lengths and spacings in it.
 #pragma once
 
 // Inverts the n x n matrix a (n*n consecutive doubles) in place by Gauss-Jordan
@@ -12,18 +11,15 @@ int matinv(double* a, int n, double* det, int* work1, int* work2);
 bool inv3(double m[3][3]);
 void unitmat(double m[3][3]);
 
-// Metric tensor of the current set's cell and its inverse.
-inline double metricg[3][3];
-inline double metricinv[3][3];
-
-// metricg <- the metric tensor of the current data set.
-void metric();
-// v^T G v: the squared length of v in angstroms^2 when G is metricg.
+// The metric tensor of a cell (a, b, c in angstroms; alpha, beta, gamma in
+// radians): g[i][j] is the dot product of axes i and j.
+void metric(const double cell[6], double g[3][3]);
+// v^T G v: the squared length of v in angstroms^2 when G is a cell's metric.
 double qdist(const double v[3], const double G[3][3]);
 // Solves A X = B for k right-hand sides (X and B are 3 x k, row-major) by
 // Gaussian elimination with partial pivoting; a zero pivot is replaced by a tiny
 // value so the result stays finite.
 void gausselim(const double A[3][3], double* X, const double* B, int k);
 
-// Interplanar spacing of h k l in the current data set's cell.
-double dspacing(int h, int k, int l);
+// Interplanar spacing of h k l in a cell (angles in radians).
+double dspacing(const double cell[6], int h, int k, int l);

@@ -259,7 +259,7 @@ void Simple_hklList(const SgInfo* sg, int hmax, int kmax, int lmax) {
                                    2 * (G[0][1] * h * k + G[0][2] * h * l + G[1][2] * k * l);
                         if (dropped > 0 && q * dropped * dropped > 1 + 1e-9) continue;
                     }
-                    double d = dspacing(h, k, l);
+                    double d = dspacing(xtal[iset].cell, h, k, l);
                     if (!std::isfinite(d) || d <= 0) continue;
                     double sn = lambda[0] / d / 2;
                     if (sn > 1) continue;

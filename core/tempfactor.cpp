@@ -4,7 +4,7 @@
 
 #include "core/bonds.h"
 #include "core/xtal.h"
-#include "core/matrix.h"  // metric, gausselim, metricg, metricinv
+#include "core/matrix.h"  // metric, gausselim
 
 namespace {
 
@@ -62,11 +62,12 @@ bool betatype(int t) { return t >= TfBetaTwice && t <= TfBetaBase2Once; }
 
 }  // namespace
 
-void reccell() {
-    metric();
+void reccell(CrystalDataSet& d) {
+    double metricg[3][3], metricinv[3][3];
+    metric(d.cell, metricg);
     static const double ident[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     gausselim(metricg, &metricinv[0][0], ident, 3);
-    double* r = xtal[iset].recip;
+    double* r = d.recip;
     double as = std::sqrt(metricinv[0][0]), bs = std::sqrt(metricinv[1][1]),
            cs = std::sqrt(metricinv[2][2]);
     r[0] = as;
@@ -83,10 +84,9 @@ void reccell() {
     r[11] = bs * cs;
 }
 
-int tfconv(int target, int n) {
+int tfconv(const CrystalDataSet& d, const AtomSite& at, int target) {
     cvtiso = 0;
     for (double& v : cvtani) v = 0;
-    const AtomSite& at = inat[iset][n];
     int own = at.tftype;
     if (own < 0) return TfNone;
     int t = target < 0 ? choosetarget(target, own) : target;
@@ -97,7 +97,7 @@ int tfconv(int target, int n) {
             for (int i = 0; i < 6; ++i) cvtani[i] = at.tfaniso[i];
         return t;
     }
-    const double* r = xtal[iset].recip;
+    const double* r = d.recip;
     // a*_i a*_j in the coefficient order 11, 22, 33, 12, 13, 23, and the
     // reciprocal cosines that belong to the cross terms 12, 13, 23.
     const double prod[6] = {r[6], r[7], r[8], r[9], r[10], r[11]};
@@ -126,7 +126,7 @@ int tfconv(int target, int n) {
         if (!isosrc) {
             // A third of the trace of the tensor in Cartesian axes:
             // B = 1/3 sum_ij B_ij a*_i a*_j (a_i . a_j), whatever the cell angles.
-            const double* cell = xtal[iset].cell;
+            const double* cell = d.cell;
             const double len[3] = {r[0] * cell[0], r[1] * cell[1], r[2] * cell[2]};
             const double cosd[3] = {std::cos(cell[5]), std::cos(cell[4]), std::cos(cell[3])};
             b = (bij[0] * len[0] * len[0] + bij[1] * len[1] * len[1] + bij[2] * len[2] * len[2] +

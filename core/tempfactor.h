@@ -8,6 +8,9 @@
 
 #include "core/constants.h"  // kEightPiSq
 
+struct AtomSite;
+struct CrystalDataSet;
+
 // Export options that the conversion reads (edited by the export dialog, kept
 // in the settings archive).
 inline int tfanipref = 0;
@@ -19,14 +22,14 @@ inline int tfmode = 0;
 inline double cvtiso = 0;
 inline double cvtani[6];
 
-// Converts the temperature factor of atom n (0-based) of inat[iset] to the ORTEP
+// Converts the temperature factor of atom `at` of data set d to the ORTEP
 // type `target` (negative: chosen by the export options, -2 preferring the
 // aniso form under "Keep current form") and leaves the result in
 // cvtiso or cvtani. Returns the resulting type, or -1 when the atom has none.
-// Needs recip of the current set (reccell) for the beta types and for converting
-// between isotropic and anisotropic forms.
-int tfconv(int target, int n);
+// Needs d's recip (reccell) for the beta types and for converting between
+// isotropic and anisotropic forms.
+int tfconv(const CrystalDataSet& d, const AtomSite& at, int target);
 
-// Computes recip of the current data set: a*, b*, c*, cos alpha*, cos beta*,
+// Computes d.recip from d's cell: a*, b*, c*, cos alpha*, cos beta*,
 // cos gamma*, a*^2, b*^2, c*^2, a*b*, a*c*, b*c*.
-void reccell();
+void reccell(CrystalDataSet& d);

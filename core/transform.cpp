@@ -70,7 +70,7 @@ void newtensor(int i, int o = -1, const double (*r)[3] = nullptr) {
     AtomSite& out = inat[1][o];
     int type = inat[0][i].tftype;
     iset = 0;
-    tfconv(TfBetaTwice, i);
+    tfconv(xtal[0], inat[0][i], TfBetaTwice);
     double t[3][3] = {{cvtani[0], cvtani[3], cvtani[4]},
                       {cvtani[3], cvtani[1], cvtani[5]},
                       {cvtani[4], cvtani[5], cvtani[2]}};
@@ -106,7 +106,7 @@ void newtensor(int i, int o = -1, const double (*r)[3] = nullptr) {
     const double beta[6] = {tn[0][0], tn[1][1], tn[2][2], tn[0][1], tn[0][2], tn[1][2]};
     for (int k = 0; k < 6; ++k) out.tfaniso[k] = beta[k];
     iset = 1;
-    tfconv(type, o);
+    tfconv(xtal[1], inat[1][o], type);
     for (int k = 0; k < 6; ++k) out.tfaniso[k] = cvtani[k];
     out.tftype = type;
 }
@@ -233,9 +233,9 @@ void transatoms(const char* listname) {
     // The old set's reciprocal cell first, for the conversion to beta; the new
     // set's last, so that the reciprocal metric left behind is data set 1's.
     iset = 0;
-    reccell();
+    reccell(xtal[0]);
     iset = 1;
-    reccell();
+    reccell(xtal[1]);
 
     for (int i = 0; i < natin; ++i) {
         const AtomSite& in = inat[0][i];
@@ -1176,10 +1176,10 @@ void reducenew(CellRun& run) {
         int t = at.tftype;
         if (t >= 0 && t != 6 && t != 7 && t != 10 && pos.source - 1 < natin) {
             iset = 0;
-            reccell();
-            tfconv(TfIsoB, pos.source - 1);
+            reccell(xtal[0]);
+            tfconv(xtal[0], inat[0][pos.source - 1], TfIsoB);
             iset = 1;
-            reccell();
+            reccell(xtal[1]);
             at.tfiso = cvtiso;
             at.tfaniso[0] = cvtiso;
             at.tftype = TfIsoB;
@@ -1212,7 +1212,7 @@ void symmetrycycles(CellRun& run) {
             if (!findsymsearch()) return;
             iset = 1;
         } else {
-            reccell();
+            reccell(xtal[iset]);
             findapart(run);
             reducenew(run);
         }

@@ -283,7 +283,7 @@ bool powcalc() {
     if (!hkllist(lim[0], lim[1], lim[2])) return false;
     record();
 
-    double d100 = dspacing(1, 0, 0), d010 = dspacing(0, 1, 0), d001 = dspacing(0, 0, 1);
+    double d100 = dspacing(xtal[iset].cell, 1, 0, 0), d010 = dspacing(xtal[iset].cell, 0, 1, 0), d001 = dspacing(xtal[iset].cell, 0, 0, 1);
     xs.recip[0] = 1 / d100;
     xs.recip[1] = 1 / d010;
     xs.recip[2] = 1 / d001;

@@ -142,7 +142,7 @@ void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffs
     y0 = (bottom - top) / 2 + top;
 
     // 6. Reciprocal cell; the in-plane angle stays local, the set's cosines as computed.
-    reccell();
+    reccell(xtal[iset]);
     // Axes that do not name a, b and c once each draw the titles only.
     const bool axesok = praxesvalid(praxis);
     const int ka = axesok ? praxis[0] : 0, kb = axesok ? praxis[1] : 1, k = axesok ? praxis[2] : 2;
@@ -245,7 +245,7 @@ void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffs
                     rho = prlam * std::sqrt(u * u + v * v);
                     if (prlevel != 0 && rho < inner) continue;
                 }
-                double d = dspacing(n[0], n[1], n[2]);
+                double d = dspacing(xtal[iset].cell, n[0], n[1], n[2]);
                 double r = std::sqrt(strfac(n[0], n[1], n[2], d, &a, &b, Radiation::XRays)) * kF;
                 bool open = false;
                 if (prlp) {
@@ -322,7 +322,7 @@ bool prreading(int set, int x, int y, PrecessionReading* out) {
     int saved = iset;
     iset = set;
     buildcell();
-    double d = dspacing(n[0], n[1], n[2]);
+    double d = dspacing(xtal[iset].cell, n[0], n[1], n[2]);
     allocscat(kPowderScatRows);
     bool read = rdscat();
     double f2 = 0, a, b;

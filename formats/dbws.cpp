@@ -269,7 +269,7 @@ bool wrlhpm(int which) {
     std::FILE* f = dbws ? openexport("Write a DBWS File", "dbw", "DBWS files")
                         : openexport("Write a LHPM File", "lhp", "LHPM files");
     if (!f) return false;
-    reccell();
+    reccell(xtal[iset]);
     fillmults();
     const CrystalDataSet& d = xtal[iset];
     const int npos = generalpositions(d);
@@ -288,7 +288,7 @@ bool wrlhpm(int which) {
     std::fprintf(f, "%s\n", d.hmsymbol);
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        tfconv(TfIsoB, i);
+        tfconv(xtal[iset], inat[iset][i], TfIsoB);
         const double b = cvtiso;
         // Every number keeps its 8 columns (fewer decimals when it is wide).
         std::string values;
@@ -296,7 +296,7 @@ bool wrlhpm(int which) {
         values += fitfield(b, 8, 5);
         std::string betas = "     0.0     0.0     0.0     0.0     0.0     0.0     ";
         if (tfmode == 3) {
-            tfconv(TfBetaTwice, i);
+            tfconv(xtal[iset], inat[iset][i], TfBetaTwice);
             betas.clear();
             for (int k = 0; k < 6; ++k) {
                 // "%7.5f " where that fits the 8 columns; a wider value

@@ -603,7 +603,7 @@ bool wrfprof() {
     // set as it is now.
     fillmults();
     const int npos = generalpositions(d);
-    reccell();
+    reccell(xtal[iset]);
 
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
@@ -651,13 +651,13 @@ bool wrfprof() {
     std::fprintf(f, "\n! Line 11-4  Atom lines\n");
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        int got = tfconv(-1, i);
+        int got = tfconv(xtal[iset], inat[iset][i], -1);
         int kind = 0;
         if (got == TfIsoB || got == TfIsoRms || got == TfIsoU || got == TfNone) {
-            tfconv(TfIsoB, i);
+            tfconv(xtal[iset], inat[iset][i], TfIsoB);
         } else {
             kind = 2;
-            tfconv(TfBetaTwice, i);
+            tfconv(xtal[iset], inat[iset][i], TfBetaTwice);
             cvtiso = 0;
         }
         if (a.hasvec) ++kind;

@@ -213,7 +213,7 @@ bool wrgsas() {
     const bool hasedges = edgematrix(d.cell[0], d.cell[1], d.cell[2], d.cell[3], d.cell[4], d.cell[5], 1.0, edges);
     // The mult column must be that of this set as it is now.
     fillmults();
-    reccell();
+    reccell(xtal[iset]);
 
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
@@ -229,7 +229,7 @@ bool wrgsas() {
     int num = 0;
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        tfconv(TfIsoU, i);
+        tfconv(xtal[iset], inat[iset][i], TfIsoU);
         const double uiso = cvtiso;
         for (int k = 0; k < noccwritten(a); ++k) {
             const SiteOccupant& o = a.occ[k];

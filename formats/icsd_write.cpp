@@ -90,7 +90,7 @@ template <class Line>
 void eachconverted(int a, int b, Line line) {
     AtomSite* at = atoms();
     for (int i = 0; at && i < natoms(iset); ++i) {
-        int t = tfconv(-1, i);
+        int t = tfconv(xtal[iset], inat[iset][i], -1);
         if (t != a && t != b) continue;
         for (int k = 0; k < noccwritten(at[i]); ++k) line(t, at[i].occ[k]);
     }
@@ -103,7 +103,7 @@ bool wricsd() {
     if (!f) return false;
     const CrystalDataSet& d = xtal[iset];
     elcount();
-    reccell();
+    reccell(xtal[iset]);
     double ang[3];
     cellangles(ang);
     std::fprintf(f, " COL  Collection Code 00001\n");
@@ -176,14 +176,14 @@ bool wrcansnd() {
         std::fprintf(f, "           %-6.6s  %9.5f %9.5f %9.5f\n", lab, at[i].xyz[0], at[i].xyz[1], at[i].xyz[2]);
     }
     if (tfkindof(iset) != 0) {
-        reccell();
+        reccell(xtal[iset]);
         if (tfwani()) {
             std::fprintf(f, tfwsel() == 1 ? "ANISOTROPIC TEMPERATURE FACTORS: U FORM\n"
                                           : "ANISOTROPIC TEMPERATURE FACTORS: BETA FORM\n");
             for (int i = 0; at && i < n; ++i) {
                 // A line of zeros would read back as six factors of 0: an atom
                 // without anisotropic values is left out.
-                if (!anisotype(tfconv(-1, i))) continue;
+                if (!anisotype(tfconv(xtal[iset], inat[iset][i], -1))) continue;
                 char lab[8];
                 orstar(lab, at[i].label);
                 std::fprintf(f, "%-4.4s", lab);
@@ -218,7 +218,7 @@ bool wricsdo() {
     });
     std::fprintf(f, "\n");
     if (tfkindof(iset) != 0) {
-        reccell();
+        reccell(xtal[iset]);
         if (tfwani()) {
             std::fprintf(f, tfwsel() == 1
                                 ? " Atom      U(1,1)    U(2,2)    U(3,3)    U(1,2)    U(1,3)    U(2,3)\n"

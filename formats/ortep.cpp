@@ -139,7 +139,7 @@ bool wrortep() {
     std::FILE* f = openexport("Write an ORTEP File", "ort", "ORTEP Files");
     if (!f) return false;
     symmats();
-    reccell();
+    reccell(xtal[iset]);
     const CrystalDataSet& d = xtal[iset];
     const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
     const int n = natoms(iset);
@@ -169,9 +169,9 @@ bool wrortep() {
         std::fprintf(f, "%s\n", card.c_str());
 
         double b[6] = {};
-        int type = tfconv(-2, i);
+        int type = tfconv(xtal[iset], inat[iset][i], -2);
         if (type == TfIsoB || type == TfIsoRms || type == TfIsoU) {
-            tfconv(TfIsoB, i);
+            tfconv(xtal[iset], inat[iset][i], TfIsoB);
             b[0] = cvtiso;
             type = TfIsoB;
         } else if (type < 0) {

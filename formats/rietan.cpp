@@ -204,7 +204,7 @@ bool wrrietan() {
     std::FILE* f = openexport("Write a RIETAN File", "xyz", "RIETAN Files");
     if (!f) return false;
     symmats();
-    reccell();
+    reccell(xtal[iset]);
     // The occupancies per general position need the multiplicities of this
     // set as it is now.
     fillmults();

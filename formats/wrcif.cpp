@@ -33,7 +33,7 @@ bool wrcif() {
     CrystalDataSet& d = xtal[iset];
     const int n = natoms(iset);
 
-    reccell();
+    reccell(xtal[iset]);
     // A data-block name holds no white space.
     std::string block = title;
     std::size_t b = block.find_first_not_of(" \t\r\n");
@@ -108,7 +108,7 @@ bool wrcif() {
     const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        tfconv(TfIsoU, i);
+        tfconv(xtal[iset], inat[iset][i], TfIsoU);
         for (int k = 0; k < noccwritten(a); ++k) {
             const SiteOccupant& o = a.occ[k];
             char lab[10], el[10];
@@ -132,7 +132,7 @@ bool wrcif() {
         std::fprintf(f, "  _atom_site_aniso_U_23\n");
         for (int i = 0; atoms && i < n; ++i) {
             const AtomSite& a = atoms[i];
-            tfconv(TfUTwice, i);
+            tfconv(xtal[iset], inat[iset][i], TfUTwice);
             for (int k = 0; k < noccwritten(a); ++k) {
                 char lab[10];
                 orstar(lab, a.occ[k].label);

@@ -54,7 +54,7 @@ bool wrfree() {
     const bool withtf = tfkindof(iset) >= 1;
     const bool ufrom = (tfuform == 1 && tfmode == 0) || (tfanipref == 0 && tfmode != 0);
     std::fprintf(f, withtf ? (ufrom ? " TFU\n" : " TFB\n") : "\n");
-    reccell();
+    reccell(xtal[iset]);
 
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
@@ -74,7 +74,7 @@ bool wrfree() {
         int target = -1;
         if (tfmode == 0)
             target = isotype(a.tftype) ? (ufrom ? TfIsoU : TfIsoB) : (ufrom ? TfUTwice : TfBetaTwice);
-        int got = tfconv(target, i);
+        int got = tfconv(xtal[iset], inat[iset][i], target);
         if (got == TfIsoB || got == TfIsoU || got == TfIsoRms)
             std::fprintf(f, " %f 0.0 0.0 0.0 0.0 0.0\n", cvtiso);
         else if (got >= 0)

@@ -42,7 +42,7 @@ bool wrshelx() {
     AtomSite* atoms = inat[iset == 0 ? 0 : 1];
     const int n = natoms(iset);
 
-    reccell();
+    reccell(xtal[iset]);
     // The multiplicities must be those of this set and of the atoms as they are
     // now, so the cell is filled on every export.
     fillmults();
@@ -109,7 +109,7 @@ bool wrshelx() {
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
         bool iso = tfmode == 2;
-        if (withtf) tfconv(iso ? TfIsoU : TfUTwice, i);
+        if (withtf) tfconv(xtal[iset], inat[iset][i], iso ? TfIsoU : TfUTwice);
         for (int k = 0; k < noccwritten(a); ++k) {
             const SiteOccupant& o = a.occ[k];
             char lab[10];

@@ -33,7 +33,7 @@ std::string format(const char* fmt, auto... args) {
 std::string atomrow(int i) {
     if (!inrange(i)) return {};
     const AtomSite& a = inat[0][i];
-    double beq = tfconv(6, i) >= 0 ? cvtiso : 0.0;
+    double beq = tfconv(xtal[iset], inat[iset][i], 6) >= 0 ? cvtiso : 0.0;
     double sof = 0;
     int nocc = a.nocc < 0 ? 0 : a.nocc > kMaxOcc ? kMaxOcc : a.nocc;
     for (int k = 0; k < nocc; ++k) sof += a.occ[k].sof;

@@ -17,7 +17,7 @@
 #include "core/testing/scripted_ui.h"
 #include "fixtures.h"
 #include "core/textutil.h"  // copytext
-#include "core/matrix.h"  // metric, gausselim, metricg, metricinv
+#include "core/matrix.h"  // metric, gausselim
 
 namespace {
 struct Row {
@@ -184,7 +184,8 @@ TEST(Bonds, HostileFileSystemsKeepTheOldListing) {
 
 TEST(Metric, GausselimInvertsTheMetric) {
     makestructure(5, 6, 7, 80, 95, 105, nullptr, {});
-    metric();
+    double metricg[3][3], metricinv[3][3];
+    metric(xtal[0].cell, metricg);
     const double ident[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     gausselim(metricg, &metricinv[0][0], ident, 3);
     for (int i = 0; i < 3; ++i)

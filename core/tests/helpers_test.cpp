@@ -166,12 +166,12 @@ void setcell(double a, double b, double c, double al, double be, double ga) {
 
 TEST(Dspacing, AgreesWithHandComputedValues) {
     setcell(4, 4, 4, 90, 90, 90);
-    EXPECT_NEAR(dspacing(1, 0, 0), 4.0, 1e-12);
-    EXPECT_NEAR(dspacing(1, 1, 1), 4.0 / std::sqrt(3.0), 1e-12);
+    EXPECT_NEAR(dspacing(xtal[iset].cell, 1, 0, 0), 4.0, 1e-12);
+    EXPECT_NEAR(dspacing(xtal[iset].cell, 1, 1, 1), 4.0 / std::sqrt(3.0), 1e-12);
     // Hexagonal: 1/d^2 = 4/3 (h^2 + hk + k^2)/a^2 + l^2/c^2.
     setcell(3, 3, 5, 90, 90, 120);
-    EXPECT_NEAR(dspacing(1, 1, 0), 1.5, 1e-9);
-    EXPECT_NEAR(dspacing(1, 0, 1), 1.0 / std::sqrt(4.0 / 27.0 + 1.0 / 25.0), 1e-9);
+    EXPECT_NEAR(dspacing(xtal[iset].cell, 1, 1, 0), 1.5, 1e-9);
+    EXPECT_NEAR(dspacing(xtal[iset].cell, 1, 0, 1), 1.0 / std::sqrt(4.0 / 27.0 + 1.0 / 25.0), 1e-9);
     // Triclinic, checked against the reciprocal metric computed independently.
     setcell(5, 6, 7, 80, 95, 105);
     const double r = 3.14159265358979 / 180.0;
@@ -195,7 +195,7 @@ TEST(Dspacing, AgreesWithHandComputedValues) {
     int h = 1, k = -2, l = 3;
     double g[3];
     for (int i = 0; i < 3; ++i) g[i] = (h * bc[i] + k * ca_[i] + l * ab[i]) / vol;
-    EXPECT_NEAR(dspacing(h, k, l), 1.0 / std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]),
+    EXPECT_NEAR(dspacing(xtal[iset].cell, h, k, l), 1.0 / std::sqrt(g[0] * g[0] + g[1] * g[1] + g[2] * g[2]),
                 1e-9);
 }
 

@@ -372,7 +372,7 @@ TEST_F(Services, CustomLinesAreTheGroupOfTheCalculations) {
     d.acentric = 1;
     d.latcode = 1;
     copytext(d.hmsymbol, "P_1");
-    reccell();
+    reccell(xtal[iset]);
     lambda[0] = 1.5406;
     thetamax = 30;
     maxrefl = kMaxRefl;
@@ -387,7 +387,7 @@ TEST_F(Services, CustomLinesAreTheGroupOfTheCalculations) {
     for (int h = -6; h <= 6; ++h)
         for (int k = -6; k <= 6; ++k)
             for (int l = -6; l <= 6; ++l)
-                if ((h || k || l) && 1.5406 / (2 * dspacing(h, k, l)) <= std::sin(30 * degtorad)) ++sphere;
+                if ((h || k || l) && 1.5406 / (2 * dspacing(xtal[iset].cell, h, k, l)) <= std::sin(30 * degtorad)) ++sphere;
     EXPECT_GT(sphere, 50);
     EXPECT_EQ(listed, sphere);
 

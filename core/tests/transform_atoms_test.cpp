@@ -17,7 +17,7 @@
 #include "core/transform.h"
 #include "fixtures.h"
 #include "transform_test_util.h"
-#include "core/matrix.h"  // metricg, metricinv
+#include "core/matrix.h"  // metric, gausselim
 
 namespace {
 
@@ -81,9 +81,12 @@ TEST(TransformAtoms, NaclFaceCentredToPrimitive) {
     for (int i = 0; i < 3; ++i)
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(inat[1][i].xyz[c], kNaclPrimXyz[3 * i + c], 1e-9);
     EXPECT_NE(readfile(listingpath()).find("vol. ratio =   0.25"), std::string::npos);
-    // The reciprocal cell computed last is the new set's.
-    EXPECT_NEAR(metricg[0][0], xtal[1].cell[0] * xtal[1].cell[0], 1e-9);
-    EXPECT_NEAR(metricinv[0][0], xtal[1].recip[6], 1e-12);
+    // Data set 1's reciprocal cell is its own: a*^2 from the inverse of its metric.
+    double g[3][3], ginv[3][3];
+    metric(xtal[1].cell, g);
+    const double ident[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    gausselim(g, &ginv[0][0], ident, 3);
+    EXPECT_NEAR(ginv[0][0], xtal[1].recip[6], 1e-12);
 }
 
 // With the old group kept, one atom per input atom and the group written on
@@ -319,7 +322,7 @@ protected:
     void SetUp() override {
         makestructure(10, 10, 10, 90, 90, 90, nullptr, {{"C1", 0, 0, 0}});
         iset = 0;
-        reccell();
+        reccell(xtal[iset]);
     }
     void setaniso(int type, std::initializer_list<double> v) {
         inat[0][0].tftype = type;
@@ -330,7 +333,7 @@ protected:
 
 TEST_F(TempFactor, ReciprocalCellOfAMonoclinicCell) {
     xtal[0].cell[4] = 120 * degtorad;
-    reccell();
+    reccell(xtal[iset]);
     const double* r = xtal[0].recip;
     double s = std::sin(120 * degtorad);
     EXPECT_NEAR(r[0], 1 / (10 * s), 1e-12);
@@ -342,28 +345,28 @@ TEST_F(TempFactor, ReciprocalCellOfAMonoclinicCell) {
 
 TEST_F(TempFactor, Conversions) {
     setaniso(8, {0.01, 0.02, 0.03, 0.001, 0.002, 0.003});
-    EXPECT_EQ(tfconv(8, 0), 8);
+    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], 8), 8);
     EXPECT_EQ(cvtani[4], 0.002);
     EXPECT_EQ(cvtiso, 0);
-    EXPECT_EQ(tfconv(0, 0), 0);
+    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], 0), 0);
     EXPECT_NEAR(cvtani[0], 0.01 * kEightPiSq * 0.01 / 4, 1e-15);
     EXPECT_NEAR(cvtani[2], 0.03 * kEightPiSq * 0.01 / 4, 1e-15);
-    EXPECT_EQ(tfconv(6, 0), 6);  // right angles: the diagonal alone (to the program's own pi)
+    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], 6), 6);  // right angles: the diagonal alone (to the program's own pi)
     EXPECT_NEAR(cvtiso, kEightPiSq * 0.02, 1e-7);
     EXPECT_EQ(cvtani[0], 0);
 
     inat[0][0].tftype = 6;
     inat[0][0].tfiso = 1.0;
-    EXPECT_EQ(tfconv(10, 0), 10);
+    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], 10), 10);
     EXPECT_NEAR(cvtiso, 1 / 78.956835, 1e-15);
-    EXPECT_EQ(tfconv(7, 0), 7);
+    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], 7), 7);
     EXPECT_NEAR(cvtiso, std::sqrt(1 / 78.956835), 1e-15);
-    EXPECT_EQ(tfconv(4, 0), 4);
+    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], 4), 4);
     EXPECT_NEAR(cvtani[1], 1.0, 1e-15);
     EXPECT_NEAR(cvtani[3], 0.0, 1e-7);
 
     inat[0][0].tftype = -1;
-    EXPECT_EQ(tfconv(8, 0), -1);
+    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], 8), -1);
     EXPECT_EQ(cvtani[1], 0);
 }
 
@@ -371,16 +374,16 @@ TEST_F(TempFactor, KeepCurrentFormSendsOtherAnisoTypesToThePreference) {
     setaniso(4, {1, 2, 3, 0, 0, 0});
     tfmode = 0;
     tfanipref = 0;
-    EXPECT_EQ(tfconv(-1, 0), 8);
+    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], -1), 8);
     EXPECT_NEAR(cvtani[1], 2 / kEightPiSq, 1e-15);
-    EXPECT_EQ(tfconv(-3, 0), 8);  // any negative target lets the options choose
+    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], -3), 8);  // any negative target lets the options choose
     tfanipref = 1;
-    EXPECT_EQ(tfconv(-1, 0), 0);
+    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], -1), 0);
     setaniso(8, {1, 2, 3, 0, 0, 0});
-    EXPECT_EQ(tfconv(-1, 0), 8);
+    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], -1), 8);
     tfmode = 2;
     tfisopref = 1;
-    EXPECT_EQ(tfconv(-1, 0), 6);
+    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], -1), 6);
     tfmode = 0;
     tfanipref = 0;
     tfisopref = 0;
@@ -393,7 +396,7 @@ TEST_F(TempFactor, KeepCurrentFormSendsOtherAnisoTypesToThePreference) {
 TEST(TempFactorOblique, BeqIsATraceOfTheCartesianTensor) {
     makestructure(16.193, 16.193, 11.2421, 90, 90, 120, nullptr, {{"Fe1", 0, 0, 0.5}, {"O1", 0.074199, 0.116656, 0.399075}});
     iset = 0;
-    reccell();
+    reccell(xtal[iset]);
     struct Case {
         int atom;
         double u[6];  // 11 22 33 12 13 23
@@ -407,15 +410,15 @@ TEST(TempFactorOblique, BeqIsATraceOfTheCartesianTensor) {
         AtomSite& a = inat[0][c.atom];
         a.tftype = 8;
         for (int j = 0; j < 6; ++j) a.tfaniso[j] = c.u[j];
-        EXPECT_EQ(tfconv(6, c.atom), 6);
+        EXPECT_EQ(tfconv(xtal[iset], inat[iset][c.atom], 6), 6);
         EXPECT_NEAR(cvtiso, c.beq, 2e-5);
-        EXPECT_EQ(tfconv(10, c.atom), 10);
+        EXPECT_EQ(tfconv(xtal[iset], inat[iset][c.atom], 10), 10);
         EXPECT_NEAR(cvtiso * kEightPiSq, c.beq, 2e-5);
         // The same tensor as betas gives the same value.
-        EXPECT_EQ(tfconv(0, c.atom), 0);
+        EXPECT_EQ(tfconv(xtal[iset], inat[iset][c.atom], 0), 0);
         a.tftype = 0;
         for (int j = 0; j < 6; ++j) a.tfaniso[j] = cvtani[j];
-        EXPECT_EQ(tfconv(6, c.atom), 6);
+        EXPECT_EQ(tfconv(xtal[iset], inat[iset][c.atom], 6), 6);
         EXPECT_NEAR(cvtiso, c.beq, 2e-5);
     }
 }

@@ -142,7 +142,7 @@ std::string content(int set, bool patterns, const std::vector<Hkl>& named = {}) 
     }
     for (const Hkl& h : named) {
         double A = 0, B = 0;
-        const double f2 = strfac(h[0], h[1], h[2], dspacing(h[0], h[1], h[2]), &A, &B, Radiation::XRays);
+        const double f2 = strfac(h[0], h[1], h[2], dspacing(xtal[iset].cell, h[0], h[1], h[2]), &A, &B, Radiation::XRays);
         std::snprintf(line, sizeof line, "f %d %d %d %.6f\n", h[0], h[1], h[2], std::sqrt(std::max(f2, 0.0)));
         out += line;
     }

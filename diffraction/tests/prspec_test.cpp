@@ -118,7 +118,7 @@ TEST_F(PrSpec, ObliqueLayerAgainstCctbx) {
     layer(0, 2, 0);  // a* across, c* the other axis: h0l
     prext = 1;
     prlp = 0;
-    reccell();
+    reccell(xtal[iset]);
     double cosines[3] = {xtal[0].recip[3], xtal[0].recip[4], xtal[0].recip[5]};
     draw();
 

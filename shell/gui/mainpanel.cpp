@@ -122,7 +122,7 @@ MainPanel::MainPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
 void MainPanel::UpdateFields() {
     // The panel lists data set 0: its reciprocal cell converts the rows' factors.
     iset = 0;
-    reccell();
+    reccell(xtal[iset]);
     ShowFileName();
     SetItemLabel(kIdSymLabel, wx(symlabel()));
     for (int k = 0; k < 6; ++k) cellvals[k] = xtal[0].cell[k] / (k < 3 ? 1.0 : degtorad);

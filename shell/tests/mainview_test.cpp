@@ -17,7 +17,7 @@
 namespace {
 void showset0() {
     iset = 0;
-    reccell();
+    reccell(xtal[iset]);
 }
 }  // namespace
 
