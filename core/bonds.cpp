@@ -53,7 +53,7 @@ int bondlist(int central) {
         busyoff();
         return 0;
     }
-    if (!ds.matvalid) symmats();
+    if (!ds.matvalid) symmats(ds);
 
     std::string path = ownfile(iset == 1 ? "Bonds2.vxd" : "Bonds1.vxd");
     // The old listing is replaced only by a whole new one.

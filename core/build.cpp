@@ -309,7 +309,7 @@ bool assignsg(int kind) {
     d.matvalid = 0;
     d.symsource = kind;
     busyon();
-    int result = setspacegroup(d.hallsymbol, kind, 0, 1);
+    int result = setspacegroup(d, d.hallsymbol, kind, 0, 1);
     busyoff();
     if (result == 0) {
         d.symkind = SymFromSymbol;

@@ -350,7 +350,7 @@ void fillcell(int set, int* natoms, int* ncell) {
         if (!symready()) return;
     } else if (!d.matvalid) {
         d.nmat = 0;
-        symmats();
+        symmats(d);
     }
     *ncell = 0;
     if (*natoms == 0) {

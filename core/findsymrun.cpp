@@ -311,7 +311,7 @@ bool findsymsearch() {
     CrystalDataSet& d = xtal[1];
     d.symsource = SymSourceHM;
     d.volchoice = 0;
-    if (setspacegroup(d.hmsymbol, 0, 0, 1) == 0) {
+    if (setspacegroup(d, d.hmsymbol, 0, 0, 1) == 0) {
         d.matvalid = 0;
         d.symkind = SymFromSymbol;
     } else {

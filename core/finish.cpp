@@ -248,7 +248,7 @@ bool finishimport(bool useops, ImportHeader h) {
     if (useoperators) {
         d.symkind = SymCustom;
         d.nmat = 0;
-        symmats();
+        symmats(d);
         // Operator lines that carry centring translations of their own (a
         // file that lists every operator) take no centring from the symbol's
         // lattice letter: the letter would add its vectors to theirs (the
@@ -266,7 +266,7 @@ bool finishimport(bool useops, ImportHeader h) {
                 d.latcode = LatP;
             }
         }
-        if (!d.hmsymbol[0]) sgfromxyz();
+        if (!d.hmsymbol[0]) sgfromxyz(d);
     }
 
     char headersymbol[sizeof h.hmsymbol + 1];

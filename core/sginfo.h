@@ -215,6 +215,7 @@ int HklAbsent(const SgInfo* sg, int h, int k, int l, int* restriction);
 int HklEquiv(const SgInfo* sg, SgEquivHkl* equiv, int h, int k, int l);
 int HklRedundant(const SgInfo* sg, int minh, int mink, int minl, int kmax, int lmax,
                  int h, int k, int l);
-// Lists the unique allowed reflections up to the index maxima into the powder list of
-// the current data set (reflist[iset], nrefl[iset]) by descending d-spacing.
-void Simple_hklList(const SgInfo* sg, int hmax, int kmax, int lmax);
+// Lists the unique allowed reflections of a cell (angles in radians) up to the
+// index maxima into the powder list of data set `set` (reflist[set],
+// nrefl[set]; 0 for any set but 1) by descending d-spacing.
+void Simple_hklList(const SgInfo* sg, const double cell[6], int set, int hmax, int kmax, int lmax);

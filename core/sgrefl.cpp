@@ -19,11 +19,11 @@ void HklTimesRot(int h, int k, int l, const int R[9], int out[3]) {
 }
 
 
-// The reciprocal metric of the current set's cell: |g|^2 = g G g for g = (h k l),
-// in reciprocal angstroms squared. False when the cell gives none (a flat or
+// The reciprocal metric of a cell: |g|^2 = g G g for g = (h k l), in
+// reciprocal angstroms squared. False when the cell gives none (a flat or
 // non-finite cell).
-bool recipmetric(double G[3][3], double* volume) {
-    const double* c = xtal[iset].cell;
+bool recipmetric(const double cell[6], double G[3][3], double* volume) {
+    const double* c = cell;
     double ca = std::cos(c[3]), cb = std::cos(c[4]), cg = std::cos(c[5]);
     double g[3][3] = {{c[0] * c[0], c[0] * c[1] * cg, c[0] * c[2] * cb},
                       {c[0] * c[1] * cg, c[1] * c[1], c[1] * c[2] * ca},
@@ -200,13 +200,13 @@ static bool HklRepresentative(const SgInfo* sg, int minh, int mink, int minl, in
     return true;
 }
 
-void Simple_hklList(const SgInfo* sg, int hmax, int kmax, int lmax) {
+void Simple_hklList(const SgInfo* sg, const double cell[6], int which, int hmax, int kmax, int lmax) {
     if (sg->Lattice && sg->Lattice->Code != 'P' &&
         (!sg->CentringMx || DeterminantRotMx(sg->CentringMx) < 1)) {
         RecordSgError("Internal Error: Simple_hklList()");
         return;
     }
-    int set = (iset == 0 || iset == 1) ? iset : 0;
+    int set = which == 1 ? 1 : 0;
     int minh, mink, minl;
     HklMinima(sg, kmax, lmax, &minh, &mink, &minl);
     Reflection* list = reflist[set];
@@ -222,7 +222,7 @@ void Simple_hklList(const SgInfo* sg, int hmax, int kmax, int lmax) {
     double sinmax = thetamax >= 90 ? 1.0 : std::sin(thetamax * degtorad);
     double smax = lambda[0] > 0 && sinmax > 0 ? 2 * sinmax / lambda[0] : 0;
     double G[3][3], volume = 0;
-    bool metric = std::isfinite(smax) && smax > 0 && recipmetric(G, &volume);
+    bool metric = std::isfinite(smax) && smax > 0 && recipmetric(cell, G, &volume);
 
     // One pass lists the representatives within the reciprocal radius s (all of
     // the index box when the cell gives no metric). Once the list is full it
@@ -234,7 +234,7 @@ void Simple_hklList(const SgInfo* sg, int hmax, int kmax, int lmax) {
         dropped = 0;
         double s2 = s * s * (1 + 1e-9);
         int hto = hmax;
-        if (metric) hto = int(std::min<double>(hmax, std::floor(s * xtal[iset].cell[0] * (1 + 1e-9) + 1e-6)));
+        if (metric) hto = int(std::min<double>(hmax, std::floor(s * cell[0] * (1 + 1e-9) + 1e-6)));
         for (int h = 0; h <= hto; ++h) {
             int kfrom = -kmax, kto = kmax;
             if (metric) {
@@ -259,7 +259,7 @@ void Simple_hklList(const SgInfo* sg, int hmax, int kmax, int lmax) {
                                    2 * (G[0][1] * h * k + G[0][2] * h * l + G[1][2] * k * l);
                         if (dropped > 0 && q * dropped * dropped > 1 + 1e-9) continue;
                     }
-                    double d = dspacing(xtal[iset].cell, h, k, l);
+                    double d = dspacing(cell, h, k, l);
                     if (!std::isfinite(d) || d <= 0) continue;
                     double sn = lambda[0] / d / 2;
                     if (sn > 1) continue;

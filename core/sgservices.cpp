@@ -298,8 +298,7 @@ const TabSgNameRow* symbolrow(const char* symbol, int kind) {
     return row;
 }
 
-int setspacegroup(const char* symbol, int kind, int volchoice, int reduced) {
-    CrystalDataSet& d = xtal[iset];
+int setspacegroup(CrystalDataSet& d, const char* symbol, int kind, int volchoice, int reduced) {
     SgErrMsg.clear();
     SgInfo sg;
     if (MakeSgInfo(&sg, symbol, kind, volchoice, reduced) != 0) {
@@ -375,8 +374,7 @@ int setspacegroup(const char* symbol, int kind, int volchoice, int reduced) {
     return 0;
 }
 
-int settabulated(const TabSgNameRow* row) {
-    CrystalDataSet& d = xtal[iset];
+int settabulated(CrystalDataSet& d, const TabSgNameRow* row) {
     SgErrMsg.clear();
     SgInfo sg;
     if (!row || MakeSgInfo(&sg, row->HallSymbol, 1, 0, 1) != 0) {
@@ -402,11 +400,12 @@ bool symmetrygiven(const CrystalDataSet& d) {
 
 namespace {
 
-// False after the message when the current set has no symmetry at all: only a
-// transformation can leave one so (a new cell for which none was given).
-bool symmetryready(const CrystalDataSet& d) {
+// False after the message when data set d (number set) has no symmetry at
+// all: only a transformation can leave one so (a new cell for which none was
+// given).
+bool symmetryready(const CrystalDataSet& d, int set) {
     if (symmetrygiven(d)) return true;
-    msgbox(iset == 1 ? "No symmetry was given for the new cell - choose a space group for it"
+    msgbox(set == 1 ? "No symmetry was given for the new cell - choose a space group for it"
                      : "No symmetry was given for the structure",
            "Message");
     return false;
@@ -414,11 +413,10 @@ bool symmetryready(const CrystalDataSet& d) {
 
 }  // namespace
 
-bool sgbuild() {
-    CrystalDataSet& d = xtal[iset];
+bool sgbuild(const CrystalDataSet& d, int set) {
     SgErrMsg.clear();
     FreeSgInfo(&sginfo);
-    if (!symmetryready(d)) return false;
+    if (!symmetryready(d, set)) return false;
     if (setgroup(d, &sginfo) != 0) {
         showsgerror();
         FreeSgInfo(&sginfo);
@@ -435,24 +433,23 @@ int sgabsent(int h, int k, int l) {
 
 void sgfree() { FreeSgInfo(&sginfo); }
 
-bool hkllist(int hmax, int kmax, int lmax) {
-    CrystalDataSet& d = xtal[iset];
+bool hkllist(const CrystalDataSet& d, int set, int hmax, int kmax, int lmax) {
     SgErrMsg.clear();
-    if (!symmetryready(d)) return false;
+    if (!symmetryready(d, set)) return false;
     SgInfo sg;
     if (setgroup(d, &sg) != 0) {
         showsgerror();
         FreeSgInfo(&sg);
         return false;
     }
-    nrefl[iset] = 0;
-    Simple_hklList(&sg, hmax, kmax, lmax);
+    const int list = set == 1 ? 1 : 0;
+    nrefl[list] = 0;
+    Simple_hklList(&sg, d.cell, list, hmax, kmax, lmax);
     FreeSgInfo(&sg);
     return true;
 }
 
-bool symmatline(int i) {
-    CrystalDataSet& d = xtal[iset];
+bool symmatline(CrystalDataSet& d, int i) {
     int slot = d.nmat - 1;
     if (i < 0 || i >= kMaxSym || slot < 0 || slot >= kMaxSym) return false;
     // The slot need not be terminated: at most its 32 characters are taken.
@@ -470,8 +467,7 @@ bool symmatline(int i) {
     return true;
 }
 
-void symmats() {
-    CrystalDataSet& d = xtal[iset];
+void symmats(CrystalDataSet& d) {
     d.nmat = 0;
     for (int i = 0; i < d.nsymline; ++i) {
         if (d.nmat + 1 > maxsym) {
@@ -479,7 +475,7 @@ void symmats() {
             return;
         }
         ++d.nmat;
-        if (!symmatline(i)) {
+        if (!symmatline(d, i)) {
             // The line's slot is given back, so no stale or zero matrix is used.
             --d.nmat;
             char text[64];
@@ -532,9 +528,8 @@ void keeplines(CrystalDataSet& d, const bool* marked) {
 
 }  // namespace
 
-void symreduce(int centring, int inversion) {
-    CrystalDataSet& d = xtal[iset];
-    symmats();
+void symreduce(CrystalDataSet& d, int centring, int inversion) {
+    symmats(d);
     bool changed = false;
     if (centring) {
         struct Kind {
@@ -596,7 +591,7 @@ void symreduce(int centring, int inversion) {
             }
         }
     }
-    symmats();
+    symmats(d);
     if (inversion && d.nmat == d.nsymline) {
         int n = d.nmat;
         bool marked[kMaxSym] = {};
@@ -624,7 +619,7 @@ void symreduce(int centring, int inversion) {
         }
     }
     // The matrices always describe the lines as they now stand.
-    if (changed) symmats();
+    if (changed) symmats(d);
 }
 
 namespace {
@@ -677,9 +672,8 @@ int xyzgroup(const CrystalDataSet& d, SgInfo* sg, SeitzMx (*change)(const SeitzM
 
 }  // namespace
 
-bool sgfromxyz() {
-    CrystalDataSet& d = xtal[iset];
-    if (d.nsymline > 0) symreduce(1, 1);
+bool sgfromxyz(CrystalDataSet& d) {
+    if (d.nsymline > 0) symreduce(d, 1, 1);
     SgErrMsg.clear();
     SgInfo sg;
     auto fail = [&](bool show) {

@@ -1,18 +1,17 @@
 // The doorway between the structure data and the space-group library: every
 // part of the program that needs symmetry goes through these operations. They
-// work on the current data set xtal[iset] and show the library's errors.
+// work on the data set they are given and show the library's errors.
 #pragma once
 
 struct SgInfo;
 struct TabSgNameRow;
 struct CrystalDataSet;
 
-// Sets the number, symbols, centric flags and operator lines of the current set
-// from a symbol of the given kind (0 Hermann-Mauguin, 1 Hall, 2 number text),
+// Sets the number, symbols, centric flags and operator lines of d from a symbol of the given kind (0 Hermann-Mauguin, 1 Hall, 2 number text),
 // with the monoclinic table choice volchoice and the reduced flag (1 the
 // representative operators, 0 the complete group), and checks them against the
 // cell and axes. Returns 0 on success, 1 on failure.
-int setspacegroup(const char* symbol, int kind, int volchoice, int reduced);
+int setspacegroup(CrystalDataSet& d, const char* symbol, int kind, int volchoice, int reduced);
 
 // The row of the symbol table that a symbol of the given kind (as for
 // setspacegroup, with table choice "A") names, or null when it names none (a
@@ -20,39 +19,39 @@ int setspacegroup(const char* symbol, int kind, int volchoice, int reduced);
 // Shows nothing and writes nothing into a data set.
 const TabSgNameRow* symbolrow(const char* symbol, int kind);
 
-// Gives the current set the table setting of row (its Hall symbol as the symbol
+// Gives d the table setting of row (its Hall symbol as the symbol
 // source, its number, symbols, lattice, centric flags and representative
 // operator lines), without the checks against the cell and axes: for a set
 // whose cell was made for the group. Returns 0, or 1 after the message.
-int settabulated(const TabSgNameRow* row);
+int settabulated(CrystalDataSet& d, const TabSgNameRow* row);
 
 // True when the set has symmetry to work with: a space group, operator lines,
 // a symbol or Cartesian symmetry. A new cell for which none was given has none.
 bool symmetrygiven(const CrystalDataSet& d);
 
-// Builds the program-wide group of the current set (symbol by symsource; a set
-// with custom symmetry by its operator lines); false after a message (a set
-// without symmetry says so).
-bool sgbuild();
+// Builds the program-wide group of data set d (symbol by symsource; a set with
+// custom symmetry by its operator lines); false after a message (a set without
+// symmetry says so, as the new cell when set is 1).
+bool sgbuild(const CrystalDataSet& d, int set);
 // Absence test of h k l against the group built by sgbuild: positive (or -2 and
 // below) when systematically absent, 0 when allowed, -1 when the library failed.
 int sgabsent(int h, int k, int l);
 // Releases the group built by sgbuild.
 void sgfree();
 
-// Fills the powder reflection list of the current set up to the given indices
-// (the group as sgbuild makes it).
+// Fills the powder reflection list of data set `set` (reflist[set]) from data
+// set d up to the given indices (the group as sgbuild makes it).
 // False, after the message, when the space group cannot be set up: the earlier
 // list then stays as it was.
-bool hkllist(int hmax, int kmax, int lmax);
+bool hkllist(const CrystalDataSet& d, int set, int hmax, int kmax, int lmax);
 
-// Parses every operator line of the current set into its matrices, completes a
+// Parses every operator line of d into its matrices, completes a
 // centrosymmetric list by the inversion, and sets nmat, nmatall and matvalid.
-void symmats();
-// Parses line i into matrix slot nmat - 1; false when it does not parse.
-bool symmatline(int i);
+void symmats(CrystalDataSet& d);
+// Parses line i of d into matrix slot nmat - 1; false when it does not parse.
+bool symmatline(CrystalDataSet& d, int i);
 // Detects lattice centring and an inversion centre among the operators and, on
 // the user's consent, removes the extra lines.
-void symreduce(int centring, int inversion);
-// Derives the space-group symbols of the current set from its operator lines.
-bool sgfromxyz();
+void symreduce(CrystalDataSet& d, int centring, int inversion);
+// Derives the space-group symbols of d from its operator lines.
+bool sgfromxyz(CrystalDataSet& d);

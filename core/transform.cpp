@@ -226,7 +226,7 @@ void transatoms(const char* listname) {
     bool trimmed = false;
     if (!unchangedaxes() && keepsoldgroup()) {
         iset = 0;
-        if (!xtal[0].matvalid) symmats();
+        if (!xtal[0].matvalid) symmats(xtal[0]);
         trimmed = oldgrouponnewaxes(f);
         iset = 1;
     }
@@ -837,7 +837,7 @@ bool oldgrouponnewaxes(std::FILE* f) {
     iset = 1;
     if (nogroup || ops.size() <= 1) {
         // P 1: the new cell's positions are all unique atoms.
-        settabulated(&TabSgName[0]);
+        settabulated(xtal[1], &TabSgName[0]);
         if (nogroup || misfit) {
             msgbox(why + " - the new cell gets space group P1", "Message");
             std::fprintf(f, "\n %s: space group P1\n", listwhy.c_str());
@@ -848,7 +848,7 @@ bool oldgrouponnewaxes(std::FILE* f) {
     SgInfo sg;
     const bool held = groupofops(ops, &sg);
     SgErrMsg.clear();
-    if (held && sg.TableRow && settabulated(sg.TableRow) == 0) {
+    if (held && sg.TableRow && settabulated(xtal[1], sg.TableRow) == 0) {
         std::fprintf(f, "\n Old symmetry on the new axes: %d operators, space group %s\n", int(ops.size()),
                      n.hmsymbol);
     } else {
@@ -975,7 +975,7 @@ void completeinput(std::FILE* f) {
     CrystalDataSet& d = xtal[1];
     if (!d.matvalid) {
         d.nmat = 0;
-        symmats();
+        symmats(d);
     }
     int added = 0;
     for (int i = 0; i < natin; ++i) {
@@ -1198,7 +1198,7 @@ void symmetrycycles(CellRun& run) {
             if (!symready()) return;
         } else if (!d.matvalid) {
             d.nmat = 0;
-            symmats();
+            symmats(d);
         }
         inat[1].reset(static_cast<AtomSite*>(std::calloc(std::size_t(std::max(natnewcell, 1)), sizeof(AtomSite))));
         natnew = 0;
@@ -1305,7 +1305,7 @@ void transcell(const char* listname) {
     // after an import) is reduced with P 1: every position is an atom.
     if (newsymopt == 0 && !symmetrygiven(xtal[1])) {
         iset = 1;
-        settabulated(&TabSgName[0]);
+        settabulated(xtal[1], &TabSgName[0]);
         msgbox("No symmetry was given for the new cell - the new cell gets space group P1", "Message");
         iset = 0;
     }

@@ -280,7 +280,7 @@ bool powcalc() {
             lim[i] = std::isfinite(n) && n < 1e6 ? int(n) + 1 : 1000000;
         }
     }
-    if (!hkllist(lim[0], lim[1], lim[2])) return false;
+    if (!hkllist(xs, set, lim[0], lim[1], lim[2])) return false;
     record();
 
     double d100 = dspacing(xtal[iset].cell, 1, 0, 0), d010 = dspacing(xtal[iset].cell, 0, 1, 0), d001 = dspacing(xtal[iset].cell, 0, 0, 1);

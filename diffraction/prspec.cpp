@@ -227,7 +227,7 @@ void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffs
             inked = cv.pen(black);
         }
         // 15, 16. Spots, absent reflections as open circles of the marker radius.
-        const bool marked = inked && prext && sgbuild();
+        const bool marked = inked && prext && sgbuild(xtal[iset], iset);
         for (int i = -nh; inked && i <= nh; ++i) {
             for (int j = -nk; j <= nk; ++j) {
                 int n[3] = {0, 0, 0};

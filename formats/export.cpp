@@ -118,7 +118,7 @@ int exportfinish(const ExportChoice& c, int flag) {
                 // is current now.
                 int saved = iset;
                 iset = c.set;
-                sgfromxyz();
+                sgfromxyz(xtal[iset]);
                 iset = saved;
             }
         }

@@ -138,7 +138,7 @@ bool rdortep(int open) {
 bool wrortep() {
     std::FILE* f = openexport("Write an ORTEP File", "ort", "ORTEP Files");
     if (!f) return false;
-    symmats();
+    symmats(xtal[iset]);
     reccell(xtal[iset]);
     const CrystalDataSet& d = xtal[iset];
     const AtomSite* atoms = inat[iset == 0 ? 0 : 1];

@@ -203,7 +203,7 @@ bool rdrietan(int open) {
 bool wrrietan() {
     std::FILE* f = openexport("Write a RIETAN File", "xyz", "RIETAN Files");
     if (!f) return false;
-    symmats();
+    symmats(xtal[iset]);
     reccell(xtal[iset]);
     // The occupancies per general position need the multiplicities of this
     // set as it is now.

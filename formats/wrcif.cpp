@@ -17,12 +17,12 @@ namespace {
 
 // Sets the space group of the current set up again from its own symbol.
 int setupagain(int reduced) {
-    const CrystalDataSet& d = xtal[iset];
+    CrystalDataSet& d = xtal[iset];
     char symbol[40];
     const char* own = d.symsource == SymSourceHall ? d.hallsymbol : d.symsource == SymSourceNumber ? d.sgnumtext : d.hmsymbol;
     std::strncpy(symbol, own, sizeof symbol - 1);
     symbol[sizeof symbol - 1] = '\0';
-    return setspacegroup(symbol, d.symsource, d.volchoice, reduced);
+    return setspacegroup(d, symbol, d.symsource, d.volchoice, reduced);
 }
 
 }  // namespace

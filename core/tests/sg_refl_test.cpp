@@ -94,7 +94,7 @@ protected:
 TEST_F(SgHklList, ListsOneMemberOfEachFriedelPairByDescendingSpacing) {
     Group p1("P 1");
     ASSERT_EQ(p1.rc, 0);
-    Simple_hklList(&p1.sg, 1, 1, 1);
+    Simple_hklList(&p1.sg, xtal[iset].cell, iset, 1, 1, 1);
     ASSERT_EQ(nrefl[0], 13);
     // Equal spacings keep their enumeration order.
     const int first[3][3] = {{0, -1, 0}, {0, 0, -1}, {1, 0, 0}};
@@ -115,7 +115,7 @@ TEST_F(SgHklList, ListsOneMemberOfEachFriedelPairByDescendingSpacing) {
 TEST_F(SgHklList, CubicGroupListsUniqueAllowedReflections) {
     Group fm3m("Fm-3m");
     ASSERT_EQ(fm3m.rc, 0);
-    Simple_hklList(&fm3m.sg, 2, 2, 2);
+    Simple_hklList(&fm3m.sg, xtal[iset].cell, iset, 2, 2, 2);
     // 111, 200, 220, 222 (311 lies beyond the index limit).
     ASSERT_EQ(nrefl[0], 4);
     EXPECT_EQ(reflist[0][0].mult, 8);
@@ -135,7 +135,7 @@ TEST_F(SgHklList, KeepsTheLargestSpacingsAtTheListLimit) {
     ASSERT_EQ(p1.rc, 0);
     {
         ScriptedUi user;
-        Simple_hklList(&p1.sg, 3, 3, 3);
+        Simple_hklList(&p1.sg, xtal[iset].cell, iset, 3, 3, 3);
         EXPECT_TRUE(user.messages.empty());
         EXPECT_EQ(powcomplete[0], 0);
     }
@@ -152,7 +152,7 @@ TEST_F(SgHklList, KeepsTheLargestSpacingsAtTheListLimit) {
         ScriptedUi user;
         maxrefl = limit;
         nrefl[0] = 0;
-        Simple_hklList(&p1.sg, 3, 3, 3);
+        Simple_hklList(&p1.sg, xtal[iset].cell, iset, 3, 3, 3);
         ASSERT_EQ(nrefl[0], kept);
         for (int i = 0; i < kept; ++i) {
             EXPECT_EQ(reflist[0][i].h, full[i].h);

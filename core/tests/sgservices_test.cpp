@@ -39,24 +39,24 @@ std::string lines(const CrystalDataSet& d) {
 TEST_F(Services, NumberThreeGivesTheUniqueAxisBSetting) {
     d.axestype = 2;
     copytext(d.hmsymbol, "keep");
-    ASSERT_EQ(setspacegroup("3", 2, 0, 1), 0);
+    ASSERT_EQ(setspacegroup(xtal[iset], "3", 2, 0, 1), 0);
     EXPECT_EQ(d.sgnumber, 3);
     EXPECT_STREQ(d.sgnumtext, "3:b");
     EXPECT_STREQ(d.hmsymbol, "P_1_2_1");
     EXPECT_EQ(lines(d), "X,Y,Z; |-X,Y,-Z; |");
-    ASSERT_EQ(setspacegroup("P 1 2 1", 0, 0, 1), 0);
+    ASSERT_EQ(setspacegroup(xtal[iset], "P 1 2 1", 0, 0, 1), 0);
     EXPECT_STREQ(d.hmsymbol, "P_1_2_1");  // kind 0 leaves the symbol as given... by the caller
 }
 
 TEST_F(Services, SettingSuffixes) {
     d.axestype = 3;
-    ASSERT_EQ(setspacegroup("48:1", 2, 0, 1), 0);
+    ASSERT_EQ(setspacegroup(xtal[iset], "48:1", 2, 0, 1), 0);
     EXPECT_STREQ(d.hmsymbol, "P_n_n_n:1");
     EXPECT_STREQ(d.sgnumtext, "48:1");
     EXPECT_EQ(d.acentric, 1);  // origin choice 1: the centre is off the origin
     d.axestype = 4;
     d.rhombaxes = 1;
-    ASSERT_EQ(setspacegroup("146:R", 2, 0, 1), 0);
+    ASSERT_EQ(setspacegroup(xtal[iset], "146:R", 2, 0, 1), 0);
     EXPECT_STREQ(d.hmsymbol, "R_3:R");
     EXPECT_STREQ(d.sgnumtext, "146:R");
     EXPECT_TRUE(user.messages.empty());
@@ -64,14 +64,14 @@ TEST_F(Services, SettingSuffixes) {
 
 TEST_F(Services, CompleteCubicGroupFillsExactlyTheLineTable) {
     d.axestype = 7;
-    ASSERT_EQ(setspacegroup("F m -3 m", 0, 0, 0), 0);
+    ASSERT_EQ(setspacegroup(xtal[iset], "F m -3 m", 0, 0, 0), 0);
     EXPECT_EQ(d.nsymline, 192);
     EXPECT_FALSE(user.said("Sginfo - more than 192 symmetry lines"));
     // Completing such a list by the inversion would need 384 matrices: refused,
     // never written past the table.
     d.acentric = 0;
     d.invoffset = 0;
-    symmats();
+    symmats(xtal[iset]);
     EXPECT_EQ(d.nmat, 192);
     EXPECT_EQ(d.nmatall, 192);
     EXPECT_TRUE(user.said("Limit reached for symmetry matrices: 192", "Warning"));
@@ -80,10 +80,10 @@ TEST_F(Services, CompleteCubicGroupFillsExactlyTheLineTable) {
 TEST_F(Services, CentrosymmetricListIsCompletedByInversion) {
     d.axestype = 2;
     d.cell[4] = 100 * degtorad;
-    ASSERT_EQ(setspacegroup("P 1 21/c 1", 0, 0, 1), 0);
+    ASSERT_EQ(setspacegroup(xtal[iset], "P 1 21/c 1", 0, 0, 1), 0);
     EXPECT_EQ(d.acentric, 0);
     EXPECT_EQ(d.nsymline, 2);
-    symmats();
+    symmats(xtal[iset]);
     ASSERT_EQ(d.nmatall, 4);
     for (int k = 2; k < 4; ++k)
         for (int i = 0; i < 3; ++i) {
@@ -95,14 +95,14 @@ TEST_F(Services, CentrosymmetricListIsCompletedByInversion) {
 
 TEST_F(Services, HallSymbolWithoutTableRowFailsCleanly) {
     copytext(d.hmsymbol, "before");
-    EXPECT_EQ(setspacegroup("P 2 (1 2 3)", 1, 0, 1), 1);
+    EXPECT_EQ(setspacegroup(xtal[iset], "P 2 (1 2 3)", 1, 0, 1), 1);
     EXPECT_STREQ(d.hmsymbol, "before");
     EXPECT_TRUE(user.said("Space-group symbol not found in Int. Tables list", "Message"));
 }
 
 TEST_F(Services, HallSymbolOfTheTableWithTheCompleteList) {
     d.axestype = 2;
-    ASSERT_EQ(setspacegroup("-P 2ybc", 1, 0, 0), 0);
+    ASSERT_EQ(setspacegroup(xtal[iset], "-P 2ybc", 1, 0, 0), 0);
     EXPECT_EQ(d.sgnumber, 14);
     EXPECT_EQ(d.nsymline, 4);
 }
@@ -111,7 +111,7 @@ TEST_F(Services, MonoclinicUniqueAxisDisagreementLeavesTheCellAlone) {
     d.axestype = 2;
     d.uniqueaxis = 2;  // cell says c
     d.cell[5] = 100 * degtorad;
-    ASSERT_EQ(setspacegroup("P 1 21/c 1", 0, 0, 1), 0);  // symmetry says b
+    ASSERT_EQ(setspacegroup(xtal[iset], "P 1 21/c 1", 0, 0, 1), 0);  // symmetry says b
     EXPECT_TRUE(user.said("Monoclinic - Symmetry and unit cell do not agree (unique axis)", "Message"));
     EXPECT_DOUBLE_EQ(d.cell[4], 90 * degtorad);
     EXPECT_DOUBLE_EQ(d.cell[5], 100 * degtorad);
@@ -119,11 +119,11 @@ TEST_F(Services, MonoclinicUniqueAxisDisagreementLeavesTheCellAlone) {
 
 TEST_F(Services, AxisAndRhombohedralChecksAreNotes) {
     d.axestype = 3;
-    ASSERT_EQ(setspacegroup("P 4", 0, 0, 1), 0);
+    ASSERT_EQ(setspacegroup(xtal[iset], "P 4", 0, 0, 1), 0);
     EXPECT_TRUE(user.said("Warning: space group does not match axis type", "Message"));
     user.clear();
     d.axestype = 6;
-    ASSERT_EQ(setspacegroup("146:R", 2, 0, 1), 0);
+    ASSERT_EQ(setspacegroup(xtal[iset], "146:R", 2, 0, 1), 0);
     EXPECT_TRUE(user.said("Error - space group is rhombohedral and crystal axes are non-rhombohedral",
                           "Message"));
     // A triclinic group fits a cell of any shape: no note on right-angled,
@@ -134,7 +134,7 @@ TEST_F(Services, AxisAndRhombohedralChecksAreNotes) {
             user.clear();
             d.axestype = axes;
             d.rhombaxes = axes == 4;
-            ASSERT_EQ(setspacegroup(symbol, 0, 0, 1), 0);
+            ASSERT_EQ(setspacegroup(xtal[iset], symbol, 0, 0, 1), 0);
             EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
         }
     d.rhombaxes = 0;
@@ -146,13 +146,13 @@ TEST_F(Services, UnreadableLineLeavesNoMatrixBehind) {
     addsymline("X,Y");
     addsymline("-X,-Y,Z;");
     d.acentric = 1;
-    symmats();
+    symmats(xtal[iset]);
     EXPECT_TRUE(user.said("Failed to parse symmetry operator number 2", "Message"));
     ASSERT_EQ(d.nmat, 2);
     EXPECT_EQ(d.rotm(1, 0, 0), -1);
     EXPECT_EQ(d.rotm(1, 2, 2), 1);
     d.nmat = 0;  // no slot counted for the line yet
-    EXPECT_FALSE(symmatline(0));
+    EXPECT_FALSE(symmatline(xtal[iset], 0));
 }
 
 TEST_F(Services, SymreduceOffersBodyCentring) {
@@ -162,7 +162,7 @@ TEST_F(Services, SymreduceOffersBodyCentring) {
     d.acentric = 1;
     copytext(d.hmsymbol, "P 2");
     user.expect_question("I lattice centering detected", Answer::Yes);
-    symreduce(1, 1);
+    symreduce(xtal[iset], 1, 1);
     EXPECT_EQ(user.pending(), 0u);
     EXPECT_EQ(d.nsymline, 2);
     EXPECT_EQ(d.latcode, 6);
@@ -177,7 +177,7 @@ TEST_F(Services, SymreduceOffersNothingWhenAnOperatorHasNoPartner) {
     d.nsymline = 0;
     for (const char* o : ops) addsymline(o);
     d.acentric = 1;
-    symreduce(1, 1);
+    symreduce(xtal[iset], 1, 1);
     EXPECT_TRUE(user.questions.empty());
     EXPECT_EQ(d.nsymline, 3);
 }
@@ -192,7 +192,7 @@ TEST_F(Services, SgfromxyzForP21c) {
         d.acentric = 1;
         d.latcode = 1;
         user.expect_question("Inversion center detected", a);
-        ASSERT_TRUE(sgfromxyz());
+        ASSERT_TRUE(sgfromxyz(xtal[iset]));
         EXPECT_EQ(d.sgnumber, 14);
         EXPECT_STREQ(d.sgnumtext, "14:b1");
         EXPECT_STREQ(d.hmsymbol, "P_1_21/c_1");
@@ -213,7 +213,7 @@ TEST_F(Services, SgfromxyzForP21c) {
     d.nsymline = 0;
     for (const char* o : {"x,y,z", "-x,1/2+y,1/2-z", "-x,-y,-z"}) addsymline(o);
     d.acentric = 1;
-    ASSERT_TRUE(sgfromxyz());
+    ASSERT_TRUE(sgfromxyz(xtal[iset]));
     EXPECT_TRUE(user.said("Space-group symmetry operations apparently invalid", "Message"));
 }
 
@@ -223,7 +223,7 @@ TEST_F(Services, SgfromxyzOutsideTheTableGivesP1) {
     addsymline("1/2-X,-Y,Z");  // a twofold axis at x = 1/4: no setting of the table
     d.acentric = 1;
     d.latcode = 1;
-    EXPECT_TRUE(sgfromxyz());
+    EXPECT_TRUE(sgfromxyz(xtal[iset]));
     EXPECT_TRUE(user.said("Unable to assign space-group symbols", "Message"));
     EXPECT_EQ(d.sgnumber, 1);
     EXPECT_STREQ(d.hallsymbol, " P 1");
@@ -234,7 +234,7 @@ TEST_F(Services, SgfromxyzUnreadableLine) {
     d.nsymline = 0;
     addsymline("X,Y,Z");
     addsymline("2X,Y,Z");
-    EXPECT_FALSE(sgfromxyz());
+    EXPECT_FALSE(sgfromxyz(xtal[iset]));
     EXPECT_TRUE(user.said("ParseSymXYZ failed", "Message"));
     EXPECT_STREQ(d.hmsymbol, "unchanged");
 }
@@ -268,7 +268,7 @@ TEST(SgfromxyzOracle, EverySettingComesBack) {
         }
         // No to every centring and inversion question.
         for (int q = 0; q < 8; ++q) user.expect_question("", Answer::No);
-        bool ok = sgfromxyz();
+        bool ok = sgfromxyz(xtal[iset]);
         user.clear();
         // The row's own Hall symbol (spglib spells some centred glides with other
         // but equivalent translation letters).
@@ -294,7 +294,7 @@ TEST_F(Services, AbsencesAndReflectionListFromTheSymbolOfTheSet) {
     d.cell[4] = 100 * degtorad;
     copytext(d.hmsymbol, "P 1 21/c 1");
     d.symsource = 0;
-    ASSERT_TRUE(sgbuild());
+    ASSERT_TRUE(sgbuild(xtal[iset], iset));
     EXPECT_GT(sgabsent(0, 1, 0), 0);  // 0k0 with k odd
     EXPECT_EQ(sgabsent(0, 2, 0), 0);
     EXPECT_NE(sgabsent(1, 0, 1), 0);  // h0l with l odd
@@ -303,14 +303,14 @@ TEST_F(Services, AbsencesAndReflectionListFromTheSymbolOfTheSet) {
     lambda[0] = 1.5406;
     thetamax = 80;
     nrefl[0] = 0;
-    hkllist(2, 2, 2);
+    hkllist(xtal[iset], iset, 2, 2, 2);
     EXPECT_GT(nrefl[0], 0);
     int kept = nrefl[0];
 
     // An unknown symbol: the error is shown, the list stays as it was.
     copytext(d.hmsymbol, "Q 9");
-    EXPECT_FALSE(sgbuild());
-    hkllist(2, 2, 2);
+    EXPECT_FALSE(sgbuild(xtal[iset], iset));
+    hkllist(xtal[iset], iset, 2, 2, 2);
     EXPECT_EQ(nrefl[0], kept);
     EXPECT_EQ(user.messages.size(), 2u);
     EXPECT_EQ(user.messages[0].caption, "Message");
@@ -321,21 +321,21 @@ TEST_F(Services, AbsencesAndReflectionListFromTheSymbolOfTheSet) {
 // it, whatever its name says.
 TEST_F(Services, OnlySettingAGroupWritesTheLattice) {
     d.axestype = 7;
-    ASSERT_EQ(setspacegroup("F m -3 m", 0, 0, 1), 0);
+    ASSERT_EQ(setspacegroup(xtal[iset], "F m -3 m", 0, 0, 1), 0);
     EXPECT_STREQ(d.lattice, "F");
     EXPECT_EQ(d.latcode, 5);
     EXPECT_NE(d.pgfound, 0);
-    EXPECT_EQ(setspacegroup("Q 9", 0, 0, 1), 1);  // a failed lookup changes nothing
+    EXPECT_EQ(setspacegroup(xtal[iset], "Q 9", 0, 0, 1), 1);  // a failed lookup changes nothing
     EXPECT_EQ(d.latcode, 5);
     copytext(d.hmsymbol, "F m -3 m");
     copytext(d.lattice, "P");
     d.latcode = 1;
     d.pgfound = 0;
-    ASSERT_TRUE(sgbuild());
+    ASSERT_TRUE(sgbuild(xtal[iset], iset));
     sgfree();
     lambda[0] = 1.5406;
     thetamax = 40;
-    ASSERT_TRUE(hkllist(3, 3, 3));
+    ASSERT_TRUE(hkllist(xtal[iset], iset, 3, 3, 3));
     EXPECT_STREQ(d.lattice, "P");
     EXPECT_EQ(d.latcode, 1);
     EXPECT_EQ(d.pgfound, 0);
@@ -357,7 +357,7 @@ TEST_F(Services, CustomLinesAreTheGroupOfTheCalculations) {
     for (const char* op : {"X,Y,Z", "-X,1/2+Y,1/2-Z", "-X,-Y,-Z", "X,1/2-Y,1/2+Z"}) addsymline(op);
     d.acentric = 1;
     d.latcode = 1;
-    ASSERT_TRUE(sgbuild());
+    ASSERT_TRUE(sgbuild(xtal[iset], iset));
     EXPECT_EQ(sgabsent(1, 0, 0), 0);
     EXPECT_NE(sgabsent(0, 0, 1), 0);
     EXPECT_EQ(sgabsent(1, 0, 2), 0);
@@ -376,7 +376,7 @@ TEST_F(Services, CustomLinesAreTheGroupOfTheCalculations) {
     lambda[0] = 1.5406;
     thetamax = 30;
     maxrefl = kMaxRefl;
-    ASSERT_TRUE(hkllist(6, 6, 6));
+    ASSERT_TRUE(hkllist(xtal[iset], iset, 6, 6, 6));
     int listed = 0, merged = 0;
     for (int i = 0; i < nrefl[0]; ++i) {
         listed += reflist[0][i].mult;
@@ -396,7 +396,7 @@ TEST_F(Services, CustomLinesAreTheGroupOfTheCalculations) {
     d.nsymline = 0;
     addsymline("X,Y,Z");
     addsymline("X+Y,X,Z");
-    ASSERT_TRUE(hkllist(6, 6, 6));
+    ASSERT_TRUE(hkllist(xtal[iset], iset, 6, 6, 6));
     EXPECT_GT(nrefl[0], 0);
     for (int i = 0; i < nrefl[0]; ++i) EXPECT_EQ(reflist[0][i].mult, 2);
     EXPECT_TRUE(user.messages.empty());
@@ -408,13 +408,13 @@ TEST_F(Services, NonPeriodicStructuresSkipOnlyTheCellNotes) {
     d.cell[4] = 100 * degtorad;
     d.uniqueaxis = 2;
     d.nonperiodic[0] = d.nonperiodic[1] = d.nonperiodic[2] = 1;
-    ASSERT_EQ(setspacegroup("P 1 21/c 1", 0, 0, 1), 0);
+    ASSERT_EQ(setspacegroup(xtal[iset], "P 1 21/c 1", 0, 0, 1), 0);
     EXPECT_FALSE(user.said("Warning: space group does not match axis type"));
     EXPECT_FALSE(user.said_part("more than one non-90-degree"));
     EXPECT_TRUE(user.said("Monoclinic - Symmetry and unit cell do not agree (unique axis)", "Message"));
     user.clear();
     d.nonperiodic[0] = 0;  // one periodic axis: both notes come back
-    ASSERT_EQ(setspacegroup("P 1 21/c 1", 0, 0, 1), 0);
+    ASSERT_EQ(setspacegroup(xtal[iset], "P 1 21/c 1", 0, 0, 1), 0);
     EXPECT_TRUE(user.said("Warning: space group does not match axis type", "Message"));
     EXPECT_TRUE(user.said("Note - more than one non-90-degree interaxial angle in monoclinic system",
                           "Message"));

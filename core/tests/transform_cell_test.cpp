@@ -252,7 +252,7 @@ TEST(TransformCell, RhombohedralGroupForTheRhombohedralNewCell) {
     iset = 1;
     xtal[1].symsource = 0;
     copytext(xtal[1].hmsymbol, "R -3 m :R");
-    ASSERT_EQ(setspacegroup(xtal[1].hmsymbol, 0, 0, 1), 0);
+    ASSERT_EQ(setspacegroup(xtal[iset], xtal[1].hmsymbol, 0, 0, 1), 0);
     xtal[1].matvalid = 0;
     xtal[1].symkind = 1;
     iset = 0;

@@ -79,7 +79,7 @@ bool Cpropsymbasic::Run(wxWindow* parent) {
     char symbol[40];
     copyfield(symbol, std::string(field));
     busyon();
-    int failed = setspacegroup(symbol, source_, d.volchoice, 1);
+    int failed = setspacegroup(d, symbol, source_, d.volchoice, 1);
     busyoff();
     if (failed) return false;
     d.matvalid = 0;

@@ -66,7 +66,7 @@ bool Csymcu::Run(wxWindow* parent) {
     d.latcode = latchoice_ + 1;
     d.symkind = SymCustom;
     d.nmat = 0;
-    symmats();
+    symmats(xtal[iset]);
     d.matvalid = 1;
     return true;
 }
@@ -158,7 +158,7 @@ void Csymcu::OnGetSymbol(wxCommandEvent&) {
     CrystalDataSet& d = set();
     d.acentric = centre_;
     d.latcode = latchoice_ + 1;
-    sgfromxyz();
+    sgfromxyz(xtal[iset]);
     symbol_ = recordtext(d.hmsymbol);
     centre_ = centreof(d.acentric);
     latchoice_ = latchoiceof(d.latcode);
@@ -169,7 +169,7 @@ void Csymcu::OnGetSymbol(wxCommandEvent&) {
 
 void Csymcu::OnChangeOption(wxCommandEvent&) {
     set().symkind = SymNone;
-    sgfromxyz();
+    sgfromxyz(xtal[iset]);
     EndModal(kChangeOption);
 }
 

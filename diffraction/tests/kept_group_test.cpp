@@ -171,7 +171,7 @@ std::string runcase(const Case& c, const fs::path& dir) {
         EXPECT_EQ(std::string(d.lattice), lattice);
         EXPECT_EQ(std::string(d.hmsymbol), hm);
         if (run == 0) {
-            EXPECT_TRUE(sgbuild());
+            EXPECT_TRUE(sgbuild(xtal[iset], iset));
             sgfree();
         }
     }

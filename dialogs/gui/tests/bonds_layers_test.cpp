@@ -80,7 +80,7 @@ TEST_F(CcoordTest, CcoordNewAtoms) {
     // number 5 is new atom 5, not the last input atom.
     // A transformation has built data set 0's matrices.
     iset = 0;
-    symmats();
+    symmats(xtal[iset]);
     ASSERT_GT(xtal[0].nmat, 0);
     xtal[1] = xtal[0];
     inat[1].reset(static_cast<AtomSite*>(std::calloc(8, sizeof(AtomSite))));
