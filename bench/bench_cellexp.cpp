@@ -8,6 +8,7 @@
 #include "core/defs.h"
 #include "core/xtal.h"
 #include "core/textutil.h"  // copytext
+#include "core/transform_settings.h"  // vecsym
 
 static void BM_FillCellFm3m(benchmark::State& state) {
     initdefs();
@@ -37,8 +38,8 @@ static void BM_FillCellFm3m(benchmark::State& state) {
     }
     trlisting = 0;
     for (auto _ : state) {
-        alloccell();
-        fillcell(0, &natin, &natcell);
+        alloccell(doc, 0);
+        fillcell(doc, 0, vecsym != 0);
         benchmark::DoNotOptimize(natcell);
     }
     state.counters["positions"] = natcell;

@@ -20,6 +20,7 @@
 #include "bigcell.h"
 #include "core/textutil.h"  // copytext
 #include "core/matrix.h"  // dspacing
+#include "core/transform_settings.h"  // vecsym
 
 namespace {
 
@@ -50,9 +51,8 @@ void BM_StrfacDMin35(benchmark::State& state) {
             }
     allocscat(kPowderScatRows);
     rdscat();
-    trlisting = 0;
-    alloccell();
-    fillcell(0, &natin, &natcell);
+    alloccell(doc, 0);
+    fillcell(doc, 0, vecsym != 0);
     for (auto _ : state) {
         double sum = 0, A, B;
         for (const Hkl& r : list) sum += strfac(r.h, r.k, r.l, r.d, &A, &B);

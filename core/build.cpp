@@ -20,6 +20,7 @@
 #include "core/ui.h"
 #include "core/textutil.h"  // copytext
 #include "core/matrix.h"  // metric, qdist
+#include "core/transform_settings.h"  // vecsym
 #include "core/elements.h"  // elementno, elementsymbol
 
 namespace {
@@ -478,9 +479,8 @@ void mergedups() {
 
 void scaleocc() {
     CrystalDataSet& d = xtal[iset];
-    trlisting = 0;
-    alloccell();
-    fillcell(0, &natin, &natcell);
+    alloccell(doc, 0);
+    fillcell(doc, 0, vecsym != 0);
     trlisting = 1;
     double f = genpositions(d);
     if (f == 0) return;  // no operator lines: the occupancies stay as given

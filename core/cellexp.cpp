@@ -12,7 +12,6 @@
 #include "core/sgservices.h"
 #include "core/ui.h"
 #include "core/xtal.h"
-#include "core/transform_settings.h"
 
 namespace {
 
@@ -207,20 +206,18 @@ OrbitClasses orbitclasses(const AtomSite* atoms, int natoms, const std::vector<i
     return oc;
 }
 
-// For each atom of the last expansion: the earliest atom among whose
-// positions its own position (brought into the cell) lies, -1 for none.
-std::vector<int> lastinto;
-
 // Finds, for every atom, the earlier atom whose positions hold its own
-// position (into, as lastinto), and drops the positions of the atoms that
+// position (into: the earliest atom among whose positions its own position,
+// brought into the cell, lies; -1 for none), and drops the positions of the atoms that
 // repeat an earlier atom of their orbit (orbitclasses, occupancies as they
 // stand): an atom listed once per position of its orbit is one atom. Parts of
 // one site keep their positions, each with its own occupancy, and so does an
 // atom of other elements there (another occupant of the same sites). The
 // atoms' own positions are indexed (a small index), and every generated
 // position looks up the later atoms it holds.
-void dropcopies(const CrystalDataSet& d, AtomSite* atoms, int natoms, int& n) {
-    lastinto.assign(std::size_t(std::max(natoms, 0)), -1);
+void dropcopies(const CrystalDataSet& d, AtomSite* atoms, int natoms, CellAtom* cellat, int& n,
+                std::vector<int>& into) {
+    into.assign(std::size_t(std::max(natoms, 0)), -1);
     // Cartesian atoms on the unit cell of 1 A (a molecule): atoms whole
     // angstroms apart are no images of each other.
     if (natoms < 2 || n < 2 || d.axestype == AxesUnitCartesian) return;
@@ -230,7 +227,6 @@ void dropcopies(const CrystalDataSet& d, AtomSite* atoms, int natoms, int& n) {
             own[3 * std::size_t(i) + std::size_t(c)] =
                 d.nonperiodic[c] ? atoms[i].xyz[c] : intocell(atoms[i].xyz[c]);
     const PositionIndex index(std::size_t(natoms), [&own](std::size_t k) { return &own[3 * k]; });
-    std::vector<int>& into = lastinto;
     // The positions come atom by atom: an atom's positions are looked at once
     // every earlier atom's are, so the earliest holder wins.
     bool any = false;
@@ -304,11 +300,8 @@ int latcodeof(const char* lattice) {
 
 bool symready() { return true; }
 
-double cellvolume() {
-    const CrystalDataSet& d = xtal[iset];
+double cellvolume(const CrystalDataSet& d, const AtomSite* atoms, int n) {
     double edge[3] = {d.cell[0], d.cell[1], d.cell[2]};
-    const AtomSite* atoms = inat[iset];
-    int n = natoms(iset);
     for (int ax = 0; ax < 3; ++ax) {
         if (!d.nonperiodic[ax]) continue;
         double extent = 0;
@@ -320,10 +313,23 @@ double cellvolume() {
            std::sqrt(1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg);
 }
 
-bool alloccell() {
-    cellat.reset();
-    maxatcell = 0;
-    double v = cellvolume();
+namespace {
+
+// The data set whose symmetry and cell an expansion of set uses: the working
+// copy's is data set 0's.
+int symmetryset(int set) { return set == 1 ? 1 : 0; }
+
+}  // namespace
+
+double cellvolume(const Document& doc, int set) {
+    const int s = symmetryset(set);
+    return cellvolume(doc.xtal[s], doc.inat[s], doc.natoms(s));
+}
+
+bool alloccell(Document& doc, int set) {
+    doc.cellat.reset();
+    doc.maxatcell = 0;
+    double v = cellvolume(doc, set);
     bool ok = std::isfinite(v) && v >= 0;
     if (!ok)
         msgbox("Unit-cell volume cannot be calculated - the cell constants are inconsistent",
@@ -333,40 +339,48 @@ bool alloccell() {
     // million positions it grows on demand. The block is not zeroed, so that
     // only the records the expansion fills are touched (on large pages when
     // it is large).
-    const double most = double(std::max(natin, natnew)) * std::max(genpositions(xtal[iset]), 1);
+    const double most =
+        double(std::max(doc.natin, doc.natnew)) * std::max(genpositions(doc.xtal[symmetryset(set)]), 1);
     int n = int(std::min(most, 1e7)) + 50;
-    cellat.reset(static_cast<CellAtom*>(recordblock(sizeof(CellAtom) * std::size_t(n), false)));
-    if (!cellat) {
+    doc.cellat.reset(static_cast<CellAtom*>(recordblock(sizeof(CellAtom) * std::size_t(n), false)));
+    if (!doc.cellat) {
         msgbox("Unit-cell memory allocation failed", "Message");
         return false;
     }
-    maxatcell = n;
+    doc.maxatcell = n;
     return ok;
 }
 
-void fillcell(int set, int* natoms, int* ncell) {
-    CrystalDataSet& d = xtal[iset];
+namespace {
+
+// The expansion of fillcell; into receives, for each atom, the first atom of
+// the orbit it lies on (-1 for none; empty when the expansion stopped).
+void expand(Document& doc, int set, bool vecsym, ExpansionNotes* notes, std::vector<int>& into) {
+    CrystalDataSet& d = doc.xtal[symmetryset(set)];
+    const int natoms = set == 1 ? doc.natnew : doc.natin;
+    int& ncell = doc.natcell;
+    into.clear();
     if (d.cartesian) {
         if (!symready()) return;
     } else if (!d.matvalid) {
         d.nmat = 0;
         symmats(d);
     }
-    *ncell = 0;
-    if (*natoms == 0) {
+    ncell = 0;
+    if (natoms == 0) {
         msgbox("WARNING - no input atoms", "Message");
         return;
     }
     const double(*cvec)[3] = nullptr;
     int ncent = centrings(d.latcode, &cvec);
     int nsign = d.acentric == 1 ? 1 : 2;
-    AtomSite* atoms = inat[set];
+    AtomSite* atoms = doc.inat[set];
     bool stopped = false;
-    for (int i = 1; i <= *natoms && !stopped; ++i) {
+    for (int i = 1; i <= natoms && !stopped; ++i) {
         AtomSite& at = atoms[i - 1];
         at.mult = 0;
         bool warned = false;
-        int first = *ncell;  // this atom's positions start here
+        int first = ncell;  // this atom's positions start here
         for (int si = 0; si < nsign && !stopped; ++si) {
             double s = si == 0 ? 1.0 : -1.0;
             for (int j = 1; j <= d.nmat && !stopped; ++j) {
@@ -392,20 +406,20 @@ void fillcell(int set, int* natoms, int* ncell) {
                         }
                     }
                     if (!found) {
-                        if (trlisting && ftrans)
-                            std::fprintf(ftrans, "   Atom %d Sym. elem. %d  not in cell\n", i, j);
+                        if (notes) notes->notincell.push_back({i, j});
                         continue;
                     }
+                    CellAtom* cell = doc.cellat;
                     int dup = -1;
-                    for (int q = first; q < *ncell; ++q)
-                        if (coincide(cellat[q].xyz, p, d.nonperiodic)) {
+                    for (int q = first; q < ncell; ++q)
+                        if (coincide(cell[q].xyz, p, d.nonperiodic)) {
                             dup = q;
                             break;
                         }
                     if (dup >= 0) {
                         if (at.hasvec && !warned) {
                             for (int c = 0; c < 3; ++c)
-                                if (std::fabs(v[c] - cellat[dup].vec[c]) > 0.001) warned = true;
+                                if (std::fabs(v[c] - cell[dup].vec[c]) > 0.001) warned = true;
                             if (warned) {
                                 char text[80];
                                 std::snprintf(text, sizeof text,
@@ -415,18 +429,17 @@ void fillcell(int set, int* natoms, int* ncell) {
                         }
                         continue;
                     }
-                    if (maxatcell < *ncell + 2) {
+                    if (doc.maxatcell < ncell + 2) {
                         // Grows by half its size (at least 50 records), so that a large
                         // expansion does not copy the block over and over.
-                        if (!cellat.grow(&maxatcell, maxatcell + std::max(50, maxatcell / 2))) {
+                        if (!doc.cellat.grow(&doc.maxatcell, doc.maxatcell + std::max(50, doc.maxatcell / 2))) {
                             msgbox("New allocation for unit cell failed", "Message");
-                            if (trlisting && ftrans)
-                                std::fprintf(ftrans, "New allocation for unit cell failed: %d \n", *ncell);
+                            if (notes) notes->full = ncell;
                             stopped = true;
                             break;
                         }
                     }
-                    CellAtom& ca = cellat[*ncell];
+                    CellAtom& ca = doc.cellat[ncell];
                     ca = CellAtom{};
                     for (int c = 0; c < 3; ++c) {
                         ca.xyz[c] = p[c];
@@ -438,56 +451,32 @@ void fillcell(int set, int* natoms, int* ncell) {
                     ca.type = at.type;
                     ca.hasvec = at.hasvec;
                     ++at.mult;
-                    ++*ncell;
+                    ++ncell;
                 }
             }
         }
     }
-    if (!stopped) dropcopies(d, atoms, *natoms, *ncell);
-    else lastinto.clear();
-    if (*ncell == 0) {
-        msgbox("WARNING - no atoms found in unit cell", "Message");
-        return;
-    }
-    if (trlisting && ftrans) {
-        std::fputs(set == 1 ? "\n All atoms in new unit cell (crystal coordinates)\n"
-                            : "\n All atoms in old unit cell (crystal coordinates)\n",
-                   ftrans);
-        std::fputs("              Input   Type           Coordinates", ftrans);
-        bool anyvec = false;
-        for (int k = 0; k < *ncell; ++k) anyvec = anyvec || cellat[k].hasvec;
-        if (anyvec) std::fputs("               Vector         Length", ftrans);
-        std::fputs("\n\n", ftrans);
-        for (int k = 0; k < *ncell; ++k) {
-            const CellAtom& ca = cellat[k];
-            const AtomSite& src = atoms[ca.source - 1];
-            std::fprintf(ftrans, " %4d %6.6s  %4d  %4d", k + 1, src.label, ca.source, ca.type);
-            std::fputs("  ", ftrans);
-            for (int c = 0; c < 3; ++c) std::fprintf(ftrans, numfmt, ca.xyz[c]);
-            if (ca.hasvec)
-                std::fprintf(ftrans, " %7.3f %7.3f %7.3f   %g", ca.vec[0], ca.vec[1], ca.vec[2],
-                             ca.veclen);
-            std::fputs("\n", ftrans);
-        }
-        if (set != 1) noldcell = *ncell;
-    }
+    if (!stopped) dropcopies(d, atoms, natoms, doc.cellat, ncell, into);
+    if (ncell == 0) msgbox("WARNING - no atoms found in unit cell", "Message");
 }
 
-int mergeequivalent(bool pergeneral) {
+}  // namespace
+
+void fillcell(Document& doc, int set, bool vecsym, ExpansionNotes* notes) {
+    std::vector<int> into;
+    expand(doc, set, vecsym, notes, into);
+}
+
+int mergeequivalent(Document& doc, bool vecsym, bool pergeneral) {
+    int& natin = doc.natin;
     if (natin < 2) return 0;
-    CrystalDataSet& d = xtal[iset];
-    const int saved = trlisting;
-    auto expand = [&]() {
-        trlisting = 0;
-        alloccell();
-        fillcell(0, &natin, &natcell);
-        trlisting = saved;
-    };
-    expand();
-    if (natcell == 0) return 0;
-    AtomSite* a = inat[0];
+    CrystalDataSet& d = doc.xtal[0];
     // into[i]: the first atom of the orbit that atom i lies on, -1 for none.
-    const std::vector<int> into = lastinto;
+    std::vector<int> into;
+    alloccell(doc, 0);
+    expand(doc, 0, vecsym, nullptr, into);
+    if (doc.natcell == 0) return 0;
+    AtomSite* a = doc.inat[0];
     if (into.size() != std::size_t(natin)) return 0;
     int merged = 0;
     for (int i = 0; i < natin; ++i)
@@ -559,6 +548,7 @@ int mergeequivalent(bool pergeneral) {
                std::to_string(joined) + (joined == 1 ? " was merged into its site" : " were merged into their sites");
     msgbox(text, "Message");
     // The multiplicities of the merged list.
-    expand();
+    alloccell(doc, 0);
+    fillcell(doc, 0, vecsym);
     return merged;
 }

@@ -1,34 +1,51 @@
 // Expansion of the atoms of a data set into every position of its unit cell.
 #pragma once
 
-#include <cstdio>
+#include <utility>
+#include <vector>
 
-#include "core/xtal.h"  // CrystalDataSet
+#include "core/xtal.h"  // Document, CrystalDataSet
 
-// Positions generated in the old cell by the last expansion that wrote a
-// listing for data set 0 or the working copy.
-inline int noldcell = 0;
-// Non-zero while a transformation writes its listing to ftrans; callers outside
-// a transformation set it to 0 around their expansion.
+// Set when a transformation ran, or an expansion of the powder pattern or of
+// occupancies given per general position: a flag of the program that the own
+// data file keeps.
 inline int trlisting = 0;
-inline std::FILE* ftrans = nullptr;
 
-// Volume of the current set's cell in cubic angstroms (non-periodic axes use the
-// atoms' extent along them).
-double cellvolume();
-// Releases cellat and allocates a fresh block sized for the current set. A cell
-// whose volume is not finite (inconsistent angles) is reported and the block is
-// sized from the atom count alone; the result is then false.
-bool alloccell();
-// Expands the first *natoms atoms of inat[set] with the symmetry of xtal[iset]
-// into cellat, sets *ncell to the number of positions and recounts each atom's
-// mult. An atom that repeats an earlier atom on its orbit (see
-// mergeequivalent) gives no positions; parts of one site keep theirs. On an
-// axis marked non-periodic no lattice translation applies.
-void fillcell(int set, int* natoms, int* ncell);
-// Merges the input atoms of data set 0 that lie, within the expansion's
-// tolerance, on a symmetry-equivalent position of an earlier atom (its
-// symmetry that of xtal[iset]). Atoms of the same elements on one orbit whose
+// The expansions below work on data set `set` of a document: 0 the input
+// atoms, 1 the new atoms, 2 the working copy of the input atoms (inat[2],
+// natin of them), which takes data set 0's symmetry. The positions go to the
+// document's cell block (cellat, natcell, maxatcell).
+
+// Volume of data set d's cell in cubic angstroms; along an axis that d marks
+// non-periodic the atoms' extent along it stands for the edge.
+double cellvolume(const CrystalDataSet& d, const AtomSite* atoms, int natoms);
+// The volume of data set `set` of doc with its atoms.
+double cellvolume(const Document& doc, int set);
+// Releases doc's cell block and allocates a fresh one sized for data set set.
+// A cell whose volume is not finite (inconsistent angles) is reported and the
+// block is sized from the atom count alone; the result is then false.
+bool alloccell(Document& doc, int set);
+
+// What one expansion met, for a transformation's listing: images that are in
+// no cell (a coordinate that is not a number), as atom and operator numbered
+// from 1 in the order met, and the number of positions made when the block
+// could not grow (-1 when it could).
+struct ExpansionNotes {
+    std::vector<std::pair<int, int>> notincell;
+    int full = -1;
+};
+
+// Expands the atoms of data set set of doc with its symmetry into doc's cell
+// block, sets natcell to the number of positions and recounts each atom's
+// mult. With vecsym the symmetry rotations turn the atoms' vectors too. An
+// atom that repeats an earlier atom on its orbit (see mergeequivalent) gives
+// no positions; parts of one site keep theirs. On an axis marked non-periodic
+// no lattice translation applies. notes, when given, receives what the
+// expansion met.
+void fillcell(Document& doc, int set, bool vecsym, ExpansionNotes* notes = nullptr);
+// Merges the input atoms of data set 0 of doc that lie, within the
+// expansion's tolerance, on a symmetry-equivalent position of an earlier atom
+// (its symmetry data set 0's). Atoms of the same elements on one orbit whose
 // occupancies add up to at most one (within 0.01) are parts of one site: the
 // first takes their summed occupancy. Adding up to more, they repeat one atom
 // (a file that lists every atom of the cell): the first stays as it is and
@@ -37,8 +54,9 @@ void fillcell(int set, int* natoms, int* ncell);
 // are compared as the site's. No atom is merged along an axis that the set
 // marks non-periodic. One message says how many atoms
 // were merged and how many left out; returns the number of atoms that went.
-// The cell is expanded afresh (cellat, natcell and every mult).
-int mergeequivalent(bool pergeneral = false);
+// The cell is expanded afresh (cellat, natcell and every mult; vecsym as for
+// fillcell).
+int mergeequivalent(Document& doc, bool vecsym, bool pergeneral = false);
 // Number of general positions of a data set: its operator lines, doubled for a
 // centrosymmetric list (acentric 0), doubled again for A, B, C and I centring,
 // tripled for R and multiplied by 4 for F. Site occupancies relative to the

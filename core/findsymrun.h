@@ -8,6 +8,9 @@
 #include <cstdio>
 #include <string>
 
+// The transformation listing while a transformation writes it.
+inline std::FILE* ftrans = nullptr;
+
 // Runs the search on newcellat (natnewcell positions whose source numbers refer
 // to inat[2]) with data set 1's cell. inat[1] must be allocated with capacity
 // maxatnew and natnew 0. On success inat[1] holds the unique atoms and data set

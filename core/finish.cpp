@@ -286,7 +286,7 @@ bool finishimport(bool useops, ImportHeader h) {
     // list every atom of the cell beside the operators, a refinement lists a
     // methyl group's hydrogens at a third each) are one site. Never along an
     // axis without lattice translations, and not for Cartesian atoms.
-    if (natin > 1 && !cartesianatoms) mergeequivalent(pergeneral);
+    if (natin > 1 && !cartesianatoms) mergeequivalent(doc, vecsym != 0, pergeneral);
 
     if (pergeneral) scaleocc();
     if (cartesianatoms && ifmt != FmtPdb) setp1cartesian(d);

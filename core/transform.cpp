@@ -206,13 +206,13 @@ void transatoms(const char* listname) {
         return;
     }
     ftrans = f;
-    double vold = cellvolume();
+    double vold = cellvolume(doc, 0);
     writehead(f, "\nTransforming input atoms only\n");
     writeoldcell(f, vold);
     writematrix(f);
     newcell();
     iset = 1;
-    double vnew = cellvolume();
+    double vnew = cellvolume(doc, 1);
     writenewcell(f, vnew, vnew / vold);
     writenewsymmetry(f);
     if (!symmetrygiven(xtal[1])) {
@@ -629,11 +629,7 @@ void mergepartners(std::FILE* f) {
     }
     // The old cell again, with the sites where they now are.
     if (moved) {
-        const int listing = trlisting;
-        trlisting = 0;
-        int nwork = natin;
-        fillcell(2, &nwork, &natcell);
-        trlisting = listing;
+        fillcell(doc, 2, vecsym != 0);
     }
     int n = 0;
     for (int k = 0; k < natcell; ++k) {
@@ -934,15 +930,12 @@ void completeinput(std::FILE* f) {
         double xyz[3], vec[3];
         int op;  // the old operator that made it (0-based)
     };
-    const int listing = trlisting;
-    trlisting = 0;
     iset = 0;
     CrystalDataSet& o = xtal[0];
     cellat.reset();
     natcell = maxatcell = 0;
-    alloccell();
-    int nold = natin;
-    if (cellat) fillcell(0, &nold, &natcell);
+    alloccell(doc, 0);
+    if (cellat) fillcell(doc, 0, vecsym != 0);
     // Old lattice translations up to the widest reach of a new axis.
     int m = 1;
     for (const auto& row : xmat) {
@@ -992,7 +985,6 @@ void completeinput(std::FILE* f) {
             if (natnew >= maxatnew) {
                 if (!inat[1].grow(&maxatnew, maxatnew + std::max(10, maxatnew / 2))) {
                     msgbox("New input (inat[1]) memory allocation failed", "Message");
-                    trlisting = listing;
                     return;
                 }
             }
@@ -1019,7 +1011,6 @@ void completeinput(std::FILE* f) {
             hold(at.xyz);
         }
     }
-    trlisting = listing;
 }
 
 // Tries unique atom matches for candidate u of a position of working-copy
@@ -1223,8 +1214,12 @@ void symmetrycycles(CellRun& run) {
             listunique(run.f, run.anyvec);
         cellat.reset();
         natcell = maxatcell = 0;
-        alloccell();
-        if (cellat) fillcell(1, &natnew, &natcell);
+        alloccell(doc, 1);
+        if (cellat) {
+            ExpansionNotes notes;
+            fillcell(doc, 1, vecsym != 0, &notes);
+            listexpansion(run.f, true, notes, cellat, natcell, inat[1]);
+        }
         if (natcell == run.ngen) return;
         char text[200];
         std::snprintf(text, sizeof text,
@@ -1282,7 +1277,7 @@ void transcell(const char* listname) {
     }
     ftrans = run.f;
     if (xftol < 0.00001) xftol = 0.00001;
-    double vold = cellvolume();
+    double vold = cellvolume(doc, 0);
     writehead(run.f, "\nTransforming all atoms in unit cells\n");
     std::fprintf(run.f, "\n Tolerance: %g \n", xftol);
     writeoldcell(run.f, vold);
@@ -1295,9 +1290,13 @@ void transcell(const char* listname) {
         for (int i = 0; i < natin; ++i)
             for (int c = 0; c < 3; ++c) inat[2][i].xyz[c] += posttrans[c];
     natcell = maxatcell = 0;
-    alloccell();
-    int nwork = natin;
-    if (cellat) fillcell(2, &nwork, &natcell);
+    alloccell(doc, 2);
+    if (cellat) {
+        ExpansionNotes notes;
+        fillcell(doc, 2, vecsym != 0, &notes);
+        listexpansion(run.f, false, notes, cellat, natcell, inat[2]);
+        if (natcell > 0) noldcell = natcell;
+    }
     mergepartners(run.f);
     for (int k = 0; k < natcell; ++k) run.anyvec = run.anyvec || cellat[k].hasvec;
 
@@ -1312,7 +1311,7 @@ void transcell(const char* listname) {
 
     // The new cell.
     iset = 1;
-    double vprev = cellvolume();
+    double vprev = cellvolume(doc, 1);
     int want = std::isfinite(vprev) && vprev > 0 ? int(std::min(vprev / 8, 1e7)) + 50 : 50;
     newcellat.reset();
     maxnewcellat = 0;
@@ -1321,7 +1320,7 @@ void transcell(const char* listname) {
     if (!ok) msgbox("New cell memory allocation failed", "Message");
     if (ok) {
         newcell();
-        double vnew = cellvolume();
+        double vnew = cellvolume(doc, 1);
         double ratio = vnew / vold;
         if (newsymopt == -1)
             std::fputs("\n New Symmetry - None - space group P1\n", run.f);

@@ -24,6 +24,9 @@ struct ListingNames {
 };
 inline ListingNames listnames;
 
+// Positions generated in the old cell by the last full-cell transformation.
+inline int noldcell = 0;
+
 // "Input atoms only": one new atom per input atom. On return iset is 1.
 void transatoms(const char* listname);
 

@@ -80,6 +80,31 @@ void listnewinput(std::FILE* f) {
     }
 }
 
+void listexpansion(std::FILE* f, bool newcell, const ExpansionNotes& notes, const CellAtom* cell, int ncell,
+                   const AtomSite* atoms) {
+    for (const auto& [atom, op] : notes.notincell) std::fprintf(f, "   Atom %d Sym. elem. %d  not in cell\n", atom, op);
+    if (notes.full >= 0) std::fprintf(f, "New allocation for unit cell failed: %d \n", notes.full);
+    if (ncell == 0) return;
+    std::fputs(newcell ? "\n All atoms in new unit cell (crystal coordinates)\n"
+                       : "\n All atoms in old unit cell (crystal coordinates)\n",
+               f);
+    std::fputs("              Input   Type           Coordinates", f);
+    bool anyvec = false;
+    for (int k = 0; k < ncell; ++k) anyvec = anyvec || cell[k].hasvec;
+    if (anyvec) std::fputs("               Vector         Length", f);
+    std::fputs("\n\n", f);
+    for (int k = 0; k < ncell; ++k) {
+        const CellAtom& ca = cell[k];
+        const AtomSite& src = atoms[ca.source - 1];
+        std::fprintf(f, " %4d %6.6s  %4d  %4d", k + 1, src.label, ca.source, ca.type);
+        std::fputs("  ", f);
+        for (int c = 0; c < 3; ++c) std::fprintf(f, numfmt, ca.xyz[c]);
+        if (ca.hasvec)
+            std::fprintf(f, " %7.3f %7.3f %7.3f   %g", ca.vec[0], ca.vec[1], ca.vec[2], ca.veclen);
+        std::fputs("\n", f);
+    }
+}
+
 void writeclash(std::FILE* f, const char* heading, const CellAtom& k, const CellAtom& other,
                 const double q[3]) {
     std::fputs(heading, f);

@@ -4,6 +4,7 @@
 
 #include <cstdio>
 
+#include "core/cellexp.h"  // ExpansionNotes
 #include "core/xtal.h"
 
 namespace translist {
@@ -18,6 +19,10 @@ void writenewcell(std::FILE* f, double vnew, double ratio);
 void writenewsymmetry(std::FILE* f);
 // The new atoms of the input-atoms run, one per input atom.
 void listnewinput(std::FILE* f);
+// What an expansion met (notes) and the positions it made in the old cell, or
+// in the new one (newcell): ncell positions of cell, atoms their source atoms.
+void listexpansion(std::FILE* f, bool newcell, const ExpansionNotes& notes, const CellAtom* cell, int ncell,
+                   const AtomSite* atoms);
 // Two coincident positions of different types: the heading, both atoms (the new
 // one at q).
 void writeclash(std::FILE* f, const char* heading, const CellAtom& k, const CellAtom& other,

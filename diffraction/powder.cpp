@@ -19,6 +19,7 @@
 #include "diffraction/scatfac.h"
 #include "diffraction/settings.h"
 #include "core/matrix.h"  // dspacing
+#include "core/transform_settings.h"  // vecsym
 
 const double kAlpha1[kNumAnodes] = {2.28962, 1.93597, 1.78892, 1.65784, 1.54051, 0.70926, 0.559363};
 const double kAlpha2[kNumAnodes] = {2.29351, 1.93991, 1.79278, 1.66169, 1.54433, 0.713543, 0.563775};
@@ -348,9 +349,8 @@ bool checktypes() {
 void buildcell() {
     ++cellgeneration;
     int set = iset == 1 ? 1 : 0;
-    trlisting = 0;
-    alloccell();
-    if (cellat) fillcell(set, &natoms(set), &natcell);
+    alloccell(doc, set);
+    if (cellat) fillcell(doc, set, vecsym != 0);
     else natcell = 0;
     trlisting = 1;
 }

@@ -257,7 +257,7 @@ bool wrgsas() {
                          a.veclen, 1.0, 1.0);
         }
     }
-    std::fprintf(f, "CRS1  CELVOL %9.3f\n", cellvolume());
+    std::fprintf(f, "CRS1  CELVOL %9.3f\n", cellvolume(doc, iset));
     std::fprintf(f, "CRS1  SG SYM  %-s\n", d.hmsymbol);
     return closeexport(f);
 }

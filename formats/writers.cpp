@@ -6,14 +6,12 @@
 #include "core/getfname.h"
 #include "core/savefile.h"
 #include "core/ui.h"
+#include "core/transform_settings.h"  // vecsym
 #include "formats/options.h"
 
 void fillmults() {
-    int saved = trlisting;
-    trlisting = 0;
-    alloccell();
-    fillcell(iset, &natoms(iset), &natcell);
-    trlisting = saved;
+    alloccell(doc, iset);
+    fillcell(doc, iset, vecsym != 0);
 }
 
 int noccwritten(const AtomSite& a) {

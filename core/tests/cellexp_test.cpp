@@ -11,6 +11,7 @@ extern "C" {
 #include <vector>
 
 #include "core/cellexp.h"
+#include "core/transform_listing.h"
 #include "core/helpers.h"
 #include "core/testing/scripted_ui.h"
 #include "core/transform_settings.h"
@@ -19,9 +20,8 @@ extern "C" {
 
 namespace {
 int expand() {
-    trlisting = 0;
-    alloccell();
-    fillcell(0, &natin, &natcell);
+    alloccell(doc, 0);
+    fillcell(doc, 0, vecsym != 0);
     return natcell;
 }
 
@@ -96,7 +96,7 @@ TEST(CellExpansion, UnknownLatticeGivesNothingAndWarns) {
 TEST(CellExpansion, InconsistentCellIsReportedAndStillSized) {
     ScriptedUi user;
     makestructure(5, 5, 5, 10, 10, 170, "P 1", {{"A1", 0.1, 0.2, 0.3}});
-    EXPECT_FALSE(alloccell());
+    EXPECT_FALSE(alloccell(doc, 0));
     EXPECT_TRUE(user.said_part("Unit-cell volume cannot be calculated"));
     EXPECT_GE(maxatcell, 50);
 }
@@ -146,23 +146,21 @@ TEST(CellExpansion, MultiplicitiesAgreeWithWyckoffPositions) {
 
 TEST(CellExpansion, TransformationListingOfTheOldCell) {
     makestructure(4, 4, 4, 90, 90, 90, "P -1", {{"A1", 0.1, 0.2, 0.3}, {"B2", 3.5, 0, 0}, {"C3", std::nan(""), 0, 0}});
+    ExpansionNotes notes;
+    alloccell(doc, 0);
+    fillcell(doc, 0, false, &notes);
+    // B2 at x = 3.5 counts as 0.5 (its inverted image is the same position);
+    // C3, without a number for x, is in no cell: only notes.
+    EXPECT_EQ(natcell, 3);
+    EXPECT_EQ(notes.notincell, (std::vector<std::pair<int, int>>{{3, 1}, {3, 1}}));
+    EXPECT_EQ(notes.full, -1);
     std::FILE* f = std::tmpfile();
     ASSERT_NE(f, nullptr);
-    ftrans = f;
-    trlisting = 1;
-    noldcell = -1;
-    alloccell();
-    fillcell(0, &natin, &natcell);
-    trlisting = 0;
-    ftrans = nullptr;
+    translist::listexpansion(f, false, notes, cellat, natcell, inat[0]);
     std::rewind(f);
     std::string text;
     for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
     std::fclose(f);
-    // B2 at x = 3.5 counts as 0.5 (its inverted image is the same position);
-    // C3, without a number for x, is in no cell: only notes.
-    EXPECT_EQ(natcell, 3);
-    EXPECT_EQ(noldcell, 3);
     EXPECT_EQ(text,
               "   Atom 3 Sym. elem. 1  not in cell\n"
               "   Atom 3 Sym. elem. 1  not in cell\n"
@@ -198,9 +196,9 @@ TEST(CellExpansion, VectorsFollowTheSymmetryOnlyWhenAsked) {
 
 TEST(CellExpansion, VolumeUsesTheAtomsExtentOnANonPeriodicAxis) {
     makestructure(4, 5, 10, 90, 90, 90, nullptr, {{"A1", 0, 0, 0.2}, {"B1", 0, 0, -0.3}});
-    EXPECT_NEAR(cellvolume(), 200, 1e-9);
+    EXPECT_NEAR(cellvolume(doc, iset), 200, 1e-9);
     xtal[0].nonperiodic[2] = 1;
-    EXPECT_NEAR(cellvolume(), 200 * 0.3, 1e-9);
+    EXPECT_NEAR(cellvolume(doc, iset), 200 * 0.3, 1e-9);
     xtal[0].nonperiodic[2] = 0;
 }
 
@@ -229,7 +227,7 @@ TEST(CellExpansion, SymmetryEquivalentAtomsListedSeparately) {
     // The Se positions stay beside the S ones until the merge.
     EXPECT_EQ(expand(), 4 + 8 + 4);
     EXPECT_EQ(inat[0][1].mult, 0);
-    EXPECT_EQ(mergeequivalent(), 4);
+    EXPECT_EQ(mergeequivalent(doc, false), 4);
     ASSERT_EQ(natin, 2);
     EXPECT_STREQ(inat[0][0].label, "S1");
     EXPECT_EQ(inat[0][0].mult, 4);
@@ -243,7 +241,7 @@ TEST(CellExpansion, SymmetryEquivalentAtomsListedSeparately) {
                           "Message"))
         << user.messages[0].text;
     // A list without equivalents is left alone, silently.
-    EXPECT_EQ(mergeequivalent(), 0);
+    EXPECT_EQ(mergeequivalent(doc, false), 0);
     EXPECT_EQ(user.messages.size(), 1u);
 }
 

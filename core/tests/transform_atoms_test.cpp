@@ -8,6 +8,7 @@
 
 #include "core/bonds.h"
 #include "core/cellexp.h"
+#include "core/findsymrun.h"  // ftrans
 #include "core/defs.h"
 #include "core/document.h"
 #include "core/sgservices.h"
@@ -18,6 +19,7 @@
 #include "fixtures.h"
 #include "transform_test_util.h"
 #include "core/matrix.h"  // metric, gausselim
+#include "core/transform_settings.h"  // vecsym
 
 namespace {
 
@@ -124,9 +126,8 @@ TEST(TransformAtoms, KeptGroupIsWrittenOnTheNewAxes) {
             EXPECT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.said_part("The old space group does not fit the new cell"), !c.fits);
         iset = 1;
-        trlisting = 0;
-        alloccell();
-        fillcell(1, &natnew, &natcell);
+        alloccell(doc, 1);
+        fillcell(doc, 1, vecsym != 0);
         trlisting = 1;
         EXPECT_EQ(natcell, c.positions);
         EXPECT_TRUE(user.questions.empty());
@@ -166,9 +167,8 @@ TEST(TransformAtoms, KeptGroupMessagesNameTheLimitMet) {
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text, c.message);
         iset = 1;
-        trlisting = 0;
-        alloccell();
-        fillcell(1, &natnew, &natcell);
+        alloccell(doc, 1);
+        fillcell(doc, 1, vecsym != 0);
         trlisting = 1;
         EXPECT_EQ(natcell, c.positions);
         EXPECT_TRUE(user.questions.empty());

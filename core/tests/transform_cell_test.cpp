@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/cellexp.h"
+#include "core/findsymrun.h"  // ftrans
 #include "core/defs.h"
 #include "core/sgservices.h"
 #include "core/testing/scripted_ui.h"
@@ -15,6 +16,7 @@
 #include "fixtures.h"
 #include "transform_test_util.h"
 #include "core/textutil.h"  // copytext
+#include "core/transform_settings.h"  // vecsym
 
 namespace {
 
@@ -334,9 +336,9 @@ TEST(TransformCell, OldGroupKeptListsOnlyTheNewCellsContent) {
         }
         // The hand oracle: the volume ratio equals the ratio of the atom counts.
         iset = 0;
-        double vold = cellvolume();
+        double vold = cellvolume(doc, iset);
         iset = 1;
-        EXPECT_NEAR(cellvolume() / vold, double(c.newcell) / c.oldcell, 1e-9);
+        EXPECT_NEAR(cellvolume(doc, iset) / vold, double(c.newcell) / c.oldcell, 1e-9);
         auto known = [&](const double* xyz) {
             for (const auto& want : c.positions)
                 if (samepos(xyz, want.data())) return true;
@@ -434,9 +436,8 @@ TEST(TransformCell, DisorderPartnersBecomeOccupantsOfOneSite) {
     EXPECT_DOUBLE_EQ(cl.occ[1].sof, 0.227);
     // Every chlorine position of the new cell is a whole chlorine.
     iset = 1;
-    trlisting = 0;
-    alloccell();
-    fillcell(1, &natnew, &natcell);
+    alloccell(doc, 1);
+    fillcell(doc, 1, vecsym != 0);
     trlisting = 1;
     double chlorine = 0;
     for (int k = 0; k < natcell; ++k)

@@ -185,9 +185,8 @@ std::string runcase(const Case& c, const fs::path& dir) {
                   d.cell[3] / degtorad, d.cell[4] / degtorad, d.cell[5] / degtorad);
     out += line;
     iset = 1;
-    trlisting = 0;
-    alloccell();
-    if (cellat) fillcell(1, &natnew, &natcell);
+    alloccell(doc, 1);
+    if (cellat) fillcell(doc, 1, vecsym != 0);
     trlisting = 1;
     for (int k = 0; k < natcell; ++k) {
         const CellAtom& p = cellat[k];

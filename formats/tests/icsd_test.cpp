@@ -21,6 +21,7 @@
 #include "icsdfixture.h"
 #include "importfixture.h"
 #include "core/textutil.h"  // copytext
+#include "core/transform_settings.h"  // vecsym
 
 namespace {
 
@@ -48,11 +49,8 @@ bool import(const std::string& text, int code = 6) {
 
 // Positions of the imported atoms in the unit cell.
 int cellpositions() {
-    int saved = trlisting;
-    trlisting = 0;
-    alloccell();
-    fillcell(0, &natin, &natcell);
-    trlisting = saved;
+    alloccell(doc, 0);
+    fillcell(doc, 0, vecsym != 0);
     return natcell;
 }
 

@@ -16,6 +16,7 @@
 #include "core/cellexp.h"
 #include "core/document.h"
 #include "core/testing/scripted_ui.h"
+#include "core/transform_settings.h"  // vecsym
 #include "formats/import.h"
 
 const char kQuartz[] =
@@ -81,9 +82,8 @@ bool importpath(int code, const std::string& path) {
 int cellcount() {
     int saved = iset;
     iset = 0;
-    trlisting = 0;
-    alloccell();
-    fillcell(0, &natin, &natcell);
+    alloccell(doc, 0);
+    fillcell(doc, 0, vecsym != 0);
     iset = saved;
     return natcell;
 }

@@ -28,6 +28,7 @@
 #include "core/finish.h"
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "core/transform_settings.h"  // vecsym
 #include "formats/import.h"
 #include "shell/defaults.h"
 
@@ -91,9 +92,8 @@ void importone(const char* arg) {
     int positions = 0;
     if (ok && natin > 0) {
         iset = 0;
-        trlisting = 0;
-        alloccell();
-        fillcell(0, &natin, &natcell);
+        alloccell(doc, 0);
+        fillcell(doc, 0, vecsym != 0);
         positions = natcell;
         for (int p = 0; p < natcell; ++p) {
             const AtomSite& a = inat[0][cellat[p].source - 1];
