@@ -14,19 +14,19 @@ static void BM_FillCellFm3m(benchmark::State& state) {
     initdefs();
     maxsym = kMaxSym;
     maxdsets = kMaxDataSets;
-    resetset(0);
+    resetset(doc, 0);
     CrystalDataSet& d = xtal[0];
     for (int i = 0; i < 3; ++i) {
         d.cell[i] = 20.0;
         d.cell[i + 3] = 90 * degtorad;
     }
-    axesfromcell();
+    axesfromcell(xtal[iset]);
     copytext(d.hmsymbol, "F m -3 m");
-    assignsg(0);
+    assignsg(xtal[iset], 0);
     const int n = int(state.range(0));
     std::mt19937 rng(1);
     std::uniform_real_distribution<double> u(0.01, 0.24);  // inside the asymmetric region: general
-    allocinat(n);
+    allocinat(doc, n);
     for (int i = 0; i < n; ++i) {
         AtomSite s{};
         s.xyz[0] = u(rng);
@@ -34,7 +34,7 @@ static void BM_FillCellFm3m(benchmark::State& state) {
         s.xyz[2] = u(rng) * 0.25;
         s.nocc = 1;
         s.type = 6;
-        addinat(s, "C1", "");
+        addinat(doc, s, "C1", "");
     }
     trlisting = 0;
     for (auto _ : state) {

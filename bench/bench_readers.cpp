@@ -243,7 +243,7 @@ void readonly(benchmark::State& state, const std::string& path, int code) {
             Document empty;
             doc.swap(empty);
         }
-        resetset(0);
+        resetset(doc, 0);
         ImportHeader h;
         Parse(h);
         impclose();

@@ -27,20 +27,20 @@ void structure() {
     maxdsets = kMaxDataSets;
     copytext(numfmt, "%10.6f");
     copytext(numfmtsp, " %10.6f");
-    resetset(0);
+    resetset(doc, 0);
     CrystalDataSet& d = xtal[0];
     const double edges[3] = {10, 11, 12}, angles[3] = {85, 95, 100};
     for (int i = 0; i < 3; ++i) {
         d.cell[i] = edges[i];
         d.cell[i + 3] = angles[i] * degtorad;
     }
-    axesfromcell();
+    axesfromcell(xtal[iset]);
     copytext(d.hmsymbol, "P 1");
-    assignsg(0);
+    assignsg(xtal[iset], 0);
     static const char* const labels[] = {"O1", "Si1", "Al1", "Na1"};
     std::mt19937 rng(7);
     std::uniform_real_distribution<double> jitter(-0.03, 0.03);
-    allocinat(100);
+    allocinat(doc, 100);
     for (int i = 0; i < 100; ++i) {
         AtomSite s{};
         s.xyz[0] = (i % 5) / 5.0 + 0.05 + jitter(rng);
@@ -49,7 +49,7 @@ void structure() {
         s.nocc = 1;
         s.occ[0].sof = 1;
         s.tftype = -1;
-        addinat(s, labels[i % 4], "");
+        addinat(doc, s, labels[i % 4], "");
     }
     xtal[1] = xtal[0];
     xtal[1].matvalid = 0;

@@ -31,16 +31,16 @@ inline void makecubic(double a, const char* symbol, int natoms) {
     cleardata(doc);
     maxsym = kMaxSym;
     iset = 0;
-    resetset(0);
+    resetset(doc, 0);
     CrystalDataSet& d = xtal[0];
     for (int i = 0; i < 3; ++i) {
         d.cell[i] = a;
         d.cell[3 + i] = 90 * degtorad;
     }
-    axesfromcell();
+    axesfromcell(xtal[iset]);
     copytext(d.hmsymbol, symbol);
-    assignsg(0);
-    allocinat(natoms);
+    assignsg(xtal[iset], 0);
+    allocinat(doc, natoms);
     const char* const elements[] = {"C", "N", "O"};
     for (int i = 0; i < natoms; ++i) {
         AtomSite s{};
@@ -52,7 +52,7 @@ inline void makecubic(double a, const char* symbol, int natoms) {
         s.occ[0].sof = 1;
         s.tftype = 6;
         s.tfiso = 2;
-        addinat(s, elements[i % 3], "");
+        addinat(doc, s, elements[i % 3], "");
     }
     radkind = 0;
 }

@@ -14,13 +14,11 @@
 #include "core/cellexp.h"
 #include "core/constants.h"  // kProgDegree
 #include "core/defs.h"
-#include "core/finish.h"
 #include "core/helpers.h"
 #include "core/sgservices.h"
 #include "core/ui.h"
 #include "core/textutil.h"  // copytext
 #include "core/matrix.h"  // metric, qdist
-#include "core/transform_settings.h"  // vecsym
 #include "core/elements.h"  // elementno, elementsymbol
 
 namespace {
@@ -29,11 +27,11 @@ namespace {
 int symdropped = 0;
 }  // namespace
 
-void resetset(int mode) {
+void resetset(Document& doc, int mode) {
     symdropped = 0;
-    iset = 0;
-    pdbcif = false;
-    CrystalDataSet& d = xtal[0];
+    doc.iset = 0;
+    doc.pdbcif = false;
+    CrystalDataSet& d = doc.xtal[0];
     d.symkind = SymNone;
     d.acentric = 1;
     copytext(d.lattice, "P");
@@ -44,7 +42,7 @@ void resetset(int mode) {
     d.axestype = AxesNone;
     d.uniqueaxis = 0;
     d.symsource = SymSourceHM;
-    natin = 0;
+    doc.natin = 0;
     d.nsymline = 0;
     d.matvalid = 0;  // the lines changed: matrices are rebuilt before use
     if (mode >= 1) d.symkind = SymCustom;
@@ -54,24 +52,25 @@ void resetset(int mode) {
     }
 }
 
-bool allocinat(int n) {
-    if (!inat[0].grow(&maxatin, n)) {
+bool allocinat(Document& d, int n) {
+    if (!d.inat[0].grow(&d.maxatin, n)) {
         msgbox("New allocation for input atoms failed", "Message");
         return false;
     }
     return true;
 }
 
-bool addinat(const AtomSite& atom, const char* labeltext, const char* typetext) {
-    if (natin >= maxatin) {
+bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const char* typetext) {
+    int& natin = d.natin;
+    if (natin >= d.maxatin) {
         // Growing by half the capacity keeps a large import linear in time.
-        if (!inat[0].grow(&maxatin, maxatin + std::max(20, maxatin / 2))) {
+        if (!d.inat[0].grow(&d.maxatin, d.maxatin + std::max(20, d.maxatin / 2))) {
             msgbox("New allocation for input atoms failed", "Message");
             return false;
         }
     }
     // Copied once, into its place, and completed there.
-    AtomSite& a = inat[0][natin];
+    AtomSite& a = d.inat[0][natin];
     a = atom;
     if (a.type < 1 || !a.occ[0].element[0]) {
         int number = elementno(labeltext ? labeltext : "");
@@ -98,8 +97,7 @@ int occupanttype(SiteOccupant& occ) {
     return occ.type;
 }
 
-void addsymline(const char* text) {
-    CrystalDataSet& d = xtal[iset];
+void addsymline(CrystalDataSet& d, const char* text) {
     if (d.nsymline >= maxsym) {
         ++symdropped;
         return;
@@ -118,7 +116,7 @@ void reportsymdropped() {
     symdropped = 0;
 }
 
-void addsymmat(const double m[3][4]) {
+void addsymmat(CrystalDataSet& d, const double m[3][4]) {
     static const double kValues[] = {1.0 / 2, 1.0 / 3, 2.0 / 3, 1.0 / 4, 3.0 / 4, 1.0 / 6, 5.0 / 6};
     static const char* const kTexts[] = {"1/2", "1/3", "2/3", "1/4", "3/4", "1/6", "5/6"};
     static const char* const kPlus[] = {"+X", "+Y", "+Z"};
@@ -136,12 +134,12 @@ void addsymmat(const double m[3][4]) {
         }
         std::strcat(line, r < 2 ? "," : "; ");
     }
-    addsymline(line);
+    addsymline(d, line);
 }
 
-void setvector(bool setvalues, double x, double y, double z, double length, int hasvec, int n) {
-    if (n < 0 || n >= natin) return;
-    AtomSite& a = inat[0][n];
+void setvector(Document& d, bool setvalues, double x, double y, double z, double length, int hasvec, int n) {
+    if (n < 0 || n >= d.natin) return;
+    AtomSite& a = d.inat[0][n];
     a.hasvec = hasvec;
     if (setvalues) {
         a.vec[0] = x;
@@ -186,31 +184,33 @@ void completecell(ImportHeader* h) {
     }
 }
 
-void veclengths() {
+void veclengths(Document& d) {
     double metricg[3][3];
-    metric(xtal[iset].cell, metricg);
-    for (int i = 0; i < natin; ++i) {
-        AtomSite& a = inat[0][i];
+    metric(d.xtal[0].cell, metricg);
+    for (int i = 0; i < d.natin; ++i) {
+        AtomSite& a = d.inat[0][i];
         double q = qdist(a.vec, metricg);
         a.veclen = std::fabs(q) > 0.0002 ? std::sqrt(q) : q;
     }
 }
 
-void settfbylabel(const char label[8], const double values[6], int mult, int tftype, bool bymult) {
+void settfbylabel(Document& d, const char label[8], const double values[6], int mult, int tftype, bool bymult) {
+    const int natin = d.natin;
+    AtomSite* const atoms = d.inat[0];
     AtomSite* found = nullptr;
     if (!bymult) {
         // Compared within the atom's own seven bytes, which need not be terminated.
-        const std::size_t n = sizeof inat[0][0].label;
+        const std::size_t n = sizeof atoms[0].label;
         for (int i = 0; i < natin && !found; ++i) {
-            const char* own = inat[0][i].label;
+            const char* own = atoms[i].label;
             if (std::strncmp(own, label, n) == 0 && (std::memchr(own, 0, n) || label[n] == 0))
-                found = &inat[0][i];
+                found = &atoms[i];
         }
     } else {
         for (int n : {2, 1}) {
             for (int i = 0; i < natin && !found; ++i)
-                if (std::strncmp(inat[0][i].label, label, n) == 0 && inat[0][i].mult == mult)
-                    found = &inat[0][i];
+                if (std::strncmp(atoms[i].label, label, n) == 0 && atoms[i].mult == mult)
+                    found = &atoms[i];
             if (found) break;
         }
     }
@@ -223,25 +223,26 @@ void settfbylabel(const char label[8], const double values[6], int mult, int tft
     for (int i = 0; i < 6; ++i) found->tfaniso[i] = values[i];
 }
 
-bool shxignored(const char* text) {
-    for (int i = 0; i < nshxcmds; ++i) {
-        std::size_t n = std::strlen(shxcmds[i]);
+bool shxignored(const ImportOptions& options, const char* text) {
+    for (int i = 0; i < options.nshxcmds; ++i) {
+        const char* cmd = options.shxcmds[i];
+        std::size_t n = strnlen(cmd, sizeof options.shxcmds[i]);
         if (n == 0) continue;
         // Entries shorter than four characters ("REM", "$H") match their own length
         // followed by anything; a full entry matches the first four characters.
-        if (strncasecmp(text, shxcmds[i], n) == 0) return true;
+        if (strncasecmp(text, cmd, n) == 0) return true;
     }
     return false;
 }
 
-void shxignore(const char* text) {
-    if (nshxcmds >= kMaxShxCmds) {
+void shxignore(ImportOptions& options, const char* text) {
+    if (options.nshxcmds >= kMaxShxCmds) {
         limitmsg(kMaxShxCmds, "SHELX instructions to ignore");
         return;
     }
     char entry[5] = "";
     std::strncpy(entry, text, 4);
-    copytext(shxcmds[nshxcmds++], entry);
+    copytext(options.shxcmds[options.nshxcmds++], entry);
 }
 
 bool adddataset(const char* name, int n) {
@@ -255,10 +256,9 @@ bool adddataset(const char* name, int n) {
     return true;
 }
 
-void setpdbcif() { pdbcif = true; }
+void setpdbcif(Document& d) { d.pdbcif = true; }
 
-void axesfromcell() {
-    CrystalDataSet& d = xtal[iset];
+void axesfromcell(CrystalDataSet& d) {
     const double* c = d.cell;
     const double t = 0.0001;
     bool radians = c[3] < 7;
@@ -303,8 +303,7 @@ bool rhombshape(const double cell[6]) {
            sameangle(c[3], c[4]) && sameangle(c[4], c[5]) && sameangle(c[3], c[5]);
 }
 
-bool assignsg(int kind) {
-    CrystalDataSet& d = xtal[iset];
+bool assignsg(CrystalDataSet& d, int kind) {
     if (kind == 2) copytext(d.hallsymbol, d.sgnumtext);
     else if (kind == 0) copytext(d.hallsymbol, d.hmsymbol);
     d.matvalid = 0;
@@ -333,10 +332,8 @@ namespace {
 // cell). An atom is compared only with the atoms of the one or two cells per
 // axis that its tolerance reaches, earlier atoms first, so that the first
 // match found is the earliest.
-std::vector<int> firstmatches() {
-    const int n = natin;
+std::vector<int> firstmatches(const AtomSite* a, int n) {
     std::vector<int> match(std::size_t(n), -1);
-    const AtomSite* a = inat[0];
     // No distance is below a tolerance that is not positive: nothing matches.
     if (!(postol > 0) || n < 2) return match;
     // The finite positions, copied once into a compact array: the atom
@@ -445,10 +442,11 @@ std::vector<int> firstmatches() {
 
 }  // namespace
 
-void mergedups() {
+void mergedups(Document& d) {
+    int& natin = d.natin;
     if (natin < 2) return;
-    const std::vector<int> match = firstmatches();
-    AtomSite* a = inat[0];
+    AtomSite* a = d.inat[0];
+    const std::vector<int> match = firstmatches(a, natin);
     bool told = false;
     // Where each kept atom lands once the merged ones are gone.
     std::vector<int> newindex(std::size_t(natin), -1);
@@ -477,15 +475,14 @@ void mergedups() {
     natin = kept;
 }
 
-void scaleocc() {
-    CrystalDataSet& d = xtal[iset];
+void scaleocc(Document& doc, bool vecsym) {
     alloccell(doc, 0);
-    fillcell(doc, 0, vecsym != 0);
+    fillcell(doc, 0, vecsym);
     trlisting = 1;
-    double f = genpositions(d);
+    double f = genpositions(doc.xtal[0]);
     if (f == 0) return;  // no operator lines: the occupancies stay as given
-    for (int i = 0; i < natin; ++i) {
-        AtomSite& a = inat[0][i];
+    for (int i = 0; i < doc.natin; ++i) {
+        AtomSite& a = doc.inat[0][i];
         double m = a.mult > 0 ? a.mult : 1;
         for (int k = 0; k < a.nocc && k < kMaxOcc; ++k) a.occ[k].sof = a.occ[k].sof * f / m;
     }

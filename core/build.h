@@ -1,61 +1,69 @@
-// Operations through which readers and dialogs build a structure in data set 0,
-// and the structure checks that the import finishing runs.
+// Operations through which readers and dialogs build a structure in data set 0
+// of the document they are given, and the structure checks that the import
+// finishing runs.
 #pragma once
 
+#include "core/import_options.h"  // ImportOptions, typsrc
 #include "core/xtal.h"
 
-// Makes data set 0 current and resets it for a new structure; mode 1 and above
-// select custom operators, mode 2 also starts from the identity line.
-void resetset(int mode);
-// (Re)allocates the input atoms to at least n records; false after a message.
-bool allocinat(int n);
-// Appends one input atom; labeltext and typetext are its label and type symbol
-// as read (they may point into atom, never into the input atoms). False after
-// a message when the array cannot grow.
-bool addinat(const AtomSite& atom, const char* labeltext, const char* typetext);
+// Makes data set 0 of d current and resets it for a new structure; mode 1 and
+// above select custom operators, mode 2 also starts from the identity line.
+void resetset(Document& d, int mode);
+// (Re)allocates the input atoms of d to at least n records; false after a message.
+bool allocinat(Document& d, int n);
+// Appends one input atom to d; labeltext and typetext are its label and type
+// symbol as read (they may point into atom, never into the input atoms); the
+// element comes from the type symbol when the import options' atom-type
+// source (typsrc) says so. False after a message when the array cannot grow.
+bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const char* typetext);
 // An occupant whose type number is 0 or less (unknown) takes the element
 // number that its element symbol, or else its label, names, by the same rule as
 // addinat; it stays unknown when neither names an element. Returns the type.
 int occupanttype(SiteOccupant& occ);
-// Appends one operator text line. Lines beyond maxsym are not kept; they are
-// counted, and reportsymdropped says how many once the file is read.
-void addsymline(const char* text);
+// Appends one operator text line to data set d. Lines beyond maxsym are not
+// kept; they are counted, and reportsymdropped says how many once the file is
+// read.
+void addsymline(CrystalDataSet& d, const char* text);
 // The operator lines refused since the last resetset.
 int symlinesdropped();
 // When lines were refused: the one warning "More than 192 symmetry lines - N
 // lines ignored" (caption "Message"), and the count starts again.
 void reportsymdropped();
-// Appends one operator given as three rows of rotation entries and translation.
-void addsymmat(const double m[3][4]);
-// Attaches a vector to input atom n (0-based).
-void setvector(bool setvalues, double x, double y, double z, double length, int hasvec, int n);
+// Appends to d one operator given as three rows of rotation entries and translation.
+void addsymmat(CrystalDataSet& d, const double m[3][4]);
+// Attaches a vector to input atom n (0-based) of d.
+void setvector(Document& d, bool setvalues, double x, double y, double z, double length, int hasvec, int n);
 // Fills in the cell constants that the header's axes type fixes (degrees).
 void completecell(ImportHeader* h);
-// Recomputes veclen of every input atom through the metric.
-void veclengths();
-// Stores temperature factors in the input atom that the label names.
-void settfbylabel(const char label[8], const double values[6], int mult, int tftype, bool bymult);
-// The SHELX instruction ignore list.
-bool shxignored(const char* text);
-void shxignore(const char* text);
+// Recomputes veclen of every input atom of d through data set 0's metric.
+void veclengths(Document& d);
+// Stores temperature factors in the input atom of d that the label names.
+void settfbylabel(Document& d, const char label[8], const double values[6], int mult, int tftype, bool bymult);
+// Whether a SHELX instruction is on the options' ignore list; adds one to it.
+bool shxignored(const ImportOptions& options, const char* text);
+void shxignore(ImportOptions& options, const char* text);
 // Records the name of data set n (1-based) of the import file; false above maxdsets.
 bool adddataset(const char* name, int n);
-void setpdbcif();
-// Derives axestype, rhombaxes and uniqueaxis of the current set from its cell.
-void axesfromcell();
+// Marks d as read from an mmCIF file of a PDB entry.
+void setpdbcif(Document& d);
+// Derives axestype, rhombaxes and uniqueaxis of d from its cell.
+void axesfromcell(CrystalDataSet& d);
 // Whether a cell (angles in radians, or in degrees when alpha is 7 or more)
 // has the shape of a rhombohedral cell: three edges equal within a part in a
 // thousand and three angles equal within 0.001 radians (about 0.06 degrees,
 // the tolerance of the axes dialog), 90 degrees included. An R group on such
 // a cell can only be on rhombohedral axes.
 bool rhombshape(const double cell[6]);
-// Sets up the space group of the current set from its symbol of the given kind
+// Sets up the space group of d from its symbol of the given kind
 // (0 hmsymbol, 1 hallsymbol, 2 sgnumtext); false after a message.
-bool assignsg(int kind);
-// Consolidates input atoms at the same position into one site with several occupants.
-void mergedups();
-// Converts occupancies given relative to the general position into site occupancies.
-void scaleocc();
+bool assignsg(CrystalDataSet& d, int kind);
+// Consolidates input atoms of d at the same position into one site with
+// several occupants.
+void mergedups(Document& d);
+// Converts occupancies of d's input atoms given relative to the general
+// position of data set 0 into site occupancies (the cell expanded with vecsym
+// as for fillcell).
+void scaleocc(Document& d, bool vecsym);
 // Runs the import options dialog; false on Cancel.
 bool impdialog();
 

@@ -307,7 +307,7 @@ bool findsymsearch() {
     iset = 1;
     // The axes of FINDSYM's cell, so that its group is checked against them
     // rather than against the axes of the transformed cell.
-    axesfromcell();
+    axesfromcell(xtal[iset]);
     CrystalDataSet& d = xtal[1];
     d.symsource = SymSourceHM;
     d.volchoice = 0;

@@ -10,6 +10,7 @@
 #include "core/build.h"
 #include "core/cellexp.h"
 #include "core/defs.h"
+#include "core/import_options.h"
 #include "core/sgservices.h"
 #include "core/sginfo.h"  // TabSgNameRow
 #include "core/transform_settings.h"
@@ -47,21 +48,23 @@ bool diagonal_not_unit(const double m[3][3]) {
 }
 
 // Prepares the transformation from Cartesian to crystal coordinates: the
-// fractionalisation matrix is inverted in place, xmat becomes the inverse and
-// pretrans its translations. A singular matrix is reported and left as it was.
-bool setupcartesian(double mat[3][3], const double tr[3], const char* hmsymbol) {
+// fractionalisation matrix is inverted in place, xf's xmat becomes the inverse
+// and its pretrans the translations. A singular matrix is reported and left as
+// it was.
+bool setupcartesian(Document& doc, TransformSettings& xf, double mat[3][3], const double tr[3],
+                    const char* hmsymbol) {
     if (!inv3(mat)) {
         msgbox("The Cartesian-crystal conversion matrix is singular - no transformation set up",
                "Message");
         return false;
     }
-    std::memcpy(xmat, mat, sizeof xmat);
-    for (int i = 0; i < 3; ++i) pretrans[i] = tr[i];
-    copytext(xtal[1].hmsymbol, hmsymbol);
+    std::memcpy(xf.xmat, mat, sizeof xf.xmat);
+    for (int i = 0; i < 3; ++i) xf.pretrans[i] = tr[i];
+    copytext(doc.xtal[1].hmsymbol, hmsymbol);
     // The atoms stay Cartesian in data set 0: its symmetry is P1, whatever the
     // file's group, which the transformed set takes.
-    setp1cartesian(xtal[0]);
-    xtal[1].symkind = SymFromSymbol;
+    setp1cartesian(doc.xtal[0]);
+    doc.xtal[1].symkind = SymFromSymbol;
     return true;
 }
 
@@ -138,7 +141,7 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool& useoperators) 
     if (!row) {
         if (ifmt == FmtPdb) {
             d.symsource = given[0].kind;
-            assignsg(given[0].kind);
+            assignsg(d, given[0].kind);
             return true;
         }
         if (h.hasops) {
@@ -172,16 +175,17 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool& useoperators) 
         d.latcode = LatP;
     }
     d.symsource = kind;
-    return assignsg(kind) || ifmt == FmtPdb;
+    return assignsg(d, kind) || ifmt == FmtPdb;
 }
 
 }  // namespace
 
-bool finishimport(bool useops, ImportHeader h) {
-    CrystalDataSet& d = xtal[0];
+bool finishimport(Document& doc, const ImportOptions& options, TransformSettings& xf, bool useops,
+                  ImportHeader h) {
+    CrystalDataSet& d = doc.xtal[0];
     reportsymdropped();
-    if (natin <= 0) msgbox("No atoms found in import file", "Message");
-    else mergedups();
+    if (doc.natin <= 0) msgbox("No atoms found in import file", "Message");
+    else mergedups(doc);
 
     if (h.cartsym != 0) {
         h.carttext[sizeof h.carttext - 1] = 0;
@@ -215,7 +219,7 @@ bool finishimport(bool useops, ImportHeader h) {
     copyfield(d.sgnumtext, sizeof d.sgnumtext, h.sgnumtext, sizeof h.sgnumtext);
     copyfield(d.pgschoen, sizeof d.pgschoen, h.pgschoen, sizeof h.pgschoen);
     copyfield(d.pgsymbol, sizeof d.pgsymbol, h.pgsymbol, sizeof h.pgsymbol);
-    copyfield(title, sizeof title, h.title, sizeof h.title);
+    copyfield(doc.title, sizeof doc.title, h.title, sizeof h.title);
 
     if (h.cellfound) {
         for (int i = 0; i < 3; ++i) {
@@ -225,7 +229,7 @@ bool finishimport(bool useops, ImportHeader h) {
     } else {
         msgbox("Unit-cell not found - Cartesian axes will be used", "Message");
     }
-    axesfromcell();
+    axesfromcell(d);
     if (h.axestype > AxesNone) d.axestype = h.axestype;
     if (h.rhombaxes > 0) d.rhombaxes = h.rhombaxes - 1;
     const bool letterlattice = d.latcode < LatP;
@@ -243,7 +247,7 @@ bool finishimport(bool useops, ImportHeader h) {
         d.latcode = LatP;
     }
 
-    bool useoperators = h.hasops && (symsrc == 0 || useops);
+    bool useoperators = h.hasops && (options.symsrc == 0 || useops);
     if (!useoperators && !symbolbranch(d, h, useoperators)) return false;
     if (useoperators) {
         d.symkind = SymCustom;
@@ -286,9 +290,9 @@ bool finishimport(bool useops, ImportHeader h) {
     // list every atom of the cell beside the operators, a refinement lists a
     // methyl group's hydrogens at a third each) are one site. Never along an
     // axis without lattice translations, and not for Cartesian atoms.
-    if (natin > 1 && !cartesianatoms) mergeequivalent(doc, vecsym != 0, pergeneral);
+    if (doc.natin > 1 && !cartesianatoms) mergeequivalent(doc, xf.vecsym != 0, pergeneral);
 
-    if (pergeneral) scaleocc();
+    if (pergeneral) scaleocc(doc, xf.vecsym != 0);
     if (cartesianatoms && ifmt != FmtPdb) setp1cartesian(d);
 
     if (ifmt == FmtPdb) {
@@ -296,13 +300,13 @@ bool finishimport(bool useops, ImportHeader h) {
         setp1cartesian(d);
         double scale[3][3];
         for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) scale[i][j] = pdbscale[3 + i * 3 + j];
+            for (int j = 0; j < 3; ++j) scale[i][j] = doc.pdbscale[3 + i * 3 + j];
         if (diagonal_not_unit(scale) &&
             askbox("Set up transformation matrix for Cartesian-crystal conversion?", "",
                    Buttons::YesNo) == Answer::Yes) {
-            if (setupcartesian(scale, pdbscale, headersymbol))
+            if (setupcartesian(doc, xf, scale, doc.pdbscale, headersymbol))
                 for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < 3; ++j) pdbscale[3 + i * 3 + j] = scale[i][j];
+                    for (int j = 0; j < 3; ++j) doc.pdbscale[3 + i * 3 + j] = scale[i][j];
         }
         return true;
     }
@@ -312,10 +316,10 @@ bool finishimport(bool useops, ImportHeader h) {
             if (askbox("This file appears to be an mmCIF file with Cartesian coordinates\n"
                        "Set up transformation matrix for Cartesian-crystal conversion?",
                        "", Buttons::YesNo) == Answer::Yes)
-                setupcartesian(h.cartmat, h.carttrans, headersymbol);
+                setupcartesian(doc, xf, h.cartmat, h.carttrans, headersymbol);
             return true;
         }
-        if (pdbcif) msgbox("This is apparently a PDB/mmCIF file - it will be treated as a molecule", "Message");
+        if (doc.pdbcif) msgbox("This is apparently a PDB/mmCIF file - it will be treated as a molecule", "Message");
     }
     return true;
 }

@@ -4,21 +4,17 @@
 
 #include "core/xtal.h"
 
-// Import options (edited by the import options dialog, kept in the settings
-// archive): symmetry source (0 operator lines, 1 the symbol) and atom-type
-// source (1 the file's type symbol, 0 the label).
-inline int symsrc = 0;
-inline int typsrc = 0;
+struct ImportOptions;      // core/import_options.h
+struct TransformSettings;  // core/transform_settings.h
 
-// SHELX keywords that the SHELX reader passes over without asking
-// (shxignored, core/build.h).
-constexpr int kMaxShxCmds = 100;
-inline char shxcmds[kMaxShxCmds][5];
-inline int nshxcmds = 0;
-
-// useops makes operator lines read from the file win over the symbol even when
-// the import option asks for the symbol (SHELX, ORTEP, RIETAN, IZA, PDB).
+// Makes what a reader collected in data set 0 of doc, with the header, a
+// checked data set: symbols, cell, axes, space group, merged and consolidated
+// atoms. The options give the symmetry source; useops makes operator lines
+// read from the file win over the symbol even when the options ask for the
+// symbol (SHELX, ORTEP, RIETAN, IZA, PDB). A file of Cartesian atoms whose
+// user accepts it sets up the conversion matrix and translations of xf.
 // False, after one message naming it, when the file's space-group symbol
 // names no group and the file has no operator lines to use instead: the
 // import is then to be refused.
-bool finishimport(bool useops, ImportHeader header);
+bool finishimport(Document& doc, const ImportOptions& options, TransformSettings& xf, bool useops,
+                  ImportHeader header);

@@ -171,7 +171,7 @@ void newsetaxes(const double (&m)[3][3]) {
     }
     int was = iset;
     iset = 1;
-    axesfromcell();
+    axesfromcell(xtal[iset]);
     iset = was;
 }
 
@@ -1207,7 +1207,7 @@ void symmetrycycles(CellRun& run) {
             findapart(run);
             reducenew(run);
         }
-        axesfromcell();
+        axesfromcell(xtal[iset]);
         if (natcell == 0)
             msgbox("WARNING - no atoms found", "Message");
         else

@@ -279,7 +279,7 @@ bool readset(ImportHeader& h) {
     while (rdline(line, kLineLen, impfp) && !endoflist(line)) {
         AtomSite atom;
         if (!atomof(bare(line), cols, origin ? offset : nullptr, atom)) return false;
-        addinat(atom, atom.label, atom.occ[0].element);
+        addinat(doc, atom, atom.label, atom.occ[0].element);
     }
     return true;
 }
@@ -290,9 +290,9 @@ bool rdamc(int open) {
     setfmt(13);
     ImportExit done;
     if (!impbegin(open)) return false;
-    resetset(0);
+    resetset(doc, 0);
     busyon();
-    if (!allocinat(20)) return false;
+    if (!allocinat(doc, 20)) return false;
 
     if (!pickstart(impfp, scansets())) return false;
 

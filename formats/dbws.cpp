@@ -133,7 +133,7 @@ bool DbwsReader::atom(bool imported) {
         if (beta[1] == 0) a.tfiso = beta[0];
         else a.tftype = TfBetaTwice;
     }
-    return addinat(a, typ.c_str(), typ.c_str());
+    return addinat(doc, a, typ.c_str(), typ.c_str());
 }
 
 bool DbwsReader::phase(int n, bool imported) {
@@ -145,7 +145,7 @@ bool DbwsReader::phase(int n, bool imported) {
         bad_ = true;
         return false;
     }
-    if (imported && !allocinat(prealloc(natom) + 10)) return false;
+    if (imported && !allocinat(doc, prealloc(natom) + 10)) return false;
     if (!line(11.3, "(A20)", "%s", symbol_)) return false;
     for (int i = 0; i < natom; ++i)
         if (!atom(imported)) return false;
@@ -172,7 +172,7 @@ bool DbwsReader::phase(int n, bool imported) {
 }
 
 Pass DbwsReader::pass() {
-    resetset(0);
+    resetset(doc, 0);
     bad_ = false;
     char first[96] = {};
     if (!line(1, "(A80)", "%s", first)) return error();

@@ -112,7 +112,7 @@ bool readentry(ImportHeader& h) {
     int textchars = 0;
     for (int k = 1; k <= 4; ++k) textchars += counts[k];
     const int nsym = counts[5], npairs = counts[6], ntaken = counts[7], nfurther = counts[8];
-    if (!allocinat((ntaken > 0 ? ntaken : 0) + 10)) return false;
+    if (!allocinat(doc, (ntaken > 0 ? ntaken : 0) + 10)) return false;
 
     if (flags[0] != 0) {
         std::int32_t v[6] = {}, dec[6] = {}, sd[6] = {}, unused[2] = {}, sg = 0;
@@ -151,7 +151,7 @@ bool readentry(ImportHeader& h) {
                 for (int c = 0; c < 3; ++c) m[r][c] = e[r * 4 + c] - 1;
                 m[r][3] = e[r * 4 + 3] / 12.0;
             }
-            addsymmat(m);
+            addsymmat(xtal[iset], m);
             h.hasops = true;
         }
         if (failed(4)) return false;
@@ -181,7 +181,7 @@ bool readentry(ImportHeader& h) {
             else if (v < -1) v += 1;
             atom.xyz[i] = v;
         }
-        addinat(atom, atom.label, "");
+        addinat(doc, atom, atom.label, "");
     }
     return true;
 }
@@ -193,7 +193,7 @@ bool rdfdat(int open) {
     ImportExit done;
     if (!funitbegin(open, kUnit)) return false;
     UnitExit closing;
-    resetset(0);
+    resetset(doc, 0);
 
     if (!pickstart(fufile(kUnit), scanentries())) return false;
 

@@ -56,7 +56,7 @@ private:
 };
 
 void GsasReader::handover() {
-    if (inhand_) addinat(atom_, atom_.label, typeword_);
+    if (inhand_) addinat(doc, atom_, atom_.label, typeword_);
     inhand_ = false;
 }
 
@@ -130,7 +130,7 @@ bool GsasReader::record() {
         if (scanline(datapart(rec_), "%ld", &v) == 1) n = v;
         else n = 100;
         if (!countfits(n)) n = 100;
-        return allocinat(prealloc(int(n)) + 10);
+        return allocinat(doc, prealloc(int(n)) + 10);
     } else if (keyat(rec_, 7, "ABC   ")) {
         double c[3];
         for (int k = 0; k < 3; ++k)
@@ -198,7 +198,7 @@ bool rdgsas(int open) {
     setfmt(12);
     ImportExit done;
     if (!impbegin(open)) return false;
-    resetset(0);
+    resetset(doc, 0);
     GsasReader reader;
     return reader.run();
 }

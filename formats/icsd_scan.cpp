@@ -164,7 +164,7 @@ void addop(ImportHeader& h, const std::string& text) {
         error("Error reading SYM line");
         return;
     }
-    addsymline(op.c_str());
+    addsymline(xtal[iset], op.c_str());
     h.hasops = true;
 }
 
@@ -199,14 +199,14 @@ std::string addsite(const Site& s) {
     copytext(a.typesym, s.wyckoff.c_str());
     a.mult = s.number;
     for (int k = 0; k < 3; ++k) a.xyz[k] = s.xyz[k];
-    addinat(a, label.c_str(), s.element.c_str());
+    addinat(doc, a, label.c_str(), s.element.c_str());
     return label;
 }
 
 void settf(const std::string& label, const double values[6], int number, int tftype, bool bymult) {
     char lab[8];
     copytext(lab, label.c_str());
-    settfbylabel(lab, values, number, tftype, bymult);
+    settfbylabel(doc, lab, values, number, tftype, bymult);
 }
 
 bool splitlabel(const std::string& item, std::string* symbol, int* number) {
@@ -221,9 +221,9 @@ bool splitlabel(const std::string& item, std::string* symbol, int* number) {
 }
 
 ImportHeader startentry() {
-    resetset(0);
+    resetset(doc, 0);
     busyon();
-    allocinat(20);
+    allocinat(doc, 20);
     ImportHeader h{};
     h.acentric = 1;
     return h;
@@ -381,9 +381,9 @@ bool rdicsd(int open, int code) {
     setfmt(code);
     ImportExit done;
     if (!impbegin(open)) return false;
-    resetset(0);
+    resetset(doc, 0);
     busyon();
-    allocinat(20);
+    allocinat(doc, 20);
 
     const long start = std::ftell(impfp);
     nimpsets = 0;

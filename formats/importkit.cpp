@@ -8,6 +8,7 @@
 #include "core/constants.h" // kDegree
 #include "core/defs.h"      // ifmt, fmtname, fmtext
 #include "core/finish.h"    // finishimport
+#include "core/transform_settings.h"  // xfsettings
 #include "core/getfname.h"  // getfname
 #include "core/helpers.h"   // copytext, busyoff
 #include "core/lines.h"     // rdline
@@ -115,7 +116,7 @@ bool impfinish(bool useops, const ImportHeader& h) {
         msgbox("Unit-cell not found in import file", "Error");
         return false;
     }
-    return finishimport(useops, h);
+    return finishimport(doc, importoptions, xfsettings, useops, h);
 }
 
 int pickset() {

@@ -180,7 +180,7 @@ bool Positional::skipped() {
                 text += line_[i];
                 continue;
             }
-            addsymline(text.c_str());
+            addsymline(xtal[iset], text.c_str());
             h_.hasops = true;
             text.clear();
         }
@@ -239,7 +239,7 @@ bool Positional::atom() {
             a.tftype = int(t);
         }
     }
-    addinat(a, a.label, a.occ[0].element);
+    addinat(doc, a, a.label, a.occ[0].element);
     return true;
 }
 
@@ -304,7 +304,7 @@ Stop Positional::tail() {
             long flag = 0;
             if (!ints(&flag, 1, All)) return Stop::Error;
             vecflags_[std::size_t(i)] = int(flag);
-            setvector(false, 0, 0, 0, 0, int(flag), int(i));
+            setvector(doc, false, 0, 0, 0, 0, int(flag), int(i));
         }
     }
     if (B != 0) {
@@ -319,7 +319,7 @@ Stop Positional::tail() {
             } else if (!skipints(1, All) || !reals(r, 4, All)) {
                 return Stop::Error;
             }
-            setvector(true, r[0], r[1], r[2], r[3], int(flag), int(i));
+            setvector(doc, true, r[0], r[1], r[2], r[3], int(flag), int(i));
         }
     }
     return Stop::End;
@@ -336,7 +336,7 @@ Stop Positional::run() {
     long size = std::ftell(impfp);
     std::fseek(impfp, here, SEEK_SET);
     if (here < 0 || size < 0 || natoms_ > (size - here) / 16 + 1) return Stop::Error;
-    if (!allocinat(int(natoms_) + 10)) return Stop::None;
+    if (!allocinat(doc, int(natoms_) + 10)) return Stop::None;
     if (!skipped()) return Stop::Error;
     for (long i = 0; i < natoms_; ++i)
         if (!atom()) return Stop::Error;
@@ -410,7 +410,7 @@ bool Keywords::record(const char* line) {
     } else if (is("SYMXYZ")) {
         char op[kSymLineLen];
         textof(op, line, 7);
-        addsymline(op);
+        addsymline(xtal[iset], op);
         h_.hasops = true;
     } else if (is("CFTIT ")) {
         textof(h_.carttext, line, 7);
@@ -436,21 +436,21 @@ bool Keywords::record(const char* line) {
             return false;
         for (int k = 0; k < 3; ++k) atom_.drawattr[6 + k] = v[k];
         for (int k = 0; k < 6; ++k) atom_.drawattr[k] = colour(c[k]);
-        if (g8_ == 0 || g7_ != 0) addinat(atom_, atom_.label, atom_.occ[0].element);
+        if (g8_ == 0 || g7_ != 0) addinat(doc, atom_, atom_.label, atom_.occ[0].element);
     } else if (is("ATTFS ")) {
         int t = 0;
         double b[6] = {};
         if (scanline(rest, "%d %f %f %f %f %f %f", &t, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]) < 1) return false;
         atom_.tftype = t;
         for (int k = 0; k < 6; ++k) atom_.tfaniso[k] = b[k];
-        if (g8_ != 0 && g7_ == 0 && g10_ == 0) addinat(atom_, atom_.label, atom_.occ[0].element);
+        if (g8_ != 0 && g7_ == 0 && g10_ == 0) addinat(doc, atom_, atom_.label, atom_.occ[0].element);
     } else if (is("ATVEC ")) {
         double v[4] = {atom_.vec[0], atom_.vec[1], atom_.vec[2], atom_.veclen};
         if (scanline(rest, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]) < 1) return false;
         for (int k = 0; k < 3; ++k) atom_.vec[k] = v[k];
         atom_.veclen = v[3];
         atom_.hasvec = 1;  // a vector given is present
-        addinat(atom_, atom_.label, atom_.occ[0].element);
+        addinat(doc, atom_, atom_.label, atom_.occ[0].element);
     }
     return true;
 }
@@ -475,7 +475,7 @@ bool rdmolyx(int open) {
     setfmt(16);
     ImportExit done;
     if (!impbegin(open)) return false;
-    resetset(0);
+    resetset(doc, 0);
     ImportHeader header{};
     char first[kLineLen];
     if (!rdline(first, kLineLen, impfp)) {

@@ -96,7 +96,7 @@ bool OnxReader::record() {
         std::size_t k = 0;
         for (std::size_t i = 4; i < 80 && line_[i] && line_[i] != '\n'; ++i)
             if (line_[i] != ' ' && line_[i] != '\t' && line_[i] != '\r') text[k++] = line_[i];
-        addsymline(text);
+        addsymline(xtal[iset], text);
         h_.hasops = true;
     } else if (is("CELL")) {
         double c[6] = {};
@@ -123,7 +123,7 @@ bool OnxReader::record() {
         atom.nocc = 1;
         atom.occ[0].sof = 1.0;
         atom.tftype = TfNone;
-        addinat(atom, atom.label, atom.label);
+        addinat(doc, atom, atom.label, atom.label);
     } else if (is("ATTY")) {
         int i = 0;
         if (scanline(rest(), "%d", &i) < 1) return false;
@@ -172,9 +172,9 @@ bool rdonx(int open) {
     setfmt(18);
     ImportExit done;
     if (!impbegin(open)) return false;
-    resetset(0);
+    resetset(doc, 0);
     busyon();
-    if (!allocinat(20)) return false;
+    if (!allocinat(doc, 20)) return false;
     ImportHeader header{};
     header.acentric = 1;
     OnxReader reader(header);

@@ -67,7 +67,7 @@ bool readortep() {
                &m[0][0], &m[0][1], &m[0][2], &m[1][3], &m[1][0], &m[1][1], &m[1][2], &m[2][3], &m[2][0], &m[2][1],
                &m[2][2]);
         if (readerror()) return fail();
-        addsymmat(m);
+        addsymmat(xtal[iset], m);
         h.hasops = true;
         marked = mark != 0;
     }
@@ -82,7 +82,7 @@ bool readortep() {
         }
     }
 
-    if (!allocinat(20)) return false;
+    if (!allocinat(doc, 20)) return false;
     for (;;) {
         char label[16] = {};
         double v[5] = {}, code = 0;
@@ -117,7 +117,7 @@ bool readortep() {
             a.tftype = t >= -1 && t <= 10 ? int(t) : -1;
             if (a.tftype == TfIsoB || a.tftype == TfIsoRms) a.tfiso = b[0];
         }
-        if (!addinat(a, a.label, "")) return false;
+        if (!addinat(doc, a, a.label, "")) return false;
         if (mark != 0) break;
     }
     fuclose(kUnit);
@@ -131,7 +131,7 @@ bool rdortep(int open) {
     ImportExit done;
     if (!funitbegin(open, kUnit)) return false;
     UnitExit unit;
-    resetset(0);
+    resetset(doc, 0);
     return readortep();
 }
 

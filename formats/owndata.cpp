@@ -549,7 +549,7 @@ bool rddata(const char* path) {
     }
     if (!doc->commit()) return false;
     fontdefaults(&diffont, false);
-    axesfromcell();
+    axesfromcell(xtal[iset]);
     xtal[0].matvalid = 0;
     xtal[1].matvalid = 0;
     return true;

@@ -144,7 +144,7 @@ bool RavelReader::atom(const std::string& line) {
     if (f.size() > 5) copytext(a.typesym, f[5].c_str());
     copytext(a.occ[0].label, a.label);
     a.occ[0].sof = 1.0;
-    addinat(a, a.label, f[0].c_str());
+    addinat(doc, a, a.label, f[0].c_str());
     return true;
 }
 
@@ -224,8 +224,8 @@ bool rdravel(int open) {
     ImportExit done;
     if (!impbegin(open)) return false;
     busyon();
-    resetset(0);
-    if (!allocinat(20)) return false;
+    resetset(doc, 0);
+    if (!allocinat(doc, 20)) return false;
     ImportHeader h{};
     h.cellfound = true;
     copytext(h.sgnumtext, "0");

@@ -363,7 +363,7 @@ void CifReader::readblock(int n) {
     for (const Aniso& a : aniso_) {
         const std::string key = labelkey(a.label);
         if (leftlabels_.count(key) && !kept.count(key)) continue;
-        settfbylabel(a.label, a.u, 0, a.tftype, false);
+        settfbylabel(doc, a.label, a.u, 0, a.tftype, false);
     }
 }
 
@@ -502,7 +502,7 @@ void CifReader::presize() {
         ++p;
     }
     const std::size_t want = std::size_t(natin) + lines + 1;
-    if (want > std::size_t(maxatin) && want <= kPresized) allocinat(int(want));
+    if (want > std::size_t(maxatin) && want <= kPresized) allocinat(doc, int(want));
 }
 
 // The group number of a disorder-group value: 0 for no group ("." or "?",
@@ -621,8 +621,8 @@ void CifReader::row() {
     }
     if (mmcif_) {
         if (firstrow_) {
-            setpdbcif();
-            if (maxatin < 50) allocinat(50);
+            setpdbcif(doc);
+            if (maxatin < 50) allocinat(doc, 50);
         }
         int comp = 0, chain = 0, auth = 0, hetero = 0, serial = 0;
         if (value(CompId)) {
@@ -646,7 +646,7 @@ void CifReader::row() {
         copytext(name, label.c_str());
         copytext(atom.label, name);
         copytext(atom.occ[0].label, name);
-        addinat(atom, atom.label, type.empty() ? atom.label : type.c_str());
+        addinat(doc, atom, atom.label, type.empty() ? atom.label : type.c_str());
     }
     for (Tag first : {AnisoLabel, BetaLabel}) {
         if (!value(first)) continue;
@@ -659,7 +659,7 @@ void CifReader::row() {
     }
     for (Tag t : {SymXyz, SymOpXyz})
         if (value(t)) {
-            addsymline(opline(text(t)).c_str());
+            addsymline(xtal[iset], opline(text(t)).c_str());
             h_.hasops = true;
             break;
         }
@@ -749,7 +749,7 @@ void CifReader::item(std::string_view tag) {
         break;
     }
     case Op:
-        addsymline(opline(value).c_str());
+        addsymline(xtal[iset], opline(value).c_str());
         h_.hasops = true;
         break;
     case Hall: copytext(h_.hallsymbol, value.c_str()); break;
@@ -860,8 +860,8 @@ bool rdcif(int open) {
     setfmt(3);
     ImportExit done;
     if (!impbegin(open)) return false;
-    resetset(0);
-    if (!allocinat(20)) return false;
+    resetset(doc, 0);
+    if (!allocinat(doc, 20)) return false;
     ImportHeader header;
     if (!rdcifp(header)) return false;
     impclose();

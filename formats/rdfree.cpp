@@ -248,7 +248,7 @@ bool FreeReader::keywordline() {
         if (op.size() > std::size_t(kSymLineLen - 1)) {
             msgbox("Error in SYMM line - line will be ignored", "Error");
         } else {
-            addsymline(op.c_str());
+            addsymline(xtal[iset], op.c_str());
             h_.hasops = true;
         }
     } else if (is("LATT", 4)) {
@@ -424,7 +424,7 @@ bool FreeReader::atomline() {
         copytext(atom.occ[0].label, label);
         atom.occ[0].sof = 1.0;
         atom.occ[0].scatno = atom.type;
-        return addinat(atom, label, label);
+        return addinat(doc, atom, label, label);
     };
 
     int pos = 0;
@@ -550,7 +550,7 @@ bool rdfree(int open) {
     setfmt(0);
     ImportExit done;
     if (!impbegin(open)) return false;
-    resetset(0);
+    resetset(doc, 0);
     ImportHeader header;
     rdfreep(header);
     return impfinish(false, header);

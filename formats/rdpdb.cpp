@@ -192,7 +192,7 @@ bool rdpdbp(ImportHeader& h) {
             alternates = alternates || columnat(line, 17) != ' ';
         }
     if (!lines.rewind()) return false;
-    if (records > maxatin && !allocinat(records)) return false;
+    if (records > maxatin && !allocinat(doc, records)) return false;
     Alternates seen;
     char firstalt = 0;
     while (lines.next(line)) {
@@ -250,7 +250,7 @@ bool rdpdbp(ImportHeader& h) {
                 a.tftype = TfIsoB;
                 a.tfiso = v;
             }
-            if (!addinat(a, a.label, element)) return false;
+            if (!addinat(doc, a, a.label, element)) return false;
             if (alternates) seen.taken(line);
         } else if (kind == Record::Model) {
             seen.model();
@@ -285,7 +285,7 @@ bool rdpdb(int open) {
     setfmt(15);
     ImportExit done;
     if (!impbegin(open)) return false;
-    resetset(0);
+    resetset(doc, 0);
     ImportHeader h;
     // The parser sizes the atom block from the file's atom records.
     if (!rdpdbp(h)) return false;

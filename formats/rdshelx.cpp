@@ -284,7 +284,7 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
         std::string op;
         for (std::size_t i = 5; i < line.size(); ++i)
             if (line[i] != ' ' && line[i] != '\t') op += line[i];
-        addsymline(op.c_str());
+        addsymline(xtal[iset], op.c_str());
         h_.hasops = true;
         symm_ = true;
     } else if (startsnocase(line, "FRAG")) {
@@ -304,13 +304,13 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
     } else if (startsnocase(line, "EXYZ")) {
         if (nexyz_ >= kMaxExyz) limitmsg(kMaxExyz, "EXYZ commands (multi-atom positions)");
         else ++nexyz_;
-    } else if (!shxignored(line.substr(0, 4).c_str()) && !frag_ && !atom(line)) {
+    } else if (!shxignored(importoptions, line.substr(0, 4).c_str()) && !frag_ && !atom(line)) {
         std::string word = line.substr(0, 4);
         Answer a = askbox("The line \"" + line + "\" - cannot be interpreted - do youwant to add \"" + word +
                               "\" to the list of commands to be ignored ?",
                           "", Buttons::YesNoCancel);
         if (a == Answer::Yes) {
-            shxignore(word.c_str());
+            shxignore(importoptions, word.c_str());
         } else if (a == Answer::Cancel &&
                    askbox("Do you really want to abort input?", "", Buttons::YesNo) == Answer::Yes) {
             return false;
@@ -373,7 +373,7 @@ bool ShelxReader::atom(const std::string& line) {
     // is no element: the atom's type then stands for it).
     a.occ[0].scatno = name[0] ? elementno(name) : 0;
     a.occ[0].type = a.type;
-    addinat(a, a.label, name);
+    addinat(doc, a, a.label, name);
     return true;
 }
 
@@ -383,8 +383,8 @@ bool rdshelx(int open) {
     setfmt(2);
     ImportExit done;
     if (!impbegin(open)) return false;
-    resetset(2);
-    if (!allocinat(20)) return false;
+    resetset(doc, 2);
+    if (!allocinat(doc, 20)) return false;
     ImportHeader h = centricp1();
     {
         ShelxReader reader(h);

@@ -166,7 +166,7 @@ bool WienReader::run() {
         a.occ[0].sof = 1.0;
         for (int k = 0; k < 3; ++k)
             if (!line(5, l)) return false;
-        addinat(a, a.label, a.label);
+        addinat(doc, a, a.label, a.label);
     }
     if (!line(6, l)) return false;
     int nops = roundwithin(leadingnumber(columns(l, 1, 4)), 0, 10000);
@@ -178,7 +178,7 @@ bool WienReader::run() {
             op += component(l);
         }
         if (!line(6, l)) return false;  // the index line
-        addsymline(op.c_str());
+        addsymline(xtal[iset], op.c_str());
         h_.hasops = true;
     }
     return true;
@@ -190,7 +190,7 @@ bool rdwien(int open) {
     setfmt(21);
     ImportExit done;
     if (!impbegin(open)) return false;
-    resetset(0);
+    resetset(doc, 0);
     busyon();
     ImportHeader h{};
     h.acentric = 1;

@@ -99,7 +99,7 @@ bool RietanReader::atomline() {
         a.tftype = TfUTwice;
         for (int k = 0; k < 6; ++k) a.tfaniso[k] = v[k + 4];
     }
-    return addinat(a, a.label, "");
+    return addinat(doc, a, a.label, "");
 }
 
 void RietanReader::cellline() {
@@ -141,7 +141,7 @@ void RietanReader::operatorline() {
             if (axis >= 1 && axis == std::fabs(code)) m[r][axis - 1] = code > 0 ? 1 : -1;
         }
     }
-    addsymmat(m);
+    addsymmat(xtal[iset], m);
     h_.hasops = true;
 }
 
@@ -164,7 +164,7 @@ bool RietanReader::run() {
         return false;
     }
     const int n = int(count / 10);
-    if (!allocinat(prealloc(n) + 10)) return false;
+    if (!allocinat(doc, prealloc(n) + 10)) return false;
     for (int i = 0; i < n; ++i)
         if (!next() || !atomline()) return false;
 
@@ -194,7 +194,7 @@ bool rdrietan(int open) {
     setfmt(11);
     ImportExit done;
     if (!impbegin(open)) return false;
-    resetset(2);
+    resetset(doc, 2);
     busyon();
     RietanReader reader;
     return reader.run();

@@ -98,7 +98,7 @@ bool near(double a, double b) { return std::fabs(a - b) < 0.001; }
 
 // Code 0: the matrices, then the centring vectors up to a line of zeros.
 void matrices(char* line, ImportHeader& h) {
-    addsymline("X,Y,Z;");
+    addsymline(xtal[iset], "X,Y,Z;");
     int n = 0;
     if (!next(line)) return;
     scanline(line, "%d", &n);
@@ -118,7 +118,7 @@ void matrices(char* line, ImportHeader& h) {
             // The line limit is reported once; the matrices after it are read
             // and dropped.
             full = xtal[iset].nsymline >= maxsym;
-            addsymmat(m);
+            addsymmat(xtal[iset], m);
             h.hasops = true;
         }
     }
@@ -245,7 +245,7 @@ void readset(ImportHeader& h) {
         }
         if (mode >= 0)
             for (int k = 0; k < 6; ++k) atom.tfaniso[k] = v[3 + k];
-        addinat(atom, atom.label, "");
+        addinat(doc, atom, atom.label, "");
     }
 }
 
@@ -255,8 +255,8 @@ bool rdxtl(int open) {
     setfmt(10);
     ImportExit done;
     if (!impbegin(open)) return false;
-    resetset(0);
-    if (!allocinat(20)) return false;
+    resetset(doc, 0);
+    if (!allocinat(doc, 20)) return false;
 
     if (!pickstart(impfp, scansets())) return false;
 

@@ -6,7 +6,7 @@
 #include <fstream>
 
 #include "core/defs.h"
-#include "core/finish.h"  // shxcmds
+#include "core/import_options.h"  // shxcmds
 #include "core/paths.h"
 #include "shell/archive.h"
 #include "shell/defaults.h"

@@ -14,7 +14,7 @@
 #include "core/bonds.h"
 #include "core/defs.h"
 #include "core/document.h"
-#include "core/finish.h"
+#include "core/import_options.h"
 #include "core/helpers.h"
 #include "core/lines.h"
 #include "core/output_state.h"

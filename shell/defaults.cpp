@@ -4,7 +4,7 @@
 
 #include "core/bonds.h"
 #include "core/defs.h"         // listfontsize
-#include "core/finish.h"
+#include "core/import_options.h"
 #include "core/helpers.h"
 #include "core/powder_settings.h"
 #include "core/tempfactor.h"
@@ -47,9 +47,9 @@ void setdefaults() {
     powtextplace[0] = powtextplace[1] = mainplace;
     powplace[0] = powplace[1] = mainplace;
     preplace[0] = preplace[1] = mainplace;
-    nshxcmds = kNumShelxKeywords;
-    std::memset(shxcmds, 0, sizeof shxcmds);
-    std::memcpy(shxcmds, keywords, sizeof keywords);
+    importoptions = ImportOptions{};
+    importoptions.nshxcmds = kNumShelxKeywords;
+    std::memcpy(importoptions.shxcmds, keywords, sizeof keywords);
     maxsym = kMaxSym;
     maxdsets = kMaxDataSets;
     vecsym = 0;

@@ -160,7 +160,7 @@ bool newtoold() {
         std::memcpy(static_cast<void*>(inat[0]), inat[1], sizeof(AtomSite) * std::size_t(natnew));
     natin = natnew;
     iset = 0;
-    assignsg(xtal[0].symsource);
+    assignsg(xtal[0], xtal[0].symsource);
     return true;
 }
 

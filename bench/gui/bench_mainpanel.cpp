@@ -20,12 +20,12 @@ namespace {
 void makeatoms(int n) {
     cleardata(doc);
     maxsym = kMaxSym;
-    resetset(0);
+    resetset(doc, 0);
     CrystalDataSet& d = xtal[0];
     const double cell[6] = {10, 12, 14, 90, 101, 90};
     for (int i = 0; i < 6; ++i) d.cell[i] = i < 3 ? cell[i] : cell[i] * degtorad;
-    axesfromcell();
-    allocinat(n);
+    axesfromcell(xtal[iset]);
+    allocinat(doc, n);
     for (int i = 0; i < n; ++i) {
         AtomSite s{};
         s.xyz[0] = std::fmod(i * 0.618034, 1.0);
@@ -36,7 +36,7 @@ void makeatoms(int n) {
         s.type = 8;
         s.tftype = 0;
         for (int k = 0; k < 3; ++k) s.tfaniso[k] = 0.002;
-        addinat(s, "O1", "");
+        addinat(doc, s, "O1", "");
     }
 }
 

@@ -15,12 +15,12 @@ void makestructure(double a, double b, double c, double al, double be, double ga
         maxdsets = kMaxDataSets;
         iset = 0;
     }
-    resetset(0);
+    resetset(doc, 0);
     CrystalDataSet& d = xtal[0];
     const double v[6] = {a, b, c, al * degtorad, be * degtorad, ga * degtorad};
     for (int i = 0; i < 6; ++i) d.cell[i] = v[i];
-    axesfromcell();
-    allocinat(int(atoms.size()));
+    axesfromcell(xtal[iset]);
+    allocinat(doc, int(atoms.size()));
     for (const TestAtom& t : atoms) {
         AtomSite s{};
         copytext(s.label, t.label);
@@ -30,10 +30,10 @@ void makestructure(double a, double b, double c, double al, double be, double ga
         s.nocc = 1;
         s.occ[0].sof = 1;
         s.tftype = -1;
-        addinat(s, t.label, "");
+        addinat(doc, s, t.label, "");
     }
     if (hmsymbol) {
         copytext(d.hmsymbol, hmsymbol);
-        assignsg(0);
+        assignsg(xtal[iset], 0);
     }
 }

@@ -249,7 +249,7 @@ TEST(Bonds, JadaritesNeighboursStayWhenItsAtomsAreShifted) {
         {"O7", 0.5489, 0.6725, 0.6198}, {"O8", 0.5299, 0.4051, 0.8362},  {"H1", 0.699, 0.3993, 0.936}};
     auto listing = [&](double dx, double dy, double dz) {
         makestructure(6.762, 13.8016, 7.6878, 90, 124.089, 90, nullptr, {});
-        allocinat(15);
+        allocinat(doc, 15);
         for (const TestAtom& a : atoms) {
             AtomSite s{};
             copytext(s.label, a.label);
@@ -259,10 +259,10 @@ TEST(Bonds, JadaritesNeighboursStayWhenItsAtomsAreShifted) {
             s.nocc = 1;
             s.occ[0].sof = 1;
             s.tftype = -1;
-            addinat(s, a.label, "");
+            addinat(doc, s, a.label, "");
         }
         copytext(xtal[0].hmsymbol, "P 1 21/c 1");
-        assignsg(0);
+        assignsg(xtal[iset], 0);
         bondoptions(3.0, 0, 0, 0);
         EXPECT_EQ(bondlist(-1), 1);
         return blockdistances(readfile(progfile("Bonds1.vxd")));

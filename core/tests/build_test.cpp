@@ -9,7 +9,7 @@
 #include "core/build.h"
 #include "core/cellexp.h"
 #include "core/defs.h"
-#include "core/finish.h"
+#include "core/import_options.h"
 #include "core/testing/scripted_ui.h"
 #include "fixtures.h"
 #include "shell/defaults.h"
@@ -32,7 +32,7 @@ class Building : public ::testing::Test {
 protected:
     void SetUp() override {
         setdefaults();
-        resetset(0);
+        resetset(doc, 0);
         typsrc = 0;
     }
     ScriptedUi user;
@@ -42,7 +42,7 @@ protected:
 TEST_F(Building, ResetStartsFromTheIdentityForOperatorFormats) {
     xtal[0].nsymline = 5;
     xtal[0].matvalid = 1;
-    resetset(2);
+    resetset(doc, 2);
     EXPECT_EQ(xtal[0].matvalid, 0);  // the old matrices are not those of the new line
     EXPECT_EQ(iset, 0);
     EXPECT_EQ(xtal[0].symkind, 4);
@@ -65,21 +65,21 @@ TEST_F(Building, AddsymmatWritesFractionsOnlyWithinTheirTolerance) {
     for (const auto& c : cases) {
         xtal[0].nsymline = 0;
         double m[3][4] = {{1, 0, 0, c.t}, {0, 1, 0, 0}, {0, 0, 1, 0}};
-        addsymmat(m);
+        addsymmat(xtal[iset], m);
         EXPECT_STREQ(xtal[0].symline[0], c.line) << c.t;
     }
     xtal[0].nsymline = 0;
     double inv[3][4] = {{-1, 0, 0, 0}, {0, 0, 1, 0.25}, {0, -1, 0, 0.75}};
-    addsymmat(inv);
+    addsymmat(xtal[iset], inv);
     EXPECT_STREQ(xtal[0].symline[0], "-X,1/4+Z,3/4-Y; ");
 }
 
 // Lines beyond the limit are counted, not kept, and reported once with their
 // number: a file of 100,000 operator lines gives one message, not 99,808.
 TEST_F(Building, OperatorLinesStopAtTheLimit) {
-    for (int i = 0; i < 192; ++i) addsymline("X,Y,Z");
+    for (int i = 0; i < 192; ++i) addsymline(xtal[iset], "X,Y,Z");
     EXPECT_TRUE(user.messages.empty());
-    for (int i = 0; i < 1000; ++i) addsymline("-X,-Y,-Z");
+    for (int i = 0; i < 1000; ++i) addsymline(xtal[iset], "-X,-Y,-Z");
     EXPECT_EQ(xtal[0].nsymline, 192);
     EXPECT_EQ(symlinesdropped(), 1000);
     EXPECT_TRUE(user.messages.empty()) << "nothing said line by line";
@@ -88,8 +88,8 @@ TEST_F(Building, OperatorLinesStopAtTheLimit) {
     EXPECT_EQ(user.messages.size(), 1u);
     EXPECT_TRUE(user.said("More than 192 symmetry lines - 1000 lines ignored", "Message"));
     // A new structure starts counting again.
-    addsymline("X,Y,Z");
-    resetset(0);
+    addsymline(xtal[iset], "X,Y,Z");
+    resetset(doc, 0);
     EXPECT_EQ(symlinesdropped(), 0);
 }
 
@@ -107,7 +107,7 @@ TEST_F(Building, AtomTypesComeFromLabelOrTypeSymbol) {
     };
     for (const auto& c : cases) {
         typsrc = c.typsrc;
-        ASSERT_TRUE(addinat(atomat(c.label, 0, 0, 0), c.label, c.typetext)) << c.label;
+        ASSERT_TRUE(addinat(doc, atomat(c.label, 0, 0, 0), c.label, c.typetext)) << c.label;
         const AtomSite& a = inat[0][natin - 1];
         EXPECT_EQ(a.type, c.type) << c.label;
         EXPECT_STREQ(a.occ[0].element, c.element) << c.label;
@@ -119,11 +119,11 @@ TEST_F(Building, AtomTypesComeFromLabelOrTypeSymbol) {
 }
 
 TEST_F(Building, CoincidentAtomsBecomeOneSiteWithSeveralOccupants) {
-    addinat(atomat("Fe1", 0.1, 0.2, 0.3), "Fe1", "");
-    addinat(atomat("O1", 0.5, 0.5, 0.5), "O1", "");
-    addinat(atomat("Mn1", 0.1002, 0.2, 0.3), "Mn1", "");
-    addinat(atomat("Co1", 0.1, 0.1998, 0.3004), "Co1", "");
-    mergedups();
+    addinat(doc, atomat("Fe1", 0.1, 0.2, 0.3), "Fe1", "");
+    addinat(doc, atomat("O1", 0.5, 0.5, 0.5), "O1", "");
+    addinat(doc, atomat("Mn1", 0.1002, 0.2, 0.3), "Mn1", "");
+    addinat(doc, atomat("Co1", 0.1, 0.1998, 0.3004), "Co1", "");
+    mergedups(doc);
     ASSERT_EQ(natin, 2);
     EXPECT_EQ(inat[0][0].nocc, 3);
     EXPECT_STREQ(inat[0][0].occ[1].element, "Mn");
@@ -134,8 +134,8 @@ TEST_F(Building, CoincidentAtomsBecomeOneSiteWithSeveralOccupants) {
 }
 
 TEST_F(Building, AnEleventhOccupantIsDroppedWithAWarning) {
-    for (int i = 0; i < 12; ++i) addinat(atomat("Fe1", 0.25, 0.25, 0.25), "Fe1", "");
-    mergedups();
+    for (int i = 0; i < 12; ++i) addinat(doc, atomat("Fe1", 0.25, 0.25, 0.25), "Fe1", "");
+    mergedups(doc);
     ASSERT_EQ(natin, 1);
     EXPECT_EQ(inat[0][0].nocc, 10);
     EXPECT_TRUE(user.said("Limit reached for occupants of one site: 10", "Warning"));
@@ -181,8 +181,8 @@ TEST_F(Building, ConsolidationMatchesThePairwiseScan) {
         if (want[match].nocc < kMaxOcc) want[match].occ[want[match].nocc++] = want[i].occ[0];
         want.erase(want.begin() + std::ptrdiff_t(i));
     }
-    for (const AtomSite& s : atoms) addinat(s, s.label, "");
-    mergedups();
+    for (const AtomSite& s : atoms) addinat(doc, s, s.label, "");
+    mergedups(doc);
     ASSERT_EQ(natin, int(want.size()));
     for (int i = 0; i < natin; ++i) {
         EXPECT_STREQ(inat[0][i].label, want[std::size_t(i)].label) << i;
@@ -215,12 +215,12 @@ TEST_F(Building, AxesFromTheCell) {
         {{4, 5, 6, 90, 90, 100}, 2, 0, 2},  {{4, 5, 6, 80, 95, 105}, 1, 0, 0},
     };
     for (const auto& c : cases) {
-        resetset(0);
+        resetset(doc, 0);
         for (int i = 0; i < 3; ++i) {
             xtal[0].cell[i] = c.c[i];
             xtal[0].cell[i + 3] = c.c[i + 3] * degtorad;
         }
-        axesfromcell();
+        axesfromcell(xtal[iset]);
         EXPECT_EQ(xtal[0].axestype, c.axestype) << c.c[0] << " " << c.c[3];
         EXPECT_EQ(xtal[0].rhombaxes, c.rhomb);
         EXPECT_EQ(xtal[0].uniqueaxis, c.unique);
@@ -228,14 +228,14 @@ TEST_F(Building, AxesFromTheCell) {
 }
 
 TEST_F(Building, TemperatureFactorsByLabel) {
-    addinat(atomat("Si1", 0, 0, 0), "Si1", "");
-    addinat(atomat("O1", 0.5, 0, 0), "O1", "");
+    addinat(doc, atomat("Si1", 0, 0, 0), "Si1", "");
+    addinat(doc, atomat("O1", 0.5, 0, 0), "O1", "");
     const double v[6] = {0.7, 0, 0, 0, 0, 0};
-    settfbylabel("O1", v, 0, 6, false);
+    settfbylabel(doc, "O1", v, 0, 6, false);
     EXPECT_EQ(inat[0][1].tftype, 6);
     EXPECT_DOUBLE_EQ(inat[0][1].tfiso, 0.7);
     EXPECT_DOUBLE_EQ(inat[0][1].tfaniso[0], 0.7);
-    settfbylabel("Na1", v, 0, 6, false);
+    settfbylabel(doc, "Na1", v, 0, 6, false);
     EXPECT_TRUE(user.said("Temperature factor atom label not identified", "Message"));
 }
 
@@ -247,15 +247,15 @@ TEST_F(Building, TemperatureFactorsByLabelAndAtomNumber) {
     for (int i = 0; i < 4; ++i) {
         AtomSite s = atomat(labels[i], 0.1 * i, 0, 0);
         s.mult = numbers[i];
-        addinat(s, labels[i], "");
+        addinat(doc, s, labels[i], "");
     }
     const double v[6] = {1, 2, 3, 4, 5, 6};
-    settfbylabel("Os", v, 2, 4, true);
+    settfbylabel(doc, "Os", v, 2, 4, true);
     EXPECT_EQ(inat[0][1].tftype, 4);
-    settfbylabel("O", v, 2, 6, true);  // "O" against "Os": two characters differ
+    settfbylabel(doc, "O", v, 2, 6, true);  // "O" against "Os": two characters differ
     EXPECT_EQ(inat[0][2].tftype, 6);
     EXPECT_DOUBLE_EQ(inat[0][2].tfiso, 1);
-    settfbylabel("Sx", v, 2, 8, true);  // no two-character match: "S" of Si
+    settfbylabel(doc, "Sx", v, 2, 8, true);  // no two-character match: "S" of Si
     EXPECT_EQ(inat[0][3].tftype, 8);
     EXPECT_DOUBLE_EQ(inat[0][3].tfaniso[5], 6);
     EXPECT_TRUE(user.messages.empty());
@@ -264,25 +264,25 @@ TEST_F(Building, TemperatureFactorsByLabelAndAtomNumber) {
     AtomSite full = atomat("", 0.9, 0, 0);
     std::memcpy(full.label, "Ca12345", 7);
     copytext(full.typesym, "4a");
-    addinat(full, "Ca12345", "");
-    settfbylabel("Ca12345", v, 0, 10, false);
+    addinat(doc, full, "Ca12345", "");
+    settfbylabel(doc, "Ca12345", v, 0, 10, false);
     EXPECT_EQ(inat[0][4].tftype, 10);
-    settfbylabel("Ca123454", v, 0, 6, false);
+    settfbylabel(doc, "Ca123454", v, 0, 6, false);
     EXPECT_TRUE(user.said("Temperature factor atom label not identified", "Message"));
     EXPECT_EQ(inat[0][4].tftype, 10);
 }
 
 TEST_F(Building, ShelxIgnoreList) {
-    EXPECT_TRUE(shxignored("REM this is a remark"));
-    EXPECT_TRUE(shxignored("$H"));
-    EXPECT_TRUE(shxignored("sfac C H"));
-    EXPECT_FALSE(shxignored("CELL 0.71 5 5 5 90 90 90"));
-    shxignore("ABCD");
-    EXPECT_TRUE(shxignored("ABCD 1 2"));
-    while (nshxcmds < 100) shxignore("WXYZ");
-    shxignore("QQQQ");
+    EXPECT_TRUE(shxignored(importoptions, "REM this is a remark"));
+    EXPECT_TRUE(shxignored(importoptions, "$H"));
+    EXPECT_TRUE(shxignored(importoptions, "sfac C H"));
+    EXPECT_FALSE(shxignored(importoptions, "CELL 0.71 5 5 5 90 90 90"));
+    shxignore(importoptions, "ABCD");
+    EXPECT_TRUE(shxignored(importoptions, "ABCD 1 2"));
+    while (nshxcmds < 100) shxignore(importoptions, "WXYZ");
+    shxignore(importoptions, "QQQQ");
     EXPECT_EQ(nshxcmds, 100);
-    EXPECT_FALSE(shxignored("QQQQ"));
+    EXPECT_FALSE(shxignored(importoptions, "QQQQ"));
     EXPECT_TRUE(user.said("Limit reached for SHELX instructions to ignore: 100", "Warning"));
 }
 
@@ -313,7 +313,7 @@ TEST_F(Building, OccupanciesRelativeToTheGeneralPositionAreRescaled) {
     inat[0][0].occ[1].sof = 0.25;
     inat[0][1].occ[0].sof = 1;
     trlisting = 0;
-    scaleocc();
+    scaleocc(doc, false);
     EXPECT_EQ(trlisting, 1);
     trlisting = 0;
     EXPECT_EQ(inat[0][0].mult, 2);
@@ -325,7 +325,7 @@ TEST_F(Building, OccupanciesRelativeToTheGeneralPositionAreRescaled) {
     // C centring doubles the factor: the general position of C 1 2/c 1 has 8.
     makestructure(5, 6, 7, 90, 100, 90, "C 1 2/c 1", {{"O1", 0.1, 0.2, 0.3}});
     inat[0][0].occ[0].sof = 1;
-    scaleocc();
+    scaleocc(doc, false);
     trlisting = 0;
     EXPECT_EQ(inat[0][0].mult, 8);
     EXPECT_DOUBLE_EQ(inat[0][0].occ[0].sof, 1.0);
@@ -333,7 +333,7 @@ TEST_F(Building, OccupanciesRelativeToTheGeneralPositionAreRescaled) {
     // No operator lines: a factor of 0 would wipe the occupancies; they stay.
     makestructure(5, 6, 7, 90, 100, 90, nullptr, {{"O1", 0.1, 0.2, 0.3}});
     inat[0][0].occ[0].sof = 0.7;
-    scaleocc();
+    scaleocc(doc, false);
     trlisting = 0;
     EXPECT_DOUBLE_EQ(inat[0][0].occ[0].sof, 0.7);
 }
@@ -345,11 +345,11 @@ TEST_F(Building, VectorLengthsThroughTheMetric) {
     AtomSite a = atomat("Fe1", 0, 0, 0);
     a.vec[0] = 0.5;
     a.vec[1] = 0.2;
-    addinat(a, "Fe1", "");
+    addinat(doc, a, "Fe1", "");
     AtomSite b = atomat("Fe2", 0, 0, 0);
     b.vec[2] = 0.002;  // q = 0.000144: below 0.0002, kept as q
-    addinat(b, "Fe2", "");
-    veclengths();
+    addinat(doc, b, "Fe2", "");
+    veclengths(doc);
     EXPECT_NEAR(inat[0][0].veclen, std::sqrt(4.0 + 1.0), 1e-6);  // 90 degrees by the program's pi
     EXPECT_NEAR(inat[0][1].veclen, 0.000144, 1e-15);
 }

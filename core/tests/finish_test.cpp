@@ -16,14 +16,14 @@ class Finishing : public ::testing::Test {
 protected:
     void SetUp() override {
         setdefaults();
-        resetset(0);
+        resetset(doc, 0);
         symsrc = 0;
         ifmt = 0;
         AtomSite s{};
         copytext(s.label, "Na1");
         s.nocc = 1;
         s.occ[0].sof = 1;
-        addinat(s, "Na1", "");
+        addinat(doc, s, "Na1", "");
     }
     static ImportHeader cubic(double a) {
         ImportHeader h{};
@@ -39,7 +39,7 @@ protected:
 TEST_F(Finishing, SymbolBranchSetsUpTheSpaceGroup) {
     ImportHeader h = cubic(5.64);
     copytext(h.hmsymbol, "F m -3 m");
-    finishimport(false, h);
+    finishimport(doc, importoptions, xfsettings, false, h);
     EXPECT_EQ(xtal[0].sgnumber, 225);
     EXPECT_EQ(xtal[0].symkind, 1);
     EXPECT_EQ(xtal[0].axestype, 7);
@@ -49,18 +49,18 @@ TEST_F(Finishing, SymbolBranchSetsUpTheSpaceGroup) {
 }
 
 TEST_F(Finishing, OperatorLinesWinForFormatsThatUseThem) {
-    resetset(2);  // SHELX-style: identity line first
+    resetset(doc, 2);  // SHELX-style: identity line first
     AtomSite s{};
     copytext(s.label, "C1");
     s.nocc = 1;
-    addinat(s, "C1", "");
-    addsymline("-X,1/2+Y,1/2-Z");
+    addinat(doc, s, "C1", "");
+    addsymline(xtal[iset], "-X,1/2+Y,1/2-Z");
     symsrc = 1;
     ifmt = 9;  // a format whose occupancies are not rescaled
     ImportHeader h = cubic(5);
     h.hasops = true;
     copytext(h.hmsymbol, "P 21/c");
-    finishimport(true, h);
+    finishimport(doc, importoptions, xfsettings, true, h);
     EXPECT_EQ(xtal[0].symkind, 4);
     EXPECT_STREQ(xtal[0].hmsymbol, "P 21/c");  // kept as read
     EXPECT_EQ(xtal[0].nmat, 2);
@@ -70,7 +70,7 @@ TEST_F(Finishing, OperatorLinesWinForFormatsThatUseThem) {
 TEST_F(Finishing, NoCellMeansUnitCartesianAxes) {
     ImportHeader h{};
     copytext(h.hmsymbol, "P 1");
-    finishimport(false, h);
+    finishimport(doc, importoptions, xfsettings, false, h);
     EXPECT_TRUE(user.said("Unit-cell not found - Cartesian axes will be used", "Message"));
     EXPECT_EQ(xtal[0].axestype, 8);
     EXPECT_DOUBLE_EQ(xtal[0].cell[0], 1.0);
@@ -100,7 +100,7 @@ TEST_F(Finishing, SymbolsNamingNoGroupRefuseTheImport) {
         copytext(h.hallsymbol, c.hall);
         copytext(h.hmsymbol, c.hm);
         h.sgnumber = c.number;
-        EXPECT_FALSE(finishimport(false, h));
+        EXPECT_FALSE(finishimport(doc, importoptions, xfsettings, false, h));
         ASSERT_EQ(user.messages.size(), 1u) << user.messages[0].text;
         EXPECT_TRUE(user.said(c.message, "Error"));
     }
@@ -115,7 +115,7 @@ TEST_F(Finishing, AnUnknownSymbolGivesWayToTheNextSource) {
         ImportHeader h = cubic(4);
         copytext(h.hmsymbol, "P 4/x m m");
         h.sgnumber = 123;
-        EXPECT_TRUE(finishimport(false, h));
+        EXPECT_TRUE(finishimport(doc, importoptions, xfsettings, false, h));
         EXPECT_EQ(xtal[0].sgnumber, 123);
         EXPECT_EQ(xtal[0].symkind, SymFromSymbol);
         EXPECT_TRUE(user.said("Space-group symbol 'P 4/x m m' not found in Int. Tables list - number 123 used instead",
@@ -123,17 +123,17 @@ TEST_F(Finishing, AnUnknownSymbolGivesWayToTheNextSource) {
     }
     {
         user.clear();
-        resetset(0);
+        resetset(doc, 0);
         AtomSite s{};
         s.nocc = 1;
-        addinat(s, "Na1", "");
-        addsymline("x,y,z");
-        addsymline("-x,-y,-z");
+        addinat(doc, s, "Na1", "");
+        addsymline(xtal[iset], "x,y,z");
+        addsymline(xtal[iset], "-x,-y,-z");
         symsrc = 1;
         ImportHeader h = cubic(4);
         h.hasops = true;
         copytext(h.hmsymbol, "P -9");
-        EXPECT_TRUE(finishimport(false, h));
+        EXPECT_TRUE(finishimport(doc, importoptions, xfsettings, false, h));
         EXPECT_EQ(xtal[0].symkind, SymCustom);
         EXPECT_EQ(xtal[0].nmat, 2);
         EXPECT_TRUE(user.said(
@@ -147,7 +147,7 @@ TEST_F(Finishing, AnUnknownSymbolGivesWayToTheNextSource) {
         pdbscale[3] = pdbscale[7] = pdbscale[11] = 1;
         ImportHeader h = cubic(10);
         copytext(h.hmsymbol, "H 3");
-        EXPECT_TRUE(finishimport(true, h));
+        EXPECT_TRUE(finishimport(doc, importoptions, xfsettings, true, h));
         EXPECT_STREQ(xtal[0].hmsymbol, "P1");
     }
 }
@@ -183,7 +183,7 @@ TEST_F(Finishing, RGroupsOnRhombohedralCellsTakeTheRhombohedralSetting) {
         copytext(h.hallsymbol, c.hall);
         copytext(h.hmsymbol, c.hm);
         h.sgnumber = c.number;
-        ASSERT_TRUE(finishimport(false, h));
+        ASSERT_TRUE(finishimport(doc, importoptions, xfsettings, false, h));
         EXPECT_STREQ(xtal[0].sgnumtext, c.sgnumtext);
         if (c.sgnumtext[4] == 'R') {
             EXPECT_EQ(xtal[0].axestype, AxesTrigonal);
@@ -200,7 +200,7 @@ TEST_F(Finishing, RGroupsOnRhombohedralCellsTakeTheRhombohedralSetting) {
     const double cell[6] = {5, 5, 5, 47.3, 47.3, 47.4};
     std::memcpy(h.cell, cell, sizeof cell);
     copytext(h.hmsymbol, "R -3 m");
-    ASSERT_TRUE(finishimport(false, h));
+    ASSERT_TRUE(finishimport(doc, importoptions, xfsettings, false, h));
     EXPECT_STREQ(xtal[0].sgnumtext, "166:H");
     EXPECT_TRUE(user.said("Warning: space group does not match axis type", "Message"));
 }
@@ -226,18 +226,18 @@ TEST_F(Finishing, OperatorLinesTakeTheLettersCentringOnlyWhenTheyLackOne) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        resetset(0);
+        resetset(doc, 0);
         AtomSite s{};
         s.nocc = 1;
-        addinat(s, "Na1", "");
-        for (const char* l : c.lines) addsymline(l);
+        addinat(doc, s, "Na1", "");
+        for (const char* l : c.lines) addsymline(xtal[iset], l);
         ImportHeader h{};
         h.cellfound = true;
         h.acentric = 1;
         h.hasops = true;
         std::memcpy(h.cell, c.cell, sizeof h.cell);
         copytext(h.hmsymbol, c.hm);
-        ASSERT_TRUE(finishimport(false, h));
+        ASSERT_TRUE(finishimport(doc, importoptions, xfsettings, false, h));
         EXPECT_EQ(xtal[0].symkind, SymCustom);
         EXPECT_EQ(xtal[0].latcode, c.latcode);
         EXPECT_EQ(xtal[0].lattice[0], c.latcode == LatC ? 'C' : 'P');
@@ -245,7 +245,7 @@ TEST_F(Finishing, OperatorLinesTakeTheLettersCentringOnlyWhenTheyLackOne) {
 }
 
 TEST_F(Finishing, WithoutSymmetryP1GetsItsIdentityOperator) {
-    finishimport(false, cubic(4));
+    finishimport(doc, importoptions, xfsettings, false, cubic(4));
     EXPECT_TRUE(user.said("Insufficient information to assign symmetry - default P1 will be used",
                           "Message"));
     EXPECT_STREQ(xtal[0].hmsymbol, "P1");
@@ -264,7 +264,7 @@ TEST_F(Finishing, RhombohedralAxesUseAPrimitiveLattice) {
     copytext(h.hmsymbol, "R -3 c :R");
     copytext(h.lattice, "R");
     h.latcode = 7;
-    finishimport(false, h);
+    finishimport(doc, importoptions, xfsettings, false, h);
     EXPECT_EQ(xtal[0].rhombaxes, 1);
     EXPECT_STREQ(xtal[0].lattice, "P");
     EXPECT_EQ(xtal[0].latcode, 1);
@@ -276,7 +276,7 @@ TEST_F(Finishing, PdbWithIdentityScaleAsksNothing) {
     pdbscale[3] = pdbscale[7] = pdbscale[11] = 1;
     ImportHeader h = cubic(10);
     copytext(h.hmsymbol, "P 21 21 21");
-    finishimport(true, h);
+    finishimport(doc, importoptions, xfsettings, true, h);
     EXPECT_STREQ(xtal[0].hmsymbol, "P1");
     EXPECT_TRUE(user.questions.empty());
 }
@@ -291,7 +291,7 @@ TEST_F(Finishing, PdbScaleSetsUpTheCartesianConversion) {
     ImportHeader h = cubic(10);
     copytext(h.hmsymbol, "P 21 21 21");
     user.expect_question("Set up transformation matrix for Cartesian-crystal conversion?", Answer::Yes);
-    finishimport(true, h);
+    finishimport(doc, importoptions, xfsettings, true, h);
     EXPECT_NEAR(xmat[0][0], 10, 1e-9);
     EXPECT_NEAR(xmat[1][1], 20, 1e-9);
     EXPECT_NEAR(xmat[2][2], 25, 1e-9);
@@ -315,7 +315,7 @@ TEST_F(Finishing, SingularPdbScaleIsReportedAndSetsUpNothing) {
     ImportHeader h = cubic(10);
     copytext(h.hmsymbol, "P 21 21 21");
     user.expect_question("Set up transformation matrix for Cartesian-crystal conversion?", Answer::Yes);
-    finishimport(true, h);
+    finishimport(doc, importoptions, xfsettings, true, h);
     EXPECT_TRUE(user.said_part("singular"));
     EXPECT_DOUBLE_EQ(xmat[0][0], 0);
     EXPECT_DOUBLE_EQ(pdbscale[3], 2);
@@ -327,7 +327,7 @@ TEST_F(Finishing, MolecularKindsAreNoted) {
     ImportHeader h = cubic(4);
     copytext(h.hmsymbol, "P 1");
     h.nonperiodic[2] = 1;
-    finishimport(false, h);
+    finishimport(doc, importoptions, xfsettings, false, h);
     EXPECT_TRUE(user.said(
         "This structure is drawn by MOLYX as a polymer or molecule - may not be suitable as a crystal",
         "Message"));

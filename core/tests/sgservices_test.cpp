@@ -142,9 +142,9 @@ TEST_F(Services, AxisAndRhombohedralChecksAreNotes) {
 
 TEST_F(Services, UnreadableLineLeavesNoMatrixBehind) {
     d.nsymline = 0;
-    addsymline("X,Y,Z");
-    addsymline("X,Y");
-    addsymline("-X,-Y,Z;");
+    addsymline(xtal[iset], "X,Y,Z");
+    addsymline(xtal[iset], "X,Y");
+    addsymline(xtal[iset], "-X,-Y,Z;");
     d.acentric = 1;
     symmats(xtal[iset]);
     EXPECT_TRUE(user.said("Failed to parse symmetry operator number 2", "Message"));
@@ -158,7 +158,7 @@ TEST_F(Services, UnreadableLineLeavesNoMatrixBehind) {
 TEST_F(Services, SymreduceOffersBodyCentring) {
     const char* ops[] = {"X,Y,Z", "-X,-Y,Z", "1/2+X,1/2+Y,1/2+Z", "1/2-X,1/2-Y,1/2+Z"};
     d.nsymline = 0;
-    for (const char* o : ops) addsymline(o);
+    for (const char* o : ops) addsymline(xtal[iset], o);
     d.acentric = 1;
     copytext(d.hmsymbol, "P 2");
     user.expect_question("I lattice centering detected", Answer::Yes);
@@ -175,7 +175,7 @@ TEST_F(Services, SymreduceOffersBodyCentring) {
 TEST_F(Services, SymreduceOffersNothingWhenAnOperatorHasNoPartner) {
     const char* ops[] = {"X,Y,Z", "-X,-Y,Z", "1/2+X,1/2+Y,1/2+Z"};
     d.nsymline = 0;
-    for (const char* o : ops) addsymline(o);
+    for (const char* o : ops) addsymline(xtal[iset], o);
     d.acentric = 1;
     symreduce(xtal[iset], 1, 1);
     EXPECT_TRUE(user.questions.empty());
@@ -188,7 +188,7 @@ TEST_F(Services, SgfromxyzForP21c) {
         SCOPED_TRACE(a == Answer::Yes ? "Yes" : "No");
         user.clear();
         d.nsymline = 0;
-        for (const char* o : ops) addsymline(o);
+        for (const char* o : ops) addsymline(xtal[iset], o);
         d.acentric = 1;
         d.latcode = 1;
         user.expect_question("Inversion center detected", a);
@@ -211,7 +211,7 @@ TEST_F(Services, SgfromxyzForP21c) {
     // One operation of the group left out: the lines make three of its four.
     user.clear();
     d.nsymline = 0;
-    for (const char* o : {"x,y,z", "-x,1/2+y,1/2-z", "-x,-y,-z"}) addsymline(o);
+    for (const char* o : {"x,y,z", "-x,1/2+y,1/2-z", "-x,-y,-z"}) addsymline(xtal[iset], o);
     d.acentric = 1;
     ASSERT_TRUE(sgfromxyz(xtal[iset]));
     EXPECT_TRUE(user.said("Space-group symmetry operations apparently invalid", "Message"));
@@ -219,8 +219,8 @@ TEST_F(Services, SgfromxyzForP21c) {
 
 TEST_F(Services, SgfromxyzOutsideTheTableGivesP1) {
     d.nsymline = 0;
-    addsymline("X,Y,Z");
-    addsymline("1/2-X,-Y,Z");  // a twofold axis at x = 1/4: no setting of the table
+    addsymline(xtal[iset], "X,Y,Z");
+    addsymline(xtal[iset], "1/2-X,-Y,Z");  // a twofold axis at x = 1/4: no setting of the table
     d.acentric = 1;
     d.latcode = 1;
     EXPECT_TRUE(sgfromxyz(xtal[iset]));
@@ -232,8 +232,8 @@ TEST_F(Services, SgfromxyzOutsideTheTableGivesP1) {
 TEST_F(Services, SgfromxyzUnreadableLine) {
     copytext(d.hmsymbol, "unchanged");
     d.nsymline = 0;
-    addsymline("X,Y,Z");
-    addsymline("2X,Y,Z");
+    addsymline(xtal[iset], "X,Y,Z");
+    addsymline(xtal[iset], "2X,Y,Z");
     EXPECT_FALSE(sgfromxyz(xtal[iset]));
     EXPECT_TRUE(user.said("ParseSymXYZ failed", "Message"));
     EXPECT_STREQ(d.hmsymbol, "unchanged");
@@ -354,7 +354,7 @@ TEST_F(Services, CustomLinesAreTheGroupOfTheCalculations) {
     d.symsource = 0;
     copytext(d.hmsymbol, "P 1 21/n 1");
     d.nsymline = 0;
-    for (const char* op : {"X,Y,Z", "-X,1/2+Y,1/2-Z", "-X,-Y,-Z", "X,1/2-Y,1/2+Z"}) addsymline(op);
+    for (const char* op : {"X,Y,Z", "-X,1/2+Y,1/2-Z", "-X,-Y,-Z", "X,1/2-Y,1/2+Z"}) addsymline(xtal[iset], op);
     d.acentric = 1;
     d.latcode = 1;
     ASSERT_TRUE(sgbuild(xtal[iset], iset));
@@ -367,8 +367,8 @@ TEST_F(Services, CustomLinesAreTheGroupOfTheCalculations) {
     makestructure(5, 5, 7, 90, 90, 100, nullptr, {});
     d.symkind = 4;
     d.nsymline = 0;
-    addsymline("X,Y,Z");
-    addsymline("Y,X,-Z");  // a twofold axis along a + b: no setting of the table, no absence
+    addsymline(xtal[iset], "X,Y,Z");
+    addsymline(xtal[iset], "Y,X,-Z");  // a twofold axis along a + b: no setting of the table, no absence
     d.acentric = 1;
     d.latcode = 1;
     copytext(d.hmsymbol, "P_1");
@@ -394,8 +394,8 @@ TEST_F(Services, CustomLinesAreTheGroupOfTheCalculations) {
     // Lines that make no finite group (a shear of infinite order): every
     // reflection on its own, as in P 1, without a message.
     d.nsymline = 0;
-    addsymline("X,Y,Z");
-    addsymline("X+Y,X,Z");
+    addsymline(xtal[iset], "X,Y,Z");
+    addsymline(xtal[iset], "X+Y,X,Z");
     ASSERT_TRUE(hkllist(xtal[iset], iset, 6, 6, 6));
     EXPECT_GT(nrefl[0], 0);
     for (int i = 0; i < nrefl[0]; ++i) EXPECT_EQ(reflist[0][i].mult, 2);

@@ -24,7 +24,7 @@
 #include "core/cellexp.h"
 #include "core/defs.h"
 #include "core/elements.h"
-#include "core/finish.h"  // symsrc, typsrc
+#include "core/import_options.h"  // symsrc, typsrc
 #include "core/matrix.h"  // dspacing, inv3
 #include "core/testing/scripted_ui.h"
 #include "core/testing/structure.h"
@@ -338,7 +338,7 @@ std::string transformcase(const Transformation& t, const fs::path& dir, Scripted
         s.tftype = TfNone;
         s.nocc = 1;
         s.occ[0].sof = 1;
-        addinat(s, a.label, "");
+        addinat(doc, s, a.label, "");
     }
     for (std::size_t i = 0; i < t.atoms.size(); ++i) inat[0][i].occ[0].sof = t.atoms[i].occ;
     user.clear();

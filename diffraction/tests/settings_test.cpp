@@ -126,7 +126,7 @@ TEST_F(PowderCalc, EverySettingListsOneReflectionPerOrbitAsCctbx) {
                        {s.element[1].c_str(), s.xyz[1][0], s.xyz[1][1], s.xyz[1][2]}});
         ScriptedUi user;
         copytext(xtal[0].hallsymbol, hall.c_str());
-        ASSERT_TRUE(assignsg(1));
+        ASSERT_TRUE(assignsg(xtal[iset], 1));
         ASSERT_TRUE(setpowderchoice(choice(0, 4)));
         maxrefl = kMaxRefl;
         thetamax = 30;

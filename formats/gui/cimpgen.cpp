@@ -10,7 +10,7 @@
 
 #include "core/defs.h"      // ifmt, fmtname, fmtext
 #include "formats/importkit.h"  // setimpext
-#include "core/finish.h"  // symsrc, typsrc
+#include "core/import_options.h"  // symsrc, typsrc
 #include "ui/guiglobals.h"
 
 using namespace cimpgenid;

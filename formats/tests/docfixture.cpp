@@ -51,9 +51,9 @@ void setatoms(const AtomSite* atoms, int n) {
 
 void spacegroup(const char* hm) {
     iset = 0;
-    axesfromcell();
+    axesfromcell(xtal[iset]);
     copytext(xtal[0].hmsymbol, hm);
-    assignsg(0);
+    assignsg(xtal[iset], 0);
 }
 
 }  // namespace
@@ -75,7 +75,7 @@ void cleardocument() {
 void makedocument() {
     setdefaults();
     tfkind = tfuform = inpfields = 0;
-    resetset(0);
+    resetset(doc, 0);
     copytext(title, "Round trip: a document that uses every line");
     setcell(0, 5.1, 6.2, 7.3, 90, 97.5, 90);
     spacegroup("P 1 21/c 1");
@@ -177,7 +177,7 @@ void makedocument() {
 void makegismondine() {
     setdefaults();
     tfkind = tfuform = inpfields = 0;
-    resetset(0);
+    resetset(doc, 0);
     copytext(title, "Gismondine from IZA");
     setcell(0, 9.843, 10.023, 10.616, 90, 90, 92.417);
     spacegroup("P 1 1 21/a");
@@ -230,7 +230,7 @@ void makegismondine() {
 void makesic() {
     setdefaults();
     tfkind = tfuform = inpfields = 0;
-    resetset(0);
+    resetset(doc, 0);
     copytext(title, "Silicon carbide");
     setcell(0, 4.358, 4.358, 4.358, 90, 90, 90);
     spacegroup("F -4 3 m");
@@ -245,7 +245,7 @@ void makesic() {
 void makelarge(int n) {
     setdefaults();
     tfkind = tfuform = inpfields = 0;
-    resetset(0);
+    resetset(doc, 0);
     copytext(title, "Large document");
     setcell(0, 50, 60, 70, 90, 101, 90);
     spacegroup("P 1 21/c 1");

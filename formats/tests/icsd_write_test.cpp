@@ -206,7 +206,7 @@ TEST_F(IcsdWrite, Lines) {
         const char* const elements[] = {"O", "OH2", "O", "OH2", "O"};
         AtomSite o = a[1];
         natin = 0;
-        allocinat(5);
+        allocinat(doc, 5);
         for (int i = 0; i < 5; ++i) {
             inat[0][i] = o;
             copytext(inat[0][i].occ[0].element, elements[i]);

@@ -11,7 +11,7 @@
 
 #include "core/defs.h"
 #include "core/xtal.h"
-#include "core/finish.h"  // symsrc, typsrc
+#include "core/import_options.h"  // symsrc, typsrc
 #include "shell/defaults.h"
 #include "core/cellexp.h"
 #include "core/document.h"
@@ -40,10 +40,8 @@ std::filesystem::path folder() {
 
 void freshstate() {
     initdefs();
-    setdefaults();
+    setdefaults();  // the settings records, the import options among them
     doc = Document{};
-    symsrc = 0;
-    typsrc = 0;
 }
 
 std::string writefile(const std::string& name, const std::string& text) {

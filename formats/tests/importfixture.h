@@ -10,7 +10,8 @@
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 
-// Built-in settings, format tables and an empty structure.
+// Built-in settings records, format tables and an empty document, each reset
+// whole.
 void freshstate();
 // Writes text into name inside the test's temporary folder; the full path.
 std::string writefile(const std::string& name, const std::string& text);

@@ -21,7 +21,7 @@ bool readmolyx(const std::string& text) { return readwith(rdmolyx, writefile("te
 // The keyword records of text (without the first line) through rdmolyx2.
 ImportHeader keywords(const std::string& text, bool* ok = nullptr) {
     freshstate();
-    resetset(0);
+    resetset(doc, 0);
     std::FILE* f = std::tmpfile();
     std::fwrite(text.data(), 1, text.size(), f);
     std::rewind(f);

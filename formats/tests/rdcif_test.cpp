@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/defs.h"
-#include "core/finish.h"  // typsrc
+#include "core/import_options.h"  // typsrc
 #include "core/testing/scripted_ui.h"
 #include "core/transform_settings.h"  // xmat
 #include "core/xtal.h"

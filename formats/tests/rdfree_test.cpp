@@ -26,7 +26,7 @@ namespace {
 // the parser filled.
 ImportHeader parse(const std::string& text) {
     freshstate();
-    resetset(0);
+    resetset(doc, 0);
     impfp = std::tmpfile();
     std::fwrite(text.data(), 1, text.size(), impfp);
     std::rewind(impfp);

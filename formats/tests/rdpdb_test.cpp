@@ -12,7 +12,7 @@
 #include <string>
 
 #include "core/defs.h"
-#include "core/finish.h"  // typsrc
+#include "core/import_options.h"  // typsrc
 #include "core/testing/scripted_ui.h"
 #include "core/transform_settings.h"  // xmat
 #include "core/xtal.h"

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/defs.h"
-#include "core/finish.h"  // typsrc, shxcmds
+#include "core/import_options.h"  // typsrc, shxcmds
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "formats/import.h"

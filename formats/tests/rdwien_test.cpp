@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/defs.h"
-#include "core/finish.h"  // typsrc
+#include "core/import_options.h"  // typsrc
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "formats/import.h"

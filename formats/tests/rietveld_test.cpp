@@ -16,7 +16,7 @@
 #include "core/build.h"
 #include "core/cellexp.h"
 #include "core/defs.h"
-#include "core/finish.h"  // typsrc
+#include "core/import_options.h"  // typsrc
 #include "core/tempfactor.h"
 #include "core/testing/scripted_ui.h"
 #include "core/testing/structure.h"  // TestAtom, makestructure

@@ -15,7 +15,7 @@
 #include "core/bonds.h"
 #include "core/defs.h"
 #include "core/document.h"
-#include "core/finish.h"
+#include "core/import_options.h"
 #include "core/output_state.h"
 #include "core/paths.h"
 #include "core/powder_settings.h"

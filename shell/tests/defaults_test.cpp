@@ -4,8 +4,9 @@
 
 #include "core/bonds.h"
 #include "core/defs.h"
-#include "core/finish.h"
+#include "core/import_options.h"
 #include "core/powder_settings.h"
+#include "core/textutil.h"  // copytext
 #include "core/transform_settings.h"
 #include "core/xtal.h"
 #include "diffraction/settings.h"
@@ -50,7 +51,13 @@ TEST(Setdefaults, FirstStartValues) {
 }
 
 TEST(Setdefaults, ShelxKeywordList) {
+    // The import options are reset whole: sources and keywords alike.
+    symsrc = typsrc = 1;
+    copytext(shxcmds[90], "XTRA");
     setdefaults();
+    EXPECT_EQ(symsrc, 0);
+    EXPECT_EQ(typsrc, 0);
+    EXPECT_STREQ(shxcmds[90], "");
     ASSERT_EQ(nshxcmds, 67);
     EXPECT_STREQ(shxcmds[0], "ZERR");
     EXPECT_STREQ(shxcmds[20], "REM");

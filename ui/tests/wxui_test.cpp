@@ -13,7 +13,7 @@
 
 #include "core/defs.h"
 #include "core/document.h"
-#include "core/finish.h"
+#include "core/import_options.h"
 #include "core/getfname.h"
 #include "core/output_state.h"
 #include "core/paths.h"

@@ -25,7 +25,7 @@ using oracle::kNaclCu;
 TEST(HandEntered, NaClTakesItsTypesFromTheElementSymbols) {
     structuredefaults = setdefaults;
     makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {});
-    ASSERT_TRUE(allocinat(1));
+    ASSERT_TRUE(allocinat(doc, 1));
     natin = 1;
     inat[0][0] = AtomSite{};
     inat[0][0].tftype = -1;

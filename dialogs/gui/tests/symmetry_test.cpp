@@ -27,7 +27,7 @@ class SymmetryTest : public ::testing::Test {
 protected:
     void SetUp() override {
         maxsym = kMaxSym;
-        resetset(0);
+        resetset(doc, 0);
         CrystalDataSet& d = xtal[0];
         d.cell[0] = 5, d.cell[1] = 6, d.cell[2] = 7;
         d.cell[3] = d.cell[5] = 90 * degtorad;
@@ -282,7 +282,7 @@ TEST_F(CsymcuDialog, TypingWithoutALineWritesLineZero) {
 }
 
 TEST_F(CsymcuDialog, DeletingTheLastLineSelectsTheNewLast) {
-    for (const char* l : {"X,Y,Z", "-X,-Y,Z", "X,-Y,-Z"}) addsymline(l);
+    for (const char* l : {"X,Y,Z", "-X,-Y,Z", "X,-Y,-Z"}) addsymline(xtal[iset], l);
     user.expect_question("Delete symmetry line number 3 ?", Answer::Yes);
     user.expect_question("Delete symmetry line number 1 ?", Answer::No);
     LiveDialog live([](wxDialog* w) {
@@ -307,7 +307,7 @@ TEST_F(CsymcuDialog, DeletingTheLastLineSelectsTheNewLast) {
 }
 
 TEST_F(CsymcuDialog, AddIsRefusedAtTheLimit) {
-    for (int i = 0; i < kMaxSym; ++i) addsymline("X,Y,Z");
+    for (int i = 0; i < kMaxSym; ++i) addsymline(xtal[iset], "X,Y,Z");
     ASSERT_EQ(d.nsymline, 192);
     LiveDialog live([](wxDialog* w) {
         click(w, csymcuid::IdAddLine);
@@ -324,8 +324,8 @@ TEST_F(CsymcuDialog, AddIsRefusedAtTheLimit) {
 // next keystroke would write the line before the first, which is the record's
 // own symbol fields (inside the record, so no address checker sees it).
 TEST_F(CsymcuDialog, ListEventWithoutSelectionWritesNoStrayLine) {
-    addsymline("X,Y,Z");
-    addsymline("-X,-Y,-Z");
+    addsymline(xtal[iset], "X,Y,Z");
+    addsymline(xtal[iset], "-X,-Y,-Z");
     copytext(d.pgsymbol, "2/m");
     copytext(d.pgschoen, "C2h");
     copytext(d.sgnumtext, "14:b1");
@@ -347,7 +347,7 @@ TEST_F(CsymcuDialog, ListEventWithoutSelectionWritesNoStrayLine) {
 }
 
 TEST_F(CsymcuDialog, CancelKeepsLineEditsOnly) {
-    addsymline("X,Y,Z");
+    addsymline(xtal[iset], "X,Y,Z");
     copytext(d.hmsymbol, "P 1");
     d.latcode = 1;
     d.acentric = 1;

@@ -8,7 +8,7 @@
 #include "core/testing/scripted_ui.h"
 #include "formats/gui/cimpgen.h"
 #include "formats/import.h"
-#include "core/finish.h"  // symsrc, typsrc
+#include "core/import_options.h"  // symsrc, typsrc
 #include "ui/testing/wxtest.h"
 #include "core/textutil.h"  // copytext
 

@@ -25,7 +25,7 @@
 #include "core/cellexp.h"
 #include "core/defs.h"
 #include "core/elements.h"
-#include "core/finish.h"
+#include "core/import_options.h"
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "core/transform_settings.h"  // vecsym

@@ -11,7 +11,7 @@
 #include "core/appstate.h"
 #include "core/defs.h"
 #include "core/document.h"
-#include "core/finish.h"   // shxcmds
+#include "core/import_options.h"   // shxcmds
 #include "core/paths.h"
 #include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
