@@ -42,10 +42,11 @@ LabelText labeltext(const AtomSite& a) {
 
 }  // namespace
 
-int bondlist(int central) {
-    CrystalDataSet& ds = xtal[iset];
-    int n = iset == 1 ? natnew : natin;
-    const AtomSite* atoms = inat[iset];
+int bondlist(Document& doc, int set, int central) {
+    set = set == 1 ? 1 : 0;
+    CrystalDataSet& ds = doc.xtal[set];
+    int n = doc.natoms(set);
+    const AtomSite* atoms = doc.inat[set];
     if (central != -1 && (central < 1 || central > n)) {
         char text[96];
         std::snprintf(text, sizeof text, "Atom %d is not an atom of this data set", central);
@@ -55,7 +56,7 @@ int bondlist(int central) {
     }
     if (!ds.matvalid) symmats(ds);
 
-    std::string path = ownfile(iset == 1 ? "Bonds2.vxd" : "Bonds1.vxd");
+    std::string path = ownfile(set == 1 ? "Bonds2.vxd" : "Bonds1.vxd");
     // The old listing is replaced only by a whole new one.
     SaveFile out(path);
     std::FILE* f = out.stream();
@@ -64,7 +65,7 @@ int bondlist(int central) {
         busyoff();
         return 0;
     }
-    std::fputs(iset == 1 ? "New symmetry-unique atoms\n" : "Old symmetry-unique atoms\n", f);
+    std::fputs(set == 1 ? "New symmetry-unique atoms\n" : "Old symmetry-unique atoms\n", f);
 
     double metricg[3][3], metricinv[3][3];
     metric(ds.cell, metricg);

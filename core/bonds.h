@@ -2,6 +2,8 @@
 // uses are in core/matrix.h).
 #pragma once
 
+struct Document;
+
 // Bonds listing settings (edited by the bonds options dialog, kept in the
 // settings archive).
 inline int bondsel = 0;        // 0 all atoms, 1 the selected atom only
@@ -12,5 +14,6 @@ inline double anglemax = 0;    // largest central-ligand distance taking part in
 
 // Writes "Bonds1.vxd" (data set 0) or "Bonds2.vxd" (data set 1) listing the
 // neighbours of central atom `central` (1-based) or of every atom (-1) of data
-// set iset. Returns 1 when the listing was written, 0 after a message.
-int bondlist(int central);
+// set `set` of doc (its operator matrices are built when they are not
+// current). Returns 1 when the listing was written, 0 after a message.
+int bondlist(Document& doc, int set, int central);

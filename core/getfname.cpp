@@ -42,7 +42,8 @@ std::string pathtoolong(const std::string& what, const std::string& path) {
     return what + " (at most " + std::to_string(kMaxPathChars) + " characters):\n" + path;
 }
 
-bool getfname(int mode, const char* title, const char* ext, const char* typname, char* path) {
+bool getfname(DocumentState& state, int mode, const char* title, const char* ext, const char* typname,
+              char* path) {
     SavedOutput saved;
     FileRequest req;
     req.mode = mode;
@@ -52,14 +53,14 @@ bool getfname(int mode, const char* title, const char* ext, const char* typname,
     if (mode == 0) {
         path[0] = '\0';
         std::error_code ec;
-        if (!std::filesystem::is_directory(docstate.datadir, ec)) {
+        if (!std::filesystem::is_directory(state.datadir, ec)) {
             std::string samples = std::string(progdir) + "/samples";
-            copytext(docstate.datadir, samples.c_str());
-            docstate.savedir = docstate.datadir;
+            copytext(state.datadir, samples.c_str());
+            state.savedir = state.datadir;
         }
-        req.startdir = docstate.datadir;
+        req.startdir = state.datadir;
     } else {
-        req.startdir = docstate.savedir;
+        req.startdir = state.savedir;
         req.deffile = std::string("untitled.") + ext;
     }
     std::string chosen;

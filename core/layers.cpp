@@ -6,7 +6,7 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 
-bool expandlayers() {
+bool expandlayers(Document& doc) {
     const double t = expandtol, f = expandfactor;
     const int N = expandplanes, k = expandaxis;
     int maxplanes = expandzero ? kMaxSlabs : kMaxSlabs - 1;
@@ -46,9 +46,9 @@ bool expandlayers() {
         centre[N] = 1;
     }
 
-    xtal[0].cell[k] *= f;
-    for (int i = 0; i < natin; ++i) {
-        double& x = inat[0][i].xyz[k];
+    doc.xtal[0].cell[k] *= f;
+    for (int i = 0; i < doc.natin; ++i) {
+        double& x = doc.inat[0][i].xyz[k];
         if (!std::isfinite(x)) continue;
         x -= std::floor(x);  // into [0, 1)
         if (x > 0.999999) x -= 1;

@@ -2,6 +2,8 @@
 // the gaps between layers while each layer keeps its shape.
 #pragma once
 
+struct Document;
+
 constexpr int kMaxSlabs = 13;
 
 // Settings, reset at every program start (not archived).
@@ -11,6 +13,6 @@ inline int expandaxis = 2;        // 0 a, 1 b, 2 c
 inline double expandtol = 0.0001; // tolerance for atoms on a slab boundary
 inline int expandplanes = 1;      // number of planes N
 
-// Expands data set 0 and its input atoms. Returns false after a message when the
-// settings cannot be used (plane count outside the slab table, factor 0).
-bool expandlayers();
+// Expands data set 0 of doc and its input atoms. Returns false after a message
+// when the settings cannot be used (plane count outside the slab table, factor 0).
+bool expandlayers(Document& doc);

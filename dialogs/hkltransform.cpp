@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "core/getfname.h"
+#include "core/document.h"  // docstate
 #include "core/savefile.h"
 #include "core/textfile.h"  // opentext, longline, openfailed, filereadfailed
 #include "core/transform.h"  // xmatusable
@@ -163,7 +164,7 @@ bool hkltransform() {
     if (!xmatusable()) return false;
 
     char inpath[256] = "", outpath[256] = "";
-    if (!getfname(0, "Input HKL File", "hkl", "HKL Files", inpath)) return false;
+    if (!getfname(docstate, 0, "Input HKL File", "hkl", "HKL Files", inpath)) return false;
     // Read with a bound on the line length, only from a plain file: a file
     // without line ends is refused before anything is written.
     clearlongline();
@@ -173,7 +174,7 @@ bool hkltransform() {
         return false;
     }
     for (;;) {
-        if (!getfname(1, "Output HKL File", "hkl", "HKL Files", outpath)) {
+        if (!getfname(docstate, 1, "Output HKL File", "hkl", "HKL Files", outpath)) {
             std::fclose(in);
             return false;
         }

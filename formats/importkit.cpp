@@ -38,7 +38,7 @@ std::FILE* impopen(int open) {
     std::string typname = std::string(name) + " files";
     const char* ext = fmtext[code][0] ? fmtext[code] + 1 : fmtext[code];
     char path[256] = {};
-    if (!getfname(0, title.c_str(), ext, typname.c_str(), path)) return nullptr;
+    if (!getfname(docstate, 0, title.c_str(), ext, typname.c_str(), path)) return nullptr;
     copytext(imppath, path);
     if (!open) return impmarker();
     std::FILE* f = opentext(imppath);

@@ -557,7 +557,7 @@ bool rddata(const char* path) {
 
 int getdata() {
     char path[256];
-    if (!getfname(0, "Open a TESSARO Data File", "vxo", "TESSARO data files", path)) return 0;
+    if (!getfname(docstate, 0, "Open a TESSARO Data File", "vxo", "TESSARO data files", path)) return 0;
     if (!rddata(path)) return 0;
     std::filesystem::path p(path);
     std::string folder = p.parent_path().string();

@@ -4,6 +4,7 @@
 #include <memory>
 
 #include "core/getfname.h"
+#include "core/document.h"  // docstate
 #include "core/savefile.h"
 #include "core/ui.h"
 #include "core/transform_settings.h"  // vecsym
@@ -32,7 +33,7 @@ std::map<std::FILE*, std::unique_ptr<SaveFile>>& exports() {
 
 std::FILE* openexport(const char* title, const char* ext, const char* typname) {
     char path[256];
-    if (!getfname(1, title, ext, typname, path)) return nullptr;
+    if (!getfname(docstate, 1, title, ext, typname, path)) return nullptr;
     auto save = std::make_unique<SaveFile>(path);
     std::FILE* f = save->isopen() ? save->stream() : nullptr;
     if (!f) {

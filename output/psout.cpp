@@ -10,6 +10,7 @@
 #include "output/outfile.h"
 #include "core/output_state.h"
 #include "core/getfname.h"
+#include "core/document.h"  // docstate
 #include "core/textutil.h"  // datetime
 
 namespace {
@@ -106,7 +107,7 @@ bool opendestination() {
             return false;
         }
         char path[256] = {};
-        if (!getfname(1, "Write a PostScript File", "ps", "PostScript files", path) || !path[0]) {
+        if (!getfname(docstate, 1, "Write a PostScript File", "ps", "PostScript files", path) || !path[0]) {
             o.outerror = 1;
             return false;
         }
@@ -118,7 +119,7 @@ bool opendestination() {
         return true;
     }
     char path[256] = {};
-    if (!getfname(1, "Write an EPS File", "eps", "EPS files", path) || !path[0]) {
+    if (!getfname(docstate, 1, "Write an EPS File", "eps", "EPS files", path) || !path[0]) {
         msgbox("Failed to open file", "Message");
         o.outerror = 1;
         return false;

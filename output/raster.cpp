@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/getfname.h"
+#include "core/document.h"  // docstate
 #include "core/helpers.h"  // iround, beeps
 #include "core/ui.h"
 #include "output/hooks.h"
@@ -250,7 +251,7 @@ void imgout(int graphKind, double width, double height) {
     s.type = o.rastertype >= 1 && o.rastertype <= 4 ? o.rastertype : 1;
     char path[256] = {};
     if (!o.epspreview) {
-        if (!getfname(1, "Write a raster file", extensions[s.type - 1], typenames[s.type - 1], path) ||
+        if (!getfname(docstate, 1, "Write a raster file", extensions[s.type - 1], typenames[s.type - 1], path) ||
             !path[0]) {
             o.outerror = 1;
             return;

@@ -51,7 +51,7 @@ TEST(Getfname, OpenFallsBackToSamplesWhenDataFolderIsGone) {
     docstate.savedir = "/elsewhere";
     user.expect_file("/tmp/a.cif");
     char path[256] = "old";
-    ASSERT_TRUE(getfname(0, "Import CIF File", "cif", "CIF files", path));
+    ASSERT_TRUE(getfname(docstate, 0, "Import CIF File", "cif", "CIF files", path));
     EXPECT_STREQ(path, "/tmp/a.cif");
     std::string samples = std::string(progdir) + "/samples";
     EXPECT_EQ(std::string(docstate.datadir), samples);
@@ -71,7 +71,7 @@ TEST(Getfname, ExistingDataFolderIsUsed) {
     copytext(docstate.datadir, dir.c_str());
     user.expect_file("");
     char path[256] = "old";
-    EXPECT_FALSE(getfname(0, "Input HKL File", "hkl", "HKL Files", path));
+    EXPECT_FALSE(getfname(docstate, 0, "Input HKL File", "hkl", "HKL Files", path));
     EXPECT_STREQ(path, "");  // a cancelled open leaves the buffer empty
     EXPECT_EQ(user.filerequests[0].startdir, dir);
     EXPECT_STREQ(docstate.datadir, dir.c_str());
@@ -82,7 +82,7 @@ TEST(Getfname, SaveStartsInSaveFolderWithDefaultName) {
     docstate.savedir = "/home/me/out";
     user.expect_file("");
     char path[256] = "keep me";
-    EXPECT_FALSE(getfname(1, "Write a SHELX File", "ins", "SHELX Files", path));
+    EXPECT_FALSE(getfname(docstate, 1, "Write a SHELX File", "ins", "SHELX Files", path));
     EXPECT_STREQ(path, "keep me");  // a cancelled save leaves the buffer as it was
     const FileRequest& r = user.filerequests[0];
     EXPECT_EQ(r.mode, 1);
@@ -105,7 +105,7 @@ TEST(Getfname, OutputStateIsRestoredAfterAChoice) {
     char path[256] = "";
     {
         ChooserUi user(repaint(true));
-        ASSERT_TRUE(getfname(1, "Write an EPS File", "eps", "EPS files", path));
+        ASSERT_TRUE(getfname(docstate, 1, "Write an EPS File", "eps", "EPS files", path));
     }
     EXPECT_EQ(outstate.device, 2);
     EXPECT_EQ(outstate.outbw, 1);
@@ -116,7 +116,7 @@ TEST(Getfname, OutputStateIsRestoredAfterAChoice) {
     EXPECT_EQ(outstate.centrey, 2.5);
     {
         ChooserUi user(repaint(false));
-        EXPECT_FALSE(getfname(1, "Write an EPS File", "eps", "EPS files", path));
+        EXPECT_FALSE(getfname(docstate, 1, "Write an EPS File", "eps", "EPS files", path));
     }
     EXPECT_EQ(outstate.device, 0);  // after a cancel they stay as the dialog run left them
 }
@@ -128,13 +128,13 @@ TEST(Getfname, PathThatDoesNotFitIsRefused) {
         return true;
     });
     char path[256] = "keep me";
-    EXPECT_FALSE(getfname(1, "Write a CIF File", "cif", "CIF Files", path));
+    EXPECT_FALSE(getfname(docstate, 1, "Write a CIF File", "cif", "CIF Files", path));
     EXPECT_STREQ(path, "keep me");
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_NE(user.messages[0].find(longpath), std::string::npos);
 
     std::string fits = "/" + std::string(250, 'p') + ".cif";  // 255 characters
     longpath = fits;
-    EXPECT_TRUE(getfname(1, "Write a CIF File", "cif", "CIF Files", path));
+    EXPECT_TRUE(getfname(docstate, 1, "Write a CIF File", "cif", "CIF Files", path));
     EXPECT_EQ(std::string(path), fits);
 }

@@ -48,7 +48,7 @@ bool Ccoord::Run(wxWindow* parent) {
     if (iatsel > natin - 1) iatsel = natin - 1;
     if (iatsel < 0) iatsel = 0;
     iset = set_;
-    return bondlist(bondsel == 0 ? -1 : central) != 0;
+    return bondlist(doc, iset, bondsel == 0 ? -1 : central) != 0;
 }
 
 void Ccoord::CreateControls(wxWindow* parent) {

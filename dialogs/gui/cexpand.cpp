@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "core/layers.h"  // expandlayers and its settings
+#include "core/xtal.h"  // doc
 #include "ui/guiglobals.h"
 
 using namespace cexpandid;
@@ -30,7 +31,7 @@ bool Cexpand::Run(wxWindow* parent) {
     expandaxis = axis_;
     expandtol = tol_;
     expandplanes = planes_;
-    return expandlayers();
+    return expandlayers(doc);
 }
 
 void Cexpand::CreateControls(wxWindow* parent) {

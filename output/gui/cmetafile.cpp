@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "core/getfname.h"
+#include "core/document.h"  // docstate
 #include "core/helpers.h"  // busyoff
 #include "core/output_state.h"
 #include "core/ui.h"
@@ -141,8 +142,8 @@ bool Cmetafile::deliver(int graphKind) {
     bool enhanced = o.mftype == 2;
     char path[256] = {};
     if (!clipboard_) {
-        bool chosen = enhanced ? getfname(1, "Write a Windows (Enhanced) Metafile", "emf", "Windows metafiles", path)
-                               : getfname(1, "Write a Windows Metafile", "wmf", "Windows metafiles", path);
+        bool chosen = enhanced ? getfname(docstate, 1, "Write a Windows (Enhanced) Metafile", "emf", "Windows metafiles", path)
+                               : getfname(docstate, 1, "Write a Windows Metafile", "wmf", "Windows metafiles", path);
         if (!chosen || !path[0]) return false;
         // The file is made with the DC: an unusable destination fails here.
         if (o.mftype != 1) {

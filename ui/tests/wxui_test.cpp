@@ -184,11 +184,11 @@ TEST(FileChooser, OpenOffersBothCasesOfTheExtension) {
     hook.AddExpectation(existing);
     hook.AddExpectation(cancel);
     char path[256] = "";
-    ASSERT_TRUE(getfname(0, "Input HKL File", "hkl", "HKL Files", path));
+    ASSERT_TRUE(getfname(docstate, 0, "Input HKL File", "hkl", "HKL Files", path));
     EXPECT_EQ(std::string(path), dir + "/REFL.HKL");
-    ASSERT_TRUE(getfname(0, "Input HKL File", "hkl", "HKL Files", path));
+    ASSERT_TRUE(getfname(docstate, 0, "Input HKL File", "hkl", "HKL Files", path));
     EXPECT_EQ(std::string(path), dir + "/README");
-    EXPECT_FALSE(getfname(0, "Input HKL File", "hkl", "HKL Files", path));
+    EXPECT_FALSE(getfname(docstate, 0, "Input HKL File", "hkl", "HKL Files", path));
     EXPECT_STREQ(path, "");
     hook.CheckUnmetExpectations();
 }
@@ -230,11 +230,11 @@ TEST(FileChooser, SaveAsksBeforeOverwriting) {
     hook.AddExpectation(replace);
     hook.AddExpectation(cancel);
     char path[256] = "";
-    ASSERT_TRUE(getfname(1, "Write a SHELX File", "ins", "SHELX Files", path));
+    ASSERT_TRUE(getfname(docstate, 1, "Write a SHELX File", "ins", "SHELX Files", path));
     EXPECT_EQ(std::string(path), dir + "/new.ins");
-    ASSERT_TRUE(getfname(1, "Write a SHELX File", "ins", "SHELX Files", path));
+    ASSERT_TRUE(getfname(docstate, 1, "Write a SHELX File", "ins", "SHELX Files", path));
     EXPECT_EQ(std::string(path), dir + "/old.ins");
-    EXPECT_FALSE(getfname(1, "Write a SHELX File", "ins", "SHELX Files", path));
+    EXPECT_FALSE(getfname(docstate, 1, "Write a SHELX File", "ins", "SHELX Files", path));
     EXPECT_EQ(std::string(path), dir + "/old.ins");
     hook.CheckUnmetExpectations();
 }
