@@ -840,6 +840,10 @@ bool rdcifp(ImportHeader& header) {
         return false;
     }
     reader.reportleftout();
+    // The fractionalisation matrix of an mmCIF header converts Cartesian
+    // atoms: fractional atom sites are fractions of the file's cell whatever
+    // else it carries, read with the file's group.
+    if (!reader.cartesian()) header.hascartmat = false;
     if (reader.cartesian()) {
         header.axestype = AxesUnitCartesian;
         for (int i = 0; i < 3; ++i) {

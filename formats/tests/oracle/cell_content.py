@@ -823,10 +823,6 @@ KNOWN_FAULTS = {
     "wide/mmcif/biopython_3JQH_altlocs.cif": (
         "mmCIF reader: the first alternate location met ('A') is taken for the whole file; atoms that "
         "exist only as 'B' (1 N, 3 O) are dropped", {"C": 118, "N": 31, "O": 57}, "judge"),
-    "wide/own/PDB_4INS_head_plus_2_fract_atoms.cif": (
-        "CIF reader: fractional atom sites under an mmCIF header that carries the fractionalisation "
-        "matrix are taken for Cartesian ones (the conversion question) and imported as a molecule in "
-        "P 1: 2 of 6 Zn, the group 'H 3' dropped", {"Zn": 2}, "judge"),
 }
 
 
