@@ -232,7 +232,7 @@ void RemoveLeftoverFiles() {
         long rc = removeEntry(e, roots);
         if (rc == 0 || !IsInUseError(FileErrorNumber(rc))) continue;
         if (folder) DeleteFolderAtRestart(e);
-        else if (ReplaceFileAtRestart(OsPlatform, WindowsFolder, e, "") && RestartNeeded == 0) RestartNeeded = 1;
+        else QueueFileAtRestart(e);
     }
     removeFolders();
 }

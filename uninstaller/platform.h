@@ -257,6 +257,14 @@ public:
     // system's error code.
     virtual long deleteFileIn(FolderHandle folder, const std::string& name) = 0;
     virtual void closeFolder(FolderHandle folder) = 0;
+    // Gives a file of an open folder a new name in the same folder, opened
+    // relative to it and never through a link (as deleteFileIn). A program that
+    // runs, or a library that is loaded, can be moved so; a file another
+    // program holds open without leave to delete it cannot. 0 or the system's
+    // error code.
+    virtual long renameFileIn(FolderHandle folder, const std::string& name, const std::string& newName) {
+        return ERROR_INVALID_FUNCTION_;
+    }
     // A file name in upper case as the system compares names (the ANSI code page's
     // letters included).
     virtual std::string upperName(const std::string& name) { return AnsiUpper(name); }
@@ -341,8 +349,12 @@ public:
     // ---- shell ----
     // A special folder (CSIDL) through the shell; empty when the shell has none.
     virtual std::string specialFolderPath(int csidl) = 0;
-    // The user's Downloads folder (it has no special-folder number); empty when unknown.
-    virtual std::string downloadsFolder() { return {}; }
+    // Every known folder the shell names for the process's user, as the shell
+    // gives it: the system's own list of known folders together with every one
+    // the program knows of (a system may lack some), Downloads, Saved Games and
+    // the per-user Program Files among them. Folders without a place on disk
+    // are left out.
+    virtual std::vector<std::string> knownFolderPaths() { return {}; }
     // The temporary folder with its trailing "\"; empty when the system gives none.
     virtual std::string tempPath() = 0;
     virtual std::string windowsDirectory() = 0;

@@ -71,7 +71,8 @@ void ShowHelpBox();
 
 // Schedules the own executable (and a second stage's own folder after it) for
 // deletion at the next restart unless its registration list is still waiting
-// beside it.
+// beside it; only a copy of the program's own (a second stage's, or one in
+// Temp itself), never the program installed elsewhere.
 void ApplySelfDeletionRule();
 
 // GetUacState: 3 x EnableLUA state + elevation state (0..7), -1 before Vista or
@@ -81,6 +82,9 @@ int GetUacState();
 // The first stage copies the program into a new folder of its own in Temp,
 // named by this prefix and a random number, and starts the second stage there.
 inline constexpr const char* StageFolderPrefix = "QVLUn-";
+// Appended to the command line of a first stage that an unelevated first stage
+// started elevated (it is not started so once more).
+inline constexpr const char* ElevatedFirstStage = " /QVLELEVATED";
 // A second stage's own folder: directly in Temp, named with the prefix.
 bool IsStageFolder(const std::string& folder);
 

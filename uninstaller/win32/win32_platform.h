@@ -48,8 +48,9 @@ public:
     bool listFolder(FolderHandle folder, std::vector<FoundFile>& found) override;
     long deleteFileIn(FolderHandle folder, const std::string& name) override;
     void closeFolder(FolderHandle folder) override;
+    long renameFileIn(FolderHandle folder, const std::string& name, const std::string& newName) override;
     std::string upperName(const std::string& name) override;
-    std::string downloadsFolder() override;
+    std::vector<std::string> knownFolderPaths() override;
 
     std::string commandLine() override;
     std::string ownExecutable() override;
@@ -140,6 +141,10 @@ private:
     // it lies in its folder's real place under its own name; INVALID_HANDLE_VALUE
     // otherwise (fileError_ set).
     void* openInPlace(const std::string& path, unsigned long access);
+    // Opens an entry of an open folder relative to it, as itself (never
+    // through a link), with the access asked for, and only when it lies in the
+    // folder's real place under its own name: 0 and the handle, or the error.
+    long openIn(FolderHandle folder, const std::string& name, unsigned long access, void*& file);
     // real is folderReal joined with name (the system's comparison of names).
     bool inPlace(const std::string& real, const std::string& folderReal, const std::string& name);
     long fileError_ = 0;
@@ -150,8 +155,8 @@ private:
     // of them. Not kept while the thread acts as another user.
     bool impersonating_ = false;
     std::map<int, std::string> specialFolders_;
-    std::string downloads_;
-    bool downloadsKnown_ = false;
+    std::vector<std::string> knownFolders_;
+    bool knownFoldersAsked_ = false;
 };
 
 }  // namespace unin
