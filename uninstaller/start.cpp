@@ -119,6 +119,7 @@ bool makeStageCopy() {
     if (IsStageFolder(OwnFolder())) {
         ReplaceFileAtRestart(OsPlatform, WindowsFolder, pf.ownExecutable(), "");
         ReplaceFileAtRestart(OsPlatform, WindowsFolder, OwnFolder(), "");
+        SelfDeletionQueued = true;
     }
     // The extra copy removes itself, wherever the command line says its list lies.
     if (iequals(OwnName(), "QVLEXTRAPROC")) ReplaceFileAtRestart(OsPlatform, WindowsFolder, pf.ownExecutable(), "");
@@ -309,6 +310,9 @@ void LoadQuestionWindow() {
 [[noreturn]] void LeaveProgram(int code) {
     // A first stage that ends before its second stage started removes the copy.
     removeStageCopy();
+    // A second stage leaves its copy and folder to the restart however it ends
+    // (a refusal, an error), not only where the sequence or its windows end it.
+    if (!FirstStage && IsStageFolder(OwnFolder())) ApplySelfDeletionRule();
     platform().releaseUserToken();
     ReleaseUninstallMutex();
     platform().endProgram(code);
@@ -390,7 +394,8 @@ void ApplySelfDeletionRule() {
     // The program installed elsewhere is a product's (or several products')
     // uninstaller and stays.
     const bool stage = IsStageFolder(OwnFolder());
-    if (!stage && !iequals(OwnFolder(), TempFolderPath)) return;
+    if (SelfDeletionQueued || (!stage && !iequals(OwnFolder(), TempFolderPath))) return;
+    SelfDeletionQueued = true;
     ReplaceFileAtRestart(OsPlatform, WindowsFolder, platform().ownExecutable(), "");
     if (stage) ReplaceFileAtRestart(OsPlatform, WindowsFolder, OwnFolder(), "");
 }

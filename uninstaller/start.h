@@ -74,6 +74,9 @@ void ShowHelpBox();
 // beside it; only a copy of the program's own (a second stage's, or one in
 // Temp itself), never the program installed elsewhere.
 void ApplySelfDeletionRule();
+// The self-deletion rule has queued the program's own copy in this run: it is
+// queued once, however the run ends.
+inline bool SelfDeletionQueued = false;
 
 // GetUacState: 3 x EnableLUA state + elevation state (0..7), -1 before Vista or
 // when both are unknown.

@@ -156,6 +156,9 @@ TEST_F(Outcome, RefusalSaysWhyInTheLog) {
         EXPECT_EQ(machine.fileText(Log).rfind("Error: 64-bit OS required: ", 0), 0u) << mode;
         EXPECT_EQ(machine.notices.size(), std::string(mode).empty() ? 1u : 0u);
         EXPECT_TRUE(machine.exists(App + "\\app.exe"));
+        // The second stage's copy and folder still go at the next restart.
+        EXPECT_EQ(queued(), (std::vector<std::string>{machine.exePath, folderOf(machine.exePath)})) << mode;
+        machine.restartOps.clear();
     }
 }
 

@@ -336,12 +336,17 @@ std::string processUserSid() {
 
 }  // namespace
 
+std::string PrivateFolderSddl(const std::string& userSid) {
+    if (userSid.empty()) return "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+    return "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + userSid + ")";
+}
+
 bool Win32Platform::createPrivateFolder(const std::string& path) {
     const std::wstring w = fsPath(path);
     // Full control for the system and the administrators only, owned by the
     // Administrators group, passed on to what is made inside: no program of
     // the user that runs without administrator rights can add a file to it.
-    long rc = makeFolderWith(w, "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)");
+    long rc = makeFolderWith(w, PrivateFolderSddl());
     // A process that is no elevated administrator cannot give the folder to the
     // Administrators group (nor write into it): its second stage runs with no
     // more rights than its user, who may then change the folder too.
@@ -351,7 +356,7 @@ bool Win32Platform::createPrivateFolder(const std::string& path) {
             fileError_ = rc;
             return false;
         }
-        rc = makeFolderWith(w, "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + sid + ")");
+        rc = makeFolderWith(w, PrivateFolderSddl(sid));
     }
     fileError_ = rc;
     return rc == 0;

@@ -7,6 +7,13 @@
 
 namespace unin {
 
+// The security descriptor (as SDDL) a second stage's folder gets: full control
+// for the system and the administrators alone, passed on to what is made
+// inside, nothing inherited, owned by the Administrators group. With a user's
+// SID (for a process that is no elevated administrator, whose second stage has
+// no more rights than its user) that user has full control too.
+std::string PrivateFolderSddl(const std::string& userSid = {});
+
 class Win32Platform : public Platform {
 public:
     long regCreateKey(RegRoot root, const std::string& subkey, RegView view) override;
