@@ -54,8 +54,9 @@ bool expandVariables(const std::string& text, const std::string& profile, std::s
     return true;
 }
 
-// The shell's special folders (CSIDL): Program Files (both), Common Files
-// (both), the profile, and the shell's own folders for this user and all users.
+// The shell's special folders (CSIDL), where the system names no known folders:
+// Program Files (both), Common Files (both), the profile, and the shell's own
+// folders for this user and all users.
 const int ShellFolders[] = {0x26, 0x2A, 0x2B, 0x2C, 0x28, 0x00, 0x02, 0x05, 0x06, 0x07, 0x08, 0x09, 0x0B, 0x0D,
                             0x0E, 0x10, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19, 0x1A, 0x1C, 0x1D, 0x1E, 0x1F,
                             0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x27, 0x2D, 0x2E, 0x2F, 0x30, 0x35, 0x36, 0x37};
@@ -75,8 +76,13 @@ public:
         // folder, each also where it really lies.
         std::vector<std::string> list = {WindowsFolder, SystemFolder, SysWow64Folder, ProgramFilesFolder,
                                          TempFolderPath};
-        for (int csidl : ShellFolders) list.push_back(SpecialFolderPath(csidl));
-        for (std::string& known : pf.knownFolderPaths()) list.push_back(std::move(known));
+        // The known folders hold every special folder; a system without them
+        // (before Vista) is asked for the special folders one by one, which
+        // takes the shell much longer.
+        std::vector<std::string> known = pf.knownFolderPaths();
+        if (known.empty())
+            for (int csidl : ShellFolders) known.push_back(SpecialFolderPath(csidl));
+        list.insert(list.end(), known.begin(), known.end());
         for (const std::string& f : list) {
             const std::string r = addFolder(f, true);
             // A folder of this user's profile is one of every profile's.

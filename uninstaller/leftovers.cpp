@@ -9,6 +9,7 @@
 #include "uninstaller/platform.h"
 #include "uninstaller/restart.h"
 #include "uninstaller/search.h"
+#include "uninstaller/start.h"   // PrepareWindows
 #include "uninstaller/state.h"
 #include "uninstaller/text.h"
 
@@ -210,6 +211,7 @@ void RemoveLeftoverFiles() {
         return;
     }
     bool removeFiles = false;
+    if (silent && q.PROMPTREMAINING) PrepareWindows();
     if (silent) removeFiles = q.PROMPTREMAINING && pf.askRemoveRemainingFiles(FoundFileList, FoundFileCount);
     else if (AutoKeepExtraFiles == 0) removeFiles = pf.askRemoveRemainingFiles(FoundFileList, FoundFileCount);
 

@@ -316,6 +316,7 @@ void RunUninstallSequence() {
         if (!InstallFolderOf(q.UninstallSettingsFile, q.ActualCurDir)) SequenceErrorEnding();
     });
     RefuseForeignProductFolder();
+    pf.traceStep("protected folders known");
     // A definition in a drive root, Program Files, Windows, a profile or a shell
     // folder has no folder of its own: nothing there is scanned or removed wholesale.
     const bool protectedFolder = IsProtectedFolder(q.ActualCurDir);
@@ -341,16 +342,21 @@ void RunUninstallSequence() {
         ShowNotice2();
     }
     EndConflictingProcesses();
+    pf.traceStep("conflicting programs ended");
     guarded([&] {
         ProcessTaskItems();
         RunPrograms();
         RestoreAccessRights();
         RestoreAccountRights();
+        pf.traceStep("programs run, rights restored");
         RunRegistrySteps();
+        pf.traceStep("registry steps done");
         SetRegistryViewForProduct();
         const std::vector<ListedLine> listed = listedLines();
         RemoveListedFiles();
+        pf.traceStep("file step done");
         ListedFilesLeft = filesLeft(listed);
+        pf.traceStep("files left checked");
         SetRegistryViewForProduct();
     });
     RestoreOverwrittenFiles();
@@ -368,6 +374,7 @@ void RunUninstallSequence() {
                              (!SystemFolder.empty() && cur.find(upper(SystemFolder)) != npos) ||
                              iequals(q.ActualCurDir, ProgramFilesFolder);
     if (isApplication && !systemPlace && !protectedFolder) guarded([] { RemoveLeftoverFiles(); });
+    pf.traceStep("leftover step done");
     // Folders in use wait for the restart also when the leftover step kept files or did not run.
     RemoveDelayedFolders();
     guarded([&] {
@@ -383,6 +390,7 @@ void RunUninstallSequence() {
     if (icontains(UninstallDiagnostics, "REB1")) RestartNeeded = 1;
     if (icontains(UninstallDiagnostics, "REB2")) RestartNeeded = 2;
     logFilesLeft();
+    pf.traceStep("sequence done");
     if (!silent()) {
         pf.busyPointer(false);
         UninstallCompleteOk(pf.showUninstallComplete());

@@ -150,6 +150,7 @@ int exitCodeOf(const char* what) {
     const std::size_t marker = ifind(cmd, ElevatedFirstStage);
     const bool relaunched = marker != npos;
     if (relaunched) cmd.erase(marker, std::char_traits<char>::length(ElevatedFirstStage));
+    pf.traceStep("first stage begins");
     GetSystemFolders();
     if (!FolderExists(TempFolderPath))
         handOverFailed("The temporary folder " + TempFolderPath + " does not exist; nothing was removed.");
@@ -162,6 +163,7 @@ int exitCodeOf(const char* what) {
     UninstallCommandLine = composed;
     FirstStage = true;
     LoadQuestionWindow();
+    pf.traceStep("definition read");
     composed += " /PP";
 
     bool elevate = false;
@@ -192,6 +194,7 @@ int exitCodeOf(const char* what) {
         handOverFailed("The uninstaller could not be copied to " + where + "; nothing was removed.");
     }
     const std::string copy = stageCopy.copy;
+    pf.traceStep("second stage's copy made");
     pf.setCurrentFolder(TempFolderPath);
 
     // The second stage runs with this process's rights. A silent uninstall is
@@ -199,8 +202,10 @@ int exitCodeOf(const char* what) {
     ProcessHandle h = pf.startProcess(quotedPath(copy) + " " + composed, TempFolderPath, SW_SHOWNORMAL_);
     if (!h) handOverFailed("The uninstaller could not start its copy " + copy + "; nothing was removed.");
     const bool waited = UninstQuestion.AutoUninstallMode;
+    pf.traceStep("second stage started");
     if (waited) AwaitProcess(h, 1000);
     pf.closeProcess(h);
+    pf.traceStep("second stage ended");
     // A second stage that was not awaited removes its copy at the next restart;
     // one that has ended leaves it to the first stage.
     if (waited) removeStageCopy();
@@ -210,6 +215,7 @@ int exitCodeOf(const char* what) {
 
 void secondStage(const std::string& up) {
     Platform& pf = platform();
+    pf.traceStep("second stage begins");
     bool fromUninstall = has(up, "/RUNFROMUN");
     if (!fromUninstall) {
         UninstallMutex = pf.createMutex("QVLUNINSTALL", true);
@@ -219,12 +225,16 @@ void secondStage(const std::string& up) {
     DisableGhosting();
     FirstStage = false;
     LoadQuestionWindow();
+    // A silent run shows a window only when asked about leftovers (prepared there).
+    if (!UninstQuestion.AutoUninstallMode) PrepareWindows();
     // The second stage reads on: the product's registry view and Program Files
     // folder, and the language again, now with the definition file's choice.
     SetRegistryViewForProduct();
     GetProgramFilesFolder();
     ChooseLanguage();
+    pf.traceStep("definition read");
     if (Seams.preUninstallChecks) Seams.preUninstallChecks();
+    pf.traceStep("checks done");
     if (UninstQuestion.AutoUninstallMode) {
         if (!fromUninstall) WaitLettingMessagesThrough(3000);
         pf.pumpMessages();
@@ -355,6 +365,7 @@ void ShowNotice2(const std::string& caption) {
         LogSilentNotice(caption.empty() ? LanguageString(LanguageBlock + 8) : caption, UninstQuestion.TheCaptionLine);
         return;
     }
+    PrepareWindows();
     platform().showNotice(caption, UninstQuestion.TheCaptionLine);
 }
 
@@ -377,7 +388,10 @@ std::string HelpBoxText() {
            "/NR - Do not process any registry instructions";
 }
 
-void ShowHelpBox() { platform().messageBox(HelpBoxText(), "Uninstaller Command-Line Help", MB_OK_); }
+void ShowHelpBox() {
+    PrepareWindows();
+    platform().messageBox(HelpBoxText(), "Uninstaller Command-Line Help", MB_OK_);
+}
 
 [[noreturn]] void ShowNoDefinitionNotice() {
     UninstQuestion.TheCaptionLine = "QVL Setup Uninstall Module.  " + LanguageString(LanguageBlock + 18);
@@ -425,11 +439,19 @@ int GetUacState() {
     return 3 * lua + elev;
 }
 
+void PrepareWindows() {
+    if (WindowsPrepared) return;
+    WindowsPrepared = true;
+    StartCommonControls();
+    DetectClearType();
+}
+
 void Main() {
     Platform& pf = platform();
-    StartCommonControls();
+    // The common controls and the font smoothing matter only to windows: a run
+    // that shows none (a silent first stage, the helper roles) never loads the
+    // system's window libraries for them.
     DetectOsVersion();
-    DetectClearType();
     const std::string cmd = pf.commandLine();
     const std::string up = upper(cmd);
     if (has(up, "/GETSETACL")) {

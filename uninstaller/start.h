@@ -58,6 +58,11 @@ bool WriteAclHelper();
 inline constexpr const char* AclHelperName = "QVL-SetACL.exe";
 
 bool StartCommonControls();
+// Before the first window: the common controls started and the font smoothing
+// read (once a run). An interactive second stage does it at once; a silent one
+// and a first stage only when they show a window.
+void PrepareWindows();
+inline bool WindowsPrepared = false;
 void ReleaseUninstallMutex();
 
 // Shows the notice window Notice2 modally with TheCaptionLine; an empty caption

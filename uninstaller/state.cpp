@@ -49,6 +49,7 @@ void ResetUninstallerState() {
     UninstallCommandLine.clear();
     FirstStage = false;
     SelfDeletionQueued = false;
+    WindowsPrepared = false;
     UninstallMutex = 0;
     LastExitCode = 0;
     ProcessLogSwitch = false;

@@ -238,7 +238,12 @@ public:
     long deleteFileIn(FolderHandle folder, const std::string& name) override;
     void closeFolder(FolderHandle folder) override;
     long renameFileIn(FolderHandle folder, const std::string& name, const std::string& newName) override;
-    std::vector<std::string> knownFolderPaths() override { return knownFolders; }
+    // As the system's: the special folders are known folders too.
+    std::vector<std::string> knownFolderPaths() override {
+        std::vector<std::string> all = knownFolders;
+        for (const auto& [csidl, path] : specialFolders) all.push_back(path);
+        return all;
+    }
     bool moveFileAtRestart(const std::string& source, const std::string& target) override;
 
     std::string commandLine() override { return cmdLine; }
@@ -253,6 +258,10 @@ public:
     void closeProcess(ProcessHandle process) override {}
     void pumpMessages() override {}
     void sleep(std::uint32_t milliseconds) override { slept += milliseconds; }
+    // The fake's clock goes by the sleeps alone.
+    std::uint64_t clockMilliseconds() override { return slept; }
+    std::vector<std::string> steps;   // the steps the run marked
+    void traceStep(const std::string& step) override { steps.push_back(step); }
     MutexHandle createMutex(const std::string& name, bool initialOwner) override;
     void releaseMutex(MutexHandle mutex) override { ++mutexesReleased; }
     [[noreturn]] void endProgram(int code) override;

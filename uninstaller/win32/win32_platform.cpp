@@ -524,7 +524,9 @@ FolderHandle Win32Platform::openFolder(const std::string& path, std::string& fin
         return 0;
     }
     const auto folder = reinterpret_cast<FolderHandle>(h);
-    folderPaths_[folder] = finalPath;
+    OpenFolder& record = folderPaths_[folder];
+    record.path = finalPath;
+    wideName(finalPath, record.wide);
     return folder;
 }
 
@@ -605,8 +607,7 @@ long Win32Platform::openIn(FolderHandle folder, const std::string& name, unsigne
                               nonDirectory | synchronous | openReparsePoint, nullptr, 0);
     if (status < 0) return static_cast<long>(nt().toError(status));
     const auto where = folderPaths_.find(folder);
-    const std::string real = handlePath(h);
-    if (where == folderPaths_.end() || real.empty() || !inPlace(real, where->second, name)) {
+    if (where == folderPaths_.end() || !inPlaceWide(h, where->second.wide, wide)) {
         CloseHandle(h);
         return ERROR_CANT_ACCESS_FILE;
     }
@@ -614,21 +615,68 @@ long Win32Platform::openIn(FolderHandle folder, const std::string& name, unsigne
     return 0;
 }
 
+// The handle's path is the folder's real place joined with the name, compared
+// as the system compares names, in the system's own wide form: asked once per
+// deleted file, so without a conversion or an allocation where the path fits
+// the buffer (a longer one is judged through handlePath).
+bool Win32Platform::inPlaceWide(void* handle, const std::wstring& folderReal, const std::wstring& name) {
+    wchar_t buffer[1024];
+    const DWORD n = GetFinalPathNameByHandleW(static_cast<HANDLE>(handle), buffer, 1023,
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    if (n == 0) return false;
+    if (n >= 1023) {
+        std::wstring real;
+        const std::string r = handlePath(static_cast<HANDLE>(handle));
+        return !r.empty() && wideName(r, real) && inPlaceWide(real, folderReal, name);
+    }
+    return inPlaceWide(std::wstring_view(buffer, n), folderReal, name);
+}
+
+bool Win32Platform::inPlaceWide(std::wstring_view real, const std::wstring& folderReal, const std::wstring& name) {
+    if (real.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        // A share, in the folder's form: "\\server\share".
+        const std::wstring share = L"\\\\" + std::wstring(real.substr(8));
+        return inPlaceWide(std::wstring_view(share), folderReal, name);
+    }
+    if (real.rfind(L"\\\\?\\", 0) == 0) real.remove_prefix(4);
+    if (real.size() < folderReal.size() ||
+        CompareStringOrdinal(real.data(), int(folderReal.size()), folderReal.data(), int(folderReal.size()), TRUE) !=
+            CSTR_EQUAL)
+        return false;
+    real.remove_prefix(folderReal.size());
+    if (folderReal.empty() || folderReal.back() != L'\\') {
+        if (real.empty() || real.front() != L'\\') return false;
+        real.remove_prefix(1);
+    }
+    return real.size() == name.size() &&
+           CompareStringOrdinal(real.data(), int(real.size()), name.data(), int(name.size()), TRUE) == CSTR_EQUAL;
+}
+
 long Win32Platform::deleteFileIn(FolderHandle folder, const std::string& name) {
     void* opened = nullptr;
     if (long rc = openIn(folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, opened)) return rc;
     HANDLE file = static_cast<HANDLE>(opened);
-    // The attributes by the basic record: the full record asks for the volume too, a slow call.
+    long rc = deleteOpen(file);
+    // Refused: a read-only file (most are not, and asking each file for its
+    // attributes first is a call of its own). Its read-only, hidden and system
+    // attributes go, by the basic record (the full one asks for the volume too,
+    // a slow call), and it is marked once more; if it still stays, they come back.
     FILE_BASIC_INFO basic{};
-    if (GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
-        (basic.FileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))) {
+    constexpr DWORD guarding = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (rc == ERROR_ACCESS_DENIED && GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
+        (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
         FILE_BASIC_INFO cleared{};
-        cleared.FileAttributes = basic.FileAttributes &
-                                 ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+        cleared.FileAttributes = basic.FileAttributes & ~guarding;
         if (cleared.FileAttributes == 0) cleared.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-        SetFileInformationByHandle(file, FileBasicInfo, &cleared, sizeof cleared);
+        if (SetFileInformationByHandle(file, FileBasicInfo, &cleared, sizeof cleared)) {
+            rc = deleteOpen(file);
+            if (rc) {
+                FILE_BASIC_INFO back{};
+                back.FileAttributes = basic.FileAttributes;
+                SetFileInformationByHandle(file, FileBasicInfo, &back, sizeof back);
+            }
+        }
     }
-    const long rc = deleteOpen(file);
     CloseHandle(file);
     return rc;
 }
@@ -741,7 +789,21 @@ bool Win32Platform::deleteFile(const std::string& path) {
 
 std::string Win32Platform::upperName(const std::string& name) {
     std::string u = name;
-    if (!u.empty()) CharUpperBuffA(u.data(), static_cast<DWORD>(u.size()));
+    // Plain ASCII, as most paths are, has its capitals without asking the
+    // system (it is asked for a few for every listed file); the code page's
+    // other letters are the system's.
+    bool ascii = true;
+    for (char& c : u) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (!ascii) {
+        u = name;
+        CharUpperBuffA(u.data(), static_cast<DWORD>(u.size()));
+    }
     return u;
 }
 
@@ -902,6 +964,9 @@ void Win32Platform::closeProcess(ProcessHandle process) {
 }
 
 void Win32Platform::pumpMessages() {
+    // Without the window library loaded this process has no window and no
+    // message waiting: nothing to let through (and nothing to load for it).
+    if (!GetModuleHandleA("user32.dll")) return;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
@@ -910,6 +975,10 @@ void Win32Platform::pumpMessages() {
 }
 
 void Win32Platform::sleep(std::uint32_t milliseconds) { Sleep(milliseconds); }
+
+std::uint64_t Win32Platform::clockMilliseconds() { return GetTickCount64(); }
+
+void Win32Platform::traceStep(const std::string& step) { OutputDebugStringA(("QVLUninstall: " + step + "\n").c_str()); }
 
 MutexHandle Win32Platform::createMutex(const std::string& name, bool initialOwner) {
     return reinterpret_cast<MutexHandle>(CreateMutexA(nullptr, initialOwner ? TRUE : FALSE, name.c_str()));
@@ -972,7 +1041,7 @@ bool Win32Platform::terminateProcess(std::uint32_t pid) {
 // ---- security ----
 
 int Win32Platform::isUserAnAdmin() {
-    HMODULE shell = GetModuleHandleA("shell32.dll");
+    HMODULE shell = LoadLibraryExA("shell32.dll", nullptr, 0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */);
     auto fn = shell ? reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(shell, "IsUserAnAdmin")))
                     : nullptr;
     if (!fn) return 2;
@@ -982,6 +1051,10 @@ int Win32Platform::isUserAnAdmin() {
 // ---- shell ----
 
 std::string Win32Platform::specialFolderPath(int csidl) {
+    // The Windows and system folders are the shell's answers from the system's
+    // own calls: asked there, no shell library is loaded for them.
+    if (csidl == 0x24) return windowsDirectory();
+    if (csidl == 0x25) return systemDirectory();
     if (!impersonating_)
         if (auto known = specialFolders_.find(csidl); known != specialFolders_.end()) return known->second;
     PIDLIST_ABSOLUTE pidl = nullptr;
@@ -1163,7 +1236,8 @@ bool Win32Platform::rebootWindows() { return ExitWindowsEx(EWX_REBOOT, 0) != FAL
 void Win32Platform::disableGhosting() {
     using Fn = void(WINAPI*)();
     auto fn = reinterpret_cast<Fn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "DisableProcessWindowsGhosting")));
+        reinterpret_cast<void*>(GetProcAddress(LoadLibraryExA("user32.dll", nullptr, 0x00000800 /* system folder */),
+                                               "DisableProcessWindowsGhosting")));
     if (fn) fn();
 }
 

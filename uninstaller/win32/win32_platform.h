@@ -2,6 +2,7 @@
 #pragma once
 
 #include <map>
+#include <string_view>
 
 #include "uninstaller/platform.h"
 
@@ -71,6 +72,8 @@ public:
     void closeProcess(ProcessHandle process) override;
     void pumpMessages() override;
     void sleep(std::uint32_t milliseconds) override;
+    std::uint64_t clockMilliseconds() override;
+    void traceStep(const std::string& step) override;
     MutexHandle createMutex(const std::string& name, bool initialOwner) override;
     void releaseMutex(MutexHandle mutex) override;
     [[noreturn]] void endProgram(int code) override;
@@ -152,11 +155,18 @@ private:
     // through a link), with the access asked for, and only when it lies in the
     // folder's real place under its own name: 0 and the handle, or the error.
     long openIn(FolderHandle folder, const std::string& name, unsigned long access, void*& file);
+    // The open handle's path, or real, is folderReal joined with name (wide forms).
+    bool inPlaceWide(void* handle, const std::wstring& folderReal, const std::wstring& name);
+    static bool inPlaceWide(std::wstring_view real, const std::wstring& folderReal, const std::wstring& name);
     // real is folderReal joined with name (the system's comparison of names).
     bool inPlace(const std::string& real, const std::string& folderReal, const std::string& name);
     long fileError_ = 0;
     // Where each open folder really lies, for the test of the files deleted in it.
-    std::map<FolderHandle, std::string> folderPaths_;
+    struct OpenFolder {
+        std::string path;    // where the folder really lies
+        std::wstring wide;   // the same in the system's wide form
+    };
+    std::map<FolderHandle, OpenFolder> folderPaths_;
     // The shell's folders of the process's own user, asked once: the shell takes
     // milliseconds for each, and the removal steps judge every path against all
     // of them. Not kept while the thread acts as another user.
