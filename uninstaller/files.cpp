@@ -541,7 +541,8 @@ void RemoveListedFiles() {
     auto removeData = [&](const std::string& path) {
         std::string r;
         if (ResolvePath(path, r)) {
-            deleteAlone(r, baseFor(r));
+            // Most of these files are not there: one question tells.
+            if (pf.fileAttributes(r) != INVALID_ATTRIBUTES) deleteAlone(r, baseFor(r));
             return;
         }
         pf.setFileAttributes(path, ATTR_NORMAL);
