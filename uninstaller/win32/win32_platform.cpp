@@ -618,13 +618,14 @@ long Win32Platform::openIn(FolderHandle folder, const std::string& name, unsigne
 // The handle's path is the folder's real place joined with the name, compared
 // as the system compares names, in the system's own wide form: asked once per
 // deleted file, so without a conversion or an allocation where the path fits
-// the buffer (a longer one is judged through handlePath).
+// the buffer.
 bool Win32Platform::inPlaceWide(void* handle, const std::wstring& folderReal, const std::wstring& name) {
     wchar_t buffer[1024];
     const DWORD n = GetFinalPathNameByHandleW(static_cast<HANDLE>(handle), buffer, 1023,
                                               FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
-    if (n == 0) return false;
-    if (n >= 1023) {
+    // A longer path, or one the system gives no DOS name for in this call (Wine
+    // gives none beyond MAX_PATH), is judged through handlePath's other ways.
+    if (n == 0 || n >= 1023) {
         std::wstring real;
         const std::string r = handlePath(static_cast<HANDLE>(handle));
         return !r.empty() && wideName(r, real) && inPlaceWide(real, folderReal, name);
