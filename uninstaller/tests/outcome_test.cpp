@@ -4,6 +4,8 @@
 // with exit code 2 and says which in the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "uninstaller/fake/fake_machine.h"
@@ -11,6 +13,7 @@
 #include "uninstaller/sequence.h"
 #include "uninstaller/start.h"
 #include "uninstaller/state.h"
+#include "uninstaller/text.h"
 
 using namespace unin;
 
@@ -83,6 +86,41 @@ TEST_F(Outcome, FolderWithOtherFilesIsNotQueued) {
     EXPECT_TRUE(machine.exists(App + "\\sub\\notes.txt"));
 }
 
+// The restart queue names files by their long names. A running program of the
+// product (its uninstaller, started from its folder) is moved aside to a new
+// name and that name is queued: a product put back before the restart keeps
+// its new files then. A file held open without leave to delete it can only be
+// queued by its own name.
+TEST_F(Outcome, ARunningProgramIsMovedAsideSoThatOnlyItGoesAtTheRestart) {
+    const std::string own = App + "\\QVLUninstall.exe";
+    machine.putFile(own, "MZ old");
+    machine.runningImages = {own};
+    machine.putFile(App + "\\qvlun.dat", "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" +
+                                             own + "\r\n" + App + "\\app.exe\r\n" + Held +
+                                             "\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + App + "\r\n</UNINSTALLFILES>\r\n");
+    EXPECT_EQ(run("/SILENT"), 0);
+    EXPECT_FALSE(machine.exists(own));
+    ASSERT_EQ(machine.runningImages.size(), 1u);
+    const std::string aside = machine.runningImages[0];
+    EXPECT_EQ(folderOf(aside), App);
+    EXPECT_EQ(machine.fileText(aside), "MZ old");
+    std::vector<std::string> q = queued();
+    EXPECT_NE(std::find(q.begin(), q.end(), aside), q.end());
+    EXPECT_NE(std::find(q.begin(), q.end(), Held), q.end());
+    EXPECT_EQ(std::find(q.begin(), q.end(), own), q.end());
+    for (const std::string& source : q)
+        if (machine.exists(source)) EXPECT_EQ(machine.longPathName(source), source);   // no 8.3 name
+
+    // The product is put back before the restart.
+    machine.putFile(own, "MZ new");
+    machine.putFile(App + "\\app.exe", "MZ new");
+    machine.runRestartQueue();
+    EXPECT_EQ(machine.fileText(own), "MZ new");
+    EXPECT_EQ(machine.fileText(App + "\\app.exe"), "MZ new");
+    EXPECT_FALSE(machine.exists(aside));
+    EXPECT_FALSE(machine.exists(Held));
+}
+
 // When the restart queue cannot be written, the held file stays: the run says so
 // and ends with 2, silent or through the completion window.
 TEST_F(Outcome, ListedFileThatStaysEndsWithTwo) {
@@ -118,22 +156,59 @@ TEST_F(Outcome, RefusalSaysWhyInTheLog) {
         EXPECT_EQ(machine.fileText(Log).rfind("Error: 64-bit OS required: ", 0), 0u) << mode;
         EXPECT_EQ(machine.notices.size(), std::string(mode).empty() ? 1u : 0u);
         EXPECT_TRUE(machine.exists(App + "\\app.exe"));
+        // The second stage's copy and folder still go at the next restart.
+        EXPECT_EQ(queued(), (std::vector<std::string>{machine.exePath, folderOf(machine.exePath)})) << mode;
+        machine.restartOps.clear();
     }
 }
 
-// A listed file that is missing, or that the file step refuses to reach
-// through a link, is no file left behind.
-TEST_F(Outcome, MissingAndLinkedFilesAreNotLeft) {
+// A listed file that is missing is no file left behind; one the file step
+// refuses to reach through a link deeper in the product is, and so is a file in
+// a folder swapped for a link while the run goes on: the run ends with 2 and the
+// log names the file. What the links lead to stays.
+TEST_F(Outcome, RefusedFilesAreLeftMissingOnesAreNot) {
     machine.lockedFiles.clear();
     machine.putFile("C:\\Elsewhere\\kept.dat", "not the product's");
     machine.makeJunction(App + "\\linked", "C:\\Elsewhere");
     machine.putFile(App + "\\qvlun.dat",
                     "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + App +
                         "\\missing.dat\r\n" + App + "\\linked\\kept.dat\r\n" + Held + "\r\n</UNINSTALLFILES>\r\n");
-    EXPECT_EQ(run("/SILENT"), 0);
-    EXPECT_TRUE(machine.exists("C:\\Elsewhere\\kept.dat"));
+    EXPECT_EQ(run("/SILENT"), 2);
+    EXPECT_EQ(machine.fileText("C:\\Elsewhere\\kept.dat"), "not the product's");
     EXPECT_FALSE(machine.exists(Held));
-    EXPECT_FALSE(machine.exists(Log));
+    EXPECT_EQ(machine.fileText(Log), "Error: The uninstall could neither remove nor schedule for removal at the next "
+                                     "restart 1 listed file, first " + App + "\\linked\\kept.dat.\r\n");
+
+    // The data folder is swapped for a link to another folder after the run
+    // resolved the lines and before it opens the folder: the files that moved
+    // away with the folder stay, and so does what the link leads to.
+    ResetUninstallerState();
+    machine.deleteFile(Log);
+    machine.putFile("C:\\Victim\\f1.dat", "victim");
+    std::string lines;
+    for (int i = 0; i < 3; ++i) {
+        const std::string f = App + "\\data\\f" + std::to_string(i) + ".dat";
+        machine.putFile(f, "product");
+        lines += f + "\r\n";
+    }
+    machine.putFile(App + "\\qvlun.dat", "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" +
+                                              lines + App + "\\data\\*.log\r\n</UNINSTALLFILES>\r\n");
+    machine.putFile(App + "\\data\\a.log", "product");
+    // The swap comes with the first folder opened for a deletion.
+    machine.onOpenFolder = [&](const std::string& folder) {
+        if (!iequals(folder, App + "\\data")) return;
+        machine.onOpenFolder = nullptr;
+        std::filesystem::rename(machine.hostPath(App + "\\data"), machine.hostPath(App) / "moved");
+        machine.makeJunction(App + "\\data", "C:\\Victim");
+    };
+    EXPECT_EQ(run("/SILENT"), 2);
+    EXPECT_EQ(machine.fileText("C:\\Victim\\f1.dat"), "victim");
+    for (const char* f : {"f0.dat", "f1.dat", "f2.dat", "a.log"})
+        EXPECT_EQ(machine.fileText(App + "\\moved\\" + f), "product") << f;
+    EXPECT_EQ(machine.fileText(Log).rfind("Error: The uninstall could neither remove nor schedule for removal at the "
+                                          "next restart ", 0),
+              0u)
+        << machine.fileText(Log);
 }
 
 }  // namespace
