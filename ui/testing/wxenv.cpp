@@ -5,7 +5,11 @@
 #include <wx/menu.h>
 
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
 
+#include "core/paths.h"
 #include "ui/testing/wxtest.h"
 
 namespace {
@@ -23,16 +27,34 @@ public:
         static char name[] = "shell_gui_tests";
         static char* argv[] = {name, nullptr};
         static int argc = 1;
+        // What the toolkit keeps for the desktop (the recently used files that
+        // the file history registers) goes into the test program's own
+        // folder, not into the user's.
+        std::string data = writedir() + "/desktop-data";
+        std::error_code ec;
+        std::filesystem::create_directories(data, ec);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        // No accessibility bridge: it would look for a session bus at every
+        // start, which the window tests do not use.
+        setenv("NO_AT_BRIDGE", "1", 0);
         wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display for the window tests";
+        // A failed start has already destroyed the application object.
+        started_ = wxEntryStart(argc, argv);
+        const char* display = std::getenv("DISPLAY");
+        ASSERT_TRUE(started_) << "the window toolkit could not open the display \""
+                              << (display ? display : "") << "\"";
         ASSERT_TRUE(wxTheApp->CallOnInit());
         wxSetAssertHandler(failonassert);
         std::setlocale(LC_NUMERIC, "C");
     }
     void TearDown() override {
+        if (!started_) return;
         wxTheApp->OnExit();
         wxEntryCleanup();
     }
+
+private:
+    bool started_ = false;
 };
 
 [[maybe_unused]] ::testing::Environment* const environment =
