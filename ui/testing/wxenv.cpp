@@ -1,12 +1,17 @@
 // Starts the toolkit for the window tests and makes its assertions test failures.
 #include <wx/app.h>
+#include <wx/apptrait.h>
 #include <wx/button.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/menu.h>
 
+#include <chrono>
 #include <clocale>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "core/paths.h"
@@ -73,6 +78,29 @@ void click(wxWindow* dialog, int id) {
 void settle() {
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
+}
+
+bool waitfor(const std::function<bool()>& done) {
+    // Inside a dialog's loop that loop serves; otherwise one of our own.
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    std::unique_ptr<wxEventLoopBase> own;
+    std::optional<wxEventLoopActivator> active;
+    if (!loop) {
+        own.reset(wxTheApp->GetTraits()->CreateEventLoop());
+        loop = own.get();
+        active.emplace(loop);
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        wxTheApp->ProcessPendingEvents();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > limit) {
+            ADD_FAILURE() << "the awaited event did not come within a minute";
+            return false;
+        }
+        // Sleeps until an event arrives (waking once a second to check the limit).
+        if (loop->DispatchTimeout(1000) > 0 && !loop->Pending()) wxTheApp->ProcessIdle();
+    }
 }
 
 namespace {
