@@ -16,8 +16,8 @@ using namespace unin;
 
 namespace {
 
-const std::string App = "C:\\Program Files\\QVL Held";
-const std::string Deep = App + "\\sub\\a\\b";
+const std::string HeldApp = "C:\\Program Files\\QVL Held";
+const std::string Deep = HeldApp + "\\sub\\a\\b";
 const std::string Held = Deep + "\\held.dat";
 const std::string Log = "C:\\Windows\\Temp\\qvlunsilent.log";
 
@@ -30,18 +30,18 @@ protected:
         machine.exePath = "C:\\Windows\\Temp\\QVLUn-0000000000000001\\QVLUninstall.exe";
         machine.putFile(machine.exePath, "MZ");
         machine.specialFolders[0x28] = "C:\\Users\\user";
-        machine.putFile(App + "\\qvlun.dat",
+        machine.putFile(HeldApp + "\\qvlun.dat",
                         "<PROGRAMINFO>\r\nNAME:QVL Held\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" +
-                            App + "\\app.exe\r\n" + Held + "\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + App +
+                            HeldApp + "\\app.exe\r\n" + Held + "\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + HeldApp +
                             "\r\n</UNINSTALLFILES>\r\n");
-        machine.putFile(App + "\\app.exe", "MZ");
+        machine.putFile(HeldApp + "\\app.exe", "MZ");
         machine.putFile(Held, "held");
         machine.lockedFiles = {Held};
     }
     void TearDown() override { Seams = StartSeams{}; }
 
     std::optional<int> run(const std::string& switches) {
-        machine.cmdLine = App + "\\qvlun.dat " + switches + " /PP";
+        machine.cmdLine = HeldApp + "\\qvlun.dat " + switches + " /PP";
         try {
             Main();
         } catch (const ProgramEnded& e) {
@@ -62,11 +62,11 @@ protected:
 // installation folder, then the uninstaller's copy and its own folder.
 TEST_F(Outcome, HeldFileWaitsForTheRestartWithItsFolders) {
     EXPECT_EQ(run("/SILENT"), 0);
-    EXPECT_FALSE(machine.exists(App + "\\app.exe"));
+    EXPECT_FALSE(machine.exists(HeldApp + "\\app.exe"));
     std::vector<std::string> q = queued();
     ASSERT_GE(q.size(), 7u);
     EXPECT_EQ(std::vector<std::string>(q.begin(), q.begin() + 5),
-              (std::vector<std::string>{Held, Deep, App + "\\sub\\a", App + "\\sub", App}));
+              (std::vector<std::string>{Held, Deep, HeldApp + "\\sub\\a", HeldApp + "\\sub", HeldApp}));
     EXPECT_EQ(std::vector<std::string>(q.end() - 2, q.end()),
               (std::vector<std::string>{machine.exePath, "C:\\Windows\\Temp\\QVLUn-0000000000000001"}));
     EXPECT_EQ(RestartNeeded, 1);
@@ -76,11 +76,11 @@ TEST_F(Outcome, HeldFileWaitsForTheRestartWithItsFolders) {
 // A folder that holds something else found there stays (with what it holds);
 // the folders below it still wait for the restart.
 TEST_F(Outcome, FolderWithOtherFilesIsNotQueued) {
-    machine.putFile(App + "\\sub\\notes.txt", "mine");
+    machine.putFile(HeldApp + "\\sub\\notes.txt", "mine");
     EXPECT_EQ(run("/SILENT"), 0);
-    EXPECT_EQ(queued(), (std::vector<std::string>{Held, Deep, App + "\\sub\\a", App, machine.exePath,
+    EXPECT_EQ(queued(), (std::vector<std::string>{Held, Deep, HeldApp + "\\sub\\a", HeldApp, machine.exePath,
                                                   "C:\\Windows\\Temp\\QVLUn-0000000000000001"}));
-    EXPECT_TRUE(machine.exists(App + "\\sub\\notes.txt"));
+    EXPECT_TRUE(machine.exists(HeldApp + "\\sub\\notes.txt"));
 }
 
 // When the restart queue cannot be written, the held file stays: the run says so
@@ -91,11 +91,11 @@ TEST_F(Outcome, ListedFileThatStaysEndsWithTwo) {
                              "restart 1 listed file, first " + Held + ".\r\n";
     EXPECT_EQ(run("/SILENT"), 2);
     EXPECT_EQ(machine.fileText(Log), line);
-    EXPECT_FALSE(machine.exists(App + "\\app.exe"));
+    EXPECT_FALSE(machine.exists(HeldApp + "\\app.exe"));
 
     ResetUninstallerState();
     machine.deleteFile(Log);
-    machine.putFile(App + "\\qvlun.dat",
+    machine.putFile(HeldApp + "\\qvlun.dat",
                     "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + Held +
                         " <NOREG>\r\n</UNINSTALLFILES>\r\n");
     Seams.showQuestion = [] { QuestionYes(); };
@@ -107,8 +107,8 @@ TEST_F(Outcome, ListedFileThatStaysEndsWithTwo) {
 // A refusal ends with 2 and a line in the log, shown in a window or not.
 TEST_F(Outcome, RefusalSaysWhyInTheLog) {
     machine.wow64 = false;
-    machine.putFile(App + "\\qvlun.dat",
-                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + App +
+    machine.putFile(HeldApp + "\\qvlun.dat",
+                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + HeldApp +
                         "\\app.exe\r\n</UNINSTALLFILES>\r\n");
     for (const char* mode : {"/SILENT", ""}) {
         ResetUninstallerState();
@@ -117,7 +117,7 @@ TEST_F(Outcome, RefusalSaysWhyInTheLog) {
         EXPECT_EQ(run(mode), 2) << mode;
         EXPECT_EQ(machine.fileText(Log).rfind("Error: 64-bit OS required: ", 0), 0u) << mode;
         EXPECT_EQ(machine.notices.size(), std::string(mode).empty() ? 1u : 0u);
-        EXPECT_TRUE(machine.exists(App + "\\app.exe"));
+        EXPECT_TRUE(machine.exists(HeldApp + "\\app.exe"));
     }
 }
 
@@ -126,10 +126,10 @@ TEST_F(Outcome, RefusalSaysWhyInTheLog) {
 TEST_F(Outcome, MissingAndLinkedFilesAreNotLeft) {
     machine.lockedFiles.clear();
     machine.putFile("C:\\Elsewhere\\kept.dat", "not the product's");
-    machine.makeJunction(App + "\\linked", "C:\\Elsewhere");
-    machine.putFile(App + "\\qvlun.dat",
-                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + App +
-                        "\\missing.dat\r\n" + App + "\\linked\\kept.dat\r\n" + Held + "\r\n</UNINSTALLFILES>\r\n");
+    machine.makeJunction(HeldApp + "\\linked", "C:\\Elsewhere");
+    machine.putFile(HeldApp + "\\qvlun.dat",
+                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + HeldApp +
+                        "\\missing.dat\r\n" + HeldApp + "\\linked\\kept.dat\r\n" + Held + "\r\n</UNINSTALLFILES>\r\n");
     EXPECT_EQ(run("/SILENT"), 0);
     EXPECT_TRUE(machine.exists("C:\\Elsewhere\\kept.dat"));
     EXPECT_FALSE(machine.exists(Held));
