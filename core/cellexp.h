@@ -6,11 +6,6 @@
 
 #include "core/xtal.h"  // Document, CrystalDataSet
 
-// Set when a transformation ran, or an expansion of the powder pattern or of
-// occupancies given per general position: a flag of the program that the own
-// data file keeps.
-inline int trlisting = 0;
-
 // The expansions below work on data set `set` of a document: 0 the input
 // atoms, 1 the new atoms, 2 the working copy of the input atoms (inat[2],
 // natin of them), which takes data set 0's symmetry. The positions go to the

@@ -225,6 +225,14 @@ struct Document {
     // PDB SCALE record: three translations U1..U3, then the 3x3 matrix in xmat order.
     double pdbscale[12] = {};
 
+    // Values of the document's data file beside its records.
+    int tfkind = 0;     // 0 none; 1, 3, 4, 6 isotropic values present; 2, 3, 5, 6 anisotropic
+    int tfuform = 0;    // 1: the temperature factors are in the U form
+    int inpfields = 0;  // free-form field layout; 10 the extended layout
+    // Set when a transformation ran, or an expansion of the powder pattern or
+    // of occupancies given per general position.
+    int trlisting = 0;
+
     DocumentState state;
 
     // Atom count and capacity of data set s (0 input, 1 new).
@@ -270,6 +278,10 @@ TESSARO_DOCNAME inline auto& carttext = doc.carttext;
 TESSARO_DOCNAME inline bool& pdbcif = doc.pdbcif;
 TESSARO_DOCNAME inline auto& pdbscale = doc.pdbscale;
 TESSARO_DOCNAME inline DocumentState& docstate = doc.state;
+TESSARO_DOCNAME inline int& tfkind = doc.tfkind;
+TESSARO_DOCNAME inline int& tfuform = doc.tfuform;
+TESSARO_DOCNAME inline int& inpfields = doc.inpfields;
+TESSARO_DOCNAME inline int& trlisting = doc.trlisting;
 
 // Atom count and capacity of data set s (0 input, 1 new) of the open document.
 TESSARO_DOCNAME inline int& natoms(int s) { return doc.natoms(s); }

@@ -71,58 +71,59 @@ std::string nums(std::initializer_list<double> vs) {
 }
 
 // The file's lines, in the order the reader expects them.
-void writelines(std::FILE* f) {
+void writelines(std::FILE* f, const Document& d, const TransformSettings& xf,
+                const PowderSettings& pow, const PrecessionSettings& pre) {
     std::fprintf(f, "TESSARO\n");
-    std::fprintf(f, "%-s\n", title);
+    std::fprintf(f, "%-s\n", d.title);
     std::fprintf(f, "VERS %s \n", num(0.9).c_str());
     std::fprintf(f, "CELL ");
-    for (double v : xtal[0].cell) std::fprintf(f, "%s ", num(v).c_str());
+    for (double v : d.xtal[0].cell) std::fprintf(f, "%s ", num(v).c_str());
     std::fprintf(f, "\n");
     std::fprintf(f, "XMAT");
-    for (auto& row : xmat)
+    for (auto& row : xf.xmat)
         for (double v : row) std::fprintf(f, " %s", num(v).c_str());
     std::fprintf(f, "\n");
     std::fprintf(f, "TRNS");
-    for (double v : pretrans) std::fprintf(f, " %s", num(v).c_str());
-    for (double v : mattrans) std::fprintf(f, " %s", num(v).c_str());
+    for (double v : xf.pretrans) std::fprintf(f, " %s", num(v).c_str());
+    for (double v : xf.mattrans) std::fprintf(f, " %s", num(v).c_str());
     std::fprintf(f, "\n");
     std::fprintf(f, "TRNX");
-    for (double v : posttrans) std::fprintf(f, " %s", num(v).c_str());
+    for (double v : xf.posttrans) std::fprintf(f, " %s", num(v).c_str());
     std::fprintf(f, "\n");
-    std::fprintf(f, "FLG1 %d %d %d %d %d %d\n", natin, trlisting, tfkindof(0), tfuform, inpfields,
-                 xfmode);
-    std::fprintf(f, "FLT1 %s \n", num(xftol).c_str());
+    std::fprintf(f, "FLG1 %d %d %d %d %d %d\n", d.natin, d.trlisting, tfkindof(d, 0), d.tfuform,
+                 d.inpfields, xf.xfmode);
+    std::fprintf(f, "FLT1 %s \n", num(xf.xftol).c_str());
     for (int s = 0; s < 2; ++s) {
-        const CrystalDataSet& d = xtal[s];
-        int nlines = d.nsymline < 0 ? 0 : d.nsymline > kMaxSym ? kMaxSym : d.nsymline;
-        std::fprintf(f, "SYMA%d %d %d %d %d %d %d %d %d \n", s, nlines, d.sgnumber, d.axestype,
-                     d.acentric, d.rhombaxes, d.latcode, d.symsource, d.cartesian);
-        std::fprintf(f, "SYMB%d %d %d %d %d %d %d %d\n", s, d.pgfound, d.invoffset, d.symkind,
-                     d.uniqueaxis, d.volchoice, d.pgnumber, d.sglistentry);
+        const CrystalDataSet& x = d.xtal[s];
+        int nlines = x.nsymline < 0 ? 0 : x.nsymline > kMaxSym ? kMaxSym : x.nsymline;
+        std::fprintf(f, "SYMA%d %d %d %d %d %d %d %d %d \n", s, nlines, x.sgnumber, x.axestype,
+                     x.acentric, x.rhombaxes, x.latcode, x.symsource, x.cartesian);
+        std::fprintf(f, "SYMB%d %d %d %d %d %d %d %d\n", s, x.pgfound, x.invoffset, x.symkind,
+                     x.uniqueaxis, x.volchoice, x.pgnumber, x.sglistentry);
         char w1[8], w2[8], w3[40], w4[8];
-        orstar(w1, d.pgschoen);
-        orstar(w2, d.pgsymbol);
-        orstar(w3, d.sgnumtext);
-        orstar(w4, d.lattice);
+        orstar(w1, x.pgschoen);
+        orstar(w2, x.pgsymbol);
+        orstar(w3, x.sgnumtext);
+        orstar(w4, x.lattice);
         std::fprintf(f, "SSTR%d %s %s %s %s\n", s, w1, w2, w3, w4);
-        std::fprintf(f, "INTN%d %-s\n", s, d.hmsymbol);
-        std::fprintf(f, "HALL%d %-s\n", s, d.hallsymbol);
+        std::fprintf(f, "INTN%d %-s\n", s, x.hmsymbol);
+        std::fprintf(f, "HALL%d %-s\n", s, x.hallsymbol);
         for (int i = 0; i < nlines; ++i) {
             // The reader drops the blanks of an operator line; writing it without
             // them makes a saved and reopened document save to the same bytes.
             char op[kSymLineLen];
             int k = 0;
-            for (const char* p = d.symline[i]; *p && k < kSymLineLen - 1; ++p)
+            for (const char* p = x.symline[i]; *p && k < kSymLineLen - 1; ++p)
                 if (!isblankc(*p)) op[k++] = *p;
             op[k] = '\0';
             std::fprintf(f, "XYZL%d %s\n", s, op);
         }
-        if (d.cartesian) std::fprintf(f, "CART%d %s\n", s, carttext);
-        std::fprintf(f, "TRAN%d %d %d %d\n", s, d.nonperiodic[0], d.nonperiodic[1],
-                     d.nonperiodic[2]);
+        if (x.cartesian) std::fprintf(f, "CART%d %s\n", s, d.carttext);
+        std::fprintf(f, "TRAN%d %d %d %d\n", s, x.nonperiodic[0], x.nonperiodic[1],
+                     x.nonperiodic[2]);
     }
-    for (int i = 0; i < natin && inat[0]; ++i) {
-        const AtomSite& a = inat[0][i];
+    for (int i = 0; i < d.natin && d.inat[0]; ++i) {
+        const AtomSite& a = d.inat[0][i];
         char lab[8], sym[10];
         orstar(lab, a.label);
         orstar(sym, a.typesym);
@@ -142,69 +143,17 @@ void writelines(std::FILE* f) {
         }
     }
     std::fprintf(f, "SPCA%s \n",
-                 nums({thetamax, vscale, fwhm, linewid, tthmax, tthmin, prangle, prifac}).c_str());
-    std::fprintf(f, "SPCB%s\n", nums({xlambda, imax, betaint, defb, prfact, prfilm, prlam}).c_str());
-    std::fprintf(f, "SPCC %d %d %d %d %d %d %d %d %d %d \n", powout, powgraph, anode, radkind,
-                 prgrid, praxis[0], praxis[1], praxis[2], prlevel, prfitwin);
-    std::fprintf(f, "SPCD %d %d %d\n", lastpat, prrad, prgrid);
-    std::fprintf(f, "FNDS %d %s \n", newsymopt, shortest(findsymtol).c_str());
+                 nums({pow.thetamax, pow.vscale, pow.fwhm, pow.linewid, pow.tthmax, pow.tthmin, pre.prangle,
+                       pre.prifac}).c_str());
+    std::fprintf(f, "SPCB%s\n", nums({pow.xlambda, pow.imax, pow.betaint, pow.defb, pre.prfact, pre.prfilm, pre.prlam}).c_str());
+    std::fprintf(f, "SPCC %d %d %d %d %d %d %d %d %d %d \n", pow.powout, pow.powgraph, pow.anode,
+                 pow.radkind, pre.prgrid, pre.praxis[0], pre.praxis[1], pre.praxis[2], pre.prlevel,
+                 pre.prfitwin);
+    std::fprintf(f, "SPCD %d %d %d\n", pre.lastpat, pre.prrad, pre.prgrid);
+    std::fprintf(f, "FNDS %d %s \n", xf.newsymopt, shortest(xf.findsymtol).c_str());
 }
 
 // ---------------------------------------------------------------- reading
-
-// Everything a data file sets, read into this copy of the document first.
-struct Doc {
-    char title[sizeof ::title];
-    char carttext[sizeof ::carttext];
-    CrystalDataSet x[2];
-    std::vector<AtomSite> atoms;
-    int natin, trlisting, tfkind, tfuform, inpfields;
-    // The settings records a file carries, whole.
-    TransformSettings xf;
-    PowderSettings pow;
-    PrecessionSettings pre;
-
-    // What a file does not set starts empty, never as the open document has
-    // it: the data sets, title and values of the file; the settings records a
-    // file carries start from the program's settings.
-    void capture() {
-        title[0] = 0;
-        carttext[0] = 0;
-        std::memset(static_cast<void*>(x), 0, sizeof x);
-        natin = trlisting = tfkind = tfuform = inpfields = 0;
-        xf = xfsettings;
-        pow = powsettings;
-        pre = presettings;
-    }
-
-    // Makes this the whole document in place of the open one (whose atoms,
-    // transformed data and cell positions go with it); false, changing
-    // nothing, when the atoms find no room. The file's names and folders stay
-    // for the command to set.
-    bool commit() {
-        int n = int(atoms.size());
-        Document fresh;
-        if (!fresh.inat[0].grow(&fresh.maxatin, n)) {
-            msgbox("New allocation for input atoms failed", "Message");
-            return false;
-        }
-        if (n > 0) std::memcpy(static_cast<void*>(fresh.inat[0]), atoms.data(), sizeof(AtomSite) * n);
-        fresh.natin = n;
-        std::memcpy(fresh.title, title, sizeof title);
-        std::memcpy(fresh.carttext, carttext, sizeof carttext);
-        std::memcpy(static_cast<void*>(fresh.xtal), static_cast<const void*>(x), sizeof x);
-        fresh.state = std::move(docstate);
-        doc.swap(fresh);
-        ::trlisting = trlisting;
-        ::tfkind = tfkind;
-        ::tfuform = tfuform;
-        ::inpfields = inpfields;
-        xfsettings = xf;
-        powsettings = pow;
-        presettings = pre;
-        return true;
-    }
-};
 
 // Longest line kept; the longest the writer produces is a CART line (6 + 255).
 constexpr std::size_t kMaxLine = 1024;
@@ -284,9 +233,14 @@ std::string tail(const std::string& line, std::size_t n) {
     return trim(t);
 }
 
+// Reads the lines of a data file into a document and the settings records the
+// file carries, as a file leaves them: what the file does not set stays as the
+// caller handed it.
 class Reader {
 public:
-    Reader(std::FILE* f, Doc& doc) : f_(f), d_(doc) {}
+    Reader(std::FILE* f, Document& d, TransformSettings& xf, PowderSettings& pow,
+           PrecessionSettings& pre)
+        : f_(f), d_(d), xf_(xf), pow_(pow), pre_(pre) {}
 
     // Reads every line after the title; false after "File read error: ".
     bool lines() {
@@ -298,7 +252,23 @@ public:
         return true;
     }
 
+    // Room for n input atoms; false after "New allocation for input atoms
+    // failed", the file then refused with that message alone.
+    bool room(int n) {
+        if (d_.inat[0].grow(&d_.maxatin, n)) return true;
+        msgbox("New allocation for input atoms failed", "Message");
+        shown_ = true;
+        return false;
+    }
+
+    // A failure inside an atom, reported at the line where it was found.
+    bool failat(const std::string& line) {
+        shown_ = true;
+        return fail(line);
+    }
+
     bool versionseen = false;
+    int natoms = 0;  // the atom count the file announces
     int nsetlines[2] = {0, 0};
 
     bool fail(const std::string& line) {
@@ -314,33 +284,33 @@ private:
         if (line.size() < 4) return true;
         std::string key = line.substr(0, 4);
         int s = line.size() > 4 && line[4] == '0' ? 0 : 1;
-        CrystalDataSet& x = d_.x[s];
+        CrystalDataSet& x = d_.xtal[s];
         if (key == "VERS") {
             double v;
             if (!keyed(line, &v)) return false;
             versionseen = true;
         } else if (key == "CELL") {
-            double* c = d_.x[0].cell;
+            double* c = d_.xtal[0].cell;
             return keyed(line, c, c + 1, c + 2, c + 3, c + 4, c + 5);
         } else if (key == "XMAT") {
-            double* m = &d_.xf.xmat[0][0];
+            double* m = &xf_.xmat[0][0];
             return keyed(line, m, m + 1, m + 2, m + 3, m + 4, m + 5, m + 6, m + 7, m + 8);
         } else if (key == "TRNS") {
-            double* pre = d_.xf.pretrans;
-            double* mat = d_.xf.mattrans;
+            double* pre = xf_.pretrans;
+            double* mat = xf_.mattrans;
             return keyed(line, pre, pre + 1, pre + 2, mat, mat + 1, mat + 2);
         } else if (key == "TRNX") {
-            return keyed(line, d_.xf.posttrans, d_.xf.posttrans + 1, d_.xf.posttrans + 2);
+            return keyed(line, xf_.posttrans, xf_.posttrans + 1, xf_.posttrans + 2);
         } else if (key == "FLG1") {
-            bool ok = keyed(line, &d_.natin, &d_.trlisting, &d_.tfkind, &d_.tfuform, &d_.inpfields,
-                            &d_.xf.xfmode);
+            bool ok = keyed(line, &natoms, &d_.trlisting, &d_.tfkind, &d_.tfuform, &d_.inpfields,
+                            &xf_.xfmode);
             // Room for the atoms announced (a count far beyond any real file is
             // not trusted: the array then grows as the atoms come).
-            if (ok && d_.natin > 0 && d_.atoms.empty())
-                d_.atoms.reserve(std::size_t(std::min(d_.natin, 100000)));
+            if (ok && natoms > 0 && d_.natin == 0 && d_.maxatin < natoms)
+                return room(std::min(natoms, 100000));
             return ok;
         } else if (key == "FLT1") {
-            return keyed(line, &d_.xf.xftol);
+            return keyed(line, &xf_.xftol);
         } else if (key == "SYMA") {
             return keyed(line, &x.nsymline, &x.sgnumber, &x.axestype, &x.acentric, &x.rhombaxes,
                          &x.latcode, &x.symsource, &x.cartesian);
@@ -371,20 +341,20 @@ private:
         } else if (key == "TRAN") {
             return keyed(line, x.nonperiodic, x.nonperiodic + 1, x.nonperiodic + 2);
         } else if (key == "FNDS") {
-            return convall(blankwords(line), 1, &d_.xf.newsymopt, &d_.xf.findsymtol) == 2;
+            return convall(blankwords(line), 1, &xf_.newsymopt, &xf_.findsymtol) == 2;
         } else if (key == "ATOM") {
             return atom(line);
         } else if (key == "SPCA") {
-            PowderSettings& p = d_.pow;
+            PowderSettings& p = pow_;
             return keyed(line, &p.thetamax, &p.vscale, &p.fwhm, &p.linewid, &p.tthmax, &p.tthmin,
-                         &d_.pre.prangle, &d_.pre.prifac);
+                         &pre_.prangle, &pre_.prifac);
         } else if (key == "SPCB") {
-            PowderSettings& p = d_.pow;
-            return keyed(line, &p.xlambda, &p.imax, &p.betaint, &p.defb, &d_.pre.prfact,
-                         &d_.pre.prfilm, &d_.pre.prlam);
+            PowderSettings& p = pow_;
+            return keyed(line, &p.xlambda, &p.imax, &p.betaint, &p.defb, &pre_.prfact, &pre_.prfilm,
+                         &pre_.prlam);
         } else if (key == "SPCC") {
-            PowderSettings& p = d_.pow;
-            PrecessionSettings& r = d_.pre;
+            PowderSettings& p = pow_;
+            PrecessionSettings& r = pre_;
             if (!keyed(line, &p.powout, &p.powgraph, &p.anode, &p.radkind, &r.prgrid, r.praxis,
                        r.praxis + 1, r.praxis + 2, &r.prlevel, &r.prfitwin))
                 return false;
@@ -393,7 +363,7 @@ private:
             r.praxis[2] = 3 - r.praxis[0] - r.praxis[1];
             return praxesvalid(r.praxis);
         } else if (key == "SPCD") {
-            return keyed(line, &d_.pre.lastpat, &d_.pre.prrad, &d_.pre.prgrid);
+            return keyed(line, &pre_.lastpat, &pre_.prrad, &pre_.prgrid);
         }
         return true;
     }
@@ -432,28 +402,26 @@ private:
         a.occ[0].scatno = a.type;
         if (a.occ[0].sof == 0) a.occ[0].sof = 1;
         copytext(a.occ[0].label, a.label);
-        d_.atoms.push_back(a);
+        if (d_.natin == d_.maxatin && !room(std::max(2 * d_.maxatin, 20))) return false;
+        d_.inat[0][d_.natin++] = a;
         return true;
     }
 
-    // A failure inside an atom, reported at the line where it was found.
-    bool failat(const std::string& line) {
-        shown_ = true;
-        return fail(line);
-    }
-
     std::FILE* f_;
-    Doc& d_;
+    Document& d_;
+    TransformSettings& xf_;
+    PowderSettings& pow_;
+    PrecessionSettings& pre_;
     bool shown_ = false;
 };
 
 }  // namespace
 
-int tfkindof(int set) {
-    if (tfkind != 0) return tfkind;
+int tfkindof(const Document& d, int set) {
+    if (d.tfkind != 0) return d.tfkind;
     bool iso = false, ani = false;
-    const AtomSite* a = inat[set == 0 ? 0 : 1];
-    int n = natoms(set == 0 ? 0 : 1);
+    const AtomSite* a = d.inat[set == 0 ? 0 : 1];
+    int n = d.natoms(set == 0 ? 0 : 1);
     for (int i = 0; a && i < n; ++i) {
         int t = a[i].tftype;
         if (t == 6 || t == 7 || t == 10) iso = true;
@@ -462,16 +430,19 @@ int tfkindof(int set) {
     return iso && ani ? 3 : ani ? 2 : iso ? 1 : 0;
 }
 
-int tfuformof(int set) {
-    if (tfkind != 0) return tfuform;
-    const AtomSite* a = inat[set == 0 ? 0 : 1];
-    int n = natoms(set == 0 ? 0 : 1);
+int tfuformof(const Document& d, int set) {
+    if (d.tfkind != 0) return d.tfuform;
+    const AtomSite* a = d.inat[set == 0 ? 0 : 1];
+    int n = d.natoms(set == 0 ? 0 : 1);
     for (int i = 0; a && i < n; ++i) {
         int t = a[i].tftype;
         if (t >= 0) return t == 8 || t == 9 || t == 10 ? 1 : 0;
     }
     return 0;
 }
+
+int tfkindof(int set) { return tfkindof(doc, set); }
+int tfuformof(int set) { return tfuformof(doc, set); }
 
 void orstar(char* field, std::size_t n, const char* text) {
     if (n == 0) return;
@@ -481,14 +452,15 @@ void orstar(char* field, std::size_t n, const char* text) {
     copytext(field, n, t.empty() ? "*" : t.c_str());
 }
 
-bool wrdata() {
-    SaveFile out(docstate.filepath);
+bool writedata(const char* path, const Document& d, const TransformSettings& xf,
+               const PowderSettings& pow, const PrecessionSettings& pre) {
+    SaveFile out(path);
     std::FILE* f = out.stream();
     if (!f) {
         msgbox("File open for write failed", "Message");
         return false;
     }
-    writelines(f);
+    writelines(f, d, xf, pow, pre);
     if (!out.commit()) {
         msgbox("File write failed", "Message");
         return false;
@@ -496,7 +468,15 @@ bool wrdata() {
     return true;
 }
 
-bool rddata(const char* path) {
+bool wrdata() { return writedata(doc.state.filepath, doc, xfsettings, powsettings, presettings); }
+
+namespace {
+
+// Reads the data file at path into d, an empty document, and the settings
+// records, which hold the program's settings for what the file does not set.
+// False after a message, d and the records then half read.
+bool readdata(const char* path, Document& d, TransformSettings& xf, PowderSettings& pow,
+              PrecessionSettings& pre) {
     clearlongline();
     errno = 0;
     std::FILE* f = path && *path ? opentext(path) : nullptr;
@@ -504,9 +484,7 @@ bool rddata(const char* path) {
         msgbox(path && *path ? fileopenfailed(path, errno) : std::string("File open failed"), "Message");
         return false;
     }
-    std::unique_ptr<Doc> doc(new Doc);
-    doc->capture();
-    Reader rd(f, *doc);
+    Reader rd(f, d, xf, pow, pre);
     std::string line;
     if (!getline(f, line)) {
         std::fclose(f);
@@ -521,50 +499,68 @@ bool rddata(const char* path) {
         std::fclose(f);
         return rd.fail(std::string());
     }
-    if (line.size() > sizeof doc->title - 1) line.resize(sizeof doc->title - 1);
-    copytext(doc->title, trim(line).c_str());
-    doc->inpfields = -1;
-    doc->xf.xfmode = 2;
+    if (line.size() > sizeof d.title - 1) line.resize(sizeof d.title - 1);
+    copytext(d.title, trim(line).c_str());
+    d.inpfields = -1;
+    xf.xfmode = 2;
     bool read = rd.lines();
     std::fclose(f);
     // A line beyond the length cap ended the reading (after its message).
     if (!read || longline()) return false;
 
-    int nread = int(doc->atoms.size());
-    if (nread != doc->natin) {
-        msgbox("Discrepancy in number of input atoms", "Message");
-        doc->natin = nread;
-    }
+    if (rd.natoms != d.natin) msgbox("Discrepancy in number of input atoms", "Message");
     static const char* const kSetNames[2] = {"old crystal", "new crystal"};
     for (int s = 0; s < 2; ++s) {
-        if (rd.nsetlines[s] != doc->x[s].nsymline) {
+        if (rd.nsetlines[s] != d.xtal[s].nsymline) {
             msgbox(std::string("Discrepancy in number of symmetry operators - ") + kSetNames[s],
                    "Message");
-            doc->x[s].nsymline = rd.nsetlines[s];
+            d.xtal[s].nsymline = rd.nsetlines[s];
         }
     }
     if (!rd.versionseen) {
         msgbox("Not a valid TESSARO file", "Message");
         return false;
     }
-    if (!doc->commit()) return false;
+    // The input atoms always have a block, as an empty document's after New.
+    if (!d.inat[0] && !rd.room(0)) return false;
+    axesfromcell(d.xtal[d.iset]);
+    d.xtal[0].matvalid = 0;
+    d.xtal[1].matvalid = 0;
+    return true;
+}
+
+}  // namespace
+
+bool rddata(const char* path) {
+    // The file is read into a fresh document; the settings records start as
+    // the program has them, for the fields a file does not carry.
+    auto fresh = std::make_unique<Document>();
+    TransformSettings xf = xfsettings;
+    PowderSettings pow = powsettings;
+    PrecessionSettings pre = presettings;
+    if (!readdata(path, *fresh, xf, pow, pre)) return false;
+    // The open document (its atoms, transformed data and cell positions) goes
+    // with `fresh`; its file's names and folders stay for the command to set.
+    fresh->state = std::move(doc.state);
+    doc.swap(*fresh);
+    xfsettings = xf;
+    powsettings = pow;
+    presettings = pre;
     fontdefaults(&diffont, false);
-    axesfromcell(xtal[iset]);
-    xtal[0].matvalid = 0;
-    xtal[1].matvalid = 0;
     return true;
 }
 
 int getdata() {
     char path[256];
-    if (!getfname(docstate, 0, "Open a TESSARO Data File", "vxo", "TESSARO data files", path)) return 0;
+    if (!getfname(doc.state, 0, "Open a TESSARO Data File", "vxo", "TESSARO data files", path)) return 0;
     if (!rddata(path)) return 0;
     std::filesystem::path p(path);
     std::string folder = p.parent_path().string();
-    docstate.modified = false;
-    docstate.savedir = folder;
-    docstate.curfile = p.filename().string();
-    copytext(docstate.filepath, path);
-    copytext(docstate.datadir, folder.c_str());
+    DocumentState& st = doc.state;
+    st.modified = false;
+    st.savedir = folder;
+    st.curfile = p.filename().string();
+    copytext(st.filepath, path);
+    copytext(st.datadir, folder.c_str());
     return 1;
 }

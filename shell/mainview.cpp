@@ -6,7 +6,6 @@
 #include <cstring>
 
 #include "core/build.h"       // assignsg
-#include "core/cellexp.h"     // trlisting
 #include "core/document.h"    // docstate
 #include "core/powder_settings.h"     // nrefl, powcomplete
 #include "core/transform_settings.h"  // xfsettings
@@ -16,7 +15,6 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "core/textutil.h"  // copytext
-#include "formats/owndata.h"  // tfkind, tfuform, inpfields
 
 namespace {
 
@@ -164,21 +162,11 @@ bool newtoold() {
     return true;
 }
 
-DocumentValues documentvalues() { return {tfkind, tfuform, inpfields, trlisting}; }
-
-void setdocumentvalues(const DocumentValues& v) {
-    tfkind = v.tfkind;
-    tfuform = v.tfuform;
-    inpfields = v.inpfields;
-    trlisting = v.trlisting;
-}
-
 void freshdocument() {
     Document fresh;
     fresh.state = std::move(docstate);
     // The old document is freed with `fresh`.
     doc.swap(fresh);
-    setdocumentvalues({});
     nrefl[0] = nrefl[1] = 0;
     powcomplete[0] = powcomplete[1] = 0;
 }

@@ -51,19 +51,8 @@ bool deleteatom(int i);
 // changed, when the input array cannot grow.
 bool newtoold();
 
-// The values of the open document kept beside its records: the
-// temperature-factor kind and form and the free-form field layout of its data
-// file, and whether its transformed data came with a listing.
-struct DocumentValues {
-    int tfkind = 0;
-    int tfuform = 0;
-    int inpfields = 0;
-    int trlisting = 0;
-};
-DocumentValues documentvalues();
-void setdocumentvalues(const DocumentValues& v);
 // An empty document in place of the open one: both data sets, every atom
-// array, the title and the values above emptied, and the reflection lists of
+// array, the title and the data file's values emptied, and the reflection lists of
 // the old one dropped. The file names and folders stay for the command that
 // names the new document.
 void freshdocument();

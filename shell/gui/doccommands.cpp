@@ -134,14 +134,8 @@ void importfile(MainFrame* main, int code) {
     if (!savequestion(main)) return;
     // The runner sets the open document aside and brings it back when the
     // import fails or is cancelled.
-    // The values kept beside the records start empty for the new document.
-    DocumentValues kept = documentvalues();
-    setdocumentvalues({});
     std::string imported;
-    if (!importrunner(code, std::string(), imported) || imported.empty()) {
-        setdocumentvalues(kept);
-        return;
-    }
+    if (!importrunner(code, std::string(), imported) || imported.empty()) return;
     replaced(main);
     char named[256];
     chgext(named, imported.c_str(), ".vxo");
