@@ -168,6 +168,16 @@ TEST_F(OwnData, RefusedFileChangesNothing) {
     const auto sameaxes = axes(1, 1, 1), farsaxes = axes(0, 7, 2);
     const std::size_t atomat = good.find("ATOM ");
     const std::string intoatom = good.substr(0, good.find('\n', good.find('\n', atomat) + 1) + 1);
+    // Another document with other settings, refused only at its last line:
+    // nothing it set on the way may reach the open document or the settings.
+    copytext(title, "Another document");
+    xtal[0].cell[0] = 9.5;
+    natin = 2;
+    tfkind = 2, tfuform = 1, inpfields = 10, trlisting = 1;
+    xmat[0][0] = 2, xftol = 0.25, thetamax = 33, xlambda = 1.5, prangle = 7, prgrid = 3, lastpat = 2;
+    const std::string other = save("other.vxo");
+    makedocument();
+    ASSERT_EQ(save("good.vxo"), good);
 
     struct Case {
         const char* name;
@@ -186,6 +196,8 @@ TEST_F(OwnData, RefusedFileChangesNothing) {
          "File read error: ATOM Si_1 14 11 8 Si"},
         {"193 operator lines", ops193, "File read error: XYZL0 X,Y,Z;"},
         {"bad FNDS", replace(good, "FNDS 1 0.0005", "FNDS 1 x"), "File read error: FNDS 1 x "},
+        {"another document, bad last line", replace(other, "FNDS 1 0.0005", "FNDS 1 x"),
+         "File read error: FNDS 1 x "},
         {"equal precession axes", sameaxes.first, sameaxes.second.c_str()},
         {"precession axis out of range", farsaxes.first, farsaxes.second.c_str()},
         {"unopenable", "", "File open failed"},
