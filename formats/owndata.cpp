@@ -143,9 +143,11 @@ void writelines(std::FILE* f, const Document& d, const TransformSettings& xf,
         }
     }
     std::fprintf(f, "SPCA%s \n",
-                 nums({pow.thetamax, pow.vscale, pow.fwhm, pow.linewid, pow.tthmax, pow.tthmin, pre.prangle,
-                       pre.prifac}).c_str());
-    std::fprintf(f, "SPCB%s\n", nums({pow.xlambda, pow.imax, pow.betaint, pow.defb, pre.prfact, pre.prfilm, pre.prlam}).c_str());
+                 nums({pow.thetamax, pow.vscale, pow.fwhm, pow.linewid, pow.tthmax, pow.tthmin,
+                       pre.prangle, pre.prifac}).c_str());
+    std::fprintf(f, "SPCB%s\n",
+                 nums({pow.xlambda, pow.imax, pow.betaint, pow.defb, pre.prfact, pre.prfilm,
+                       pre.prlam}).c_str());
     std::fprintf(f, "SPCC %d %d %d %d %d %d %d %d %d %d \n", pow.powout, pow.powgraph, pow.anode,
                  pow.radkind, pre.prgrid, pre.praxis[0], pre.praxis[1], pre.praxis[2], pre.prlevel,
                  pre.prfitwin);
