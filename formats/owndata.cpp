@@ -15,9 +15,8 @@
 #include <vector>
 
 #include "core/build.h"    // axesfromcell
-#include "core/cellexp.h"  // trlisting
 #include "core/defs.h"
-#include "core/document.h"         // filepath, curfile, modified, datadir, savedir
+#include "core/document.h"  // DocumentState
 #include "core/getfname.h"
 #include "core/helpers.h"  // copytext, malgen, fontdefaults
 #include "core/savefile.h"
@@ -263,12 +262,6 @@ public:
         return false;
     }
 
-    // A failure inside an atom, reported at the line where it was found.
-    bool failat(const std::string& line) {
-        shown_ = true;
-        return fail(line);
-    }
-
     bool versionseen = false;
     int natoms = 0;  // the atom count the file announces
     int nsetlines[2] = {0, 0};
@@ -407,6 +400,12 @@ private:
         if (d_.natin == d_.maxatin && !room(std::max(2 * d_.maxatin, 20))) return false;
         d_.inat[0][d_.natin++] = a;
         return true;
+    }
+
+    // A failure inside an atom, reported at the line where it was found.
+    bool failat(const std::string& line) {
+        shown_ = true;
+        return fail(line);
     }
 
     std::FILE* f_;
