@@ -29,7 +29,7 @@ using bigcell::makecell;
 void BM_Powcalc(benchmark::State& state) {
     makecell();
     thetamax = 17.1 / 2;
-    for (auto _ : state) powcalc();
+    for (auto _ : state) powcalc(doc, iset, powsettings);
     state.counters["reflections"] = nrefl[0];
 }
 BENCHMARK(BM_Powcalc)->Unit(benchmark::kMillisecond);
@@ -55,7 +55,7 @@ void BM_StrfacDMin35(benchmark::State& state) {
     fillcell(doc, 0, vecsym != 0);
     for (auto _ : state) {
         double sum = 0, A, B;
-        for (const Hkl& r : list) sum += strfac(r.h, r.k, r.l, r.d, &A, &B);
+        for (const Hkl& r : list) sum += strfac(doc, iset, powsettings, r.h, r.k, r.l, r.d, &A, &B);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["reflections"] = double(list.size());
@@ -75,7 +75,7 @@ void BM_BigCellList(benchmark::State& state) {
     nlam = 1;
     maxrefl = kMaxRefl;
     thetamax = 75;
-    for (auto _ : state) powcalc();
+    for (auto _ : state) powcalc(doc, iset, powsettings);
     state.counters["reflections"] = nrefl[0];
 }
 BENCHMARK(BM_BigCellList)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
@@ -108,15 +108,15 @@ void BM_StrfacP213(benchmark::State& state) {
             }
     allocscat(kPowderScatRows);
     rdscat();
-    buildcell();
+    buildcell(doc, iset);
     for (auto _ : state) {
         double sum = 0, A, B;
-        for (const Hkl& r : list) sum += strfac(r.h, r.k, r.l, r.d, &A, &B);
+        for (const Hkl& r : list) sum += strfac(doc, iset, powsettings, r.h, r.k, r.l, r.d, &A, &B);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["reflections"] = double(list.size());
     state.counters["atoms"] = natcell;
-    releasecell();
+    releasecell(doc);
 }
 BENCHMARK(BM_StrfacP213)->Unit(benchmark::kMillisecond);
 

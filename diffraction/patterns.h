@@ -1,6 +1,10 @@
 // The pattern drawings as the output code's picture kinds.
 #pragma once
 
-// Registers powspec as picture kind 1 and prspec as kind 2 with the output
-// host hooks (output/hooks.h).
-void registerpatterns();
+struct Document;
+
+// Registers the powder pattern (powspec) as picture kind 1 and the precession
+// pattern (prspec) as kind 2 with the output host hooks (output/hooks.h). They
+// draw the current set of d with the program's powder and precession settings;
+// d is kept for the drawings and must outlive the registration.
+void registerpatterns(Document& d);

@@ -27,8 +27,9 @@ const double kBeta[kNumAnodes] = {0, 0, 0, 1.48861, 1.38102, 0.62099, 0.48701};
 
 namespace {
 
-// Temperature factor of a site for h k l at s2 = (1/(2d))^2.
-double tempfactor(const AtomSite& s, double h, double k, double l, double s2, const double* recip) {
+// Temperature factor of a site for h k l at s2 = (1/(2d))^2; defb is the
+// default B of sites without a known type.
+double tempfactor(const AtomSite& s, double h, double k, double l, double s2, const double* recip, double defb) {
     const double* b = s.tfaniso;
     auto quad = [&](double g) {
         return b[0] * h * h + b[1] * k * k + b[2] * l * l + g * (b[3] * h * k + b[4] * h * l + b[5] * k * l);
@@ -60,7 +61,7 @@ double tempfactor(const AtomSite& s, double h, double k, double l, double s2, co
 bool anisotype(int t) { return (t >= 0 && t <= 5) || t == 8 || t == 9; }
 
 // The wavelengths in use: lambda[0], and lambda[1] when nlam is 2.
-int lamcount() { return nlam == 2 ? 2 : 1; }
+int lamcount(const PowderSettings& s) { return s.nlam == 2 ? 2 : 1; }
 
 }  // namespace
 
@@ -100,7 +101,7 @@ struct CellCache {
 CellCache cache;
 unsigned cellgeneration = 0;
 
-void fillcache(int nsites, int nops) {
+void fillcache(const CellAtom* cellat, int natcell, int nsites, int nops) {
     if (cache.cell == cellat && cache.ncell == natcell && cache.nsites == nsites && cache.nops == nops &&
         cache.generation == cellgeneration)
         return;
@@ -166,18 +167,21 @@ void phasesum(int h, int k, int l, const double* table, const int* slot, double*
 
 }  // namespace
 
-double strfac(int h, int k, int l, double d, double* A, double* B) {
-    return strfac(h, k, l, d, A, B, radkind == 4 ? Radiation::Neutrons : Radiation::XRays);
+double strfac(Document& doc, int set, const PowderSettings& ps, int h, int k, int l, double d, double* A,
+              double* B) {
+    return strfac(doc, set, ps, h, k, l, d, A, B, ps.radkind == 4 ? Radiation::Neutrons : Radiation::XRays);
 }
 
-double strfac(int h, int k, int l, double d, double* A, double* B, Radiation rad) {
+double strfac(Document& doc, int set, const PowderSettings& ps, int h, int k, int l, double d, double* A,
+              double* B, Radiation rad) {
     *A = *B = 0;
-    int set = iset == 1 ? 1 : 0;
-    AtomSite* sites = inat[set];
-    int nsites = natoms(set);
+    set = set == 1 ? 1 : 0;
+    AtomSite* sites = doc.inat[set];
+    int nsites = doc.natoms(set);
     if (!sites || nsites < 1) return 0;
     double s2 = (0.5 / d) * (0.5 / d);
-    const CrystalDataSet& xs = xtal[set];
+    const CrystalDataSet& xs = doc.xtal[set];
+    const double defb = ps.defb;
     const double* recip = xs.recip;
     bool neutrons = rad == Radiation::Neutrons;
 
@@ -215,17 +219,17 @@ double strfac(int h, int k, int l, double d, double* A, double* B, Radiation rad
             if (r >= 0) sum += st.occ[o].sof * rowvalue(r);
         }
         st.scatwork = sum;
-        weight[i] = sum * tempfactor(st, h, k, l, s2, recip);
+        weight[i] = sum * tempfactor(st, h, k, l, s2, recip, defb);
         anyaniso = anyaniso || anisotype(st.tftype);
     }
-    if (!cellat) return 0;
+    if (!doc.cellat) return 0;
 
     // An anisotropic site's copy made by the rotation R carries the tensor
     // R U R^T, whose factor at h equals the site's own factor at hR. The
     // factors of such sites are kept per operator (slot 0 the site's own); the
     // translation part and the sign of the operator do not change them.
     int nops = std::clamp(xs.nmat, 0, kMaxSym);
-    fillcache(nsites, nops);
+    fillcache(doc.cellat, doc.natcell, nsites, nops);
     if (!anyaniso || nops == 0) {
         phasesum(h, k, l, weight.data(), cache.plain.data(), A, B);
     } else {
@@ -240,7 +244,7 @@ double strfac(int h, int k, int l, double d, double* A, double* B, Radiation rad
             for (int i = 0; i < nsites; ++i) {
                 const AtomSite& st = sites[i];
                 opweight[std::size_t(i) * stride + op + 1] =
-                    anisotype(st.tftype) ? st.scatwork * tempfactor(st, hr[0], hr[1], hr[2], s2, recip)
+                    anisotype(st.tftype) ? st.scatwork * tempfactor(st, hr[0], hr[1], hr[2], s2, recip, defb)
                                          : weight[i];
             }
         }
@@ -249,11 +253,12 @@ double strfac(int h, int k, int l, double d, double* A, double* B, Radiation rad
     return *A * *A + *B * *B;
 }
 
-bool powcalc() {
-    int set = iset == 1 ? 1 : 0;
-    CrystalDataSet& xs = xtal[set];
+bool powcalc(Document& doc, int set, PowderSettings& ps) {
+    set = set == 1 ? 1 : 0;
+    CrystalDataSet& xs = doc.xtal[set];
+    const auto& lambda = ps.lambda;
     allocscat(kPowderScatRows);
-    int nl = lamcount();
+    int nl = lamcount(ps);
     // The wavelengths of the list, recorded when a new list is made.
     auto record = [&] {
         pownlam[set] = nl;
@@ -264,7 +269,7 @@ bool powcalc() {
     // A wavelength that is not above 0 reaches no reflection.
     if (!(lambda[0] > 0) || (nl == 2 && !(lambda[1] > 0))) {
         nrefl[set] = 0;
-        imax = 0;
+        ps.imax = 0;
         record();
         return true;
     }
@@ -272,7 +277,7 @@ bool powcalc() {
     // Index limits from the cell edges: no reflection with d >= dmin lies beyond
     // |h| = a/dmin (likewise k from b and l from c), whatever the cell angles.
     double shortest = nl == 2 ? std::min(lambda[0], lambda[1]) : lambda[0];
-    double sinmax = std::sin(std::min(thetamax, 90.0) * degtorad);
+    double sinmax = std::sin(std::min(ps.thetamax, 90.0) * degtorad);
     int lim[3] = {0, 0, 0};
     if (sinmax > 0) {
         double dmin = shortest / (2 * sinmax);
@@ -284,22 +289,22 @@ bool powcalc() {
     if (!hkllist(xs, set, lim[0], lim[1], lim[2])) return false;
     record();
 
-    double d100 = dspacing(xtal[iset].cell, 1, 0, 0), d010 = dspacing(xtal[iset].cell, 0, 1, 0), d001 = dspacing(xtal[iset].cell, 0, 0, 1);
+    double d100 = dspacing(xs.cell, 1, 0, 0), d010 = dspacing(xs.cell, 0, 1, 0), d001 = dspacing(xs.cell, 0, 0, 1);
     xs.recip[0] = 1 / d100;
     xs.recip[1] = 1 / d010;
     xs.recip[2] = 1 / d001;
 
-    checktypes();
-    buildcell();
+    checktypes(doc, set);
+    buildcell(doc, set);
 
     rdscat();
 
-    bool neutrons = radkind == 4;
-    imax = 0;
+    bool neutrons = ps.radkind == 4;
+    ps.imax = 0;
     for (int i = 0; i < nrefl[set]; ++i) {
         Reflection& r = reflist[set][i];
         double A, B;
-        double f2 = strfac(r.h, r.k, r.l, r.d, &A, &B);
+        double f2 = strfac(doc, set, ps, r.h, r.k, r.l, r.d, &A, &B);
         r.fabs = std::sqrt(f2);
         if (neutrons) r.fabs *= 10;
         for (int j = 0; j < nl; ++j) {
@@ -316,23 +321,23 @@ bool powcalc() {
             double c2 = std::cos(2 * theta);
             double polar = neutrons ? 1 : 1 + c2 * c2;
             r.inten[j] = f2 * polar / (std::sin(2 * theta) * std::sin(theta)) * r.mult;
-            if (j == 1) r.inten[j] *= lamwt;
+            if (j == 1) r.inten[j] *= ps.lamwt;
         }
         // The listed phases keep their rounded pi/2 and pi.
         if (A == 0 && B == 0) r.phi = 0;
         else if (xs.acentric) r.phi = A == 0 ? (B > 0 ? 1.5707963 : -1.5707963) : std::atan(B / A);
         else r.phi = A > 0 ? 0 : 3.14159;
-        if (r.inten[0] > imax) imax = r.inten[0];
+        if (r.inten[0] > ps.imax) ps.imax = r.inten[0];
     }
 
-    releasecell();
+    releasecell(doc);
     return true;
 }
 
-bool checktypes() {
-    int set = iset == 1 ? 1 : 0;
-    const AtomSite* sites = inat[set];
-    for (int i = 0; sites && i < natoms(set); ++i) {
+bool checktypes(const Document& doc, int set) {
+    set = set == 1 ? 1 : 0;
+    const AtomSite* sites = doc.inat[set];
+    for (int i = 0; sites && i < doc.natoms(set); ++i) {
         const AtomSite& s = sites[i];
         for (int o = 0; o < std::clamp(s.nocc, 0, kMaxOcc); ++o) {
             if (s.occ[o].scatno > 0 || s.occ[o].type > 0) continue;
@@ -346,34 +351,36 @@ bool checktypes() {
     return true;
 }
 
-void buildcell() {
+void buildcell(Document& doc, int set) {
     ++cellgeneration;
-    int set = iset == 1 ? 1 : 0;
+    set = set == 1 ? 1 : 0;
     alloccell(doc, set);
-    if (cellat) fillcell(doc, set, vecsym != 0);
-    else natcell = 0;
+    if (doc.cellat) fillcell(doc, set, vecsym != 0);
+    else doc.natcell = 0;
     trlisting = 1;
 }
 
-void releasecell() {
+void releasecell(Document& doc) {
     ++cellgeneration;
-    cellat.reset();
-    natcell = 0;
+    doc.cellat.reset();
+    doc.natcell = 0;
 }
 
 const char* powlistname(int set) { return set == 1 ? "Powder2.vxd" : "Powder1.vxd"; }
 
-bool wrpowder(const std::string& path) {
-    int set = iset == 1 ? 1 : 0;
+bool wrpowder(const Document& doc, int set, const PowderSettings& ps, const std::string& path) {
+    set = set == 1 ? 1 : 0;
     SaveFile out(path);
     std::FILE* f = out.stream();
     if (!f) return false;
-    const CrystalDataSet& xs = xtal[set];
-    char ttl[sizeof title + 1] = {};
-    std::snprintf(ttl, sizeof ttl, "%.*s", int(sizeof title), title);
+    const CrystalDataSet& xs = doc.xtal[set];
+    const auto& lambda = ps.lambda;
+    const double vscale = ps.vscale, fwhm = ps.fwhm, imax = ps.imax;
+    char ttl[sizeof doc.title + 1] = {};
+    std::snprintf(ttl, sizeof ttl, "%.*s", int(sizeof doc.title), doc.title);
     std::fprintf(f, "%s%s\n", set == 0 ? "Old atoms: " : "New atoms: ", ttl);
-    int nl = lamcount();
-    if (radkind == 4)
+    int nl = lamcount(ps);
+    if (ps.radkind == 4)
         std::fprintf(f, "Neutron - lambda: %8.5f  Magnif: %5.1f  FWHM: %6.3f\n", lambda[0], vscale, fwhm);
     else if (nl == 1)
         std::fprintf(f, "Lambda: %8.5f  Magnif: %5.1f  FWHM: %6.3f\n", lambda[0], vscale, fwhm);
@@ -385,7 +392,7 @@ bool wrpowder(const std::string& path) {
                  xs.cell[3] / degtorad, xs.cell[4] / degtorad, xs.cell[5] / degtorad);
     const char* label1 = " ";
     const char* label2 = " ";
-    switch (radkind) {
+    switch (ps.radkind) {
         case 0: label1 = "Ka"; break;
         case 1: label1 = "Ka1"; label2 = "Ka2"; break;
         case 2: label1 = "Ka"; label2 = "Kb"; break;
@@ -394,7 +401,7 @@ bool wrpowder(const std::string& path) {
     std::fprintf(f, " No.    h   k   l      d        |F|    Phi    Mult.  2th.(%s)  Int.(%s)", label1, label1);
     if (nl == 1) std::fprintf(f, "\n\n");
     else std::fprintf(f, "  2th.(%s)  Int.(%s)\n\n", label2, label2);
-    auto rel = [](double inten) { return imax > 0 ? int(100 * inten / imax + 0.5) : 0; };
+    auto rel = [imax](double inten) { return imax > 0 ? int(100 * inten / imax + 0.5) : 0; };
     for (int i = 0; i < nrefl[set] && i < kMaxRefl; ++i) {
         const Reflection& r = reflist[set][i];
         std::fprintf(f, "%4d  %3d %3d %3d  %8.4f  %7.1f %7.3f  %3d      %6.2f      %3d", i + 1, r.h, r.k,
@@ -405,78 +412,80 @@ bool wrpowder(const std::string& path) {
     return out.commit();
 }
 
-int powder() {
+int powder(Document& doc) {
     if (ui().rundialog("POWDER") != 1) return -1;
-    maxrefl = kMaxRefl;
-    thetamax = tthmax / 2;
+    PowderSettings& ps = powsettings;  // the settings the dialog edits
+    const int set = doc.iset == 1 ? 1 : 0;
+    ps.maxrefl = kMaxRefl;
+    ps.thetamax = ps.tthmax / 2;
     busyon();
-    bool built = powcalc();
+    bool built = powcalc(doc, set, ps);
     busyoff();
     if (!built) return -1;
-    if (powout != 0 && powout != 2) return 0;
-    if (!wrpowder(ownfile(powlistname(iset)))) {
+    if (ps.powout != 0 && ps.powout != 2) return 0;
+    if (!wrpowder(doc, set, ps, ownfile(powlistname(doc.iset)))) {
         msgbox("Output file open failed - be sure directory is not write-protected", "Message");
         return -1;
     }
     return 1;
 }
 
-PowderChoice powderchoice() {
+PowderChoice powderchoice(const Document& doc, const PowderSettings& s) {
     PowderChoice c{};
-    c.set = iset == 1 ? 1 : 0;
-    c.fwhm = fwhm;
-    c.vscale = vscale;
-    c.tthmax = tthmax;
-    c.tthmin = tthmin;
-    c.powout = powout;
-    c.powgraph = powgraph;
-    c.anode = anode;
-    c.betaint = betaint;
-    c.xlambda = xlambda;
-    c.neulam = neulam;
-    c.radkind = radkind;
-    c.defb = defb;
-    c.linewid = linewid;
-    c.degin = degin;
-    c.powfit = powfit;
-    c.powindex = powindex != 0;
+    c.set = doc.iset == 1 ? 1 : 0;
+    c.fwhm = s.fwhm;
+    c.vscale = s.vscale;
+    c.tthmax = s.tthmax;
+    c.tthmin = s.tthmin;
+    c.powout = s.powout;
+    c.powgraph = s.powgraph;
+    c.anode = s.anode;
+    c.betaint = s.betaint;
+    c.xlambda = s.xlambda;
+    c.neulam = s.neulam;
+    c.radkind = s.radkind;
+    c.defb = s.defb;
+    c.linewid = s.linewid;
+    c.degin = s.degin;
+    c.powfit = s.powfit;
+    c.powindex = s.powindex != 0;
     return c;
 }
 
-bool setpowderchoice(const PowderChoice& c) {
-    iset = c.set == 1 ? 1 : 0;
-    if (iset == 1 && natnew < 1) {
+bool setpowderchoice(Document& doc, PowderSettings& s, const PowderChoice& c) {
+    doc.iset = c.set == 1 ? 1 : 0;
+    if (doc.iset == 1 && doc.natnew < 1) {
         msgbox("No transformed atoms - cannot do diffraction", "Message");
         return false;
     }
-    fwhm = c.fwhm;
-    vscale = c.vscale < 0.02 ? 0.02 : c.vscale;
-    tthmax = c.tthmax;
-    tthmin = c.tthmin;
-    powout = c.powout;
-    powgraph = c.powgraph;
-    anode = c.anode;
-    betaint = c.betaint;
-    xlambda = c.xlambda;
-    neulam = c.neulam;
-    radkind = c.radkind;
-    defb = c.defb;
-    linewid = c.linewid;
-    degin = c.degin;
-    powfit = c.powfit;
-    powindex = c.powindex ? 1 : 0;
-    if (natin == 0) {
+    s.fwhm = c.fwhm;
+    s.vscale = c.vscale < 0.02 ? 0.02 : c.vscale;
+    s.tthmax = c.tthmax;
+    s.tthmin = c.tthmin;
+    s.powout = c.powout;
+    s.powgraph = c.powgraph;
+    s.anode = c.anode;
+    s.betaint = c.betaint;
+    s.xlambda = c.xlambda;
+    s.neulam = c.neulam;
+    s.radkind = c.radkind;
+    s.defb = c.defb;
+    s.linewid = c.linewid;
+    s.degin = c.degin;
+    s.powfit = c.powfit;
+    s.powindex = c.powindex ? 1 : 0;
+    if (doc.natin == 0) {
         msgbox("No input atoms", "Message");
         return false;
     }
-    int t = std::clamp(anode, 0, kNumAnodes - 1);
+    int t = std::clamp(s.anode, 0, kNumAnodes - 1);
     double average = (2 * kAlpha1[t] + kAlpha2[t]) / 3;
-    switch (radkind) {
-        case 0: lambda[0] = average; nlam = 1; break;
-        case 1: lambda[0] = kAlpha1[t]; lambda[1] = kAlpha2[t]; nlam = 2; lamwt = 0.5; break;
-        case 2: lambda[0] = average; lambda[1] = kBeta[t]; nlam = 2; lamwt = betaint; break;
-        case 3: lambda[0] = xlambda; nlam = 1; break;
-        case 4: lambda[0] = neulam; nlam = 1; break;
+    switch (s.radkind) {
+        case 0: s.lambda[0] = average; s.nlam = 1; break;
+        case 1: s.lambda[0] = kAlpha1[t]; s.lambda[1] = kAlpha2[t]; s.nlam = 2; s.lamwt = 0.5; break;
+        case 2: s.lambda[0] = average; s.lambda[1] = kBeta[t]; s.nlam = 2; s.lamwt = s.betaint; break;
+        case 3: s.lambda[0] = s.xlambda; s.nlam = 1; break;
+        case 4: s.lambda[0] = s.neulam; s.nlam = 1; break;
         default: break;
     }
     return true;

@@ -7,39 +7,51 @@
 
 #include <string>
 
-// The Powder Diffraction command: runs the "POWDER" dialog (ui().rundialog), then
-// the calculation and, for a listing, writes it. -1 when the dialog was
-// cancelled or refused the data, the space group could not be set up or the
-// listing could not be written; 1 when the listing was written; 0 when the
-// pattern is to be drawn.
-int powder();
+struct Document;
+struct PowderSettings;
 
-// Calculates reflist[iset] from the current settings (thetamax, maxrefl set by
-// the caller) and records the wavelengths used in pownlam/powlam. False when
-// the space group of the set cannot be set up (the earlier list stays).
-bool powcalc();
+// The Powder Diffraction command on a document: runs the "POWDER" dialog
+// (ui().rundialog), which chooses the document's current set and edits the
+// powder settings, then the calculation of that set and, for a listing,
+// writes it. -1 when the dialog was cancelled or refused the data, the space
+// group could not be set up or the listing could not be written; 1 when the
+// listing was written; 0 when the pattern is to be drawn.
+int powder(Document& doc);
 
-// Structure factor of h k l (spacing d) over the unit-cell list of the current
-// set: returns |F|^2 and leaves its real and imaginary parts in *A and *B. The
-// first form takes the radiation of the powder settings (neutrons for radkind
-// 4); the precession pattern asks for X-rays whatever the powder run used.
+// Calculates reflist[set] of data set set (0 or 1) of doc from the settings s
+// (thetamax, maxrefl set by the caller; imax is left in s) and records the
+// wavelengths used in pownlam/powlam. The set's reciprocal lengths are
+// renewed; the cell block of doc is used and released again. False when the
+// space group of the set cannot be set up (the earlier list stays).
+bool powcalc(Document& doc, int set, PowderSettings& s);
+
+// Structure factor of h k l (spacing d) over the unit-cell list of doc (filled
+// by buildcell for data set set) with the atoms of data set set: returns |F|^2
+// and leaves its real and imaginary parts in *A and *B. Sites without a
+// temperature factor take the default B of s. The first form takes the
+// radiation of s (neutrons for radkind 4); the precession pattern asks for
+// X-rays whatever the powder run used. Each site's scatwork is left at its
+// scattering value.
 enum class Radiation { XRays, Neutrons };
-double strfac(int h, int k, int l, double d, double* A, double* B);
-double strfac(int h, int k, int l, double d, double* A, double* B, Radiation rad);
+double strfac(Document& doc, int set, const PowderSettings& s, int h, int k, int l, double d, double* A,
+              double* B);
+double strfac(Document& doc, int set, const PowderSettings& s, int h, int k, int l, double d, double* A,
+              double* B, Radiation rad);
 
 // Says "Atom X has no atom type: it scatters nothing" (caption "Message") for
-// the first site of the current set with an occupant that has neither a
+// the first site of data set set of doc with an occupant that has neither a
 // scattering number nor a type number; false when there was one.
-bool checktypes();
+bool checktypes(const Document& doc, int set);
 
-// Expands the current set into the unit-cell list cellat (no listing written);
-// releasecell frees it again.
-void buildcell();
-void releasecell();
+// Expands data set set of doc into doc's unit-cell list (cellat; no listing
+// written); releasecell frees it again.
+void buildcell(Document& doc, int set);
+void releasecell(Document& doc);
 
-// Writes the listing of data set iset to path, replacing the old listing only
-// when the new one was written whole; false otherwise.
-bool wrpowder(const std::string& path);
+// Writes the listing of data set set of doc with the settings s to path,
+// replacing the old listing only when the new one was written whole; false
+// otherwise.
+bool wrpowder(const Document& doc, int set, const PowderSettings& s, const std::string& path);
 
 // Name of the listing file of a data set: "Powder1.vxd" or "Powder2.vxd".
 const char* powlistname(int set);
@@ -56,14 +68,14 @@ struct PowderChoice {
     bool powindex;
 };
 
-// The current settings as the dialog shows them.
-PowderChoice powderchoice();
-// Takes the dialog's values on OK: sets iset, refuses a transformed set without
-// atoms ("No transformed atoms - cannot do diffraction"), stores the settings
-// (vscale at least 0.02), refuses a structure without input atoms ("No input
-// atoms") and sets lambda, nlam and lamwt from the radiation kind and tube. True
-// when the calculation may run.
-bool setpowderchoice(const PowderChoice& c);
+// The settings s and the current set of doc as the dialog shows them.
+PowderChoice powderchoice(const Document& doc, const PowderSettings& s);
+// Takes the dialog's values on OK: sets doc's current set, refuses a
+// transformed set without atoms ("No transformed atoms - cannot do
+// diffraction"), stores the settings into s (vscale at least 0.02), refuses a
+// structure without input atoms ("No input atoms") and sets lambda, nlam and
+// lamwt from the radiation kind and tube. True when the calculation may run.
+bool setpowderchoice(Document& doc, PowderSettings& s, const PowderChoice& c);
 
 // Wavelength tables by tube element (Cr Fe Co Ni Cu Mo Ag); K-beta 0 = none.
 constexpr int kNumAnodes = 7;

@@ -10,7 +10,7 @@
 #include "core/defs.h"             // degtorad
 #include "core/helpers.h"          // iround
 #include "core/output_state.h"     // outstate: outbw
-#include "core/xtal.h"             // iset, xtal, title
+#include "core/xtal.h"             // Document
 #include "diffraction/canvas.h"
 #include "diffraction/labelfont.h"
 #include "diffraction/pscanvas.h"  // drawpattern
@@ -66,13 +66,23 @@ int labelreach(const std::string& label, double size) { return int(0.6 * size * 
 
 }  // namespace
 
-void powspec(int width, int height, int toDevice, double dpi, int yoffset) {
-    drawpattern(static_cast<CanvasDrawing>(&powspec), width, height, toDevice, dpi, yoffset);
+void powspec(const Document& doc, int set, PowderSettings& s, int width, int height, int toDevice, double dpi,
+             int yoffset) {
+    drawpattern(
+        [&](PatternCanvas& cv, int w, int h, int dev, double d, int y) { powspec(doc, set, s, cv, w, h, dev, d, y); },
+        width, height, toDevice, dpi, yoffset);
 }
 
-void powspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffset) {
-    const int set = iset == 1 ? 1 : 0;
+void powspec(const Document& doc, int set, PowderSettings& s, PatternCanvas& cv, int W, int H, int toDevice,
+             double dpi, int yoffset) {
+    set = set == 1 ? 1 : 0;
     const bool ps = cv.postscript();
+    // The settings the drawing reads; a 2-theta range and FWHM of 0 are set to
+    // their defaults below.
+    double& tthmax = s.tthmax;
+    double& fwhm = s.fwhm;
+    const double tthmin = s.tthmin, linewid = s.linewid, vscale = s.vscale, degin = s.degin;
+    const int powfit = s.powfit, powgraph = s.powgraph, powindex = s.powindex, radkind = s.radkind;
     const PowderSaved saved{tthmax, fwhm, diffont.size, powx0[set], powy0[set], powxscale[set], powyscale[set]};
 
     // 1. Pens.
@@ -206,9 +216,9 @@ void powspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoff
 
         // 15. Titles, in a smaller font where the widest line would run past
         // the picture's right edge (a narrow frame or window).
-        const CrystalDataSet& xs = xtal[set];
+        const CrystalDataSet& xs = doc.xtal[set];
         int ty = h / 2 + yoffset + (ps ? int(0.1 * dpi) : 0);
-        std::string head = std::string(title, strnlen(title, sizeof title));
+        std::string head = std::string(doc.title, strnlen(doc.title, sizeof doc.title));
         std::string lam = nl == 1 ? textf("Lambda: %8.5f  Magnif: %5.1f  FWHM: %6.3f", powlam[set][0], vscale, fwhm)
                                   : textf("Lambda(1): %8.5f  Lambda(2): %8.5f  Magnif: %5.1f  FWHM: %6.3f",
                                           powlam[set][0], powlam[set][1], vscale, fwhm);
@@ -242,7 +252,9 @@ void powspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoff
     }
 }
 
-PowderReading powreading(int set, int x, int y) {
+PowderReading powreading(const PowderSettings& s, int set, int x, int y) {
+    const double tthmin = s.tthmin;
+    const auto& lambda = s.lambda;
     set = set == 1 ? 1 : 0;
     PowderReading r{0, 0, 0};
     if (powxscale[set] != 0) {

@@ -36,8 +36,8 @@ double lorentz(int set, double rho) {
     return std::max(rho * prsinmu[set] * std::sqrt(1 - c * c), 0.001);
 }
 
-// Polarisation factor (1 + cos^2 2theta) / 2 at spacing d.
-double polarisation(double d) {
+// Polarisation factor (1 + cos^2 2theta) / 2 at spacing d for wavelength prlam.
+double polarisation(double prlam, double d) {
     double st = prlam / (2 * d);
     double c2 = 1 - 2 * st * st;
     return (1 + c2 * c2) / 2;
@@ -100,16 +100,24 @@ int circlin(double* R, double* x1, double* y1, double* x2, double* y2, double* x
     return 2;
 }
 
-void prspec(int width, int height, int toDevice, double dpi, int yoffset) {
-    drawpattern(static_cast<CanvasDrawing>(&prspec), width, height, toDevice, dpi, yoffset);
+void prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s, int width, int height,
+            int toDevice, double dpi, int yoffset) {
+    drawpattern([&](PatternCanvas& cv, int w, int h, int dev, double d,
+                    int y) { prspec(doc, set, p, s, cv, w, h, dev, d, y); },
+                width, height, toDevice, dpi, yoffset);
 }
 
-void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffset) {
-    const int set = iset == 1 ? 1 : 0;
+void prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s, PatternCanvas& cv, int W,
+            int H, int toDevice, double dpi, int yoffset) {
+    set = set == 1 ? 1 : 0;
     const bool ps = cv.postscript();
     const Geometry saved = geometryof(set);
     const int savedsize = diffont.size;
-    CrystalDataSet& xs = xtal[set];
+    CrystalDataSet& xs = doc.xtal[set];
+    const double linewid = s.linewid;
+    const double prlam = p.prlam, prangle = p.prangle, prfact = p.prfact, prfilm = p.prfilm, prifac = p.prifac;
+    const int prlevel = p.prlevel, prfitwin = p.prfitwin, prgrid = p.prgrid, prlp = p.prlp, prext = p.prext;
+    const auto& praxis = p.praxis;
 
     // 1. Pens.
     const int penwidth = linewid < 0.001 ? 1 : std::max(1, int(linewid * dpi + 0.5));
@@ -125,7 +133,7 @@ void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffs
         freescat();
         return;
     }
-    buildcell();
+    buildcell(doc, set);
 
     // 4. Font and pen.
     const PatternFont mainfont = labelfont(dpi, 1, 1, true, false);
@@ -142,7 +150,7 @@ void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffs
     y0 = (bottom - top) / 2 + top;
 
     // 6. Reciprocal cell; the in-plane angle stays local, the set's cosines as computed.
-    reccell(xtal[iset]);
+    reccell(xs);
     // Axes that do not name a, b and c once each draw the titles only.
     const bool axesok = praxesvalid(praxis);
     const int ka = axesok ? praxis[0] : 0, kb = axesok ? praxis[1] : 1, k = axesok ? praxis[2] : 2;
@@ -195,7 +203,7 @@ void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffs
         const double dmin = std::min({xs.recip[0], xs.recip[1], xs.recip[2]});
         const int s0 = dots(dmin * scale * 0.2);
         double a, b;
-        const double f000 = std::sqrt(strfac(0, 0, 0, 1e20, &a, &b, Radiation::XRays));
+        const double f000 = std::sqrt(strfac(doc, set, s, 0, 0, 0, 1e20, &a, &b, Radiation::XRays));
         const double kF = f000 > 0 ? prifac * 0.5 * scale / f000 * dmin : 0;
 
         // 11, 12. Grid: the lattice rows along each axis, as chords of the limiting circle.
@@ -227,7 +235,7 @@ void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffs
             inked = cv.pen(black);
         }
         // 15, 16. Spots, absent reflections as open circles of the marker radius.
-        const bool marked = inked && prext && sgbuild(xtal[iset], iset);
+        const bool marked = inked && prext && sgbuild(xs, set);
         for (int i = -nh; inked && i <= nh; ++i) {
             for (int j = -nk; j <= nk; ++j) {
                 int n[3] = {0, 0, 0};
@@ -245,8 +253,8 @@ void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffs
                     rho = prlam * std::sqrt(u * u + v * v);
                     if (prlevel != 0 && rho < inner) continue;
                 }
-                double d = dspacing(xtal[iset].cell, n[0], n[1], n[2]);
-                double r = std::sqrt(strfac(n[0], n[1], n[2], d, &a, &b, Radiation::XRays)) * kF;
+                double d = dspacing(xs.cell, n[0], n[1], n[2]);
+                double r = std::sqrt(strfac(doc, set, s, n[0], n[1], n[2], d, &a, &b, Radiation::XRays)) * kF;
                 bool open = false;
                 if (prlp) {
                     double L = 0.2 / lorentz(set, rho);
@@ -254,7 +262,7 @@ void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffs
                         open = true;
                         L = 2;
                     }
-                    r *= L * polarisation(d);
+                    r *= L * polarisation(prlam, d);
                 }
                 if (marked) {
                     int absent = sgabsent(n[0], n[1], n[2]);
@@ -275,7 +283,7 @@ void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffs
     // 17. Titles.
     if (inked) {
         int ty = h / 2 + yoffset + (ps ? int(0.1 * dpi) : 0);
-        cv.text(m, ty, std::string(title, strnlen(title, sizeof title)), Align::TopLeft);
+        cv.text(m, ty, std::string(doc.title, strnlen(doc.title, sizeof doc.title)), Align::TopLeft);
         cv.text(m, ty + h,
                 textf("Hor. axis: %s  Other axis: %s  Level: %d  Lambda: %8.5f  Mu angle: %5.1f  Xtl-film(mm): %5.1f",
                       axisname(praxis[0]), axisname(praxis[1]), prlevel, prlam, prangle, prfilm),
@@ -288,7 +296,7 @@ void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffs
     }
 
     // 18. Release; a device drawing leaves the screen's geometry as it was.
-    releasecell();
+    releasecell(doc);
     freescat();
     if (toDevice == 1) {
         setgeometry(set, saved);
@@ -296,8 +304,12 @@ void prspec(PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffs
     }
 }
 
-bool prreading(int set, int x, int y, PrecessionReading* out) {
+bool prreading(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s, int x, int y,
+               PrecessionReading* out) {
     set = set == 1 ? 1 : 0;
+    const double prlam = p.prlam;
+    const int prlevel = p.prlevel, prlp = p.prlp;
+    const auto& praxis = p.praxis;
     if (!(prscale[set] > 0) || !(prr2[set] > 0) || prby[set] == 0 || prax[set] == 0) return false;
     // The axes may have changed since the drawing; they index (h, k, l) below.
     if (!praxesvalid(praxis)) return false;
@@ -319,19 +331,16 @@ bool prreading(int set, int x, int y, PrecessionReading* out) {
         rho = prlam * std::sqrt(u * u + v * v);
         if (!(rho > 0)) return false;
     }
-    int saved = iset;
-    iset = set;
-    buildcell();
-    double d = dspacing(xtal[iset].cell, n[0], n[1], n[2]);
+    buildcell(doc, set);
+    double d = dspacing(doc.xtal[set].cell, n[0], n[1], n[2]);
     allocscat(kPowderScatRows);
     bool read = rdscat();
     double f2 = 0, a, b;
-    if (read) f2 = strfac(n[0], n[1], n[2], d, &a, &b, Radiation::XRays);
+    if (read) f2 = strfac(doc, set, s, n[0], n[1], n[2], d, &a, &b, Radiation::XRays);
     freescat();
-    releasecell();
-    iset = saved;
+    releasecell(doc);
     if (!read) return false;
-    if (prlp) lp = 0.2 / lorentz(set, rho) * polarisation(d);
+    if (prlp) lp = 0.2 / lorentz(set, rho) * polarisation(prlam, d);
     PrecessionReading r{{n[0], n[1], n[2]}, d, std::sqrt(f2), 0, lp};
     r.inten = r.f * lp;
     *out = r;
@@ -343,50 +352,50 @@ std::string prreadingtext(const PrecessionReading& r) {
                  r.d, r.f, r.inten, r.lp);
 }
 
-PrecessionChoice precessionchoice() {
+PrecessionChoice precessionchoice(const Document& doc, const PrecessionSettings& p, const PowderSettings& s) {
     PrecessionChoice c{};
-    c.set = iset == 1 ? 1 : 0;
-    c.hor = praxis[0];
-    c.other = praxis[1];
-    c.angle = prangle;
-    c.fact = prfact;
-    c.film = prfilm;
-    c.element = prrad;
-    c.level = prlevel;
-    c.scaling = 1 - prfitwin;
-    c.ifac = prifac;
-    c.grid = prgrid != 0;
-    c.defb = defb;
-    c.lp = prlp != 0;
-    c.ext = prext != 0;
+    c.set = doc.iset == 1 ? 1 : 0;
+    c.hor = p.praxis[0];
+    c.other = p.praxis[1];
+    c.angle = p.prangle;
+    c.fact = p.prfact;
+    c.film = p.prfilm;
+    c.element = p.prrad;
+    c.level = p.prlevel;
+    c.scaling = 1 - p.prfitwin;
+    c.ifac = p.prifac;
+    c.grid = p.prgrid != 0;
+    c.defb = s.defb;
+    c.lp = p.prlp != 0;
+    c.ext = p.prext != 0;
     return c;
 }
 
-bool setprecessionchoice(const PrecessionChoice& c) {
-    iset = c.set == 1 ? 1 : 0;
-    if (iset == 1 && natnew < 1) {
+bool setprecessionchoice(Document& doc, PrecessionSettings& p, PowderSettings& s, const PrecessionChoice& c) {
+    doc.iset = c.set == 1 ? 1 : 0;
+    if (doc.iset == 1 && doc.natnew < 1) {
         msgbox("No transformed atoms - cannot do diffraction", "Message");
         return false;
     }
-    prangle = c.angle;
-    prfact = c.fact;
-    prfilm = c.film;
-    prrad = c.element;
-    prfitwin = 1 - c.scaling;
-    prlam = kPrLambda[std::clamp(c.element, 0, kNumPrElements - 1)];
-    prifac = c.ifac;
-    defb = c.defb;
-    prgrid = c.grid ? 1 : 0;
-    prlp = c.lp ? 1 : 0;
-    praxis[0] = c.hor;
-    praxis[1] = c.other;
-    praxis[2] = 3 - c.hor - c.other;
-    prlevel = c.level;
-    prext = c.ext ? 1 : 0;
-    if (natin == 0) {
+    p.prangle = c.angle;
+    p.prfact = c.fact;
+    p.prfilm = c.film;
+    p.prrad = c.element;
+    p.prfitwin = 1 - c.scaling;
+    p.prlam = kPrLambda[std::clamp(c.element, 0, kNumPrElements - 1)];
+    p.prifac = c.ifac;
+    s.defb = c.defb;
+    p.prgrid = c.grid ? 1 : 0;
+    p.prlp = c.lp ? 1 : 0;
+    p.praxis[0] = c.hor;
+    p.praxis[1] = c.other;
+    p.praxis[2] = 3 - c.hor - c.other;
+    p.prlevel = c.level;
+    p.prext = c.ext ? 1 : 0;
+    if (doc.natin == 0) {
         msgbox("No input atoms", "Message");
         return false;
     }
-    checktypes();
+    checktypes(doc, doc.iset);
     return true;
 }

@@ -10,6 +10,9 @@
 #include <string>
 
 class PatternCanvas;
+struct Document;
+struct PowderSettings;
+struct PrecessionSettings;
 
 // Geometry of the last screen drawing per data set: pixel of the origin,
 // pixels per reciprocal angstrom, the in-plane axis vectors (horizontal
@@ -21,9 +24,14 @@ inline double prax[2], prbx[2], prby[2];
 inline double prsinmu[2], pr2sinmu[2], prlpc[2];
 inline double prr2[2];
 
-// Draws the precession pattern of iset: arguments and device choice as powspec.
-void prspec(int width, int height, int toDevice, double dpi, int yoffset);
-void prspec(PatternCanvas& canvas, int width, int height, int toDevice, double dpi, int yoffset);
+// Draws the precession pattern of data set set (0 or 1) of doc with the
+// precession settings p and the line width and default B of the powder
+// settings s: the other arguments and the device choice as powspec. The set's
+// reciprocal cell is renewed; the cell block of doc is used and released again.
+void prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s, int width, int height,
+            int toDevice, double dpi, int yoffset);
+void prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s, PatternCanvas& canvas,
+            int width, int height, int toDevice, double dpi, int yoffset);
 
 // Intersections of the line through (x1, y1) and (x2, y2) with the circle of
 // radius R about the origin: 0 none (or the two points coincide within postol),
@@ -31,7 +39,8 @@ void prspec(PatternCanvas& canvas, int width, int height, int toDevice, double d
 int circlin(double* R, double* x1, double* y1, double* x2, double* y2, double* xa, double* ya, double* xb,
             double* yb);
 
-// The reflection of the precession window of a data set at pixel (x, y): its
+// The reflection of the precession window of data set set of doc at pixel
+// (x, y), with the settings p and s as prspec: its
 // indices, spacing, |F|, |F| x Lp and Lp. False when the point lies outside the
 // limiting circle, more than 0.2 from a lattice point in either index, on the
 // origin, or the layer was out of reach; also when SCATFAC.DAT cannot be read
@@ -40,7 +49,8 @@ struct PrecessionReading {
     int hkl[3];
     double d, f, inten, lp;
 };
-bool prreading(int set, int x, int y, PrecessionReading* out);
+bool prreading(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s, int x, int y,
+               PrecessionReading* out);
 // "Indices: %d  %d  %d \nd-spacing:  %f \n|F|:  %f \nInt:  %f \nLp:  %f"
 std::string prreadingtext(const PrecessionReading& r);
 
@@ -58,11 +68,13 @@ struct PrecessionChoice {
     int scaling;        // 0 fit in window, 1 fixed factor (1 - prfitwin)
     bool grid, lp, ext;
 };
-// The current settings as the dialog shows them.
-PrecessionChoice precessionchoice();
-// Takes the dialog's values on OK: sets iset, refuses a transformed set without
-// atoms ("No transformed atoms - cannot do diffraction", settings unchanged),
-// stores the settings (prlam from the element, praxis[2] the remaining axis)
-// and refuses a structure without input atoms ("No input atoms", settings
-// kept). True when the pattern may be drawn.
-bool setprecessionchoice(const PrecessionChoice& c);
+// The settings p (and the default B of s) and the current set of doc as the
+// dialog shows them.
+PrecessionChoice precessionchoice(const Document& doc, const PrecessionSettings& p, const PowderSettings& s);
+// Takes the dialog's values on OK: sets doc's current set, refuses a
+// transformed set without atoms ("No transformed atoms - cannot do
+// diffraction", settings unchanged), stores the settings into p and the
+// default B into s (prlam from the element, praxis[2] the remaining axis) and
+// refuses a structure without input atoms ("No input atoms", settings kept).
+// True when the pattern may be drawn.
+bool setprecessionchoice(Document& doc, PrecessionSettings& p, PowderSettings& s, const PrecessionChoice& c);

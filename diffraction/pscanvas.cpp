@@ -94,7 +94,7 @@ void PsCanvas::text(int x, int y, const std::string& text, Align align) {
     }
 }
 
-void drawpattern(CanvasDrawing draw, int width, int height, int toDevice, double dpi, int yoffset) {
+void drawpattern(const CanvasDrawing& draw, int width, int height, int toDevice, double dpi, int yoffset) {
     int dev = outstate.device;
     if (toDevice == 1 && (dev == DevPostScript || dev == 6)) {
         bool landscape = outstate.psportrait == 0;

@@ -3,6 +3,8 @@
 // context that every pattern drawing makes.
 #pragma once
 
+#include <functional>
+
 #include "diffraction/canvas.h"
 
 // Writes what is drawn into the PostScript stream of the page being written.
@@ -36,9 +38,9 @@ private:
 };
 
 // A pattern drawing on a canvas: (canvas, width, height, toDevice, dpi, yoffset).
-using CanvasDrawing = void (*)(PatternCanvas&, int, int, int, double, int);
+using CanvasDrawing = std::function<void(PatternCanvas&, int, int, int, double, int)>;
 
 // Runs draw on the PostScript stream when toDevice is 1 and the device is
 // PostScript (landscape exchanges width and height first), else on dccanvas
 // (nothing when there is none).
-void drawpattern(CanvasDrawing draw, int width, int height, int toDevice, double dpi, int yoffset);
+void drawpattern(const CanvasDrawing& draw, int width, int height, int toDevice, double dpi, int yoffset);

@@ -10,7 +10,9 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "core/powder_settings.h"  // powsettings
 #include "core/ui.h"
+#include "core/xtal.h"             // doc
 #include "ui/apphooks.h"    // mainwindow, initframe
 #include "ui/guiglobals.h"  // bordersize, btnsize
 #include "ui/wxui.h"        // registerdialog
@@ -67,7 +69,7 @@ void Cpowder::OnOk(wxCommandEvent&) {
 }
 
 bool Cpowder::Run(wxWindow* parent) {
-    choice_ = powderchoice();
+    choice_ = powderchoice(doc, powsettings);
     if (!Create(parent, "Powder Diffraction", "POWDER")) return false;
     CreateControls(this);
     AddDblValidator(kIdThMin, &choice_.tthmin, false, -1e10, 1e10);
@@ -91,7 +93,7 @@ bool Cpowder::Run(wxWindow* parent) {
             b->SetValue(k == choice_.radkind);
     SetLabels();
     if (RunModal() != kIdOk) return false;
-    return setpowderchoice(choice_);
+    return setpowderchoice(doc, powsettings, choice_);
 }
 
 void Cpowder::CreateControls(wxWindow* parent) {

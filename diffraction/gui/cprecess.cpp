@@ -8,6 +8,8 @@
 #include <wx/textctrl.h>
 
 #include "core/ui.h"               // msgbox
+#include "core/xtal.h"             // doc
+#include "diffraction/settings.h"  // presettings, powsettings
 #include "ui/guiglobals.h"  // bordersize
 
 using namespace cprecessid;
@@ -32,7 +34,7 @@ wxEND_EVENT_TABLE()
 Cprecess::Cprecess() = default;
 
 bool Cprecess::Run(wxWindow* parent) {
-    choice_ = precessionchoice();
+    choice_ = precessionchoice(doc, presettings, powsettings);
     if (!Create(parent, "Precession Pattern", "PRECESSION")) return false;
     CreateControls(this);
     AddRadioValidator(kIdWhich, &choice_.set);
@@ -50,7 +52,7 @@ bool Cprecess::Run(wxWindow* parent) {
     AddDblValidator(kIdFactor, &choice_.fact, false, -1e10, 1e10);
     AddDblValidator(kIdDefB, &choice_.defb, false, -1e10, 1e10);
     if (RunModal() != kIdOk) return false;
-    return setprecessionchoice(choice_);
+    return setprecessionchoice(doc, presettings, powsettings, choice_);
 }
 
 void Cprecess::CreateControls(wxWindow* parent) {

@@ -109,14 +109,14 @@ std::string content(int set, bool patterns, const std::vector<Hkl>& named = {}) 
     char line[200];
     const CrystalDataSet& d = xtal[set];
     if (patterns) {
-        PowderChoice pc = powderchoice();
+        PowderChoice pc = powderchoice(doc, powsettings);
         pc.set = set;
         pc.radkind = 0;
         pc.anode = 4;
-        EXPECT_TRUE(setpowderchoice(pc));
+        EXPECT_TRUE(setpowderchoice(doc, powsettings, pc));
         maxrefl = kMaxRefl;
         thetamax = 30;
-        EXPECT_TRUE(powcalc());
+        EXPECT_TRUE(powcalc(doc, iset, powsettings));
         std::snprintf(line, sizeof line, "radiation %.8f %.6f %.6f\n", lambda[0], 2 * thetamax, defb);
         out += line;
         for (int i = 0; i < nrefl[set]; ++i) {
@@ -129,7 +129,7 @@ std::string content(int set, bool patterns, const std::vector<Hkl>& named = {}) 
                   d.cell[3] / degtorad, d.cell[4] / degtorad, d.cell[5] / degtorad);
     out += line;
     iset = set;
-    buildcell();
+    buildcell(doc, iset);
     const AtomSite* atoms = inat[set];
     for (int k = 0; k < natcell; ++k) {
         const CellAtom& p = cellat[k];
@@ -142,11 +142,11 @@ std::string content(int set, bool patterns, const std::vector<Hkl>& named = {}) 
     }
     for (const Hkl& h : named) {
         double A = 0, B = 0;
-        const double f2 = strfac(h[0], h[1], h[2], dspacing(xtal[iset].cell, h[0], h[1], h[2]), &A, &B, Radiation::XRays);
+        const double f2 = strfac(doc, iset, powsettings, h[0], h[1], h[2], dspacing(xtal[iset].cell, h[0], h[1], h[2]), &A, &B, Radiation::XRays);
         std::snprintf(line, sizeof line, "f %d %d %d %.6f\n", h[0], h[1], h[2], std::sqrt(std::max(f2, 0.0)));
         out += line;
     }
-    releasecell();
+    releasecell(doc);
     return out;
 }
 

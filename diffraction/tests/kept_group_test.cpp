@@ -156,16 +156,16 @@ std::string runcase(const Case& c, const fs::path& dir) {
     const int latcode = d.latcode;
     const std::string lattice = d.lattice, hm = d.hmsymbol;
 
-    PowderChoice pc = powderchoice();
+    PowderChoice pc = powderchoice(doc, powsettings);
     pc.set = 1;
     pc.radkind = 0;
     pc.anode = 4;
     std::string lists[2];
     for (int run = 0; run < 2; ++run) {
-        EXPECT_TRUE(setpowderchoice(pc));
+        EXPECT_TRUE(setpowderchoice(doc, powsettings, pc));
         maxrefl = kMaxRefl;
         thetamax = 35;
-        EXPECT_TRUE(powcalc());
+        EXPECT_TRUE(powcalc(doc, iset, powsettings));
         lists[run] = listtext();
         EXPECT_EQ(d.latcode, latcode);
         EXPECT_EQ(std::string(d.lattice), lattice);

@@ -25,11 +25,11 @@ namespace fs = std::filesystem;
 
 // One run of the command after the dialog (scripted to OK) left choice c.
 int runpowder(ScriptedUi& user, const PowderChoice& c, double tth = 100) {
-    EXPECT_TRUE(setpowderchoice(c));
+    EXPECT_TRUE(setpowderchoice(doc, powsettings, c));
     tthmax = tth;
     powout = 0;
     user.expect_dialog("POWDER", 1);
-    return powder();
+    return powder(doc);
 }
 
 TEST_F(PowderCalc, FailuresTable) {
@@ -114,7 +114,7 @@ TEST_F(PowderCalc, HostileFileSystemsKeepTheOldListing) {
     HostileSave s;
     s.target = folder + "/Powder1.vxd";
     s.save = [&](ScriptedUi&) {
-        if (!wrpowder(s.target)) msgbox("not written", "Message");
+        if (!wrpowder(doc, iset, powsettings, s.target)) msgbox("not written", "Message");
     };
     s.openfailed = s.writefailed = "not written";
     s.limit = 300;
@@ -148,9 +148,9 @@ TEST_F(PowderCalc, OccupantsWithoutAReadRowTakeTheirType) {
     inat[0][1].occ[0].scatno = 0;
     inat[0][1].occ[0].type = 0;
     ScriptedUi user;
-    ASSERT_TRUE(setpowderchoice(choice(0, 4)));
+    ASSERT_TRUE(setpowderchoice(doc, powsettings, choice(0, 4)));
     thetamax = 50;
-    ASSERT_TRUE(powcalc());
+    ASSERT_TRUE(powcalc(doc, iset, powsettings));
     EXPECT_TRUE(user.said("Atom Cl has no atom type: it scatters nothing", "Message"));
     EXPECT_GT(reflist[0][0].fabs, 10);
     EXPECT_LT(reflist[0][1].fabs, f200 / 2);
@@ -227,10 +227,10 @@ TEST_F(PowderCalc, UntypedAtomIsReportedOnce) {
     ASSERT_EQ(inat[0][0].occ[0].type, 0);
     ASSERT_EQ(inat[0][0].occ[0].scatno, 0);
     ScriptedUi user;
-    ASSERT_TRUE(setpowderchoice(choice(0, 4)));
+    ASSERT_TRUE(setpowderchoice(doc, powsettings, choice(0, 4)));
     maxrefl = kMaxRefl;
     thetamax = 30;
-    ASSERT_TRUE(powcalc());
+    ASSERT_TRUE(powcalc(doc, iset, powsettings));
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_TRUE(user.said("Atom Q1 has no atom type: it scatters nothing", "Message"));
     EXPECT_GT(nrefl[0], 0);

@@ -27,7 +27,7 @@ protected:
     }
     // The dialog's values for radiation kind and tube, data set 0.
     static PowderChoice choice(int kind, int tube) {
-        PowderChoice c = powderchoice();
+        PowderChoice c = powderchoice(doc, powsettings);
         c.set = 0;
         c.radkind = kind;
         c.anode = tube;
@@ -36,10 +36,10 @@ protected:
     // Takes the choice and calculates up to 2-theta tth, with no message.
     static void calc(const PowderChoice& c, double tth) {
         ScriptedUi user;
-        ASSERT_TRUE(setpowderchoice(c));
+        ASSERT_TRUE(setpowderchoice(doc, powsettings, c));
         maxrefl = kMaxRefl;
         thetamax = tth / 2;
-        ASSERT_TRUE(powcalc());
+        ASSERT_TRUE(powcalc(doc, iset, powsettings));
         for (const auto& m : user.messages) ADD_FAILURE() << "message: " << m.text;
     }
     // The patterns of the output tests: the open structure calculated with Cu

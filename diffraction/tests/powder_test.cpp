@@ -226,13 +226,13 @@ TEST_F(PowderCalc, AnisotropicCopiesMatchTheOracle) {
     for (int t : {8, 9, 4, 5, 0, 1, 2, 3}) {
         SCOPED_TRACE(::testing::Message() << "type " << t);
         setaniso(t);
-        buildcell();
+        buildcell(doc, iset);
         int strong = 0;
         for (const OracleRefl& o : kAnisoP21c)
             for (const OracleEquiv& e : o.equivs) {
                 SCOPED_TRACE(::testing::Message() << e.h << " " << e.k << " " << e.l);
                 double A, B;
-                double f = std::sqrt(strfac(e.h, e.k, e.l, o.d, &A, &B));
+                double f = std::sqrt(strfac(doc, iset, powsettings, e.h, e.k, e.l, o.d, &A, &B));
                 double want = std::hypot(e.a, e.b);
                 EXPECT_NEAR(f, want, 1e-4 * want);
                 if (want > 1) {
@@ -241,7 +241,7 @@ TEST_F(PowderCalc, AnisotropicCopiesMatchTheOracle) {
                     EXPECT_NEAR(dphi, 0, 1e-4);
                 }
             }
-        releasecell();
+        releasecell(doc);
         EXPECT_GT(strong, 500);
     }
 }
@@ -269,10 +269,10 @@ TEST_F(PowderCalc, BothSetsOfNaClAfterFToPAgree) {
 
     PowderChoice c = choice(0, 4);
     c.set = 1;
-    ASSERT_TRUE(setpowderchoice(c));
+    ASSERT_TRUE(setpowderchoice(doc, powsettings, c));
     maxrefl = kMaxRefl;
     thetamax = 50;
-    ASSERT_TRUE(powcalc());
+    ASSERT_TRUE(powcalc(doc, iset, powsettings));
     EXPECT_TRUE(user.messages.empty());
     // Summed intensities and |F| by spacing.
     auto bydspacing = [](const std::vector<Reflection>& list) {
@@ -302,11 +302,11 @@ TEST_F(PowderCalc, ListingOfNaCl) {
     nacl();
     copytext(title, "Rock salt");
     ScriptedUi user;
-    setpowderchoice(choice(0, 4));
+    setpowderchoice(doc, powsettings, choice(0, 4));
     tthmax = 100;
     powout = 0;
     user.expect_dialog("POWDER", 1);
-    ASSERT_EQ(powder(), 1);
+    ASSERT_EQ(powder(doc), 1);
     std::string text = readall(progfile("Powder1.vxd"));
     std::istringstream lines(text);
     std::string line;
@@ -325,9 +325,9 @@ TEST_F(PowderCalc, ListingOfNaCl) {
     EXPECT_FALSE(user.busynow);
 
     // Two wavelengths: the second pair of columns, labelled by the kind.
-    setpowderchoice(choice(1, 4));
+    setpowderchoice(doc, powsettings, choice(1, 4));
     user.expect_dialog("POWDER", 1);
-    ASSERT_EQ(powder(), 1);
+    ASSERT_EQ(powder(doc), 1);
     text = readall(progfile("Powder1.vxd"));
     EXPECT_NE(text.find("Lambda(1):  1.54051  Lambda(2):  1.54433  Magnif:   1.0  FWHM:  0.200\n"),
               std::string::npos);
@@ -337,9 +337,9 @@ TEST_F(PowderCalc, ListingOfNaCl) {
     // A graph: nothing listed, 0 for the caller to draw.
     powout = 1;
     user.expect_dialog("POWDER", 1);
-    EXPECT_EQ(powder(), 0);
+    EXPECT_EQ(powder(doc), 0);
     user.expect_dialog("POWDER", 0);
-    EXPECT_EQ(powder(), -1);
+    EXPECT_EQ(powder(doc), -1);
     EXPECT_EQ(user.pending(), 0u);
 }
 

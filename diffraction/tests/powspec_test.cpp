@@ -36,7 +36,7 @@ protected:
     }
     void draw(int toDevice = 0) {
         rec.clear();
-        powspec(rec, 800, 600, toDevice, 96, 0);
+        powspec(doc, iset, powsettings, rec, 800, 600, toDevice, 96, 0);
     }
     // A list of its own for data set 0: (2-theta, intensity, h) entries.
     static void setlist(std::initializer_list<std::array<double, 3>> entries, int nl = 1) {
@@ -66,10 +66,10 @@ protected:
 TEST_F(PowSpec, ListCutAtTheLimitIsDrawnUpToWhereItIsComplete) {
     makestructure(20, 20, 20, 90, 90, 90, "P 1", {{"C", 0.1, 0.2, 0.3}});
     ScriptedUi user;
-    ASSERT_TRUE(setpowderchoice(choice(0, 4)));
+    ASSERT_TRUE(setpowderchoice(doc, powsettings, choice(0, 4)));
     maxrefl = kMaxRefl;
     thetamax = 30;
-    ASSERT_TRUE(powcalc());
+    ASSERT_TRUE(powcalc(doc, iset, powsettings));
     ASSERT_LE(nrefl[0], kMaxRefl - 1);
     ASSERT_GT(nrefl[0], kMaxRefl - 100);
     ASSERT_EQ(user.messages.size(), 1u);
@@ -127,7 +127,7 @@ TEST_F(PowSpec, ScreenStoresDefaultsAndScalesDeviceChangesNeither) {
     fwhm = 0;
     diffont.size = 300;  // out of range: drawn at 10
     rec.clear();
-    powspec(rec, 1600, 1200, 1, 192, 0);
+    powspec(doc, iset, powsettings, rec, 1600, 1200, 1, 192, 0);
     EXPECT_EQ(tthmax, 0);
     EXPECT_EQ(fwhm, 0);
     EXPECT_EQ(diffont.size, 300);
@@ -137,7 +137,7 @@ TEST_F(PowSpec, ScreenStoresDefaultsAndScalesDeviceChangesNeither) {
     ASSERT_NE(rec.textstarting("Lambda:"), nullptr);
     EXPECT_EQ(rec.textstarting("Lambda:")->text, "Lambda:  1.54178  Magnif:   1.0  FWHM:  0.200");
     EXPECT_EQ(rec.textstarting("NaCl")->pts[0].y, 26 / 2);  // h/2: text height 26 at 192 dpi
-    EXPECT_NEAR(powreading(0, powx0[0] + dots(31.726 * powxscale[0]), 0).d, 2.8201, 0.01);
+    EXPECT_NEAR(powreading(powsettings, 0, powx0[0] + dots(31.726 * powxscale[0]), 0).d, 2.8201, 0.01);
 }
 
 TEST_F(PowSpec, DrawnPeakIsTwiceTheFwhmEntered) {
@@ -270,7 +270,7 @@ TEST_F(PowSpec, NoReflectionsEmptyAndHugeRanges) {
         EXPECT_EQ(rec.of(Recorded::Line).size(), 2u);
         EXPECT_EQ(rec.texts().size(), 3u);
         EXPECT_EQ(powxscale[0], 0);
-        EXPECT_EQ(powreadingtext(powreading(0, 400, 300)).substr(0, 35), "2-theta:   0.00  d-spacing:  0.0000");
+        EXPECT_EQ(powreadingtext(powreading(powsettings, 0, 400, 300)).substr(0, 35), "2-theta:   0.00  d-spacing:  0.0000");
     }
 }
 
@@ -286,12 +286,12 @@ TEST_F(PowSpec, FixedScaleAndReadOut) {
     draw();
     // The 200 peak of NaCl: 2-theta 31.70, d 2.8201.
     int x = powx0[0] + dots(31.70 * powxscale[0]);
-    PowderReading r = powreading(0, x, powy0[0] - dots(powyscale[0] / 2));
+    PowderReading r = powreading(powsettings, 0, x, powy0[0] - dots(powyscale[0] / 2));
     EXPECT_NEAR(r.tth, 31.70, 0.06);
     EXPECT_NEAR(r.d, 2.8201, 0.01);
     EXPECT_NEAR(r.intensity, 50, 0.5);
-    EXPECT_EQ(powreadingtext(powreading(0, powx0[0], 0)), "2-theta:   0.00  d-spacing:  0.0000  Intensity: 100.0");
-    EXPECT_EQ(powreading(0, 0, 10000).intensity, 0);
+    EXPECT_EQ(powreadingtext(powreading(powsettings, 0, powx0[0], 0)), "2-theta:   0.00  d-spacing:  0.0000  Intensity: 100.0");
+    EXPECT_EQ(powreading(powsettings, 0, 0, 10000).intensity, 0);
 }
 
 }  // namespace

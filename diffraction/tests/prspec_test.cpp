@@ -47,7 +47,7 @@ protected:
     }
     void draw(int toDevice = 0) {
         rec.clear();
-        prspec(rec, 800, 600, toDevice, 96, 0);
+        prspec(doc, iset, presettings, powsettings, rec, 800, 600, toDevice, 96, 0);
     }
     // Spots (black pen, any fill), absence markers (grid pen, white fill) and
     // the origin mark (grid pen, black fill), by position.
@@ -153,7 +153,7 @@ TEST_F(PrSpec, OutOfReachAndNothingToScatter) {
         EXPECT_EQ(prr2[0], 0);
         EXPECT_EQ(prscale[0], 0);
         PrecessionReading r;
-        EXPECT_FALSE(prreading(0, 400, 300, &r));
+        EXPECT_FALSE(prreading(doc, 0, presettings, powsettings, 400, 300, &r));
     }
 
     // Every occupancy 0: F000 is 0 and no spot is drawn (markers still are).
@@ -198,7 +198,7 @@ TEST_F(PrSpec, ClickReadsTheReflection) {
     draw();
     int x = prx0[0] + dots(2 * prax[0] * prscale[0]), y = pry0[0];
     PrecessionReading r;
-    ASSERT_TRUE(prreading(0, x, y, &r));
+    ASSERT_TRUE(prreading(doc, 0, presettings, powsettings, x, y, &r));
     EXPECT_EQ(r.hkl[0], 2);
     EXPECT_EQ(r.hkl[1], 0);
     EXPECT_EQ(r.hkl[2], 0);
@@ -210,12 +210,12 @@ TEST_F(PrSpec, ClickReadsTheReflection) {
 
     // 0.3 of a cell off, the origin, outside the circle: nothing.
     int off = dots(0.3 * prax[0] * prscale[0]);
-    EXPECT_FALSE(prreading(0, x + off, y, &r));
-    EXPECT_FALSE(prreading(0, prx0[0], pry0[0], &r));
-    EXPECT_FALSE(prreading(0, prx0[0] + 399, pry0[0], &r));
+    EXPECT_FALSE(prreading(doc, 0, presettings, powsettings, x + off, y, &r));
+    EXPECT_FALSE(prreading(doc, 0, presettings, powsettings, prx0[0], pry0[0], &r));
+    EXPECT_FALSE(prreading(doc, 0, presettings, powsettings, prx0[0] + 399, pry0[0], &r));
     // Without Lorentz-polarisation Lp is 1.
     prlp = 0;
-    ASSERT_TRUE(prreading(0, x, y, &r));
+    ASSERT_TRUE(prreading(doc, 0, presettings, powsettings, x, y, &r));
     EXPECT_EQ(r.lp, 1);
     EXPECT_DOUBLE_EQ(r.inten, r.f);
 }
@@ -237,7 +237,7 @@ TEST_F(PrSpec, XRayFactorsWhateverThePowderRunUsed) {
     for (const Recorded& s : circles().spots) after.push_back(s.r);
     EXPECT_EQ(after, xray);
     PrecessionReading r;
-    ASSERT_TRUE(prreading(0, prx0[0] + dots(2 * prax[0] * prscale[0]), pry0[0], &r));
+    ASSERT_TRUE(prreading(doc, 0, presettings, powsettings, prx0[0] + dots(2 * prax[0] * prscale[0]), pry0[0], &r));
     EXPECT_NEAR(r.f, 80.1844, 1e-4);
 }
 
@@ -248,7 +248,7 @@ TEST_F(PrSpec, DeviceDrawingKeepsTheScreenGeometry) {
     double scale = prscale[0];
     int x0 = prx0[0];
     rec.clear();
-    prspec(rec, 3000, 2000, 1, 300, 0);
+    prspec(doc, iset, presettings, powsettings, rec, 3000, 2000, 1, 300, 0);
     EXPECT_EQ(prscale[0], scale);
     EXPECT_EQ(prx0[0], x0);
     EXPECT_EQ(circles().spots.size(), 8u);
@@ -290,14 +290,14 @@ TEST(Circlin, Intersections) {
 TEST_F(PrSpec, DialogValues) {
     nacl();
     ScriptedUi user;
-    PrecessionChoice c = precessionchoice();
+    PrecessionChoice c = precessionchoice(doc, presettings, powsettings);
     EXPECT_EQ(c.scaling, 0);  // fit in window
     c.hor = 0;
     c.other = 2;
     c.element = 5;
     c.scaling = 1;
     c.level = 3;
-    ASSERT_TRUE(setprecessionchoice(c));
+    ASSERT_TRUE(setprecessionchoice(doc, presettings, powsettings, c));
     EXPECT_EQ(praxis[2], 1);
     EXPECT_EQ(prlam, 0.7107);
     EXPECT_EQ(prfitwin, 0);
@@ -305,12 +305,12 @@ TEST_F(PrSpec, DialogValues) {
 
     c.set = 1;
     c.level = 7;
-    EXPECT_FALSE(setprecessionchoice(c));
+    EXPECT_FALSE(setprecessionchoice(doc, presettings, powsettings, c));
     EXPECT_TRUE(user.said("No transformed atoms - cannot do diffraction", "Message"));
     EXPECT_EQ(prlevel, 3);
     natin = 0;
     c.set = 0;
-    EXPECT_FALSE(setprecessionchoice(c));
+    EXPECT_FALSE(setprecessionchoice(doc, presettings, powsettings, c));
     EXPECT_TRUE(user.said("No input atoms", "Message"));
     EXPECT_EQ(prlevel, 7) << "the settings stay stored";
 }
@@ -356,9 +356,9 @@ TEST_F(PrSpec, HostileSettings) {
         draw();
         expectsane(rec);
         PrecessionReading r;
-        prreading(0, 400, 300, &r);
+        prreading(doc, 0, presettings, powsettings, 400, 300, &r);
         rec.clear();
-        powspec(rec, 800, 600, 0, 96, 0);
+        powspec(doc, iset, powsettings, rec, 800, 600, 0, 96, 0);
         expectsane(rec);
     }
 }
@@ -374,7 +374,7 @@ TEST_F(PrSpec, ScatteringFactorsMissing) {
     std::memcpy(saved, progdir, sizeof progdir);
     copytext(progdir, (keep + "/nowhere").c_str());
     PrecessionReading r;
-    EXPECT_FALSE(prreading(0, x, pry0[0], &r));
+    EXPECT_FALSE(prreading(doc, 0, presettings, powsettings, x, pry0[0], &r));
     draw();
     std::memcpy(progdir, saved, sizeof progdir);
     EXPECT_TRUE(rec.calls.empty()) << "nothing is drawn";

@@ -127,10 +127,10 @@ TEST_F(PowderCalc, EverySettingListsOneReflectionPerOrbitAsCctbx) {
         ScriptedUi user;
         copytext(xtal[0].hallsymbol, hall.c_str());
         ASSERT_TRUE(assignsg(xtal[iset], 1));
-        ASSERT_TRUE(setpowderchoice(choice(0, 4)));
+        ASSERT_TRUE(setpowderchoice(doc, powsettings, choice(0, 4)));
         maxrefl = kMaxRefl;
         thetamax = 30;
-        ASSERT_TRUE(powcalc());
+        ASSERT_TRUE(powcalc(doc, iset, powsettings));
 
         // Each orbit member names its reflection.
         std::map<SettingsHkl, std::size_t> orbitof;

@@ -1,5 +1,6 @@
 #include "shell/app/installhooks.h"
 
+#include "core/xtal.h"  // doc
 #include "dialogs/gui/ccoord.h"
 #include "dialogs/gui/cexpand.h"
 #include "dialogs/gui/cinputat.h"
@@ -52,7 +53,7 @@ void installprogramhooks() {
     importrunner = runimport;
     registerimportdialogs();
     registerpowderdialog();
-    registerpatterns();
+    registerpatterns(doc);
     installdccanvas();
     patternhooks.postscript = runpostscript;
     patternhooks.raster = runraster;
@@ -89,7 +90,7 @@ void installmainhooks() {
     h.exportdialog = [](int flag, wxWindow* parent) { return Cexport().Run(flag, parent); };
     h.writer = [](int code) { return formattraits(code).writer; };
 
-    h.powder = [](wxWindow*) { return powder(); };
+    h.powder = [](wxWindow*) { return powder(doc); };
     h.precession = [](wxWindow* parent) {
         auto* dlg = new Cprecess;
         bool ok = dlg->Run(parent);

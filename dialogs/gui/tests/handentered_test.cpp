@@ -62,15 +62,15 @@ TEST(HandEntered, NaClTakesItsTypesFromTheElementSymbols) {
     EXPECT_EQ(inat[0][1].type, 17);
     EXPECT_EQ(inat[0][1].occ[0].type, 17);
 
-    PowderChoice c = powderchoice();
+    PowderChoice c = powderchoice(doc, powsettings);
     c.set = 0;
     c.radkind = 0;
     c.anode = 4;
-    ASSERT_TRUE(setpowderchoice(c));
+    ASSERT_TRUE(setpowderchoice(doc, powsettings, c));
     ASSERT_DOUBLE_EQ(defb, 2);
     maxrefl = kMaxRefl;
     thetamax = 50;
-    ASSERT_TRUE(powcalc());
+    ASSERT_TRUE(powcalc(doc, iset, powsettings));
     EXPECT_TRUE(user.messages.empty());
     ASSERT_EQ(nrefl[0], int(kNaclCu.size()));
     for (int i = 0; i < nrefl[0]; ++i) {

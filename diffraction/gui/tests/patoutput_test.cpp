@@ -42,7 +42,7 @@ protected:
         outputdefaults();
         outstate.dpix = outstate.dpiy = 300;
         outstate.outdpi = 96;
-        registerpatterns();
+        registerpatterns(doc);
         installdccanvas();
         usebitmaprenderer();
         patternhooks.postscript = runpostscript;

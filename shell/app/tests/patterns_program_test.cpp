@@ -70,7 +70,7 @@ protected:
         structuredefaults = setdefaults;
         setdefaults();
         installmainhooks();
-        registerpatterns();
+        registerpatterns(doc);
         installdccanvas();
         patternhooks.postscript = runpostscript;
         closeoutfile();
