@@ -3,22 +3,24 @@
 # delete of the same files in the same running prefix: the product's files
 # listed one per line (or as one wildcard line per folder) and registry values
 # named one per line. A measurement, not a test: it prints the seconds, the
-# waits the uninstaller is asked to make, the ratios to the plain delete, and
-# checks only that everything listed is gone.
+# program's own work (all but the waits the silent run is prescribed), the
+# plain delete it is measured against (the floor) and the ratio, and checks
+# only that everything listed is gone.
 #
 # Usage: uninstall_wine.sh <folder of QVLUninstall.exe> [files] [values] [lines|wildcards]
 # files: counts separated by commas (default 1,2000, in 20 folders); values: 200.
 # Each count is timed UNINSTALL_REPEAT times (default 3); the shortest time is
 # printed, the best estimate on a busy machine.
 # UNINSTALL_WRAP, when set, is put before the timed uninstaller command (a tracer, say).
+# UNINSTALL_PROFILE=1 adds one run per count with the program's step marks
+# (Wine's debug strings) and prints where the time goes, step by step.
 #
 # The plain delete (uninstall_plain_delete.exe) starts a program and calls
 # DeleteFile once per file, nothing else. A silent run waits 3 s before it
-# starts removing (the pause before the silent sequence); nothing else in this
-# product asks for a wait. Goal: one listed file in under 1.5 s plus that wait,
-# 2,000 in under 2 s plus it, on a machine where starting a program takes
-# 0.07 s and 2,000 DeleteFile calls 0.23 s; on a slower or busier machine the
-# ratios to the plain delete there tell more than the seconds.
+# starts removing (the pause before the silent sequence, timed by the clock);
+# nothing else in this product asks for a wait (no programs to end or run, no
+# program folders). Goal for the program's own work: one listed file under 1 s,
+# 2,000 under 2 s.
 set -euo pipefail
 dir=$(cd "$1" && pwd)
 counts=${2:-1,2000}
@@ -110,7 +112,7 @@ make_plain() {
   done
 }
 
-printf '%-6s %-9s %10s %11s %13s %7s %17s %s\n' files mode uninstall "less waits" "plain delete" ratio "ratio less waits" "goal less waits"
+printf '%-6s %-9s %10s %10s %13s %7s %6s\n' files mode uninstall "own work" "plain delete" ratio goal
 IFS=, read -r -a sizes <<< "$counts"
 for n in "${sizes[@]}"; do
   : > "$work/u.txt"
@@ -136,11 +138,31 @@ for n in "${sizes[@]}"; do
   done
   u=$(shortest < "$work/u.txt")
   p=$(shortest < "$work/p.txt")
-  if [ "$n" -le 1 ]; then goal=1.5; else goal=2.0; fi
-  less=$(echo "$u - $waits" | bc -l)
-  met=$([ "$(echo "$less < $goal" | bc -l)" = 1 ] && echo met || echo missed)
-  printf '%-6s %-9s %9.2fs %10.2fs %12.2fs %7.1f %17.1f %7.1fs %s\n' "$n" "$mode" "$u" "$less" "$p" \
-    "$(echo "$u / $p" | bc -l)" "$(echo "$less / $p" | bc -l)" "$goal" "$met"
+  if [ "$n" -le 1 ]; then goal=1.0; else goal=2.0; fi
+  own=$(echo "$u - $waits" | bc -l)
+  met=$([ "$(echo "$own < $goal" | bc -l)" = 1 ] && echo met || echo missed)
+  printf '%-6s %-9s %9.2fs %9.2fs %12.2fs %7.1f %5.1fs %s\n' "$n" "$mode" "$u" "$own" "$p" \
+    "$(echo "$own / $p" | bc -l)" "$goal" "$met"
+  if [ -n "${UNINSTALL_PROFILE:-}" ]; then
+    # One run with the program's step marks: the time from the start of the
+    # run to each mark, and the time of each step.
+    make_product "$n"
+    start=$(now)
+    WINEDEBUG=+timestamp,+debugstr "$wine" "$root/QVLUninstall.exe" "$win\\qvlun.dat" /SILENT 2>"$work/trace.txt" || true
+    end=$(now)
+    wall=$(echo "$end - $start" | bc)
+    awk -v wall="$wall" '/QVLUninstall: / {
+        split($1, t, ":"); s = t[1] + 0
+        line = $0; sub(/.*QVLUninstall: /, "", line); sub(/\\n".*/, "", line)
+        n++; at[n] = s; step[n] = line
+      }
+      END {
+        if (n == 0) { print "  no step marks"; exit }
+        lead = wall - (at[n] - at[1])
+        printf "  %-40s %7.3fs\n", "start of the run (Wine, the first process)", lead
+        for (i = 2; i <= n; i++) printf "  %-40s %7.3fs\n", step[i], at[i] - at[i - 1]
+      }' "$work/trace.txt"
+  fi
   [ "$left" -eq 0 ] && [ "$leftValues" -eq 0 ] || echo "  left after the runs: $left files, $leftValues values"
 done
 exec 3>&-

@@ -28,6 +28,20 @@ function(tessaro_tests name)
     return()
   endif()
   add_executable(${name} ${srcs})
+  # The files of a test program are compiled together in batches (unity build),
+  # so that the test framework's and the toolkit's headers are read once a batch:
+  # names at file scope must be unique within the program (see the README).
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ${TESSARO_UNITY}
+                        UNITY_BUILD_BATCH_SIZE ${TESSARO_UNITY_BATCH})
+  if(TESSARO_UNITY)
+    # A fixture in an anonymous namespace is fine inside one test file.
+    target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
+  endif()
+  # The tests' own code needs no more than -O1; the code under test keeps the
+  # build type's optimisation.
+  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+    target_compile_options(${name} PRIVATE -O1)
+  endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${ARG_DIR})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tessaro_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE

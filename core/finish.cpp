@@ -1,6 +1,5 @@
 #include "core/finish.h"
 
-#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -84,17 +83,6 @@ bool linescentred(const CrystalDataSet& d) {
     return false;
 }
 
-// Whether an H-M or Schoenflies symbol names its axes itself: a setting
-// code after ":" or a setting letter H or R at its end ("R -3 m H").
-bool namessetting(const char* symbol) {
-    if (std::strchr(symbol, ':')) return true;
-    std::size_t n = std::strlen(symbol);
-    while (n > 0 && std::isspace(static_cast<unsigned char>(symbol[n - 1]))) --n;
-    if (n < 2) return false;
-    const char last = char(std::toupper(static_cast<unsigned char>(symbol[n - 1])));
-    return last == 'H' || last == 'R';
-}
-
 // The space group from the symbols the file gives, tried in the order Hall
 // symbol, Hermann-Mauguin symbol, number: the first that names a setting of
 // the symbol table is set up. An R group named without its axes (by an H-M
@@ -117,6 +105,11 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool& useoperators) 
     if (d.hallsymbol[0]) given.push_back({SymSourceHall, d.hallsymbol});
     if (d.hmsymbol[0]) given.push_back({SymSourceHM, d.hmsymbol});
     if (d.sgnumber >= 1 && d.sgnumber <= 232) given.push_back({SymSourceNumber, d.sgnumtext});
+    if (given.empty() && h.hasops) {
+        // No symbol to prefer: the file's operators are its symmetry.
+        useoperators = true;
+        return true;
+    }
     if (given.empty()) {
         msgbox("Insufficient information to assign symmetry - default P1 will be used", "Message");
         // P1 itself: the identity operator, acentric, so that expansion, bonds

@@ -1,5 +1,6 @@
 #include "core/sgservices.h"
 
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -7,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/build.h"  // rhombshape
 #include "core/cellexp.h"
 #include "core/helpers.h"
 #include "core/sginfo.h"
@@ -296,6 +298,24 @@ const TabSgNameRow* symbolrow(const char* symbol, int kind) {
     FreeSgInfo(&sg);
     SgErrMsg.clear();
     return row;
+}
+
+bool namessetting(const char* symbol) {
+    if (std::strchr(symbol, ':')) return true;
+    std::size_t n = std::strlen(symbol);
+    while (n > 0 && std::isspace(static_cast<unsigned char>(symbol[n - 1]))) --n;
+    if (n < 2) return false;
+    const char last = char(std::toupper(static_cast<unsigned char>(symbol[n - 1])));
+    return last == 'H' || last == 'R';
+}
+
+const TabSgNameRow* symbolrowoncell(const char* symbol, int kind, const double cell[6]) {
+    const TabSgNameRow* row = symbolrow(symbol, kind);
+    if (!row || kind == SymSourceHall || !row->Extension || row->Extension[0] != 'H' || !rhombshape(cell) ||
+        namessetting(symbol))
+        return row;
+    const std::string rhombic = std::to_string(row->SgNumber) + ":R";
+    return symbolrow(rhombic.c_str(), SymSourceNumber);
 }
 
 int setspacegroup(CrystalDataSet& d, const char* symbol, int kind, int volchoice, int reduced) {
@@ -706,9 +726,11 @@ bool sgfromxyz(CrystalDataSet& d) {
         msgbox("Off-origin inversion detected", "Message");
         d.invoffset = 1;
     }
-    bool inversionatorigin = sg.CentricCode != 0;
-    if ((d.acentric == 1) == inversionatorigin)
-        msgbox("Incorrect centric/acentric detected", "Message");
+    // The centric flag says whether the lines are completed by the inversion
+    // at the origin, not whether the group holds one: a list that holds
+    // -x,-y,-z among its lines (the user kept it whole) is complete with the
+    // flag clear, and one completed by the flag holds the inversion. Either
+    // way the flag agrees with the lines, so there is nothing to report.
     // The lines are sound when, with the centring and inversion the set adds
     // to them, they make each operation of the group once: the representative
     // lines of a lattice and centric flag, or every operation listed.

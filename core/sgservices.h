@@ -19,6 +19,17 @@ int setspacegroup(CrystalDataSet& d, const char* symbol, int kind, int volchoice
 // Shows nothing and writes nothing into a data set.
 const TabSgNameRow* symbolrow(const char* symbol, int kind);
 
+// Whether an H-M or Schoenflies symbol names its axes itself: a setting code
+// after ":" or a setting letter H or R at its end ("R -3 m H").
+bool namessetting(const char* symbol);
+
+// The row that an import takes for a symbol of the given kind on a cell
+// (edges, angles in radians): symbolrow's row, except that an R group named
+// by an H-M symbol or a number without its axes is on rhombohedral axes on a
+// cell whose edges and angles are each equal (rhombshape). Null as for
+// symbolrow. Shows nothing.
+const TabSgNameRow* symbolrowoncell(const char* symbol, int kind, const double cell[6]);
+
 // Gives d the table setting of row (its Hall symbol as the symbol
 // source, its number, symbols, lattice, centric flags and representative
 // operator lines), without the checks against the cell and axes: for a set

@@ -10,6 +10,7 @@
 #include "core/cellexp.h"  // centrings
 #include "core/xtal.h"
 #include "formats/rietveld.h"
+#include "formats/symgroup.h"  // symgroup: the operators of explicit listings
 
 namespace {
 bool endofline(char c) { return c == 0 || c == '\n' || c == '\r'; }
@@ -87,6 +88,24 @@ double reduced(double t) {
 
 std::vector<ExplicitOp> explicitops(const CrystalDataSet& d) {
     std::vector<ExplicitOp> ops;
+    // The whole group the set uses, the identity first; a list that makes no
+    // group is written as its matrices make it.
+    const SymGroup group = symgroup(d);
+    if (group.ok) {
+        const std::size_t identity = group.reps.empty() ? 0 : group.reps[0];
+        std::vector<std::size_t> order{identity};
+        for (std::size_t k = 0; k < group.ops.size(); ++k)
+            if (k != identity) order.push_back(k);
+        for (std::size_t k : order) {
+            ExplicitOp op;
+            for (int p = 0; p < 3; ++p) {
+                for (int c = 0; c < 3; ++c) op.r[p][c] = group.ops[k].Rot[3 * p + c];
+                op.t[p] = group.ops[k].Tr[p] / 12.0;
+            }
+            ops.push_back(op);
+        }
+        return ops;
+    }
     const double (*vectors)[3] = nullptr;
     const int ncent = centrings(d.latcode, &vectors);
     for (int i = 0; i < d.nmat && i < kMaxSym; ++i)

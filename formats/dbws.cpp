@@ -16,7 +16,7 @@
 #include "formats/fortran.h"
 #include "formats/importkit.h"
 #include "formats/rietveld.h"
-#include "formats/symgroup.h"  // generalpositions
+#include "formats/symgroup.h"  // generalpositions, symbolonly
 #include "formats/writers.h"
 #include "core/textutil.h"  // copytext
 
@@ -266,6 +266,9 @@ bool rddbws(int which, int open) {
 
 bool wrlhpm(int which) {
     const bool dbws = which == 1;
+    // The symbol names the group the set uses (20 columns of the record).
+    const std::string symbol = symbolonly(xtal[iset], dbws ? "DBWS" : "LHPM", 20);
+    if (symbol.empty()) return false;
     std::FILE* f = dbws ? openexport("Write a DBWS File", "dbw", "DBWS files")
                         : openexport("Write a LHPM File", "lhp", "LHPM files");
     if (!f) return false;
@@ -285,7 +288,7 @@ bool wrlhpm(int which) {
     if (dbws) std::fprintf(f, "\n");
     std::fprintf(f, "%s\n", title);
     std::fprintf(f, "%4d\n", count);
-    std::fprintf(f, "%s\n", d.hmsymbol);
+    std::fprintf(f, "%s\n", symbol.c_str());
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
         tfconv(xtal[iset], inat[iset][i], TfIsoB);

@@ -19,13 +19,14 @@
 #include "core/defs.h"     // degtorad
 #include "core/elements.h"  // elementno, elementsymbol
 #include "core/helpers.h"  // copytext, busyon
+#include "core/sgservices.h"  // symbolrow
 #include "core/lines.h"    // rdline, scanline
 #include "core/tempfactor.h"  // tfconv, reccell
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/importkit.h"
 #include "formats/rietveld.h"
-#include "formats/symgroup.h"  // generalpositions, symgroup: the operators written
+#include "formats/symgroup.h"  // generalpositions, groupnames, symbolonly: the group written
 #include "formats/writers.h"
 #include "core/textutil.h"  // copytext
 
@@ -593,10 +594,64 @@ bool rdfprof(int open) {
     return reader.run();
 }
 
+namespace {
+
+// Whether every centring translation of the lattice letter that a phase's
+// symbol starts with is an operation of g, or the operators written carry a
+// centring translation of their own (then the reader takes no centring from
+// the letter): the letter then adds nothing to the group.
+bool letterfits(const std::string& symbol, const SymGroup& g) {
+    const LatticeTr* lt = LatticeFromLatcode(latcodeof(symbol.c_str()));
+    if (!lt) return true;
+    auto pure = [&](const int v[3]) {
+        for (const SeitzMx& m : g.ops) {
+            static const int unit[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+            if (std::equal(m.Rot, m.Rot + 9, unit) && m.Tr[0] == ModPositive(v[0], 12) &&
+                m.Tr[1] == ModPositive(v[1], 12) && m.Tr[2] == ModPositive(v[2], 12))
+                return true;
+        }
+        return false;
+    };
+    bool all = true;
+    for (int v = 1; v < lt->nTrVector; ++v) all = all && pure(lt->TrVector[v]);
+    if (all) return true;
+    for (const SeitzMx& m : g.ops) {
+        static const int unit[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        if (std::equal(m.Rot, m.Rot + 9, unit) && (m.Tr[0] || m.Tr[1] || m.Tr[2])) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool wrfprof() {
+    const CrystalDataSet& d = xtal[iset];
+    // The phase's symbol names the group the set uses; a group that no symbol
+    // names on these axes is written as its operators under a name that no
+    // lookup takes for another group.
+    const GroupNames names = groupnames(d);
+    constexpr std::size_t kSymbolWidth = 19;
+    std::string symbol = names.row ? symbolonly(d, "FULLPROF", kSymbolWidth) : names.label;
+    if (names.row && symbol.empty()) return false;
+    const bool custom = d.symkind == SymCustom || !names.row;
+    if (!names.row && symbol.size() > kSymbolWidth) {
+        // The name without its blanks, where that names no group either.
+        std::string squeezed;
+        for (char c : symbol)
+            if (c != ' ') squeezed += c;
+        symbol = symbolrow(squeezed.c_str(), 0) ? std::string() : squeezed;
+    }
+    if (!names.row && (!names.group.ok || symbol.empty() || symbol.size() > kSymbolWidth ||
+                       !letterfits(symbol, names.group))) {
+        msgbox("The symmetry of this data set (" + (names.label.empty() ? std::string() : "'" + names.label + "', ") +
+                   std::to_string(names.group.ops.size()) +
+                   " operators) is named by no space-group symbol on its axes that a FULLPROF phase can carry "
+                   "beside its operators - file not written",
+               "Message");
+        return false;
+    }
     std::FILE* f = openexport("Write a FULLPROF File", "pcr", "FULLPROF Files");
     if (!f) return false;
-    const CrystalDataSet& d = xtal[iset];
     const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
     const int n = natoms(iset);
     // The occupancies per general position need the multiplicities of this
@@ -607,7 +662,6 @@ bool wrfprof() {
 
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
-    const int custom = d.symkind == SymCustom ? -1 : 0;
     std::fprintf(f, "! Tessaro output file for FULLPROF starts with line 11 - phase data\n");
     std::fprintf(f, "! The 'new' atom format (JBT = +-10) is used\n");
     std::fprintf(f, "\n! Line 11-1  Phase name\n");
@@ -615,9 +669,9 @@ bool wrfprof() {
     // without a name would take its flags line as the name.
     std::fprintf(f, "%s\n", title[std::strspn(title, " \t")] ? title : "Untitled");
     std::fprintf(f, "\n! Line 11-2  Phase flags\n");
-    std::fprintf(f, "%d 0 0 0.0 0.0 0.0 10 0 %d 0 0 0.0 0 0 0\n", count, custom);
+    std::fprintf(f, "%d 0 0 0.0 0.0 0.0 10 0 %d 0 0 0.0 0 0 0\n", count, custom ? -1 : 0);
     std::fprintf(f, "\n! Line 11-3  Space group\n");
-    std::fprintf(f, "%s\n", d.hmsymbol);
+    std::fprintf(f, "%s\n", symbol.c_str());
     // The symmetry lines follow only with custom operators: with Isy 0 the
     // next data line is the first atom.
     if (custom) {
@@ -628,14 +682,14 @@ bool wrfprof() {
         // the centring or the inversion written out is written one operator
         // of each class when the letter names the group's centring, else as
         // the whole group with the flag 1.
-        const SymGroup group = symgroup(d);
-        const int letter = latcodeof(d.hmsymbol);
+        const SymGroup& group = names.group;
+        const int letter = latcodeof(symbol.c_str());
         std::vector<std::string> ops;
         bool centric = d.acentric == 0;
         if (!group.ok || (letter == d.latcode && genpositions(d) == int(group.ops.size()))) {
             for (int k = 0; k < d.nsymline && k < kMaxSym; ++k) ops.push_back(d.symline[k]);
         } else {
-            centric = letter == group.latcode && group.centric;
+            centric = letter == group.latcode && group.inversionfactored;
             for (std::size_t k = 0; k < group.ops.size(); ++k)
                 if (letter != group.latcode || std::count(group.reps.begin(), group.reps.end(), k))
                     ops.push_back(optext(group, d, k));

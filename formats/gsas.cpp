@@ -12,6 +12,7 @@
 #include "core/xtal.h"
 #include "formats/importkit.h"
 #include "formats/rietveld.h"
+#include "formats/symgroup.h"  // symbolonly
 #include "formats/writers.h"
 #include "core/cellexp.h"     // cellvolume
 #include "core/defs.h"        // degtorad
@@ -204,9 +205,12 @@ bool rdgsas(int open) {
 }
 
 bool wrgsas() {
+    const CrystalDataSet& d = xtal[iset];
+    // The symbol names the group the set uses (14 columns of the SG record).
+    const std::string symbol = symbolonly(d, "GSAS", 14);
+    if (symbol.empty()) return false;
     std::FILE* f = openexport("Write a GSAS File", "exp", "GSAS Files");
     if (!f) return false;
-    const CrystalDataSet& d = xtal[iset];
     const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
     const int n = natoms(iset);
     double edges[3][3];
@@ -258,6 +262,6 @@ bool wrgsas() {
         }
     }
     std::fprintf(f, "CRS1  CELVOL %9.3f\n", cellvolume(doc, iset));
-    std::fprintf(f, "CRS1  SG SYM  %-s\n", d.hmsymbol);
+    std::fprintf(f, "CRS1  SG SYM  %-s\n", symbol.c_str());
     return closeexport(f);
 }

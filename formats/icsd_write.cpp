@@ -6,11 +6,10 @@
 
 #include "core/defs.h"        // degtorad
 #include "core/helpers.h"     // iround
-#include "core/sginfo.h"      // LookupTabSgName
 #include "core/tempfactor.h"  // tfconv, reccell, cvtiso, cvtani
 #include "formats/export.h"   // elcount, tfwsel, tfwani, tfwiso
 #include "formats/icsd.h"
-#include "formats/symgroup.h"  // symgroup, optext: the whole group of a custom set
+#include "formats/symgroup.h"  // groupnames, symbolonly, optext: the group the set uses
 #include "formats/writers.h"  // openexport, closeexport, noccwritten, tfkindof, orstar
 
 namespace {
@@ -60,12 +59,11 @@ std::string fieldg(double v) {
     return buf;
 }
 
-// The number text beside the symbol: the set's own, unless the symbol names a
-// group of another number (a set made P 1 that kept its earlier number).
-std::string numbertext(const CrystalDataSet& d) {
-    const TabSgNameRow* row = LookupTabSgName(d.hmsymbol, d.volchoice ? 'I' : 'A');
-    if (!row || row->SgNumber == d.sgnumber) return d.sgnumtext;
-    return std::to_string(row->SgNumber);
+// The number text beside the symbol: the set's own where it is the number of
+// the group written, else that group's number.
+std::string numbertext(const CrystalDataSet& d, const GroupNames& names) {
+    if (names.number == d.sgnumber && d.sgnumtext[0]) return d.sgnumtext;
+    return std::to_string(names.number);
 }
 
 // Anisotropic result types of tfconv.
@@ -110,13 +108,16 @@ bool wricsd() {
     std::fprintf(f, " NAME %s\n", title);
     std::fprintf(f, " CELL a=%f b=%f c=%f a=%f b=%f g=%f\n", d.cell[0], d.cell[1], d.cell[2], ang[0], ang[1],
                  ang[2]);
-    if (d.symkind == SymFromSymbol) {
-        std::fprintf(f, " SGR  %s          (%s)\n", d.hmsymbol, numbertext(d).c_str());
-    } else if (d.symkind == SymCustom) {
-        // The reader takes the SYM records as the whole group: the centring
-        // translations and the inversion that the set leaves to its lattice
-        // code and centric flag are written out.
-        const SymGroup group = symgroup(d);
+    // A set of a symbol writes the symbol where it names the group the set
+    // uses on these axes; a set with its own lines, or one that no symbol
+    // names, its operators. The reader takes the SYM records as the whole
+    // group: the centring translations and the inversion that the set leaves
+    // to its lattice code and centric flag are written out.
+    const GroupNames names = groupnames(d);
+    if (d.symkind == SymFromSymbol && !names.hm.empty()) {
+        std::fprintf(f, " SGR  %s          (%s)\n", names.hm.c_str(), numbertext(d, names).c_str());
+    } else if (d.symkind == SymFromSymbol || d.symkind == SymCustom) {
+        const SymGroup& group = names.group;
         if (group.ok) {
             for (std::size_t k = 0; k < group.ops.size(); ++k)
                 std::fprintf(f, " SYM  %s\n", decimalop(optext(group, d, k).c_str()).c_str());
@@ -154,14 +155,14 @@ bool wricsd() {
 }
 
 bool wrcansnd() {
+    const CrystalDataSet& d = xtal[iset];
+    // The symbol without blanks, naming the group the set uses.
+    const std::string sg = symbolonly(d, "ICSD CAN/SND", 0, true);
+    if (sg.empty()) return false;
     std::FILE* f = openexport("Write an ICSD CANSND File", "cry", "ICSD CANSND Files");
     if (!f) return false;
-    const CrystalDataSet& d = xtal[iset];
     AtomSite* at = atoms();
     const int n = natoms(iset);
-    std::string sg;
-    for (const char* p = d.hmsymbol; *p && p < d.hmsymbol + sizeof d.hmsymbol; ++p)
-        if (*p != ' ') sg += *p;
     double ang[3];
     cellangles(ang);
     std::fprintf(f, "ID: 00001\n");
@@ -196,9 +197,11 @@ bool wrcansnd() {
 }
 
 bool wricsdo() {
+    const CrystalDataSet& d = xtal[iset];
+    const std::string symbol = symbolonly(d, "ICSD Original");
+    if (symbol.empty()) return false;
     std::FILE* f = openexport("Write an ICSD (Original) File", "cry", "ICSD (Original) Files");
     if (!f) return false;
-    const CrystalDataSet& d = xtal[iset];
     elcount();
     double ang[3];
     cellangles(ang);
@@ -206,7 +209,7 @@ bool wricsdo() {
     std::fprintf(f, " NAME %s\n", title);
     std::fprintf(f, " CELL A=%f B=%f C=%f AL=%f BE=%f GA=%f\n", d.cell[0], d.cell[1], d.cell[2], ang[0], ang[1],
                  ang[2]);
-    std::fprintf(f, " SGR  %s\n", d.hmsymbol);
+    std::fprintf(f, " SGR  %s\n", symbol.c_str());
     std::fprintf(f, " At   Nr Ox     Wy  ---- x ----    ---- y ----    ---- z ----   SOF\n");
     eachoccupant([f](const AtomSite& a, const SiteOccupant& o) {
         // The water oxygens keep their H in the element columns.

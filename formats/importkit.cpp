@@ -167,3 +167,9 @@ void filereaderror(const char* line) {
     text = text.substr(0, text.find_first_of("\r\n"));
     msgbox("File read error: " + text.substr(0, 20), "Error");
 }
+
+std::string altlocnote(const std::string& first, bool others) {
+    std::string text = "Atoms in alternate locations found - accepted only those designated '" + first + "'";
+    if (others) text += ", and of atoms not given so the first location given";
+    return text;
+}

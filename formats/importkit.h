@@ -73,6 +73,11 @@ int pickset();
 // begins: the one chosen with pickset when there are two or more, the only one,
 // or the file's start when there is none. False when the chooser is cancelled.
 bool pickstart(std::FILE* f, const std::vector<long>& starts);
+
+// The note of the PDB and mmCIF readers on atoms in alternate locations: the
+// location letter met first, and whether atoms given only under other letters
+// were kept too (of each atom the first location given is read).
+std::string altlocnote(const std::string& first, bool others);
 // The name of data set i (1-based) of the last multi-data-set file; "" outside.
 const char* impsetname(int i);
 // Reads lines of impfp (128 bytes each) into buf until one that does not begin

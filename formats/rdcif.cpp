@@ -37,6 +37,7 @@ enum Tag {
     AnisoLabel, U11, U22, U33, U12, U13, U23,
     BetaLabel, B11, B22, B33, B12, B13, B23,
     MmLabel, MmType, CartX, CartY, CartZ, GroupPdb, CompId, AsymId, AuthSeq, LabelSeq, MmId, AltId, InsCode,
+    MmOccupancy, MmBIso,
     SymXyz, SymOpXyz, SymSiteId,
     Fract11, Fract12, Fract13, Fract21, Fract22, Fract23, Fract31, Fract32, Fract33,
     FractV1, FractV2, FractV3,
@@ -57,7 +58,7 @@ const char* const kTagNames[NTags] = {
     "_atom_site.label_atom_id", "_atom_site.type_symbol", "_atom_site.cartn_x", "_atom_site.cartn_y",
     "_atom_site.cartn_z", "_atom_site.group_pdb", "_atom_site.label_comp_id", "_atom_site.label_asym_id",
     "_atom_site.auth_seq_id", "_atom_site.label_seq_id", "_atom_site.id", "_atom_site.label_alt_id",
-    "_atom_site.pdbx_pdb_ins_code",
+    "_atom_site.pdbx_pdb_ins_code", "_atom_site.occupancy", "_atom_site.b_iso_or_equiv",
     "_symmetry_equiv_pos_as_xyz", "_space_group_symop_operation_xyz", "_symmetry_equiv_pos_site_id",
     "_atom_sites.fract_transf_matrix[1][1]", "_atom_sites.fract_transf_matrix[1][2]",
     "_atom_sites.fract_transf_matrix[1][3]", "_atom_sites.fract_transf_matrix[2][1]",
@@ -290,6 +291,7 @@ private:
     std::unordered_set<std::string> altatoms_;
     std::unordered_map<std::string, std::string> altresidues_;
     std::string firstalt_;
+    bool otheralt_ = false;  // an atom kept under another location than the first
 
     // Anisotropic rows, given to their atoms when the whole block is read,
     // since the anisotropic loop may come before the atom loop.
@@ -551,6 +553,7 @@ bool CifReader::keepaltloc(std::string_view label) {
     if (!added && it->second != comp) return false;
     if (!altatoms_.insert(residue + '\x1f' + std::string(label)).second) return false;
     if (firstalt_.empty()) firstalt_ = valuetext(*alt);
+    else if (valuetext(*alt) != firstalt_) otheralt_ = true;
     return true;
 }
 
@@ -610,6 +613,18 @@ void CifReader::row() {
     }
     if (value(Wyckoff)) copytext(atom.typesym, text(Wyckoff).c_str());
     if (const Token* v = value(Occupancy)) atom.occ[0].sof = number(v->text);
+    // An mmCIF atom's occupancy and B, as the PDB reader takes them from their columns.
+    if (const Token* v = value(MmOccupancy); v && isatom) {
+        double occ = 0;
+        if (cifnumber(v->text, occ)) atom.occ[0].sof = occ;
+    }
+    if (const Token* v = value(MmBIso); v && isatom) {
+        double b = 0;
+        if (cifnumber(v->text, b)) {
+            atom.tftype = TfIsoB;
+            atom.tfiso = b;
+        }
+    }
     if (isatom && !keepdisorder()) {
         leftout(label);
         return;
@@ -767,8 +782,7 @@ void CifReader::item(std::string_view tag) {
 
 void CifReader::reportleftout() const {
     // The words of the PDB reader's note, naming the first location met.
-    if (!firstalt_.empty())
-        msgbox("Atoms in alternate locations found - accepted only those designated '" + firstalt_ + "'", "Message");
+    if (!firstalt_.empty()) msgbox(altlocnote(firstalt_, otheralt_), "Message");
     if (otherdisorder_ > 0) {
         std::string text = std::to_string(otherdisorder_) + (otherdisorder_ == 1 ? " atom" : " atoms");
         auto groups = [](const std::vector<long>& g) {
@@ -840,6 +854,10 @@ bool rdcifp(ImportHeader& header) {
         return false;
     }
     reader.reportleftout();
+    // The fractionalisation matrix of an mmCIF header converts Cartesian
+    // atoms: fractional atom sites are fractions of the file's cell whatever
+    // else it carries, read with the file's group.
+    if (!reader.cartesian()) header.hascartmat = false;
     if (reader.cartesian()) {
         header.axestype = AxesUnitCartesian;
         for (int i = 0; i < 3; ++i) {

@@ -11,6 +11,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <unordered_set>
 
 #include "core/build.h"    // resetset, allocinat, addinat
@@ -136,10 +137,11 @@ Record recordof(std::string_view line) {
 
 char columnat(std::string_view line, std::size_t col) { return line.size() >= col ? line[col - 1] : ' '; }
 
-// Alternate locations: of the atoms in alternate locations with one model,
-// chain, residue number and insertion code, and name, the first taken is
-// kept, whatever its letter. Atoms without an alternate location are always
-// read.
+// Alternate locations: of a residue position (model, chain, residue number
+// and insertion code) given in alternate locations as two residues, the first
+// residue met is kept; of the atoms in alternate locations with one residue
+// position and name, the first taken is kept, whatever its letter. Atoms
+// without an alternate location are always read.
 class Alternates {
 public:
     void model() { ++model_; }
@@ -152,6 +154,9 @@ public:
         for (std::size_t c = 22; c <= 27; ++c) key[4 + c - 22] = columnat(line, c);  // chain, number, code
         for (std::size_t c = 13; c <= 16; ++c) key[10 + c - 13] = columnat(line, c);  // name
         atom_.assign(key, sizeof key);
+        const std::string residue(columns3(line));
+        auto [it, added] = residues_.emplace(atom_.substr(0, 10), residue);
+        if (!added && it->second != residue) return true;
         return atoms_.count(atom_) > 0;
     }
     // The atom record that other() looked at last is taken.
@@ -163,6 +168,10 @@ private:
     int model_ = 0;
     std::string atom_;
     std::unordered_set<std::string> atoms_;
+    std::unordered_map<std::string, std::string> residues_;
+    static std::string columns3(std::string_view line) {
+        return {columnat(line, 18), columnat(line, 19), columnat(line, 20)};
+    }
 };
 
 }  // namespace
@@ -195,6 +204,7 @@ bool rdpdbp(ImportHeader& h) {
     if (records > maxatin && !allocinat(doc, records)) return false;
     Alternates seen;
     char firstalt = 0;
+    bool otheralt = false;  // an atom kept under another letter than the first
     while (lines.next(line)) {
         const Record kind = recordof(line);
         if (kind == Record::Remark) {
@@ -252,6 +262,7 @@ bool rdpdbp(ImportHeader& h) {
             }
             if (!addinat(doc, a, a.label, element)) return false;
             if (alternates) seen.taken(line);
+            otheralt = otheralt || (alt != ' ' && alt != firstalt);
         } else if (kind == Record::Model) {
             seen.model();
         } else if (kind == Record::Cryst1) {
@@ -272,12 +283,7 @@ bool rdpdbp(ImportHeader& h) {
         }
     }
     if (!(scaleread[0] && scaleread[1] && scaleread[2])) pdbidentity();
-    if (firstalt) {
-        char text[96];
-        std::snprintf(text, sizeof text, "Atoms in alternate locations found - accepted only those designated '%c'",
-                      firstalt);
-        msgbox(text, "Message");
-    }
+    if (firstalt) msgbox(altlocnote(std::string(1, firstalt), otheralt), "Message");
     return true;
 }
 

@@ -52,8 +52,9 @@ struct ExplicitOp {
     double t[3];
 };
 struct CrystalDataSet;
-// Every operator of the set written out: for each operator matrix, each
-// centring translation of its lattice code (in table order) and, for a
-// centrosymmetric set, the operator and then its inverse. Needs the set's
-// matrices (symmats).
+// Every operation of the group the set uses (symgroup: its lines with the
+// centring and inversion that its lattice code and centric flag add), the
+// identity first. A list that makes no group is written from the set's
+// matrices (symmats): for each, each centring translation of its lattice
+// code and, for a centrosymmetric set, the operator and then its inverse.
 std::vector<ExplicitOp> explicitops(const CrystalDataSet& d);

@@ -6,7 +6,9 @@
 #include <cstring>
 #include <set>
 
-#include "core/cellexp.h"  // genpositions, latcodeof
+#include "core/cellexp.h"     // genpositions, latcodeof
+#include "core/sgservices.h"  // symbolrowoncell, namessetting
+#include "core/ui.h"          // msgbox
 
 namespace {
 
@@ -73,6 +75,150 @@ int latticeof(const std::vector<SeitzMx>& ops) {
     return 1;
 }
 
+// Completes ops (distinct, translations in twelfths) by the products of every
+// pair until nothing new comes; line, when given, takes -1 for each operator
+// added. False when more than kMaxOps operators come (no crystallographic
+// group, or an operator of infinite order).
+bool close(std::vector<SeitzMx>& ops, std::vector<int>* line) {
+    std::set<Key> seen;
+    for (const SeitzMx& m : ops) seen.insert(key(m));
+    for (std::size_t i = 0; i < ops.size(); ++i)
+        for (std::size_t j = 0; j <= i; ++j)
+            for (int order = 0; order < 2; ++order) {
+                SeitzMx ab;
+                const SeitzMx a = ops[order ? j : i], b = ops[order ? i : j];
+                SeitzMxMultiply(&a, &b, &ab);
+                ab = normal(ab);
+                if (!seen.insert(key(ab)).second) continue;
+                if (ops.size() >= kMaxOps) return false;
+                ops.push_back(ab);
+                if (line) line->push_back(-1);
+            }
+    return true;
+}
+
+// A group's operations as a sorted list: equal lists, equal groups.
+using OpKeys = std::vector<Key>;
+OpKeys keysof(const std::vector<SeitzMx>& ops) {
+    OpKeys out;
+    for (const SeitzMx& m : ops) out.push_back(key(normal(m)));
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
+}
+
+// Every operation of the group a Hall symbol makes (its lattice, inversion and
+// origin shift included); empty when the symbol does not parse.
+OpKeys hallgroup(const char* hall) {
+    SgInfo sg;
+    std::vector<SeitzMx> ops;
+    if (MakeSgInfo(&sg, hall, 1, 0, 0) == 0) {
+        for (int i = 0; i < sg.ListCount; ++i) ops.push_back(normal(sg.ListSeitzMx[i]));
+        const SeitzMx identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};
+        const int zero[3] = {0, 0, 0};
+        if (ops.empty()) ops.push_back(identity);
+        if (sg.CentricCode == -1) ops.push_back(shifted(identity, zero, -1));
+        if (sg.Lattice)
+            for (int v = 1; v < sg.Lattice->nTrVector; ++v) ops.push_back(shifted(identity, sg.Lattice->TrVector[v], 1));
+        std::vector<SeitzMx> distinct;
+        for (const SeitzMx& m : ops)
+            if (!holds(distinct, m)) distinct.push_back(m);
+        ops = distinct;
+        if (!close(ops, nullptr)) ops.clear();
+    }
+    FreeSgInfo(&sg);
+    SgErrMsg.clear();
+    return keysof(ops);
+}
+
+// The whole group of every setting of the table, made once.
+const std::vector<std::pair<OpKeys, const TabSgNameRow*>>& tablegroups() {
+    static const std::vector<std::pair<OpKeys, const TabSgNameRow*>> all = [] {
+        std::vector<std::pair<OpKeys, const TabSgNameRow*>> out;
+        for (const TabSgNameRow* r = TabSgName; r->HallSymbol && r->HallSymbol[0]; ++r)
+            out.emplace_back(hallgroup(r->HallSymbol), r);
+        return out;
+    }();
+    return all;
+}
+
+const TabSgNameRow* settingof(const OpKeys& want) {
+    if (want.empty()) return nullptr;
+    for (const auto& [ops, row] : tablegroups())
+        if (ops == want) return row;
+    return nullptr;
+}
+
+// The alternative labels of a row, most specific first, with blanks between
+// their parts: "P 1 21/n 1", "P 21/c" of "P_21/c = P_1_21/n_1".
+std::vector<std::string> labelsof(const TabSgNameRow* row) {
+    std::vector<std::string> out;
+    std::string all = row->SgLabels ? row->SgLabels : "";
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t eq = all.find('=', start);
+        std::string part = all.substr(start, eq == std::string::npos ? std::string::npos : eq - start);
+        for (char& c : part)
+            if (c == '_') c = ' ';
+        std::size_t a = part.find_first_not_of(' '), b = part.find_last_not_of(' ');
+        if (a != std::string::npos) out.insert(out.begin(), part.substr(a, b - a + 1));
+        if (eq == std::string::npos) break;
+        start = eq + 1;
+    }
+    return out;
+}
+
+std::string withoutblanks(const std::string& s) {
+    std::string out;
+    for (char c : s)
+        if (c != ' ' && c != '_') out += c;
+    return out;
+}
+
+// An H-M symbol that an import on d's cell takes for row (blanks left out when
+// squeeze, at most width characters unless width is 0): the set's own symbol
+// where it does, else the row's labels, alone or with the row's setting code;
+// empty when none does.
+std::string namingsymbol(const CrystalDataSet& d, const TabSgNameRow* row, bool squeeze, std::size_t width = 0) {
+    if (!row) return "";
+    std::vector<std::string> candidates;
+    char own[sizeof d.hmsymbol + 1] = {};
+    std::memcpy(own, d.hmsymbol, sizeof d.hmsymbol);
+    // The set's own symbol with blanks where it has underscores ("P_1_21/c_1").
+    std::string ownblanks = own;
+    for (char& c : ownblanks)
+        if (c == '_') c = ' ';
+    if (!ownblanks.empty()) candidates.push_back(ownblanks);
+    const std::string ext = row->Extension ? row->Extension : "";
+    for (const std::string& label : labelsof(row)) {
+        candidates.push_back(label);
+        if (!ext.empty()) candidates.push_back(label + ":" + ext);
+    }
+    for (std::string c : candidates) {
+        if (squeeze) c = withoutblanks(c);
+        if (!c.empty() && c.size() < sizeof d.hmsymbol && (width == 0 || c.size() <= width) &&
+            symbolrowoncell(c.c_str(), SymSourceHM, d.cell) == row)
+            return c;
+    }
+    return "";
+}
+
+// The group turned by the change of basis -a,-b,c (a twofold axis along c):
+// an R group in the reverse setting becomes one in the obverse setting.
+OpKeys turnedaboutc(const std::vector<SeitzMx>& ops) {
+    static const int p[3] = {-1, -1, 1};
+    std::vector<SeitzMx> turned;
+    for (const SeitzMx& m : ops) {
+        SeitzMx t;
+        for (int i = 0; i < 3; ++i) {
+            for (int j = 0; j < 3; ++j) t.Rot[3 * i + j] = p[i] * m.Rot[3 * i + j] * p[j];
+            t.Tr[i] = ModPositive(p[i] * m.Tr[i], 12);
+        }
+        turned.push_back(t);
+    }
+    return keysof(turned);
+}
+
 }  // namespace
 
 SymGroup symgroup(const CrystalDataSet& d) {
@@ -104,35 +250,45 @@ SymGroup symgroup(const CrystalDataSet& d) {
             g.ops.push_back(gens[i]);
             g.line.push_back(int(i) < nlines ? int(i) : -1);
         }
-    // Closure: products of every pair until nothing new comes.
-    std::set<Key> seen;
-    for (const SeitzMx& m : g.ops) seen.insert(key(m));
-    for (std::size_t i = 0; i < g.ops.size(); ++i)
-        for (std::size_t j = 0; j <= i; ++j)
-            for (int order = 0; order < 2; ++order) {
-                SeitzMx ab;
-                const SeitzMx a = g.ops[order ? j : i], b = g.ops[order ? i : j];
-                SeitzMxMultiply(&a, &b, &ab);
-                ab = normal(ab);
-                if (!seen.insert(key(ab)).second) continue;
-                if (g.ops.size() >= kMaxOps) return SymGroup{};
-                g.ops.push_back(ab);
-                g.line.push_back(-1);
-            }
+    if (!close(g.ops, &g.line)) return SymGroup{};
     g.latcode = latticeof(g.ops);
     g.centric = holds(g.ops, shifted(identity, zero, -1));
     const LatticeTr* found = LatticeFromLatcode(g.latcode);
-    std::vector<SeitzMx> covered;
-    auto take = [&](std::size_t k) {
-        const SeitzMx& m = g.ops[k];
-        if (holds(covered, m)) return;
-        g.reps.push_back(k);
-        for (int v = 0; v < found->nTrVector; ++v)
-            for (int sign = 1; sign >= (g.centric ? -1 : 1); sign -= 2) covered.push_back(shifted(m, found->TrVector[v], sign));
+    // Whether the translation of m, doubled, is a centring translation.
+    auto even = [&](const SeitzMx& m) {
+        for (int v = 0; v < found->nTrVector; ++v) {
+            bool on = true;
+            for (int c = 0; c < 3; ++c) on = on && ModPositive(2 * m.Tr[c] - found->TrVector[v][c], 12) == 0;
+            if (on) return true;
+        }
+        return false;
     };
-    for (std::size_t k = 0; k < g.ops.size(); ++k)
-        if (same(g.ops[k], identity)) take(k);
-    for (std::size_t k = 0; k < g.ops.size(); ++k) take(k);
+    // The reps, with the inversion factored out or not; false when it is to
+    // be and some class has no operator of even translation.
+    auto pick = [&](bool factor) {
+        g.reps.clear();
+        std::vector<SeitzMx> covered;
+        auto take = [&](std::size_t k) {
+            const SeitzMx& m = g.ops[k];
+            if (holds(covered, m)) return;
+            g.reps.push_back(k);
+            for (int v = 0; v < found->nTrVector; ++v)
+                for (int sign = 1; sign >= (factor ? -1 : 1); sign -= 2)
+                    covered.push_back(shifted(m, found->TrVector[v], sign));
+        };
+        for (std::size_t k = 0; k < g.ops.size(); ++k)
+            if (same(g.ops[k], identity)) take(k);
+        if (factor)
+            for (std::size_t k = 0; k < g.ops.size(); ++k)
+                if (even(g.ops[k])) take(k);
+        for (std::size_t k = 0; k < g.ops.size(); ++k) take(k);
+        if (!factor) return true;
+        for (std::size_t k : g.reps)
+            if (!even(g.ops[k])) return false;
+        return true;
+    };
+    g.inversionfactored = g.centric && pick(true);
+    if (!g.inversionfactored) pick(false);
     g.ok = true;
     return g;
 }
@@ -156,4 +312,60 @@ std::string optext(const SymGroup& g, const CrystalDataSet& d, std::size_t k) {
         return text;
     }
     return k < g.ops.size() ? optext(g.ops[k]) : "";
+}
+
+const TabSgNameRow* tablesetting(const SymGroup& g) { return g.ok ? settingof(keysof(g.ops)) : nullptr; }
+
+GroupNames groupnames(const CrystalDataSet& d) {
+    GroupNames n;
+    n.group = symgroup(d);
+    if (!n.group.ok) return n;
+    const OpKeys want = keysof(n.group.ops);
+    n.row = settingof(want);
+    if (n.row) {
+        n.hm = namingsymbol(d, n.row, false);
+        n.number = n.row->SgNumber;
+    }
+    char own[sizeof d.hallsymbol + 1] = {};
+    std::memcpy(own, d.hallsymbol, sizeof d.hallsymbol);
+    for (const char* hall : {n.row ? n.row->HallSymbol : "", static_cast<const char*>(own)})
+        if (hall[0] && hallgroup(hall) == want) {
+            const std::string text = hall;
+            const std::size_t a = text.find_first_not_of(' ');
+            n.hall = text.substr(a, text.find_last_not_of(' ') - a + 1);
+            break;
+        }
+    if (!n.hm.empty()) {
+        n.label = n.hm;
+        return n;
+    }
+    // Off the table: an R group in the reverse setting is named after the
+    // obverse setting with the change of basis; else the set's own name when no
+    // lookup takes it for a group.
+    const TabSgNameRow* obverse = settingof(turnedaboutc(n.group.ops));
+    if (obverse && obverse->Extension && obverse->Extension[0] == 'H') {
+        n.label = labelsof(obverse).back() + ":H (-a,-b,c)";
+    } else {
+        char hm[sizeof d.hmsymbol + 1] = {};
+        std::memcpy(hm, d.hmsymbol, sizeof d.hmsymbol);
+        if (hm[0] && !symbolrowoncell(hm, SymSourceHM, d.cell)) n.label = hm;
+    }
+    return n;
+}
+
+std::string symbolonly(const CrystalDataSet& d, const char* format, std::size_t width, bool squeeze) {
+    const GroupNames n = groupnames(d);
+    std::string symbol = namingsymbol(d, n.row, squeeze, width);
+    if (!symbol.empty()) return symbol;
+    std::string what;
+    if (n.row)
+        what = "The space group of this data set (" + labelsof(n.row).back() + ") has no symbol of at most " +
+               std::to_string(width) + " characters";
+    else if (!n.group.ok)
+        what = "The symmetry operators of this data set make no space group";
+    else
+        what = "The symmetry of this data set (" + (n.label.empty() ? std::string() : "'" + n.label + "', ") +
+               std::to_string(n.group.ops.size()) + " operators) is named by no space-group symbol on its axes";
+    msgbox(what + ", and " + format + " files give the symmetry by a symbol only - file not written", "Message");
+    return "";
 }

@@ -3,13 +3,14 @@
 // carries: a list may hold the centring translations and the inversion written
 // out, or leave them to latcode and acentric. The writers take from it the
 // number of general positions and the lattice, centre and representative
-// operators that a file format wants.
+// operators that a file format wants, and the names of that group: a writer
+// writes the group the set uses, never the one its name would make.
 #pragma once
 
 #include <string>
 #include <vector>
 
-#include "core/sginfo.h"  // SeitzMx
+#include "core/sginfo.h"  // SeitzMx, TabSgNameRow
 #include "core/xtal.h"    // CrystalDataSet
 
 struct SymGroup {
@@ -19,9 +20,14 @@ struct SymGroup {
     int latcode = LatP;         // centring of the pure translations: 1 P .. 7 R (P when none fits)
     bool centric = false;       // -x,-y,-z is in the group
     // One operator for each class of operators equal up to a centring
-    // translation and, when centric, the inversion (places in ops): the
-    // identity first, then in the order of ops.
+    // translation and, when inversionfactored, the inversion (places in ops):
+    // the identity first, then in the order of ops.
     std::vector<std::size_t> reps;
+    // The reps leave the images under -x,-y,-z out. Only where every rep's
+    // translation, doubled, is a centring translation: a reader that adds the
+    // inversion after an operator (-R x + t) and one that adds it before
+    // (-R x - t) then make the same group.
+    bool inversionfactored = false;
 };
 
 // The group of set d (its lines, completed by the centring of latcode and,
@@ -37,3 +43,35 @@ std::string optext(const SeitzMx& op);
 // Operator k of g as text: the set's own line (as it stands, ";" included)
 // where the operator was read from one, else optext.
 std::string optext(const SymGroup& g, const CrystalDataSet& d, std::size_t k);
+
+// The setting of the space-group table whose operations are exactly those of
+// g (centring translations and inversion included), or null: operators of no
+// table setting (an R group in the reverse setting, a group written on a
+// larger cell or another origin), or a g that is no group.
+const TabSgNameRow* tablesetting(const SymGroup& g);
+
+// The names a file can give the group of a data set.
+struct GroupNames {
+    SymGroup group;                     // symgroup(d)
+    const TabSgNameRow* row = nullptr;  // the group's table setting, or null
+    // An H-M symbol that an import on the set's cell takes for exactly this
+    // group (the set's own symbol where it does), with blanks between its
+    // parts; empty without row.
+    std::string hm;
+    // A Hall symbol that names exactly this group (also one off the table, with
+    // an origin shift), or empty.
+    std::string hall;
+    int number = 0;  // the number of row, 0 without row
+    // What a file or a message calls the group: hm; without row a name that no
+    // symbol lookup takes for another group (the set's own, or one made from
+    // its operators, as "R -3 m:H (-a,-b,c)"), else empty.
+    std::string label;
+};
+GroupNames groupnames(const CrystalDataSet& d);
+
+// For a format whose files give the symmetry by a space-group symbol only: the
+// H-M symbol to write (blanks left out when squeeze, at most width characters
+// when width is not 0), or, when no such symbol names the set's group on its
+// axes, an empty text after one message naming the format (the writer then
+// writes no file).
+std::string symbolonly(const CrystalDataSet& d, const char* format, std::size_t width = 0, bool squeeze = false);

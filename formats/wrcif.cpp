@@ -5,27 +5,11 @@
 #include <vector>
 
 #include "core/defs.h"        // degtorad
-#include "core/sgservices.h"  // setspacegroup
 #include "core/tempfactor.h"  // tfconv, reccell
 #include "core/transform_settings.h"
-#include "core/ui.h"
 #include "formats/export.h"    // tfwani
-#include "formats/symgroup.h"   // symgroup, optext: the operators of a set without a symbol
+#include "formats/symgroup.h"  // groupnames, optext: the group the set uses and its names
 #include "formats/writers.h"
-
-namespace {
-
-// Sets the space group of the current set up again from its own symbol.
-int setupagain(int reduced) {
-    CrystalDataSet& d = xtal[iset];
-    char symbol[40];
-    const char* own = d.symsource == SymSourceHall ? d.hallsymbol : d.symsource == SymSourceNumber ? d.sgnumtext : d.hmsymbol;
-    std::strncpy(symbol, own, sizeof symbol - 1);
-    symbol[sizeof symbol - 1] = '\0';
-    return setspacegroup(d, symbol, d.symsource, d.volchoice, reduced);
-}
-
-}  // namespace
 
 bool wrcif() {
     std::FILE* f = openexport("Write a CIF File", "cif", "CIF Files");
@@ -53,29 +37,33 @@ bool wrcif() {
         default: system = "cubic"; break;
     }
     std::fprintf(f, "_symmetry_cell_setting     %s\n", system);
-    // The set-up from the set's own symbol comes first: it gives the number
-    // and Hall symbol of that symbol's group, so that the names written beside
-    // each other name one group even when the set kept an earlier group's number.
-    const bool setup = setupagain(0) == 0;
-    if (!setup) msgbox("Error getting matrices for CIF output", "Message");
-    std::fprintf(f, "_symmetry_space_group_name_H-M   '%s'\n", d.hmsymbol);
-    if (setup) {
-        std::fprintf(f, "_symmetry_space_group_name_Hall   '%s'\n", d.hallsymbol);
-        std::fprintf(f, "_symmetry_Int_Tables_number   %d\n", d.sgnumber);
-    } else {
-        std::fprintf(f, "_symmetry_space_group_name_Hall   ?\n");
+    // The symbols and the operators are those of the group the set uses (its
+    // lines with the centring and inversion its lattice code and centric flag
+    // add), never the group its name would make: a symbol, Hall symbol or
+    // number is written only where it names exactly that group on these
+    // axes, and every operator is listed.
+    const GroupNames names = groupnames(d);
+    // A value in quotes that a quote inside does not end (in CIF a quote ends
+    // a value only where white space follows it).
+    auto quoted = [](const std::string& s) {
+        if (s.empty()) return std::string("?");
+        const char q = s.find("' ") == std::string::npos ? '\'' : '"';
+        return q + s + q;
+    };
+    if (names.hm.empty() && !names.label.empty())
+        std::fprintf(f, "# Symmetry %s: the operators listed below\n", names.label.c_str());
+    std::fprintf(f, "_symmetry_space_group_name_H-M   %s\n", quoted(names.hm).c_str());
+    std::fprintf(f, "_symmetry_space_group_name_Hall   %s\n", quoted(names.hall).c_str());
+    if (names.number > 0)
+        std::fprintf(f, "_symmetry_Int_Tables_number   %d\n", names.number);
+    else
         std::fprintf(f, "_symmetry_Int_Tables_number   ?\n");
-    }
 
     std::fprintf(f, "loop_\n");
     std::fprintf(f, "  _symmetry_equiv_pos_as_xyz\n");
-    // Without a symbol to set up, the lines are completed by the centring and
-    // the inversion that the set leaves to its lattice code and centric flag:
-    // a CIF lists every operator.
-    const SymGroup group = setup ? SymGroup{} : symgroup(d);
     std::vector<std::string> lines;
-    if (group.ok) {
-        for (std::size_t k = 0; k < group.ops.size(); ++k) lines.push_back(optext(group, d, k));
+    if (names.group.ok) {
+        for (std::size_t k = 0; k < names.group.ops.size(); ++k) lines.push_back(optext(names.group, d, k));
     } else {
         for (int i = 0; i < d.nsymline && i < kMaxSym; ++i) lines.push_back(d.symline[i]);
     }
@@ -88,7 +76,6 @@ bool wrcif() {
                 op += char(std::tolower(static_cast<unsigned char>(c)));
         std::fprintf(f, "    %s\n", op.c_str());
     }
-    if (setupagain(1) != 0) msgbox("Error restoring matrices after CIF output", "Message");
 
     std::fprintf(f, "_cell_length_a      %f\n", d.cell[0]);
     std::fprintf(f, "_cell_length_b      %f\n", d.cell[1]);

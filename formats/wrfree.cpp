@@ -1,9 +1,11 @@
 // The free-form input file writer.
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "core/defs.h"        // degtorad
 #include "core/tempfactor.h"  // tfconv, reccell
+#include "formats/symgroup.h"  // groupnames, optext: the group the set uses
 #include "formats/writers.h"
 
 namespace {
@@ -24,25 +26,33 @@ bool wrfree() {
     std::fprintf(f, "TITL %s\n", t.c_str());
     std::fprintf(f, "CELL %f %f %f %f %f %f \n", d.cell[0], d.cell[1], d.cell[2],
                  d.cell[3] / degtorad, d.cell[4] / degtorad, d.cell[5] / degtorad);
-    std::fprintf(f, "SPGP %s\n", d.hmsymbol);
-    if (d.symkind == SymFromSymbol && d.symsource == SymSourceHall) {
-        std::string hall = d.hallsymbol;
+    // The group the set uses: its symbol where one names exactly that group
+    // on these axes, and its operators (every one, so that the reader adds no
+    // centring or inversion) where the set has its own lines or no symbol
+    // names them.
+    const GroupNames names = groupnames(d);
+    if (!names.hm.empty()) std::fprintf(f, "SPGP %s\n", names.hm.c_str());
+    if (d.symkind == SymFromSymbol && d.symsource == SymSourceHall && !names.hall.empty()) {
+        std::string hall = names.hall;
         for (char& c : hall)
             if (c == ' ') c = '_';
         std::fprintf(f, "HALL %s\n", hall.c_str());
     }
-    if (d.symkind == SymCustom) {
-        for (int i = 0; i < d.nsymline && i < kMaxSym; ++i) {
-            std::string op = d.symline[i];
+    if (d.symkind == SymCustom || names.hm.empty()) {
+        std::vector<std::string> ops;
+        if (names.group.ok)
+            for (std::size_t k = 0; k < names.group.ops.size(); ++k) ops.push_back(optext(names.group, d, k));
+        else
+            for (int i = 0; i < d.nsymline && i < kMaxSym; ++i) ops.push_back(d.symline[i]);
+        for (std::string& op : ops) {
             for (char& c : op)
                 if (c == ';') c = ' ';
             std::fprintf(f, "SYMM  %s\n", op.c_str());
         }
-        if (d.lattice[0] == '\0') {
-            d.lattice[0] = d.hmsymbol[0] ? d.hmsymbol[0] : 'P';
-            d.lattice[1] = '\0';
-        }
-        std::fprintf(f, "LATT %s %d\n", d.lattice, d.acentric);
+        if (names.group.ok)
+            std::fprintf(f, "LATT P 1\n");
+        else
+            std::fprintf(f, "LATT %s %d\n", d.lattice[0] ? d.lattice : "P", d.acentric);
     }
 
     // One flag names the form of every temperature factor while the file is

@@ -1,20 +1,24 @@
-// The Ravel ATOMS input writer: title, space group, cell and one line per
-// atom named by its element.
+// The Ravel ATOMS input writer: title, space-group symbol, cell and one line
+// per atom named by its element.
 #include <cstdio>
+#include <string>
 
 #include "core/defs.h"     // degtorad
 #include "core/xtal.h"
+#include "formats/symgroup.h"  // symbolonly
 #include "formats/writers.h"
 #include "core/elements.h"  // elementsymbol
 
 bool wrravel() {
+    const CrystalDataSet& d = xtal[iset];
+    const std::string spacegroup = symbolonly(d, "Ravel ATOMS");
+    if (spacegroup.empty()) return false;
     std::FILE* f = openexport("Write a Ravel ATOMS (.inp) File", "inp", "Ravel ATOMS (.inp) Files");
     if (!f) return false;
-    const CrystalDataSet& d = xtal[iset];
     const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
     const int n = natoms(iset);
     std::fprintf(f, "title %s\n", title);
-    std::fprintf(f, "space %s\n", d.hmsymbol);
+    std::fprintf(f, "space %s\n", spacegroup.c_str());
     std::fprintf(f, "a    = %f b = %f c = %f\n", d.cell[0], d.cell[1], d.cell[2]);
     std::fprintf(f, "alpha= %f beta = %f gamma = %f\n", d.cell[3] / degtorad, d.cell[4] / degtorad, d.cell[5] / degtorad);
     std::fprintf(f, "rmax = 6.0\n");

@@ -52,7 +52,10 @@ bool wrshelx() {
     const SymGroup group = symgroup(d);
     const int npos = group.ok ? int(group.ops.size()) : genpositions(d);
     const int latcode = group.ok ? group.latcode : d.latcode;
-    const bool centric = group.ok ? group.centric : d.acentric == 0;
+    // LATT's sign adds the inversion to the SYMM lines: only where the lines
+    // leave it out (a list whose inversion cannot be left out is written
+    // whole, with a negative LATT).
+    const bool centric = group.ok ? group.inversionfactored : d.acentric == 0;
 
     std::fprintf(f, "TITL %s\n", title);
     const bool withtf = tfkindof(iset) != 0;

@@ -2,7 +2,8 @@
 """Checks that includes never run upward between the subsystems.
 
 Reads every `#include "..."` line of the sources below the given root (default:
-the repository this script is in) and reports each one that breaks a rule.
+the repository this script is in), and every `#include <...>` line that names a
+file of the tree, and reports each one that breaks a rule.
 
 The logic folders stand in one order, lowest first (LAYERS below). A folder
 includes its own headers and those of folders on lower layers only; two folders
@@ -27,9 +28,21 @@ The window code reads bottom-up too:
 Test code (tests/ folders, the fuzz targets in fuzz/ and the benchmarks in
 bench/) may use the logic of every subsystem, but no window code unless it is
 itself window code (in a gui/ folder or in ui/), which may include anything.
+Test support (testing/ folders, the uninstaller's fake machine in fake/ and its
+Windows tests in wintests/) keeps the rules of its folder. No file outside
+these test folders includes one inside them: the program never builds on test,
+fixture, fuzz or benchmark code.
 
-An include is read relative to the including file's folder when such a file
-exists there, otherwise relative to the root.
+A folder that the rules do not name is no lower layer: logic and window code
+include nothing of it but from the same folder.
+
+An include is read as the compiler reads it: a quoted one first relative to the
+including file's folder, then, like an angle-bracket one, in the root and in the
+folders that the CMake files add to the include path
+(`target_include_directories` with `${CMAKE_SOURCE_DIR}/...` or
+`${CMAKE_CURRENT_SOURCE_DIR}/...`). A quoted include found nowhere is read
+relative to the root when it names a folder; any other include found nowhere
+is a system header or one the build writes.
 
 Exit status 0 when every include keeps the rules, 1 otherwise (one line per
 broken include: file, line, include, rule).
@@ -41,7 +54,11 @@ import subprocess
 import sys
 
 SOURCE_EXTS = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc", ".rc")
-INCLUDE = re.compile(r'^\s*#\s*include\s*"([^"]+)"')
+INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
+INCLUDE_DIR = re.compile(r'\$\{(CMAKE_SOURCE_DIR|CMAKE_CURRENT_SOURCE_DIR)\}(/[^\s)"]*)?')
+# Folders of test code and test support, wherever they lie.
+TEST_FOLDERS = ("tests", "testing", "fake", "wintests")
+TOP_TEST_FOLDERS = ("fuzz", "bench")
 # The logic folders, lowest layer first. Folders on one layer are siblings.
 LAYERS = [("core",), ("output", "tools"), ("diffraction",), ("formats", "dialogs"), ("shell",)]
 LAYER = {folder: n for n, layer in enumerate(LAYERS) for folder in layer}
@@ -52,8 +69,14 @@ MAIN_PROGRAM = {"core", "ui", "shell", "dialogs", "formats", "diffraction", "out
 
 
 def source_files(root):
-    """Source files below root: git's tracked and untracked (not ignored) files
-    when root is a work tree, else every file outside build folders."""
+    """Source files below root."""
+    return list_files(root, SOURCE_EXTS)
+
+
+def list_files(root, endings):
+    """Files below root whose names end so: git's tracked and untracked (not
+    ignored) files when root is a work tree, else every file outside build
+    folders."""
     try:
         out = subprocess.run(
             ["git", "-C", root, "ls-files", "--cached", "--others", "--exclude-standard"],
@@ -66,14 +89,42 @@ def source_files(root):
                            if not d.startswith(".") and not d.startswith("build")]
             for name in filenames:
                 files.append(os.path.relpath(os.path.join(dirpath, name), root))
-    return sorted(f.replace(os.sep, "/") for f in files if f.endswith(SOURCE_EXTS))
+    return sorted(f.replace(os.sep, "/") for f in files if f.endswith(endings))
 
 
-def resolve(root, including, included):
-    """The root-relative path of an include."""
-    local = os.path.normpath(os.path.join(os.path.dirname(including), included))
-    if os.path.isfile(os.path.join(root, local)):
-        return local.replace(os.sep, "/")
+def include_dirs(root, files):
+    """The root-relative folders that the CMake files put on the include path,
+    the root first."""
+    dirs = [""]
+    for rel in files:
+        if os.path.basename(rel) != "CMakeLists.txt" and not rel.endswith(".cmake"):
+            continue
+        try:
+            with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+                text = f.read()
+        except OSError:
+            continue
+        for call in re.findall(r"target_include_directories\s*\(([^)]*)\)", text):
+            for base, sub in INCLUDE_DIR.findall(call):
+                where = "" if base == "CMAKE_SOURCE_DIR" else os.path.dirname(rel)
+                d = os.path.normpath(os.path.join(where, (sub or "").lstrip("/")))
+                d = "" if d == "." else d.replace(os.sep, "/")
+                if d not in dirs and os.path.isdir(os.path.join(root, d)):
+                    dirs.append(d)
+    return dirs
+
+
+def resolve(root, including, included, quoted=True, dirs=("",)):
+    """The root-relative path of an include, or None for an angle-bracket
+    include that names no file of the tree."""
+    candidates = [os.path.join(os.path.dirname(including), included)] if quoted else []
+    candidates += [os.path.join(d, included) for d in dirs]
+    for c in candidates:
+        local = os.path.normpath(c)
+        if os.path.isfile(os.path.join(root, local)):
+            return local.replace(os.sep, "/")
+    if not quoted or "/" not in included:
+        return None
     return os.path.normpath(included).replace(os.sep, "/")
 
 
@@ -86,63 +137,89 @@ def is_application(parts):
 
 
 def is_test(parts):
-    return "tests" in parts[:-1] or parts[0] in ("fuzz", "bench")
+    return "tests" in parts[:-1] or parts[0] in TOP_TEST_FOLDERS
+
+
+def is_test_code(parts):
+    """Test code or test support: what only tests may include."""
+    return parts[0] in TOP_TEST_FOLDERS or any(p in TEST_FOLDERS for p in parts[:-1])
 
 
 def downward(stop, dtop):
     """Whether logic of folder stop may include logic of folder dtop."""
-    if stop == dtop or dtop not in LAYER:
+    if stop == dtop:
         return True
+    if dtop not in LAYER:
+        return False
     if stop not in LAYER:
         return False
     return LAYER[dtop] < LAYER[stop]
 
 
+# The rules, each with the text a broken include is reported with. Two texts
+# name the folders: {s} the including one, {d} the included one.
+RULES = {
+    "test-code": "only test code includes test, fixture, fuzz or benchmark code",
+    "uninstaller": "the uninstaller and the main program share no code",
+    "framework": "the dialog framework includes only core/ and itself",
+    "below-application": "window code below the application includes nothing of shell/",
+    "other-windows": "only the application includes another subsystem's window code",
+    "no-windows": "logic code includes no window code",
+    "shell": "logic outside shell/ includes nothing of shell/",
+    "core": "core/ includes only core/",
+    "hooks": "the graphics output reaches the patterns only through its host hooks",
+    "downward": "{s}/ includes nothing of {d}/ (includes run downward: " + ORDER + ")",
+    "unlisted": "{s}/ includes nothing of {d}/ (a folder outside the layers)",
+}
+
+
+def rule(name, stop="", dtop=""):
+    return RULES[name].format(s=stop, d=dtop)
+
+
 def layer_rule(stop, dtop):
+    if dtop not in LAYER and dtop != "ui":
+        return rule("unlisted", stop, dtop)
     if dtop == "shell":
-        return "logic outside shell/ includes nothing of shell/"
+        return rule("shell")
     if stop == "core":
-        return "core/ includes only core/"
+        return rule("core")
     if stop == "output" and dtop == "diffraction":
-        return "the graphics output reaches the patterns only through its host hooks"
-    return f"{stop}/ includes nothing of {dtop}/ (includes run downward: {ORDER})"
+        return rule("hooks")
+    return rule("downward", stop, dtop)
 
 
 def broken_rule(src, dst):
     """The rule that an include of dst from src breaks, or None."""
     s, d = src.split("/"), dst.split("/")
     stop, dtop = s[0], d[0]
+    if is_test_code(d) and not is_test_code(s):
+        return rule("test-code")
     if (stop == "uninstaller") != (dtop == "uninstaller") and not is_test(s) and (
             stop in MAIN_PROGRAM or dtop in MAIN_PROGRAM):
-        return "the uninstaller and the main program share no code"
+        return rule("uninstaller")
     if is_window_code(s):
         if is_test(s) or is_application(s):
             return None
         if stop == "ui":
-            if dtop not in ("ui", "core") and dtop in MAIN_PROGRAM:
-                return "the dialog framework includes only core/ and itself"
-            return None
+            return None if dtop in ("ui", "core") else rule("framework")
         if dtop == "shell":
-            return "window code below the application includes nothing of shell/"
+            return rule("below-application")
         if is_window_code(d):
-            if dtop not in ("ui", stop):
-                return "only the application includes another subsystem's window code"
-            return None
-        if not downward(stop, dtop):
-            return layer_rule(stop, dtop)
-        return None
+            return None if dtop in ("ui", stop) else rule("other-windows")
+        return None if downward(stop, dtop) else layer_rule(stop, dtop)
     if is_window_code(d):
-        return "logic code includes no window code"
+        return rule("no-windows")
     if is_test(s):
         return None
-    if not downward(stop, dtop):
-        return layer_rule(stop, dtop)
-    return None
+    return None if downward(stop, dtop) else layer_rule(stop, dtop)
 
 
 def check(root):
     problems = []
-    for rel in source_files(root):
+    files = source_files(root)
+    dirs = include_dirs(root, list_files(root, ("CMakeLists.txt", ".cmake")))
+    for rel in files:
         try:
             with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
                 lines = f.readlines()
@@ -152,10 +229,15 @@ def check(root):
             m = INCLUDE.match(line)
             if not m:
                 continue
-            dst = resolve(root, rel, m.group(1))
+            quoted = m.group(1) is not None
+            name = m.group(1) if quoted else m.group(2)
+            dst = resolve(root, rel, name, quoted, dirs)
+            if dst is None:
+                continue
             rule = broken_rule(rel, dst)
             if rule:
-                problems.append(f'{rel}:{number}: #include "{m.group(1)}": {rule}')
+                written = f'"{name}"' if quoted else f"<{name}>"
+                problems.append(f"{rel}:{number}: #include {written}: {rule}")
     return problems
 
 

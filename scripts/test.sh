@@ -13,8 +13,10 @@ fi
 
 jobs=$(nproc)
 run_ctest() {
-  # Windows of the GUI tests open on a virtual display.
-  (cd "$1" && xvfb-run -a -s "-screen 0 1280x1024x24" \
+  # Windows of the GUI tests open on a virtual display. The display never resets:
+  # a display server resets whenever its last window program ends, and a test
+  # program that connects during the reset is refused.
+  (cd "$1" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
      ctest --output-on-failure --timeout 300 -j "$jobs")
 }
 

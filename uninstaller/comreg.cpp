@@ -34,13 +34,19 @@ bool AwaitProcess(std::uint64_t process, std::uint32_t sliceMilliseconds) {
 
 void WaitLettingMessagesThrough(std::uint32_t milliseconds) {
     Platform& pf = platform();
-    while (milliseconds > 0) {
-        std::uint32_t slice = milliseconds < 50 ? milliseconds : 50;
+    // The time asked for by the clock, not by the sum of the slices: each
+    // slice and each look at the messages takes a little longer than asked.
+    pf.traceStep("wait " + std::to_string(milliseconds) + " ms begins");
+    const std::uint64_t end = pf.clockMilliseconds() + milliseconds;
+    std::uint32_t left = milliseconds;
+    while (left > 0) {
         pf.pumpMessages();
-        pf.sleep(slice);
-        milliseconds -= slice;
+        pf.sleep(left < 50 ? left : 50);
+        const std::uint64_t now = pf.clockMilliseconds();
+        left = now >= end ? 0 : static_cast<std::uint32_t>(end - now);
     }
     pf.pumpMessages();
+    pf.traceStep("wait ends");
 }
 
 namespace {

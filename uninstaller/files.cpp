@@ -1,12 +1,13 @@
 #include "uninstaller/files.h"
 
 #include <algorithm>
-#include <optional>
+#include <cstdio>
 #include <vector>
 
 #include "uninstaller/comreg.h"
 #include "uninstaller/definition.h"
 #include "uninstaller/folders.h"
+#include "uninstaller/guard.h"
 #include "uninstaller/paths.h"
 #include "uninstaller/platform.h"
 #include "uninstaller/registry.h"
@@ -23,9 +24,9 @@ constexpr std::size_t npos = std::string::npos;
 
 bool lacksComponentExtension(const std::string& l) { return !icontains(l, ".DLL") && !icontains(l, ".OCX"); }
 
-// One pass over a file: what the step does with its errors.
+// One pass over a folder line: the first in-use error met.
 struct Handler {
-    int error = 0;   // the first in-use error met
+    int error = 0;
     void note(long systemError) {
         int n = FileErrorNumber(systemError);
         if (IsInUseError(n) && error == 0) error = n;
@@ -37,22 +38,34 @@ void unregister(const std::string& path, bool is64) {
     else UnregisterServerInProcess(path);
 }
 
-// Schedules a file for deletion at the restart; only an operation the system
-// took counts (RestartNeeded, List3).
-void deleteAtRestart(const std::string& path) {
-    if (!ReplaceFileAtRestart(OsPlatform, WindowsFolder, path, "")) return;
-    RestartNeeded = 1;
-    UninstQuestion.List3.push_back(path);
+// A listed file the step leaves where it is, neither removed nor waiting for
+// the restart.
+void refuse(const std::string& path) {
+    if (std::find(RefusedListedFiles.begin(), RefusedListedFiles.end(), path) == RefusedListedFiles.end())
+        RefusedListedFiles.push_back(path);
 }
 
-// Hands an entry that was in use to the restart machinery.
-void handOn(const std::string& entry) {
-    if (trim(entry).empty()) return;
-    if (FolderExists(entry)) {
-        AddDelayedFolder(entry);
-        return;
-    }
-    deleteAtRestart(entry);
+bool isMissing(long systemError) {
+    return systemError == ERROR_FILE_NOT_FOUND_ || systemError == ERROR_PATH_NOT_FOUND_;
+}
+
+// What became of a file the step meant to delete.
+enum class Outcome { Gone, Missing, Queued, Left };
+
+// Deletes a file of an open folder; one in use waits for the restart when
+// restartWork allows.
+Outcome deleteIn(FolderHandle folder, const std::string& folderPath, const std::string& name, bool restartWork) {
+    const long rc = platform().deleteFileIn(folder, name);
+    if (rc == 0) return Outcome::Gone;
+    if (isMissing(rc)) return Outcome::Missing;
+    if (restartWork && IsInUseError(FileErrorNumber(rc)))
+        return QueueFileAtRestart(folder, folderPath, name) ? Outcome::Queued : Outcome::Left;
+    return Outcome::Left;
+}
+
+// Hands a folder line that was in use to the restart machinery.
+void handOnFolder(const std::string& entry) {
+    if (!trim(entry).empty() && FolderExists(entry)) AddDelayedFolder(entry);
 }
 
 bool isWildcardLine(const std::string& l) { return l.find("*.") != npos; }
@@ -132,90 +145,11 @@ int AdjustSharedDllCount(const std::string& path, bool view64) {
 
 namespace {
 
-// The folders no wildcard, folder removal or leftover list may touch, resolved,
-// together with the places they really lie.
-struct Guard {
-    std::vector<std::string> folders;
-    std::string profile;    // this user's profile
-    std::string profiles;   // the folder holding the user profiles
-};
-
-Guard buildGuard() {
-    Platform& pf = platform();
-    Guard g;
-    std::vector<std::string> list = {WindowsFolder, SystemFolder, SysWow64Folder, ProgramFilesFolder, TempFolderPath,
-                                     pf.downloadsFolder()};
-    // Program Files (both), Common Files (both), the profile, and the shell's
-    // own folders for this user and for all users.
-    static const int shellFolders[] = {0x26, 0x2A, 0x2B, 0x2C, 0x28, 0x00, 0x02, 0x05, 0x06, 0x07, 0x08,
-                                       0x09, 0x0B, 0x0D, 0x0E, 0x10, 0x13, 0x14, 0x15, 0x16, 0x17, 0x18, 0x19,
-                                       0x1A, 0x1C, 0x1D, 0x1E, 0x1F, 0x20, 0x21, 0x22, 0x23, 0x24, 0x25, 0x27,
-                                       0x2D, 0x2E, 0x2F, 0x30, 0x35, 0x36, 0x37};
-    for (int csidl : shellFolders) list.push_back(SpecialFolderPath(csidl));
-    for (const std::string& f : list) {
-        std::string r;
-        if (trim(f).empty() || !ResolvePath(f, r)) continue;
-        g.folders.push_back(r);
-        std::string real = pf.finalPathName(r);
-        if (!real.empty() && !SamePath(real, r)) g.folders.push_back(real);
-    }
-    std::string profile;
-    if (ResolvePath(SpecialFolderPath(0x28), profile) && profile.size() > 3) {
-        g.profile = profile;
-        g.profiles = folderOf(profile);
-    }
-    return g;
-}
-
-// The guard of a ProtectedFoldersScope, kept for the folders it was built from.
-int guardScopes = 0;
-std::optional<Guard> scopedGuard;
-std::string scopedGuardKey;
-
-Guard makeGuard() {
-    if (guardScopes == 0) return buildGuard();
-    const std::string key = WindowsFolder + '|' + SystemFolder + '|' + SysWow64Folder + '|' + ProgramFilesFolder +
-                            '|' + TempFolderPath;
-    if (!scopedGuard || key != scopedGuardKey) {
-        const LongNameCache longNames;   // the shell's folders share most of their ways
-        scopedGuard = buildGuard();
-        scopedGuardKey = key;
-    }
-    return *scopedGuard;
-}
-
 bool isRoot(const std::string& f) {
     if (f.size() >= 2 && f.size() <= 3 && f[1] == ':') return true;   // a drive
     if (f.size() > 2 && f[0] == '\\' && f[1] == '\\')                 // a share
         return std::count(f.begin() + 2, f.end(), '\\') <= 1;
     return false;
-}
-
-// The text of a resolved folder names a protected folder or one that holds one.
-bool namesGuarded(const Guard& g, const std::string& f) {
-    if (f.empty() || isRoot(f)) return true;
-    for (const std::string& p : g.folders)
-        if (IsAtOrInside(p, f)) return true;
-    if (g.profiles.empty()) return false;
-    if (IsAtOrInside(g.profiles, f) || SamePath(folderOf(f), g.profiles)) return true;   // a user profile
-    // Another user's folder stands for the same folder of this user's profile.
-    if (IsInside(f, g.profiles) && !g.profile.empty() && !IsAtOrInside(f, g.profile)) {
-        std::string rest = f.substr(AddBackslash(g.profiles).size());
-        std::size_t cut = rest.find('\\');
-        if (cut != npos) {
-            std::string mine = g.profile + rest.substr(cut);
-            for (const std::string& p : g.folders)
-                if (IsAtOrInside(p, mine)) return true;
-        }
-    }
-    return false;
-}
-
-// A resolved folder is protected by its name or by the place it really lies.
-bool isGuarded(const Guard& g, const std::string& f) {
-    if (namesGuarded(g, f)) return true;
-    std::string real = platform().finalPathName(f);
-    return !real.empty() && !SamePath(real, f) && namesGuarded(g, real);
 }
 
 // The real place a path inside base must have: base's real place plus the rest.
@@ -226,46 +160,97 @@ std::string expectedReal(const std::string& path, const std::string& base) {
     return AddBackslash(realBase) + path.substr(AddBackslash(base).size());
 }
 
+// The files of a folder whose long names match a pattern, by the system's own
+// listing (for a group the step refuses: what it leaves).
+void refuseGroup(const std::string& folder, const std::string& pattern) {
+    std::vector<FoundFile> found;
+    if (!platform().findFiles(AddBackslash(folder) + "*", found)) return;
+    for (const FoundFile& f : found)
+        if (!(f.attributes & ATTR_DIRECTORY) && NameMatches(pattern, f.name)) refuse(AddBackslash(folder) + f.name);
+}
+
 // Deletes the files of one folder whose long names match the pattern. The folder
 // is opened once without following a link and judged by where it really lies;
-// the files listed there are deleted relative to it. Subfolders, links and the
-// files the pattern does not name are left as they are.
-void deleteGroup(const Guard& g, const std::string& folder, const std::string& pattern, const std::string& base,
-                 bool restartWork = true) {
+// the files listed there are deleted relative to it (a link as the link itself,
+// where the system lets it). Subfolders and the files the pattern does not name
+// are left as they are. For a listed group, the files it refuses are listed
+// files left.
+void deleteGroup(const ProtectedFolders& g, const std::string& folder, const std::string& pattern,
+                 const std::string& base, bool listed, bool restartWork = true) {
     Platform& pf = platform();
     std::string windows;
     ResolvePath(WindowsFolder, windows);
-    if (isGuarded(g, folder) || IsAtOrInside(folder, windows)) return;
-    if (!base.empty() && !NoLinkBelow(folder, base)) return;
+    auto refused = [&] {
+        if (listed) refuseGroup(folder, pattern);
+    };
+    if (g.guards(folder) || IsAtOrInside(folder, windows) || (!base.empty() && !NoLinkBelow(folder, base))) {
+        refused();
+        return;
+    }
     std::string real;
     FolderHandle h = pf.openFolder(folder, real);
-    if (!h) return;
-    bool ok = !namesGuarded(g, real) && !IsAtOrInside(real, windows);
+    if (!h) {
+        if (!isMissing(pf.lastFileError())) refused();
+        return;
+    }
+    bool ok = !g.names(real) && !IsAtOrInside(real, windows);
     if (ok && !base.empty()) {
         std::string expected = expectedReal(folder, base);
         ok = !expected.empty() && SamePath(real, expected);
     }
     std::vector<FoundFile> found;
-    if (ok && pf.listFolder(h, found)) {
+    if (!ok) {
+        pf.closeFolder(h);
+        refused();
+        return;
+    }
+    if (pf.listFolder(h, found)) {
         for (const FoundFile& f : found) {
-            if (f.attributes & (ATTR_DIRECTORY | ATTR_REPARSE_POINT)) continue;
+            if (f.attributes & ATTR_DIRECTORY) continue;
             if (!NameMatches(pattern, f.name)) continue;
-            long rc = pf.deleteFileIn(h, f.name);
             // A file of the group in use is deleted at the restart on its own.
-            if (rc && restartWork && IsInUseError(FileErrorNumber(rc))) deleteAtRestart(AddBackslash(folder) + f.name);
+            if (deleteIn(h, folder, f.name, restartWork) == Outcome::Left && listed)
+                refuse(AddBackslash(folder) + f.name);
         }
     }
     pf.closeFolder(h);
 }
 
+// Deletes a file relative to its folder, opened for it alone (never through a
+// link below base); one in use waits for the restart.
+Outcome deleteAlone(const std::string& path, const std::string& base) {
+    Platform& pf = platform();
+    if (!base.empty() && !NoLinkBelow(path, base)) return Outcome::Left;
+    std::string real;
+    const std::string folderPath = folderOf(path);
+    FolderHandle folder = pf.openFolder(folderPath, real);
+    if (!folder) return isMissing(pf.lastFileError()) ? Outcome::Missing : Outcome::Left;
+    if (!base.empty()) {
+        const std::string expected = expectedReal(folderPath, base);
+        if (expected.empty() || !SamePath(real, expected)) {
+            pf.closeFolder(folder);
+            return Outcome::Left;
+        }
+    }
+    const Outcome o = deleteIn(folder, folderPath, leafOf(path), true);
+    pf.closeFolder(folder);
+    return o;
+}
+
 // Unregisters when asked, lets messages run and deletes a file (never through
-// a link below base).
-void removeComponent(Handler& h, const std::string& path, bool reg, bool is64, const std::string& base) {
-    if (!base.empty() && !NoLinkBelow(path, base)) return;
+// a link below base); a listed file that stays is one left.
+void removeComponent(const std::string& path, bool reg, bool is64, const std::string& base) {
+    if (!base.empty() && !NoLinkBelow(path, base)) {
+        if (platform().fileAttributes(path) != INVALID_ATTRIBUTES) refuse(path);
+        return;
+    }
     if (reg) unregister(path, is64);
     ForgetLongNames();   // the server's own code or regsvr32 ran
     platform().pumpMessages();
-    if (long rc = DeleteFileChecked(path, base)) h.note(rc);
+    const std::uint32_t a = platform().fileAttributes(path);
+    if (a == INVALID_ATTRIBUTES) return;
+    if (a & ATTR_DIRECTORY) return;   // a folder of that name is no file of the product
+    if (deleteAlone(path, base) == Outcome::Left) refuse(path);
 }
 
 // The folders of the listed files, each opened once for all the lines that
@@ -331,7 +316,8 @@ private:
     std::vector<Entry> open_;
 };
 
-// A file, or the line as an empty folder; a the path's attributes as just read.
+// A file, or the line as an empty folder; a the path's attributes as just
+// read. A file the step leaves is a listed file left.
 void removePath(Handler& h, OpenFolders& folders, const std::string& path, const std::string& base,
                 std::uint32_t a) {
     Platform& pf = platform();
@@ -344,27 +330,67 @@ void removePath(Handler& h, OpenFolders& folders, const std::string& path, const
         ForgetLongNames();
         return;
     }
-    if (a & ATTR_REPARSE_POINT) return;   // a link: left alone
     long error = 0;
-    FolderHandle folder = folders.get(folderOf(path), base, error);
+    const std::string folderPath = folderOf(path);
+    FolderHandle folder = folders.get(folderPath, base, error);
     if (!folder) {
-        if (error) h.note(error);
+        // A folder that cannot even be opened for a file in use: the file waits
+        // for the restart by its name.
+        if (IsInUseError(FileErrorNumber(error)) && QueueFileAtRestart(path)) return;
+        if (!isMissing(error)) refuse(path);
         return;
     }
-    if (long rc = pf.deleteFileIn(folder, leafOf(path))) h.note(rc);
+    if (deleteIn(folder, folderPath, leafOf(path), true) == Outcome::Left) refuse(path);
+}
+
+// A file (or empty folder) of the VirtualStore copy: what is in use there is
+// left, and nothing there counts as a listed file left (the copy is the
+// user's, made by the system beside the product).
+void removeCopy(OpenFolders& folders, const std::string& path, const std::string& base, std::uint32_t a) {
+    Platform& pf = platform();
+    if (a == INVALID_ATTRIBUTES) return;
+    if (a & ATTR_DIRECTORY) {
+        if (!NoLinkBelow(path, base)) return;
+        folders.closeAll();
+        pf.setFileAttributes(path, ATTR_NORMAL);
+        pf.removeFolder(path);
+        ForgetLongNames();
+        return;
+    }
+    long error = 0;
+    if (FolderHandle folder = folders.get(folderOf(path), base, error)) deleteIn(folder, folderOf(path), leafOf(path), false);
 }
 
 }  // namespace
 
-ProtectedFoldersScope::ProtectedFoldersScope() { ++guardScopes; }
-ProtectedFoldersScope::~ProtectedFoldersScope() {
-    if (--guardScopes == 0) scopedGuard.reset();
+bool QueueFileAtRestart(std::uint64_t folder, const std::string& folderPath, const std::string& name) {
+    Platform& pf = platform();
+    const std::string path = AddBackslash(folderPath) + name;
+    std::string queued = path, aside;
+    if (folder) {
+        char buf[32];
+        std::snprintf(buf, sizeof buf, "~QVL%016llX.tmp", static_cast<unsigned long long>(pf.randomNumber()));
+        if (pf.renameFileIn(folder, name, buf) == 0) {
+            aside = buf;
+            queued = AddBackslash(folderPath) + aside;
+        }
+    }
+    if (!ReplaceFileAtRestart(OsPlatform, WindowsFolder, queued, "")) {
+        if (!aside.empty()) pf.renameFileIn(folder, aside, name);   // back to its own name
+        return false;
+    }
+    if (RestartNeeded == 0) RestartNeeded = 1;
+    UninstQuestion.List3.push_back(queued);
+    return true;
 }
 
-bool IsProtectedFolder(const std::string& folder) {
-    std::string r;
-    if (!ResolvePath(folder, r)) return true;   // a path the uninstaller does not act on
-    return isGuarded(makeGuard(), r);
+bool QueueFileAtRestart(const std::string& path) {
+    Platform& pf = platform();
+    std::string real;
+    const FolderHandle folder = pf.openFolder(folderOf(path), real);
+    const bool queued = QueueFileAtRestart(folder, folderOf(path), leafOf(path));
+    if (folder) pf.closeFolder(folder);
+    return queued;
 }
 
 bool IsHarmlessLeftover(const std::string& path) {
@@ -376,21 +402,11 @@ bool IsHarmlessLeftover(const std::string& path) {
     return false;
 }
 
-std::vector<std::string> UnprotectedFolders(const std::vector<std::string>& folders) {
-    const Guard g = makeGuard();
-    std::vector<std::string> out;
-    for (const std::string& f : folders) {
-        std::string r;
-        if (ResolvePath(f, r) && !isGuarded(g, r)) out.push_back(r);
-    }
-    return out;
-}
-
 void DeleteMatchingFiles(const std::string& folder, const std::string& pattern, const std::string& base) {
     std::string f, b;
     if (!ResolvePath(folder, f)) return;
     if (!base.empty() && !ResolvePath(base, b)) return;
-    deleteGroup(makeGuard(), f, pattern, b);
+    deleteGroup(*CurrentProtectedFolders(), f, pattern, b, false);
 }
 
 void RemoveListedFiles() {
@@ -398,18 +414,20 @@ void RemoveListedFiles() {
     LongNameCache longNames;
     VirtualStoreUsed = false;
     FirstSetupFolderLine = -1;
+    RefusedListedFiles.clear();
     std::string cur, vsCopy, programFiles, system;
     if (!ResolvePath(UninstQuestion.ActualCurDir, cur) || isRoot(cur)) cur.clear();
     ResolvePath(ProgramFilesFolder, programFiles);
     ResolvePath(SystemFolder, system);
-    const Guard g = makeGuard();
+    const auto guard = CurrentProtectedFolders();
+    const ProtectedFolders& g = *guard;
     // The VirtualStore copy is the user's own folder: used only when neither it
     // nor a folder on its way in the profile is a link.
     if (!VirtualStoreBase.empty() && !InstallFolderLeaf.empty() && !cur.empty() && IsInside(cur, programFiles) &&
         ResolvePath(VirtualStoreBase + "\\" + InstallFolderLeaf, vsCopy)) {
         std::uint32_t a = pf.fileAttributes(vsCopy);
         bool usable = a != INVALID_ATTRIBUTES && (a & ATTR_DIRECTORY) && !(a & ATTR_REPARSE_POINT) &&
-                      !isGuarded(g, vsCopy) &&
+                      !g.guards(vsCopy) &&
                       (g.profile.empty() || !IsInside(vsCopy, g.profile) || NoLinkBelow(vsCopy, g.profile));
         if (!usable) vsCopy.clear();
     } else {
@@ -468,7 +486,7 @@ void RemoveListedFiles() {
             attributes = ListedAttributes(c);   // the long-name lookup's listing, when it found the entry
             if (attributes == INVALID_ATTRIBUTES) attributes = pf.fileAttributes(c);
         }
-        if (!resolved || (!wild && isFolder(attributes) && isGuarded(g, c))) {
+        if (!resolved || (!wild && isFolder(attributes) && g.guards(c))) {
             entry.clear();
             restoreRedirection();
             continue;
@@ -481,13 +499,13 @@ void RemoveListedFiles() {
             // 32-bit file of a 64-bit Windows is the one in SysWOW64.
             c = FileInView(c, is64);
             entry = c;
-            if (lacksComponentExtension(c) || AdjustSharedDllCount(c, is64) == 2) removeComponent(h, c, reg, is64, "");
+            if (lacksComponentExtension(c) || AdjustSharedDllCount(c, is64) == 2) removeComponent(c, reg, is64, "");
             else keptShared(c);
         } else if (wild || lacksComponentExtension(c)) {
             // Plain files and wildcard groups, then their VirtualStore copies.
-            if (wild) deleteGroup(g, folderOf(c), leafOf(c), baseFor(folderOf(c)));
+            if (wild) deleteGroup(g, folderOf(c), leafOf(c), baseFor(folderOf(c)), true);
             else removePath(h, folders, c, baseFor(c), attributes);
-            if (h.error) handOn(entry);
+            if (h.error) handOnFolder(entry);
             h.error = 0;
             // Only a path strictly inside the installation folder has a copy. What
             // is in use there is left: the user may plant a link in the copy
@@ -496,21 +514,20 @@ void RemoveListedFiles() {
                 const std::string v = vsCopy + c.substr(cur.size());
                 VirtualStoreUsed = true;
                 entry = v;
-                if (wild) deleteGroup(g, folderOf(v), leafOf(v), vsCopy, false);
-                else if (const std::uint32_t a = pf.fileAttributes(v); !isFolder(a) || !isGuarded(g, v))
-                    removePath(h, folders, v, vsCopy, a);
-                h.error = 0;
+                if (wild) deleteGroup(g, folderOf(v), leafOf(v), vsCopy, false, false);
+                else if (const std::uint32_t a = pf.fileAttributes(v); !isFolder(a) || !g.guards(v))
+                    removeCopy(folders, v, vsCopy, a);
             }
         } else if (cur.empty() || !IsInside(c, cur)) {
             // A shared component elsewhere.
-            if (AdjustSharedDllCount(c, is64) == 2) removeComponent(h, c, reg, is64, baseFor(c));
+            if (AdjustSharedDllCount(c, is64) == 2) removeComponent(c, reg, is64, baseFor(c));
             else keptShared(c);
         } else {
-            removeComponent(h, c, reg, is64, cur);
+            removeComponent(c, reg, is64, cur);
         }
 
-        // What is in use waits for the restart.
-        if (h.error) handOn(entry);
+        // A folder in use waits for the restart.
+        if (h.error) handOnFolder(entry);
 
         // Bookkeeping: after the separator only what lies in the product is done with.
         if (FirstSetupFolderLine == -1 || IsAtOrInside(entry, cur) || (!vsCopy.empty() && IsAtOrInside(entry, vsCopy)))
@@ -523,14 +540,13 @@ void RemoveListedFiles() {
     // The definition file and the setup tool's data files; one in use goes at the restart.
     auto removeData = [&](const std::string& path) {
         std::string r;
-        long rc = 0;
         if (ResolvePath(path, r)) {
-            rc = DeleteFileChecked(r, baseFor(r));
-        } else {
-            pf.setFileAttributes(path, ATTR_NORMAL);
-            if (!pf.deleteFile(path)) rc = pf.lastFileError();
+            // Most of these files are not there: one question tells.
+            if (pf.fileAttributes(r) != INVALID_ATTRIBUTES) deleteAlone(r, baseFor(r));
+            return;
         }
-        if (rc && IsInUseError(FileErrorNumber(rc))) deleteAtRestart(r.empty() ? path : r);
+        pf.setFileAttributes(path, ATTR_NORMAL);
+        if (!pf.deleteFile(path) && IsInUseError(FileErrorNumber(pf.lastFileError()))) QueueFileAtRestart(path);
     };
     if (!trim(UninstQuestion.UninstallSettingsFile).empty()) removeData(UninstQuestion.UninstallSettingsFile);
     if (!cur.empty())
@@ -545,7 +561,7 @@ void RemoveListedFiles() {
         for (int i = count - 1; i >= FirstSetupFolderLine; --i) {
             const std::string& e = UninstallFileList[static_cast<std::size_t>(i)];
             const std::string judged = isWildcardLine(e) ? folderOf(e) : e;
-            if (e.empty() || isGuarded(g, judged) || (!cur.empty() && IsAtOrInside(cur, judged))) continue;
+            if (e.empty() || g.guards(judged) || (!cur.empty() && IsAtOrInside(cur, judged))) continue;
             bool known = false;
             for (const std::string& item : list2)
                 if (icontains(e, item)) known = true;
@@ -558,6 +574,7 @@ void RemoveListedFiles() {
 
 void ResetFileStepState() {
     FirstSetupFolderLine = -1;
+    RefusedListedFiles.clear();
     VirtualStoreUsed = false;
     RedirectionOff = false;
 }

@@ -3,8 +3,11 @@
 // copies removed, and whatever is in use handed to the restart machinery.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
+
+#include "uninstaller/guard.h"   // IsProtectedFolder, UnprotectedFolders
 
 namespace unin {
 
@@ -37,26 +40,20 @@ int AdjustSharedDllCount(const std::string& path, bool view64);
 // of the failing copy (70 permission denied, 75 path or file access error, ...).
 int CopyFileOver(const std::string& source, const std::string& target);
 
-// A folder that no wildcard or recursive deletion may touch: a drive or share
-// root, the Program Files and Common Files folders, the Windows, system and
-// temporary folders, the profiles folder or a user profile, one of the shell's
-// folders or the Downloads folder (the same folders of other users' profiles
-// too), or a folder that holds one of these. The folder is resolved first and
-// judged also by the place it really lies; a path the uninstaller refuses to
-// read (not fully qualified, a NUL, a device or stream name) counts as protected.
-bool IsProtectedFolder(const std::string& folder);
-// While one lives, the protected folders are worked out once (the shell's
-// folders and where they really lie do not change during a run; the system
-// takes milliseconds for each) and every path is judged against that set.
-class ProtectedFoldersScope {
-public:
-    ProtectedFoldersScope();
-    ~ProtectedFoldersScope();
-    ProtectedFoldersScope(const ProtectedFoldersScope&) = delete;
-    ProtectedFoldersScope& operator=(const ProtectedFoldersScope&) = delete;
-};
-// The folders of a list, resolved, that are not protected (in list order).
-std::vector<std::string> UnprotectedFolders(const std::vector<std::string>& folders);
+// Deletes a file in use at the next restart. A file the system lets move (a
+// running program, a loaded library) is first moved aside to a new name in its
+// own folder and that name is queued: the restart then deletes the old file
+// and nothing put at its name meanwhile (the product installed again). Only an
+// operation the system took counts (RestartNeeded, List3); false otherwise.
+bool QueueFileAtRestart(const std::string& path);
+// The same for a file of a folder the caller holds open (0: none).
+bool QueueFileAtRestart(std::uint64_t folder, const std::string& folderPath, const std::string& name);
+// The listed files the file step left where they are, neither removed nor
+// waiting for the restart: refused (reached through a link, in a folder that
+// is no longer where the product's lies, in a protected folder) or not deleted
+// for another reason than use.
+inline std::vector<std::string> RefusedListedFiles;
+
 // Deletes the files of a folder whose long names match a pattern, the folder
 // opened once without following a link and the files deleted relative to it;
 // nothing when the folder is protected or, inside base, reached through a link.

@@ -9,6 +9,7 @@
 #include "uninstaller/platform.h"
 #include "uninstaller/restart.h"
 #include "uninstaller/search.h"
+#include "uninstaller/start.h"   // PrepareWindows
 #include "uninstaller/state.h"
 #include "uninstaller/text.h"
 
@@ -210,6 +211,7 @@ void RemoveLeftoverFiles() {
         return;
     }
     bool removeFiles = false;
+    if (silent && q.PROMPTREMAINING) PrepareWindows();
     if (silent) removeFiles = q.PROMPTREMAINING && pf.askRemoveRemainingFiles(FoundFileList, FoundFileCount);
     else if (AutoKeepExtraFiles == 0) removeFiles = pf.askRemoveRemainingFiles(FoundFileList, FoundFileCount);
 
@@ -232,7 +234,7 @@ void RemoveLeftoverFiles() {
         long rc = removeEntry(e, roots);
         if (rc == 0 || !IsInUseError(FileErrorNumber(rc))) continue;
         if (folder) DeleteFolderAtRestart(e);
-        else if (ReplaceFileAtRestart(OsPlatform, WindowsFolder, e, "") && RestartNeeded == 0) RestartNeeded = 1;
+        else QueueFileAtRestart(e);
     }
     removeFolders();
 }

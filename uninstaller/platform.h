@@ -253,10 +253,18 @@ public:
     virtual bool listFolder(FolderHandle folder, std::vector<FoundFile>& found) = 0;
     // Deletes a file of an open folder, opened relative to it and never through a
     // link (a link the system follows is refused with ERROR_CANT_ACCESS_FILE_);
-    // its read-only, hidden and system attributes are cleared first. 0 or the
-    // system's error code.
+    // a read-only file goes too (its read-only, hidden and system attributes
+    // cleared, and put back when it stays). 0 or the system's error code.
     virtual long deleteFileIn(FolderHandle folder, const std::string& name) = 0;
     virtual void closeFolder(FolderHandle folder) = 0;
+    // Gives a file of an open folder a new name in the same folder, opened
+    // relative to it and never through a link (as deleteFileIn). A program that
+    // runs, or a library that is loaded, can be moved so; a file another
+    // program holds open without leave to delete it cannot. 0 or the system's
+    // error code.
+    virtual long renameFileIn(FolderHandle folder, const std::string& name, const std::string& newName) {
+        return ERROR_INVALID_FUNCTION_;
+    }
     // A file name in upper case as the system compares names (the ANSI code page's
     // letters included).
     virtual std::string upperName(const std::string& name) { return AnsiUpper(name); }
@@ -298,6 +306,11 @@ public:
     // Lets pending window messages through.
     virtual void pumpMessages() = 0;
     virtual void sleep(std::uint32_t milliseconds) = 0;
+    // Milliseconds of a clock that only goes forward (since the system started).
+    virtual std::uint64_t clockMilliseconds() = 0;
+    // Marks a step of the run for whoever watches it (a debugger, the timing
+    // script under Wine); changes nothing.
+    virtual void traceStep(const std::string& step) {}
     virtual MutexHandle createMutex(const std::string& name, bool initialOwner) = 0;
     virtual void releaseMutex(MutexHandle mutex) = 0;   // release and close; errors ignored
     // Ends the program: code 0 or less the ordinary end (exit code 0), above 0 at
@@ -341,8 +354,12 @@ public:
     // ---- shell ----
     // A special folder (CSIDL) through the shell; empty when the shell has none.
     virtual std::string specialFolderPath(int csidl) = 0;
-    // The user's Downloads folder (it has no special-folder number); empty when unknown.
-    virtual std::string downloadsFolder() { return {}; }
+    // Every known folder the shell names for the process's user, as the shell
+    // gives it: the system's own list of known folders together with every one
+    // the program knows of (a system may lack some), Downloads, Saved Games and
+    // the per-user Program Files among them. Folders without a place on disk
+    // are left out.
+    virtual std::vector<std::string> knownFolderPaths() { return {}; }
     // The temporary folder with its trailing "\"; empty when the system gives none.
     virtual std::string tempPath() = 0;
     virtual std::string windowsDirectory() = 0;
@@ -361,8 +378,9 @@ public:
     virtual std::unique_ptr<TaskService> taskService() { return nullptr; }
 
     // ---- WMI and network users ----
-    // The "UserName" of the first row of Win32_ComputerSystem as the system gives
-    // it (empty when it is Null); false when the query failed.
+    // The user logged on at the console as DOMAIN\\user, as the "UserName" of the
+    // first row of Win32_ComputerSystem gives it (empty when it is Null: nobody
+    // there); false when the system could not tell.
     virtual bool consoleUserName(std::string& name) { return false; }
     // NetUserGetInfo level 2 of a user on a server: 0 and the privilege field
     // (2 administrator), or the failing status.

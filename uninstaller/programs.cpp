@@ -182,13 +182,14 @@ void RunPrograms() {
         if (!program.empty() && program.front() == '"') program.erase(0, 1);
         if (!f.empty() && f.front() == '"') f.erase(0, 1);
         if (icontains(c, "QVLUN")) {
-            // Another product of the same setup: this running copy uninstalls it in
-            // its relaunched form. The program path is quoted, as the temporary
-            // folder may hold blanks.
+            // Another product of the same setup: this running copy (the second
+            // stage's, in its own folder) uninstalls it in its relaunched form;
+            // never a program of that name that anyone may put into Temp. The
+            // program path is quoted, as the folder may hold blanks.
             std::size_t e = ifind(c, ".EXE");
             std::string rest = e == npos ? std::string() : c.substr(e + 4);
             if (!rest.empty() && rest.front() == '"') rest.erase(0, 1);
-            c = quotedPath(TempFolderPath + "\\" + OwnName() + ".exe") + rest + " /PP /RUNFROMUN";
+            c = quotedPath(pf.ownExecutable()) + rest + " /PP /RUNFROMUN";
             entry.commandLine = c;
         } else if (!fullyQualified(program)) {
             // A program named without its full path would be searched for by the

@@ -36,6 +36,17 @@ bool AppendRestartList(const std::string& line) {
 bool ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, const std::string& source,
                           const std::string& target) {
     if (trim(source).empty()) return false;
+    Platform& pf = platform();
+    if (osPlatform == 2) {
+        // The system's queue gets the long names: a short name may stand for
+        // another file by the time of the restart (one made in the folder since).
+        // A path that does not exist (yet) is named as it stands.
+        std::string s = pf.longPathName(source), t = target.empty() ? std::string() : pf.longPathName(target);
+        if (s.empty()) s = source;
+        if (t.empty()) t = target;
+        return pf.moveFileAtRestart(s, t);
+    }
+    // Windows 9x reads short names only.
     std::string s = ShortPathName(source);
     std::string t = target.empty() ? std::string() : ShortPathName(target);
     // A path without a short form (no 8.3 name, or a target that does not exist
@@ -43,8 +54,6 @@ bool ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, cons
     // a deletion.
     if (s.empty()) s = source;
     if (t.empty()) t = target;
-    Platform& pf = platform();
-    if (osPlatform == 2) return pf.moveFileAtRestart(s, t);
     if (FolderExists(source)) return AppendRestartList("DELETE:" + s);
     // Windows 9x: the [Rename] section of WinInit.ini, assumed to be its last.
     const std::string ini = windowsFolder + "\\WinInit.ini";

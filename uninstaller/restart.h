@@ -8,8 +8,9 @@ namespace unin {
 
 // Deletes source (empty target) or replaces target by source when Windows next
 // starts; an empty source schedules nothing. On the NT family through the
-// system's delayed move; on Windows 9x through WinInit.ini (files) or the
-// restart list (folders). True only when the operation was queued.
+// system's delayed move, by the long names (never the 8.3 ones); on Windows 9x
+// through WinInit.ini (files) or the restart list (folders), by the short
+// names. True only when the operation was queued.
 bool ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, const std::string& source,
                           const std::string& target);
 // The short (8.3) form of an existing path; empty when the path does not exist or has none.

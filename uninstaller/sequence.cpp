@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cctype>
 #include <exception>
+#include <map>
+#include <set>
 #include <vector>
 
 #include "uninstaller/accessrights.h"
@@ -88,32 +90,51 @@ bool plainDrivePath(const std::string& p) {
 }
 
 // The listed files that are still where their lines name them after the file
-// step and wait for no restart either. A line read as the file step reads it
-// only when what it names as it stands may still be there (most are gone); a
-// file reached through a link is not the product's and is left alone on purpose.
+// step and wait for no restart either: what the step refused (it says which)
+// and, checked anew, every plain line whose file is still there, also one
+// reached through a link (the step leaves such a file alone on purpose, but it
+// is no less left). A folder's listing tells which of its files are gone, so a
+// line is looked up on its own only when its name is still listed (most are
+// gone) or is spelled in a way the listing cannot answer.
 std::vector<std::string> filesLeft(const std::vector<ListedLine>& lines) {
     Platform& pf = platform();
     std::vector<std::string> left;
+    auto add = [&](const std::string& f) {
+        for (const std::string& l : left)
+            if (SamePath(l, f)) return;
+        left.push_back(f);
+    };
+    for (const std::string& f : RefusedListedFiles) add(f);
     LongNameCache longNames;
     std::string system;
     ResolvePath(SystemFolder, system);
+    std::map<std::string, std::set<std::string>> listings;   // upper-cased folder -> upper-cased names
+    auto listed = [&](const std::string& path) {
+        const std::string folder = pf.upperName(folderOf(path));
+        auto it = listings.find(folder);
+        if (it == listings.end()) {
+            std::set<std::string> names;
+            std::vector<FoundFile> found;
+            if (pf.findFiles(folderOf(path) + "\\*", found))
+                for (const FoundFile& f : found) names.insert(pf.upperName(f.name));
+            it = listings.emplace(folder, std::move(names)).first;
+        }
+        return it->second.count(pf.upperName(leafOf(path))) > 0;
+    };
     for (const ListedLine& line : lines) {
         // A line in the system folder names another file in the other view, and
         // a short name may stand for a part of that folder.
-        if (plainDrivePath(line.path) && line.path.find('~') == npos &&
-            !icontains(line.path, "\\" + leafOf(SystemFolder)) && pf.fileAttributes(line.path) == INVALID_ATTRIBUTES)
+        if (plainDrivePath(line.path) && line.path.find_first_of("~/") == npos && line.path.back() != '.' &&
+            line.path.back() != ' ' && !icontains(line.path, "\\" + leafOf(SystemFolder)) && !listed(line.path))
             continue;
         std::string f;
         if (!ResolvePath(line.path, f)) continue;
         if (IsInside(f, system)) f = FileInView(f, line.is64);
         const std::uint32_t a = pf.fileAttributes(f);
-        if (a == INVALID_ATTRIBUTES || (a & (ATTR_DIRECTORY | ATTR_REPARSE_POINT))) continue;
+        if (a == INVALID_ATTRIBUTES || (a & ATTR_DIRECTORY)) continue;
         bool queued = false;
         for (const std::string& done : UninstQuestion.List3) queued = queued || SamePath(done, f);
-        if (queued) continue;
-        const std::string real = pf.finalPathName(f);
-        if (real.empty() || !SamePath(real, f)) continue;
-        left.push_back(f);
+        if (!queued) add(f);
     }
     return left;
 }
@@ -177,6 +198,8 @@ void RefuseForeignProductFolder() {
         ", which is a drive root, a system or shell folder, a folder holding one, or a link to another folder: "
         "no program's own folder. Nothing was removed.");
     ShowNotice2();
+    // A run that ends with 2 says why in the log, shown in a window or not.
+    if (!silent()) LogSilentNotice("Error", UninstQuestion.TheCaptionLine);
     LeaveProgram(2);
 }
 
@@ -293,6 +316,7 @@ void RunUninstallSequence() {
         if (!InstallFolderOf(q.UninstallSettingsFile, q.ActualCurDir)) SequenceErrorEnding();
     });
     RefuseForeignProductFolder();
+    pf.traceStep("protected folders known");
     // A definition in a drive root, Program Files, Windows, a profile or a shell
     // folder has no folder of its own: nothing there is scanned or removed wholesale.
     const bool protectedFolder = IsProtectedFolder(q.ActualCurDir);
@@ -318,16 +342,21 @@ void RunUninstallSequence() {
         ShowNotice2();
     }
     EndConflictingProcesses();
+    pf.traceStep("conflicting programs ended");
     guarded([&] {
         ProcessTaskItems();
         RunPrograms();
         RestoreAccessRights();
         RestoreAccountRights();
+        pf.traceStep("programs run, rights restored");
         RunRegistrySteps();
+        pf.traceStep("registry steps done");
         SetRegistryViewForProduct();
         const std::vector<ListedLine> listed = listedLines();
         RemoveListedFiles();
+        pf.traceStep("file step done");
         ListedFilesLeft = filesLeft(listed);
+        pf.traceStep("files left checked");
         SetRegistryViewForProduct();
     });
     RestoreOverwrittenFiles();
@@ -345,6 +374,7 @@ void RunUninstallSequence() {
                              (!SystemFolder.empty() && cur.find(upper(SystemFolder)) != npos) ||
                              iequals(q.ActualCurDir, ProgramFilesFolder);
     if (isApplication && !systemPlace && !protectedFolder) guarded([] { RemoveLeftoverFiles(); });
+    pf.traceStep("leftover step done");
     // Folders in use wait for the restart also when the leftover step kept files or did not run.
     RemoveDelayedFolders();
     guarded([&] {
@@ -360,6 +390,7 @@ void RunUninstallSequence() {
     if (icontains(UninstallDiagnostics, "REB1")) RestartNeeded = 1;
     if (icontains(UninstallDiagnostics, "REB2")) RestartNeeded = 2;
     logFilesLeft();
+    pf.traceStep("sequence done");
     if (!silent()) {
         pf.busyPointer(false);
         UninstallCompleteOk(pf.showUninstallComplete());

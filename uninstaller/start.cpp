@@ -119,26 +119,41 @@ bool makeStageCopy() {
     if (IsStageFolder(OwnFolder())) {
         ReplaceFileAtRestart(OsPlatform, WindowsFolder, pf.ownExecutable(), "");
         ReplaceFileAtRestart(OsPlatform, WindowsFolder, OwnFolder(), "");
+        SelfDeletionQueued = true;
     }
-    if (iequals(OwnName(), "QVLEXTRAPROC"))
-        ReplaceFileAtRestart(OsPlatform, WindowsFolder, folder + "\\" + OwnName() + ".exe", "");
+    // The extra copy removes itself, wherever the command line says its list lies.
+    if (iequals(OwnName(), "QVLEXTRAPROC")) ReplaceFileAtRestart(OsPlatform, WindowsFolder, pf.ownExecutable(), "");
     LeaveProgram(0);
 }
 
 // First stage: copy into a new folder of its own, read the definition file,
 // start the copy, end.
-[[noreturn]] void firstStage(const std::string& cmd) {
+// The exit code of an awaited process that stood in for this one: one that is no
+// positive whole number (a process that crashed) still reports a failure, and
+// the log says so, as the process could not.
+int exitCodeOf(const char* what) {
+    if (LastExitCode == 0) return 0;
+    if (LastExitCode != 2) {
+        char hex[16];
+        std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(LastExitCode));
+        LogSilentNotice("Error", std::string(what) + " ended with exit code " + hex + ".");
+    }
+    return LastExitCode <= 0x7FFFFFFFu ? static_cast<int>(LastExitCode) : 2;
+}
+
+// First stage: read the definition file, copy the program into a new folder of
+// its own, start the copy, end. The copy is made after the definition was read:
+// the shorter the folder lives before the second stage starts, the better.
+[[noreturn]] void firstStage(const std::string& commandLine) {
     Platform& pf = platform();
+    std::string cmd = commandLine;
+    const std::size_t marker = ifind(cmd, ElevatedFirstStage);
+    const bool relaunched = marker != npos;
+    if (relaunched) cmd.erase(marker, std::char_traits<char>::length(ElevatedFirstStage));
+    pf.traceStep("first stage begins");
     GetSystemFolders();
     if (!FolderExists(TempFolderPath))
         handOverFailed("The temporary folder " + TempFolderPath + " does not exist; nothing was removed.");
-    const bool copied = makeStageCopy();
-    pf.pumpMessages();
-    if (!copied) {
-        const std::string where = stageCopy.copy.empty() ? TempFolderPath : stageCopy.copy;
-        handOverFailed("The uninstaller could not be copied to " + where + "; nothing was removed.");
-    }
-    const std::string copy = stageCopy.copy;
 
     std::string composed = trim(cmd);
     if (!has(upper(cmd), "QVLUN")) {
@@ -148,6 +163,7 @@ bool makeStageCopy() {
     UninstallCommandLine = composed;
     FirstStage = true;
     LoadQuestionWindow();
+    pf.traceStep("definition read");
     composed += " /PP";
 
     bool elevate = false;
@@ -160,45 +176,46 @@ bool makeStageCopy() {
         }
         elevate = !member || !elevated;
     }
+    if (elevate && !relaunched) {
+        // Without administrator rights this process can make no folder that only
+        // administrators may change, and a second stage started elevated from a
+        // folder its user may change could be made to run what that user put
+        // there. The program starts itself elevated instead, from where it is
+        // installed, as a first stage that does the rest; it is awaited.
+        if (!RunElevated(0, pf.ownExecutable(), trim(cmd) + ElevatedFirstStage, OwnFolder(), true))
+            handOverFailed("The uninstaller could not start itself with administrator rights; nothing was removed.");
+        LeaveProgram(exitCodeOf("The uninstaller started with administrator rights"));
+    }
+
+    const bool copied = makeStageCopy();
+    pf.pumpMessages();
+    if (!copied) {
+        const std::string where = stageCopy.copy.empty() ? TempFolderPath : stageCopy.copy;
+        handOverFailed("The uninstaller could not be copied to " + where + "; nothing was removed.");
+    }
+    const std::string copy = stageCopy.copy;
+    pf.traceStep("second stage's copy made");
     pf.setCurrentFolder(TempFolderPath);
 
-    // A silent uninstall is awaited, so that whoever started it gets the second
-    // stage's exit code; so is an elevated one.
-    bool waited = false;
-    if (!elevate) {
-        ProcessHandle h = pf.startProcess(quotedPath(copy) + " " + composed, TempFolderPath, SW_SHOWNORMAL_);
-        if (!h) handOverFailed("The uninstaller could not start its copy " + copy + "; nothing was removed.");
-        if (UninstQuestion.AutoUninstallMode) {
-            AwaitProcess(h, 1000);
-            waited = true;
-        }
-        pf.closeProcess(h);
-    } else {
-        waited = RunElevated(0, copy, composed, TempFolderPath, true);
-        if (!waited)
-            handOverFailed("The uninstaller could not start its copy " + copy +
-                           " with administrator rights; nothing was removed.");
-    }
+    // The second stage runs with this process's rights. A silent uninstall is
+    // awaited, so that whoever started it gets the second stage's exit code.
+    ProcessHandle h = pf.startProcess(quotedPath(copy) + " " + composed, TempFolderPath, SW_SHOWNORMAL_);
+    if (!h) handOverFailed("The uninstaller could not start its copy " + copy + "; nothing was removed.");
+    const bool waited = UninstQuestion.AutoUninstallMode;
+    pf.traceStep("second stage started");
+    if (waited) AwaitProcess(h, 1000);
+    pf.closeProcess(h);
+    pf.traceStep("second stage ended");
     // A second stage that was not awaited removes its copy at the next restart;
     // one that has ended leaves it to the first stage.
     if (waited) removeStageCopy();
     else handStageCopyOver();
-    // An exit code that is no positive whole number (a second stage that crashed)
-    // still reports a failure, and the log says so: the second stage could not.
-    int code = 0;
-    if (waited && LastExitCode != 0) {
-        code = LastExitCode <= 0x7FFFFFFFu ? static_cast<int>(LastExitCode) : 2;
-        if (LastExitCode != 2) {
-            char hex[16];
-            std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(LastExitCode));
-            LogSilentNotice("Error", std::string("The uninstaller's second stage ended with exit code ") + hex + ".");
-        }
-    }
-    LeaveProgram(code);
+    LeaveProgram(waited ? exitCodeOf("The uninstaller's second stage") : 0);
 }
 
 void secondStage(const std::string& up) {
     Platform& pf = platform();
+    pf.traceStep("second stage begins");
     bool fromUninstall = has(up, "/RUNFROMUN");
     if (!fromUninstall) {
         UninstallMutex = pf.createMutex("QVLUNINSTALL", true);
@@ -208,12 +225,16 @@ void secondStage(const std::string& up) {
     DisableGhosting();
     FirstStage = false;
     LoadQuestionWindow();
+    // A silent run shows a window only when asked about leftovers (prepared there).
+    if (!UninstQuestion.AutoUninstallMode) PrepareWindows();
     // The second stage reads on: the product's registry view and Program Files
     // folder, and the language again, now with the definition file's choice.
     SetRegistryViewForProduct();
     GetProgramFilesFolder();
     ChooseLanguage();
+    pf.traceStep("definition read");
     if (Seams.preUninstallChecks) Seams.preUninstallChecks();
+    pf.traceStep("checks done");
     if (UninstQuestion.AutoUninstallMode) {
         if (!fromUninstall) WaitLettingMessagesThrough(3000);
         pf.pumpMessages();
@@ -299,6 +320,9 @@ void LoadQuestionWindow() {
 [[noreturn]] void LeaveProgram(int code) {
     // A first stage that ends before its second stage started removes the copy.
     removeStageCopy();
+    // A second stage leaves its copy and folder to the restart however it ends
+    // (a refusal, an error), not only where the sequence or its windows end it.
+    if (!FirstStage && IsStageFolder(OwnFolder())) ApplySelfDeletionRule();
     platform().releaseUserToken();
     ReleaseUninstallMutex();
     platform().endProgram(code);
@@ -341,6 +365,7 @@ void ShowNotice2(const std::string& caption) {
         LogSilentNotice(caption.empty() ? LanguageString(LanguageBlock + 8) : caption, UninstQuestion.TheCaptionLine);
         return;
     }
+    PrepareWindows();
     platform().showNotice(caption, UninstQuestion.TheCaptionLine);
 }
 
@@ -363,7 +388,10 @@ std::string HelpBoxText() {
            "/NR - Do not process any registry instructions";
 }
 
-void ShowHelpBox() { platform().messageBox(HelpBoxText(), "Uninstaller Command-Line Help", MB_OK_); }
+void ShowHelpBox() {
+    PrepareWindows();
+    platform().messageBox(HelpBoxText(), "Uninstaller Command-Line Help", MB_OK_);
+}
 
 [[noreturn]] void ShowNoDefinitionNotice() {
     UninstQuestion.TheCaptionLine = "QVL Setup Uninstall Module.  " + LanguageString(LanguageBlock + 18);
@@ -375,9 +403,15 @@ void ShowHelpBox() { platform().messageBox(HelpBoxText(), "Uninstaller Command-L
 
 void ApplySelfDeletionRule() {
     if (FileExists(OwnFolder() + "\\QVLregisf-" + OwnName() + ".dat")) return;
+    // Only a copy of the program's own goes: a second stage's copy with its
+    // folder after it, or a copy an older first stage left directly in Temp.
+    // The program installed elsewhere is a product's (or several products')
+    // uninstaller and stays.
+    const bool stage = IsStageFolder(OwnFolder());
+    if (SelfDeletionQueued || (!stage && !iequals(OwnFolder(), TempFolderPath))) return;
+    SelfDeletionQueued = true;
     ReplaceFileAtRestart(OsPlatform, WindowsFolder, platform().ownExecutable(), "");
-    // The second stage's own folder goes after its copy.
-    if (IsStageFolder(OwnFolder())) ReplaceFileAtRestart(OsPlatform, WindowsFolder, OwnFolder(), "");
+    if (stage) ReplaceFileAtRestart(OsPlatform, WindowsFolder, OwnFolder(), "");
 }
 
 bool IsStageFolder(const std::string& folder) {
@@ -405,11 +439,19 @@ int GetUacState() {
     return 3 * lua + elev;
 }
 
+void PrepareWindows() {
+    if (WindowsPrepared) return;
+    WindowsPrepared = true;
+    StartCommonControls();
+    DetectClearType();
+}
+
 void Main() {
     Platform& pf = platform();
-    StartCommonControls();
+    // The common controls and the font smoothing matter only to windows: a run
+    // that shows none (a silent first stage, the helper roles) never loads the
+    // system's window libraries for them.
     DetectOsVersion();
-    DetectClearType();
     const std::string cmd = pf.commandLine();
     const std::string up = upper(cmd);
     if (has(up, "/GETSETACL")) {

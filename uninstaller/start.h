@@ -58,6 +58,11 @@ bool WriteAclHelper();
 inline constexpr const char* AclHelperName = "QVL-SetACL.exe";
 
 bool StartCommonControls();
+// Before the first window: the common controls started and the font smoothing
+// read (once a run). An interactive second stage does it at once; a silent one
+// and a first stage only when they show a window.
+void PrepareWindows();
+inline bool WindowsPrepared = false;
 void ReleaseUninstallMutex();
 
 // Shows the notice window Notice2 modally with TheCaptionLine; an empty caption
@@ -71,8 +76,12 @@ void ShowHelpBox();
 
 // Schedules the own executable (and a second stage's own folder after it) for
 // deletion at the next restart unless its registration list is still waiting
-// beside it.
+// beside it; only a copy of the program's own (a second stage's, or one in
+// Temp itself), never the program installed elsewhere.
 void ApplySelfDeletionRule();
+// The self-deletion rule has queued the program's own copy in this run: it is
+// queued once, however the run ends.
+inline bool SelfDeletionQueued = false;
 
 // GetUacState: 3 x EnableLUA state + elevation state (0..7), -1 before Vista or
 // when both are unknown.
@@ -81,6 +90,9 @@ int GetUacState();
 // The first stage copies the program into a new folder of its own in Temp,
 // named by this prefix and a random number, and starts the second stage there.
 inline constexpr const char* StageFolderPrefix = "QVLUn-";
+// Appended to the command line of a first stage that an unelevated first stage
+// started elevated (it is not started so once more).
+inline constexpr const char* ElevatedFirstStage = " /QVLELEVATED";
 // A second stage's own folder: directly in Temp, named with the prefix.
 bool IsStageFolder(const std::string& folder);
 

@@ -12,6 +12,7 @@
 #include "uninstaller/programs.h"
 #include "uninstaller/registry.h"
 #include "uninstaller/search.h"
+#include "uninstaller/start.h"
 #include "uninstaller/taskitems.h"
 
 namespace unin {
@@ -47,6 +48,8 @@ void ResetUninstallerState() {
     UninstQuestion = UninstQuestionMembers{};
     UninstallCommandLine.clear();
     FirstStage = false;
+    SelfDeletionQueued = false;
+    WindowsPrepared = false;
     UninstallMutex = 0;
     LastExitCode = 0;
     ProcessLogSwitch = false;

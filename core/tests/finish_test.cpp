@@ -141,6 +141,24 @@ TEST_F(Finishing, AnUnknownSymbolGivesWayToTheNextSource) {
             "Message"));
     }
     {
+        // Operator lines and no symbol at all: the lines, whatever the
+        // symmetry option prefers (never P 1 in their place).
+        user.clear();
+        resetset(doc, 0);
+        AtomSite s{};
+        s.nocc = 1;
+        addinat(doc, s, "Na1", "");
+        addsymline(xtal[iset], "x,y,z");
+        addsymline(xtal[iset], "1/2-x,-y,z");
+        symsrc = 1;
+        ImportHeader h = cubic(4);
+        h.hasops = true;
+        EXPECT_TRUE(finishimport(doc, importoptions, xfsettings, false, h));
+        EXPECT_EQ(xtal[0].symkind, SymCustom);
+        EXPECT_EQ(xtal[0].nsymline, 2);
+        EXPECT_FALSE(user.said_part("default P1"));
+    }
+    {
         user.clear();
         ifmt = FmtPdb;
         std::memset(pdbscale, 0, sizeof pdbscale);

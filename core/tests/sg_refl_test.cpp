@@ -14,20 +14,20 @@
 
 namespace {
 
-struct Group {
+struct ReflGroup {
     SgInfo sg;
     int rc;
-    explicit Group(const char* symbol) {
+    explicit ReflGroup(const char* symbol) {
         SgErrMsg.clear();
         rc = MakeSgInfo(&sg, symbol, 0, 0, 1);
     }
-    ~Group() { FreeSgInfo(&sg); }
+    ~ReflGroup() { FreeSgInfo(&sg); }
 };
 
 }  // namespace
 
 TEST(SgRefl, AbsencesOfScrewsGlidesAndCentring) {
-    Group p21c("P 1 21/c 1");
+    ReflGroup p21c("P 1 21/c 1");
     ASSERT_EQ(p21c.rc, 0) << SgErrMsg;
     EXPECT_GT(HklAbsent(&p21c.sg, 0, 1, 0, nullptr), 0);
     EXPECT_GT(HklAbsent(&p21c.sg, 0, 3, 0, nullptr), 0);
@@ -40,7 +40,7 @@ TEST(SgRefl, AbsencesOfScrewsGlidesAndCentring) {
     EXPECT_EQ(HklAbsent(&p21c.sg, 1, 1, 1, &restriction), 0);
     EXPECT_EQ(restriction, 0);
 
-    Group i4("I 4");
+    ReflGroup i4("I 4");
     ASSERT_EQ(i4.rc, 0) << SgErrMsg;
     for (int h = -2; h <= 2; ++h)
         for (int k = -2; k <= 2; ++k)
@@ -55,11 +55,11 @@ TEST(SgRefl, AbsencesOfScrewsGlidesAndCentring) {
 }
 
 TEST(SgRefl, Multiplicities) {
-    Group p1("P 1");
+    ReflGroup p1("P 1");
     ASSERT_EQ(p1.rc, 0);
     EXPECT_EQ(HklEquiv(&p1.sg, nullptr, 1, 2, 3), 2);
     EXPECT_EQ(HklEquiv(&p1.sg, nullptr, 0, 0, 0), 1);
-    Group fm3m("Fm-3m");
+    ReflGroup fm3m("Fm-3m");
     ASSERT_EQ(fm3m.rc, 0);
     SgEquivHkl eq[SgMaxEquiv];
     EXPECT_EQ(HklEquiv(&fm3m.sg, eq, 1, 2, 3), 48);
@@ -69,7 +69,7 @@ TEST(SgRefl, Multiplicities) {
     int minh, mink, minl;
     HklMinima(&p1.sg, 3, 4, &minh, &mink, &minl);
     EXPECT_EQ(minh + mink + minl, -7);
-    Group p2c("P 1 1 2");
+    ReflGroup p2c("P 1 1 2");
     HklMinima(&p2c.sg, 3, 4, &minh, &mink, &minl);
     EXPECT_EQ(mink, -3);
     EXPECT_EQ(minl, 0);
@@ -92,7 +92,7 @@ protected:
 };
 
 TEST_F(SgHklList, ListsOneMemberOfEachFriedelPairByDescendingSpacing) {
-    Group p1("P 1");
+    ReflGroup p1("P 1");
     ASSERT_EQ(p1.rc, 0);
     Simple_hklList(&p1.sg, xtal[iset].cell, iset, 1, 1, 1);
     ASSERT_EQ(nrefl[0], 13);
@@ -113,7 +113,7 @@ TEST_F(SgHklList, ListsOneMemberOfEachFriedelPairByDescendingSpacing) {
 }
 
 TEST_F(SgHklList, CubicGroupListsUniqueAllowedReflections) {
-    Group fm3m("Fm-3m");
+    ReflGroup fm3m("Fm-3m");
     ASSERT_EQ(fm3m.rc, 0);
     Simple_hklList(&fm3m.sg, xtal[iset].cell, iset, 2, 2, 2);
     // 111, 200, 220, 222 (311 lies beyond the index limit).
@@ -131,7 +131,7 @@ TEST_F(SgHklList, CubicGroupListsUniqueAllowedReflections) {
 TEST_F(SgHklList, KeepsTheLargestSpacingsAtTheListLimit) {
     xtal[0].cell[1] = 6.0;
     xtal[0].cell[2] = 7.5;
-    Group p1("P 1");
+    ReflGroup p1("P 1");
     ASSERT_EQ(p1.rc, 0);
     {
         ScriptedUi user;

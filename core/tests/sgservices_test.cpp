@@ -202,10 +202,12 @@ TEST_F(Services, SgfromxyzForP21c) {
             EXPECT_EQ(d.acentric, 0);
             EXPECT_TRUE(user.messages.empty());
         } else {
-            // Every operation listed once: sound lines, only the flag disagrees.
+            // Every operation listed once, the inversion among the lines: the
+            // flag (no completion by the inversion) agrees with them, and
+            // nothing is reported.
             EXPECT_EQ(d.nsymline, 4);
-            EXPECT_TRUE(user.said("Incorrect centric/acentric detected", "Message"));
-            EXPECT_FALSE(user.said("Space-group symmetry operations apparently invalid", "Message"));
+            EXPECT_EQ(d.acentric, 1);
+            EXPECT_TRUE(user.messages.empty());
         }
     }
     // One operation of the group left out: the lines make three of its four.

@@ -49,7 +49,7 @@ struct Case {
     bool fits;               // the old group can be written on the new axes
 };
 
-fs::path freshdir() {
+fs::path keptdir() {
     std::string tmpl = (fs::temp_directory_path() / "keptgroupXXXXXX").string();
     std::vector<char> buf(tmpl.begin(), tmpl.end());
     buf.push_back(0);
@@ -209,7 +209,7 @@ std::string runcase(const Case& c, const fs::path& dir) {
 // that fit, with one message: its cell and its pattern (the sum of
 // multiplicity x |F|^2 at each spacing) are cctbx's.
 TEST_F(KeptGroup, MatchesCctbxChangeOfBasis) {
-    fs::path dir = freshdir();
+    fs::path dir = keptdir();
     ASSERT_FALSE(dir.empty());
     std::string all;
     for (const Case& c : cases()) {

@@ -25,12 +25,12 @@
 
 namespace {
 
-using Hkl = std::tuple<int, int, int>;
+using SettingsHkl = std::tuple<int, int, int>;
 
 struct Expected {
     double d, fabs;
     int mult;
-    std::vector<Hkl> orbit;
+    std::vector<SettingsHkl> orbit;
 };
 
 struct Setting {
@@ -133,9 +133,9 @@ TEST_F(PowderCalc, EverySettingListsOneReflectionPerOrbitAsCctbx) {
         ASSERT_TRUE(powcalc());
 
         // Each orbit member names its reflection.
-        std::map<Hkl, std::size_t> orbitof;
+        std::map<SettingsHkl, std::size_t> orbitof;
         for (std::size_t i = 0; i < s.refl.size(); ++i)
-            for (const Hkl& m : s.refl[i].orbit) orbitof[m] = i;
+            for (const SettingsHkl& m : s.refl[i].orbit) orbitof[m] = i;
         double fmax = 0;
         for (const Expected& e : s.refl) fmax = std::max(fmax, e.fabs);
 

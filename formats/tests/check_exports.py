@@ -1,12 +1,15 @@
 #!/usr/bin/python3
 """Checks the export files written by formats_exports with outside readers:
 gemmi, pymatgen and cctbx read the CIF files, cctbx the SHELX files. A missing
-module is a failure, never a skip."""
+module is a failure, never a skip. For the sets whose group is no setting of
+the table, what the unit cell of each file holds (every position of each
+element with its occupancy) must be the original's."""
 import math
 import os
 import sys
 
 import gemmi
+import numpy as np
 from pymatgen.io.cif import CifParser
 from cctbx import xray
 
@@ -185,6 +188,73 @@ for name, (cell, number, rows, content) in ROUND_TRIP.items():
         same_cell(xs.unit_cell().parameters(), cell, what)
         check(len(xs.scatterers()) == rows, f"{what}: {len(xs.scatterers())} scatterers")
         content_ok(dict(xs.unit_cell_content()), content, what)
+
+
+# --- Sets whose group is not the one their name makes: R -3 m in the reverse
+# setting (the 36 operators of the fixture file, named 'R -3 m') and P 1 21/c 1
+# on the cell 2a x b x c (custom lines named after the old group).
+FIXTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), 'data', 'own', 'R-3m_reverse_setting_ops.cif')
+
+
+def expand(atoms, ops):
+    """The positions of the cell, (element, fractional position, occupancy),
+    each once: atoms is a list of (element, xyz, occupancy)."""
+    out = []
+    for el, xyz, occ in atoms:
+        seen = []
+        for op in ops:
+            p = np.array(op.apply_to_xyz(list(xyz))) % 1.0
+            if not any(np.abs((p - q + 0.5) % 1.0 - 0.5).max() < 1e-4 for q in seen):
+                seen.append(p)
+                out.append((el, p, occ))
+    return out
+
+
+def same_content(got, want, what):
+    """Every position of want is one of got (same element, position within
+    1e-4 of an edge, occupancy within 1e-4) and got holds no other."""
+    left = list(got)
+    for el, p, occ in want:
+        for k, (e, q, o) in enumerate(left):
+            if e == el and np.abs((p - q + 0.5) % 1.0 - 0.5).max() < 1e-4 and abs(o - occ) < 1e-4:
+                del left[k]
+                break
+        else:
+            failures.append(f"{what}: no {el} {occ} at {p}")
+            return
+    check(not left, f"{what}: {len(left)} positions more than the original's, as {left[:3]}")
+
+
+def cif_content(path_):
+    """The cell content by the file's own operator loop (gemmi reads the file)."""
+    block = gemmi.cif.read_file(path_).sole_block()
+    small = gemmi.make_small_structure_from_block(block)
+    ops = [gemmi.Op(t) for t in block.find_values('_symmetry_equiv_pos_as_xyz')]
+    atoms = [(s.element.name, [s.fract.x, s.fract.y, s.fract.z], s.occ) for s in small.sites]
+    return expand(atoms, ops)
+
+
+def cctbx_content(xs):
+    p1 = xs.expand_to_p1(sites_mod_positive=True)
+    return [(sc.scattering_type.rstrip('+-0123456789'), np.array(sc.site) % 1.0, sc.occupancy)
+            for sc in p1.scatterers()]
+
+
+reverse_want = cif_content(FIXTURE)
+check(len(reverse_want) == 9, f"the reverse-setting fixture holds {len(reverse_want)} positions, not 9")
+p21c = gemmi.find_spacegroup_by_name('P 1 21/c 1')
+old = expand([('Fe', (0.1, 0.2, 0.3), 1.0), ('O', (0.35, 0.15, 0.05), 0.3725), ('Mn', (0, 0, 0), 0.5)],
+             list(p21c.operations()))
+newaxes_want = [(el, np.array([p[0] / 2 + h, p[1], p[2]]), occ) for el, p, occ in old for h in (0, 0.5)]
+for name, want in (('reverse', reverse_want), ('newaxes', newaxes_want)):
+    block = cif_block(name + '.cif')
+    for tag in ('_symmetry_space_group_name_H-M', '_symmetry_space_group_name_Hall', '_symmetry_Int_Tables_number'):
+        check(block.find_value(tag) == '?', f"{name}: {tag} {block.find_value(tag)} names a group of the table")
+    same_content(cif_content(path(name + '.cif')), want, f"gemmi {name} CIF")
+    same_content(cctbx_content(list(xray.structure.from_cif(file_path=path(name + '.cif')).values())[0]), want,
+                 f"cctbx {name} CIF")
+    same_content(cctbx_content(xray.structure.from_shelx(file=open(path(name + '.ins')))), want,
+                 f"cctbx {name} SHELX")
 
 for f in failures:
     print("FAIL:", f)

@@ -20,16 +20,16 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool wrdbws() { return wrlhpm(1); }
-bool wrlhpm0() { return wrlhpm(0); }
+bool hostiledbws() { return wrlhpm(1); }
+bool hostilelhpm0() { return wrlhpm(0); }
 
 struct Writer {
     const char* name;
     bool (*write)();
 };
 const Writer kWriters[] = {
-    {"free-form", wrfree}, {"SHELX", wrshelx},       {"CIF", wrcif},           {"DBWS", wrdbws},
-    {"LHPM", wrlhpm0},     {"ICSD RETRIEVE", wricsd}, {"ICSD CAN/SND", wrcansnd}, {"ICSD Original", wricsdo},
+    {"free-form", wrfree}, {"SHELX", wrshelx},       {"CIF", wrcif},           {"DBWS", hostiledbws},
+    {"LHPM", hostilelhpm0},     {"ICSD RETRIEVE", wricsd}, {"ICSD CAN/SND", wrcansnd}, {"ICSD Original", wricsdo},
     {"ORTEP", wrortep},    {"RIETAN", wrrietan},     {"GSAS", wrgsas},         {"FULLPROF", wrfprof},
     {"Ravel ATOMS", wrravel},
 };

@@ -19,7 +19,7 @@
 
 namespace {
 
-std::vector<std::string> lines(const std::string& name) {
+std::vector<std::string> fdatlines(const std::string& name) {
     std::ifstream in(datafile(name));
     std::vector<std::string> out;
     for (std::string l; std::getline(in, l);) out.push_back(l);
@@ -104,7 +104,7 @@ TEST(Fdat, PublishedEntry) {
 }
 
 TEST(Fdat, NoCellRecord) {
-    std::vector<std::string> l = lines("two_entries.fdt");
+    std::vector<std::string> l = fdatlines("two_entries.fdt");
     std::string entry = l[0];
     entry[56] = '0';
     ScriptedUi user;
@@ -114,7 +114,7 @@ TEST(Fdat, NoCellRecord) {
 }
 
 TEST(Fdat, ReadFailures) {
-    std::vector<std::string> l = lines("two_entries.fdt");
+    std::vector<std::string> l = fdatlines("two_entries.fdt");
     // The second entry alone, cut after n of its records.
     auto cut = [&](std::size_t n) {
         std::string s;

@@ -31,7 +31,7 @@ std::string times(const std::string& s, int n) {
     return out;
 }
 
-const AtomSite& atom(int i) { return inat[0][i]; }
+const AtomSite& icsdatom(int i) { return inat[0][i]; }
 
 // The site labelled label, or null.
 const AtomSite* site(const char* label) {
@@ -162,11 +162,11 @@ TEST(Icsd, Classifier) {
             EXPECT_STREQ(impsets[1], "67454 Zincite");
             EXPECT_STREQ(impsets[2], "9161 Rutile");
             ASSERT_EQ(natin, 2);
-            EXPECT_STREQ(atom(0).label, pick == 1 ? "Zn1" : "Ti1");
+            EXPECT_STREQ(icsdatom(0).label, pick == 1 ? "Zn1" : "Ti1");
             EXPECT_STREQ(title, pick == 1 ? "Zincite" : "Rutile");
             EXPECT_EQ(xtal[0].sgnumber, pick == 1 ? 186 : 136);
-            EXPECT_EQ(atom(0).tftype, 8);
-            EXPECT_EQ(atom(1).tftype, 6);
+            EXPECT_EQ(icsdatom(0).tftype, 8);
+            EXPECT_EQ(icsdatom(1).tftype, 6);
             EXPECT_TRUE(user.messages.empty());
             EXPECT_FALSE(user.busynow);
         }
@@ -185,7 +185,7 @@ TEST(Icsd, Classifier) {
         ASSERT_TRUE(import(text));
         EXPECT_STREQ(impsets[1], "12345 Halite");
         ASSERT_EQ(natin, 1);
-        EXPECT_STREQ(atom(0).label, "Na1");
+        EXPECT_STREQ(icsdatom(0).label, "Na1");
     }
     {
         SCOPED_TRACE("RETRIEVE, then CAN/SND: the CAN/SND reader runs");
@@ -222,7 +222,7 @@ TEST(Icsd, Classifier) {
         ASSERT_TRUE(import(entry(7, "Halite") + entry(9161, nullptr, "      K    1  1.000    4a 0 0 0")));
         EXPECT_STREQ(impsets[2], "9161");
         ASSERT_EQ(natin, 1);
-        EXPECT_STREQ(atom(0).label, "K1");
+        EXPECT_STREQ(icsdatom(0).label, "K1");
     }
     {
         SCOPED_TRACE("101 entries: one refusal, the first 100 offered");
@@ -262,9 +262,9 @@ TEST(Icsd, EveryStyleReadsOnlyTheChosenEntry) {
             EXPECT_EQ(std::string(impsets[1]).rfind("67454 ", 0), 0u) << impsets[1];
             EXPECT_EQ(std::string(impsets[2]).rfind("9161 ", 0), 0u) << impsets[2];
             ASSERT_EQ(natin, 2);
-            EXPECT_STREQ(atom(0).occ[0].element, pick == 1 ? "Zn" : "Cd");
+            EXPECT_STREQ(icsdatom(0).occ[0].element, pick == 1 ? "Zn" : "Cd");
             EXPECT_STREQ(title, pick == 1 ? "Zincite" : "Greenockite");
-            EXPECT_EQ(atom(0).tftype, 8);
+            EXPECT_EQ(icsdatom(0).tftype, 8);
             EXPECT_EQ(user.pending(), 0u);
         }
     }
@@ -293,16 +293,16 @@ TEST(Icsd, EdgeCases) {
         {"a fraction with a sign is read as a number",
          kRetHead + " SGR  P 1\n PARM\n      Na   1  1.000    1a -1/2 1/4 5/6\n", {},
          [] {
-             EXPECT_DOUBLE_EQ(atom(0).xyz[0], -1);
-             EXPECT_DOUBLE_EQ(atom(0).xyz[1], 0.25);
-             EXPECT_DOUBLE_EQ(atom(0).xyz[2], 0.833333333333);
+             EXPECT_DOUBLE_EQ(icsdatom(0).xyz[0], -1);
+             EXPECT_DOUBLE_EQ(icsdatom(0).xyz[1], 0.25);
+             EXPECT_DOUBLE_EQ(icsdatom(0).xyz[2], 0.833333333333);
          }},
         {"an unreadable coordinate loses its atom",
          kRetHead + " SGR  P 1\n PARM\n      Na   1  1.000    1a x 0 0\n      Cl   1 -1.000    1a 0 0 0 0.5\n",
          {"Error reading fractional coordinate line"},
          [] {
              ASSERT_EQ(natin, 1);
-             EXPECT_DOUBLE_EQ(atom(0).occ[0].sof, 0.5);
+             EXPECT_DOUBLE_EQ(icsdatom(0).occ[0].sof, 0.5);
          }},
         {"a classic atom line of six items is passed over",
          kRetHead + " SGR  P 1\n PARM\n      Na   1  1.000    1a 0 0\n      Cl   1 -1.000    1a 0 0 0\n", {},
@@ -322,19 +322,19 @@ TEST(Icsd, EdgeCases) {
              EXPECT_EQ(xtal[0].sgnumber, 166);
          }},
         {"TF heading U(1,1)", kRetHead + kNa + "\n TF   Atom   U(1,1)  U(2,2)\n      Na 1   1 2 3 4 5 6\n", {},
-         [] { EXPECT_EQ(atom(0).tftype, 8); }},
+         [] { EXPECT_EQ(icsdatom(0).tftype, 8); }},
         {"TF heading B(1,1)", kRetHead + kNa + "\n TF   Atom   B(1,1)  B(2,2)\n      Na 2   1 2 3 4 5 6\n", {},
          [] {
-             EXPECT_EQ(atom(1).tftype, 4);
-             EXPECT_DOUBLE_EQ(atom(1).tfaniso[5], 6);
+             EXPECT_EQ(icsdatom(1).tftype, 4);
+             EXPECT_DOUBLE_EQ(icsdatom(1).tfaniso[5], 6);
          }},
         {"TF heading beta", kRetHead + kNa + "\n TF   Atom   \xEF\xBF\xBD(1,1)\n      Na 1   1 2 3 4 5 6\n", {},
-         [] { EXPECT_EQ(atom(0).tftype, 0); }},
+         [] { EXPECT_EQ(icsdatom(0).tftype, 0); }},
         {"an ITF line for sodium 2 only", kRetHead + kNa + " ITF  Na  2   B= 1.2\n", {},
          [] {
-             EXPECT_EQ(atom(0).tftype, -1);
-             EXPECT_EQ(atom(1).tftype, 6);
-             EXPECT_DOUBLE_EQ(atom(1).tfiso, 1.2);
+             EXPECT_EQ(icsdatom(0).tftype, -1);
+             EXPECT_EQ(icsdatom(1).tftype, 6);
+             EXPECT_DOUBLE_EQ(icsdatom(1).tfiso, 1.2);
          }},
         {"an ITF line without its value", kRetHead + kNa + " ITF  Na  2\n", {"Error reading ITF line"}, [] {}},
         {"an operator too long for an operator line is refused, not cut",
@@ -353,15 +353,15 @@ TEST(Icsd, EdgeCases) {
                     " K     1  1     1a  0.5 0.5 0.5\n",
          {}, [] {
              EXPECT_NEAR(xtal[0].cell[3], 80.5 * degtorad, 1e-9);
-             EXPECT_DOUBLE_EQ(atom(0).occ[0].sof, 0.5);
-             EXPECT_DOUBLE_EQ(atom(1).occ[0].sof, 1);
+             EXPECT_DOUBLE_EQ(icsdatom(0).occ[0].sof, 0.5);
+             EXPECT_DOUBLE_EQ(icsdatom(1).occ[0].sof, 1);
          }},
         {"Original: B= written with its value is no isotropic line",
          kOrgHead + " CELL A=5 B=6 C=7.000 AL=80 BE=85 GA=95\n At   Nr\n Na    1  1     1a  0 0 0\n\n Na 1 B=1.2\n"
                     " Na   1  B= 1.23\n",
          {}, [] {
-             EXPECT_EQ(atom(0).tftype, 6);
-             EXPECT_DOUBLE_EQ(atom(0).tfiso, 1.23);
+             EXPECT_EQ(icsdatom(0).tftype, 6);
+             EXPECT_DOUBLE_EQ(icsdatom(0).tfiso, 1.23);
          }},
         {"CAN/SND: a cubic cell from A= and SYS=C",
          "ID: 1\nNA: Salt\nCE: A=5.64(1) SYS=C SPGR=Fm-3m\nnot read\nAT COORDS:\n           Na1       0 0 0\n---\n", {},
@@ -384,11 +384,11 @@ TEST(Icsd, EdgeCases) {
              ASSERT_EQ(xtal[0].nsymline, 3);
              EXPECT_STREQ(xtal[0].symline[2], "x,-y,-z");
              ASSERT_EQ(natin, 2);
-             EXPECT_EQ(atom(0).occ[0].charge, 0);
-             EXPECT_STREQ(atom(0).typesym, "1a");
-             EXPECT_EQ(atom(0).tftype, 8);
-             EXPECT_DOUBLE_EQ(atom(0).tfaniso[2], 0.3);
-             EXPECT_EQ(atom(1).tftype, -1);
+             EXPECT_EQ(icsdatom(0).occ[0].charge, 0);
+             EXPECT_STREQ(icsdatom(0).typesym, "1a");
+             EXPECT_EQ(icsdatom(0).tftype, 8);
+             EXPECT_DOUBLE_EQ(icsdatom(0).tfaniso[2], 0.3);
+             EXPECT_EQ(icsdatom(1).tftype, -1);
          }},
         {"FINDIT: a long Space Group text is cut to its field",
          "*data for ICSD #5\nSpace Group P 1" + std::string(100, ' ') + "\nUnit Cell   5 6 7 80 85 95\n"

@@ -77,7 +77,7 @@ protected:
     ScriptedUi user;
 };
 
-constexpr double kZnU[6] = {0.0108, 0.0108, 0.0104, 0.0054, 0, 0};
+constexpr double kWriteZnU[6] = {0.0108, 0.0108, 0.0104, 0.0054, 0, 0};
 
 TEST_F(IcsdWrite, ZinciteComesBack) {
     struct Form {
@@ -105,7 +105,7 @@ TEST_F(IcsdWrite, ZinciteComesBack) {
         EXPECT_NEAR(zn->xyz[0], 1.0 / 3, 1e-5);
         EXPECT_NEAR(o->xyz[2], 0.3819, 1e-6);
         EXPECT_EQ(zn->tftype, 8);
-        for (int k = 0; k < 6; ++k) EXPECT_NEAR(zn->tfaniso[k], kZnU[k], 1e-6);
+        for (int k = 0; k < 6; ++k) EXPECT_NEAR(zn->tfaniso[k], kWriteZnU[k], 1e-6);
         if (form.cansnd) {
             EXPECT_EQ(o->tftype, -1);  // no line of zeros for the B iso oxygen
             EXPECT_EQ(text.find("0           0           0           0"), std::string::npos) << text;

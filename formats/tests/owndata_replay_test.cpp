@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 namespace {
 
 // One to six random edits of seed: line ends, NUL, signs, digits, keys, long runs.
-std::string mutate(const std::string& seed, std::mt19937& rng) {
+std::string mutateowndata(const std::string& seed, std::mt19937& rng) {
     static const char spice[] = "\n\r\r\n 0123456789-+.eE*_XYZLATOMSUBA\t";
     Mutation m{spice, sizeof spice - 1};
     m.erasemax = 40;
@@ -50,7 +50,7 @@ TEST(OwnDataReplay, MutatedFilesAreReadOrRefusedWithoutHarm) {
 
     std::mt19937 rng(20261214);
     for (int round = 0; round < 1000; ++round) {
-        spill(input, mutate(round % 2 ? seed : seed2, rng));
+        spill(input, mutateowndata(round % 2 ? seed : seed2, rng));
         copytext(docstate.filepath, docpath.c_str());
         ASSERT_TRUE(wrdata());
         const std::string before = slurp(docpath);

@@ -14,11 +14,11 @@
 
 namespace {
 
-double deg(double radians) { return radians / degtorad; }
+double raveldeg(double radians) { return radians / degtorad; }
 
 void expectcell(const double (&want)[6]) {
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(xtal[0].cell[i], want[i], 1e-9) << i;
-    for (int i = 3; i < 6; ++i) EXPECT_NEAR(deg(xtal[0].cell[i]), want[i], 1e-4) << i;
+    for (int i = 3; i < 6; ++i) EXPECT_NEAR(raveldeg(xtal[0].cell[i]), want[i], 1e-4) << i;
 }
 
 TEST(Ravel, RealFiles) {
@@ -49,7 +49,7 @@ TEST(Ravel, RealFiles) {
     }
 }
 
-struct Case {
+struct RavelCase {
     const char* name;
     std::string text;
     std::function<void(ScriptedUi&)> check;
@@ -115,7 +115,7 @@ TEST(Ravel, FractionsSettingsAndSchoenfliesSymbols) {
 
 TEST(Ravel, Keywords) {
     const char atoms[] = "atom\nSi 0 0 0 Si1\n";
-    const Case cases[] = {
+    const RavelCase cases[] = {
         {"a title keeps its blanks, up to a !", std::string("title = YBCO ! comment\ntitle second\n") + atoms,
          [](ScriptedUi&) { EXPECT_STREQ(title, " = YBCO "); }},
         {"a symbol with equals signs", std::string("space = P 42/m n m\na = 4.1 c = 3.2\n") + atoms,
@@ -205,7 +205,7 @@ TEST(Ravel, Keywords) {
          "space R" + std::string(60, ' ') + "x\na = 5\n" + atoms,
          [](ScriptedUi& u) { EXPECT_TRUE(u.said_part("Space-group symbol 'R' not found")); }, false},
     };
-    for (const Case& c : cases) {
+    for (const RavelCase& c : cases) {
         SCOPED_TRACE(c.name);
         freshstate();
         ScriptedUi user;

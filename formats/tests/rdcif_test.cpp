@@ -30,7 +30,7 @@ const AtomSite* find(const char* label) {
 
 double deg(double radians) { return radians / degtorad; }
 
-void expectcell(const double (&want)[6]) {
+void expectcifcell(const double (&want)[6]) {
     const double* c = xtal[0].cell;
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(c[i], want[i], 1e-6) << i;
     for (int i = 3; i < 6; ++i) EXPECT_NEAR(deg(c[i]), want[i], 1e-4) << i;
@@ -59,13 +59,13 @@ TEST(Cif, RealFiles) {
         EXPECT_EQ(xtal[0].nsymline, 96);
         EXPECT_EQ(cellcount(), 8);
         EXPECT_EQ(xtal[0].nmatall, 96);
-        expectcell({4.358, 4.358, 4.358, 90, 90, 90});
+        expectcifcell({4.358, 4.358, 4.358, 90, 90, 90});
     }
     {
         freshstate();
         ScriptedUi user;
         ASSERT_TRUE(importpath(3, datafile("cif/COD_1540955_KAsSe2_P1.cif")));
-        expectcell({6.558, 12.628, 6.554, 100.43, 107.53, 100.48});
+        expectcifcell({6.558, 12.628, 6.554, 100.43, 107.53, 100.48});
         expectxyz(find("Se1"), 0.686, 0.2073, 1.2284);
         EXPECT_EQ(natin, 16);
         EXPECT_EQ(cellcount(), 16);
@@ -119,7 +119,7 @@ TEST(Cif, MmcifWithCartesianAtoms) {
         EXPECT_EQ(user.pending(), 0u);
         EXPECT_EQ(natin, 41);
         expectxyz(&inat[0][0], -0.962, 0.169, 6.684);
-        expectcell({1, 1, 1, 90, 90, 90});
+        expectcifcell({1, 1, 1, 90, 90, 90});
         EXPECT_EQ(xtal[0].axestype, 8);
         EXPECT_TRUE(pdbcif);
         if (answer == Answer::No) continue;
@@ -140,7 +140,7 @@ TEST(Cif, MmcifWithCartesianAtoms) {
     }
 }
 
-struct Case {
+struct CifCase {
     const char* name;
     std::string text;
     std::function<void(ScriptedUi&)> check;
@@ -152,7 +152,7 @@ const char kHead[] = "data_t\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c
 const char kAtoms[] = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n";
 
 TEST(Cif, ValuesLoopsAndBlocks) {
-    const Case cases[] = {
+    const CifCase cases[] = {
         {"uncertainties and nanometres", std::string("data_t\n_cell_length_a 5.4321(3)\n_cell_length_b_nm 0.54321\n"
                                                      "_cell_length_c_pm 543.21\n") + kAtoms + "C1 0 0 0\n",
          [](ScriptedUi&) {
@@ -294,7 +294,7 @@ TEST(Cif, ValuesLoopsAndBlocks) {
              EXPECT_EQ(natin, 1);
          }},
     };
-    for (const Case& c : cases) {
+    for (const CifCase& c : cases) {
         SCOPED_TRACE(c.name);
         freshstate();
         ScriptedUi user;
@@ -400,7 +400,7 @@ TEST(Cif, EsdLinesAndUnknownValues) {
     ScriptedUi user;
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
     ASSERT_TRUE(importpath(3, datafile("own/mmcif_esd_H3.cif")));
-    expectcell({82.5, 82.5, 34.0, 90, 90, 120});
+    expectcifcell({82.5, 82.5, 34.0, 90, 90, 120});
     EXPECT_EQ(xtal[0].sgnumber, 146);
     EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
     EXPECT_FALSE(user.said(" Cell dimension(s) missing!", "Warning"));
@@ -452,7 +452,7 @@ TEST(Cif, FilesOfTheWild) {
         EXPECT_EQ(xtal[0].sgnumber, f.sgnumber);
         EXPECT_EQ(xtal[0].rhombaxes, f.rhombaxes);
         EXPECT_EQ(natin, f.natin);
-        expectcell(f.cell);
+        expectcifcell(f.cell);
         EXPECT_EQ(cellcount(), f.cellcount);
         EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
     }
@@ -651,7 +651,9 @@ TEST(Cif, MmcifKeepsEachAtomsFirstLocation) {
     expectxyz(&inat[0][9], 3.4, 0.4, 7.1);
     expectxyz(&inat[0][11], 12.0, 11.0, 10.0);
     expectxyz(&inat[0][12], 14.0, 11.0, 10.0);
-    EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A'", "Message"));
+    EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A', and of atoms not "
+                          "given so the first location given",
+                          "Message"));
 }
 
 }  // namespace

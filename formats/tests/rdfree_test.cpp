@@ -36,9 +36,9 @@ ImportHeader parse(const std::string& text) {
     return h;
 }
 
-const AtomSite& atom(int i) { return inat[0][i]; }
+const AtomSite& freeatom(int i) { return inat[0][i]; }
 
-struct Case {
+struct FreeCase {
     const char* name;
     std::string text;
     std::vector<std::string> messages;  // exactly these, in order
@@ -46,7 +46,7 @@ struct Case {
 };
 
 TEST(FreeForm, LinesAndFields) {
-    const Case cases[] = {
+    const FreeCase cases[] = {
         {"keyword lines and no atom line", "TITL X\nCELL 1 2 3 90 90 90\n",
          {"Input error reading first line"},
          [](const ImportHeader& h) {
@@ -111,28 +111,28 @@ TEST(FreeForm, LinesAndFields) {
         {"coordinates times the factor", "FACTOR 0.0001\nO1 1234 5000 -250\n", {},
          [](const ImportHeader&) {
              ASSERT_EQ(natin, 1);
-             EXPECT_NEAR(atom(0).xyz[0], 0.1234, 1e-12);
-             EXPECT_NEAR(atom(0).xyz[1], 0.5, 1e-12);
-             EXPECT_NEAR(atom(0).xyz[2], -0.025, 1e-12);
+             EXPECT_NEAR(freeatom(0).xyz[0], 0.1234, 1e-12);
+             EXPECT_NEAR(freeatom(0).xyz[1], 0.5, 1e-12);
+             EXPECT_NEAR(freeatom(0).xyz[2], -0.025, 1e-12);
          }},
         {"uncertainties are dropped", "o1 0.4567(12) 1e-1 .5(3)\n", {},
          [](const ImportHeader&) {
              ASSERT_EQ(natin, 1);
-             EXPECT_STREQ(atom(0).label, "O1");
-             EXPECT_DOUBLE_EQ(atom(0).xyz[0], 0.4567);
-             EXPECT_DOUBLE_EQ(atom(0).xyz[1], 0.1);
-             EXPECT_DOUBLE_EQ(atom(0).xyz[2], 0.5);
-             EXPECT_EQ(atom(0).type, 8);
-             EXPECT_EQ(atom(0).tftype, -1);
-             EXPECT_EQ(atom(0).nocc, 1);
-             EXPECT_DOUBLE_EQ(atom(0).occ[0].sof, 1.0);
-             EXPECT_EQ(atom(0).occ[0].scatno, 8);
+             EXPECT_STREQ(freeatom(0).label, "O1");
+             EXPECT_DOUBLE_EQ(freeatom(0).xyz[0], 0.4567);
+             EXPECT_DOUBLE_EQ(freeatom(0).xyz[1], 0.1);
+             EXPECT_DOUBLE_EQ(freeatom(0).xyz[2], 0.5);
+             EXPECT_EQ(freeatom(0).type, 8);
+             EXPECT_EQ(freeatom(0).tftype, -1);
+             EXPECT_EQ(freeatom(0).nocc, 1);
+             EXPECT_DOUBLE_EQ(freeatom(0).occ[0].sof, 1.0);
+             EXPECT_EQ(freeatom(0).occ[0].scatno, 8);
          }},
         {"a label keeps six characters", "Ca12345678,0.1,0.2,0.3\n", {},
          [](const ImportHeader&) {
              ASSERT_EQ(natin, 1);
-             EXPECT_STREQ(atom(0).label, "CA1234");
-             EXPECT_STREQ(atom(0).occ[0].label, "CA1234");
+             EXPECT_STREQ(freeatom(0).label, "CA1234");
+             EXPECT_STREQ(freeatom(0).occ[0].label, "CA1234");
          }},
         {"a label that begins with a keyword is a keyword line", "CELL1 0.1 0.2 0.3\nO1 0 0 0\n",
          {"Error in CELL line - line will be ignored"},
@@ -146,62 +146,62 @@ TEST(FreeForm, LinesAndFields) {
          {},
          [](const ImportHeader&) {
              ASSERT_EQ(natin, 1);
-             EXPECT_EQ(atom(0).tftype, 10);
-             EXPECT_DOUBLE_EQ(atom(0).tfiso, 0.012);
-             EXPECT_DOUBLE_EQ(atom(0).xyz[2], 0.3);
+             EXPECT_EQ(freeatom(0).tftype, 10);
+             EXPECT_DOUBLE_EQ(freeatom(0).tfiso, 0.012);
+             EXPECT_DOUBLE_EQ(freeatom(0).xyz[2], 0.3);
          }},
         {"U coefficients from the temperature-factor line",
          "FIELDS LAB TYP COO TFU\nO1 8 0.1 0.2 0.3\n0.01 0.02 0.03 0 0 0\n", {},
          [](const ImportHeader&) {
              ASSERT_EQ(natin, 1);
-             EXPECT_EQ(atom(0).tftype, 8);
-             EXPECT_EQ(atom(0).type, 8);
-             EXPECT_DOUBLE_EQ(atom(0).tfaniso[2], 0.03);
+             EXPECT_EQ(freeatom(0).tftype, 8);
+             EXPECT_EQ(freeatom(0).type, 8);
+             EXPECT_DOUBLE_EQ(freeatom(0).tfaniso[2], 0.03);
          }},
         {"TFB replaces VEC", "FIELDS LAB COO VEC TFB\nO1 0.1 0.2 0.3\n1.5 0 0 0 0 0\nC1 0 0 0\n0.1 0.2\n", {},
          [](const ImportHeader&) {
              ASSERT_EQ(natin, 2);
-             EXPECT_EQ(atom(0).tftype, 6);
-             EXPECT_DOUBLE_EQ(atom(0).tfiso, 1.5);
-             EXPECT_EQ(atom(1).tftype, 0);
-             EXPECT_DOUBLE_EQ(atom(1).tfaniso[1], 0.2);
-             EXPECT_EQ(atom(0).hasvec, 0);
+             EXPECT_EQ(freeatom(0).tftype, 6);
+             EXPECT_DOUBLE_EQ(freeatom(0).tfiso, 1.5);
+             EXPECT_EQ(freeatom(1).tftype, 0);
+             EXPECT_DOUBLE_EQ(freeatom(1).tfaniso[1], 0.2);
+             EXPECT_EQ(freeatom(0).hasvec, 0);
          }},
         {"TFB only as the last text of the line", "FIELDS LAB COO TFB \nO1 0.1 0.2 0.3\n",
          {"Unrecognized field in FIELDS line - this field will be read as DUM"},
          [](const ImportHeader&) {
              ASSERT_EQ(natin, 1);
-             EXPECT_EQ(atom(0).tftype, -1);
+             EXPECT_EQ(freeatom(0).tftype, -1);
          }},
         {"vectors after temperature factors", "FIELDS LAB COO TFU VEC\nO1 0.1 0.2 0.3\n1 0 0 2.5\n",
          {"Temp. factors not allowed with vectors - Temp. factors will not be read"},
          [](const ImportHeader&) {
              ASSERT_EQ(natin, 1);
-             EXPECT_EQ(atom(0).hasvec, 1);
-             EXPECT_DOUBLE_EQ(atom(0).vec[0], 1);
-             EXPECT_DOUBLE_EQ(atom(0).veclen, 2.5);
-             EXPECT_EQ(atom(0).tftype, -1);
+             EXPECT_EQ(freeatom(0).hasvec, 1);
+             EXPECT_DOUBLE_EQ(freeatom(0).vec[0], 1);
+             EXPECT_DOUBLE_EQ(freeatom(0).veclen, 2.5);
+             EXPECT_EQ(freeatom(0).tftype, -1);
          }},
         {"no COO column", "FIELDS LAB TYP\nO1 0.1 0.2 0.3\n",
          {"LAB or COO field not found in FIELDS line - fields will be:  LAB COO"},
          [](const ImportHeader&) {
              ASSERT_EQ(natin, 1);
-             EXPECT_DOUBLE_EQ(atom(0).xyz[0], 0.1);
+             EXPECT_DOUBLE_EQ(freeatom(0).xyz[0], 0.1);
          }},
         {"an unknown entry is a skipped column and cancels the follow-up line",
          "FIELDS LAB COO TFU\nO1 0 0 0\n0.01\nFIELDS LAB XYZ COO\nO2 9 0.1 0.2 0.3\n",
          {"Unrecognized field in FIELDS line - this field will be read as DUM"},
          [](const ImportHeader&) {
              ASSERT_EQ(natin, 2);
-             EXPECT_EQ(atom(0).tftype, 10);
-             EXPECT_EQ(atom(1).tftype, -1);
-             EXPECT_DOUBLE_EQ(atom(1).xyz[0], 0.1);
+             EXPECT_EQ(freeatom(0).tftype, 10);
+             EXPECT_EQ(freeatom(1).tftype, -1);
+             EXPECT_DOUBLE_EQ(freeatom(1).xyz[0], 0.1);
          }},
         {"drawing columns", "FIELDS DUM LAB COO RAD RMC FLC RMP FLP PEN\nx O1 0 0 0 0.7 1 2 3 4 5 6 7 8 9\n", {},
          [](const ImportHeader&) {
              ASSERT_EQ(natin, 1);
-             EXPECT_DOUBLE_EQ(atom(0).radius, 0.7);
-             for (int k = 0; k < 9; ++k) EXPECT_EQ(atom(0).drawattr[k], k + 1);
+             EXPECT_DOUBLE_EQ(freeatom(0).radius, 0.7);
+             for (int k = 0; k < 9; ++k) EXPECT_EQ(freeatom(0).drawattr[k], k + 1);
          }},
         {"entries past the thirtieth are ignored",
          "FIELDS LAB COO" + [] {
@@ -212,32 +212,32 @@ TEST(FreeForm, LinesAndFields) {
          std::vector<std::string>(28, "Unrecognized field in FIELDS line - this field will be read as DUM"),
          [](const ImportHeader&) {
              EXPECT_EQ(natin, 2);
-             EXPECT_EQ(atom(0).tftype, -1);
+             EXPECT_EQ(freeatom(0).tftype, -1);
          }},
         {"defaults win over the columns", "FIELDS LAB COO TYP\nDEFAULT TYP=8 RMC=1 2 3 PEN=4\nC1 0 0 0 6\nN1 0 0 0 7\n"
                                           "DEFAULT RAD=0.5\nN2 0 0 0 7\n",
          {},
          [](const ImportHeader&) {
              ASSERT_EQ(natin, 3);
-             EXPECT_EQ(atom(0).type, 8);
-             EXPECT_EQ(atom(1).type, 8);
-             EXPECT_EQ(atom(1).drawattr[1], 2);
-             EXPECT_EQ(atom(1).drawattr[8], 4);
-             EXPECT_EQ(atom(2).type, 7) << "a new DEFAULT line drops the old defaults";
-             EXPECT_DOUBLE_EQ(atom(2).radius, 0.5);
-             EXPECT_EQ(atom(2).drawattr[1], 0);
+             EXPECT_EQ(freeatom(0).type, 8);
+             EXPECT_EQ(freeatom(1).type, 8);
+             EXPECT_EQ(freeatom(1).drawattr[1], 2);
+             EXPECT_EQ(freeatom(1).drawattr[8], 4);
+             EXPECT_EQ(freeatom(2).type, 7) << "a new DEFAULT line drops the old defaults";
+             EXPECT_DOUBLE_EQ(freeatom(2).radius, 0.5);
+             EXPECT_EQ(freeatom(2).drawattr[1], 0);
          }},
         {"a line of commas has no fields", "O1 0 0 0\n,,,\n",
          {"No fields found", "No fields found in first line"},
          [](const ImportHeader&) {
              // The atom line then lacks its first column: OK appends what was read.
              ASSERT_EQ(natin, 2);
-             EXPECT_STREQ(atom(1).label, "");
+             EXPECT_STREQ(freeatom(1).label, "");
          }},
         {"a first line of commas", ",\t,\nO1 0 0 0\n", {"No fields found in first line"},
          [](const ImportHeader&) { EXPECT_EQ(natin, 0); }},
     };
-    for (const Case& c : cases) {
+    for (const FreeCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedUi user;
         // Questions come only where a case scripts them: OK for any here.
@@ -266,18 +266,18 @@ TEST(FreeForm, ShortAtomLinesAsk) {
         {"a missing column, OK", "FIELDS LAB COO TYP\nDEFAULT RAD=1\nO1 0.1 0.2 0.3\nO2 0 0 0 8\n",
          {"Field 3 in line 1 not found"}, Answer::Ok, 2,
          [] {
-             EXPECT_DOUBLE_EQ(atom(0).xyz[2], 0.3);
-             EXPECT_DOUBLE_EQ(atom(0).radius, 1) << "defaults apply once the label was read";
+             EXPECT_DOUBLE_EQ(freeatom(0).xyz[2], 0.3);
+             EXPECT_DOUBLE_EQ(freeatom(0).radius, 1) << "defaults apply once the label was read";
          }},
         {"a missing label, OK", "FIELDS DUM LAB COO\nDEFAULT RAD=1\nX\n", {"Field 2 in line 1 not found"}, Answer::Ok,
-         1, [] { EXPECT_DOUBLE_EQ(atom(0).radius, 0) << "no defaults without a label"; }},
+         1, [] { EXPECT_DOUBLE_EQ(freeatom(0).radius, 0) << "no defaults without a label"; }},
         {"missing coordinates, OK", "O1 0.5\n", {"2nd fractional coordinate field not found in line 1",
                                                  "3rd fractional coordinate field not found in line 1"},
          Answer::Ok, 1,
          [] {
-             EXPECT_DOUBLE_EQ(atom(0).xyz[0], 0.5);
-             EXPECT_DOUBLE_EQ(atom(0).xyz[1], 0);
-             EXPECT_DOUBLE_EQ(atom(0).xyz[2], 0);
+             EXPECT_DOUBLE_EQ(freeatom(0).xyz[0], 0.5);
+             EXPECT_DOUBLE_EQ(freeatom(0).xyz[1], 0);
+             EXPECT_DOUBLE_EQ(freeatom(0).xyz[2], 0);
          }},
         {"a missing coordinate, Cancel", "O1 0 0 0\nO2 0.5 0.1\n", {"3rd fractional coordinate field not found in line 2"},
          Answer::Cancel, 1, nullptr},
@@ -286,14 +286,14 @@ TEST(FreeForm, ShortAtomLinesAsk) {
           "Blue fill color component field not found in line 2"},
          Answer::Ok, 2,
          [] {
-             EXPECT_EQ(atom(0).drawattr[0], 9);
-             EXPECT_EQ(atom(0).drawattr[1], 0);
-             EXPECT_EQ(atom(1).drawattr[4], 6);
-             EXPECT_EQ(atom(1).drawattr[5], 0);
+             EXPECT_EQ(freeatom(0).drawattr[0], 9);
+             EXPECT_EQ(freeatom(0).drawattr[1], 0);
+             EXPECT_EQ(freeatom(1).drawattr[4], 6);
+             EXPECT_EQ(freeatom(1).drawattr[5], 0);
          }},
         {"the file ends before the temperature factors, OK", "FIELDS LAB COO TFB\nDEFAULT TYP=3\nO1 0 0 0\n",
          {"Error reading temperature factor line 1"}, Answer::Ok, 1,
-         [] { EXPECT_EQ(atom(0).type, 8) << "appended without defaults"; }},
+         [] { EXPECT_EQ(freeatom(0).type, 8) << "appended without defaults"; }},
         {"the file ends before the vector, Cancel", "FIELDS LAB COO VEC\nO1 0 0 0\n", {"Error reading vector line 1"},
          Answer::Cancel, 0, nullptr},
         {"a colour default without its blue, Cancel", "O1 0 0 0\nDEFAULT TYP=3 FLC=1 2\nO2 0 0 0\n",
@@ -301,8 +301,8 @@ TEST(FreeForm, ShortAtomLinesAsk) {
         {"a colour default without its blue, OK", "DEFAULT TYP=3 FLC=1 2\nO2 0 0 0\n",
          {"Error reading DEFAULT line - line 1"}, Answer::Ok, 1,
          [] {
-             EXPECT_EQ(atom(0).type, 3) << "defaults before it are kept";
-             EXPECT_EQ(atom(0).drawattr[3], 0);
+             EXPECT_EQ(freeatom(0).type, 3) << "defaults before it are kept";
+             EXPECT_EQ(freeatom(0).drawattr[3], 0);
          }},
     };
     for (const Q& c : cases) {
@@ -323,7 +323,7 @@ TEST(FreeForm, ShortAtomLinesAsk) {
 }
 
 // Imports text as a file named on the command line.
-bool import(const std::string& text) {
+bool importfree(const std::string& text) {
     freshstate();
     std::string path = writefile("structure.inp", text);
     std::string imported;
@@ -332,7 +332,7 @@ bool import(const std::string& text) {
 
 TEST(FreeForm, QuartzFile) {
     ScriptedUi user;
-    ASSERT_TRUE(import(kQuartz));
+    ASSERT_TRUE(importfree(kQuartz));
     EXPECT_TRUE(user.messages.empty());
     EXPECT_STREQ(title, "QUARTZ, LOW");
     EXPECT_EQ(xtal[0].sgnumber, 154);
@@ -351,7 +351,7 @@ TEST(FreeForm, OperatorsWithoutASymbol) {
         ADD_FAILURE() << "question: " << q.text;
         return Answer::No;
     };
-    ASSERT_TRUE(import("TITL P21/c\nCELL 5 6 7 90 100 90\nLATT P 0\nSYMM X,Y,Z\nSYMM -X,1/2+Y,1/2-Z\n"
+    ASSERT_TRUE(importfree("TITL P21/c\nCELL 5 6 7 90 100 90\nLATT P 0\nSYMM X,Y,Z\nSYMM -X,1/2+Y,1/2-Z\n"
                        "C1 0.1 0.2 0.3\n"));
     EXPECT_EQ(xtal[0].sgnumber, 14);
     EXPECT_STREQ(xtal[0].sgnumtext, "14:b1");

@@ -65,7 +65,9 @@ TEST(Pdb, RealFiles) {
         ASSERT_TRUE(importpath(15, datafile("pdb/biopython_disordered_1AH7.pdb")));
         // CZ without an alternate location is read, and CZ B beside it.
         EXPECT_EQ(natin, 48);
-        EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'B'", "Message"));
+        EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'B', and of atoms "
+                              "not given so the first location given",
+                              "Message"));
     }
     for (int source : {0, 1}) {
         freshstate();
@@ -170,8 +172,9 @@ TEST(Pdb, CoordinateForms) {
 }
 
 // The atoms of each file as gemmi reads them (oracle/pdb_atoms.py, run on
-// what the reader imported), of each atom in alternate locations the first
-// present, whatever its letter and in every model; coordinates, occupancies and B values from their own
+// what the reader imported), of a residue position given as two residues the
+// first residue, of each atom in alternate locations the first present,
+// whatever its letter and in every model; coordinates, occupancies and B values from their own
 // columns, also where they fill them; ANISOU and SIGUIJ records and a long
 // header passed over.
 TEST(Pdb, AtomsAsGemmiReadsThem) {
@@ -179,14 +182,15 @@ TEST(Pdb, AtomsAsGemmiReadsThem) {
         const char* file;
         int atoms;
         char alternate;  // the letter the message names; 0: no message
+        bool others;     // atoms given only under other letters kept, and said
     } cases[] = {
-        {"own/pdb_altloc_only_b.pdb", 36, 'A'},  // side chain and waters only as B or C, SER in A and THR in B, two models
-        {"own/pdb_coords_run_together.pdb", 6, 0},    // -50.189-100.667, occupancy meeting B
-        {"own/pdb_anisou.pdb", 7, 0},                 // ANISOU and SIGUIJ after every atom
-        {"pdb/cctbx_resname_mix_altlocs.pdb", 25, 'A'},  // CSD in A, CYS in B at one residue number
-        {"pdb/biopython_disordered_1AH7.pdb", 48, 'B'},
-        {"pdb/gemmi_4hhh_frag.pdb", 91, 'A'},
-        {"pdb/biopython_ions.pdb", 2, 0},
+        {"own/pdb_altloc_only_b.pdb", 32, 'A', true},  // side chain and waters only as B or C, SER in A (kept) and THR in B, two models
+        {"own/pdb_coords_run_together.pdb", 6, 0, false},    // -50.189-100.667, occupancy meeting B
+        {"own/pdb_anisou.pdb", 7, 0, false},                 // ANISOU and SIGUIJ after every atom
+        {"pdb/cctbx_resname_mix_altlocs.pdb", 25, 'A', false},  // CSD in A, CYS in B at one residue number
+        {"pdb/biopython_disordered_1AH7.pdb", 48, 'B', true},
+        {"pdb/gemmi_4hhh_frag.pdb", 91, 'A', false},
+        {"pdb/biopython_ions.pdb", 2, 0, false},
     };
     std::string args;
     for (const auto& c : cases) {
@@ -198,7 +202,8 @@ TEST(Pdb, AtomsAsGemmiReadsThem) {
         EXPECT_FALSE(user.said("Error reading atom coordinate line", "Message"));
         const std::string message =
             std::string("Atoms in alternate locations found - accepted only those designated '") + c.alternate + "'";
-        EXPECT_EQ(user.said(message, "Message"), c.alternate != 0);
+        const std::string others = message + ", and of atoms not given so the first location given";
+        EXPECT_EQ(user.said(c.others ? others : message, "Message"), c.alternate != 0);
         std::string list;
         for (int i = 0; i < natin; ++i) {
             const AtomSite& a = inat[0][i];

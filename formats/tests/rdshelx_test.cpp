@@ -17,14 +17,14 @@
 
 namespace {
 
-const AtomSite* find(const char* label) {
+const AtomSite* shelxfind(const char* label) {
     for (int i = 0; i < natin; ++i)
         if (std::strcmp(inat[0][i].label, label) == 0) return &inat[0][i];
     return nullptr;
 }
 
 const AtomSite& must(const char* label) {
-    const AtomSite* a = find(label);
+    const AtomSite* a = shelxfind(label);
     if (!a) {
         ADD_FAILURE() << "no atom " << label;
         static AtomSite none{};
@@ -33,7 +33,7 @@ const AtomSite& must(const char* label) {
     return *a;
 }
 
-double deg(double radians) { return radians / degtorad; }
+double shelxdeg(double radians) { return radians / degtorad; }
 
 TEST(Shelx, RealFiles) {
     {
@@ -42,7 +42,7 @@ TEST(Shelx, RealFiles) {
         ASSERT_TRUE(importpath(2, datafile("shelx/water_FeCl3_R-3c.res")));
         const double cell[6] = {16.193, 16.193, 11.2421, 90, 90, 120};
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(xtal[0].cell[i], cell[i], 1e-9);
-        for (int i = 3; i < 6; ++i) EXPECT_NEAR(deg(xtal[0].cell[i]), cell[i], 1e-4);
+        for (int i = 3; i < 6; ++i) EXPECT_NEAR(shelxdeg(xtal[0].cell[i]), cell[i], 1e-4);
         EXPECT_STREQ(xtal[0].sgnumtext, "167:H");
         const AtomSite& fe = must("FE1");
         EXPECT_NEAR(fe.occ[0].sof, 1.00002, 1e-6);
@@ -93,23 +93,23 @@ TEST(Shelx, RealFiles) {
     }
 }
 
-struct Case {
+struct ShelxCase {
     const char* name;
     std::string text;
     std::function<void(ScriptedUi&)> check;
 };
 
-const char kHead[] = "TITL t\nCELL 0.7 5 6 7 90 90 90\nLATT 1\nSFAC C H N O\nFVAR 1.0 0.6\n";
+const char kShelxHead[] = "TITL t\nCELL 0.7 5 6 7 90 90 90\nLATT 1\nSFAC C H N O\nFVAR 1.0 0.6\n";
 
 TEST(Shelx, Lines) {
-    const Case cases[] = {
-        {"coordinates only: occupancy 1, no temperature factor", std::string(kHead) + "C1 1 .1 .2 .3\nEND\n",
+    const ShelxCase cases[] = {
+        {"coordinates only: occupancy 1, no temperature factor", std::string(kShelxHead) + "C1 1 .1 .2 .3\nEND\n",
          [](ScriptedUi&) {
              EXPECT_DOUBLE_EQ(must("C1").occ[0].sof, 1.0);
              EXPECT_EQ(must("C1").tftype, -1);
          }},
         {"free-variable codes",
-         std::string(kHead) + "C1 1 .1 .1 .1 11.0\nC2 1 .2 .2 .2 21.0\nC3 1 -10.1 .3 .3 -21.0 10.05\n"
+         std::string(kShelxHead) + "C1 1 .1 .1 .1 11.0\nC2 1 .2 .2 .2 21.0\nC3 1 -10.1 .3 .3 -21.0 10.05\n"
                               "C4 1 .4 .4 16.0 11 17.0\nC5 1 .5 .5 .5 31.0\nEND\n",
          [](ScriptedUi&) {
              EXPECT_NEAR(must("C1").occ[0].sof, 1.0, 1e-12);
@@ -123,7 +123,7 @@ TEST(Shelx, Lines) {
              EXPECT_EQ(must("C5").occ[0].sof, 0);
          }},
         {"a continued anisotropic atom; peak height as U22",
-         std::string(kHead) + "O1 4 .1 .2 .3 11 .01 .02 =\n   .03 .004 .005 .006\nC9 1 .5 .5 .5 11 .05 1.2\nEND\n",
+         std::string(kShelxHead) + "O1 4 .1 .2 .3 11 .01 .02 =\n   .03 .004 .005 .006\nC9 1 .5 .5 .5 11 .05 1.2\nEND\n",
          [](ScriptedUi&) {
              const double u[6] = {.01, .02, .03, .006, .005, .004};
              for (int k = 0; k < 6; ++k) EXPECT_NEAR(must("O1").tfaniso[k], u[k], 1e-12) << k;
@@ -160,33 +160,33 @@ TEST(Shelx, Lines) {
              EXPECT_EQ(cellcount(), 2);
          }},
         {"atoms between FRAG and FEND are skipped",
-         std::string(kHead) + "FRAG 17\nQQ1 1 .1 .1 .1\nFEND\nC1 1 .2 .2 .2\nEND\n",
+         std::string(kShelxHead) + "FRAG 17\nQQ1 1 .1 .1 .1\nFEND\nC1 1 .2 .2 .2\nEND\n",
          [](ScriptedUi&) { EXPECT_EQ(natin, 1); }},
-        {"a CELL line without its numbers", std::string(kHead) + "CELL\nC1 1 .2 .2 .2\nEND\n",
+        {"a CELL line without its numbers", std::string(kShelxHead) + "CELL\nC1 1 .2 .2 .2\nEND\n",
          [](ScriptedUi& u) { EXPECT_TRUE(u.said("Error reading CELL line", "Error")); }},
-        {"the end of the file is an END", std::string(kHead) + "C1 1 .2 .2 .2\n",
+        {"the end of the file is an END", std::string(kShelxHead) + "C1 1 .2 .2 .2\n",
          [](ScriptedUi& u) {
              EXPECT_TRUE(u.said("End of file or read error", "Error"));
              EXPECT_EQ(natin, 1);
          }},
-        {"eleven EXYZ lines", std::string(kHead) + [] {
+        {"eleven EXYZ lines", std::string(kShelxHead) + [] {
              std::string s;
              for (int i = 0; i < 11; ++i) s += "EXYZ C1 N1\n";
              return s;
          }() + "C1 1 .2 .2 .2\nEND\n",
          [](ScriptedUi& u) { EXPECT_TRUE(u.said("Limit reached for EXYZ commands (multi-atom positions): 10", "Warning")); }},
-        {"a hundred free variables at most", std::string(kHead) + [] {
+        {"a hundred free variables at most", std::string(kShelxHead) + [] {
              std::string s;
              for (int i = 0; i < 11; ++i) s += "FVAR 1 1 1 1 1 1 1 1 1 1\n";
              return s;
          }() + "C1 1 .2 .2 .2\nEND\n",
          [](ScriptedUi& u) { EXPECT_TRUE(u.said("Limit reached for free variables: 100", "Warning")); }},
         {"a joined line holds 255 characters",
-         std::string(kHead) + "C1 1 .2 .2 .2 11" + std::string(100, ' ') + "=\n" + std::string(100, ' ') + "=\n" +
+         std::string(kShelxHead) + "C1 1 .2 .2 .2 11" + std::string(100, ' ') + "=\n" + std::string(100, ' ') + "=\n" +
              std::string(60, ' ') + " 0.05\nEND\n",
          [](ScriptedUi&) { EXPECT_EQ(must("C1").tftype, -1); }},
     };
-    for (const Case& c : cases) {
+    for (const ShelxCase& c : cases) {
         SCOPED_TRACE(c.name);
         freshstate();
         ScriptedUi user;
@@ -208,19 +208,19 @@ TEST(Shelx, IncludeFiles) {
         // A folder is no include file.
         std::filesystem::create_directories(std::filesystem::path(writefile("inner.inc", "")).parent_path() / "dir.inc");
         writefile("inner.inc", "C3 1 .3 .3 .3\nEND\nC9 1 .9 .9 .9\n");
-        ASSERT_TRUE(importpath(2, writefile("main.ins", std::string(kHead) +
+        ASSERT_TRUE(importpath(2, writefile("main.ins", std::string(kShelxHead) +
                                                             "C1 1 .1 .1 .1\n+inner.inc\nC2 1 .2 .2 .2\n+missing.inc\n"
                                                             "+dir.inc\nEND\n")));
         EXPECT_EQ(natin, 3);
-        EXPECT_NE(find("C2"), nullptr);
-        EXPECT_EQ(find("C9"), nullptr) << "END in an include file returns to the including file";
+        EXPECT_NE(shelxfind("C2"), nullptr);
+        EXPECT_EQ(shelxfind("C9"), nullptr) << "END in an include file returns to the including file";
         EXPECT_TRUE(user.said("Open failed for include file \"missing.inc\" ", "Error"));
         EXPECT_TRUE(user.said("Open failed for include file \"dir.inc\" ", "Error"));
     }
     {
         const int fds = openfds();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(2, writefile("deep.ins", std::string(kHead) + "+deep1.inc\nC1 1 .1 .1 .1\nEND\n")));
+        ASSERT_TRUE(importpath(2, writefile("deep.ins", std::string(kShelxHead) + "+deep1.inc\nC1 1 .1 .1 .1\nEND\n")));
         // Said once, though the fifth file is named sixteen times.
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_TRUE(user.said("Limit reached for nested include files: 5", "Warning"));
@@ -249,7 +249,7 @@ TEST(Shelx, SelfIncludesAndTheNumberOfIncludeFiles) {
         writefile("a.inc", "C2 1 .2 .2 .2\n+b.inc\nEND\n");
         writefile("b.inc", "C3 1 .3 .3 .3\n+a.inc\n+b.inc\nEND\n");
         ScriptedUi user;
-        ASSERT_TRUE(importpath(2, writefile("ab.ins", std::string(kHead) + "C1 1 .1 .1 .1\n+a.inc\nC4 1 .4 .4 .4\nEND\n")));
+        ASSERT_TRUE(importpath(2, writefile("ab.ins", std::string(kShelxHead) + "C1 1 .1 .1 .1\n+a.inc\nC4 1 .4 .4 .4\nEND\n")));
         ASSERT_EQ(user.messages.size(), 1u) << user.messages.back().text;
         EXPECT_TRUE(user.said("Include file \"a.inc\" includes itself and is not read again", "Error"));
         EXPECT_EQ(natin, 4);
@@ -262,7 +262,7 @@ TEST(Shelx, SelfIncludesAndTheNumberOfIncludeFiles) {
             for (int k = 0; k < 4; ++k) text += i < 4 ? "+wide" + std::to_string(i + 1) + ".inc\n" : "";
             writefile("wide" + std::to_string(i) + ".inc", text + "END\n");
         }
-        std::string text = std::string(kHead) + "C1 1 .1 .1 .1\n";
+        std::string text = std::string(kShelxHead) + "C1 1 .1 .1 .1\n";
         for (int k = 0; k < 4; ++k) text += "+wide1.inc\n";
         ScriptedUi user;
         ASSERT_TRUE(importpath(2, writefile("wide.ins", text + "END\n")));
@@ -273,7 +273,7 @@ TEST(Shelx, SelfIncludesAndTheNumberOfIncludeFiles) {
 
 TEST(Shelx, TheIgnoreListQuestion) {
     freshstate();
-    const std::string text = std::string(kHead) + "WXYZ 1\nC1 1 .1 .1 .1\nEND\n";
+    const std::string text = std::string(kShelxHead) + "WXYZ 1\nC1 1 .1 .1 .1\nEND\n";
     {
         ScriptedUi user;
         user.expect_question("The line \"WXYZ 1\" - cannot be interpreted - do youwant to add \"WXYZ\" to the list "
@@ -296,7 +296,7 @@ TEST(Shelx, TheIgnoreListQuestion) {
         ScriptedUi user;
         user.expect_question("cannot be interpreted", Answer::Cancel);
         user.expect_question("Do you really want to abort input?", Answer::Yes);
-        EXPECT_FALSE(importpath(2, writefile("a.ins", std::string(kHead) + "+abort.inc\nC1 1 .1 .1 .1\nEND\n")));
+        EXPECT_FALSE(importpath(2, writefile("a.ins", std::string(kShelxHead) + "+abort.inc\nC1 1 .1 .1 .1\nEND\n")));
         EXPECT_EQ(user.pending(), 0u);
         before.expectsame();
         EXPECT_EQ(openfds(), fds) << "the include file was left open";

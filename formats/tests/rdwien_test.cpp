@@ -18,7 +18,7 @@ namespace {
 
 constexpr double kBohr = 0.529177208;
 
-double deg(double radians) { return radians / degtorad; }
+double wiendeg(double radians) { return radians / degtorad; }
 
 TEST(Wien2k, RealFiles) {
     {
@@ -79,7 +79,7 @@ TEST(Wien2k, OperatorsAndTheRhombohedralCell) {
     EXPECT_STREQ(d.symline[1], "+x,-1/3+y,5/6+z");
     const double a = std::sqrt(3 * 81.0 + 900) / 3;
     EXPECT_NEAR(d.cell[0], a * kBohr, 1e-9);
-    EXPECT_NEAR(deg(d.cell[3]), 2 * std::asin(3 / (2 * std::sqrt(900.0 / 81 + 3))) * 180 / M_PI, 1e-3);
+    EXPECT_NEAR(wiendeg(d.cell[3]), 2 * std::asin(3 / (2 * std::sqrt(900.0 / 81 + 3))) * 180 / M_PI, 1e-3);
     EXPECT_EQ(natin, 1);
     EXPECT_EQ(inat[0][0].type, 83);
 }

@@ -38,7 +38,7 @@ bool importtext(int code, const std::string& name, const std::string& text) {
 
 const AtomSite& atom(int i) { return inat[0][i]; }
 
-double deg(int k) { return xtal[0].cell[k] / degtorad; }
+double celldeg(int k) { return xtal[0].cell[k] / degtorad; }
 
 std::string messages(const ScriptedUi& user) {
     std::string all;
@@ -108,7 +108,7 @@ TEST(Gsas, GarnetFile) {
     EXPECT_TRUE(user.said("Duplicate atoms (multiple occupancies?) are being consolidated", "Message"));
     EXPECT_STREQ(title, "  garnet");
     EXPECT_NEAR(xtal[0].cell[0], 12.18772, 1e-9);
-    EXPECT_NEAR(deg(3), 90, 1e-6);
+    EXPECT_NEAR(celldeg(3), 90, 1e-6);
     EXPECT_EQ(xtal[0].sgnumber, 230);
     ASSERT_EQ(natin, 4);
     EXPECT_STREQ(atom(0).label, "Y1");
@@ -146,7 +146,7 @@ TEST(Gsas, TwoPhasesThroughTheChooser) {
         EXPECT_EQ(xtal[0].sgnumber, 176);
         EXPECT_NEAR(xtal[0].cell[0], 7.60173, 1e-9);
         EXPECT_NEAR(xtal[0].cell[2], 2.906304, 1e-9);
-        EXPECT_NEAR(deg(5), 120, 1e-6);
+        EXPECT_NEAR(celldeg(5), 120, 1e-6);
         ASSERT_EQ(natin, 3);
         const TestAtom want[] = {{"SI1", 0.77, 0.175, 0.25}, {"N2", 0.03, 0.33, 0.25}, {"N3", 0.666667, 0.333333, 0.25}};
         for (int i = 0; i < 3; ++i) {
@@ -373,7 +373,7 @@ TEST(Fullprof, BackgroundCodes) {
         ASSERT_TRUE(importpath(14, datafile(file))) << messages(user);
         EXPECT_EQ(xtal[0].sgnumber, 225);
         EXPECT_NEAR(xtal[0].cell[0], 5.412223, 1e-9);
-        EXPECT_NEAR(deg(5), 90, 1e-9);
+        EXPECT_NEAR(celldeg(5), 90, 1e-9);
         ASSERT_EQ(natin, 2);
         EXPECT_DOUBLE_EQ(atom(1).xyz[0], 0.25);
     }
@@ -517,7 +517,7 @@ TEST(Fullprof, PhasesOperatorsAndMoments) {
     EXPECT_STREQ(impsetname(2), "Second phase");
     EXPECT_STREQ(title, "Test");
     EXPECT_NEAR(xtal[0].cell[1], 5, 1e-12);
-    EXPECT_NEAR(deg(4), 100, 1e-9);
+    EXPECT_NEAR(celldeg(4), 100, 1e-9);
     // Isy -1: the operator text without its blanks.
     ASSERT_GE(xtal[0].nsymline, 2);
     EXPECT_STREQ(xtal[0].symline[1], "-x,y,-z");
@@ -708,7 +708,7 @@ void samestructure(const char* const labels[2], const double xyz[2][3], double a
     }
     EXPECT_NEAR(xtal[0].cell[0], a, 1e-5);
     EXPECT_NEAR(xtal[0].cell[2], c, 1e-5);
-    EXPECT_NEAR(deg(5), 90, 1e-4);
+    EXPECT_NEAR(celldeg(5), 90, 1e-4);
 }
 
 const char* const kRutileLabels[2] = {"Ti", "O"};
@@ -803,8 +803,8 @@ TEST(Ortep, Cards) {
                       "1.500000 0.000000 0.000000 0.000000 0.000000 0.000000        6\n"),
          true, {},
          [] {
-             EXPECT_NEAR(deg(3), 90, 1e-9);
-             EXPECT_NEAR(deg(5), 120, 1e-6);
+             EXPECT_NEAR(celldeg(3), 90, 1e-9);
+             EXPECT_NEAR(celldeg(5), 120, 1e-6);
              EXPECT_EQ(xtal[0].nsymline, 1);
              EXPECT_EQ(atom(0).tftype, 6);
              EXPECT_DOUBLE_EQ(atom(0).tfiso, 1.5);
@@ -901,8 +901,8 @@ TEST(Rietan, Lines) {
          true, {},
          [] {
              EXPECT_STREQ(title, "Title");
-             EXPECT_DOUBLE_EQ(deg(5), 120);
-             EXPECT_DOUBLE_EQ(deg(3), 90);
+             EXPECT_DOUBLE_EQ(celldeg(5), 120);
+             EXPECT_DOUBLE_EQ(celldeg(3), 90);
              ASSERT_EQ(natin, 3);
              EXPECT_EQ(atom(0).tftype, 6);
              EXPECT_DOUBLE_EQ(atom(0).tfiso, 1.5);

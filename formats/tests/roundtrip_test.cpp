@@ -1,6 +1,7 @@
 // Every structure-file writer against its own reader: six structures written
 // and read back, compared for cell, group, atom count, positions and, where
-// the file carries them, site occupancies.
+// the file carries them, site occupancies; and data sets whose group is not
+// the one their name makes, compared for what their unit cell holds.
 //
 // What each format carries of the occupancy (the `occ` column of kFormats):
 //   free-form, CAN/SND, ORTEP, Ravel ATOMS   no occupancy at all
@@ -15,23 +16,30 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/cellexp.h"
 #include "core/defs.h"
+#include "core/document.h"  // docstate.filepath
+#include "core/elements.h"  // elementno, elementsymbol
 #include "core/tempfactor.h"  // tfmode, tfanipref, tfisopref
 #include "core/testing/scripted_ui.h"
+#include "core/textutil.h"  // copytext
 #include "core/xtal.h"
 #include "formats/icsd.h"
 #include "formats/import.h"
 #include "formats/options.h"
+#include "formats/owndata.h"  // wrdata, rddata
 #include "formats/symgroup.h"
 #include "formats/writers.h"
 #include "docfixture.h"  // slurp
 #include "importfixture.h"
 #include "roundtrips.h"
+
+namespace fs = std::filesystem;
 
 namespace {
 
@@ -193,4 +201,237 @@ TEST(RoundTrip, EveryWriterThroughItsReader) {
             const std::string row = std::string(st.name) + " through " + fm.name;
             if (!diff.empty()) ADD_FAILURE() << row << "\n" << diff;
         }
+}
+
+namespace {
+
+// ---- The unit-cell content through every writer.
+
+// One occupant of one position of a unit cell.
+struct Position {
+    std::string element;
+    double xyz[3];
+    double occ;
+};
+
+std::string elementof(const SiteOccupant& o) {
+    if (o.type >= 1 && o.type <= 99) return elementsymbol(o.type);
+    const int n = elementno(o.element);
+    return n >= 1 ? elementsymbol(n) : "?";
+}
+
+// What the unit cell of data set `set` holds: every occupant of every
+// position its group makes of its atoms.
+std::vector<Position> cellcontent(int set) {
+    const int saved = iset;
+    iset = set;
+    trlisting = 0;
+    alloccell(doc, set);
+    fillcell(doc, set, vecsym != 0);
+    std::vector<Position> out;
+    const AtomSite* atoms = inat[set == 0 ? 0 : 1];
+    for (int p = 0; p < natcell; ++p) {
+        const AtomSite& a = atoms[cellat[p].source - 1];
+        for (int k = 0; k < std::clamp(a.nocc, 1, kMaxOcc); ++k) {
+            Position q{elementof(a.occ[k]), {}, a.occ[k].sof};
+            for (int c = 0; c < 3; ++c) q.xyz[c] = cellat[p].xyz[c] - std::floor(cellat[p].xyz[c]);
+            out.push_back(q);
+        }
+    }
+    iset = saved;
+    return out;
+}
+
+// What differs between two cell contents, one line each ("" when nothing):
+// positions of one element within 2e-4 of a cell edge are one position.
+std::string contentdiff(const std::vector<Position>& want, const std::vector<Position>& got, Occ occ) {
+    std::vector<bool> used(got.size());
+    std::ostringstream out;
+    int missing = 0;
+    for (const Position& w : want) {
+        bool found = false;
+        for (std::size_t g = 0; g < got.size() && !found; ++g) {
+            if (used[g] || got[g].element != w.element) continue;
+            bool same = true;
+            for (int c = 0; c < 3 && same; ++c) same = wrapped(got[g].xyz[c] - w.xyz[c]) < 2e-4;
+            const double tol = occ == Occ::TwoDecimals ? 0.005 : 1e-4;
+            if (same && occ != Occ::None) same = std::fabs(got[g].occ - w.occ) <= tol;
+            if (same) used[g] = found = true;
+        }
+        if (!found && ++missing <= 3)
+            out << "no " << w.element << " " << w.occ << " at " << w.xyz[0] << " " << w.xyz[1] << " " << w.xyz[2] << "\n";
+    }
+    const long extra = std::count(used.begin(), used.end(), false);
+    if (missing || extra)
+        out << missing << " of " << want.size() << " positions missing, " << extra << " of " << got.size()
+            << " read back not in the original\n";
+    return out.str();
+}
+
+Answer yes(const ScriptedUi::Question&) { return Answer::Yes; }
+Answer no(const ScriptedUi::Question&) { return Answer::No; }
+
+// The data sets of the table; each makes its set and returns the set's number.
+// The reverse setting of R -3 m: the 36 operators with the centring
+// +(1/3 2/3 1/3), +(2/3 1/3 2/3), read with the file's symbol 'R -3 m' (which
+// names the obverse setting), or without a symbol (named from the lines; the
+// user keeps the inversion among them).
+int reversenamed() {
+    freshstate();
+    ScriptedUi user;
+    user.answerer = yes;
+    EXPECT_TRUE(importpath(3, datafile("own/R-3m_reverse_setting_ops.cif")));
+    EXPECT_EQ(xtal[0].nsymline, 36);
+    return 0;
+}
+
+int reverseunnamed() {
+    std::string text = datatext("own/R-3m_reverse_setting_ops.cif");
+    text.erase(text.find("_symmetry_space_group_name_H-M"), std::string("_symmetry_space_group_name_H-M 'R -3 m'\n").size());
+    const std::string path = writefile("reverse_unnamed.cif", text);
+    freshstate();
+    ScriptedUi user;
+    user.answerer = no;
+    EXPECT_TRUE(importpath(3, path));
+    EXPECT_EQ(xtal[0].nsymline, 36);
+    return 0;
+}
+
+// P 1 21/c 1 on the cell 2a x b x c (makenewaxes): the old operators on the
+// new axes with the translation a/2, named after the old group.
+int newaxes() {
+    ScriptedUi user;
+    makenewaxes(writefile("transform.vxd", ""));
+    EXPECT_EQ(std::string(xtal[1].hmsymbol), "P 1 21/c 1 (new axes)");
+    EXPECT_EQ(xtal[1].symkind, int(SymCustom));
+    EXPECT_TRUE(user.messages.empty());
+    return 1;
+}
+
+int ordinary() {
+    makep21c();
+    return 0;
+}
+
+// Files that list every operator of a table setting (no symbol): the group is
+// named from the lines, the user removing the centring and inversion images.
+template <const char* File>
+int listed() {
+    freshstate();
+    ScriptedUi user;
+    user.answerer = yes;
+    EXPECT_TRUE(importpath(3, datafile(std::string("wide/own/writers/") + File)));
+    return 0;
+}
+constexpr char kFd3m1[] = "Fd-3m_origin1_ops192.cif";
+constexpr char kI41amd1[] = "I41amd_origin1_ops32.cif";
+constexpr char kP42n1[] = "P42n_origin1_ops8.cif";
+constexpr char kR3cH[] = "R-3cH_ops36.cif";
+
+struct DataSetKind {
+    const char* name;
+    int (*make)();
+    bool table;  // the group is a setting of the table
+};
+const DataSetKind kKinds[] = {
+    {"R -3 m in the reverse setting, named 'R -3 m'", reversenamed, false},
+    {"R -3 m in the reverse setting, named from its lines", reverseunnamed, false},
+    {"P 1 21/c 1 on new axes 2a x b x c", newaxes, false},
+    {"P 1 21/c 1", ordinary, true},
+    {"F d -3 m origin 1, 192 operators listed", listed<kFd3m1>, true},
+    {"I 41/a m d origin 1, 32 operators listed", listed<kI41amd1>, true},
+    {"P 42/n origin 1, 8 operators listed", listed<kP42n1>, true},
+    {"R -3 c on hexagonal axes, 36 operators listed", listed<kR3cH>, true},
+};
+
+// The formats whose files give the symmetry by a space-group symbol only.
+bool symbolonlyformat(const std::string& name) {
+    for (const char* f : {"DBWS", "LHPM", "ICSD CAN/SND", "ICSD Original", "GSAS", "Ravel ATOMS"})
+        if (name == f) return true;
+    return false;
+}
+
+using Ops = std::vector<Op>;
+Ops opsof(int set) {
+    const SymGroup g = symgroup(xtal[set]);
+    Ops out;
+    for (const SeitzMx& m : g.ops) {
+        Op op;
+        std::copy(m.Rot, m.Rot + 9, op.begin());
+        std::copy(m.Tr, m.Tr + 3, op.begin() + 9);
+        out.push_back(op);
+    }
+    std::sort(out.begin(), out.end());
+    return out;
+}
+
+// Writes set `kind` with format fm (own data when fm is null) and reads the
+// file back: what differs, one line each ("" when nothing).
+std::string keepscontent(const DataSetKind& kind, const Format* fm) {
+    const int set = kind.make();
+    tfmode = tfanipref = tfisopref = nomultocc = 0;
+    iset = set;
+    // The own data file holds data set 0 whole and of data set 1 the
+    // symmetry (its atoms come from the transformation when it runs again).
+    const int back = fm ? 0 : set;
+    const std::vector<Position> want = cellcontent(fm ? set : 0);
+    const Ops group = opsof(set);
+    double cell[6];
+    std::copy(xtal[set].cell, xtal[set].cell + 6, cell);
+    const std::string path = writefile("out.txt", "");
+    std::remove(path.c_str());
+    std::ostringstream out;
+    const bool refuse = fm && !kind.table && symbolonlyformat(fm->name);
+    {
+        ScriptedUi user;
+        user.answerer = yes;
+        if (!refuse) user.expect_file(path);
+        if (fm == nullptr) copytext(docstate.filepath, path.c_str());
+        const bool wrote = fm ? fm->write() : wrdata();
+        if (opsof(set) != group) out << "the writer changed the data set's group\n";
+        if (refuse) {
+            // One message naming the format, and no file.
+            if (wrote || user.messages.size() != 1 || !user.said_part(std::string(fm->name) + " files give") ||
+                !user.said_part("file not written") || fs::exists(path))
+                out << "not refused with one message: " << (user.messages.empty() ? "" : user.messages[0].text)
+                    << "\n";
+            return out.str();
+        }
+        if (!wrote) return out.str() + "the writer failed\n";
+        for (const ScriptedUi::Message& m : user.messages) out << "the writer said: " << m.text << "\n";
+    }
+    if (fm && fm->wrap) spill(path, fm->wrap(slurp(path)));
+    ScriptedUi user;
+    user.answerer = yes;
+    if (!(fm ? importpath(fm->code, path) : rddata(path.c_str()))) return out.str() + "the reader failed\n" + slurp(path);
+    for (const ScriptedUi::Message& m : user.messages)
+        if (m.caption == "Error") out << "the reader said: " << m.text << "\n";
+    if (fm) {
+        for (int k = 0; k < 6; ++k)
+            if (std::fabs(xtal[0].cell[k] - cell[k]) > 1e-4 * (k < 3 ? 1 : degtorad))
+                out << "cell " << k << ": " << xtal[0].cell[k] << "\n";
+    } else if (opsof(back) != group) {
+        out << "the group of data set " << back << " changed\n";
+    }
+    out << contentdiff(want, cellcontent(0), fm ? fm->occ : Occ::Site);
+    if (!out.str().empty()) out << slurp(path);
+    return out.str();
+}
+
+}  // namespace
+
+// The content of the unit cell after a write and a read equals the
+// original's, for sets whose group is not the one their name makes (custom
+// lines of no table setting) as for a set of a table setting. A format that
+// gives the symmetry by a symbol only refuses, with one message, a group that
+// no symbol names; no writer changes the set it writes.
+TEST(RoundTrip, EveryWriterKeepsTheCellContent) {
+    for (const DataSetKind& kind : kKinds) {
+        for (const Format& fm : kFormats) {
+            const std::string diff = keepscontent(kind, &fm);
+            if (!diff.empty()) ADD_FAILURE() << kind.name << " through " << fm.name << "\n" << diff;
+        }
+        const std::string diff = keepscontent(kind, nullptr);
+        if (!diff.empty()) ADD_FAILURE() << kind.name << " through the own data file\n" << diff;
+    }
 }

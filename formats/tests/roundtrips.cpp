@@ -2,8 +2,12 @@
 #include "core/textutil.h"  // copytext
 
 #include <algorithm>
+#include <cstdio>
+#include <cstring>
 
 #include "core/testing/structure.h"  // makestructure
+#include "core/transform.h"           // transatoms
+#include "core/transform_settings.h"  // xmat, xmatinv, mattrans, pretrans, posttrans
 #include "core/xtal.h"
 
 namespace {
@@ -80,4 +84,48 @@ void makecorundum() {
     isou(0, 0.004);
     isou(1, 0.005);
     inat[0][1].occ[0].sof = 0.95;
+}
+
+void makereverse() {
+    makestructure(3.97, 3.97, 28.59, 90, 90, 120, nullptr, {{"Sr1", 0, 0, 0}, {"Bi2", 0, 0, 0.226}});
+    labels();
+    CrystalDataSet& d = xtal[0];
+    static const char* const rotations[] = {"X,Y,Z",   "-Y,X-Y,Z",  "-X+Y,-X,Z", "Y,X,-Z",   "X-Y,-Y,-Z", "-X,-X+Y,-Z",
+                                            "-X,-Y,-Z", "Y,-X+Y,-Z", "X-Y,X,-Z",  "-Y,-X,Z", "-X+Y,Y,Z",  "X,X-Y,Z"};
+    static const char* const centrings[][3] = {{"", "", ""}, {"+1/3", "+2/3", "+1/3"}, {"+2/3", "+1/3", "+2/3"}};
+    d.nsymline = 0;
+    for (const auto& t : centrings)
+        for (const char* r : rotations) {
+            std::string line, part;
+            int c = 0;
+            for (const char* p = r;; ++p) {
+                if (*p == ',' || *p == '\0') {
+                    line += part + t[c++] + (*p ? "," : "; ");
+                    part.clear();
+                    if (!*p) break;
+                } else {
+                    part += *p;
+                }
+            }
+            copytext(d.symline[d.nsymline++], line.c_str());
+        }
+    copytext(d.hmsymbol, "R -3 m");
+    d.symkind = SymCustom;
+    d.latcode = LatP;
+    copytext(d.lattice, "P");
+    d.acentric = 1;
+    d.invoffset = 0;
+    d.matvalid = 0;
+}
+
+void makenewaxes(const std::string& listing) {
+    makep21c();
+    xtal[1] = xtal[0];
+    xtal[1].matvalid = 0;
+    const double m[3][3] = {{2, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    std::memcpy(xmat, m, sizeof xmat);
+    std::memcpy(xmatinv, m, sizeof xmatinv);
+    xmatinv[0][0] = 0.5;
+    for (int c = 0; c < 3; ++c) mattrans[c] = pretrans[c] = posttrans[c] = 0;
+    transatoms(doc, xfsettings, listing.c_str());
 }

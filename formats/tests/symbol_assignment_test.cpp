@@ -47,7 +47,8 @@ TEST(SymbolAssignment, RGroupsOnRhombohedralCellsTakeTheRhombohedralAxes) {
 // (centring 1/3 2/3 1/3), with Sr at 0 0 0 and Bi at 0 0 0.226: 3 + 6
 // positions by the file's own operators, whatever the symbol says. The
 // symbol's lattice letter adds no obverse centring to them; without a
-// symbol the group is named from the operators as cctbx names it.
+// symbol the group is named from the operators as cctbx names it, whether the
+// user removes the inversion's images or keeps them.
 TEST(SymbolAssignment, ReverseSettingOperatorsKeepTheirOwnCentring) {
     const std::string fixture = datatext("own/R-3m_reverse_setting_ops.cif");
     const std::string symbolline = "_symmetry_space_group_name_H-M 'R -3 m'\n";
@@ -81,6 +82,9 @@ TEST(SymbolAssignment, ReverseSettingOperatorsKeepTheirOwnCentring) {
             }
             EXPECT_FALSE(user.said_part("apparently invalid"));
             EXPECT_FALSE(user.said_part("Unable to assign"));
+            // The inversion kept among the lines (No) agrees with the flag
+            // that adds none: nothing is wrong to report.
+            EXPECT_FALSE(user.said_part("Incorrect centric/acentric"));
         }
 }
 

@@ -90,14 +90,15 @@ TEST_F(Writers, TitlesAndLatticeLines) {
     title[0] = '\0';
     EXPECT_EQ(run(wrcif)[0], "data_Untitled");
 
-    // Custom operators with neither lattice text nor symbol: "LATT P n", and P stays.
+    // Custom operators with neither lattice text nor symbol: the whole group
+    // as SYMM lines with "LATT P 1", and the data set stays as it was.
     customops(false);
     xtal[0].lattice[0] = xtal[0].hmsymbol[0] = '\0';
     xtal[0].acentric = 1;
     auto free = run(wrfree);
     EXPECT_TRUE(has(free, "SYMM  X,Y,Z  "));
     EXPECT_TRUE(has(free, "LATT P 1"));
-    EXPECT_STREQ(xtal[0].lattice, "P");
+    EXPECT_STREQ(xtal[0].lattice, "");
 }
 
 TEST_F(Writers, ShelxGeneralPositionsAndLatticeNumber) {
@@ -180,26 +181,44 @@ TEST_F(Writers, SymbolAndNumberNameOneGroup) {
     ASSERT_EQ(d.sgnumber, 225);
     auto cif = run(wrcif);
     EXPECT_TRUE(has(cif, "_symmetry_space_group_name_H-M   'P1'"));
-    EXPECT_TRUE(has(cif, "_symmetry_space_group_name_Hall   ' P 1'"));
+    EXPECT_TRUE(has(cif, "_symmetry_space_group_name_Hall   'P 1'"));
     EXPECT_TRUE(has(cif, "_symmetry_Int_Tables_number   1"));
     d.sgnumber = 225;
     copytext(d.sgnumtext, "225");
     EXPECT_TRUE(has(run(wricsd), " SGR  P1          (1)"));
 
-    // A symbol that cannot be set up names no number and no Hall symbol; the
-    // operator loop holds the whole group of the lines, centring included.
+    // A set whose symbol names no group is named by what its lines make (with
+    // C and the inversion, C 2/c), and the operator loop holds the whole group
+    // of the lines, centring included.
+    auto opcount = [](const std::vector<std::string>& lines) {
+        std::size_t ops = 0;
+        for (auto l = std::find(lines.begin(), lines.end(), "  _symmetry_equiv_pos_as_xyz") + 1;
+             l != lines.end() && l->rfind("    ", 0) == 0; ++l)
+            ++ops;
+        return ops;
+    };
     makec2cops();
     copytext(d.hmsymbol, "custom");
     d.nsymline = 2;
     d.acentric = 0;
     cif = run(wrcif);
-    EXPECT_TRUE(has(cif, "_symmetry_Int_Tables_number   ?"));
+    EXPECT_TRUE(has(cif, "_symmetry_space_group_name_H-M   'C 1 2/c 1'"));
+    EXPECT_TRUE(has(cif, "_symmetry_space_group_name_Hall   '-C 2yc'"));
+    EXPECT_TRUE(has(cif, "_symmetry_Int_Tables_number   15"));
+    EXPECT_EQ(opcount(cif), 8u);
+    // Lines of no table setting (a twofold axis at x = 1/4) under the name of
+    // another group: no symbol, no Hall symbol, no number, only the lines.
+    copytext(d.hmsymbol, "P 1 2 1");
+    d.nsymline = 2;
+    copytext(d.symline[1], "1/2-X,Y,-Z; ");
+    d.latcode = 1;
+    d.acentric = 1;
+    cif = run(wrcif);
+    EXPECT_TRUE(has(cif, "_symmetry_space_group_name_H-M   ?"));
     EXPECT_TRUE(has(cif, "_symmetry_space_group_name_Hall   ?"));
-    std::size_t ops = 0;
-    for (auto l = std::find(cif.begin(), cif.end(), "  _symmetry_equiv_pos_as_xyz") + 1;
-         l != cif.end() && l->rfind("    ", 0) == 0; ++l)
-        ++ops;
-    EXPECT_EQ(ops, 8u);
+    EXPECT_TRUE(has(cif, "_symmetry_Int_Tables_number   ?"));
+    EXPECT_EQ(opcount(cif), 2u);
+    EXPECT_TRUE(user.messages.empty());
 }
 
 TEST_F(Writers, ShelxLinesFitEightyColumnsAndSfacRenumbers) {
@@ -263,7 +282,7 @@ TEST_F(Writers, CifOperatorsAndNamesHoldNoBlanks) {
     copytext(title, "  Silicon carbide\tcubic ");
     copytext(inat[0][0].occ[0].label, "Si 1");
     // Operator lines as a reader stored them, with custom symmetry whose
-    // symbol cannot be set up.
+    // symbol names no group.
     CrystalDataSet& d = xtal[0];
     d.symkind = 4;
     d.nsymline = 2;
@@ -274,8 +293,7 @@ TEST_F(Writers, CifOperatorsAndNamesHoldNoBlanks) {
     auto cif = run(wrcif);
     EXPECT_EQ(cif[0], "data_Silicon_carbide_cubic");
     EXPECT_TRUE(has(cif, "    -x,1/2+y,1/2-z"));
-    EXPECT_TRUE(user.said("Error getting matrices for CIF output", "Message"));
-    EXPECT_TRUE(user.said("Error restoring matrices after CIF output", "Message"));
+    EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(starting(cif, "    Si_1 ").substr(0, 10), "    Si_1  ");
 }
 

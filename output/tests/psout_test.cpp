@@ -12,6 +12,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <mutex>
 #include <thread>
@@ -198,18 +199,20 @@ public:
             while ((k = ::read(master_, buf, sizeof buf)) > 0) {
                 std::lock_guard<std::mutex> lock(m_);
                 got_.append(buf, std::size_t(k));
+                arrived_.notify_all();
             }
         });
     }
     ~FakePrinter() { received(""); }
-    // What arrived up to the first end, waiting (a while) for it to come.
+    // What arrived up to the first end, waiting until it has come (woken by each
+    // arrival; a minute only ends a test whose end never comes).
     std::string received(const std::string& end) {
-        for (int i = 0; i < 500 && !end.empty(); ++i) {
-            {
-                std::lock_guard<std::mutex> lock(m_);
-                if (got_.size() >= end.size() && got_.compare(got_.size() - end.size(), end.size(), end) == 0) break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        if (!end.empty()) {
+            std::unique_lock<std::mutex> lock(m_);
+            arrived_.wait_for(lock, std::chrono::minutes(1), [&] {
+                return got_.size() >= end.size() &&
+                       got_.compare(got_.size() - end.size(), end.size(), end) == 0;
+            });
         }
         if (slave_ >= 0) ::close(slave_);
         slave_ = -1;
@@ -224,6 +227,7 @@ private:
     int master_ = -1, slave_ = -1;
     std::thread reader_;
     std::mutex m_;
+    std::condition_variable arrived_;
     std::string got_;
 };
 

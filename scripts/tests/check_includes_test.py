@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
-"""Tests of check_includes.py on small source trees: each case is one include
-from one file, and whether the layering rules let it through."""
+"""Tests of check_includes.py on small planted source trees: each row plants one
+file of the repository's layout with one include and the file it names, and
+says which rule, if any, the include breaks. Every rule has a planted row."""
 
 import os
 import sys
@@ -10,67 +11,92 @@ import unittest
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 import check_includes  # noqa: E402
 
+# (including file, include as written, the file it names, broken rule or None)
 CASES = [
-    # (including file, include as written, allowed)
-    ("core/bonds.cpp", "core/bonds.h", True),
-    ("core/bonds.cpp", "dialogs/settings.h", False),
-    ("core/finish.cpp", "formats/options.h", False),
-    ("core/sgrefl.cpp", "diffraction/settings.h", False),
-    ("core/getfname.cpp", "shell/appstate.h", False),
-    ("core/tests/bonds_test.cpp", "shell/defaults.h", True),
-    ("core/tests/bonds_test.cpp", "fixtures.h", True),
-    ("core/tests/bonds_test.cpp", "ui/validialog.h", False),
-    ("formats/shelx.cpp", "core/build.h", True),
-    ("formats/shelx.cpp", "shell/appstate.h", False),
-    ("formats/shelx.cpp", "formats/gui/cimpgen.h", False),
-    ("formats/gui/cimpgen.cpp", "ui/validialog.h", True),
-    ("formats/gui/cimpgen.cpp", "core/appstate.h", True),
-    ("formats/gui/cimpgen.cpp", "shell/startup.h", False),
-    ("formats/gui/cimpgen.cpp", "formats/options.h", True),
-    ("formats/gui/tests/cimpgen_test.cpp", "ui/testing/wxtest.h", True),
-    ("formats/gui/tests/cimpgen_test.cpp", "shell/defaults.h", True),
-    ("dialogs/gui/ctransform.cpp", "core/transform_settings.h", True),
-    ("dialogs/hkltrans.cpp", "ui/guiglobals.h", False),
-    ("diffraction/powder.cpp", "output/output_hooks.h", True),
-    ("diffraction/gui/powframe.cpp", "output/gui/cpostscript.h", False),
-    ("diffraction/gui/tests/powframe_test.cpp", "output/gui/cpostscript.h", True),
-    ("output/postscript.cpp", "diffraction/settings.h", False),
-    ("output/gui/cpostscript.cpp", "diffraction/gui/powframe.h", False),
-    ("fuzz/fuzz_cif.cpp", "formats/cif.h", True),
-    ("fuzz/fuzz_archive.cpp", "shell/archive.h", True),
-    ("fuzz/fuzz_switches.cpp", "uninstaller/start.h", True),
-    ("fuzz/fuzz_cif.cpp", "shell/gui/appgui.h", False),
-    ("bench/bench_sg.cpp", "core/sginfo.h", True),
-    ("shell/archive.cpp", "shell/appstate.h", True),
-    ("shell/archive.cpp", "shell/gui/appgui.h", False),
-    ("shell/gui/app.cpp", "shell/appstate.h", True),
-    ("shell/app/main.cpp", "formats/gui/cbutimport.h", True),
-    ("shell/gui/initframe.cpp", "formats/gui/cbutimport.h", True),
-    ("ui/validialog.cpp", "core/helppage.h", True),
-    ("ui/widgets.cpp", "ui/guiglobals.h", True),
-    ("ui/wxui.h", "shell/archive.h", False),
-    ("ui/widgets.cpp", "formats/options.h", False),
-    ("ui/tests/wxui_test.cpp", "shell/defaults.h", True),
-    ("tools/findsym/findsym.cpp", "core/sginfo.h", True),
-    ("tools/findsym/findsym.cpp", "shell/paths.h", False),
-    ("uninstaller/files.cpp", "uninstaller/state.h", True),
-    ("uninstaller/files.cpp", "core/helpers.h", False),
-    ("core/helpers.cpp", "uninstaller/text.h", False),
+    ("core/bonds.cpp", '"core/bonds.h"', "core/bonds.h", None),
+    ("core/bonds.cpp", '"dialogs/stdmatrices.h"', "dialogs/stdmatrices.h", "core"),
+    ("core/finish.cpp", '"formats/options.h"', "formats/options.h", "core"),
+    ("core/sgrefl.cpp", '"diffraction/settings.h"', "diffraction/settings.h", "core"),
+    ("core/getfname.cpp", '"shell/defaults.h"', "shell/defaults.h", "shell"),
+    ("core/tests/bonds_test.cpp", '"shell/defaults.h"', "shell/defaults.h", None),
+    ("core/tests/bonds_test.cpp", '"fixtures.h"', "core/tests/fixtures.h", None),
+    ("core/tests/bonds_test.cpp", '"ui/validialog.h"', "ui/validialog.h", "no-windows"),
+    ("formats/rdshelx.cpp", '"core/build.h"', "core/build.h", None),
+    ("formats/rdshelx.cpp", '"shell/startup.h"', "shell/startup.h", "shell"),
+    ("formats/rdshelx.cpp", '"formats/gui/cimpgen.h"', "formats/gui/cimpgen.h", "no-windows"),
+    ("formats/gui/cimpgen.cpp", '"ui/validialog.h"', "ui/validialog.h", None),
+    ("formats/gui/cimpgen.cpp", '"core/appstate.h"', "core/appstate.h", None),
+    ("formats/gui/cimpgen.cpp", '"shell/startup.h"', "shell/startup.h", "below-application"),
+    ("formats/gui/cimpgen.cpp", '"formats/options.h"', "formats/options.h", None),
+    ("formats/gui/cimpgen.cpp", '"diffraction/settings.h"', "diffraction/settings.h", None),
+    ("formats/gui/tests/cimpgen_test.cpp", '"ui/testing/wxtest.h"', "ui/testing/wxtest.h", None),
+    ("formats/gui/tests/cimpgen_test.cpp", '"shell/defaults.h"', "shell/defaults.h", None),
+    ("dialogs/gui/ctransform.cpp", '"core/transform_settings.h"', "core/transform_settings.h", None),
+    ("dialogs/hkltransform.cpp", '"ui/guiglobals.h"', "ui/guiglobals.h", "no-windows"),
+    ("diffraction/powder.cpp", '"output/hooks.h"', "output/hooks.h", None),
+    ("diffraction/gui/patframes.cpp", '"output/gui/cpostsc.h"', "output/gui/cpostsc.h",
+     "other-windows"),
+    ("diffraction/gui/tests/patframes_test.cpp", '"output/gui/cpostsc.h"', "output/gui/cpostsc.h",
+     None),
+    ("output/psout.cpp", '"diffraction/settings.h"', "diffraction/settings.h", "hooks"),
+    ("output/gui/cpostsc.cpp", '"diffraction/gui/patframes.h"', "diffraction/gui/patframes.h",
+     "other-windows"),
+    ("fuzz/fuzz_cif.cpp", '"formats/rdcif.h"', "formats/rdcif.h", None),
+    ("fuzz/fuzz_archive.cpp", '"shell/archive.h"', "shell/archive.h", None),
+    ("fuzz/fuzz_switches.cpp", '"uninstaller/start.h"', "uninstaller/start.h", None),
+    ("fuzz/fuzz_cif.cpp", '"shell/gui/appgui.h"', "shell/gui/appgui.h", "no-windows"),
+    ("bench/bench_sg.cpp", '"core/sginfo.h"', "core/sginfo.h", None),
+    ("shell/archive.cpp", '"shell/startup.h"', "shell/startup.h", None),
+    ("shell/archive.cpp", '"shell/gui/appgui.h"', "shell/gui/appgui.h", "no-windows"),
+    ("shell/gui/app.cpp", '"shell/startup.h"', "shell/startup.h", None),
+    ("shell/app/main.cpp", '"formats/gui/cbutimport.h"', "formats/gui/cbutimport.h", None),
+    ("shell/gui/initframe.cpp", '"formats/gui/cbutimport.h"', "formats/gui/cbutimport.h", None),
+    ("ui/validialog.cpp", '"core/helppage.h"', "core/helppage.h", None),
+    ("ui/widgets.cpp", '"ui/guiglobals.h"', "ui/guiglobals.h", None),
+    ("ui/wxui.h", '"shell/archive.h"', "shell/archive.h", "framework"),
+    ("ui/widgets.cpp", '"formats/options.h"', "formats/options.h", "framework"),
+    ("ui/tests/wxui_test.cpp", '"shell/defaults.h"', "shell/defaults.h", None),
+    ("tools/findsym/findsym.cpp", '"core/sginfo.h"', "core/sginfo.h", None),
+    ("tools/findsym/findsym.cpp", '"shell/startup.h"', "shell/startup.h", "shell"),
+    ("uninstaller/files.cpp", '"uninstaller/state.h"', "uninstaller/state.h", None),
+    ("uninstaller/files.cpp", '"core/helpers.h"', "core/helpers.h", "uninstaller"),
+    ("core/helpers.cpp", '"uninstaller/text.h"', "uninstaller/text.h", "uninstaller"),
     # The logic folders' order: core < output, tools < diffraction < formats, dialogs < shell.
-    ("diffraction/powder.cpp", "formats/import.h", False),
-    ("output/psout.cpp", "dialogs/stdmatrices.h", False),
-    ("dialogs/hkltransform.cpp", "formats/import.h", False),
-    ("formats/rdcif.cpp", "dialogs/fieldtext.h", False),
-    ("output/psout.cpp", "tools/findsym/spgcell.h", False),
-    ("tools/findsym/findsym.cpp", "output/psout.h", False),
-    ("diffraction/powder.cpp", "shell/defaults.h", False),
-    ("formats/owndata.cpp", "diffraction/settings.h", True),
-    ("dialogs/translateonly.cpp", "diffraction/settings.h", True),
-    ("diffraction/powder.cpp", "output/psout.h", True),
-    ("shell/archive.cpp", "dialogs/stdmatrices.h", True),
-    ("shell/archive.cpp", "formats/options.h", True),
-    ("diffraction/gui/cpowder.cpp", "formats/import.h", False),
-    ("formats/gui/cimpgen.cpp", "diffraction/settings.h", True),
+    ("diffraction/powder.cpp", '"formats/import.h"', "formats/import.h", "downward"),
+    ("output/psout.cpp", '"dialogs/stdmatrices.h"', "dialogs/stdmatrices.h", "downward"),
+    ("dialogs/hkltransform.cpp", '"formats/import.h"', "formats/import.h", "downward"),
+    ("formats/rdcif.cpp", '"dialogs/fieldtext.h"', "dialogs/fieldtext.h", "downward"),
+    ("output/psout.cpp", '"tools/findsym/spgcell.h"', "tools/findsym/spgcell.h", "downward"),
+    ("tools/findsym/findsym.cpp", '"output/psout.h"', "output/psout.h", "downward"),
+    ("formats/owndata.cpp", '"diffraction/settings.h"', "diffraction/settings.h", None),
+    ("dialogs/translateonly.cpp", '"diffraction/settings.h"', "diffraction/settings.h", None),
+    ("diffraction/powder.cpp", '"output/psout.h"', "output/psout.h", None),
+    ("shell/archive.cpp", '"dialogs/stdmatrices.h"', "dialogs/stdmatrices.h", None),
+    ("shell/archive.cpp", '"formats/options.h"', "formats/options.h", None),
+    ("diffraction/gui/cpowder.cpp", '"formats/import.h"', "formats/import.h", "downward"),
+    # Angle brackets: a file of the tree is judged as a quoted include is.
+    ("core/finish.cpp", "<formats/import.h>", "formats/import.h", "core"),
+    ("formats/import.cpp", "<core/finish.h>", "core/finish.h", None),
+    ("diffraction/powder.cpp", "<dialogs/stdmatrices.h>", "dialogs/stdmatrices.h", "downward"),
+    # Test code, fixtures, fuzz targets and benchmarks are for tests only.
+    ("core/finish.cpp", '"core/tests/fixtures.h"', "core/tests/fixtures.h", "test-code"),
+    ("core/finish.cpp", '"core/testing/scripted_ui.h"', "core/testing/scripted_ui.h", "test-code"),
+    ("formats/rdcif.cpp", '"fuzz/fuzz_import.h"', "fuzz/fuzz_import.h", "test-code"),
+    ("diffraction/powder.cpp", "<bench/bigcell.h>", "bench/bigcell.h", "test-code"),
+    ("ui/wxui.cpp", '"ui/testing/wxtest.h"', "ui/testing/wxtest.h", "test-code"),
+    ("uninstaller/sequence.cpp", '"uninstaller/fake/fake_machine.h"',
+     "uninstaller/fake/fake_machine.h", "test-code"),
+    ("shell/gui/mainframe.cpp", '"shell/testing/mainfixture.h"', "shell/testing/mainfixture.h",
+     "test-code"),
+    ("ui/testing/wxtest.h", '"core/testing/scripted_ui.h"', "core/testing/scripted_ui.h", None),
+    ("formats/tests/rdcif_test.cpp", '"core/testing/scripted_ui.h"', "core/testing/scripted_ui.h",
+     None),
+    ("bench/bench_readers.cpp", '"fuzz/fuzz_import.h"', "fuzz/fuzz_import.h", None),
+    # A folder the rules do not name is no lower layer.
+    ("core/helpers.cpp", '"scripts/gen/table.h"', "scripts/gen/table.h", "unlisted"),
+    ("formats/rdcif.cpp", '"data/table.inc"', "data/table.inc", "unlisted"),
+    ("ui/widgets.cpp", '"data/table.inc"', "data/table.inc", "framework"),
+    ("dialogs/gui/symopt.cpp", '"cmake/x.h"', "cmake/x.h", "unlisted"),
 ]
 
 
@@ -82,28 +108,61 @@ def write(root, rel, text, mode="w"):
         f.write(text)
 
 
+def expected(name, src, dst):
+    if name is None:
+        return None
+    return check_includes.rule(name, src.split("/")[0], dst.split("/")[0])
+
+
 class IncludeRules(unittest.TestCase):
     def test_each_include_is_judged_by_its_rule(self):
-        for src, inc, allowed in CASES:
+        for src, inc, dst, name in CASES:
             with self.subTest(src=src, inc=inc), tempfile.TemporaryDirectory() as root:
-                write(root, src, f'// a file\n#include <vector>\n#include "{inc}"  // what for\n')
+                write(root, dst, "// the included file\n")
+                write(root, src, f"// a file\n#include <vector>\n#include {inc}  // what for\n")
                 problems = check_includes.check(root)
-                if allowed:
+                if name is None:
                     self.assertEqual(problems, [])
                 else:
-                    self.assertEqual(len(problems), 1)
-                    self.assertTrue(problems[0].startswith(f'{src}:3: #include "{inc}"'))
+                    self.assertEqual(problems, [f"{src}:3: #include {inc}: {expected(name, src, dst)}"])
+
+    def test_every_rule_has_a_planted_row(self):
+        planted = {name for _, _, _, name in CASES}
+        self.assertEqual(set(check_includes.RULES) - planted, set())
+
+    def test_angle_bracket_include_outside_the_tree_is_a_system_header(self):
+        with tempfile.TemporaryDirectory() as root:
+            write(root, "core/finish.cpp", "#include <formats/import.h>\n#include <wx/wx.h>\n")
+            self.assertEqual(check_includes.check(root), [])
+
+    def test_include_folders_come_from_the_cmake_files(self):
+        # A fixture header found through a test program's include folder: the
+        # benchmark may take it, the reader may not.
+        with tempfile.TemporaryDirectory() as root:
+            write(root, "formats/tests/docfixture.h", "\n")
+            write(root, "bench/CMakeLists.txt",
+                  "target_include_directories(owndata_bench PRIVATE ${CMAKE_SOURCE_DIR}/formats/tests)\n")
+            write(root, "bench/owndata_bench.cpp", '#include "docfixture.h"\n')
+            self.assertEqual(check_includes.check(root), [])
+            write(root, "formats/rdcif.cpp", '#include "docfixture.h"\n')
+            self.assertEqual(check_includes.check(root),
+                             ['formats/rdcif.cpp:1: #include "docfixture.h": '
+                              + check_includes.rule("test-code")])
+            write(root, "dialogs/CMakeLists.txt",
+                  "target_include_directories(t PRIVATE ${CMAKE_CURRENT_SOURCE_DIR}/../core/tests)\n")
+            write(root, "core/tests/fixtures.h", "\n")
+            write(root, "dialogs/gui/ccoord.cpp", "#include <fixtures.h>\n")
+            self.assertEqual(len(check_includes.check(root)), 2)
 
     def test_local_include_is_read_beside_the_including_file(self):
-        # "data/x.inc" next to a core test is the test's own file, not the top data/ folder.
+        # "data/x.inc" beside a core file is core's own file, not the top data/ folder.
         with tempfile.TemporaryDirectory() as root:
-            write(root, "core/tests/data/x.inc", "\n")
-            write(root, "core/lines.cpp", '#include "tests/data/x.inc"\n')
+            write(root, "core/data/x.inc", "\n")
+            write(root, "core/lines.cpp", '#include "data/x.inc"\n')
             write(root, "core/gui/w.h", "\n")
             write(root, "core/helpers.cpp", '#include "gui/w.h"\n')
             self.assertEqual(check_includes.check(root),
-                             ['core/helpers.cpp:1: #include "gui/w.h": '
-                              'logic code includes no window code'])
+                             ['core/helpers.cpp:1: #include "gui/w.h": ' + check_includes.rule("no-windows")])
 
     def test_upward_include_from_a_dialog_fails_the_check(self):
         # A dialog that reaches the main window through the application's header.
@@ -113,7 +172,7 @@ class IncludeRules(unittest.TestCase):
             self.assertEqual(check_includes.main(["x", root]), 1)
             self.assertEqual(check_includes.check(root),
                              ['dialogs/gui/symopt.cpp:2: #include "shell/gui/appgui.h": '
-                              'window code below the application includes nothing of shell/'])
+                              + check_includes.rule("below-application")])
 
     def test_exit_status_reports_breaks(self):
         with tempfile.TemporaryDirectory() as root:

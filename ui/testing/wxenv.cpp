@@ -1,11 +1,20 @@
 // Starts the toolkit for the window tests and makes its assertions test failures.
 #include <wx/app.h>
+#include <wx/apptrait.h>
 #include <wx/button.h>
+#include <wx/evtloop.h>
 #include <wx/init.h>
 #include <wx/menu.h>
 
+#include <chrono>
 #include <clocale>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <optional>
+#include <string>
 
+#include "core/paths.h"
 #include "ui/testing/wxtest.h"
 
 namespace {
@@ -23,16 +32,34 @@ public:
         static char name[] = "shell_gui_tests";
         static char* argv[] = {name, nullptr};
         static int argc = 1;
+        // What the toolkit keeps for the desktop (the recently used files that
+        // the file history registers) goes into the test program's own
+        // folder, not into the user's.
+        std::string data = writedir() + "/desktop-data";
+        std::error_code ec;
+        std::filesystem::create_directories(data, ec);
+        setenv("XDG_DATA_HOME", data.c_str(), 1);
+        // No accessibility bridge: it would look for a session bus at every
+        // start, which the window tests do not use.
+        setenv("NO_AT_BRIDGE", "1", 0);
         wxApp::SetInstance(new wxApp);
-        ASSERT_TRUE(wxEntryStart(argc, argv)) << "no display for the window tests";
+        // A failed start has already destroyed the application object.
+        started_ = wxEntryStart(argc, argv);
+        const char* display = std::getenv("DISPLAY");
+        ASSERT_TRUE(started_) << "the window toolkit could not open the display \""
+                              << (display ? display : "") << "\"";
         ASSERT_TRUE(wxTheApp->CallOnInit());
         wxSetAssertHandler(failonassert);
         std::setlocale(LC_NUMERIC, "C");
     }
     void TearDown() override {
+        if (!started_) return;
         wxTheApp->OnExit();
         wxEntryCleanup();
     }
+
+private:
+    bool started_ = false;
 };
 
 [[maybe_unused]] ::testing::Environment* const environment =
@@ -51,6 +78,29 @@ void click(wxWindow* dialog, int id) {
 void settle() {
     wxTheApp->ProcessPendingEvents();
     wxTheApp->ProcessIdle();
+}
+
+bool waitfor(const std::function<bool()>& done) {
+    // Inside a dialog's loop that loop serves; otherwise one of our own.
+    wxEventLoopBase* loop = wxEventLoopBase::GetActive();
+    std::unique_ptr<wxEventLoopBase> own;
+    std::optional<wxEventLoopActivator> active;
+    if (!loop) {
+        own.reset(wxTheApp->GetTraits()->CreateEventLoop());
+        loop = own.get();
+        active.emplace(loop);
+    }
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    for (;;) {
+        wxTheApp->ProcessPendingEvents();
+        if (done()) return true;
+        if (std::chrono::steady_clock::now() > limit) {
+            ADD_FAILURE() << "the awaited event did not come within a minute";
+            return false;
+        }
+        // Sleeps until an event arrives (waking once a second to check the limit).
+        if (loop->DispatchTimeout(1000) > 0 && !loop->Pending()) wxTheApp->ProcessIdle();
+    }
 }
 
 namespace {

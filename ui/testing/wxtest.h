@@ -49,6 +49,13 @@ void click(wxWindow* dialog, int id);
 // between two actions of the user.
 void settle();
 
+// Runs the toolkit's event loop until done() holds: each event is handled as
+// it arrives (the loop sleeps until the next one), as the main loop would, so a
+// test waits for what another process or the toolkit sends, never for a time.
+// A condition whose event never comes fails the test after a minute instead of
+// hanging it; the result is done().
+bool waitfor(const std::function<bool()>& done);
+
 // Every item of a menu bar as "menu/id/text/help" ("menu/-" for a separator);
 // the items of a submenu follow it as "menu>submenu/id/text/help".
 std::vector<std::string> menuitems(wxMenuBar* bar);

@@ -46,10 +46,7 @@ std::string freshdir(const std::string& name) {
 // finish taking it over (the chooser takes a new folder in the background).
 void setpath(wxFileDialog* d, const std::string& path) {
     d->SetPath(wxString::FromUTF8(path));
-    for (int i = 0; i < 200 && d->GetPath().utf8_string() != path; ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(10);
-    }
+    waitfor([&] { return d->GetPath().utf8_string() == path; });
 }
 
 void touch(const std::string& path) { std::ofstream(path) << "x\n"; }

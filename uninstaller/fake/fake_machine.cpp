@@ -529,6 +529,10 @@ bool FakeMachine::deleteFile(const std::string& path) {
         fileError = ERROR_SHARING_VIOLATION_;
         return false;
     }
+    if (runningImage(h) != runningImages.end()) {
+        fileError = ERROR_ACCESS_DENIED_;
+        return false;
+    }
     extraAttributes_.erase(h.string());
     return fs::remove(h, ec);
 }
@@ -588,7 +592,7 @@ bool FakeMachine::writeFile(const std::string& path, const std::string& bytes) {
 
 std::string FakeMachine::shortPathName(const std::string& path) {
     ++calls["shortPathName"];
-    return exists(path) ? path : std::string();
+    return shortPath(path);
 }
 
 bool FakeMachine::setCurrentFolder(const std::string& path) {
@@ -667,6 +671,7 @@ std::string FakeMachine::finalPathName(const std::string& path) {
 
 FolderHandle FakeMachine::openFolder(const std::string& path, std::string& finalPath) {
     ++calls["openFolder"];
+    if (onOpenFolder) onOpenFolder(path);
     fs::path h = hostPath(path);
     int fd = ::open(h.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
@@ -729,9 +734,32 @@ long FakeMachine::deleteFileIn(FolderHandle folder, const std::string& name) {
     if (::fstatat(it->second.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return ERROR_FILE_NOT_FOUND_;
     if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED_;
     const fs::path host = it->second.real / name;
-    extraAttributes_.erase(host.string());
     if (isLockedHost(host)) return ERROR_SHARING_VIOLATION_;
+    if (runningImage(host) != runningImages.end()) return ERROR_ACCESS_DENIED_;
+    extraAttributes_.erase(host.string());
     if (::unlinkat(it->second.fd, name.c_str(), 0) != 0) return ERROR_ACCESS_DENIED_;
+    return 0;
+}
+
+long FakeMachine::renameFileIn(FolderHandle folder, const std::string& name, const std::string& newName) {
+    ++calls["renameFileIn"];
+    auto it = folders_.find(folder);
+    if (it == folders_.end()) return ERROR_INVALID_FUNCTION_;
+    for (const std::string& n : {name, newName})
+        if (n.empty() || n == "." || n == ".." || n.find_first_of("\\/") != npos) return ERROR_INVALID_NAME_;
+    struct stat st{};
+    if (::fstatat(it->second.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return ERROR_FILE_NOT_FOUND_;
+    if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED_;
+    if (::fstatat(it->second.fd, newName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return ERROR_ALREADY_EXISTS_;
+    const fs::path host = it->second.real / name, moved = it->second.real / newName;
+    if (isLockedHost(host)) return ERROR_SHARING_VIOLATION_;
+    const auto running = runningImage(host);
+    if (::renameat(it->second.fd, name.c_str(), it->second.fd, newName.c_str()) != 0) return ERROR_ACCESS_DENIED_;
+    if (running != runningImages.end()) *running = windowsPathOf(moved);
+    if (auto x = extraAttributes_.find(host.string()); x != extraAttributes_.end()) {
+        extraAttributes_[moved.string()] = x->second;
+        extraAttributes_.erase(x);
+    }
     return 0;
 }
 
@@ -788,6 +816,29 @@ bool FakeMachine::isLockedHost(const fs::path& host) const {
     for (const std::string& l : lockedFiles)
         if (fs::weakly_canonical(hostPath(l), ec) == h) return true;
     return false;
+}
+
+void FakeMachine::runRestartQueue() {
+    std::error_code ec;
+    for (const RestartOperation& op : restartOps) {
+        const fs::path source = hostPath(op.source);
+        if (!op.target.empty()) {
+            fs::rename(source, hostPath(op.target), ec);
+            continue;
+        }
+        if (fs::is_directory(fs::symlink_status(source, ec)) && !fs::is_empty(source, ec)) continue;
+        fs::remove(source, ec);
+    }
+    restartOps.clear();
+    lockedFiles.clear();
+    runningImages.clear();
+}
+
+std::vector<std::string>::iterator FakeMachine::runningImage(const fs::path& host) {
+    std::error_code ec;
+    const fs::path h = fs::weakly_canonical(host, ec);
+    return std::find_if(runningImages.begin(), runningImages.end(),
+                        [&](const std::string& p) { return fs::weakly_canonical(hostPath(p), ec) == h; });
 }
 
 void FakeMachine::makeJunction(const std::string& link, const std::string& target) {

@@ -79,6 +79,10 @@ public:
     // Files and folders held open by a running program (Windows paths, any case):
     // deleting, removing or overwriting them fails with a sharing violation.
     std::vector<std::string> lockedFiles;
+    // Files a running program maps (its program file, its libraries): deleting
+    // them is refused (access denied), giving them a new name in their folder
+    // is not, and the program keeps them under the new name.
+    std::vector<std::string> runningImages;
     // Running processes in snapshot order; terminating one removes it unless its
     // id is refused.
     std::vector<ProcessEntry> processes;
@@ -120,8 +124,14 @@ public:
     std::map<std::string, long> calls;
     int associationNotices = 0;
     bool isLocked(const std::string& path) const;
-    // The Downloads folder the shell names.
-    std::string downloads = "C:\\Users\\user\\Downloads";
+    // The process's environment, by upper-cased names.
+    std::map<std::string, std::string> environment{{"SYSTEMDRIVE", "C:"}, {"SYSTEMROOT", "C:\\Windows"}};
+    std::string environmentVariable(const std::string& name) override {
+        auto it = environment.find(AnsiUpper(name));
+        return it == environment.end() ? std::string() : it->second;
+    }
+    // The known folders the shell names (besides the special folders).
+    std::vector<std::string> knownFolders{"C:\\Users\\user\\Downloads"};
     // Restart operations the system refuses (the queue cannot be written).
     bool restartRefused = false;
     // The folders made private, and the random numbers the system gives in turn
@@ -133,6 +143,12 @@ public:
     void unlockFile(FileLock lock) override;
     bool createPrivateFolder(const std::string& path) override;
     std::uint64_t randomNumber() override;
+    // Runs before each openFolder with its path (a test changes the disk there).
+    std::function<void(const std::string&)> onOpenFolder;
+    // The restart: the queued operations done in order as Windows does them (a
+    // folder goes only when empty; what is missing is passed over); the queue
+    // is emptied.
+    void runRestartQueue();
     // Makes a path a junction to another folder of the machine.
     void makeJunction(const std::string& link, const std::string& target);
 
@@ -221,7 +237,13 @@ public:
     bool listFolder(FolderHandle folder, std::vector<FoundFile>& found) override;
     long deleteFileIn(FolderHandle folder, const std::string& name) override;
     void closeFolder(FolderHandle folder) override;
-    std::string downloadsFolder() override { return downloads; }
+    long renameFileIn(FolderHandle folder, const std::string& name, const std::string& newName) override;
+    // As the system's: the special folders are known folders too.
+    std::vector<std::string> knownFolderPaths() override {
+        std::vector<std::string> all = knownFolders;
+        for (const auto& [csidl, path] : specialFolders) all.push_back(path);
+        return all;
+    }
     bool moveFileAtRestart(const std::string& source, const std::string& target) override;
 
     std::string commandLine() override { return cmdLine; }
@@ -236,6 +258,10 @@ public:
     void closeProcess(ProcessHandle process) override {}
     void pumpMessages() override {}
     void sleep(std::uint32_t milliseconds) override { slept += milliseconds; }
+    // The fake's clock goes by the sleeps alone.
+    std::uint64_t clockMilliseconds() override { return slept; }
+    std::vector<std::string> steps;   // the steps the run marked
+    void traceStep(const std::string& step) override { steps.push_back(step); }
     MutexHandle createMutex(const std::string& name, bool initialOwner) override;
     void releaseMutex(MutexHandle mutex) override { ++mutexesReleased; }
     [[noreturn]] void endProgram(int code) override;
@@ -340,6 +366,8 @@ private:
     std::string entryNamed(const std::filesystem::path& dir, const std::string& part) const;
     std::string windowsPathOf(const std::filesystem::path& host) const;
     bool isLockedHost(const std::filesystem::path& host) const;
+    // The entry of runningImages that names host; runningImages.end() when none.
+    std::vector<std::string>::iterator runningImage(const std::filesystem::path& host);
     // fileAttributes without counting the call (the fake's own use).
     std::uint32_t attributesOf(const std::string& path);
     struct OpenFolder {

@@ -19,13 +19,13 @@ using namespace unin;
 
 namespace {
 
-const std::string App = "C:\\Program Files (x86)\\App";
+const std::string FilesApp = "C:\\Program Files (x86)\\App";
 const std::string VsCopy = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)\\App";
 
 class FileStep : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseWow64ProductLayout(machine, App);
+        UseWow64ProductLayout(machine, FilesApp);
         machine.putFile("C:\\Windows\\System32\\regsvr32.exe", "MZ");
         machine.putFile("C:\\Windows\\SysWOW64\\regsvr32.exe", "MZ");
     }
@@ -55,10 +55,10 @@ protected:
 };
 
 TEST_F(FileStep, WildcardsDeleteOneFolderAndNeverASystemOrShellFolder) {
-    machine.putFile(App + "\\a.txt", "a");
-    machine.putFile(App + "\\ro.dat", "r");
-    machine.setFileAttributes(App + "\\ro.dat", ATTR_READONLY | ATTR_HIDDEN);
-    machine.putFile(App + "\\sub\\keep.txt", "k");
+    machine.putFile(FilesApp + "\\a.txt", "a");
+    machine.putFile(FilesApp + "\\ro.dat", "r");
+    machine.setFileAttributes(FilesApp + "\\ro.dat", ATTR_READONLY | ATTR_HIDDEN);
+    machine.putFile(FilesApp + "\\sub\\keep.txt", "k");
     machine.putFile("C:\\Logs\\log1.tmp", "k");
     machine.putFile("C:\\Logs\\log2.tmp", "k");
     machine.putFile("C:\\Logs\\other.tmp", "k");
@@ -66,14 +66,14 @@ TEST_F(FileStep, WildcardsDeleteOneFolderAndNeverASystemOrShellFolder) {
         "C:\\Windows\\w.txt", "C:\\Program Files (x86)\\p.txt", "C:\\root.txt", "C:\\Users\\user\\u.txt",
         "C:\\Users\\user\\Desktop\\d.txt", "C:\\Users\\user\\AppData\\Local\\l.txt", "C:\\Users\\other\\o.txt"};
     for (const std::string& f : untouched) machine.putFile(f, "x");
-    files({"C:\\Logs\\log*.tmp", App + "\\*.*", "C:\\Windows\\*.*", "C:\\Program Files (x86)\\*.*", "C:\\*.*", "C:\\Users\\user\\*.txt",
+    files({"C:\\Logs\\log*.tmp", FilesApp + "\\*.*", "C:\\Windows\\*.*", "C:\\Program Files (x86)\\*.*", "C:\\*.*", "C:\\Users\\user\\*.txt",
            "C:\\Users\\user\\Desktop\\*.*", "C:\\Users\\user\\AppData\\Local\\*.*", "C:\\Users\\other\\*.*"});
     RemoveListedFiles();
-    EXPECT_FALSE(machine.exists(App + "\\a.txt"));
-    EXPECT_FALSE(machine.exists(App + "\\ro.dat"));
+    EXPECT_FALSE(machine.exists(FilesApp + "\\a.txt"));
+    EXPECT_FALSE(machine.exists(FilesApp + "\\ro.dat"));
     EXPECT_FALSE(machine.exists("C:\\Logs\\log2.tmp"));
     EXPECT_TRUE(machine.exists("C:\\Logs\\other.tmp"));
-    EXPECT_TRUE(machine.exists(App + "\\sub\\keep.txt"));
+    EXPECT_TRUE(machine.exists(FilesApp + "\\sub\\keep.txt"));
     for (const std::string& f : untouched) EXPECT_TRUE(machine.exists(f)) << f;
     EXPECT_TRUE(machine.restartOps.empty());
     EXPECT_TRUE(UninstallFileList.empty());
@@ -87,19 +87,19 @@ TEST_F(FileStep, ProtectedFoldersAreRecognisedInEverySpelling) {
                           "C:\\Program Files (x86). ", "\\\\?\\C:\\Program Files (x86)", "C:\\Users\\user\\Desktop\\x\\..",
                           "C:\\Users\\other\\.\\", "\\\\server\\share\\dir\\.."})
         EXPECT_TRUE(IsProtectedFolder(f)) << f;
-    for (const std::string& f : std::vector<std::string>{App, App + "\\sub\\..", "C:\\Logs", "\\\\server\\share\\dir"})
+    for (const std::string& f : std::vector<std::string>{FilesApp, FilesApp + "\\sub\\..", "C:\\Logs", "\\\\server\\share\\dir"})
         EXPECT_FALSE(IsProtectedFolder(f)) << f;
 }
 
 TEST_F(FileStep, ComponentsAreUnregisteredUnlessMarkedNoreg) {
-    machine.putFile(App + "\\x.dll", "MZ");
-    machine.putFile(App + "\\y.dll", "MZ");
-    files({App + "\\x.dll", App + "\\y.dll <NOREG>"});
+    machine.putFile(FilesApp + "\\x.dll", "MZ");
+    machine.putFile(FilesApp + "\\y.dll", "MZ");
+    files({FilesApp + "\\x.dll", FilesApp + "\\y.dll <NOREG>"});
     RemoveListedFiles();
-    EXPECT_FALSE(machine.exists(App + "\\x.dll"));
-    EXPECT_FALSE(machine.exists(App + "\\y.dll"));
+    EXPECT_FALSE(machine.exists(FilesApp + "\\x.dll"));
+    EXPECT_FALSE(machine.exists(FilesApp + "\\y.dll"));
     // A 32-bit server of a 64-bit Windows goes through the 32-bit regsvr32.
-    EXPECT_EQ(regsvr32Runs("SysWOW64\\regsvr32.exe\" /u /s \"" + App + "\\x.dll\""), 1);
+    EXPECT_EQ(regsvr32Runs("SysWOW64\\regsvr32.exe\" /u /s \"" + FilesApp + "\\x.dll\""), 1);
     EXPECT_EQ(regsvr32Runs("y.dll"), 0);
 }
 
@@ -147,50 +147,50 @@ TEST_F(FileStep, SharedComponentOutsideTheInstallationFolder) {
 }
 
 TEST_F(FileStep, FilesInUseWaitForTheRestartAndFoldersInUseAreDelayed) {
-    machine.putFile(App + "\\QVLUninstall.exe", "MZ");
-    machine.putFile(App + "\\busy\\log.txt", "x");
-    machine.putFile(App + "\\data\\one.txt", "x");
-    machine.putFile(App + "\\data\\two.txt", "x");
-    machine.lockedFiles = {App + "\\QVLUninstall.exe", App + "\\data\\two.txt"};
-    files({App + "\\QVLUninstall.exe", App + "\\busy", App + "\\data\\*.*"});
+    machine.putFile(FilesApp + "\\QVLUninstall.exe", "MZ");
+    machine.putFile(FilesApp + "\\busy\\log.txt", "x");
+    machine.putFile(FilesApp + "\\data\\one.txt", "x");
+    machine.putFile(FilesApp + "\\data\\two.txt", "x");
+    machine.lockedFiles = {FilesApp + "\\QVLUninstall.exe", FilesApp + "\\data\\two.txt"};
+    files({FilesApp + "\\QVLUninstall.exe", FilesApp + "\\busy", FilesApp + "\\data\\*.*"});
     RemoveListedFiles();
     ASSERT_EQ(machine.restartOps.size(), 2u);
-    EXPECT_EQ(machine.restartOps[0].source, App + "\\QVLUninstall.exe");
+    EXPECT_EQ(machine.restartOps[0].source, FilesApp + "\\QVLUninstall.exe");
     EXPECT_EQ(machine.restartOps[0].target, "");
-    EXPECT_EQ(machine.restartOps[1].source, App + "\\data\\two.txt");
+    EXPECT_EQ(machine.restartOps[1].source, FilesApp + "\\data\\two.txt");
     EXPECT_EQ(RestartNeeded, 1);
-    EXPECT_EQ(UninstQuestion.List3, (std::vector<std::string>{App + "\\QVLUninstall.exe", App + "\\data\\two.txt"}));
-    EXPECT_EQ(DelayedFolderList, std::vector<std::string>{App + "\\busy"});
-    EXPECT_FALSE(machine.exists(App + "\\data\\one.txt"));
+    EXPECT_EQ(UninstQuestion.List3, (std::vector<std::string>{FilesApp + "\\QVLUninstall.exe", FilesApp + "\\data\\two.txt"}));
+    EXPECT_EQ(DelayedFolderList, std::vector<std::string>{FilesApp + "\\busy"});
+    EXPECT_FALSE(machine.exists(FilesApp + "\\data\\one.txt"));
 }
 
 TEST_F(FileStep, SetupCreatedFoldersGoWhenEmptyAndAreListedOtherwise) {
     machine.putFile("C:\\Data\\Keep\\user.txt", "x");
     machine.putFile("C:\\Data\\Keep\\More\\user.txt", "x");
     machine.createFolder("C:\\Data");
-    machine.putFile(App + "\\Empty\\x", "");
-    machine.deleteFile(App + "\\Empty\\x");
+    machine.putFile(FilesApp + "\\Empty\\x", "");
+    machine.deleteFile(FilesApp + "\\Empty\\x");
     machine.putFile("C:\\Gone\\x", "");
     machine.deleteFile("C:\\Gone\\x");
-    files({App + "\\a.txt", SetupFoldersFlag, "C:\\Data\\Keep", "C:\\Data\\Keep\\More", "C:\\Gone", App + "\\Empty"});
+    files({FilesApp + "\\a.txt", SetupFoldersFlag, "C:\\Data\\Keep", "C:\\Data\\Keep\\More", "C:\\Gone", FilesApp + "\\Empty"});
     RemoveListedFiles();
     EXPECT_EQ(FirstSetupFolderLine, 2);
     EXPECT_FALSE(machine.exists("C:\\Gone"));
-    EXPECT_FALSE(machine.exists(App + "\\Empty"));
+    EXPECT_FALSE(machine.exists(FilesApp + "\\Empty"));
     // Last-listed first; entries inside the installation folder are done with.
     EXPECT_EQ(UninstQuestion.List2,
               (std::vector<std::string>{"C:\\Gone", "C:\\Data\\Keep\\More", "C:\\Data\\Keep"}));
 }
 
 TEST_F(FileStep, TheVirtualStoreCopyIsRemovedToo) {
-    machine.putFile(App + "\\settings.ini", "x");
+    machine.putFile(FilesApp + "\\settings.ini", "x");
     machine.putFile(VsCopy + "\\settings.ini", "y");
     machine.putFile(VsCopy + "\\logs\\a.log", "y");
     VirtualStoreBase = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)";
     InstallFolderLeaf = "App";
-    files({App + "\\settings.ini", App + "\\logs\\*.*"});
+    files({FilesApp + "\\settings.ini", FilesApp + "\\logs\\*.*"});
     RemoveListedFiles();
-    EXPECT_FALSE(machine.exists(App + "\\settings.ini"));
+    EXPECT_FALSE(machine.exists(FilesApp + "\\settings.ini"));
     EXPECT_FALSE(machine.exists(VsCopy + "\\settings.ini"));
     EXPECT_FALSE(machine.exists(VsCopy + "\\logs\\a.log"));
     EXPECT_TRUE(VirtualStoreUsed);
@@ -205,35 +205,35 @@ TEST_F(FileStep, FilesOfOneFolderGoThroughTheFolderJudgedOnce) {
     machine.specialFolders[0x05] = docs;
     machine.putFile(docs + "\\d.txt", "keep");
     for (const char* f : {"\\bin\\a.txt", "\\bin\\c.dll", "\\bin\\d.txt", "\\lib\\a.txt", "\\lib\\b.txt"})
-        machine.putFile(App + f, "x");
+        machine.putFile(FilesApp + f, "x");
     machine.onStart = [&](const std::string& commandLine) -> std::uint32_t {
         if (commandLine.find("c.dll") != std::string::npos) {
-            std::filesystem::rename(machine.hostPath(App + "\\bin"), machine.hostPath(App) / "moved");
-            machine.makeJunction(App + "\\bin", docs);
+            std::filesystem::rename(machine.hostPath(FilesApp + "\\bin"), machine.hostPath(FilesApp) / "moved");
+            machine.makeJunction(FilesApp + "\\bin", docs);
         }
         return 0;
     };
-    files({App + "\\bin\\a.txt", App + "\\lib\\a.txt", App + "\\bin\\c.dll <64BIT>", App + "\\bin\\d.txt",
-           App + "\\lib\\b.txt", App + "\\lib"});
+    files({FilesApp + "\\bin\\a.txt", FilesApp + "\\lib\\a.txt", FilesApp + "\\bin\\c.dll <64BIT>", FilesApp + "\\bin\\d.txt",
+           FilesApp + "\\lib\\b.txt", FilesApp + "\\lib"});
     RemoveListedFiles();
     EXPECT_EQ(regsvr32Runs("c.dll"), 1);
     EXPECT_EQ(machine.fileText(docs + "\\d.txt"), "keep");
-    EXPECT_FALSE(machine.exists(App + "\\moved\\a.txt"));
-    EXPECT_FALSE(machine.exists(App + "\\lib"));
+    EXPECT_FALSE(machine.exists(FilesApp + "\\moved\\a.txt"));
+    EXPECT_FALSE(machine.exists(FilesApp + "\\lib"));
     EXPECT_TRUE(DelayedFolderList.empty());
     EXPECT_TRUE(machine.restartOps.empty());
 }
 
 TEST_F(FileStep, DefinitionAndSetupDataFilesGoAfterTheLoop) {
-    UninstQuestion.UninstallSettingsFile = App + "\\uninst.qvl";
-    machine.putFile(App + "\\uninst.qvl", "x");
-    machine.putFile(App + "\\QVLregisf.dat", "x");
-    machine.putFile(App + "\\qvlprocren3.dat", "x");
-    files({App + "\\a.txt"});
+    UninstQuestion.UninstallSettingsFile = FilesApp + "\\uninst.qvl";
+    machine.putFile(FilesApp + "\\uninst.qvl", "x");
+    machine.putFile(FilesApp + "\\QVLregisf.dat", "x");
+    machine.putFile(FilesApp + "\\qvlprocren3.dat", "x");
+    files({FilesApp + "\\a.txt"});
     RemoveListedFiles();
-    EXPECT_FALSE(machine.exists(App + "\\uninst.qvl"));
-    EXPECT_FALSE(machine.exists(App + "\\QVLregisf.dat"));
-    EXPECT_FALSE(machine.exists(App + "\\qvlprocren3.dat"));
+    EXPECT_FALSE(machine.exists(FilesApp + "\\uninst.qvl"));
+    EXPECT_FALSE(machine.exists(FilesApp + "\\QVLregisf.dat"));
+    EXPECT_FALSE(machine.exists(FilesApp + "\\qvlprocren3.dat"));
     EXPECT_TRUE(machine.restartOps.empty());
 }
 
@@ -249,12 +249,12 @@ TEST_F(FileStep, SharedCountAdjustment) {
 }
 
 TEST_F(FileStep, HarmlessLeftoversByTheirOwnName) {
-    EXPECT_TRUE(IsHarmlessLeftover(App + "\\Thumbs.db"));
-    EXPECT_TRUE(IsHarmlessLeftover(App + "\\help\\manual.GID"));
-    EXPECT_TRUE(IsHarmlessLeftover(App + "\\desktop.ini"));
+    EXPECT_TRUE(IsHarmlessLeftover(FilesApp + "\\Thumbs.db"));
+    EXPECT_TRUE(IsHarmlessLeftover(FilesApp + "\\help\\manual.GID"));
+    EXPECT_TRUE(IsHarmlessLeftover(FilesApp + "\\desktop.ini"));
     EXPECT_FALSE(IsHarmlessLeftover("C:\\Users\\x.gid\\report.doc"));
-    EXPECT_FALSE(IsHarmlessLeftover(App + "\\desktop.ini\\notes.txt"));
-    EXPECT_FALSE(IsHarmlessLeftover(App + "\\mythumbs.dbx"));
+    EXPECT_FALSE(IsHarmlessLeftover(FilesApp + "\\desktop.ini\\notes.txt"));
+    EXPECT_FALSE(IsHarmlessLeftover(FilesApp + "\\mythumbs.dbx"));
 }
 
 // ---- restart machinery ----
@@ -351,7 +351,7 @@ protected:
     void SetUp() override {
         FileStep::SetUp();
         SystemBackupFolderNumber = 1;
-        UninstQuestion.SFBFolder = App + "\\SystemFileBackups\\1";
+        UninstQuestion.SFBFolder = FilesApp + "\\SystemFileBackups\\1";
     }
     void index(const std::string& text) { machine.putFile(UninstQuestion.SFBFolder + "\\ovindex.dat", text); }
     std::string backup(const std::string& name) { return UninstQuestion.SFBFolder + "\\" + name; }
@@ -375,7 +375,7 @@ TEST_F(SystemBackups, RestoredFilesAreRegisteredInTheirView) {
     EXPECT_EQ(regsvr32Runs("SysWOW64\\regsvr32.exe\" /s \"C:\\Windows\\SysWOW64\\lib.dll\""), 1);
     EXPECT_EQ(regsvr32Runs("gone.dll"), 0);
     EXPECT_FALSE(machine.exists(UninstQuestion.SFBFolder));
-    EXPECT_FALSE(machine.exists(App + "\\SystemFileBackups"));   // number 1: the parent goes too
+    EXPECT_FALSE(machine.exists(FilesApp + "\\SystemFileBackups"));   // number 1: the parent goes too
     EXPECT_EQ(RestartNeeded, 0);
 }
 
@@ -398,7 +398,7 @@ TEST_F(SystemBackups, AFileThatCannotBeReplacedNowKeepsItsBackupForTheRestart) {
     EXPECT_EQ(machine.restartOps[1].target, "C:\\NoSuchFolder\\far.dll");
     // The folders still hold the backups.
     EXPECT_EQ(machine.restartOps[2].source, UninstQuestion.SFBFolder);
-    EXPECT_EQ(machine.restartOps[3].source, App + "\\SystemFileBackups");
+    EXPECT_EQ(machine.restartOps[3].source, FilesApp + "\\SystemFileBackups");
     EXPECT_EQ(RestartNeeded, 2);
     EXPECT_EQ(machine.fileText(RestartListPath()), "C:\\Windows\\System32\\app.dll<64BIT>\r\nC:\\NoSuchFolder\\far.dll\r\n");
     RegValue v;
@@ -407,13 +407,13 @@ TEST_F(SystemBackups, AFileThatCannotBeReplacedNowKeepsItsBackupForTheRestart) {
 
 TEST_F(SystemBackups, TheParentFolderStaysForOtherNumbers) {
     SystemBackupFolderNumber = 2;
-    UninstQuestion.SFBFolder = App + "\\SystemFileBackups\\2";
+    UninstQuestion.SFBFolder = FilesApp + "\\SystemFileBackups\\2";
     machine.putFile(backup("x.dll"), "x");
-    machine.putFile(App + "\\SystemFileBackups\\1\\other.dll", "x");
+    machine.putFile(FilesApp + "\\SystemFileBackups\\1\\other.dll", "x");
     FindFiles(UninstQuestion.SFBFolder, "*.*", FindFilesOnly, false, false, false, false);
     DeleteSystemFileBackups();
     EXPECT_FALSE(machine.exists(UninstQuestion.SFBFolder));
-    EXPECT_TRUE(machine.exists(App + "\\SystemFileBackups\\1\\other.dll"));
+    EXPECT_TRUE(machine.exists(FilesApp + "\\SystemFileBackups\\1\\other.dll"));
 }
 
 }  // namespace

@@ -4,11 +4,13 @@
 
 #include "uninstaller/definition.h"
 #include "uninstaller/fake/fake_machine.h"
+#include "uninstaller/folders.h"
 #include "uninstaller/forms.h"
 #include "uninstaller/programs.h"
 #include "uninstaller/search.h"
 #include "uninstaller/start.h"   // Seams
 #include "uninstaller/state.h"
+#include "uninstaller/text.h"
 
 using namespace unin;
 
@@ -339,6 +341,9 @@ TEST_F(Forms, NoHidesTheDefinitionAgainAndEndsWithZero) {
     machine.writeFile(def, "NAME:QVL Demo");
     machine.setFileAttributes(def, ATTR_NORMAL);
     UninstQuestion.UninstallSettingsFile = def;
+    machine.exePath = "C:\\Windows\\Temp\\QVLUn-00000000000000AB\\QVLUninstall.exe";
+    machine.putFile(machine.exePath, "MZ");
+    GetSystemFolders();
     try {
         QuestionNo();
         FAIL() << "No returned";
@@ -346,9 +351,10 @@ TEST_F(Forms, NoHidesTheDefinitionAgainAndEndsWithZero) {
         EXPECT_EQ(e.code, 0);
     }
     EXPECT_EQ(machine.fileAttributes(def), ATTR_HIDDEN | ATTR_READONLY);
-    // The self-deletion rule: the own program goes at the next restart.
-    ASSERT_FALSE(machine.restartOps.empty());
-    EXPECT_EQ(machine.restartOps.back().source, machine.exePath);
+    // The self-deletion rule: the second stage's copy and its folder go at the next restart.
+    ASSERT_EQ(machine.restartOps.size(), 2u);
+    EXPECT_EQ(machine.restartOps[0].source, machine.exePath);
+    EXPECT_EQ(machine.restartOps[1].source, folderOf(machine.exePath));
 }
 
 struct RecordingWindow : FormWindow {

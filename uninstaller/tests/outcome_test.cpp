@@ -4,6 +4,8 @@
 // with exit code 2 and says which in the log.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <optional>
 
 #include "uninstaller/fake/fake_machine.h"
@@ -11,13 +13,14 @@
 #include "uninstaller/sequence.h"
 #include "uninstaller/start.h"
 #include "uninstaller/state.h"
+#include "uninstaller/text.h"
 
 using namespace unin;
 
 namespace {
 
-const std::string App = "C:\\Program Files\\QVL Held";
-const std::string Deep = App + "\\sub\\a\\b";
+const std::string HeldApp = "C:\\Program Files\\QVL Held";
+const std::string Deep = HeldApp + "\\sub\\a\\b";
 const std::string Held = Deep + "\\held.dat";
 const std::string Log = "C:\\Windows\\Temp\\qvlunsilent.log";
 
@@ -30,18 +33,18 @@ protected:
         machine.exePath = "C:\\Windows\\Temp\\QVLUn-0000000000000001\\QVLUninstall.exe";
         machine.putFile(machine.exePath, "MZ");
         machine.specialFolders[0x28] = "C:\\Users\\user";
-        machine.putFile(App + "\\qvlun.dat",
+        machine.putFile(HeldApp + "\\qvlun.dat",
                         "<PROGRAMINFO>\r\nNAME:QVL Held\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" +
-                            App + "\\app.exe\r\n" + Held + "\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + App +
+                            HeldApp + "\\app.exe\r\n" + Held + "\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + HeldApp +
                             "\r\n</UNINSTALLFILES>\r\n");
-        machine.putFile(App + "\\app.exe", "MZ");
+        machine.putFile(HeldApp + "\\app.exe", "MZ");
         machine.putFile(Held, "held");
         machine.lockedFiles = {Held};
     }
     void TearDown() override { Seams = StartSeams{}; }
 
     std::optional<int> run(const std::string& switches) {
-        machine.cmdLine = App + "\\qvlun.dat " + switches + " /PP";
+        machine.cmdLine = HeldApp + "\\qvlun.dat " + switches + " /PP";
         try {
             Main();
         } catch (const ProgramEnded& e) {
@@ -62,11 +65,11 @@ protected:
 // installation folder, then the uninstaller's copy and its own folder.
 TEST_F(Outcome, HeldFileWaitsForTheRestartWithItsFolders) {
     EXPECT_EQ(run("/SILENT"), 0);
-    EXPECT_FALSE(machine.exists(App + "\\app.exe"));
+    EXPECT_FALSE(machine.exists(HeldApp + "\\app.exe"));
     std::vector<std::string> q = queued();
     ASSERT_GE(q.size(), 7u);
     EXPECT_EQ(std::vector<std::string>(q.begin(), q.begin() + 5),
-              (std::vector<std::string>{Held, Deep, App + "\\sub\\a", App + "\\sub", App}));
+              (std::vector<std::string>{Held, Deep, HeldApp + "\\sub\\a", HeldApp + "\\sub", HeldApp}));
     EXPECT_EQ(std::vector<std::string>(q.end() - 2, q.end()),
               (std::vector<std::string>{machine.exePath, "C:\\Windows\\Temp\\QVLUn-0000000000000001"}));
     EXPECT_EQ(RestartNeeded, 1);
@@ -76,11 +79,46 @@ TEST_F(Outcome, HeldFileWaitsForTheRestartWithItsFolders) {
 // A folder that holds something else found there stays (with what it holds);
 // the folders below it still wait for the restart.
 TEST_F(Outcome, FolderWithOtherFilesIsNotQueued) {
-    machine.putFile(App + "\\sub\\notes.txt", "mine");
+    machine.putFile(HeldApp + "\\sub\\notes.txt", "mine");
     EXPECT_EQ(run("/SILENT"), 0);
-    EXPECT_EQ(queued(), (std::vector<std::string>{Held, Deep, App + "\\sub\\a", App, machine.exePath,
+    EXPECT_EQ(queued(), (std::vector<std::string>{Held, Deep, HeldApp + "\\sub\\a", HeldApp, machine.exePath,
                                                   "C:\\Windows\\Temp\\QVLUn-0000000000000001"}));
-    EXPECT_TRUE(machine.exists(App + "\\sub\\notes.txt"));
+    EXPECT_TRUE(machine.exists(HeldApp + "\\sub\\notes.txt"));
+}
+
+// The restart queue names files by their long names. A running program of the
+// product (its uninstaller, started from its folder) is moved aside to a new
+// name and that name is queued: a product put back before the restart keeps
+// its new files then. A file held open without leave to delete it can only be
+// queued by its own name.
+TEST_F(Outcome, ARunningProgramIsMovedAsideSoThatOnlyItGoesAtTheRestart) {
+    const std::string own = HeldApp + "\\QVLUninstall.exe";
+    machine.putFile(own, "MZ old");
+    machine.runningImages = {own};
+    machine.putFile(HeldApp + "\\qvlun.dat", "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" +
+                                             own + "\r\n" + HeldApp + "\\app.exe\r\n" + Held +
+                                             "\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + HeldApp + "\r\n</UNINSTALLFILES>\r\n");
+    EXPECT_EQ(run("/SILENT"), 0);
+    EXPECT_FALSE(machine.exists(own));
+    ASSERT_EQ(machine.runningImages.size(), 1u);
+    const std::string aside = machine.runningImages[0];
+    EXPECT_EQ(folderOf(aside), HeldApp);
+    EXPECT_EQ(machine.fileText(aside), "MZ old");
+    std::vector<std::string> q = queued();
+    EXPECT_NE(std::find(q.begin(), q.end(), aside), q.end());
+    EXPECT_NE(std::find(q.begin(), q.end(), Held), q.end());
+    EXPECT_EQ(std::find(q.begin(), q.end(), own), q.end());
+    for (const std::string& source : q)
+        if (machine.exists(source)) EXPECT_EQ(machine.longPathName(source), source);   // no 8.3 name
+
+    // The product is put back before the restart.
+    machine.putFile(own, "MZ new");
+    machine.putFile(HeldApp + "\\app.exe", "MZ new");
+    machine.runRestartQueue();
+    EXPECT_EQ(machine.fileText(own), "MZ new");
+    EXPECT_EQ(machine.fileText(HeldApp + "\\app.exe"), "MZ new");
+    EXPECT_FALSE(machine.exists(aside));
+    EXPECT_FALSE(machine.exists(Held));
 }
 
 // When the restart queue cannot be written, the held file stays: the run says so
@@ -91,11 +129,11 @@ TEST_F(Outcome, ListedFileThatStaysEndsWithTwo) {
                              "restart 1 listed file, first " + Held + ".\r\n";
     EXPECT_EQ(run("/SILENT"), 2);
     EXPECT_EQ(machine.fileText(Log), line);
-    EXPECT_FALSE(machine.exists(App + "\\app.exe"));
+    EXPECT_FALSE(machine.exists(HeldApp + "\\app.exe"));
 
     ResetUninstallerState();
     machine.deleteFile(Log);
-    machine.putFile(App + "\\qvlun.dat",
+    machine.putFile(HeldApp + "\\qvlun.dat",
                     "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + Held +
                         " <NOREG>\r\n</UNINSTALLFILES>\r\n");
     Seams.showQuestion = [] { QuestionYes(); };
@@ -107,8 +145,8 @@ TEST_F(Outcome, ListedFileThatStaysEndsWithTwo) {
 // A refusal ends with 2 and a line in the log, shown in a window or not.
 TEST_F(Outcome, RefusalSaysWhyInTheLog) {
     machine.wow64 = false;
-    machine.putFile(App + "\\qvlun.dat",
-                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + App +
+    machine.putFile(HeldApp + "\\qvlun.dat",
+                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + HeldApp +
                         "\\app.exe\r\n</UNINSTALLFILES>\r\n");
     for (const char* mode : {"/SILENT", ""}) {
         ResetUninstallerState();
@@ -117,23 +155,60 @@ TEST_F(Outcome, RefusalSaysWhyInTheLog) {
         EXPECT_EQ(run(mode), 2) << mode;
         EXPECT_EQ(machine.fileText(Log).rfind("Error: 64-bit OS required: ", 0), 0u) << mode;
         EXPECT_EQ(machine.notices.size(), std::string(mode).empty() ? 1u : 0u);
-        EXPECT_TRUE(machine.exists(App + "\\app.exe"));
+        EXPECT_TRUE(machine.exists(HeldApp + "\\app.exe"));
+        // The second stage's copy and folder still go at the next restart.
+        EXPECT_EQ(queued(), (std::vector<std::string>{machine.exePath, folderOf(machine.exePath)})) << mode;
+        machine.restartOps.clear();
     }
 }
 
-// A listed file that is missing, or that the file step refuses to reach
-// through a link, is no file left behind.
-TEST_F(Outcome, MissingAndLinkedFilesAreNotLeft) {
+// A listed file that is missing is no file left behind; one the file step
+// refuses to reach through a link deeper in the product is, and so is a file in
+// a folder swapped for a link while the run goes on: the run ends with 2 and the
+// log names the file. What the links lead to stays.
+TEST_F(Outcome, RefusedFilesAreLeftMissingOnesAreNot) {
     machine.lockedFiles.clear();
     machine.putFile("C:\\Elsewhere\\kept.dat", "not the product's");
-    machine.makeJunction(App + "\\linked", "C:\\Elsewhere");
-    machine.putFile(App + "\\qvlun.dat",
-                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + App +
-                        "\\missing.dat\r\n" + App + "\\linked\\kept.dat\r\n" + Held + "\r\n</UNINSTALLFILES>\r\n");
-    EXPECT_EQ(run("/SILENT"), 0);
-    EXPECT_TRUE(machine.exists("C:\\Elsewhere\\kept.dat"));
+    machine.makeJunction(HeldApp + "\\linked", "C:\\Elsewhere");
+    machine.putFile(HeldApp + "\\qvlun.dat",
+                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + HeldApp +
+                        "\\missing.dat\r\n" + HeldApp + "\\linked\\kept.dat\r\n" + Held + "\r\n</UNINSTALLFILES>\r\n");
+    EXPECT_EQ(run("/SILENT"), 2);
+    EXPECT_EQ(machine.fileText("C:\\Elsewhere\\kept.dat"), "not the product's");
     EXPECT_FALSE(machine.exists(Held));
-    EXPECT_FALSE(machine.exists(Log));
+    EXPECT_EQ(machine.fileText(Log), "Error: The uninstall could neither remove nor schedule for removal at the next "
+                                     "restart 1 listed file, first " + HeldApp + "\\linked\\kept.dat.\r\n");
+
+    // The data folder is swapped for a link to another folder after the run
+    // resolved the lines and before it opens the folder: the files that moved
+    // away with the folder stay, and so does what the link leads to.
+    ResetUninstallerState();
+    machine.deleteFile(Log);
+    machine.putFile("C:\\Victim\\f1.dat", "victim");
+    std::string lines;
+    for (int i = 0; i < 3; ++i) {
+        const std::string f = HeldApp + "\\data\\f" + std::to_string(i) + ".dat";
+        machine.putFile(f, "product");
+        lines += f + "\r\n";
+    }
+    machine.putFile(HeldApp + "\\qvlun.dat", "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" +
+                                              lines + HeldApp + "\\data\\*.log\r\n</UNINSTALLFILES>\r\n");
+    machine.putFile(HeldApp + "\\data\\a.log", "product");
+    // The swap comes with the first folder opened for a deletion.
+    machine.onOpenFolder = [&](const std::string& folder) {
+        if (!iequals(folder, HeldApp + "\\data")) return;
+        machine.onOpenFolder = nullptr;
+        std::filesystem::rename(machine.hostPath(HeldApp + "\\data"), machine.hostPath(HeldApp) / "moved");
+        machine.makeJunction(HeldApp + "\\data", "C:\\Victim");
+    };
+    EXPECT_EQ(run("/SILENT"), 2);
+    EXPECT_EQ(machine.fileText("C:\\Victim\\f1.dat"), "victim");
+    for (const char* f : {"f0.dat", "f1.dat", "f2.dat", "a.log"})
+        EXPECT_EQ(machine.fileText(HeldApp + "\\moved\\" + f), "product") << f;
+    EXPECT_EQ(machine.fileText(Log).rfind("Error: The uninstall could neither remove nor schedule for removal at the "
+                                          "next restart ", 0),
+              0u)
+        << machine.fileText(Log);
 }
 
 }  // namespace

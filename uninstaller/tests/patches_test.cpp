@@ -110,7 +110,7 @@ TEST_F(Patches, ParentBookkeeping) {
 
 // ---- leftovers ----
 
-const std::string App = "C:\\Apps\\Tool";
+const std::string ToolApp = "C:\\Apps\\Tool";
 
 class Leftovers : public ::testing::Test {
 protected:
@@ -120,8 +120,8 @@ protected:
         OsMajor = 10;
         GetSystemFolders();
         ProgramFilesFolder = "C:\\Program Files";
-        UninstQuestion.ActualCurDir = App;
-        machine.createFolder(App);
+        UninstQuestion.ActualCurDir = ToolApp;
+        machine.createFolder(ToolApp);
     }
     FakeMachine machine;
 };
@@ -139,28 +139,28 @@ TEST_F(Leftovers, Cases) {
         std::vector<std::string> gone, kept;
     } cases[] = {
         {"harmless files go by themselves",
-         {App + "\\Thumbs.db", App + "\\desktop.ini", App + "\\help\\x.GID"}, {}, true, false, false, 0, "", false,
-         false, {App}, {}},
+         {ToolApp + "\\Thumbs.db", ToolApp + "\\desktop.ini", ToolApp + "\\help\\x.GID"}, {}, true, false, false, 0, "", false,
+         false, {ToolApp}, {}},
         {"not with REMPROGFOLDER: 0",
-         {App + "\\Thumbs.db", App + "\\desktop.ini"}, {}, false, false, false, 0, "", false, true, {},
-         {App + "\\Thumbs.db", App + "\\desktop.ini"}},
+         {ToolApp + "\\Thumbs.db", ToolApp + "\\desktop.ini"}, {}, false, false, false, 0, "", false, true, {},
+         {ToolApp + "\\Thumbs.db", ToolApp + "\\desktop.ini"}},
         {"harmless by its own name, not by a folder on its way",
-         {App + "\\desktop.ini.d\\notes.txt", App + "\\Thumbs.db"}, {}, true, false, false, 0, "", false, true,
-         {App + "\\Thumbs.db"}, {App + "\\desktop.ini.d\\notes.txt"}},
+         {ToolApp + "\\desktop.ini.d\\notes.txt", ToolApp + "\\Thumbs.db"}, {}, true, false, false, 0, "", false, true,
+         {ToolApp + "\\Thumbs.db"}, {ToolApp + "\\desktop.ini.d\\notes.txt"}},
         {"a setup-created folder's help index",
          {"C:\\Data\\Tool\\help.GID", "C:\\Elsewhere\\Thumbs.db"}, {"C:\\Data\\Tool"}, true, false, false, 0, "",
-         false, false, {"C:\\Data\\Tool", App}, {"C:\\Elsewhere\\Thumbs.db"}},
+         false, false, {"C:\\Data\\Tool", ToolApp}, {"C:\\Elsewhere\\Thumbs.db"}},
         {"silent without /PR keeps leftovers and the folder",
-         {App + "\\user.cfg"}, {}, true, true, false, 0, "", false, false, {}, {App + "\\user.cfg"}},
-        {"silent with /PR asks", {App + "\\user.cfg"}, {}, true, true, true, 0, "", true, true, {App}, {}},
-        {"AUTOKEEPEXTRAFILES: 1", {App + "\\user.cfg"}, {}, true, false, false, 1, "", true, false, {},
-         {App + "\\user.cfg"}},
-        {"answered Remove", {App + "\\a\\b\\user.cfg", App + "\\x.log"}, {}, true, false, false, 0, "", true, true,
-         {App}, {}},
-        {"REM asks with nothing left", {}, {}, true, false, false, 0, "REM", true, true, {App}, {}},
+         {ToolApp + "\\user.cfg"}, {}, true, true, false, 0, "", false, false, {}, {ToolApp + "\\user.cfg"}},
+        {"silent with /PR asks", {ToolApp + "\\user.cfg"}, {}, true, true, true, 0, "", true, true, {ToolApp}, {}},
+        {"AUTOKEEPEXTRAFILES: 1", {ToolApp + "\\user.cfg"}, {}, true, false, false, 1, "", true, false, {},
+         {ToolApp + "\\user.cfg"}},
+        {"answered Remove", {ToolApp + "\\a\\b\\user.cfg", ToolApp + "\\x.log"}, {}, true, false, false, 0, "", true, true,
+         {ToolApp}, {}},
+        {"REM asks with nothing left", {}, {}, true, false, false, 0, "REM", true, true, {ToolApp}, {}},
         // Protected folders never enter the scan, even when the installer listed them.
-        {"a listed protected folder", {"C:\\Program Files\\Thumbs.db", App + "\\Thumbs.db"},
-         {"C:\\Program Files", "C:\\Windows", "C:\\"}, true, false, false, 0, "", false, false, {App},
+        {"a listed protected folder", {"C:\\Program Files\\Thumbs.db", ToolApp + "\\Thumbs.db"},
+         {"C:\\Program Files", "C:\\Windows", "C:\\"}, true, false, false, 0, "", false, false, {ToolApp},
          {"C:\\Program Files\\Thumbs.db"}},
     };
     for (const Case& c : cases) {
@@ -186,15 +186,15 @@ TEST_F(Leftovers, Cases) {
 }
 
 TEST_F(Leftovers, FilesInUseWaitForTheRestart) {
-    machine.putFile(App + "\\log\\run.log", "x");
-    machine.lockedFiles.push_back(App + "\\log\\run.log");
+    machine.putFile(ToolApp + "\\log\\run.log", "x");
+    machine.lockedFiles.push_back(ToolApp + "\\log\\run.log");
     machine.removeAnswer = true;
     RemoveLeftoverFiles();
     EXPECT_EQ(RestartNeeded, 1);
     // The file, then its folders, deepest first.
     std::vector<std::string> queued;
     for (const RestartOperation& op : machine.restartOps) queued.push_back(op.source);
-    EXPECT_EQ(queued, (std::vector<std::string>{App + "\\log\\run.log", App + "\\log", App}));
+    EXPECT_EQ(queued, (std::vector<std::string>{ToolApp + "\\log\\run.log", ToolApp + "\\log", ToolApp}));
 }
 
 }  // namespace

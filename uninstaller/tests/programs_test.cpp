@@ -162,10 +162,15 @@ TEST_F(Programs, BatchFilesRunHidden) {
     EXPECT_EQ(startedIn[0], "C:\\Tools");
 }
 
-TEST_F(Programs, AnotherCopyOfThisUninstallerIsRunFromTemp) {
+// The running copy itself, in its own folder, uninstalls the other product;
+// a program of that name in Temp is never started.
+TEST_F(Programs, AnotherCopyOfThisUninstallerIsRunByThisCopy) {
+    machine.exePath = "C:\\Windows\\Temp\\QVLUn-0000000000000001\\QVLUninstall.exe";
+    machine.putFile("C:\\Windows\\Temp\\QVLUninstall.exe", "MZ planted");
     RunProgramList = {{"\"C:\\Other\\QVLUninstall.exe\" /U:C:\\Other\\uninst.qvl", true, false}};
     RunPrograms();
-    const std::string expected = "\"C:\\Windows\\Temp\\QVLUninstall.exe\" /U:C:\\Other\\uninst.qvl /PP /RUNFROMUN";
+    const std::string expected =
+        "\"C:\\Windows\\Temp\\QVLUn-0000000000000001\\QVLUninstall.exe\" /U:C:\\Other\\uninst.qvl /PP /RUNFROMUN";
     ASSERT_EQ(machine.started.size(), 1u);
     EXPECT_EQ(machine.started[0].commandLine, expected);
     EXPECT_EQ(RunProgramList[0].commandLine, expected);

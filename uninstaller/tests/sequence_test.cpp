@@ -383,6 +383,119 @@ TEST_F(Sequence, AShellFolderOrALinkIsNoProductFolder) {
     EXPECT_EQ(machine.fileText("C:\\Users\\user\\Documents\\f2\\keep.txt"), "keep");
 }
 
+// The profile list names two more users: bob in the profiles folder and carol
+// elsewhere, whose settings are loaded with her Documents moved to E: and her
+// Downloads to a folder of her profile. The shell names this user's Saved Games
+// on D: and a folder another program defined in the profile.
+void useOtherProfiles(FakeMachine& machine) {
+    machine.knownFolders = {"C:\\Users\\user\\Downloads", "D:\\Games", "C:\\Users\\user\\Custom Known"};
+    const std::string list = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
+    for (const auto& [sid, path] : {std::pair<std::string, std::string>{"S-1-5-21-1-1001", "%SystemDrive%\\Users\\bob"},
+                                    {"S-1-5-21-1-1002", "D:\\Profiles\\carol"}}) {
+        machine.regCreateKey(HKEY_LOCAL_MACHINE_, list + "\\" + sid, RegView::View64);
+        machine.regSetValue(HKEY_LOCAL_MACHINE_, list + "\\" + sid, "ProfileImagePath", RegView::View64,
+                            {REG_EXPAND_SZ_, path, 0});
+    }
+    const std::string shell = "S-1-5-21-1-1002\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    machine.regCreateKey(HKEY_USERS_, shell, RegView::View64);
+    machine.regSetValue(HKEY_USERS_, shell, "Personal", RegView::View64, {REG_EXPAND_SZ_, "E:\\CarolDocs", 0});
+    machine.regSetValue(HKEY_USERS_, shell, "{374DE290-123F-4565-9164-39C4925E467B}", RegView::View64,
+                        {REG_EXPAND_SZ_, "%USERPROFILE%\\Stuff\\Downloads", 0});
+}
+
+// Every known folder of every profile, as the shell names it, as the profile
+// list and the loaded settings name it, or where Windows puts it by default
+// (also where the shell names none, as Wine names no per-user Program Files),
+// and every folder holding one.
+const std::vector<std::string> KnownPlaces = {
+    "C:\\Users\\user\\AppData\\Local\\Programs", "C:\\Users\\user\\AppData\\Local\\Programs\\Common",
+    "C:\\Users\\user\\Saved Games",              "C:\\Users\\user\\Links",
+    "C:\\Users\\user\\Contacts",                 "C:\\Users\\user\\Searches",
+    "C:\\Users\\user\\AppData\\LocalLow",        "C:\\Users\\user\\AppData",
+    "C:\\Users\\user\\Custom Known",             "D:\\Games",
+    "C:\\Users\\bob\\AppData\\Local\\Programs",  "C:\\Users\\bob\\Saved Games",
+    "C:\\Users\\bob\\Custom Known",              "D:\\Profiles\\carol",
+    "D:\\Profiles\\carol\\Links",                "D:\\Profiles\\carol\\AppData\\LocalLow",
+    "D:\\Profiles\\carol\\Stuff",                "E:\\CarolDocs",
+    "D:\\Profiles",
+};
+
+// A definition in a known folder names no product's folder: nothing goes, the
+// run ends with 2 and says why in the log.
+TEST_F(Sequence, AKnownFolderOfAnyProfileIsNoProductFolder) {
+    useOtherProfiles(machine);
+    for (const std::string& place : KnownPlaces) {
+        SCOPED_TRACE(place);
+        ResetUninstallerState();
+        machine.putFile(SilentLog, "");
+        const std::string sub = place + "\\qvl-sub";
+        for (const std::string& f : {sub + "\\c.txt", sub + "\\d.dll", place + "\\qvl-keep.txt"}) machine.putFile(f, "keep");
+        const std::string def = place + "\\qvlun.dat";
+        machine.putFile(def, definition("", sub + "\\*.*\r\n" + sub + "\\d.dll\r\n" + place +
+                                                "\\qvl-keep.txt\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + sub + "\r\n",
+                                        "<REMOVEPROGRAMFOLDERS>\r\n" + sub + "\r\n</REMOVEPROGRAMFOLDERS>\r\n"));
+        machine.removeAnswer = true;
+        EXPECT_EQ(runSilent(" /PR", def), 2);
+        for (const std::string& f : {sub + "\\c.txt", sub + "\\d.dll", place + "\\qvl-keep.txt"})
+            EXPECT_EQ(machine.fileText(f), "keep") << f;
+        EXPECT_TRUE(machine.exists(def));
+        EXPECT_NE(log().find(place), std::string::npos) << log();
+    }
+}
+
+// A product installed below a known folder (the per-user Program Files of this
+// user or of another) is an ordinary one: it goes whole, leftovers too when
+// the answer is Remove; the other programs beside it stay.
+TEST_F(Sequence, AProductBelowAKnownFolderGoesWhole) {
+    useOtherProfiles(machine);
+    for (const std::string& programs : {std::string("C:\\Users\\user\\AppData\\Local\\Programs"),
+                                        std::string("D:\\Profiles\\carol\\AppData\\Local\\Programs")}) {
+        SCOPED_TRACE(programs);
+        ResetUninstallerState();
+        const std::string app = programs + "\\QVL Demo";
+        machine.putFile(app + "\\app.exe", "MZ");
+        machine.putFile(app + "\\data\\user.cfg", "made by the product");
+        machine.putFile(programs + "\\Other\\other.exe", "keep");
+        machine.putFile(app + "\\qvlun.dat",
+                        definition("", app + "\\app.exe\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + app + "\r\n"));
+        machine.removeAnswer = true;
+        EXPECT_EQ(runSilent(" /PR", app + "\\qvlun.dat"), 0) << log();
+        EXPECT_FALSE(machine.exists(app));
+        EXPECT_EQ(machine.fileText(programs + "\\Other\\other.exe"), "keep");
+        EXPECT_EQ(log(), "");
+    }
+}
+
+// An ordinary product whose wildcard lines, setup-created folders and program
+// folders name known folders deletes nothing there but the files it names one
+// by one (its shortcuts), leftover answer Remove or not; the files its wildcard
+// lines named stay, so the run ends with 2.
+TEST_F(Sequence, AProductsLinesNeverReachIntoKnownFolders) {
+    useOtherProfiles(machine);
+    std::string lines, setup, folders;
+    std::vector<std::string> victims;
+    for (const std::string& place : KnownPlaces) {
+        lines += place + "\\*.txt\r\n" + place + "\\QVL Demo.lnk\r\n";
+        machine.putFile(place + "\\QVL Demo.lnk", "shortcut");
+        setup += place + "\r\n";
+        folders += place + "\r\n";
+        for (const char* name : {"\\victim.txt", "\\desktop.ini", "\\sub\\Thumbs.db"}) {
+            victims.push_back(place + name);
+            machine.putFile(place + name, "keep");
+        }
+    }
+    machine.putFile(Demo + "\\app.exe", "MZ");
+    machine.putFile(Def, definition("", Demo + "\\app.exe\r\n" + lines + "--SETUPCREATEDFOLDERSFLAG--\r\n" + setup +
+                                            Demo + "\r\n",
+                                    "<REMOVEPROGRAMFOLDERS>\r\n" + folders + "</REMOVEPROGRAMFOLDERS>\r\n"));
+    machine.removeAnswer = true;
+    EXPECT_EQ(runSilent(" /PR"), 2);
+    for (const std::string& v : victims) EXPECT_EQ(machine.fileText(v), "keep") << v;
+    for (const std::string& place : KnownPlaces) EXPECT_FALSE(machine.exists(place + "\\QVL Demo.lnk")) << place;
+    EXPECT_FALSE(machine.exists(Demo));
+    EXPECT_NE(log().find("victim.txt"), std::string::npos) << log();
+}
+
 // A folder held open by another program is queued for the restart as a file
 // held open is, also when the silent run keeps the leftovers.
 TEST_F(Sequence, AHeldFolderWaitsForTheRestartAsAHeldFileDoes) {

@@ -140,10 +140,9 @@ TEST_F(Start, HelpSwitchWithoutADefinitionShowsTheNotice) {
     EXPECT_EQ(machine.notices[0].text,
               "QVL Setup Uninstall Module.  Do NOT delete this program as it is most likely used by one or "
               "more programs on your computer for uninstall functionality.");
-    // The program removes itself at the next restart.
-    ASSERT_EQ(machine.restartOps.size(), 1u);
-    EXPECT_EQ(machine.restartOps[0].source, "C:\\Program Files\\Product\\QVLUninstall.exe");
-    EXPECT_EQ(machine.restartOps[0].target, "");
+    // The program installed in the product's folder is no copy of its own: it
+    // stays (the notice says why), nothing is queued for the restart.
+    EXPECT_TRUE(machine.restartOps.empty());
     EXPECT_TRUE(machine.started.empty());
 }
 
@@ -167,6 +166,10 @@ TEST_F(Start, HelpBox) {
     EXPECT_TRUE(machine.started.empty());
 }
 
+// Without administrator rights the first stage makes no folder of its own: it
+// starts itself elevated as a first stage once more and ends with its exit
+// code. That one makes the folder and starts the second stage from it as it
+// is, never elevated from a folder its user could have changed.
 TEST_F(Start, ElevatedStartWhenAdministratorRightsAreMissing) {
     machine.putFile("C:\\App\\def.dat",
                     "<PROGRAMINFO>\r\nADMINREQ:1\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\nC:\\a\r\n</UNINSTALLFILES>\r\n");
@@ -175,9 +178,19 @@ TEST_F(Start, ElevatedStartWhenAdministratorRightsAreMissing) {
     EXPECT_EQ(runMain("C:\\App\\def.dat"), 2);
     ASSERT_EQ(machine.started.size(), 1u);
     EXPECT_EQ(machine.started[0].verb, "runas");
-    EXPECT_EQ(machine.started[0].commandLine, stageCopy);
-    EXPECT_EQ(machine.started[0].parameters, "C:\\App\\def.dat /PP");
-    EXPECT_EQ(machine.started[0].folder, "C:\\Windows\\Temp");
+    EXPECT_EQ(machine.started[0].commandLine, machine.exePath);
+    EXPECT_EQ(machine.started[0].parameters, "C:\\App\\def.dat /QVLELEVATED");
+    EXPECT_EQ(machine.started[0].folder, "C:\\Program Files\\Product");
+    EXPECT_TRUE(machine.privateFolders.empty());
+
+    ResetUninstallerState();
+    machine.started.clear();
+    machine.nextExitCode = 0;
+    EXPECT_EQ(runMain("C:\\App\\def.dat /QVLELEVATED"), 0);
+    ASSERT_EQ(machine.started.size(), 1u);
+    EXPECT_EQ(machine.started[0].verb, "");
+    EXPECT_EQ(machine.started[0].commandLine, "\"" + stageCopy + "\" C:\\App\\def.dat /PP");
+    EXPECT_EQ(machine.privateFolders, std::vector<std::string>{stageFolder});
 }
 
 TEST_F(Start, NoElevationForAnElevatedAdministratorOnWindows7) {

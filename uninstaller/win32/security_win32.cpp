@@ -7,6 +7,7 @@
 #include <sddl.h>
 #define SECURITY_WIN32
 #include <security.h>
+#include <wtsapi32.h>
 
 #include "uninstaller/text.h"
 #include "uninstaller/win32/dispatch.h"
@@ -80,6 +81,23 @@ int Win32Platform::isAdministratorsMember() {
 }
 
 std::string Win32Platform::processUserName() {
+    // The token's user as DOMAIN\\name, the SAM-compatible name, looked up
+    // directly (Secur32 asks the same through the network libraries, slowly).
+    HANDLE token = nullptr;
+    if (OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
+        DWORD size = 0;
+        GetTokenInformation(token, TokenUser, nullptr, 0, &size);
+        std::vector<BYTE> user(size ? size : 1);
+        char name[257] = {}, domain[257] = {};
+        DWORD nameSize = 256, domainSize = 256;
+        SID_NAME_USE use;
+        const bool ok = size && GetTokenInformation(token, TokenUser, user.data(), size, &size) &&
+                        LookupAccountSidA(nullptr, reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, name,
+                                          &nameSize, domain, &domainSize, &use) &&
+                        domain[0] && name[0];
+        CloseHandle(token);
+        if (ok) return std::string(domain) + "\\" + name;
+    }
     char buf[257] = {};
     ULONG n = 256;
     // Secur32 is no library the system always loads from its own folder: it is
@@ -171,8 +189,33 @@ bool Win32Platform::expandUserVariable(const std::string& text, std::string& out
 
 // ---- WMI and network users ----
 
+namespace {
+
+// The user of the console session as DOMAIN\\name (empty when nobody is
+// logged on there) from the session's own record: the answer of the system's
+// management query below, without starting its services.
+bool consoleSessionUser(std::string& name) {
+    using Query = BOOL(WINAPI*)(HANDLE, DWORD, WTS_INFO_CLASS, LPSTR*, DWORD*);
+    using Free = void(WINAPI*)(PVOID);
+    static Query query = entry<Query>("wtsapi32.dll", "WTSQuerySessionInformationA");
+    static Free release = entry<Free>("wtsapi32.dll", "WTSFreeMemory");
+    const DWORD session = WTSGetActiveConsoleSessionId();
+    if (!query || !release || session == 0xFFFFFFFFu) return false;
+    LPSTR user = nullptr, domain = nullptr;
+    DWORD size = 0;
+    const bool ok = query(WTS_CURRENT_SERVER_HANDLE, session, WTSUserName, &user, &size) &&
+                    query(WTS_CURRENT_SERVER_HANDLE, session, WTSDomainName, &domain, &size);
+    if (ok && user && *user) name = std::string(domain ? domain : "") + "\\" + user;
+    if (user) release(user);
+    if (domain) release(domain);
+    return ok;
+}
+
+}  // namespace
+
 bool Win32Platform::consoleUserName(std::string& name) {
     name.clear();
+    if (consoleSessionUser(name)) return true;
     CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     IDispatch* raw = nullptr;
     if (FAILED(CoGetObject(L"winmgmts:{impersonationLevel=impersonate}!\\\\.\\root\\cimv2", nullptr, IID_IDispatch,

@@ -2,12 +2,15 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
 #include <commctrl.h>
 #include <ntsecapi.h>   // RtlGenRandom
 #include <sddl.h>
 #include <shellapi.h>
 #include <shlobj.h>
+#include <shobjidl.h>
+#include <knownfolders.h>
 #include <tlhelp32.h>
 
 #include "uninstaller/text.h"
@@ -292,45 +295,71 @@ bool Win32Platform::moveFileAtRestart(const std::string& source, const std::stri
                                MOVEFILE_DELAY_UNTIL_REBOOT | MOVEFILE_REPLACE_EXISTING));
 }
 
-bool Win32Platform::createPrivateFolder(const std::string& path) {
-    // Full control for the system, the administrators and this process's user,
-    // passed on to what is made inside; nothing comes from the folder above.
-    HANDLE token = nullptr;
-    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) {
-        fileError_ = static_cast<long>(GetLastError());
-        return false;
+namespace {
+
+// A new folder with the access list an SDDL text gives it, nothing inherited
+// from the folder above; 0 or the system's error code.
+long makeFolderWith(const std::wstring& path, const std::string& sddl) {
+    PSECURITY_DESCRIPTOR sd = nullptr;
+    if (!ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &sd, nullptr))
+        return static_cast<long>(GetLastError());
+    SECURITY_ATTRIBUTES sa{sizeof sa, sd, FALSE};
+    long rc = CreateDirectoryW(path.c_str(), &sa) ? 0 : static_cast<long>(GetLastError());
+    // Given once more to the new folder: not every file system keeps the list
+    // given at creation.
+    const SECURITY_INFORMATION what = DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION |
+                                      (sddl.rfind("O:", 0) == 0 ? OWNER_SECURITY_INFORMATION : 0);
+    if (rc == 0 && !SetFileSecurityW(path.c_str(), what, sd)) {
+        rc = static_cast<long>(GetLastError());
+        RemoveDirectoryW(path.c_str());
     }
+    LocalFree(sd);
+    return rc;
+}
+
+// This process's user as an SID text; empty when the token cannot tell.
+std::string processUserSid() {
+    HANDLE token = nullptr;
+    if (!OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token)) return {};
     DWORD size = 0;
     GetTokenInformation(token, TokenUser, nullptr, 0, &size);
     std::vector<BYTE> user(size ? size : 1);
     char* sid = nullptr;
-    bool ok = size && GetTokenInformation(token, TokenUser, user.data(), size, &size) &&
-              ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid);
-    CloseHandle(token);
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    if (ok) {
-        const std::string sddl =
-            std::string("D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;") + sid + ")";
-        ok = ConvertStringSecurityDescriptorToSecurityDescriptorA(sddl.c_str(), SDDL_REVISION_1, &sd, nullptr);
-    }
+    std::string out;
+    if (size && GetTokenInformation(token, TokenUser, user.data(), size, &size) &&
+        ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(user.data())->User.Sid, &sid))
+        out = sid;
     if (sid) LocalFree(sid);
-    if (!ok) {
-        fileError_ = static_cast<long>(GetLastError());
-        return false;
-    }
-    SECURITY_ATTRIBUTES sa{sizeof sa, sd, FALSE};
+    CloseHandle(token);
+    return out;
+}
+
+}  // namespace
+
+std::string PrivateFolderSddl(const std::string& userSid) {
+    if (userSid.empty()) return "O:BAD:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)";
+    return "D:P(A;OICI;FA;;;SY)(A;OICI;FA;;;BA)(A;OICI;FA;;;" + userSid + ")";
+}
+
+bool Win32Platform::createPrivateFolder(const std::string& path) {
     const std::wstring w = fsPath(path);
-    ok = CreateDirectoryW(w.c_str(), &sa) != FALSE;
-    if (!ok) fileError_ = static_cast<long>(GetLastError());
-    // Given once more to the new folder: not every file system keeps the list
-    // given at creation.
-    if (ok && !SetFileSecurityW(w.c_str(), DACL_SECURITY_INFORMATION | PROTECTED_DACL_SECURITY_INFORMATION, sd)) {
-        fileError_ = static_cast<long>(GetLastError());
-        RemoveDirectoryW(w.c_str());
-        ok = false;
+    // Full control for the system and the administrators only, owned by the
+    // Administrators group, passed on to what is made inside: no program of
+    // the user that runs without administrator rights can add a file to it.
+    long rc = makeFolderWith(w, PrivateFolderSddl());
+    // A process that is no elevated administrator cannot give the folder to the
+    // Administrators group (nor write into it): its second stage runs with no
+    // more rights than its user, who may then change the folder too.
+    if (rc == ERROR_INVALID_OWNER) {
+        const std::string sid = processUserSid();
+        if (sid.empty()) {
+            fileError_ = rc;
+            return false;
+        }
+        rc = makeFolderWith(w, PrivateFolderSddl(sid));
     }
-    LocalFree(sd);
-    return ok;
+    fileError_ = rc;
+    return rc == 0;
 }
 
 FileLock Win32Platform::lockFile(const std::string& path) {
@@ -430,6 +459,7 @@ HANDLE openNoFollow(const std::string& path, DWORD access) {
 using NtCreateFileFn = LONG(NTAPI*)(PHANDLE, ACCESS_MASK, void*, void*, PLARGE_INTEGER, ULONG, ULONG, ULONG, ULONG,
                                      PVOID, ULONG);
 using StatusToErrorFn = ULONG(NTAPI*)(LONG);
+using NtSetInformationFileFn = LONG(NTAPI*)(HANDLE, void*, PVOID, ULONG, ULONG);
 
 struct UnicodeText {
     USHORT Length;
@@ -443,6 +473,12 @@ struct ObjectAttributes {
     ULONG Attributes;
     PVOID SecurityDescriptor;
     PVOID SecurityQualityOfService;
+};
+struct RenameInformation {
+    BOOLEAN ReplaceIfExists;
+    HANDLE RootDirectory;
+    ULONG FileNameLength;
+    WCHAR FileName[1];
 };
 struct IoStatus {
     union {
@@ -488,7 +524,9 @@ FolderHandle Win32Platform::openFolder(const std::string& path, std::string& fin
         return 0;
     }
     const auto folder = reinterpret_cast<FolderHandle>(h);
-    folderPaths_[folder] = finalPath;
+    OpenFolder& record = folderPaths_[folder];
+    record.path = finalPath;
+    wideName(finalPath, record.wide);
     return folder;
 }
 
@@ -519,52 +557,151 @@ bool Win32Platform::listFolder(FolderHandle folder, std::vector<FoundFile>& foun
     }
 }
 
-long Win32Platform::deleteFileIn(FolderHandle folder, const std::string& name) {
+namespace {
+
+// The ntdll entry points the folder-relative calls use, looked up once: ntdll
+// stays loaded for the life of the process.
+struct NtCalls {
+    NtCreateFileFn create = nullptr;
+    StatusToErrorFn toError = nullptr;
+    NtSetInformationFileFn setInformation = nullptr;
+    NtCalls() {
+        const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
+        create = reinterpret_cast<NtCreateFileFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtCreateFile")));
+        toError = reinterpret_cast<StatusToErrorFn>(
+            reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
+        setInformation = reinterpret_cast<NtSetInformationFileFn>(
+            reinterpret_cast<void*>(GetProcAddress(ntdll, "NtSetInformationFile")));
+    }
+};
+const NtCalls& nt() {
+    static const NtCalls calls;
+    return calls;
+}
+
+// A plain name of a folder's entry in the system's wide form; false for "."
+// "..", a path, a stream or a name the code page cannot give back.
+bool entryName(const std::string& name, std::wstring& wide) {
+    return !name.empty() && name != "." && name != ".." && name.find_first_of("\\/:") == std::string::npos &&
+           wideName(name, wide);
+}
+
+}  // namespace
+
+long Win32Platform::openIn(FolderHandle folder, const std::string& name, unsigned long access, void*& file) {
     std::wstring wide;
-    if (name.empty() || name == "." || name == ".." || name.find_first_of("\\/:") != std::string::npos ||
-        !wideName(name, wide))
-        return ERROR_INVALID_NAME;
-    // Looked up once: ntdll stays loaded for the life of the process.
-    static const HMODULE ntdll = GetModuleHandleA("ntdll.dll");
-    static const auto create =
-        reinterpret_cast<NtCreateFileFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "NtCreateFile")));
-    static const auto toError =
-        reinterpret_cast<StatusToErrorFn>(reinterpret_cast<void*>(GetProcAddress(ntdll, "RtlNtStatusToDosError")));
-    if (!create || !toError) return ERROR_INVALID_FUNCTION;
+    if (!entryName(name, wide)) return ERROR_INVALID_NAME;
+    if (!nt().create || !nt().toError) return ERROR_INVALID_FUNCTION;
     UnicodeText text{static_cast<USHORT>(wide.size() * sizeof(wchar_t)), static_cast<USHORT>(wide.size() * sizeof(wchar_t)),
                      wide.data()};
     ObjectAttributes oa{sizeof(ObjectAttributes), reinterpret_cast<HANDLE>(folder), &text, 0x40 /* case-insensitive */,
                         nullptr, nullptr};
     IoStatus io{};
-    HANDLE file = nullptr;
+    HANDLE h = nullptr;
     constexpr ULONG nonDirectory = 0x40, synchronous = 0x20, openReparsePoint = 0x00200000, fileOpen = 1;
-    // The file is opened as itself, judged by where it lies, and only then marked
-    // for deletion: a link the system follows even when asked not to (Wine reads
-    // Unix links so) lies elsewhere than in the folder, and deleting it would
-    // delete its target.
-    LONG status = create(&file, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, &oa, &io, nullptr,
-                         0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, fileOpen,
-                         nonDirectory | synchronous | openReparsePoint, nullptr, 0);
-    if (status < 0) return static_cast<long>(toError(status));
+    // The file is opened as itself and judged by where it lies: a link the
+    // system follows even when asked not to (Wine reads Unix links so) lies
+    // elsewhere than in the folder, and acting on it would act on its target.
+    LONG status = nt().create(&h, access | SYNCHRONIZE, &oa, &io, nullptr, 0,
+                              FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, fileOpen,
+                              nonDirectory | synchronous | openReparsePoint, nullptr, 0);
+    if (status < 0) return static_cast<long>(nt().toError(status));
     const auto where = folderPaths_.find(folder);
-    const std::string real = handlePath(file);
-    if (where == folderPaths_.end() || real.empty() || !inPlace(real, where->second, name)) {
-        CloseHandle(file);
+    if (where == folderPaths_.end() || !inPlaceWide(h, where->second.wide, wide)) {
+        CloseHandle(h);
         return ERROR_CANT_ACCESS_FILE;
     }
-    // The attributes by the basic record: the full record asks for the volume too, a slow call.
-    FILE_BASIC_INFO basic{};
-    if (GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
-        (basic.FileAttributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM))) {
-        FILE_BASIC_INFO cleared{};
-        cleared.FileAttributes = basic.FileAttributes &
-                                 ~static_cast<DWORD>(FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
-        if (cleared.FileAttributes == 0) cleared.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-        SetFileInformationByHandle(file, FileBasicInfo, &cleared, sizeof cleared);
+    file = h;
+    return 0;
+}
+
+// The handle's path is the folder's real place joined with the name, compared
+// as the system compares names, in the system's own wide form: asked once per
+// deleted file, so without a conversion or an allocation where the path fits
+// the buffer.
+bool Win32Platform::inPlaceWide(void* handle, const std::wstring& folderReal, const std::wstring& name) {
+    wchar_t buffer[1024];
+    const DWORD n = GetFinalPathNameByHandleW(static_cast<HANDLE>(handle), buffer, 1023,
+                                              FILE_NAME_NORMALIZED | VOLUME_NAME_DOS);
+    // A longer path, or one the system gives no DOS name for in this call (Wine
+    // gives none beyond MAX_PATH), is judged through handlePath's other ways.
+    if (n == 0 || n >= 1023) {
+        std::wstring real;
+        const std::string r = handlePath(static_cast<HANDLE>(handle));
+        return !r.empty() && wideName(r, real) && inPlaceWide(real, folderReal, name);
     }
-    const long rc = deleteOpen(file);
+    return inPlaceWide(std::wstring_view(buffer, n), folderReal, name);
+}
+
+bool Win32Platform::inPlaceWide(std::wstring_view real, const std::wstring& folderReal, const std::wstring& name) {
+    if (real.rfind(L"\\\\?\\UNC\\", 0) == 0) {
+        // A share, in the folder's form: "\\server\share".
+        const std::wstring share = L"\\\\" + std::wstring(real.substr(8));
+        return inPlaceWide(std::wstring_view(share), folderReal, name);
+    }
+    if (real.rfind(L"\\\\?\\", 0) == 0) real.remove_prefix(4);
+    if (real.size() < folderReal.size() ||
+        CompareStringOrdinal(real.data(), int(folderReal.size()), folderReal.data(), int(folderReal.size()), TRUE) !=
+            CSTR_EQUAL)
+        return false;
+    real.remove_prefix(folderReal.size());
+    if (folderReal.empty() || folderReal.back() != L'\\') {
+        if (real.empty() || real.front() != L'\\') return false;
+        real.remove_prefix(1);
+    }
+    return real.size() == name.size() &&
+           CompareStringOrdinal(real.data(), int(real.size()), name.data(), int(name.size()), TRUE) == CSTR_EQUAL;
+}
+
+long Win32Platform::deleteFileIn(FolderHandle folder, const std::string& name) {
+    void* opened = nullptr;
+    if (long rc = openIn(folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, opened)) return rc;
+    HANDLE file = static_cast<HANDLE>(opened);
+    long rc = deleteOpen(file);
+    // Refused: a read-only file (most are not, and asking each file for its
+    // attributes first is a call of its own). Its read-only, hidden and system
+    // attributes go, by the basic record (the full one asks for the volume too,
+    // a slow call), and it is marked once more; if it still stays, they come back.
+    FILE_BASIC_INFO basic{};
+    constexpr DWORD guarding = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (rc == ERROR_ACCESS_DENIED && GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
+        (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
+        FILE_BASIC_INFO cleared{};
+        cleared.FileAttributes = basic.FileAttributes & ~guarding;
+        if (cleared.FileAttributes == 0) cleared.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        if (SetFileInformationByHandle(file, FileBasicInfo, &cleared, sizeof cleared)) {
+            rc = deleteOpen(file);
+            if (rc) {
+                FILE_BASIC_INFO back{};
+                back.FileAttributes = basic.FileAttributes;
+                SetFileInformationByHandle(file, FileBasicInfo, &back, sizeof back);
+            }
+        }
+    }
     CloseHandle(file);
     return rc;
+}
+
+long Win32Platform::renameFileIn(FolderHandle folder, const std::string& name, const std::string& newName) {
+    std::wstring wideNew;
+    if (!entryName(newName, wideNew)) return ERROR_INVALID_NAME;
+    if (!nt().setInformation) return ERROR_INVALID_FUNCTION;
+    void* opened = nullptr;
+    if (long rc = openIn(folder, name, DELETE | FILE_READ_ATTRIBUTES, opened)) return rc;
+    HANDLE file = static_cast<HANDLE>(opened);
+    // The new name relative to the same open folder: no path is read again.
+    std::vector<LONGLONG> buffer((sizeof(RenameInformation) + wideNew.size() * sizeof(wchar_t)) / sizeof(LONGLONG) + 1);
+    auto* info = reinterpret_cast<RenameInformation*>(buffer.data());
+    info->ReplaceIfExists = FALSE;
+    info->RootDirectory = reinterpret_cast<HANDLE>(folder);
+    info->FileNameLength = static_cast<ULONG>(wideNew.size() * sizeof(wchar_t));
+    std::memcpy(info->FileName, wideNew.data(), info->FileNameLength);
+    IoStatus io{};
+    constexpr ULONG fileRenameInformation = 10;
+    const LONG status = nt().setInformation(file, &io, info, static_cast<ULONG>(buffer.size() * sizeof(LONGLONG)),
+                                            fileRenameInformation);
+    CloseHandle(file);
+    return status < 0 ? static_cast<long>(nt().toError(status)) : 0;
 }
 
 void Win32Platform::closeFolder(FolderHandle folder) {
@@ -653,26 +790,108 @@ bool Win32Platform::deleteFile(const std::string& path) {
 
 std::string Win32Platform::upperName(const std::string& name) {
     std::string u = name;
-    if (!u.empty()) CharUpperBuffA(u.data(), static_cast<DWORD>(u.size()));
+    // Plain ASCII, as most paths are, has its capitals without asking the
+    // system (it is asked for a few for every listed file); the code page's
+    // other letters are the system's.
+    bool ascii = true;
+    for (char& c : u) {
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            ascii = false;
+            break;
+        }
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+    }
+    if (!ascii) {
+        u = name;
+        CharUpperBuffA(u.data(), static_cast<DWORD>(u.size()));
+    }
     return u;
 }
 
-std::string Win32Platform::downloadsFolder() {
-    if (downloadsKnown_ && !impersonating_) return downloads_;
-    // FOLDERID_Downloads
-    static const GUID downloads = {0x374de290, 0x123f, 0x4565, {0x91, 0x64, 0x39, 0xc4, 0x92, 0x5e, 0x46, 0x7b}};
-    PWSTR path = nullptr;
-    std::string out;
-    if (SUCCEEDED(SHGetKnownFolderPath(downloads, 0, nullptr, &path)) && path) {
-        std::string name;
-        if (ansiName(path, wcslen(path), name)) out = name;
+namespace {
+
+// Every known folder this program knows of, for systems whose own list lacks
+// some (Wine's has no per-user Program Files, for one).
+#define UNIN_KNOWN(name) &FOLDERID_##name
+const GUID* const BuiltInKnownFolders[] = {
+    UNIN_KNOWN(AccountPictures), UNIN_KNOWN(AddNewPrograms), UNIN_KNOWN(AdminTools), UNIN_KNOWN(AllAppMods),
+    UNIN_KNOWN(AppCaptures), UNIN_KNOWN(AppDataDesktop), UNIN_KNOWN(AppDataDocuments), UNIN_KNOWN(AppDataFavorites),
+    UNIN_KNOWN(AppDataProgramData), UNIN_KNOWN(AppUpdates), UNIN_KNOWN(ApplicationShortcuts), UNIN_KNOWN(AppsFolder),
+    UNIN_KNOWN(CDBurning), UNIN_KNOWN(CameraRoll), UNIN_KNOWN(CameraRollLibrary), UNIN_KNOWN(ChangeRemovePrograms),
+    UNIN_KNOWN(CommonAdminTools), UNIN_KNOWN(CommonOEMLinks), UNIN_KNOWN(CommonPrograms), UNIN_KNOWN(CommonStartMenu),
+    UNIN_KNOWN(CommonStartMenuPlaces), UNIN_KNOWN(CommonStartup), UNIN_KNOWN(CommonTemplates),
+    UNIN_KNOWN(ComputerFolder), UNIN_KNOWN(ConflictFolder), UNIN_KNOWN(ConnectionsFolder), UNIN_KNOWN(Contacts),
+    UNIN_KNOWN(ControlPanelFolder), UNIN_KNOWN(Cookies), UNIN_KNOWN(CurrentAppMods), UNIN_KNOWN(Desktop),
+    UNIN_KNOWN(DevelopmentFiles), UNIN_KNOWN(Device), UNIN_KNOWN(DeviceMetadataStore), UNIN_KNOWN(Documents),
+    UNIN_KNOWN(DocumentsLibrary), UNIN_KNOWN(Downloads), UNIN_KNOWN(Favorites), UNIN_KNOWN(Fonts),
+    UNIN_KNOWN(GameTasks), UNIN_KNOWN(Games), UNIN_KNOWN(History), UNIN_KNOWN(HomeGroup),
+    UNIN_KNOWN(HomeGroupCurrentUser), UNIN_KNOWN(ImplicitAppShortcuts), UNIN_KNOWN(InternetCache),
+    UNIN_KNOWN(InternetFolder), UNIN_KNOWN(Libraries), UNIN_KNOWN(Links), UNIN_KNOWN(LocalAppData),
+    UNIN_KNOWN(LocalAppDataLow), UNIN_KNOWN(LocalDocuments), UNIN_KNOWN(LocalDownloads), UNIN_KNOWN(LocalMusic),
+    UNIN_KNOWN(LocalPictures), UNIN_KNOWN(LocalVideos), UNIN_KNOWN(LocalizedResourcesDir), UNIN_KNOWN(Music),
+    UNIN_KNOWN(MusicLibrary), UNIN_KNOWN(NetHood), UNIN_KNOWN(NetworkFolder), UNIN_KNOWN(Objects3D),
+    UNIN_KNOWN(OneDrive), UNIN_KNOWN(OriginalImages), UNIN_KNOWN(PhotoAlbums), UNIN_KNOWN(Pictures),
+    UNIN_KNOWN(PicturesLibrary), UNIN_KNOWN(Playlists), UNIN_KNOWN(PrintHood), UNIN_KNOWN(PrintersFolder),
+    UNIN_KNOWN(Profile), UNIN_KNOWN(ProgramData), UNIN_KNOWN(ProgramFiles), UNIN_KNOWN(ProgramFilesCommon),
+    UNIN_KNOWN(ProgramFilesCommonX64), UNIN_KNOWN(ProgramFilesCommonX86), UNIN_KNOWN(ProgramFilesX64),
+    UNIN_KNOWN(ProgramFilesX86), UNIN_KNOWN(Programs), UNIN_KNOWN(Public), UNIN_KNOWN(PublicDesktop),
+    UNIN_KNOWN(PublicDocuments), UNIN_KNOWN(PublicDownloads), UNIN_KNOWN(PublicGameTasks),
+    UNIN_KNOWN(PublicLibraries), UNIN_KNOWN(PublicMusic), UNIN_KNOWN(PublicPictures), UNIN_KNOWN(PublicRingtones),
+    UNIN_KNOWN(PublicUserTiles), UNIN_KNOWN(PublicVideos), UNIN_KNOWN(QuickLaunch), UNIN_KNOWN(Recent),
+    UNIN_KNOWN(RecordedCalls), UNIN_KNOWN(RecordedTVLibrary), UNIN_KNOWN(RecycleBinFolder), UNIN_KNOWN(ResourceDir),
+    UNIN_KNOWN(RetailDemo), UNIN_KNOWN(Ringtones), UNIN_KNOWN(RoamedTileImages), UNIN_KNOWN(RoamingAppData),
+    UNIN_KNOWN(RoamingTiles), UNIN_KNOWN(SEARCH_CSC), UNIN_KNOWN(SEARCH_MAPI), UNIN_KNOWN(SampleMusic),
+    UNIN_KNOWN(SamplePictures), UNIN_KNOWN(SamplePlaylists), UNIN_KNOWN(SampleVideos), UNIN_KNOWN(SavedGames),
+    UNIN_KNOWN(SavedPictures), UNIN_KNOWN(SavedPicturesLibrary), UNIN_KNOWN(SavedSearches), UNIN_KNOWN(Screenshots),
+    UNIN_KNOWN(SearchHistory), UNIN_KNOWN(SearchHome), UNIN_KNOWN(SearchTemplates), UNIN_KNOWN(SendTo),
+    UNIN_KNOWN(SidebarDefaultParts), UNIN_KNOWN(SidebarParts), UNIN_KNOWN(SkyDrive), UNIN_KNOWN(SkyDriveCameraRoll),
+    UNIN_KNOWN(SkyDriveDocuments), UNIN_KNOWN(SkyDriveMusic), UNIN_KNOWN(SkyDrivePictures), UNIN_KNOWN(StartMenu),
+    UNIN_KNOWN(StartMenuAllPrograms), UNIN_KNOWN(Startup), UNIN_KNOWN(SyncManagerFolder),
+    UNIN_KNOWN(SyncResultsFolder), UNIN_KNOWN(SyncSetupFolder), UNIN_KNOWN(System), UNIN_KNOWN(SystemX86),
+    UNIN_KNOWN(Templates), UNIN_KNOWN(UserPinned), UNIN_KNOWN(UserProfiles), UNIN_KNOWN(UserProgramFiles),
+    UNIN_KNOWN(UserProgramFilesCommon), UNIN_KNOWN(UsersFiles), UNIN_KNOWN(UsersLibraries), UNIN_KNOWN(Videos),
+    UNIN_KNOWN(VideosLibrary), UNIN_KNOWN(Windows),
+};
+#undef UNIN_KNOWN
+
+}  // namespace
+
+std::vector<std::string> Win32Platform::knownFolderPaths() {
+    if (knownFoldersAsked_ && !impersonating_) return knownFolders_;
+    std::vector<GUID> ids;
+    for (const GUID* id : BuiltInKnownFolders) ids.push_back(*id);
+    // The system's own list, which also holds the folders other programs defined.
+    const HRESULT init = CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IKnownFolderManager* manager = nullptr;
+    if (SUCCEEDED(CoCreateInstance(CLSID_KnownFolderManager, nullptr, CLSCTX_INPROC_SERVER, IID_IKnownFolderManager,
+                                   reinterpret_cast<void**>(&manager))) &&
+        manager) {
+        KNOWNFOLDERID* listed = nullptr;
+        UINT count = 0;
+        if (SUCCEEDED(manager->GetFolderIds(&listed, &count)) && listed) {
+            for (UINT i = 0; i < count; ++i)
+                if (std::find(ids.begin(), ids.end(), listed[i]) == ids.end()) ids.push_back(listed[i]);
+            CoTaskMemFree(listed);
+        }
+        manager->Release();
     }
-    CoTaskMemFree(path);
+    std::vector<std::string> paths;
+    for (const GUID& id : ids) {
+        PWSTR path = nullptr;
+        // As the settings name it, whether it exists or not.
+        if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path && *path) {
+            std::string name;
+            if (ansiName(path, wcslen(path), name) && std::find(paths.begin(), paths.end(), name) == paths.end())
+                paths.push_back(name);
+        }
+        CoTaskMemFree(path);
+    }
+    if (init == S_OK || init == S_FALSE) CoUninitialize();
     if (!impersonating_) {
-        downloads_ = out;
-        downloadsKnown_ = true;
+        knownFolders_ = paths;
+        knownFoldersAsked_ = true;
     }
-    return out;
+    return paths;
 }
 
 // ---- processes ----
@@ -746,6 +965,9 @@ void Win32Platform::closeProcess(ProcessHandle process) {
 }
 
 void Win32Platform::pumpMessages() {
+    // Without the window library loaded this process has no window and no
+    // message waiting: nothing to let through (and nothing to load for it).
+    if (!GetModuleHandleA("user32.dll")) return;
     MSG msg;
     while (PeekMessageA(&msg, nullptr, 0, 0, PM_REMOVE)) {
         TranslateMessage(&msg);
@@ -754,6 +976,10 @@ void Win32Platform::pumpMessages() {
 }
 
 void Win32Platform::sleep(std::uint32_t milliseconds) { Sleep(milliseconds); }
+
+std::uint64_t Win32Platform::clockMilliseconds() { return GetTickCount64(); }
+
+void Win32Platform::traceStep(const std::string& step) { OutputDebugStringA(("QVLUninstall: " + step + "\n").c_str()); }
 
 MutexHandle Win32Platform::createMutex(const std::string& name, bool initialOwner) {
     return reinterpret_cast<MutexHandle>(CreateMutexA(nullptr, initialOwner ? TRUE : FALSE, name.c_str()));
@@ -816,7 +1042,7 @@ bool Win32Platform::terminateProcess(std::uint32_t pid) {
 // ---- security ----
 
 int Win32Platform::isUserAnAdmin() {
-    HMODULE shell = GetModuleHandleA("shell32.dll");
+    HMODULE shell = LoadLibraryExA("shell32.dll", nullptr, 0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */);
     auto fn = shell ? reinterpret_cast<BOOL(WINAPI*)()>(reinterpret_cast<void*>(GetProcAddress(shell, "IsUserAnAdmin")))
                     : nullptr;
     if (!fn) return 2;
@@ -826,6 +1052,10 @@ int Win32Platform::isUserAnAdmin() {
 // ---- shell ----
 
 std::string Win32Platform::specialFolderPath(int csidl) {
+    // The Windows and system folders are the shell's answers from the system's
+    // own calls: asked there, no shell library is loaded for them.
+    if (csidl == 0x24) return windowsDirectory();
+    if (csidl == 0x25) return systemDirectory();
     if (!impersonating_)
         if (auto known = specialFolders_.find(csidl); known != specialFolders_.end()) return known->second;
     PIDLIST_ABSOLUTE pidl = nullptr;
@@ -1007,7 +1237,8 @@ bool Win32Platform::rebootWindows() { return ExitWindowsEx(EWX_REBOOT, 0) != FAL
 void Win32Platform::disableGhosting() {
     using Fn = void(WINAPI*)();
     auto fn = reinterpret_cast<Fn>(
-        reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("user32.dll"), "DisableProcessWindowsGhosting")));
+        reinterpret_cast<void*>(GetProcAddress(LoadLibraryExA("user32.dll", nullptr, 0x00000800 /* system folder */),
+                                               "DisableProcessWindowsGhosting")));
     if (fn) fn();
 }
 

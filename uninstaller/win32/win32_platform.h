@@ -2,10 +2,18 @@
 #pragma once
 
 #include <map>
+#include <string_view>
 
 #include "uninstaller/platform.h"
 
 namespace unin {
+
+// The security descriptor (as SDDL) a second stage's folder gets: full control
+// for the system and the administrators alone, passed on to what is made
+// inside, nothing inherited, owned by the Administrators group. With a user's
+// SID (for a process that is no elevated administrator, whose second stage has
+// no more rights than its user) that user has full control too.
+std::string PrivateFolderSddl(const std::string& userSid = {});
 
 class Win32Platform : public Platform {
 public:
@@ -48,8 +56,9 @@ public:
     bool listFolder(FolderHandle folder, std::vector<FoundFile>& found) override;
     long deleteFileIn(FolderHandle folder, const std::string& name) override;
     void closeFolder(FolderHandle folder) override;
+    long renameFileIn(FolderHandle folder, const std::string& name, const std::string& newName) override;
     std::string upperName(const std::string& name) override;
-    std::string downloadsFolder() override;
+    std::vector<std::string> knownFolderPaths() override;
 
     std::string commandLine() override;
     std::string ownExecutable() override;
@@ -63,6 +72,8 @@ public:
     void closeProcess(ProcessHandle process) override;
     void pumpMessages() override;
     void sleep(std::uint32_t milliseconds) override;
+    std::uint64_t clockMilliseconds() override;
+    void traceStep(const std::string& step) override;
     MutexHandle createMutex(const std::string& name, bool initialOwner) override;
     void releaseMutex(MutexHandle mutex) override;
     [[noreturn]] void endProgram(int code) override;
@@ -140,18 +151,29 @@ private:
     // it lies in its folder's real place under its own name; INVALID_HANDLE_VALUE
     // otherwise (fileError_ set).
     void* openInPlace(const std::string& path, unsigned long access);
+    // Opens an entry of an open folder relative to it, as itself (never
+    // through a link), with the access asked for, and only when it lies in the
+    // folder's real place under its own name: 0 and the handle, or the error.
+    long openIn(FolderHandle folder, const std::string& name, unsigned long access, void*& file);
+    // The open handle's path, or real, is folderReal joined with name (wide forms).
+    bool inPlaceWide(void* handle, const std::wstring& folderReal, const std::wstring& name);
+    static bool inPlaceWide(std::wstring_view real, const std::wstring& folderReal, const std::wstring& name);
     // real is folderReal joined with name (the system's comparison of names).
     bool inPlace(const std::string& real, const std::string& folderReal, const std::string& name);
     long fileError_ = 0;
     // Where each open folder really lies, for the test of the files deleted in it.
-    std::map<FolderHandle, std::string> folderPaths_;
+    struct OpenFolder {
+        std::string path;    // where the folder really lies
+        std::wstring wide;   // the same in the system's wide form
+    };
+    std::map<FolderHandle, OpenFolder> folderPaths_;
     // The shell's folders of the process's own user, asked once: the shell takes
     // milliseconds for each, and the removal steps judge every path against all
     // of them. Not kept while the thread acts as another user.
     bool impersonating_ = false;
     std::map<int, std::string> specialFolders_;
-    std::string downloads_;
-    bool downloadsKnown_ = false;
+    std::vector<std::string> knownFolders_;
+    bool knownFoldersAsked_ = false;
 };
 
 }  // namespace unin

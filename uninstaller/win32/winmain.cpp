@@ -10,15 +10,24 @@
 #include "uninstaller/win32/forms_win32.h"
 #include "uninstaller/win32/win32_platform.h"
 
-int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-    // The second stage runs elevated from the temporary folder: libraries loaded
-    // later by name come from the system folder, never from the program's own or
-    // the current folder.
+namespace {
+
+// The second stage runs elevated from its folder in Temp: libraries loaded by
+// name come from the system folder, never from the program's own or the current
+// folder. The program imports only kernel32 and the C runtime; every other
+// system library (and what it needs in turn) is loaded on its first call, so
+// this runs before any of them, ahead of every other start-up code.
+__attribute__((constructor(101))) void systemLibrariesOnly() {
     SetDllDirectoryA("");
     using SetDefaultDllDirectoriesFn = BOOL(WINAPI*)(DWORD);
     auto setDefault = reinterpret_cast<SetDefaultDllDirectoriesFn>(reinterpret_cast<void*>(
         GetProcAddress(GetModuleHandleA("kernel32.dll"), "SetDefaultDllDirectories")));
     if (setDefault) setDefault(0x00000800 /* LOAD_LIBRARY_SEARCH_SYSTEM32 */);
+}
+
+}  // namespace
+
+int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     static unin::Win32Platform machine;
     unin::setplatform(&machine);
     unin::InstallWindows();

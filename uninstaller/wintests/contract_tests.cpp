@@ -6,9 +6,14 @@
 #include <aclapi.h>
 #include <sddl.h>
 
+#include <tlhelp32.h>
+
+#include <algorithm>
+#include <atomic>
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "uninstaller/checks.h"
@@ -27,6 +32,7 @@
 #include "uninstaller/taskitems.h"
 #include "uninstaller/tasks.h"
 #include "uninstaller/text.h"
+#include "uninstaller/win32/form_ids.h"
 #include "uninstaller/win32/win32_platform.h"
 
 using namespace unin;
@@ -220,32 +226,43 @@ TEST_CASE(RegistryViewsAreSeparate) {
     CHECK(machine.regOpenKey(HKEY_LOCAL_MACHINE_, key, RegView::View64) != 0);
 }
 
+// The restart queue, upper-cased, with a NUL before its first entry: each
+// source stands alone between NULs.
+std::string restartQueue() {
+    RegValue v;
+    machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                          "PendingFileRenameOperations", RegView::View64, v);
+    return upper(std::string(1, '\0') + v.data);
+}
+// The queue names a path by its long form (the NT form the system keeps).
+bool queuedByLongName(const std::string& path) {
+    return restartQueue().find(upper(std::string(1, '\0') + "\\??\\" + path + '\0')) != std::string::npos;
+}
+// ... or by an 8.3 form, which is never written.
+bool queuedByShortName(const std::string& path) {
+    const std::string shortForm = machine.shortPathName(path);
+    return !shortForm.empty() && !iequals(shortForm, path) &&
+           restartQueue().find(upper(std::string(1, '\0') + "\\??\\" + shortForm + '\0')) != std::string::npos;
+}
+
+// The queue names files and folders by their long names, whose parts here all
+// have 8.3 names of their own.
 TEST_CASE(DeletionAtRestartIsQueued) {
     ResetUninstallerState();
     DetectOsVersion();
     GetSystemFolders();
     std::string file = TempFolderPath + "\\qvl-restart-test.txt";
     writeText(file, "x");
-    ReplaceFileAtRestart(OsPlatform, WindowsFolder, file, "");
-    RegValue v;
-    CHECK_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SYSTEM\\CurrentControlSet\\Control\\Session Manager",
-                                   "PendingFileRenameOperations", RegView::View64, v),
-             0L);
-    // The queue names the file by its short form.
-    std::string shortName = leafOf(machine.shortPathName(file));
-    CHECK(!shortName.empty());
-    CHECK(icontains(v.data, shortName));
-    if (!icontains(v.data, shortName)) std::printf("  queue: %s\n", StripChars(v.data, std::string(1, '\0')).c_str());
-    // A folder is queued the same way.
+    CHECK(ReplaceFileAtRestart(OsPlatform, WindowsFolder, file, ""));
     std::string folder = TempFolderPath + "\\qvl restart folder";
     CreateDirectoryA(folder.c_str(), nullptr);
     CHECK(ReplaceFileAtRestart(OsPlatform, WindowsFolder, folder, ""));
-    CHECK_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SYSTEM\\CurrentControlSet\\Control\\Session Manager",
-                                   "PendingFileRenameOperations", RegView::View64, v),
-             0L);
-    std::string folderShort = leafOf(machine.shortPathName(folder));
-    CHECK(icontains(v.data, folderShort));
-    std::printf("  last error %lu queue: %s\n", GetLastError(), StripChars(v.data, std::string(1, '\0')).c_str());
+    for (const std::string& p : {file, folder}) {
+        CHECK(!iequals(machine.shortPathName(p), p));
+        CHECK(queuedByLongName(p));
+        CHECK(!queuedByShortName(p));
+    }
+    if (!queuedByLongName(file)) std::printf("  queue: %s\n", StripChars(restartQueue(), std::string(1, '\0')).c_str());
 }
 
 // ---- removal engine ----
@@ -344,13 +361,11 @@ TEST_CASE(AFileHeldOpenIsDeletedAtTheRestart) {
     CHECK(!FileExists(loose));
     CHECK(FileExists(held));
     CHECK_EQ(RestartNeeded, 1);
+    // Held without leave to delete it, it cannot be moved aside either: it is
+    // queued by its own long name.
     CHECK(UninstQuestion.List3.size() == 1 && UninstQuestion.List3[0] == held);
-    RegValue v;
-    CHECK_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SYSTEM\\CurrentControlSet\\Control\\Session Manager",
-                                   "PendingFileRenameOperations", RegView::View64, v),
-             0L);
-    std::string shortName = leafOf(machine.shortPathName(held));
-    CHECK(!shortName.empty() && icontains(v.data, shortName));
+    CHECK(queuedByLongName(held));
+    CHECK(!queuedByShortName(held));
 }
 
 // A 32-bit product's line in the system folder names the SysWOW64 file; the
@@ -752,6 +767,18 @@ TEST_CASE(NoHelperIsWrittenWhenNoneIsBundled) {
 }
 
 
+// The files of a folder the uninstaller moved aside for the restart.
+std::vector<std::string> movedAside(const std::string& folder) {
+    std::vector<std::string> found;
+    WIN32_FIND_DATAA fd;
+    HANDLE h = FindFirstFileA((folder + "\\~QVL*.tmp").c_str(), &fd);
+    if (h == INVALID_HANDLE_VALUE) return found;
+    do found.push_back(folder + "\\" + fd.cFileName);
+    while (FindNextFileA(h, &fd));
+    FindClose(h);
+    return found;
+}
+
 // ---- end to end: an installed product removed silently ----
 
 const std::string E2E = "C:\\Program Files\\QVL E2E";
@@ -896,9 +923,19 @@ TEST_CASE(SilentUninstallRemovesTheProductAndNothingElse) {
     CHECK(TaskExists("Nightly", "\\QVL Sentinel"));
     // Nothing was shown: a silent run logs what it would have shown.
     CHECK(!FileExists(winTemp() + "\\qvlunsilent.log"));
-    // The uninstaller in the installation folder waited for the run: it and the
-    // folder go at the next restart (checked after it).
-    CHECK(FileExists(E2E + "\\QVLUninstall.exe"));
+    // The uninstaller in the installation folder waited for the run, so it could
+    // not go: it was moved aside to a new name of its folder, which the restart
+    // removes. The queue names no file by a name the product may use again.
+    CHECK(!FileExists(E2E + "\\QVLUninstall.exe"));
+    const std::vector<std::string> aside = movedAside(E2E);
+    CHECK_EQ(aside.size(), std::size_t(1));
+    for (const std::string& f : aside) CHECK(queuedByLongName(f));
+    CHECK(!queuedByLongName(E2E + "\\QVLUninstall.exe"));
+    CHECK(queuedByLongName(E2E));
+    // The product is put back before the restart: its new files stay then
+    // (checked after it).
+    CHECK(CopyFileA(uninstallerPath.c_str(), (E2E + "\\QVLUninstall.exe").c_str(), FALSE));
+    writeText(E2E + "\\app.exe", "put back");
 }
 
 // Definitions in folders that are no product's own, naming those folders in
@@ -1079,7 +1116,8 @@ int runSilently(const Layout& l, const std::string& def) {
 }
 
 // A listed file that is a link, in a plain line and in a wildcard line, and a
-// listed folder that is a link: the targets stay; the product's own files go.
+// listed folder that is a link: the targets stay; the product's own files go;
+// the run ends with 2 and names the first file it left.
 TEST_CASE(ProductBoundsLinkedFilesKeepTheirTargets) {
     const std::string dir = freshStateAndFolder("bounds-link");
     Layout l;
@@ -1098,13 +1136,74 @@ TEST_CASE(ProductBoundsLinkedFilesKeepTheirTargets) {
     writeText(def, boundsDefinition({app + "\\notes.txt", app + "\\*.txt", app + "\\a.txt", app + "\\b.dll",
                                      app + "\\data\\*.*", app + "\\data\\e.dll", app + "\\data"},
                                     {app + "\\data", app}, {app + "\\data"}));
-    CHECK_EQ(runSilently(l, def), 0);
+    // The linked file stays as it is (Wine opens its target): a listed file the
+    // run leaves, which it says.
+    CHECK_EQ(runSilently(l, def), 2);
+    CHECK(icontains(readLog(), "listed file") && icontains(readLog(), "first " + app + "\\notes.txt."));
     keep.check("a linked file or folder");
     std::string bytes;
     CHECK(machine.readFile(docs + "\\qvl-linked.txt", bytes) && bytes == "keep");
     CHECK(!entryExists(app + "\\a.txt"));
     CHECK(!entryExists(app + "\\b.dll"));
     CHECK(!entryExists(def));
+    unixRemove(app);
+}
+
+// The product's data folder is moved away and a link to a folder of Documents
+// put in its place while the run waits before removing: none of the 200 files
+// listed there goes, nothing the link leads to goes (files of the same names
+// lie there), and the run ends with 2 naming a file it left.
+TEST_CASE(ProductBoundsAFolderSwappedForALinkDuringTheRun) {
+    const std::string dir = freshStateAndFolder("bounds-swap");
+    Layout l;
+    const std::string docs = shellFolder(0x05);
+    const std::string app = dir + "\\App", data = app + "\\data", moved = app + "\\moved";
+    unixRemove(app);
+    unixRemove(docs + "\\qvl-swap");
+    for (const std::string& f : {app, data, docs + "\\qvl-swap"}) CreateDirectoryA(f.c_str(), nullptr);
+    std::vector<std::string> files;
+    Sentinels keep;
+    std::vector<std::string> victims;
+    for (int i = 0; i < 200; ++i) {
+        const std::string name = "\\f" + std::to_string(i) + ".dat";
+        files.push_back(data + name);
+        writeText(data + name, "product");
+        if (i % 20 == 0) victims.push_back(docs + "\\qvl-swap" + name);
+    }
+    keep.plant(victims);
+    const std::string def = app + "\\qvlun.dat";
+    files.push_back(data + "\\*.dat");
+    writeText(def, boundsDefinition(files, {data, app}, {}));
+    DeleteFileA((winTemp() + "\\qvlunsilent.log").c_str());
+    const std::vector<std::string> before = stageFolders(winTemp());
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::string cmd = quotedPath(l.exe) + " \"" + def + "\" /SILENT";
+    CHECK(CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    // The second stage's folder appears; its silent pause of 3 s follows.
+    bool staged = false;
+    for (int i = 0; i < 400 && !staged; ++i) {
+        staged = stageFolders(winTemp()).size() > before.size();
+        if (!staged) Sleep(10);
+    }
+    CHECK(staged);
+    Sleep(500);
+    CHECK(MoveFileA(data.c_str(), moved.c_str()));
+    unixLink(docs + "\\qvl-swap", data);
+    DWORD code = 99;
+    if (WaitForSingleObject(pi.hProcess, 120000) == WAIT_OBJECT_0) GetExitCodeProcess(pi.hProcess, &code);
+    CloseHandle(pi.hThread);
+    CloseHandle(pi.hProcess);
+    CHECK_EQ(code, DWORD(2));
+    keep.check("a folder swapped for a link");
+    int stayed = 0;
+    for (int i = 0; i < 200; ++i) stayed += FileExists(moved + "\\f" + std::to_string(i) + ".dat") ? 1 : 0;
+    CHECK_EQ(stayed, 200);
+    const std::string log = readLog();
+    CHECK(icontains(log, "listed file") && icontains(log, "first " + data + "\\f"));
+    if (!icontains(log, "first " + data + "\\f")) std::printf("  log: %s\n", log.c_str());
+    unixRemove(data);
     unixRemove(app);
 }
 
@@ -1175,6 +1274,168 @@ TEST_CASE(ProductBoundsAShellFolderIsNoProductFolder) {
         SetFileAttributesA(def.c_str(), FILE_ATTRIBUTE_NORMAL);
         DeleteFileA(def.c_str());
     }
+}
+
+// Answers the windows a run shows while it lives: Yes to the confirmation,
+// "Remove Files" and its confirmation for the leftover question, OK for a
+// notice and for the completion window; each window once.
+struct Answerer {
+    std::atomic<bool> stop{false};
+    std::atomic<int> removes{0}, notices{0};
+    std::thread thread;
+    Answerer() : thread([this] { loop(); }) {}
+    ~Answerer() {
+        stop = true;
+        thread.join();
+    }
+    void loop() {
+        std::vector<HWND> answered;
+        while (!stop) {
+            for (HWND w = FindWindowExW(nullptr, nullptr, L"QVLUninstallForm", nullptr); w;
+                 w = FindWindowExW(nullptr, w, L"QVLUninstallForm", nullptr)) {
+                if (!IsWindowVisible(w) || std::find(answered.begin(), answered.end(), w) != answered.end()) continue;
+                int id = 0;
+                if (GetDlgItem(w, ids::RemainingRemove)) {
+                    id = ids::RemainingRemove;
+                    ++removes;
+                } else if (GetDlgItem(w, ids::ConfirmYes)) {
+                    id = ids::ConfirmYes;
+                } else if (GetDlgItem(w, ids::NoticeOk)) {
+                    id = ids::NoticeOk;
+                    ++notices;
+                } else if (GetDlgItem(w, ids::QuestionYes)) {
+                    id = ids::QuestionYes;
+                } else if (GetDlgItem(w, ids::CompleteOk)) {
+                    id = ids::CompleteOk;
+                }
+                if (!id) continue;
+                answered.push_back(w);
+                PostMessageW(GetDlgItem(w, id), BM_CLICK, 0, 0);
+            }
+            Sleep(50);
+        }
+    }
+};
+
+// This user's known folders the guard covers although no special-folder number
+// names them (Wine names no per-user Program Files at all), another user's in
+// the profiles folder, and those of a user of the profile list whose profile
+// lies elsewhere and whose settings are loaded with Documents moved.
+struct KnownFolders {
+    std::string profile = shellFolder(0x28);
+    const std::string carolSid = "S-1-5-21-0-0-0-1099";
+    const std::string carol = "C:\\qvltest\\kf-profiles\\carol", carolDocs = "C:\\qvltest\\kf-carol-docs";
+    std::vector<std::string> places;
+    KnownFolders() {
+        CreateDirectoryA("C:\\qvltest", nullptr);
+        CreateDirectoryA("C:\\qvltest\\kf-profiles", nullptr);
+        const std::string list = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\" + carolSid;
+        machine.regCreateKey(HKEY_LOCAL_MACHINE_, list, RegView::View64);
+        machine.regSetValue(HKEY_LOCAL_MACHINE_, list, "ProfileImagePath", RegView::View64, {REG_EXPAND_SZ_, carol, 0});
+        const std::string shell = carolSid + "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+        CHECK_EQ(machine.regCreateKey(HKEY_USERS_, shell, RegView::View64), 0L);
+        machine.regSetValue(HKEY_USERS_, shell, "Personal", RegView::View64, {REG_EXPAND_SZ_, carolDocs, 0});
+        places = {profile + "\\AppData\\Local\\Programs", profile + "\\Saved Games", profile + "\\Links",
+                  profile + "\\Contacts", profile + "\\Searches", profile + "\\AppData\\LocalLow",
+                  folderOf(profile) + "\\qvl-other\\Saved Games", carol + "\\Links",
+                  carol + "\\AppData\\Local\\Programs", carolDocs};
+        // Each folder with those on its way.
+        for (const std::string& p : places)
+            for (std::size_t at = p.find('\\', 3); ; at = p.find('\\', at + 1)) {
+                CreateDirectoryA(p.substr(0, at).c_str(), nullptr);
+                if (at == std::string::npos) break;
+            }
+    }
+    // Files named nowhere in a definition, one of them by a name the leftover
+    // step deletes unasked.
+    std::vector<std::string> victims() const {
+        std::vector<std::string> v;
+        for (const std::string& p : places)
+            for (const char* name : {"\\victim.txt", "\\desktop.ini", "\\other program\\settings.dat"})
+                v.push_back(p + name);
+        return v;
+    }
+    void plant(Sentinels& keep) const {
+        for (const std::string& p : places) CreateDirectoryA((p + "\\other program").c_str(), nullptr);
+        keep.plant(victims());
+    }
+};
+
+// A definition in a known folder of this or another profile names no
+// product's folder, silent with the leftover question answered "Remove" or
+// interactive: nothing goes, the run ends with 2 and the log says why.
+TEST_CASE(KnownFoldersAreNoProductFolders) {
+    freshStateAndFolder("kf");
+    Layout l;
+    KnownFolders known;
+    Sentinels keep;
+    known.plant(keep);
+    for (const std::string& place : known.places) {
+        const std::string def = place + "\\qvlun.dat";
+        writeText(def, boundsDefinition({place + "\\*.*", place + "\\victim.txt"}, {place + "\\other program", place},
+                                        {place + "\\other program", place}));
+        // Interactive, the second stage is run as it is (the first stage does not
+        // wait for it): its notice shows, and its exit code and log line count.
+        for (const char* mode : {" /SILENT /PR", " /PP"}) {
+            DeleteFileA((winTemp() + "\\qvlunsilent.log").c_str());
+            Answerer answers;
+            CHECK_EQ(run(quotedPath(l.exe) + " \"" + def + "\"" + mode), 2);
+            if (std::string(mode) == " /PP") CHECK_EQ(answers.notices.load(), 1);
+            keep.check("a definition in " + place + mode);
+            CHECK(entryExists(def));
+            const std::string log = readLog();
+            if (!icontains(log, place)) std::printf("  log for %s%s: %s\n", place.c_str(), mode, log.c_str());
+            CHECK(icontains(log, place));
+            CHECK_EQ(answers.removes.load(), 0);
+        }
+        SetFileAttributesA(def.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(def.c_str());
+    }
+}
+
+// An ordinary product whose wildcard lines, setup-created folders and program
+// folders name the known folders deletes nothing there, the leftover question
+// answered "Remove": the files its wildcard lines named stay, so the run ends
+// with 2; the product itself goes. A product installed below a known folder (the
+// per-user Program Files) goes whole, leftovers too, and ends with 0.
+TEST_CASE(KnownFoldersAreNoPartOfAProduct) {
+    const std::string dir = freshStateAndFolder("kf-app");
+    Layout l;
+    KnownFolders known;
+    Sentinels keep;
+    known.plant(keep);
+    std::vector<std::string> lines = {dir + "\\app.exe"};
+    for (const std::string& p : known.places) lines.push_back(p + "\\*.txt");
+    writeText(dir + "\\app.exe", "MZ");
+    writeText(dir + "\\notes.txt", "made by the product");
+    const std::string def = dir + "\\qvlun.dat";
+    std::vector<std::string> setup = known.places;
+    setup.push_back(dir);
+    writeText(def, boundsDefinition(lines, setup, known.places));
+    {
+        DeleteFileA((winTemp() + "\\qvlunsilent.log").c_str());
+        Answerer answers;
+        CHECK_EQ(run(quotedPath(l.exe) + " \"" + def + "\" /SILENT /PR"), 2);
+        CHECK(answers.removes.load() >= 1);
+    }
+    keep.check("wildcard lines and folders of an ordinary product");
+    CHECK(!entryExists(dir));
+    CHECK(icontains(readLog(), "victim.txt"));
+
+    for (const std::string& programs : {known.profile + "\\AppData\\Local\\Programs", known.carol + "\\AppData\\Local\\Programs"}) {
+        const std::string app = programs + "\\QVL KF";
+        CreateDirectoryA(app.c_str(), nullptr);
+        writeText(app + "\\app.exe", "MZ");
+        writeText(app + "\\user.cfg", "made by the product");
+        writeText(app + "\\qvlun.dat", boundsDefinition({app + "\\app.exe"}, {app}, {}));
+        DeleteFileA((winTemp() + "\\qvlunsilent.log").c_str());
+        Answerer answers;
+        CHECK_EQ(run(quotedPath(l.exe) + " \"" + app + "\\qvlun.dat\" /SILENT /PR"), 0);
+        CHECK(answers.removes.load() >= 1);
+        CHECK(!entryExists(app));
+        CHECK_EQ(readLog(), std::string());
+    }
+    keep.check("a product below a known folder");
 }
 
 // A folder held open by another program waits for the restart as a file held
@@ -1274,51 +1535,126 @@ std::string readLog(const std::string& folder) {
     return text;
 }
 
-// The holders of the entries of a file's or folder's access list, with their
-// access masks.
-std::vector<std::pair<std::string, DWORD>> accessHolders(const std::string& path) {
-    std::vector<std::pair<std::string, DWORD>> holders;
-    PSECURITY_DESCRIPTOR sd = nullptr;
-    PACL dacl = nullptr;
-    if (GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, DACL_SECURITY_INFORMATION, nullptr, nullptr, &dacl,
-                              nullptr, &sd) != ERROR_SUCCESS)
-        return holders;
-    for (DWORD i = 0; dacl && i < dacl->AceCount; ++i) {
-        ACCESS_ALLOWED_ACE* ace = nullptr;
-        char* sid = nullptr;
-        if (GetAce(dacl, i, reinterpret_cast<void**>(&ace)) && ace->Header.AceType == ACCESS_ALLOWED_ACE_TYPE &&
-            ConvertSidToStringSidA(&ace->SidStart, &sid)) {
-            holders.push_back({sid, ace->Mask});
-            LocalFree(sid);
-        }
-    }
-    LocalFree(sd);
-    return holders;
+// The well-known SID of a kind as its string form.
+std::string wellKnownSid(WELL_KNOWN_SID_TYPE kind) {
+    BYTE sid[SECURITY_MAX_SID_SIZE];
+    DWORD size = sizeof sid;
+    char* text = nullptr;
+    std::string out;
+    if (CreateWellKnownSid(kind, nullptr, sid, &size) && ConvertSidToStringSidA(sid, &text)) out = text;
+    if (text) LocalFree(text);
+    return out;
 }
 
-// The second stage's folder is new, and nobody but the system, the
-// administrators and the user may change it or what it holds. (Wine keeps of
-// an access list only what a Unix mode can say: a plain new folder there lets
-// everyone read it, the private one nobody else.)
-TEST_CASE(StageFolderIsPrivate) {
+struct AceRecord {
+    std::string sid;
+    DWORD mask;
+    BYTE flags;
+};
+// The owner and the allowing entries of a security descriptor.
+std::vector<AceRecord> entriesOf(PSECURITY_DESCRIPTOR sd, std::string& owner, bool& isProtected) {
+    std::vector<AceRecord> entries;
+    PSID ownerSid = nullptr;
+    BOOL defaulted = FALSE, present = FALSE;
+    char* text = nullptr;
+    if (GetSecurityDescriptorOwner(sd, &ownerSid, &defaulted) && ownerSid && ConvertSidToStringSidA(ownerSid, &text))
+        owner = text;
+    if (text) LocalFree(text);
+    SECURITY_DESCRIPTOR_CONTROL control = 0;
+    DWORD revision = 0;
+    isProtected = GetSecurityDescriptorControl(sd, &control, &revision) && (control & SE_DACL_PROTECTED);
+    PACL dacl = nullptr;
+    if (!GetSecurityDescriptorDacl(sd, &present, &dacl, &defaulted) || !present || !dacl) return entries;
+    for (DWORD i = 0; i < dacl->AceCount; ++i) {
+        ACCESS_ALLOWED_ACE* ace = nullptr;
+        char* sid = nullptr;
+        if (!GetAce(dacl, i, reinterpret_cast<void**>(&ace))) continue;
+        if (ace->Header.AceType != ACCESS_ALLOWED_ACE_TYPE) {
+            entries.push_back({"(another kind)", 0, ace->Header.AceFlags});
+            continue;
+        }
+        if (ConvertSidToStringSidA(&ace->SidStart, &sid)) entries.push_back({sid, ace->Mask, ace->Header.AceFlags});
+        if (sid) LocalFree(sid);
+    }
+    return entries;
+}
+
+// The second stage's folder belongs to the administrators alone: owned by the
+// Administrators group, full control for the system and the administrators
+// (passed on to what is made inside) and for nobody else, no user's SID, and
+// nothing inherited from Temp. The descriptor the folder is given says so;
+// read back, the folder shows what Wine keeps of it (Wine 8 keeps no access
+// list of a file, only the Unix mode it derives from one: the system and the
+// owning user, who is the administrator there) and never any other holder.
+TEST_CASE(StageFolderBelongsToTheAdministrators) {
+    const std::string system = wellKnownSid(WinLocalSystemSid), admins = wellKnownSid(WinBuiltinAdministratorsSid);
+    PSECURITY_DESCRIPTOR given = nullptr;
+    CHECK(ConvertStringSecurityDescriptorToSecurityDescriptorA(PrivateFolderSddl().c_str(), SDDL_REVISION_1, &given,
+                                                               nullptr));
+    std::string owner;
+    bool isProtected = false;
+    const auto entries = entriesOf(given, owner, isProtected);
+    LocalFree(given);
+    CHECK_EQ(owner, admins);
+    CHECK(isProtected);
+    CHECK_EQ(entries.size(), std::size_t(2));
+    for (const AceRecord& e : entries) {
+        CHECK(e.sid == system || e.sid == admins);
+        CHECK_EQ(e.mask, DWORD(FILE_ALL_ACCESS));
+        CHECK_EQ(e.flags & (OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE | INHERITED_ACE),
+                 OBJECT_INHERIT_ACE | CONTAINER_INHERIT_ACE);
+    }
+
     const std::string folder = winTemp() + "\\QVLUn-contract";
     RemoveDirectoryA(folder.c_str());
     CHECK(machine.createPrivateFolder(folder));
     CHECK(!machine.createPrivateFolder(folder));
     writeText(folder + "\\inside.txt", "x");
-    const DWORD change = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES |
-                         FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
+    const std::string user = [] {
+        HANDLE token = nullptr;
+        OpenProcessToken(GetCurrentProcess(), TOKEN_QUERY, &token);
+        BYTE buffer[256];
+        DWORD size = sizeof buffer;
+        char* text = nullptr;
+        std::string out;
+        if (GetTokenInformation(token, TokenUser, buffer, size, &size) &&
+            ConvertSidToStringSidA(reinterpret_cast<TOKEN_USER*>(buffer)->User.Sid, &text))
+            out = text;
+        if (text) LocalFree(text);
+        CloseHandle(token);
+        return out;
+    }();
     for (const std::string& path : {folder, folder + "\\inside.txt"}) {
-        const auto holders = accessHolders(path);
-        CHECK(!holders.empty());
-        for (const auto& [sid, mask] : holders) {
-            const bool own = sid == "S-1-5-18" || sid == "S-1-5-32-544" || sid.rfind("S-1-5-21-", 0) == 0;
-            if (own || !(mask & change)) continue;
-            std::printf("  %s may change %s (mask %lx)\n", sid.c_str(), path.c_str(), mask);
+        PSECURITY_DESCRIPTOR back = nullptr;
+        CHECK_EQ(GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                       nullptr, nullptr, nullptr, nullptr, &back),
+                 DWORD(ERROR_SUCCESS));
+        if (!back) continue;
+        char* text = nullptr;
+        ULONG length = 0;
+        ConvertSecurityDescriptorToStringSecurityDescriptorA(back, SDDL_REVISION_1,
+                                                             OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                                             &text, &length);
+        std::printf("  read back %s: %s\n", path.c_str(), text ? text : "?");
+        if (text) LocalFree(text);
+        std::string backOwner;
+        bool backProtected = false;
+        const auto held = entriesOf(back, backOwner, backProtected);
+        LocalFree(back);
+        CHECK(backOwner == admins || backOwner == user);
+        CHECK(!held.empty());
+        // Nobody else holds anything on the folder, nor a right to change what
+        // it holds (Wine lets everyone read a file it makes, by the Unix mode).
+        const DWORD change = FILE_WRITE_DATA | FILE_APPEND_DATA | FILE_WRITE_EA | FILE_WRITE_ATTRIBUTES |
+                             FILE_DELETE_CHILD | DELETE | WRITE_DAC | WRITE_OWNER;
+        for (const AceRecord& e : held) {
+            if (e.sid == system || e.sid == admins || e.sid == user) continue;
+            if (path != folder && !(e.mask & change)) continue;
+            std::printf("  %s holds %lx on %s\n", e.sid.c_str(), e.mask, path.c_str());
             ++failures;
         }
         if (path == folder)
-            for (const auto& h : holders) CHECK(h.first != "S-1-1-0" && h.first != "S-1-5-32-545");
+            for (const AceRecord& e : held) CHECK(!(e.flags & INHERITED_ACE));
     }
     DeleteFileA((folder + "\\inside.txt").c_str());
     RemoveDirectoryA(folder.c_str());
@@ -1351,36 +1687,130 @@ TEST_CASE(PlantedSecondStageIsNeverStarted) {
     RemoveDirectoryA(plantedStage.c_str());
 }
 
+// The names of the libraries planted where a program of the uninstaller might
+// look: every library this test program has loaded (it calls what the
+// uninstaller calls) and the ones the uninstaller loads by name.
+std::vector<std::string> plantedNames() {
+    std::vector<std::string> names = {"Secur32.dll", "version.dll", "netapi32.dll", "wininet.dll", "sensapi.dll",
+                                      "taskschd.dll", "userenv.dll", "wtsapi32.dll", "shcore.dll", "propsys.dll",
+                                      "uxtheme.dll", "dwmapi.dll", "cryptbase.dll", "profapi.dll", "comctl32.dll"};
+    HANDLE snap = CreateToolhelp32Snapshot(TH32CS_SNAPMODULE, 0);
+    MODULEENTRY32 m{};
+    m.dwSize = sizeof m;
+    for (BOOL more = snap != INVALID_HANDLE_VALUE && Module32First(snap, &m); more; more = Module32Next(snap, &m)) {
+        const std::string name = m.szModule;
+        if (name.size() < 5 || !iequals(name.substr(name.size() - 4), ".dll") || iequals(name, "ntdll.dll") ||
+            iequals(name, "kernel32.dll") || iequals(name, "kernelbase.dll"))
+            continue;
+        bool known = false;
+        for (const std::string& n : names) known = known || iequals(n, name);
+        if (!known) names.push_back(name);
+    }
+    if (snap != INVALID_HANDLE_VALUE) CloseHandle(snap);
+    return names;
+}
+
+// Wine takes its own libraries first unless told otherwise: with this, it looks
+// for these names where Windows looks for a library that is not one of its
+// known ones, the program's folder first. Undone when it goes.
+struct NativeLibrariesFirst {
+    std::string before = machine.environmentVariable("WINEDLLOVERRIDES");
+    explicit NativeLibrariesFirst(const std::vector<std::string>& names) {
+        std::string overrides;
+        for (const std::string& n : names) overrides += (overrides.empty() ? "" : ",") + n.substr(0, n.size() - 4);
+        SetEnvironmentVariableA("WINEDLLOVERRIDES", (before + (before.empty() ? "" : ";") + overrides + "=n,b").c_str());
+    }
+    ~NativeLibrariesFirst() { SetEnvironmentVariableA("WINEDLLOVERRIDES", before.empty() ? nullptr : before.c_str()); }
+};
+
+void plantLibraries(const std::string& place, const std::vector<std::string>& names) {
+    DeleteFileA((place + "\\planted-dll-loaded.txt").c_str());
+    for (const std::string& n : names) CopyFileA((ownFolder() + "\\qvlplanted.dll").c_str(), (place + "\\" + n).c_str(), FALSE);
+}
+
+// A planted library was loaded from place (it leaves its mark there).
+bool plantedLoaded(const std::string& place) {
+    if (!FileExists(place + "\\planted-dll-loaded.txt")) return false;
+    std::printf("  a planted library was loaded from %s\n", place.c_str());
+    return true;
+}
+
+void removePlanted(const std::string& place, const std::vector<std::string>& names) {
+    DeleteFileA((place + "\\planted-dll-loaded.txt").c_str());
+    for (const std::string& n : names) DeleteFileA((place + "\\" + n).c_str());
+}
+
 // Libraries planted under system libraries' names in Temp and beside the first
 // stage are never loaded by either stage.
 TEST_CASE(PlantedLibrariesAreNeverLoaded) {
     Layout l;
     OneFileProduct p("dlls");
-    const std::vector<std::string> names = {"Secur32.dll", "version.dll", "netapi32.dll", "wininet.dll",
-                                            "sensapi.dll", "taskschd.dll", "userenv.dll", "wtsapi32.dll"};
+    const std::vector<std::string> names = plantedNames();
     const std::vector<std::string> places = {winTemp(), l.app};
-    for (const std::string& place : places) {
-        DeleteFileA((place + "\\planted-dll-loaded.txt").c_str());
-        for (const std::string& n : names)
-            CHECK(CopyFileA((ownFolder() + "\\qvlplanted.dll").c_str(), (place + "\\" + n).c_str(), FALSE));
+    for (const std::string& place : places) plantLibraries(place, names);
+    {
+        NativeLibrariesFirst native(names);
+        CHECK_EQ(run(quotedPath(l.exe) + " " + p.def + " /SILENT"), 0);
     }
-    // Wine takes its own libraries first unless told otherwise: here it looks
-    // for these names where Windows looks for a library that is not one of its
-    // known ones, the program's folder first.
-    std::string overrides;
-    for (const std::string& n : names) overrides += (overrides.empty() ? "" : ",") + n.substr(0, n.size() - 4);
-    const std::string before = machine.environmentVariable("WINEDLLOVERRIDES");
-    SetEnvironmentVariableA("WINEDLLOVERRIDES", (before + (before.empty() ? "" : ";") + overrides + "=n,b").c_str());
-    CHECK_EQ(run(quotedPath(l.exe) + " " + p.def + " /SILENT"), 0);
-    SetEnvironmentVariableA("WINEDLLOVERRIDES", before.empty() ? nullptr : before.c_str());
     CHECK(!FileExists(p.file));
     for (const std::string& place : places) {
-        if (FileExists(place + "\\planted-dll-loaded.txt")) {
-            std::printf("  a planted library was loaded from %s\n", place.c_str());
-            ++failures;
+        CHECK(!plantedLoaded(place));
+        removePlanted(place, names);
+    }
+}
+
+// Nothing in the second stage's own folder is loaded but the program itself:
+// a second stage started from a folder full of planted libraries loads none of
+// them (it imports only what the system takes from its own folder and loads
+// everything else from there), and neither does a run whose stage folder is
+// filled with them by a watcher the moment it appears (as a program of the
+// user could, where the access list is not kept, as under Wine).
+TEST_CASE(NothingInTheStageFolderIsLoadedButTheProgram) {
+    const std::vector<std::string> names = plantedNames();
+    {
+        OneFileProduct p("stage-dlls");
+        const std::string stage = p.dir + "\\stage";
+        CreateDirectoryA(stage.c_str(), nullptr);
+        CHECK(CopyFileA(uninstallerPath.c_str(), (stage + "\\QVLUninstall.exe").c_str(), FALSE));
+        plantLibraries(stage, names);
+        {
+            NativeLibrariesFirst native(names);
+            CHECK_EQ(run(quotedPath(stage + "\\QVLUninstall.exe") + " " + p.def + " /SILENT /PP"), 0);
         }
-        DeleteFileA((place + "\\planted-dll-loaded.txt").c_str());
-        for (const std::string& n : names) DeleteFileA((place + "\\" + n).c_str());
+        CHECK(!FileExists(p.file));
+        CHECK(!plantedLoaded(stage));
+        removePlanted(stage, names);
+    }
+    Layout l;
+    OneFileProduct p("stage-watch");
+    std::atomic<bool> stop{false};
+    std::vector<std::string> filled;
+    const std::vector<std::string> before = stageFolders(winTemp());
+    std::thread watcher([&] {
+        while (!stop) {
+            for (const std::string& f : stageFolders(winTemp())) {
+                if (std::find(before.begin(), before.end(), f) != before.end() ||
+                    std::find(filled.begin(), filled.end(), f) != filled.end())
+                    continue;
+                plantLibraries(f, names);
+                filled.push_back(f);
+            }
+            Sleep(1);
+        }
+    });
+    {
+        NativeLibrariesFirst native(names);
+        CHECK_EQ(run(quotedPath(l.exe) + " " + p.def + " /SILENT"), 0);
+    }
+    stop = true;
+    watcher.join();
+    CHECK(!FileExists(p.file));
+    CHECK_EQ(filled.size(), std::size_t(1));
+    for (const std::string& f : filled) {
+        CHECK(!plantedLoaded(f));
+        removePlanted(f, names);
+        DeleteFileA((f + "\\QVLUninstall.exe").c_str());
+        RemoveDirectoryA(f.c_str());
     }
 }
 
@@ -1440,11 +1870,10 @@ TEST_CASE(AFileInUseBelowALongPathWaitsForTheRestart) {
              0L);
     // Each source stands alone between NULs, in the NT form of the long path.
     const std::string queue = upper(std::string(1, '\0') + v.data);
-    // A path that has a short form under the plain limit is named by it.
+    // Every path by its long form, never by a short one.
     auto at = [&](const std::string& path) {
-        const std::string shortForm = machine.shortPathName(path);
-        const std::string named = shortForm.empty() ? path : shortForm;
-        return queue.find(upper(std::string(1, '\0') + "\\??\\" + named + '\0'));
+        CHECK(!queuedByShortName(path));
+        return queue.find(upper(std::string(1, '\0') + "\\??\\" + path + '\0'));
     };
     std::size_t last = at(held);
     CHECK(last != std::string::npos);
@@ -1453,8 +1882,7 @@ TEST_CASE(AFileInUseBelowALongPathWaitsForTheRestart) {
         CHECK(here != std::string::npos && here > last);
         last = here;
     }
-    const std::string rootForm = machine.shortPathName(LongHeld);
-    std::size_t root = queue.rfind(upper(std::string(1, '\0') + "\\??\\" + rootForm + '\0'));
+    std::size_t root = queue.rfind(upper(std::string(1, '\0') + "\\??\\" + LongHeld + '\0'));
     CHECK(root != std::string::npos && root > last);
     CloseHandle(h);
 }
@@ -1462,11 +1890,18 @@ TEST_CASE(AFileInUseBelowALongPathWaitsForTheRestart) {
 // After the prefix restarted: what waited for the restart is gone.
 int afterRestart() {
     int lost = 0;
-    for (const std::string& p : {E2E, winTemp() + "\\QVLUninstall.exe", LongHeld})
+    for (const std::string& p : {winTemp() + "\\QVLUninstall.exe", LongHeld})
         if (GetFileAttributesA(p.c_str()) != INVALID_FILE_ATTRIBUTES) {
             std::printf("  still there after the restart: %s\n", p.c_str());
             ++lost;
         }
+    // The old uninstaller moved aside is gone; the product put back keeps its
+    // files and its folder.
+    for (const std::string& f : movedAside(E2E)) {
+        std::printf("  still there after the restart: %s\n", f.c_str());
+        ++lost;
+    }
+    CHECK(FileExists(E2E + "\\QVLUninstall.exe") && FileExists(E2E + "\\app.exe"));
     CHECK(FileExists(E2EShared + "\\shared2.dll"));
     // Nothing the hostile definitions named went at the restart either.
     CHECK(FolderExists("C:\\Program Files") && FolderExists(machine.specialFolderPath(0x28)));

@@ -27,7 +27,7 @@
 
 namespace {
 
-void settext(wxDialog* d, int id, const char* text) {
+void setfield(wxDialog* d, int id, const char* text) {
     auto* t = dynamic_cast<wxTextCtrl*>(d->FindWindow(id));
     ASSERT_NE(t, nullptr) << id;
     t->ChangeValue(text);
@@ -39,7 +39,7 @@ void setchoice(wxDialog* d, int id, int n) {
     c->SetSelection(n);
 }
 
-bool rundialog(std::function<void(wxDialog*)> act) {
+bool runpatterndialog(std::function<void(wxDialog*)> act) {
     LiveDialog user(std::move(act));
     return runprecess(nullptr);
 }
@@ -78,7 +78,7 @@ protected:
 
 TEST_F(PatternWindows, PrecessionDialogStoresAndRefuses) {
     // Equal axes keep the dialog open.
-    EXPECT_FALSE(rundialog([](wxDialog* d) {
+    EXPECT_FALSE(runpatterndialog([](wxDialog* d) {
         EXPECT_EQ(d->GetTitle(), "Precession Pattern");
         setchoice(d, cprecessid::kIdHorizontal, 2);
         setchoice(d, cprecessid::kIdOther, 2);
@@ -88,12 +88,12 @@ TEST_F(PatternWindows, PrecessionDialogStoresAndRefuses) {
     EXPECT_TRUE(user.said("Axes must be different", "Message"));
 
     // a* across, c* the other axis, Mo, fixed factor.
-    EXPECT_TRUE(rundialog([](wxDialog* d) {
+    EXPECT_TRUE(runpatterndialog([](wxDialog* d) {
         setchoice(d, cprecessid::kIdHorizontal, 0);
         setchoice(d, cprecessid::kIdOther, 2);
         setchoice(d, cprecessid::kIdElement, 5);
         dynamic_cast<wxRadioBox*>(d->FindWindow(cprecessid::kIdScaling))->SetSelection(1);
-        settext(d, cprecessid::kIdLevel, "4");
+        setfield(d, cprecessid::kIdLevel, "4");
         click(d, wxID_OK);
     }));
     EXPECT_EQ(praxis[2], 1);
@@ -103,8 +103,8 @@ TEST_F(PatternWindows, PrecessionDialogStoresAndRefuses) {
 
     // Level 101 is refused by the field's range.
     user.clear();
-    EXPECT_FALSE(rundialog([](wxDialog* d) {
-        settext(d, cprecessid::kIdLevel, "101");
+    EXPECT_FALSE(runpatterndialog([](wxDialog* d) {
+        setfield(d, cprecessid::kIdLevel, "101");
         click(d, wxID_OK);
         EXPECT_TRUE(d->IsModal());
     }));

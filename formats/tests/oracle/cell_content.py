@@ -19,8 +19,9 @@ compared within 0.02 with what an outside judge makes of the same file:
   wrong number of values is to be refused.
 - mmCIF and PDB: gemmi reads the file; the program's rule for macromolecular
   files is applied: the structure is a molecule on Cartesian axes (no
-  symmetry), every model's atoms are read, and of an atom in alternate
-  locations the first alternative present in the file is kept.
+  symmetry), every model's atoms are read, of a residue position given in
+  alternate locations as two residues the first residue is kept, and of an
+  atom in alternate locations the first alternative present in the file.
 - SHELX: cctbx reads the file (iotbx.shelx) and expands it to P 1; its
   positions are counted per scattering type.
 - Formats that no outside library reads: the file's numbers read here by the
@@ -326,16 +327,21 @@ def judge_small_cif(block):
 
 
 def judge_molecule(st):
-    """The program's rule for macromolecular files: every model, of an atom
-    in alternate locations the first alternative present; the counts with
-    the atoms' occupancies and, as whole, with each atom whole."""
-    counts, whole, seen = {}, {}, set()
+    """The program's rule for macromolecular files: every model, of a
+    residue position in alternate locations given as two residues the first
+    residue, of an atom in alternate locations the first alternative present;
+    the counts with the atoms' occupancies and, as whole, with each atom
+    whole."""
+    counts, whole, seen, residues = {}, {}, set(), {}
     for n, model in enumerate(st):
         for chain in model:
             for res in chain:
                 for atom in res:
                     if atom.altloc != "\0":
-                        key = (n, chain.name, res.seqid.num, res.seqid.icode, atom.name)
+                        position = (n, chain.name, res.seqid.num, res.seqid.icode)
+                        if residues.setdefault(position, res.name) != res.name:
+                            continue
+                        key = position + (atom.name,)
                         if key in seen:
                             continue
                         seen.add(key)
@@ -769,17 +775,11 @@ def judge(name, path):
 
 ONE_GROUP = "one group"  # the judge's counts with one group of each disorder assembly
 WHOLE = "whole atoms"    # the judge's counts with each atom whole
-MACROMOLECULE = ("the mmCIF reader takes each atom whole (the occupancy column is not read): "
-                 "the alternative kept of an atom in alternate locations, and atoms of partial "
-                 "occupancy, count as whole atoms")
 
 # Differences on purpose and limits of the judges: file (":n" for data set n)
 # -> (reason, what the program gives instead: element -> count, "refused",
 # ONE_GROUP or WHOLE).
 ON_PURPOSE = {
-    **{name: (MACROMOLECULE, WHOLE) for name in (
-        "mmcif/gemmi_3dg1_final_C121.cif", "own/mmcif_altloc.cif", "own/mmcif_altloc_later_only.cif",
-        "wide/mmcif/biopython_1A8O.cif", "wide/mmcif/biopython_3JQH_altlocs.cif")},
     "own/MAPbBr3_disorder.cif": (
         "C/N over disorder groups 1, 2 and 3 of one assembly: the reader keeps group 1 and says so", ONE_GROUP),
     "wide/cif/gemmi_COD4003024_disorder.cif": (
@@ -820,13 +820,6 @@ UNJUDGED_SETS = {
 # problem is as sound). An entry the program has mended is reported (remove
 # it); any other result fails the test.
 KNOWN_FAULTS = {
-    "wide/mmcif/biopython_3JQH_altlocs.cif": (
-        "mmCIF reader: the first alternate location met ('A') is taken for the whole file; atoms that "
-        "exist only as 'B' (1 N, 3 O) are dropped", {"C": 118, "N": 31, "O": 57}, "judge"),
-    "wide/own/PDB_4INS_head_plus_2_fract_atoms.cif": (
-        "CIF reader: fractional atom sites under an mmCIF header that carries the fractionalisation "
-        "matrix are taken for Cartesian ones (the conversion question) and imported as a molecule in "
-        "P 1: 2 of 6 Zn, the group 'H 3' dropped", {"Zn": 2}, "judge"),
 }
 
 

@@ -1,8 +1,10 @@
 #!/usr/bin/python3
 """Compares the atoms the PDB reader imported from each file with the atoms
 gemmi reads from it, with the program's rule for alternate locations applied:
-of the atoms in alternate locations with one model, chain, residue number and
-name, the first in the file is kept; atoms without one are always kept.
+of a residue position (model, chain, residue number) given in alternate
+locations as two residues, the first residue is kept; of the atoms in alternate
+locations with one residue position and name, the first in the file is kept;
+atoms without one are always kept.
 
 Arguments: pairs of a PDB file and the reader's atoms, one line each:
 "label x y z occupancy B", B "-" where the reader took none. Every model's
@@ -15,13 +17,16 @@ import gemmi
 
 def gemmi_atoms(path):
     st = gemmi.read_structure(path)
-    out, seen = [], set()
+    out, seen, residues = [], set(), {}
     for n, model in enumerate(st):
         for chain in model:
             for residue in chain:
                 for atom in residue:
                     if atom.altloc != "\0":
-                        key = (n, chain.name, residue.seqid.num, residue.seqid.icode, atom.name)
+                        position = (n, chain.name, residue.seqid.num, residue.seqid.icode)
+                        if residues.setdefault(position, residue.name) != residue.name:
+                            continue
+                        key = position + (atom.name,)
                         if key in seen:
                             continue
                         seen.add(key)

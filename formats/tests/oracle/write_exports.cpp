@@ -1,7 +1,9 @@
 // Writes the export files that outside readers check (check_exports.py): the
-// gismondine and silicon carbide documents and the five structures of the
-// round-trip table as CIF and SHELX files, with the export options the checks
-// name. The folder comes from TESSARO_EXPORT_DIR.
+// gismondine and silicon carbide documents, the five structures of the
+// round-trip table and two sets whose group is no setting of the table (R -3 m
+// in the reverse setting, P 1 21/c 1 on a doubled cell) as CIF and SHELX
+// files, with the export options the checks name. The folder comes from
+// TESSARO_EXPORT_DIR.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -100,4 +102,25 @@ TEST(Exports, RoundTripStructures) {
         copytext(title, s.name);
         write(wrcif, (std::string(s.name) + ".cif").c_str());
     }
+}
+
+// Sets whose group is not the one their name makes: the files carry the group
+// the set uses (check_exports.py compares what the unit cell holds).
+TEST(Exports, SetsOfTheirOwnGroup) {
+    makereverse();
+    copytext(title, "reverse");
+    iset = 0;
+    options(0, 0);
+    write(wrcif, "reverse.cif");
+    write(wrshelx, "reverse.ins", true);
+    {
+        ScriptedUi user;
+        makenewaxes(out("newaxes.vxd"));
+        for (const auto& m : user.messages) ADD_FAILURE() << m.text;
+    }
+    copytext(title, "newaxes");
+    iset = 1;
+    write(wrcif, "newaxes.cif");
+    write(wrshelx, "newaxes.ins", true);
+    iset = 0;
 }

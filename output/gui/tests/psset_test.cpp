@@ -14,7 +14,8 @@
 #include "ui/testing/wxtest.h"
 #include "core/textutil.h"  // copytext
 
-using namespace cpssetid;
+// The dialog's ids by a short name (other dialogs' ids share names with them).
+namespace ps = cpssetid;
 
 namespace {
 
@@ -33,8 +34,8 @@ void defaults() {
     copytext(o.psport, "LPT1");
 }
 
-wxTextCtrl* text(wxWindow* d, int id) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(id)); }
-wxRadioBox* radio(wxWindow* d, int id) { return dynamic_cast<wxRadioBox*>(d->FindWindow(id)); }
+wxTextCtrl* psfield(wxWindow* d, int id) { return dynamic_cast<wxTextCtrl*>(d->FindWindow(id)); }
+wxRadioBox* psradio(wxWindow* d, int id) { return dynamic_cast<wxRadioBox*>(d->FindWindow(id)); }
 
 TEST(Cpsset, ShowsAndStoresTheSettings) {
     ScriptedUi user;
@@ -42,22 +43,23 @@ TEST(Cpsset, ShowsAndStoresTheSettings) {
     LiveDialog live([](wxDialog* d) {
         EXPECT_EQ(d->GetTitle(), "PostScript Settings");
         EXPECT_EQ(dynamic_cast<Validialog*>(d)->helppage(), "hidd_output_psset.htm");
-        wxWindow* label = d->FindWindow(IdDotsLabel);
+        wxWindow* label = d->FindWindow(ps::IdDotsLabel);
         ASSERT_NE(label, nullptr);
         EXPECT_EQ(label->GetLabel(), "Dots per in.");
-        ASSERT_TRUE(text(d, IdDots) && text(d, IdPort) && text(d, IdSizeAcross) && text(d, IdMarginDown));
-        EXPECT_EQ(text(d, IdDots)->GetValue(), "300");
-        EXPECT_EQ(text(d, IdPort)->GetValue(), "LPT1");
-        EXPECT_EQ(text(d, IdSizeAcross)->GetValue(), "8.5");
-        EXPECT_EQ(text(d, IdMarginDown)->GetValue(), "0.5");
-        EXPECT_EQ(radio(d, IdTransfer)->GetString(1), "Custom");
-        EXPECT_EQ(radio(d, IdPreviewColour)->GetString(1), "b/w (1-bit)");
-        text(d, IdPort)->SetValue("PRNABC");
-        text(d, IdDots)->SetValue("600");
-        text(d, IdSizeDown)->SetValue("11.69");
-        text(d, IdMarginAcross)->SetValue("0.3");
-        radio(d, IdTransfer)->SetSelection(1);
-        radio(d, IdPreviewColour)->SetSelection(1);
+        ASSERT_TRUE(psfield(d, ps::IdDots) && psfield(d, ps::IdPort) &&
+                    psfield(d, ps::IdSizeAcross) && psfield(d, ps::IdMarginDown));
+        EXPECT_EQ(psfield(d, ps::IdDots)->GetValue(), "300");
+        EXPECT_EQ(psfield(d, ps::IdPort)->GetValue(), "LPT1");
+        EXPECT_EQ(psfield(d, ps::IdSizeAcross)->GetValue(), "8.5");
+        EXPECT_EQ(psfield(d, ps::IdMarginDown)->GetValue(), "0.5");
+        EXPECT_EQ(psradio(d, ps::IdTransfer)->GetString(1), "Custom");
+        EXPECT_EQ(psradio(d, ps::IdPreviewColour)->GetString(1), "b/w (1-bit)");
+        psfield(d, ps::IdPort)->SetValue("PRNABC");
+        psfield(d, ps::IdDots)->SetValue("600");
+        psfield(d, ps::IdSizeDown)->SetValue("11.69");
+        psfield(d, ps::IdMarginAcross)->SetValue("0.3");
+        psradio(d, ps::IdTransfer)->SetSelection(1);
+        psradio(d, ps::IdPreviewColour)->SetSelection(1);
         click(d, wxID_OK);
     });
     Cpsset dlg;
@@ -77,9 +79,9 @@ TEST(Cpsset, CancelChangesNothing) {
     defaults();
     OutputState before = outstate;
     LiveDialog live([](wxDialog* d) {
-        text(d, IdPort)->SetValue("COM2");
-        text(d, IdDots)->SetValue("72");
-        radio(d, IdTransfer)->SetSelection(1);
+        psfield(d, ps::IdPort)->SetValue("COM2");
+        psfield(d, ps::IdDots)->SetValue("72");
+        psradio(d, ps::IdTransfer)->SetSelection(1);
         click(d, wxID_CANCEL);
     });
     Cpsset dlg;
@@ -102,20 +104,20 @@ TEST(Ctransfer, RefusesValuesAboveOneAndStoresOnOk) {
         LiveDialog inner([&](wxDialog* t) {
             EXPECT_EQ(t->GetTitle(), "PostScript Transfer Function");
             EXPECT_EQ(dynamic_cast<Validialog*>(t)->helppage(), "hidd_transfer.htm");
-            ASSERT_NE(text(t, ctransferid::IdValue1), nullptr);
-            EXPECT_EQ(text(t, ctransferid::IdValue1)->GetName(), "IDC_EDIT11");
-            EXPECT_EQ(text(t, ctransferid::IdValue1)->GetValue(), "0.1");
-            EXPECT_EQ(text(t, ctransferid::IdValue2)->GetValue(), "0.2");
-            EXPECT_EQ(text(t, ctransferid::IdValue0 + 10)->GetValue(), "1");
-            text(t, ctransferid::IdValue1)->SetValue("1.5");
+            ASSERT_NE(psfield(t, ctransferid::IdValue1), nullptr);
+            EXPECT_EQ(psfield(t, ctransferid::IdValue1)->GetName(), "IDC_EDIT11");
+            EXPECT_EQ(psfield(t, ctransferid::IdValue1)->GetValue(), "0.1");
+            EXPECT_EQ(psfield(t, ctransferid::IdValue2)->GetValue(), "0.2");
+            EXPECT_EQ(psfield(t, ctransferid::IdValue0 + 10)->GetValue(), "1");
+            psfield(t, ctransferid::IdValue1)->SetValue("1.5");
             click(t, wxID_OK);
             EXPECT_TRUE(user.said("Value of 1.5 is higher than limit of 1",
                                   "Error retrieving number from input box"));
             stayedopen = t->IsModal();
-            text(t, ctransferid::IdValue1)->SetValue("0.3");
+            psfield(t, ctransferid::IdValue1)->SetValue("0.3");
             click(t, wxID_OK);
         });
-        click(d, IdSetCustom);
+        click(d, ps::IdSetCustom);
         click(d, wxID_CANCEL);
     });
     Cpsset dlg;
@@ -126,7 +128,7 @@ TEST(Ctransfer, RefusesValuesAboveOneAndStoresOnOk) {
     EXPECT_EQ(outstate.pstransfer, 0);
 
     LiveDialog cancel([](wxDialog* t) {
-        text(t, ctransferid::IdValue0)->SetValue("0.9");
+        psfield(t, ctransferid::IdValue0)->SetValue("0.9");
         click(t, wxID_CANCEL);
     });
     Ctransfer table;

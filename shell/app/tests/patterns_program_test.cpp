@@ -40,7 +40,7 @@
 
 namespace {
 
-void command(wxWindow* w, int id) {
+void menucommand(wxWindow* w, int id) {
     wxCommandEvent e(wxEVT_MENU, id);
     w->GetEventHandler()->ProcessEvent(e);
 }
@@ -100,7 +100,7 @@ protected:
         user.expect_file(dir / name);
         {
             LiveDialog live([](wxDialog* d) { click(d, kIdOk); });
-            command(f, kIdPatPostScript);
+            menucommand(f, kIdPatPostScript);
         }
         Render r = gsrender(dir / name, true);
         ASSERT_TRUE(r.ok);
@@ -112,7 +112,7 @@ TEST_F(PatternCommands, PowderAndPrecessionOfNaCl) {
     ASSERT_NE(mainframe, nullptr);
     // Powder Diffraction with the dialog's values as they stand (a graph).
     user.expect_dialog("POWDER", 1);
-    command(mainframe, kIdPowder);
+    menucommand(mainframe, kIdPowder);
     ASSERT_TRUE(mainframe->outopen[OutPowder0]);
     auto* pow = dynamic_cast<powframe*>(mainframe->outwin[OutPowder0]);
     ASSERT_NE(pow, nullptr);
@@ -130,7 +130,7 @@ TEST_F(PatternCommands, PowderAndPrecessionOfNaCl) {
             dynamic_cast<wxChoice*>(d->FindWindow(cprecessid::kIdElement))->SetSelection(4);
             click(d, kIdOk);
         });
-        command(mainframe, kIdPrecession);
+        menucommand(mainframe, kIdPrecession);
     }
     ASSERT_TRUE(mainframe->outopen[OutPrecession0]);
     auto* pre = dynamic_cast<preframe*>(mainframe->outwin[OutPrecession0]);

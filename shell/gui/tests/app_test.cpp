@@ -58,7 +58,7 @@ void closestartup() {
     settle();
 }
 
-std::string readall(const std::string& path) {
+std::string readfile(const std::string& path) {
     std::ifstream in(path);
     std::stringstream s;
     s << in.rdbuf();
@@ -117,7 +117,7 @@ TEST(App, SettingsSurviveARestart) {
     EXPECT_EQ(globs.startplace.h, 350);
     appshutdown();
     ASSERT_TRUE(fs::exists(conf));
-    EXPECT_NE(readall(conf).find("line32"), std::string::npos);
+    EXPECT_NE(readfile(conf).find("line32"), std::string::npos);
 
     // Second start: everything comes from the configuration file, silently.
     globs.lastimport = 0;

@@ -4,9 +4,12 @@
 #include <wx/app.h>
 #include <wx/utils.h>
 
+#include <poll.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <functional>
@@ -29,13 +32,24 @@ std::string socketpath() {
     return dir + "/help";
 }
 
-// Lets the toolkit deliver events until done() holds; at most ten seconds.
-bool waitfor(const std::function<bool()>& done) {
-    for (int i = 0; i < 500 && !done(); ++i) {
-        wxTheApp->Yield(true);
-        wxMilliSleep(20);
+// Waits until the file at path is gone, woken by the removals in its folder
+// (the viewer, another process, removes its socket as it ends). A file that
+// stays fails the test after a minute.
+bool waitremoved(const std::string& path) {
+    fs::path p(path);
+    int fd = inotify_init1(IN_CLOEXEC);
+    if (fd < 0) return false;
+    inotify_add_watch(fd, p.parent_path().c_str(), IN_DELETE | IN_MOVED_FROM | IN_DELETE_SELF);
+    const auto limit = std::chrono::steady_clock::now() + std::chrono::minutes(1);
+    while (fs::exists(p) && std::chrono::steady_clock::now() < limit) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, 1000) > 0) {
+            char events[4096];
+            [[maybe_unused]] ssize_t n = read(fd, events, sizeof events);
+        }
     }
-    return done();
+    close(fd);
+    return !fs::exists(p);
 }
 
 struct InBinDir {
@@ -46,9 +60,14 @@ struct InBinDir {
 
 // A viewer that is slow to start (a loaded machine, the sanitizer build) makes the
 // link ask whether to go on trying, once a second after five tries: the user says
-// Yes, for up to twenty more seconds.
+// Yes for as long as the viewer takes (up to two minutes, so that a viewer that
+// never answers ends the test rather than hangs it).
 void keepwaiting(ScriptedUi& user) {
-    for (int i = 0; i < 20; ++i) user.expect_question("Failed to make connection to Help server.", Answer::Yes);
+    user.answerer = [asked = 0](const ScriptedUi::Question& q) mutable {
+        EXPECT_NE(q.text.find("Failed to make connection to Help server."), std::string::npos)
+            << q.text;
+        return ++asked <= 120 ? Answer::Yes : Answer::No;
+    };
 }
 
 const wxString kViewer = TESSARO_BIN_DIR "/helpview";
@@ -94,7 +113,7 @@ TEST(HelpLink, StartsReusesAndRestartsTheViewer) {
         EXPECT_TRUE(waitfor([&] { return link.lastadvise() == "main_index.htm"; }));
         EXPECT_TRUE(user.messages.empty());
     }  // the link ends the viewer it is connected to
-    EXPECT_TRUE(waitfor([&] { return !fs::exists(sock); }));
+    EXPECT_TRUE(waitremoved(sock));
     fs::remove_all(fs::path(sock).parent_path());
 }
 

@@ -13,9 +13,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include <poll.h>
+#include <sched.h>
+#include <sys/inotify.h>
+#include <sys/syscall.h>
 #include <sys/prctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -91,34 +94,63 @@ Display* opendisplay() {
     return XOpenDisplay(nullptr);
 }
 
-// Waits (bounded) for the shown window of the process.
+// Every wait below waits for an event: an X event, the viewer's socket appearing
+// or the viewer ending. The limit only ends a test whose event never comes.
+constexpr auto kLimit = 90s;
+
+// A descriptor that becomes readable when the process ends.
+int pidfd(pid_t pid) { return static_cast<int>(syscall(SYS_pidfd_open, pid, 0)); }
+
+int msleft(std::chrono::steady_clock::time_point end) {
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
+    return left.count() > 0 ? static_cast<int>(left.count()) : 0;
+}
+
+// Sleeps until the next X event of dpy arrives and takes it; false at the limit.
+bool nextxevent(Display* dpy, std::chrono::steady_clock::time_point end) {
+    while (!XPending(dpy)) {
+        int left = msleft(end);
+        if (left == 0) return false;
+        pollfd ready{ConnectionNumber(dpy), POLLIN, 0};
+        poll(&ready, 1, left);
+    }
+    XEvent event;
+    XNextEvent(dpy, &event);
+    return true;
+}
+
+// The shown window of the process, looked for again whenever a window of the
+// screen is mapped, unmapped, created or destroyed.
 Window waitwindow(Display* dpy, pid_t pid) {
     Atom pidatom = XInternAtom(dpy, "_NET_WM_PID", False);
     Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False);
+    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+    auto end = std::chrono::steady_clock::now() + kLimit;
     Window w = 0;
-    auto end = std::chrono::steady_clock::now() + 90s;
     while (!(w = windowofpid(dpy, DefaultRootWindow(dpy), pid, pidatom, protocols)) &&
-           std::chrono::steady_clock::now() < end)
-        std::this_thread::sleep_for(50ms);
+           nextxevent(dpy, end)) {
+    }
     return w;
 }
 
-// Waits (bounded) until the window of the process has the title; returns the last
-// title seen.
+// The title of the window of the process once it is want (read again at each
+// change of the window's properties); the last title seen otherwise.
 std::string waittitle(pid_t pid, const std::string& want) {
     Display* dpy = opendisplay();
     if (!dpy) return "(no display)";
     std::string title;
-    auto end = std::chrono::steady_clock::now() + 90s;
-    while (title != want && std::chrono::steady_clock::now() < end) {
+    auto end = std::chrono::steady_clock::now() + kLimit;
+    for (;;) {
         if (Window w = waitwindow(dpy, pid)) {
+            // Watched before it is read, so that no change goes unseen.
+            XSelectInput(dpy, w, PropertyChangeMask | StructureNotifyMask);
             char* name = nullptr;
             if (XFetchName(dpy, w, &name) && name) {
                 title = name;
                 XFree(name);
             }
         }
-        if (title != want) std::this_thread::sleep_for(50ms);
+        if (title == want || !nextxevent(dpy, end)) break;
     }
     XCloseDisplay(dpy);
     return title;
@@ -193,46 +225,64 @@ protected:
         }
     }
 
-    // Waits (bounded) for the viewer to end; returns its exit status or -1.
-    int waitexit(std::chrono::seconds limit = 90s) {
-        auto end = std::chrono::steady_clock::now() + limit;
-        while (std::chrono::steady_clock::now() < end) {
-            int status = 0;
-            pid_t r = waitpid(pid, &status, WNOHANG);
-            if (r == pid) {
-                pid = -1;
-                return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
-            }
-            std::this_thread::sleep_for(20ms);
-        }
-        return -1;
+    // The viewer's exit status once it has ended (-1 when it has not).
+    int reap() {
+        int status = 0;
+        if (pid <= 0 || waitpid(pid, &status, WNOHANG) != pid) return -1;
+        pid = -1;
+        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
     }
 
-    // Connects on the topic, retrying while the viewer starts (bounded).
+    // Waits for the viewer to end; returns its exit status or -1.
+    int waitexit() {
+        int fd = pidfd(pid);
+        if (fd < 0) return -1;
+        pollfd ended{fd, POLLIN, 0};
+        poll(&ended, 1, msleft(std::chrono::steady_clock::now() + kLimit));
+        close(fd);
+        return reap();
+    }
+
+    // Connects on the topic once the viewer serves: tried again whenever an
+    // entry appears in the socket's folder, and given up when the viewer ends.
     TestConnection* connect(const std::string& topic = "HELP") {
         wxLogNull quiet;
-        auto end = std::chrono::steady_clock::now() + 90s;
-        while (std::chrono::steady_clock::now() < end) {
-            if (auto* c = client.MakeConnection("localhost", socket, topic))
-                return static_cast<TestConnection*>(c);
-            int status = 0;
-            if (waitpid(pid, &status, WNOHANG) == pid) {
-                pid = -1;
-                return nullptr;
+        int entries = inotify_init1(IN_CLOEXEC | IN_NONBLOCK);
+        inotify_add_watch(entries, fs::path(socket).parent_path().c_str(), IN_CREATE | IN_MOVED_TO);
+        int ended = pidfd(pid);
+        auto end = std::chrono::steady_clock::now() + kLimit;
+        TestConnection* c = nullptr;
+        for (;;) {
+            if (fs::exists(socket) &&
+                (c = static_cast<TestConnection*>(client.MakeConnection("localhost", socket, topic))))
+                break;
+            if (reap() != -1 || msleft(end) == 0) break;
+            // The socket's file appears as the viewer binds it, a moment before it
+            // listens: a connection refused then is tried again at once.
+            if (fs::exists(socket)) {
+                sched_yield();
+                continue;
             }
-            std::this_thread::sleep_for(50ms);
+            pollfd ready[2] = {{entries, POLLIN, 0}, {ended, POLLIN, 0}};
+            poll(ready, 2, msleft(end));
+            char events[4096];
+            while (read(entries, events, sizeof events) > 0) {
+            }
         }
-        return nullptr;
+        close(entries);
+        if (ended >= 0) close(ended);
+        return c;
     }
 
-    // Runs the client's event loop until done() holds (bounded).
+    // Runs the client's event loop until done() holds: it sleeps until the next
+    // event of the conversation arrives.
     template <class Done>
     bool pump(Done done) {
         wxConsoleEventLoop loop;
         wxEventLoopActivator active(&loop);
-        auto end = std::chrono::steady_clock::now() + 90s;
-        while (!done() && std::chrono::steady_clock::now() < end) {
-            loop.DispatchTimeout(50);
+        auto end = std::chrono::steady_clock::now() + kLimit;
+        while (!done() && msleft(end) > 0) {
+            loop.DispatchTimeout(msleft(end));
             if (wxAppConsole* app = wxAppConsole::GetInstance()) app->ProcessPendingEvents();
         }
         return done();
@@ -314,17 +364,8 @@ TEST_F(Viewer, EndsWhenTheUserClosesItsWindow) {
     ASSERT_TRUE(conn->StartAdvise("Item"));
     ASSERT_TRUE(conn->Execute(wxString("index.htm")));
     ASSERT_TRUE(waitadvises(conn.get(), 1));
-    // The close request is sent again until the viewer ends (bounded): under load
-    // a request can arrive before the window is ready to act on it.
-    int status = -1;
-    for (int attempt = 0; attempt < 10 && status == -1; ++attempt) {
-        bool sent = closewindowof(pid);
-        if (attempt == 0) {
-            ASSERT_TRUE(sent);
-        }
-        status = waitexit(2s);
-    }
-    EXPECT_EQ(status, 0);
+    ASSERT_TRUE(closewindowof(pid));
+    EXPECT_EQ(waitexit(), 0);
     EXPECT_FALSE(fs::exists(socket));
     EXPECT_TRUE(pump([&] { return conn->gone; }));
 }
