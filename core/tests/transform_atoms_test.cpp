@@ -240,7 +240,7 @@ TEST(TransformAtoms, MonoclinicCellChoiceReexpressesTensors) {
 // One carbon atom in a cubic cell, data set 1's a edge set to 3 and iset to 0,
 // then the run with matrix m and the listing file listname.
 // The two runs, by their mode: input atoms only (false), full unit cells (true).
-const bool kModes[] = {false, true};
+const bool kTransformRunModes[] = {false, true};
 void runsmall(bool cells, const double m[3][3], const std::string& listname) {
     makestructure(5, 5, 5, 90, 90, 90, nullptr, {{"C1", 0.1, 0.2, 0.3}});
     setxmat(m);
@@ -253,7 +253,7 @@ void runsmall(bool cells, const double m[3][3], const std::string& listname) {
 }
 
 TEST(TransformAtoms, SingularMatrixIsRefusedBeforeAnyWork) {
-    for (bool run : kModes) {
+    for (bool run : kTransformRunModes) {
         ScriptedUi user;
         const double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {2, 0, 0}};
         std::remove(listingpath().c_str());
@@ -268,7 +268,7 @@ TEST(TransformAtoms, SingularMatrixIsRefusedBeforeAnyWork) {
 // A listing that cannot be created stops either run with data set 1's cell as
 // it was, no new atoms, no open listing and no working arrays left.
 TEST(TransformAtoms, ListingThatCannotBeOpenedStopsTheRun) {
-    for (bool run : kModes) {
+    for (bool run : kTransformRunModes) {
         ScriptedUi user;
         const double twice[3][3] = {{2, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         runsmall(run, twice, writedir() + "/no/such/folder/transform.vxd");
@@ -286,7 +286,7 @@ TEST(TransformAtoms, ListingThatCannotBeOpenedStopsTheRun) {
 TEST(TransformAtoms, HostileFileSystemsKeepTheOldListing) {
     const std::string folder = writedir() + "/hostile-listing";
     std::filesystem::create_directories(folder);
-    for (bool run : kModes) {
+    for (bool run : kTransformRunModes) {
         SCOPED_TRACE(run ? "full unit cells" : "input atoms only");
         HostileSave s;
         s.target = folder + "/transform.vxd";
