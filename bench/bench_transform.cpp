@@ -87,8 +87,7 @@ void run(benchmark::State& state, int symopt) {
         structure();
         newsymopt = symopt;
         state.ResumeTiming();
-        transcell(listing.c_str());
-        positions = noldcell;
+        positions = transcell(doc, xfsettings, listing.c_str()).noldcell;
         unique = natnew;
     }
     state.counters["old_cell"] = positions;

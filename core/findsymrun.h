@@ -7,24 +7,34 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
-// The transformation listing while a transformation writes it.
-inline std::FILE* ftrans = nullptr;
+#include "core/xtal.h"
 
-// Runs the search on newcellat (natnewcell positions whose source numbers refer
-// to inat[2]) with data set 1's cell. inat[1] must be allocated with capacity
-// maxatnew and natnew 0. On success inat[1] holds the unique atoms and data set
-// 1 FINDSYM's space group and cell. On failure (after its message) data set 1
-// keeps its cell and symmetry and natnew is 0. The listing goes to ftrans when
-// it is open.
-bool findsymsearch();
+// What a search gives the transformation listing: the log as read, when there
+// was one to read, and the space group it found.
+struct FindsymLog {
+    bool read = false;
+    std::vector<std::string> lines;
+    bool found = false;
+    std::string group;
+};
+
+// Runs the search on doc's new-cell positions (newcellat, natnewcell positions
+// whose source numbers refer to inat[2]) with data set 1's cell and the
+// tolerance tol. inat[1] must be allocated with capacity maxatnew and natnew 0.
+// On success inat[1] holds the unique atoms and data set 1 FINDSYM's space
+// group and cell. On failure (after its message) data set 1 keeps its cell and
+// symmetry and natnew is 0. log receives what the listing reports.
+bool findsymsearch(Document& doc, double tol, FindsymLog& log);
 
 // The helper program's path: progdir/findsym.
 std::string findsymprogram();
 
-// Writes the input of the search for the new-cell positions; false when the
-// file cannot be written (a link at path is not followed).
-bool writefindsymin(const std::string& path);
+// Writes the input of the search for doc's new-cell positions with the
+// tolerance tol; false when the file cannot be written (a link at path is not
+// followed).
+bool writefindsymin(const Document& doc, double tol, const std::string& path);
 
 // Runs program without a shell, in folder dir, with the file inpath as its
 // standard input, and waits for it. Returns its exit code; -1 when it could not
@@ -39,8 +49,9 @@ int runprogram(const std::string& program, const std::string& dir, const std::st
 // the reason on a line of its own.
 std::string finderreason(const std::string& errtext);
 
-// Reads a log of the search (see findsymsearch). Returns true when it held a
-// readable space group; then inat[1], natnew and data set 1's hmsymbol,
-// sgnumber, sgnumtext and cell are set. Otherwise nothing is changed and natnew
-// is 0.
-bool readfindsymlog(std::FILE* log);
+// Reads a log of the search (see findsymsearch) for doc's new-cell positions.
+// Returns true when it held a readable space group; then inat[1], natnew and
+// data set 1's hmsymbol, sgnumber, sgnumtext and cell are set. Otherwise
+// nothing is changed and natnew is 0. lines, when given, receives every line
+// read.
+bool readfindsymlog(std::FILE* log, Document& doc, std::vector<std::string>* lines = nullptr);

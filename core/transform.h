@@ -1,57 +1,48 @@
-// Transformation of the structure of data set 0 to a new cell, setting or
-// origin: one new atom per input atom (transatoms), or every atom of the old
-// cell carried into the new cell and reduced to symmetry-unique atoms
-// (transcell). Both fill data set 1 and write a listing file.
+// Transformation of the structure of data set 0 of a document to a new cell,
+// setting or origin: one new atom per input atom (transatoms), or every atom of
+// the old cell carried into the new cell and reduced to symmetry-unique atoms
+// (transcell). Both fill data set 1 and return the record of what they did,
+// from which their listing file is written (core/transform_listing.h).
 //
-// They read the transformation settings of core/transform_settings.h: xmat (row i is
-// new axis i in old axes), xmatinv (its inverse: row k is old axis k in new-cell
-// fractions; the caller derives it before every run), mattrans (pre-matrix
-// translation), pretrans (post-matrix translation), posttrans (pre-symmetry
-// translation, full cells only), xftol, newsymopt, findsymtol, vecsym and numfmt.
+// They take the transformation settings (core/transform_settings.h) as a
+// record: xmat (row i is new axis i in old axes), xmatinv (its inverse: row k
+// is old axis k in new-cell fractions; the caller derives it before every run),
+// mattrans (pre-matrix translation), pretrans (post-matrix translation),
+// posttrans (pre-symmetry translation, full cells only), xftol, newsymopt,
+// findsymtol, vecsym and the number formats.
 #pragma once
 
 #include <cstdio>
 #include <string>
 
+#include "core/transform_listing.h"  // TransformRecord, writehead, listnames
 #include "core/transform_settings.h"
+#include "core/xtal.h"
 
-// The program's version text and date that the listing head names (beside the
-// document's name, docstate.curfile). Core cannot see the shell's AppGlobals, so
-// should they ever differ the caller copies verstext and verdate here first.
-struct ListingNames {
-    std::string verstext = "TESSARO V2.0.3 ";
-    std::string verdate = "(02/01/2016)";
-};
-inline ListingNames listnames;
-
-// Positions generated in the old cell by the last full-cell transformation.
-inline int noldcell = 0;
-
-// "Input atoms only": one new atom per input atom. On return iset is 1.
-void transatoms(const char* listname);
+// "Input atoms only": one new atom per input atom of doc. The listing goes to
+// listname. Unless the matrix cannot be inverted, doc.iset is 1 on return.
+TransformRecord transatoms(Document& doc, const TransformSettings& xf, const char* listname);
 
 // "Full unit cells": the new cell is filled from the old one, completed by the
 // old lattice translations and reduced with data set 1's symmetry or with
-// FINDSYM's (newsymopt 1). On return iset is 1.
-void transcell(const char* listname);
+// FINDSYM's (newsymopt 1). A tolerance below 0.00001 becomes 0.00001 in xf.
+// The listing goes to listname. Unless the matrix cannot be inverted,
+// doc.iset is 1 on return.
+TransformRecord transcell(Document& doc, TransformSettings& xf, const char* listname);
 
 // Brings a fractional coordinate into [-0.00001, 0.99999) by whole cells. A value
 // that is not finite comes back not finite.
 double intocell(double v);
 
-// The head of a transformation listing: program, version date, the current
-// date and time, the document's file name, then modeline as given.
-void writehead(std::FILE* f, const char* modeline);
+// True when xf's xmat can be inverted; otherwise shows why the run is refused.
+bool xmatusable(const TransformSettings& xf);
 
-// True when xmat can be inverted; otherwise shows why the run is refused.
-bool xmatusable();
+// The cell of fresh (data set 1) from old's cell (data set 0) and the
+// conversion matrix m (angles in radians).
+void newcell(const CrystalDataSet& old, CrystalDataSet& fresh, const double (&m)[3][3]);
 
-// The new cell of data set 1 from data set 0's cell and the conversion matrix m
-// (angles in radians).
-void newcell(const double (&m)[3][3] = xmat);
-
-// Data set 1 takes the cell that m makes of data set 0's and the axis type of
-// that cell, so that a symmetry chosen for the new set is checked against the
-// new axes (a rhombohedral group on a rhombohedral new cell), not the old ones.
-// A matrix that gives no finite cell changes nothing.
-void newsetaxes(const double (&m)[3][3]);
+// fresh takes the cell that m makes of old's and the axis type of that cell,
+// so that a symmetry chosen for the new set is checked against the new axes (a
+// rhombohedral group on a rhombohedral new cell), not the old ones. A matrix
+// that gives no finite cell changes nothing.
+void newsetaxes(const CrystalDataSet& old, CrystalDataSet& fresh, const double (&m)[3][3]);

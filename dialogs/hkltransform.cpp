@@ -161,7 +161,7 @@ bool hkltransform() {
     double inv[3][3];
     std::memcpy(inv, xmat, sizeof inv);
     if (inv3(inv)) std::memcpy(xmatinv, inv, sizeof inv);
-    if (!xmatusable()) return false;
+    if (!xmatusable(xfsettings)) return false;
 
     char inpath[256] = "", outpath[256] = "";
     if (!getfname(docstate, 0, "Input HKL File", "hkl", "HKL Files", inpath)) return false;

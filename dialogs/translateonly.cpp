@@ -31,7 +31,7 @@ int translateonly(const char* listname) {
         msgbox("Output file open failed - be sure directory is not write-protected", "Message");
         return -1;
     }
-    writehead(f, "\nTranslation only\n");
+    writehead(f, docstate.curfile, "\nTranslation only\n");
     std::fputs("\n Translated Input Atoms (crystal coordinates)\n                  Type               Coordinates ", f);
     std::fputs("\n\n", f);
     for (int n = 1; n <= natnew; ++n) {

@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     copytext(xtal[1].hmsymbol, "P 1");
     std::FILE* f = size > 1 ? fmemopen(const_cast<std::uint8_t*>(data + 1), size - 1, "rb") : std::tmpfile();
     FUZZ_CHECK(f);
-    bool ok = readfindsymlog(f);
+    bool ok = readfindsymlog(f, doc);
     std::fclose(f);
     FUZZ_CHECK(natnew >= 0 && natnew <= maxatnew);
     if (!ok) {

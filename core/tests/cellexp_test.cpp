@@ -11,7 +11,6 @@ extern "C" {
 #include <vector>
 
 #include "core/cellexp.h"
-#include "core/transform_listing.h"
 #include "core/helpers.h"
 #include "core/testing/scripted_ui.h"
 #include "core/transform_settings.h"
@@ -144,31 +143,23 @@ TEST(CellExpansion, MultiplicitiesAgreeWithWyckoffPositions) {
     }
 }
 
-TEST(CellExpansion, TransformationListingOfTheOldCell) {
+// An image in no cell (a coordinate that is not a number) is noted for the
+// transformation listing, atom and operator, as often as it is met.
+TEST(CellExpansion, ImagesInNoCellAreNoted) {
     makestructure(4, 4, 4, 90, 90, 90, "P -1", {{"A1", 0.1, 0.2, 0.3}, {"B2", 3.5, 0, 0}, {"C3", std::nan(""), 0, 0}});
     ExpansionNotes notes;
     alloccell(doc, 0);
     fillcell(doc, 0, false, &notes);
     // B2 at x = 3.5 counts as 0.5 (its inverted image is the same position);
     // C3, without a number for x, is in no cell: only notes.
-    EXPECT_EQ(natcell, 3);
+    ASSERT_EQ(natcell, 3);
     EXPECT_EQ(notes.notincell, (std::vector<std::pair<int, int>>{{3, 1}, {3, 1}}));
     EXPECT_EQ(notes.full, -1);
-    std::FILE* f = std::tmpfile();
-    ASSERT_NE(f, nullptr);
-    translist::listexpansion(f, false, notes, cellat, natcell, inat[0]);
-    std::rewind(f);
-    std::string text;
-    for (int c; (c = std::fgetc(f)) != EOF;) text += char(c);
-    std::fclose(f);
-    EXPECT_EQ(text,
-              "   Atom 3 Sym. elem. 1  not in cell\n"
-              "   Atom 3 Sym. elem. 1  not in cell\n"
-              "\n All atoms in old unit cell (crystal coordinates)\n"
-              "              Input   Type           Coordinates\n\n"
-              "    1     A1     1     0    0.100000  0.200000  0.300000\n"
-              "    2     A1     1     0    0.900000  0.800000  0.700000\n"
-              "    3     B2     2     5    0.500000  0.000000  0.000000\n");
+    const double want[3][3] = {{0.1, 0.2, 0.3}, {0.9, 0.8, 0.7}, {0.5, 0, 0}};
+    for (int k = 0; k < 3; ++k)
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(cellat[k].xyz[c], want[k][c], 1e-12);
+    EXPECT_EQ(cellat[2].source, 2);
+    EXPECT_EQ(cellat[2].type, 5);
 }
 
 TEST(CellExpansion, VectorsFollowTheSymmetryOnlyWhenAsked) {

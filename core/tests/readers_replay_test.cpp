@@ -50,7 +50,7 @@ TEST(ReadersReplay, FindsymLogKeepsTheAtomListInsideItsCapacity) {
         copytext(xtal[1].hmsymbol, "P 1");
         user.clear();
         std::FILE* f = stream(log);
-        bool ok = readfindsymlog(f);
+        bool ok = readfindsymlog(f, doc);
         std::fclose(f);
         SCOPED_TRACE("case " + std::to_string(c));
         ASSERT_GE(natnew, 0);
@@ -73,7 +73,7 @@ TEST(ReadersReplay, FindsymLogKeepsTheAtomListInsideItsCapacity) {
         findsympositions(3, 2);
         user.clear();
         std::FILE* f = stream(seed.substr(0, n));
-        readfindsymlog(f);
+        readfindsymlog(f, doc);
         std::fclose(f);
         ASSERT_LE(natnew, maxatnew);
     }

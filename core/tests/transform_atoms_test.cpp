@@ -8,7 +8,6 @@
 
 #include "core/bonds.h"
 #include "core/cellexp.h"
-#include "core/findsymrun.h"  // ftrans
 #include "core/defs.h"
 #include "core/document.h"
 #include "core/sgservices.h"
@@ -36,7 +35,7 @@ TEST(TransformAtoms, IdentityReducesIntoTheCellAndKeepsTheCell) {
                   {{"O1", 1.2, -0.3, 0.5}, {"Na1", 0.99999, -0.00001, 0.25}, {"Cl1", -2.0, 3.0, 0.0}});
     setidentity();
     docstate.curfile = "quartz.vxo";
-    transatoms(listingpath().c_str());
+    transatoms(doc, xfsettings, listingpath().c_str());
     docstate.curfile.clear();
     ASSERT_EQ(natnew, 3);
     EXPECT_EQ(iset, 1);
@@ -63,7 +62,7 @@ TEST(TransformAtoms, ZeroGammaIsTakenAsRightAngle) {
     makestructure(5, 5, 8, 90, 90, 90, nullptr, {{"C1", 0.1, 0.2, 0.3}});
     xtal[0].cell[5] = 0;
     setidentity();
-    transatoms(listingpath().c_str());
+    transatoms(doc, xfsettings, listingpath().c_str());
     EXPECT_NEAR(xtal[1].cell[5] / degtorad, 90.0, 1e-9);
     std::string text = readfile(listingpath());
     EXPECT_NE(text.find(" alpha = 90.000000, beta = 90.000000, gamma = 90.000000\n volume = 200.000000\n"),
@@ -77,7 +76,7 @@ TEST(TransformAtoms, NaclFaceCentredToPrimitive) {
                   {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}, {"O1", 0.1, 0.2, 0.3}});
     const double m[3][3] = {{0, .5, .5}, {.5, 0, .5}, {.5, .5, 0}};
     setxmat(m);
-    transatoms(listingpath().c_str());
+    transatoms(doc, xfsettings, listingpath().c_str());
     expectcell(xtal[1].cell, kNaclPrimCell);
     ASSERT_EQ(natnew, 3);
     for (int i = 0; i < 3; ++i)
@@ -118,7 +117,7 @@ TEST(TransformAtoms, KeptGroupIsWrittenOnTheNewAxes) {
                           {{"Mg1", 0, 0, 0}, {"I1", 1.0 / 3, 2.0 / 3, 0.2492}});
         keepsymmetry();
         setxmat(c.m);
-        transatoms(listingpath().c_str());
+        transatoms(doc, xfsettings, listingpath().c_str());
         ASSERT_EQ(natnew, 2);
         if (c.fits)
             EXPECT_TRUE(user.messages.empty());
@@ -163,7 +162,7 @@ TEST(TransformAtoms, KeptGroupMessagesNameTheLimitMet) {
         keepsymmetry();
         setxmat(c.m);
         pretrans[0] = c.shift;
-        transatoms(listingpath().c_str());
+        transatoms(doc, xfsettings, listingpath().c_str());
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text, c.message);
         iset = 1;
@@ -183,7 +182,7 @@ TEST(TransformAtoms, NoSymmetryGivenIsSaidAndSaidAgainByTheCalculations) {
     makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
     xtal[1] = CrystalDataSet{};
     setidentity();
-    transatoms(listingpath().c_str());
+    transatoms(doc, xfsettings, listingpath().c_str());
     ASSERT_EQ(natnew, 2);
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].text, "No symmetry was given for the new cell - its atoms are the input atoms only");
@@ -218,7 +217,7 @@ TEST(TransformAtoms, MonoclinicCellChoiceReexpressesTensors) {
     inat[0][2].veclen = 5.1;
     const double m[3][3] = {{0, 0, 1}, {0, 1, 0}, {-1, 0, -1}};
     setxmat(m);
-    transatoms(listingpath().c_str());
+    transatoms(doc, xfsettings, listingpath().c_str());
     expectcell(xtal[1].cell, kMonoNewCell);
     ASSERT_EQ(natnew, 3);
     for (int i = 0; i < 3; ++i)
@@ -240,16 +239,21 @@ TEST(TransformAtoms, MonoclinicCellChoiceReexpressesTensors) {
 
 // One carbon atom in a cubic cell, data set 1's a edge set to 3 and iset to 0,
 // then the run with matrix m and the listing file listname.
-void runsmall(void (*run)(const char*), const double m[3][3], const std::string& listname) {
+// The two runs, by their mode: input atoms only (false), full unit cells (true).
+const bool kTransformRunModes[] = {false, true};
+void runsmall(bool cells, const double m[3][3], const std::string& listname) {
     makestructure(5, 5, 5, 90, 90, 90, nullptr, {{"C1", 0.1, 0.2, 0.3}});
     setxmat(m);
     xtal[1].cell[0] = 3;
     iset = 0;
-    run(listname.c_str());
+    if (cells)
+        transcell(doc, xfsettings, listname.c_str());
+    else
+        transatoms(doc, xfsettings, listname.c_str());
 }
 
 TEST(TransformAtoms, SingularMatrixIsRefusedBeforeAnyWork) {
-    for (auto run : {transatoms, transcell}) {
+    for (bool run : kTransformRunModes) {
         ScriptedUi user;
         const double m[3][3] = {{1, 0, 0}, {0, 1, 0}, {2, 0, 0}};
         std::remove(listingpath().c_str());
@@ -264,7 +268,7 @@ TEST(TransformAtoms, SingularMatrixIsRefusedBeforeAnyWork) {
 // A listing that cannot be created stops either run with data set 1's cell as
 // it was, no new atoms, no open listing and no working arrays left.
 TEST(TransformAtoms, ListingThatCannotBeOpenedStopsTheRun) {
-    for (auto run : {transatoms, transcell}) {
+    for (bool run : kTransformRunModes) {
         ScriptedUi user;
         const double twice[3][3] = {{2, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         runsmall(run, twice, writedir() + "/no/such/folder/transform.vxd");
@@ -273,7 +277,6 @@ TEST(TransformAtoms, ListingThatCannotBeOpenedStopsTheRun) {
         EXPECT_EQ(natnew, 0);
         EXPECT_EQ(xtal[1].cell[0], 3);
         EXPECT_EQ(iset, 1);
-        EXPECT_EQ(ftrans, nullptr);
         EXPECT_EQ(inat[2], nullptr);
         EXPECT_EQ(newcellat, nullptr);
     }
@@ -283,8 +286,8 @@ TEST(TransformAtoms, ListingThatCannotBeOpenedStopsTheRun) {
 TEST(TransformAtoms, HostileFileSystemsKeepTheOldListing) {
     const std::string folder = writedir() + "/hostile-listing";
     std::filesystem::create_directories(folder);
-    for (auto run : {transatoms, transcell}) {
-        SCOPED_TRACE(run == transatoms ? "input atoms only" : "full unit cells");
+    for (bool run : kTransformRunModes) {
+        SCOPED_TRACE(run ? "full unit cells" : "input atoms only");
         HostileSave s;
         s.target = folder + "/transform.vxd";
         s.save = [&](ScriptedUi&) {
@@ -312,7 +315,7 @@ TEST(TransformAtoms, IntoCellUsesWholeCellsAndNeverLoops) {
     ScriptedUi user;
     makestructure(5, 5, 5, 90, 90, 90, nullptr, {{"C1", inf, 1e308, 0.3}});
     setidentity();
-    transatoms(listingpath().c_str());
+    transatoms(doc, xfsettings, listingpath().c_str());
     EXPECT_EQ(natnew, 1);
 }
 

@@ -3,12 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <sstream>
 #include <vector>
 
 #include "core/cellexp.h"
-#include "core/findsymrun.h"  // ftrans
 #include "core/defs.h"
 #include "core/sgservices.h"
 #include "core/testing/scripted_ui.h"
@@ -77,14 +77,36 @@ CrystalDataSet symmetryof(double a, double b, double c, double al, double be, do
     return d;
 }
 
+// The listing reports the old cell as the expansion made it: the images in no
+// cell (a coordinate that is not a number), then every position.
+TEST(TransformCell, TheOldCellListingNotesImagesInNoCell) {
+    ScriptedUi user;
+    makestructure(4, 4, 4, 90, 90, 90, "P -1", {{"A1", 0.1, 0.2, 0.3}, {"B2", 3.5, 0, 0}, {"C3", std::nan(""), 0, 0}});
+    keepsymmetry();
+    setidentity();
+    const TransformRecord run = transcell(doc, xfsettings, listingpath().c_str());
+    EXPECT_EQ(run.noldcell, 3);
+    const std::string text = readfile(listingpath());
+    EXPECT_NE(text.find("\n Post-matrix translations:    0.000     0.000     0.000\n"
+                        "   Atom 3 Sym. elem. 1  not in cell\n"
+                        "   Atom 3 Sym. elem. 1  not in cell\n"
+                        "\n All atoms in old unit cell (crystal coordinates)\n"
+                        "              Input   Type           Coordinates\n\n"
+                        "    1     A1     1     0    0.100000  0.200000  0.300000\n"
+                        "    2     A1     1     0    0.900000  0.800000  0.700000\n"
+                        "    3     B2     2     5    0.500000  0.000000  0.000000\n"),
+              std::string::npos)
+        << text;
+}
+
 TEST(TransformCell, IdentityWithTheOldSymmetryAsksNothing) {
     ScriptedUi user;
     makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
     keepsymmetry();
     setidentity();
-    transcell(listingpath().c_str());
+    const TransformRecord run = transcell(doc, xfsettings, listingpath().c_str());
     EXPECT_EQ(iset, 1);
-    EXPECT_EQ(noldcell, 8);
+    EXPECT_EQ(run.noldcell, 8);
     ASSERT_EQ(natnew, 2);
     EXPECT_STREQ(inat[1][0].label, "Na1");
     EXPECT_STREQ(inat[1][1].label, "Cl1");
@@ -99,7 +121,6 @@ TEST(TransformCell, IdentityWithTheOldSymmetryAsksNothing) {
     EXPECT_EQ(cellat, nullptr);
     EXPECT_EQ(newcellat, nullptr);
     EXPECT_EQ(inat[2], nullptr);
-    EXPECT_EQ(ftrans, nullptr);
 }
 
 // Full unit cells right after an import: data set 1 has no symmetry. The new
@@ -111,7 +132,7 @@ TEST(TransformCell, NoSymmetryGivenGivesP1AndSaysSo) {
     xtal[1] = CrystalDataSet{};
     setidentity();
     newsymopt = 0;
-    transcell(listingpath().c_str());
+    transcell(doc, xfsettings, listingpath().c_str());
     EXPECT_TRUE(user.questions.empty());
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].text, "No symmetry was given for the new cell - the new cell gets space group P1");
@@ -128,7 +149,7 @@ TEST(TransformCell, CoincidentAtomsOfDifferentTypesAreListed) {
     newsymopt = -1;
     const double half[3][3] = {{0.5, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     setxmat(half);
-    transcell(listingpath().c_str());
+    transcell(doc, xfsettings, listingpath().c_str());
     EXPECT_EQ(natnew, 1);
     std::string text = readfile(listingpath());
     EXPECT_NE(text.find("\nCoincident atoms are different types (new lattice vectors)\n"
@@ -147,7 +168,7 @@ TEST(TransformCell, DoubledCellAsksNothing) {
     newsymopt = -1;
     const double twice[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 2}};
     setxmat(twice);
-    transcell(listingpath().c_str());
+    transcell(doc, xfsettings, listingpath().c_str());
     EXPECT_TRUE(user.questions.empty());
     EXPECT_EQ(natnew, 16);
     EXPECT_NEAR(xtal[1].cell[2], 11.2804, 1e-9);
@@ -167,7 +188,7 @@ TEST(TransformCell, PossibleMatrixErrorIsAskedOnce) {
         const double odd[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1.3}};
         setxmat(odd);
         user.expect_question("Atom ratio greater than 1.5 times volume ratio\nYes to continue", answer);
-        transcell(listingpath().c_str());
+        transcell(doc, xfsettings, listingpath().c_str());
         ASSERT_EQ(user.questions.size(), 1u);
         EXPECT_EQ(user.questions[0].caption, "Possible matrix error");
         EXPECT_EQ(user.questions[0].buttons, Buttons::YesNoCancel);
@@ -177,7 +198,6 @@ TEST(TransformCell, PossibleMatrixErrorIsAskedOnce) {
         else
             EXPECT_EQ(natnew, answer == Answer::No ? 1 : 0);
         EXPECT_EQ(newcellat, nullptr);
-        EXPECT_EQ(ftrans, nullptr);
     }
 }
 
@@ -191,7 +211,7 @@ TEST(TransformCell, RecyclingRefinesAgainstTheNewSymmetry) {
                          "to refine special positions?",
                          Answer::Yes);
     user.expect_question("Original atoms in new unit cell: 1 - generated atoms in new unit cell: 2", Answer::No);
-    transcell(listingpath().c_str());
+    transcell(doc, xfsettings, listingpath().c_str());
     EXPECT_EQ(user.pending(), 0u);
     EXPECT_EQ(user.questions[0].caption, "");
     ASSERT_EQ(natnew, 1);
@@ -208,8 +228,8 @@ TEST(TransformCell, CorundumHexagonalToRhombohedralAxes) {
     xtal[1] = rh;
     const double m[3][3] = {{2. / 3, 1. / 3, 1. / 3}, {-1. / 3, 1. / 3, 1. / 3}, {-1. / 3, -2. / 3, 1. / 3}};
     setxmat(m);
-    transcell(listingpath().c_str());
-    EXPECT_EQ(noldcell, 30);
+    const TransformRecord run = transcell(doc, xfsettings, listingpath().c_str());
+    EXPECT_EQ(run.noldcell, 30);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(xtal[1].cell[i], kCorundumRhCell[i], 1e-6);
     for (int i = 3; i < 6; ++i) EXPECT_NEAR(xtal[1].cell[i] / degtorad, kCorundumRhCell[i], 1e-4);
     ASSERT_EQ(natnew, 2);
@@ -225,7 +245,7 @@ TEST(TransformCell, OriginShiftOfACentrosymmetricGroup) {
     xtal[1] = two;
     setidentity();
     pretrans[0] = pretrans[1] = pretrans[2] = -0.25;
-    transcell(listingpath().c_str());
+    transcell(doc, xfsettings, listingpath().c_str());
     ASSERT_EQ(natnew, 1);
     EXPECT_EQ(inat[1][0].nmerged, 8);
     EXPECT_TRUE(inorbit(inat[1][0].xyz, kPnnnShifted, 8));
@@ -248,7 +268,7 @@ TEST(TransformCell, RhombohedralGroupForTheRhombohedralNewCell) {
     ScriptedUi user;
     rocksalt();
     keepsymmetry();
-    newsetaxes(kFToP);
+    newsetaxes(xtal[0], xtal[1], kFToP);
     EXPECT_EQ(xtal[1].axestype, 4);
     EXPECT_EQ(xtal[1].rhombaxes, 1);
     iset = 1;
@@ -261,7 +281,7 @@ TEST(TransformCell, RhombohedralGroupForTheRhombohedralNewCell) {
     EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
 
     setxmat(kFToP);
-    transcell(listingpath().c_str());
+    transcell(doc, xfsettings, listingpath().c_str());
     EXPECT_TRUE(user.messages.empty());
     EXPECT_TRUE(user.questions.empty());
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(xtal[1].cell[i], kNaclPrimCell[i], 1e-6);
@@ -285,7 +305,7 @@ TEST(TransformCell, SingularMatrixLeavesTheNewSetsAxes) {
     rocksalt();
     keepsymmetry();
     const double flat[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 0}};
-    newsetaxes(flat);
+    newsetaxes(xtal[0], xtal[1], flat);
     EXPECT_DOUBLE_EQ(xtal[1].cell[2], 5.6402);
     EXPECT_EQ(xtal[1].axestype, xtal[0].axestype);
 }
@@ -322,10 +342,10 @@ TEST(TransformCell, OldGroupKeptListsOnlyTheNewCellsContent) {
             makestructure(c.a, c.a, c.a, 90, 90, 90, c.symbol, {c.atoms[0], c.atoms[1]});
         keepsymmetry();
         setxmat(c.m);
-        transcell(listingpath().c_str());
+        const TransformRecord run = transcell(doc, xfsettings, listingpath().c_str());
         EXPECT_TRUE(user.questions.empty());
         EXPECT_TRUE(user.messages.empty());
-        EXPECT_EQ(noldcell, c.oldcell);
+        EXPECT_EQ(run.noldcell, c.oldcell);
         EXPECT_EQ(natnew, int(c.atoms.size()));
         EXPECT_EQ(xtal[1].symkind, 4);
         EXPECT_EQ(xtal[1].latcode, 1);
@@ -359,13 +379,13 @@ TEST(TransformCell, OldGroupKeptKeepsAQuarterOfAGeneralOrbit) {
     makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {{"Na1", 0.1, 0.2, 0.3}});
     keepsymmetry();
     setxmat(kFToP);
-    transcell(listingpath().c_str());
+    const TransformRecord run = transcell(doc, xfsettings, listingpath().c_str());
     std::string text = readfile(listingpath());
     EXPECT_TRUE(user.questions.empty());
     EXPECT_EQ(text.find("not in cell"), std::string::npos);
     EXPECT_EQ(natnew, 1);
-    ASSERT_GT(noldcell, 0);
-    EXPECT_EQ(4 * int(finaltable(text).size()), noldcell);
+    ASSERT_GT(run.noldcell, 0);
+    EXPECT_EQ(4 * int(finaltable(text).size()), run.noldcell);
 }
 
 // The kept group follows the translations too: its operators act about the
@@ -380,7 +400,7 @@ TEST(TransformCell, OldGroupKeptFollowsTheOriginShift) {
     mattrans[0] = 0.2;
     pretrans[0] = -0.05;
     pretrans[1] = pretrans[2] = 0.05;
-    transcell(listingpath().c_str());
+    transcell(doc, xfsettings, listingpath().c_str());
     EXPECT_TRUE(user.questions.empty());
     std::vector<Pos> table = finaltable(readfile(listingpath()));
     ASSERT_EQ(table.size(), 2u);
@@ -397,7 +417,7 @@ TEST(TransformCell, OldGroupKeptOnADoubledCell) {
     keepsymmetry();
     const double twice[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 2}};
     setxmat(twice);
-    transcell(listingpath().c_str());
+    transcell(doc, xfsettings, listingpath().c_str());
     EXPECT_TRUE(user.questions.empty());
     EXPECT_EQ(natnew, 2);
     EXPECT_EQ(xtal[1].nsymline, 32);
@@ -425,7 +445,7 @@ TEST(TransformCell, DisorderPartnersBecomeOccupantsOfOneSite) {
     keepsymmetry();
     const double ntoc[3][3] = {{1, 0, 0}, {0, 1, 0}, {1, 0, 1}};
     setxmat(ntoc);
-    transcell(listingpath().c_str());
+    transcell(doc, xfsettings, listingpath().c_str());
     EXPECT_TRUE(user.questions.empty());
     EXPECT_TRUE(user.messages.empty());
     ASSERT_EQ(natnew, 2);
@@ -458,7 +478,7 @@ TEST(TransformCell, DisorderPartnersBecomeOccupantsOfOneSite) {
     inat[0][2].occ[0].sof = 1;
     inat[0][2].xyz[0] = 0.35 + 0.009 / 7.21;
     keepsymmetry();
-    transcell(listingpath().c_str());
+    transcell(doc, xfsettings, listingpath().c_str());
     ASSERT_EQ(natnew, 2);
     EXPECT_EQ(inat[1][1].nocc, 1);
     text = readfile(listingpath());

@@ -73,7 +73,7 @@ bool CTransform::Run(wxWindow* parent) {
     if (xftol < 0.00001) xftol = 0.00001;
     // A matrix that cannot be inverted is reported once and nothing runs, so
     // no listing is shown for it. The translation-only run uses no matrix.
-    if (xfmode != 0 && !xmatusable()) return false;
+    if (xfmode != 0 && !xmatusable(xfsettings)) return false;
     DoTransform();
     return true;
 }
@@ -140,9 +140,9 @@ void CTransform::DoTransform() {
     if (xfmode == 0)
         TranslateOnly(listname);
     else if (xfmode == 1)
-        transatoms(listname);
+        transatoms(doc, xfsettings, listname);
     else
-        transcell(listname);
+        transcell(doc, xfsettings, listname);
 }
 
 std::string transformlisting() {
@@ -187,7 +187,7 @@ void CTransform::OnSymmetry(wxCommandEvent&) {
     // The symmetry is checked against the axes of the cell the matrix as typed
     // would make; a matrix that does not read keeps the stored one.
     TransferDataFromWindow();
-    newsetaxes(mat_);
+    newsetaxes(xtal[0], xtal[1], mat_);
     iset = 1;
     symopt(this);
     iset = 0;
