@@ -478,7 +478,7 @@ void mergedups(Document& d) {
 void scaleocc(Document& doc, bool vecsym) {
     alloccell(doc, 0);
     fillcell(doc, 0, vecsym);
-    trlisting = 1;
+    doc.trlisting = 1;
     double f = genpositions(doc.xtal[0]);
     if (f == 0) return;  // no operator lines: the occupancies stay as given
     for (int i = 0; i < doc.natin; ++i) {

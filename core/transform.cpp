@@ -691,7 +691,7 @@ TransformRecord transatoms(Document& doc, const TransformSettings& xf, const cha
     CrystalDataSet& fresh = doc.xtal[1];
     old.nonperiodic[0] = old.nonperiodic[1] = old.nonperiodic[2] = 0;
     fresh.nonperiodic[0] = fresh.nonperiodic[1] = fresh.nonperiodic[2] = 0;
-    trlisting = 1;
+    doc.trlisting = 1;
     const int natin = doc.natin;
     doc.iset = 1;
     doc.inat[1].reset(static_cast<AtomSite*>(std::calloc(std::size_t(natin) + 10, sizeof(AtomSite))));
@@ -1444,7 +1444,7 @@ TransformRecord transcell(Document& doc, TransformSettings& xf, const char* list
     doc.inat[1].reset();
     doc.natnew = doc.maxatnew = 0;
     for (CrystalDataSet& d : doc.xtal) d.nonperiodic[0] = d.nonperiodic[1] = d.nonperiodic[2] = 0;
-    trlisting = 1;
+    doc.trlisting = 1;
     doc.iset = 1;
     const int natin = doc.natin;
     doc.inat[2].reset(static_cast<AtomSite*>(std::calloc(std::size_t(natin) + 10, sizeof(AtomSite))));

@@ -6,7 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
-#include "core/cellexp.h"     // alloccell, fillcell, trlisting
+#include "core/cellexp.h"     // alloccell, fillcell
 #include "core/constants.h"   // kPi
 #include "core/defs.h"        // degtorad
 #include "core/helpers.h"     // busyon, busyoff, dspacing
@@ -357,7 +357,7 @@ void buildcell(Document& doc, int set) {
     alloccell(doc, set);
     if (doc.cellat) fillcell(doc, set, vecsym != 0);
     else doc.natcell = 0;
-    trlisting = 1;
+    doc.trlisting = 1;
 }
 
 void releasecell(Document& doc) {
