@@ -38,8 +38,12 @@ function(tessaro_tests name)
     target_compile_options(${name} PRIVATE -Wno-subobject-linkage)
   endif()
   # The tests' own code needs no more than -O1; the code under test keeps the
-  # build type's optimisation.
-  if(CMAKE_BUILD_TYPE STREQUAL "Release")
+  # build type's optimisation. In the sanitizer build the tests' own code is
+  # compiled at -O0: instrumented at -O1, a batch of test files took three
+  # times as long to compile, for no test that runs noticeably quicker.
+  if(TESSARO_SANITIZE)
+    target_compile_options(${name} PRIVATE -O0)
+  elseif(CMAKE_BUILD_TYPE STREQUAL "Release")
     target_compile_options(${name} PRIVATE -O1)
   endif()
   target_include_directories(${name} PRIVATE ${CMAKE_SOURCE_DIR} ${ARG_DIR})
