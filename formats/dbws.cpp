@@ -30,10 +30,13 @@ enum class Pass { Done, Failed, Retry, Choose };
 
 class DbwsReader {
 public:
-    explicit DbwsReader(int which) : lhpm_(which == 1), newer_(which == 0) {}
+    DbwsReader(Document& d, FileFormat code, int which)
+        : doc_(d), code_(code), lhpm_(which == 1), newer_(which == 0) {}
     bool run();
 
 private:
+    Document& doc_;
+    const FileFormat code_;
     const bool lhpm_;
     bool newer_;
     int chosen_ = 0;  // the phase the user chose, 0 before the choice
@@ -133,7 +136,7 @@ bool DbwsReader::atom(bool imported) {
         if (beta[1] == 0) a.tfiso = beta[0];
         else a.tftype = TfBetaTwice;
     }
-    return addinat(doc, a, typ.c_str(), typ.c_str());
+    return addinat(doc_, a, typ.c_str(), typ.c_str());
 }
 
 bool DbwsReader::phase(int n, bool imported) {
@@ -145,7 +148,7 @@ bool DbwsReader::phase(int n, bool imported) {
         bad_ = true;
         return false;
     }
-    if (imported && !allocinat(doc, prealloc(natom) + 10)) return false;
+    if (imported && !allocinat(doc_, prealloc(natom) + 10)) return false;
     if (!line(11.3, "(A20)", "%s", symbol_)) return false;
     for (int i = 0; i < natom; ++i)
         if (!atom(imported)) return false;
@@ -172,7 +175,7 @@ bool DbwsReader::phase(int n, bool imported) {
 }
 
 Pass DbwsReader::pass() {
-    resetset(doc, 0);
+    resetset(doc_, 0);
     bad_ = false;
     char first[96] = {};
     if (!line(1, "(A80)", "%s", first)) return error();
@@ -246,7 +249,7 @@ bool DbwsReader::run() {
     std::string t = h_.title;
     t.erase(t.find_last_not_of(' ') + 1);
     copytext(h_.title, t.c_str());
-    return impfinish(false, h_);
+    return impfinish(doc_, code_, false, h_);
 }
 
 struct UnitExit {
@@ -255,12 +258,13 @@ struct UnitExit {
 
 }  // namespace
 
-bool rddbws(int which, int open) {
-    setfmt(which == 0 ? 4 : 5);
+bool rddbws(Document& d, FileFormat code, int open) {
+    setfmt(code);
+    const int which = code == FmtLhpm ? 1 : 0;
     ImportExit done;
     if (!funitbegin(open, kUnit)) return false;
     UnitExit unit;
-    DbwsReader reader(which);
+    DbwsReader reader(d, code, which);
     return reader.run();
 }
 

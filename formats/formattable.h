@@ -4,12 +4,16 @@
 // go by this one table.
 #pragma once
 
-#include "core/defs.h"  // FileFormat, FormatCode
+#include "core/defs.h"    // FileFormat, FormatCode
+#include "core/finish.h"  // FinishTraits
+#include "core/xtal.h"    // Document
 
-// One reader: open is 1 when impfp (or, for the readers that open the file as a
-// Fortran unit, imppath) is already given, so that the reader asks for no
-// options and no file; code is the FormatCode.
-using ImportReader = bool (*)(int open, int code);
+// One reader: it builds the structure in the document d (data set 0) and makes
+// code, the format it reads the file as, the format in use (setfmt); open is 1
+// when impfp (or, for the readers that open the file as a Fortran unit,
+// imppath) is already given, so that the reader asks for no options and no
+// file.
+using ImportReader = bool (*)(Document& d, FileFormat code, int open);
 // One writer of data set iset; it asks for its file.
 using ExportWriter = bool (*)();
 
@@ -18,10 +22,15 @@ struct FormatTraits {
     ImportReader reader;
     ExportWriter writer;
     bool opensitself;  // the reader opens imppath itself (as a Fortran unit)
+    // How the import finishing treats what the reader built: Cartesian atoms
+    // with a SCALE matrix (PDB), occupancies relative to the general position
+    // (SHELX, DBWS, LHPM, RIETAN, FULLPROF), a Cartesian matrix an mmCIF file
+    // may give (CIF).
+    FinishTraits finish;
 };
 
 // Number of FormatCodes the dispatcher knows (0..26).
 constexpr int kNumImportCodes = 27;
 
 // The traits of code; a row of nulls for a code outside the table.
-const FormatTraits& formattraits(int code);
+const FormatTraits& formattraits(FormatCode code);

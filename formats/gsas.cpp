@@ -36,9 +36,12 @@ const char* datapart(const char* rec) { return std::strlen(rec) > 12 ? rec + 12 
 
 class GsasReader {
 public:
+    GsasReader(Document& d, FileFormat code) : doc_(d), code_(code) {}
     bool run();
 
 private:
+    Document& doc_;
+    const FileFormat code_;
     ImportHeader h_{};
     char rec_[kRecLen] = {};
     char phasedigit_[kMaxDataSets + 1] = {};
@@ -57,7 +60,7 @@ private:
 };
 
 void GsasReader::handover() {
-    if (inhand_) addinat(doc, atom_, atom_.label, typeword_);
+    if (inhand_) addinat(doc_, atom_, atom_.label, typeword_);
     inhand_ = false;
 }
 
@@ -131,7 +134,7 @@ bool GsasReader::record() {
         if (scanline(datapart(rec_), "%ld", &v) == 1) n = v;
         else n = 100;
         if (!countfits(n)) n = 100;
-        return allocinat(doc, prealloc(int(n)) + 10);
+        return allocinat(doc_, prealloc(int(n)) + 10);
     } else if (keyat(rec_, 7, "ABC   ")) {
         double c[3];
         for (int k = 0; k < 3; ++k)
@@ -190,17 +193,17 @@ bool GsasReader::run() {
     }
     handover();
     impclose();
-    return impfinish(false, h_);
+    return impfinish(doc_, code_, false, h_);
 }
 
 }  // namespace
 
-bool rdgsas(int open) {
-    setfmt(12);
+bool rdgsas(Document& d, FileFormat code, int open) {
+    setfmt(code);
     ImportExit done;
     if (!impbegin(open)) return false;
-    resetset(doc, 0);
-    GsasReader reader;
+    resetset(d, 0);
+    GsasReader reader(d, code);
     return reader.run();
 }
 

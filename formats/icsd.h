@@ -8,14 +8,15 @@
 #include <string>
 #include <vector>
 
-#include "core/xtal.h"  // ImportHeader, AtomSite
+#include "core/xtal.h"  // Document, ImportHeader, AtomSite
+#include "core/defs.h"  // FileFormat
 
-// The import entry for FormatCodes 6 (RETRIEVE), 7 (CAN/SND), 8 (Original) and
-// 19 (FINDIT): the code only names the format in use; the entries found in the
+// The import entry for FmtIcsdRetrieve, FmtIcsdCanSnd, FmtIcsdOriginal and
+// FmtIcsdFindit: the code only names the format in use; the entries found in the
 // file decide which entry reader runs. With open 1 impfp is already open and
 // is read from its current position. False on Cancel, on a file that cannot be
 // opened and on a file without a recognised entry.
-bool rdicsd(int open, int code);
+bool rdicsd(Document& d, FileFormat code, int open);
 
 // The entry readers. They read impfp from its current position; with choose
 // false the file holds one entry, read from the start, with choose true only

@@ -164,5 +164,5 @@ bool rdicsdcan(bool, bool choose, int code) {
     for (int k = 0; k < 6; ++k) h.cell[k] = axes.cell[k];
     h.uniqueaxis = axes.uniqueaxis;
     busyoff();
-    return impfinish(false, h);
+    return impfinish(doc, ifmt, false, h);
 }

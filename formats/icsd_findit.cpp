@@ -169,5 +169,5 @@ private:
 bool rdicsdfnd(bool, bool choose, int code) {
     FinditReader reader(choose, code);
     ImportHeader h = reader.run();
-    return impfinish(false, h);
+    return impfinish(doc, ifmt, false, h);
 }

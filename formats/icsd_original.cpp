@@ -156,7 +156,7 @@ private:
 bool rdicsdorg(bool, bool choose, int code) {
     OriginalReader reader(choose, code);
     ImportHeader h = reader.run();
-    const bool ok = impfinish(false, h);
+    const bool ok = impfinish(doc, ifmt, false, h);
     busyoff();
     return ok;
 }

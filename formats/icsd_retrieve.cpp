@@ -232,7 +232,7 @@ private:
 bool readretrieve(bool dated, bool choose, int code) {
     RetrieveReader reader(dated, choose, code);
     ImportHeader h = reader.run();
-    return impfinish(false, h);
+    return impfinish(doc, ifmt, false, h);
 }
 
 }  // namespace

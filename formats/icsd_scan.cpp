@@ -377,13 +377,13 @@ private:
 
 }  // namespace
 
-bool rdicsd(int open, int code) {
+bool rdicsd(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
     if (!impbegin(open)) return false;
-    resetset(doc, 0);
+    resetset(d, 0);
     busyon();
-    allocinat(doc, 20);
+    allocinat(d, 20);
 
     const long start = std::ftell(impfp);
     nimpsets = 0;

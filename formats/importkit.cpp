@@ -15,11 +15,12 @@
 #include "core/textfile.h"  // opentext
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "formats/formattable.h"  // formattraits
 #include "formats/fortran.h"  // fuopen
 
 #include "core/textutil.h"  // copytext
 
-int setfmt(int code) {
+FileFormat setfmt(FileFormat code) {
     ifmt = code;
     return code;
 }
@@ -107,16 +108,17 @@ bool usablecell(const ImportHeader& h) {
     return 1 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2 * c[0] * c[1] * c[2] > 1e-6;
 }
 
-bool impfinish(bool useops, const ImportHeader& h) {
-    if (natin <= 0) {
+bool impfinish(Document& d, FileFormat code, bool useops, const ImportHeader& h) {
+    if (d.natin <= 0) {
         msgbox("No atoms found in import file", "Error");
         return false;
     }
-    if (ifmt != FmtPdb && !usablecell(h)) {
+    const FinishTraits& kind = formattraits(code).finish;
+    if (!kind.cartesianatoms && !usablecell(h)) {
         msgbox("Unit-cell not found in import file", "Error");
         return false;
     }
-    return finishimport(doc, importoptions, xfsettings, useops, h);
+    return finishimport(d, importoptions, xfsettings, useops, h, kind);
 }
 
 int pickset() {

@@ -8,6 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/defs.h"  // FileFormat
+
+struct Document;
 struct ImportHeader;
 
 // The open import file (null when none is open).
@@ -16,7 +19,7 @@ inline std::FILE* impfp = nullptr;
 inline char imppath[256];
 
 // Makes code the format in use (ifmt) and returns it.
-int setfmt(int code);
+FileFormat setfmt(FileFormat code);
 
 // Asks for the import file of the format in use: title "Import <name> File",
 // type "<name> files", the format's extension without its dot. Null on Cancel.
@@ -59,12 +62,13 @@ ImportHeader centricp1();
 // True when the header's cell can hold atoms: given, lengths above 0.01
 // angstroms, angles strictly between 0 and 180 degrees that span a volume.
 bool usablecell(const ImportHeader& h);
-// The last step of every reader. An import that yielded no atoms, or no usable
-// cell (except in a PDB file, whose Cartesian atoms need none), is refused
-// with a message and false, so that the open document stays; otherwise the
-// structure goes to finishimport, whose result it returns (false for a
-// space-group symbol that names no group).
-bool impfinish(bool useops, const ImportHeader& h);
+// The last step of every reader, on the document d it built as format code.
+// An import that yielded no atoms, or no usable cell (except in a file of
+// Cartesian atoms, a PDB file, which needs none: the formats table,
+// formats/formattable.h, says which), is refused with a message and false, so
+// that the open document stays; otherwise the structure goes to finishimport,
+// whose result it returns (false for a space-group symbol that names no group).
+bool impfinish(Document& d, FileFormat code, bool useops, const ImportHeader& h);
 
 // The data-set chooser over impsets 1..nimpsets: the chosen data set (1-based),
 // 0 on Cancel or for any answer outside 1..nimpsets.

@@ -40,7 +40,7 @@ protected:
     void load(const std::string& text) {
         freshstate();
         impfp = std::fopen(writefile("in.txt", text).c_str(), "r");
-        ASSERT_TRUE(rdicsd(1, 6));
+        ASSERT_TRUE(rdicsd(doc, FmtIcsdRetrieve, 1));
         iset = 0;
     }
 
@@ -247,7 +247,7 @@ TEST_F(IcsdWrite, CentrosymmetricOperatorListKeepsItsGroup) {
     {
         ScriptedUi quiet;
         quiet.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
-        ASSERT_TRUE(importpath(2, writefile("p21c.ins", "TITL P21c\nCELL 1.0 5.1 6.2 7.3 90 101.5 90\nLATT 1\n"
+        ASSERT_TRUE(importpath(FmtShelx, writefile("p21c.ins", "TITL P21c\nCELL 1.0 5.1 6.2 7.3 90 101.5 90\nLATT 1\n"
                                                         "SYMM -X,1/2+Y,1/2-Z\nSFAC Fe\n"
                                                         "FE1 1 0.1 0.2 0.3 11.0 0.02\nEND\n")));
     }

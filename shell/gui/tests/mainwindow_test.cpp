@@ -480,14 +480,14 @@ TEST_F(MainWindow, SaveAndSaveAs) {
 }
 
 TEST_F(MainWindow, ImportNamesTheDocument) {
-    importrunner = [](int code, const std::string&, std::string& imported) {
+    importrunner = [](FileFormat code, const std::string&, std::string& imported) {
         calls.importcode = code;
         imported = "data/quartz.cif";
         return true;
     };
     showmain(mainframe);
     menu(kIdImportIcsdFindit);  // "ICSD - FINDIT"
-    EXPECT_EQ(calls.importcode, 19);
+    EXPECT_EQ(calls.importcode, FmtIcsdFindit);
     EXPECT_STREQ(docstate.filepath, "data/quartz.vxo");
     EXPECT_EQ(docstate.curfile, "quartz.vxo");
     EXPECT_EQ(docstate.savedir, "data");
@@ -498,7 +498,7 @@ TEST_F(MainWindow, ImportNamesTheDocument) {
 
     // A failed import leaves names and rows as they were (the runner keeps
     // the document).
-    importrunner = [](int, const std::string&, std::string&) { return false; };
+    importrunner = [](FileFormat, const std::string&, std::string&) { return false; };
     std::vector<std::string> before = rows();
     user.expect_question("quartz.vxo", Answer::No);
     menu(kIdImportCif);  // "CIF"
@@ -805,11 +805,11 @@ TEST_F(MainWindow, PatternWindowsGoWhenTheirDataAreReplaced) {
     EXPECT_EQ(count(old0), 1);
 
     // A powder run is no edit: Import asks nothing.
-    importrunner = [](int, const std::string&, std::string&) { return false; };
+    importrunner = [](FileFormat, const std::string&, std::string&) { return false; };
     menu(kIdImportCif);
     EXPECT_TRUE(mainframe->outopen[OutPowder0]);
 
-    importrunner = [](int, const std::string&, std::string& imported) {
+    importrunner = [](FileFormat, const std::string&, std::string& imported) {
         imported = "data/quartz.cif";
         return true;
     };
@@ -855,7 +855,7 @@ TEST_F(MainWindow, RecentFilesAreFilesOnDisk) {
     static std::string cif;
     cif = dir + "/quartz.cif";
     std::ofstream(cif) << "data_quartz\n";
-    importrunner = [](int, const std::string&, std::string& imported) {
+    importrunner = [](FileFormat, const std::string&, std::string& imported) {
         imported = cif;
         return true;
     };
