@@ -289,7 +289,7 @@ bool readset(Document& d, ImportHeader& h) {
 bool rdamc(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
+    if (!impbegin(d, open)) return false;
     resetset(d, 0);
     busyon();
     if (!allocinat(d, 20)) return false;

@@ -262,7 +262,7 @@ bool rddbws(Document& d, FileFormat code, int open) {
     setfmt(code);
     const int which = code == FmtLhpm ? 1 : 0;
     ImportExit done;
-    if (!funitbegin(open, kUnit)) return false;
+    if (!funitbegin(d, open, kUnit)) return false;
     UnitExit unit;
     DbwsReader reader(d, code, which);
     return reader.run();

@@ -191,7 +191,7 @@ bool readentry(Document& d, ImportHeader& h) {
 bool rdfdat(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
-    if (!funitbegin(open, kUnit)) return false;
+    if (!funitbegin(d, open, kUnit)) return false;
     UnitExit closing;
     resetset(d, 0);
 

@@ -591,7 +591,7 @@ bool FprofReader::run() {
 bool rdfprof(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
+    if (!impbegin(d, open)) return false;
     resetset(d, 0);
     FprofReader reader(d, code);
     return reader.run();

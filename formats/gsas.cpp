@@ -201,7 +201,7 @@ bool GsasReader::run() {
 bool rdgsas(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
+    if (!impbegin(d, open)) return false;
     resetset(d, 0);
     GsasReader reader(d, code);
     return reader.run();

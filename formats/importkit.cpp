@@ -31,7 +31,7 @@ std::FILE* impmarker() {
     return reinterpret_cast<std::FILE*>(&marker);
 }
 
-std::FILE* impopen(int open) {
+std::FILE* impopen(DocumentState& state, int open) {
     int code = ifmt >= 0 && ifmt < kNumFormats ? ifmt : 0;
     char name[sizeof fmtname[0] + 1];
     copytext(name, fmtname[code]);
@@ -39,7 +39,7 @@ std::FILE* impopen(int open) {
     std::string typname = std::string(name) + " files";
     const char* ext = fmtext[code][0] ? fmtext[code] + 1 : fmtext[code];
     char path[256] = {};
-    if (!getfname(docstate, 0, title.c_str(), ext, typname.c_str(), path)) return nullptr;
+    if (!getfname(state, 0, title.c_str(), ext, typname.c_str(), path)) return nullptr;
     copytext(imppath, path);
     if (!open) return impmarker();
     std::FILE* f = opentext(imppath);
@@ -64,16 +64,16 @@ void impclose() {
     busyoff();
 }
 
-bool impbegin(int open) {
+bool impbegin(Document& d, int open) {
     if (!open) {
         if (!impdialog()) return false;
-        impfp = impopen(1);
+        impfp = impopen(d.state, 1);
     }
     return impfp && impfp != impmarker();
 }
 
-bool funitbegin(int open, int unit) {
-    if (!open && (!impdialog() || !impopen(0))) return false;
+bool funitbegin(Document& d, int open, int unit) {
+    if (!open && (!impdialog() || !impopen(d.state, 0))) return false;
     if (fuopen(unit, imppath, "RO") != 1) {
         msgbox(openfailed("File open failed", imppath, errno), "Error");
         return false;

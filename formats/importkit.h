@@ -11,6 +11,7 @@
 #include "core/defs.h"  // FileFormat
 
 struct Document;
+struct DocumentState;
 struct ImportHeader;
 
 // The open import file (null when none is open).
@@ -22,11 +23,12 @@ inline char imppath[256];
 FileFormat setfmt(FileFormat code);
 
 // Asks for the import file of the format in use: title "Import <name> File",
-// type "<name> files", the format's extension without its dot. Null on Cancel.
+// type "<name> files", the format's extension without its dot, starting in
+// the open-dialog folder of state (which the chooser updates). Null on Cancel.
 // The chosen path goes into imppath; with open 0 nothing is opened and a
 // non-null marker (not a stream) is returned, with open 1 the file is opened for
 // reading and returned, or "File open failed" is shown and null returned.
-std::FILE* impopen(int open);
+std::FILE* impopen(DocumentState& state, int open);
 // The marker impopen(0) returns.
 std::FILE* impmarker();
 
@@ -46,13 +48,14 @@ struct ImportExit {
     ~ImportExit() { impclose(); }
 };
 
-// The start of a reader of impfp: unless open, the import options dialog and
-// the file chooser, which opens the file. True when impfp is the file to read.
-bool impbegin(int open);
+// The start of a reader of impfp into d: unless open, the import options dialog
+// and the file chooser (in d's folders), which opens the file. True when impfp
+// is the file to read.
+bool impbegin(Document& d, int open);
 // The start of a reader that opens imppath itself as a Fortran unit: unless
 // open, the options dialog and the chooser (without opening); then the unit,
 // or "File open failed" (caption "Error"). True when the unit is open.
-bool funitbegin(int open, int unit);
+bool funitbegin(Document& d, int open, int unit);
 
 // The header a reader starts from when the file may name no space group: P -1
 // (Hall "-P 1", number 2, point group "i" / "B1", lattice P, centric, unique

@@ -476,7 +476,7 @@ bool rdmolyx2(Document& d, std::FILE* f, ImportHeader* h) {
 bool rdmolyx(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
+    if (!impbegin(d, open)) return false;
     resetset(d, 0);
     ImportHeader header{};
     char first[kLineLen];

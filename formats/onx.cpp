@@ -172,7 +172,7 @@ bool OnxReader::run() {
 bool rdonx(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
+    if (!impbegin(d, open)) return false;
     resetset(d, 0);
     busyon();
     if (!allocinat(d, 20)) return false;

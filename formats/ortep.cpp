@@ -129,7 +129,7 @@ bool readortep(Document& d, FileFormat code) {
 bool rdortep(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
-    if (!funitbegin(open, kUnit)) return false;
+    if (!funitbegin(d, open, kUnit)) return false;
     UnitExit unit;
     resetset(d, 0);
     return readortep(d, code);

@@ -223,7 +223,7 @@ bool RavelReader::run() {
 bool rdravel(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
+    if (!impbegin(d, open)) return false;
     busyon();
     resetset(d, 0);
     if (!allocinat(d, 20)) return false;

@@ -878,7 +878,7 @@ bool rdcifp(Document& d, ImportHeader& header) {
 bool rdcif(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
+    if (!impbegin(d, open)) return false;
     resetset(d, 0);
     if (!allocinat(d, 20)) return false;
     ImportHeader header;

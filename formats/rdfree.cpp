@@ -550,7 +550,7 @@ bool rdfreep(Document& d, ImportHeader& header) {
 bool rdfree(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
+    if (!impbegin(d, open)) return false;
     resetset(d, 0);
     ImportHeader header;
     rdfreep(d, header);

@@ -47,7 +47,7 @@ bool threevalues(const std::string& line, double* v, const char* error) {
 bool rdiza(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
+    if (!impbegin(d, open)) return false;
     resetset(d, 2);
     if (!allocinat(d, 20)) return false;
     ImportHeader h = centricp1();

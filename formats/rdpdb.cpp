@@ -290,7 +290,7 @@ bool rdpdbp(Document& d, ImportHeader& h) {
 bool rdpdb(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
+    if (!impbegin(d, open)) return false;
     resetset(d, 0);
     ImportHeader h;
     // The parser sizes the atom block from the file's atom records.

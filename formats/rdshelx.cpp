@@ -383,7 +383,7 @@ bool ShelxReader::atom(const std::string& line) {
 bool rdshelx(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
+    if (!impbegin(d, open)) return false;
     resetset(d, 2);
     if (!allocinat(d, 20)) return false;
     ImportHeader h = centricp1();

@@ -190,7 +190,7 @@ bool WienReader::run() {
 bool rdwien(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
+    if (!impbegin(d, open)) return false;
     resetset(d, 0);
     busyon();
     ImportHeader h{};

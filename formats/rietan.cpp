@@ -196,7 +196,7 @@ bool RietanReader::run() {
 bool rdrietan(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
+    if (!impbegin(d, open)) return false;
     resetset(d, 2);
     busyon();
     RietanReader reader(d, code);

@@ -254,7 +254,7 @@ void readset(Document& d, ImportHeader& h) {
 bool rdxtl(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
+    if (!impbegin(d, open)) return false;
     resetset(d, 0);
     if (!allocinat(d, 20)) return false;
 

@@ -81,7 +81,7 @@ TEST(Dispatcher, ImportFileChooserWithoutOpening) {
     setfmt(FmtOrtep);
     ScriptedUi user;
     user.expect_file("/some/where/x.ort");
-    std::FILE* f = impopen(0);
+    std::FILE* f = impopen(docstate, 0);
     EXPECT_EQ(f, impmarker());
     EXPECT_STREQ(imppath, "/some/where/x.ort");
     EXPECT_EQ(user.filerequests.at(0).title, "Import ORTEP File");
