@@ -268,20 +268,20 @@ bool rddbws(Document& d, FileFormat code, int open) {
     return reader.run();
 }
 
-bool wrlhpm(int which) {
+bool wrlhpm(Document& from, int set, int which) {
     const bool dbws = which == 1;
     // The symbol names the group the set uses (20 columns of the record).
-    const std::string symbol = symbolonly(xtal[iset], dbws ? "DBWS" : "LHPM", 20);
+    const std::string symbol = symbolonly(from.xtal[set], dbws ? "DBWS" : "LHPM", 20);
     if (symbol.empty()) return false;
-    std::FILE* f = dbws ? openexport("Write a DBWS File", "dbw", "DBWS files")
-                        : openexport("Write a LHPM File", "lhp", "LHPM files");
+    std::FILE* f = dbws ? openexport(from.state, "Write a DBWS File", "dbw", "DBWS files")
+                        : openexport(from.state, "Write a LHPM File", "lhp", "LHPM files");
     if (!f) return false;
-    reccell(xtal[iset]);
-    fillmults();
-    const CrystalDataSet& d = xtal[iset];
+    reccell(from.xtal[set]);
+    fillmults(from, set);
+    const CrystalDataSet& d = from.xtal[set];
     const int npos = generalpositions(d);
-    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
-    const int n = natoms(iset);
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const int n = from.natoms(set);
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
     std::fprintf(f, "%s dummy file produced by TESSARO\n", dbws ? "DBWS" : "LHPM");
@@ -290,12 +290,12 @@ bool wrlhpm(int which) {
     // 10.2; DBWS reads a second 10.1 record after a short one.
     std::fprintf(f, "\n\n\n\n\n\n\n");
     if (dbws) std::fprintf(f, "\n");
-    std::fprintf(f, "%s\n", title);
+    std::fprintf(f, "%s\n", from.title);
     std::fprintf(f, "%4d\n", count);
     std::fprintf(f, "%s\n", symbol.c_str());
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        tfconv(xtal[iset], inat[iset][i], TfIsoB);
+        tfconv(from.xtal[set], from.inat[set][i], TfIsoB);
         const double b = cvtiso;
         // Every number keeps its 8 columns (fewer decimals when it is wide).
         std::string values;
@@ -303,7 +303,7 @@ bool wrlhpm(int which) {
         values += fitfield(b, 8, 5);
         std::string betas = "     0.0     0.0     0.0     0.0     0.0     0.0     ";
         if (tfmode == 3) {
-            tfconv(xtal[iset], inat[iset][i], TfBetaTwice);
+            tfconv(from.xtal[set], from.inat[set][i], TfBetaTwice);
             betas.clear();
             for (int k = 0; k < 6; ++k) {
                 // "%7.5f " where that fits the 8 columns; a wider value

@@ -18,8 +18,8 @@
 namespace {
 
 // Adapters of the writers whose arguments differ.
-bool writedbws() { return wrlhpm(1); }
-bool writelhpm() { return wrlhpm(0); }
+bool writedbws(Document& from, int set) { return wrlhpm(from, set, 1); }
+bool writelhpm(Document& from, int set) { return wrlhpm(from, set, 0); }
 
 // The finishing of each kind of file.
 constexpr FinishTraits kPlain{};

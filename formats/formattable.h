@@ -14,8 +14,9 @@
 // imppath) is already given, so that the reader asks for no options and no
 // file.
 using ImportReader = bool (*)(Document& d, FileFormat code, int open);
-// One writer of data set iset; it asks for its file.
-using ExportWriter = bool (*)();
+// One writer of data set set of the document from (0 original, 1
+// transformed); it asks for its file.
+using ExportWriter = bool (*)(Document& from, int set);
 
 struct FormatTraits {
     FormatCode code;

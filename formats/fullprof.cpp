@@ -627,8 +627,8 @@ bool letterfits(const std::string& symbol, const SymGroup& g) {
 
 }  // namespace
 
-bool wrfprof() {
-    const CrystalDataSet& d = xtal[iset];
+bool wrfprof(Document& from, int set) {
+    const CrystalDataSet& d = from.xtal[set];
     // The phase's symbol names the group the set uses; a group that no symbol
     // names on these axes is written as its operators under a name that no
     // lookup takes for another group.
@@ -653,15 +653,15 @@ bool wrfprof() {
                "Message");
         return false;
     }
-    std::FILE* f = openexport("Write a FULLPROF File", "pcr", "FULLPROF Files");
+    std::FILE* f = openexport(from.state, "Write a FULLPROF File", "pcr", "FULLPROF Files");
     if (!f) return false;
-    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
-    const int n = natoms(iset);
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const int n = from.natoms(set);
     // The occupancies per general position need the multiplicities of this
     // set as it is now.
-    fillmults();
+    fillmults(from, set);
     const int npos = generalpositions(d);
-    reccell(xtal[iset]);
+    reccell(from.xtal[set]);
 
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
@@ -670,7 +670,7 @@ bool wrfprof() {
     std::fprintf(f, "\n! Line 11-1  Phase name\n");
     // Blank lines are skipped where a line of the file is looked for: a phase
     // without a name would take its flags line as the name.
-    std::fprintf(f, "%s\n", title[std::strspn(title, " \t")] ? title : "Untitled");
+    std::fprintf(f, "%s\n", from.title[std::strspn(from.title, " \t")] ? from.title : "Untitled");
     std::fprintf(f, "\n! Line 11-2  Phase flags\n");
     std::fprintf(f, "%d 0 0 0.0 0.0 0.0 10 0 %d 0 0 0.0 0 0 0\n", count, custom ? -1 : 0);
     std::fprintf(f, "\n! Line 11-3  Space group\n");
@@ -708,13 +708,13 @@ bool wrfprof() {
     std::fprintf(f, "\n! Line 11-4  Atom lines\n");
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        int got = tfconv(xtal[iset], inat[iset][i], -1);
+        int got = tfconv(from.xtal[set], from.inat[set][i], -1);
         int kind = 0;
         if (got == TfIsoB || got == TfIsoRms || got == TfIsoU || got == TfNone) {
-            tfconv(xtal[iset], inat[iset][i], TfIsoB);
+            tfconv(from.xtal[set], from.inat[set][i], TfIsoB);
         } else {
             kind = 2;
-            tfconv(xtal[iset], inat[iset][i], TfBetaTwice);
+            tfconv(from.xtal[set], from.inat[set][i], TfBetaTwice);
             cvtiso = 0;
         }
         if (a.hasvec) ++kind;

@@ -207,26 +207,26 @@ bool rdgsas(Document& d, FileFormat code, int open) {
     return reader.run();
 }
 
-bool wrgsas() {
-    const CrystalDataSet& d = xtal[iset];
+bool wrgsas(Document& from, int set) {
+    const CrystalDataSet& d = from.xtal[set];
     // The symbol names the group the set uses (14 columns of the SG record).
     const std::string symbol = symbolonly(d, "GSAS", 14);
     if (symbol.empty()) return false;
-    std::FILE* f = openexport("Write a GSAS File", "exp", "GSAS Files");
+    std::FILE* f = openexport(from.state, "Write a GSAS File", "exp", "GSAS Files");
     if (!f) return false;
-    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
-    const int n = natoms(iset);
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const int n = from.natoms(set);
     double edges[3][3];
     const bool hasedges = edgematrix(d.cell[0], d.cell[1], d.cell[2], d.cell[3], d.cell[4], d.cell[5], 1.0, edges);
     // The mult column must be that of this set as it is now.
-    fillmults();
-    reccell(xtal[iset]);
+    fillmults(from, set);
+    reccell(from.xtal[set]);
 
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
     std::fprintf(f, "     VERSION    6\n");
     std::fprintf(f, "      DESCR  File written by Tessaro\n");
-    std::fprintf(f, "CRS1    PNAM  %s\n", title);
+    std::fprintf(f, "CRS1    PNAM  %s\n", from.title);
     std::fprintf(f, "CRS1   NATOM%5d\n", count);
     std::fprintf(f, "CRS1  ABC   %10.6f%10.6f%10.6f    Y    0\n", d.cell[0], d.cell[1], d.cell[2]);
     std::fprintf(f, "CRS1  ABCSIG\n");
@@ -236,7 +236,7 @@ bool wrgsas() {
     int num = 0;
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        tfconv(xtal[iset], inat[iset][i], TfIsoU);
+        tfconv(from.xtal[set], from.inat[set][i], TfIsoU);
         const double uiso = cvtiso;
         for (int k = 0; k < noccwritten(a); ++k) {
             const SiteOccupant& o = a.occ[k];
@@ -264,7 +264,7 @@ bool wrgsas() {
                          a.veclen, 1.0, 1.0);
         }
     }
-    std::fprintf(f, "CRS1  CELVOL %9.3f\n", cellvolume(doc, iset));
+    std::fprintf(f, "CRS1  CELVOL %9.3f\n", cellvolume(from, set));
     std::fprintf(f, "CRS1  SG SYM  %-s\n", symbol.c_str());
     return closeexport(f);
 }

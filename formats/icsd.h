@@ -28,11 +28,11 @@ bool rdicsdorg(Document& d, FileFormat format, bool isopen, bool choose, int cod
 bool rdicsdcan(Document& d, FileFormat format, bool isopen, bool choose, int code);
 bool rdicsdfnd(Document& d, FileFormat format, bool isopen, bool choose, int code);
 
-// Writers of data set iset: RETRIEVE, CAN/SND and Original. True when the file
+// Writers of data set set of from: RETRIEVE, CAN/SND and Original. True when the file
 // was written; false on Cancel or after a message.
-bool wricsd();
-bool wrcansnd();
-bool wricsdo();
+bool wricsd(Document& from, int set);
+bool wrcansnd(Document& from, int set);
+bool wricsdo(Document& from, int set);
 
 // ---------------------------------------------------------------- shared rules
 

@@ -135,15 +135,15 @@ bool rdortep(Document& d, FileFormat code, int open) {
     return readortep(d, code);
 }
 
-bool wrortep() {
-    std::FILE* f = openexport("Write an ORTEP File", "ort", "ORTEP Files");
+bool wrortep(Document& from, int set) {
+    std::FILE* f = openexport(from.state, "Write an ORTEP File", "ort", "ORTEP Files");
     if (!f) return false;
-    symmats(xtal[iset]);
-    reccell(xtal[iset]);
-    const CrystalDataSet& d = xtal[iset];
-    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
-    const int n = natoms(iset);
-    std::fprintf(f, "%s\n", title);
+    symmats(from.xtal[set]);
+    reccell(from.xtal[set]);
+    const CrystalDataSet& d = from.xtal[set];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const int n = from.natoms(set);
+    std::fprintf(f, "%s\n", from.title);
     std::fprintf(f, "%9.5f%9.5f%9.5f%9.4f%9.4f%9.4f\n", d.cell[0], d.cell[1], d.cell[2], d.cell[3] / degtorad,
                  d.cell[4] / degtorad, d.cell[5] / degtorad);
     const std::vector<ExplicitOp> ops = explicitops(d);
@@ -169,9 +169,9 @@ bool wrortep() {
         std::fprintf(f, "%s\n", card.c_str());
 
         double b[6] = {};
-        int type = tfconv(xtal[iset], inat[iset][i], -2);
+        int type = tfconv(from.xtal[set], from.inat[set][i], -2);
         if (type == TfIsoB || type == TfIsoRms || type == TfIsoU) {
-            tfconv(xtal[iset], inat[iset][i], TfIsoB);
+            tfconv(from.xtal[set], from.inat[set][i], TfIsoB);
             b[0] = cvtiso;
             type = TfIsoB;
         } else if (type < 0) {

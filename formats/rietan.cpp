@@ -203,22 +203,22 @@ bool rdrietan(Document& d, FileFormat code, int open) {
     return reader.run();
 }
 
-bool wrrietan() {
-    std::FILE* f = openexport("Write a RIETAN File", "xyz", "RIETAN Files");
+bool wrrietan(Document& from, int set) {
+    std::FILE* f = openexport(from.state, "Write a RIETAN File", "xyz", "RIETAN Files");
     if (!f) return false;
-    symmats(xtal[iset]);
-    reccell(xtal[iset]);
+    symmats(from.xtal[set]);
+    reccell(from.xtal[set]);
     // The occupancies per general position need the multiplicities of this
     // set as it is now.
-    fillmults();
-    const CrystalDataSet& d = xtal[iset];
-    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
-    const int n = natoms(iset);
+    fillmults(from, set);
+    const CrystalDataSet& d = from.xtal[set];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const int n = from.natoms(set);
     const int npos = generalpositions(d);
 
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
-    std::fprintf(f, "%s\n", title);
+    std::fprintf(f, "%s\n", from.title);
     std::fprintf(f, "    0\n");
     std::fprintf(f, "ENDCON1\n");
     std::fprintf(f, "%5d\n", 10 * count);

@@ -116,18 +116,18 @@ TEST(ImportReadError, EveryReaderRefusesAFileCutShort) {
     std::map<std::string, std::string> made;
     const struct {
         const char* name;
-        bool (*write)();
+        bool (*write)(Document&, int);
     } written[] = {
-        {"p21c.dbws", [] { return wrlhpm(1); }},
-        {"p21c.lhpm", [] { return wrlhpm(0); }},
-        {"p21c.str", [] { return wrrietan(); }},
+        {"p21c.dbws", [](Document& from, int set) { return wrlhpm(from, set, 1); }},
+        {"p21c.lhpm", [](Document& from, int set) { return wrlhpm(from, set, 0); }},
+        {"p21c.str", wrrietan},
     };
     for (const auto& w : written) {
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
         made[w.name] = writefile(w.name, "");
         user.expect_file(made[w.name]);
-        ASSERT_TRUE(w.write()) << w.name;
+        ASSERT_TRUE(w.write(doc, iset)) << w.name;
     }
     const struct {
         FileFormat code;

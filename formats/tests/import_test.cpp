@@ -62,7 +62,7 @@ TEST(Dispatcher, FreeFormAsksForOptionsThenItsFile) {
     }
     {
         // The extension follows what the options dialog stored.
-        copytext(fmtext[0], ".abc");
+        copytext(fmtext[FmtFree], ".abc");
         ScriptedUi user;
         user.expect_dialog("IMPGEN", 1);
         user.expect_file(missingfile());

@@ -75,12 +75,12 @@ void readcase(FileFormat code, const char* name, const LineCase& c) {
 std::string rec(const std::string& text) { return text + std::string(text.size() < 80 ? 80 - text.size() : 0, ' ') + "\n"; }
 
 // Runs writer on data set 0 into a file of the test folder: its path.
-std::string writeout(bool (*writer)(), const std::string& name) {
+std::string writeout(bool (*writer)(Document&, int), const std::string& name) {
     ScriptedUi user;
     std::string path = writefile(name, "");
     user.expect_file(path);
     iset = 0;
-    EXPECT_TRUE(writer()) << messages(user);
+    EXPECT_TRUE(writer(doc, iset)) << messages(user);
     EXPECT_EQ(user.pending(), 0u);
     return path;
 }
@@ -1104,7 +1104,7 @@ TEST(Dbws, WriterReadsBack) {
         makerutile();
         inat[0][0].occ[0].sof = 0.5;
         const std::string path =
-            writeout(code == 4 ? +[] { return wrlhpm(1); } : +[] { return wrlhpm(0); }, "back.dat");
+            writeout(code == FmtDbws ? +[](Document& from, int set) { return wrlhpm(from, set, 1); } : +[](Document& from, int set) { return wrlhpm(from, set, 0); }, "back.dat");
         freshstate();
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::Cancel; };
@@ -1132,7 +1132,7 @@ TEST(Dbws, WriterAtomLinesParse) {
         copytext(ti.occ[0].element, "Ti");
         ti.occ[0].sof = 0.875;
         tfmode = 3;
-        auto all = lines(writeout(which == 0 ? +[] { return wrlhpm(0); } : +[] { return wrlhpm(1); }, "w.dat"));
+        auto all = lines(writeout(which == 0 ? +[](Document& from, int set) { return wrlhpm(from, set, 0); } : +[](Document& from, int set) { return wrlhpm(from, set, 1); }, "w.dat"));
         tfmode = 0;
         ASSERT_GT(all.size(), 14u);
         EXPECT_EQ(all[0], which == 0 ? "LHPM dummy file produced by TESSARO" : "DBWS dummy file produced by TESSARO");
@@ -1227,13 +1227,13 @@ TEST(RietveldDispatch, FilesThatCannotBeRead) {
             EXPECT_FALSE(user.busynow);
             if (path == missingfile()) {
                 EXPECT_FALSE(ok);
-                const bool unit = code == 4 || code == 5 || code == 9;
+                const bool unit = code == FmtDbws || code == FmtLhpm || code == FmtOrtep;
                 // The import's own opening names the file.
                 EXPECT_TRUE(unit ? user.said("File open failed", "Error")
                                  : user.said("File open failed:\n" + path, "Message"))
                     << messages(user);
             }
-            if (path == empty && code != 12) {
+            if (path == empty && code != FmtGsas) {
                 EXPECT_FALSE(ok) << "an empty file holds no structure";
             }
         }

@@ -43,8 +43,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool wrdbws() { return wrlhpm(1); }
-bool wrlhpm0() { return wrlhpm(0); }
+bool wrdbws(Document& from, int set) { return wrlhpm(from, set, 1); }
+bool wrlhpm0(Document& from, int set) { return wrlhpm(from, set, 0); }
 
 enum class Occ { None, Site, TwoDecimals };
 
@@ -78,7 +78,7 @@ std::string inpcr(const std::string& block) {
 
 struct Format {
     const char* name;
-    bool (*write)();
+    bool (*write)(Document&, int);
     FileFormat code;  // the reader's format
     double xyztol;  // the positions' precision in the file
     Occ occ;
@@ -162,7 +162,7 @@ std::string roundtrip(const Structure& st, const Format& fm) {
         ScriptedUi user;
         user.expect_file(path);
         user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
-        if (!fm.write()) return "the writer failed\n";
+        if (!fm.write(doc, iset)) return "the writer failed\n";
     }
     if (fm.wrap) spill(path, fm.wrap(slurp(path)));
     ScriptedUi user;
@@ -387,7 +387,7 @@ std::string keepscontent(const DataSetKind& kind, const Format* fm) {
         user.answerer = yes;
         if (!refuse) user.expect_file(path);
         if (fm == nullptr) copytext(docstate.filepath, path.c_str());
-        const bool wrote = fm ? fm->write() : wrdata();
+        const bool wrote = fm ? fm->write(doc, iset) : wrdata();
         if (opsof(set) != group) out << "the writer changed the data set's group\n";
         if (refuse) {
             // One message naming the format, and no file.

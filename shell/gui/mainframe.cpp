@@ -554,5 +554,5 @@ void MainFrame::OnExport(wxCommandEvent& event) {
     if (set < 0) return;
     iset = set == 1 ? 1 : 0;
     if (item->note) msgbox(kRefinementNote, "Message");
-    writer();
+    writer(doc, iset);
 }

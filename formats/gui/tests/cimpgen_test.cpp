@@ -98,9 +98,9 @@ TEST(Cimpgen, OutOfRangeOptionsAndCancel) {
     // as the first step left it.
     symsrc = 7;
     typsrc = 1;
-    copytext(fmtext[2], ".ins");
+    copytext(fmtext[FmtShelx], ".ins");
     EXPECT_FALSE(runwith(FmtShelx, "xxx", 0, false, &seen));
-    EXPECT_STREQ(fmtext[2], ".ins");
+    EXPECT_STREQ(fmtext[FmtShelx], ".ins");
     EXPECT_EQ(typsrc, 1);
     EXPECT_EQ(symsrc, 1);
 }
