@@ -58,9 +58,9 @@ void elcount(Document& from, int set) {
     }
 }
 
-ExportChoice exportstart() {
+ExportChoice exportstart(const Document& d) {
     ExportChoice c;
-    c.set = natnew >= 1 ? 1 : 0;
+    c.set = d.natnew >= 1 ? 1 : 0;
     c.mode = tfmode;
     c.anipref = tfanipref;
     c.isopref = tfisopref;
@@ -94,19 +94,19 @@ std::string exportnote(FileFormat fmt) {
     return name + " files support " + iso + " iso and " + aniso + " aniso";
 }
 
-int exportfinish(const ExportChoice& c, int flag) {
-    if (c.set == 1 && natnew <= 0) {
+int exportfinish(Document& d, const ExportChoice& c, int flag) {
+    if (c.set == 1 && d.natnew <= 0) {
         msgbox("No atoms in New cell - must Transform", "Message");
         return -1;
     }
-    if (c.set != 1 && natin <= 0) {
+    if (c.set != 1 && d.natin <= 0) {
         msgbox(kNothingToExport, "Message");
         return -1;
     }
     if (flag) {
         static const char* const placeholders[] = {"custom", "shelx", "icsd", "ortep",
                                                    "cif",    "xtlview", "rietan"};
-        const char* hm = xtal[c.set].hmsymbol;
+        const char* hm = d.xtal[c.set].hmsymbol;
         bool placeholder = false;
         for (const char* p : placeholders)
             if (strcasecmp(hm, p) == 0) placeholder = true;
@@ -119,10 +119,10 @@ int exportfinish(const ExportChoice& c, int flag) {
             if (a == Answer::Yes) {
                 // The symbols of the set to be exported are derived, whichever set
                 // is current now.
-                int saved = iset;
-                iset = c.set;
-                sgfromxyz(xtal[iset]);
-                iset = saved;
+                int saved = d.iset;
+                d.iset = c.set;
+                sgfromxyz(d.xtal[d.iset]);
+                d.iset = saved;
             }
         }
     }

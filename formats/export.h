@@ -36,14 +36,14 @@ struct ExportChoice {
 // The message of an export of a data set without atoms.
 inline constexpr char kNothingToExport[] = "No atoms to export";
 
-// The values the dialog opens with: the transformed set when it has atoms, and
-// the export options.
-ExportChoice exportstart();
+// The values the dialog opens with: the transformed set of d when it has atoms,
+// and the export options.
+ExportChoice exportstart(const Document& d);
 // The note on the temperature-factor forms that format fmt supports
 // ("SHELX-93 files support U iso and U aniso").
 std::string exportnote(FileFormat fmt);
-// The dialog's work after OK: refuses a set without atoms, offers to
+// The dialog's work after OK on d: refuses a set without atoms, offers to
 // derive the space group of the chosen set from its operators when its symbol
 // is a placeholder (only with flag 1), then stores the options. Returns the
 // chosen set, or -1 when nothing is to be exported (the options then unchanged).
-int exportfinish(const ExportChoice& choice, int flag);
+int exportfinish(Document& d, const ExportChoice& choice, int flag);

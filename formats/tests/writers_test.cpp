@@ -363,7 +363,7 @@ TEST(ExportLogic, DialogChecksAfterOk) {
     ScriptedUi user;
     makesic();
     tfmode = tfanipref = tfisopref = nomultocc = 0;
-    ExportChoice c = exportstart();
+    ExportChoice c = exportstart(doc);
     EXPECT_EQ(c.set, 0);
     c.mode = 2;
     c.anipref = 1;
@@ -373,23 +373,23 @@ TEST(ExportLogic, DialogChecksAfterOk) {
     // The transformed set before any transformation.
     ExportChoice none = c;
     none.set = 1;
-    EXPECT_EQ(exportfinish(none, 1), -1);
+    EXPECT_EQ(exportfinish(doc, none, 1), -1);
     EXPECT_TRUE(user.said("No atoms in New cell - must Transform", "Message"));
     EXPECT_EQ(tfmode, 0) << "options unchanged";
 
     // A placeholder symbol, in any case, asks only with flag 1; its Cancel exports nothing.
     copytext(xtal[0].hmsymbol, "ShelX");
-    EXPECT_EQ(exportfinish(c, 0), 0);
+    EXPECT_EQ(exportfinish(doc, c, 0), 0);
     EXPECT_TRUE(user.questions.empty());
     user.expect_question("The H-M space-group symbol is 'ShelX' - do you want to try to derive a "
                          "valid symbol from the xyz operators?",
                          Answer::Cancel);
     tfmode = 0;
-    EXPECT_EQ(exportfinish(c, 1), -1);
+    EXPECT_EQ(exportfinish(doc, c, 1), -1);
     EXPECT_EQ(tfmode, 0);
     EXPECT_EQ(user.questions.back().caption, "");
     user.expect_question("The H-M space-group symbol is 'ShelX'", Answer::No);
-    EXPECT_EQ(exportfinish(c, 1), 0);
+    EXPECT_EQ(exportfinish(doc, c, 1), 0);
     EXPECT_EQ(tfmode, 2);
     EXPECT_EQ(tfanipref, 1);
     EXPECT_EQ(tfisopref, 1);
@@ -406,7 +406,7 @@ TEST(ExportLogic, DialogChecksAfterOk) {
     iset = 0;
     c.set = 1;
     user.expect_question("'CIF'", Answer::Yes);
-    EXPECT_EQ(exportfinish(c, 1), 1);
+    EXPECT_EQ(exportfinish(doc, c, 1), 1);
     EXPECT_STRNE(xtal[1].hmsymbol, "CIF");
     EXPECT_STREQ(xtal[0].hmsymbol, "F -4 3 m");
     EXPECT_EQ(user.pending(), 0u);
