@@ -1,7 +1,8 @@
 // The structure-file formats' traits: for every FormatCode its reader and its
-// writer, null where the program has none (names and default extensions are
-// kFormatNames in core/defs.h). The import dispatcher and the Export commands
-// go by this one table.
+// writer, null where the program has none, and how the import finishing treats
+// its files (names and default extensions are kFormatNames in core/defs.h).
+// The import dispatcher, the import finishing and the Export commands go by
+// this one table.
 #pragma once
 
 #include "core/defs.h"    // FileFormat, FormatCode
