@@ -59,7 +59,7 @@ static void BM_IcsdScan100Entries(benchmark::State& state) {
     const std::string& path = benchfile();
     for (auto _ : state) {
         impfp = std::fopen(path.c_str(), "r");
-        benchmark::DoNotOptimize(rdicsd(1, 6));  // the chooser is cancelled after the scan
+        benchmark::DoNotOptimize(rdicsd(doc, FmtIcsdRetrieve, 1));  // the chooser is cancelled after the scan
     }
     state.SetItemsProcessed(state.iterations() * 100);
 }
@@ -70,7 +70,7 @@ static void BM_IcsdReadLastEntry(benchmark::State& state) {
     const std::string& path = benchfile();
     for (auto _ : state) {
         impfp = std::fopen(path.c_str(), "r");
-        benchmark::DoNotOptimize(rdicsdret(true, true, 1100));
+        benchmark::DoNotOptimize(rdicsdret(doc, FmtIcsdRetrieve, true, true, 1100));
         impclose();
     }
     state.SetItemsProcessed(state.iterations() * 200);

@@ -208,7 +208,7 @@ void setup() {
 // ---------------------------------------------------------------- one side's work
 
 // Our whole import of the file: what File > Import does after its dialogs.
-int ourimport(const std::string& path, int code) {
+int ourimport(const std::string& path, FileFormat code) {
     std::string imported;
     runimport(code, path, imported);
     return natin;
@@ -232,8 +232,8 @@ int gemmicif(const std::string& path) {
 // ---------------------------------------------------------------- repeated, in one process
 
 // The reader's parser alone on the file (no finishing).
-template <bool (*Parse)(ImportHeader&)>
-void readonly(benchmark::State& state, const std::string& path, int code) {
+template <bool (*Parse)(Document&, ImportHeader&)>
+void readonly(benchmark::State& state, const std::string& path, FileFormat code) {
     setup();
     for (auto _ : state) {
         setfmt(code);
@@ -245,14 +245,14 @@ void readonly(benchmark::State& state, const std::string& path, int code) {
         }
         resetset(doc, 0);
         ImportHeader h;
-        Parse(h);
+        Parse(doc, h);
         impclose();
         benchmark::DoNotOptimize(natin);
     }
     state.counters["atoms"] = natin;
 }
 
-void wholeimport(benchmark::State& state, const std::string& path, int code) {
+void wholeimport(benchmark::State& state, const std::string& path, FileFormat code) {
     setup();
     int atoms = 0;
     for (auto _ : state) {
@@ -276,33 +276,33 @@ void gemmiread(benchmark::State& state, const std::string& path) {
 struct Case {
     const char* label;
     const std::string& (*path)();
-    int code;  // 15 PDB, 3 CIF
+    FileFormat code;  // FmtPdb or FmtCif
     const char* gemmi;
     const char* read;
     const char* import;
 };
 
 const Case kCases[] = {
-    {"1tii.pdb", tiipdb, 15, "BM_gemmi_tii", "BM_rdpdb_read_tii", "BM_rdpdb_import_tii"},
-    {"1tii + ANISOU", tiianisou, 15, "BM_gemmi_tii_anisou", "BM_rdpdb_read_tii_anisou", "BM_rdpdb_import_tii_anisou"},
-    {"PDB, 5 MB", bigpdb, 15, "BM_gemmi_bigpdb", "BM_rdpdb_read_bigpdb", "BM_rdpdb_import_bigpdb"},
-    {"CIF P 1", cifp1, 3, "BM_gemmi_cif_p1", "BM_rdcif_read_p1", "BM_rdcif_import_p1"},
-    {"CIF P 1 1 21/a", cifp21a, 3, "BM_gemmi_cif_p21a", "BM_rdcif_read_p21a", "BM_rdcif_import_p21a"},
+    {"1tii.pdb", tiipdb, FmtPdb, "BM_gemmi_tii", "BM_rdpdb_read_tii", "BM_rdpdb_import_tii"},
+    {"1tii + ANISOU", tiianisou, FmtPdb, "BM_gemmi_tii_anisou", "BM_rdpdb_read_tii_anisou", "BM_rdpdb_import_tii_anisou"},
+    {"PDB, 5 MB", bigpdb, FmtPdb, "BM_gemmi_bigpdb", "BM_rdpdb_read_bigpdb", "BM_rdpdb_import_bigpdb"},
+    {"CIF P 1", cifp1, FmtCif, "BM_gemmi_cif_p1", "BM_rdcif_read_p1", "BM_rdcif_import_p1"},
+    {"CIF P 1 1 21/a", cifp21a, FmtCif, "BM_gemmi_cif_p21a", "BM_rdcif_read_p21a", "BM_rdcif_import_p21a"},
 };
 
 void registerall() {
     for (const Case& c : kCases) {
         const std::string& (*path)() = c.path;
-        const int code = c.code;
-        if (code == 15) {
+        const FileFormat code = c.code;
+        if (code == FmtPdb) {
             benchmark::RegisterBenchmark(c.gemmi, [path](benchmark::State& s) { gemmiread<gemmipdb>(s, path()); })
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(c.read, [path](benchmark::State& s) { readonly<rdpdbp>(s, path(), 15); })
+            benchmark::RegisterBenchmark(c.read, [path](benchmark::State& s) { readonly<rdpdbp>(s, path(), FmtPdb); })
                 ->Unit(benchmark::kMillisecond);
         } else {
             benchmark::RegisterBenchmark(c.gemmi, [path](benchmark::State& s) { gemmiread<gemmicif>(s, path()); })
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(c.read, [path](benchmark::State& s) { readonly<rdcifp>(s, path(), 3); })
+            benchmark::RegisterBenchmark(c.read, [path](benchmark::State& s) { readonly<rdcifp>(s, path(), FmtCif); })
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark(c.import, [path, code](benchmark::State& s) { wholeimport(s, path(), code); })
@@ -327,13 +327,13 @@ long pagefaults() {
 // The child: one import (ours; "small": without large pages) or one read
 // (gemmi) of the file, timed alone; prints its CPU time in ms, its page faults
 // and the atoms it produced.
-int firstchild(const std::string& side, int code, const std::string& path) {
+int firstchild(const std::string& side, FileFormat code, const std::string& path) {
     const bool ours = side != "gemmi";
     if (side == "small") prctl(PR_SET_THP_DISABLE, 1, 0, 0, 0);
     if (ours) setup();
     const long f0 = pagefaults();
     const double t0 = cputime();
-    int atoms = ours ? ourimport(path, code) : code == 15 ? gemmipdb(path) : gemmicif(path);
+    int atoms = ours ? ourimport(path, code) : code == FmtPdb ? gemmipdb(path) : gemmicif(path);
     const double t1 = cputime();
     const long f1 = pagefaults();
     std::printf("%.4f %ld %d\n", t1 - t0, f1 - f0, atoms);
@@ -347,7 +347,7 @@ struct Sample {
 };
 
 // Runs this program as a child with --first and reads its one line.
-bool spawnfirst(const char* side, int code, const std::string& path, Sample& out) {
+bool spawnfirst(const char* side, FileFormat code, const std::string& path, Sample& out) {
     int fds[2];
     if (pipe(fds) != 0) return false;
     posix_spawn_file_actions_t fa;
@@ -410,7 +410,7 @@ public:
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc == 5 && std::strcmp(argv[1], "--first") == 0) return firstchild(argv[2], std::atoi(argv[3]), argv[4]);
+    if (argc == 5 && std::strcmp(argv[1], "--first") == 0) return firstchild(argv[2], static_cast<FileFormat>(std::atoi(argv[3])), argv[4]);
     // --first_runs=N: fresh processes per side and file (default 11; 0 leaves them out).
     int runs = 11;
     for (int i = 1; i < argc; ++i)

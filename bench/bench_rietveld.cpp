@@ -80,7 +80,7 @@ std::string fprofile() {
     return path;
 }
 
-void read(benchmark::State& state, int code, const std::string& path) {
+void read(benchmark::State& state, FileFormat code, const std::string& path) {
     setup();
     std::string imported;
     for (auto _ : state) {
@@ -92,8 +92,8 @@ void read(benchmark::State& state, int code, const std::string& path) {
 
 }  // namespace
 
-static void BM_ReadGsas5000(benchmark::State& state) { read(state, 12, gsasfile()); }
+static void BM_ReadGsas5000(benchmark::State& state) { read(state, FmtGsas, gsasfile()); }
 BENCHMARK(BM_ReadGsas5000)->Unit(benchmark::kMillisecond);
 
-static void BM_ReadFullprof5000(benchmark::State& state) { read(state, 14, fprofile()); }
+static void BM_ReadFullprof5000(benchmark::State& state) { read(state, FmtFullprof, fprofile()); }
 BENCHMARK(BM_ReadFullprof5000)->Unit(benchmark::kMillisecond);

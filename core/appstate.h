@@ -9,6 +9,7 @@
 
 #include <string>
 
+#include "core/defs.h"  // FileFormat
 #include "core/winplace.h"
 
 // Number of entries of the import format list (display index 0..21).
@@ -34,7 +35,7 @@ struct AppGlobals {
     std::string importlabel;    // label beside the start-up window's format choice
     std::string importnames[24];
     int nimportnames = 0;
-    int importmap[kNumImportNames] = {};
+    FileFormat importmap[kNumImportNames] = {};
 };
 
 inline AppGlobals globs;

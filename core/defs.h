@@ -69,7 +69,8 @@ static_assert(rowsincodeorder(), "kFormatNames: row n is code n");
 
 inline char fmtname[kNumFormats][16];
 inline char fmtext[kNumFormats][5];
-inline FormatCode ifmt = 0;
+// The format in use: of the import that runs, of the last export.
+inline FileFormat ifmt = FmtFree;
 
 inline double postol = 0;    // coincidence tolerance of positions
 inline double degtorad = 0;  // kProgDegree (3.1415927 / 180): the program's own pi, not the exact one

@@ -92,9 +92,9 @@ bool linescentred(const CrystalDataSet& d) {
 // When no symbol names a group, the file's operator lines are used when it
 // has them (useoperators is set); otherwise the import is refused with one
 // message naming the symbol (false): a structure without its symmetry is
-// another crystal. A PDB file, whose data set is P1 whatever its symbol,
-// keeps the assignment's own messages.
-bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool& useoperators) {
+// another crystal. A file of Cartesian atoms (anysymbol: a PDB file, whose
+// data set is P1 whatever its symbol) keeps the assignment's own messages.
+bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool anysymbol, bool& useoperators) {
     std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d", d.sgnumber);
     if (d.hmsymbol[0]) squeeze(d.hmsymbol, true, true, false, 16);
     struct Given {
@@ -132,7 +132,7 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool& useoperators) 
     std::size_t used = 0;
     while (used < given.size() && !(row = symbolrow(given[used].text.c_str(), given[used].kind))) ++used;
     if (!row) {
-        if (ifmt == FmtPdb) {
+        if (anysymbol) {
             d.symsource = given[0].kind;
             assignsg(d, given[0].kind);
             return true;
@@ -168,13 +168,13 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool& useoperators) 
         d.latcode = LatP;
     }
     d.symsource = kind;
-    return assignsg(d, kind) || ifmt == FmtPdb;
+    return assignsg(d, kind) || anysymbol;
 }
 
 }  // namespace
 
 bool finishimport(Document& doc, const ImportOptions& options, TransformSettings& xf, bool useops,
-                  ImportHeader h) {
+                  ImportHeader h, const FinishTraits& kind) {
     CrystalDataSet& d = doc.xtal[0];
     reportsymdropped();
     if (doc.natin <= 0) msgbox("No atoms found in import file", "Message");
@@ -241,7 +241,7 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     }
 
     bool useoperators = h.hasops && (options.symsrc == 0 || useops);
-    if (!useoperators && !symbolbranch(d, h, useoperators)) return false;
+    if (!useoperators && !symbolbranch(d, h, kind.cartesianatoms, useoperators)) return false;
     if (useoperators) {
         d.symkind = SymCustom;
         d.nmat = 0;
@@ -273,11 +273,8 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     // entry's, an mmCIF file's, any file whose header gives unit Cartesian
     // axes. Their symmetry is P 1, whatever group the file names (it only
     // names the set the conversion would make).
-    const bool cartesianatoms = ifmt == FmtPdb || h.axestype == AxesUnitCartesian;
-    // Files whose occupancies are per general position: SHELX, DBWS, LHPM,
-    // RIETAN and FULLPROF.
-    const bool pergeneral =
-        ifmt == FmtShelx || ifmt == FmtDbws || ifmt == FmtLhpm || ifmt == FmtRietan || ifmt == FmtFullprof;
+    const bool cartesianatoms = kind.cartesianatoms || h.axestype == AxesUnitCartesian;
+    const bool pergeneral = kind.occpergeneral;
 
     // Atoms that a file lists at symmetry-equivalent positions (many programs
     // list every atom of the cell beside the operators, a refinement lists a
@@ -286,9 +283,9 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     if (doc.natin > 1 && !cartesianatoms) mergeequivalent(doc, xf.vecsym != 0, pergeneral);
 
     if (pergeneral) scaleocc(doc, xf.vecsym != 0);
-    if (cartesianatoms && ifmt != FmtPdb) setp1cartesian(d);
+    if (cartesianatoms && !kind.cartesianatoms) setp1cartesian(d);
 
-    if (ifmt == FmtPdb) {
+    if (kind.cartesianatoms) {
         // A PDB file's atoms are Cartesian: data set 0 is P1.
         setp1cartesian(d);
         double scale[3][3];
@@ -304,7 +301,7 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
         return true;
     }
 
-    if (ifmt == FmtCif) {
+    if (kind.mmcifmatrix) {
         if (h.hascartmat && diagonal_not_unit(h.cartmat)) {
             if (askbox("This file appears to be an mmCIF file with Cartesian coordinates\n"
                        "Set up transformation matrix for Cartesian-crystal conversion?",

@@ -7,6 +7,23 @@
 struct ImportOptions;      // core/import_options.h
 struct TransformSettings;  // core/transform_settings.h
 
+// What the finishing does by the kind of file read (a column of the formats
+// table, formats/formattable.h). A file with none of them is finished plainly.
+struct FinishTraits {
+    // The atoms are Cartesian coordinates and the file may give a SCALE matrix
+    // (PDB): no cell is needed, a group symbol that names no group is no
+    // refusal, data set 0 is P 1, and the user may set up the conversion from
+    // the SCALE matrix.
+    bool cartesianatoms = false;
+    // The occupancies are relative to the general position (SHELX, DBWS, LHPM,
+    // RIETAN, FULLPROF): they become site occupancies, and equivalent atoms
+    // merge with that in mind.
+    bool occpergeneral = false;
+    // The header may give the Cartesian matrix of an mmCIF file (CIF): the user
+    // may set up the conversion from it.
+    bool mmcifmatrix = false;
+};
+
 // Makes what a reader collected in data set 0 of doc, with the header, a
 // checked data set: symbols, cell, axes, space group, merged and consolidated
 // atoms. The options give the symmetry source; useops makes operator lines
@@ -17,4 +34,4 @@ struct TransformSettings;  // core/transform_settings.h
 // names no group and the file has no operator lines to use instead: the
 // import is then to be refused.
 bool finishimport(Document& doc, const ImportOptions& options, TransformSettings& xf, bool useops,
-                  ImportHeader header);
+                  ImportHeader header, const FinishTraits& kind = {});

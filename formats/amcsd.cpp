@@ -223,9 +223,9 @@ bool atomof(const std::string& line, const std::vector<Column>& cols, const doub
     return true;
 }
 
-// Reads the data set at the file's position into header and data set 0;
+// Reads the data set at the file's position into header and data set 0 of d;
 // false after its message.
-bool readset(ImportHeader& h) {
+bool readset(Document& d, ImportHeader& h) {
     char line[kLineLen];
     if (!rdline(line, kLineLen, impfp)) {
         msgbox("Error at data location", "Error");
@@ -279,28 +279,28 @@ bool readset(ImportHeader& h) {
     while (rdline(line, kLineLen, impfp) && !endoflist(line)) {
         AtomSite atom;
         if (!atomof(bare(line), cols, origin ? offset : nullptr, atom)) return false;
-        addinat(doc, atom, atom.label, atom.occ[0].element);
+        addinat(d, atom, atom.label, atom.occ[0].element);
     }
     return true;
 }
 
 }  // namespace
 
-bool rdamc(int open) {
-    setfmt(13);
+bool rdamc(Document& d, FileFormat code, int open) {
+    setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
-    resetset(doc, 0);
+    if (!impbegin(d, open)) return false;
+    resetset(d, 0);
     busyon();
-    if (!allocinat(doc, 20)) return false;
+    if (!allocinat(d, 20)) return false;
 
     if (!pickstart(impfp, scansets())) return false;
 
     ImportHeader header{};
     header.acentric = 1;
-    if (!readset(header)) return false;
+    if (!readset(d, header)) return false;
     impclose();
-    const bool ok = impfinish(false, header);
+    const bool ok = impfinish(d, code, false, header);
     busyoff();
     return ok;
 }

@@ -30,10 +30,13 @@ enum class Pass { Done, Failed, Retry, Choose };
 
 class DbwsReader {
 public:
-    explicit DbwsReader(int which) : lhpm_(which == 1), newer_(which == 0) {}
+    DbwsReader(Document& d, FileFormat code, int which)
+        : doc_(d), code_(code), lhpm_(which == 1), newer_(which == 0) {}
     bool run();
 
 private:
+    Document& doc_;
+    const FileFormat code_;
     const bool lhpm_;
     bool newer_;
     int chosen_ = 0;  // the phase the user chose, 0 before the choice
@@ -133,7 +136,7 @@ bool DbwsReader::atom(bool imported) {
         if (beta[1] == 0) a.tfiso = beta[0];
         else a.tftype = TfBetaTwice;
     }
-    return addinat(doc, a, typ.c_str(), typ.c_str());
+    return addinat(doc_, a, typ.c_str(), typ.c_str());
 }
 
 bool DbwsReader::phase(int n, bool imported) {
@@ -145,7 +148,7 @@ bool DbwsReader::phase(int n, bool imported) {
         bad_ = true;
         return false;
     }
-    if (imported && !allocinat(doc, prealloc(natom) + 10)) return false;
+    if (imported && !allocinat(doc_, prealloc(natom) + 10)) return false;
     if (!line(11.3, "(A20)", "%s", symbol_)) return false;
     for (int i = 0; i < natom; ++i)
         if (!atom(imported)) return false;
@@ -172,7 +175,7 @@ bool DbwsReader::phase(int n, bool imported) {
 }
 
 Pass DbwsReader::pass() {
-    resetset(doc, 0);
+    resetset(doc_, 0);
     bad_ = false;
     char first[96] = {};
     if (!line(1, "(A80)", "%s", first)) return error();
@@ -246,7 +249,7 @@ bool DbwsReader::run() {
     std::string t = h_.title;
     t.erase(t.find_last_not_of(' ') + 1);
     copytext(h_.title, t.c_str());
-    return impfinish(false, h_);
+    return impfinish(doc_, code_, false, h_);
 }
 
 struct UnitExit {
@@ -255,29 +258,30 @@ struct UnitExit {
 
 }  // namespace
 
-bool rddbws(int which, int open) {
-    setfmt(which == 0 ? 4 : 5);
+bool rddbws(Document& d, FileFormat code, int open) {
+    setfmt(code);
+    const int which = code == FmtLhpm ? 1 : 0;
     ImportExit done;
-    if (!funitbegin(open, kUnit)) return false;
+    if (!funitbegin(d, open, kUnit)) return false;
     UnitExit unit;
-    DbwsReader reader(which);
+    DbwsReader reader(d, code, which);
     return reader.run();
 }
 
-bool wrlhpm(int which) {
+bool wrlhpm(Document& from, int set, int which) {
     const bool dbws = which == 1;
     // The symbol names the group the set uses (20 columns of the record).
-    const std::string symbol = symbolonly(xtal[iset], dbws ? "DBWS" : "LHPM", 20);
+    const std::string symbol = symbolonly(from.xtal[set], dbws ? "DBWS" : "LHPM", 20);
     if (symbol.empty()) return false;
-    std::FILE* f = dbws ? openexport("Write a DBWS File", "dbw", "DBWS files")
-                        : openexport("Write a LHPM File", "lhp", "LHPM files");
+    std::FILE* f = dbws ? openexport(from.state, "Write a DBWS File", "dbw", "DBWS files")
+                        : openexport(from.state, "Write a LHPM File", "lhp", "LHPM files");
     if (!f) return false;
-    reccell(xtal[iset]);
-    fillmults();
-    const CrystalDataSet& d = xtal[iset];
+    reccell(from.xtal[set]);
+    fillmults(from, set);
+    const CrystalDataSet& d = from.xtal[set];
     const int npos = generalpositions(d);
-    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
-    const int n = natoms(iset);
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const int n = from.natoms(set);
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
     std::fprintf(f, "%s dummy file produced by TESSARO\n", dbws ? "DBWS" : "LHPM");
@@ -286,12 +290,12 @@ bool wrlhpm(int which) {
     // 10.2; DBWS reads a second 10.1 record after a short one.
     std::fprintf(f, "\n\n\n\n\n\n\n");
     if (dbws) std::fprintf(f, "\n");
-    std::fprintf(f, "%s\n", title);
+    std::fprintf(f, "%s\n", from.title);
     std::fprintf(f, "%4d\n", count);
     std::fprintf(f, "%s\n", symbol.c_str());
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        tfconv(xtal[iset], inat[iset][i], TfIsoB);
+        tfconv(from.xtal[set], from.inat[set][i], TfIsoB);
         const double b = cvtiso;
         // Every number keeps its 8 columns (fewer decimals when it is wide).
         std::string values;
@@ -299,7 +303,7 @@ bool wrlhpm(int which) {
         values += fitfield(b, 8, 5);
         std::string betas = "     0.0     0.0     0.0     0.0     0.0     0.0     ";
         if (tfmode == 3) {
-            tfconv(xtal[iset], inat[iset][i], TfBetaTwice);
+            tfconv(from.xtal[set], from.inat[set][i], TfBetaTwice);
             betas.clear();
             for (int k = 0; k < 6; ++k) {
                 // "%7.5f " where that fits the 8 columns; a wider value

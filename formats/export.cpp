@@ -14,32 +14,32 @@
 #include "formats/options.h"
 #include "formats/owndata.h"   // tfkindof, tfuformof
 
-int tfwsel() {
-    int k = tfkindof(iset);
+int tfwsel(int set) {
+    int k = tfkindof(set);
     if (!(k == 2 || k == 3 || k == 5 || k == 6 || tfmode == 3)) return 0;
-    if (tfmode == 0) return tfuformof(iset);
+    if (tfmode == 0) return tfuformof(set);
     if (tfmode == 1 || tfmode == 3) return tfanipref + 1;
     return 0;
 }
 
-bool tfwani() {
-    int k = tfkindof(iset);
+bool tfwani(int set) {
+    int k = tfkindof(set);
     return tfmode == 3 || (k > 1 && k != 4 && tfmode != 2);
 }
 
-bool tfwiso() {
-    int k = tfkindof(iset);
+bool tfwiso(int set) {
+    int k = tfkindof(set);
     return tfmode == 2 || (k > 0 && k != 2 && k != 5 && tfmode != 3);
 }
 
-void elcount() {
+void elcount(Document& from, int set) {
     struct Count {
         std::string symbol;
         int n;
     };
     std::vector<Count> table;
-    AtomSite* atoms = inat[iset == 0 ? 0 : 1];
-    int n = natoms(iset == 0 ? 0 : 1);
+    AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    int n = from.natoms(set == 0 ? 0 : 1);
     for (int i = 0; atoms && i < n; ++i) {
         AtomSite& a = atoms[i];
         for (int k = 0; k < a.nocc && k < kMaxOcc; ++k) {
@@ -58,9 +58,9 @@ void elcount() {
     }
 }
 
-ExportChoice exportstart() {
+ExportChoice exportstart(const Document& d) {
     ExportChoice c;
-    c.set = natnew >= 1 ? 1 : 0;
+    c.set = d.natnew >= 1 ? 1 : 0;
     c.mode = tfmode;
     c.anipref = tfanipref;
     c.isopref = tfisopref;
@@ -68,17 +68,20 @@ ExportChoice exportstart() {
     return c;
 }
 
-std::string exportnote(int fmt) {
+std::string exportnote(FileFormat fmt) {
     struct Kinds {
-        int code;
+        FileFormat code;
         const char* iso;
         const char* aniso;
     };
     static const Kinds kinds[] = {
-        {0, "U/B", "U/beta"}, {2, "U", "U"},         {3, "U", "U"},         {4, "B", "beta"},
-        {5, "B", "beta"},     {6, "U/B", "U/beta"},  {7, "U/B", "U/beta"},  {8, "U/B", "U/beta"},
-        {9, "U/B", "U/beta"}, {11, "B", "beta"},     {12, "U", "U"},        {14, "B", "beta"},
-        {20, "no", "no"},
+        {FmtFree, "U/B", "U/beta"},         {FmtShelx, "U", "U"},
+        {FmtCif, "U", "U"},                 {FmtDbws, "B", "beta"},
+        {FmtLhpm, "B", "beta"},             {FmtIcsdRetrieve, "U/B", "U/beta"},
+        {FmtIcsdCanSnd, "U/B", "U/beta"},   {FmtIcsdOriginal, "U/B", "U/beta"},
+        {FmtOrtep, "U/B", "U/beta"},        {FmtRietan, "B", "beta"},
+        {FmtGsas, "U", "U"},                {FmtFullprof, "B", "beta"},
+        {FmtRavel, "no", "no"},
     };
     const char* iso = "no";
     const char* aniso = "no";
@@ -91,19 +94,19 @@ std::string exportnote(int fmt) {
     return name + " files support " + iso + " iso and " + aniso + " aniso";
 }
 
-int exportfinish(const ExportChoice& c, int flag) {
-    if (c.set == 1 && natnew <= 0) {
+int exportfinish(Document& d, const ExportChoice& c, int flag) {
+    if (c.set == 1 && d.natnew <= 0) {
         msgbox("No atoms in New cell - must Transform", "Message");
         return -1;
     }
-    if (c.set != 1 && natin <= 0) {
+    if (c.set != 1 && d.natin <= 0) {
         msgbox(kNothingToExport, "Message");
         return -1;
     }
     if (flag) {
         static const char* const placeholders[] = {"custom", "shelx", "icsd", "ortep",
                                                    "cif",    "xtlview", "rietan"};
-        const char* hm = xtal[c.set].hmsymbol;
+        const char* hm = d.xtal[c.set].hmsymbol;
         bool placeholder = false;
         for (const char* p : placeholders)
             if (strcasecmp(hm, p) == 0) placeholder = true;
@@ -116,10 +119,10 @@ int exportfinish(const ExportChoice& c, int flag) {
             if (a == Answer::Yes) {
                 // The symbols of the set to be exported are derived, whichever set
                 // is current now.
-                int saved = iset;
-                iset = c.set;
-                sgfromxyz(xtal[iset]);
-                iset = saved;
+                int saved = d.iset;
+                d.iset = c.set;
+                sgfromxyz(d.xtal[d.iset]);
+                d.iset = saved;
             }
         }
     }

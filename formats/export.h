@@ -6,17 +6,23 @@
 
 #include <string>
 
-// Aniso form to write: 0 none, else the export option's form (tfuformof under
-// "Keep current form", tfanipref + 1 under the converting modes).
-int tfwsel();
-// True when anisotropic (tfwani) or isotropic (tfwiso) values are to be written.
-bool tfwani();
-bool tfwiso();
+#include "core/defs.h"  // FileFormat
 
-// Numbers the occupants of the current data set element by element into
+struct Document;
+
+// Of data set set (0 original, 1 transformed), the aniso form to write: 0
+// none, else the export option's form (tfuformof under "Keep current form",
+// tfanipref + 1 under the converting modes).
+int tfwsel(int set);
+// True when anisotropic (tfwani) or isotropic (tfwiso) values of data set set
+// are to be written.
+bool tfwani(int set);
+bool tfwiso(int set);
+
+// Numbers the occupants of data set set of from element by element into
 // SiteOccupant::elemidx (1 for the first of an element, 2 for the second, ...);
 // "OH1" and "OH2" count as "O".
-void elcount();
+void elcount(Document& from, int set);
 
 // The working values of the export dialog.
 struct ExportChoice {
@@ -30,14 +36,14 @@ struct ExportChoice {
 // The message of an export of a data set without atoms.
 inline constexpr char kNothingToExport[] = "No atoms to export";
 
-// The values the dialog opens with: the transformed set when it has atoms, and
-// the export options.
-ExportChoice exportstart();
-// The note on the temperature-factor forms that format code fmt supports
+// The values the dialog opens with: the transformed set of d when it has atoms,
+// and the export options.
+ExportChoice exportstart(const Document& d);
+// The note on the temperature-factor forms that format fmt supports
 // ("SHELX-93 files support U iso and U aniso").
-std::string exportnote(int fmt);
-// The dialog's work after OK: refuses a set without atoms, offers to
+std::string exportnote(FileFormat fmt);
+// The dialog's work after OK on d: refuses a set without atoms, offers to
 // derive the space group of the chosen set from its operators when its symbol
 // is a placeholder (only with flag 1), then stores the options. Returns the
 // chosen set, or -1 when nothing is to be exported (the options then unchanged).
-int exportfinish(const ExportChoice& choice, int flag);
+int exportfinish(Document& d, const ExportChoice& choice, int flag);

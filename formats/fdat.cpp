@@ -100,8 +100,8 @@ int uniqueaxisof(const char* symbol) {
     return 0;
 }
 
-// Reads the entry at the unit's position; false after its message.
-bool readentry(ImportHeader& h) {
+// Reads the entry at the unit's position into h and d; false after its message.
+bool readentry(Document& d, ImportHeader& h) {
     char hash[2] = "", code[9] = "";
     std::int32_t system[2] = {}, unused6 = 0, counts[11] = {}, flags[22] = {}, unused2 = 0;
     furead(kUnit, "(1a,a8,2i1,i6,6x,11i3,22i1,i2)", "%s %s %Ad %d %Ad %Ad %d", hash, code, 2, fuarray(system),
@@ -112,7 +112,7 @@ bool readentry(ImportHeader& h) {
     int textchars = 0;
     for (int k = 1; k <= 4; ++k) textchars += counts[k];
     const int nsym = counts[5], npairs = counts[6], ntaken = counts[7], nfurther = counts[8];
-    if (!allocinat(doc, (ntaken > 0 ? ntaken : 0) + 10)) return false;
+    if (!allocinat(d, (ntaken > 0 ? ntaken : 0) + 10)) return false;
 
     if (flags[0] != 0) {
         std::int32_t v[6] = {}, dec[6] = {}, sd[6] = {}, unused[2] = {}, sg = 0;
@@ -151,7 +151,7 @@ bool readentry(ImportHeader& h) {
                 for (int c = 0; c < 3; ++c) m[r][c] = e[r * 4 + c] - 1;
                 m[r][3] = e[r * 4 + 3] / 12.0;
             }
-            addsymmat(xtal[iset], m);
+            addsymmat(d.xtal[d.iset], m);
             h.hasops = true;
         }
         if (failed(4)) return false;
@@ -181,28 +181,28 @@ bool readentry(ImportHeader& h) {
             else if (v < -1) v += 1;
             atom.xyz[i] = v;
         }
-        addinat(doc, atom, atom.label, "");
+        addinat(d, atom, atom.label, "");
     }
     return true;
 }
 
 }  // namespace
 
-bool rdfdat(int open) {
-    setfmt(1);
+bool rdfdat(Document& d, FileFormat code, int open) {
+    setfmt(code);
     ImportExit done;
-    if (!funitbegin(open, kUnit)) return false;
+    if (!funitbegin(d, open, kUnit)) return false;
     UnitExit closing;
-    resetset(doc, 0);
+    resetset(d, 0);
 
     if (!pickstart(fufile(kUnit), scanentries())) return false;
 
     ImportHeader header{};
     header.acentric = 1;
-    if (!readentry(header)) return false;
+    if (!readentry(d, header)) return false;
     fuclose(kUnit);
     if (header.axestype == AxesMonoclinic) header.uniqueaxis = uniqueaxisof(header.hmsymbol);
     copytext(header.lattice, "P");
     header.latcode = LatP;
-    return impfinish(false, header);
+    return impfinish(d, code, false, header);
 }

@@ -17,55 +17,44 @@
 
 namespace {
 
-// Adapters of the readers and writers whose arguments differ.
-bool readfree(int open, int) { return rdfree(open); }
-bool readcif(int open, int) { return rdcif(open); }
-bool readshelx(int open, int) { return rdshelx(open); }
-bool readpdb(int open, int) { return rdpdb(open); }
-bool readwien(int open, int) { return rdwien(open); }
-bool readiza(int open, int) { return rdiza(open); }
-bool readravel(int open, int) { return rdravel(open); }
-bool readgsas(int open, int) { return rdgsas(open); }
-bool readfprof(int open, int) { return rdfprof(open); }
-bool readortep(int open, int) { return rdortep(open); }
-bool readrietan(int open, int) { return rdrietan(open); }
-bool readdbws(int open, int code) { return rddbws(code == FmtLhpm ? 1 : 0, open); }
-bool readamc(int open, int) { return rdamc(open); }
-bool readonx(int open, int) { return rdonx(open); }
-bool readfdat(int open, int) { return rdfdat(open); }
-bool readmolyx(int open, int) { return rdmolyx(open); }
-bool readxtl(int open, int) { return rdxtl(open); }
-bool writedbws() { return wrlhpm(1); }
-bool writelhpm() { return wrlhpm(0); }
+// Adapters of the writers whose arguments differ.
+bool writedbws(Document& from, int set) { return wrlhpm(from, set, 1); }
+bool writelhpm(Document& from, int set) { return wrlhpm(from, set, 0); }
+
+// The finishing of each kind of file.
+constexpr FinishTraits kPlain{};
+constexpr FinishTraits kCartesianAtoms{.cartesianatoms = true};
+constexpr FinishTraits kPerGeneral{.occpergeneral = true};
+constexpr FinishTraits kMmcifMatrix{.mmcifmatrix = true};
 
 constexpr FormatTraits kTraits[kNumImportCodes] = {
-    {FmtFree, readfree, wrfree, false},
-    {FmtFdat, readfdat, nullptr, true},
-    {FmtShelx, readshelx, wrshelx, false},
-    {FmtCif, readcif, wrcif, false},
-    {FmtDbws, readdbws, writedbws, true},
-    {FmtLhpm, readdbws, writelhpm, true},
-    {FmtIcsdRetrieve, rdicsd, wricsd, false},
-    {FmtIcsdCanSnd, rdicsd, wrcansnd, false},
-    {FmtIcsdOriginal, rdicsd, wricsdo, false},
-    {FmtOrtep, readortep, wrortep, true},
-    {FmtXtlview, readxtl, nullptr, false},
-    {FmtRietan, readrietan, wrrietan, false},
-    {FmtGsas, readgsas, wrgsas, false},
-    {FmtAmc, readamc, nullptr, false},
-    {FmtFullprof, readfprof, wrfprof, false},
-    {FmtPdb, readpdb, nullptr, false},
-    {FmtMolyx, readmolyx, nullptr, false},
-    {FmtMot, nullptr, nullptr, false},
-    {FmtOnx, readonx, nullptr, false},
-    {FmtIcsdFindit, rdicsd, nullptr, false},
-    {FmtRavel, readravel, wrravel, false},
-    {FmtWien2k, readwien, nullptr, false},
-    {FmtIza, readiza, nullptr, false},
-    {FmtFchk, nullptr, nullptr, false},
-    {FmtLog, nullptr, nullptr, false},
-    {FmtAdf, nullptr, nullptr, false},
-    {26, nullptr, nullptr, false},
+    {FmtFree, rdfree, wrfree, false, kPlain},
+    {FmtFdat, rdfdat, nullptr, true, kPlain},
+    {FmtShelx, rdshelx, wrshelx, false, kPerGeneral},
+    {FmtCif, rdcif, wrcif, false, kMmcifMatrix},
+    {FmtDbws, rddbws, writedbws, true, kPerGeneral},
+    {FmtLhpm, rddbws, writelhpm, true, kPerGeneral},
+    {FmtIcsdRetrieve, rdicsd, wricsd, false, kPlain},
+    {FmtIcsdCanSnd, rdicsd, wrcansnd, false, kPlain},
+    {FmtIcsdOriginal, rdicsd, wricsdo, false, kPlain},
+    {FmtOrtep, rdortep, wrortep, true, kPlain},
+    {FmtXtlview, rdxtl, nullptr, false, kPlain},
+    {FmtRietan, rdrietan, wrrietan, false, kPerGeneral},
+    {FmtGsas, rdgsas, wrgsas, false, kPlain},
+    {FmtAmc, rdamc, nullptr, false, kPlain},
+    {FmtFullprof, rdfprof, wrfprof, false, kPerGeneral},
+    {FmtPdb, rdpdb, nullptr, false, kCartesianAtoms},
+    {FmtMolyx, rdmolyx, nullptr, false, kPlain},
+    {FmtMot, nullptr, nullptr, false, kPlain},
+    {FmtOnx, rdonx, nullptr, false, kPlain},
+    {FmtIcsdFindit, rdicsd, nullptr, false, kPlain},
+    {FmtRavel, rdravel, wrravel, false, kPlain},
+    {FmtWien2k, rdwien, nullptr, false, kPlain},
+    {FmtIza, rdiza, nullptr, false, kPlain},
+    {FmtFchk, nullptr, nullptr, false, kPlain},
+    {FmtLog, nullptr, nullptr, false, kPlain},
+    {FmtAdf, nullptr, nullptr, false, kPlain},
+    {26, nullptr, nullptr, false, kPlain},
 };
 
 constexpr bool incodeorder() {
@@ -75,10 +64,10 @@ constexpr bool incodeorder() {
 }
 static_assert(incodeorder(), "kTraits: row n is code n");
 
-constexpr FormatTraits kNone = {-1, nullptr, nullptr, false};
+constexpr FormatTraits kNone = {-1, nullptr, nullptr, false, kPlain};
 
 }  // namespace
 
-const FormatTraits& formattraits(int code) {
+const FormatTraits& formattraits(FormatCode code) {
     return code >= 0 && code < kNumImportCodes ? kTraits[code] : kNone;
 }

@@ -1,27 +1,38 @@
 // The structure-file formats' traits: for every FormatCode its reader and its
-// writer, null where the program has none (names and default extensions are
-// kFormatNames in core/defs.h). The import dispatcher and the Export commands
-// go by this one table.
+// writer, null where the program has none, and how the import finishing treats
+// its files (names and default extensions are kFormatNames in core/defs.h).
+// The import dispatcher, the import finishing and the Export commands go by
+// this one table.
 #pragma once
 
-#include "core/defs.h"  // FileFormat, FormatCode
+#include "core/defs.h"    // FileFormat, FormatCode
+#include "core/finish.h"  // FinishTraits
+#include "core/xtal.h"    // Document
 
-// One reader: open is 1 when impfp (or, for the readers that open the file as a
-// Fortran unit, imppath) is already given, so that the reader asks for no
-// options and no file; code is the FormatCode.
-using ImportReader = bool (*)(int open, int code);
-// One writer of data set iset; it asks for its file.
-using ExportWriter = bool (*)();
+// One reader: it builds the structure in the document d (data set 0) and makes
+// code, the format it reads the file as, the format in use (setfmt); open is 1
+// when impfp (or, for the readers that open the file as a Fortran unit,
+// imppath) is already given, so that the reader asks for no options and no
+// file.
+using ImportReader = bool (*)(Document& d, FileFormat code, int open);
+// One writer of data set set of the document from (0 original, 1
+// transformed); it asks for its file.
+using ExportWriter = bool (*)(Document& from, int set);
 
 struct FormatTraits {
     FormatCode code;
     ImportReader reader;
     ExportWriter writer;
     bool opensitself;  // the reader opens imppath itself (as a Fortran unit)
+    // How the import finishing treats what the reader built: Cartesian atoms
+    // with a SCALE matrix (PDB), occupancies relative to the general position
+    // (SHELX, DBWS, LHPM, RIETAN, FULLPROF), a Cartesian matrix an mmCIF file
+    // may give (CIF).
+    FinishTraits finish;
 };
 
 // Number of FormatCodes the dispatcher knows (0..26).
 constexpr int kNumImportCodes = 27;
 
 // The traits of code; a row of nulls for a code outside the table.
-const FormatTraits& formattraits(int code);
+const FormatTraits& formattraits(FormatCode code);

@@ -41,9 +41,12 @@ struct Phase {
 
 class FprofReader {
 public:
+    FprofReader(Document& d, FileFormat code) : doc_(d), code_(code) {}
     bool run();
 
 private:
+    Document& doc_;
+    const FileFormat code_;
     ImportHeader h_{};
     // One data line as read: tabs expanded to blanks, cut to the buffer.
     char buf_[256] = {};
@@ -298,7 +301,7 @@ const char* magneticelement(const char* type) {
 bool FprofReader::atoms(const Phase& p, int n, bool imported) {
     const int ajbt = p.jbt < 0 ? -p.jbt : p.jbt;
     if (ajbt == 2 || ajbt == 3) return true;
-    if (imported && !allocinat(doc, prealloc(p.nat) + 10)) return false;
+    if (imported && !allocinat(doc_, prealloc(p.nat) + 10)) return false;
     for (int i = 0; i < p.nat; ++i) {
         if (!fetch(11.41)) return false;
         AtomSite a{};
@@ -390,7 +393,7 @@ bool FprofReader::atoms(const Phase& p, int n, bool imported) {
         // factor: the element is the one the code names, and the code stays
         // the occupant's scattering symbol.
         const char* element = p.jbt != 0 && ajbt != 4 ? magneticelement(type) : "";
-        if (imported && !addinat(doc, a, a.label, element[0] ? element : type)) return false;
+        if (imported && !addinat(doc_, a, a.label, element[0] ? element : type)) return false;
     }
     return true;
 }
@@ -466,12 +469,12 @@ bool FprofReader::phase(int n, bool first, bool imported, int& jbt) {
                     double m[3][4] = {};
                     scanline(buf_, "%f %f %f %f %f %f %f %f %f %f %f %f", &m[0][0], &m[0][1], &m[0][2], &m[0][3],
                              &m[1][0], &m[1][1], &m[1][2], &m[1][3], &m[2][0], &m[2][1], &m[2][2], &m[2][3]);
-                    addsymmat(xtal[iset], m);
+                    addsymmat(doc_.xtal[doc_.iset], m);
                 } else {
                     std::string op;
                     for (int c = 5; c < 80 && buf_[c] && buf_[c] != '\n' && buf_[c] != '\r'; ++c)
                         if (buf_[c] != ' ') op += buf_[c];
-                    addsymline(xtal[iset], op.c_str());
+                    addsymline(doc_.xtal[doc_.iset], op.c_str());
                 }
                 h_.hasops = true;
             }
@@ -579,18 +582,18 @@ bool FprofReader::run() {
     for (int n = 1; n <= chosen; ++n)
         if (!phase(n, false, n == chosen, jbt)) return false;
     impclose();
-    if (jbt == 1 || jbt == 5 || jbt == -5 || jbt == 10 || jbt == -10) veclengths(doc);
-    return impfinish(false, h_);
+    if (jbt == 1 || jbt == 5 || jbt == -5 || jbt == 10 || jbt == -10) veclengths(doc_);
+    return impfinish(doc_, code_, false, h_);
 }
 
 }  // namespace
 
-bool rdfprof(int open) {
-    setfmt(14);
+bool rdfprof(Document& d, FileFormat code, int open) {
+    setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
-    resetset(doc, 0);
-    FprofReader reader;
+    if (!impbegin(d, open)) return false;
+    resetset(d, 0);
+    FprofReader reader(d, code);
     return reader.run();
 }
 
@@ -624,8 +627,8 @@ bool letterfits(const std::string& symbol, const SymGroup& g) {
 
 }  // namespace
 
-bool wrfprof() {
-    const CrystalDataSet& d = xtal[iset];
+bool wrfprof(Document& from, int set) {
+    const CrystalDataSet& d = from.xtal[set];
     // The phase's symbol names the group the set uses; a group that no symbol
     // names on these axes is written as its operators under a name that no
     // lookup takes for another group.
@@ -650,15 +653,15 @@ bool wrfprof() {
                "Message");
         return false;
     }
-    std::FILE* f = openexport("Write a FULLPROF File", "pcr", "FULLPROF Files");
+    std::FILE* f = openexport(from.state, "Write a FULLPROF File", "pcr", "FULLPROF Files");
     if (!f) return false;
-    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
-    const int n = natoms(iset);
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const int n = from.natoms(set);
     // The occupancies per general position need the multiplicities of this
     // set as it is now.
-    fillmults();
+    fillmults(from, set);
     const int npos = generalpositions(d);
-    reccell(xtal[iset]);
+    reccell(from.xtal[set]);
 
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
@@ -667,7 +670,7 @@ bool wrfprof() {
     std::fprintf(f, "\n! Line 11-1  Phase name\n");
     // Blank lines are skipped where a line of the file is looked for: a phase
     // without a name would take its flags line as the name.
-    std::fprintf(f, "%s\n", title[std::strspn(title, " \t")] ? title : "Untitled");
+    std::fprintf(f, "%s\n", from.title[std::strspn(from.title, " \t")] ? from.title : "Untitled");
     std::fprintf(f, "\n! Line 11-2  Phase flags\n");
     std::fprintf(f, "%d 0 0 0.0 0.0 0.0 10 0 %d 0 0 0.0 0 0 0\n", count, custom ? -1 : 0);
     std::fprintf(f, "\n! Line 11-3  Space group\n");
@@ -705,13 +708,13 @@ bool wrfprof() {
     std::fprintf(f, "\n! Line 11-4  Atom lines\n");
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        int got = tfconv(xtal[iset], inat[iset][i], -1);
+        int got = tfconv(from.xtal[set], from.inat[set][i], -1);
         int kind = 0;
         if (got == TfIsoB || got == TfIsoRms || got == TfIsoU || got == TfNone) {
-            tfconv(xtal[iset], inat[iset][i], TfIsoB);
+            tfconv(from.xtal[set], from.inat[set][i], TfIsoB);
         } else {
             kind = 2;
-            tfconv(xtal[iset], inat[iset][i], TfBetaTwice);
+            tfconv(from.xtal[set], from.inat[set][i], TfBetaTwice);
             cvtiso = 0;
         }
         if (a.hasvec) ++kind;

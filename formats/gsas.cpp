@@ -36,9 +36,12 @@ const char* datapart(const char* rec) { return std::strlen(rec) > 12 ? rec + 12 
 
 class GsasReader {
 public:
+    GsasReader(Document& d, FileFormat code) : doc_(d), code_(code) {}
     bool run();
 
 private:
+    Document& doc_;
+    const FileFormat code_;
     ImportHeader h_{};
     char rec_[kRecLen] = {};
     char phasedigit_[kMaxDataSets + 1] = {};
@@ -57,7 +60,7 @@ private:
 };
 
 void GsasReader::handover() {
-    if (inhand_) addinat(doc, atom_, atom_.label, typeword_);
+    if (inhand_) addinat(doc_, atom_, atom_.label, typeword_);
     inhand_ = false;
 }
 
@@ -131,7 +134,7 @@ bool GsasReader::record() {
         if (scanline(datapart(rec_), "%ld", &v) == 1) n = v;
         else n = 100;
         if (!countfits(n)) n = 100;
-        return allocinat(doc, prealloc(int(n)) + 10);
+        return allocinat(doc_, prealloc(int(n)) + 10);
     } else if (keyat(rec_, 7, "ABC   ")) {
         double c[3];
         for (int k = 0; k < 3; ++k)
@@ -190,40 +193,40 @@ bool GsasReader::run() {
     }
     handover();
     impclose();
-    return impfinish(false, h_);
+    return impfinish(doc_, code_, false, h_);
 }
 
 }  // namespace
 
-bool rdgsas(int open) {
-    setfmt(12);
+bool rdgsas(Document& d, FileFormat code, int open) {
+    setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
-    resetset(doc, 0);
-    GsasReader reader;
+    if (!impbegin(d, open)) return false;
+    resetset(d, 0);
+    GsasReader reader(d, code);
     return reader.run();
 }
 
-bool wrgsas() {
-    const CrystalDataSet& d = xtal[iset];
+bool wrgsas(Document& from, int set) {
+    const CrystalDataSet& d = from.xtal[set];
     // The symbol names the group the set uses (14 columns of the SG record).
     const std::string symbol = symbolonly(d, "GSAS", 14);
     if (symbol.empty()) return false;
-    std::FILE* f = openexport("Write a GSAS File", "exp", "GSAS Files");
+    std::FILE* f = openexport(from.state, "Write a GSAS File", "exp", "GSAS Files");
     if (!f) return false;
-    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
-    const int n = natoms(iset);
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const int n = from.natoms(set);
     double edges[3][3];
     const bool hasedges = edgematrix(d.cell[0], d.cell[1], d.cell[2], d.cell[3], d.cell[4], d.cell[5], 1.0, edges);
     // The mult column must be that of this set as it is now.
-    fillmults();
-    reccell(xtal[iset]);
+    fillmults(from, set);
+    reccell(from.xtal[set]);
 
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
     std::fprintf(f, "     VERSION    6\n");
     std::fprintf(f, "      DESCR  File written by Tessaro\n");
-    std::fprintf(f, "CRS1    PNAM  %s\n", title);
+    std::fprintf(f, "CRS1    PNAM  %s\n", from.title);
     std::fprintf(f, "CRS1   NATOM%5d\n", count);
     std::fprintf(f, "CRS1  ABC   %10.6f%10.6f%10.6f    Y    0\n", d.cell[0], d.cell[1], d.cell[2]);
     std::fprintf(f, "CRS1  ABCSIG\n");
@@ -233,7 +236,7 @@ bool wrgsas() {
     int num = 0;
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        tfconv(xtal[iset], inat[iset][i], TfIsoU);
+        tfconv(from.xtal[set], from.inat[set][i], TfIsoU);
         const double uiso = cvtiso;
         for (int k = 0; k < noccwritten(a); ++k) {
             const SiteOccupant& o = a.occ[k];
@@ -261,7 +264,7 @@ bool wrgsas() {
                          a.veclen, 1.0, 1.0);
         }
     }
-    std::fprintf(f, "CRS1  CELVOL %9.3f\n", cellvolume(doc, iset));
+    std::fprintf(f, "CRS1  CELVOL %9.3f\n", cellvolume(from, set));
     std::fprintf(f, "CRS1  SG SYM  %-s\n", symbol.c_str());
     return closeexport(f);
 }

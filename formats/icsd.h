@@ -8,30 +8,31 @@
 #include <string>
 #include <vector>
 
-#include "core/xtal.h"  // ImportHeader, AtomSite
+#include "core/xtal.h"  // Document, ImportHeader, AtomSite
+#include "core/defs.h"  // FileFormat
 
-// The import entry for FormatCodes 6 (RETRIEVE), 7 (CAN/SND), 8 (Original) and
-// 19 (FINDIT): the code only names the format in use; the entries found in the
+// The import entry for FmtIcsdRetrieve, FmtIcsdCanSnd, FmtIcsdOriginal and
+// FmtIcsdFindit: the code only names the format in use; the entries found in the
 // file decide which entry reader runs. With open 1 impfp is already open and
 // is read from its current position. False on Cancel, on a file that cannot be
 // opened and on a file without a recognised entry.
-bool rdicsd(int open, int code);
+bool rdicsd(Document& d, FileFormat code, int open);
 
-// The entry readers. They read impfp from its current position; with choose
-// false the file holds one entry, read from the start, with choose true only
-// the entry whose collection code is code is read. Each ends with
-// finishimport and returns true.
-bool rdicsdret(bool isopen, bool choose, int code);
-bool rdicsddate(bool isopen, bool choose, int code);
-bool rdicsdorg(bool isopen, bool choose, int code);
-bool rdicsdcan(bool isopen, bool choose, int code);
-bool rdicsdfnd(bool isopen, bool choose, int code);
+// The entry readers. They read impfp from its current position into d, the
+// file read as format; with choose false the file holds one entry, read from
+// the start, with choose true only the entry whose collection code is code is
+// read. Each ends with finishimport and returns true.
+bool rdicsdret(Document& d, FileFormat format, bool isopen, bool choose, int code);
+bool rdicsddate(Document& d, FileFormat format, bool isopen, bool choose, int code);
+bool rdicsdorg(Document& d, FileFormat format, bool isopen, bool choose, int code);
+bool rdicsdcan(Document& d, FileFormat format, bool isopen, bool choose, int code);
+bool rdicsdfnd(Document& d, FileFormat format, bool isopen, bool choose, int code);
 
-// Writers of data set iset: RETRIEVE, CAN/SND and Original. True when the file
+// Writers of data set set of from: RETRIEVE, CAN/SND and Original. True when the file
 // was written; false on Cancel or after a message.
-bool wricsd();
-bool wrcansnd();
-bool wricsdo();
+bool wricsd(Document& from, int set);
+bool wrcansnd(Document& from, int set);
+bool wricsdo(Document& from, int set);
 
 // ---------------------------------------------------------------- shared rules
 
@@ -81,9 +82,10 @@ struct Titles {
 };
 // Copies the symbol into hmsymbol, cut to fit.
 void setsymbol(ImportHeader& h, const std::string& symbol);
-// Appends an operator taken from the file (blanks removed); an operator too
-// long for an operator line is refused with "Error reading SYM line".
-void addop(ImportHeader& h, const std::string& text);
+// Appends an operator taken from the file (blanks removed) to data set 0 of d;
+// an operator too long for an operator line is refused with "Error reading
+// SYM line".
+void addop(Document& d, ImportHeader& h, const std::string& text);
 
 // A cell record: the line must give nitems items (else lineerror), the last
 // six the values, each turned into the text of its number by clean. An
@@ -102,21 +104,21 @@ struct Site {
     double xyz[3] = {0, 0, 0};
     double sof = 1;
 };
-// Builds the cleared site with one occupant and appends it; the label it got.
-std::string addsite(const Site& s);
-// Hands the factors of one temperature-factor line to settfbylabel.
-void settf(const std::string& label, const double values[6], int number, int tftype, bool bymult);
+// Builds the cleared site with one occupant and appends it to d; the label it got.
+std::string addsite(Document& d, const Site& s);
+// Hands the factors of one temperature-factor line to settfbylabel on d.
+void settf(Document& d, const std::string& label, const double values[6], int number, int tftype, bool bymult);
 // Symbol and number of an item that runs them together ("Na12" gives "Na" and
 // 12); false when item is not letters followed by digits.
 bool splitlabel(const std::string& item, std::string* symbol, int* number);
 
-// The preparation every entry reader repeats: data set 0 reset, 20 atom
+// The preparation every entry reader repeats: data set 0 of d reset, 20 atom
 // records, the hourglass; and the header cleared with acentric 1.
-ImportHeader startentry();
+ImportHeader startentry(Document& d);
 // An entry read from impfp after startentry: each line (its first character
 // dropped) goes to record until record returns false (the entry has ended) or
 // the file ends. The header record filled.
-ImportHeader readentry(const std::function<bool(ImportHeader&, const Line&)>& record);
+ImportHeader readentry(Document& d, const std::function<bool(ImportHeader&, const Line&)>& record);
 // Shows an error box (caption "Error").
 void error(const char* text);
 

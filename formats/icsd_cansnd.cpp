@@ -17,10 +17,10 @@ using namespace icsd;
 
 class CanReader {
 public:
-    CanReader(bool choose, int code) : choose_(choose), code_(code) {}
+    CanReader(Document& d, bool choose, int code) : doc_(d), choose_(choose), code_(code) {}
 
     ImportHeader run() {
-        ImportHeader h = startentry();
+        ImportHeader h = startentry(doc_);
         Line line;
         bool more = line.read(impfp, false);
         while (more && !done_) more = record(h, line);
@@ -28,6 +28,7 @@ public:
     }
 
 private:
+    Document& doc_;
     bool choose_;
     int code_;
     bool atoms_ = false;
@@ -79,7 +80,7 @@ private:
 
     // Label in columns 12-17, element in 12-13, x, y, z the first three
     // numbers from column 17 on.
-    static void atom(const Line& line) {
+    void atom(const Line& line) {
         std::vector<std::string> it = items(line.cols(17, 78), 3);
         Site site;
         int n = 0;
@@ -93,7 +94,7 @@ private:
         }
         site.label = noblanks(line.cols(12, 17));
         site.element = noblanks(line.cols(12, 13));
-        addsite(site);
+        addsite(doc_, site);
     }
 
     // The anisotropic table from its heading to a "---" line, an unreadable
@@ -113,7 +114,7 @@ private:
                     error("Error reading temp factor");
                     return line.read(impfp, false);
                 }
-            settf(noblanks(line.cols(1, 4)), v, 0, tftype, false);
+            settf(doc_, noblanks(line.cols(1, 4)), v, 0, tftype, false);
         }
     }
 
@@ -153,8 +154,8 @@ private:
 
 }  // namespace
 
-bool rdicsdcan(bool, bool choose, int code) {
-    CanReader reader(choose, code);
+bool rdicsdcan(Document& d, FileFormat format, bool, bool choose, int code) {
+    CanReader reader(d, choose, code);
     ImportHeader h = reader.run();
     // completecell takes any non-zero rhombaxes for rhombohedral axes; here 1
     // means hexagonal axes.
@@ -164,5 +165,5 @@ bool rdicsdcan(bool, bool choose, int code) {
     for (int k = 0; k < 6; ++k) h.cell[k] = axes.cell[k];
     h.uniqueaxis = axes.uniqueaxis;
     busyoff();
-    return impfinish(false, h);
+    return impfinish(d, format, false, h);
 }

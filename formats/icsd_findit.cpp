@@ -25,10 +25,10 @@ int firstnumber(const std::string& text) {
 
 class FinditReader {
 public:
-    FinditReader(bool choose, int code) : choose_(choose), code_(code) {}
+    FinditReader(Document& d, bool choose, int code) : doc_(d), choose_(choose), code_(code) {}
 
     ImportHeader run() {
-        ImportHeader h = startentry();
+        ImportHeader h = startentry(doc_);
         Line line;
         bool more = line.read(impfp, false);
         while (more) more = record(h, line);
@@ -36,6 +36,7 @@ public:
     }
 
 private:
+    Document& doc_;
     bool choose_;
     int code_;
     bool found_ = false;
@@ -115,11 +116,11 @@ private:
             // The operators from column 26: this line's and those of the lines
             // that begin with twelve blanks; the line that ends the block is
             // not examined.
-            addop(h, line.cols(26, 105));
+            addop(doc_, h, line.cols(26, 105));
             for (int n = 1;; ++n) {
                 if (!next()) return false;
                 if (n >= 96 || line.text.compare(0, 12, std::string(12, ' ')) != 0) break;
-                addop(h, line.cols(26, 105));
+                addop(doc_, h, line.cols(26, 105));
             }
             return next();
         }
@@ -149,8 +150,8 @@ private:
         if (it.size() > 7 + off) number(cutparen(it[7 + off]), &site.sof);
         double v[6] = {0, 0, 0, 0, 0, 0};
         bool iso = iso_ && it.size() > 9 + off && number(it[9 + off], &v[0]);
-        std::string label = addsite(site);
-        if (iso) settf(label, v, site.number, iso_, true);
+        std::string label = addsite(doc_, site);
+        if (iso) settf(doc_, label, v, site.number, iso_, true);
     }
 
     // Label in columns 1-5, type in 6-10, coefficients in twelve-column
@@ -160,14 +161,14 @@ private:
         for (int k = 0; k < 6; ++k)
             if (!number(line.cols(11 + 12 * k, 22 + 12 * k), &v[k])) v[k] = 0;
         std::string label = line.cols(1, 5);
-        settf(label, v, firstnumber(label), kind_, true);
+        settf(doc_, label, v, firstnumber(label), kind_, true);
     }
 };
 
 }  // namespace
 
-bool rdicsdfnd(bool, bool choose, int code) {
-    FinditReader reader(choose, code);
+bool rdicsdfnd(Document& d, FileFormat format, bool, bool choose, int code) {
+    FinditReader reader(d, choose, code);
     ImportHeader h = reader.run();
-    return impfinish(false, h);
+    return impfinish(d, format, false, h);
 }

@@ -14,13 +14,14 @@ using namespace icsd;
 
 class OriginalReader {
 public:
-    OriginalReader(bool choose, int code) : choose_(choose), code_(code) {}
+    OriginalReader(Document& d, bool choose, int code) : doc_(d), choose_(choose), code_(code) {}
 
     ImportHeader run() {
-        return readentry([this](ImportHeader& h, const Line& line) { return record(h, line); });
+        return readentry(doc_, [this](ImportHeader& h, const Line& line) { return record(h, line); });
     }
 
 private:
+    Document& doc_;
     bool choose_;
     int code_;
     bool found_ = false;
@@ -69,7 +70,7 @@ private:
             return true;
         }
         if (begins(rest, "SYM")) {
-            addop(h, line.text.size() > 6 ? line.text.substr(6, 80) : "");
+            addop(doc_, h, line.text.size() > 6 ? line.text.substr(6, 80) : "");
             return true;
         }
         return true;
@@ -106,7 +107,7 @@ private:
                 return true;
             }
         if (it.size() > 5) number(cutparen(it[5]), &site.sof);
-        addsite(site);
+        addsite(doc_, site);
         return true;
     }
 
@@ -127,7 +128,7 @@ private:
             }
         int n = 0;
         integer(id[1], &n);
-        settf(noblanks(id[0] + id[1]), v, n, kind_, true);
+        settf(doc_, noblanks(id[0] + id[1]), v, n, kind_, true);
         return true;
     }
 
@@ -146,17 +147,17 @@ private:
         number(it[3], &v[0]);
         int n = 0;
         integer(it[1], &n);
-        settf(noblanks(it[0] + it[1]), v, n, p[0] == 'B' ? 6 : 10, true);
+        settf(doc_, noblanks(it[0] + it[1]), v, n, p[0] == 'B' ? 6 : 10, true);
         return true;
     }
 };
 
 }  // namespace
 
-bool rdicsdorg(bool, bool choose, int code) {
-    OriginalReader reader(choose, code);
+bool rdicsdorg(Document& d, FileFormat format, bool, bool choose, int code) {
+    OriginalReader reader(d, choose, code);
     ImportHeader h = reader.run();
-    const bool ok = impfinish(false, h);
+    const bool ok = impfinish(d, format, false, h);
     busyoff();
     return ok;
 }

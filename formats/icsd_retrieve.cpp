@@ -26,23 +26,25 @@ int colcode(const char* rest) {
 
 // An isotropic value text such as "B=0.43": Biso (6) for an upper-case B,
 // Uiso (10) otherwise; the prefix's two characters are dropped.
-void isovalue(const std::string& element, const std::string& numtext, const std::string& valtext) {
+void isovalue(Document& d, const std::string& element, const std::string& numtext, const std::string& valtext) {
     int n = 0;
     integer(numtext, &n);
     double v[6] = {0, 0, 0, 0, 0, 0};
     number(valtext.size() > 2 ? valtext.substr(2) : "", &v[0]);
-    settf(noblanks(element + numtext), v, n, !valtext.empty() && valtext[0] == 'B' ? 6 : 10, true);
+    settf(d, noblanks(element + numtext), v, n, !valtext.empty() && valtext[0] == 'B' ? 6 : 10, true);
 }
 
 class RetrieveReader {
 public:
-    RetrieveReader(bool dated, bool choose, int code) : dated_(dated), choose_(choose), code_(code) {}
+    RetrieveReader(Document& d, bool dated, bool choose, int code)
+        : doc_(d), dated_(dated), choose_(choose), code_(code) {}
 
     ImportHeader run() {
-        return readentry([this](ImportHeader& h, const Line& line) { return record(h, line); });
+        return readentry(doc_, [this](ImportHeader& h, const Line& line) { return record(h, line); });
     }
 
 private:
+    Document& doc_;
     bool dated_, choose_;
     int code_;
     bool found_ = false;
@@ -94,7 +96,7 @@ private:
             return true;
         }
         if (begins(rest, "SYM")) {
-            addop(h, line.text.size() > 6 ? line.text.substr(6, 80) : "");
+            addop(doc_, h, line.text.size() > 6 ? line.text.substr(6, 80) : "");
             return true;
         }
         return true;
@@ -127,7 +129,7 @@ private:
         site.wyckoff = it[3];
         if (!coords(it, 4, site.xyz)) return true;
         if (it.size() > 7) number(cutparen(it[7]), &site.sof);
-        addsite(site);
+        addsite(doc_, site);
         return true;
     }
 
@@ -151,7 +153,7 @@ private:
             if (!number(cutparen(it[2 + std::size_t(k)]), &v[k])) return true;
         int n = 0;
         integer(it[1], &n);
-        settf(noblanks(it[0] + it[1]), v, n, kind_, true);
+        settf(doc_, noblanks(it[0] + it[1]), v, n, kind_, true);
         return true;
     }
 
@@ -163,7 +165,7 @@ private:
             return false;
         }
         std::string val = it.size() == 5 ? it[3] + it[4] : it[3];
-        isovalue(it[1], it[2], val);
+        isovalue(doc_, it[1], it[2], val);
         return true;
     }
 
@@ -191,7 +193,7 @@ private:
         site.wyckoff = it[1];
         if (!coords(it, 2, site.xyz)) return true;
         if (it.size() > 5) number(cutparen(it[5]), &site.sof);
-        addsite(site);
+        addsite(doc_, site);
         return true;
     }
 
@@ -211,7 +213,7 @@ private:
         }
         int n = 0;
         integer(it[1], &n);
-        settf(noblanks(it[0] + it[1]), v, n, kind_, true);
+        settf(doc_, noblanks(it[0] + it[1]), v, n, kind_, true);
         return true;
     }
 
@@ -224,18 +226,22 @@ private:
             error("Error reading iso tf line");
             return false;
         }
-        isovalue(it[0], it[1], it.size() == 4 ? it[2] + it[3] : it[2]);
+        isovalue(doc_, it[0], it[1], it.size() == 4 ? it[2] + it[3] : it[2]);
         return true;
     }
 };
 
-bool readretrieve(bool dated, bool choose, int code) {
-    RetrieveReader reader(dated, choose, code);
+bool readretrieve(Document& d, FileFormat format, bool dated, bool choose, int code) {
+    RetrieveReader reader(d, dated, choose, code);
     ImportHeader h = reader.run();
-    return impfinish(false, h);
+    return impfinish(d, format, false, h);
 }
 
 }  // namespace
 
-bool rdicsdret(bool, bool choose, int code) { return readretrieve(false, choose, code); }
-bool rdicsddate(bool, bool choose, int code) { return readretrieve(true, choose, code); }
+bool rdicsdret(Document& d, FileFormat format, bool, bool choose, int code) {
+    return readretrieve(d, format, false, choose, code);
+}
+bool rdicsddate(Document& d, FileFormat format, bool, bool choose, int code) {
+    return readretrieve(d, format, true, choose, code);
+}

@@ -156,7 +156,7 @@ void setsymbol(ImportHeader& h, const std::string& symbol) {
     copytext(h.hmsymbol, symbol.c_str());
 }
 
-void addop(ImportHeader& h, const std::string& text) {
+void addop(Document& d, ImportHeader& h, const std::string& text) {
     std::string op = noblanks(text);
     if (op.empty()) return;
     // Cut, a longer operator could read as another one.
@@ -164,7 +164,7 @@ void addop(ImportHeader& h, const std::string& text) {
         error("Error reading SYM line");
         return;
     }
-    addsymline(xtal[iset], op.c_str());
+    addsymline(d.xtal[d.iset], op.c_str());
     h.hasops = true;
 }
 
@@ -184,7 +184,7 @@ void cellrecord(ImportHeader& h, const std::string& line, std::size_t nitems, co
     h.cellfound = true;
 }
 
-std::string addsite(const Site& s) {
+std::string addsite(Document& d, const Site& s) {
     AtomSite a;
     std::memset(static_cast<void*>(&a), 0, sizeof a);
     a.tftype = TfNone;
@@ -199,14 +199,14 @@ std::string addsite(const Site& s) {
     copytext(a.typesym, s.wyckoff.c_str());
     a.mult = s.number;
     for (int k = 0; k < 3; ++k) a.xyz[k] = s.xyz[k];
-    addinat(doc, a, label.c_str(), s.element.c_str());
+    addinat(d, a, label.c_str(), s.element.c_str());
     return label;
 }
 
-void settf(const std::string& label, const double values[6], int number, int tftype, bool bymult) {
+void settf(Document& d, const std::string& label, const double values[6], int number, int tftype, bool bymult) {
     char lab[8];
     copytext(lab, label.c_str());
-    settfbylabel(doc, lab, values, number, tftype, bymult);
+    settfbylabel(d, lab, values, number, tftype, bymult);
 }
 
 bool splitlabel(const std::string& item, std::string* symbol, int* number) {
@@ -220,17 +220,17 @@ bool splitlabel(const std::string& item, std::string* symbol, int* number) {
     return true;
 }
 
-ImportHeader startentry() {
-    resetset(doc, 0);
+ImportHeader startentry(Document& d) {
+    resetset(d, 0);
     busyon();
-    allocinat(doc, 20);
+    allocinat(d, 20);
     ImportHeader h{};
     h.acentric = 1;
     return h;
 }
 
-ImportHeader readentry(const std::function<bool(ImportHeader&, const Line&)>& record) {
-    ImportHeader h = startentry();
+ImportHeader readentry(Document& d, const std::function<bool(ImportHeader&, const Line&)>& record) {
+    ImportHeader h = startentry(d);
     Line line;
     while (line.read(impfp, true)) {
         if (!record(h, line)) break;
@@ -377,13 +377,13 @@ private:
 
 }  // namespace
 
-bool rdicsd(int open, int code) {
+bool rdicsd(Document& d, FileFormat code, int open) {
     setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
-    resetset(doc, 0);
+    if (!impbegin(d, open)) return false;
+    resetset(d, 0);
     busyon();
-    allocinat(doc, 20);
+    allocinat(d, 20);
 
     const long start = std::ftell(impfp);
     nimpsets = 0;
@@ -405,10 +405,10 @@ bool rdicsd(int open, int code) {
     std::fseek(impfp, start < 0 ? 0 : start, SEEK_SET);
     const bool isopen = open != 0;
     switch (scan.style) {
-    case Style::Dated: return rdicsddate(isopen, choose, chosen);
-    case Style::Retrieve: return rdicsdret(isopen, choose, chosen);
-    case Style::CanSnd: return rdicsdcan(isopen, choose, chosen);
-    case Style::Original: return rdicsdorg(isopen, choose, chosen);
-    default: return rdicsdfnd(isopen, choose, chosen);
+    case Style::Dated: return rdicsddate(d, code, isopen, choose, chosen);
+    case Style::Retrieve: return rdicsdret(d, code, isopen, choose, chosen);
+    case Style::CanSnd: return rdicsdcan(d, code, isopen, choose, chosen);
+    case Style::Original: return rdicsdorg(d, code, isopen, choose, chosen);
+    default: return rdicsdfnd(d, code, isopen, choose, chosen);
     }
 }

@@ -14,7 +14,7 @@
 
 namespace {
 
-AtomSite* atoms() { return inat[iset == 0 ? 0 : 1]; }
+AtomSite* atoms(Document& from, int set) { return from.inat[set == 0 ? 0 : 1]; }
 
 // The symbol of an occupant in the temperature-factor lines: water oxygens
 // ("OH2", "OH1") are counted and written as O.
@@ -69,15 +69,15 @@ std::string numbertext(const CrystalDataSet& d, const GroupNames& names) {
 // Anisotropic result types of tfconv.
 bool anisotype(int t) { return (t >= TfBetaTwice && t <= TfBOnce) || t == TfUTwice || t == TfUOnce; }
 
-void cellangles(double out[3]) {
-    for (int k = 0; k < 3; ++k) out[k] = xtal[iset].cell[3 + k] / degtorad;
+void cellangles(const Document& from, int set, double out[3]) {
+    for (int k = 0; k < 3; ++k) out[k] = from.xtal[set].cell[3 + k] / degtorad;
 }
 
 // Calls line(atom, occupant) for every written occupant of every atom.
 template <class Line>
-void eachoccupant(Line line) {
-    AtomSite* at = atoms();
-    for (int i = 0; at && i < natoms(iset); ++i)
+void eachoccupant(Document& from, int set, Line line) {
+    AtomSite* at = atoms(from, set);
+    for (int i = 0; at && i < from.natoms(set); ++i)
         for (int k = 0; k < noccwritten(at[i]); ++k) line(at[i], at[i].occ[k]);
 }
 
@@ -85,10 +85,10 @@ void eachoccupant(Line line) {
 // factor converts (tfconv, target from the export options) to type a or b;
 // the converted values are in cvtiso and cvtani meanwhile.
 template <class Line>
-void eachconverted(int a, int b, Line line) {
-    AtomSite* at = atoms();
-    for (int i = 0; at && i < natoms(iset); ++i) {
-        int t = tfconv(xtal[iset], inat[iset][i], -1);
+void eachconverted(Document& from, int set, int a, int b, Line line) {
+    AtomSite* at = atoms(from, set);
+    for (int i = 0; at && i < from.natoms(set); ++i) {
+        int t = tfconv(from.xtal[set], from.inat[set][i], -1);
         if (t != a && t != b) continue;
         for (int k = 0; k < noccwritten(at[i]); ++k) line(t, at[i].occ[k]);
     }
@@ -96,16 +96,16 @@ void eachconverted(int a, int b, Line line) {
 
 }  // namespace
 
-bool wricsd() {
-    std::FILE* f = openexport("Write an ICSD (RETRIEVE) File", "ret", "ICSD (RETRIEVE) File");
+bool wricsd(Document& from, int set) {
+    std::FILE* f = openexport(from.state, "Write an ICSD (RETRIEVE) File", "ret", "ICSD (RETRIEVE) File");
     if (!f) return false;
-    const CrystalDataSet& d = xtal[iset];
-    elcount();
-    reccell(xtal[iset]);
+    const CrystalDataSet& d = from.xtal[set];
+    elcount(from, set);
+    reccell(from.xtal[set]);
     double ang[3];
-    cellangles(ang);
+    cellangles(from, set, ang);
     std::fprintf(f, " COL  Collection Code 00001\n");
-    std::fprintf(f, " NAME %s\n", title);
+    std::fprintf(f, " NAME %s\n", from.title);
     std::fprintf(f, " CELL a=%f b=%f c=%f a=%f b=%f g=%f\n", d.cell[0], d.cell[1], d.cell[2], ang[0], ang[1],
                  ang[2]);
     // A set of a symbol writes the symbol where it names the group the set
@@ -127,25 +127,25 @@ bool wricsd() {
         }
     }
     std::fprintf(f, " PARM Atom__No OxStat  Wyck -----X----- -----Y----- -----Z-----  -SOF-\n");
-    eachoccupant([f](const AtomSite& a, const SiteOccupant& o) {
+    eachoccupant(from, set, [f](const AtomSite& a, const SiteOccupant& o) {
         std::fprintf(f, "      %-4s %3d %6.3f %5s %8.5f    %8.5f    %8.5f     %4.2f\n", o.element, o.elemidx,
                      o.charge, wyckoff(a), a.xyz[0], a.xyz[1], a.xyz[2], o.sof);
     });
-    if (tfkindof(iset) != 0) {
-        if (tfwani()) {
+    if (tfkindof(set) != 0) {
+        if (tfwani(set)) {
             std::fprintf(f, "\n");
             // The beta form's heading carries the replacement character where
             // the U form has its U.
-            std::fprintf(f, tfwsel() == 1 ? " TF   Atom   U(1,1)  U(2,2)  U(3,3)  U(1,2)  U(1,3)  U(2,3)\n"
+            std::fprintf(f, tfwsel(set) == 1 ? " TF   Atom   U(1,1)  U(2,2)  U(3,3)  U(1,2)  U(1,3)  U(2,3)\n"
                                           : " TF   Atom   \xEF\xBF\xBD(1,1)  \xEF\xBF\xBD(2,2)  \xEF\xBF\xBD(3,3)  "
                                             "\xEF\xBF\xBD(1,2)  \xEF\xBF\xBD(1,3)  \xEF\xBF\xBD(2,3)\n");
-            eachconverted(TfUTwice, TfBetaTwice, [f](int, const SiteOccupant& o) {
+            eachconverted(from, set, TfUTwice, TfBetaTwice, [f](int, const SiteOccupant& o) {
                 std::fprintf(f, "      %-2s%2d   %7.4f %7.4f %7.4f %7.4f %7.4f %7.4f\n", tfelement(o), o.elemidx,
                              cvtani[0], cvtani[1], cvtani[2], cvtani[3], cvtani[4], cvtani[5]);
             });
         }
-        if (tfwiso()) {
-            eachconverted(TfIsoB, TfIsoU, [f](int t, const SiteOccupant& o) {
+        if (tfwiso(set)) {
+            eachconverted(from, set, TfIsoB, TfIsoU, [f](int t, const SiteOccupant& o) {
                 std::fprintf(f, t == TfIsoB ? " ITF  %-2s%3d   B=%7.4f\n" : " ITF  %-2s%3d   U=%7.4f\n", tfelement(o),
                              o.elemidx, cvtiso);
             });
@@ -154,19 +154,19 @@ bool wricsd() {
     return closeexport(f);
 }
 
-bool wrcansnd() {
-    const CrystalDataSet& d = xtal[iset];
+bool wrcansnd(Document& from, int set) {
+    const CrystalDataSet& d = from.xtal[set];
     // The symbol without blanks, naming the group the set uses.
     const std::string sg = symbolonly(d, "ICSD CAN/SND", 0, true);
     if (sg.empty()) return false;
-    std::FILE* f = openexport("Write an ICSD CANSND File", "cry", "ICSD CANSND Files");
+    std::FILE* f = openexport(from.state, "Write an ICSD CANSND File", "cry", "ICSD CANSND Files");
     if (!f) return false;
-    AtomSite* at = atoms();
-    const int n = natoms(iset);
+    AtomSite* at = atoms(from, set);
+    const int n = from.natoms(set);
     double ang[3];
-    cellangles(ang);
+    cellangles(from, set, ang);
     std::fprintf(f, "ID: 00001\n");
-    std::fprintf(f, "TI: %s\n", title);
+    std::fprintf(f, "TI: %s\n", from.title);
     std::fprintf(f, "CE: a=%f b=%f c=%f\n", d.cell[0], d.cell[1], d.cell[2]);
     std::fprintf(f, "    alpha=%f beta=%f gamma=%f spgr=%-s\n", ang[0], ang[1], ang[2], sg.c_str());
     std::fprintf(f, "SG: %s\n", sg.c_str());
@@ -176,15 +176,15 @@ bool wrcansnd() {
         orstar(lab, at[i].label);
         std::fprintf(f, "           %-6.6s  %9.5f %9.5f %9.5f\n", lab, at[i].xyz[0], at[i].xyz[1], at[i].xyz[2]);
     }
-    if (tfkindof(iset) != 0) {
-        reccell(xtal[iset]);
-        if (tfwani()) {
-            std::fprintf(f, tfwsel() == 1 ? "ANISOTROPIC TEMPERATURE FACTORS: U FORM\n"
+    if (tfkindof(set) != 0) {
+        reccell(from.xtal[set]);
+        if (tfwani(set)) {
+            std::fprintf(f, tfwsel(set) == 1 ? "ANISOTROPIC TEMPERATURE FACTORS: U FORM\n"
                                           : "ANISOTROPIC TEMPERATURE FACTORS: BETA FORM\n");
             for (int i = 0; at && i < n; ++i) {
                 // A line of zeros would read back as six factors of 0: an atom
                 // without anisotropic values is left out.
-                if (!anisotype(tfconv(xtal[iset], inat[iset][i], -1))) continue;
+                if (!anisotype(tfconv(from.xtal[set], from.inat[set][i], -1))) continue;
                 char lab[8];
                 orstar(lab, at[i].label);
                 std::fprintf(f, "%-4.4s", lab);
@@ -196,22 +196,22 @@ bool wrcansnd() {
     return closeexport(f);
 }
 
-bool wricsdo() {
-    const CrystalDataSet& d = xtal[iset];
+bool wricsdo(Document& from, int set) {
+    const CrystalDataSet& d = from.xtal[set];
     const std::string symbol = symbolonly(d, "ICSD Original");
     if (symbol.empty()) return false;
-    std::FILE* f = openexport("Write an ICSD (Original) File", "cry", "ICSD (Original) Files");
+    std::FILE* f = openexport(from.state, "Write an ICSD (Original) File", "cry", "ICSD (Original) Files");
     if (!f) return false;
-    elcount();
+    elcount(from, set);
     double ang[3];
-    cellangles(ang);
+    cellangles(from, set, ang);
     std::fprintf(f, " **** COLLECTION CODE COL= 00001\n");
-    std::fprintf(f, " NAME %s\n", title);
+    std::fprintf(f, " NAME %s\n", from.title);
     std::fprintf(f, " CELL A=%f B=%f C=%f AL=%f BE=%f GA=%f\n", d.cell[0], d.cell[1], d.cell[2], ang[0], ang[1],
                  ang[2]);
     std::fprintf(f, " SGR  %s\n", symbol.c_str());
     std::fprintf(f, " At   Nr Ox     Wy  ---- x ----    ---- y ----    ---- z ----   SOF\n");
-    eachoccupant([f](const AtomSite& a, const SiteOccupant& o) {
+    eachoccupant(from, set, [f](const AtomSite& a, const SiteOccupant& o) {
         // The water oxygens keep their H in the element columns.
         const char* el = std::strcmp(o.element, "OH2") == 0   ? "O H2"
                          : std::strcmp(o.element, "OH1") == 0 ? "O H1"
@@ -220,20 +220,20 @@ bool wricsdo() {
                      iround(o.charge), wyckoff(a), a.xyz[0], a.xyz[1], a.xyz[2], o.sof);
     });
     std::fprintf(f, "\n");
-    if (tfkindof(iset) != 0) {
-        reccell(xtal[iset]);
-        if (tfwani()) {
-            std::fprintf(f, tfwsel() == 1
+    if (tfkindof(set) != 0) {
+        reccell(from.xtal[set]);
+        if (tfwani(set)) {
+            std::fprintf(f, tfwsel(set) == 1
                                 ? " Atom      U(1,1)    U(2,2)    U(3,3)    U(1,2)    U(1,3)    U(2,3)\n"
                                 : " Atom      Beta(1,1) Beta(2,2) Beta(3,3) Beta(1,2) Beta(1,3) Beta(2,3)\n");
-            eachconverted(TfUTwice, TfBetaTwice, [f](int, const SiteOccupant& o) {
+            eachconverted(from, set, TfUTwice, TfBetaTwice, [f](int, const SiteOccupant& o) {
                 std::fprintf(f, " %-2s %3d   %8.5f  %8.5f  %8.5f  %8.5f  %8.5f  %8.5f\n", tfelement(o), o.elemidx,
                              cvtani[0], cvtani[1], cvtani[2], cvtani[3], cvtani[4], cvtani[5]);
             });
         }
         std::fprintf(f, " RVAL Dummy written by Tessaro\n");
-        if (tfwiso()) {
-            eachconverted(TfIsoB, TfIsoU, [f](int t, const SiteOccupant& o) {
+        if (tfwiso(set)) {
+            eachconverted(from, set, TfIsoB, TfIsoU, [f](int t, const SiteOccupant& o) {
                 // U with four decimals: two would write a Uiso of 0.004 as 0.00.
                 if (t == TfIsoB) std::fprintf(f, " %-2s %3d  B=%6.2f\n", tfelement(o), o.elemidx, cvtiso);
                 else std::fprintf(f, " %-2s %3d  U=%7.4f\n", o.element, o.elemidx, cvtiso);

@@ -30,21 +30,21 @@ bool nextline(char* buf) {
 
 // ---------------------------------------------------------------- dispatcher
 
-ImportReader importreader(int code) {
+ImportReader importreader(FileFormat code) {
     return formattraits(code).reader;
 }
 
-bool rdformat(int code, int open) {
+bool rdformat(FileFormat code, int open) {
     ImportReader reader = importreader(code);
     if (!reader) return false;
     // The data-set names are the scratch of one import: a reader that names
     // none leaves none, not the names of the file read before.
     nimpsets = 0;
     std::memset(impsets, 0, sizeof impsets);
-    return reader(open, code);
+    return reader(doc, code, open);
 }
 
-bool opensitself(int code) { return formattraits(code).opensitself; }
+bool opensitself(FileFormat code) { return formattraits(code).opensitself; }
 
 namespace {
 
@@ -84,7 +84,7 @@ private:
 
 }  // namespace
 
-bool runimport(int code, const std::string& preset, std::string& imported) {
+bool runimport(FileFormat code, const std::string& preset, std::string& imported) {
     imported.clear();
     if (!importreader(code)) return false;
     // The reader fills a fresh document; the open one waits in `old` and comes

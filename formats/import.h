@@ -16,14 +16,14 @@ bool openfunit();
 bool nextline(char* buf);  // buf holds 128 characters
 
 // The reader of code (formats/formattable.h), or null when the code has none.
-ImportReader importreader(int code);
+ImportReader importreader(FileFormat code);
 // The dispatcher: clears the data-set names of the import before and runs the
 // reader of code with the flag open; false at once, without a message, for a
 // code without a reader.
-bool rdformat(int code, int open = 0);
+bool rdformat(FileFormat code, int open = 0);
 // True for the codes whose readers open imppath themselves (FDAT, DBWS, LHPM,
 // ORTEP).
-bool opensitself(int code);
+bool opensitself(FileFormat code);
 
 // The import entry point of the Import commands and the command line. The open
 // document is set aside, the reader runs on an empty one; when it fails the
@@ -36,4 +36,4 @@ bool opensitself(int code);
 // failure is kept back (its questions get their default answers), so that
 // the read error is the one thing said. A preset longer than the import path
 // holds is refused with the limit that the file chooser states.
-bool runimport(int code, const std::string& preset, std::string& imported);
+bool runimport(FileFormat code, const std::string& preset, std::string& imported);

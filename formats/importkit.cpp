@@ -15,11 +15,12 @@
 #include "core/textfile.h"  // opentext
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "formats/formattable.h"  // formattraits
 #include "formats/fortran.h"  // fuopen
 
 #include "core/textutil.h"  // copytext
 
-int setfmt(int code) {
+FileFormat setfmt(FileFormat code) {
     ifmt = code;
     return code;
 }
@@ -30,7 +31,7 @@ std::FILE* impmarker() {
     return reinterpret_cast<std::FILE*>(&marker);
 }
 
-std::FILE* impopen(int open) {
+std::FILE* impopen(DocumentState& state, int open) {
     int code = ifmt >= 0 && ifmt < kNumFormats ? ifmt : 0;
     char name[sizeof fmtname[0] + 1];
     copytext(name, fmtname[code]);
@@ -38,7 +39,7 @@ std::FILE* impopen(int open) {
     std::string typname = std::string(name) + " files";
     const char* ext = fmtext[code][0] ? fmtext[code] + 1 : fmtext[code];
     char path[256] = {};
-    if (!getfname(docstate, 0, title.c_str(), ext, typname.c_str(), path)) return nullptr;
+    if (!getfname(state, 0, title.c_str(), ext, typname.c_str(), path)) return nullptr;
     copytext(imppath, path);
     if (!open) return impmarker();
     std::FILE* f = opentext(imppath);
@@ -63,16 +64,16 @@ void impclose() {
     busyoff();
 }
 
-bool impbegin(int open) {
+bool impbegin(Document& d, int open) {
     if (!open) {
         if (!impdialog()) return false;
-        impfp = impopen(1);
+        impfp = impopen(d.state, 1);
     }
     return impfp && impfp != impmarker();
 }
 
-bool funitbegin(int open, int unit) {
-    if (!open && (!impdialog() || !impopen(0))) return false;
+bool funitbegin(Document& d, int open, int unit) {
+    if (!open && (!impdialog() || !impopen(d.state, 0))) return false;
     if (fuopen(unit, imppath, "RO") != 1) {
         msgbox(openfailed("File open failed", imppath, errno), "Error");
         return false;
@@ -107,16 +108,17 @@ bool usablecell(const ImportHeader& h) {
     return 1 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2 * c[0] * c[1] * c[2] > 1e-6;
 }
 
-bool impfinish(bool useops, const ImportHeader& h) {
-    if (natin <= 0) {
+bool impfinish(Document& d, FileFormat code, bool useops, const ImportHeader& h) {
+    if (d.natin <= 0) {
         msgbox("No atoms found in import file", "Error");
         return false;
     }
-    if (ifmt != FmtPdb && !usablecell(h)) {
+    const FinishTraits& kind = formattraits(code).finish;
+    if (!kind.cartesianatoms && !usablecell(h)) {
         msgbox("Unit-cell not found in import file", "Error");
         return false;
     }
-    return finishimport(doc, importoptions, xfsettings, useops, h);
+    return finishimport(d, importoptions, xfsettings, useops, h, kind);
 }
 
 int pickset() {

@@ -8,6 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "core/defs.h"  // FileFormat
+
+struct Document;
+struct DocumentState;
 struct ImportHeader;
 
 // The open import file (null when none is open).
@@ -16,14 +20,15 @@ inline std::FILE* impfp = nullptr;
 inline char imppath[256];
 
 // Makes code the format in use (ifmt) and returns it.
-int setfmt(int code);
+FileFormat setfmt(FileFormat code);
 
 // Asks for the import file of the format in use: title "Import <name> File",
-// type "<name> files", the format's extension without its dot. Null on Cancel.
+// type "<name> files", the format's extension without its dot, starting in
+// the open-dialog folder of state (which the chooser updates). Null on Cancel.
 // The chosen path goes into imppath; with open 0 nothing is opened and a
 // non-null marker (not a stream) is returned, with open 1 the file is opened for
 // reading and returned, or "File open failed" is shown and null returned.
-std::FILE* impopen(int open);
+std::FILE* impopen(DocumentState& state, int open);
 // The marker impopen(0) returns.
 std::FILE* impmarker();
 
@@ -43,13 +48,14 @@ struct ImportExit {
     ~ImportExit() { impclose(); }
 };
 
-// The start of a reader of impfp: unless open, the import options dialog and
-// the file chooser, which opens the file. True when impfp is the file to read.
-bool impbegin(int open);
+// The start of a reader of impfp into d: unless open, the import options dialog
+// and the file chooser (in d's folders), which opens the file. True when impfp
+// is the file to read.
+bool impbegin(Document& d, int open);
 // The start of a reader that opens imppath itself as a Fortran unit: unless
 // open, the options dialog and the chooser (without opening); then the unit,
 // or "File open failed" (caption "Error"). True when the unit is open.
-bool funitbegin(int open, int unit);
+bool funitbegin(Document& d, int open, int unit);
 
 // The header a reader starts from when the file may name no space group: P -1
 // (Hall "-P 1", number 2, point group "i" / "B1", lattice P, centric, unique
@@ -59,12 +65,13 @@ ImportHeader centricp1();
 // True when the header's cell can hold atoms: given, lengths above 0.01
 // angstroms, angles strictly between 0 and 180 degrees that span a volume.
 bool usablecell(const ImportHeader& h);
-// The last step of every reader. An import that yielded no atoms, or no usable
-// cell (except in a PDB file, whose Cartesian atoms need none), is refused
-// with a message and false, so that the open document stays; otherwise the
-// structure goes to finishimport, whose result it returns (false for a
-// space-group symbol that names no group).
-bool impfinish(bool useops, const ImportHeader& h);
+// The last step of every reader, on the document d it built as format code.
+// An import that yielded no atoms, or no usable cell (except in a file of
+// Cartesian atoms, a PDB file, which needs none: the formats table,
+// formats/formattable.h, says which), is refused with a message and false, so
+// that the open document stays; otherwise the structure goes to finishimport,
+// whose result it returns (false for a space-group symbol that names no group).
+bool impfinish(Document& d, FileFormat code, bool useops, const ImportHeader& h);
 
 // The data-set chooser over impsets 1..nimpsets: the chosen data set (1-based),
 // 0 on Cancel or for any answer outside 1..nimpsets.

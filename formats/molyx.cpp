@@ -64,12 +64,13 @@ enum class Stop { None, Error, End };
 
 class Positional {
 public:
-    explicit Positional(ImportHeader& h) : h_(h) {}
+    Positional(Document& d, ImportHeader& h) : doc_(d), h_(h) {}
     // Reads from line 2 on; Stop::End when the file ended where it may.
     Stop run();
 
 private:
     enum Need { First, All };
+    Document& doc_;
     ImportHeader& h_;
     double v_ = 0;  // file version
     long natoms_ = 0, nC_ = 0, nP_ = 0, nO_ = 0, nE_ = 0, nF_ = 0, nsym_ = 0, nlate_ = 0, nskip_ = 0;
@@ -180,7 +181,7 @@ bool Positional::skipped() {
                 text += line_[i];
                 continue;
             }
-            addsymline(xtal[iset], text.c_str());
+            addsymline(doc_.xtal[doc_.iset], text.c_str());
             h_.hasops = true;
             text.clear();
         }
@@ -239,7 +240,7 @@ bool Positional::atom() {
             a.tftype = int(t);
         }
     }
-    addinat(doc, a, a.label, a.occ[0].element);
+    addinat(doc_, a, a.label, a.occ[0].element);
     return true;
 }
 
@@ -304,7 +305,7 @@ Stop Positional::tail() {
             long flag = 0;
             if (!ints(&flag, 1, All)) return Stop::Error;
             vecflags_[std::size_t(i)] = int(flag);
-            setvector(doc, false, 0, 0, 0, 0, int(flag), int(i));
+            setvector(doc_, false, 0, 0, 0, 0, int(flag), int(i));
         }
     }
     if (B != 0) {
@@ -319,7 +320,7 @@ Stop Positional::tail() {
             } else if (!skipints(1, All) || !reals(r, 4, All)) {
                 return Stop::Error;
             }
-            setvector(doc, true, r[0], r[1], r[2], r[3], int(flag), int(i));
+            setvector(doc_, true, r[0], r[1], r[2], r[3], int(flag), int(i));
         }
     }
     return Stop::End;
@@ -336,7 +337,7 @@ Stop Positional::run() {
     long size = std::ftell(impfp);
     std::fseek(impfp, here, SEEK_SET);
     if (here < 0 || size < 0 || natoms_ > (size - here) / 16 + 1) return Stop::Error;
-    if (!allocinat(doc, int(natoms_) + 10)) return Stop::None;
+    if (!allocinat(doc_, int(natoms_) + 10)) return Stop::None;
     if (!skipped()) return Stop::Error;
     for (long i = 0; i < natoms_; ++i)
         if (!atom()) return Stop::Error;
@@ -348,11 +349,12 @@ Stop Positional::run() {
 
 class Keywords {
 public:
-    Keywords(ImportHeader& h) : h_(h) {}
+    Keywords(Document& d, ImportHeader& h) : doc_(d), h_(h) {}
     // False when the record's leading value does not convert.
     bool record(const char* line);
 
 private:
+    Document& doc_;
     ImportHeader& h_;
     AtomSite atom_ = newatom();
     int g7_ = 0, g8_ = 0, g10_ = 0;
@@ -410,7 +412,7 @@ bool Keywords::record(const char* line) {
     } else if (is("SYMXYZ")) {
         char op[kSymLineLen];
         textof(op, line, 7);
-        addsymline(xtal[iset], op);
+        addsymline(doc_.xtal[doc_.iset], op);
         h_.hasops = true;
     } else if (is("CFTIT ")) {
         textof(h_.carttext, line, 7);
@@ -436,30 +438,30 @@ bool Keywords::record(const char* line) {
             return false;
         for (int k = 0; k < 3; ++k) atom_.drawattr[6 + k] = v[k];
         for (int k = 0; k < 6; ++k) atom_.drawattr[k] = colour(c[k]);
-        if (g8_ == 0 || g7_ != 0) addinat(doc, atom_, atom_.label, atom_.occ[0].element);
+        if (g8_ == 0 || g7_ != 0) addinat(doc_, atom_, atom_.label, atom_.occ[0].element);
     } else if (is("ATTFS ")) {
         int t = 0;
         double b[6] = {};
         if (scanline(rest, "%d %f %f %f %f %f %f", &t, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]) < 1) return false;
         atom_.tftype = t;
         for (int k = 0; k < 6; ++k) atom_.tfaniso[k] = b[k];
-        if (g8_ != 0 && g7_ == 0 && g10_ == 0) addinat(doc, atom_, atom_.label, atom_.occ[0].element);
+        if (g8_ != 0 && g7_ == 0 && g10_ == 0) addinat(doc_, atom_, atom_.label, atom_.occ[0].element);
     } else if (is("ATVEC ")) {
         double v[4] = {atom_.vec[0], atom_.vec[1], atom_.vec[2], atom_.veclen};
         if (scanline(rest, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]) < 1) return false;
         for (int k = 0; k < 3; ++k) atom_.vec[k] = v[k];
         atom_.veclen = v[3];
         atom_.hasvec = 1;  // a vector given is present
-        addinat(doc, atom_, atom_.label, atom_.occ[0].element);
+        addinat(doc_, atom_, atom_.label, atom_.occ[0].element);
     }
     return true;
 }
 
 }  // namespace
 
-bool rdmolyx2(std::FILE* f, ImportHeader* h) {
+bool rdmolyx2(Document& d, std::FILE* f, ImportHeader* h) {
     h->acentric = 1;
-    Keywords reader(*h);
+    Keywords reader(d, *h);
     char line[255];
     while (rdline(line, sizeof line, f)) {
         if (std::ferror(f) || !reader.record(line)) {
@@ -471,11 +473,11 @@ bool rdmolyx2(std::FILE* f, ImportHeader* h) {
     return true;
 }
 
-bool rdmolyx(int open) {
-    setfmt(16);
+bool rdmolyx(Document& d, FileFormat code, int open) {
+    setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
-    resetset(doc, 0);
+    if (!impbegin(d, open)) return false;
+    resetset(d, 0);
     ImportHeader header{};
     char first[kLineLen];
     if (!rdline(first, kLineLen, impfp)) {
@@ -487,9 +489,9 @@ bool rdmolyx(int open) {
         return false;
     }
     if (std::strncmp(first, "MXUNIV2", 7) == 0) {
-        if (!rdmolyx2(impfp, &header)) return false;
+        if (!rdmolyx2(d, impfp, &header)) return false;
     } else {
-        Positional reader(header);
+        Positional reader(d, header);
         Stop stop = reader.run();
         if (stop == Stop::None) return false;
         if (stop == Stop::Error) {
@@ -498,5 +500,5 @@ bool rdmolyx(int open) {
         }
     }
     impclose();
-    return impfinish(false, header);
+    return impfinish(d, code, false, header);
 }

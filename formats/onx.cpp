@@ -42,12 +42,13 @@ void columns(char (&dst)[N], const char* line, std::size_t from, std::size_t n) 
 
 class OnxReader {
 public:
-    explicit OnxReader(ImportHeader& h) : h_(h) {}
+    OnxReader(Document& d, ImportHeader& h) : doc_(d), h_(h) {}
     // False after the read-error box.
     bool run();
     bool valid() const { return vers_; }
 
 private:
+    Document& doc_;
     ImportHeader& h_;
     char line_[kLineLen + 1] = {};
     bool vers_ = false;
@@ -96,7 +97,7 @@ bool OnxReader::record() {
         std::size_t k = 0;
         for (std::size_t i = 4; i < 80 && line_[i] && line_[i] != '\n'; ++i)
             if (line_[i] != ' ' && line_[i] != '\t' && line_[i] != '\r') text[k++] = line_[i];
-        addsymline(xtal[iset], text);
+        addsymline(doc_.xtal[doc_.iset], text);
         h_.hasops = true;
     } else if (is("CELL")) {
         double c[6] = {};
@@ -123,7 +124,7 @@ bool OnxReader::record() {
         atom.nocc = 1;
         atom.occ[0].sof = 1.0;
         atom.tftype = TfNone;
-        addinat(doc, atom, atom.label, atom.label);
+        addinat(doc_, atom, atom.label, atom.label);
     } else if (is("ATTY")) {
         int i = 0;
         if (scanline(rest(), "%d", &i) < 1) return false;
@@ -168,16 +169,16 @@ bool OnxReader::run() {
 
 }  // namespace
 
-bool rdonx(int open) {
-    setfmt(18);
+bool rdonx(Document& d, FileFormat code, int open) {
+    setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
-    resetset(doc, 0);
+    if (!impbegin(d, open)) return false;
+    resetset(d, 0);
     busyon();
-    if (!allocinat(doc, 20)) return false;
+    if (!allocinat(d, 20)) return false;
     ImportHeader header{};
     header.acentric = 1;
-    OnxReader reader(header);
+    OnxReader reader(d, header);
     if (!reader.run()) return false;
     if (!reader.valid()) {
         msgbox("Not a valid .ONX file", "Error");
@@ -185,5 +186,5 @@ bool rdonx(int open) {
     }
     completecell(&header);
     impclose();
-    return impfinish(false, header);
+    return impfinish(d, code, false, header);
 }

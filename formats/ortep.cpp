@@ -33,7 +33,7 @@ bool fail() {
     return false;
 }
 
-bool readortep() {
+bool readortep(Document& d, FileFormat code) {
     ImportHeader h{};
     h.acentric = 1;
     char text[96] = {};
@@ -67,7 +67,7 @@ bool readortep() {
                &m[0][0], &m[0][1], &m[0][2], &m[1][3], &m[1][0], &m[1][1], &m[1][2], &m[2][3], &m[2][0], &m[2][1],
                &m[2][2]);
         if (readerror()) return fail();
-        addsymmat(xtal[iset], m);
+        addsymmat(d.xtal[d.iset], m);
         h.hasops = true;
         marked = mark != 0;
     }
@@ -82,7 +82,7 @@ bool readortep() {
         }
     }
 
-    if (!allocinat(doc, 20)) return false;
+    if (!allocinat(d, 20)) return false;
     for (;;) {
         char label[16] = {};
         double v[5] = {}, code = 0;
@@ -117,33 +117,33 @@ bool readortep() {
             a.tftype = t >= -1 && t <= 10 ? int(t) : -1;
             if (a.tftype == TfIsoB || a.tftype == TfIsoRms) a.tfiso = b[0];
         }
-        if (!addinat(doc, a, a.label, "")) return false;
+        if (!addinat(d, a, a.label, "")) return false;
         if (mark != 0) break;
     }
     fuclose(kUnit);
-    return impfinish(true, h);
+    return impfinish(d, code, true, h);
 }
 
 }  // namespace
 
-bool rdortep(int open) {
-    setfmt(9);
+bool rdortep(Document& d, FileFormat code, int open) {
+    setfmt(code);
     ImportExit done;
-    if (!funitbegin(open, kUnit)) return false;
+    if (!funitbegin(d, open, kUnit)) return false;
     UnitExit unit;
-    resetset(doc, 0);
-    return readortep();
+    resetset(d, 0);
+    return readortep(d, code);
 }
 
-bool wrortep() {
-    std::FILE* f = openexport("Write an ORTEP File", "ort", "ORTEP Files");
+bool wrortep(Document& from, int set) {
+    std::FILE* f = openexport(from.state, "Write an ORTEP File", "ort", "ORTEP Files");
     if (!f) return false;
-    symmats(xtal[iset]);
-    reccell(xtal[iset]);
-    const CrystalDataSet& d = xtal[iset];
-    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
-    const int n = natoms(iset);
-    std::fprintf(f, "%s\n", title);
+    symmats(from.xtal[set]);
+    reccell(from.xtal[set]);
+    const CrystalDataSet& d = from.xtal[set];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const int n = from.natoms(set);
+    std::fprintf(f, "%s\n", from.title);
     std::fprintf(f, "%9.5f%9.5f%9.5f%9.4f%9.4f%9.4f\n", d.cell[0], d.cell[1], d.cell[2], d.cell[3] / degtorad,
                  d.cell[4] / degtorad, d.cell[5] / degtorad);
     const std::vector<ExplicitOp> ops = explicitops(d);
@@ -169,9 +169,9 @@ bool wrortep() {
         std::fprintf(f, "%s\n", card.c_str());
 
         double b[6] = {};
-        int type = tfconv(xtal[iset], inat[iset][i], -2);
+        int type = tfconv(from.xtal[set], from.inat[set][i], -2);
         if (type == TfIsoB || type == TfIsoRms || type == TfIsoU) {
-            tfconv(xtal[iset], inat[iset][i], TfIsoB);
+            tfconv(from.xtal[set], from.inat[set][i], TfIsoB);
             b[0] = cvtiso;
             type = TfIsoB;
         } else if (type < 0) {

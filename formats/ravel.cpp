@@ -66,11 +66,12 @@ const char* const kCellWords[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
 
 class RavelReader {
 public:
-    explicit RavelReader(ImportHeader& h) : h_(h) {}
+    RavelReader(Document& d, ImportHeader& h) : doc_(d), h_(h) {}
     // False after the message when an atom line cannot be read.
     bool run();
 
 private:
+    Document& doc_;
     ImportHeader& h_;
     bool titled_ = false;
     bool given_[6] = {};
@@ -144,7 +145,7 @@ bool RavelReader::atom(const std::string& line) {
     if (f.size() > 5) copytext(a.typesym, f[5].c_str());
     copytext(a.occ[0].label, a.label);
     a.occ[0].sof = 1.0;
-    addinat(doc, a, a.label, f[0].c_str());
+    addinat(doc_, a, a.label, f[0].c_str());
     return true;
 }
 
@@ -219,21 +220,21 @@ bool RavelReader::run() {
 
 }  // namespace
 
-bool rdravel(int open) {
-    setfmt(20);
+bool rdravel(Document& d, FileFormat code, int open) {
+    setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
+    if (!impbegin(d, open)) return false;
     busyon();
-    resetset(doc, 0);
-    if (!allocinat(doc, 20)) return false;
+    resetset(d, 0);
+    if (!allocinat(d, 20)) return false;
     ImportHeader h{};
     h.cellfound = true;
     copytext(h.sgnumtext, "0");
     h.uniqueaxis = 1;
-    RavelReader reader(h);
+    RavelReader reader(d, h);
     if (!reader.run()) return false;
     impclose();
     // A symbol the space-group table does not know is refused there, and the
     // open document stays.
-    return impfinish(false, h);
+    return impfinish(d, code, false, h);
 }

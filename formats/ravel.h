@@ -2,6 +2,9 @@
 // space group, cell and atoms).
 #pragma once
 
-// The reader (FormatCode 20): options, file, parse, finishing. With open 1,
+#include "core/defs.h"  // FileFormat
+#include "core/xtal.h"  // Document
+
+// The reader (FmtRavel): options, file, parse, finishing. With open 1,
 // impfp is the file.
-bool rdravel(int open);
+bool rdravel(Document& d, FileFormat code, int open);

@@ -247,7 +247,7 @@ std::string labelkey(const char* label) {
 
 class CifReader {
 public:
-    CifReader(std::string_view text, ImportHeader& h) : text_(text), tokens_(text), h_(h) {}
+    CifReader(Document& d, std::string_view text, ImportHeader& h) : doc_(d), text_(text), tokens_(text), h_(h) {}
     // Enters the block names as data sets; their count.
     int listblocks();
     // Reads the n-th block (1-based).
@@ -261,6 +261,7 @@ public:
     const std::string& badloop() const { return badloop_; }
 
 private:
+    Document& doc_;
     std::string_view text_;
     Tokens tokens_;
     ImportHeader& h_;
@@ -361,11 +362,11 @@ void CifReader::readblock(int n) {
     // (unless an atom read carries the same label).
     std::unordered_set<std::string> kept;
     if (!leftlabels_.empty())
-        for (int i = 0; i < natin; ++i) kept.insert(labelkey(inat[0][i].label));
+        for (int i = 0; i < doc_.natin; ++i) kept.insert(labelkey(doc_.inat[0][i].label));
     for (const Aniso& a : aniso_) {
         const std::string key = labelkey(a.label);
         if (leftlabels_.count(key) && !kept.count(key)) continue;
-        settfbylabel(doc, a.label, a.u, 0, a.tftype, false);
+        settfbylabel(doc_, a.label, a.u, 0, a.tftype, false);
     }
 }
 
@@ -503,8 +504,8 @@ void CifReader::presize() {
         if (!p) break;
         ++p;
     }
-    const std::size_t want = std::size_t(natin) + lines + 1;
-    if (want > std::size_t(maxatin) && want <= kPresized) allocinat(doc, int(want));
+    const std::size_t want = std::size_t(doc_.natin) + lines + 1;
+    if (want > std::size_t(doc_.maxatin) && want <= kPresized) allocinat(doc_, int(want));
 }
 
 // The group number of a disorder-group value: 0 for no group ("." or "?",
@@ -636,8 +637,8 @@ void CifReader::row() {
     }
     if (mmcif_) {
         if (firstrow_) {
-            setpdbcif(doc);
-            if (maxatin < 50) allocinat(doc, 50);
+            setpdbcif(doc_);
+            if (doc_.maxatin < 50) allocinat(doc_, 50);
         }
         int comp = 0, chain = 0, auth = 0, hetero = 0, serial = 0;
         if (value(CompId)) {
@@ -661,7 +662,7 @@ void CifReader::row() {
         copytext(name, label.c_str());
         copytext(atom.label, name);
         copytext(atom.occ[0].label, name);
-        addinat(doc, atom, atom.label, type.empty() ? atom.label : type.c_str());
+        addinat(doc_, atom, atom.label, type.empty() ? atom.label : type.c_str());
     }
     for (Tag first : {AnisoLabel, BetaLabel}) {
         if (!value(first)) continue;
@@ -674,7 +675,7 @@ void CifReader::row() {
     }
     for (Tag t : {SymXyz, SymOpXyz})
         if (value(t)) {
-            addsymline(xtal[iset], opline(text(t)).c_str());
+            addsymline(doc_.xtal[doc_.iset], opline(text(t)).c_str());
             h_.hasops = true;
             break;
         }
@@ -764,7 +765,7 @@ void CifReader::item(std::string_view tag) {
         break;
     }
     case Op:
-        addsymline(xtal[iset], opline(value).c_str());
+        addsymline(doc_.xtal[doc_.iset], opline(value).c_str());
         h_.hasops = true;
         break;
     case Hall: copytext(h_.hallsymbol, value.c_str()); break;
@@ -831,14 +832,14 @@ int cifint(std::string_view text) {
     return int(v);
 }
 
-bool rdcifp(ImportHeader& header) {
+bool rdcifp(Document& d, ImportHeader& header) {
     header = ImportHeader{};
     // A CIF lists every operator: the list is complete as it stands.
     header.acentric = 1;
     // An angle the file does not give is 90 degrees, as the CIF dictionary has it.
     for (int i = 3; i < 6; ++i) header.cell[i] = 90;
     const std::string text = readrest(impfp);
-    CifReader reader(text, header);
+    CifReader reader(d, text, header);
     int blocks = reader.listblocks();
     if (blocks == 0) {
         msgbox("No data_ line found", "Error");
@@ -874,14 +875,14 @@ bool rdcifp(ImportHeader& header) {
     return true;
 }
 
-bool rdcif(int open) {
-    setfmt(3);
+bool rdcif(Document& d, FileFormat code, int open) {
+    setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
-    resetset(doc, 0);
-    if (!allocinat(doc, 20)) return false;
+    if (!impbegin(d, open)) return false;
+    resetset(d, 0);
+    if (!allocinat(d, 20)) return false;
     ImportHeader header;
-    if (!rdcifp(header)) return false;
+    if (!rdcifp(d, header)) return false;
     impclose();
-    return impfinish(false, header);
+    return impfinish(d, code, false, header);
 }

@@ -5,16 +5,17 @@
 
 #include <string_view>
 
-#include "core/xtal.h"  // ImportHeader
+#include "core/xtal.h"  // Document, ImportHeader
+#include "core/defs.h"  // FileFormat
 
-// The reader (FormatCode 3): options, file, block choice, parse, finishing.
+// The reader (FmtCif): options, file, block choice, parse, finishing.
 // With open 1, impfp is the file.
-bool rdcif(int open);
+bool rdcif(Document& d, FileFormat code, int open);
 
 // The parser on impfp: lists the blocks, lets the user choose one, reads it
-// into header (cleared first) and data set 0 (no finishing). False when the
+// into header (cleared first) and data set 0 of d (no finishing). False when the
 // file has no block or the choice is cancelled.
-bool rdcifp(ImportHeader& header);
+bool rdcifp(Document& d, ImportHeader& header);
 
 // True for a single or a double quote.
 bool cifquote(char c);

@@ -105,10 +105,11 @@ struct Defaults {
 
 class FreeReader {
 public:
-    explicit FreeReader(ImportHeader& h) : h_(h) {}
+    FreeReader(Document& d, ImportHeader& h) : doc_(d), h_(h) {}
     void run();
 
 private:
+    Document& doc_;
     ImportHeader& h_;
     char line_[kLineLen] = {};
     int len_ = 0;
@@ -248,7 +249,7 @@ bool FreeReader::keywordline() {
         if (op.size() > std::size_t(kSymLineLen - 1)) {
             msgbox("Error in SYMM line - line will be ignored", "Error");
         } else {
-            addsymline(xtal[iset], op.c_str());
+            addsymline(doc_.xtal[doc_.iset], op.c_str());
             h_.hasops = true;
         }
     } else if (is("LATT", 4)) {
@@ -424,7 +425,7 @@ bool FreeReader::atomline() {
         copytext(atom.occ[0].label, label);
         atom.occ[0].sof = 1.0;
         atom.occ[0].scatno = atom.type;
-        return addinat(doc, atom, label, label);
+        return addinat(doc_, atom, label, label);
     };
 
     int pos = 0;
@@ -537,21 +538,21 @@ void FreeReader::run() {
 
 }  // namespace
 
-bool rdfreep(ImportHeader& header) {
+bool rdfreep(Document& d, ImportHeader& header) {
     header = ImportHeader{};
     header.acentric = 1;
     busyon();
-    FreeReader reader(header);
+    FreeReader reader(d, header);
     reader.run();
     return true;
 }
 
-bool rdfree(int open) {
-    setfmt(0);
+bool rdfree(Document& d, FileFormat code, int open) {
+    setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
-    resetset(doc, 0);
+    if (!impbegin(d, open)) return false;
+    resetset(d, 0);
     ImportHeader header;
-    rdfreep(header);
-    return impfinish(false, header);
+    rdfreep(d, header);
+    return impfinish(d, code, false, header);
 }

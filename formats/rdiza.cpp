@@ -44,12 +44,12 @@ bool threevalues(const std::string& line, double* v, const char* error) {
 
 }  // namespace
 
-bool rdiza(int open) {
-    setfmt(22);
+bool rdiza(Document& d, FileFormat code, int open) {
+    setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
-    resetset(doc, 2);
-    if (!allocinat(doc, 20)) return false;
+    if (!impbegin(d, open)) return false;
+    resetset(d, 2);
+    if (!allocinat(d, 20)) return false;
     ImportHeader h = centricp1();
     h.cellfound = true;
     for (int k = 0; k < 3; ++k) {
@@ -111,8 +111,8 @@ bool rdiza(int open) {
         copytext(a.label, f[0].c_str());
         copytext(a.occ[0].label, a.label);
         a.occ[0].sof = leadingnumber(f[5]);
-        if (!addinat(doc, a, a.label, f[1].substr(0, 3).c_str())) return false;
+        if (!addinat(d, a, a.label, f[1].substr(0, 3).c_str())) return false;
     }
     impclose();
-    return impfinish(true, h);
+    return impfinish(d, code, true, h);
 }

@@ -176,15 +176,15 @@ private:
 
 }  // namespace
 
-void pdbidentity() {
-    std::memset(pdbscale, 0, sizeof pdbscale);
-    for (int i = 0; i < 3; ++i) pdbscale[3 + 4 * i] = 1.0;
+void pdbidentity(Document& d) {
+    std::memset(d.pdbscale, 0, sizeof d.pdbscale);
+    for (int i = 0; i < 3; ++i) d.pdbscale[3 + 4 * i] = 1.0;
 }
 
-bool rdpdbp(ImportHeader& h) {
+bool rdpdbp(Document& d, ImportHeader& h) {
     h = ImportHeader{};
     // No SCALE lines, or any of them incomplete, leave the identity: nothing to convert.
-    pdbidentity();
+    pdbidentity(d);
     bool scaleread[3] = {false, false, false};
     bool version2 = false;
     busyon();
@@ -201,7 +201,7 @@ bool rdpdbp(ImportHeader& h) {
             alternates = alternates || columnat(line, 17) != ' ';
         }
     if (!lines.rewind()) return false;
-    if (records > maxatin && !allocinat(doc, records)) return false;
+    if (records > d.maxatin && !allocinat(d, records)) return false;
     Alternates seen;
     char firstalt = 0;
     bool otheralt = false;  // an atom kept under another letter than the first
@@ -260,7 +260,7 @@ bool rdpdbp(ImportHeader& h) {
                 a.tftype = TfIsoB;
                 a.tfiso = v;
             }
-            if (!addinat(doc, a, a.label, element)) return false;
+            if (!addinat(d, a, a.label, element)) return false;
             if (alternates) seen.taken(line);
             otheralt = otheralt || (alt != ' ' && alt != firstalt);
         } else if (kind == Record::Model) {
@@ -272,8 +272,8 @@ bool rdpdbp(ImportHeader& h) {
             double v[4];
             int got = numbers(line.size() > 7 ? line.substr(7) : std::string_view(), v, 4);
             // SCALEn's j-th number is row n, column j: kept column by column.
-            for (int j = 0; j < got && j < 3; ++j) pdbscale[3 + 3 * j + n] = v[j];
-            if (got > 3) pdbscale[n] = v[3];
+            for (int j = 0; j < got && j < 3; ++j) d.pdbscale[3 + 3 * j + n] = v[j];
+            if (got > 3) d.pdbscale[n] = v[3];
             scaleread[n] = got == 4;
             if (got < 4) {
                 char text[32];
@@ -282,19 +282,19 @@ bool rdpdbp(ImportHeader& h) {
             }
         }
     }
-    if (!(scaleread[0] && scaleread[1] && scaleread[2])) pdbidentity();
+    if (!(scaleread[0] && scaleread[1] && scaleread[2])) pdbidentity(d);
     if (firstalt) msgbox(altlocnote(std::string(1, firstalt), otheralt), "Message");
     return true;
 }
 
-bool rdpdb(int open) {
-    setfmt(15);
+bool rdpdb(Document& d, FileFormat code, int open) {
+    setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
-    resetset(doc, 0);
+    if (!impbegin(d, open)) return false;
+    resetset(d, 0);
     ImportHeader h;
     // The parser sizes the atom block from the file's atom records.
-    if (!rdpdbp(h)) return false;
+    if (!rdpdbp(d, h)) return false;
     impclose();
-    return impfinish(true, h);
+    return impfinish(d, code, true, h);
 }

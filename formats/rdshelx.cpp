@@ -73,7 +73,7 @@ double ueq(const double u[6], const double cell[6]) {
 
 class ShelxReader {
 public:
-    explicit ShelxReader(ImportHeader& h) : h_(h) {}
+    ShelxReader(Document& d, ImportHeader& h) : doc_(d), h_(h) {}
     ~ShelxReader() { closeincludes(); }
     ShelxReader(const ShelxReader&) = delete;
     ShelxReader& operator=(const ShelxReader&) = delete;
@@ -83,6 +83,7 @@ public:
     bool symmseen() const { return symm_; }
 
 private:
+    Document& doc_;
     ImportHeader& h_;
     std::vector<std::FILE*> outer_;  // the files that included the one being read
     // The main file and the open include files, innermost last (device and
@@ -284,7 +285,7 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
         std::string op;
         for (std::size_t i = 5; i < line.size(); ++i)
             if (line[i] != ' ' && line[i] != '\t') op += line[i];
-        addsymline(xtal[iset], op.c_str());
+        addsymline(doc_.xtal[doc_.iset], op.c_str());
         h_.hasops = true;
         symm_ = true;
     } else if (startsnocase(line, "FRAG")) {
@@ -373,21 +374,21 @@ bool ShelxReader::atom(const std::string& line) {
     // is no element: the atom's type then stands for it).
     a.occ[0].scatno = name[0] ? elementno(name) : 0;
     a.occ[0].type = a.type;
-    addinat(doc, a, a.label, name);
+    addinat(doc_, a, a.label, name);
     return true;
 }
 
 }  // namespace
 
-bool rdshelx(int open) {
-    setfmt(2);
+bool rdshelx(Document& d, FileFormat code, int open) {
+    setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
-    resetset(doc, 2);
-    if (!allocinat(doc, 20)) return false;
+    if (!impbegin(d, open)) return false;
+    resetset(d, 2);
+    if (!allocinat(d, 20)) return false;
     ImportHeader h = centricp1();
     {
-        ShelxReader reader(h);
+        ShelxReader reader(d, h);
         if (!reader.run()) return false;
         impclose();
         if (!reader.lattseen())
@@ -397,5 +398,5 @@ bool rdshelx(int open) {
             copytext(h.hallsymbol, h.acentric == 1 ? "P 1" : "-P 1");
         }
     }
-    return impfinish(true, h);
+    return impfinish(d, code, true, h);
 }

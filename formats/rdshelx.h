@@ -1,6 +1,9 @@
 // The reader of SHELX instruction and result files (.ins, .res).
 #pragma once
 
-// The reader (FormatCode 2): options, file, parse (with include files),
+#include "core/defs.h"  // FileFormat
+#include "core/xtal.h"  // Document
+
+// The reader (FmtShelx): options, file, parse (with include files),
 // finishing. With open 1, impfp is the file.
-bool rdshelx(int open);
+bool rdshelx(Document& d, FileFormat code, int open);

@@ -92,11 +92,12 @@ std::string component(const std::string& row) {
 
 class WienReader {
 public:
-    explicit WienReader(ImportHeader& h) : h_(h) {}
+    WienReader(Document& d, ImportHeader& h) : doc_(d), h_(h) {}
     // False after the message on a missing line.
     bool run();
 
 private:
+    Document& doc_;
     ImportHeader& h_;
     char buf_[128] = {};
     // The next data line for the given step; false after the message.
@@ -166,7 +167,7 @@ bool WienReader::run() {
         a.occ[0].sof = 1.0;
         for (int k = 0; k < 3; ++k)
             if (!line(5, l)) return false;
-        addinat(doc, a, a.label, a.label);
+        addinat(doc_, a, a.label, a.label);
     }
     if (!line(6, l)) return false;
     int nops = roundwithin(leadingnumber(columns(l, 1, 4)), 0, 10000);
@@ -178,7 +179,7 @@ bool WienReader::run() {
             op += component(l);
         }
         if (!line(6, l)) return false;  // the index line
-        addsymline(xtal[iset], op.c_str());
+        addsymline(doc_.xtal[doc_.iset], op.c_str());
         h_.hasops = true;
     }
     return true;
@@ -186,16 +187,16 @@ bool WienReader::run() {
 
 }  // namespace
 
-bool rdwien(int open) {
-    setfmt(21);
+bool rdwien(Document& d, FileFormat code, int open) {
+    setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
-    resetset(doc, 0);
+    if (!impbegin(d, open)) return false;
+    resetset(d, 0);
     busyon();
     ImportHeader h{};
     h.acentric = 1;
-    WienReader reader(h);
+    WienReader reader(d, h);
     if (!reader.run()) return false;
     impclose();
-    return impfinish(false, h);
+    return impfinish(d, code, false, h);
 }

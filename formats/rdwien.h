@@ -3,7 +3,10 @@
 // International Zeolite Association (rdiza.cpp).
 #pragma once
 
-// FormatCode 21: options, file, parse, finishing. With open 1, impfp is the file.
-bool rdwien(int open);
-// FormatCode 22, the same way.
-bool rdiza(int open);
+#include "core/defs.h"  // FileFormat
+#include "core/xtal.h"  // Document
+
+// FmtWien2k: options, file, parse, finishing. With open 1, impfp is the file.
+bool rdwien(Document& d, FileFormat code, int open);
+// FmtIza, the same way.
+bool rdiza(Document& d, FileFormat code, int open);

@@ -27,9 +27,12 @@ constexpr int kLineLen = 255;
 
 class RietanReader {
 public:
+    RietanReader(Document& d, FileFormat code) : doc_(d), code_(code) {}
     bool run();
 
 private:
+    Document& doc_;
+    const FileFormat code_;
     ImportHeader h_{};
     char line_[kLineLen] = {};
     long lineno_ = 0;
@@ -99,7 +102,7 @@ bool RietanReader::atomline() {
         a.tftype = TfUTwice;
         for (int k = 0; k < 6; ++k) a.tfaniso[k] = v[k + 4];
     }
-    return addinat(doc, a, a.label, "");
+    return addinat(doc_, a, a.label, "");
 }
 
 void RietanReader::cellline() {
@@ -141,7 +144,7 @@ void RietanReader::operatorline() {
             if (axis >= 1 && axis == std::fabs(code)) m[r][axis - 1] = code > 0 ? 1 : -1;
         }
     }
-    addsymmat(xtal[iset], m);
+    addsymmat(doc_.xtal[doc_.iset], m);
     h_.hasops = true;
 }
 
@@ -164,7 +167,7 @@ bool RietanReader::run() {
         return false;
     }
     const int n = int(count / 10);
-    if (!allocinat(doc, prealloc(n) + 10)) return false;
+    if (!allocinat(doc_, prealloc(n) + 10)) return false;
     for (int i = 0; i < n; ++i)
         if (!next() || !atomline()) return false;
 
@@ -185,37 +188,37 @@ bool RietanReader::run() {
         if (!next()) return false;
     }
     impclose();
-    return impfinish(true, h_);
+    return impfinish(doc_, code_, true, h_);
 }
 
 }  // namespace
 
-bool rdrietan(int open) {
-    setfmt(11);
+bool rdrietan(Document& d, FileFormat code, int open) {
+    setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
-    resetset(doc, 2);
+    if (!impbegin(d, open)) return false;
+    resetset(d, 2);
     busyon();
-    RietanReader reader;
+    RietanReader reader(d, code);
     return reader.run();
 }
 
-bool wrrietan() {
-    std::FILE* f = openexport("Write a RIETAN File", "xyz", "RIETAN Files");
+bool wrrietan(Document& from, int set) {
+    std::FILE* f = openexport(from.state, "Write a RIETAN File", "xyz", "RIETAN Files");
     if (!f) return false;
-    symmats(xtal[iset]);
-    reccell(xtal[iset]);
+    symmats(from.xtal[set]);
+    reccell(from.xtal[set]);
     // The occupancies per general position need the multiplicities of this
     // set as it is now.
-    fillmults();
-    const CrystalDataSet& d = xtal[iset];
-    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
-    const int n = natoms(iset);
+    fillmults(from, set);
+    const CrystalDataSet& d = from.xtal[set];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const int n = from.natoms(set);
     const int npos = generalpositions(d);
 
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
-    std::fprintf(f, "%s\n", title);
+    std::fprintf(f, "%s\n", from.title);
     std::fprintf(f, "    0\n");
     std::fprintf(f, "ENDCON1\n");
     std::fprintf(f, "%5d\n", 10 * count);

@@ -5,16 +5,18 @@
 
 #include <string>
 #include <vector>
+#include "core/defs.h"  // FileFormat
+#include "core/xtal.h"  // Document
 
 // Each reader imports one phase into data set 0 and ends with the import
 // finishing; open is 1 when the file is already given (impfp, or imppath for
 // the readers that open it as a Fortran unit).
-bool rdgsas(int open);
-// which: 0 DBWS, 1 LHPM.
-bool rddbws(int which, int open);
-bool rdortep(int open);
-bool rdrietan(int open);
-bool rdfprof(int open);
+bool rdgsas(Document& d, FileFormat code, int open);
+// code FmtDbws or FmtLhpm.
+bool rddbws(Document& d, FileFormat code, int open);
+bool rdortep(Document& d, FileFormat code, int open);
+bool rdrietan(Document& d, FileFormat code, int open);
+bool rdfprof(Document& d, FileFormat code, int open);
 
 // Columns from..from+width-1 (counted from 1) of line, cut at its end (line
 // feed, carriage return or NUL): the text as it stands.

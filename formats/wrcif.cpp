@@ -11,15 +11,15 @@
 #include "formats/symgroup.h"  // groupnames, optext: the group the set uses and its names
 #include "formats/writers.h"
 
-bool wrcif() {
-    std::FILE* f = openexport("Write a CIF File", "cif", "CIF Files");
+bool wrcif(Document& from, int set) {
+    std::FILE* f = openexport(from.state, "Write a CIF File", "cif", "CIF Files");
     if (!f) return false;
-    CrystalDataSet& d = xtal[iset];
-    const int n = natoms(iset);
+    CrystalDataSet& d = from.xtal[set];
+    const int n = from.natoms(set);
 
-    reccell(xtal[iset]);
+    reccell(from.xtal[set]);
     // A data-block name holds no white space.
-    std::string block = title;
+    std::string block = from.title;
     std::size_t b = block.find_first_not_of(" \t\r\n");
     std::size_t e = block.find_last_not_of(" \t\r\n");
     block = b == std::string::npos ? std::string() : block.substr(b, e - b + 1);
@@ -92,10 +92,10 @@ bool wrcif() {
     std::fprintf(f, "  _atom_site_U_iso_or_equiv\n");
     std::fprintf(f, "  _atom_site_occupancy\n");
     std::fprintf(f, "  _atom_site_type_symbol\n");
-    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        tfconv(xtal[iset], inat[iset][i], TfIsoU);
+        tfconv(from.xtal[set], from.inat[set][i], TfIsoU);
         for (int k = 0; k < noccwritten(a); ++k) {
             const SiteOccupant& o = a.occ[k];
             char lab[10], el[10];
@@ -108,7 +108,7 @@ bool wrcif() {
         }
     }
     std::fprintf(f, "\n");
-    if (tfwani()) {
+    if (tfwani(set)) {
         std::fprintf(f, "loop_\n");
         std::fprintf(f, "  _atom_site_aniso_label\n");
         std::fprintf(f, "  _atom_site_aniso_U_11\n");
@@ -119,7 +119,7 @@ bool wrcif() {
         std::fprintf(f, "  _atom_site_aniso_U_23\n");
         for (int i = 0; atoms && i < n; ++i) {
             const AtomSite& a = atoms[i];
-            tfconv(xtal[iset], inat[iset][i], TfUTwice);
+            tfconv(from.xtal[set], from.inat[set][i], TfUTwice);
             for (int k = 0; k < noccwritten(a); ++k) {
                 char lab[10];
                 orstar(lab, a.occ[k].label);

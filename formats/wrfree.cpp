@@ -14,14 +14,14 @@ bool isotype(int t) { return t == TfIsoB || t == TfIsoRms || t == TfIsoU; }
 
 }  // namespace
 
-bool wrfree() {
-    std::FILE* f = openexport("Write a Free-Form data file", "inp", "Free-Form (.inp) files");
+bool wrfree(Document& from, int set) {
+    std::FILE* f = openexport(from.state, "Write a Free-Form data file", "inp", "Free-Form (.inp) files");
     if (!f) return false;
-    CrystalDataSet& d = xtal[iset];
-    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
-    const int n = natoms(iset);
+    CrystalDataSet& d = from.xtal[set];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const int n = from.natoms(set);
 
-    std::string t = title;
+    std::string t = from.title;
     if (t.size() > 74) t.resize(74);
     std::fprintf(f, "TITL %s\n", t.c_str());
     std::fprintf(f, "CELL %f %f %f %f %f %f \n", d.cell[0], d.cell[1], d.cell[2],
@@ -61,10 +61,10 @@ bool wrfree() {
     tfisopref = tfanipref;
     std::fprintf(f, inpfields == 10 ? "FIELDS LAB TYP COO RAD RMC FLC RMP FLP PEN"
                                     : "FIELDS LAB TYP COO");
-    const bool withtf = tfkindof(iset) >= 1;
+    const bool withtf = tfkindof(set) >= 1;
     const bool ufrom = (tfuform == 1 && tfmode == 0) || (tfanipref == 0 && tfmode != 0);
     std::fprintf(f, withtf ? (ufrom ? " TFU\n" : " TFB\n") : "\n");
-    reccell(xtal[iset]);
+    reccell(from.xtal[set]);
 
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
@@ -84,7 +84,7 @@ bool wrfree() {
         int target = -1;
         if (tfmode == 0)
             target = isotype(a.tftype) ? (ufrom ? TfIsoU : TfIsoB) : (ufrom ? TfUTwice : TfBetaTwice);
-        int got = tfconv(xtal[iset], inat[iset][i], target);
+        int got = tfconv(from.xtal[set], from.inat[set][i], target);
         if (got == TfIsoB || got == TfIsoU || got == TfIsoRms)
             std::fprintf(f, " %f 0.0 0.0 0.0 0.0 0.0\n", cvtiso);
         else if (got >= 0)

@@ -10,9 +10,9 @@
 #include "core/transform_settings.h"  // vecsym
 #include "formats/options.h"
 
-void fillmults() {
-    alloccell(doc, iset);
-    fillcell(doc, iset, vecsym != 0);
+void fillmults(Document& from, int set) {
+    alloccell(from, set);
+    fillcell(from, set, vecsym != 0);
 }
 
 int noccwritten(const AtomSite& a) {
@@ -31,9 +31,9 @@ std::map<std::FILE*, std::unique_ptr<SaveFile>>& exports() {
 
 }  // namespace
 
-std::FILE* openexport(const char* title, const char* ext, const char* typname) {
+std::FILE* openexport(DocumentState& state, const char* title, const char* ext, const char* typname) {
     char path[256];
-    if (!getfname(docstate, 1, title, ext, typname, path)) return nullptr;
+    if (!getfname(state, 1, title, ext, typname, path)) return nullptr;
     auto save = std::make_unique<SaveFile>(path);
     std::FILE* f = save->isopen() ? save->stream() : nullptr;
     if (!f) {

@@ -1,6 +1,7 @@
 // Exporters of the free-form, SHELX and CIF files, and the helpers that every
-// exporter shares. Each writer asks for its file name, writes the current data
-// set iset (xtal[iset] with inat[iset]) and returns true when the file was
+// exporter shares. Each writer asks for its file name (in the folders of
+// from), writes data set set of the document from (from.xtal[set] with
+// from.inat[set]; 0 original, 1 transformed) and returns true when the file was
 // written; Cancel and failures (after a message) give false.
 #pragma once
 
@@ -10,23 +11,23 @@
 #include "core/xtal.h"
 #include "formats/owndata.h"  // tfkindof (the temperature-factor kind to go by), orstar
 
-bool wrfree();
-bool wrshelx();
-bool wrcif();
+bool wrfree(Document& from, int set);
+bool wrshelx(Document& from, int set);
+bool wrcif(Document& from, int set);
 // The refinement-program and ORTEP writers (gsas.cpp, dbws.cpp, rietan.cpp,
 // fullprof.cpp, ortep.cpp) and the Ravel ATOMS writer (wrravel.cpp); wrlhpm
 // takes 0 for LHPM, 1 for DBWS.
-bool wrgsas();
-bool wrfprof();
-bool wrortep();
-bool wrrietan();
-bool wrlhpm(int which);
-bool wrravel();
+bool wrgsas(Document& from, int set);
+bool wrfprof(Document& from, int set);
+bool wrortep(Document& from, int set);
+bool wrrietan(Document& from, int set);
+bool wrlhpm(Document& from, int set, int which);
+bool wrravel(Document& from, int set);
 
-// Fills the unit cell of the current set afresh so that every atom's site
+// Fills the unit cell of data set set of from afresh so that every atom's site
 // multiplicity (mult) is that of this set and its present positions; keeps
 // trlisting. Every export that writes occupancies per general position calls it.
-void fillmults();
+void fillmults(Document& from, int set);
 
 // Number of occupants of atom a that a writer writes: only the first under
 // "Remove multiple occupancies", else every one (and the first of an atom that
@@ -36,7 +37,7 @@ int noccwritten(const AtomSite& a);
 // Asks for the export file (save mode, with the title, extension and type name
 // of the format) and opens a stream that replaces it whole; null on Cancel or
 // after "File open failed" (a folder, device or FIFO is refused).
-std::FILE* openexport(const char* title, const char* ext, const char* typname);
+std::FILE* openexport(DocumentState& state, const char* title, const char* ext, const char* typname);
 // Closes an export file and puts it in place of the old one; false after "File
 // write failed" when any write failed, the old file then kept as it was.
 bool closeexport(std::FILE* f);

@@ -9,15 +9,15 @@
 #include "formats/writers.h"
 #include "core/elements.h"  // elementsymbol
 
-bool wrravel() {
-    const CrystalDataSet& d = xtal[iset];
+bool wrravel(Document& from, int set) {
+    const CrystalDataSet& d = from.xtal[set];
     const std::string spacegroup = symbolonly(d, "Ravel ATOMS");
     if (spacegroup.empty()) return false;
-    std::FILE* f = openexport("Write a Ravel ATOMS (.inp) File", "inp", "Ravel ATOMS (.inp) Files");
+    std::FILE* f = openexport(from.state, "Write a Ravel ATOMS (.inp) File", "inp", "Ravel ATOMS (.inp) Files");
     if (!f) return false;
-    const AtomSite* atoms = inat[iset == 0 ? 0 : 1];
-    const int n = natoms(iset);
-    std::fprintf(f, "title %s\n", title);
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const int n = from.natoms(set);
+    std::fprintf(f, "title %s\n", from.title);
     std::fprintf(f, "space %s\n", spacegroup.c_str());
     std::fprintf(f, "a    = %f b = %f c = %f\n", d.cell[0], d.cell[1], d.cell[2]);
     std::fprintf(f, "alpha= %f beta = %f gamma = %f\n", d.cell[3] / degtorad, d.cell[4] / degtorad, d.cell[5] / degtorad);

@@ -35,17 +35,17 @@ std::string format(const char* fmt, double a, double b, double c) {
 
 }  // namespace
 
-bool wrshelx() {
-    std::FILE* f = openexport("Write a SHELX (.ins) File", "ins", "SHELX (.ins) Files");
+bool wrshelx(Document& from, int set) {
+    std::FILE* f = openexport(from.state, "Write a SHELX (.ins) File", "ins", "SHELX (.ins) Files");
     if (!f) return false;
-    CrystalDataSet& d = xtal[iset];
-    AtomSite* atoms = inat[iset == 0 ? 0 : 1];
-    const int n = natoms(iset);
+    CrystalDataSet& d = from.xtal[set];
+    AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const int n = from.natoms(set);
 
-    reccell(xtal[iset]);
+    reccell(from.xtal[set]);
     // The multiplicities must be those of this set and of the atoms as they are
     // now, so the cell is filled on every export.
-    fillmults();
+    fillmults(from, set);
     // The lattice number, centre and SYMM lines come from the complete group,
     // so that a list that holds the centring translations or the inversion
     // written out is not completed a second time by the reader.
@@ -57,8 +57,8 @@ bool wrshelx() {
     // whole, with a negative LATT).
     const bool centric = group.ok ? group.inversionfactored : d.acentric == 0;
 
-    std::fprintf(f, "TITL %s\n", title);
-    const bool withtf = tfkindof(iset) != 0;
+    std::fprintf(f, "TITL %s\n", from.title);
+    const bool withtf = tfkindof(set) != 0;
     bool missingu = !withtf;
     for (int i = 0; atoms && i < n; ++i) missingu = missingu || atoms[i].tftype < 0;
     if (missingu)
@@ -112,7 +112,7 @@ bool wrshelx() {
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
         bool iso = tfmode == 2;
-        if (withtf) tfconv(xtal[iset], inat[iset][i], iso ? TfIsoU : TfUTwice);
+        if (withtf) tfconv(from.xtal[set], from.inat[set][i], iso ? TfIsoU : TfUTwice);
         for (int k = 0; k < noccwritten(a); ++k) {
             const SiteOccupant& o = a.occ[k];
             char lab[10];

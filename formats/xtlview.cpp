@@ -97,8 +97,8 @@ bool numbers(char* line, double* v, int n) {
 bool near(double a, double b) { return std::fabs(a - b) < 0.001; }
 
 // Code 0: the matrices, then the centring vectors up to a line of zeros.
-void matrices(char* line, ImportHeader& h) {
-    addsymline(xtal[iset], "X,Y,Z;");
+void matrices(Document& d, char* line, ImportHeader& h) {
+    addsymline(d.xtal[d.iset], "X,Y,Z;");
     int n = 0;
     if (!next(line)) return;
     scanline(line, "%d", &n);
@@ -117,8 +117,8 @@ void matrices(char* line, ImportHeader& h) {
         } else if (!full) {
             // The line limit is reported once; the matrices after it are read
             // and dropped.
-            full = xtal[iset].nsymline >= maxsym;
-            addsymmat(xtal[iset], m);
+            full = d.xtal[d.iset].nsymline >= maxsym;
+            addsymmat(d.xtal[d.iset], m);
             h.hasops = true;
         }
     }
@@ -185,7 +185,7 @@ void transposition(char* line, ImportHeader& h, double shift[3]) {
 }
 
 // The data set from its title line at the file's position.
-void readset(ImportHeader& h) {
+void readset(Document& d, ImportHeader& h) {
     char line[kLineLen];
     next(line);
     copytext(h.title, bare(line).substr(0, 79).c_str());
@@ -204,7 +204,7 @@ void readset(ImportHeader& h) {
         code = 1;
     }
     double shift[3] = {};
-    if (code == 0) matrices(line, h);
+    if (code == 0) matrices(d, line, h);
     else if (code < 0) transposition(line, h, shift);
     const bool shifted = shift[0] != 0 || shift[1] != 0 || shift[2] != 0;
 
@@ -245,26 +245,26 @@ void readset(ImportHeader& h) {
         }
         if (mode >= 0)
             for (int k = 0; k < 6; ++k) atom.tfaniso[k] = v[3 + k];
-        addinat(doc, atom, atom.label, "");
+        addinat(d, atom, atom.label, "");
     }
 }
 
 }  // namespace
 
-bool rdxtl(int open) {
-    setfmt(10);
+bool rdxtl(Document& d, FileFormat code, int open) {
+    setfmt(code);
     ImportExit done;
-    if (!impbegin(open)) return false;
-    resetset(doc, 0);
-    if (!allocinat(doc, 20)) return false;
+    if (!impbegin(d, open)) return false;
+    resetset(d, 0);
+    if (!allocinat(d, 20)) return false;
 
     if (!pickstart(impfp, scansets())) return false;
 
     ImportHeader header{};
     header.acentric = 1;
-    readset(header);
+    readset(d, header);
     impclose();
-    const bool ok = impfinish(false, header);
+    const bool ok = impfinish(d, code, false, header);
     busyoff();
     return ok;
 }

@@ -2,6 +2,6 @@
 #include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzimport(13, "tessaro-fuzz-amc.amc", data, size);
+    fuzzimport(FmtAmc, "tessaro-fuzz-amc.amc", data, size);
     return 0;
 }

@@ -2,6 +2,6 @@
 #include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzimport(3, "tessaro-fuzz.cif", data, size);
+    fuzzimport(FmtCif, "tessaro-fuzz.cif", data, size);
     return 0;
 }

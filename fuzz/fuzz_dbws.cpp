@@ -4,6 +4,6 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     if (size == 0) return 0;
-    fuzzimport(data[0] & 1 ? 5 : 4, "tessaro-fuzz-dbws.dat", data + 1, size - 1);
+    fuzzimport(data[0] & 1 ? FmtLhpm : FmtDbws, "tessaro-fuzz-dbws.dat", data + 1, size - 1);
     return 0;
 }

@@ -2,6 +2,6 @@
 #include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzimport(1, "tessaro-fuzz-fdat.fdt", data, size);
+    fuzzimport(FmtFdat, "tessaro-fuzz-fdat.fdt", data, size);
     return 0;
 }

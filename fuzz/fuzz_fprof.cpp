@@ -2,6 +2,6 @@
 #include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzimport(14, "tessaro-fuzz-fprof.pcr", data, size);
+    fuzzimport(FmtFullprof, "tessaro-fuzz-fprof.pcr", data, size);
     return 0;
 }

@@ -2,6 +2,6 @@
 #include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzimport(0, "tessaro-fuzz.inp", data, size);
+    fuzzimport(FmtFree, "tessaro-fuzz.inp", data, size);
     return 0;
 }

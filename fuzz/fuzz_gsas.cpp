@@ -2,6 +2,6 @@
 #include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzimport(12, "tessaro-fuzz-gsas.exp", data, size);
+    fuzzimport(FmtGsas, "tessaro-fuzz-gsas.exp", data, size);
     return 0;
 }

@@ -5,7 +5,7 @@
 #include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    const int codes[] = {6, 7, 8, 19};
+    const FileFormat codes[] = {FmtIcsdRetrieve, FmtIcsdCanSnd, FmtIcsdOriginal, FmtIcsdFindit};
     fuzzimport(codes[size ? data[size - 1] % 4 : 0], "tessaro-fuzz-icsd.txt", data, size);
     for (int i = 0; i < natin; ++i)
         for (double v : inat[0][i].xyz) FUZZ_CHECK(v == v);

@@ -19,7 +19,7 @@
 #include "fuzz.h"
 #include "shell/defaults.h"
 
-inline void fuzzimport(int code, const char* name, const std::uint8_t* data, std::size_t size) {
+inline void fuzzimport(FileFormat code, const char* name, const std::uint8_t* data, std::size_t size) {
     quietuser().dialogresult = size ? data[0] % 4 : -1;
     static bool ready = (initdefs(), setdefaults(), true);
     (void)ready;

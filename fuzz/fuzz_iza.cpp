@@ -2,6 +2,6 @@
 #include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzimport(22, "tessaro-fuzz.iza", data, size);
+    fuzzimport(FmtIza, "tessaro-fuzz.iza", data, size);
     return 0;
 }

@@ -2,6 +2,6 @@
 #include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzimport(16, "tessaro-fuzz-molyx.str", data, size);
+    fuzzimport(FmtMolyx, "tessaro-fuzz-molyx.str", data, size);
     return 0;
 }

@@ -2,6 +2,6 @@
 #include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzimport(18, "tessaro-fuzz-onx.onx", data, size);
+    fuzzimport(FmtOnx, "tessaro-fuzz-onx.onx", data, size);
     return 0;
 }

@@ -2,6 +2,6 @@
 #include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzimport(9, "tessaro-fuzz-ortep.ort", data, size);
+    fuzzimport(FmtOrtep, "tessaro-fuzz-ortep.ort", data, size);
     return 0;
 }

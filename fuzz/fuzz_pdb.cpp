@@ -2,6 +2,6 @@
 #include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzimport(15, "tessaro-fuzz.pdb", data, size);
+    fuzzimport(FmtPdb, "tessaro-fuzz.pdb", data, size);
     return 0;
 }

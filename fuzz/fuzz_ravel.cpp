@@ -2,6 +2,6 @@
 #include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzimport(20, "tessaro-fuzz-atoms.inp", data, size);
+    fuzzimport(FmtRavel, "tessaro-fuzz-atoms.inp", data, size);
     return 0;
 }

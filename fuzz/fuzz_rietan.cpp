@@ -2,6 +2,6 @@
 #include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzimport(11, "tessaro-fuzz-rietan.xyz", data, size);
+    fuzzimport(FmtRietan, "tessaro-fuzz-rietan.xyz", data, size);
     return 0;
 }

@@ -2,6 +2,6 @@
 #include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzimport(2, "tessaro-fuzz.ins", data, size);
+    fuzzimport(FmtShelx, "tessaro-fuzz.ins", data, size);
     return 0;
 }

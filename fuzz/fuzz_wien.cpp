@@ -2,6 +2,6 @@
 #include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzimport(21, "tessaro-fuzz.struct", data, size);
+    fuzzimport(FmtWien2k, "tessaro-fuzz.struct", data, size);
     return 0;
 }

@@ -2,6 +2,6 @@
 #include "fuzz_import.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-    fuzzimport(10, "tessaro-fuzz-xtl.xtl", data, size);
+    fuzzimport(FmtXtlview, "tessaro-fuzz-xtl.xtl", data, size);
     return 0;
 }

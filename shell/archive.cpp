@@ -97,7 +97,7 @@ std::vector<Field> fields(int n) {
         return f;
     }
     case 32: return {I(globs.lastimport)};
-    case 33: return {W(fmtext[20]), W(fmtext[21])};
+    case 33: return {W(fmtext[FmtRavel]), W(fmtext[FmtWien2k])};
     case 34: return {I(hklcols[0]), I(hklcols[1]), I(hklcols[2]), I(ndecimals)};
     default: return {};
     }

@@ -27,17 +27,33 @@ namespace {
 
 struct ImportEntry {
     const char* name;
-    int code;
+    FileFormat code;
 };
 
 // The importable formats in menu order.
 const ImportEntry kImports[kNumImportNames] = {
-    {"Free-Form .INP", 0}, {"CCDC FDAT", 1},        {"SHELX .INS", 2},      {"CIF", 3},
-    {"DBWS", 4},           {"LHPM", 5},             {"ICSD - RETRIEVE", 6}, {"ICSD - CANSND", 7},
-    {"ICSD - Original", 8}, {"ICSD - FINDIT", 19},  {"ORTEP", 9},           {"XTLVIEW", 10},
-    {"RIETAN", 11},        {"GSAS", 12},            {"AM MINERAL", 13},     {"FULLPROF", 14},
-    {"PDB", 15},           {"MOLYX", 16},           {"ORNIVEX .ONX", 18},   {"Ravel ATOMS", 20},
-    {"WIEN2K", 21},        {"IZA zeolites", 22}};
+    {"Free-Form .INP", FmtFree},
+    {"CCDC FDAT", FmtFdat},
+    {"SHELX .INS", FmtShelx},
+    {"CIF", FmtCif},
+    {"DBWS", FmtDbws},
+    {"LHPM", FmtLhpm},
+    {"ICSD - RETRIEVE", FmtIcsdRetrieve},
+    {"ICSD - CANSND", FmtIcsdCanSnd},
+    {"ICSD - Original", FmtIcsdOriginal},
+    {"ICSD - FINDIT", FmtIcsdFindit},
+    {"ORTEP", FmtOrtep},
+    {"XTLVIEW", FmtXtlview},
+    {"RIETAN", FmtRietan},
+    {"GSAS", FmtGsas},
+    {"AM MINERAL", FmtAmc},
+    {"FULLPROF", FmtFullprof},
+    {"PDB", FmtPdb},
+    {"MOLYX", FmtMolyx},
+    {"ORNIVEX .ONX", FmtOnx},
+    {"Ravel ATOMS", FmtRavel},
+    {"WIEN2K", FmtWien2k},
+    {"IZA zeolites", FmtIza}};
 
 std::string envdir(const char* name) {
     const char* v = std::getenv(name);
@@ -238,7 +254,7 @@ bool openbyext(const std::string& ext, const std::string& path) {
         return false;
     }
     std::string imported;
-    if (!importrunner(code, path, imported) || imported.empty()) return false;
+    if (!importrunner(static_cast<FileFormat>(code), path, imported) || imported.empty()) return false;
     char named[256];
     chgext(named, imported.c_str(), ".vxo");
     copytext(docstate.filepath, named);

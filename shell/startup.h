@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/defs.h"  // FileFormat
+
 class ConfigStore;
 
 // Names, defaults, the import format list, then setdefaults (which clears all
@@ -59,7 +61,7 @@ int matchext(const std::string& ext);
 // format's reader for code, with preset naming the file given on the command
 // line (empty otherwise); on success true with the imported file's full path in
 // imported. Installed by the import dispatcher; null until then.
-using ImportRunner = bool (*)(int code, const std::string& preset, std::string& imported);
+using ImportRunner = bool (*)(FileFormat code, const std::string& preset, std::string& imported);
 inline ImportRunner importrunner = nullptr;
 
 // What the command line asks for.

@@ -12,13 +12,16 @@
 #include "core/textutil.h"  // copytext
 
 namespace {
+
+// How a PDB file is finished: Cartesian atoms with a SCALE matrix.
+constexpr FinishTraits kPdbFile{.cartesianatoms = true};
+
 class Finishing : public ::testing::Test {
 protected:
     void SetUp() override {
         setdefaults();
         resetset(doc, 0);
         symsrc = 0;
-        ifmt = 0;
         AtomSite s{};
         copytext(s.label, "Na1");
         s.nocc = 1;
@@ -56,7 +59,6 @@ TEST_F(Finishing, OperatorLinesWinForFormatsThatUseThem) {
     addinat(doc, s, "C1", "");
     addsymline(xtal[iset], "-X,1/2+Y,1/2-Z");
     symsrc = 1;
-    ifmt = 9;  // a format whose occupancies are not rescaled
     ImportHeader h = cubic(5);
     h.hasops = true;
     copytext(h.hmsymbol, "P 21/c");
@@ -160,12 +162,11 @@ TEST_F(Finishing, AnUnknownSymbolGivesWayToTheNextSource) {
     }
     {
         user.clear();
-        ifmt = FmtPdb;
         std::memset(pdbscale, 0, sizeof pdbscale);
         pdbscale[3] = pdbscale[7] = pdbscale[11] = 1;
         ImportHeader h = cubic(10);
         copytext(h.hmsymbol, "H 3");
-        EXPECT_TRUE(finishimport(doc, importoptions, xfsettings, true, h));
+        EXPECT_TRUE(finishimport(doc, importoptions, xfsettings, true, h, kPdbFile));
         EXPECT_STREQ(xtal[0].hmsymbol, "P1");
     }
 }
@@ -289,18 +290,16 @@ TEST_F(Finishing, RhombohedralAxesUseAPrimitiveLattice) {
 }
 
 TEST_F(Finishing, PdbWithIdentityScaleAsksNothing) {
-    ifmt = 15;
     std::memset(pdbscale, 0, sizeof pdbscale);
     pdbscale[3] = pdbscale[7] = pdbscale[11] = 1;
     ImportHeader h = cubic(10);
     copytext(h.hmsymbol, "P 21 21 21");
-    finishimport(doc, importoptions, xfsettings, true, h);
+    finishimport(doc, importoptions, xfsettings, true, h, kPdbFile);
     EXPECT_STREQ(xtal[0].hmsymbol, "P1");
     EXPECT_TRUE(user.questions.empty());
 }
 
 TEST_F(Finishing, PdbScaleSetsUpTheCartesianConversion) {
-    ifmt = 15;
     std::memset(pdbscale, 0, sizeof pdbscale);
     pdbscale[0] = 0.5;
     pdbscale[3] = 0.1;
@@ -309,7 +308,7 @@ TEST_F(Finishing, PdbScaleSetsUpTheCartesianConversion) {
     ImportHeader h = cubic(10);
     copytext(h.hmsymbol, "P 21 21 21");
     user.expect_question("Set up transformation matrix for Cartesian-crystal conversion?", Answer::Yes);
-    finishimport(doc, importoptions, xfsettings, true, h);
+    finishimport(doc, importoptions, xfsettings, true, h, kPdbFile);
     EXPECT_NEAR(xmat[0][0], 10, 1e-9);
     EXPECT_NEAR(xmat[1][1], 20, 1e-9);
     EXPECT_NEAR(xmat[2][2], 25, 1e-9);
@@ -324,7 +323,6 @@ TEST_F(Finishing, PdbScaleSetsUpTheCartesianConversion) {
 }
 
 TEST_F(Finishing, SingularPdbScaleIsReportedAndSetsUpNothing) {
-    ifmt = 15;
     std::memset(pdbscale, 0, sizeof pdbscale);
     std::memset(xmat, 0, sizeof xmat);
     pdbscale[3] = 2;  // first row
@@ -333,7 +331,7 @@ TEST_F(Finishing, SingularPdbScaleIsReportedAndSetsUpNothing) {
     ImportHeader h = cubic(10);
     copytext(h.hmsymbol, "P 21 21 21");
     user.expect_question("Set up transformation matrix for Cartesian-crystal conversion?", Answer::Yes);
-    finishimport(doc, importoptions, xfsettings, true, h);
+    finishimport(doc, importoptions, xfsettings, true, h, kPdbFile);
     EXPECT_TRUE(user.said_part("singular"));
     EXPECT_DOUBLE_EQ(xmat[0][0], 0);
     EXPECT_DOUBLE_EQ(pdbscale[3], 2);

@@ -286,12 +286,12 @@ TEST(Fontdefaults, RepairsSizeAndFace) {
 
 TEST(Initdefs, FormatTableAndConstants) {
     initdefs();
-    EXPECT_STREQ(fmtname[0], "FreeForm (.INP)");
-    EXPECT_STREQ(fmtname[25], "ADF .ADF");
-    EXPECT_STREQ(fmtext[6], ".ret");
-    EXPECT_STREQ(fmtext[8], ".ret");
-    EXPECT_STREQ(fmtext[20], ".inp");
-    EXPECT_STREQ(fmtname[17], "ORNIVEX (.MOT)");
+    EXPECT_STREQ(fmtname[FmtFree], "FreeForm (.INP)");
+    EXPECT_STREQ(fmtname[FmtAdf], "ADF .ADF");
+    EXPECT_STREQ(fmtext[FmtIcsdRetrieve], ".ret");
+    EXPECT_STREQ(fmtext[FmtIcsdOriginal], ".ret");
+    EXPECT_STREQ(fmtext[FmtRavel], ".inp");
+    EXPECT_STREQ(fmtname[FmtMot], "ORNIVEX (.MOT)");
     EXPECT_DOUBLE_EQ(postol, 0.0005);
     EXPECT_DOUBLE_EQ(degtorad, 3.1415927 / 180);
     EXPECT_EQ(textfont.size, -10);

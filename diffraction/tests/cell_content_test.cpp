@@ -152,7 +152,7 @@ std::string content(int set, bool patterns, const std::vector<Hkl>& named = {}) 
 
 // Imports a file (every question answered No: Cartesian atoms stay
 // Cartesian) and returns the case for the judge.
-std::string importcase(const char* name, int code, const char* kind, const std::string& path, bool patterns,
+std::string importcase(const char* name, FileFormat code, const char* kind, const std::string& path, bool patterns,
                        const std::vector<Hkl>& named = {}) {
     ScriptedUi user;
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };

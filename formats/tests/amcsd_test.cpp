@@ -16,13 +16,13 @@
 
 namespace {
 
-bool readamc(const std::string& text) { return readwith(rdamc, writefile("test.amc", text)); }
+bool readamc(const std::string& text) { return readwith(FmtAmc, writefile("test.amc", text)); }
 
 TEST(AmericanMineralogist, ChooserOffersBothDataSets) {
     {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 1);
-        ASSERT_TRUE(readwith(rdamc, datafile("rutile_periclase.amc")));
+        ASSERT_TRUE(readwith(FmtAmc, datafile("rutile_periclase.amc")));
         EXPECT_EQ(user.pending(), 0u);
         ASSERT_EQ(nimpsets, 2);
         EXPECT_STREQ(impsetname(1), "Rutile");
@@ -42,7 +42,7 @@ TEST(AmericanMineralogist, ChooserOffersBothDataSets) {
     {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 2);
-        ASSERT_TRUE(readwith(rdamc, datafile("rutile_periclase.amc")));
+        ASSERT_TRUE(readwith(FmtAmc, datafile("rutile_periclase.amc")));
         EXPECT_STREQ(title, "Periclase");
         EXPECT_EQ(xtal[0].sgnumber, 225);
         ASSERT_EQ(natin, 2);
@@ -53,7 +53,7 @@ TEST(AmericanMineralogist, ChooserOffersBothDataSets) {
     {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 0);
-        EXPECT_FALSE(readwith(rdamc, datafile("rutile_periclase.amc")));
+        EXPECT_FALSE(readwith(FmtAmc, datafile("rutile_periclase.amc")));
         EXPECT_EQ(impfp, nullptr);
         EXPECT_TRUE(user.messages.empty());
     }
@@ -61,7 +61,7 @@ TEST(AmericanMineralogist, ChooserOffersBothDataSets) {
 
 TEST(AmericanMineralogist, OriginOffsetAndAnisotropicColumns) {
     ScriptedUi user;
-    ASSERT_TRUE(readwith(rdamc, datafile("shifted_rutile.amc")));
+    ASSERT_TRUE(readwith(FmtAmc, datafile("shifted_rutile.amc")));
     EXPECT_TRUE(user.dialogs.empty()) << "one data set: no chooser";
     EXPECT_STREQ(xtal[0].hmsymbol, "P42/mnm");
     ASSERT_EQ(natin, 2) << "the line starting with < ends the list";
@@ -90,7 +90,7 @@ TEST(AmericanMineralogist, DatabaseFiles) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.file);
         ScriptedUi user;
-        ASSERT_TRUE(readwith(rdamc, datafile(c.file)));
+        ASSERT_TRUE(readwith(FmtAmc, datafile(c.file)));
         EXPECT_STREQ(title, c.title);
         EXPECT_EQ(xtal[0].sgnumber, c.sgnumber);
         EXPECT_EQ(natin + [] {
@@ -103,7 +103,7 @@ TEST(AmericanMineralogist, DatabaseFiles) {
     // Actinolite: Si2 has an empty occupancy column (read as 1); the labels
     // KA(m) and NaA(m) run past the name "atom" of their column.
     ScriptedUi user;
-    ASSERT_TRUE(readwith(rdamc, datafile("Actinolite_C2m.amc")));
+    ASSERT_TRUE(readwith(FmtAmc, datafile("Actinolite_C2m.amc")));
     bool si2 = false, ka = false, naa = false;
     for (int i = 0; i < natin; ++i)
         for (int k = 0; k < inat[0][i].nocc; ++k) {
@@ -155,7 +155,7 @@ TEST(AmericanMineralogist, FractionsAndBadNumbers) {
     {
         // Sphalerite with S at 1/4, 1/4, 1/4: Zn at 4a and S at 4c of F-43m.
         ScriptedUi user;
-        ASSERT_TRUE(readwith(rdamc, datafile("own/sphalerite_fractions.amc")));
+        ASSERT_TRUE(readwith(FmtAmc, datafile("own/sphalerite_fractions.amc")));
         ASSERT_EQ(natin, 2);
         for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(inat[0][1].xyz[k], 0.25) << k;
         EXPECT_EQ(cellcount(), 8);

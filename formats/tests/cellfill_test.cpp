@@ -12,7 +12,7 @@ namespace {
 TEST(CellFilling, EquivalentAtomsListedSeparatelyAreOneSite) {
     freshstate();
     ScriptedUi user;
-    ASSERT_TRUE(importpath(3, datafile("own/orbit_listed_Pnma.cif")));
+    ASSERT_TRUE(importpath(FmtCif, datafile("own/orbit_listed_Pnma.cif")));
     // S2 to S4 and Se1 lie on S1's orbit (4c): one S site with Se beside it.
     ASSERT_EQ(natin, 2);
     EXPECT_STREQ(inat[0][0].label, "S1");
@@ -29,7 +29,7 @@ TEST(CellFilling, EquivalentAtomsListedSeparatelyAreOneSite) {
 TEST(CellFilling, CoordinatesFarOutsideTheCellKeepTheirImages) {
     freshstate();
     ScriptedUi user;
-    ASSERT_TRUE(importpath(3, datafile("own/far_coordinates_P21c.cif")));
+    ASSERT_TRUE(importpath(FmtCif, datafile("own/far_coordinates_P21c.cif")));
     ASSERT_EQ(natin, 3);
     // The general position of P 21/c, four images for each atom; the
     // coordinates stay as the file writes them.

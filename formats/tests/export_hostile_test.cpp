@@ -20,12 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool hostiledbws() { return wrlhpm(1); }
-bool hostilelhpm0() { return wrlhpm(0); }
+bool hostiledbws(Document& from, int set) { return wrlhpm(from, set, 1); }
+bool hostilelhpm0(Document& from, int set) { return wrlhpm(from, set, 0); }
 
 struct Writer {
     const char* name;
-    bool (*write)();
+    bool (*write)(Document&, int);
 };
 const Writer kWriters[] = {
     {"free-form", wrfree}, {"SHELX", wrshelx},       {"CIF", wrcif},           {"DBWS", hostiledbws},
@@ -59,7 +59,7 @@ TEST_F(ExportHostile, EveryWriterKeepsTheOldFile) {
         s.save = [&](ScriptedUi& user) {
             user.expect_file(s.target);
             user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
-            w.write();
+            w.write(doc, iset);
         };
         s.openfailed = "File open failed";
         s.writefailed = "File write failed";
@@ -78,7 +78,7 @@ TEST_F(ExportHostile, FifoFolderAndDeviceAreRefused) {
         SCOPED_TRACE(p.string());
         ScriptedUi user;
         user.expect_file(p.string());
-        EXPECT_FALSE(wrcif());
+        EXPECT_FALSE(wrcif(doc, iset));
         EXPECT_TRUE(user.said("File open failed", "Message"));
     }
     struct stat st;

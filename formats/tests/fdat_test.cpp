@@ -26,12 +26,12 @@ std::vector<std::string> fdatlines(const std::string& name) {
     return out;
 }
 
-bool readfdat(const std::string& text) { return readwith(rdfdat, writefile("test.fdt", text), true); }
+bool readfdat(const std::string& text) { return readwith(FmtFdat, writefile("test.fdt", text)); }
 
 TEST(Fdat, FirstEntry) {
     ScriptedUi user;
     user.expect_dialog("CIF_LIST", 1);
-    ASSERT_TRUE(readwith(rdfdat, datafile("two_entries.fdt"), true));
+    ASSERT_TRUE(readwith(FmtFdat, datafile("two_entries.fdt")));
     ASSERT_EQ(nimpsets, 2);
     EXPECT_STREQ(impsetname(1), " ABCDEF01");
     EXPECT_STREQ(impsetname(2), " ABCDEF02");
@@ -57,7 +57,7 @@ TEST(Fdat, SecondEntry) {
     ScriptedUi user;
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
     user.expect_dialog("CIF_LIST", 2);
-    ASSERT_TRUE(readwith(rdfdat, datafile("two_entries.fdt"), true));
+    ASSERT_TRUE(readwith(FmtFdat, datafile("two_entries.fdt")));
     EXPECT_STREQ(title, "ABCDEF02");
     const CrystalDataSet& d = xtal[0];
     EXPECT_NEAR(d.cell[0], 12.3456, 1e-12) << "4 decimal places";
@@ -84,7 +84,7 @@ TEST(Fdat, SecondEntry) {
 
 TEST(Fdat, PublishedEntry) {
     ScriptedUi user;
-    ASSERT_TRUE(readwith(rdfdat, datafile("ActaC57-1405_PtCl2As2_P21c.fdt"), true));
+    ASSERT_TRUE(readwith(FmtFdat, datafile("ActaC57-1405_PtCl2As2_P21c.fdt")));
     EXPECT_TRUE(user.dialogs.empty());
     EXPECT_STREQ(title, "I");
     const CrystalDataSet& d = xtal[0];
@@ -141,13 +141,13 @@ TEST(Fdat, ReadFailures) {
     {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 0);
-        EXPECT_FALSE(readwith(rdfdat, datafile("two_entries.fdt"), true));
+        EXPECT_FALSE(readwith(FmtFdat, datafile("two_entries.fdt")));
         EXPECT_TRUE(user.messages.empty());
         EXPECT_EQ(fufile(4), nullptr);
     }
     {
         ScriptedUi user;
-        EXPECT_FALSE(readwith(rdfdat, missingfile(), true));
+        EXPECT_FALSE(readwith(FmtFdat, missingfile()));
         EXPECT_TRUE(user.said("File open failed", "Error"));
     }
 }
@@ -156,7 +156,7 @@ TEST(Fdat, ThroughTheDispatcher) {
     ScriptedUi user;
     freshstate();
     copytext(imppath, datafile("ActaC57-1405_PtCl2As2_P21c.fdt").c_str());
-    EXPECT_TRUE(rdformat(1, 1));
+    EXPECT_TRUE(rdformat(FmtFdat, 1));
     EXPECT_EQ(xtal[0].sgnumber, 14);
 }
 

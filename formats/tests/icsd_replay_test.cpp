@@ -43,8 +43,8 @@ TEST(IcsdReplay, MutatedAndCutFiles) {
         freshstate();
         impfp = std::fopen(writefile("replay.ret", text).c_str(), "r");
         ASSERT_NE(impfp, nullptr);
-        const int codes[] = {6, 7, 8, 19};
-        read += rdicsd(1, codes[seed % 4]);
+        const FileFormat codes[] = {FmtIcsdRetrieve, FmtIcsdCanSnd, FmtIcsdOriginal, FmtIcsdFindit};
+        read += rdicsd(doc, codes[seed % 4], 1);
         checkimported();
         checkcoordinates();
         checkclosed(user, fds);

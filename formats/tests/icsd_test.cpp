@@ -41,10 +41,10 @@ const AtomSite* site(const char* label) {
 }
 
 // Imports text through rdicsd under code with the file already open.
-bool import(const std::string& text, int code = 6) {
+bool import(const std::string& text, FileFormat code = FmtIcsdRetrieve) {
     freshstate();
     impfp = std::fopen(writefile("icsd.txt", text).c_str(), "r");
-    return rdicsd(1, code);
+    return rdicsd(doc, code, 1);
 }
 
 // Positions of the imported atoms in the unit cell.
@@ -101,7 +101,7 @@ void expectzincite(bool cansnd) {
 
 TEST(Icsd, ZinciteInEveryStyleUnderEveryCode) {
     for (const char* name : kZinciteFiles) {
-        for (int code : {6, 7, 8, 19}) {
+        for (FileFormat code : {FmtIcsdRetrieve, FmtIcsdCanSnd, FmtIcsdOriginal, FmtIcsdFindit}) {
             SCOPED_TRACE(std::string(name) + " code " + std::to_string(code));
             ScriptedUi user;
             ASSERT_TRUE(import(icsdfile(name), code));
@@ -116,7 +116,7 @@ TEST(Icsd, ZinciteInEveryStyleUnderEveryCode) {
     ScriptedUi user;
     freshstate();
     impfp = std::fopen(writefile("icsd.txt", icsdfile("zincite.ret")).c_str(), "r");
-    ASSERT_TRUE(rdformat(6, 1));
+    ASSERT_TRUE(rdformat(FmtIcsdRetrieve, 1));
     expectzincite(false);
 }
 
@@ -127,17 +127,17 @@ TEST(Icsd, ThroughTheImportCommand) {
     user.expect_dialog("IMPGEN", 1);
     user.expect_file(path);
     std::string imported;
-    ASSERT_TRUE(runimport(19, "", imported));
+    ASSERT_TRUE(runimport(FmtIcsdFindit, "", imported));
     EXPECT_EQ(imported, path);
     ASSERT_EQ(user.filerequests.size(), 1u);
-    EXPECT_EQ(user.filerequests[0].title, "Import " + std::string(fmtname[19]) + " File");
+    EXPECT_EQ(user.filerequests[0].title, "Import " + std::string(fmtname[FmtIcsdFindit]) + " File");
     expectzincite(false);
     // Cancel in the options dialog or in the chooser: nothing is read.
     user.expect_dialog("IMPGEN", 0);
-    EXPECT_FALSE(runimport(6, "", imported));
+    EXPECT_FALSE(runimport(FmtIcsdRetrieve, "", imported));
     user.expect_dialog("IMPGEN", 1);
     user.expect_file("");
-    EXPECT_FALSE(runimport(6, "", imported));
+    EXPECT_FALSE(runimport(FmtIcsdRetrieve, "", imported));
     EXPECT_EQ(natin, 2);  // the open document stays
     EXPECT_FALSE(user.busynow);
     EXPECT_EQ(user.pending(), 0u);
@@ -257,7 +257,7 @@ TEST(Icsd, EveryStyleReadsOnlyTheChosenEntry) {
         for (int pick : {1, 2}) {
             ScriptedUi user;
             user.expect_dialog("CIF_LIST", pick);
-            ASSERT_TRUE(import(first + second, 19));
+            ASSERT_TRUE(import(first + second, FmtIcsdFindit));
             EXPECT_EQ(nimpsets, 2);
             EXPECT_EQ(std::string(impsets[1]).rfind("67454 ", 0), 0u) << impsets[1];
             EXPECT_EQ(std::string(impsets[2]).rfind("9161 ", 0), 0u) << impsets[2];

@@ -40,22 +40,22 @@ protected:
     void load(const std::string& text) {
         freshstate();
         impfp = std::fopen(writefile("in.txt", text).c_str(), "r");
-        ASSERT_TRUE(rdicsd(1, 6));
+        ASSERT_TRUE(rdicsd(doc, FmtIcsdRetrieve, 1));
         iset = 0;
     }
 
     // Writes data set 0 with writer; the file's text.
-    std::string write(bool (*writer)()) {
+    std::string write(bool (*writer)(Document&, int)) {
         const std::string path = writefile("out.txt", "");
         user.expect_file(path);
         iset = 0;
-        EXPECT_TRUE(writer());
+        EXPECT_TRUE(writer(doc, iset));
         EXPECT_EQ(user.pending(), 0u);
         return slurp(path);
     }
 
     // Writes with writer and reads the file back in place of the document.
-    std::string roundtrip(bool (*writer)()) {
+    std::string roundtrip(bool (*writer)(Document&, int)) {
         std::string text = write(writer);
         load(text);
         return text;
@@ -82,7 +82,7 @@ constexpr double kWriteZnU[6] = {0.0108, 0.0108, 0.0104, 0.0054, 0, 0};
 TEST_F(IcsdWrite, ZinciteComesBack) {
     struct Form {
         const char* name;
-        bool (*writer)();
+        bool (*writer)(Document&, int);
         bool cansnd;
     } forms[] = {{"RETRIEVE", wricsd, false}, {"Original", wricsdo, false}, {"CAN/SND", wrcansnd, true}};
     for (const Form& form : forms) {
@@ -229,7 +229,7 @@ TEST_F(IcsdWrite, Lines) {
         SCOPED_TRACE("no temperature factors: no factor lines, no RVAL line");
         for (int i = 0; i < natin; ++i) inat[0][i].tftype = -1;
         tfmode = 3;  // even under "Convert all to aniso"
-        for (bool (*w)() : {wricsd, wricsdo, wrcansnd}) {
+        for (bool (*w)(Document&, int) : {wricsd, wricsdo, wrcansnd}) {
             std::string text = write(w);
             EXPECT_EQ(text.find("TF"), std::string::npos) << text;
             EXPECT_EQ(text.find("RVAL"), std::string::npos) << text;
@@ -247,7 +247,7 @@ TEST_F(IcsdWrite, CentrosymmetricOperatorListKeepsItsGroup) {
     {
         ScriptedUi quiet;
         quiet.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
-        ASSERT_TRUE(importpath(2, writefile("p21c.ins", "TITL P21c\nCELL 1.0 5.1 6.2 7.3 90 101.5 90\nLATT 1\n"
+        ASSERT_TRUE(importpath(FmtShelx, writefile("p21c.ins", "TITL P21c\nCELL 1.0 5.1 6.2 7.3 90 101.5 90\nLATT 1\n"
                                                         "SYMM -X,1/2+Y,1/2-Z\nSFAC Fe\n"
                                                         "FE1 1 0.1 0.2 0.3 11.0 0.02\nEND\n")));
     }
@@ -269,7 +269,7 @@ TEST_F(IcsdWrite, CentrosymmetricOperatorListKeepsItsGroup) {
 TEST_F(IcsdWrite, CancelAndFailedOpen) {
     load(icsdfile("zincite.ret"));
     struct W {
-        bool (*writer)();
+        bool (*writer)(Document&, int);
         const char* title;
         const char* ext;
         const char* type;
@@ -279,10 +279,10 @@ TEST_F(IcsdWrite, CancelAndFailedOpen) {
     for (const W& w : writers) {
         user.clear();
         user.expect_file("");
-        EXPECT_FALSE(w.writer());
+        EXPECT_FALSE(w.writer(doc, iset));
         EXPECT_TRUE(user.messages.empty());
         user.expect_file(missingfile() + "/no/such/folder/x.cry");
-        EXPECT_FALSE(w.writer());
+        EXPECT_FALSE(w.writer(doc, iset));
         EXPECT_TRUE(user.said("File open failed", "Message"));
         ASSERT_EQ(user.filerequests.size(), 2u);
         EXPECT_EQ(user.filerequests[0].title, w.title);

@@ -39,7 +39,8 @@ TEST(ImportLimits, EndlessAndBlockingFilesAreRefusedByEveryReader) {
         {link, "File open failed: " + link + " is not a regular file"},
         {fifo, "File open failed: " + fifo + " is not a regular file"},
     };
-    for (int code = 0; code < kNumImportCodes; ++code) {
+    for (int n = 0; n < kNumImportCodes; ++n) {
+        const auto code = static_cast<FileFormat>(n);
         if (!importreader(code)) continue;
         for (const auto& c : cases) {
             SCOPED_TRACE("format code " + std::to_string(code) + ", " + c.path);
@@ -59,15 +60,15 @@ TEST(ImportLimits, LongLineInAFileIsRefusedWithItsNumber) {
     openquartz();
     const Snapshot before;
     struct Case {
-        int code;
+        FileFormat code;
         const char* name;
         std::string text;
         const char* message;
     } cases[] = {
-        {0, "long.inp", "TITLE X\nCELL 5 5 5 90 90 90\r\n" + std::string(kMaxLineLength + 1, 'A') + "\nSI 0 0 0\n",
+        {FmtFree, "long.inp", "TITLE X\nCELL 5 5 5 90 90 90\r\n" + std::string(kMaxLineLength + 1, 'A') + "\nSI 0 0 0\n",
          "Line 3 is too long"},
-        {3, "long.cif", "data_x\n_cell_length_a 5\n#" + std::string(kMaxLineLength, ' ') + "\n", "Line 3 is too long"},
-        {2, "long.ins", "TITL x\nCELL 0.7 5 5 5 90 90 90\nREM " + std::string(kMaxLineLength, 'r') + "\nEND\n",
+        {FmtCif, "long.cif", "data_x\n_cell_length_a 5\n#" + std::string(kMaxLineLength, ' ') + "\n", "Line 3 is too long"},
+        {FmtShelx, "long.ins", "TITL x\nCELL 0.7 5 5 5 90 90 90\nREM " + std::string(kMaxLineLength, 'r') + "\nEND\n",
          "Line 3 is too long"},
     };
     for (const Case& c : cases) {
@@ -88,7 +89,7 @@ TEST(ImportLimits, OperatorLinesBeyondTheLimitAreReportedOnce) {
     freshstate();
     ScriptedUi user;
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-    ASSERT_TRUE(importpath(0, writefile("many.inp", text)));
+    ASSERT_TRUE(importpath(FmtFree, writefile("many.inp", text)));
     EXPECT_EQ(xtal[0].nsymline, 192);
     int said = 0;
     for (const auto& m : user.messages)

@@ -46,7 +46,7 @@ struct Outcome {
 
 // Imports path with the reader of code through the entry point, the data-set
 // chooser answering 1 and every question Yes.
-Outcome import(int code, const std::string& path) {
+Outcome import(FileFormat code, const std::string& path) {
     ScriptedUi user;
     user.answerer = [](const ScriptedUi::Question& q) {
         return q.buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
@@ -60,7 +60,7 @@ Outcome import(int code, const std::string& path) {
 // The import of path fails at byte after: refused with the read error of
 // failed (path itself unless an include file), which is the last thing said
 // and said once; the document and the open files as before.
-void expectrefused(int code, const std::string& path, long long after, const std::string& failed = "") {
+void expectrefused(FileFormat code, const std::string& path, long long after, const std::string& failed = "") {
     openquartz();
     const Snapshot before;
     const int fds = openfds();
@@ -82,7 +82,7 @@ void expectrefused(int code, const std::string& path, long long after, const std
 }
 
 // The file imports whole when nothing fails; its atom count.
-int expectwhole(int code, const std::string& path) {
+int expectwhole(FileFormat code, const std::string& path) {
     freshstate();
     Outcome out = import(code, path);
     EXPECT_TRUE(out.ok) << path;
@@ -95,15 +95,15 @@ int expectwhole(int code, const std::string& path) {
 // PDB failing half way: none is taken for a smaller structure.
 TEST(ImportReadError, LargeFilesCutByAFailingReadAreRefused) {
     const std::string cif = writefile("big.cif", bigcif(1500));
-    ASSERT_EQ(expectwhole(3, cif), 1500);
+    ASSERT_EQ(expectwhole(FmtCif, cif), 1500);
     for (long long after : {40000LL, 1000LL}) {
         SCOPED_TRACE("CIF failing after " + std::to_string(after) + " bytes");
-        expectrefused(3, cif, after);
+        expectrefused(FmtCif, cif, after);
     }
     const std::string pdb = datafile("pdb/gemmi_4hhh_frag.pdb");
-    ASSERT_GT(expectwhole(15, pdb), 50);
+    ASSERT_GT(expectwhole(FmtPdb, pdb), 50);
     SCOPED_TRACE("PDB failing half way");
-    expectrefused(15, pdb, sizeof_(pdb) / 2);
+    expectrefused(FmtPdb, pdb, sizeof_(pdb) / 2);
 }
 
 // Every reader, failing half way through a file that it reads whole when
@@ -116,59 +116,59 @@ TEST(ImportReadError, EveryReaderRefusesAFileCutShort) {
     std::map<std::string, std::string> made;
     const struct {
         const char* name;
-        bool (*write)();
+        bool (*write)(Document&, int);
     } written[] = {
-        {"p21c.dbws", [] { return wrlhpm(1); }},
-        {"p21c.lhpm", [] { return wrlhpm(0); }},
-        {"p21c.str", [] { return wrrietan(); }},
+        {"p21c.dbws", [](Document& from, int set) { return wrlhpm(from, set, 1); }},
+        {"p21c.lhpm", [](Document& from, int set) { return wrlhpm(from, set, 0); }},
+        {"p21c.str", wrrietan},
     };
     for (const auto& w : written) {
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
         made[w.name] = writefile(w.name, "");
         user.expect_file(made[w.name]);
-        ASSERT_TRUE(w.write()) << w.name;
+        ASSERT_TRUE(w.write(doc, iset)) << w.name;
     }
     const struct {
-        int code;
+        FileFormat code;
         std::string path;
     } cases[] = {
-        {0, writefile("quartz.inp", kQuartz)},
-        {1, datafile("ActaC57-1405_PtCl2As2_P21c.fdt")},
-        {2, datafile("shelx/water_FeCl3_R-3c.res")},
-        {3, datafile("cif/jadarite.cif")},
-        {4, made["p21c.dbws"]},
-        {5, made["p21c.lhpm"]},
-        {6, datafile("icsd/zincite.ret")},
-        {7, datafile("icsd/zincite.can")},
-        {8, datafile("icsd/zincite.org")},
-        {9, datafile("xenate_K4XeO6_Pbc21.dat")},
-        {10, datafile("three_sets.xtl")},
-        {11, made["p21c.str"]},
-        {12, datafile("GARNET.EXP")},
-        {13, datafile("Actinolite_C2m.amc")},
-        {14, datafile("ce1_CeO2_Fm-3m.pcr")},
-        {15, datafile("pdb/biopython_ions.pdb")},
-        {16, datafile("rocksalt_keywords.str")},
-        {18, datafile("zincite.onx")},
-        {19, datafile("icsd/zincite.fnd")},
-        {20, datafile("atoms/LaCoO3.inp")},
-        {21, datafile("wien2k/mushroom_2_TiC_Fm-3m.struct")},
-        {22, writefile("t.iza", "Framework type test\n\nMaterial name: Test silicate\n"
+        {FmtFree, writefile("quartz.inp", kQuartz)},
+        {FmtFdat, datafile("ActaC57-1405_PtCl2As2_P21c.fdt")},
+        {FmtShelx, datafile("shelx/water_FeCl3_R-3c.res")},
+        {FmtCif, datafile("cif/jadarite.cif")},
+        {FmtDbws, made["p21c.dbws"]},
+        {FmtLhpm, made["p21c.lhpm"]},
+        {FmtIcsdRetrieve, datafile("icsd/zincite.ret")},
+        {FmtIcsdCanSnd, datafile("icsd/zincite.can")},
+        {FmtIcsdOriginal, datafile("icsd/zincite.org")},
+        {FmtOrtep, datafile("xenate_K4XeO6_Pbc21.dat")},
+        {FmtXtlview, datafile("three_sets.xtl")},
+        {FmtRietan, made["p21c.str"]},
+        {FmtGsas, datafile("GARNET.EXP")},
+        {FmtAmc, datafile("Actinolite_C2m.amc")},
+        {FmtFullprof, datafile("ce1_CeO2_Fm-3m.pcr")},
+        {FmtPdb, datafile("pdb/biopython_ions.pdb")},
+        {FmtMolyx, datafile("rocksalt_keywords.str")},
+        {FmtOnx, datafile("zincite.onx")},
+        {FmtIcsdFindit, datafile("icsd/zincite.fnd")},
+        {FmtRavel, datafile("atoms/LaCoO3.inp")},
+        {FmtWien2k, datafile("wien2k/mushroom_2_TiC_Fm-3m.struct")},
+        {FmtIza, writefile("t.iza", "Framework type test\n\nMaterial name: Test silicate\n"
                                 "Crystal data: Space group Im-3m (# 229)\n"
                                 "a = 8.965 A   b = 8.965 A   c = 8.965 A\n"
                                 "alpha = 90.0 deg   beta = 90.0 deg   gamma = 90.0 deg\n"
                                 "Atomic coordinates\nT1 Si 0.25 0 0.5 1.0 1.2\nO1 O 0.1397 0.1397 0.4399 1.0 2.0\n")},
     };
-    std::vector<int> seen;
+    std::vector<FileFormat> seen;
     for (const auto& c : cases) {
         SCOPED_TRACE("format code " + std::to_string(c.code) + ", " + c.path);
         seen.push_back(c.code);
         ASSERT_GT(expectwhole(c.code, c.path), 0);
         expectrefused(c.code, c.path, sizeof_(c.path) / 2);
     }
-    for (int code = 0; code < kNumImportCodes; ++code)
-        if (importreader(code)) {
+    for (int n = 0; n < kNumImportCodes; ++n)
+        if (const auto code = static_cast<FileFormat>(n); importreader(code)) {
             EXPECT_NE(std::find(seen.begin(), seen.end(), code), seen.end()) << code;
         }
 
@@ -176,6 +176,6 @@ TEST(ImportReadError, EveryReaderRefusesAFileCutShort) {
     const std::string inc = writefile("atoms.inc", "C2 1 .2 .2 .2\nC3 1 .3 .3 .3\nC4 1 .4 .4 .4\nEND\n");
     const std::string ins = writefile("main.ins", "TITL t\nCELL 0.7 5 6 7 90 90 90\nLATT 1\nSFAC C\n"
                                                   "C1 1 .1 .1 .1\n+atoms.inc\nEND\n");
-    ASSERT_EQ(expectwhole(2, ins), 4);
-    expectrefused(2, ins, 20, inc);
+    ASSERT_EQ(expectwhole(FmtShelx, ins), 4);
+    expectrefused(FmtShelx, ins, 20, inc);
 }

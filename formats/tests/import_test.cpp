@@ -24,7 +24,9 @@ namespace {
 
 TEST(Dispatcher, CodesWithoutAReaderFailAtOnce) {
     freshstate();
-    for (int code : {17, 23, 24, 25, 26, -1, 27, 1000}) {
+    // The formats without a reader, and numbers that name no format.
+    for (FileFormat code : {FmtMot, FmtFchk, FmtLog, FmtAdf, FileFormat(26), FileFormat(-1), FileFormat(27),
+                            FileFormat(1000)}) {
         ScriptedUi user;
         std::string imported = "x";
         EXPECT_FALSE(rdformat(code)) << code;
@@ -41,7 +43,7 @@ TEST(Dispatcher, FreeFormAsksForOptionsThenItsFile) {
     {
         ScriptedUi user;
         user.expect_dialog("IMPGEN", 0);
-        EXPECT_FALSE(rdformat(0));
+        EXPECT_FALSE(rdformat(FmtFree));
         EXPECT_TRUE(user.filerequests.empty()) << "Cancel in the options asks for no file";
         EXPECT_FALSE(user.busynow);
     }
@@ -49,7 +51,7 @@ TEST(Dispatcher, FreeFormAsksForOptionsThenItsFile) {
         ScriptedUi user;
         user.expect_dialog("IMPGEN", 1);
         user.expect_file("");
-        EXPECT_FALSE(rdformat(0));
+        EXPECT_FALSE(rdformat(FmtFree));
         ASSERT_EQ(user.filerequests.size(), 1u);
         const FileRequest& r = user.filerequests[0];
         EXPECT_EQ(r.mode, 0);
@@ -60,11 +62,11 @@ TEST(Dispatcher, FreeFormAsksForOptionsThenItsFile) {
     }
     {
         // The extension follows what the options dialog stored.
-        copytext(fmtext[0], ".abc");
+        copytext(fmtext[FmtFree], ".abc");
         ScriptedUi user;
         user.expect_dialog("IMPGEN", 1);
         user.expect_file(missingfile());
-        EXPECT_FALSE(rdformat(0));
+        EXPECT_FALSE(rdformat(FmtFree));
         ASSERT_EQ(user.filerequests.size(), 1u);
         EXPECT_EQ(user.filerequests[0].ext, "abc");
         EXPECT_TRUE(user.said("File open failed:\n" + missingfile(), "Message"));
@@ -76,10 +78,10 @@ TEST(Dispatcher, FreeFormAsksForOptionsThenItsFile) {
 
 TEST(Dispatcher, ImportFileChooserWithoutOpening) {
     freshstate();
-    setfmt(9);
+    setfmt(FmtOrtep);
     ScriptedUi user;
     user.expect_file("/some/where/x.ort");
-    std::FILE* f = impopen(0);
+    std::FILE* f = impopen(docstate, 0);
     EXPECT_EQ(f, impmarker());
     EXPECT_STREQ(imppath, "/some/where/x.ort");
     EXPECT_EQ(user.filerequests.at(0).title, "Import ORTEP File");
@@ -152,25 +154,25 @@ TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {
     const std::string broken = writefile("broken.inp", "TITLE Broken\nCELL 1 2 3\n");
     struct Case {
         const char* what;
-        int code;
+        FileFormat code;
         std::string preset;
         std::function<void(ScriptedUi&)> script;
     } cases[] = {
-        {"Cancel in the options", 0, "", [](ScriptedUi& u) { u.expect_dialog("IMPGEN", 0); }},
-        {"Cancel in the chooser", 0, "",
+        {"Cancel in the options", FmtFree, "", [](ScriptedUi& u) { u.expect_dialog("IMPGEN", 0); }},
+        {"Cancel in the chooser", FmtFree, "",
          [](ScriptedUi& u) {
              u.expect_dialog("IMPGEN", 1);
              u.expect_file("");
          }},
-        {"a missing file", 0, "",
+        {"a missing file", FmtFree, "",
          [](ScriptedUi& u) {
              u.expect_dialog("IMPGEN", 1);
              u.expect_file(missingfile());
          }},
-        {"a missing file named on the command line", 0, missingfile(), [](ScriptedUi&) {}},
-        {"a code without a reader", 24, "", [](ScriptedUi&) {}},
-        {"a path too long for the import path", 0, "/" + std::string(300, 'x'), [](ScriptedUi&) {}},
-        {"a file without atoms", 0, broken,
+        {"a missing file named on the command line", FmtFree, missingfile(), [](ScriptedUi&) {}},
+        {"a code without a reader", FmtLog, "", [](ScriptedUi&) {}},
+        {"a path too long for the import path", FmtFree, "/" + std::string(300, 'x'), [](ScriptedUi&) {}},
+        {"a file without atoms", FmtFree, broken,
          [](ScriptedUi&) {}},
     };
     for (auto& c : cases) {
@@ -192,7 +194,7 @@ TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {
         ScriptedUi user;
         const std::string longpath = "/" + std::string(256, 'x');
         std::string imported;
-        EXPECT_FALSE(runimport(0, longpath, imported));
+        EXPECT_FALSE(runimport(FmtFree, longpath, imported));
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_TRUE(user.said("File open failed: the path is too long (at most 255 characters):\n" + longpath, "Message"));
     }
@@ -200,7 +202,7 @@ TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {
     const std::string small = writefile("small.inp", "TITLE Small\nCELL 4 5 6 90 90 90\nSI1 0 0 0\n");
     ScriptedUi user;
     std::string imported;
-    EXPECT_TRUE(runimport(0, small, imported));
+    EXPECT_TRUE(runimport(FmtFree, small, imported));
     EXPECT_EQ(imported, small);
     EXPECT_TRUE(user.dialogs.empty()) << "a preset file asks for no options";
     EXPECT_TRUE(user.filerequests.empty()) << "a preset file asks for no file";
@@ -215,16 +217,16 @@ TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {
 // the chooser.
 TEST(RunImport, EachImportStartsWithoutTheDataSetsOfTheLast) {
     const struct {
-        int code;
+        FileFormat code;
         const char* file;
-    } cases[] = {{15, "pdb/biopython_ions.pdb"}, {2, "shelx/u_codes.res"}, {16, "rocksalt_keywords.str"}};
+    } cases[] = {{FmtPdb, "pdb/biopython_ions.pdb"}, {FmtShelx, "shelx/u_codes.res"}, {FmtMolyx, "rocksalt_keywords.str"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);
         freshstate();
         {
             ScriptedUi user;
             user.expect_dialog("CIF_LIST", 1);
-            ASSERT_TRUE(importpath(14, datafile("own/two_phases_Res1_Jdi3_Str1.pcr")));
+            ASSERT_TRUE(importpath(FmtFullprof, datafile("own/two_phases_Res1_Jdi3_Str1.pcr")));
             ASSERT_EQ(nimpsets, 2);
         }
         ScriptedUi user;

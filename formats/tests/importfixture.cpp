@@ -72,7 +72,7 @@ std::string datatext(const std::string& relative) {
     return s.str();
 }
 
-bool importpath(int code, const std::string& path) {
+bool importpath(FileFormat code, const std::string& path) {
     std::string imported;
     return runimport(code, path, imported);
 }
@@ -111,21 +111,21 @@ void openquartz() {
     user.expect_dialog("IMPGEN", 1);
     user.expect_file(path);
     std::string imported;
-    ASSERT_TRUE(runimport(0, "", imported));
+    ASSERT_TRUE(runimport(FmtFree, "", imported));
     EXPECT_EQ(imported, path);
     ASSERT_EQ(natin, 2);
     copytext(docstate.filepath, "/docs/quartz.vxo");
     docstate.modified = false;
 }
 
-bool readwith(bool (*reader)(int), const std::string& path, bool opensitself) {
+bool readwith(FileFormat code, const std::string& path) {
     freshstate();
     copytext(imppath, path.c_str());
-    if (!opensitself) {
+    if (!opensitself(code)) {
         impfp = std::fopen(path.c_str(), "r");
         if (!impfp) return false;
     }
-    return reader(1);
+    return importreader(code)(doc, code, 1);
 }
 
 void answerrandomly(ScriptedUi& user, std::mt19937& answers) {

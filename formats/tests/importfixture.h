@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/testing/scripted_ui.h"
+#include "core/defs.h"  // FileFormat
 #include "core/xtal.h"
 
 // Built-in settings records, format tables and an empty document, each reset
@@ -20,10 +21,10 @@ std::string missingfile();
 // Number of open file descriptors of this process.
 int openfds();
 
-// Runs reader with open 1 on the file at path from a fresh state: impfp is the
-// file opened for reading, or, for a reader that opens the file itself
-// (opensitself), only imppath is set.
-bool readwith(bool (*reader)(int), const std::string& path, bool opensitself = false);
+// Runs the reader of code with open 1 on the file at path from a fresh state:
+// impfp is the file opened for reading, or, for a reader that opens the file
+// itself (opensitself), only imppath is set.
+bool readwith(FileFormat code, const std::string& path);
 
 // The free-form file of low quartz.
 extern const char kQuartz[];
@@ -35,7 +36,7 @@ std::string datafile(const std::string& relative);
 std::string datatext(const std::string& relative);
 // Imports path with the reader of code through the import entry point, as the
 // command line does (no options dialog, no file chooser); its result.
-bool importpath(int code, const std::string& path);
+bool importpath(FileFormat code, const std::string& path);
 // Positions of data set 0's atoms in one unit cell (the expansion's count).
 int cellcount();
 

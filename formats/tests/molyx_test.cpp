@@ -16,7 +16,7 @@
 
 namespace {
 
-bool readmolyx(const std::string& text) { return readwith(rdmolyx, writefile("test.str", text)); }
+bool readmolyx(const std::string& text) { return readwith(FmtMolyx, writefile("test.str", text)); }
 
 // The keyword records of text (without the first line) through rdmolyx2.
 ImportHeader keywords(const std::string& text, bool* ok = nullptr) {
@@ -26,7 +26,7 @@ ImportHeader keywords(const std::string& text, bool* ok = nullptr) {
     std::fwrite(text.data(), 1, text.size(), f);
     std::rewind(f);
     ImportHeader h{};
-    bool result = rdmolyx2(f, &h);
+    bool result = rdmolyx2(doc, f, &h);
     if (ok) *ok = result;
     std::fclose(f);
     return h;
@@ -34,7 +34,7 @@ ImportHeader keywords(const std::string& text, bool* ok = nullptr) {
 
 TEST(Molyx, KeywordForm) {
     ScriptedUi user;
-    ASSERT_TRUE(readwith(rdmolyx, datafile("rocksalt_keywords.str")));
+    ASSERT_TRUE(readwith(FmtMolyx, datafile("rocksalt_keywords.str")));
     EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
     EXPECT_STREQ(title, "Rock salt, keyword form");
     EXPECT_EQ(xtal[0].sgnumber, 225);
@@ -133,7 +133,7 @@ TEST(Molyx, PositionalForm) {
         SCOPED_TRACE("version 4.4 ends after step 31");
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-        ASSERT_TRUE(readwith(rdmolyx, datafile("rocksalt_v44.str")));
+        ASSERT_TRUE(readwith(FmtMolyx, datafile("rocksalt_v44.str")));
         EXPECT_FALSE(user.said("Error reading file"));
         EXPECT_STREQ(title, "Rock salt, positional form");
         ASSERT_GE(xtal[0].nsymline, 2);
@@ -166,7 +166,7 @@ TEST(Molyx, PositionalForm) {
         SCOPED_TRACE("version 4.6 to its vectors");
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-        ASSERT_TRUE(readwith(rdmolyx, datafile("rocksalt_v46.str")));
+        ASSERT_TRUE(readwith(FmtMolyx, datafile("rocksalt_v46.str")));
         EXPECT_FALSE(user.said("Error reading file"));
         ASSERT_EQ(natin, 2);
         EXPECT_EQ(inat[0][0].hasvec, 1);

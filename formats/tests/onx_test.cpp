@@ -15,13 +15,13 @@
 
 namespace {
 
-bool readonx(const std::string& text) { return readwith(rdonx, writefile("test.onx", text)); }
+bool readonx(const std::string& text) { return readwith(FmtOnx, writefile("test.onx", text)); }
 
 double degrees(int k) { return xtal[0].cell[k] / degtorad; }
 
 TEST(Onx, Zincite) {
     ScriptedUi user;
-    ASSERT_TRUE(readwith(rdonx, datafile("zincite.onx")));
+    ASSERT_TRUE(readwith(FmtOnx, datafile("zincite.onx")));
     EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
     EXPECT_STREQ(title, "Zincite ZnO");
     EXPECT_EQ(xtal[0].sgnumber, 186);

@@ -27,7 +27,7 @@ TEST(Ravel, RealFiles) {
         // rhombohedral one; the trailer's "!!&&" lines are no atoms.
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(20, datafile("atoms/LaCoO3.inp")));
+        ASSERT_TRUE(importpath(FmtRavel, datafile("atoms/LaCoO3.inp")));
         expectcell({5.44864, 5.44864, 13.1035, 90, 90, 120});
         EXPECT_EQ(xtal[0].sgnumber, 167);
         EXPECT_STREQ(xtal[0].sgnumtext, "167:H");
@@ -39,7 +39,7 @@ TEST(Ravel, RealFiles) {
     {
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(20, datafile("atoms/hydrozincite.inp")));
+        ASSERT_TRUE(importpath(FmtRavel, datafile("atoms/hydrozincite.inp")));
         expectcell({13.62, 6.30, 5.42, 90, 95.8333, 90});
         EXPECT_EQ(xtal[0].sgnumber, 12);
         EXPECT_EQ(natin, 9);
@@ -63,7 +63,7 @@ TEST(Ravel, KeywordsRunTogetherAndComments) {
         // and O at 4e.
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(20, datafile("own/CuO_tenorite.inp")));
+        ASSERT_TRUE(importpath(FmtRavel, datafile("own/CuO_tenorite.inp")));
         expectcell({4.653, 3.410, 5.108, 90, 99.4833, 90});
         EXPECT_EQ(xtal[0].sgnumber, 15);
         EXPECT_EQ(natin, 2);
@@ -74,7 +74,7 @@ TEST(Ravel, KeywordsRunTogetherAndComments) {
         // alpha on the line of a: rhombohedral As, 2 positions in the cell.
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(20, datafile("own/As_rhombohedral.inp")));
+        ASSERT_TRUE(importpath(FmtRavel, datafile("own/As_rhombohedral.inp")));
         expectcell({4.131, 4.131, 4.131, 54.16667, 54.16667, 54.16667});
         EXPECT_EQ(xtal[0].sgnumber, 166);
         EXPECT_EQ(xtal[0].rhombaxes, 1);
@@ -101,7 +101,7 @@ TEST(Ravel, FractionsSettingsAndSchoenfliesSymbols) {
         SCOPED_TRACE(f.file);
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(20, datafile(f.file)));
+        ASSERT_TRUE(importpath(FmtRavel, datafile(f.file)));
         EXPECT_EQ(natin, f.natin);
         EXPECT_EQ(xtal[0].sgnumber, f.sgnumber);
         EXPECT_EQ(xtal[0].rhombaxes, f.rhombaxes);
@@ -210,7 +210,7 @@ TEST(Ravel, Keywords) {
         freshstate();
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-        ASSERT_EQ(importpath(20, writefile("t.inp", c.text)), c.ok);
+        ASSERT_EQ(importpath(FmtRavel, writefile("t.inp", c.text)), c.ok);
         c.check(user);
     }
 }

@@ -45,7 +45,7 @@ void expectxyz(const AtomSite* a, double x, double y, double z) {
 
 // Imports CIF text written to a file; the reader's result.
 bool importtext(const std::string& text) {
-    return importpath(3, writefile("t.cif", text));
+    return importpath(FmtCif, writefile("t.cif", text));
 }
 
 TEST(Cif, RealFiles) {
@@ -54,7 +54,7 @@ TEST(Cif, RealFiles) {
     {
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(3, datafile("cif/COD_1011031_SiC_F-43m.cif")));
+        ASSERT_TRUE(importpath(FmtCif, datafile("cif/COD_1011031_SiC_F-43m.cif")));
         EXPECT_EQ(xtal[0].sgnumber, 216);
         EXPECT_EQ(xtal[0].nsymline, 96);
         EXPECT_EQ(cellcount(), 8);
@@ -64,7 +64,7 @@ TEST(Cif, RealFiles) {
     {
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(3, datafile("cif/COD_1540955_KAsSe2_P1.cif")));
+        ASSERT_TRUE(importpath(FmtCif, datafile("cif/COD_1540955_KAsSe2_P1.cif")));
         expectcifcell({6.558, 12.628, 6.554, 100.43, 107.53, 100.48});
         expectxyz(find("Se1"), 0.686, 0.2073, 1.2284);
         EXPECT_EQ(natin, 16);
@@ -74,7 +74,7 @@ TEST(Cif, RealFiles) {
         freshstate();
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 1);
-        ASSERT_TRUE(importpath(3, datafile("cif/jadarite.cif")));
+        ASSERT_TRUE(importpath(FmtCif, datafile("cif/jadarite.cif")));
         EXPECT_EQ(user.pending(), 0u);
         EXPECT_EQ(nimpsets, 4);
         EXPECT_STREQ(impsets[1], "phase");
@@ -94,7 +94,7 @@ TEST(Cif, RealFiles) {
         freshstate();
         typsrc = source;
         ScriptedUi user;
-        ASSERT_TRUE(importpath(3, datafile("cif/zeolite_gismondine.cif")));
+        ASSERT_TRUE(importpath(FmtCif, datafile("cif/zeolite_gismondine.cif")));
         EXPECT_STREQ(xtal[0].sgnumtext, "14:c1");
         EXPECT_EQ(natin, 19);
         const AtomSite* si3 = find("SI3");
@@ -115,7 +115,7 @@ TEST(Cif, MmcifWithCartesianAtoms) {
         unitmat(xmat);
         ScriptedUi user;
         user.expect_question("This file appears to be an mmCIF file with Cartesian coordinates", answer);
-        ASSERT_TRUE(importpath(3, datafile("mmcif/gemmi_3dg1_final_C121.cif")));
+        ASSERT_TRUE(importpath(FmtCif, datafile("mmcif/gemmi_3dg1_final_C121.cif")));
         EXPECT_EQ(user.pending(), 0u);
         EXPECT_EQ(natin, 41);
         expectxyz(&inat[0][0], -0.962, 0.169, 6.684);
@@ -321,13 +321,13 @@ TEST(Cif, FailuresLeaveTheDocument) {
     const int fds = openfds();
     {
         ScriptedUi user;
-        EXPECT_FALSE(importpath(3, writefile("none.cif", "_cell_length_a 5\n# data_x\n")));
+        EXPECT_FALSE(importpath(FmtCif, writefile("none.cif", "_cell_length_a 5\n# data_x\n")));
         EXPECT_TRUE(user.said("No data_ line found", "Error"));
     }
     {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 0);
-        EXPECT_FALSE(importpath(3, writefile("two.cif", "data_a\ndata_b\n")));
+        EXPECT_FALSE(importpath(FmtCif, writefile("two.cif", "data_a\ndata_b\n")));
         EXPECT_EQ(user.pending(), 0u);
     }
     before.expectsame();
@@ -399,7 +399,7 @@ TEST(Cif, EsdLinesAndUnknownValues) {
     freshstate();
     ScriptedUi user;
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-    ASSERT_TRUE(importpath(3, datafile("own/mmcif_esd_H3.cif")));
+    ASSERT_TRUE(importpath(FmtCif, datafile("own/mmcif_esd_H3.cif")));
     expectcifcell({82.5, 82.5, 34.0, 90, 90, 120});
     EXPECT_EQ(xtal[0].sgnumber, 146);
     EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
@@ -413,7 +413,7 @@ TEST(Cif, DisorderGroupsAboveOneAreCounted) {
     // (four sites) are left out, in one message.
     freshstate();
     ScriptedUi user;
-    ASSERT_TRUE(importpath(3, datafile("own/MAPbBr3_disorder.cif")));
+    ASSERT_TRUE(importpath(FmtCif, datafile("own/MAPbBr3_disorder.cif")));
     EXPECT_EQ(natin, 4);
     EXPECT_NE(find("N1"), nullptr);
     EXPECT_EQ(find("N2"), nullptr);
@@ -448,7 +448,7 @@ TEST(Cif, FilesOfTheWild) {
         SCOPED_TRACE(f.file);
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(3, datafile(f.file)));
+        ASSERT_TRUE(importpath(FmtCif, datafile(f.file)));
         EXPECT_EQ(xtal[0].sgnumber, f.sgnumber);
         EXPECT_EQ(xtal[0].rhombaxes, f.rhombaxes);
         EXPECT_EQ(natin, f.natin);
@@ -507,7 +507,7 @@ TEST(Cif, MmcifKeepsTheFirstAlternateLocationAsThePdbReaderDoes) {
     freshstate();
     ScriptedUi user;
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-    ASSERT_TRUE(importpath(3, datafile("own/mmcif_altloc.cif")));
+    ASSERT_TRUE(importpath(FmtCif, datafile("own/mmcif_altloc.cif")));
     ASSERT_EQ(natin, 4);
     expectxyz(&inat[0][1], 2.0, 2.5, 3.1);
     expectxyz(&inat[0][2], 3.0, 3.0, 3.0);
@@ -526,7 +526,7 @@ TEST(Cif, MmcifKeepsTheFirstAlternateLocationAsThePdbReaderDoes) {
         "ATOM      4  CB ASER A   1       3.000   3.000   3.000  0.60 20.00           C\n"
         "ATOM      5  CB BSER A   1       3.200   2.900   3.300  0.40 20.00           C\n"
         "ATOM      6  C   SER A   1       2.500   1.500   4.000  1.00 20.00           C\n";
-    ASSERT_TRUE(importpath(15, writefile("altloc.pdb", pdb)));
+    ASSERT_TRUE(importpath(FmtPdb, writefile("altloc.pdb", pdb)));
     ASSERT_EQ(natin, int(mmcif.size()));
     for (int i = 0; i < natin; ++i)
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(inat[0][i].xyz[k], mmcif[std::size_t(i)][std::size_t(k)], 1e-9);
@@ -540,7 +540,7 @@ TEST(Cif, MmcifKeepsTheFirstAlternateLocationAsThePdbReaderDoes) {
 TEST(Cif, WhiteSpaceIsWhiteSpace) {
     freshstate();
     ScriptedUi user;
-    ASSERT_TRUE(importpath(3, datafile("own/cif_whitespace_layouts.cif")));
+    ASSERT_TRUE(importpath(FmtCif, datafile("own/cif_whitespace_layouts.cif")));
     EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
     expectcell({5, 6, 7, 90, 100, 90});
     EXPECT_EQ(xtal[0].nsymline, 4);
@@ -564,7 +564,7 @@ TEST(Cif, WhiteSpaceIsWhiteSpace) {
     freshstate();
     ScriptedUi dna;
     dna.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-    ASSERT_TRUE(importpath(3, datafile("own/mmcif_dna_primed_names.cif")));
+    ASSERT_TRUE(importpath(FmtCif, datafile("own/mmcif_dna_primed_names.cif")));
     ASSERT_EQ(natin, 46);
     EXPECT_STREQ(inat[0][3].label, "O5'");
     EXPECT_STREQ(inat[0][20].label, "H5''");
@@ -578,7 +578,7 @@ TEST(Cif, RowsWithoutCoordinatesAreNoAtoms) {
     {
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(3, datafile("own/cif_unknown_coordinates.cif")));
+        ASSERT_TRUE(importpath(FmtCif, datafile("own/cif_unknown_coordinates.cif")));
         ASSERT_EQ(natin, 2);
         EXPECT_EQ(find("H1"), nullptr);
         EXPECT_EQ(cellcount(), 8);
@@ -624,7 +624,7 @@ TEST(Cif, RowsWithoutCoordinatesAreNoAtoms) {
 TEST(Cif, DisorderKeepsTheFirstGroupOfEachAssembly) {
     freshstate();
     ScriptedUi user;
-    ASSERT_TRUE(importpath(3, datafile("own/cif_disorder_assemblies.cif")));
+    ASSERT_TRUE(importpath(FmtCif, datafile("own/cif_disorder_assemblies.cif")));
     ASSERT_EQ(natin, 5);
     for (const char* kept : {"Cu1", "N1", "C1A", "O2C", "Sc1"}) EXPECT_NE(find(kept), nullptr) << kept;
     EXPECT_EQ(cellcount(), 9);
@@ -644,7 +644,7 @@ TEST(Cif, MmcifKeepsEachAtomsFirstLocation) {
     freshstate();
     ScriptedUi user;
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-    ASSERT_TRUE(importpath(3, datafile("own/mmcif_altloc_later_only.cif")));
+    ASSERT_TRUE(importpath(FmtCif, datafile("own/mmcif_altloc_later_only.cif")));
     ASSERT_EQ(natin, 13);
     expectxyz(find("OG"), 4.1, 3.3, 3.4);
     expectxyz(&inat[0][1], 2.0, 2.5, 3.1);

@@ -31,7 +31,7 @@ ImportHeader parse(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), impfp);
     std::rewind(impfp);
     ImportHeader h;
-    rdfreep(h);
+    rdfreep(doc, h);
     impclose();
     return h;
 }
@@ -327,7 +327,7 @@ bool importfree(const std::string& text) {
     freshstate();
     std::string path = writefile("structure.inp", text);
     std::string imported;
-    return runimport(0, path, imported);
+    return runimport(FmtFree, path, imported);
 }
 
 TEST(FreeForm, QuartzFile) {

@@ -48,7 +48,7 @@ TEST(Pdb, RealFiles) {
     {
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(15, datafile("pdb/gemmi_4hhh_frag.pdb")));
+        ASSERT_TRUE(importpath(FmtPdb, datafile("pdb/gemmi_4hhh_frag.pdb")));
         EXPECT_TRUE(user.questions.empty()) << "no SCALE lines: nothing to convert";
         EXPECT_EQ(natin, 91);
         EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A'", "Message"));
@@ -62,7 +62,7 @@ TEST(Pdb, RealFiles) {
     {
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(15, datafile("pdb/biopython_disordered_1AH7.pdb")));
+        ASSERT_TRUE(importpath(FmtPdb, datafile("pdb/biopython_disordered_1AH7.pdb")));
         // CZ without an alternate location is read, and CZ B beside it.
         EXPECT_EQ(natin, 48);
         EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'B', and of atoms "
@@ -73,7 +73,7 @@ TEST(Pdb, RealFiles) {
         freshstate();
         typsrc = source;
         ScriptedUi user;
-        ASSERT_TRUE(importpath(15, datafile("pdb/biopython_ions.pdb")));
+        ASSERT_TRUE(importpath(FmtPdb, datafile("pdb/biopython_ions.pdb")));
         ASSERT_EQ(natin, 2);
         EXPECT_EQ(inat[0][0].type, 12);
         EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], 17.366);
@@ -90,7 +90,7 @@ TEST(Pdb, ScaleLinesSetUpTheConversion) {
     {
         ScriptedUi user;
         user.expect_question("Set up transformation matrix for Cartesian-crystal conversion?", Answer::Yes);
-        ASSERT_TRUE(importpath(15, writefile("scale.pdb", withscale)));
+        ASSERT_TRUE(importpath(FmtPdb, writefile("scale.pdb", withscale)));
         EXPECT_EQ(user.pending(), 0u);
         const double rows[3][3] = {{41.3993, 0, 0}, {0, 4.785, 0}, {-8.1156, 0, 16.7291}};
         for (int i = 0; i < 3; ++i)
@@ -102,10 +102,10 @@ TEST(Pdb, ScaleLinesSetUpTheConversion) {
         // The next import without SCALE lines asks nothing; nor does one
         // whose SCALE lines are incomplete.
         ScriptedUi user;
-        ASSERT_TRUE(importpath(15, datafile("pdb/gemmi_4hhh_frag.pdb")));
+        ASSERT_TRUE(importpath(FmtPdb, datafile("pdb/gemmi_4hhh_frag.pdb")));
         std::string cut = withscale;
         cut.replace(cut.find("SCALE2"), 60, "SCALE2     -0.000000  0.208986\n");
-        ASSERT_TRUE(importpath(15, writefile("cut.pdb", cut)));
+        ASSERT_TRUE(importpath(FmtPdb, writefile("cut.pdb", cut)));
         EXPECT_TRUE(user.questions.empty());
         EXPECT_TRUE(user.said("Error reading SCALE2 line", "Message"));
     }
@@ -122,7 +122,7 @@ TEST(Pdb, Lines) {
         freshstate();
         typsrc = source;
         ScriptedUi user;
-        ASSERT_TRUE(importpath(15, writefile("lines.pdb", atoms)));
+        ASSERT_TRUE(importpath(FmtPdb, writefile("lines.pdb", atoms)));
         ASSERT_EQ(natin, 4);
         EXPECT_EQ(inat[0][0].type, source ? 6 : 20);  // CA: carbon or calcium by its type
         EXPECT_EQ(inat[0][1].type, 20);
@@ -157,7 +157,7 @@ TEST(Pdb, CoordinateForms) {
     for (const char* c : bad) text += std::string(prefix) + c + "\n";
     freshstate();
     ScriptedUi user;
-    ASSERT_TRUE(importpath(15, writefile("forms.pdb", text)));
+    ASSERT_TRUE(importpath(FmtPdb, writefile("forms.pdb", text)));
     ASSERT_EQ(natin, 3);
     for (int i = 0; i < 3; ++i) {
         const char* p = good[i];
@@ -197,7 +197,7 @@ TEST(Pdb, AtomsAsGemmiReadsThem) {
         SCOPED_TRACE(c.file);
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(15, datafile(c.file)));
+        ASSERT_TRUE(importpath(FmtPdb, datafile(c.file)));
         EXPECT_EQ(natin, c.atoms);
         EXPECT_FALSE(user.said("Error reading atom coordinate line", "Message"));
         const std::string message =
@@ -240,7 +240,7 @@ TEST(Pdb, FailuresLeaveTheDocument) {
     user.expect_dialog("IMPGEN", 1);
     user.expect_file("");
     std::string imported;
-    EXPECT_FALSE(runimport(15, "", imported));
+    EXPECT_FALSE(runimport(FmtPdb, "", imported));
     before.expectsame();
     EXPECT_EQ(openfds(), fds);
 }

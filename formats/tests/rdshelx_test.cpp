@@ -39,7 +39,7 @@ TEST(Shelx, RealFiles) {
     {
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(2, datafile("shelx/water_FeCl3_R-3c.res")));
+        ASSERT_TRUE(importpath(FmtShelx, datafile("shelx/water_FeCl3_R-3c.res")));
         const double cell[6] = {16.193, 16.193, 11.2421, 90, 90, 120};
         for (int i = 0; i < 3; ++i) EXPECT_NEAR(xtal[0].cell[i], cell[i], 1e-9);
         for (int i = 3; i < 6; ++i) EXPECT_NEAR(shelxdeg(xtal[0].cell[i]), cell[i], 1e-4);
@@ -55,7 +55,7 @@ TEST(Shelx, RealFiles) {
     {
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(2, datafile("shelx/u_codes.res")));
+        ASSERT_TRUE(importpath(FmtShelx, datafile("shelx/u_codes.res")));
         EXPECT_EQ(xtal[0].sgnumber, 2);
         EXPECT_EQ(natin, 7);
         // C3 10.05 fixed; C4 20.05 = 0.05 fv(2); C5 -20.05 = -0.05 (fv(2) - 1);
@@ -74,7 +74,7 @@ TEST(Shelx, RealFiles) {
         freshstate();
         ScriptedUi user;
         user.expect_question("Inversion center detected - do you want to remove extra operators?", Answer::Yes);
-        ASSERT_TRUE(importpath(2, datafile("shelx/octane-ccdc_EXPORTED_P-1.res")));
+        ASSERT_TRUE(importpath(FmtShelx, datafile("shelx/octane-ccdc_EXPORTED_P-1.res")));
         EXPECT_EQ(user.pending(), 0u);
         EXPECT_TRUE(user.said("LATT command not found - centric P lattice will be assumed", "Warning"));
         EXPECT_EQ(xtal[0].sgnumber, 2);
@@ -191,7 +191,7 @@ TEST(Shelx, Lines) {
         freshstate();
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-        ASSERT_TRUE(importpath(2, writefile("t.ins", c.text)));
+        ASSERT_TRUE(importpath(FmtShelx, writefile("t.ins", c.text)));
         c.check(user);
     }
 }
@@ -208,7 +208,7 @@ TEST(Shelx, IncludeFiles) {
         // A folder is no include file.
         std::filesystem::create_directories(std::filesystem::path(writefile("inner.inc", "")).parent_path() / "dir.inc");
         writefile("inner.inc", "C3 1 .3 .3 .3\nEND\nC9 1 .9 .9 .9\n");
-        ASSERT_TRUE(importpath(2, writefile("main.ins", std::string(kShelxHead) +
+        ASSERT_TRUE(importpath(FmtShelx, writefile("main.ins", std::string(kShelxHead) +
                                                             "C1 1 .1 .1 .1\n+inner.inc\nC2 1 .2 .2 .2\n+missing.inc\n"
                                                             "+dir.inc\nEND\n")));
         EXPECT_EQ(natin, 3);
@@ -220,7 +220,7 @@ TEST(Shelx, IncludeFiles) {
     {
         const int fds = openfds();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(2, writefile("deep.ins", std::string(kShelxHead) + "+deep1.inc\nC1 1 .1 .1 .1\nEND\n")));
+        ASSERT_TRUE(importpath(FmtShelx, writefile("deep.ins", std::string(kShelxHead) + "+deep1.inc\nC1 1 .1 .1 .1\nEND\n")));
         // Said once, though the fifth file is named sixteen times.
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_TRUE(user.said("Limit reached for nested include files: 5", "Warning"));
@@ -238,7 +238,7 @@ TEST(Shelx, SelfIncludesAndTheNumberOfIncludeFiles) {
     {
         const int fds = openfds();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(2, s14));
+        ASSERT_TRUE(importpath(FmtShelx, s14));
         ASSERT_EQ(user.messages.size(), 1u) << user.messages[1].text;
         EXPECT_TRUE(user.said("Include file \"s14.ins\" includes itself and is not read again", "Error"));
         EXPECT_EQ(natin, 1);
@@ -249,7 +249,7 @@ TEST(Shelx, SelfIncludesAndTheNumberOfIncludeFiles) {
         writefile("a.inc", "C2 1 .2 .2 .2\n+b.inc\nEND\n");
         writefile("b.inc", "C3 1 .3 .3 .3\n+a.inc\n+b.inc\nEND\n");
         ScriptedUi user;
-        ASSERT_TRUE(importpath(2, writefile("ab.ins", std::string(kShelxHead) + "C1 1 .1 .1 .1\n+a.inc\nC4 1 .4 .4 .4\nEND\n")));
+        ASSERT_TRUE(importpath(FmtShelx, writefile("ab.ins", std::string(kShelxHead) + "C1 1 .1 .1 .1\n+a.inc\nC4 1 .4 .4 .4\nEND\n")));
         ASSERT_EQ(user.messages.size(), 1u) << user.messages.back().text;
         EXPECT_TRUE(user.said("Include file \"a.inc\" includes itself and is not read again", "Error"));
         EXPECT_EQ(natin, 4);
@@ -265,7 +265,7 @@ TEST(Shelx, SelfIncludesAndTheNumberOfIncludeFiles) {
         std::string text = std::string(kShelxHead) + "C1 1 .1 .1 .1\n";
         for (int k = 0; k < 4; ++k) text += "+wide1.inc\n";
         ScriptedUi user;
-        ASSERT_TRUE(importpath(2, writefile("wide.ins", text + "END\n")));
+        ASSERT_TRUE(importpath(FmtShelx, writefile("wide.ins", text + "END\n")));
         ASSERT_EQ(user.messages.size(), 1u) << user.messages[1].text;
         EXPECT_TRUE(user.said("Limit reached for include files: 65", "Warning"));
     }
@@ -279,12 +279,12 @@ TEST(Shelx, TheIgnoreListQuestion) {
         user.expect_question("The line \"WXYZ 1\" - cannot be interpreted - do youwant to add \"WXYZ\" to the list "
                              "of commands to be ignored ?",
                              Answer::Yes);
-        ASSERT_TRUE(importpath(2, writefile("q.ins", text)));
+        ASSERT_TRUE(importpath(FmtShelx, writefile("q.ins", text)));
         EXPECT_EQ(user.pending(), 0u);
     }
     {
         ScriptedUi user;  // asks nothing now
-        ASSERT_TRUE(importpath(2, writefile("q.ins", text)));
+        ASSERT_TRUE(importpath(FmtShelx, writefile("q.ins", text)));
         EXPECT_TRUE(user.questions.empty());
     }
     {
@@ -296,7 +296,7 @@ TEST(Shelx, TheIgnoreListQuestion) {
         ScriptedUi user;
         user.expect_question("cannot be interpreted", Answer::Cancel);
         user.expect_question("Do you really want to abort input?", Answer::Yes);
-        EXPECT_FALSE(importpath(2, writefile("a.ins", std::string(kShelxHead) + "+abort.inc\nC1 1 .1 .1 .1\nEND\n")));
+        EXPECT_FALSE(importpath(FmtShelx, writefile("a.ins", std::string(kShelxHead) + "+abort.inc\nC1 1 .1 .1 .1\nEND\n")));
         EXPECT_EQ(user.pending(), 0u);
         before.expectsame();
         EXPECT_EQ(openfds(), fds) << "the include file was left open";

@@ -24,7 +24,7 @@ TEST(Wien2k, RealFiles) {
     {
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(21, datafile("wien2k/mushroom_2_TiC_Fm-3m.struct")));
+        ASSERT_TRUE(importpath(FmtWien2k, datafile("wien2k/mushroom_2_TiC_Fm-3m.struct")));
         const CrystalDataSet& d = xtal[0];
         EXPECT_EQ(d.sgnumber, 225);
         EXPECT_STREQ(d.hmsymbol, "Fm-3m");
@@ -42,7 +42,7 @@ TEST(Wien2k, RealFiles) {
     {
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(21, datafile("wien2k/fold2Bloch_4-atom.struct")));
+        ASSERT_TRUE(importpath(FmtWien2k, datafile("wien2k/fold2Bloch_4-atom.struct")));
         const CrystalDataSet& d = xtal[0];
         EXPECT_NEAR(d.cell[0], 1.587532, 1e-6);
         EXPECT_NEAR(d.cell[1], 1.587532, 1e-6);
@@ -73,7 +73,7 @@ TEST(Wien2k, OperatorsAndTheRhombohedralCell) {
     freshstate();
     ScriptedUi user;
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-    ASSERT_TRUE(importpath(21, writefile("r.struct", text)));
+    ASSERT_TRUE(importpath(FmtWien2k, writefile("r.struct", text)));
     const CrystalDataSet& d = xtal[0];
     EXPECT_STREQ(d.symline[0], "-x,1/2-y,1/4+z");
     EXPECT_STREQ(d.symline[1], "+x,-1/3+y,5/6+z");
@@ -105,7 +105,7 @@ TEST(Wien2k, LatticeTypes) {
                            "                     0.0000000 1.0000000 0.0000000\n"
                            "                     0.0000000 0.0000000 1.0000000\n"
                            "   0      NUMBER OF SYMMETRY OPERATIONS\n";
-        ASSERT_TRUE(importpath(21, writefile("l.struct", text)));
+        ASSERT_TRUE(importpath(FmtWien2k, writefile("l.struct", text)));
         EXPECT_EQ(xtal[0].latcode, c.code);
         EXPECT_STREQ(xtal[0].lattice, c.letter);
     }
@@ -130,7 +130,7 @@ TEST(Wien2k, ACutFileStopsAtItsStepAndKeepsTheDocument) {
         std::size_t at = 0;
         for (std::size_t n = 0; n < c.lines; ++n) at = whole.find('\n', at) + 1;
         ScriptedUi user;
-        EXPECT_FALSE(importpath(21, writefile("cut.struct", whole.substr(0, at))));
+        EXPECT_FALSE(importpath(FmtWien2k, writefile("cut.struct", whole.substr(0, at))));
         EXPECT_TRUE(user.said(c.message, "Error"));
         EXPECT_FALSE(user.busynow);
     }
@@ -155,7 +155,7 @@ TEST(Iza, Fixtures) {
         freshstate();
         typsrc = 1;
         ScriptedUi user;
-        ASSERT_TRUE(importpath(22, writefile("t.iza", kIza)));
+        ASSERT_TRUE(importpath(FmtIza, writefile("t.iza", kIza)));
         EXPECT_EQ(xtal[0].sgnumber, 229);
         EXPECT_STREQ(xtal[0].sgnumtext, "229");
         EXPECT_NEAR(xtal[0].cell[0], 8.965, 1e-12);
@@ -173,7 +173,7 @@ TEST(Iza, Fixtures) {
         freshstate();
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-        ASSERT_TRUE(importpath(22, writefile("t.iza", text)));
+        ASSERT_TRUE(importpath(FmtIza, writefile("t.iza", text)));
         EXPECT_EQ(xtal[0].sgnumber, 74);
     }
     {
@@ -182,11 +182,11 @@ TEST(Iza, Fixtures) {
         text.replace(text.find("Crystal data: Space group Im-3m (# 229)"), 39, "Crystal data: Space group Im-3m");
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(22, writefile("t.iza", text)));
+        ASSERT_TRUE(importpath(FmtIza, writefile("t.iza", text)));
         EXPECT_EQ(xtal[0].sgnumber, 229);
         std::string nosg = kIza;
         nosg.erase(nosg.find("Crystal data:"), nosg.find("Atomic") - nosg.find("Crystal data:"));
-        ASSERT_TRUE(importpath(22, writefile("t.iza", nosg)));
+        ASSERT_TRUE(importpath(FmtIza, writefile("t.iza", nosg)));
         EXPECT_EQ(xtal[0].sgnumber, 2);
     }
     {
@@ -194,13 +194,13 @@ TEST(Iza, Fixtures) {
         std::string text = std::string(100, 'T') + "\nMaterial name: " + std::string(70, 'M') + "\nAtomic coordinates\n";
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(22, writefile("t.iza", text + "Si1 Si 0 0 0 1 0\n")));
+        ASSERT_TRUE(importpath(FmtIza, writefile("t.iza", text + "Si1 Si 0 0 0 1 0\n")));
         EXPECT_EQ(std::string(title), std::string(75, 'T') + "-" + std::string(3, 'M'));
     }
     {
         freshstate();
         ScriptedUi user;
-        ASSERT_FALSE(importpath(22, writefile("t.iza", "Title\nCrystal data: Space group Im-3m (# 229)\n")));
+        ASSERT_FALSE(importpath(FmtIza, writefile("t.iza", "Title\nCrystal data: Space group Im-3m (# 229)\n")));
         EXPECT_TRUE(user.said("a, b, c line not found", "Error"));
         EXPECT_TRUE(user.said("End of file or read error", "Error"));
         EXPECT_TRUE(user.said("No atoms found in import file", "Error"));

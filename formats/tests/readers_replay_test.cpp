@@ -82,10 +82,10 @@ TEST(ReadersReplay, FreeFormFilesThroughTheImport) {
             case 1: user.expect_dialog("IMPGEN", 1); user.expect_file(""); break;
             default: user.expect_dialog("IMPGEN", 1); user.expect_file(missingfile()); break;
             }
-            ok = runimport(0, "", imported);
+            ok = runimport(FmtFree, "", imported);
             EXPECT_FALSE(ok);
         } else {
-            ok = runimport(0, path, imported);
+            ok = runimport(FmtFree, path, imported);
         }
         read += ok;
         if (!ok) {
@@ -137,7 +137,7 @@ std::vector<std::string> seedfiles(const std::vector<std::string>& files, const 
 // A data-set chooser, when one comes, picks a set at random or cancels. More
 // than one case in minshare is read (a reader that refuses every mutation
 // would test nothing past its first lines).
-void replayreader(int code, const std::vector<std::string>& seeds, const char* spice, int cases, unsigned seed,
+void replayreader(FileFormat code, const std::vector<std::string>& seeds, const char* spice, int cases, unsigned seed,
                   int minshare = 4) {
     freshstate();
     const int fds = openfds();
@@ -184,7 +184,7 @@ void replayreader(int code, const std::vector<std::string>& seeds, const char* s
 }
 
 TEST(ReadersReplay, Cif) {
-    replayreader(3,
+    replayreader(FmtCif,
                  seedfiles({"cif/COD_1011031_SiC_F-43m.cif", "cif/COD_1540955_KAsSe2_P1.cif", "cif/jadarite.cif",
                             "cif/zeolite_gismondine.cif", "mmcif/gemmi_3dg1_final_C121.cif",
                             "own/Al2O3_R-3c_rhombohedral.cif", "own/loop_value_on_tag_line.cif",
@@ -198,7 +198,7 @@ TEST(ReadersReplay, Cif) {
 
 TEST(ReadersReplay, Shelx) {
     writefile("replay.inc", "C7 1 .7 .7 .7 11 .02\n+replay.inc\nEND\n");
-    replayreader(2,
+    replayreader(FmtShelx,
                  seedfiles({"shelx/water_FeCl3_R-3c.res", "shelx/u_codes.res", "shelx/octane-ccdc_EXPORTED_P-1.res"},
                            {"TITL t\nCELL 0.7 5 6 7 90 100 90\nLATT -2\nSYMM -X, 1/2+Y, 1/2-Z\nSFAC C H\n"
                             "FVAR 1 .5\nFRAG 17\nQ 1 0 0 0\nFEND\nC1 1 .1 21 -31 -21.5 .01 .02 =\n .03 0 0 0\n"
@@ -207,7 +207,7 @@ TEST(ReadersReplay, Shelx) {
 }
 
 TEST(ReadersReplay, Pdb) {
-    replayreader(15,
+    replayreader(FmtPdb,
                  seedfiles({"pdb/gemmi_4hhh_frag.pdb", "pdb/biopython_disordered_1AH7.pdb", "pdb/biopython_ions.pdb",
                             "own/pdb_altloc_only_b.pdb", "own/pdb_anisou.pdb"},
                            {"REMARK   V. 2.0\nCRYST1   41.400    4.785   18.594  90.00 115.88  90.00 C 1 2 1\n"
@@ -220,19 +220,19 @@ TEST(ReadersReplay, Pdb) {
 }
 
 TEST(ReadersReplay, Wien2kAndIza) {
-    replayreader(21,
+    replayreader(FmtWien2k,
                  seedfiles({"wien2k/mushroom_2_TiC_Fm-3m.struct", "wien2k/fold2Bloch_4-atom.struct",
                             "wien2k/TiC_setrmt.struct"},
                            {}),
                  "\n\r\t -.0123456789_ATOMRFBHCXYZ", 300, 307);
-    replayreader(22, {"Framework\nMaterial name: Test silicate\nCrystal data: Space group Im-3m (# 229)\n"
+    replayreader(FmtIza, {"Framework\nMaterial name: Test silicate\nCrystal data: Space group Im-3m (# 229)\n"
                       "a = 8.965 A   b = 8.965 A   c = 8.965 A\nalpha = 90.0 deg   beta = 90.0 deg   gamma = 90.0 deg\n"
                       "Atomic coordinates\nT1 Si 0.25 0 0.5 1.0 1.2\nO1 O 0.1397 0.1397 0.4399 1.0 2.0\n"},
                  "\n\r\t -.0123456789()#:", 300, 308);
 }
 
 TEST(ReadersReplay, Ravel) {
-    replayreader(20,
+    replayreader(FmtRavel,
                  seedfiles({"atoms/LaCoO3.inp", "atoms/hydrozincite.inp", "own/PbFe12O19_fractions.inp",
                             "own/Al2O3_R-3c_H.inp", "own/FeTiO3_C3i2.inp"},
                            {"title = YBCO ! c\nspace R -3 m\na = 5.0\nalpha = 46.5 beta = 3 gamma = 4\nb=1\nc = 2\n"

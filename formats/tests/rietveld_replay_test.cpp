@@ -28,7 +28,7 @@ std::string slurpfile(const std::string& name) {
 }
 
 struct Seed {
-    int code;
+    FileFormat code;
     std::string text;
 };
 
@@ -70,15 +70,15 @@ std::vector<Seed> seeds() {
         "CRS1  AT  1B  0.010000  0.020000  0.030000  0.000000  0.000000  0.000000  A  U\n"
         "CRS1  AT  1M    0.000     2.000     0.000\nCRS1  SG SYM  P 63/m\n";
     return {
-        {12, slurpfile("formats/tests/data/GARNET.EXP")},
-        {12, gsas},
-        {14, slurpfile("formats/tests/data/ce1_CeO2_Fm-3m.pcr")},
-        {14, slurpfile("formats/tests/data/hobk_Ho2BaNiO5_Jbt10.pcr")},
-        {9, slurpfile("formats/tests/data/xenate_K4XeO6_Pbc21.dat")},
-        {9, ortep},
-        {11, rietan},
-        {4, dbws},
-        {5, dbws},
+        {FmtGsas, slurpfile("formats/tests/data/GARNET.EXP")},
+        {FmtGsas, gsas},
+        {FmtFullprof, slurpfile("formats/tests/data/ce1_CeO2_Fm-3m.pcr")},
+        {FmtFullprof, slurpfile("formats/tests/data/hobk_Ho2BaNiO5_Jbt10.pcr")},
+        {FmtOrtep, slurpfile("formats/tests/data/xenate_K4XeO6_Pbc21.dat")},
+        {FmtOrtep, ortep},
+        {FmtRietan, rietan},
+        {FmtDbws, dbws},
+        {FmtLhpm, dbws},
     };
 }
 

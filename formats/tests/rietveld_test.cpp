@@ -32,7 +32,7 @@
 
 namespace {
 
-bool importtext(int code, const std::string& name, const std::string& text) {
+bool importtext(FileFormat code, const std::string& name, const std::string& text) {
     return importpath(code, writefile(name, text));
 }
 
@@ -58,7 +58,7 @@ struct LineCase {
 
 // Imports c's text as file name with the reader of code, every question
 // answered No: the result, the messages, no file left open, no hourglass.
-void readcase(int code, const char* name, const LineCase& c) {
+void readcase(FileFormat code, const char* name, const LineCase& c) {
     SCOPED_TRACE(c.name);
     freshstate();
     ScriptedUi user;
@@ -75,12 +75,12 @@ void readcase(int code, const char* name, const LineCase& c) {
 std::string rec(const std::string& text) { return text + std::string(text.size() < 80 ? 80 - text.size() : 0, ' ') + "\n"; }
 
 // Runs writer on data set 0 into a file of the test folder: its path.
-std::string writeout(bool (*writer)(), const std::string& name) {
+std::string writeout(bool (*writer)(Document&, int), const std::string& name) {
     ScriptedUi user;
     std::string path = writefile(name, "");
     user.expect_file(path);
     iset = 0;
-    EXPECT_TRUE(writer()) << messages(user);
+    EXPECT_TRUE(writer(doc, iset)) << messages(user);
     EXPECT_EQ(user.pending(), 0u);
     return path;
 }
@@ -103,7 +103,7 @@ bool hasline(const std::vector<std::string>& all, const std::string& l) {
 TEST(Gsas, GarnetFile) {
     freshstate();
     ScriptedUi user;
-    ASSERT_TRUE(importpath(12, datafile("GARNET.EXP"))) << messages(user);
+    ASSERT_TRUE(importpath(FmtGsas, datafile("GARNET.EXP"))) << messages(user);
     EXPECT_TRUE(user.dialogs.empty()) << "one phase: no chooser";
     EXPECT_TRUE(user.said("Duplicate atoms (multiple occupancies?) are being consolidated", "Message"));
     EXPECT_STREQ(title, "  garnet");
@@ -139,7 +139,7 @@ TEST(Gsas, TwoPhasesThroughTheChooser) {
     {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 2);
-        ASSERT_TRUE(importpath(12, datafile("A_SI3N4X_twophase.EXP"))) << messages(user);
+        ASSERT_TRUE(importpath(FmtGsas, datafile("A_SI3N4X_twophase.EXP"))) << messages(user);
         EXPECT_EQ(nimpsets, 2);
         EXPECT_STREQ(impsetname(1), "a-Si3N4");
         EXPECT_STREQ(impsetname(2), "b-Si3N4 contaminant");
@@ -161,7 +161,7 @@ TEST(Gsas, TwoPhasesThroughTheChooser) {
     {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 1);
-        ASSERT_TRUE(importpath(12, datafile("A_SI3N4X_twophase.EXP")));
+        ASSERT_TRUE(importpath(FmtGsas, datafile("A_SI3N4X_twophase.EXP")));
         EXPECT_EQ(xtal[0].sgnumber, 159);
         EXPECT_EQ(cellcount(), 28);
         int n3 = -1;
@@ -174,7 +174,7 @@ TEST(Gsas, TwoPhasesThroughTheChooser) {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 0);
         const int fds = openfds();
-        EXPECT_FALSE(importpath(12, datafile("A_SI3N4X_twophase.EXP")));
+        EXPECT_FALSE(importpath(FmtGsas, datafile("A_SI3N4X_twophase.EXP")));
         EXPECT_EQ(openfds(), fds);
     }
 }
@@ -194,7 +194,7 @@ TEST(Gsas, AtomRecordsReadByColumns) {
     // and "A" in column 75 of a B record with three numbers.
     freshstate();
     ScriptedUi user;
-    ASSERT_TRUE(importtext(12, "labels.exp",
+    ASSERT_TRUE(importtext(FmtGsas, "labels.exp",
                            gsasphase(kCubic4, {
                                "CRS1  AT  1A  ER        0.125000  0.000000  0.250000  1.000000ER1       24 000",
                                "CRS1  AT  1B  0.010000  0.020000  0.030000                                A  U",
@@ -220,7 +220,7 @@ TEST(Gsas, WideEdgesAndAnOverflowingCount) {
     // count plus 10 does not fit counts as unreadable (100).
     freshstate();
     ScriptedUi user;
-    ASSERT_TRUE(importtext(12, "wide.exp",
+    ASSERT_TRUE(importtext(FmtGsas, "wide.exp",
                            rec("CRS1    PNAM  wide") + rec("CRS1   NATOM 99999999999") +
                                rec("CRS1  ABC   100.000000123.456789150.000000    Y    0") +
                                rec("CRS1  ANGLES   90.0000   90.0000   90.0000") +
@@ -258,7 +258,7 @@ TEST(Gsas, Moments) {
         SCOPED_TRACE(c.name);
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importtext(12, "moment.exp", c.text));
+        ASSERT_TRUE(importtext(FmtGsas, "moment.exp", c.text));
         ASSERT_EQ(natin, 1);
         EXPECT_EQ(atom(0).hasvec, 1);
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(atom(0).vec[k], c.vec[k], 5e-7) << k;
@@ -270,7 +270,7 @@ TEST(Gsas, WriterReadsBack) {
     freshstate();
     {
         ScriptedUi user;
-        ASSERT_TRUE(importpath(12, datafile("GARNET.EXP")));
+        ASSERT_TRUE(importpath(FmtGsas, datafile("GARNET.EXP")));
     }
     std::string path = writeout(wrgsas, "garnet.exp");
     auto all = lines(path);
@@ -280,7 +280,7 @@ TEST(Gsas, WriterReadsBack) {
     EXPECT_TRUE(hasline(all, "CRS1  AT  1A  Y         0.125000  0.000000  0.250000  1.000000Y1        24 000"));
     EXPECT_TRUE(hasline(all, "CRS1  AT  6A  O        -0.029366  0.053912  0.150731  1.000000O6        96 000"));
     ScriptedUi user;
-    ASSERT_TRUE(importpath(12, path)) << messages(user);
+    ASSERT_TRUE(importpath(FmtGsas, path)) << messages(user);
     EXPECT_EQ(xtal[0].sgnumber, 230);
     ASSERT_EQ(natin, 4);
     EXPECT_DOUBLE_EQ(atom(0).tfiso, 0.007186);
@@ -332,7 +332,7 @@ TEST(Gsas, MomentKeepsItsLength) {
         }
         EXPECT_NEAR(std::sqrt(v[0] * v[0] + v[1] * v[1] + v[2] * v[2]), 2, 1e-4);
         ScriptedUi user;
-        ASSERT_TRUE(importpath(12, path)) << messages(user);
+        ASSERT_TRUE(importpath(FmtGsas, path)) << messages(user);
         EXPECT_NEAR(atom(0).veclen, 2, 1e-4);
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(atom(0).vec[k], c.vec[k], 1e-5);
     }
@@ -343,7 +343,7 @@ TEST(Gsas, MomentKeepsItsLength) {
 TEST(Fullprof, CeriaFile) {
     freshstate();
     ScriptedUi user;
-    ASSERT_TRUE(importpath(14, datafile("ce1_CeO2_Fm-3m.pcr"))) << messages(user);
+    ASSERT_TRUE(importpath(FmtFullprof, datafile("ce1_CeO2_Fm-3m.pcr"))) << messages(user);
     EXPECT_TRUE(user.dialogs.empty());
     EXPECT_STREQ(title, "CeO2 CSIRO Test 25-143");
     EXPECT_EQ(xtal[0].sgnumber, 225);
@@ -370,7 +370,7 @@ TEST(Fullprof, BackgroundCodes) {
         SCOPED_TRACE(file);
         freshstate();
         ScriptedUi user;
-        ASSERT_TRUE(importpath(14, datafile(file))) << messages(user);
+        ASSERT_TRUE(importpath(FmtFullprof, datafile(file))) << messages(user);
         EXPECT_EQ(xtal[0].sgnumber, 225);
         EXPECT_NEAR(xtal[0].cell[0], 5.412223, 1e-9);
         EXPECT_NEAR(celldeg(5), 90, 1e-9);
@@ -399,7 +399,7 @@ TEST(Fullprof, FourPhasesWithBondValenceAndMagneticLayouts) {
         freshstate();
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", c.phase);
-        ASSERT_TRUE(importpath(14, datafile("maghem_4phase_magnetic.pcr"))) << messages(user);
+        ASSERT_TRUE(importpath(FmtFullprof, datafile("maghem_4phase_magnetic.pcr"))) << messages(user);
         EXPECT_EQ(nimpsets, 4);
         EXPECT_STREQ(impsetname(4), "Fe2O3 (mag)");
         EXPECT_EQ(std::string(xtal[0].hmsymbol).rfind(c.symbol, 0), 0u) << xtal[0].hmsymbol;
@@ -420,7 +420,7 @@ TEST(Fullprof, DistanceLineWithoutBondValenceAndAPropagationVector) {
     // with MSYM lines, Jbt 10 atoms with and without moment lines, Nvk 1.
     freshstate();
     ScriptedUi user;
-    ASSERT_TRUE(importpath(14, datafile("hobk_Ho2BaNiO5_Jbt10.pcr"))) << messages(user);
+    ASSERT_TRUE(importpath(FmtFullprof, datafile("hobk_Ho2BaNiO5_Jbt10.pcr"))) << messages(user);
     EXPECT_EQ(std::string(xtal[0].hmsymbol).rfind("I -1", 0), 0u) << xtal[0].hmsymbol;
     EXPECT_EQ(xtal[0].nsymline, 4);
     EXPECT_NEAR(xtal[0].cell[2], 11.277094, 1e-9);
@@ -464,7 +464,7 @@ TEST(Fullprof, FurtherLayoutsOfThePhaseBlock) {
         freshstate();
         ScriptedUi user;
         if (c.phase) user.expect_dialog("CIF_LIST", c.phase);
-        ASSERT_TRUE(importpath(14, datafile(c.file))) << messages(user);
+        ASSERT_TRUE(importpath(FmtFullprof, datafile(c.file))) << messages(user);
         EXPECT_EQ(user.pending(), 0u);
         EXPECT_EQ(std::string(xtal[0].hmsymbol).rfind(c.symbol, 0), 0u) << xtal[0].hmsymbol;
         EXPECT_NEAR(xtal[0].cell[0], c.a, 1e-9);
@@ -476,7 +476,7 @@ TEST(Fullprof, FurtherLayoutsOfThePhaseBlock) {
     // The tabbed ceria file reads as the ceria file does.
     freshstate();
     ScriptedUi user;
-    ASSERT_TRUE(importpath(14, datafile("own/CeO2_tabs_long_comment.pcr")));
+    ASSERT_TRUE(importpath(FmtFullprof, datafile("own/CeO2_tabs_long_comment.pcr")));
     EXPECT_STREQ(title, "CeO2 CSIRO Test 25-143");
     EXPECT_DOUBLE_EQ(atom(1).xyz[0], 0.25);
     EXPECT_DOUBLE_EQ(atom(1).tfiso, 0.92238);
@@ -512,7 +512,7 @@ TEST(Fullprof, PhasesOperatorsAndMoments) {
     freshstate();
     ScriptedUi user;
     user.expect_dialog("CIF_LIST", 2);
-    ASSERT_TRUE(importtext(14, "three.pcr", pcrhead(3) + p1 + p2 + p3)) << messages(user);
+    ASSERT_TRUE(importtext(FmtFullprof, "three.pcr", pcrhead(3) + p1 + p2 + p3)) << messages(user);
     EXPECT_EQ(nimpsets, 3);
     EXPECT_STREQ(impsetname(2), "Second phase");
     EXPECT_STREQ(title, "Test");
@@ -550,7 +550,7 @@ TEST(Fullprof, MagneticFormFactorsNameTheirElements) {
     freshstate();
     typsrc = 1;
     ScriptedUi user;
-    ASSERT_TRUE(importtext(14, "magnetic.pcr", pcrhead(1) + pcrphase("Mag", flags, "P 1", body, "5 5 5 90 90 90")))
+    ASSERT_TRUE(importtext(FmtFullprof, "magnetic.pcr", pcrhead(1) + pcrphase("Mag", flags, "P 1", body, "5 5 5 90 90 90")))
         << messages(user);
     ASSERT_EQ(natin, int(std::size(types)));
     for (int i = 0; i < natin; ++i) {
@@ -563,7 +563,7 @@ TEST(Fullprof, MagneticFormFactorsNameTheirElements) {
     // is holmium, MNI2 nickel (not manganese), BA barium.
     freshstate();
     typsrc = 1;
-    ASSERT_TRUE(importpath(14, datafile("hobk_Ho2BaNiO5_Jbt10.pcr"))) << messages(user);
+    ASSERT_TRUE(importpath(FmtFullprof, datafile("hobk_Ho2BaNiO5_Jbt10.pcr"))) << messages(user);
     EXPECT_EQ(atom(0).type, 56);
     EXPECT_EQ(atom(1).type, 67);
     EXPECT_EQ(atom(2).type, 28);
@@ -593,7 +593,7 @@ TEST(Fullprof, FaultsOfTheFile) {
         SCOPED_TRACE(c.name);
         freshstate();
         ScriptedUi user;
-        EXPECT_FALSE(importtext(14, "fault.pcr", c.text));
+        EXPECT_FALSE(importtext(FmtFullprof, "fault.pcr", c.text));
         EXPECT_TRUE(user.said(c.message, "Error")) << messages(user);
     }
 }
@@ -602,7 +602,7 @@ TEST(Fullprof, WriterReadsBackInTheCeriaFile) {
     freshstate();
     {
         ScriptedUi user;
-        ASSERT_TRUE(importpath(14, datafile("ce1_CeO2_Fm-3m.pcr")));
+        ASSERT_TRUE(importpath(FmtFullprof, datafile("ce1_CeO2_Fm-3m.pcr")));
     }
     auto block = lines(writeout(wrfprof, "block.pcr"));
     EXPECT_FALSE(hasline(block, "! Line 11-3-1  Symmetry parameters")) << "Isy 0: no symmetry lines";
@@ -619,7 +619,7 @@ TEST(Fullprof, WriterReadsBackInTheCeriaFile) {
     for (std::size_t k = 0; k < cellat; ++k) text += block[k] + "\n";
     for (; i < ce1.size(); ++i) text += ce1[i] + "\n";
     ScriptedUi user;
-    ASSERT_TRUE(importtext(14, "ce1back.pcr", text)) << messages(user);
+    ASSERT_TRUE(importtext(FmtFullprof, "ce1back.pcr", text)) << messages(user);
     EXPECT_EQ(xtal[0].sgnumber, 225);
     ASSERT_EQ(natin, 2);
     EXPECT_NEAR(atom(0).occ[0].sof, 0.96, 1e-6);
@@ -659,7 +659,7 @@ TEST(Fullprof, WriterCustomOperatorsMomentsAndBetas) {
                        "\n0.1 0 0 0 0 0 0\n0 0 0\n0.01 0 0 0 0 0 0 0\n0 0 0\n5 6 7 90 90 90\n0 0 0\n0 0 0\n0 0 0\n";
     ScriptedUi user;
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-    ASSERT_TRUE(importtext(14, "customback.pcr", full)) << messages(user);
+    ASSERT_TRUE(importtext(FmtFullprof, "customback.pcr", full)) << messages(user);
     EXPECT_EQ(xtal[0].nsymline, 2);
     ASSERT_EQ(natin, 1);
     EXPECT_EQ(atom(0).tftype, 0);
@@ -692,7 +692,7 @@ void makemgo() {
 // Reads a file with explicit operators back, answering the questions of the
 // space-group assignment: remove centring duplicates, remove inversion
 // duplicates.
-void readback(int code, const std::string& path, bool centred) {
+void readback(FileFormat code, const std::string& path, bool centred) {
     ScriptedUi user;
     if (centred) user.expect_question("F lattice centering detected", Answer::Yes);
     user.expect_question("Inversion center detected", Answer::Yes);
@@ -728,7 +728,7 @@ TEST(Ortep, RutileAndPericlaseReadBack) {
     ASSERT_EQ(all.size(), 2u + 16 + 4);
     EXPECT_EQ(all[17][0], '1') << "the last symmetry card is marked";
     EXPECT_EQ(all[16][0], ' ');
-    readback(9, path, false);
+    readback(FmtOrtep, path, false);
     samestructure(kRutileLabels, kRutileXyz, 4.5937, 2.9587);
     EXPECT_EQ(xtal[0].sgnumber, 136);
     EXPECT_EQ(xtal[0].nsymline, 8);
@@ -740,7 +740,7 @@ TEST(Ortep, RutileAndPericlaseReadBack) {
     ScriptedUi user;
     user.expect_question("F lattice centering detected", Answer::Yes);
     user.expect_question("Inversion center detected", Answer::Yes);
-    ASSERT_TRUE(importpath(9, path)) << messages(user);
+    ASSERT_TRUE(importpath(FmtOrtep, path)) << messages(user);
     EXPECT_FALSE(user.said("Too many symmetry lines")) << "192 cards are the limit, not beyond it";
     samestructure(kMgoLabels, kMgoXyz, 4.2112, 4.2112);
     EXPECT_EQ(xtal[0].sgnumber, 225);
@@ -761,7 +761,7 @@ TEST(Ortep, TemperatureFactorCards) {
     ASSERT_EQ(all.size(), 22u);
     EXPECT_EQ(all[19], " 12.50000 0.000000 0.000000 0.000000 0.000000 0.000000        6");
     EXPECT_EQ(all[21], "11.000000 0.000000 0.000000 0.000000 0.000000 0.000000        0");
-    readback(9, path, false);
+    readback(FmtOrtep, path, false);
     EXPECT_EQ(atom(0).tftype, 6);
     EXPECT_DOUBLE_EQ(atom(0).tfiso, 12.5);
 
@@ -785,7 +785,7 @@ TEST(Ortep, PerxenateFile) {
     freshstate();
     ScriptedUi user;
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-    ASSERT_TRUE(importpath(9, datafile("xenate_K4XeO6_Pbc21.dat"))) << messages(user);
+    ASSERT_TRUE(importpath(FmtOrtep, datafile("xenate_K4XeO6_Pbc21.dat"))) << messages(user);
     EXPECT_EQ(xtal[0].nsymline, 4);
     EXPECT_NEAR(xtal[0].cell[2], 15.606, 1e-9);
     ASSERT_GE(natin, 20);
@@ -831,7 +831,7 @@ TEST(Ortep, Cards) {
          {"Error reading ORTEP file"}, [] {}},
         {"no title", "", false, {"Error reading ORTEP file"}, [] {}},
     };
-    for (const LineCase& c : cases) readcase(9, "cards.ort", c);
+    for (const LineCase& c : cases) readcase(FmtOrtep, "cards.ort", c);
     // 193 unmarked cards and then the marked one: the warning, 192 operators,
     // and the atoms after the marked card.
     freshstate();
@@ -840,7 +840,7 @@ TEST(Ortep, Cards) {
     many += kIdentity + "C1       0.000000 0.000000 0.100000 0.200000 0.300000        0\n1\n";
     ScriptedUi user;
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-    ASSERT_TRUE(importtext(9, "many.ort", ortepfile(" 5.0      5.0      5.0     90.0     90.0     90.0", many)));
+    ASSERT_TRUE(importtext(FmtOrtep, "many.ort", ortepfile(" 5.0      5.0      5.0     90.0     90.0     90.0", many)));
     EXPECT_TRUE(user.said("Too many symmetry lines", "Error"));
     ASSERT_EQ(natin, 1);
     EXPECT_STREQ(atom(0).label, "C1");
@@ -855,7 +855,7 @@ TEST(Rietan, RutileAndPericlaseReadBack) {
     // Occupancies per general position (16): Ti 2/16, O 4/16, before x.
     EXPECT_EQ(all[4], "Ti                 0.125             0             0             0             1");
     EXPECT_EQ(all[5], "O                   0.25        0.3048        0.3048             0             1");
-    readback(11, path, false);
+    readback(FmtRietan, path, false);
     samestructure(kRutileLabels, kRutileXyz, 4.5937, 2.9587);
     EXPECT_EQ(xtal[0].sgnumber, 136);
     EXPECT_EQ(xtal[0].nsymline, 8);
@@ -867,7 +867,7 @@ TEST(Rietan, RutileAndPericlaseReadBack) {
 
     makemgo();
     path = writeout(wrrietan, "mgo.xyz");
-    readback(11, path, true);
+    readback(FmtRietan, path, true);
     samestructure(kMgoLabels, kMgoXyz, 4.2112, 4.2112);
     EXPECT_EQ(xtal[0].sgnumber, 225);
     EXPECT_EQ(xtal[0].nsymline, 24);
@@ -957,7 +957,7 @@ TEST(Rietan, Lines) {
                     "  -0.500000-1 0\t0.000000 1-2   0.000000 3 9\nnext\nENDSYM\n"),
          false, {"Tab in the fixed columns of line 13 - the file cannot be read"}, [] {}},
     };
-    for (const LineCase& c : cases) readcase(11, "lines.xyz", c);
+    for (const LineCase& c : cases) readcase(FmtRietan, "lines.xyz", c);
 }
 
 // ---------------------------------------------------------------- DBWS and LHPM
@@ -1014,7 +1014,7 @@ TEST(Dbws, Files) {
     for (int k = 0; k < 11; ++k) eleven[k].name = "Phase " + std::to_string(k + 1);
     struct Case {
         const char* name;
-        int code;
+        FileFormat code;
         std::string text;
         std::vector<std::pair<std::string, Answer>> questions;
         int choose;  // answer of the phase chooser, 0 when none comes
@@ -1022,7 +1022,7 @@ TEST(Dbws, Files) {
         std::vector<std::string> said;
         std::function<void()> check;
     } cases[] = {
-        {"LHPM, first atom layout", 5, dbwsfile(true, false, "   0   0   1   0   0   0", {kRutileLhpm}), {}, 0, true, {},
+        {"LHPM, first atom layout", FmtLhpm, dbwsfile(true, false, "   0   0   1   0   0   0", {kRutileLhpm}), {}, 0, true, {},
          [] {
              EXPECT_STREQ(title, "Rutile");
              EXPECT_EQ(xtal[0].sgnumber, 136);
@@ -1036,7 +1036,7 @@ TEST(Dbws, Files) {
              EXPECT_DOUBLE_EQ(atom(0).occ[0].sof, 1.0);
              EXPECT_DOUBLE_EQ(atom(1).occ[0].sof, 1.0);
          }},
-        {"DBWS, second layout, betas", 4, dbwsfile(false, false, "   0   0   1   0   0   0", {kRutileDbws}), {}, 0,
+        {"DBWS, second layout, betas", FmtDbws, dbwsfile(false, false, "   0   0   1   0   0   0", {kRutileDbws}), {}, 0,
          true, {},
          [] {
              ASSERT_EQ(natin, 2);
@@ -1045,14 +1045,14 @@ TEST(Dbws, Files) {
              EXPECT_DOUBLE_EQ(atom(0).tfaniso[2], 0.004);
              EXPECT_EQ(atom(1).tftype, 6);
          }},
-        {"DBWS, older layout after the question", 4, dbwsfile(false, true, "   0   0   1   0   0   0", {kRutileDbws}),
+        {"DBWS, older layout after the question", FmtDbws, dbwsfile(false, true, "   0   0   1   0   0   0", {kRutileDbws}),
          {{"Error reading file - line: 11.930000 - do you want to try again assuming old (9002) format?", Answer::Ok}},
          0, true, {}, [] { EXPECT_EQ(natin, 2); }},
-        {"DBWS, older layout refused", 4, dbwsfile(false, true, "   0   0   1   0   0   0", {kRutileDbws}),
+        {"DBWS, older layout refused", FmtDbws, dbwsfile(false, true, "   0   0   1   0   0   0", {kRutileDbws}),
          {{"Error reading file - line: 11.930000", Answer::Cancel}}, 0, false, {}, [] {}},
-        {"DBWS, NPROF negative: the newer layout", 4, dbwsfile(false, false, "   0  -1   1   0   0   0", {kRutileDbws}),
+        {"DBWS, NPROF negative: the newer layout", FmtDbws, dbwsfile(false, false, "   0  -1   1   0   0   0", {kRutileDbws}),
          {}, 0, true, {}, [] { EXPECT_EQ(natin, 2); }},
-        {"two phases, the second chosen", 5, dbwsfile(true, false, "   3   0   2   0   0   0", {kRutileLhpm, second}),
+        {"two phases, the second chosen", FmtLhpm, dbwsfile(true, false, "   3   0   2   0   0   0", {kRutileLhpm, second}),
          {}, 2, true, {},
          [] {
              EXPECT_STREQ(title, "Second");
@@ -1060,23 +1060,23 @@ TEST(Dbws, Files) {
              ASSERT_EQ(natin, 1);
              EXPECT_STREQ(atom(0).label, "C1");
          }},
-        {"eleven phases", 5, dbwsfile(true, false, "   3   0  11   0   0   0", eleven), {}, 10, true,
+        {"eleven phases", FmtLhpm, dbwsfile(true, false, "   3   0  11   0   0   0", eleven), {}, 10, true,
          {" Number of phases larger than 10 - excess ignored"},
          [] {
              EXPECT_EQ(nimpsets, 10);
              EXPECT_STREQ(title, "Phase 10");
          }},
-        {"scattering table ends at a third value or -100", 5,
+        {"scattering table ends at a third value or -100", FmtLhpm,
          dbwsfile(true, false, "   0   0   1   0   0   2", {kRutileLhpm},
                   "FE\n     1.0     2.0     0.0\n     1.0     2.0     3.0\nO\n  -100.0     0.0     0.0\n"),
          {}, 0, true, {}, [] { EXPECT_EQ(natin, 2); }},
-        {"no phase: no atoms, refused", 5, dbwsfile(true, false, "   0   0   0   0   0   0", {}), {}, 0, false,
+        {"no phase: no atoms, refused", FmtLhpm, dbwsfile(true, false, "   0   0   0   0   0   0", {}), {}, 0, false,
          {"No atoms found in import file"}, [] {}},
-        {"DBWS cut short: the older layout is tried once", 4,
+        {"DBWS cut short: the older layout is tried once", FmtDbws,
          dbwsfile(false, false, "   0   0   1   0   0   0", {kRutileDbws}).substr(0, 147),
          {{"Error reading file - line: 11.420000 - do you want to try again assuming old (9002) format?", Answer::Ok}},
          0, false, {"Error reading file - line: 11.420000"}, [] {}},
-        {"LHPM cut short", 5, dbwsfile(true, false, "   0   0   1   0   0   0", {kRutileLhpm}).substr(0, 147), {}, 0,
+        {"LHPM cut short", FmtLhpm, dbwsfile(true, false, "   0   0   1   0   0   0", {kRutileLhpm}).substr(0, 147), {}, 0,
          false, {"Error reading file - line: 11.430000"}, [] {}},
     };
     int index = 0;
@@ -1099,12 +1099,12 @@ TEST(Dbws, Files) {
 TEST(Dbws, WriterReadsBack) {
     // Files of the DBWS and LHPM writers read back through their readers:
     // cell, group and atoms (rutile, with an anisotropic Ti).
-    for (int code : {4, 5}) {
+    for (FileFormat code : {FmtDbws, FmtLhpm}) {
         SCOPED_TRACE(code);
         makerutile();
         inat[0][0].occ[0].sof = 0.5;
         const std::string path =
-            writeout(code == 4 ? +[] { return wrlhpm(1); } : +[] { return wrlhpm(0); }, "back.dat");
+            writeout(code == FmtDbws ? +[](Document& from, int set) { return wrlhpm(from, set, 1); } : +[](Document& from, int set) { return wrlhpm(from, set, 0); }, "back.dat");
         freshstate();
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::Cancel; };
@@ -1132,7 +1132,7 @@ TEST(Dbws, WriterAtomLinesParse) {
         copytext(ti.occ[0].element, "Ti");
         ti.occ[0].sof = 0.875;
         tfmode = 3;
-        auto all = lines(writeout(which == 0 ? +[] { return wrlhpm(0); } : +[] { return wrlhpm(1); }, "w.dat"));
+        auto all = lines(writeout(which == 0 ? +[](Document& from, int set) { return wrlhpm(from, set, 0); } : +[](Document& from, int set) { return wrlhpm(from, set, 1); }, "w.dat"));
         tfmode = 0;
         ASSERT_GT(all.size(), 14u);
         EXPECT_EQ(all[0], which == 0 ? "LHPM dummy file produced by TESSARO" : "DBWS dummy file produced by TESSARO");
@@ -1172,16 +1172,16 @@ TEST(RietveldDispatch, EachReaderAsksForOptionsAndItsFile) {
     const std::string lhpm = writefile("dispatch.lhp", dbwsfile(true, false, "   0   0   1   0   0   0", {kRutileLhpm}));
     const std::string dbws = writefile("dispatch.dbw", dbwsfile(false, false, "   0   0   1   0   0   0", {kRutileDbws}));
     struct Case {
-        int code;
+        FileFormat code;
         std::string path, name, ext;
         int natoms;
     } cases[] = {
-        {4, dbws, "DBWS", "dbw", 2},
-        {5, lhpm, "LHPM", "lhp", 2},
-        {9, datafile("xenate_K4XeO6_Pbc21.dat"), "ORTEP", "ort", 22},
-        {11, rietan, "RIETAN", "xyz", 2},
-        {12, datafile("GARNET.EXP"), "GSAS", "exp", 4},
-        {14, datafile("ce1_CeO2_Fm-3m.pcr"), "FULLPROF", "pcr", 2},
+        {FmtDbws, dbws, "DBWS", "dbw", 2},
+        {FmtLhpm, lhpm, "LHPM", "lhp", 2},
+        {FmtOrtep, datafile("xenate_K4XeO6_Pbc21.dat"), "ORTEP", "ort", 22},
+        {FmtRietan, rietan, "RIETAN", "xyz", 2},
+        {FmtGsas, datafile("GARNET.EXP"), "GSAS", "exp", 4},
+        {FmtFullprof, datafile("ce1_CeO2_Fm-3m.pcr"), "FULLPROF", "pcr", 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -1214,7 +1214,7 @@ TEST(RietveldDispatch, FilesThatCannotBeRead) {
     // stream and for those that open the file as a Fortran unit.
     const std::string empty = writefile("empty.dat", "");
     const std::string folder = std::filesystem::path(empty).parent_path().string();
-    for (int code : {4, 5, 9, 11, 12, 14}) {
+    for (FileFormat code : {FmtDbws, FmtLhpm, FmtOrtep, FmtRietan, FmtGsas, FmtFullprof}) {
         SCOPED_TRACE(code);
         for (const std::string& path : {missingfile(), folder, empty}) {
             SCOPED_TRACE(path);
@@ -1227,13 +1227,13 @@ TEST(RietveldDispatch, FilesThatCannotBeRead) {
             EXPECT_FALSE(user.busynow);
             if (path == missingfile()) {
                 EXPECT_FALSE(ok);
-                const bool unit = code == 4 || code == 5 || code == 9;
+                const bool unit = code == FmtDbws || code == FmtLhpm || code == FmtOrtep;
                 // The import's own opening names the file.
                 EXPECT_TRUE(unit ? user.said("File open failed", "Error")
                                  : user.said("File open failed:\n" + path, "Message"))
                     << messages(user);
             }
-            if (path == empty && code != 12) {
+            if (path == empty && code != FmtGsas) {
                 EXPECT_FALSE(ok) << "an empty file holds no structure";
             }
         }
@@ -1276,7 +1276,7 @@ TEST(Ravel, WriterReadsBack) {
     const std::string path = writeout(wrravel, "rutile.inp");
     ScriptedUi user;
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-    ASSERT_TRUE(importpath(20, path)) << messages(user);
+    ASSERT_TRUE(importpath(FmtRavel, path)) << messages(user);
     samestructure(kRutileLabels, kRutileXyz, 4.5937, 2.9587);
     EXPECT_EQ(xtal[0].sgnumber, 136);
     EXPECT_EQ(atom(0).type, 22);

@@ -43,8 +43,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool wrdbws() { return wrlhpm(1); }
-bool wrlhpm0() { return wrlhpm(0); }
+bool wrdbws(Document& from, int set) { return wrlhpm(from, set, 1); }
+bool wrlhpm0(Document& from, int set) { return wrlhpm(from, set, 0); }
 
 enum class Occ { None, Site, TwoDecimals };
 
@@ -78,8 +78,8 @@ std::string inpcr(const std::string& block) {
 
 struct Format {
     const char* name;
-    bool (*write)();
-    int code;       // the reader's format code
+    bool (*write)(Document&, int);
+    FileFormat code;  // the reader's format
     double xyztol;  // the positions' precision in the file
     Occ occ;
     // Makes the written file one that the reader takes, where the writer
@@ -88,19 +88,19 @@ struct Format {
 };
 
 const Format kFormats[] = {
-    {"free-form", wrfree, 0, 1e-6, Occ::None},
-    {"SHELX", wrshelx, 2, 1e-6, Occ::Site},
-    {"CIF", wrcif, 3, 1e-6, Occ::Site},
-    {"DBWS", wrdbws, 4, 1e-5, Occ::Site},
-    {"LHPM", wrlhpm0, 5, 1e-5, Occ::Site},
-    {"ICSD RETRIEVE", wricsd, 6, 1e-5, Occ::TwoDecimals},
-    {"ICSD CAN/SND", wrcansnd, 7, 1e-5, Occ::None},
-    {"ICSD Original", wricsdo, 8, 1e-5, Occ::TwoDecimals},
-    {"ORTEP", wrortep, 9, 1e-5, Occ::None},
-    {"RIETAN", wrrietan, 11, 1e-6, Occ::Site},
-    {"GSAS", wrgsas, 12, 1e-6, Occ::Site},
-    {"FULLPROF", wrfprof, 14, 1e-6, Occ::Site, inpcr},
-    {"Ravel ATOMS", wrravel, 20, 1e-5, Occ::None},
+    {"free-form", wrfree, FmtFree, 1e-6, Occ::None},
+    {"SHELX", wrshelx, FmtShelx, 1e-6, Occ::Site},
+    {"CIF", wrcif, FmtCif, 1e-6, Occ::Site},
+    {"DBWS", wrdbws, FmtDbws, 1e-5, Occ::Site},
+    {"LHPM", wrlhpm0, FmtLhpm, 1e-5, Occ::Site},
+    {"ICSD RETRIEVE", wricsd, FmtIcsdRetrieve, 1e-5, Occ::TwoDecimals},
+    {"ICSD CAN/SND", wrcansnd, FmtIcsdCanSnd, 1e-5, Occ::None},
+    {"ICSD Original", wricsdo, FmtIcsdOriginal, 1e-5, Occ::TwoDecimals},
+    {"ORTEP", wrortep, FmtOrtep, 1e-5, Occ::None},
+    {"RIETAN", wrrietan, FmtRietan, 1e-6, Occ::Site},
+    {"GSAS", wrgsas, FmtGsas, 1e-6, Occ::Site},
+    {"FULLPROF", wrfprof, FmtFullprof, 1e-6, Occ::Site, inpcr},
+    {"Ravel ATOMS", wrravel, FmtRavel, 1e-5, Occ::None},
 };
 
 struct Structure {
@@ -162,7 +162,7 @@ std::string roundtrip(const Structure& st, const Format& fm) {
         ScriptedUi user;
         user.expect_file(path);
         user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
-        if (!fm.write()) return "the writer failed\n";
+        if (!fm.write(doc, iset)) return "the writer failed\n";
     }
     if (fm.wrap) spill(path, fm.wrap(slurp(path)));
     ScriptedUi user;
@@ -280,7 +280,7 @@ int reversenamed() {
     freshstate();
     ScriptedUi user;
     user.answerer = yes;
-    EXPECT_TRUE(importpath(3, datafile("own/R-3m_reverse_setting_ops.cif")));
+    EXPECT_TRUE(importpath(FmtCif, datafile("own/R-3m_reverse_setting_ops.cif")));
     EXPECT_EQ(xtal[0].nsymline, 36);
     return 0;
 }
@@ -292,7 +292,7 @@ int reverseunnamed() {
     freshstate();
     ScriptedUi user;
     user.answerer = no;
-    EXPECT_TRUE(importpath(3, path));
+    EXPECT_TRUE(importpath(FmtCif, path));
     EXPECT_EQ(xtal[0].nsymline, 36);
     return 0;
 }
@@ -320,7 +320,7 @@ int listed() {
     freshstate();
     ScriptedUi user;
     user.answerer = yes;
-    EXPECT_TRUE(importpath(3, datafile(std::string("wide/own/writers/") + File)));
+    EXPECT_TRUE(importpath(FmtCif, datafile(std::string("wide/own/writers/") + File)));
     return 0;
 }
 constexpr char kFd3m1[] = "Fd-3m_origin1_ops192.cif";
@@ -387,7 +387,7 @@ std::string keepscontent(const DataSetKind& kind, const Format* fm) {
         user.answerer = yes;
         if (!refuse) user.expect_file(path);
         if (fm == nullptr) copytext(docstate.filepath, path.c_str());
-        const bool wrote = fm ? fm->write() : wrdata();
+        const bool wrote = fm ? fm->write(doc, iset) : wrdata();
         if (opsof(set) != group) out << "the writer changed the data set's group\n";
         if (refuse) {
             // One message naming the format, and no file.

@@ -28,20 +28,20 @@ void checkdocument() {
 }
 
 struct Reader {
-    int code;
+    FileFormat code;
     const char* ext;
     std::vector<std::string> seeds;  // fixture names
     const char* spice;               // bytes that steer this reader
 };
 
 const Reader kReaders[] = {
-    {18, "onx", {"zincite.onx"}, "\n\r\t -+.0123456789VERSFLGSYMSTRINTHALOPECLATMYCF"},
-    {13, "amc", {"rutile_periclase.amc", "shifted_rutile.amc", "Actinolite_C2m.amc"},
+    {FmtOnx, "onx", {"zincite.onx"}, "\n\r\t -+.0123456789VERSFLGSYMSTRINTHALOPECLATMYCF"},
+    {FmtAmc, "amc", {"rutile_periclase.amc", "shifted_rutile.amc", "Actinolite_C2m.amc"},
      "\n\r\t -+.0123456789*_<atomxyzocBisoU(1,2)"},
-    {1, "fdt", {"two_entries.fdt", "ActaC57-1405_PtCl2As2_P21c.fdt"}, "\n\r #-0123456789 "},
-    {16, "str", {"rocksalt_keywords.str", "rocksalt_v44.str", "rocksalt_v46.str"},
+    {FmtFdat, "fdt", {"two_entries.fdt", "ActaC57-1405_PtCl2As2_P21c.fdt"}, "\n\r #-0123456789 "},
+    {FmtMolyx, "str", {"rocksalt_keywords.str", "rocksalt_v44.str", "rocksalt_v46.str"},
      "\n\r\t -+.0123456789;MXUNIV2ATBS1GNFTLVEC"},
-    {10, "xtl", {"three_sets.xtl"}, "\n\r\t -+.0123456789ENDSPACEGROUP:=()ANISOBU"},
+    {FmtXtlview, "xtl", {"three_sets.xtl"}, "\n\r\t -+.0123456789ENDSPACEGROUP:=()ANISOBU"},
 };
 
 // One import of text through the entry point, as a file named on the command

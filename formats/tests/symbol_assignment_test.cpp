@@ -19,7 +19,7 @@ namespace {
 // general position: 1 + 12 positions), without a message, from each reader.
 TEST(SymbolAssignment, RGroupsOnRhombohedralCellsTakeTheRhombohedralAxes) {
     struct Fixture {
-        int format;
+        FileFormat format;
         const char* file;
     };
     const Fixture fixtures[] = {
@@ -94,7 +94,7 @@ TEST(SymbolAssignment, ReverseSettingOperatorsKeepTheirOwnCentring) {
 // expanded, which leaves "P n m" of "P<tab>n<tab>m<tab>a".
 TEST(SymbolAssignment, SymbolsNamingNoGroupAreRefused) {
     struct Fixture {
-        int format;
+        FileFormat format;
         const char* file;
         const char* symbol;
     };

@@ -38,12 +38,12 @@ protected:
 
     // Runs writer into a file and returns its lines; sfac answers the SFAC
     // question of the SHELX writer.
-    std::vector<std::string> run(bool (*writer)(), bool sfac = false) {
+    std::vector<std::string> run(bool (*writer)(Document&, int), bool sfac = false) {
         user.clear();
         const std::string path = (dir / "out.txt").string();
         user.expect_file(path);
         if (writer == wrshelx) user.expect_question("SFAC", sfac ? Answer::Yes : Answer::No);
-        EXPECT_TRUE(writer());
+        EXPECT_TRUE(writer(doc, iset));
         EXPECT_EQ(user.pending(), 0u);
         std::vector<std::string> lines;
         std::istringstream in(slurp(path));
@@ -308,10 +308,10 @@ TEST_F(Writers, MultipleOccupantsAndFileChoice) {
     // Cancel writes nothing and says nothing; a file that cannot be opened is reported.
     user.clear();
     user.expect_file("");
-    EXPECT_FALSE(wrcif());
+    EXPECT_FALSE(wrcif(doc, iset));
     EXPECT_TRUE(user.messages.empty());
     user.expect_file((dir / "none" / "x.cif").string());
-    EXPECT_FALSE(wrcif());
+    EXPECT_FALSE(wrcif(doc, iset));
     EXPECT_TRUE(user.said("File open failed", "Message"));
     ASSERT_EQ(user.filerequests.size(), 2u);
     EXPECT_EQ(user.filerequests[0].title, "Write a CIF File");
@@ -332,16 +332,16 @@ TEST(ExportLogic, SelectorsGoByTheDerivedKind) {
     for (const Case& c : cases) {
         tfmode = c.mode;
         tfanipref = c.anipref;
-        EXPECT_EQ(tfwsel(), c.sel) << c.mode;
-        EXPECT_EQ(tfwani(), c.ani) << c.mode;
-        EXPECT_EQ(tfwiso(), c.iso) << c.mode;
+        EXPECT_EQ(tfwsel(iset), c.sel) << c.mode;
+        EXPECT_EQ(tfwani(iset), c.ani) << c.mode;
+        EXPECT_EQ(tfwiso(iset), c.iso) << c.mode;
     }
     inat[0][0].tftype = 8;  // one U aniso atom: kind 3
     tfmode = 0;
     tfuform = 1;
     EXPECT_EQ(tfkindof(0), 3);
-    EXPECT_EQ(tfwsel(), 1);
-    EXPECT_TRUE(tfwani());
+    EXPECT_EQ(tfwsel(iset), 1);
+    EXPECT_TRUE(tfwani(iset));
     tfuform = 0;
     tfmode = 0;
 }
@@ -351,7 +351,7 @@ TEST(ExportLogic, ElementNumbering) {
     makegismondine();
     copytext(inat[0][13].occ[0].element, "OH2");
     iset = 0;
-    elcount();
+    elcount(doc, iset);
     EXPECT_EQ(inat[0][0].occ[0].elemidx, 1);   // CA
     EXPECT_EQ(inat[0][3].occ[0].elemidx, 3);   // SI3
     EXPECT_EQ(inat[0][3].occ[1].elemidx, 1);   // AL1
@@ -363,7 +363,7 @@ TEST(ExportLogic, DialogChecksAfterOk) {
     ScriptedUi user;
     makesic();
     tfmode = tfanipref = tfisopref = nomultocc = 0;
-    ExportChoice c = exportstart();
+    ExportChoice c = exportstart(doc);
     EXPECT_EQ(c.set, 0);
     c.mode = 2;
     c.anipref = 1;
@@ -373,23 +373,23 @@ TEST(ExportLogic, DialogChecksAfterOk) {
     // The transformed set before any transformation.
     ExportChoice none = c;
     none.set = 1;
-    EXPECT_EQ(exportfinish(none, 1), -1);
+    EXPECT_EQ(exportfinish(doc, none, 1), -1);
     EXPECT_TRUE(user.said("No atoms in New cell - must Transform", "Message"));
     EXPECT_EQ(tfmode, 0) << "options unchanged";
 
     // A placeholder symbol, in any case, asks only with flag 1; its Cancel exports nothing.
     copytext(xtal[0].hmsymbol, "ShelX");
-    EXPECT_EQ(exportfinish(c, 0), 0);
+    EXPECT_EQ(exportfinish(doc, c, 0), 0);
     EXPECT_TRUE(user.questions.empty());
     user.expect_question("The H-M space-group symbol is 'ShelX' - do you want to try to derive a "
                          "valid symbol from the xyz operators?",
                          Answer::Cancel);
     tfmode = 0;
-    EXPECT_EQ(exportfinish(c, 1), -1);
+    EXPECT_EQ(exportfinish(doc, c, 1), -1);
     EXPECT_EQ(tfmode, 0);
     EXPECT_EQ(user.questions.back().caption, "");
     user.expect_question("The H-M space-group symbol is 'ShelX'", Answer::No);
-    EXPECT_EQ(exportfinish(c, 1), 0);
+    EXPECT_EQ(exportfinish(doc, c, 1), 0);
     EXPECT_EQ(tfmode, 2);
     EXPECT_EQ(tfanipref, 1);
     EXPECT_EQ(tfisopref, 1);
@@ -406,7 +406,7 @@ TEST(ExportLogic, DialogChecksAfterOk) {
     iset = 0;
     c.set = 1;
     user.expect_question("'CIF'", Answer::Yes);
-    EXPECT_EQ(exportfinish(c, 1), 1);
+    EXPECT_EQ(exportfinish(doc, c, 1), 1);
     EXPECT_STRNE(xtal[1].hmsymbol, "CIF");
     EXPECT_STREQ(xtal[0].hmsymbol, "F -4 3 m");
     EXPECT_EQ(user.pending(), 0u);
@@ -414,7 +414,7 @@ TEST(ExportLogic, DialogChecksAfterOk) {
 }
 
 TEST(ExportLogic, SupportNote) {
-    EXPECT_EQ(exportnote(2), "SHELX-93 files support U iso and U aniso");
-    EXPECT_EQ(exportnote(4), "DBWS files support B iso and beta aniso");
-    EXPECT_EQ(exportnote(20), "Ravel ATOMS files support no iso and no aniso");
+    EXPECT_EQ(exportnote(FmtShelx), "SHELX-93 files support U iso and U aniso");
+    EXPECT_EQ(exportnote(FmtDbws), "DBWS files support B iso and beta aniso");
+    EXPECT_EQ(exportnote(FmtRavel), "Ravel ATOMS files support no iso and no aniso");
 }

@@ -13,7 +13,7 @@
 
 namespace {
 
-bool readxtl(const std::string& text) { return readwith(rdxtl, writefile("test.xtl", text)); }
+bool readxtl(const std::string& text) { return readwith(FmtXtlview, writefile("test.xtl", text)); }
 
 // A data set with the given first line, symbol line, cell code line and
 // symmetry lines, and one ISO atom.
@@ -25,7 +25,7 @@ std::string dataset(const std::string& name, const std::string& symbol, const st
 TEST(Xtlview, MatricesAndCentring) {
     ScriptedUi user;
     user.expect_dialog("CIF_LIST", 1);
-    ASSERT_TRUE(readwith(rdxtl, datafile("three_sets.xtl")));
+    ASSERT_TRUE(readwith(FmtXtlview, datafile("three_sets.xtl")));
     ASSERT_EQ(nimpsets, 3);
     EXPECT_STREQ(impsetname(2), "Set two, origin shifted");
     EXPECT_STREQ(title, "Set one, body-centred with inversion");
@@ -45,7 +45,7 @@ TEST(Xtlview, MatricesAndCentring) {
 TEST(Xtlview, OriginShiftAndAtomModes) {
     ScriptedUi user;
     user.expect_dialog("CIF_LIST", 2);
-    ASSERT_TRUE(readwith(rdxtl, datafile("three_sets.xtl")));
+    ASSERT_TRUE(readwith(FmtXtlview, datafile("three_sets.xtl")));
     EXPECT_STREQ(title, "Set two, origin shifted");
     EXPECT_EQ(xtal[0].sgnumber, 2);
     EXPECT_NEAR(xtal[0].cell[3], 80 * degtorad, 1e-12);
@@ -64,7 +64,7 @@ TEST(Xtlview, OriginShiftAndAtomModes) {
 TEST(Xtlview, SymbolOnly) {
     ScriptedUi user;
     user.expect_dialog("CIF_LIST", 3);
-    ASSERT_TRUE(readwith(rdxtl, datafile("three_sets.xtl")));
+    ASSERT_TRUE(readwith(FmtXtlview, datafile("three_sets.xtl")));
     EXPECT_STREQ(xtal[0].hmsymbol, "P21/C");
     EXPECT_EQ(xtal[0].sgnumber, 14);
     ASSERT_EQ(natin, 1);

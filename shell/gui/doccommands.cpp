@@ -129,7 +129,7 @@ void openrecent(MainFrame* main, int n) {
     showmain(main);
 }
 
-void importfile(MainFrame* main, int code) {
+void importfile(MainFrame* main, FileFormat code) {
     if (!importrunner) return notavailable("Importing a structure file");
     if (!savequestion(main)) return;
     // The runner sets the open document aside and brings it back when the

@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "core/defs.h"  // FileFormat
+
 class MainFrame;
 
 // The import format dialog of the start-up window's File menu: the chosen
@@ -30,8 +32,8 @@ void newfile(MainFrame* main);
 void openfile(MainFrame* main);
 // Entry n (0..8) of the recent-file list.
 void openrecent(MainFrame* main, int n);
-// Imports a structure file of FormatCode code.
-void importfile(MainFrame* main, int code);
+// Imports a structure file of format code.
+void importfile(MainFrame* main, FileFormat code);
 // Retitles main for the current document, or creates the main window when main
 // is null; returns the window shown.
 MainFrame* showmain(MainFrame* main);

@@ -233,7 +233,7 @@ void InitFrame::SetPanel(InitPanel* panel) {
     keepclientsize(this, panel->needed());
 }
 
-void InitFrame::ImportFormat(int code) { importfile(mainframe, code); }
+void InitFrame::ImportFormat(FileFormat code) { importfile(mainframe, code); }
 
 void InitFrame::OnNew(wxCommandEvent&) { newfile(mainframe); }
 
@@ -243,7 +243,7 @@ void InitFrame::OnFileHistory(wxCommandEvent& event) { openrecent(mainframe, eve
 
 void InitFrame::OnImportFile(wxCommandEvent&) {
     int code = importchooser ? importchooser(this) : -1;
-    if (code >= 0) ImportFormat(code);
+    if (code >= 0) ImportFormat(static_cast<FileFormat>(code));
 }
 
 void InitFrame::OnImportButton(wxCommandEvent&) {

@@ -7,6 +7,8 @@
 #include <wx/frame.h>
 #include <wx/panel.h>
 
+#include "core/defs.h"  // FileFormat
+
 enum : int {
     kIdNew = 18436,
     kIdQuit = 18437,
@@ -42,7 +44,7 @@ public:
     void SetPanel(InitPanel* panel);
     InitPanel* panel() const { return panel_; }
     // Starts the import of FormatCode code.
-    void ImportFormat(int code);
+    void ImportFormat(FileFormat code);
 
     void OnNew(wxCommandEvent&);
     void OnOpen(wxCommandEvent&);

@@ -546,7 +546,7 @@ void MainFrame::OnExport(wxCommandEvent& event) {
     if (!mainhooks.exportdialog || !writer)
         return notavailable(std::string("Exporting ") + item->text + " files");
     if (!panel_->StoreFields()) return;
-    ifmt = item->code;
+    ifmt = static_cast<FileFormat>(item->code);
     // The dialog may derive a set's space group from its operators: an edit.
     std::string before = documentcontent();
     int set = mainhooks.exportdialog(item->symoffer ? 1 : 0, this);
@@ -554,5 +554,5 @@ void MainFrame::OnExport(wxCommandEvent& event) {
     if (set < 0) return;
     iset = set == 1 ? 1 : 0;
     if (item->note) msgbox(kRefinementNote, "Message");
-    writer();
+    writer(doc, iset);
 }

@@ -104,11 +104,11 @@ enum OutputWindow : int {
     kNumOutWindows = 9,
 };
 
-// One item of the Import submenu: text, menu id and FormatCode.
+// One item of the Import submenu: text, menu id and format.
 struct ImportItem {
     const char* text;
     int id;
-    int code;
+    FileFormat code;
 };
 // One item of the Export submenu: text, menu id, FormatCode (-1: no writer),
 // whether the export dialog may derive a space-group symbol, and whether the

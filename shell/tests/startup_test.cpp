@@ -94,10 +94,10 @@ TEST(CommandLine, ExtensionDecidesWhatHappens) {
         {"/data/quartz.vxo", CmdAction::OwnFile, -1},
         {"/data/Quartz.VXO", CmdAction::OwnFile, -1},
         {"/data/Bonds1.vxd", CmdAction::Listing, -1},
-        {"/data/my file.INP", CmdAction::Import, 0},
-        {"/data/x.cif", CmdAction::Import, 3},
-        {"/data/icsd.ret", CmdAction::Import, 6},  // the first format with .ret
-        {"/data/x.fnd", CmdAction::Import, 19},
+        {"/data/my file.INP", CmdAction::Import, FmtFree},
+        {"/data/x.cif", CmdAction::Import, FmtCif},
+        {"/data/icsd.ret", CmdAction::Import, FmtIcsdRetrieve},  // the first format with .ret
+        {"/data/x.fnd", CmdAction::Import, FmtIcsdFindit},
         {"/data/x.stw", CmdAction::None, -1},      // format 21: never from the command line
         {"/data/x.abc", CmdAction::None, -1},
         {"cif", CmdAction::None, -1},
@@ -133,7 +133,7 @@ TEST(CommandLine, OpenByExtension) {
     std::ofstream(file) << "data_quartz\n";
     static std::string seen;
     static int seencode = -1;
-    importrunner = [](int code, const std::string& preset, std::string& imported) {
+    importrunner = [](FileFormat code, const std::string& preset, std::string& imported) {
         seencode = code;
         seen = preset;
         imported = preset;
@@ -142,7 +142,7 @@ TEST(CommandLine, OpenByExtension) {
     docstate.modified = false;
     EXPECT_TRUE(openbyext(".CIF", file));
     importrunner = nullptr;
-    EXPECT_EQ(seencode, 3);
+    EXPECT_EQ(seencode, FmtCif);
     EXPECT_EQ(seen, file);
     EXPECT_EQ(std::string(docstate.filepath), writedir() + "/quartz.vxo");
     EXPECT_EQ(docstate.curfile, "quartz.vxo");
@@ -183,8 +183,8 @@ TEST(InitGlobals, CompletesWhatTheSettingsLeaveUnset) {
     EXPECT_EQ(outstate.outdpi, 96);
     EXPECT_EQ(std::string(numfmt), "%10.6f");
     EXPECT_EQ(globs.importnames[9], "ICSD - FINDIT");
-    EXPECT_EQ(globs.importmap[9], 19);
-    EXPECT_EQ(globs.importmap[21], 22);
+    EXPECT_EQ(globs.importmap[9], FmtIcsdFindit);
+    EXPECT_EQ(globs.importmap[21], FmtIza);
     EXPECT_EQ(outstate.psdpi, 300);
     EXPECT_EQ(outstate.rasterdpi, 72);
     EXPECT_EQ(outstate.mfscalemode, 2);

@@ -45,7 +45,7 @@ void document() {
 TEST(Cexport, ControlsNoteAndCancel) {
     ScriptedUi quiet;
     document();
-    ifmt = 2;
+    ifmt = FmtShelx;
     tfmode = 1;
     nomultocc = 1;
     int result = runwith(1, [](wxDialog* d) {
@@ -73,7 +73,7 @@ TEST(Cexport, ControlsNoteAndCancel) {
 TEST(Cexport, OkStoresTheOptionsAfterItsChecks) {
     ScriptedUi user;
     document();
-    ifmt = 3;
+    ifmt = FmtCif;
     auto choose = [](int set) {
         return [set](wxDialog* d) {
             radio(d, IdSet)->SetSelection(set);
@@ -113,7 +113,7 @@ TEST(Cexport, OkStoresTheOptionsAfterItsChecks) {
 TEST(Cexport, OffersOnlyTheDataSetsThatHoldAtoms) {
     ScriptedUi user;
     document();
-    ifmt = 3;
+    ifmt = FmtCif;
     // Set 1 empty: only "Original data" can be chosen, and with nothing to
     // type into the keyboard starts on OK (Enter exports).
     int result = runwith(1, [](wxDialog* d) {

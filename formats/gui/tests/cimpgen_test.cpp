@@ -23,7 +23,7 @@ struct Seen {
 
 // Runs the dialog for format code, typing ext (unless null) and choosing the
 // symmetry source sym (unless -1), then pressing OK or Cancel.
-bool runwith(int code, const char* ext, int sym, bool ok, Seen* seen) {
+bool runwith(FileFormat code, const char* ext, int sym, bool ok, Seen* seen) {
     setfmt(code);
     LiveDialog user([=](wxDialog* d) {
         auto* text = dynamic_cast<wxTextCtrl*>(d->FindWindow(IdExtension));
@@ -53,29 +53,29 @@ TEST(Cimpgen, StoresTheExtensionAndTheOptions) {
     Seen seen;
     symsrc = 0;
     typsrc = 0;
-    EXPECT_TRUE(runwith(3, nullptr, -1, true, &seen));
+    EXPECT_TRUE(runwith(FmtCif, nullptr, -1, true, &seen));
     EXPECT_EQ(seen.title, "Import File");
     EXPECT_EQ(seen.label, "Import CIF file");
     EXPECT_EQ(seen.ext, ".cif");
-    EXPECT_STREQ(fmtext[3], ".cif");
+    EXPECT_STREQ(fmtext[FmtCif], ".cif");
 
     const struct {
-        int code;
+        FileFormat code;
         const char* typed;
         const char* stored;
     } cases[] = {
-        {11, "xyz", ".xyz"},   // RIETAN
-        {2, ".res", ".res"},   // SHELX
-        {2, ".abcd", ".abc"},  // cut to a dot and three characters
-        {2, "abcd", ".abc"},
-        {2, "", ".abc"},       // an empty field keeps the extension
+        {FmtRietan, "xyz", ".xyz"},   // RIETAN
+        {FmtShelx, ".res", ".res"},   // SHELX
+        {FmtShelx, ".abcd", ".abc"},  // cut to a dot and three characters
+        {FmtShelx, "abcd", ".abc"},
+        {FmtShelx, "", ".abc"},       // an empty field keeps the extension
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.typed);
         EXPECT_TRUE(runwith(c.code, c.typed, -1, true, &seen));
         EXPECT_STREQ(fmtext[c.code], c.stored);
     }
-    EXPECT_TRUE(runwith(0, nullptr, 1, true, &seen));
+    EXPECT_TRUE(runwith(FmtFree, nullptr, 1, true, &seen));
     EXPECT_EQ(symsrc, 1);
 }
 
@@ -85,22 +85,22 @@ TEST(Cimpgen, OutOfRangeOptionsAndCancel) {
     // A symmetry source of 5 from an old settings archive shows and keeps the second choice.
     symsrc = 5;
     typsrc = 1;
-    EXPECT_TRUE(runwith(0, nullptr, -1, true, &seen));
+    EXPECT_TRUE(runwith(FmtFree, nullptr, -1, true, &seen));
     EXPECT_EQ(seen.sym, 1);
     EXPECT_EQ(seen.typ, 1);
     EXPECT_EQ(symsrc, 1);
     // Below 0 it shows as the first.
     symsrc = -3;
-    EXPECT_TRUE(runwith(0, nullptr, -1, true, &seen));
+    EXPECT_TRUE(runwith(FmtFree, nullptr, -1, true, &seen));
     EXPECT_EQ(seen.sym, 0);
     EXPECT_EQ(symsrc, 0);
     // Cancel leaves the extension and the type source, and the symmetry source
     // as the first step left it.
     symsrc = 7;
     typsrc = 1;
-    copytext(fmtext[2], ".ins");
-    EXPECT_FALSE(runwith(2, "xxx", 0, false, &seen));
-    EXPECT_STREQ(fmtext[2], ".ins");
+    copytext(fmtext[FmtShelx], ".ins");
+    EXPECT_FALSE(runwith(FmtShelx, "xxx", 0, false, &seen));
+    EXPECT_STREQ(fmtext[FmtShelx], ".ins");
     EXPECT_EQ(typsrc, 1);
     EXPECT_EQ(symsrc, 1);
 }

@@ -87,7 +87,7 @@ void importone(const char* arg) {
     user.set = set;
     UserInterface* previous = setui(&user);
     std::string imported;
-    const bool ok = runimport(code, path, imported);
+    const bool ok = runimport(static_cast<FileFormat>(code), path, imported);
     std::map<std::string, double> content;
     int positions = 0;
     if (ok && natin > 0) {

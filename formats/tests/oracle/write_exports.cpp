@@ -34,11 +34,11 @@ std::string out(const char* name) {
 
 // Writes through writer with the file chooser answered by name (and the SFAC
 // question answered Yes for SHELX).
-void write(bool (*writer)(), const char* name, bool shelx = false) {
+void write(bool (*writer)(Document&, int), const char* name, bool shelx = false) {
     ScriptedUi user;
     user.expect_file(out(name));
     if (shelx) user.expect_question("SFAC", Answer::Yes);
-    ASSERT_TRUE(writer()) << name;
+    ASSERT_TRUE(writer(doc, iset)) << name;
     EXPECT_EQ(user.pending(), 0u) << name;
     for (const auto& m : user.messages) ADD_FAILURE() << name << ": " << m.text;
 }

@@ -135,7 +135,7 @@ TEST_F(Program, FailedImportKeepsTheDocument) {
     user.expect_file("");
     menu(kIdImportFree);  // "Free-Form .INP"
     // A code without a reader fails at once.
-    importfile(mainframe, 17);
+    importfile(mainframe, FmtMot);
     EXPECT_EQ(rows(), shown);
     EXPECT_EQ(natin, 3);
     EXPECT_STREQ(docstate.filepath, "/data/fixture.vxo");
@@ -149,7 +149,7 @@ TEST_F(Program, ImportedCifSavedAndReopened) {
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
     user.expect_dialog("IMPGEN", 1);
     user.expect_file(cif);
-    importfile(mainframe, 3);  // "CIF"
+    importfile(mainframe, FmtCif);
     ASSERT_NE(mainframe, nullptr);
     EXPECT_EQ(docstate.curfile, "COD_1011031_SiC_F-43m.vxo");
     EXPECT_TRUE(docstate.modified);

@@ -84,9 +84,11 @@ bool fakewrdata() {
     return calls.wrdataok;
 }
 
-void fakewriter(const char* name) {
+// Records a writer's run: its name, the format in use and the data set it was
+// handed.
+void fakewriter(const char* name, int set) {
     calls.writers.push_back(std::string(name) + " ifmt " + std::to_string(ifmt) + " iset " +
-                            std::to_string(iset));
+                            std::to_string(set));
 }
 
 class MainWindow : public ::testing::Test {
@@ -480,14 +482,14 @@ TEST_F(MainWindow, SaveAndSaveAs) {
 }
 
 TEST_F(MainWindow, ImportNamesTheDocument) {
-    importrunner = [](int code, const std::string&, std::string& imported) {
+    importrunner = [](FileFormat code, const std::string&, std::string& imported) {
         calls.importcode = code;
         imported = "data/quartz.cif";
         return true;
     };
     showmain(mainframe);
     menu(kIdImportIcsdFindit);  // "ICSD - FINDIT"
-    EXPECT_EQ(calls.importcode, 19);
+    EXPECT_EQ(calls.importcode, FmtIcsdFindit);
     EXPECT_STREQ(docstate.filepath, "data/quartz.vxo");
     EXPECT_EQ(docstate.curfile, "quartz.vxo");
     EXPECT_EQ(docstate.savedir, "data");
@@ -498,7 +500,7 @@ TEST_F(MainWindow, ImportNamesTheDocument) {
 
     // A failed import leaves names and rows as they were (the runner keeps
     // the document).
-    importrunner = [](int, const std::string&, std::string&) { return false; };
+    importrunner = [](FileFormat, const std::string&, std::string&) { return false; };
     std::vector<std::string> before = rows();
     user.expect_question("quartz.vxo", Answer::No);
     menu(kIdImportCif);  // "CIF"
@@ -515,19 +517,19 @@ TEST_F(MainWindow, ExportItems) {
     // One fake writer per format, each recording its name.
     mainhooks.writer = [](int code) -> ExportWriter {
         switch (code) {
-        case FmtFree: return [] { fakewriter("wrfree"); return true; };
-        case FmtShelx: return [] { fakewriter("wrshelx"); return true; };
-        case FmtCif: return [] { fakewriter("wrcif"); return true; };
-        case FmtDbws: return [] { fakewriter("wrlhpm 1"); return true; };
-        case FmtLhpm: return [] { fakewriter("wrlhpm 0"); return true; };
-        case FmtIcsdRetrieve: return [] { fakewriter("wricsd"); return true; };
-        case FmtIcsdCanSnd: return [] { fakewriter("wrcansnd"); return true; };
-        case FmtIcsdOriginal: return [] { fakewriter("wricsdo"); return true; };
-        case FmtOrtep: return [] { fakewriter("wrortep"); return true; };
-        case FmtRietan: return [] { fakewriter("wrrietan"); return true; };
-        case FmtGsas: return [] { fakewriter("wrgsas"); return true; };
-        case FmtFullprof: return [] { fakewriter("wrfprof"); return true; };
-        case FmtRavel: return [] { fakewriter("wrravel"); return true; };
+        case FmtFree: return [](Document&, int set) { fakewriter("wrfree", set); return true; };
+        case FmtShelx: return [](Document&, int set) { fakewriter("wrshelx", set); return true; };
+        case FmtCif: return [](Document&, int set) { fakewriter("wrcif", set); return true; };
+        case FmtDbws: return [](Document&, int set) { fakewriter("wrlhpm 1", set); return true; };
+        case FmtLhpm: return [](Document&, int set) { fakewriter("wrlhpm 0", set); return true; };
+        case FmtIcsdRetrieve: return [](Document&, int set) { fakewriter("wricsd", set); return true; };
+        case FmtIcsdCanSnd: return [](Document&, int set) { fakewriter("wrcansnd", set); return true; };
+        case FmtIcsdOriginal: return [](Document&, int set) { fakewriter("wricsdo", set); return true; };
+        case FmtOrtep: return [](Document&, int set) { fakewriter("wrortep", set); return true; };
+        case FmtRietan: return [](Document&, int set) { fakewriter("wrrietan", set); return true; };
+        case FmtGsas: return [](Document&, int set) { fakewriter("wrgsas", set); return true; };
+        case FmtFullprof: return [](Document&, int set) { fakewriter("wrfprof", set); return true; };
+        case FmtRavel: return [](Document&, int set) { fakewriter("wrravel", set); return true; };
         default: return nullptr;
         }
     };
@@ -805,11 +807,11 @@ TEST_F(MainWindow, PatternWindowsGoWhenTheirDataAreReplaced) {
     EXPECT_EQ(count(old0), 1);
 
     // A powder run is no edit: Import asks nothing.
-    importrunner = [](int, const std::string&, std::string&) { return false; };
+    importrunner = [](FileFormat, const std::string&, std::string&) { return false; };
     menu(kIdImportCif);
     EXPECT_TRUE(mainframe->outopen[OutPowder0]);
 
-    importrunner = [](int, const std::string&, std::string& imported) {
+    importrunner = [](FileFormat, const std::string&, std::string& imported) {
         imported = "data/quartz.cif";
         return true;
     };
@@ -855,7 +857,7 @@ TEST_F(MainWindow, RecentFilesAreFilesOnDisk) {
     static std::string cif;
     cif = dir + "/quartz.cif";
     std::ofstream(cif) << "data_quartz\n";
-    importrunner = [](int, const std::string&, std::string& imported) {
+    importrunner = [](FileFormat, const std::string&, std::string& imported) {
         imported = cif;
         return true;
     };
@@ -917,7 +919,7 @@ TEST_F(MainWindow, OnlyAnEditMarksTheDocumentChanged) {
     mainhooks.precession = [](wxWindow*) { return true; };
     mainhooks.prewindow = mainhooks.powwindow;
     mainhooks.exportdialog = [](int, wxWindow*) { return -1; };
-    mainhooks.writer = [](int) -> ExportWriter { return [] { return true; }; };
+    mainhooks.writer = [](int) -> ExportWriter { return [](Document&, int) { return true; }; };
     showmain(mainframe);
     MainPanel* panel = mainframe->panel();
     for (int id : {int(kIdTitleAxes), int(kIdSymmetry), int(kIdPowder), int(kIdPrecession),
