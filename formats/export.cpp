@@ -14,21 +14,21 @@
 #include "formats/options.h"
 #include "formats/owndata.h"   // tfkindof, tfuformof
 
-int tfwsel(int set) {
-    int k = tfkindof(set);
+int tfwsel(const Document& from, int set) {
+    int k = tfkindof(from, set);
     if (!(k == 2 || k == 3 || k == 5 || k == 6 || tfmode == 3)) return 0;
-    if (tfmode == 0) return tfuformof(set);
+    if (tfmode == 0) return tfuformof(from, set);
     if (tfmode == 1 || tfmode == 3) return tfanipref + 1;
     return 0;
 }
 
-bool tfwani(int set) {
-    int k = tfkindof(set);
+bool tfwani(const Document& from, int set) {
+    int k = tfkindof(from, set);
     return tfmode == 3 || (k > 1 && k != 4 && tfmode != 2);
 }
 
-bool tfwiso(int set) {
-    int k = tfkindof(set);
+bool tfwiso(const Document& from, int set) {
+    int k = tfkindof(from, set);
     return tfmode == 2 || (k > 0 && k != 2 && k != 5 && tfmode != 3);
 }
 

@@ -10,14 +10,14 @@
 
 struct Document;
 
-// Of data set set (0 original, 1 transformed), the aniso form to write: 0
+// Of data set set (0 original, 1 transformed) of from, the aniso form to write: 0
 // none, else the export option's form (tfuformof under "Keep current form",
 // tfanipref + 1 under the converting modes).
-int tfwsel(int set);
+int tfwsel(const Document& from, int set);
 // True when anisotropic (tfwani) or isotropic (tfwiso) values of data set set
 // are to be written.
-bool tfwani(int set);
-bool tfwiso(int set);
+bool tfwani(const Document& from, int set);
+bool tfwiso(const Document& from, int set);
 
 // Numbers the occupants of data set set of from element by element into
 // SiteOccupant::elemidx (1 for the first of an element, 2 for the second, ...);

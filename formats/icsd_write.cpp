@@ -131,12 +131,12 @@ bool wricsd(Document& from, int set) {
         std::fprintf(f, "      %-4s %3d %6.3f %5s %8.5f    %8.5f    %8.5f     %4.2f\n", o.element, o.elemidx,
                      o.charge, wyckoff(a), a.xyz[0], a.xyz[1], a.xyz[2], o.sof);
     });
-    if (tfkindof(set) != 0) {
-        if (tfwani(set)) {
+    if (tfkindof(from, set) != 0) {
+        if (tfwani(from, set)) {
             std::fprintf(f, "\n");
             // The beta form's heading carries the replacement character where
             // the U form has its U.
-            std::fprintf(f, tfwsel(set) == 1 ? " TF   Atom   U(1,1)  U(2,2)  U(3,3)  U(1,2)  U(1,3)  U(2,3)\n"
+            std::fprintf(f, tfwsel(from, set) == 1 ? " TF   Atom   U(1,1)  U(2,2)  U(3,3)  U(1,2)  U(1,3)  U(2,3)\n"
                                           : " TF   Atom   \xEF\xBF\xBD(1,1)  \xEF\xBF\xBD(2,2)  \xEF\xBF\xBD(3,3)  "
                                             "\xEF\xBF\xBD(1,2)  \xEF\xBF\xBD(1,3)  \xEF\xBF\xBD(2,3)\n");
             eachconverted(from, set, TfUTwice, TfBetaTwice, [f](int, const SiteOccupant& o) {
@@ -144,7 +144,7 @@ bool wricsd(Document& from, int set) {
                              cvtani[0], cvtani[1], cvtani[2], cvtani[3], cvtani[4], cvtani[5]);
             });
         }
-        if (tfwiso(set)) {
+        if (tfwiso(from, set)) {
             eachconverted(from, set, TfIsoB, TfIsoU, [f](int t, const SiteOccupant& o) {
                 std::fprintf(f, t == TfIsoB ? " ITF  %-2s%3d   B=%7.4f\n" : " ITF  %-2s%3d   U=%7.4f\n", tfelement(o),
                              o.elemidx, cvtiso);
@@ -176,10 +176,10 @@ bool wrcansnd(Document& from, int set) {
         orstar(lab, at[i].label);
         std::fprintf(f, "           %-6.6s  %9.5f %9.5f %9.5f\n", lab, at[i].xyz[0], at[i].xyz[1], at[i].xyz[2]);
     }
-    if (tfkindof(set) != 0) {
+    if (tfkindof(from, set) != 0) {
         reccell(from.xtal[set]);
-        if (tfwani(set)) {
-            std::fprintf(f, tfwsel(set) == 1 ? "ANISOTROPIC TEMPERATURE FACTORS: U FORM\n"
+        if (tfwani(from, set)) {
+            std::fprintf(f, tfwsel(from, set) == 1 ? "ANISOTROPIC TEMPERATURE FACTORS: U FORM\n"
                                           : "ANISOTROPIC TEMPERATURE FACTORS: BETA FORM\n");
             for (int i = 0; at && i < n; ++i) {
                 // A line of zeros would read back as six factors of 0: an atom
@@ -220,10 +220,10 @@ bool wricsdo(Document& from, int set) {
                      iround(o.charge), wyckoff(a), a.xyz[0], a.xyz[1], a.xyz[2], o.sof);
     });
     std::fprintf(f, "\n");
-    if (tfkindof(set) != 0) {
+    if (tfkindof(from, set) != 0) {
         reccell(from.xtal[set]);
-        if (tfwani(set)) {
-            std::fprintf(f, tfwsel(set) == 1
+        if (tfwani(from, set)) {
+            std::fprintf(f, tfwsel(from, set) == 1
                                 ? " Atom      U(1,1)    U(2,2)    U(3,3)    U(1,2)    U(1,3)    U(2,3)\n"
                                 : " Atom      Beta(1,1) Beta(2,2) Beta(3,3) Beta(1,2) Beta(1,3) Beta(2,3)\n");
             eachconverted(from, set, TfUTwice, TfBetaTwice, [f](int, const SiteOccupant& o) {
@@ -232,7 +232,7 @@ bool wricsdo(Document& from, int set) {
             });
         }
         std::fprintf(f, " RVAL Dummy written by Tessaro\n");
-        if (tfwiso(set)) {
+        if (tfwiso(from, set)) {
             eachconverted(from, set, TfIsoB, TfIsoU, [f](int t, const SiteOccupant& o) {
                 // U with four decimals: two would write a Uiso of 0.004 as 0.00.
                 if (t == TfIsoB) std::fprintf(f, " %-2s %3d  B=%6.2f\n", tfelement(o), o.elemidx, cvtiso);

@@ -442,8 +442,6 @@ int tfuformof(const Document& d, int set) {
     return 0;
 }
 
-int tfkindof(int set) { return tfkindof(doc, set); }
-int tfuformof(int set) { return tfuformof(doc, set); }
 
 void orstar(char* field, std::size_t n, const char* text) {
     if (n == 0) return;

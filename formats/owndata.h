@@ -15,14 +15,12 @@ struct TransformSettings;
 // the document has one, else derived from the temperature-factor types of the
 // atoms of data set `set` (1 isotropic, 2 anisotropic, 3 both, 0 when none has
 // one). Every writer asks this, never tfkind itself: an imported document has
-// tfkind 0. The form without a document asks of the open one.
+// tfkind 0.
 int tfkindof(const Document& d, int set);
-int tfkindof(int set);
 // The temperature-factor form the writers go by: d.tfuform when the document
 // has a kind, else 1 when the first atom of data set `set` that carries a
 // factor has a U type (an imported document has neither).
 int tfuformof(const Document& d, int set);
-int tfuformof(int set);
 
 // Copies text into field (n bytes) as one blank-free word: leading and trailing
 // white space dropped, inner white space written as "_", and "*" for an empty

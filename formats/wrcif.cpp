@@ -108,7 +108,7 @@ bool wrcif(Document& from, int set) {
         }
     }
     std::fprintf(f, "\n");
-    if (tfwani(set)) {
+    if (tfwani(from, set)) {
         std::fprintf(f, "loop_\n");
         std::fprintf(f, "  _atom_site_aniso_label\n");
         std::fprintf(f, "  _atom_site_aniso_U_11\n");

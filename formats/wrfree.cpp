@@ -59,10 +59,10 @@ bool wrfree(Document& from, int set) {
     // written: the iso preference follows the aniso preference.
     const int savediso = tfisopref;
     tfisopref = tfanipref;
-    std::fprintf(f, inpfields == 10 ? "FIELDS LAB TYP COO RAD RMC FLC RMP FLP PEN"
+    std::fprintf(f, from.inpfields == 10 ? "FIELDS LAB TYP COO RAD RMC FLC RMP FLP PEN"
                                     : "FIELDS LAB TYP COO");
-    const bool withtf = tfkindof(set) >= 1;
-    const bool ufrom = (tfuform == 1 && tfmode == 0) || (tfanipref == 0 && tfmode != 0);
+    const bool withtf = tfkindof(from, set) >= 1;
+    const bool ufrom = (from.tfuform == 1 && tfmode == 0) || (tfanipref == 0 && tfmode != 0);
     std::fprintf(f, withtf ? (ufrom ? " TFU\n" : " TFB\n") : "\n");
     reccell(from.xtal[set]);
 
@@ -73,7 +73,7 @@ bool wrfree(Document& from, int set) {
         std::fprintf(f, "%s %d", lab, a.type);
         std::fprintf(f, "  ");
         for (double v : a.xyz) std::fprintf(f, " %f", v);
-        if (inpfields == 10) {
+        if (from.inpfields == 10) {
             std::fprintf(f, " %f", a.radius);
             for (int k = 0; k < 9; ++k) std::fprintf(f, " %d", a.drawattr[k]);
         }

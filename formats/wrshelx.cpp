@@ -58,7 +58,7 @@ bool wrshelx(Document& from, int set) {
     const bool centric = group.ok ? group.inversionfactored : d.acentric == 0;
 
     std::fprintf(f, "TITL %s\n", from.title);
-    const bool withtf = tfkindof(set) != 0;
+    const bool withtf = tfkindof(from, set) != 0;
     bool missingu = !withtf;
     for (int i = 0; atoms && i < n; ++i) missingu = missingu || atoms[i].tftype < 0;
     if (missingu)

@@ -332,16 +332,16 @@ TEST(ExportLogic, SelectorsGoByTheDerivedKind) {
     for (const Case& c : cases) {
         tfmode = c.mode;
         tfanipref = c.anipref;
-        EXPECT_EQ(tfwsel(iset), c.sel) << c.mode;
-        EXPECT_EQ(tfwani(iset), c.ani) << c.mode;
-        EXPECT_EQ(tfwiso(iset), c.iso) << c.mode;
+        EXPECT_EQ(tfwsel(doc, iset), c.sel) << c.mode;
+        EXPECT_EQ(tfwani(doc, iset), c.ani) << c.mode;
+        EXPECT_EQ(tfwiso(doc, iset), c.iso) << c.mode;
     }
     inat[0][0].tftype = 8;  // one U aniso atom: kind 3
     tfmode = 0;
     tfuform = 1;
-    EXPECT_EQ(tfkindof(0), 3);
-    EXPECT_EQ(tfwsel(iset), 1);
-    EXPECT_TRUE(tfwani(iset));
+    EXPECT_EQ(tfkindof(doc, 0), 3);
+    EXPECT_EQ(tfwsel(doc, iset), 1);
+    EXPECT_TRUE(tfwani(doc, iset));
     tfuform = 0;
     tfmode = 0;
 }
