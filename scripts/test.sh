@@ -16,13 +16,22 @@ run_ctest() {
   # Windows of the GUI tests open on a virtual display. The display never resets:
   # a display server resets whenever its last window program ends, and a test
   # program that connects during the reset is refused.
-  (cd "$1" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
-     ctest --output-on-failure --timeout 300 -j "$jobs")
+  local dir=$1
+  shift
+  (cd "$dir" && xvfb-run -a -s "-screen 0 1280x1024x24 -noreset" \
+     ctest --output-on-failure --timeout 300 -j "$jobs" "$@")
 }
 
 echo "== Build"
 cmake -S . -B build "${launcher[@]}" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
+
+# The uninstaller's tests under Wine (normal build only) mostly wait for Wine:
+# they run beside the sanitizer build and its tests, on a display of their own.
+echo "== Tests under Wine (beside the rest; their output follows the other tests')"
+rm -f build/wine-tests.log build/wine-tests.rc
+(if run_ctest build -L wine > build/wine-tests.log 2>&1; then echo 0; else echo 1; fi > build/wine-tests.rc) &
+wine_tests=$!
 
 echo "== Build with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan "${launcher[@]}" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=ON -DTESSARO_BENCH=OFF
@@ -34,4 +43,9 @@ echo "== Tests under the sanitizers"
 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan
 
 echo "== Tests"
-run_ctest build
+run_ctest build -LE wine
+
+echo "== Tests under Wine"
+wait "$wine_tests" || true
+cat build/wine-tests.log
+[ "$(cat build/wine-tests.rc 2>/dev/null)" = 0 ]
