@@ -35,6 +35,21 @@ protected:
         std::memcpy(h.cell, c, sizeof c);
         return h;
     }
+    // A file of one Na1 atom whose operator lines are "x,y,z" and second, on
+    // a cubic cell of 4 A.
+    ImportHeader withops(const char* second) {
+        user.clear();
+        resetset(doc, 0);
+        AtomSite s{};
+        s.nocc = 1;
+        addinat(doc, s, "Na1", "");
+        addsymline(xtal[iset], "x,y,z");
+        addsymline(xtal[iset], second);
+        symsrc = 1;
+        ImportHeader h = cubic(4);
+        h.hasops = true;
+        return h;
+    }
     ScriptedUi user;
 };
 }  // namespace
@@ -124,16 +139,7 @@ TEST_F(Finishing, AnUnknownSymbolGivesWayToTheNextSource) {
                               "Message"));
     }
     {
-        user.clear();
-        resetset(doc, 0);
-        AtomSite s{};
-        s.nocc = 1;
-        addinat(doc, s, "Na1", "");
-        addsymline(xtal[iset], "x,y,z");
-        addsymline(xtal[iset], "-x,-y,-z");
-        symsrc = 1;
-        ImportHeader h = cubic(4);
-        h.hasops = true;
+        ImportHeader h = withops("-x,-y,-z");
         copytext(h.hmsymbol, "P -9");
         EXPECT_TRUE(finishimport(doc, importoptions, xfsettings, false, h));
         EXPECT_EQ(xtal[0].symkind, SymCustom);
@@ -145,16 +151,7 @@ TEST_F(Finishing, AnUnknownSymbolGivesWayToTheNextSource) {
     {
         // Operator lines and no symbol at all: the lines, whatever the
         // symmetry option prefers (never P 1 in their place).
-        user.clear();
-        resetset(doc, 0);
-        AtomSite s{};
-        s.nocc = 1;
-        addinat(doc, s, "Na1", "");
-        addsymline(xtal[iset], "x,y,z");
-        addsymline(xtal[iset], "1/2-x,-y,z");
-        symsrc = 1;
-        ImportHeader h = cubic(4);
-        h.hasops = true;
+        ImportHeader h = withops("1/2-x,-y,z");
         EXPECT_TRUE(finishimport(doc, importoptions, xfsettings, false, h));
         EXPECT_EQ(xtal[0].symkind, SymCustom);
         EXPECT_EQ(xtal[0].nsymline, 2);
