@@ -50,6 +50,18 @@ function(tessaro_tests name)
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} tessaro_testsupport GTest::gtest GTest::gmock)
   target_compile_definitions(${name} PRIVATE
     TESSARO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TESSARO_BIN_DIR="${TESSARO_BIN_DIR}")
+  # Each test file also compiles on its own, for its syntax only, so that a
+  # batch of the unity build can never hide a missing include or a name that
+  # one file borrows from another.
+  if(TESSARO_UNITY AND TESSARO_CHECK_ALONE)
+    add_library(${name}_alone OBJECT ${srcs})
+    set_target_properties(${name}_alone PROPERTIES UNITY_BUILD OFF
+                          CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/syntax_only.sh)
+    target_include_directories(${name}_alone PRIVATE ${CMAKE_SOURCE_DIR} ${ARG_DIR})
+    target_link_libraries(${name}_alone PRIVATE ${ARG_LIBS} tessaro_testsupport GTest::gtest GTest::gmock)
+    target_compile_definitions(${name}_alone PRIVATE
+      TESSARO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TESSARO_BIN_DIR="${TESSARO_BIN_DIR}")
+  endif()
   set(props)
   if(ARG_LABELS)
     list(APPEND props LABELS "${ARG_LABELS}")

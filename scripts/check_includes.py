@@ -38,11 +38,17 @@ include nothing of it but from the same folder.
 
 An include is read as the compiler reads it: a quoted one first relative to the
 including file's folder, then, like an angle-bracket one, in the root and in the
-folders that the CMake files add to the include path
-(`target_include_directories` with `${CMAKE_SOURCE_DIR}/...` or
-`${CMAKE_CURRENT_SOURCE_DIR}/...`). A quoted include found nowhere is read
-relative to the root when it names a folder; any other include found nowhere
-is a system header or one the build writes.
+folders that the CMake files add to the include path (`include_directories` and
+`target_include_directories`, with a folder named from the top
+(`${CMAKE_SOURCE_DIR}`, `${PROJECT_SOURCE_DIR}`), from the CMake file's folder
+(`${CMAKE_CURRENT_SOURCE_DIR}`, `${CMAKE_CURRENT_LIST_DIR}`) or relative to it).
+A quoted include found nowhere is read relative to the root when it names a
+folder; any other include found nowhere is a system header or one the build
+writes. Every file the compiler may read is checked, whatever header or source
+ending it has (.h, .hh, .inl, .ipp, ...). An include written through a macro
+(`#include HEADER`) is judged by each header that a `#define HEADER "..."` of the
+tree gives; one that no such definition names (or a function-like macro) is a
+break of its own, since what it includes cannot be told.
 
 Exit status 0 when every include keeps the rules, 1 otherwise (one line per
 broken include: file, line, include, rule).
@@ -53,9 +59,22 @@ import re
 import subprocess
 import sys
 
-SOURCE_EXTS = (".h", ".hpp", ".c", ".cc", ".cpp", ".inc", ".rc")
+# Every file the compiler may read as a source or a header.
+SOURCE_EXTS = (".h", ".hh", ".hpp", ".hxx", ".h++", ".inl", ".ipp", ".tcc", ".inc",
+               ".c", ".cc", ".cpp", ".cxx", ".c++", ".rc")
 INCLUDE = re.compile(r'^\s*#\s*include\s*(?:"([^"]+)"|<([^>]+)>)')
-INCLUDE_DIR = re.compile(r'\$\{(CMAKE_SOURCE_DIR|CMAKE_CURRENT_SOURCE_DIR)\}(/[^\s)"]*)?')
+# An include whose file a macro names: #include HEADER or #include HEADER(x).
+MACRO_INCLUDE = re.compile(r'^\s*#\s*include\s+([A-Za-z_]\w*)\s*(\()?')
+# An object-like macro that stands for a header name.
+DEFINE = re.compile(r'^\s*#\s*define\s+([A-Za-z_]\w*)\s+(?:"([^"]+)"|<([^>]+)>)\s*(?://.*|/\*.*)?$')
+# A folder of the tree in a CMake include path, by any of the variables that name
+# the top or the current folder.
+INCLUDE_DIR = re.compile(r'\$\{(CMAKE_SOURCE_DIR|PROJECT_SOURCE_DIR|tessaro_SOURCE_DIR|'
+                         r'CMAKE_CURRENT_SOURCE_DIR|CMAKE_CURRENT_LIST_DIR)\}(/[^\s)"]*)?')
+# The CMake commands that add folders to the include path.
+INCLUDE_CALL = re.compile(r"\b((?:target_)?include_directories)\s*\(([^)]*)\)", re.I)
+# Words of those commands that are no folder.
+INCLUDE_KEYWORDS = {"PRIVATE", "PUBLIC", "INTERFACE", "SYSTEM", "BEFORE", "AFTER"}
 # Folders of test code and test support, wherever they lie.
 TEST_FOLDERS = ("tests", "testing", "fake", "wintests")
 TOP_TEST_FOLDERS = ("fuzz", "bench")
@@ -104,12 +123,26 @@ def include_dirs(root, files):
                 text = f.read()
         except OSError:
             continue
-        for call in re.findall(r"target_include_directories\s*\(([^)]*)\)", text):
-            for base, sub in INCLUDE_DIR.findall(call):
-                where = "" if base == "CMAKE_SOURCE_DIR" else os.path.dirname(rel)
+        here = os.path.dirname(rel)
+        for command, call in INCLUDE_CALL.findall(text):
+            words = [w.strip('"') for w in call.split()]
+            if command.lower().startswith("target_"):
+                words = words[1:]  # the target's name
+            for word in words:
+                m = INCLUDE_DIR.match(word)
+                if m:
+                    base, sub = m.group(1), m.group(2)
+                    where = "" if base in ("CMAKE_SOURCE_DIR", "PROJECT_SOURCE_DIR",
+                                           "tessaro_SOURCE_DIR") else here
+                elif word and not word.startswith(("$", "/", "<")) and \
+                        word not in INCLUDE_KEYWORDS:
+                    # A relative folder is read from the CMake file's folder.
+                    where, sub = here, word
+                else:
+                    continue
                 d = os.path.normpath(os.path.join(where, (sub or "").lstrip("/")))
                 d = "" if d == "." else d.replace(os.sep, "/")
-                if d not in dirs and os.path.isdir(os.path.join(root, d)):
+                if d not in dirs and not d.startswith("..") and os.path.isdir(os.path.join(root, d)):
                     dirs.append(d)
     return dirs
 
@@ -170,6 +203,7 @@ RULES = {
     "hooks": "the graphics output reaches the patterns only through its host hooks",
     "downward": "{s}/ includes nothing of {d}/ (includes run downward: " + ORDER + ")",
     "unlisted": "{s}/ includes nothing of {d}/ (a folder outside the layers)",
+    "macro": "an include through a macro names a header that a #define of the tree gives",
 }
 
 
@@ -215,29 +249,68 @@ def broken_rule(src, dst):
     return None if downward(stop, dtop) else layer_rule(stop, dtop)
 
 
+def read_lines(root, rel):
+    try:
+        with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
+            return f.readlines()
+    except OSError:
+        return None
+
+
+def header_macros(texts):
+    """Object-like macros of the tree that stand for a header name:
+    name -> (quoted, header). A name defined to two headers keeps each."""
+    macros = {}
+    for lines in texts.values():
+        for line in lines or ():
+            m = DEFINE.match(line)
+            if m:
+                quoted = m.group(2) is not None
+                macros.setdefault(m.group(1), []).append(
+                    (quoted, m.group(2) if quoted else m.group(3)))
+    return macros
+
+
+def includes_of(line, macros):
+    """The includes a line makes: (quoted, header, as written) for each header
+    it may name, or None for a macro include that names no header the tree
+    defines."""
+    m = INCLUDE.match(line)
+    if m:
+        quoted = m.group(1) is not None
+        name = m.group(1) if quoted else m.group(2)
+        return [(quoted, name, f'"{name}"' if quoted else f"<{name}>")]
+    m = MACRO_INCLUDE.match(line)
+    if not m:
+        return []
+    if m.group(2) or m.group(1) not in macros:
+        return None
+    return [(quoted, name, m.group(1)) for quoted, name in macros[m.group(1)]]
+
+
 def check(root):
     problems = []
     files = source_files(root)
     dirs = include_dirs(root, list_files(root, ("CMakeLists.txt", ".cmake")))
+    texts = {rel: read_lines(root, rel) for rel in files}
+    macros = header_macros(texts)
     for rel in files:
-        try:
-            with open(os.path.join(root, rel), encoding="utf-8", errors="replace") as f:
-                lines = f.readlines()
-        except OSError:
+        lines = texts[rel]
+        if lines is None:
             continue
         for number, line in enumerate(lines, 1):
-            m = INCLUDE.match(line)
-            if not m:
+            found = includes_of(line, macros)
+            if found is None:
+                written = re.sub(r"^\s*#\s*include\s*", "", line.split("//")[0]).strip()
+                problems.append(f"{rel}:{number}: #include {written}: {rule('macro')}")
                 continue
-            quoted = m.group(1) is not None
-            name = m.group(1) if quoted else m.group(2)
-            dst = resolve(root, rel, name, quoted, dirs)
-            if dst is None:
-                continue
-            rule = broken_rule(rel, dst)
-            if rule:
-                written = f'"{name}"' if quoted else f"<{name}>"
-                problems.append(f"{rel}:{number}: #include {written}: {rule}")
+            for quoted, name, written in found:
+                dst = resolve(root, rel, name, quoted, dirs)
+                if dst is None:
+                    continue
+                broken = broken_rule(rel, dst)
+                if broken:
+                    problems.append(f"{rel}:{number}: #include {written}: {broken}")
     return problems
 
 

@@ -30,8 +30,20 @@ cmake --build build -j "$jobs"
 # they run beside the sanitizer build and its tests, on a display of their own.
 echo "== Tests under Wine (beside the rest; their output follows the other tests')"
 rm -f build/wine-tests.log build/wine-tests.rc
+# The job runs in a process group of its own (job control on while it starts),
+# so that a later step that fails ends it with everything it started.
+wine_tests=
+end_wine_tests() {
+  if [ -n "$wine_tests" ] && kill -0 "$wine_tests" 2>/dev/null; then
+    kill -TERM -- "-$wine_tests" 2>/dev/null || true
+    wait "$wine_tests" 2>/dev/null || true
+  fi
+}
+trap end_wine_tests EXIT
+set -m
 (if run_ctest build -L wine > build/wine-tests.log 2>&1; then echo 0; else echo 1; fi > build/wine-tests.rc) &
 wine_tests=$!
+set +m
 
 echo "== Build with AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build-asan "${launcher[@]}" -G Ninja -DCMAKE_BUILD_TYPE=Debug -DTESSARO_SANITIZE=ON -DTESSARO_BENCH=OFF

@@ -97,6 +97,25 @@ CASES = [
     ("formats/rdcif.cpp", '"data/table.inc"', "data/table.inc", "unlisted"),
     ("ui/widgets.cpp", '"data/table.inc"', "data/table.inc", "framework"),
     ("dialogs/gui/symopt.cpp", '"cmake/x.h"', "cmake/x.h", "unlisted"),
+    # Headers and sources by every ending the compiler reads.
+    ("core/bonds.hh", '"shell/defaults.h"', "shell/defaults.h", "shell"),
+    ("core/bonds.cpp", '"dialogs/stdmatrices.inl"', "dialogs/stdmatrices.inl", "core"),
+    ("formats/rdcif.ipp", '"dialogs/fieldtext.hxx"', "dialogs/fieldtext.hxx", "downward"),
+    ("core/sgxyz.cxx", '"formats/options.tcc"', "formats/options.tcc", "core"),
+]
+
+# Includes through a macro: (including file, its #define, the include line, the
+# file the macro names or None, broken rule or None). A macro the tree does not
+# define to a header is refused: the checker cannot tell what it includes.
+MACRO_CASES = [
+    ("core/finish.cpp", '#define OPTIONS "formats/options.h"', "#include OPTIONS",
+     "formats/options.h", "core"),
+    ("core/finish.cpp", "#define OPTIONS <shell/defaults.h>", "#include OPTIONS",
+     "shell/defaults.h", "shell"),
+    ("formats/import.cpp", '#define FINISH "core/finish.h"  // the finishing', "#include FINISH",
+     "core/finish.h", None),
+    ("core/finish.cpp", "", "#include SOMEWHERE", None, "macro"),
+    ("core/finish.cpp", '#define PICK(x) "formats/x.h"', "#include PICK(options)", None, "macro"),
 ]
 
 
@@ -126,8 +145,22 @@ class IncludeRules(unittest.TestCase):
                 else:
                     self.assertEqual(problems, [f"{src}:3: #include {inc}: {expected(name, src, dst)}"])
 
+    def test_include_through_a_macro_is_judged_by_the_header_it_names(self):
+        for src, define, line, dst, name in MACRO_CASES:
+            with self.subTest(src=src, line=line), tempfile.TemporaryDirectory() as root:
+                if dst:
+                    write(root, dst, "// the included file\n")
+                write(root, src, f"{define}\n// a file\n{line}\n")
+                problems = check_includes.check(root)
+                if name is None:
+                    self.assertEqual(problems, [])
+                else:
+                    written = line.split(None, 1)[1]
+                    self.assertEqual(problems,
+                                     [f"{src}:3: #include {written}: {expected(name, src, dst or src)}"])
+
     def test_every_rule_has_a_planted_row(self):
-        planted = {name for _, _, _, name in CASES}
+        planted = {name for _, _, _, name in CASES} | {name for *_, name in MACRO_CASES}
         self.assertEqual(set(check_includes.RULES) - planted, set())
 
     def test_angle_bracket_include_outside_the_tree_is_a_system_header(self):
@@ -153,6 +186,22 @@ class IncludeRules(unittest.TestCase):
             write(root, "core/tests/fixtures.h", "\n")
             write(root, "dialogs/gui/ccoord.cpp", "#include <fixtures.h>\n")
             self.assertEqual(len(check_includes.check(root)), 2)
+
+    def test_every_way_cmake_names_an_include_folder(self):
+        # The top folder by another variable, a plain include_directories and a
+        # folder relative to the CMake file each put the fixtures on the path.
+        for cmake in ("target_include_directories(t PRIVATE ${PROJECT_SOURCE_DIR}/core/tests)",
+                      "include_directories(${CMAKE_SOURCE_DIR}/core/tests)",
+                      'include_directories("${CMAKE_CURRENT_LIST_DIR}/tests")',
+                      "target_include_directories(core_tests PRIVATE tests)",
+                      "include_directories(BEFORE SYSTEM tests)"):
+            with self.subTest(cmake=cmake), tempfile.TemporaryDirectory() as root:
+                write(root, "core/CMakeLists.txt", cmake + "\n")
+                write(root, "core/tests/fixtures.h", "\n")
+                write(root, "core/finish.cpp", "#include <fixtures.h>\n")
+                self.assertEqual(check_includes.check(root),
+                                 ["core/finish.cpp:1: #include <fixtures.h>: "
+                                  + check_includes.rule("test-code")])
 
     def test_local_include_is_read_beside_the_including_file(self):
         # "data/x.inc" beside a core file is core's own file, not the top data/ folder.
