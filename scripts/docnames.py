@@ -12,12 +12,14 @@ and counts the compiler's warnings by file and name. A use in a header is
 counted once, however many sources include it. The compiler resolves every
 name, so a local variable or a member of the same name is not counted.
 
-Usage: docnames.py [--build DIR] [-j N] [--none-in FOLDER ...]
+Usage: docnames.py [--build DIR] [-j N] [--none-in FOLDER ...] [--only-in FILE ...]
 
 The compile commands come from DIR/compile_commands.json (default: build/
 beside this script's repository; the top CMakeLists exports them). With
 --none-in the exit status is 1 when any use is left in one of the folders
-named (a folder of the repository, such as core), else 0.
+named (a folder of the repository, such as core), else 0. With --only-in the
+exit status is 1 when any use is left in a file not named (the command entry
+points, which swap a freshly read document with the open one or save it).
 """
 
 import argparse
@@ -81,6 +83,7 @@ def main():
     ap.add_argument("--build", default=os.path.join(root, "build"))
     ap.add_argument("-j", type=int, default=3)
     ap.add_argument("--none-in", action="append", default=[], metavar="FOLDER")
+    ap.add_argument("--only-in", action="append", default=[], metavar="FILE")
     args = ap.parse_args()
 
     ccpath = os.path.join(args.build, "compile_commands.json")
@@ -138,6 +141,12 @@ def main():
     if left:
         print("docnames: program-wide names still used in " + ", ".join(left), file=sys.stderr)
         return 1
+    if args.only_in:
+        outside = sorted(rel for rel in byfile if rel not in args.only_in)
+        if outside:
+            print("docnames: program-wide names used outside the command entry points ("
+                  + ", ".join(args.only_in) + "): " + ", ".join(outside), file=sys.stderr)
+            return 1
     return 0
 
 
