@@ -57,10 +57,13 @@ function(tessaro_tests name)
     add_library(${name}_alone OBJECT ${srcs})
     set_target_properties(${name}_alone PROPERTIES UNITY_BUILD OFF
                           CXX_COMPILER_LAUNCHER ${CMAKE_SOURCE_DIR}/cmake/syntax_only.sh)
-    target_include_directories(${name}_alone PRIVATE ${CMAKE_SOURCE_DIR} ${ARG_DIR})
-    target_link_libraries(${name}_alone PRIVATE ${ARG_LIBS} tessaro_testsupport GTest::gtest GTest::gmock)
+    # The program's include folders and definitions, also those its folder adds
+    # after this call, reach the check through the program's own properties.
+    target_include_directories(${name}_alone PRIVATE
+      $<TARGET_PROPERTY:${name},INCLUDE_DIRECTORIES>)
     target_compile_definitions(${name}_alone PRIVATE
-      TESSARO_SOURCE_DIR="${CMAKE_SOURCE_DIR}" TESSARO_BIN_DIR="${TESSARO_BIN_DIR}")
+      $<TARGET_PROPERTY:${name},COMPILE_DEFINITIONS>)
+    target_link_libraries(${name}_alone PRIVATE ${ARG_LIBS} tessaro_testsupport GTest::gtest GTest::gmock)
   endif()
   set(props)
   if(ARG_LABELS)

@@ -490,8 +490,6 @@ void scaleocc(Document& doc, bool vecsym) {
 
 bool impdialog() { return ui().rundialog("IMPGEN") > 0; }
 
-bool stubfalse(int) { return false; }
-void stubnop(int, int, int) {}
 void setform(double, double, double, double) {}
 int stubzero() { return 0; }
 void cifextra(int, int, int, int, int, int) {}

@@ -68,8 +68,6 @@ void scaleocc(Document& d, bool vecsym);
 bool impdialog();
 
 // Reader hooks that do nothing in this program.
-bool stubfalse(int);
-void stubnop(int, int, int);
 void setform(double, double, double, double);
 int stubzero();
 void cifextra(int, int, int, int, int, int);

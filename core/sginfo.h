@@ -213,8 +213,6 @@ int HklAbsent(const SgInfo* sg, int h, int k, int l, int* restriction);
 // Multiplicity (twice the number of Friedel pairs), 0 after an error. equiv, when
 // given, receives up to SgMaxEquiv triples.
 int HklEquiv(const SgInfo* sg, SgEquivHkl* equiv, int h, int k, int l);
-int HklRedundant(const SgInfo* sg, int minh, int mink, int minl, int kmax, int lmax,
-                 int h, int k, int l);
 // Lists the unique allowed reflections of a cell (angles in radians) up to the
 // index maxima into the powder list of data set `set` (reflist[set],
 // nrefl[set]; 0 for any set but 1) by descending d-spacing.

@@ -150,23 +150,6 @@ int HklEquiv(const SgInfo* sg, SgEquivHkl* equiv, int h, int k, int l) {
     return mult;
 }
 
-int HklRedundant(const SgInfo* sg, int minh, int mink, int minl, int kmax, int lmax, int h,
-                 int k, int l) {
-    auto within = [&](int u, int v, int w) {
-        return u >= minh && u <= h && v >= mink && v <= kmax && w >= minl && w <= lmax;
-    };
-    auto before = [&](int u, int v, int w) { return u < h || v < k || (v == k && w < l); };
-    if (within(-h, -k, -l) && (h > 0 || (h == 0 && k > 0) || (h == 0 && k == 0 && l > 0)))
-        return -1;
-    for (int i = 1; i < sg->ListCount; ++i) {
-        int e[3];
-        HklTimesRot(h, k, l, sg->ListSeitzMx[i].Rot, e);
-        if (within(e[0], e[1], e[2]) && before(e[0], e[1], e[2])) return i + 1;
-        if (within(-e[0], -e[1], -e[2]) && before(-e[0], -e[1], -e[2])) return -(i + 1);
-    }
-    return 0;
-}
-
 // Whether (h k l) stands for its orbit under the Laue group (the listed
 // rotations and their negatives) among the members with |h| <= hmax, |k| <=
 // kmax, |l| <= lmax: a member in the lower-limit region of HklMinima wins, the

@@ -667,7 +667,7 @@ void completeinput(Document& doc, const TransformSettings& xf, Record& rec) {
                 if (at.hasvec) at.vec[c] = list[k].vec[c];
             }
             const int t = doc.inat[0][i].tftype;
-            if (t >= 0 && t != 6 && t != 7 && t != 10) {
+            if (anisotropic(t)) {
                 double r[3][3];
                 for (int a = 0; a < 3; ++a)
                     for (int b = 0; b < 3; ++b) r[a][b] = o.rotm(list[k].op, a, b);
@@ -745,7 +745,7 @@ TransformRecord transatoms(Document& doc, const TransformSettings& xf, const cha
         tonew(xf, in.xyz, at.xyz);
         if (in.hasvec) vectonew(xf, in.vec, at.vec);
         int t = in.tftype;
-        if (t >= 0 && t != 6 && t != 7 && t != 10) newtensor(doc, xf, i);
+        if (anisotropic(t)) newtensor(doc, xf, i);
     }
     doc.natnew = natin;
     // A trimmed group makes fewer atoms from each atom than the old one did:
@@ -1277,7 +1277,7 @@ void reducenew(Run& run) {
         // the input atoms in their order until a recycling replaces it by
         // isotropic new atoms).
         int t = at.tftype;
-        if (t >= 0 && t != 6 && t != 7 && t != 10 && pos.source - 1 < doc.natin) {
+        if (anisotropic(t) && pos.source - 1 < doc.natin) {
             reccell(doc.xtal[0]);
             tfconv(doc.xtal[0], doc.inat[0][pos.source - 1], TfIsoB);
             reccell(doc.xtal[1]);

@@ -73,6 +73,12 @@ enum TfType : int {
     TfIsoU = 10,           // isotropic U
 };
 
+// Whether atoms of a temperature-factor type carry a tensor of six components
+// (beta, B or U) rather than one isotropic value or none.
+constexpr bool anisotropic(int t) {
+    return (t >= TfBetaTwice && t <= TfBOnce) || t == TfUTwice || t == TfUOnce;
+}
+
 struct CrystalDataSet {
     char hmsymbol[40];    // Hermann-Mauguin symbol, may end in ":1", ":2", ":H", ":R"
     char hallsymbol[40];  // Hall symbol; also the lookup buffer of the space-group set-up

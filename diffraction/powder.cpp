@@ -57,9 +57,6 @@ double tempfactor(const AtomSite& s, double h, double k, double l, double s2, co
     }
 }
 
-// Types whose factor depends on the direction of h, not only on its length.
-bool anisotype(int t) { return (t >= 0 && t <= 5) || t == 8 || t == 9; }
-
 // The wavelengths in use: lambda[0], and lambda[1] when nlam is 2.
 int lamcount(const PowderSettings& s) { return s.nlam == 2 ? 2 : 1; }
 
@@ -220,7 +217,7 @@ double strfac(Document& doc, int set, const PowderSettings& ps, int h, int k, in
         }
         st.scatwork = sum;
         weight[i] = sum * tempfactor(st, h, k, l, s2, recip, defb);
-        anyaniso = anyaniso || anisotype(st.tftype);
+        anyaniso = anyaniso || anisotropic(st.tftype);
     }
     if (!doc.cellat) return 0;
 
@@ -244,7 +241,7 @@ double strfac(Document& doc, int set, const PowderSettings& ps, int h, int k, in
             for (int i = 0; i < nsites; ++i) {
                 const AtomSite& st = sites[i];
                 opweight[std::size_t(i) * stride + op + 1] =
-                    anisotype(st.tftype) ? st.scatwork * tempfactor(st, hr[0], hr[1], hr[2], s2, recip, defb)
+                    anisotropic(st.tftype) ? st.scatwork * tempfactor(st, hr[0], hr[1], hr[2], s2, recip, defb)
                                          : weight[i];
             }
         }

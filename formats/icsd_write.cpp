@@ -66,9 +66,6 @@ std::string numbertext(const CrystalDataSet& d, const GroupNames& names) {
     return std::to_string(names.number);
 }
 
-// Anisotropic result types of tfconv.
-bool anisotype(int t) { return (t >= TfBetaTwice && t <= TfBOnce) || t == TfUTwice || t == TfUOnce; }
-
 void cellangles(const Document& from, int set, double out[3]) {
     for (int k = 0; k < 3; ++k) out[k] = from.xtal[set].cell[3 + k] / degtorad;
 }
@@ -184,7 +181,7 @@ bool wrcansnd(Document& from, int set) {
             for (int i = 0; at && i < n; ++i) {
                 // A line of zeros would read back as six factors of 0: an atom
                 // without anisotropic values is left out.
-                if (!anisotype(tfconv(from.xtal[set], from.inat[set][i], -1))) continue;
+                if (!anisotropic(tfconv(from.xtal[set], from.inat[set][i], -1))) continue;
                 char lab[8];
                 orstar(lab, at[i].label);
                 std::fprintf(f, "%-4.4s", lab);

@@ -13,21 +13,6 @@
 #include "core/xtal.h"
 #include "core/textutil.h"  // copytext
 
-void getimppath(char* buf) { copytext(buf, 256, imppath); }
-
-bool openfunit() {
-    msgbox("openfunit should not be used", "Message");
-    return false;
-}
-
-bool nextline(char* buf) {
-    if (!impfp) return false;
-    while (rdline(buf, 128, impfp)) {
-        if (buf[0] && buf[0] != '\n' && buf[0] != '\r') return true;
-    }
-    return false;
-}
-
 // ---------------------------------------------------------------- dispatcher
 
 ImportReader importreader(FileFormat code) {

@@ -10,11 +10,6 @@
 #include "formats/formattable.h"  // ImportReader, kNumImportCodes
 #include "formats/importkit.h"
 
-// Helpers that no reader calls.
-void getimppath(char* buf);  // buf holds 256 characters
-bool openfunit();
-bool nextline(char* buf);  // buf holds 128 characters
-
 // The reader of code (formats/formattable.h), or null when the code has none.
 ImportReader importreader(FileFormat code);
 // The dispatcher: clears the data-set names of the import before and runs the

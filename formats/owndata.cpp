@@ -425,8 +425,8 @@ int tfkindof(const Document& d, int set) {
     int n = d.natoms(set == 0 ? 0 : 1);
     for (int i = 0; a && i < n; ++i) {
         int t = a[i].tftype;
-        if (t == 6 || t == 7 || t == 10) iso = true;
-        else if (t >= 0 && t <= 9) ani = true;
+        if (t == TfIsoB || t == TfIsoRms || t == TfIsoU) iso = true;
+        else if (anisotropic(t)) ani = true;
     }
     return iso && ani ? 3 : ani ? 2 : iso ? 1 : 0;
 }

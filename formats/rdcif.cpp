@@ -821,7 +821,6 @@ void CifReader::reportleftout() const {
 
 }  // namespace
 
-bool cifquote(char c) { return c == '\'' || c == '"'; }
 
 double cifreal(std::string_view text) { return number(text); }
 

@@ -17,8 +17,6 @@ bool rdcif(Document& d, FileFormat code, int open);
 // file has no block or the choice is cancelled.
 bool rdcifp(Document& d, ImportHeader& header);
 
-// True for a single or a double quote.
-bool cifquote(char c);
 // The number at the start of text, cut at its first "(" (the standard
 // uncertainty); "?", "." and text that is no number read 0.
 double cifreal(std::string_view text);

@@ -314,8 +314,6 @@ std::string optext(const SymGroup& g, const CrystalDataSet& d, std::size_t k) {
     return k < g.ops.size() ? optext(g.ops[k]) : "";
 }
 
-const TabSgNameRow* tablesetting(const SymGroup& g) { return g.ok ? settingof(keysof(g.ops)) : nullptr; }
-
 GroupNames groupnames(const CrystalDataSet& d) {
     GroupNames n;
     n.group = symgroup(d);

@@ -44,12 +44,6 @@ std::string optext(const SeitzMx& op);
 // where the operator was read from one, else optext.
 std::string optext(const SymGroup& g, const CrystalDataSet& d, std::size_t k);
 
-// The setting of the space-group table whose operations are exactly those of
-// g (centring translations and inversion included), or null: operators of no
-// table setting (an R group in the reverse setting, a group written on a
-// larger cell or another origin), or a g that is no group.
-const TabSgNameRow* tablesetting(const SymGroup& g);
-
 // The names a file can give the group of a data set.
 struct GroupNames {
     SymGroup group;                     // symgroup(d)

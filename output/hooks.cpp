@@ -49,7 +49,3 @@ bool quitatstart() { return false; }
 void freehostdata() {}
 bool vetoclose() { return false; }
 void startclosing() {}
-
-bool impfmt17(int, int) { return false; }
-bool impfmt23(int) { return false; }
-bool impfmt26(int) { return false; }

@@ -54,8 +54,3 @@ bool quitatstart();                  // false: start-up goes on
 void freehostdata();                 // nothing of the host to release
 bool vetoclose();                    // false: the start-up window may close
 void startclosing();                 // nothing to do before it closes
-
-// Import format codes that have no reader: each answers false.
-bool impfmt17(int flag, int mode);
-bool impfmt23(int flag);
-bool impfmt26(int flag);

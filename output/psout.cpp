@@ -179,7 +179,6 @@ std::string psstring(const std::string& text) {
 }
 
 void psnewpath() { psline("n"); }
-void psgsave() { psline("v"); }
 void psstroke() { psline("s"); }
 void psfill() { psline("f"); }
 void psmoveto(int x, int y) { psline("%5d %5d m", x, y); }

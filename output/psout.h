@@ -47,7 +47,6 @@ std::string psstring(const std::string& text);
 
 // Drawing primitives, one line each.
 void psnewpath();                 // "n"
-void psgsave();                   // "v"
 void psstroke();                  // "s"
 void psfill();                    // "f"
 void psmoveto(int x, int y);      // "%5d %5d m"

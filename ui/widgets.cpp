@@ -6,7 +6,6 @@
 #include <wx/fontdata.h>
 #include <wx/fontdlg.h>
 #include <wx/icon.h>
-#include <wx/radiobox.h>
 
 #include <algorithm>
 
@@ -61,13 +60,6 @@ void freecursors() {
         delete c;
         c = nullptr;
     }
-}
-
-void addradiobox(wxWindow* parent, wxSizer* sizer) {
-    wxString choice[1] = {wxString()};
-    auto* box = new wxRadioBox(parent, 7346, wxString(), wxDefaultPosition, wxSize(1, 1), 1, choice,
-                               1, wxRA_SPECIFY_COLS, wxDefaultValidator, "radioBox");
-    sizer->Add(box, 0, wxALIGN_CENTER | wxALL, 2);
 }
 
 void pickfont(FontRec* font, wxWindow* w) {

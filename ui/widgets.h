@@ -17,8 +17,6 @@ void seticon(wxFrame* f);
 // before the toolkit shuts down.
 void makecursors();
 void freecursors();
-// Adds the 1 x 1 pixel dummy radio box (identifier 7346) of a dialog to sizer.
-void addradiobox(wxWindow* parent, wxSizer* sizer);
 // Runs the font chooser on a font record; on OK the face, size, weight, italic,
 // underline and strike-out are stored back, on Cancel nothing changes.
 void pickfont(FontRec* font, wxWindow* w);

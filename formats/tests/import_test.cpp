@@ -106,19 +106,6 @@ TEST(Dispatcher, NextDataSkipsCommentsAndBlankLines) {
     impclose();
 }
 
-TEST(Dispatcher, NextLineSkipsEmptyLinesOnly) {
-    impfp = std::tmpfile();
-    std::fputs("\n\r\n  \nx\n", impfp);
-    std::rewind(impfp);
-    char buf[128];
-    ASSERT_TRUE(nextline(buf));
-    EXPECT_STREQ(buf, "  \n");
-    ASSERT_TRUE(nextline(buf));
-    EXPECT_STREQ(buf, "x\n");
-    EXPECT_FALSE(nextline(buf));
-    impclose();
-}
-
 TEST(Dispatcher, PicksetTakesOnlyAListedDataSet) {
     freshstate();
     adddataset("first", 1);
@@ -136,12 +123,6 @@ TEST(Dispatcher, PicksetTakesOnlyAListedDataSet) {
         user.expect_dialog("CIF_LIST", c.answer);
         EXPECT_EQ(pickset(), c.chosen) << c.answer;
     }
-}
-
-TEST(Dispatcher, UnusedHelpers) {
-    ScriptedUi user;
-    EXPECT_FALSE(openfunit());
-    EXPECT_TRUE(user.said("openfunit should not be used", "Message"));
 }
 
 // ---------------------------------------------------------------- the document kept

@@ -389,7 +389,6 @@ TEST(Cif, Numbers) {
     EXPECT_EQ(cifreal("nan"), 0);
     EXPECT_EQ(cifreal("1e999"), 0);
     EXPECT_EQ(cifint("14(2)"), 14);
-    EXPECT_TRUE(cifquote('\'') && cifquote('"') && !cifquote('`'));
 }
 
 TEST(Cif, EsdLinesAndUnknownValues) {
@@ -542,7 +541,7 @@ TEST(Cif, WhiteSpaceIsWhiteSpace) {
     ScriptedUi user;
     ASSERT_TRUE(importpath(FmtCif, datafile("own/cif_whitespace_layouts.cif")));
     EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
-    expectcell({5, 6, 7, 90, 100, 90});
+    expectcifcell({5, 6, 7, 90, 100, 90});
     EXPECT_EQ(xtal[0].nsymline, 4);
     EXPECT_EQ(xtal[0].sgnumber, 14);
     struct Site {

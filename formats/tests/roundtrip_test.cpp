@@ -28,6 +28,7 @@
 #include "core/tempfactor.h"  // tfmode, tfanipref, tfisopref
 #include "core/testing/scripted_ui.h"
 #include "core/textutil.h"  // copytext
+#include "core/transform_settings.h"  // vecsym
 #include "core/xtal.h"
 #include "formats/icsd.h"
 #include "formats/import.h"

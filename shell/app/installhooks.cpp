@@ -91,12 +91,7 @@ void installmainhooks() {
     h.writer = [](int code) { return formattraits(code).writer; };
 
     h.powder = [](wxWindow*) { return powder(doc); };
-    h.precession = [](wxWindow* parent) {
-        auto* dlg = new Cprecess;
-        bool ok = dlg->Run(parent);
-        delete dlg;
-        return ok;
-    };
+    h.precession = runprecess;
     h.powwindow = [](wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size) {
         return ownpattern(makepowframe(parent, title, pos, size), OutPowder0);
     };

@@ -266,16 +266,7 @@ TEST(Validialog, CaptionedListIsAsWideAsItsCaption) {
     EXPECT_EQ(dlg.FindWindow(6003)->GetName(), "staticText");
 }
 
-TEST(Widgets, DummyRadioBoxAndCursors) {
-    Validialog dlg;
-    ASSERT_TRUE(dlg.Create(nullptr, "", "X"));
-    auto* sizer = new wxBoxSizer(wxVERTICAL);
-    addradiobox(&dlg, sizer);
-    dlg.SetSizer(sizer);
-    wxWindow* box = dlg.FindWindow(7346);
-    ASSERT_NE(box, nullptr);
-    EXPECT_EQ(box->GetName(), "radioBox");
-    EXPECT_EQ(dynamic_cast<wxRadioBox*>(box)->GetCount(), 1u);
+TEST(Widgets, Cursors) {
     makecursors();
     for (wxCursor* c : cursors) {
         ASSERT_NE(c, nullptr);
