@@ -87,7 +87,7 @@ void run(benchmark::State& state, int symopt) {
         structure();
         newsymopt = symopt;
         state.ResumeTiming();
-        positions = transcell(doc, xfsettings, listing.c_str()).noldcell;
+        positions = listedrun(listing.c_str(), [&] { return transcell(doc, xfsettings); }).noldcell;
         unique = natnew;
     }
     state.counters["old_cell"] = positions;

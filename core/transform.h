@@ -15,20 +15,21 @@
 #include <cstdio>
 #include <string>
 
-#include "core/transform_listing.h"  // TransformRecord, writehead, listnames
+#include "core/transform_listing.h"  // TransformRecord, listedrun, writehead, listnames
 #include "core/transform_settings.h"
 #include "core/xtal.h"
 
-// "Input atoms only": one new atom per input atom of doc. The listing goes to
-// listname. Unless the matrix cannot be inverted, doc.iset is 1 on return.
-TransformRecord transatoms(Document& doc, const TransformSettings& xf, const char* listname);
+// "Input atoms only": one new atom per input atom of doc. Unless the matrix
+// cannot be inverted, doc.iset is 1 on return. The caller writes the listing
+// from the record (listedrun, core/transform_listing.h).
+TransformRecord transatoms(Document& doc, const TransformSettings& xf);
 
 // "Full unit cells": the new cell is filled from the old one, completed by the
 // old lattice translations and reduced with data set 1's symmetry or with
 // FINDSYM's (newsymopt 1). A tolerance below 0.00001 becomes 0.00001 in xf.
-// The listing goes to listname. Unless the matrix cannot be inverted,
-// doc.iset is 1 on return.
-TransformRecord transcell(Document& doc, TransformSettings& xf, const char* listname);
+// Unless the matrix cannot be inverted, doc.iset is 1 on return. The caller
+// writes the listing from the record.
+TransformRecord transcell(Document& doc, TransformSettings& xf);
 
 // Brings a fractional coordinate into [-0.00001, 0.99999) by whole cells. A value
 // that is not finite comes back not finite.

@@ -6,6 +6,8 @@
 #include <type_traits>
 
 #include "core/defs.h"
+#include "core/savefile.h"
+#include "core/ui.h"          // msgbox
 #include "core/textutil.h"  // datetime
 #include "core/xtal.h"      // SymKind
 
@@ -227,4 +229,18 @@ void writelisting(std::FILE* f, const TransformRecord& record) {
               record.fullcells ? "\nTransforming all atoms in unit cells\n" : "\nTransforming input atoms only\n");
     const StepWriter write{f, record};
     for (const TransformRecord::Step& step : record.steps) std::visit(write, step);
+}
+
+TransformRecord listedrun(const char* listname, const std::function<TransformRecord()>& run) {
+    SaveFile out(listname);
+    std::FILE* f = out.stream();
+    if (!f) {
+        msgbox("Output file open failed - be sure directory is not write-protected", "Message");
+        return {};
+    }
+    TransformRecord rec = run();
+    if (!rec.begun) return rec;
+    writelisting(f, rec);
+    if (!out.commit()) msgbox("Output file write failed - the listing was not saved", "Message");
+    return rec;
 }

@@ -2,10 +2,12 @@
 // Data" listing written from it: its head, the old and new cells, the matrix
 // and translations, the clashes met while filling the new cell and the atom
 // lists. The arithmetic that fills the record and the new data set is
-// core/transform.cpp; nothing of the listing is written while it computes.
+// core/transform*.cpp; nothing of the listing is written while it computes:
+// the caller writes it from the record (listedrun).
 #pragma once
 
 #include <cstdio>
+#include <functional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -158,6 +160,9 @@ struct TransformRecord {
                               Findsym, Unique, Recycling, Added, NewInput>;
 
     bool fullcells = false;  // full unit cells, or input atoms only
+    // The run began (its head was taken); false for a run refused before it
+    // began (a singular matrix, no memory), which has nothing to list.
+    bool begun = false;
     // The head: the date and time the run began and the document's file name.
     char date[9] = "", time[9] = "";
     std::string file;
@@ -185,3 +190,10 @@ void writehead(std::FILE* f, const std::string& file, const char* modeline);
 
 // The whole listing of a run: its head and every step in order.
 void writelisting(std::FILE* f, const TransformRecord& record);
+
+// The caller's side of a run: opens the listing file listname, runs `run` and
+// writes the listing from the record it returns. A listing that cannot be
+// opened refuses the run before it begins ("Output file open failed - ..."); a
+// run refused before it began leaves the listing file as it was; a listing
+// that cannot be written whole is said.
+TransformRecord listedrun(const char* listname, const std::function<TransformRecord()>& run);

@@ -35,7 +35,7 @@ TEST(TransformAtoms, IdentityReducesIntoTheCellAndKeepsTheCell) {
                   {{"O1", 1.2, -0.3, 0.5}, {"Na1", 0.99999, -0.00001, 0.25}, {"Cl1", -2.0, 3.0, 0.0}});
     setidentity();
     docstate.curfile = "quartz.vxo";
-    transatoms(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
     docstate.curfile.clear();
     ASSERT_EQ(natnew, 3);
     EXPECT_EQ(iset, 1);
@@ -62,7 +62,7 @@ TEST(TransformAtoms, ZeroGammaIsTakenAsRightAngle) {
     makestructure(5, 5, 8, 90, 90, 90, nullptr, {{"C1", 0.1, 0.2, 0.3}});
     xtal[0].cell[5] = 0;
     setidentity();
-    transatoms(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
     EXPECT_NEAR(xtal[1].cell[5] / degtorad, 90.0, 1e-9);
     std::string text = readfile(listingpath());
     EXPECT_NE(text.find(" alpha = 90.000000, beta = 90.000000, gamma = 90.000000\n volume = 200.000000\n"),
@@ -76,7 +76,7 @@ TEST(TransformAtoms, NaclFaceCentredToPrimitive) {
                   {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}, {"O1", 0.1, 0.2, 0.3}});
     const double m[3][3] = {{0, .5, .5}, {.5, 0, .5}, {.5, .5, 0}};
     setxmat(m);
-    transatoms(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
     expectcell(xtal[1].cell, kNaclPrimCell);
     ASSERT_EQ(natnew, 3);
     for (int i = 0; i < 3; ++i)
@@ -117,7 +117,7 @@ TEST(TransformAtoms, KeptGroupIsWrittenOnTheNewAxes) {
                           {{"Mg1", 0, 0, 0}, {"I1", 1.0 / 3, 2.0 / 3, 0.2492}});
         keepsymmetry();
         setxmat(c.m);
-        transatoms(doc, xfsettings, listingpath().c_str());
+        listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
         ASSERT_EQ(natnew, 2);
         if (c.fits)
             EXPECT_TRUE(user.messages.empty());
@@ -162,7 +162,7 @@ TEST(TransformAtoms, KeptGroupMessagesNameTheLimitMet) {
         keepsymmetry();
         setxmat(c.m);
         pretrans[0] = c.shift;
-        transatoms(doc, xfsettings, listingpath().c_str());
+        listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text, c.message);
         iset = 1;
@@ -182,7 +182,7 @@ TEST(TransformAtoms, NoSymmetryGivenIsSaidAndSaidAgainByTheCalculations) {
     makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
     xtal[1] = CrystalDataSet{};
     setidentity();
-    transatoms(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
     ASSERT_EQ(natnew, 2);
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].text, "No symmetry was given for the new cell - its atoms are the input atoms only");
@@ -217,7 +217,7 @@ TEST(TransformAtoms, MonoclinicCellChoiceReexpressesTensors) {
     inat[0][2].veclen = 5.1;
     const double m[3][3] = {{0, 0, 1}, {0, 1, 0}, {-1, 0, -1}};
     setxmat(m);
-    transatoms(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
     expectcell(xtal[1].cell, kMonoNewCell);
     ASSERT_EQ(natnew, 3);
     for (int i = 0; i < 3; ++i)
@@ -247,9 +247,9 @@ void runsmall(bool cells, const double m[3][3], const std::string& listname) {
     xtal[1].cell[0] = 3;
     iset = 0;
     if (cells)
-        transcell(doc, xfsettings, listname.c_str());
+        listedrun(listname.c_str(), [&] { return transcell(doc, xfsettings); });
     else
-        transatoms(doc, xfsettings, listname.c_str());
+        listedrun(listname.c_str(), [&] { return transatoms(doc, xfsettings); });
 }
 
 TEST(TransformAtoms, SingularMatrixIsRefusedBeforeAnyWork) {
@@ -265,8 +265,9 @@ TEST(TransformAtoms, SingularMatrixIsRefusedBeforeAnyWork) {
     }
 }
 
-// A listing that cannot be created stops either run with data set 1's cell as
-// it was, no new atoms, no open listing and no working arrays left.
+// A listing that cannot be created stops either run before it begins: data set
+// 1's cell as it was, no new atoms, the current set unchanged, no open listing
+// and no working arrays left.
 TEST(TransformAtoms, ListingThatCannotBeOpenedStopsTheRun) {
     for (bool run : kTransformRunModes) {
         ScriptedUi user;
@@ -276,7 +277,7 @@ TEST(TransformAtoms, ListingThatCannotBeOpenedStopsTheRun) {
         EXPECT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(natnew, 0);
         EXPECT_EQ(xtal[1].cell[0], 3);
-        EXPECT_EQ(iset, 1);
+        EXPECT_EQ(iset, 0);
         EXPECT_EQ(inat[2], nullptr);
         EXPECT_EQ(newcellat, nullptr);
     }
@@ -315,7 +316,7 @@ TEST(TransformAtoms, IntoCellUsesWholeCellsAndNeverLoops) {
     ScriptedUi user;
     makestructure(5, 5, 5, 90, 90, 90, nullptr, {{"C1", inf, 1e308, 0.3}});
     setidentity();
-    transatoms(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
     EXPECT_EQ(natnew, 1);
 }
 

@@ -84,7 +84,7 @@ TEST(TransformCell, TheOldCellListingNotesImagesInNoCell) {
     makestructure(4, 4, 4, 90, 90, 90, "P -1", {{"A1", 0.1, 0.2, 0.3}, {"B2", 3.5, 0, 0}, {"C3", std::nan(""), 0, 0}});
     keepsymmetry();
     setidentity();
-    const TransformRecord run = transcell(doc, xfsettings, listingpath().c_str());
+    const TransformRecord run = listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     EXPECT_EQ(run.noldcell, 3);
     const std::string text = readfile(listingpath());
     EXPECT_NE(text.find("\n Post-matrix translations:    0.000     0.000     0.000\n"
@@ -104,7 +104,7 @@ TEST(TransformCell, IdentityWithTheOldSymmetryAsksNothing) {
     makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
     keepsymmetry();
     setidentity();
-    const TransformRecord run = transcell(doc, xfsettings, listingpath().c_str());
+    const TransformRecord run = listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     EXPECT_EQ(iset, 1);
     EXPECT_EQ(run.noldcell, 8);
     ASSERT_EQ(natnew, 2);
@@ -132,7 +132,7 @@ TEST(TransformCell, NoSymmetryGivenGivesP1AndSaysSo) {
     xtal[1] = CrystalDataSet{};
     setidentity();
     newsymopt = 0;
-    transcell(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     EXPECT_TRUE(user.questions.empty());
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].text, "No symmetry was given for the new cell - the new cell gets space group P1");
@@ -149,7 +149,7 @@ TEST(TransformCell, CoincidentAtomsOfDifferentTypesAreListed) {
     newsymopt = -1;
     const double half[3][3] = {{0.5, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     setxmat(half);
-    transcell(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     EXPECT_EQ(natnew, 1);
     std::string text = readfile(listingpath());
     EXPECT_NE(text.find("\nCoincident atoms are different types (new lattice vectors)\n"
@@ -168,7 +168,7 @@ TEST(TransformCell, DoubledCellAsksNothing) {
     newsymopt = -1;
     const double twice[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 2}};
     setxmat(twice);
-    transcell(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     EXPECT_TRUE(user.questions.empty());
     EXPECT_EQ(natnew, 16);
     EXPECT_NEAR(xtal[1].cell[2], 11.2804, 1e-9);
@@ -188,7 +188,7 @@ TEST(TransformCell, PossibleMatrixErrorIsAskedOnce) {
         const double odd[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1.3}};
         setxmat(odd);
         user.expect_question("Atom ratio greater than 1.5 times volume ratio\nYes to continue", answer);
-        transcell(doc, xfsettings, listingpath().c_str());
+        listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
         ASSERT_EQ(user.questions.size(), 1u);
         EXPECT_EQ(user.questions[0].caption, "Possible matrix error");
         EXPECT_EQ(user.questions[0].buttons, Buttons::YesNoCancel);
@@ -211,7 +211,7 @@ TEST(TransformCell, RecyclingRefinesAgainstTheNewSymmetry) {
                          "to refine special positions?",
                          Answer::Yes);
     user.expect_question("Original atoms in new unit cell: 1 - generated atoms in new unit cell: 2", Answer::No);
-    transcell(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     EXPECT_EQ(user.pending(), 0u);
     EXPECT_EQ(user.questions[0].caption, "");
     ASSERT_EQ(natnew, 1);
@@ -228,7 +228,7 @@ TEST(TransformCell, CorundumHexagonalToRhombohedralAxes) {
     xtal[1] = rh;
     const double m[3][3] = {{2. / 3, 1. / 3, 1. / 3}, {-1. / 3, 1. / 3, 1. / 3}, {-1. / 3, -2. / 3, 1. / 3}};
     setxmat(m);
-    const TransformRecord run = transcell(doc, xfsettings, listingpath().c_str());
+    const TransformRecord run = listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     EXPECT_EQ(run.noldcell, 30);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(xtal[1].cell[i], kCorundumRhCell[i], 1e-6);
     for (int i = 3; i < 6; ++i) EXPECT_NEAR(xtal[1].cell[i] / degtorad, kCorundumRhCell[i], 1e-4);
@@ -245,7 +245,7 @@ TEST(TransformCell, OriginShiftOfACentrosymmetricGroup) {
     xtal[1] = two;
     setidentity();
     pretrans[0] = pretrans[1] = pretrans[2] = -0.25;
-    transcell(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     ASSERT_EQ(natnew, 1);
     EXPECT_EQ(inat[1][0].nmerged, 8);
     EXPECT_TRUE(inorbit(inat[1][0].xyz, kPnnnShifted, 8));
@@ -281,7 +281,7 @@ TEST(TransformCell, RhombohedralGroupForTheRhombohedralNewCell) {
     EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
 
     setxmat(kFToP);
-    transcell(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     EXPECT_TRUE(user.messages.empty());
     EXPECT_TRUE(user.questions.empty());
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(xtal[1].cell[i], kNaclPrimCell[i], 1e-6);
@@ -342,7 +342,7 @@ TEST(TransformCell, OldGroupKeptListsOnlyTheNewCellsContent) {
             makestructure(c.a, c.a, c.a, 90, 90, 90, c.symbol, {c.atoms[0], c.atoms[1]});
         keepsymmetry();
         setxmat(c.m);
-        const TransformRecord run = transcell(doc, xfsettings, listingpath().c_str());
+        const TransformRecord run = listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
         EXPECT_TRUE(user.questions.empty());
         EXPECT_TRUE(user.messages.empty());
         EXPECT_EQ(run.noldcell, c.oldcell);
@@ -379,7 +379,7 @@ TEST(TransformCell, OldGroupKeptKeepsAQuarterOfAGeneralOrbit) {
     makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {{"Na1", 0.1, 0.2, 0.3}});
     keepsymmetry();
     setxmat(kFToP);
-    const TransformRecord run = transcell(doc, xfsettings, listingpath().c_str());
+    const TransformRecord run = listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     std::string text = readfile(listingpath());
     EXPECT_TRUE(user.questions.empty());
     EXPECT_EQ(text.find("not in cell"), std::string::npos);
@@ -400,7 +400,7 @@ TEST(TransformCell, OldGroupKeptFollowsTheOriginShift) {
     mattrans[0] = 0.2;
     pretrans[0] = -0.05;
     pretrans[1] = pretrans[2] = 0.05;
-    transcell(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     EXPECT_TRUE(user.questions.empty());
     std::vector<Pos> table = finaltable(readfile(listingpath()));
     ASSERT_EQ(table.size(), 2u);
@@ -417,7 +417,7 @@ TEST(TransformCell, OldGroupKeptOnADoubledCell) {
     keepsymmetry();
     const double twice[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 2}};
     setxmat(twice);
-    transcell(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     EXPECT_TRUE(user.questions.empty());
     EXPECT_EQ(natnew, 2);
     EXPECT_EQ(xtal[1].nsymline, 32);
@@ -445,7 +445,7 @@ TEST(TransformCell, DisorderPartnersBecomeOccupantsOfOneSite) {
     keepsymmetry();
     const double ntoc[3][3] = {{1, 0, 0}, {0, 1, 0}, {1, 0, 1}};
     setxmat(ntoc);
-    transcell(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     EXPECT_TRUE(user.questions.empty());
     EXPECT_TRUE(user.messages.empty());
     ASSERT_EQ(natnew, 2);
@@ -478,7 +478,7 @@ TEST(TransformCell, DisorderPartnersBecomeOccupantsOfOneSite) {
     inat[0][2].occ[0].sof = 1;
     inat[0][2].xyz[0] = 0.35 + 0.009 / 7.21;
     keepsymmetry();
-    transcell(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     ASSERT_EQ(natnew, 2);
     EXPECT_EQ(inat[1][1].nocc, 1);
     text = readfile(listingpath());

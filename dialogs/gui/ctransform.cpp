@@ -140,9 +140,9 @@ void CTransform::DoTransform() {
     if (xfmode == 0)
         TranslateOnly(listname);
     else if (xfmode == 1)
-        transatoms(doc, xfsettings, listname);
+        listedrun(listname, [&] { return transatoms(doc, xfsettings); });
     else
-        transcell(doc, xfsettings, listname);
+        listedrun(listname, [&] { return transcell(doc, xfsettings); });
 }
 
 std::string transformlisting() {

@@ -350,8 +350,8 @@ std::string transformcase(const Transformation& t, const fs::path& dir, Scripted
     }
     newsymopt = 0;
     const std::string listing = (dir / "transform.vxd").string();
-    if (t.cells) transcell(doc, xfsettings, listing.c_str());
-    else transatoms(doc, xfsettings, listing.c_str());
+    if (t.cells) listedrun(listing.c_str(), [&] { return transcell(doc, xfsettings); });
+    else listedrun(listing.c_str(), [&] { return transatoms(doc, xfsettings); });
     char line[200];
     std::string out = std::string("case ") + t.name + "\n";
     std::snprintf(line, sizeof line, "old %g %g %g %g %g %g|%s\n", t.cell[0], t.cell[1], t.cell[2], t.cell[3],

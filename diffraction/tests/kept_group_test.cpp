@@ -144,7 +144,7 @@ std::string runcase(const Case& c, const fs::path& dir) {
     xtal[1].matvalid = 0;
     newsymopt = 0;
     setmatrix(c.m);
-    transcell(doc, xfsettings, (dir / "transform.vxd").string().c_str());
+    listedrun((dir / "transform.vxd").string().c_str(), [&] { return transcell(doc, xfsettings); });
     EXPECT_TRUE(user.questions.empty()) << user.questions.size() << " questions";
     if (c.fits) {
         EXPECT_TRUE(user.messages.empty()) << (user.messages.empty() ? "" : user.messages[0].text);

@@ -263,7 +263,7 @@ TEST_F(PowderCalc, BothSetsOfNaClAfterFToPAgree) {
     xtal[1] = rh;
     const double m[3][3] = {{0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
     setxmat(m);
-    transcell(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     ASSERT_EQ(natnew, 2);
     for (int i = 0; i < natnew; ++i) EXPECT_EQ(inat[1][i].tftype, -1);
 

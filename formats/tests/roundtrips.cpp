@@ -127,5 +127,5 @@ void makenewaxes(const std::string& listing) {
     std::memcpy(xmatinv, m, sizeof xmatinv);
     xmatinv[0][0] = 0.5;
     for (int c = 0; c < 3; ++c) mattrans[c] = pretrans[c] = posttrans[c] = 0;
-    transatoms(doc, xfsettings, listing.c_str());
+    listedrun(listing.c_str(), [&] { return transatoms(doc, xfsettings); });
 }
