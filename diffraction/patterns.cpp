@@ -8,23 +8,16 @@
 
 namespace {
 
-// The document whose current set the registered drawings draw.
-Document* drawn = nullptr;
-
 int currentset(const Document& d) { return d.iset == 1 ? 1 : 0; }
-
-void drawpowder(int width, int height, int toDevice, double dpi, int yoffset) {
-    if (drawn) powspec(*drawn, currentset(*drawn), powsettings, width, height, toDevice, dpi, yoffset);
-}
-
-void drawprecession(int width, int height, int toDevice, double dpi, int yoffset) {
-    if (drawn) prspec(*drawn, currentset(*drawn), presettings, powsettings, width, height, toDevice, dpi, yoffset);
-}
 
 }  // namespace
 
 void registerpatterns(Document& d) {
-    drawn = &d;
-    setdrawer(1, &drawpowder);
-    setdrawer(2, &drawprecession);
+    // Each drawer holds the document whose current set it draws.
+    setdrawer(1, [&d](int width, int height, int toDevice, double dpi, int yoffset) {
+        powspec(d, currentset(d), powsettings, width, height, toDevice, dpi, yoffset);
+    });
+    setdrawer(2, [&d](int width, int height, int toDevice, double dpi, int yoffset) {
+        prspec(d, currentset(d), presettings, powsettings, width, height, toDevice, dpi, yoffset);
+    });
 }

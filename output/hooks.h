@@ -4,14 +4,16 @@
 // the prepared device. A few start-up decisions of the shell go through here too.
 #pragma once
 
+#include <functional>
 #include <string>
 
 #include "core/output_state.h"  // GraphKind
 
 // Draws a picture into a box of width x height device dots at dpi dots per
 // inch; toDevice is 0 for the screen and 1 for an output device; yoffset is
-// added to every vertical position.
-using PatternDrawer = void (*)(int width, int height, int toDevice, double dpi, int yoffset);
+// added to every vertical position. A drawer holds what it draws (the program's
+// drawers hold the document whose pattern they draw).
+using PatternDrawer = std::function<void(int width, int height, int toDevice, double dpi, int yoffset)>;
 
 // Registers the drawer of kind 1 or 2 (null removes it); other kinds are ignored.
 void setdrawer(GraphKind kind, PatternDrawer drawer);
