@@ -4,6 +4,7 @@
 #include <wx/image.h>
 #include <wx/mstream.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -41,6 +42,9 @@ UserInterface* previousui = nullptr;
 // The current folder when start-up began, before it changes into the program
 // folder: a relative path on the command line names a file there.
 std::string startfolder;
+// Whether the configuration file was read whole at start (or was not there):
+// only then may exit replace it.
+bool configwhole = true;
 }  // namespace
 
 WxUserInterface& appui() { return wxui; }
@@ -55,13 +59,31 @@ bool saveconfigfile(wxFileConfig& config, const std::string& path) {
     return savewhole(path, bytes);
 }
 
-wxFileConfig* openconfig(const std::string& path) {
+bool saveconfigatexit(wxFileConfig& config, const std::string& path, bool readwhole) {
+    // What was not read whole does not stand for the file: the settings of
+    // this session would replace the user's recent files and settings with
+    // defaults. A file that has gone meanwhile loses nothing by being made.
+    struct stat st;
+    if (!readwhole && !path.empty() && (::lstat(path.c_str(), &st) == 0 || errno != ENOENT)) {
+        msgbox("The settings file " + path +
+                   " was not read whole at start: it is kept as it is, and the settings of this session are "
+                   "not saved",
+               "Message");
+        return false;
+    }
+    if (saveconfigfile(config, path)) return true;
+    msgbox(path.empty() ? configwritefailed(path) : savefailed(configwritefailed(path)), "Message");
+    return false;
+}
+
+wxFileConfig* openconfig(const std::string& path, bool* whole) {
     // Read as every file is, through the opener that takes only a plain file
     // (a FIFO in its place would stop the start); the program writes it back
     // itself at exit. A first start finds none.
     std::string text;
     int err = 0;
     const TextRead how = path.empty() ? TextRead::NotOpened : readtext(path.c_str(), text, err);
+    if (whole) *whole = how == TextRead::Whole || path.empty() || (how == TextRead::NotOpened && err == ENOENT);
     if (how != TextRead::Whole) {
         text.clear();
         std::string why;
@@ -80,7 +102,7 @@ bool appstartup(const std::vector<std::string>& args) {
     startfolder = std::filesystem::current_path(ec).string();
     // The user interface first: reading the configuration may have something to say.
     previousui = setui(&wxui);
-    config = openconfig(configpath());
+    config = openconfig(configpath(), &configwhole);
     wxConfigBase::Set(config);
     std::setlocale(LC_NUMERIC, "C");
     // A file size limit makes a write fail (and the save say so) instead of
@@ -175,8 +197,7 @@ int appshutdown() {
         WxConfigStore store(config);
         wrcfgscrptr(store);
         if (filehistory) filehistory->Save(*config);
-        const std::string path = configpath();
-        if (!saveconfigfile(*config, path)) msgbox(configwritefailed(path), "Message");
+        saveconfigatexit(*config, configpath(), configwhole);
         wxConfigBase::Set(nullptr);
         delete config;
         config = nullptr;
