@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <csignal>
 #include <clocale>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -89,7 +90,8 @@ wxFileConfig* openconfig(const std::string& path, bool* whole) {
         std::string why;
         if (how == TextRead::Failed && err != EFBIG) why = filereadfailed(path);
         else if (err == ENODEV || err == EISDIR) why = openfailed("Error reading Config file", path.c_str(), err);
-        else if (!path.empty() && err != ENOENT && err != EFBIG) why = "Error reading Config file " + path;
+        else if (!path.empty() && err != ENOENT && err != EFBIG)
+            why = "Error reading Config file " + path + ": " + std::strerror(err);
         if (!why.empty()) msgbox(why, "Message");
     }
     wxMemoryInputStream in(text.data(), text.size());

@@ -25,8 +25,8 @@ class wxFileConfig;
 bool saveconfigfile(wxFileConfig& config, const std::string& path);
 // The configuration as the file at path holds it, read through the opener that
 // takes only a plain file: none yet, one that cannot be read (after its
-// message: "Error reading Config file" with the path or why, or "File read
-// error: " and the path) give an empty configuration. *whole (when given)
+// message: "Error reading Config file" with the path and the system's reason
+// or why, or "File read error: " and the path) give an empty configuration. *whole (when given)
 // tells whether the file was read whole or is not there at all.
 wxFileConfig* openconfig(const std::string& path, bool* whole = nullptr);
 // The exit's write of the configuration into path: a file that was not read

@@ -374,7 +374,7 @@ TEST(App, UnreadableSettingsFileIsKept) {
         bool whole = true;
         std::unique_ptr<wxFileConfig> config(openconfig(conf, &whole));
         config->Write("scrptr/line01", "this session");
-        if (whole || !user.said("Error reading Config file " + conf, "Message")) bad |= 1;
+        if (whole || !user.said("Error reading Config file " + conf + ": Permission denied", "Message")) bad |= 1;
         user.clear();
         if (saveconfigatexit(*config, conf, whole)) bad |= 2;
         if (user.messages.size() != 1 || user.messages[0].text.find(" is kept as it is") == std::string::npos) bad |= 4;
