@@ -490,7 +490,8 @@ bool SaveFile::commit() {
         ok = note(::fstat(oldfd, &now) == 0 && ::fstat(lockfd, &made) == 0);
         inplace = inplace_ || now.st_nlink > 1 || now.st_uid != made.st_uid || now.st_gid != made.st_gid;
     }
-    if (ok && inplace) ok = note(copyinto(lockfd, oldfd));
+    // Two copies writing into one file take turns: each copy is whole.
+    if (ok && inplace) ok = note(::flock(oldfd, LOCK_EX) == 0 && copyinto(lockfd, oldfd));
     else ok = ok && note(std::rename(temp_.c_str(), target_.c_str()) == 0);
     if (oldfd >= 0) ::close(oldfd);
     if (!ok || inplace) ::unlink(temp_.c_str());

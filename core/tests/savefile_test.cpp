@@ -159,31 +159,40 @@ TEST_F(SaveFileTest, DroppedContentLeavesTheOldFile) {
 }
 
 // Two copies of the program saving one file at once: every save of each
-// succeeds, the file always holds one save whole, and no temporary file stays.
+// succeeds, the file always holds one save whole, and no temporary file stays;
+// so too where the file has a second name and is written into.
 TEST_F(SaveFileTest, TwoSaversOfOneFileBothSucceed) {
-    const std::string target = (dir / "shared.vxo").string();
-    const int kSaves = 1500;
-    pid_t pids[2];
-    for (int who = 0; who < 2; ++who) {
-        pids[who] = ::fork();
-        ASSERT_GE(pids[who], 0);
-        if (pids[who] == 0) {
-            int failed = 0;
-            const std::string text = std::string(3000, char('a' + who)) + "\n";
-            for (int i = 0; i < kSaves; ++i)
-                if (!savewhole(target, text)) ++failed;
-            ::_exit(failed > 255 ? 255 : failed);
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "a file with a second name" : "a file with one name");
+        const std::string target = (dir / "shared.vxo").string();
+        if (named) {
+            put(target, "old");
+            fs::create_hard_link(target, dir / "second.vxo");
         }
+        const int kSaves = named ? 300 : 1500;
+        pid_t pids[2];
+        for (int who = 0; who < 2; ++who) {
+            pids[who] = ::fork();
+            ASSERT_GE(pids[who], 0);
+            if (pids[who] == 0) {
+                int failed = 0;
+                const std::string text = std::string(3000, char('a' + who)) + "\n";
+                for (int i = 0; i < kSaves; ++i)
+                    if (!savewhole(target, text)) ++failed;
+                ::_exit(failed > 255 ? 255 : failed);
+            }
+        }
+        for (pid_t pid : pids) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that failed";
+        }
+        const std::string got = filebytes(target);
+        EXPECT_TRUE(got == std::string(3000, 'a') + "\n" || got == std::string(3000, 'b') + "\n");
+        if (named) EXPECT_EQ(filebytes((dir / "second.vxo").string()), got);
+        EXPECT_TRUE(savetemps(dir.string()).empty());
     }
-    for (pid_t pid : pids) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that failed";
-    }
-    const std::string got = filebytes(target);
-    EXPECT_TRUE(got == std::string(3000, 'a') + "\n" || got == std::string(3000, 'b') + "\n");
-    EXPECT_TRUE(savetemps(dir.string()).empty());
 }
 
 // A member of a folder's group saves another member's file: the file keeps its
