@@ -190,7 +190,9 @@ TEST_F(SaveFileTest, TwoSaversOfOneFileBothSucceed) {
         }
         const std::string got = filebytes(target);
         EXPECT_TRUE(got == std::string(3000, 'a') + "\n" || got == std::string(3000, 'b') + "\n");
-        if (named) EXPECT_EQ(filebytes((dir / "second.vxo").string()), got);
+        if (named) {
+            EXPECT_EQ(filebytes((dir / "second.vxo").string()), got);
+        }
         EXPECT_TRUE(savetemps(dir.string()).empty());
     }
 }
@@ -292,7 +294,9 @@ TEST_F(SaveFileTest, OnlyFilesTheSaverMayWriteAreReplaced) {
             SaveFile f(file.string());
             return f.isopen() ? 0 : savefailure() == "the file is read-only" ? 1 : savefailure() == "Permission denied" ? 2 : 3;
         };
-        if (!c.replaced) EXPECT_EQ(asnobody(reasonof, {kSharedGroup}), c.owner == kNobody ? 1 : 2);
+        if (!c.replaced) {
+            EXPECT_EQ(asnobody(reasonof, {kSharedGroup}), c.owner == kNobody ? 1 : 2);
+        }
         const int got = c.asroot ? save() : asnobody(save, {kSharedGroup});
         EXPECT_EQ(got, c.replaced ? 0 : 1);
         EXPECT_EQ(filebytes(file.string()), c.replaced ? "new" : "old");

@@ -212,10 +212,10 @@ TEST(TextFrame, ListingNotReadWholeIsNeverWrittenBack) {
         ASSERT_EQ(::stat(c.path.c_str(), &was), 0);
         user.clear();
         TextFrame* f = nullptr;
+        WinPlace place{};
+        bool open = false;
         {
             FailingReads damage(damaged, 5000);
-            WinPlace place{};
-            bool open = false;
             f = new TextFrame(&place, &open, wxString::FromUTF8(c.path), nullptr, wxID_ANY, "t");
         }
         EXPECT_TRUE(user.said(c.said, "Message"));
