@@ -5,6 +5,8 @@
 // is never disturbed by another.
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -474,5 +476,36 @@ TEST_F(SaveFileTest, DefaultAccessListOfTheFolderIsNotTaken) {
     // A file made new takes the folder's list, as any new file does.
     ASSERT_TRUE(savewhole((dir / "made.vxo").string(), "made"));
     EXPECT_EQ(fileattrs((dir / "made.vxo").string()).size(), 1u);
+    EXPECT_TRUE(savetemps(dir.string()).empty());
+}
+
+// A file written into (it has a second name) whose new content finds no room
+// keeps its old content whole: the room is taken before the first old byte is
+// overwritten. The size limit comes after the temporary file was written, so
+// that only the copy into the file meets it.
+TEST_F(SaveFileTest, WriteIntoTheFileNeedsRoomFirst) {
+    const fs::path file = dir / "linked.vxo";
+    const std::string old(3000, 'o');
+    put(file, old);
+    fs::create_hard_link(file, dir / "other-name.vxo");
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        SaveFile f(file.string());
+        const std::string text(20000, 'n');
+        if (!f.write(text.data(), text.size())) ::_exit(1);
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit size{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        if (f.commit()) ::_exit(2);
+        ::_exit(savefailure() == "File too large" ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(filebytes(file.string()), old);
+    EXPECT_EQ(filebytes((dir / "other-name.vxo").string()), old);
     EXPECT_TRUE(savetemps(dir.string()).empty());
 }
