@@ -61,7 +61,7 @@ int bondlist(Document& doc, int set, int central) {
     SaveFile out(path);
     std::FILE* f = out.stream();
     if (!f) {
-        msgbox("File open for write failed: " + path, "Message");
+        msgbox(savefailed("File open for write failed: " + path), "Message");
         busyoff();
         return 0;
     }

@@ -18,6 +18,13 @@
 
 namespace {
 
+thread_local std::string failure;  // see savefailure
+
+// Notes why a save failed: reason, or the system's words for err.
+void setfailure(int err, const std::string& reason = {}) {
+    failure = reason.empty() ? std::string(std::strerror(err ? err : EIO)) : reason;
+}
+
 const char kTempPrefix[] = ".tessaro-save-";
 const int kRandomChars = 6;  // the XXXXXX of mkostemp
 
@@ -93,14 +100,24 @@ std::string resolvelinks(const std::string& path) {
             return {};
         }
         if (!S_ISLNK(st.st_mode)) {
-            if (!rest.empty() && !S_ISDIR(st.st_mode)) return {};
+            if (!rest.empty() && !S_ISDIR(st.st_mode)) {
+                errno = ENOTDIR;
+                return {};
+            }
             done = next;
             continue;
         }
-        if (++hops > 40 || !mayfollow(done.empty() ? "/" : done, st)) return {};
+        if (++hops > 40) {
+            errno = ELOOP;
+            return {};
+        }
+        if (!mayfollow(done.empty() ? "/" : done, st)) return {};
         char buf[PATH_MAX];
         ssize_t n = ::readlink(next.c_str(), buf, sizeof buf - 1);
-        if (n <= 0) return {};
+        if (n <= 0) {
+            if (n == 0) errno = ENOENT;
+            return {};
+        }
         const std::string link(buf, std::size_t(n));
         if (link[0] == '/') done.clear();
         push(link);
@@ -232,7 +249,57 @@ int maketemp(std::string& temp, const std::string& pattern) {
     return -1;
 }
 
+// Writes the whole content of the finished file from (a descriptor open for
+// reading) into the existing file to, which keeps its inode and so its owner,
+// access list and other names. Room for the new size is taken before the first
+// byte of the old content is overwritten: a full disk or a size limit fails
+// there, with the old file as it was. False with errno.
+bool copyinto(int from, int to) {
+    struct stat src, dst;
+    if (::fstat(from, &src) != 0 || ::fstat(to, &dst) != 0) return false;
+    const off_t size = src.st_size;
+    if (size > dst.st_size) {
+        int rc = ::posix_fallocate(to, 0, size);
+        if (rc != 0) {
+            errno = rc;
+            return false;
+        }
+    }
+    char buf[65536];
+    for (off_t at = 0; at < size;) {
+        ssize_t n = ::pread(from, buf, sizeof buf, at);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;  // the finished file shrank: never half a copy
+            return false;
+        }
+        for (ssize_t done = 0; done < n;) {
+            ssize_t k = ::pwrite(to, buf + done, std::size_t(n - done), at + done);
+            if (k < 0 && errno == EINTR) continue;
+            if (k <= 0) {
+                if (k == 0) errno = EIO;
+                return false;
+            }
+            done += k;
+        }
+        at += n;
+    }
+    return ::ftruncate(to, size) == 0 && ::fsync(to) == 0;
+}
+
+// Whether the open file fd has the attribute name (false where it cannot be
+// told, with errno).
+bool hasattr(int fd, const char* name) {
+    return ::fgetxattr(fd, name, nullptr, 0) >= 0;
+}
+
 }  // namespace
+
+const std::string& savefailure() { return failure; }
+
+std::string savefailed(const std::string& message) {
+    return failure.empty() ? message : message + ": " + failure;
+}
 
 std::string savetempprefix(const std::string& name) {
     // The name is cut so that the temporary name stays within the limit of a
@@ -243,20 +310,38 @@ std::string savetempprefix(const std::string& name) {
 
 SaveFile::SaveFile(const std::string& path) {
     failed_ = true;
-    if (path.empty()) return;
+    failure.clear();
+    if (path.empty()) {
+        setfailure(ENOENT, "no file name");
+        return;
+    }
     target_ = resolvelinks(path);
-    if (target_.empty()) return;
+    if (target_.empty()) {
+        setfailure(errno);
+        return;
+    }
     struct stat old;
     bool exists = ::lstat(target_.c_str(), &old) == 0;
     // Anything but a regular file is refused before it is opened: opening a
     // device may do something, and a FIFO would wait for a reader.
-    if (exists && !S_ISREG(old.st_mode)) return;
+    if (exists && !S_ISREG(old.st_mode)) {
+        setfailure(0, S_ISDIR(old.st_mode) ? "a folder" : "not a regular file");
+        return;
+    }
     // The file is replaced only where the user could write it.
     int oldfd = -1;
     if (exists) {
         oldfd = openforwrite(target_);
-        if (oldfd < 0 && errno != ENOENT) return;
+        if (oldfd < 0 && errno != ENOENT) {
+            const int err = errno;
+            // A file of one's own without write permission is read-only.
+            setfailure(err, err == EACCES && old.st_uid == ::geteuid() && !(old.st_mode & S_IWUSR)
+                                ? "the file is read-only"
+                                : std::string());
+            return;
+        }
         if (oldfd >= 0 && ::fstat(oldfd, &old) != 0) {
+            setfailure(errno);
             ::close(oldfd);
             return;
         }
@@ -269,35 +354,58 @@ SaveFile::SaveFile(const std::string& path) {
     // replaces the old file stays on one file system.
     fd_ = maketemp(temp_, folder + "/" + prefix + "XXXXXX");
     if (fd_ < 0) {
+        setfailure(errno, "no new file can be made in the folder " + folder + " (" + std::strerror(errno) + ")");
         temp_.clear();
         if (oldfd >= 0) ::close(oldfd);
         return;
     }
-    // The new file gets the old file's owner and group and its permissions, or
-    // those of a newly created file. Only root may give the file away; a member
-    // of the old file's group keeps at least the group, so that a file in a
-    // folder shared by a group stays writable by the others.
-    if (exists) {
-        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
-            if (::fchown(fd_, old.st_uid, old.st_gid) != 0)
-                [[maybe_unused]] int rc = ::fchown(fd_, uid_t(-1), old.st_gid);
-        }
-        // After the change of owner, which clears the set-id bits.
-        ::fchmod(fd_, old.st_mode & 07777);
-        // Then its access list and extended attributes, as the old file had
-        // them (the access list after the mode, which would change its mask).
-        std::string lost = copyattrs(oldfd, fd_);
-        const int err = errno;
-        ::close(oldfd);
-        if (!lost.empty()) {
-            msgbox(attrmessage(target_, lost, err), "Message");
-            discard();
-            return;
-        }
-    } else {
+    if (!exists) {
         mode_t mask = ::umask(0);
         ::umask(mask);
         ::fchmod(fd_, 0666 & ~mask);
+        failed_ = false;
+        return;
+    }
+    // The new file gets the old file's owner and group. Only root may give a
+    // file away and only a member of a group give it that group: where the
+    // new file cannot have both, it would take away the owner's access (a
+    // colleague writing through an access list) or another member's, so the
+    // content goes into the existing file instead. So it does for a file with
+    // more than one name, which a new file would part from the others.
+    struct stat made;
+    bool sameowner = ::fstat(fd_, &made) == 0;
+    if (sameowner && (made.st_uid != old.st_uid || made.st_gid != old.st_gid))
+        sameowner = ::fchown(fd_, old.st_uid, old.st_gid) == 0;
+    if (!sameowner || old.st_nlink > 1) {
+        // The temporary file only holds the content until commit: private.
+        inplace_ = true;
+        ::close(oldfd);
+        failed_ = false;
+        return;
+    }
+    // A folder with a default access list gives one to every new file; the
+    // new file carries exactly the old file's, so none where it had none.
+    if (!hasattr(oldfd, "system.posix_acl_access") && (errno == ENODATA || errno == ENOTSUP) &&
+        hasattr(fd_, "system.posix_acl_access") && ::fremovexattr(fd_, "system.posix_acl_access") != 0) {
+        const int err = errno;
+        ::close(oldfd);
+        setfailure(err);
+        msgbox(attrmessage(target_, "system.posix_acl_access", err), "Message");
+        discard();
+        return;
+    }
+    // After the change of owner, which clears the set-id bits.
+    ::fchmod(fd_, old.st_mode & 07777);
+    // Then its access list and extended attributes, as the old file had
+    // them (the access list after the mode, which would change its mask).
+    std::string lost = copyattrs(oldfd, fd_);
+    const int err = errno;
+    ::close(oldfd);
+    if (!lost.empty()) {
+        setfailure(err);
+        msgbox(attrmessage(target_, lost, err), "Message");
+        discard();
+        return;
     }
     failed_ = false;
 }
@@ -348,35 +456,53 @@ bool SaveFile::commit() {
         return false;
     }
     bool ok = !failed_;
-    if (f_) ok = std::fflush(f_) == 0 && !std::ferror(f_) && ok;
+    int err = ok ? 0 : EIO;
+    auto note = [&err](bool step) {
+        if (!step && !err) err = errno ? errno : EIO;
+        return step;
+    };
+    errno = 0;
+    if (f_) ok = note(std::fflush(f_) == 0 && !std::ferror(f_)) && ok;
     // On disk before the rename: a crash after it must not leave an empty file
     // in place of the old one.
-    ok = ok && ::fsync(fd_) == 0;
+    ok = ok && note(::fsync(fd_) == 0);
     // The lock is kept until the file is renamed: a lock belongs to the open
     // file, which this second descriptor keeps open after the file is closed.
     // Without it another save of the same file could take the finished
     // temporary file for one that was cut off and remove it before the rename.
+    // This descriptor also reads the finished content for a copy in place.
     int lockfd = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
-    ok = (f_ ? std::fclose(f_) == 0 : ::close(fd_) == 0) && ok;
+    ok = note(lockfd >= 0) && ok;
+    ok = note(f_ ? std::fclose(f_) == 0 : ::close(fd_) == 0) && ok;
     f_ = nullptr;
     fd_ = -1;
     // The file may have changed hands while the new one was written: it is
-    // still replaced only where the user could write it.
+    // still replaced only where the user could write it, and written into
+    // where a new file would not keep its owner, group or other names.
+    int oldfd = -1;
     if (ok) {
-        int oldfd = openforwrite(target_);
-        ok = oldfd >= 0 || errno == ENOENT;
-        if (oldfd >= 0) ::close(oldfd);
+        oldfd = openforwrite(target_);
+        ok = note(oldfd >= 0 || errno == ENOENT);
     }
-    ok = ok && lockfd >= 0 && std::rename(temp_.c_str(), target_.c_str()) == 0;
+    bool inplace = false;
+    if (ok && oldfd >= 0) {
+        struct stat now, made;
+        ok = note(::fstat(oldfd, &now) == 0 && ::fstat(lockfd, &made) == 0);
+        inplace = inplace_ || now.st_nlink > 1 || now.st_uid != made.st_uid || now.st_gid != made.st_gid;
+    }
+    // Two copies writing into one file take turns: each copy is whole.
+    if (ok && inplace) ok = note(::flock(oldfd, LOCK_EX) == 0 && copyinto(lockfd, oldfd));
+    else ok = ok && note(std::rename(temp_.c_str(), target_.c_str()) == 0);
+    if (oldfd >= 0) ::close(oldfd);
+    if (!ok || inplace) ::unlink(temp_.c_str());
+    temp_.clear();
+    if (lockfd >= 0) ::close(lockfd);
     if (!ok) {
-        ::unlink(temp_.c_str());
-        temp_.clear();
-        if (lockfd >= 0) ::close(lockfd);
+        setfailure(err);
         failed_ = true;
         return false;
     }
-    temp_.clear();
-    ::close(lockfd);
+    if (inplace) return true;
     int dfd = ::open(folderof(target_).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dfd >= 0) {
         ::fsync(dfd);

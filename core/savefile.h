@@ -3,8 +3,14 @@
 // byte was written and reached the disk. A full disk, a read-only folder or a
 // kill in mid-write leaves the old file as it was. A file is replaced only
 // where the user could write into it, and the new file keeps the old one's
-// owner (where the saver may give it), group, mode, access list and extended
-// attributes.
+// owner, group, mode, exactly its access list (none where it had none, even
+// in a folder whose default access list a new file would take) and its
+// extended attributes. Where the new file could not be given the old one's
+// owner and group (a user whose write access comes from an access list or a
+// shared group), or where the file has more than one name (hard links), the
+// whole new content is still written into a temporary file first and then
+// written into the existing file, which so keeps its owner, access list and
+// links.
 #pragma once
 
 #include <cstddef>
@@ -24,6 +30,7 @@ public:
     // attribute of it cannot be given to the new file, that is said (caption
     // "Message") and the save refused. Temporary files of earlier saves of the
     // same file that were cut off (their writer is gone) are removed first.
+    // A refusal leaves its reason in savefailure().
     explicit SaveFile(const std::string& path);
     // Content that was not committed is dropped.
     ~SaveFile();
@@ -45,7 +52,10 @@ public:
     // Puts the new file in place: flushes, syncs to disk, closes and renames it
     // over the target, which the user must still be allowed to write. False
     // when any write or step failed; the temporary file is then removed and the
-    // old file is untouched.
+    // old file is untouched. Where the file must keep its inode (see above)
+    // the finished content is written into it instead: room for the new size
+    // is taken first, so that a full disk leaves the old file as it was; only
+    // a disk failing in the middle of that copy could leave it part new.
     bool commit();
     // Drops the content; the old file stays.
     void discard();
@@ -58,7 +68,17 @@ private:
     int fd_ = -1;
     std::FILE* f_ = nullptr;
     bool failed_ = false;
+    bool inplace_ = false;  // written into the existing file at commit
 };
+
+// Why the last SaveFile that was refused or failed to commit did so, in the
+// system's words ("Permission denied", "No space left on device") or as "the
+// file is read-only", "not a regular file"; empty when none did since the
+// last one that opened.
+const std::string& savefailure();
+// message with the reason of the last failure after ": " (message alone when
+// there is none).
+std::string savefailed(const std::string& message);
 
 // Replaces path by the n bytes at data; false when that failed (the old file
 // stays as it was).

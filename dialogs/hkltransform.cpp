@@ -184,7 +184,7 @@ bool hkltransform() {
     SaveFile saved(outpath);
     std::FILE* out = saved.stream();
     if (!out) {
-        msgbox("File open failed", "Message");
+        msgbox(savefailed("File open failed"), "Message");
         std::fclose(in);
         return false;
     }

@@ -456,7 +456,7 @@ bool writedata(const char* path, const Document& d, const TransformSettings& xf,
     SaveFile out(path);
     std::FILE* f = out.stream();
     if (!f) {
-        msgbox("File open for write failed", "Message");
+        msgbox(savefailed("File open for write failed"), "Message");
         return false;
     }
     writelines(f, d, xf, pow, pre);

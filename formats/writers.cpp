@@ -37,7 +37,7 @@ std::FILE* openexport(DocumentState& state, const char* title, const char* ext, 
     auto save = std::make_unique<SaveFile>(path);
     std::FILE* f = save->isopen() ? save->stream() : nullptr;
     if (!f) {
-        msgbox("File open failed", "Message");
+        msgbox(savefailed("File open failed"), "Message");
         return nullptr;
     }
     exports()[f] = std::move(save);

@@ -1,5 +1,6 @@
 #include "output/psout.h"
 
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -90,10 +91,11 @@ bool opendestination() {
         std::string port = fixedtext(o.psport, sizeof o.psport);
         PortFailure failure = PortFailure::None;
         o.outfile = openport(port.c_str(), psportdir, &failure);
+        const int err = errno;
         if (o.outfile) return true;
         if (failure != PortFailure::NoSpooler) {
             msgbox(failure == PortFailure::NotPrinter ? "Printer port " + port + " is not a printer device"
-                                                      : "Error in CreateFile",
+                                                      : std::string("Error in CreateFile: ") + std::strerror(err),
                    "Error");
             return false;
         }
@@ -113,7 +115,7 @@ bool opendestination() {
         }
         o.outfile = createfile(path);
         if (!o.outfile) {
-            msgbox("Error in CreateFile", "Error");
+            msgbox(savefailed("Error in CreateFile"), "Error");
             return false;
         }
         return true;
@@ -126,7 +128,7 @@ bool opendestination() {
     }
     o.outfile = createfile(path);
     if (!o.outfile) {
-        msgbox("Error in CreateFile", "Error");
+        msgbox(savefailed("Error in CreateFile"), "Error");
         return false;
     }
     return true;

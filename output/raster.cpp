@@ -321,7 +321,7 @@ void imgout(int graphKind, double width, double height) {
         closeoutfile();
         o.outfile = createfile(path);
         if (!o.outfile) {
-            msgbox(s.type == 4 ? "Error in fopen" : "Error in CreateFile", "Error");
+            msgbox(savefailed(s.type == 4 ? "Error in fopen" : "Error in CreateFile"), "Error");
             o.outerror = 1;
             r->close();
             return;

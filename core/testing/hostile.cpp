@@ -171,12 +171,14 @@ void expecthostilesafe(const HostileSave& s) {
         const char* name;
         std::string message;
     };
+    const std::string reason = s.reasons ? ": " : "";
     const Case cases[] = {
         {Hostile::FullDisk, "full disk", s.writefailed},
-        {Hostile::ReadOnlyFolder, "read-only folder", s.openfailed},
+        {Hostile::ReadOnlyFolder, "read-only folder", s.openfailed + reason},
         {Hostile::KilledMidWrite, "killed in mid-write", ""},
-        {Hostile::ReadOnlyFile, "own file set to 0444", s.openfailed},
-        {Hostile::ForeignFile, "another user's 0600 file in a group folder", s.openfailed},
+        {Hostile::ReadOnlyFile, "own file set to 0444", s.openfailed + (s.reasons ? ": the file is read-only" : "")},
+        {Hostile::ForeignFile, "another user's 0600 file in a group folder",
+         s.openfailed + (s.reasons ? ": Permission denied" : "")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -198,7 +200,18 @@ void expecthostilesafe(const HostileSave& s) {
             EXPECT_EQ(filebytes(target.string()).size(), whole.size());
         } else {
             EXPECT_FALSE(run.killed);
-            EXPECT_TRUE(said(run, c.message)) << "message: " << c.message;
+            // The read-only folder's reason depends on who runs the tests:
+            // only its beginning is fixed.
+            const bool prefix = s.reasons && c.h == Hostile::ReadOnlyFolder;
+            const bool found = prefix ? std::any_of(run.messages.begin(), run.messages.end(),
+                                                    [&](const std::string& m) {
+                                                        return m.size() > c.message.size() &&
+                                                               m.compare(0, c.message.size(), c.message) == 0;
+                                                    })
+                                      : said(run, c.message);
+            std::string shown;
+            for (const std::string& m : run.messages) shown += "\n  " + m;
+            EXPECT_TRUE(found) << "message: " << c.message << "; said:" << shown;
         }
         EXPECT_TRUE(savetemps(folder).empty());
     }
@@ -219,6 +232,43 @@ void expecthostilesafe(const HostileSave& s) {
         ::stat(target.c_str(), &after);
         EXPECT_EQ(after.st_mode, before.st_mode);
         EXPECT_TRUE(savetemps(folder).empty());
+    }
+
+    {
+        // A new file takes a folder's default access list; the saved file
+        // carries exactly the old one's, so none here.
+        SCOPED_TRACE("folder with a default access list, file without one");
+        putold();
+        ::chmod(target.c_str(), 0600);
+        struct stat before {}, after {};
+        ::stat(target.c_str(), &before);
+        const std::vector<std::string> attrs = fileattrs(target.string());
+        ASSERT_EQ(std::system(("setfacl -d -m u:" + std::to_string(kOtherUser) + ":rwx " + quoted(folder)).c_str()), 0);
+        HostileRun run = runhostile(Hostile::None, folder, s.save, s.limit);
+        ASSERT_EQ(std::system(("setfacl -k " + quoted(folder)).c_str()), 0);
+        EXPECT_FALSE(run.killed || run.failed);
+        EXPECT_EQ(filebytes(target.string()).size(), whole.size());
+        EXPECT_EQ(fileattrs(target.string()), attrs);
+        ::stat(target.c_str(), &after);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_TRUE(savetemps(folder).empty());
+    }
+
+    {
+        // Both names keep naming one file, which holds the new content.
+        SCOPED_TRACE("file with a second name");
+        putold();
+        const fs::path other = target.parent_path() / (target.filename().string() + ".second");
+        std::error_code ec;
+        fs::remove(other, ec);
+        fs::create_hard_link(target, other);
+        HostileRun run = runhostile(Hostile::None, folder, s.save, s.limit);
+        EXPECT_FALSE(run.killed || run.failed);
+        EXPECT_EQ(filebytes(target.string()).size(), whole.size());
+        EXPECT_EQ(filebytes(other.string()), filebytes(target.string()));
+        EXPECT_EQ(fs::hard_link_count(target, ec), 2u);
+        EXPECT_TRUE(savetemps(folder).empty());
+        fs::remove(other, ec);
     }
 
     if (!s.linkcase) return;

@@ -51,6 +51,10 @@ struct HostileSave {
     std::string writefailed;          // message when a write fails
     long limit = 64;                  // size limit; the new file must be larger
     bool linkcase = true;             // whether the writer can be given a link
+    // Whether openfailed is followed by ": " and the reason (savefailed): "the
+    // file is read-only" for the saver's own 0444 file, "Permission denied"
+    // for the other user's, any reason for the read-only folder.
+    bool reasons = false;
 };
 
 // The table: the target holds old bytes; a full disk, a read-only folder, a
@@ -59,8 +63,10 @@ struct HostileSave {
 // a kill in mid-write keeps them and the next save removes the cut-off
 // temporary file and writes the file whole; a link as the target stays a link
 // and its target gets the new content; a file with an access list giving
-// another user write access and an extended attribute keeps both. No
-// temporary file is left anywhere.
+// another user write access and an extended attribute keeps both; a file
+// without an access list in a folder with a default one stays without; a file
+// with a second name (a hard link) is written under both. No temporary file
+// is left anywhere.
 void expecthostilesafe(const HostileSave& s);
 
 // Sets target and its folder up for a permission case while it lives and puts

@@ -157,7 +157,8 @@ TEST(Bonds, UnwritableListingIsReported) {
     EXPECT_EQ(bondlist(doc, iset, 1), 0);
     setwritedir(forced);
     ASSERT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(user.messages[0].text.rfind("File open for write failed: ", 0), 0u);
+    EXPECT_EQ(user.messages[0].text,
+              "File open for write failed: /nonexistent-folder/for/listings/Bonds1.vxd: No such file or directory");
 }
 
 // The listing is replaced whole or not at all.
@@ -175,6 +176,7 @@ TEST(Bonds, HostileFileSystemsKeepTheOldListing) {
     s.save = [](ScriptedUi&) { bondlist(doc, iset, -1); };
     s.openfailed = "File open for write failed: " + s.target;
     s.writefailed = "File write failed: " + s.target;
+    s.reasons = true;
     s.limit = 200;
     expecthostilesafe(s);
     copytext(progdir, saved.c_str());

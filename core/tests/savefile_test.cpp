@@ -5,6 +5,8 @@
 // is never disturbed by another.
 #include <grp.h>
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <sys/xattr.h>
@@ -66,18 +68,21 @@ TEST_F(SaveFileTest, OnlyRegularFilesAreReplaced) {
     struct {
         const char* what;
         std::string path;
+        const char* reason;  // as savefailure says it
     } refused[] = {
-        {"folder", (dir / "folder").string()},
-        {"FIFO", (dir / "fifo").string()},
-        {"device", "/dev/null"},
-        {"links in a loop", (dir / "loop1").string()},
-        {"link to a folder", (dir / "tofolder").string()},
-        {"missing folder", (dir / "none" / "x").string()},
-        {"no name", ""},
+        {"folder", (dir / "folder").string(), "a folder"},
+        {"FIFO", (dir / "fifo").string(), "not a regular file"},
+        {"device", "/dev/null", "not a regular file"},
+        {"links in a loop", (dir / "loop1").string(), "Too many levels of symbolic links"},
+        {"link to a folder", (dir / "tofolder").string(), "a folder"},
+        {"missing folder", (dir / "none" / "x").string(), "No such file or directory"},
+        {"no name", "", "no file name"},
     };
     for (const auto& c : refused) {
         SCOPED_TRACE(c.what);
         SaveFile f(c.path);
+        EXPECT_EQ(savefailure(), c.reason);
+        EXPECT_EQ(savefailed("Not saved"), std::string("Not saved: ") + c.reason);
         EXPECT_FALSE(f.isopen());
         EXPECT_FALSE(f.write("x", 1));
         EXPECT_FALSE(f.commit());
@@ -156,31 +161,42 @@ TEST_F(SaveFileTest, DroppedContentLeavesTheOldFile) {
 }
 
 // Two copies of the program saving one file at once: every save of each
-// succeeds, the file always holds one save whole, and no temporary file stays.
+// succeeds, the file always holds one save whole, and no temporary file stays;
+// so too where the file has a second name and is written into.
 TEST_F(SaveFileTest, TwoSaversOfOneFileBothSucceed) {
-    const std::string target = (dir / "shared.vxo").string();
-    const int kSaves = 1500;
-    pid_t pids[2];
-    for (int who = 0; who < 2; ++who) {
-        pids[who] = ::fork();
-        ASSERT_GE(pids[who], 0);
-        if (pids[who] == 0) {
-            int failed = 0;
-            const std::string text = std::string(3000, char('a' + who)) + "\n";
-            for (int i = 0; i < kSaves; ++i)
-                if (!savewhole(target, text)) ++failed;
-            ::_exit(failed > 255 ? 255 : failed);
+    for (const bool named : {false, true}) {
+        SCOPED_TRACE(named ? "a file with a second name" : "a file with one name");
+        const std::string target = (dir / "shared.vxo").string();
+        if (named) {
+            put(target, "old");
+            fs::create_hard_link(target, dir / "second.vxo");
         }
+        const int kSaves = named ? 300 : 1500;
+        pid_t pids[2];
+        for (int who = 0; who < 2; ++who) {
+            pids[who] = ::fork();
+            ASSERT_GE(pids[who], 0);
+            if (pids[who] == 0) {
+                int failed = 0;
+                const std::string text = std::string(3000, char('a' + who)) + "\n";
+                for (int i = 0; i < kSaves; ++i)
+                    if (!savewhole(target, text)) ++failed;
+                ::_exit(failed > 255 ? 255 : failed);
+            }
+        }
+        for (pid_t pid : pids) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            ASSERT_TRUE(WIFEXITED(status));
+            EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that failed";
+        }
+        const std::string got = filebytes(target);
+        EXPECT_TRUE(got == std::string(3000, 'a') + "\n" || got == std::string(3000, 'b') + "\n");
+        if (named) {
+            EXPECT_EQ(filebytes((dir / "second.vxo").string()), got);
+        }
+        EXPECT_TRUE(savetemps(dir.string()).empty());
     }
-    for (pid_t pid : pids) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFEXITED(status));
-        EXPECT_EQ(WEXITSTATUS(status), 0) << "saves that failed";
-    }
-    const std::string got = filebytes(target);
-    EXPECT_TRUE(got == std::string(3000, 'a') + "\n" || got == std::string(3000, 'b') + "\n");
-    EXPECT_TRUE(savetemps(dir.string()).empty());
 }
 
 // A member of a folder's group saves another member's file: the file keeps its
@@ -212,6 +228,7 @@ TEST_F(SaveFileTest, GroupSharedFolderKeepsTheGroupAndMode) {
     struct stat st {};
     ASSERT_EQ(::stat(file.c_str(), &st), 0);
     EXPECT_EQ(filebytes(file.string()), "the member's");
+    EXPECT_EQ(st.st_uid, kOwner) << "the owner stays the owner";
     EXPECT_EQ(st.st_gid, kGroup);
     EXPECT_EQ(st.st_mode & 07777, 0664u);
     EXPECT_TRUE(savetemps(shared.string()).empty());
@@ -274,6 +291,14 @@ TEST_F(SaveFileTest, OnlyFilesTheSaverMayWriteAreReplaced) {
             if (!f.isopen()) return 1;
             return f.write("new", 3) && f.commit() ? 0 : 2;
         };
+        auto reasonof = [&] {
+            // The child's reason comes back as its exit code.
+            SaveFile f(file.string());
+            return f.isopen() ? 0 : savefailure() == "the file is read-only" ? 1 : savefailure() == "Permission denied" ? 2 : 3;
+        };
+        if (!c.replaced) {
+            EXPECT_EQ(asnobody(reasonof, {kSharedGroup}), c.owner == kNobody ? 1 : 2);
+        }
         const int got = c.asroot ? save() : asnobody(save, {kSharedGroup});
         EXPECT_EQ(got, c.replaced ? 0 : 1);
         EXPECT_EQ(filebytes(file.string()), c.replaced ? "new" : "old");
@@ -352,4 +377,135 @@ TEST_F(SaveFileTest, AttributeThatCannotBeCarriedOverRefusesTheSave) {
     EXPECT_EQ(filebytes(file.string()), "old");
     EXPECT_EQ(fileattrs(file.string()).size(), 1u);
     EXPECT_TRUE(savetemps(folder.string()).empty());
+}
+
+namespace {
+
+// Runs fn in a child process as user uid (group gid, no others); its exit
+// code, 255 when the child could not change user.
+int asuser(uid_t uid, gid_t gid, const std::function<int()>& fn) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(255);
+        ::_exit(fn());
+    }
+    int status = 0;
+    if (pid < 0 || ::waitpid(pid, &status, 0) != pid || !WIFEXITED(status)) return -1;
+    return WEXITSTATUS(status);
+}
+
+std::string savefilequoted(const fs::path& p) { return "'" + p.string() + "'"; }
+
+}  // namespace
+
+// A colleague whose write access comes from the file's access list saves
+// another user's file: the file keeps its owner, group, mode and access list,
+// and its owner can still read and write it; a colleague who may not write
+// it is refused. The same file with two names keeps both.
+TEST_F(SaveFileTest, SaveByAnAccessListKeepsTheOwner) {
+    ASSERT_EQ(::geteuid(), 0u) << "the users' files need root";
+    const uid_t kOwner = 1000;
+    const gid_t kGroup = 4711;
+    ASSERT_EQ(::chmod(dir.c_str(), 0711), 0);
+    const fs::path folder = dir / "project";
+    fs::create_directory(folder);
+    ASSERT_EQ(::chown(folder.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(folder.c_str(), 0755), 0);
+    // The colleague may make files in the folder and write this one.
+    ASSERT_EQ(std::system(("setfacl -m u:" + std::to_string(kNobody) + ":rwx " + savefilequoted(folder)).c_str()), 0);
+    const fs::path file = folder / "cell.vxo";
+    put(file, "the owner's text");
+    ASSERT_EQ(::chown(file.c_str(), kOwner, kGroup), 0);
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_EQ(std::system(("setfacl -m u:" + std::to_string(kNobody) + ":rw " + savefilequoted(file)).c_str()), 0);
+    const fs::path second = folder / "second-name.vxo";
+    fs::create_hard_link(file, second);
+    const std::vector<std::string> acl = fileattrs(file.string());
+    struct stat before {};
+    ASSERT_EQ(::stat(file.c_str(), &before), 0);
+
+    const std::string text(20000, 'c');
+    EXPECT_EQ(asnobody([&] { return savewhole(file.string(), text) ? 0 : 1; }), 0);
+    struct stat after {};
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(filebytes(file.string()), text);
+    EXPECT_EQ(filebytes(second.string()), text);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+    EXPECT_EQ(after.st_uid, kOwner);
+    EXPECT_EQ(after.st_gid, kGroup);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_EQ(fileattrs(file.string()), acl);
+    EXPECT_TRUE(savetemps(folder.string()).empty());
+    // The owner reads and writes it as before; so does the colleague a
+    // shorter text (the file is cut to it).
+    EXPECT_EQ(asuser(kOwner, kOwner, [&] { return filebytes(file.string()) == text && savewhole(file.string(), "owner") ? 0 : 1; }), 0);
+    EXPECT_EQ(asnobody([&] { return savewhole(file.string(), "short") ? 0 : 1; }), 0);
+    EXPECT_EQ(filebytes(file.string()), "short");
+    ASSERT_EQ(::stat(file.c_str(), &after), 0);
+    EXPECT_EQ(after.st_uid, kOwner);
+
+    // Without the access list entry the colleague is refused.
+    ASSERT_EQ(std::system(("setfacl -x u:" + std::to_string(kNobody) + " " + savefilequoted(file)).c_str()), 0);
+    EXPECT_EQ(asnobody([&] { return savewhole(file.string(), "refused") ? 0 : savefailure() == "Permission denied" ? 1 : 2; }), 1);
+    EXPECT_EQ(filebytes(file.string()), "short");
+    EXPECT_TRUE(savetemps(folder.string()).empty());
+}
+
+// A folder's default access list does not reach a saved file: it keeps
+// exactly its own list, or none.
+TEST_F(SaveFileTest, DefaultAccessListOfTheFolderIsNotTaken) {
+    const fs::path bare = dir / "bare.vxo", listed = dir / "listed.vxo";
+    put(bare, "old");
+    put(listed, "old");
+    ASSERT_EQ(::chmod(bare.c_str(), 0600), 0);
+    ASSERT_EQ(::chmod(listed.c_str(), 0640), 0);
+    ASSERT_EQ(std::system(("setfacl -m u:" + std::to_string(kOtherUser) + ":r " + savefilequoted(listed)).c_str()), 0);
+    ASSERT_EQ(std::system(("setfacl -d -m u:1000:rwx " + savefilequoted(dir)).c_str()), 0);
+    for (const fs::path& p : {bare, listed}) {
+        SCOPED_TRACE(p.filename().string());
+        const std::vector<std::string> attrs = fileattrs(p.string());
+        struct stat before {}, after {};
+        ASSERT_EQ(::stat(p.c_str(), &before), 0);
+        ASSERT_TRUE(savewhole(p.string(), "new"));
+        ASSERT_EQ(::stat(p.c_str(), &after), 0);
+        EXPECT_EQ(filebytes(p.string()), "new");
+        EXPECT_EQ(fileattrs(p.string()), attrs);
+        EXPECT_EQ(after.st_mode, before.st_mode);
+    }
+    // A file made new takes the folder's list, as any new file does.
+    ASSERT_TRUE(savewhole((dir / "made.vxo").string(), "made"));
+    EXPECT_EQ(fileattrs((dir / "made.vxo").string()).size(), 1u);
+    EXPECT_TRUE(savetemps(dir.string()).empty());
+}
+
+// A file written into (it has a second name) whose new content finds no room
+// keeps its old content whole: the room is taken before the first old byte is
+// overwritten. The size limit comes after the temporary file was written, so
+// that only the copy into the file meets it.
+TEST_F(SaveFileTest, WriteIntoTheFileNeedsRoomFirst) {
+    const fs::path file = dir / "linked.vxo";
+    const std::string old(3000, 'o');
+    put(file, old);
+    fs::create_hard_link(file, dir / "other-name.vxo");
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        SaveFile f(file.string());
+        const std::string text(20000, 'n');
+        if (!f.write(text.data(), text.size())) ::_exit(1);
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit size{8192, 8192};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        if (f.commit()) ::_exit(2);
+        ::_exit(savefailure() == "File too large" ? 0 : 3);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(filebytes(file.string()), old);
+    EXPECT_EQ(filebytes((dir / "other-name.vxo").string()), old);
+    EXPECT_TRUE(savetemps(dir.string()).empty());
 }

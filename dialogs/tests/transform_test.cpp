@@ -240,10 +240,11 @@ TEST(Hkl, RefusalsAndHostilePaths) {
         user.expect_file(in.string());
         user.expect_file((dir / "nofolder" / "out.hkl").string());
         EXPECT_FALSE(hkltransform());
-        EXPECT_TRUE(user.said("File open failed", "Message"));
+        EXPECT_TRUE(user.said("File open failed: No such file or directory", "Message"));
         user.expect_file(in.string());
         user.expect_file(dir.string());
         EXPECT_FALSE(hkltransform());
+        EXPECT_TRUE(user.said("File open failed: a folder", "Message"));
         EXPECT_EQ(user.pending(), 0u);
         EXPECT_EQ(slurp(in), data);
     }
@@ -323,6 +324,7 @@ TEST(Hkl, HostileFileSystemsKeepTheOldOutput) {
     };
     s.openfailed = "File open failed";
     s.writefailed = "File write failed";
+    s.reasons = true;
     s.limit = 100;
     expecthostilesafe(s);
 }

@@ -63,6 +63,7 @@ TEST_F(ExportHostile, EveryWriterKeepsTheOldFile) {
         };
         s.openfailed = "File open failed";
         s.writefailed = "File write failed";
+        s.reasons = true;
         s.limit = 40;
         expecthostilesafe(s);
     }
@@ -74,12 +75,18 @@ TEST_F(ExportHostile, FifoFolderAndDeviceAreRefused) {
     const fs::path fifo = dir / "fifo.cif";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     fs::create_directory(dir / "folder.cif");
-    for (const fs::path& p : {fifo, dir / "folder.cif", fs::path("/dev/null")}) {
-        SCOPED_TRACE(p.string());
+    const struct {
+        fs::path path;
+        const char* message;
+    } refused[] = {{fifo, "File open failed: not a regular file"},
+                   {dir / "folder.cif", "File open failed: a folder"},
+                   {"/dev/null", "File open failed: not a regular file"}};
+    for (const auto& c : refused) {
+        SCOPED_TRACE(c.path.string());
         ScriptedUi user;
-        user.expect_file(p.string());
+        user.expect_file(c.path.string());
         EXPECT_FALSE(wrcif(doc, iset));
-        EXPECT_TRUE(user.said("File open failed", "Message"));
+        EXPECT_TRUE(user.said(c.message, "Message"));
     }
     struct stat st;
     EXPECT_TRUE(::lstat(fifo.c_str(), &st) == 0 && S_ISFIFO(st.st_mode));

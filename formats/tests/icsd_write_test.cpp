@@ -283,7 +283,7 @@ TEST_F(IcsdWrite, CancelAndFailedOpen) {
         EXPECT_TRUE(user.messages.empty());
         user.expect_file(missingfile() + "/no/such/folder/x.cry");
         EXPECT_FALSE(w.writer(doc, iset));
-        EXPECT_TRUE(user.said("File open failed", "Message"));
+        EXPECT_TRUE(user.said("File open failed: No such file or directory", "Message"));
         ASSERT_EQ(user.filerequests.size(), 2u);
         EXPECT_EQ(user.filerequests[0].title, w.title);
         EXPECT_EQ(user.filerequests[0].ext, w.ext);

@@ -364,11 +364,14 @@ TEST_F(OwnData, WriterKeepsTheOldFileWhenItCannotWrite) {
         std::string path;
         const char* message;
     };
+    // Each refusal says why.
     const Case cases[] = {
-        {"missing folder", (dir / "none" / "doc.vxo").string(), "File open for write failed"},
-        {"unwritable folder", "/proc/tessaro_test.vxo", "File open for write failed"},
-        {"path is a folder", folder.string(), "File open for write failed"},
-        {"no file named", "", "File open for write failed"},
+        {"missing folder", (dir / "none" / "doc.vxo").string(),
+         "File open for write failed: No such file or directory"},
+        {"unwritable folder", "/proc/tessaro_test.vxo",
+         "File open for write failed: no new file can be made in the folder /proc (No such file or directory)"},
+        {"path is a folder", folder.string(), "File open for write failed: a folder"},
+        {"no file named", "", "File open for write failed: no file name"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -377,6 +380,8 @@ TEST_F(OwnData, WriterKeepsTheOldFileWhenItCannotWrite) {
         if (c.path.size() < sizeof docstate.filepath) copytext(docstate.filepath, c.path.c_str());
         else std::memcpy(docstate.filepath, c.path.c_str(), sizeof docstate.filepath - 1);
         EXPECT_FALSE(wrdata());
+        ASSERT_FALSE(user.messages.empty());
+        EXPECT_EQ(user.messages.back().text, c.message);
         EXPECT_TRUE(user.said(c.message, "Message"));
     }
     EXPECT_TRUE(fs::is_directory(folder / "inside"));
@@ -397,6 +402,7 @@ TEST_F(OwnData, HostileFileSystemsKeepTheOldFile) {
     };
     s.openfailed = "File open for write failed";
     s.writefailed = "File write failed";
+    s.reasons = true;
     s.limit = 200;
     expecthostilesafe(s);
 }

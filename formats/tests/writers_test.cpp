@@ -312,7 +312,7 @@ TEST_F(Writers, MultipleOccupantsAndFileChoice) {
     EXPECT_TRUE(user.messages.empty());
     user.expect_file((dir / "none" / "x.cif").string());
     EXPECT_FALSE(wrcif(doc, iset));
-    EXPECT_TRUE(user.said("File open failed", "Message"));
+    EXPECT_TRUE(user.said("File open failed: No such file or directory", "Message"));
     ASSERT_EQ(user.filerequests.size(), 2u);
     EXPECT_EQ(user.filerequests[0].title, "Write a CIF File");
     EXPECT_EQ(user.filerequests[0].mode, 1);

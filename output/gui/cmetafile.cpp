@@ -194,7 +194,7 @@ bool Cmetafile::deliver(int graphKind) {
         closeoutfile();
         o.outfile = createfile(path);
         if (!o.outfile) {
-            msgbox("Error in CreateFile", "Error");
+            msgbox(savefailed("Error in CreateFile"), "Error");
             return false;
         }
         bool ok = o.outfile->write(head.data(), head.size());

@@ -370,11 +370,12 @@ TEST_F(PsOut, HostileDestinations) {
         std::string target;  // file chosen or port name
         std::string message;
     } cases[] = {
-        {"chosen FIFO", 1, dir / "fifo", created},
-        {"chosen folder", 1, dir / "folder", created},
-        {"chosen device", 1, "/dev/null", created},
-        {"unwritable place", 1, "/proc/tessaro-test.eps", created},
-        {"missing folder", 1, dir / "none/x.eps", created},
+        {"chosen FIFO", 1, dir / "fifo", created + ": not a regular file"},
+        {"chosen folder", 1, dir / "folder", created + ": a folder"},
+        {"chosen device", 1, "/dev/null", created + ": not a regular file"},
+        {"unwritable place", 1, "/proc/tessaro-test.eps",
+         created + ": no new file can be made in the folder /proc (No such file or directory)"},
+        {"missing folder", 1, dir / "none/x.eps", created + ": No such file or directory"},
         {"port FIFO", 0, "FIFO", notport("FIFO")},
         {"port folder", 0, "DIR", notport("DIR")},
         {"port block device", 0, "vda", notport("vda")},
@@ -391,8 +392,8 @@ TEST_F(PsOut, HostileDestinations) {
         {"serial port", 0, "ser0", notport("ser0")},
         {"beyond the USB printers", 0, "usbX", notport("usbX")},
         // Printers without a machine behind them: opened, and the open fails.
-        {"parallel printer", 0, "lp0", created},
-        {"USB printer", 0, "usb0", created},
+        {"parallel printer", 0, "lp0", created + ": No such device or address"},
+        {"USB printer", 0, "usb0", created + ": No such device or address"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -401,7 +402,8 @@ TEST_F(PsOut, HostileDestinations) {
         if (c.dest == 1) user.expect_file(c.target);
         else copytext(outstate.psport, c.target.c_str());
         psout(0, 0, 1200, 1200, 1);
-        EXPECT_EQ(user.messages.size(), 1u);
+        ASSERT_EQ(user.messages.size(), 1u);
+        EXPECT_EQ(user.messages[0].text, c.message);
         EXPECT_TRUE(user.said(c.message, "Error"));
         EXPECT_EQ(outstate.outfile, nullptr);
     }
@@ -447,6 +449,7 @@ TEST_F(PsOut, HostileFileSystemsKeepTheOldEps) {
         };
         s.openfailed = "Error in CreateFile";
         s.writefailed = "WriteFile error - psopt";
+        s.reasons = true;
         s.limit = 1500;
         expecthostilesafe(s);
     }

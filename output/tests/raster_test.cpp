@@ -510,15 +510,21 @@ TEST_F(Raster, HostileDestinations) {
         const char* name;
         int type;
         bool written;
-    } dests[] = {{"folder.bmp", 1, false}, {"fifo.bmp", 1, false}, {"folder.bmp", 4, false},
-                 {"link.bmp", 1, true},    {"old.png", 4, true},    {"missing/x.tif", 3, false}};
+        const char* reason;  // why it was not
+    } dests[] = {{"folder.bmp", 1, false, "a folder"},
+                 {"fifo.bmp", 1, false, "not a regular file"},
+                 {"folder.bmp", 4, false, "a folder"},
+                 {"link.bmp", 1, true, ""},
+                 {"old.png", 4, true, ""},
+                 {"missing/x.tif", 3, false, "No such file or directory"}};
     for (const Dest& d : dests) {
         SCOPED_TRACE(d.name);
         user.clear();
         bool ok = write(d.name, d.type, 24, 10, 10);
         EXPECT_EQ(ok, d.written);
         if (!d.written) {
-            EXPECT_TRUE(user.said(d.type == 4 ? "Error in fopen" : "Error in CreateFile", "Error"));
+            EXPECT_TRUE(user.said(std::string(d.type == 4 ? "Error in fopen" : "Error in CreateFile") + ": " + d.reason,
+                                  "Error"));
         } else {
             EXPECT_EQ(identify(dir / d.name, "%w %h"), "10 10");
         }
@@ -544,6 +550,7 @@ TEST_F(Raster, HostileFileSystemsKeepTheOldFile) {
         };
         s.openfailed = type == 4 ? "Error in fopen" : "Error in CreateFile";
         s.writefailed = "Error - writing bitmap data";
+        s.reasons = true;
         s.limit = 4000;
         expecthostilesafe(s);
     }

@@ -4,11 +4,13 @@
 #include <wx/image.h>
 #include <wx/mstream.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
 #include <clocale>
+#include <cstring>
 #include <filesystem>
 #include <system_error>
 
@@ -41,6 +43,9 @@ UserInterface* previousui = nullptr;
 // The current folder when start-up began, before it changes into the program
 // folder: a relative path on the command line names a file there.
 std::string startfolder;
+// Whether the configuration file was read whole at start (or was not there):
+// only then may exit replace it.
+bool configwhole = true;
 }  // namespace
 
 WxUserInterface& appui() { return wxui; }
@@ -55,19 +60,38 @@ bool saveconfigfile(wxFileConfig& config, const std::string& path) {
     return savewhole(path, bytes);
 }
 
-wxFileConfig* openconfig(const std::string& path) {
+bool saveconfigatexit(wxFileConfig& config, const std::string& path, bool readwhole) {
+    // What was not read whole does not stand for the file: the settings of
+    // this session would replace the user's recent files and settings with
+    // defaults. A file that has gone meanwhile loses nothing by being made.
+    struct stat st;
+    if (!readwhole && !path.empty() && (::lstat(path.c_str(), &st) == 0 || errno != ENOENT)) {
+        msgbox("The settings file " + path +
+                   " was not read whole at start: it is kept as it is, and the settings of this session are "
+                   "not saved",
+               "Message");
+        return false;
+    }
+    if (saveconfigfile(config, path)) return true;
+    msgbox(path.empty() ? configwritefailed(path) : savefailed(configwritefailed(path)), "Message");
+    return false;
+}
+
+wxFileConfig* openconfig(const std::string& path, bool* whole) {
     // Read as every file is, through the opener that takes only a plain file
     // (a FIFO in its place would stop the start); the program writes it back
     // itself at exit. A first start finds none.
     std::string text;
     int err = 0;
     const TextRead how = path.empty() ? TextRead::NotOpened : readtext(path.c_str(), text, err);
+    if (whole) *whole = how == TextRead::Whole || path.empty() || (how == TextRead::NotOpened && err == ENOENT);
     if (how != TextRead::Whole) {
         text.clear();
         std::string why;
         if (how == TextRead::Failed && err != EFBIG) why = filereadfailed(path);
         else if (err == ENODEV || err == EISDIR) why = openfailed("Error reading Config file", path.c_str(), err);
-        else if (!path.empty() && err != ENOENT && err != EFBIG) why = "Error reading Config file " + path;
+        else if (!path.empty() && err != ENOENT && err != EFBIG)
+            why = "Error reading Config file " + path + ": " + std::strerror(err);
         if (!why.empty()) msgbox(why, "Message");
     }
     wxMemoryInputStream in(text.data(), text.size());
@@ -80,7 +104,7 @@ bool appstartup(const std::vector<std::string>& args) {
     startfolder = std::filesystem::current_path(ec).string();
     // The user interface first: reading the configuration may have something to say.
     previousui = setui(&wxui);
-    config = openconfig(configpath());
+    config = openconfig(configpath(), &configwhole);
     wxConfigBase::Set(config);
     std::setlocale(LC_NUMERIC, "C");
     // A file size limit makes a write fail (and the save say so) instead of
@@ -175,8 +199,7 @@ int appshutdown() {
         WxConfigStore store(config);
         wrcfgscrptr(store);
         if (filehistory) filehistory->Save(*config);
-        const std::string path = configpath();
-        if (!saveconfigfile(*config, path)) msgbox(configwritefailed(path), "Message");
+        saveconfigatexit(*config, configpath(), configwhole);
         wxConfigBase::Set(nullptr);
         delete config;
         config = nullptr;

@@ -25,9 +25,15 @@ class wxFileConfig;
 bool saveconfigfile(wxFileConfig& config, const std::string& path);
 // The configuration as the file at path holds it, read through the opener that
 // takes only a plain file: none yet, one that cannot be read (after its
-// message: "Error reading Config file" with the path or why, or "File read
-// error: " and the path) give an empty configuration.
-wxFileConfig* openconfig(const std::string& path);
+// message: "Error reading Config file" with the path and the system's reason
+// or why, or "File read error: " and the path) give an empty configuration. *whole (when given)
+// tells whether the file was read whole or is not there at all.
+wxFileConfig* openconfig(const std::string& path, bool* whole = nullptr);
+// The exit's write of the configuration into path: a file that was not read
+// whole at start (readwhole false) and is still there is kept as it is, which
+// is said once; otherwise saveconfigfile, whose failure is said with its
+// reason. True when the file was written.
+bool saveconfigatexit(wxFileConfig& config, const std::string& path, bool readwhole);
 
 class WxUserInterface;
 // The toolkit user interface that appstartup installs (the main window gives it

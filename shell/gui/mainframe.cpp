@@ -307,7 +307,9 @@ bool MainFrame::SaveAs() {
     if (!ui().choosefile(req, path) || path.empty()) return false;
     if (path.size() >= sizeof docstate.filepath) {
         // A path the document cannot keep whole is never cut to another file.
-        msgbox("File open for write failed", "Message");
+        msgbox("File open for write failed: the path is too long (at most " +
+                   std::to_string(sizeof docstate.filepath - 1) + " characters):\n" + path,
+               "Message");
         return false;
     }
     // The new name holds only once the file is written.

@@ -9,6 +9,7 @@
 #include <wx/printdlg.h>
 #include <wx/generic/printps.h>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -147,6 +148,9 @@ void TextFrame::LoadFile(const wxString& path) {
     std::string bytes;
     int err = 0;
     const TextRead how = readtext(bytespath.c_str(), bytes, err);
+    // Only a file that is not there yet is stood for by an empty text; one
+    // that exists but was not read whole must never be saved over.
+    unread_ = how != TextRead::Whole && !(how == TextRead::NotOpened && err == ENOENT);
     if (how == TextRead::Whole) {
         text_->SetValue(filetext(bytes));
     } else {
@@ -161,11 +165,17 @@ void TextFrame::LoadFile(const wxString& path) {
 }
 
 bool TextFrame::SaveText() {
+    std::string path = wxtopath(filename_);
+    if (unread_) {
+        msgbox(path + " was not read whole: the text of this window does not stand for it, and the file is "
+                      "kept as it is. Save As saves the text in another file.",
+               "Message");
+        return false;
+    }
     // The old file is replaced only by the whole text: a full disk or a folder
     // that takes no file leaves it as it was, and the text stays modified.
-    std::string path = wxtopath(filename_);
     if (!savewhole(path, std::string(text_->GetValue().utf8_str()))) {
-        msgbox("The text could not be saved in " + path, "Error", MsgIcon::Error);
+        msgbox(savefailed("The text could not be saved in " + path), "Error", MsgIcon::Error);
         return false;
     }
     text_->SetModified(false);
@@ -187,6 +197,15 @@ void TextFrame::OnSaveAs(wxCommandEvent&) {
                                    current.GetFullName(), "txt", "Text files (*.txt)|*.txt;*.TXT",
                                    wxFD_SAVE | wxFD_OVERWRITE_PROMPT, nullptr);
     if (name.empty()) return;
+    // Another file than the one that was not read whole takes the text; the
+    // same file under another name is still kept.
+    if (unread_) {
+        struct stat was {}, now {};
+        const bool same = ::stat(wxtopath(filename_).c_str(), &was) == 0 &&
+                          ::stat(wxtopath(name).c_str(), &now) == 0 && was.st_dev == now.st_dev &&
+                          was.st_ino == now.st_ino;
+        unread_ = same;
+    }
     filename_ = name;
     SaveText();
     SetTitle("Text file [" + wxFileName(name).GetFullName() + "]");
@@ -194,11 +213,15 @@ void TextFrame::OnSaveAs(wxCommandEvent&) {
 }
 
 bool TextFrame::Print(const wxString& psfile, int frompage, int topage) {
-    if (!SaveText()) return false;
+    // A modified text is saved first; an unmodified one is printed from its
+    // file, which is only read (the user may not be allowed to write it, and a
+    // print is no reason to rewrite it).
+    if (text_->IsModified() && !SaveText()) return false;
     printfile = filename_;
+    TextPrintout printout("My printout");
+    if (!printout.readfile()) return false;
     wxPrintData data;
     data.SetPaperId(wxPaperSize(globs.paperid));
-    TextPrintout printout("My printout");
     if (psfile.empty()) {
         wxPrintDialogData dialogdata(data);
         wxPrinter printer(&dialogdata);
@@ -263,8 +286,9 @@ wxFont TextPrintout::printfont() const {
     return font;
 }
 
-void TextPrintout::OnPreparePrinting() {
+bool TextPrintout::readfile() {
     lines_.clear();
+    read_ = true;
     // Read through the opener that takes only plain files, as the window reads
     // it; LF, CR, CR LF and LF CR each end one line.
     const std::string path = wxtopath(printfile);
@@ -285,13 +309,20 @@ void TextPrintout::OnPreparePrinting() {
             if (i + 1 < text.length() && (text[i + 1] == '\n' || text[i + 1] == '\r') && text[i + 1] != c) ++i;
         }
         if (!line.empty()) lines_.push_back(line);
-    } else if (how == TextRead::Failed && err != EFBIG) {
+        return true;
+    }
+    if (how == TextRead::Failed && err != EFBIG) {
         msgbox(filereadfailed(path), "Error");
     } else if (err != EFBIG) {
         msgbox(err == ENODEV || err == EISDIR ? openfailed("Printing - file open failed", path.c_str(), err)
                                               : "Printing - file open failed: " + path,
                "Error");
     }
+    return false;
+}
+
+void TextPrintout::OnPreparePrinting() {
+    if (!read_) readfile();
     wxDC* dc = GetDC();
     if (!dc) return;
     Layout(dc);

@@ -46,12 +46,21 @@ public:
     // error: " and the path).
     void LoadFile(const wxString& path);
     // Saves the text into the window's file, replacing it only when the whole
-    // text was written; a failure is reported (false) and the text stays modified.
+    // text was written; a failure is reported (false) and the text stays
+    // modified. A file that exists but was not read whole (a line too long, a
+    // read error, a file the user may not read) is never replaced by the
+    // window's text, which does not stand for it: that is said and nothing is
+    // written; Save As to another file still saves the text.
     bool SaveText();
-    // Saves, then prints. With psfile empty the system's print dialog is shown;
-    // otherwise pages frompage..topage are written as PostScript into psfile
-    // without a dialog.
+    // Prints the window's file: a modified text is saved first (and nothing is
+    // printed when that fails); an unmodified one is printed from the file as
+    // it is, without writing it, so that a file the user may only read prints
+    // too. A file that cannot be read whole is said and not printed. With
+    // psfile empty the system's print dialog is shown; otherwise pages
+    // frompage..topage are written as PostScript into psfile without a dialog.
     bool Print(const wxString& psfile = wxString(), int frompage = 1, int topage = 9999);
+    // Whether the window's file exists but was not read whole at the last load.
+    bool unread() const { return unread_; }
 
     wxTextCtrl* text() const { return text_; }
     const wxString& filename() const { return filename_; }
@@ -81,6 +90,7 @@ private:
     WinPlace* place_;
     bool* open_;
     bool asked_ = false;
+    bool unread_ = false;
     wxDECLARE_EVENT_TABLE();
 };
 
@@ -88,8 +98,13 @@ private:
 class TextPrintout : public wxPrintout {
 public:
     explicit TextPrintout(const wxString& title);
-    // Reads the file and lays the pages out: the window's font at its size,
-    // the lines between the page margins, as many pages as the lines need.
+    // Reads printfile whole into the lines to print; a file that cannot be
+    // read whole is said (caption "Error"; a line too long is said by the
+    // reader) and leaves no lines (false).
+    bool readfile();
+    // Reads the file unless readfile did, and lays the pages out: the window's
+    // font at its size, the lines between the page margins, as many pages as
+    // the lines need.
     void OnPreparePrinting() override;
     bool HasPage(int page) override;
     bool OnPrintPage(int page) override;
@@ -102,6 +117,7 @@ private:
     void Layout(wxDC* dc);
 
     std::vector<wxString> lines_;
+    bool read_ = false;
     int perpage_ = 1;
     int pages_ = 1;
     int lineh_ = 1;

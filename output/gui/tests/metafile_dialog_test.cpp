@@ -249,7 +249,7 @@ TEST_F(MetafileDevice, UnusableDestinations) {
     EXPECT_TRUE(user.said("Metafile DC creation failed", "Error"));
     user.clear();
     EXPECT_FALSE(run(1, 0, "folder.wmf"));
-    EXPECT_TRUE(user.said("Error in CreateFile", "Error"));
+    EXPECT_TRUE(user.said("Error in CreateFile: a folder", "Error"));
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.wmf"));
 }
 

@@ -3,24 +3,30 @@
 // start reads them; the start-up window's commands and the Settings menu.
 #include <wx/app.h>
 #include <wx/choice.h>
+#include <wx/fileconf.h>
 #include <wx/menu.h>
 #include <wx/msgdlg.h>
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/output_state.h"
 #include "core/paths.h"
-#include "core/testing/hostile.h"  // FifoWatch
+#include "core/testing/hostile.h"  // FifoWatch, FailingReads
+#include "core/testing/scripted_ui.h"
 #include "core/transform_settings.h"
 #include "core/appstate.h"
 #include "shell/gui/app.h"
@@ -287,6 +293,108 @@ TEST(App, FifosAndOddNamesAtStartup) {
     appshutdown();
     fs::remove(odd);
     unsetenv("XDG_CONFIG_HOME");
+}
+
+// A settings file that was not read whole at start (a read error, a line too
+// long) is kept at exit, which says so once: the recent files and settings in
+// it are not replaced by this session's defaults.
+TEST(App, SettingsFileNotReadWholeIsKept) {
+    const std::string conf = freshconfig();
+    std::ofstream(writedir() + "/SCRPTR") << "";  // an empty archive
+    fs::create_directories(fs::path(conf).parent_path());
+    const std::string kept = "The settings file " + conf +
+                             " was not read whole at start: it is kept as it is, and the settings of this "
+                             "session are not saved";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        long long failafter;  // a read error after these bytes; -1 none
+        std::string said;
+    } cases[] = {
+        {"read error", "[RecentFiles]\nfile1=/data/mine.vxo\n" + std::string(3000, '#') + "\n", 40,
+         "File read error: " + conf},
+        {"line too long", "[RecentFiles]\nfile1=/data/mine.vxo\n" + std::string(1100000, '#') + "\n", -1,
+         "Line 3 is too long"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(conf, std::ios::binary) << c.bytes;
+        {
+            std::unique_ptr<FailingReads> damage;
+            if (c.failafter >= 0) damage = std::make_unique<FailingReads>(conf, c.failafter);
+            RecordingHook hook;
+            ASSERT_TRUE(appstartup({"wxTessaro"}));
+            EXPECT_TRUE(holds(hook.said, c.said));
+        }
+        closestartup();
+        RecordingHook hook;
+        appshutdown();
+        EXPECT_EQ(hook.said, std::vector<std::string>{kept});
+        EXPECT_EQ(readfile(conf), c.bytes);
+    }
+    // Once read whole, the next exit writes it as usual.
+    std::ofstream(conf, std::ios::binary) << "[RecentFiles]\n";
+    {
+        RecordingHook hook;
+        ASSERT_TRUE(appstartup({"wxTessaro"}));
+        closestartup();
+        appshutdown();
+        EXPECT_FALSE(holds(hook.said, kept));
+    }
+    EXPECT_NE(readfile(conf).find("line32"), std::string::npos);
+    unsetenv("XDG_CONFIG_HOME");
+}
+
+// A settings file its user may write but not read is kept at exit; one that
+// is not there, or has gone meanwhile, is written.
+TEST(App, UnreadableSettingsFileIsKept) {
+    ASSERT_EQ(::geteuid(), 0u) << "the file is made for another user";
+    std::string tmpl = (fs::temp_directory_path() / "tessaro-conf-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    const fs::path folder = tmpl;
+    ASSERT_EQ(::chown(folder.c_str(), 65534, 65534), 0);
+    const std::string conf = (folder / "TESSARO.conf").string();
+    std::ofstream(conf) << "[RecentFiles]\nfile1=/data/mine.vxo\n";
+    ASSERT_EQ(::chown(conf.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(conf.c_str(), 0200), 0);
+    const std::string absent = (folder / "absent.conf").string();
+    const std::string gone = (folder / "gone.conf").string();
+    std::ofstream(gone) << "[RecentFiles]\n";
+    ASSERT_EQ(::chown(gone.c_str(), 65534, 65534), 0);
+    ASSERT_EQ(::chmod(gone.c_str(), 0200), 0);
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // As the file's owner, who may not read it: bits of the exit code
+        // tell what went wrong.
+        int bad = 0;
+        if (::setgroups(0, nullptr) != 0 || ::setgid(65534) != 0 || ::setuid(65534) != 0) ::_exit(255);
+        ScriptedUi user;
+        bool whole = true;
+        std::unique_ptr<wxFileConfig> config(openconfig(conf, &whole));
+        config->Write("scrptr/line01", "this session");
+        if (whole || !user.said("Error reading Config file " + conf + ": Permission denied", "Message")) bad |= 1;
+        user.clear();
+        if (saveconfigatexit(*config, conf, whole)) bad |= 2;
+        if (user.messages.size() != 1 || user.messages[0].text.find(" is kept as it is") == std::string::npos) bad |= 4;
+        user.clear();
+        std::unique_ptr<wxFileConfig> none(openconfig(absent, &whole));
+        if (!whole || !user.messages.empty() || !saveconfigatexit(*none, absent, whole)) bad |= 8;
+        std::unique_ptr<wxFileConfig> later(openconfig(gone, &whole));
+        ::unlink(gone.c_str());
+        if (whole || !saveconfigatexit(*later, gone, whole)) bad |= 16;
+        ::_exit(bad);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    ::chmod(conf.c_str(), 0600);
+    EXPECT_EQ(readfile(conf), "[RecentFiles]\nfile1=/data/mine.vxo\n");
+    EXPECT_TRUE(fs::exists(absent));
+    EXPECT_TRUE(fs::exists(gone));
+    fs::remove_all(folder);
 }
 
 // Start-up changes into the program folder before it opens the command line's

@@ -476,7 +476,9 @@ TEST_F(MainWindow, SaveAndSaveAs) {
     user.expect_file(dir + "/" + std::string(300, 'x') + ".vxo");
     menu(kIdMainSaveAs);
     EXPECT_EQ(calls.wrdata, before);
-    EXPECT_TRUE(user.said("File open for write failed", "Message"));
+    EXPECT_TRUE(user.said("File open for write failed: the path is too long (at most 255 characters):\n" + dir + "/" +
+                              std::string(300, 'x') + ".vxo",
+                          "Message"));
     EXPECT_STREQ(docstate.filepath, path.c_str());
     mainframe->Close(true);
 }

@@ -176,11 +176,133 @@ TEST(TextFrame, HostileFileSystemsKeepTheOldFile) {
     s.target = path;
     s.save = [&](ScriptedUi&) { f->SaveText(); };
     s.openfailed = s.writefailed = "The text could not be saved in " + path;
+    s.reasons = true;
     s.limit = 1000;
     expecthostilesafe(s);
     f->text()->SetModified(false);
     f->Close(true);
     settle();
+}
+
+// A listing that was not read whole (a line too long, a read error) leaves a
+// window whose empty text does not stand for the file: Save, Print and the
+// close question never write it. An unmodified listing prints from its file
+// without rewriting it, so a file read whole after a passing read error prints.
+TEST(TextFrame, ListingNotReadWholeIsNeverWrittenBack) {
+    ScriptedUi user;
+    TempDir dir;
+    const std::string ps = dir / "unread.ps";
+    const std::string longline = writedir() + "/LongLine.vxd";
+    const std::string damaged = listing("ReadError.vxd", 2000);
+    std::ofstream(longline, std::ios::binary)
+        << "Transformation listing\nline 2\n" << std::string(1100000, 'x') << "\nline 4\n";
+    struct Case {
+        const char* what;
+        std::string path;
+        std::string said;       // at the load
+        bool printslater;       // the file reads whole once the window is open
+    } cases[] = {
+        {"line too long", longline, "Line 3 is too long", false},
+        {"read error", damaged, "File read error: " + damaged, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string before = readall(c.path);
+        struct stat was {};
+        ASSERT_EQ(::stat(c.path.c_str(), &was), 0);
+        user.clear();
+        TextFrame* f = nullptr;
+        WinPlace place{};
+        bool open = false;
+        {
+            FailingReads damage(damaged, 5000);
+            f = new TextFrame(&place, &open, wxString::FromUTF8(c.path), nullptr, wxID_ANY, "t");
+        }
+        EXPECT_TRUE(user.said(c.said, "Message"));
+        EXPECT_TRUE(f->text()->IsEmpty());
+        EXPECT_TRUE(f->unread());
+
+        // Save is refused and says why.
+        user.clear();
+        EXPECT_FALSE(f->SaveText());
+        ASSERT_EQ(user.messages.size(), 1u);
+        EXPECT_EQ(user.messages[0].text, c.path + " was not read whole: the text of this window does not stand for "
+                                                  "it, and the file is kept as it is. Save As saves the text in "
+                                                  "another file.");
+        // Print reads the file as it is now and never writes it.
+        user.clear();
+        std::error_code ec;
+        fs::remove(ps, ec);
+        EXPECT_EQ(f->Print(wxString::FromUTF8(ps)), c.printslater);
+        EXPECT_EQ(fs::exists(ps), c.printslater);
+        if (c.printslater) {
+            EXPECT_TRUE(user.messages.empty());
+            EXPECT_EQ(count(readall(ps), "(line 2000 of the listing)"), 1);
+        } else {
+            EXPECT_TRUE(user.said("Line 3 is too long"));
+        }
+        // Typed into, the text is still not saved over the file: neither by
+        // Print nor by the close question.
+        f->text()->AppendText("typed\n");
+        f->text()->MarkDirty();
+        user.clear();
+        EXPECT_FALSE(f->Print(wxString::FromUTF8(ps)));
+        EXPECT_TRUE(user.said_part("was not read whole"));
+        user.expect_question(c.path, Answer::Yes);
+        f->Close(true);
+        settle();
+        EXPECT_EQ(user.pending(), 0u);
+        EXPECT_EQ(readall(c.path), before);
+        struct stat now {};
+        ASSERT_EQ(::stat(c.path.c_str(), &now), 0);
+        EXPECT_EQ(now.st_ino, was.st_ino);
+        EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
+        EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+        EXPECT_TRUE(savetemps(writedir()).empty());
+    }
+    fs::remove(longline);
+    fs::remove(damaged);
+}
+
+// An unmodified listing prints from its file and leaves it as it was (a file
+// the user may only read prints too); a modified one is saved first. A file
+// that is not there yet is saved by the window as usual.
+TEST(TextFrame, PrintSavesOnlyAModifiedText) {
+    ScriptedUi user;
+    TempDir dir;
+    const std::string ps = dir / "print.ps";
+    const std::string path = listing("Printed.vxd", 3);
+    ASSERT_EQ(::chmod(path.c_str(), 0444), 0);
+    struct stat was {}, now {};
+    ASSERT_EQ(::stat(path.c_str(), &was), 0);
+    WinPlace place{};
+    bool open = false;
+    auto* f = new TextFrame(&place, &open, wxString::FromUTF8(path), nullptr, wxID_ANY, "t");
+    EXPECT_FALSE(f->unread());
+    ASSERT_TRUE(f->Print(wxString::FromUTF8(ps)));
+    EXPECT_EQ(count(readall(ps), "(line 3 of the listing)"), 1);
+    ASSERT_EQ(::stat(path.c_str(), &now), 0);
+    EXPECT_EQ(now.st_ino, was.st_ino) << "not rewritten";
+    EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
+    ::chmod(path.c_str(), 0644);
+    f->text()->AppendText("line 4 typed\n");
+    f->text()->MarkDirty();
+    ASSERT_TRUE(f->Print(wxString::FromUTF8(ps)));
+    EXPECT_EQ(count(readall(ps), "(line 4 typed)"), 1);
+    EXPECT_NE(readall(path).find("line 4 typed"), std::string::npos);
+    EXPECT_FALSE(f->text()->IsModified());
+
+    const std::string fresh = writedir() + "/NotYet.vxd";
+    fs::remove(fresh);
+    f->LoadFile(wxString::FromUTF8(fresh));
+    EXPECT_FALSE(f->unread());
+    f->text()->ChangeValue("new listing\n");
+    ASSERT_TRUE(f->SaveText());
+    EXPECT_EQ(readall(fresh), "new listing\n");
+    f->Close(true);
+    settle();
+    fs::remove(fresh);
+    fs::remove(path);
 }
 
 // Each page's bounding box as Ghostscript measures it (points, from the
