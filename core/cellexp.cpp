@@ -155,19 +155,50 @@ double occupancy(const AtomSite& a) {
     return s;
 }
 
+}  // namespace
+
+double printedunit(double v) {
+    if (!std::isfinite(v)) return 0;
+    const double a = std::fabs(v);
+    double unit = 1;
+    for (int d = 0; d <= 6; ++d, unit /= 10) {
+        // The value as the fewest decimals (up to six) give it back: 0.34
+        // from a SHELX site factor of 10.34 is 0.33999999999999986.
+        const double r = std::round(a / unit) * unit;
+        if (std::fabs(r - a) <= 1e-9 * std::max(1.0, a)) return unit;
+    }
+    return 0;
+}
+
+double sumallowance(double unit) { return std::min(unit, 0.01); }
+
+bool partsofonesite(double sum, double allowance) { return sum - allowance <= 1 + kPartsTolerance + 1e-9; }
+
+namespace {
+
+// How far the printed occupancies of a site's occupants may lie from the
+// values they stand for: each one unit of its last printed digit.
+double allowance(const AtomSite& a) {
+    double s = 0;
+    for (int k = 0; k < std::clamp(a.nocc, 1, kMaxOcc); ++k) s += sumallowance(printedunit(a.occ[k].sof));
+    return s;
+}
+
 // Atoms of one orbit, sorted by what they hold. Each atom whose own position
 // lies among the positions of an earlier atom (into, as lastinto: -1 for none)
 // belongs to that atom's orbit. There, atoms of the same elements are one
 // class: when their occupancies (each times its scale, so that occupancies
-// given per general position count as occupancies of the site) add up to at
-// most one, within 0.01, they are parts of one site (a methyl group's three
-// hydrogens at a third on a threefold axis, two disorder parts at a half);
-// above one they repeat one atom (a file that lists every atom of the cell),
-// and the first of them stands for the others.
+// given per general position count as occupancies of the site) add up to
+// one or less, within the rounding of the printed values (partsofonesite),
+// they are parts of one site (a methyl group's three hydrogens at a third on
+// a threefold axis, printed 0.33 or 0.34; two disorder parts at a half);
+// clearly above one they repeat one atom (a file that lists every atom of the
+// cell at its full occupancy), and the first of them stands for the others.
 struct OrbitClasses {
     std::vector<int> head;    // first atom of each atom's class (the atom itself for the first)
     std::vector<char> over;   // by head: the class's occupancies add up to more than one
     std::vector<double> sum;  // by head: the class's total occupancy
+    std::vector<double> slack;  // by head: the rounding its printed occupancies allow
 };
 
 OrbitClasses orbitclasses(const AtomSite* atoms, int natoms, const std::vector<int>& into,
@@ -177,6 +208,7 @@ OrbitClasses orbitclasses(const AtomSite* atoms, int natoms, const std::vector<i
     oc.head.resize(n);
     oc.over.assign(n, 0);
     oc.sum.assign(n, 0);
+    oc.slack.assign(n, 0);
     for (std::size_t j = 0; j < n; ++j) oc.head[j] = int(j);
     // The members of each orbit after its first atom, in order.
     std::vector<std::vector<int>> members;
@@ -200,9 +232,11 @@ OrbitClasses orbitclasses(const AtomSite* atoms, int natoms, const std::vector<i
                     break;
                 }
             }
-            oc.sum[std::size_t(oc.head[std::size_t(j)])] += occupancy(atoms[j]) * scale[std::size_t(j)];
+            const std::size_t h = std::size_t(oc.head[std::size_t(j)]);
+            oc.sum[h] += occupancy(atoms[j]) * scale[std::size_t(j)];
+            oc.slack[h] += allowance(atoms[j]) * scale[std::size_t(j)];
         }
-    for (std::size_t j = 0; j < n; ++j) oc.over[j] = oc.sum[j] > 1.01;
+    for (std::size_t j = 0; j < n; ++j) oc.over[j] = !partsofonesite(oc.sum[j], oc.slack[j]);
     return oc;
 }
 
