@@ -67,9 +67,14 @@ bool partsofonesite(double sum, double allowance);
 // are compared as the site's. No atom is merged along an axis that the set
 // marks non-periodic. One message says how many atoms
 // were merged and how many left out; returns the number of atoms that went.
-// The cell is expanded afresh (cellat, natcell and every mult; vecsym as for
-// fillcell).
+// The cell holds the expansion of the merged list (cellat, natcell and every
+// mult; vecsym as for fillcell).
 int mergeequivalent(Document& doc, bool vecsym, bool pergeneral = false);
+// Moves the atoms a[k] of n whose newindex[k] is not negative to
+// a[newindex[k]] (the indices ascending, each at most k, the kept atoms in
+// their order), each run of atoms in one move, and clears the records after
+// the last one kept.
+void compactatoms(AtomSite* a, int n, const std::vector<int>& newindex);
 // Number of general positions of a data set: its operator lines, doubled for a
 // centrosymmetric list (acentric 0), doubled again for A, B, C and I centring,
 // tripled for R and multiplied by 4 for F. Site occupancies relative to the
