@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -556,39 +557,79 @@ void CifReader::choosegroups(const std::vector<int>& tags) {
         }
         return true;
     };
-    struct Set {
-        long first;
-        std::vector<std::array<double, 3>> places;
-        double occ;
+    // The places of an assembly's sets on a grid of 0.001 (modulo one): a
+    // place is looked for in its own and the neighbouring cells. By set
+    // occupancy, the sets that have it (a group's occupancy completes the
+    // sets whose occupancy lies within 0.02 of one less it). Both keep the
+    // work near the atoms', however many groups a file lists.
+    struct Sets {
+        std::vector<long> first;  // each set's first group, which is read
+        std::vector<double> occ;
+        std::unordered_map<long long, std::vector<std::pair<int, std::array<double, 3>>>> grid;
+        std::map<double, std::set<int>> byocc;
     };
-    std::map<std::string, std::vector<Set>> sets;
+    constexpr long long kCells = 1000;
+    auto cellof = [](double v) {
+        long long c = (long long)std::floor((v - std::floor(v)) * kCells);
+        return std::clamp(c, 0LL, kCells - 1);
+    };
+    auto key = [](long long x, long long y, long long z) {
+        auto wrap = [](long long c) { return (c % kCells + kCells) % kCells; };
+        return (wrap(x) * kCells + wrap(y)) * kCells + wrap(z);
+    };
+    auto finite = [](const std::array<double, 3>& p) {
+        return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    };
+    std::map<std::string, Sets> sets;
     // The map runs by assembly, then by ascending group.
-    for (auto& [key, r] : groups) {
-        std::vector<double> sorted = r.occ;
+    for (auto& [group, r] : groups) {
+        std::vector<double> sorted;
+        for (double o : r.occ) sorted.push_back(std::isfinite(o) ? o : 1.0);
         std::sort(sorted.begin(), sorted.end());
         const double occ = sorted[sorted.size() / 2];
-        std::vector<Set>& here = sets[key.first];
+        Sets& here = sets[group.first];
         Verdict v;
-        Set* joined = nullptr;
-        for (Set& s : here)
-            for (const auto& p : r.xyz)
-                for (const auto& q : s.places)
-                    if (!joined && coincide(p, q)) joined = &s;
-        if (!joined)
-            for (Set& s : here)
-                if (!joined && std::fabs(s.occ + occ - 1) <= 0.02) {
-                    joined = &s;
-                    v.why = Why::Occupancy;
-                }
-        if (joined) {
-            v.keep = false;
-            v.of = joined->first;
-            joined->places.insert(joined->places.end(), r.xyz.begin(), r.xyz.end());
-            joined->occ += occ;
-        } else {
-            here.push_back({key.second, r.xyz, occ});
+        int joined = -1;
+        for (const auto& p : r.xyz) {
+            if (!finite(p)) continue;
+            const long long c[3] = {cellof(p[0]), cellof(p[1]), cellof(p[2])};
+            for (long long dx = -1; dx <= 1; ++dx)
+                for (long long dy = -1; dy <= 1; ++dy)
+                    for (long long dz = -1; dz <= 1; ++dz) {
+                        const auto at = here.grid.find(key(c[0] + dx, c[1] + dy, c[2] + dz));
+                        if (at == here.grid.end()) continue;
+                        for (const auto& [set, q] : at->second)
+                            if ((joined < 0 || set < joined) && coincide(p, q)) joined = set;
+                    }
         }
-        verdict_[key] = v;
+        if (joined < 0 && std::isfinite(occ)) {
+            const auto lo = here.byocc.lower_bound(1 - occ - 0.02 - 1e-12);
+            const auto hi = here.byocc.upper_bound(1 - occ + 0.02 + 1e-12);
+            for (auto it = lo; it != hi; ++it)
+                if (!it->second.empty() && (joined < 0 || *it->second.begin() < joined)) joined = *it->second.begin();
+            if (joined >= 0) v.why = Why::Occupancy;
+        }
+        if (joined >= 0) {
+            v.keep = false;
+            v.of = here.first[std::size_t(joined)];
+        } else {
+            joined = int(here.first.size());
+            here.first.push_back(group.second);
+            here.occ.push_back(0);
+        }
+        for (const auto& p : r.xyz)
+            if (finite(p)) here.grid[key(cellof(p[0]), cellof(p[1]), cellof(p[2]))].push_back({joined, p});
+        double& total = here.occ[std::size_t(joined)];
+        if (!v.keep) {
+            auto old = here.byocc.find(total);
+            if (old != here.byocc.end()) {
+                old->second.erase(joined);
+                if (old->second.empty()) here.byocc.erase(old);
+            }
+        }
+        total += occ;
+        here.byocc[total].insert(joined);
+        verdict_[group] = v;
     }
 }
 
@@ -862,7 +903,13 @@ void CifReader::reportleftout() const {
             std::sort(left.begin(), left.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
             text += " of disorder groups not imported - each an alternative of a group that is read:";
             std::string assembly = "\x1f";
+            std::size_t named = 0;
             for (const auto& [key, v] : left) {
+                // A long list is cut after the first groups.
+                if (named++ == kNamedLabels) {
+                    text += " ...;";
+                    break;
+                }
                 text += ' ';
                 if (key.first != assembly && !key.first.empty()) text += "assembly " + key.first + ": ";
                 assembly = key.first;

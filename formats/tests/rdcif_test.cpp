@@ -668,6 +668,23 @@ TEST(Cif, DisorderKeepsOneAlternativeOfEachIndependentSet) {
                           "group 2 of group 1 (occupancies adding up to one); group 4 of group 3 (occupancies "
                           "adding up to one)",
                           "Message"));
+    // Twenty-four halves at places of their own: twelve pairs, of which the
+    // note names the first ten.
+    std::string many = std::string(kHead) + kAtoms + "_atom_site_occupancy\n_atom_site_disorder_group\n";
+    for (int g = 1; g <= 24; ++g)
+        many += "C" + std::to_string(g) + " 0." + std::to_string(10 + g) + " 0.5 0.5 0.5 " + std::to_string(g) + "\n";
+    freshstate();
+    ScriptedUi again;
+    ASSERT_TRUE(importpath(FmtCif, writefile("pairs.cif", many)));
+    EXPECT_EQ(natin, 12);
+    EXPECT_NE(find("C23"), nullptr);
+    EXPECT_EQ(find("C24"), nullptr);
+    bool cut = false;
+    for (const auto& m : again.messages)
+        cut = cut || (m.text.rfind("12 atoms of disorder groups not imported", 0) == 0 &&
+                      m.text.find("group 20 of group 19 (occupancies adding up to one); ...") != std::string::npos &&
+                      m.text.find("group 22 of") == std::string::npos);
+    EXPECT_TRUE(cut);
 }
 
 // Each mmCIF atom keeps the first location given for it: a side-chain atom

@@ -336,7 +336,7 @@ def kept_groups(block, sites):
         here = sets.setdefault(key[0], [])
         joined = next((t for t in here if any(near(p, q) for p in places for q in t[0])), None)
         if joined is None:
-            joined = next((t for t in here if abs(t[1] + occ - 1) <= 0.02), None)
+            joined = next((t for t in here if abs(t[1] + occ - 1) <= 0.02 + 1e-12), None)
         if joined is None:
             here.append([places, occ])
         else:

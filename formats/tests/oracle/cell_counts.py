@@ -98,7 +98,7 @@ def keep_imported_sites(block, small):
         here = sets.setdefault(key[0], [])
         joined = next((t for t in here if any(near(p, q) for p in places for q in t[0])), None)
         if joined is None:
-            joined = next((t for t in here if abs(t[1] + occ - 1) <= 0.02), None)
+            joined = next((t for t in here if abs(t[1] + occ - 1) <= 0.02 + 1e-12), None)
         if joined is None:
             here.append([places, occ])
         else:
