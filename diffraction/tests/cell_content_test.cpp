@@ -578,3 +578,26 @@ TEST_F(CellContent, RoundedOccupanciesOfOneSiteAddUp) {
     const std::string verdict = judge(cases);
     EXPECT_TRUE(verdict.empty()) << verdict;
 }
+
+// A SHELX result file's residual-density peaks are no atoms, whether the atom
+// types come from the labels or from the SFAC numbers (a peak of SFAC number
+// 1 would be iron): the cell holds the four iron and four carbon atoms cctbx
+// reads, whatever the option.
+TEST_F(CellContent, ShelxPeaksAreNoAtoms) {
+    const std::string res = write("peaks.res",
+                                  "TITL peaks\nCELL 0.71073 8 9 10 90 105 90\nZERR 4 0 0 0 0 0 0\nLATT 1\n"
+                                  "SYMM -X, 1/2+Y, 1/2-Z\nSFAC FE C\nUNIT 4 8\nFVAR 1.0\n"
+                                  "FE1 1 0.1 0.2 0.3 11.0 0.02\nC1 2 0.3 0.2 0.1 11.0 0.03\n"
+                                  "Q1 1 0.4 0.4 0.4 11.0 0.05 1.52\nQ2 1 0.6 0.1 0.2 11.0 0.05 1.10\n"
+                                  "Q3 2 0.7 0.3 0.9 11.0 0.05 0.95\nHKLF 4\nEND\n");
+    std::string cases;
+    for (int source : {1, 0}) {
+        typsrc = source;
+        cases += importcase(source ? "P 21/c peaks, types from SFAC" : "P 21/c peaks, types from labels", FmtShelx,
+                            "shelx", res, false);
+        EXPECT_EQ(natin, 2);
+    }
+    typsrc = 0;
+    const std::string verdict = judge(cases);
+    EXPECT_TRUE(verdict.empty()) << verdict;
+}
