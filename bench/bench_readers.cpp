@@ -8,7 +8,9 @@
 // Each reader is timed reading only and as a whole import (reading, duplicate
 // consolidation, symmetry and the cell expansion of the import finishing),
 // repeated in one process by Google Benchmark; every benchmark reports the
-// atoms its side produced ("atoms"), so that unlike counts show.
+// atoms its side produced ("atoms"), so that unlike counts show. The
+// finishing alone is timed for 1tii.pdb and the two CIFs, and its share
+// printed beside the reading's.
 //
 // A user waits for the first import in a fresh program, which also pays for
 // every page of memory it touches for the first time. So each file is read
@@ -46,6 +48,7 @@
 #include "core/defs.h"
 #include "core/xtal.h"
 #include "formats/import.h"
+#include "formats/importkit.h"  // impfinish
 #include "formats/rdcif.h"
 #include "formats/rdpdb.h"
 #include "fuzz/fuzz.h"  // QuietUi
@@ -252,6 +255,31 @@ void readonly(benchmark::State& state, const std::string& path, FileFormat code)
     state.counters["atoms"] = natin;
 }
 
+// The import finishing alone (the duplicate merge, the symmetry, the merge of
+// atoms on symmetry-equivalent positions and the cell expansion), on what the
+// reader's parser left; the parse before it is not timed.
+template <bool (*Parse)(Document&, ImportHeader&)>
+void finishonly(benchmark::State& state, const std::string& path, FileFormat code, bool useops) {
+    setup();
+    for (auto _ : state) {
+        state.PauseTiming();
+        setfmt(code);
+        impfp = std::fopen(path.c_str(), "r");
+        {
+            Document empty;
+            doc.swap(empty);
+        }
+        resetset(doc, 0);
+        ImportHeader h;
+        Parse(doc, h);
+        impclose();
+        state.ResumeTiming();
+        impfinish(doc, code, useops, h);
+        benchmark::DoNotOptimize(natin);
+    }
+    state.counters["atoms"] = natin;
+}
+
 void wholeimport(benchmark::State& state, const std::string& path, FileFormat code) {
     setup();
     int atoms = 0;
@@ -280,14 +308,17 @@ struct Case {
     const char* gemmi;
     const char* read;
     const char* import;
+    const char* finish;  // the finishing alone, or null
 };
 
 const Case kCases[] = {
-    {"1tii.pdb", tiipdb, FmtPdb, "BM_gemmi_tii", "BM_rdpdb_read_tii", "BM_rdpdb_import_tii"},
-    {"1tii + ANISOU", tiianisou, FmtPdb, "BM_gemmi_tii_anisou", "BM_rdpdb_read_tii_anisou", "BM_rdpdb_import_tii_anisou"},
-    {"PDB, 5 MB", bigpdb, FmtPdb, "BM_gemmi_bigpdb", "BM_rdpdb_read_bigpdb", "BM_rdpdb_import_bigpdb"},
-    {"CIF P 1", cifp1, FmtCif, "BM_gemmi_cif_p1", "BM_rdcif_read_p1", "BM_rdcif_import_p1"},
-    {"CIF P 1 1 21/a", cifp21a, FmtCif, "BM_gemmi_cif_p21a", "BM_rdcif_read_p21a", "BM_rdcif_import_p21a"},
+    {"1tii.pdb", tiipdb, FmtPdb, "BM_gemmi_tii", "BM_rdpdb_read_tii", "BM_rdpdb_import_tii", "BM_rdpdb_finish_tii"},
+    {"1tii + ANISOU", tiianisou, FmtPdb, "BM_gemmi_tii_anisou", "BM_rdpdb_read_tii_anisou", "BM_rdpdb_import_tii_anisou",
+     nullptr},
+    {"PDB, 5 MB", bigpdb, FmtPdb, "BM_gemmi_bigpdb", "BM_rdpdb_read_bigpdb", "BM_rdpdb_import_bigpdb", nullptr},
+    {"CIF P 1", cifp1, FmtCif, "BM_gemmi_cif_p1", "BM_rdcif_read_p1", "BM_rdcif_import_p1", "BM_rdcif_finish_p1"},
+    {"CIF P 1 1 21/a", cifp21a, FmtCif, "BM_gemmi_cif_p21a", "BM_rdcif_read_p21a", "BM_rdcif_import_p21a",
+     "BM_rdcif_finish_p21a"},
 };
 
 void registerall() {
@@ -307,6 +338,16 @@ void registerall() {
         }
         benchmark::RegisterBenchmark(c.import, [path, code](benchmark::State& s) { wholeimport(s, path(), code); })
             ->Unit(benchmark::kMillisecond);
+        if (!c.finish) continue;
+        // The readers' own calls: the PDB reader takes the file's operators, the CIF reader the options'.
+        if (code == FmtPdb)
+            benchmark::RegisterBenchmark(c.finish,
+                                         [path](benchmark::State& s) { finishonly<rdpdbp>(s, path(), FmtPdb, true); })
+                ->Unit(benchmark::kMillisecond);
+        else
+            benchmark::RegisterBenchmark(c.finish,
+                                         [path](benchmark::State& s) { finishonly<rdcifp>(s, path(), FmtCif, false); })
+                ->Unit(benchmark::kMillisecond);
     }
 }
 
@@ -467,6 +508,17 @@ int main(int argc, char** argv) {
                     c.label, f.ours.atoms, f.gemmi.atoms, g, rd, im, ratio(rd, g), ratio(im, g), f.gemmi.ms, f.ours.ms,
                     ratio(f.ours.ms, f.gemmi.ms), f.gemmi.faults, f.ours.faults, f.small.ms,
                     ratio(f.small.ms, f.gemmi.ms), f.small.faults);
+    }
+    // The finishing beside the reading (repeated, CPU ms): the reading is the
+    // parser alone, the finishing what impfinish does after it; the shares are
+    // of the two together.
+    std::printf("\nReading and finishing of our import, repeated (CPU ms; shares of the two together).\n\n");
+    std::printf("%-15s %8s %8s %7s %7s %12s\n", "file", "read", "finish", "read%", "finish%", "finish/read");
+    for (const Case& c : kCases) {
+        if (!c.finish) continue;
+        const double rd = at(c.read), fin = at(c.finish), both = rd + fin;
+        std::printf("%-15s %8.2f %8.2f %6.1f%% %6.1f%% %12.2f\n", c.label, rd, fin, both > 0 ? 100 * rd / both : 0.0,
+                    both > 0 ? 100 * fin / both : 0.0, rd > 0 ? fin / rd : 0.0);
     }
     std::error_code ec;
     std::filesystem::remove_all(benchdir(), ec);

@@ -448,22 +448,21 @@ void mergedups(Document& d) {
     AtomSite* a = d.inat[0];
     const std::vector<int> match = firstmatches(a, natin);
     bool told = false;
-    // Where each kept atom lands once the merged ones are gone.
+    // Where each kept atom lands once the merged ones are gone; the atoms
+    // move once, run by run, after every merge (compactatoms).
     std::vector<int> newindex(std::size_t(natin), -1);
     int kept = 0;
     for (int i = 0; i < natin; ++i) {
         int m = match[std::size_t(i)];
         if (m < 0) {
-            newindex[std::size_t(i)] = kept;
-            if (kept != i) a[kept] = a[i];
-            ++kept;
+            newindex[std::size_t(i)] = kept++;
             continue;
         }
         if (!told) {
             msgbox("Duplicate atoms (multiple occupancies?) are being consolidated", "Message");
             told = true;
         }
-        AtomSite& keep = a[newindex[std::size_t(m)]];
+        AtomSite& keep = a[m];
         if (keep.nocc < kMaxOcc) {
             keep.occ[keep.nocc++] = a[i].occ[0];
         } else {
@@ -471,7 +470,7 @@ void mergedups(Document& d) {
             limitmsg(kMaxOcc, "occupants of one site");
         }
     }
-    if (kept < natin) std::memset(static_cast<void*>(a + kept), 0, sizeof(AtomSite) * std::size_t(natin - kept));
+    if (kept < natin) compactatoms(a, natin, newindex);
     natin = kept;
 }
 

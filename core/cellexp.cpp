@@ -155,19 +155,50 @@ double occupancy(const AtomSite& a) {
     return s;
 }
 
+}  // namespace
+
+double printedunit(double v) {
+    if (!std::isfinite(v)) return 0;
+    const double a = std::fabs(v);
+    double unit = 1;
+    for (int d = 0; d <= 6; ++d, unit /= 10) {
+        // The value as the fewest decimals (up to six) give it back: 0.34
+        // from a SHELX site factor of 10.34 is 0.33999999999999986.
+        const double r = std::round(a / unit) * unit;
+        if (std::fabs(r - a) <= 1e-9 * std::max(1.0, a)) return unit;
+    }
+    return 0;
+}
+
+double sumallowance(double unit) { return std::min(unit, 0.01); }
+
+bool partsofonesite(double sum, double allowance) { return sum - allowance <= 1 + kPartsTolerance + 1e-9; }
+
+namespace {
+
+// How far the printed occupancies of a site's occupants may lie from the
+// values they stand for: each one unit of its last printed digit.
+double allowance(const AtomSite& a) {
+    double s = 0;
+    for (int k = 0; k < std::clamp(a.nocc, 1, kMaxOcc); ++k) s += sumallowance(printedunit(a.occ[k].sof));
+    return s;
+}
+
 // Atoms of one orbit, sorted by what they hold. Each atom whose own position
 // lies among the positions of an earlier atom (into, as lastinto: -1 for none)
 // belongs to that atom's orbit. There, atoms of the same elements are one
 // class: when their occupancies (each times its scale, so that occupancies
-// given per general position count as occupancies of the site) add up to at
-// most one, within 0.01, they are parts of one site (a methyl group's three
-// hydrogens at a third on a threefold axis, two disorder parts at a half);
-// above one they repeat one atom (a file that lists every atom of the cell),
-// and the first of them stands for the others.
+// given per general position count as occupancies of the site) add up to
+// one or less, within the rounding of the printed values (partsofonesite),
+// they are parts of one site (a methyl group's three hydrogens at a third on
+// a threefold axis, printed 0.33 or 0.34; two disorder parts at a half);
+// clearly above one they repeat one atom (a file that lists every atom of the
+// cell at its full occupancy), and the first of them stands for the others.
 struct OrbitClasses {
     std::vector<int> head;    // first atom of each atom's class (the atom itself for the first)
     std::vector<char> over;   // by head: the class's occupancies add up to more than one
     std::vector<double> sum;  // by head: the class's total occupancy
+    std::vector<double> slack;  // by head: the rounding its printed occupancies allow
 };
 
 OrbitClasses orbitclasses(const AtomSite* atoms, int natoms, const std::vector<int>& into,
@@ -177,32 +208,36 @@ OrbitClasses orbitclasses(const AtomSite* atoms, int natoms, const std::vector<i
     oc.head.resize(n);
     oc.over.assign(n, 0);
     oc.sum.assign(n, 0);
+    oc.slack.assign(n, 0);
     for (std::size_t j = 0; j < n; ++j) oc.head[j] = int(j);
-    // The members of each orbit after its first atom, in order.
-    std::vector<std::vector<int>> members;
-    std::vector<int> slot(n, -1);
+    // The class heads of each orbit as a chain from its first atom, in the
+    // order they came: an atom joins the first head of its elements, else
+    // starts a class. No list per orbit: the cost is that of the atoms met.
+    std::vector<int> nexthead(n, -1), lasthead(n, -1);
+    auto add = [&](std::size_t h, std::size_t j) {
+        oc.sum[h] += occupancy(atoms[j]) * scale[j];
+        oc.slack[h] += allowance(atoms[j]) * scale[j];
+    };
     for (std::size_t j = 0; j < n && j < into.size(); ++j) {
         const int r = into[j];
-        if (r < 0 || std::size_t(r) >= n) continue;
-        if (slot[std::size_t(r)] < 0) {
-            slot[std::size_t(r)] = int(members.size());
-            members.push_back({r});
+        if (r < 0 || std::size_t(r) >= j) continue;
+        const std::size_t root = std::size_t(r);
+        if (lasthead[root] < 0) {
+            lasthead[root] = r;
+            add(root, root);
         }
-        members[std::size_t(slot[std::size_t(r)])].push_back(int(j));
+        int found = -1;
+        for (int k = r; k >= 0 && found < 0; k = nexthead[std::size_t(k)])
+            if (sameelements(atoms[k], atoms[j])) found = k;
+        if (found < 0) {
+            nexthead[std::size_t(lasthead[root])] = int(j);
+            lasthead[root] = int(j);
+            found = int(j);
+        }
+        oc.head[j] = found;
+        add(std::size_t(found), j);
     }
-    for (const std::vector<int>& orbit : members)
-        for (std::size_t m = 0; m < orbit.size(); ++m) {
-            const int j = orbit[m];
-            for (std::size_t e = 0; e < m; ++e) {
-                const int k = orbit[e];
-                if (oc.head[std::size_t(k)] == k && sameelements(atoms[k], atoms[j])) {
-                    oc.head[std::size_t(j)] = k;
-                    break;
-                }
-            }
-            oc.sum[std::size_t(oc.head[std::size_t(j)])] += occupancy(atoms[j]) * scale[std::size_t(j)];
-        }
-    for (std::size_t j = 0; j < n; ++j) oc.over[j] = oc.sum[j] > 1.01;
+    for (std::size_t j = 0; j < n; ++j) oc.over[j] = !partsofonesite(oc.sum[j], oc.slack[j]);
     return oc;
 }
 
@@ -467,6 +502,26 @@ void fillcell(Document& doc, int set, bool vecsym, ExpansionNotes* notes) {
     expand(doc, set, vecsym, notes, into);
 }
 
+void compactatoms(AtomSite* a, int n, const std::vector<int>& newindex) {
+    // Each run of atoms that stay moves in one piece.
+    int i = 0;
+    while (i < n) {
+        if (newindex[std::size_t(i)] < 0) {
+            ++i;
+            continue;
+        }
+        int end = i + 1;
+        while (end < n && newindex[std::size_t(end)] == newindex[std::size_t(end - 1)] + 1) ++end;
+        const int to = newindex[std::size_t(i)];
+        if (to != i) std::memmove(static_cast<void*>(a + to), a + i, sizeof(AtomSite) * std::size_t(end - i));
+        i = end;
+    }
+    int kept = 0;
+    for (int k = 0; k < n; ++k)
+        if (newindex[std::size_t(k)] >= 0) ++kept;
+    if (kept < n) std::memset(static_cast<void*>(a + kept), 0, sizeof(AtomSite) * std::size_t(n - kept));
+}
+
 int mergeequivalent(Document& doc, bool vecsym, bool pergeneral) {
     int& natin = doc.natin;
     if (natin < 2) return 0;
@@ -507,27 +562,35 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral) {
         for (int o = 0; o < std::clamp(a[h].nocc, 1, kMaxOcc); ++o) a[h].occ[o].sof += a[i].occ[o].sof;
     }
     // Each further class of an orbit (other elements) joins the first atom's
-    // site with its occupants.
+    // site (which lies earlier and stays) with its occupants.
     std::vector<int> newindex(std::size_t(natin), -1);
     int kept = 0;
     bool full = false;
     for (int i = 0; i < natin; ++i) {
         const int r = into[std::size_t(i)];
         if (r < 0) {
-            newindex[std::size_t(i)] = kept;
-            if (kept != i) a[kept] = a[i];
-            ++kept;
+            newindex[std::size_t(i)] = kept++;
             continue;
         }
         if (oc.head[std::size_t(i)] != i) continue;
-        AtomSite& site = a[newindex[std::size_t(r)]];
+        AtomSite& site = a[r];
         for (int o = 0; o < std::clamp(a[i].nocc, 1, kMaxOcc); ++o) {
             if (site.nocc < kMaxOcc) site.occ[site.nocc++] = a[i].occ[o];
             else full = true;
         }
     }
-    if (kept < natin)
-        std::memset(static_cast<void*>(a + kept), 0, sizeof(AtomSite) * std::size_t(natin - kept));
+    compactatoms(a, natin, newindex);
+    // The cell keeps the positions of the atoms that stay, renumbered: an
+    // atom that went held positions of its orbit's first atom, which stays
+    // with its own. No second expansion.
+    int positions = 0;
+    for (int p = 0; p < doc.natcell; ++p) {
+        const int to = newindex[std::size_t(doc.cellat[p].source - 1)];
+        if (to < 0) continue;
+        doc.cellat[positions] = doc.cellat[p];
+        doc.cellat[positions++].source = to + 1;
+    }
+    doc.natcell = positions;
     natin = kept;
     if (full) limitmsg(kMaxOcc, "occupants of one site");
     auto atoms = [](int n) { return std::to_string(n) + (n == 1 ? " atom" : " atoms"); };
@@ -547,8 +610,5 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral) {
                " (occupancies adding up to more than one) and " + (repeats == 1 ? "was" : "were") + " left out, " +
                std::to_string(joined) + (joined == 1 ? " was merged into its site" : " were merged into their sites");
     msgbox(text, "Message");
-    // The multiplicities of the merged list.
-    alloccell(doc, 0);
-    fillcell(doc, 0, vecsym);
     return merged;
 }

@@ -38,20 +38,43 @@ struct ExpansionNotes {
 // no lattice translation applies. notes, when given, receives what the
 // expansion met.
 void fillcell(Document& doc, int set, bool vecsym, ExpansionNotes* notes = nullptr);
+// The rule by which atoms of one element on one orbit are parts of one site
+// rather than repeats of one atom. Files print occupancies rounded (1/3 as
+// 0.33, 0.333 or 0.34, a sixth as 0.17), so a site's parts may add up to a
+// little more than one: each printed value may be off by up to one unit of
+// its last digit (rounded up or down), at most 0.01 (sumallowance), and a
+// refined sum by kPartsTolerance beyond that. Copies at full occupancy (1 +
+// 1, or 0.6 + 0.6) are far beyond it.
+constexpr double kPartsTolerance = 0.02;
+// One unit of the last decimal of v as the fewest decimals (up to six) give
+// it back (0.01 for 0.34, 0.0001 for 0.3367, 1 for 1); 0 for a value that
+// needs more (an exact third) or is not finite.
+double printedunit(double v);
+// What one printed occupancy of the given unit may add to a sum by rounding.
+double sumallowance(double unit);
+// Whether occupancies of the given sum, with the rounding allowance of their
+// printed values summed, are parts of one site: the sum less the allowance
+// is at most 1 + kPartsTolerance.
+bool partsofonesite(double sum, double allowance);
 // Merges the input atoms of data set 0 of doc that lie, within the
 // expansion's tolerance, on a symmetry-equivalent position of an earlier atom
 // (its symmetry data set 0's). Atoms of the same elements on one orbit whose
-// occupancies add up to at most one (within 0.01) are parts of one site: the
-// first takes their summed occupancy. Adding up to more, they repeat one atom
+// occupancies add up to one or less (partsofonesite) are parts of one site:
+// the first takes their summed occupancy. Adding up to more, they repeat one atom
 // (a file that lists every atom of the cell): the first stays as it is and
 // the others are left out. Atoms of other elements join the first atom's site
 // as further occupants. Occupancies given per general position (pergeneral)
 // are compared as the site's. No atom is merged along an axis that the set
 // marks non-periodic. One message says how many atoms
 // were merged and how many left out; returns the number of atoms that went.
-// The cell is expanded afresh (cellat, natcell and every mult; vecsym as for
-// fillcell).
+// The cell holds the expansion of the merged list (cellat, natcell and every
+// mult; vecsym as for fillcell).
 int mergeequivalent(Document& doc, bool vecsym, bool pergeneral = false);
+// Moves the atoms a[k] of n whose newindex[k] is not negative to
+// a[newindex[k]] (the indices ascending, each at most k, the kept atoms in
+// their order), each run of atoms in one move, and clears the records after
+// the last one kept.
+void compactatoms(AtomSite* a, int n, const std::vector<int>& newindex);
 // Number of general positions of a data set: its operator lines, doubled for a
 // centrosymmetric list (acentric 0), doubled again for A, B, C and I centring,
 // tripled for R and multiplied by 4 for F. Site occupancies relative to the

@@ -273,6 +273,8 @@ bool wrlhpm(Document& from, int set, int which) {
     // The symbol names the group the set uses (20 columns of the record).
     const std::string symbol = symbolonly(from.xtal[set], dbws ? "DBWS" : "LHPM", 20);
     if (symbol.empty()) return false;
+    // The atom count is a four-column field (I4).
+    if (!atomsfit(from, set, 9999, dbws ? "DBWS" : "LHPM")) return false;
     std::FILE* f = dbws ? openexport(from.state, "Write a DBWS File", "dbw", "DBWS files")
                         : openexport(from.state, "Write a LHPM File", "lhp", "LHPM files");
     if (!f) return false;

@@ -212,6 +212,9 @@ bool wrgsas(Document& from, int set) {
     // The symbol names the group the set uses (14 columns of the SG record).
     const std::string symbol = symbolonly(d, "GSAS", 14);
     if (symbol.empty()) return false;
+    // The atom records are keyed "AT" and the number in three columns
+    // (AT999A): a thousandth atom would shift the record's columns.
+    if (!atomsfit(from, set, 999, "GSAS")) return false;
     std::FILE* f = openexport(from.state, "Write a GSAS File", "exp", "GSAS Files");
     if (!f) return false;
     const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];

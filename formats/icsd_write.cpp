@@ -2,11 +2,13 @@
 // iset, in the layouts the ICSD readers take back.
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <string>
 
 #include "core/defs.h"        // degtorad
 #include "core/helpers.h"     // iround
 #include "core/tempfactor.h"  // tfconv, reccell, cvtiso, cvtani
+#include "core/ui.h"          // msgbox
 #include "formats/export.h"   // elcount, tfwsel, tfwani, tfwiso
 #include "formats/icsd.h"
 #include "formats/symgroup.h"  // groupnames, symbolonly, optext: the group the set uses
@@ -23,6 +25,24 @@ const char* tfelement(const SiteOccupant& o) {
 }
 
 const char* wyckoff(const AtomSite& a) { return a.typesym[0] ? a.typesym : "    *"; }
+
+// Whether the atoms of each element (water oxygens counted as O, as elcount
+// numbers them) fit a numbering of at most `most`; else one message naming
+// the format and its limit, and false.
+bool perelementfit(Document& from, int set, int most, const char* format) {
+    std::map<std::string, int> count;
+    const AtomSite* at = atoms(from, set);
+    for (int i = 0; at && i < from.natoms(set); ++i)
+        for (int k = 0; k < at[i].nocc && k < kMaxOcc; ++k) ++count[tfelement(at[i].occ[k])];
+    for (const auto& [element, n] : count)
+        if (n > most) {
+            msgbox("The data set holds " + std::to_string(n) + " " + element + " atoms and " + format +
+                       " files hold at most " + std::to_string(most) + " atoms of one element - file not written",
+                   "Message");
+            return false;
+        }
+    return true;
+}
 
 // An operator line with its fractions as decimals and without ";".
 std::string decimalop(const char* line) {
@@ -171,7 +191,10 @@ bool wrcansnd(Document& from, int set) {
     for (int i = 0; at && i < n; ++i) {
         char lab[8];
         orstar(lab, at[i].label);
-        std::fprintf(f, "           %-6.6s  %9.5f %9.5f %9.5f\n", lab, at[i].xyz[0], at[i].xyz[1], at[i].xyz[2]);
+        // The reader takes the coordinates from column 17 on, the label's
+        // sixth column: at most five characters of the label are written, so
+        // that a long label (C10000) never runs into the coordinates.
+        std::fprintf(f, "           %-5.5s   %9.5f %9.5f %9.5f\n", lab, at[i].xyz[0], at[i].xyz[1], at[i].xyz[2]);
     }
     if (tfkindof(from, set) != 0) {
         reccell(from.xtal[set]);
@@ -197,6 +220,8 @@ bool wricsdo(Document& from, int set) {
     const CrystalDataSet& d = from.xtal[set];
     const std::string symbol = symbolonly(d, "ICSD Original");
     if (symbol.empty()) return false;
+    // The atoms are numbered element by element in three columns (O999).
+    if (!perelementfit(from, set, 999, "ICSD Original")) return false;
     std::FILE* f = openexport(from.state, "Write an ICSD (Original) File", "cry", "ICSD (Original) Files");
     if (!f) return false;
     elcount(from, set);

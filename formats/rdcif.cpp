@@ -6,12 +6,14 @@
 #include "formats/rdcif.h"
 
 #include <algorithm>
+#include <array>
 #include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <strings.h>
@@ -275,14 +277,18 @@ private:
     // The current row's values by tag; those of the loop's columns are valid.
     Token row_[NTags];
 
-    // Disorder groups: per assembly, the group kept (the lowest group
-    // number); the rows left out and their groups per assembly.
-    std::map<std::string, long> keptgroup_;
-    struct LeftOut {
-        long kept;
-        std::vector<long> groups;
+    // Disorder groups of the loop, by assembly and group: whether each is
+    // read, and for a group left out the group read that it is an
+    // alternative of and why; the groups left out in the block, in order.
+    enum class Why { Place, Occupancy };
+    struct Verdict {
+        bool keep = true;
+        long of = 0;
+        Why why = Why::Place;
     };
-    std::map<std::string, LeftOut> leftgroups_;
+    using GroupKey = std::pair<std::string, long>;
+    std::map<GroupKey, Verdict> verdict_;
+    std::vector<std::pair<GroupKey, Verdict>> leftgroups_;
     int otherdisorder_ = 0;
     // Rows without coordinates: their count and labels.
     int nocoords_ = 0;
@@ -470,7 +476,7 @@ bool CifReader::loop(const char* at) {
         return true;
     }
     if (col_[FractX] >= 0 || col_[CartX] >= 0) presize();
-    keptgroup_.clear();
+    verdict_.clear();
     if (col_[Disorder] >= 0) {
         // The groups kept are known only once every row is seen: the rows
         // are read twice.
@@ -517,28 +523,125 @@ long groupof(const Token* v) {
     return long(g);
 }
 
-// Of each disorder assembly the first group is kept: the lowest group number
-// present (group 1 when it is there).
+// Which disorder groups are read. The groups of one assembly (the assembly
+// "." or none included) may hold several independent sets of alternatives
+// (groups 1 and 2 on one part of a molecule, 3 and 4 on another): of each set
+// one alternative is read. Taken in ascending order, a group is left out only
+// where it is an alternative of a group read: one of its atoms sits where an
+// atom of that group (or of its alternatives left out) sits, within the
+// merge tolerance (0.001 on each axis), or its occupancy completes that
+// group's set to one (within 0.02). Any other group is read and starts a set
+// of its own. A group's occupancy is the median of its atoms'.
 void CifReader::choosegroups(const std::vector<int>& tags) {
-    rows(tags, [this] {
+    struct Rows {
+        std::vector<std::array<double, 3>> xyz;
+        std::vector<double> occ;
+    };
+    std::map<GroupKey, Rows> groups;
+    rows(tags, [this, &groups] {
         double xyz[3];
         if (long g = groupof(value(Disorder)); g > 0 && coordinates(xyz)) {
-            std::string assembly = text(Assembly);
-            auto [it, added] = keptgroup_.emplace(assembly, g);
-            if (!added) it->second = std::min(it->second, g);
+            Rows& r = groups[{text(Assembly), g}];
+            r.xyz.push_back({xyz[0], xyz[1], xyz[2]});
+            double occ = 1;
+            if (const Token* v = value(Occupancy)) occ = number(v->text);
+            else if (const Token* m = value(MmOccupancy); m && !cifnumber(m->text, occ)) occ = 1;
+            r.occ.push_back(occ);
         }
     });
+    auto coincide = [](const std::array<double, 3>& p, const std::array<double, 3>& q) {
+        for (int c = 0; c < 3; ++c) {
+            double d = std::fabs(p[std::size_t(c)] - q[std::size_t(c)]);
+            d -= std::floor(d);
+            if (!(std::min(d, 1 - d) <= 0.001)) return false;
+        }
+        return true;
+    };
+    // The places of an assembly's sets on a grid of 0.001 (modulo one): a
+    // place is looked for in its own and the neighbouring cells. By set
+    // occupancy, the sets that have it (a group's occupancy completes the
+    // sets whose occupancy lies within 0.02 of one less it). Both keep the
+    // work near the atoms', however many groups a file lists.
+    struct Sets {
+        std::vector<long> first;  // each set's first group, which is read
+        std::vector<double> occ;
+        std::unordered_map<long long, std::vector<std::pair<int, std::array<double, 3>>>> grid;
+        std::map<double, std::set<int>> byocc;
+    };
+    constexpr long long kCells = 1000;
+    auto cellof = [](double v) {
+        long long c = (long long)std::floor((v - std::floor(v)) * kCells);
+        return std::clamp(c, 0LL, kCells - 1);
+    };
+    auto key = [](long long x, long long y, long long z) {
+        auto wrap = [](long long c) { return (c % kCells + kCells) % kCells; };
+        return (wrap(x) * kCells + wrap(y)) * kCells + wrap(z);
+    };
+    auto finite = [](const std::array<double, 3>& p) {
+        return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
+    };
+    std::map<std::string, Sets> sets;
+    // The map runs by assembly, then by ascending group.
+    for (auto& [group, r] : groups) {
+        std::vector<double> sorted;
+        for (double o : r.occ) sorted.push_back(std::isfinite(o) ? o : 1.0);
+        std::sort(sorted.begin(), sorted.end());
+        const double occ = sorted[sorted.size() / 2];
+        Sets& here = sets[group.first];
+        Verdict v;
+        int joined = -1;
+        for (const auto& p : r.xyz) {
+            if (!finite(p)) continue;
+            const long long c[3] = {cellof(p[0]), cellof(p[1]), cellof(p[2])};
+            for (long long dx = -1; dx <= 1; ++dx)
+                for (long long dy = -1; dy <= 1; ++dy)
+                    for (long long dz = -1; dz <= 1; ++dz) {
+                        const auto at = here.grid.find(key(c[0] + dx, c[1] + dy, c[2] + dz));
+                        if (at == here.grid.end()) continue;
+                        for (const auto& [set, q] : at->second)
+                            if ((joined < 0 || set < joined) && coincide(p, q)) joined = set;
+                    }
+        }
+        if (joined < 0 && std::isfinite(occ)) {
+            const auto lo = here.byocc.lower_bound(1 - occ - 0.02 - 1e-12);
+            const auto hi = here.byocc.upper_bound(1 - occ + 0.02 + 1e-12);
+            for (auto it = lo; it != hi; ++it)
+                if (!it->second.empty() && (joined < 0 || *it->second.begin() < joined)) joined = *it->second.begin();
+            if (joined >= 0) v.why = Why::Occupancy;
+        }
+        if (joined >= 0) {
+            v.keep = false;
+            v.of = here.first[std::size_t(joined)];
+        } else {
+            joined = int(here.first.size());
+            here.first.push_back(group.second);
+            here.occ.push_back(0);
+        }
+        for (const auto& p : r.xyz)
+            if (finite(p)) here.grid[key(cellof(p[0]), cellof(p[1]), cellof(p[2]))].push_back({joined, p});
+        double& total = here.occ[std::size_t(joined)];
+        if (!v.keep) {
+            auto old = here.byocc.find(total);
+            if (old != here.byocc.end()) {
+                old->second.erase(joined);
+                if (old->second.empty()) here.byocc.erase(old);
+            }
+        }
+        total += occ;
+        here.byocc[total].insert(joined);
+        verdict_[group] = v;
+    }
 }
 
 bool CifReader::keepdisorder() {
     if (col_[Disorder] < 0) return true;
     const long g = groupof(value(Disorder));
     if (g == 0) return true;
-    const std::string assembly = text(Assembly);
-    const long kept = keptgroup_[assembly];
-    if (kept == g) return true;
-    LeftOut& left = leftgroups_.try_emplace(assembly, LeftOut{kept, {}}).first->second;
-    if (std::find(left.groups.begin(), left.groups.end(), g) == left.groups.end()) left.groups.push_back(g);
+    const GroupKey key{text(Assembly), g};
+    const auto found = verdict_.find(key);
+    if (found == verdict_.end() || found->second.keep) return true;
+    if (std::none_of(leftgroups_.begin(), leftgroups_.end(), [&key](const auto& l) { return l.first == key; }))
+        leftgroups_.push_back(*found);
     ++otherdisorder_;
     return false;
 }
@@ -785,23 +888,34 @@ void CifReader::reportleftout() const {
     // The words of the PDB reader's note, naming the first location met.
     if (!firstalt_.empty()) msgbox(altlocnote(firstalt_, otheralt_), "Message");
     if (otherdisorder_ > 0) {
+        // Each group left out with the group read that it is an alternative
+        // of, and why.
+        auto why = [](Why w) { return w == Why::Place ? "at the same places" : "occupancies adding up to one"; };
         std::string text = std::to_string(otherdisorder_) + (otherdisorder_ == 1 ? " atom" : " atoms");
-        auto groups = [](const std::vector<long>& g) {
-            std::vector<long> sorted = g;
-            std::sort(sorted.begin(), sorted.end());
-            std::vector<std::string> words;
-            for (long n : sorted) words.push_back(std::to_string(n));
-            return andlist(words);
-        };
         if (leftgroups_.size() == 1) {
-            const LeftOut& left = leftgroups_.begin()->second;
-            text += std::string(" of disorder group") + (left.groups.size() == 1 ? " " : "s ") + groups(left.groups) +
-                    " not imported - only group " + std::to_string(left.kept) + " is read";
+            const auto& [key, v] = leftgroups_.front();
+            text += " of disorder group " + std::to_string(key.second) +
+                    (key.first.empty() ? std::string() : " of assembly " + key.first) +
+                    " not imported - an alternative of group " + std::to_string(v.of) + ", which is read (" +
+                    why(v.why) + ")";
         } else {
-            text += " of disorder groups not imported - of each assembly only its first group is read:";
-            for (const auto& [assembly, left] : leftgroups_)
-                text += (assembly.empty() ? std::string(" ") : " assembly " + assembly + ": ") + "group " +
-                        std::to_string(left.kept) + " (not " + groups(left.groups) + ");";
+            std::vector<std::pair<GroupKey, Verdict>> left = leftgroups_;
+            std::sort(left.begin(), left.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            text += " of disorder groups not imported - each an alternative of a group that is read:";
+            std::string assembly = "\x1f";
+            std::size_t named = 0;
+            for (const auto& [key, v] : left) {
+                // A long list is cut after the first groups.
+                if (named++ == kNamedLabels) {
+                    text += " ...;";
+                    break;
+                }
+                text += ' ';
+                if (key.first != assembly && !key.first.empty()) text += "assembly " + key.first + ": ";
+                assembly = key.first;
+                text += "group " + std::to_string(key.second) + " of group " + std::to_string(v.of) + " (" +
+                        why(v.why) + ");";
+            }
             text.pop_back();
         }
         msgbox(text, "Message");

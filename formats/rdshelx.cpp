@@ -334,6 +334,9 @@ bool ShelxReader::atom(const std::string& line) {
         }
     }
     if (n < 5) return false;
+    // A residual-density peak (Q1, Q2, ... of a result file) is no atom,
+    // whatever its SFAC number says: the line is passed over.
+    if (w[0][0] == 'Q' || w[0][0] == 'q') return true;
 
     AtomSite a;
     std::memset(static_cast<void*>(&a), 0, sizeof a);

@@ -367,3 +367,34 @@ std::string symbolonly(const CrystalDataSet& d, const char* format, std::size_t 
     msgbox(what + ", and " + format + " files give the symmetry by a symbol only - file not written", "Message");
     return "";
 }
+
+std::string crystalsystem(const SymGroup& g) {
+    if (!g.ok || g.ops.empty()) return {};
+    // The proper part of each rotation (times its determinant), by its order
+    // from the trace: 3 -> 1, -1 -> 2, 0 -> 3, 1 -> 4, 2 -> 6; each distinct
+    // proper rotation counted once.
+    std::set<std::array<int, 9>> seen;
+    int twofold = 0, threefold = 0, fourfold = 0, sixfold = 0;
+    for (const SeitzMx& s : g.ops) {
+        const int* r = s.Rot;
+        const int det = r[0] * (r[4] * r[8] - r[5] * r[7]) - r[1] * (r[3] * r[8] - r[5] * r[6]) +
+                        r[2] * (r[3] * r[7] - r[4] * r[6]);
+        std::array<int, 9> proper{};
+        for (int k = 0; k < 9; ++k) proper[std::size_t(k)] = det < 0 ? -r[k] : r[k];
+        if (!seen.insert(proper).second) continue;
+        switch (proper[0] + proper[4] + proper[8]) {
+            case -1: ++twofold; break;
+            case 0: ++threefold; break;
+            case 1: ++fourfold; break;
+            case 2: ++sixfold; break;
+            default: break;
+        }
+    }
+    if (threefold >= 8) return "cubic";
+    if (sixfold > 0) return "hexagonal";
+    if (threefold > 0) return "trigonal";
+    if (fourfold > 0) return "tetragonal";
+    if (twofold >= 3) return "orthorhombic";
+    if (twofold > 0) return "monoclinic";
+    return "triclinic";
+}

@@ -63,6 +63,14 @@ struct GroupNames {
 };
 GroupNames groupnames(const CrystalDataSet& d);
 
+// The crystal system of a group, as gemmi and cctbx name it ("triclinic",
+// "monoclinic", "orthorhombic", "tetragonal", "trigonal" (R groups on either
+// axes), "hexagonal", "cubic"), from its rotations whatever the axes: eight
+// threefold axes make it cubic, a sixfold hexagonal, a threefold trigonal, a
+// fourfold tetragonal, three twofold axes orthorhombic and one monoclinic.
+// Empty for a group that is not ok.
+std::string crystalsystem(const SymGroup& g);
+
 // For a format whose files give the symmetry by a space-group symbol only: the
 // H-M symbol to write (blanks left out when squeeze, at most width characters
 // when width is not 0), or, when no such symbol names the set's group on its

@@ -1,5 +1,6 @@
 // The CIF writer.
 #include <cctype>
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -26,23 +27,27 @@ bool wrcif(Document& from, int set) {
     for (char& c : block)
         if (std::isspace(static_cast<unsigned char>(c))) c = '_';
     std::fprintf(f, "data_%s\n", block.empty() ? "Untitled" : block.c_str());
-    const char* system;
-    switch (d.axestype) {
-        case AxesTriclinic: system = "triclinic"; break;
-        case AxesMonoclinic: system = "monoclinic"; break;
-        case AxesOrthorhombic: system = "orthorhombic"; break;
-        case AxesTrigonal: system = d.rhombaxes == 1 ? "rhombohedral" : "trigonal"; break;
-        case AxesTetragonal: system = "tetragonal"; break;
-        case AxesHexagonal: system = "hexagonal"; break;
-        default: system = "cubic"; break;
-    }
-    std::fprintf(f, "_symmetry_cell_setting     %s\n", system);
     // The symbols and the operators are those of the group the set uses (its
     // lines with the centring and inversion its lattice code and centric flag
-    // add), never the group its name would make: a symbol, Hall symbol or
-    // number is written only where it names exactly that group on these
-    // axes, and every operator is listed.
+    // add), never the group its name would make, and so is the crystal
+    // system: a set in P 1 is triclinic whatever its cell looks like.
     const GroupNames names = groupnames(d);
+    std::string system = crystalsystem(names.group);
+    if (system.empty()) {
+        // Lines that make no group: the system of the set's axes.
+        switch (d.axestype) {
+            case AxesTriclinic: system = "triclinic"; break;
+            case AxesMonoclinic: system = "monoclinic"; break;
+            case AxesOrthorhombic: system = "orthorhombic"; break;
+            case AxesTrigonal: system = "trigonal"; break;
+            case AxesTetragonal: system = "tetragonal"; break;
+            case AxesHexagonal: system = "hexagonal"; break;
+            default: system = "?"; break;
+        }
+    }
+    std::fprintf(f, "_symmetry_cell_setting     %s\n", system.c_str());
+    // A symbol, Hall symbol or number is written only where it names exactly
+    // that group on these axes, and every operator is listed.
     // A value in quotes that a quote inside does not end (in CIF a quote ends
     // a value only where white space follows it).
     auto quoted = [](const std::string& s) {
@@ -80,9 +85,18 @@ bool wrcif(Document& from, int set) {
     std::fprintf(f, "_cell_length_a      %f\n", d.cell[0]);
     std::fprintf(f, "_cell_length_b      %f\n", d.cell[1]);
     std::fprintf(f, "_cell_length_c      %f\n", d.cell[2]);
-    std::fprintf(f, "_cell_angle_alpha   %f\n", d.cell[3] / degtorad);
-    std::fprintf(f, "_cell_angle_beta    %f\n", d.cell[4] / degtorad);
-    std::fprintf(f, "_cell_angle_gamma   %f\n", d.cell[5] / degtorad);
+    // An angle the program set from its degree constant (a new document's
+    // right angle, stored as 1.570796 and so 89.99998 degrees) is within
+    // 1e-4 degrees of a whole degree: written as that degree, it reads back
+    // as 90, not as 89.99998, and a measured angle loses nothing its
+    // precision holds.
+    for (int k = 3; k < 6; ++k) {
+        static const char* const tags[] = {"_cell_angle_alpha  ", "_cell_angle_beta   ", "_cell_angle_gamma  "};
+        const double deg = d.cell[k] / degtorad;
+        const double whole = std::round(deg);
+        if (std::fabs(deg - whole) < 1e-4) std::fprintf(f, "%s %.0f\n", tags[k - 3], whole);
+        else std::fprintf(f, "%s %f\n", tags[k - 3], deg);
+    }
 
     std::fprintf(f, "loop_\n");
     std::fprintf(f, "  _atom_site_label\n");

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <memory>
+#include <string>
 
 #include "core/getfname.h"
 #include "core/document.h"  // docstate
@@ -18,6 +19,17 @@ void fillmults(Document& from, int set) {
 int noccwritten(const AtomSite& a) {
     if (nomultocc) return 1;
     return a.nocc < 1 ? 1 : a.nocc > kMaxOcc ? kMaxOcc : a.nocc;
+}
+
+bool atomsfit(const Document& from, int set, int most, const char* format) {
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    long count = 0;
+    for (int i = 0; atoms && i < from.natoms(set); ++i) count += noccwritten(atoms[i]);
+    if (count <= most) return true;
+    msgbox("The data set holds " + std::to_string(count) + " atoms and " + format + " files hold at most " +
+               std::to_string(most) + " - file not written",
+           "Message");
+    return false;
 }
 
 namespace {

@@ -34,6 +34,12 @@ void fillmults(Document& from, int set);
 // has none listed).
 int noccwritten(const AtomSite& a);
 
+// For a format whose files hold at most `most` atoms (a record numbered in
+// fixed columns): whether the atoms data set set of from writes (an occupant
+// each, as noccwritten counts them) fit; else, before any file is asked for,
+// one message naming the format and its limit, and false (no file written).
+bool atomsfit(const Document& from, int set, int most, const char* format);
+
 // Asks for the export file (save mode, with the title, extension and type name
 // of the format) and opens a stream that replaces it whole; null on Cancel or
 // after "File open failed" (a folder, device or FIFO is refused).

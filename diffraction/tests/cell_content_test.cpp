@@ -496,3 +496,108 @@ TEST_F(CellContent, PartnersOverAWholeSiteStayAndPartnersWithinOneMeetAtTheirMea
 }
 
 }  // namespace
+
+// One chlorine orbit listed atom by atom, each at an occupancy printed
+// rounded (or at full occupancy), with the group's operators.
+struct RoundedOrbit {
+    const char* name;
+    const char* symbol;
+    const char* cell;
+    std::vector<const char*> ops;
+    std::vector<std::array<double, 3>> images;  // the orbit's positions, listed as atoms
+    const char* occ;                            // each atom's occupancy as printed
+    bool repeats;                               // copies of one atom: the cell holds the first alone
+};
+
+std::string roundedcif(const RoundedOrbit& r, std::size_t atoms) {
+    std::string text = std::string("data_rounded\n") + r.cell + "_symmetry_space_group_name_H-M '" + r.symbol +
+                       "'\nloop_\n_symmetry_equiv_pos_as_xyz\n";
+    for (const char* op : r.ops) text += std::string("'") + op + "'\n";
+    text += "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+            "_atom_site_fract_z\n_atom_site_occupancy\n";
+    char line[160];
+    for (std::size_t i = 0; i < atoms && i < r.images.size(); ++i) {
+        std::snprintf(line, sizeof line, "Cl%d Cl %.6f %.6f %.6f %s\n", int(i + 1), r.images[i][0], r.images[i][1],
+                      r.images[i][2], r.occ);
+        text += line;
+    }
+    return text + "Na1 Na 0.45 0.35 0.1 1\n";
+}
+
+// Parts of one site whose printed occupancies add up to a little more than
+// one (1/3 printed 0.34 or 0.3367, a quarter 0.26, a sixth 0.17, a half 0.51)
+// keep every part: the cell holds what gemmi reads (the chlorine thirds at
+// 0.34 give cctbx's |F|(0 0 1) 48.21, not the 16.07 of one part). Copies at
+// full occupancy (1.0, or 0.6 + 0.6) repeat one atom: the cell holds what
+// gemmi reads from the file listing it once.
+TEST_F(CellContent, RoundedOccupanciesOfOneSiteAddUp) {
+    const char* hexcell = "_cell_length_a 6\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n"
+                          "_cell_angle_beta 90\n_cell_angle_gamma 120\n";
+    const char* tetcell = "_cell_length_a 6\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n"
+                          "_cell_angle_beta 90\n_cell_angle_gamma 90\n";
+    const char* tricell = "_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 80\n"
+                          "_cell_angle_beta 85\n_cell_angle_gamma 95\n";
+    const std::vector<const char*> p3 = {"x,y,z", "-y,x-y,z", "-x+y,-x,z"};
+    const std::vector<std::array<double, 3>> thirds = {{0.2, 0.1, 0.3}, {-0.1, 0.1, 0.3}, {-0.1, -0.2, 0.3}};
+    const std::vector<std::array<double, 3>> halves = {{0.2, 0.1, 0.3}, {-0.2, -0.1, -0.3}};
+    const RoundedOrbit all[] = {
+        {"P 3 thirds at 0.33 (0.99)", "P 3", hexcell, p3, thirds, "0.33", false},
+        {"P 3 thirds at 0.3333 (1.00)", "P 3", hexcell, p3, thirds, "0.3333", false},
+        {"P 3 thirds at 0.3367 (1.01)", "P 3", hexcell, p3, thirds, "0.3367", false},
+        {"P 3 thirds at 0.34 (1.02)", "P 3", hexcell, p3, thirds, "0.34", false},
+        {"P 4 quarters at 0.26 (1.04)", "P 4", tetcell, {"x,y,z", "-y,x,z", "-x,-y,z", "y,-x,z"},
+         {{0.2, 0.1, 0.3}, {-0.1, 0.2, 0.3}, {-0.2, -0.1, 0.3}, {0.1, -0.2, 0.3}}, "0.26", false},
+        {"P 6 sixths at 0.17 (1.02)", "P 6", hexcell,
+         {"x,y,z", "x-y,x,z", "-y,x-y,z", "-x,-y,z", "-x+y,-x,z", "y,-x+y,z"},
+         {{0.2, 0.1, 0.3}, {0.1, 0.2, 0.3}, {-0.1, 0.1, 0.3}, {-0.2, -0.1, 0.3}, {-0.1, -0.2, 0.3}, {0.1, -0.1, 0.3}},
+         "0.17", false},
+        {"P -1 halves at 0.51 (1.02)", "P -1", tricell, {"x,y,z", "-x,-y,-z"}, halves, "0.51", false},
+        {"P 3 copies at 1.0", "P 3", hexcell, p3, thirds, "1.0", true},
+        {"P -1 copies at 0.6", "P -1", tricell, {"x,y,z", "-x,-y,-z"}, halves, "0.6", true},
+    };
+    std::string cases;
+    int n = 0;
+    for (const RoundedOrbit& r : all) {
+        SCOPED_TRACE(r.name);
+        const std::string file = write("rounded" + std::to_string(++n) + ".cif", roundedcif(r, r.images.size()));
+        // The judge reads the file, or for copies of one atom the file that lists it once.
+        const std::string judged = r.repeats ? write("once" + std::to_string(n) + ".cif", roundedcif(r, 1)) : file;
+        std::string one = importcase(r.name, FmtCif, "cif", file, true, {{0, 0, 1}, {1, 0, 0}, {1, 1, 1}});
+        one.replace(one.find(file), file.size(), judged);
+        cases += one;
+        ASSERT_EQ(natin, 2);
+        const double printed = std::atof(r.occ);
+        EXPECT_NEAR(inat[0][0].occ[0].sof, r.repeats ? printed : printed * double(r.images.size()), 1e-9);
+    }
+    // A SHELX refinement's methyl-like thirds with site factors 10.34.
+    std::string shelx = kP3ThirdsShelx;
+    for (std::size_t at; (at = shelx.find("10.33333")) != std::string::npos;) shelx.replace(at, 8, "10.34");
+    cases += importcase("P 3 thirds at 0.34, SHELX", FmtShelx, "shelx", write("thirds34.res", shelx), true,
+                        {{0, 0, 1}, {1, 0, 0}});
+    EXPECT_NEAR(inat[0][0].occ[0].sof, 1.02, 1e-9);
+    const std::string verdict = judge(cases);
+    EXPECT_TRUE(verdict.empty()) << verdict;
+}
+
+// A SHELX result file's residual-density peaks are no atoms, whether the atom
+// types come from the labels or from the SFAC numbers (a peak of SFAC number
+// 1 would be iron): the cell holds the four iron and four carbon atoms cctbx
+// reads, whatever the option.
+TEST_F(CellContent, ShelxPeaksAreNoAtoms) {
+    const std::string res = write("peaks.res",
+                                  "TITL peaks\nCELL 0.71073 8 9 10 90 105 90\nZERR 4 0 0 0 0 0 0\nLATT 1\n"
+                                  "SYMM -X, 1/2+Y, 1/2-Z\nSFAC FE C\nUNIT 4 8\nFVAR 1.0\n"
+                                  "FE1 1 0.1 0.2 0.3 11.0 0.02\nC1 2 0.3 0.2 0.1 11.0 0.03\n"
+                                  "Q1 1 0.4 0.4 0.4 11.0 0.05 1.52\nQ2 1 0.6 0.1 0.2 11.0 0.05 1.10\n"
+                                  "Q3 2 0.7 0.3 0.9 11.0 0.05 0.95\nHKLF 4\nEND\n");
+    std::string cases;
+    for (int source : {1, 0}) {
+        typsrc = source;
+        cases += importcase(source ? "P 21/c peaks, types from SFAC" : "P 21/c peaks, types from labels", FmtShelx,
+                            "shelx", res, false);
+        EXPECT_EQ(natin, 2);
+    }
+    typsrc = 0;
+    const std::string verdict = judge(cases);
+    EXPECT_TRUE(verdict.empty()) << verdict;
+}

@@ -11,7 +11,7 @@ import sys
 import gemmi
 import numpy as np
 from pymatgen.io.cif import CifParser
-from cctbx import xray
+from cctbx import sgtbx, xray
 
 folder = sys.argv[1]
 failures = []
@@ -188,6 +188,28 @@ for name, (cell, number, rows, content) in ROUND_TRIP.items():
         same_cell(xs.unit_cell().parameters(), cell, what)
         check(len(xs.scatterers()) == rows, f"{what}: {len(xs.scatterers())} scatterers")
         content_ok(dict(xs.unit_cell_content()), content, what)
+
+
+# --- The crystal system of every CIF written is its group's, as gemmi names
+# it (cctbx for a group in a setting off gemmi's table), and a new document's
+# right angles read back as 90.
+for name in sorted(f for f in os.listdir(folder) if f.endswith('.cif')):
+    block = cif_block(name)
+    texts = [gemmi.cif.as_string(v) for v in block.find_values('_symmetry_equiv_pos_as_xyz')]
+    group = gemmi.find_spacegroup_by_ops(gemmi.GroupOps([gemmi.Op(t) for t in texts]))
+    if group is not None:
+        system = group.crystal_system_str()
+    else:
+        sg = sgtbx.space_group()
+        for t in texts:
+            sg.expand_smx(t)
+        system = sg.crystal_system().lower()
+    setting = block.find_value('_symmetry_cell_setting')
+    check(setting == system, f"{name}: _symmetry_cell_setting {setting}, the group's crystal system {system}")
+newdoc = gemmi.make_small_structure_from_block(cif_block('newdoc_p1.cif')).cell
+check((newdoc.alpha, newdoc.beta, newdoc.gamma) == (90.0, 90.0, 90.0),
+      f"new document's angles {newdoc.alpha} {newdoc.beta} {newdoc.gamma}")
+check(near(newdoc.a, 5, 1e-9), f"new document's a {newdoc.a}")
 
 
 # --- Sets whose group is not the one their name makes: R -3 m in the reverse

@@ -168,20 +168,30 @@ TEST(Cif, ValuesLoopsAndBlocks) {
         {"a value on the line after its tag", std::string(kHead) + "_symmetry_space_group_name_H-M\n 'P b c a'\n" +
                                                   kAtoms + "C1 .1 .2 .3\n",
          [](ScriptedUi&) { EXPECT_EQ(xtal[0].sgnumber, 61); }},
-        {"a disorder group beside group 1 is left out, and said",
-         std::string(kHead) + kAtoms + "_atom_site_disorder_group\nC1 .1 .1 .1 .\nC2 .2 .2 .2 1\nC3 .3 .3 .3 2\n",
+        {"a disorder group at the place of group 1 is left out, and said",
+         std::string(kHead) + kAtoms + "_atom_site_disorder_group\nC1 .1 .1 .1 .\nC2 .2 .2 .2 1\nC3 .2 .2 1.2 2\n",
          [](ScriptedUi& u) {
              EXPECT_EQ(natin, 2);
              EXPECT_EQ(find("C3"), nullptr);
-             EXPECT_TRUE(u.said("1 atom of disorder group 2 not imported - only group 1 is read", "Message"));
+             EXPECT_TRUE(u.said("1 atom of disorder group 2 not imported - an alternative of group 1, which is read "
+                                "(at the same places)",
+                                "Message"));
          }},
         {"without group 1 the lowest group is kept; groups 0 and below are no alternatives",
-         std::string(kHead) + kAtoms + "_atom_site_disorder_group\nC4 .4 .4 .4 4\nC3 .3 .3 .3 3\nC0 .1 .1 .1 0\n"
+         std::string(kHead) + kAtoms + "_atom_site_disorder_group\nC4 .3 .3 .3 4\nC3 .3 .3 .3 3\nC0 .1 .1 .1 0\n"
                                        "C9 .2 .2 .2 -1\n",
          [](ScriptedUi& u) {
              EXPECT_EQ(natin, 3);
              EXPECT_EQ(find("C4"), nullptr);
-             EXPECT_TRUE(u.said("1 atom of disorder group 4 not imported - only group 3 is read", "Message"));
+             EXPECT_TRUE(u.said("1 atom of disorder group 4 not imported - an alternative of group 3, which is read "
+                                "(at the same places)",
+                                "Message"));
+         }},
+        {"groups of whole atoms elsewhere are no alternatives: each is read",
+         std::string(kHead) + kAtoms + "_atom_site_disorder_group\nC1 .1 .1 .1 1\nC2 .3 .3 .3 2\n",
+         [](ScriptedUi& u) {
+             EXPECT_EQ(natin, 2);
+             for (const auto& m : u.messages) EXPECT_EQ(m.text.find("disorder"), std::string::npos) << m.text;
          }},
         {"quotes end before a blank (C1' is one label)",
          std::string(kHead) + kAtoms + "_atom_site_type_symbol\n\"C1'\" .1 .2 .3 C\n'O 5' .5 .5 .5 O\nN''1 .7 .7 .7 N\n",
@@ -419,7 +429,9 @@ TEST(Cif, DisorderGroupsAboveOneAreCounted) {
     int said = 0;
     for (const auto& m : user.messages) said += m.text.find("disorder") != std::string::npos;
     EXPECT_EQ(said, 1);
-    EXPECT_TRUE(user.said("4 atoms of disorder groups 2 and 3 not imported - only group 1 is read", "Message"));
+    EXPECT_TRUE(user.said("4 atoms of disorder groups not imported - each an alternative of a group that is read: "
+                          "group 2 of group 1 (at the same places); group 3 of group 1 (at the same places)",
+                          "Message"));
 }
 
 
@@ -617,23 +629,61 @@ TEST(Cif, RowsWithoutCoordinatesAreNoAtoms) {
     }
 }
 
-// Of each disorder assembly the first group present is kept (the lowest
-// number: group 1, else 3 of the groups 3 and 4, 2 of the groups 2 to 8);
-// rows of no group, of group 0 or below (no alternative beside them) stay.
-TEST(Cif, DisorderKeepsTheFirstGroupOfEachAssembly) {
+// Of each disorder assembly a group is left out where it is an alternative
+// of a group kept: the groups 2 of assembly A and 4 of B complete the
+// occupancy of group 1 and 3 to one. The four scandium quarters of the
+// assembly "." (groups 2, 3, 4 and 8, each 0.25 at its own place) complete
+// nothing and are all read; rows of no group, of group 0 or below (no
+// alternative beside them) stay.
+TEST(Cif, DisorderLeavesOutTheAlternativesOfAGroupKept) {
     freshstate();
     ScriptedUi user;
     ASSERT_TRUE(importpath(FmtCif, datafile("own/cif_disorder_assemblies.cif")));
-    ASSERT_EQ(natin, 5);
-    for (const char* kept : {"Cu1", "N1", "C1A", "O2C", "Sc1"}) EXPECT_NE(find(kept), nullptr) << kept;
-    EXPECT_EQ(cellcount(), 9);
+    ASSERT_EQ(natin, 8);
+    for (const char* kept : {"Cu1", "N1", "C1A", "O2C", "Sc1", "Sc2", "Sc3", "Sc4"})
+        EXPECT_NE(find(kept), nullptr) << kept;
+    EXPECT_EQ(cellcount(), 15);
     // One note; the anisotropic row of C1B, left out, is passed over.
     ASSERT_EQ(user.messages.size(), 1u) << user.messages[1].text;
-    EXPECT_TRUE(user.said("5 atoms of disorder groups not imported - of each assembly only its first group is "
-                          "read: group 2 (not 3, 4 and 8); assembly A: group 1 (not 2); assembly B: group 3 (not 4)",
+    EXPECT_TRUE(user.said("2 atoms of disorder groups not imported - each an alternative of a group that is read: "
+                          "assembly A: group 2 of group 1 (occupancies adding up to one); assembly B: group 4 of "
+                          "group 3 (occupancies adding up to one)",
                           "Message"));
     EXPECT_EQ(find("C1A")->tftype, 8);
     EXPECT_DOUBLE_EQ(find("C1A")->tfaniso[0], 0.021);
+}
+
+// One assembly (".") for two independent sets of alternatives: C2A/C2B
+// (groups 1 and 2, 0.6 and 0.4) on one part of the molecule, O1A/O1B (groups
+// 3 and 4, 0.3 and 0.7) on another. One alternative of each set is read:
+// C2A and O1A, not C2A alone.
+TEST(Cif, DisorderKeepsOneAlternativeOfEachIndependentSet) {
+    freshstate();
+    ScriptedUi user;
+    ASSERT_TRUE(importpath(FmtCif, datafile("own/cif_disorder_two_sets.cif")));
+    ASSERT_EQ(natin, 3);
+    for (const char* kept : {"C1", "C2A", "O1A"}) EXPECT_NE(find(kept), nullptr) << kept;
+    EXPECT_TRUE(user.said("2 atoms of disorder groups not imported - each an alternative of a group that is read: "
+                          "group 2 of group 1 (occupancies adding up to one); group 4 of group 3 (occupancies "
+                          "adding up to one)",
+                          "Message"));
+    // Twenty-four halves at places of their own: twelve pairs, of which the
+    // note names the first ten.
+    std::string many = std::string(kHead) + kAtoms + "_atom_site_occupancy\n_atom_site_disorder_group\n";
+    for (int g = 1; g <= 24; ++g)
+        many += "C" + std::to_string(g) + " 0." + std::to_string(10 + g) + " 0.5 0.5 0.5 " + std::to_string(g) + "\n";
+    freshstate();
+    ScriptedUi again;
+    ASSERT_TRUE(importpath(FmtCif, writefile("pairs.cif", many)));
+    EXPECT_EQ(natin, 12);
+    EXPECT_NE(find("C23"), nullptr);
+    EXPECT_EQ(find("C24"), nullptr);
+    bool cut = false;
+    for (const auto& m : again.messages)
+        cut = cut || (m.text.rfind("12 atoms of disorder groups not imported", 0) == 0 &&
+                      m.text.find("group 20 of group 19 (occupancies adding up to one); ...") != std::string::npos &&
+                      m.text.find("group 22 of") == std::string::npos);
+    EXPECT_TRUE(cut);
 }
 
 // Each mmCIF atom keeps the first location given for it: a side-chain atom

@@ -133,12 +133,12 @@ TEST(Shelx, Lines) {
         {"short and long SFAC forms name the elements; the scattering number is the element",
          "CELL 0.7 5 6 7 90 90 90\nLATT 1\nSFAC C 2.31 20.8 1.02 10.2 1.59 0.57 0.87 51.7 0.22\n"
          "SFAC FE 11.8 4.8 7.4 0.3 3.6 12.0 1.3 89.0 1.2\nSFAC XX 1 2 3 4 5 6 7 8 9\n"
-         "Q1 1 .1 .1 .1\nQ2 2 .2 .2 .2\nQ3 3 .3 .3 .3\nQ4 9 .4 .4 .4\nEND\n",
+         "X1 1 .1 .1 .1\nX2 2 .2 .2 .2\nX3 3 .3 .3 .3\nX4 9 .4 .4 .4\nEND\n",
          [](ScriptedUi&) {
-             EXPECT_EQ(must("Q1").occ[0].scatno, 6);
-             EXPECT_EQ(must("Q2").occ[0].scatno, 26);
-             EXPECT_EQ(must("Q3").occ[0].scatno, must("Q3").type);
-             EXPECT_EQ(must("Q4").occ[0].scatno, must("Q4").type);
+             EXPECT_EQ(must("X1").occ[0].scatno, 6);
+             EXPECT_EQ(must("X2").occ[0].scatno, 26);
+             EXPECT_EQ(must("X3").occ[0].scatno, must("X3").type);
+             EXPECT_EQ(must("X4").occ[0].scatno, must("X4").type);
          }},
         {"SYMM lines lose their blanks after the identity",
          "CELL 0.7 5 6 7 90 100 90\nLATT 1\nSYMM -X, 1/2+Y, 1/2-Z\nSFAC C\nC1 1 .1 .2 .3\nEND\n",
@@ -193,6 +193,30 @@ TEST(Shelx, Lines) {
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
         ASSERT_TRUE(importpath(FmtShelx, writefile("t.ins", c.text)));
         c.check(user);
+    }
+}
+
+// Residual-density peaks of a result file are no atoms, whether the atom
+// types come from the labels or from the SFAC numbers (a Q peak of SFAC
+// number 1 would be an iron atom).
+TEST(Shelx, ResidualPeaksAreNoAtoms) {
+    const std::string res = "TITL peaks\nCELL 0.71073 8 9 10 90 105 90\nLATT 1\nSYMM -X, 1/2+Y, 1/2-Z\n"
+                            "SFAC FE C\nUNIT 4 8\nFVAR 1.0\nFE1 1 0.1 0.2 0.3 11.0 0.02\n"
+                            "C1 2 0.3 0.2 0.1 11.0 0.03\nQ1 1 0.4 0.4 0.4 11.0 0.05 1.52\n"
+                            "q2 1 0.6 0.1 0.2 11.0 0.05 1.10\nHKLF 4\nEND\n";
+    for (int source : {0, 1}) {
+        SCOPED_TRACE(source ? "types from the SFAC numbers" : "types from the labels");
+        freshstate();
+        typsrc = source;
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(FmtShelx, writefile("peaks.res", res)));
+        EXPECT_EQ(natin, 2);
+        EXPECT_EQ(shelxfind("Q1"), nullptr);
+        EXPECT_EQ(must("FE1").type, 26);
+        // Four iron atoms in the cell of P 21/c, as the file's UNIT says.
+        EXPECT_EQ(cellcount(), 8);
+        EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
+        typsrc = 0;
     }
 }
 

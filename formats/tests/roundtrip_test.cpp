@@ -27,6 +27,8 @@
 #include "core/elements.h"  // elementno, elementsymbol
 #include "core/tempfactor.h"  // tfmode, tfanipref, tfisopref
 #include "core/testing/scripted_ui.h"
+#include "core/build.h"  // addinat
+#include "core/testing/structure.h"  // makestructure
 #include "core/textutil.h"  // copytext
 #include "core/transform_settings.h"  // vecsym
 #include "core/xtal.h"
@@ -435,4 +437,75 @@ TEST(RoundTrip, EveryWriterKeepsTheCellContent) {
         const std::string diff = keepscontent(kind, nullptr);
         if (!diff.empty()) ADD_FAILURE() << kind.name << " through the own data file\n" << diff;
     }
+}
+
+namespace {
+
+// Carbon atoms in P 1 on a grid of 24ths of a 30 A cell (at most 13,824),
+// each labelled by its number.
+void makemany(int count) {
+    makestructure(30, 30, 30, 90, 90, 90, "P 1", {});
+    for (int i = 0; i < count; ++i) {
+        AtomSite a{};
+        const std::string label = "C" + std::to_string(i + 1);
+        copytext(a.label, label.c_str());
+        copytext(a.occ[0].label, label.c_str());
+        a.xyz[0] = (i % 24 + 0.25) / 24;
+        a.xyz[1] = (i / 24 % 24 + 0.25) / 24;
+        a.xyz[2] = (i / 576 + 0.25) / 24;
+        a.tftype = TfNone;
+        a.nocc = 1;
+        a.occ[0].sof = 1;
+        addinat(doc, a, a.label, "C");
+    }
+}
+
+}  // namespace
+
+// A writer's file holds every atom of the set, as its reader reads it back,
+// or the writer writes nothing and names the format's limit: a GSAS file
+// numbers its atoms in three columns (AT999A), an ICSD Original file the
+// atoms of each element in three, DBWS and LHPM files give the count in four
+// columns.
+TEST(RoundTrip, EveryWriterKeepsEveryAtomOrNamesItsLimit) {
+    for (int count : {1500, 12000})
+        for (const Format& fm : kFormats) {
+            SCOPED_TRACE(std::string(fm.name) + ", " + std::to_string(count) + " atoms");
+            freshstate();
+            makemany(count);
+            tfmode = tfanipref = tfisopref = nomultocc = 0;
+            iset = 0;
+            const std::string path = writefile("many.txt", "");
+            bool written = false;
+            std::vector<ScriptedUi::Message> said;
+            {
+                ScriptedUi user;
+                user.expect_file(path);
+                user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
+                written = fm.write(doc, iset);
+                said = user.messages;
+            }
+            if (!written) {
+                ASSERT_EQ(said.size(), 1u);
+                EXPECT_EQ(said[0].text.rfind("The data set holds " + std::to_string(count) + " ", 0), 0u)
+                    << said[0].text;
+                EXPECT_NE(said[0].text.find(std::string(" and ") + fm.name + " files hold at most "),
+                          std::string::npos)
+                    << said[0].text;
+                EXPECT_EQ(slurp(path), "");
+                continue;
+            }
+            if (fm.wrap) spill(path, fm.wrap(slurp(path)));
+            ScriptedUi user;
+            user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
+            ASSERT_TRUE(importpath(fm.code, path));
+            EXPECT_EQ(natin, count);
+            int errors = 0;
+            for (const ScriptedUi::Message& m : user.messages)
+                if (m.caption == "Error" && ++errors == 1) ADD_FAILURE() << m.text;
+            // The last atom is the last one written.
+            if (natin == count) {
+                EXPECT_NEAR(inat[0][count - 1].xyz[2], ((count - 1) / 576 + 0.25) / 24, 1e-4);
+            }
+        }
 }

@@ -81,8 +81,8 @@ class Judgement:
 
     def __init__(self, counts=None, refuse=None, nojudge=None, onegroup=None, whole=None):
         self.counts, self.refuse, self.nojudge = counts, refuse, nojudge
-        # For a CIF with disorder groups: the counts when of each disorder
-        # assembly only its first group present is kept.
+        # For a CIF with disorder groups: the counts when of each set of
+        # alternatives only one group is kept (kept_groups).
         self.onegroup = onegroup
         # For a macromolecular file: the counts with each atom whole.
         self.whole = whole
@@ -161,10 +161,29 @@ def expand(atoms, ops, orth):
     return content(positions, orth)
 
 
+def printed_unit(v):
+    """One unit of the last decimal of v as the fewest decimals (up to six)
+    give it back; 0 when it needs more."""
+    a = abs(v)
+    for d in range(7):
+        if abs(round(a, d) - a) <= 1e-9 * max(1.0, a):
+            return 10.0 ** -d
+    return 0.0
+
+
+def parts_of_one_site(occs):
+    """Occupancies on one place are parts of one site when their sum, less
+    one unit of each value's last printed decimal (at most 0.01: files round
+    1/3 to 0.33 or 0.34), is at most 1.02; else the place holds one of them
+    (the file lists one atom more than once)."""
+    allowance = sum(min(printed_unit(float(o)), 0.01) for o in occs)
+    return float(sum(occs)) - allowance <= 1.02 + 1e-9
+
+
 def content(positions, orth):
     """Per element the sum of the occupancies over positions (element,
     fractional position, occupancy): positions of one element that coincide
-    add their occupancies when these add to at most one, else count once."""
+    add their occupancies when these are parts of one site, else count once."""
     per = {}
     for el, p, occ in positions:
         per.setdefault(el, []).append((np.asarray(p, float) % 1.0, occ))
@@ -183,7 +202,7 @@ def content(positions, orth):
             here = close[i] & ~taken
             taken |= here
             s = occ[here].sum()
-            total += s if s <= 1.01 else occ[here].max()
+            total += s if parts_of_one_site(occ[here]) else occ[here].max()
         counts[el] = total
     return counts
 
@@ -287,25 +306,51 @@ def cif_ops(block, cell, atoms, orth):
     return "none", [gemmi.Op("x,y,z")]
 
 
-def first_groups(block, sites):
-    """Which atom rows the rule for disorder keeps: of each disorder assembly
-    only its first (lowest) positive group present; rows of no group, group 0
-    and negative groups (disorder about a special position) stay."""
+def kept_groups(block, sites):
+    """Which atom rows the rule for disorder keeps. Of the positive groups of
+    each disorder assembly ("." for none), in ascending order, a group is left
+    out where it is an alternative of a group kept: one of its atoms lies
+    within 0.001 (on each axis, modulo one) of an atom of that group or of the
+    alternatives already left out beside it, or its occupancy (the median of
+    its atoms') completes that set's occupancy to one within 0.02; any other
+    group is kept and starts a set of its own. Rows of no group, group 0 and
+    negative groups (disorder about a special position) stay."""
     assembly = [gemmi.cif.as_string(v) for v in block.find_values("_atom_site_disorder_assembly")]
     if len(assembly) != len(sites):
         assembly = ["."] * len(sites)
-    first = {}
-    for a, s in zip(assembly, sites):
-        if s.disorder_group > 0:
-            first[a] = min(first.get(a, s.disorder_group), s.disorder_group)
-    return [s.disorder_group <= 0 or s.disorder_group == first[a] for a, s in zip(assembly, sites)]
+    assembly = ["" if a in (".", "?") else a for a in assembly]
+    located = [not any(math.isnan(c) for c in (s.fract.x, s.fract.y, s.fract.z)) for s in sites]
+    groups = {}
+    for a, s, ok in zip(assembly, sites, located):
+        if s.disorder_group > 0 and ok:
+            groups.setdefault((a, s.disorder_group), []).append(s)
+
+    def near(p, q):
+        return all(min((u - v) % 1.0, 1 - (u - v) % 1.0) <= 0.001 for u, v in zip(p, q))
+
+    sets, left = {}, set()
+    for key in sorted(groups):
+        members = groups[key]
+        occ = sorted(m.occ for m in members)[len(members) // 2]
+        places = [(m.fract.x, m.fract.y, m.fract.z) for m in members]
+        here = sets.setdefault(key[0], [])
+        joined = next((t for t in here if any(near(p, q) for p in places for q in t[0])), None)
+        if joined is None:
+            joined = next((t for t in here if abs(t[1] + occ - 1) <= 0.02 + 1e-12), None)
+        if joined is None:
+            here.append([places, occ])
+        else:
+            joined[0] += places
+            joined[1] += occ
+            left.add(key)
+    return [s.disorder_group <= 0 or (a, s.disorder_group) not in left for a, s in zip(assembly, sites)]
 
 
 def judge_small_cif(block):
     small = gemmi.make_small_structure_from_block(block)
     cell = cif_cell(block)
     atoms, keep = [], []
-    for s, kept in zip(small.sites, first_groups(block, small.sites)):
+    for s, kept in zip(small.sites, kept_groups(block, small.sites)):
         xyz = [s.fract.x, s.fract.y, s.fract.z]
         if any(math.isnan(v) for v in xyz):
             continue  # no coordinates published: no atom
@@ -321,8 +366,7 @@ def judge_small_cif(block):
     if kind == "unknown":
         return Judgement(refuse="space group '%s' unknown to gemmi" % ops)
     j = Judgement(expand(atoms, ops, orth))
-    if not all(keep):
-        j.onegroup = expand([a for a, k in zip(atoms, keep) if k], ops, orth)
+    j.onegroup = expand([a for a, k in zip(atoms, keep) if k], ops, orth) if not all(keep) else j.counts
     return j
 
 
@@ -773,7 +817,7 @@ def judge(name, path):
 
 # ------------------------------------------------------------ the lists
 
-ONE_GROUP = "one group"  # the judge's counts with one group of each disorder assembly
+ONE_GROUP = "one group"  # the judge's counts with one alternative of each set (kept_groups)
 WHOLE = "whole atoms"    # the judge's counts with each atom whole
 
 # Differences on purpose and limits of the judges: file (":n" for data set n)
@@ -781,15 +825,15 @@ WHOLE = "whole atoms"    # the judge's counts with each atom whole
 # ONE_GROUP or WHOLE).
 ON_PURPOSE = {
     "own/MAPbBr3_disorder.cif": (
-        "C/N over disorder groups 1, 2 and 3 of one assembly: the reader keeps group 1 and says so", ONE_GROUP),
+        "C/N over disorder groups 1, 2 and 3 of one assembly, C at one place: the reader keeps group 1, "
+        "leaves out its alternatives 2 and 3 and says so", ONE_GROUP),
     "wide/cif/gemmi_COD4003024_disorder.cif": (
-        "Sn (group 1) and In (group 2) of one assembly on one site: the reader keeps Sn and says so",
-        ONE_GROUP),
-    "wide/cif/CCDC_1446529_MAPbBr3_Pm-3m.cif": (
-        "C/N over disorder groups 1 and 2 of one assembly: the reader keeps group 1 (C1, N1) and says so",
+        "Sn (group 1) and In (group 2) of one assembly on one site: the reader keeps Sn, leaves out its "
+        "alternative In and says so",
         ONE_GROUP),
     "wide/own/cif_disorder_mixed.cif": (
-        "disorder groups 1 and 2 of the assemblies A and C: the reader keeps group 1 and says so",
+        "disorder groups 1 and 2 of the assemblies A and C, occupancies adding up to one: the reader keeps "
+        "group 1, leaves out its alternative 2 and says so",
         ONE_GROUP),
     "IB3_H3OSbF6_Ib3_aniso.EXP": (
         "the old symbol 'I b 3' (the judge reads it as I a -3) is not in the program's symbol table and "
@@ -800,8 +844,11 @@ ON_PURPOSE = {
         "out of the 20-column symbol field: the reader refuses the phase and names what it read",
         "refused"),
     "own/cif_disorder_assemblies.cif": (
-        "disorder groups of several assemblies: the reader keeps the first group present of each and "
-        "says so", ONE_GROUP),
+        "disorder groups of several assemblies: the reader leaves out groups 2 of A and 4 of B, "
+        "alternatives of groups 1 and 3 (occupancies adding up to one), and says so", ONE_GROUP),
+    "own/cif_disorder_two_sets.cif": (
+        "two independent sets of alternatives in one assembly: the reader keeps groups 1 and 3, leaves out "
+        "their alternatives 2 and 4 (occupancies adding up to one) and says so", ONE_GROUP),
     "wide/ortep/norbornanone_P21n_cosines.dat": (
         "two unlabelled pseudo-atoms on positions equivalent by the inversion: without an element the "
         "program cannot take one for a copy of the other and keeps both as occupants of one site; the "

@@ -39,8 +39,8 @@ CASES = [
 # expect, and where given the labels of the sites (for an mmCIF file, the
 # atoms left after removing the alternative conformations). Of the sites
 # gemmi reads, those the reader leaves out are left out here too: a site
-# without a number for x, y or z, and the disorder groups beside the first
-# (lowest) group of each disorder assembly.
+# without a number for x, y or z, and the disorder groups that are
+# alternatives of a group kept (keep_imported_sites).
 CIF_FILES = [
     ("own/Al2O3_R-3c_rhombohedral.cif", 10, None),
     ("own/loop_value_on_tag_line.cif", 8, None),
@@ -48,7 +48,8 @@ CIF_FILES = [
     ("own/R-3m_angles_apart_rhombohedral.cif", 13, None),
     ("own/cif_whitespace_layouts.cif", 20, ["O1", "C5'", "C4'", "N''1", "S 1"]),
     ("own/cif_unknown_coordinates.cif", 8, ["Na1", "Cl1"]),
-    ("own/cif_disorder_assemblies.cif", 9, ["Cu1", "N1", "C1A", "O2C", "Sc1"]),
+    ("own/cif_disorder_assemblies.cif", 15, ["Cu1", "N1", "C1A", "O2C", "Sc1", "Sc2", "Sc3", "Sc4"]),
+    ("own/cif_disorder_two_sets.cif", 3, ["C1", "C2A", "O1A"]),
 ]
 # CIF fixtures counted by their own operator list (gemmi's small-structure
 # reading goes by the symbol alone), with the name cctbx gives that group.
@@ -72,18 +73,40 @@ def disorder_group(raw):
 
 
 def keep_imported_sites(block, small):
-    """Leaves in small the sites that the reader imports."""
+    """Leaves in small the sites that the reader imports: the located ones,
+    and of each set of alternatives in one disorder assembly one group (of
+    the groups in ascending order, a group is left out where one of its atoms
+    lies within 0.001 of an atom of a set kept, or its occupancy, the median
+    of its atoms', completes that set's occupancy to one within 0.02)."""
     table = block.find("_atom_site_", ["label", "?disorder_assembly", "?disorder_group"])
     rows = [(row[1] if row.has(1) and not gemmi.cif.is_null(row[1]) else ".",
              disorder_group(row[2]) if row.has(2) else 0) for row in table]
     located = [not any(math.isnan(c) for c in (s.fract.x, s.fract.y, s.fract.z)) for s in small.sites]
-    first = {}
-    for (assembly, g), ok in zip(rows, located):
+    groups = {}
+    for i, ((assembly, g), ok) in enumerate(zip(rows, located)):
         if g > 0 and ok:
-            first[assembly] = min(first.get(assembly, g), g)
+            groups.setdefault((assembly, g), []).append(small.sites[i])
+
+    def near(p, q):
+        return all(min((u - v) % 1.0, 1 - (u - v) % 1.0) <= 0.001 for u, v in zip(p, q))
+
+    sets, left = {}, set()
+    for key in sorted(groups):
+        members = groups[key]
+        occ = sorted(m.occ for m in members)[len(members) // 2]
+        places = [(m.fract.x, m.fract.y, m.fract.z) for m in members]
+        here = sets.setdefault(key[0], [])
+        joined = next((t for t in here if any(near(p, q) for p in places for q in t[0])), None)
+        if joined is None:
+            joined = next((t for t in here if abs(t[1] + occ - 1) <= 0.02 + 1e-12), None)
+        if joined is None:
+            here.append([places, occ])
+        else:
+            joined[0] += places
+            joined[1] += occ
+            left.add(key)
     for i in reversed(range(len(rows))):
-        assembly, g = rows[i]
-        if not located[i] or (g > 0 and g != first[assembly]):
+        if not located[i] or rows[i] in left:
             small.sites.pop(i)
 
 

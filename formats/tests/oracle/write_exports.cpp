@@ -11,12 +11,15 @@
 #include <filesystem>
 #include <string>
 
+#include "core/defs.h"  // degtorad
 #include "core/helpers.h"
 #include "core/tempfactor.h"
+#include "core/testing/structure.h"  // makestructure
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "docfixture.h"
 #include "roundtrips.h"
+#include "formats/import.h"  // runimport
 #include "formats/options.h"
 #include "formats/writers.h"
 #include "core/textutil.h"  // copytext
@@ -123,4 +126,38 @@ TEST(Exports, SetsOfTheirOwnGroup) {
     write(wrcif, "newaxes.cif");
     write(wrshelx, "newaxes.ins", true);
     iset = 0;
+}
+
+// The crystal system the CIF names is the group's, whatever the cell looks
+// like: P 1 on a cubic cell with the right angles a new document gets from
+// the program's degree constant (1.570796, 89.99998 degrees), P 1 on a cell
+// of monoclinic shape, and R -3 m on rhombohedral axes. The right angles are
+// written so that gemmi and the program read 90 back.
+TEST(Exports, CrystalSystemAndRightAngles) {
+    struct Case {
+        const char* name;
+        double cell[6];
+        const char* symbol;
+        bool programangles;  // the angles as the program sets them
+    };
+    const Case cases[] = {
+        {"newdoc_p1.cif", {5, 5, 5, 90, 90, 90}, "P 1", true},
+        {"monoclinic_p1.cif", {5, 6, 7, 90, 101.5, 90}, "P 1", false},
+        {"rhombohedral.cif", {5.5, 5.5, 5.5, 55, 55, 55}, "R -3 m:R", false},
+    };
+    for (const Case& c : cases) {
+        makestructure(c.cell[0], c.cell[1], c.cell[2], c.cell[3], c.cell[4], c.cell[5], c.symbol,
+                      {{"Si1", 0.1, 0.2, 0.3}});
+        if (c.programangles)
+            for (int k = 3; k < 6; ++k) xtal[0].cell[k] = 1.570796;
+        copytext(title, c.name);
+        iset = 0;
+        options(0, 0);
+        write(wrcif, c.name);
+        if (!c.programangles) continue;
+        ScriptedUi user;
+        std::string imported;
+        ASSERT_TRUE(runimport(FmtCif, out(c.name), imported));
+        for (int k = 3; k < 6; ++k) EXPECT_EQ(xtal[0].cell[k] / degtorad, 90.0) << k;
+    }
 }
