@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/cellcheck.h"
 #include "core/build.h"        // axesfromcell
 #include "core/cellexp.h"      // alloccell, fillcell, cellvolume, centrings
 #include "core/defs.h"
@@ -686,7 +687,7 @@ void completeinput(Document& doc, const TransformSettings& xf, Record& rec) {
 
 TransformRecord transatoms(Document& doc, const TransformSettings& xf, const char* listname) {
     Record rec;
-    if (!xmatusable(xf)) return rec;
+    if (!xmatusable(xf) || !cellusable(doc.xtal[0])) return rec;
     CrystalDataSet& old = doc.xtal[0];
     CrystalDataSet& fresh = doc.xtal[1];
     old.nonperiodic[0] = old.nonperiodic[1] = old.nonperiodic[2] = 0;
@@ -1439,7 +1440,7 @@ void fullcells(Run& run) {
 
 TransformRecord transcell(Document& doc, TransformSettings& xf, const char* listname) {
     Record rec;
-    if (!xmatusable(xf)) return rec;
+    if (!xmatusable(xf) || !cellusable(doc.xtal[0])) return rec;
     releasework(doc);
     doc.inat[1].reset();
     doc.natnew = doc.maxatnew = 0;
