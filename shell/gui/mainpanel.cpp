@@ -140,6 +140,13 @@ void MainPanel::UpdateFields() {
     TransferDataToWindow();
     showing_ = false;
     ShowSelectedAtom();
+    // The six cell fields are lines of one height, whatever their values.
+    int height = 0;
+    for (int k = 0; k < 6; ++k)
+        if (wxWindow* w = FindWindow(kIdCellA + k)) height = std::max(height, w->GetBestSize().y);
+    for (int k = 0; k < 6; ++k)
+        if (wxWindow* w = FindWindow(kIdCellA + k); w && w->GetMinSize().y != height)
+            w->SetMinSize(wxSize(w->GetMinSize().x, height));
     // The new labels and values show whole: the symbol beside the Symmetry
     // button, the cell values in their fields.
     growtocontent(this);
