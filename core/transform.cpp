@@ -42,6 +42,14 @@ void fixoldcell(CrystalDataSet& d) {
         if (c[i] == 0) c[i] = 90 * degtorad;
 }
 
+// Whether the old cell, its zero constants taken as above, is a cell: false
+// after the message that says which constant is none and why.
+bool oldcellusable(const CrystalDataSet& d) {
+    CrystalDataSet taken = d;
+    fixoldcell(taken);
+    return cellusable(taken);
+}
+
 // Old fractional coordinates x to new ones, reduced into the cell.
 void tonew(const TransformSettings& xf, const double x[3], double p[3]) {
     for (int c = 0; c < 3; ++c) {
@@ -687,7 +695,7 @@ void completeinput(Document& doc, const TransformSettings& xf, Record& rec) {
 
 TransformRecord transatoms(Document& doc, const TransformSettings& xf, const char* listname) {
     Record rec;
-    if (!xmatusable(xf) || !cellusable(doc.xtal[0])) return rec;
+    if (!xmatusable(xf) || !oldcellusable(doc.xtal[0])) return rec;
     CrystalDataSet& old = doc.xtal[0];
     CrystalDataSet& fresh = doc.xtal[1];
     old.nonperiodic[0] = old.nonperiodic[1] = old.nonperiodic[2] = 0;
@@ -1440,7 +1448,7 @@ void fullcells(Run& run) {
 
 TransformRecord transcell(Document& doc, TransformSettings& xf, const char* listname) {
     Record rec;
-    if (!xmatusable(xf) || !cellusable(doc.xtal[0])) return rec;
+    if (!xmatusable(xf) || !oldcellusable(doc.xtal[0])) return rec;
     releasework(doc);
     doc.inat[1].reset();
     doc.natnew = doc.maxatnew = 0;
