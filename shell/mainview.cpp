@@ -111,14 +111,16 @@ std::size_t utf8seq(const std::string& s, std::size_t i) {
 
 // True when s[i..] is the start of a character that a cut to a byte count
 // left unfinished: a lead byte followed only by continuation bytes, fewer
-// than it needs.
+// than it needs. A lone lead byte ends a cut title only where the readers'
+// limits cut (69 bytes and more); in a shorter one it is a Latin-1 letter
+// ("Caf\xe9").
 bool cutsequence(const std::string& s, std::size_t i) {
     const unsigned char c = static_cast<unsigned char>(s[i]);
     std::size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
     if (len == 0 || i + len <= s.size()) return false;
     for (std::size_t k = i + 1; k < s.size(); ++k)
         if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return false;
-    return true;
+    return i + 1 < s.size() || s.size() >= 69;
 }
 
 }  // namespace
