@@ -311,6 +311,9 @@ void MainPanel::OnTransform(wxCommandEvent&) {
     std::string listing;
     bool ran = mainhooks.transform(this, &listing);
     markifchanged(before);
+    // The run may have taken a zero edge of the input cell as 1 A, or a zero
+    // angle as a right one: the fields show what the document holds now.
+    if (documentcontent() != before) UpdateFields();
     if (!ran) return;
     // A run that wrote no listing has said why; there is nothing to show.
     std::error_code ec;
@@ -368,6 +371,9 @@ void MainPanel::OnEdit(wxCommandEvent&) {
 
 void MainPanel::OnExpand(wxCommandEvent&) {
     if (!mainhooks.expand) return notavailable("The layer expansion");
+    // The refresh after the expansion shows the document: what was typed is
+    // in it first.
+    if (!StoreFields()) return;
     std::string before = documentcontent();
     bool expanded = mainhooks.expand(this);
     markifchanged(before);

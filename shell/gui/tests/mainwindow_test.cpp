@@ -454,6 +454,20 @@ TEST_F(MainWindow, CellConstantsThatMakeNoCellAreRefused) {
     EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(xtal[0].cell[0], 0);
     EXPECT_DOUBLE_EQ(xtal[0].cell[1], 6);
+
+    // A transformation that takes the zero edge as 1 A: the field shows what
+    // the document holds now, and Save stores it without a word.
+    mainhooks.transform = [](wxWindow*, std::string*) {
+        xtal[0].cell[0] = 1;
+        return false;
+    };
+    wxCommandEvent transform(wxEVT_BUTTON, kIdTransform);
+    mainframe->panel()->ProcessWindowEvent(transform);
+    EXPECT_EQ(field(kIdCellA)->GetValue(), "1");
+    menu(kIdMainSave);
+    EXPECT_EQ(calls.wrdata, 2);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(xtal[0].cell[0], 1);
     mainframe->Close();
     settle();
     EXPECT_EQ(mainframe, nullptr);
