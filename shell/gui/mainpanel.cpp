@@ -216,8 +216,11 @@ bool MainPanel::StoreFields() {
     if (auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(kIdTitle))) {
         const std::string text = t->GetValue().utf8_string();
         if (text != showntitle(title)) {
-            titletext = t->GetValue();
             storetitle(text);
+            // A title longer than the document keeps, or of several lines,
+            // shows as it was kept.
+            titletext = wxString::FromUTF8(showntitle(title));
+            if (t->GetValue() != titletext) t->ChangeValue(titletext);
         }
     }
     return true;

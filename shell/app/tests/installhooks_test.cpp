@@ -549,6 +549,18 @@ TEST_F(Program, TitleOutsideAsciiIsSavedClosedAndReadBack) {
     EXPECT_STREQ(title, typed);
     EXPECT_EQ(panelfield(kIdTitle)->GetValue().utf8_string(), typed);
     EXPECT_TRUE(user.messages.empty());
+
+    // Longer than the 79 bytes the document keeps: cut after the last whole
+    // letter, and the field shows what was kept.
+    std::string fifty, kept;
+    for (int i = 0; i < 50; ++i) fifty += "\xc3\xa5";
+    for (int i = 0; i < 39; ++i) kept += "\xc3\xa5";
+    panelfield(kIdTitle)->SetValue(wxString::FromUTF8(fifty));
+    menu(kIdMainSave);
+    EXPECT_EQ(std::string(title), kept);
+    EXPECT_EQ(panelfield(kIdTitle)->GetValue().utf8_string(), kept);
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    EXPECT_EQ(std::string(title), kept);
     mainframe->Close();
     settle();
     EXPECT_EQ(mainframe, nullptr);
