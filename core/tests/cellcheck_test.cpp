@@ -114,9 +114,13 @@ TEST(CellCheck, CalculationsRefuseACellThatIsNoneFirst) {
             ScriptedUi user;
             setidentity();
             keepsymmetry();
-            if (run == 0) EXPECT_EQ(bondlist(doc, 0, -1), 0);
-            if (run == 1) transatoms(doc, xfsettings, listingpath().c_str());
-            if (run == 2) transcell(doc, xfsettings, listingpath().c_str());
+            if (run == 0) {
+                EXPECT_EQ(bondlist(doc, 0, -1), 0);
+            } else if (run == 1) {
+                transatoms(doc, xfsettings, listingpath().c_str());
+            } else {
+                transcell(doc, xfsettings, listingpath().c_str());
+            }
             ASSERT_EQ(user.messages.size(), 1u) << run;
             EXPECT_NE(user.messages[0].text.find(b.names), std::string::npos) << user.messages[0].text;
             EXPECT_EQ(user.messages[0].caption, "Message");
