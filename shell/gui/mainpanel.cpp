@@ -177,11 +177,11 @@ bool MainPanel::StoreFields() {
     double typed[6];
     bool entry[6] = {};
     for (int k = 0; k < 6; ++k) {
+        const double held = xtal[0].cell[k] / (k < 3 ? 1.0 : degtorad);
+        typed[k] = held;
         auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(kIdCellA + k));
         auto* v = t ? dynamic_cast<wxDblValidator*>(t->GetValidator()) : nullptr;
         if (!t || !v) continue;
-        const double held = xtal[0].cell[k] / (k < 3 ? 1.0 : degtorad);
-        typed[k] = held;
         if (t->GetValue().utf8_string() == dbltext(held)) continue;
         if (!v->Validate(this)) {
             t->SetFocus();
