@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cellcheck.h"
 #include "core/cellexp.h"
 #include "core/defs.h"
 #include "core/helpers.h"
@@ -51,6 +52,10 @@ int bondlist(Document& doc, int set, int central) {
         char text[96];
         std::snprintf(text, sizeof text, "Atom %d is not an atom of this data set", central);
         msgbox(text, "Message");
+        busyoff();
+        return 0;
+    }
+    if (!cellusable(ds)) {
         busyoff();
         return 0;
     }

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "core/build.h"        // axesfromcell
+#include "core/cellcheck.h"    // cellusable
 #include "core/cellexp.h"      // alloccell, fillcell, cellvolume, centrings
 #include "core/defs.h"
 #include "core/findsymrun.h"   // findsymsearch
@@ -36,6 +37,12 @@ void fixoldcell(CrystalDataSet& d) {
         if (c[i] == 0) c[i] = 1.0;
     for (int i = 3; i < 6; ++i)
         if (c[i] == 0) c[i] = 90 * degtorad;
+}
+
+bool oldcellusable(const CrystalDataSet& d) {
+    CrystalDataSet taken = d;
+    fixoldcell(taken);
+    return cellusable(taken);
 }
 
 void tonew(const TransformSettings& xf, const double x[3], double p[3]) {

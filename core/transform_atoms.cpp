@@ -156,7 +156,7 @@ void completeinput(Document& doc, const TransformSettings& xf, Record& rec) {
 
 TransformRecord transatoms(Document& doc, const TransformSettings& xf) {
     Record rec;
-    if (!xmatusable(xf)) return rec;
+    if (!xmatusable(xf) || !oldcellusable(doc.xtal[0])) return rec;
     CrystalDataSet& old = doc.xtal[0];
     CrystalDataSet& fresh = doc.xtal[1];
     old.nonperiodic[0] = old.nonperiodic[1] = old.nonperiodic[2] = 0;

@@ -335,7 +335,7 @@ void fullcells(Run& run) {
 
 TransformRecord transcell(Document& doc, TransformSettings& xf) {
     Record rec;
-    if (!xmatusable(xf)) return rec;
+    if (!xmatusable(xf) || !oldcellusable(doc.xtal[0])) return rec;
     releasework(doc);
     doc.inat[1].reset();
     doc.natnew = doc.maxatnew = 0;

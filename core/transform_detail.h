@@ -22,6 +22,10 @@ using Record = TransformRecord;
 // A zero edge becomes 1 and a zero angle a right angle.
 void fixoldcell(CrystalDataSet& d);
 
+// Whether the old cell, its zero constants taken as fixoldcell takes them, is a
+// cell: false after the message that says which constant is none and why.
+bool oldcellusable(const CrystalDataSet& d);
+
 // Old fractional coordinates x to new ones, reduced into the cell.
 void tonew(const TransformSettings& xf, const double x[3], double p[3]);
 

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/cellcheck.h"
 #include "core/cellexp.h"     // alloccell, fillcell
 #include "core/constants.h"   // kPi
 #include "core/defs.h"        // degtorad
@@ -262,6 +263,9 @@ bool powcalc(Document& doc, int set, PowderSettings& ps) {
         powlam[set][0] = lambda[0];
         powlam[set][1] = nl == 2 ? lambda[1] : 0;
     };
+
+    // A cell that is none is said before any reflection is searched.
+    if (!cellusable(xs)) return false;
 
     // A wavelength that is not above 0 reaches no reflection.
     if (!(lambda[0] > 0) || (nl == 2 && !(lambda[1] > 0))) {

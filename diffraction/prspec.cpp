@@ -6,6 +6,7 @@
 #include <cstring>
 #include <utility>
 
+#include "core/cellcheck.h"
 #include "core/defs.h"             // degtorad, postol
 #include "core/output_state.h"     // outstate: outbw, psbw
 #include "core/sgservices.h"       // sgbuild, sgabsent, sgfree
@@ -396,6 +397,7 @@ bool setprecessionchoice(Document& doc, PrecessionSettings& p, PowderSettings& s
         msgbox("No input atoms", "Message");
         return false;
     }
+    if (!cellusable(doc.xtal[doc.iset])) return false;
     checktypes(doc, doc.iset);
     return true;
 }

@@ -83,11 +83,80 @@ int clampatom(int i) {
     return i < 0 ? 0 : i >= natin ? natin - 1 : i;
 }
 
+namespace {
+
+// The length of the UTF-8 sequence that starts at s[i]: 1 for ASCII, 2 to 4
+// for a whole sequence of a character, 0 for a byte that starts none (a stray
+// continuation byte, a cut or overlong sequence, a surrogate).
+std::size_t utf8seq(const std::string& s, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    if (c < 0x80) return 1;
+    std::size_t len;
+    unsigned long cp;
+    if ((c & 0xE0) == 0xC0) len = 2, cp = c & 0x1F;
+    else if ((c & 0xF0) == 0xE0) len = 3, cp = c & 0x0F;
+    else if ((c & 0xF8) == 0xF0) len = 4, cp = c & 0x07;
+    else return 0;
+    if (i + len > s.size()) return 0;
+    for (std::size_t k = 1; k < len; ++k) {
+        const unsigned char d = static_cast<unsigned char>(s[i + k]);
+        if ((d & 0xC0) != 0x80) return 0;
+        cp = cp << 6 | (d & 0x3F);
+    }
+    if ((len == 2 && cp < 0x80) || (len == 3 && cp < 0x800) || (len == 4 && (cp < 0x10000 || cp > 0x10FFFF)) ||
+        (cp >= 0xD800 && cp <= 0xDFFF))
+        return 0;
+    return len;
+}
+
+// True when s[i..] is the start of a character that a cut to a byte count
+// left unfinished: a lead byte followed only by continuation bytes, fewer
+// than it needs. A lone lead byte ends a cut title only where the readers'
+// limits cut (69 bytes and more); in a shorter one it is a Latin-1 letter
+// ("Caf\xe9").
+bool cutsequence(const std::string& s, std::size_t i) {
+    const unsigned char c = static_cast<unsigned char>(s[i]);
+    std::size_t len = (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 0;
+    if (len == 0 || i + len <= s.size()) return false;
+    for (std::size_t k = i + 1; k < s.size(); ++k)
+        if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80) return false;
+    return i + 1 < s.size() || s.size() >= 69;
+}
+
+}  // namespace
+
+std::string showntitle(const char* held) {
+    const std::string s = held ? held : "";
+    std::string out;
+    for (std::size_t i = 0; i < s.size();) {
+        if (std::size_t n = utf8seq(s, i)) {
+            out.append(s, i, n);
+            i += n;
+            continue;
+        }
+        if (cutsequence(s, i)) break;
+        // A byte of another character set: the Latin-1 letter of its value.
+        const unsigned char c = static_cast<unsigned char>(s[i++]);
+        out += char(0xC0 | c >> 6);
+        out += char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
 void storetitle(const std::string& text) {
-    std::string t = text;
+    std::string t = showntitle(text.c_str());
     for (char& c : t)
         if (c == '\r' || c == '\n') c = ' ';
-    copytext(title, 80, t.c_str());  // 79 characters and the end
+    // 79 bytes and the end, never part of a character.
+    std::size_t keep = 0;
+    for (std::size_t i = 0; i < t.size();) {
+        std::size_t n = utf8seq(t, i);
+        if (i + n > 79) break;
+        i += n;
+        keep = i;
+    }
+    t.resize(keep);
+    copytext(title, 80, t.c_str());
 }
 
 void newstructure() {

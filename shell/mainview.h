@@ -28,9 +28,14 @@ std::string symlabel();
 // An atom index clamped to 0 .. natin - 1; -1 when there are no input atoms.
 int clampatom(int i);
 
-// Stores a title typed into the main window: line ends become blanks and the
-// text is cut to the 79 characters the document keeps.
+// Stores a title typed into the main window as UTF-8: line ends become
+// blanks and the text is cut to the 79 bytes the document keeps, at the end of
+// a character.
 void storetitle(const std::string& text);
+// A title the document holds as the main window shows it, in UTF-8: a byte
+// that is no part of a UTF-8 character is the Latin-1 letter of its value,
+// and a character cut off at the end by a byte limit is left out.
+std::string showntitle(const char* held);
 
 // Data set 0 as a new structure: unit Cartesian axes, a 1 1 1 cell with right
 // angles, non-periodic along all three axes, P1 with the one line "X,Y,Z;",

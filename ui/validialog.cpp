@@ -208,7 +208,9 @@ Valipanel::Valipanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
 Valipanel::~Valipanel() = default;
 
 void Valipanel::AddTextValidator(int id, wxString* var, int, int) {
-    setvalidator(this, id, wxTextValidator(wxFILTER_ASCII, var));
+    // As in a dialog: a title in any script is a title (the document keeps it
+    // as UTF-8).
+    setvalidator(this, id, wxTextValidator(wxFILTER_NONE, var));
 }
 
 void Valipanel::AddDblValidator(int id, double* var, bool check, double min, double max) {

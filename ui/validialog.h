@@ -85,7 +85,7 @@ public:
               const wxString& name);
     ~Valipanel() override;
 
-    // As the dialog's, but text fields refuse characters outside ASCII.
+    // As the dialog's.
     virtual void AddTextValidator(int id, wxString* var, int minlen, int maxlen);
     virtual void AddDblValidator(int id, double* var, bool check, double min, double max);
     void SetItemLabel(int id, const wxString& text);

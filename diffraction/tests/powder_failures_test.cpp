@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 
+#include "core/defs.h"  // degtorad
 #include "core/paths.h"
 #include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
@@ -101,6 +102,38 @@ TEST_F(PowderCalc, FailuresTable) {
             EXPECT_EQ(now.substr(now.size() - 2), "\n\n");
             EXPECT_EQ(now.find("nan"), std::string::npos);
         }
+    }
+}
+
+// A cell that is none is said before any reflection is searched: the earlier
+// list and listing stay.
+TEST_F(PowderCalc, ACellThatIsNoneIsSaidBeforeTheSearch) {
+    struct Bad {
+        int k;
+        double v;  // angstroms or degrees
+        const char* says;
+    };
+    const Bad bad[] = {{0, 1e-7, "Cell edge a = 1e-07 is refused"},
+                       {3, 0, "Cell angle alpha = 0 is refused"},
+                       {5, 99999999, "Cell angle gamma = 1e+08 is refused"},
+                       {4, 180, "Cell angle beta = 180 is refused"}};
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.says);
+        nacl();
+        ScriptedUi user;
+        ASSERT_EQ(runpowder(user, choice(0, 4)), 1);
+        ASSERT_EQ(nrefl[0], 11);
+        const std::string path = progfile("Powder1.vxd");
+        const std::string listing = readall(path);
+        user.clear();
+        xtal[0].cell[b.k] = b.k < 3 ? b.v : b.v * degtorad;
+        EXPECT_EQ(runpowder(user, choice(0, 4)), -1);
+        ASSERT_EQ(user.messages.size(), 1u);
+        EXPECT_NE(user.messages[0].text.find(b.says), std::string::npos) << user.messages[0].text;
+        EXPECT_EQ(user.messages[0].caption, "Message");
+        EXPECT_EQ(nrefl[0], 11);
+        EXPECT_EQ(readall(path), listing);
+        EXPECT_FALSE(user.busynow);
     }
 }
 

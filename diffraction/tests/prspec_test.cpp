@@ -11,6 +11,7 @@
 #include <set>
 #include <tuple>
 
+#include "core/defs.h"      // degtorad
 #include "core/paths.h"     // progdir, writedir
 #include "core/output_state.h"
 #include "core/tempfactor.h"  // reccell
@@ -313,6 +314,20 @@ TEST_F(PrSpec, DialogValues) {
     EXPECT_FALSE(setprecessionchoice(doc, presettings, powsettings, c));
     EXPECT_TRUE(user.said("No input atoms", "Message"));
     EXPECT_EQ(prlevel, 7) << "the settings stay stored";
+}
+
+TEST_F(PrSpec, ACellThatIsNoneIsRefusedOnOk) {
+    nacl();
+    ScriptedUi user;
+    PrecessionChoice c = precessionchoice(doc, presettings, powsettings);
+    xtal[0].cell[3] = 180 * degtorad;
+    EXPECT_FALSE(setprecessionchoice(doc, presettings, powsettings, c));
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_NE(user.messages[0].text.find("Cell angle alpha = 180 is refused"), std::string::npos);
+    xtal[0].cell[3] = 90 * degtorad;
+    user.clear();
+    EXPECT_TRUE(setprecessionchoice(doc, presettings, powsettings, c));
+    EXPECT_TRUE(user.messages.empty());
 }
 
 }  // namespace

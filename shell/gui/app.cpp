@@ -168,13 +168,13 @@ void handlecommandline(const std::vector<std::string>& args) {
     int code = -1;
     switch (cmdaction(path, &code)) {
     case CmdAction::OwnFile:
-        // The host decides whether it opens its data file; otherwise only the
-        // name is kept.
+        // The host may open its data file itself; otherwise the program
+        // reads it, or says why it cannot.
         if (opendata(path.c_str())) {
             addrecent(path);
             showmain(mainframe);
         } else {
-            docstate.curfile = filepart(path);
+            openpath(mainframe, path);
         }
         break;
     case CmdAction::Listing:

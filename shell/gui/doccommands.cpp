@@ -103,30 +103,49 @@ void openfile(MainFrame* main) {
     showmain(main);
 }
 
+namespace {
+
+// Reads the data file at path in place of the open document (the save
+// question asked before): its name, folders and window; false after a message
+// when it is no file or cannot be read (the document then kept).
+bool readpath(MainFrame* main, const std::string& path) {
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::is_regular_file(path, ec) ||
+        path.size() >= sizeof docstate.filepath) {
+        msgbox("File open failed:\n" + path, "Message");
+        return false;
+    }
+    if (!mainhooks.rddata(path.c_str())) return false;
+    replaced(main);
+    takename(path);
+    copytext(docstate.datadir, docstate.savedir.c_str());
+    // The document is what its file holds, as after Open.
+    docstate.modified = false;
+    // The file opened last heads the recent files.
+    addrecent(path);
+    showmain(main);
+    return true;
+}
+
+}  // namespace
+
 void openrecent(MainFrame* main, int n) {
     if (!mainhooks.rddata) return notavailable("Opening a recent file");
     if (!savequestion(main)) return;
     if (!filehistory || n < 0 || n >= int(filehistory->GetCount())) return;
     std::string name = filehistory->GetHistoryFile(n).utf8_string();
     if (name.empty()) return;
-    std::error_code ec;
-    if (!std::filesystem::is_regular_file(name, ec)) {
-        // Gone since it was listed: say which file, and list it no more.
-        msgbox("File open failed:\n" + name, "Message");
-        prunerecent();
-        return;
+    // Gone since it was listed: say which file (readpath), and list it no more.
+    if (!readpath(main, name)) prunerecent();
+}
+
+bool openpath(MainFrame* main, const std::string& path) {
+    if (!mainhooks.rddata) {
+        notavailable("Opening a data file");
+        return false;
     }
-    if (name.size() >= sizeof docstate.filepath) {
-        msgbox("File open failed:\n" + name, "Message");
-        return;
-    }
-    if (!mainhooks.rddata(name.c_str())) return;
-    replaced(main);
-    takename(name);
-    copytext(docstate.datadir, docstate.savedir.c_str());
-    // The document is what its file holds, as after Open.
-    docstate.modified = false;
-    showmain(main);
+    if (!savequestion(main)) return false;
+    return readpath(main, path);
 }
 
 void importfile(MainFrame* main, FileFormat code) {

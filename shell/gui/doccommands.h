@@ -30,8 +30,11 @@ void addrecent(const std::string& path);
 void prunerecent();
 void newfile(MainFrame* main);
 void openfile(MainFrame* main);
-// Entry n (0..8) of the recent-file list.
+// Entry n (0..8) of the recent-file list; the file opened moves to its top.
 void openrecent(MainFrame* main, int n);
+// Opens the data file at path (the command line's): true when it is the
+// document now, false after a message that says why not.
+bool openpath(MainFrame* main, const std::string& path);
 // Imports a structure file of format code.
 void importfile(MainFrame* main, FileFormat code);
 // Retitles main for the current document, or creates the main window when main

@@ -494,6 +494,8 @@ void MainFrame::OnBonds(wxCommandEvent& event) { panel_->OnBonds(event); }
 
 void MainFrame::OnPowder(wxCommandEvent&) {
     if (!mainhooks.powder) return notavailable("The powder pattern");
+    // The pattern is of what the panel shows.
+    if (!panel_->StoreFields()) return;
     int kind = mainhooks.powder(this);
     if (kind < 0) return;
     lastpat = 0;
@@ -516,6 +518,7 @@ void MainFrame::OnPowder(wxCommandEvent&) {
 void MainFrame::OnPrecession(wxCommandEvent&) {
     if (!mainhooks.precession || !mainhooks.prewindow)
         return notavailable("The precession pattern");
+    if (!panel_->StoreFields()) return;
     if (mainhooks.precession(this)) {
         lastpat = 1;
         int set = iset == 1 ? 1 : 0;

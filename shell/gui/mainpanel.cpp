@@ -10,7 +10,9 @@
 #include <filesystem>
 #include <string>
 
+#include "core/cellcheck.h"   // constantfault, anglesfault
 #include "core/defs.h"        // degtorad
+#include "core/numtext.h"     // dbltext, kDblCaption
 #include "core/document.h"    // docstate
 #include "core/helpers.h"     // busyon, busyoff
 #include "core/paths.h"       // ownfile
@@ -21,6 +23,7 @@
 #include "shell/gui/appgui.h"
 #include "ui/fitcontent.h"
 #include "ui/guiglobals.h"
+#include "ui/validators.h"    // wxDblValidator
 #include "shell/gui/helplink.h"
 #include "shell/gui/mainframe.h"
 #include "shell/gui/mainhooks.h"
@@ -126,7 +129,7 @@ void MainPanel::UpdateFields() {
     ShowFileName();
     SetItemLabel(kIdSymLabel, wx(symlabel()));
     for (int k = 0; k < 6; ++k) cellvals[k] = xtal[0].cell[k] / (k < 3 ? 1.0 : degtorad);
-    titletext = wxString::FromUTF8(title);
+    titletext = wxString::FromUTF8(showntitle(title));
     if (iatsel >= natin) iatsel = natin - 1;
     if (iatsel < 0) iatsel = 0;
     firstrow_ = 0;
@@ -136,9 +139,14 @@ void MainPanel::UpdateFields() {
     showing_ = true;
     TransferDataToWindow();
     showing_ = false;
-    for (int k = 0; k < 6; ++k)
-        if (auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(kIdCellA + k))) showncell_[k] = t->GetValue();
     ShowSelectedAtom();
+    // The six cell fields are lines of one height, whatever their values.
+    int height = 0;
+    for (int k = 0; k < 6; ++k)
+        if (wxWindow* w = FindWindow(kIdCellA + k)) height = std::max(height, w->GetBestSize().y);
+    for (int k = 0; k < 6; ++k)
+        if (wxWindow* w = FindWindow(kIdCellA + k); w && w->GetMinSize().y != height)
+            w->SetMinSize(wxSize(w->GetMinSize().x, height));
     // The new labels and values show whole: the symbol beside the Symmetry
     // button, the cell values in their fields.
     growtocontent(this);
@@ -158,35 +166,63 @@ void MainPanel::ShowFileName() {
 }
 
 bool MainPanel::StoreFields() {
-    // A field left as the panel showed it keeps the document's value whole
-    // (the field shows six digits of it). A field that holds no number is
+    // Each field is compared with the document's value as the field shows it:
+    // a field that shows it keeps the document's value whole (a cell field
+    // shows six digits of it, a title the document's bytes as text), and any
+    // other text is an entry that the document takes. A refused entry is
     // reported and keeps the focus with what was typed; nothing is stored, and
     // the command that asked stops, so that neither a file nor the document
-    // takes a value the user did not mean.
-    auto edited = [this](int k) {
+    // takes a value the user did not mean. What the document holds is never
+    // refused: only entries are checked.
+    double typed[6];
+    bool entry[6] = {};
+    for (int k = 0; k < 6; ++k) {
+        const double held = xtal[0].cell[k] / (k < 3 ? 1.0 : degtorad);
+        typed[k] = held;
         auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(kIdCellA + k));
-        return t && t->GetValue() != showncell_[k];
-    };
-    const int ids[] = {kIdCellA + 0, kIdCellA + 1, kIdCellA + 2, kIdCellA + 3,
-                       kIdCellA + 4, kIdCellA + 5, int(kIdTitle)};
-    for (int n = 0; n < 7; ++n) {
-        if (n < 6 && !edited(n)) continue;
-        wxWindow* w = FindWindow(ids[n]);
-        wxValidator* v = w ? w->GetValidator() : nullptr;
-        if (v && !v->Validate(this)) {
-            w->SetFocus();
+        auto* v = t ? dynamic_cast<wxDblValidator*>(t->GetValidator()) : nullptr;
+        if (!t || !v) continue;
+        if (t->GetValue().utf8_string() == dbltext(held)) continue;
+        if (!v->Validate(this)) {
+            t->SetFocus();
             return false;
         }
+        std::string text;
+        v->ReadValue(text);
+        typed[k] = v->value();
+        entry[k] = true;
+    }
+    // An entry is an edge or angle of a cell, and angles typed make a cell
+    // with the others.
+    auto refuse = [this](int k, const std::string& why) {
+        msgbox(why, kDblCaption, MsgIcon::Warning);
+        if (wxWindow* w = FindWindow(kIdCellA + k)) w->SetFocus();
+        return false;
+    };
+    for (int k = 0; k < 6; ++k)
+        if (entry[k])
+            if (std::string why = constantfault(k, typed[k]); !why.empty()) return refuse(k, why);
+    for (int k = 3; k < 6; ++k) {
+        if (!entry[k]) continue;
+        const double deg[3] = {typed[3], typed[4], typed[5]};
+        if (std::string why = anglesfault(deg); !why.empty()) return refuse(k, why);
+        break;
     }
     for (int k = 0; k < 6; ++k) {
-        if (!edited(k)) continue;
-        wxWindow* w = FindWindow(kIdCellA + k);
-        if (wxValidator* v = w->GetValidator(); v && v->TransferFromWindow())
-            xtal[0].cell[k] = cellvals[k] * (k < 3 ? 1.0 : degtorad);
+        if (!entry[k]) continue;
+        cellvals[k] = typed[k];
+        xtal[0].cell[k] = typed[k] * (k < 3 ? 1.0 : degtorad);
     }
-    if (wxValidator* v = FindWindow(kIdTitle) ? FindWindow(kIdTitle)->GetValidator() : nullptr)
-        v->TransferFromWindow();
-    storetitle(titletext.utf8_string());
+    if (auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(kIdTitle))) {
+        const std::string text = t->GetValue().utf8_string();
+        if (text != showntitle(title)) {
+            storetitle(text);
+            // A title longer than the document keeps, or of several lines,
+            // shows as it was kept.
+            titletext = wxString::FromUTF8(showntitle(title));
+            if (t->GetValue() != titletext) t->ChangeValue(titletext);
+        }
+    }
     return true;
 }
 
@@ -278,6 +314,9 @@ void MainPanel::OnTransform(wxCommandEvent&) {
     std::string listing;
     bool ran = mainhooks.transform(this, &listing);
     markifchanged(before);
+    // The run may have taken a zero edge of the input cell as 1 A, or a zero
+    // angle as a right one: the fields show what the document holds now.
+    if (documentcontent() != before) UpdateFields();
     if (!ran) return;
     // A run that wrote no listing has said why; there is nothing to show.
     std::error_code ec;
@@ -335,6 +374,9 @@ void MainPanel::OnEdit(wxCommandEvent&) {
 
 void MainPanel::OnExpand(wxCommandEvent&) {
     if (!mainhooks.expand) return notavailable("The layer expansion");
+    // The refresh after the expansion shows the document: what was typed is
+    // in it first.
+    if (!StoreFields()) return;
     std::string before = documentcontent();
     bool expanded = mainhooks.expand(this);
     markifchanged(before);

@@ -40,9 +40,11 @@ public:
 
     // Document to panel: lists every input atom and makes data set 0 current.
     void UpdateFields();
-    // Panel to document (data set 0's cell and the title). False, storing
-    // nothing, when a field is refused: its message is shown and it keeps the
-    // focus and its text.
+    // Panel to document (data set 0's cell and the title): afterwards the
+    // document holds what every field shows. A field that shows the document's
+    // value keeps it whole; any other text is taken. False, storing nothing,
+    // when a typed text is refused (not a number, an edge or angle that makes
+    // no cell): its message is shown and it keeps the focus and its text.
     bool StoreFields();
     // The "File:" line: the document's file path.
     void ShowFileName();
@@ -82,7 +84,5 @@ private:
     int pagesize_ = 2000;
     // True while the panel writes the document into its fields.
     bool showing_ = false;
-    // The cell fields' texts as the panel last showed the document.
-    wxString showncell_[6];
     wxDECLARE_EVENT_TABLE();
 };

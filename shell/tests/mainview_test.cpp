@@ -89,6 +89,45 @@ TEST(MainView, TitleIsOneLineOfAtMost79Characters) {
     EXPECT_EQ(std::string(title), std::string(79, 'x'));
 }
 
+TEST(MainView, TitlesOutsideAsciiAreWholeCharacters) {
+    // Cut to 79 bytes at the end of a character: 78 x and a two-byte letter
+    // keep the x only; 77 x keep the letter.
+    const std::string ue = "\xc3\xbc", han = "\xe6\x97\xa5";
+    storetitle(std::string(78, 'x') + ue + "tail");
+    EXPECT_EQ(std::string(title), std::string(78, 'x'));
+    storetitle(std::string(77, 'x') + ue + "tail");
+    EXPECT_EQ(std::string(title), std::string(77, 'x') + ue);
+    storetitle(std::string(77, 'x') + han);
+    EXPECT_EQ(std::string(title), std::string(77, 'x'));
+    storetitle("\xc3\xa5ngstr\xc3\xb6m NaCl");
+    EXPECT_STREQ(title, "\xc3\xa5ngstr\xc3\xb6m NaCl");
+
+    // What the panel shows of a title the document holds, as UTF-8: bytes
+    // that are no UTF-8 (a file in Latin-1) are their Latin-1 letters, and a
+    // character a byte limit cut off at the end is left out.
+    struct Shown {
+        const char* held;
+        const char* shown;
+    };
+    const Shown cases[] = {
+        {"Sb2O4_M\xc3\xbcller", "Sb2O4_M\xc3\xbcller"},
+        {"Sb2O4_M\xfcller", "Sb2O4_M\xc3\xbcller"},           // Latin-1
+        {"Caf\xe9", "Caf\xc3\xa9"},                               // Latin-1 at the end
+        {"x\xe6\x97", "x"},                                     // cut: two bytes of three
+        {"\xc3(", "\xc3\x83("},                                 // a lead byte without its tail
+        {"\x80\xbf", "\xc2\x80\xc2\xbf"},                       // stray continuation bytes
+        {"\xc0\xaf", "\xc3\x80\xc2\xaf"},                       // an overlong "/"
+        {"\xed\xa0\x80", "\xc3\xad\xc2\xa0\xc2\x80"},           // a surrogate
+        {"", ""},
+    };
+    for (const Shown& c : cases) EXPECT_EQ(showntitle(c.held), c.shown) << c.held;
+    // A reader's cut at 75 bytes after the first byte of a letter.
+    EXPECT_EQ(showntitle((std::string(74, 'x') + "\xc3").c_str()), std::string(74, 'x'));
+    // A shown title stored again is what was shown.
+    storetitle(showntitle("Sb2O4_M\xfcller"));
+    EXPECT_STREQ(title, "Sb2O4_M\xc3\xbcller");
+}
+
 TEST(MainView, AtomIndexClamp) {
     makemainfixture();
     EXPECT_EQ(clampatom(-5), 0);

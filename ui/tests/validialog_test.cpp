@@ -227,26 +227,30 @@ TEST(Validialog, DialogWithoutOkStillRuns) {
     hook.CheckUnmetExpectations();
 }
 
-TEST(Valipanel, TextFieldsRefuseNonAscii) {
+// A text outside ASCII (a title in any script) is taken by the panel as by a
+// dialog, without a message.
+TEST(Valipanel, TextFieldsTakeAnyScript) {
+    wxString text = "abc";
+    const char* const typed = "Gr\xc3\xbcn \xc3\xa5ngstr\xc3\xb6m \xe6\x97\xa5";
     wxFrame frame(nullptr, wxID_ANY, "Panel");
     Valipanel panel(&frame, wxID_ANY, wxPoint(0, 0), wxSize(300, 200), 0, "panel");
     new wxTextCtrl(&panel, IdText, "");
-    wxString text = "abc";
     panel.AddTextValidator(IdText, &text, 0, 80);
-    panel.SetItemLabel(IdText, wxString::FromUTF8("Gr\xc3\xbcn"));
-    ExpectRun<wxMessageDialog> box([](wxMessageDialog*) { return wxID_OK; });
-    DialogHook hook;
-    hook.AddExpectation(box);
-    EXPECT_FALSE(panel.Validate());
-    hook.CheckUnmetExpectations();
+    panel.SetItemLabel(IdText, wxString::FromUTF8(typed));
 
-    Validialog dlg;  // in a dialog the same text is accepted
+    Validialog dlg;
     ASSERT_TRUE(dlg.Create(nullptr, "", "X"));
-    new wxTextCtrl(&dlg, 6020, wxString::FromUTF8("Gr\xc3\xbcn"));
+    new wxTextCtrl(&dlg, 6020, wxString::FromUTF8(typed));
     dlg.AddTextValidator(6020, &text, 0, 80);
-    EXPECT_TRUE(dlg.Validate());
-    EXPECT_TRUE(dlg.TransferDataFromWindow());
-    EXPECT_EQ(text.utf8_string(), "Gr\xc3\xbcn");
+
+    DialogHook hook;  // no message box may open
+    for (wxWindow* w : {static_cast<wxWindow*>(&panel), static_cast<wxWindow*>(&dlg)}) {
+        text = "abc";
+        EXPECT_TRUE(w->Validate());
+        EXPECT_TRUE(w->TransferDataFromWindow());
+        EXPECT_EQ(text.utf8_string(), typed);
+    }
+    hook.CheckUnmetExpectations();
 }
 
 TEST(Validialog, CaptionedListIsAsWideAsItsCaption) {

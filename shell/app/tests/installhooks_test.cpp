@@ -12,10 +12,13 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <functional>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
+#include "core/defs.h"  // degtorad
 #include "core/document.h"
 #include "core/helpers.h"
 #include "core/paths.h"
@@ -398,4 +401,167 @@ TEST(ProgramStartup, SetsEveryHook) {
     if (initframe) initframe->Close(true);
     settle();
     appshutdown();
+}
+
+namespace {
+
+// Runs a command that stops at its dialog, cancelled there: the command
+// stores the panel before its dialog opens.
+void cancelled(const std::function<void()>& run) {
+    LiveDialog dialog([](wxDialog* d) { click(d, kIdCancel); });
+    run();
+    EXPECT_EQ(dialog.left(), 0u);
+}
+
+wxTextCtrl* panelfield(int id) { return dynamic_cast<wxTextCtrl*>(mainframe->panel()->FindWindow(id)); }
+
+// A field typed into, with the value typed first and the value it showed.
+struct StoredField {
+    int id;
+    const char* fresh;
+    const char* shown;
+    double value(const char* text) const { return std::atof(text) * (id >= kIdCellA + 3 ? degtorad : 1.0); }
+    // The document holds text in this field's place.
+    void holds(const char* text, const std::string& why) const {
+        if (id == kIdTitle) EXPECT_STREQ(title, text) << why;
+        else EXPECT_DOUBLE_EQ(xtal[0].cell[id - kIdCellA], value(text)) << why;
+    }
+};
+
+}  // namespace
+
+// Each field typed into, stored by a command, typed back to what it showed
+// and stored by the same command: the document, and the file Save writes,
+// hold what the field shows each time.
+TEST_F(Program, WhatEveryFieldShowsIsStoredByEveryCommand) {
+    const std::string path = writedir() + "/typedback.vxo";
+    std::filesystem::remove(path);
+    copytext(title, "NaCl test");
+    copytext(docstate.filepath, path.c_str());
+    docstate.curfile = "typedback.vxo";
+    showmain(mainframe);
+    ScriptedUi& u = user;
+    const std::pair<const char*, std::function<void()>> commands[] = {
+        {"Save", [] { menu(kIdMainSave); }},
+        {"Export", [] { cancelled([] { menu(kIdExportCif); }); }},
+        {"Transform",
+         [] {
+             cancelled([] {
+                 wxCommandEvent e(wxEVT_BUTTON, kIdTransform);
+                 mainframe->panel()->ProcessWindowEvent(e);
+             });
+         }},
+        {"Bonds", [] { cancelled([] { menu(kIdBonds); }); }},
+        {"Powder",
+         [&u] {
+             u.expect_dialog("POWDER", 0);
+             menu(kIdPowder);
+         }},
+        {"Precession", [] { cancelled([] { menu(kIdPrecession); }); }},
+        {"Title/Axes", [] { cancelled([] { menu(kIdTitleAxes); }); }},
+        {"save question",
+         [&u] {
+             u.expect_question("Save changes to file:", Answer::Cancel);
+             menu(kIdImportCif);
+         }},
+    };
+    const StoredField fields[] = {
+        {kIdCellA, "6", "5"},          {kIdCellA + 1, "6.25", "5"}, {kIdCellA + 2, "7", "5"},
+        {kIdCellA + 3, "91", "90"},    {kIdCellA + 4, "95", "90"},  {kIdCellA + 5, "100", "90"},
+        {kIdTitle, "KCl test", "NaCl test"},
+    };
+    for (const auto& [name, run] : commands) {
+        for (const StoredField& f : fields) {
+            const std::string why = std::string(name) + " field " + std::to_string(f.id);
+            ASSERT_EQ(panelfield(f.id)->GetValue().utf8_string(), f.shown) << why;
+            panelfield(f.id)->SetValue(f.fresh);
+            run();
+            ASSERT_NE(mainframe, nullptr) << why;
+            f.holds(f.fresh, why + " typed");
+            panelfield(f.id)->SetValue(f.shown);
+            run();
+            f.holds(f.shown, why + " typed back");
+            EXPECT_TRUE(u.messages.empty()) << why;
+            if (std::string(name) == "Save") {
+                // What the file holds: read it back in place of the document.
+                cleardata(doc);
+                ASSERT_TRUE(rddata(path.c_str())) << why;
+                f.holds(f.shown, why + " read back");
+                mainframe->panel()->UpdateFields();
+            }
+        }
+    }
+    mainframe->Close(true);
+}
+
+// A title outside ASCII, whether a file's data block gave it or it was typed,
+// never stops a command: it is saved, closed and read back as it shows.
+TEST_F(Program, TitleOutsideAsciiIsSavedClosedAndReadBack) {
+    // The CIF of the program tests under a data block with a letter outside
+    // ASCII.
+    std::ifstream in(std::string(TESSARO_SOURCE_DIR) + "/shell/app/tests/data/COD_1011031_SiC_F-43m.cif");
+    std::string cif((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::size_t block = cif.find("\ndata_");
+    ASSERT_NE(block, std::string::npos);
+    cif.replace(block + 1, cif.find('\n', block + 1) - block - 1, "data_Sb2O4_M\xc3\xbcller");
+    const std::string dir = writedir() + "/utf8title";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    std::ofstream(dir + "/mueller.cif") << cif;
+
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    user.expect_dialog("IMPGEN", 1);
+    user.expect_file(dir + "/mueller.cif");
+    importfile(mainframe, FmtCif);
+    ASSERT_NE(mainframe, nullptr);
+    EXPECT_STREQ(title, "Sb2O4_M\xc3\xbcller");
+    EXPECT_EQ(panelfield(kIdTitle)->GetValue().utf8_string(), "Sb2O4_M\xc3\xbcller");
+
+    const std::string path = dir + "/mueller.vxo";
+    {
+        DialogHook nobox;  // no message box may open
+        user.expect_file(path);
+        menu(kIdMainSaveAs);
+        nobox.CheckUnmetExpectations();
+    }
+    // The transformation's dialog is the first to open.
+    cancelled([] {
+        wxCommandEvent e(wxEVT_BUTTON, kIdTransform);
+        mainframe->panel()->ProcessWindowEvent(e);
+    });
+    EXPECT_TRUE(user.messages.empty());
+    ASSERT_TRUE(std::filesystem::exists(path));
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    EXPECT_STREQ(title, "Sb2O4_M\xc3\xbcller");
+    EXPECT_EQ(panelfield(kIdTitle)->GetValue().utf8_string(), "Sb2O4_M\xc3\xbcller");
+
+    // Typed into the panel: Save, then Close and Exit's save question ask
+    // nothing more.
+    const char* const typed = "\xc3\xa5ngstr\xc3\xb6m NaCl \xe2\x80\x94 \xe6\x97\xa5\xe6\x9c\xac";
+    panelfield(kIdTitle)->SetValue(wxString::FromUTF8(typed));
+    {
+        DialogHook nobox;
+        menu(kIdMainSave);
+        nobox.CheckUnmetExpectations();
+    }
+    EXPECT_FALSE(docstate.modified);
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    EXPECT_STREQ(title, typed);
+    EXPECT_EQ(panelfield(kIdTitle)->GetValue().utf8_string(), typed);
+    EXPECT_TRUE(user.messages.empty());
+
+    // Longer than the 79 bytes the document keeps: cut after the last whole
+    // letter, and the field shows what was kept.
+    std::string fifty, kept;
+    for (int i = 0; i < 50; ++i) fifty += "\xc3\xa5";
+    for (int i = 0; i < 39; ++i) kept += "\xc3\xa5";
+    panelfield(kIdTitle)->SetValue(wxString::FromUTF8(fifty));
+    menu(kIdMainSave);
+    EXPECT_EQ(std::string(title), kept);
+    EXPECT_EQ(panelfield(kIdTitle)->GetValue().utf8_string(), kept);
+    ASSERT_NO_FATAL_FAILURE(reopen());
+    EXPECT_EQ(std::string(title), kept);
+    mainframe->Close();
+    settle();
+    EXPECT_EQ(mainframe, nullptr);
 }

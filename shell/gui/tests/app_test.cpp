@@ -32,7 +32,10 @@
 #include "shell/gui/app.h"
 #include "shell/gui/appgui.h"
 #include "shell/gui/chelpdialog.h"
+#include "core/document.h"  // docstate
 #include "shell/gui/doccommands.h"
+#include "shell/gui/mainframe.h"
+#include "shell/gui/mainhooks.h"
 #include "ui/guiglobals.h"
 #include "shell/gui/initframe.h"
 #include "ui/msgdialog.h"
@@ -395,6 +398,61 @@ TEST(App, UnreadableSettingsFileIsKept) {
     EXPECT_TRUE(fs::exists(absent));
     EXPECT_TRUE(fs::exists(gone));
     fs::remove_all(folder);
+}
+
+
+namespace {
+
+std::string cmdlineread;  // the data file the start-up read
+
+}  // namespace
+
+// A data file named on the command line is read and shown in the main window,
+// and heads the recent files; one that is not there is named in a message and
+// the start-up window stays.
+TEST(App, DataFileOnTheCommandLineIsOpened) {
+    freshconfig();
+    std::ofstream(writedir() + "/SCRPTR") << "";  // an empty archive
+    mainhooks = MainHooks{};
+    mainhooks.rddata = [](const char* path) {
+        cmdlineread = path;
+        return true;
+    };
+    const std::string file = writedir() + "/Named.vxo";
+    std::ofstream(file) << "TESSARO\n";
+    cmdlineread.clear();
+    {
+        RecordingHook hook;
+        ASSERT_TRUE(appstartup({"wxTessaro", file}));
+        EXPECT_FALSE(holds(hook.said, "File open failed:\n" + file));
+    }
+    EXPECT_EQ(cmdlineread, file);
+    ASSERT_NE(mainframe, nullptr);
+    EXPECT_EQ(mainframe->GetTitle(), "TESSARO [Named.vxo]");
+    EXPECT_STREQ(docstate.filepath, file.c_str());
+    EXPECT_FALSE(docstate.modified);
+    ASSERT_NE(filehistory, nullptr);
+    ASSERT_GE(filehistory->GetCount(), 1u);
+    EXPECT_EQ(filehistory->GetHistoryFile(0).utf8_string(), file);
+    closestartup();
+    appshutdown();
+
+    const std::string gone = writedir() + "/Gone.vxo";
+    fs::remove(gone);
+    cmdlineread.clear();
+    {
+        RecordingHook hook;
+        ASSERT_TRUE(appstartup({"wxTessaro", gone}));
+        EXPECT_TRUE(holds(hook.said, "File open failed:\n" + gone));
+    }
+    EXPECT_EQ(cmdlineread, "");
+    EXPECT_EQ(mainframe, nullptr);
+    EXPECT_TRUE(initframe->IsShown());
+    closestartup();
+    appshutdown();
+    mainhooks = MainHooks{};
+    fs::remove(file);
+    unsetenv("XDG_CONFIG_HOME");
 }
 
 // Start-up changes into the program folder before it opens the command line's

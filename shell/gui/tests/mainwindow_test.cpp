@@ -377,6 +377,116 @@ TEST_F(MainWindow, ARefusedNumberStopsEveryCommandThatStoresThePanel) {
     mainframe->Close(true);
 }
 
+TEST_F(MainWindow, CellConstantsThatMakeNoCellAreRefused) {
+    // Texts typed into cell fields (a..gamma from 0) that are numbers but no
+    // edge or angle of a cell: Save and Close stop with a message that names
+    // the constant, the field keeps its text and the focus, nothing is written
+    // or stored.
+    struct Typed {
+        std::vector<std::pair<int, const char*>> fields;  // typed in this order
+        int focus;                                        // the field refused
+        const char* says;
+    };
+    const Typed cases[] = {
+        {{{0, "0"}}, 0, "Cell edge a = 0 is refused: an edge is a length from 0.1 to 100000 A"},
+        {{{1, "-5"}}, 1, "Cell edge b = -5 is refused"},
+        {{{2, "0.0000001"}}, 2, "Cell edge c = 1e-07 is refused"},
+        {{{2, "1000000"}}, 2, "Cell edge c = 1e+06 is refused"},
+        {{{3, "0"}}, 3, "Cell angle alpha = 0 is refused: an angle lies strictly between 0 and 180 degrees"},
+        {{{4, "180"}}, 4, "Cell angle beta = 180 is refused"},
+        {{{5, "99999999"}}, 5, "Cell angle gamma = 1e+08 is refused"},
+        {{{3, "-90"}}, 3, "Cell angle alpha = -90 is refused"},
+        // Angles each in range that enclose no volume: flat, or one longer
+        // than the other two together.
+        {{{3, "120"}, {4, "120"}, {5, "120"}}, 3,
+         "Cell angles alpha = 120, beta = 120, gamma = 120 are refused: together they enclose no volume"},
+        {{{5, "10"}, {3, "20"}, {4, "40"}}, 3, "Cell angles alpha = 20, beta = 40, gamma = 10 are refused"},
+    };
+    for (const Typed& c : cases) {
+        SCOPED_TRACE(c.says);
+        showmain(mainframe);
+        for (auto [k, text] : c.fields) field(kIdCellA + k)->SetValue(text);
+        for (int id : {int(kIdMainSave), int(kIdMainClose)}) {
+            user.messages.clear();
+            menu(id);
+            settle();
+            ASSERT_NE(mainframe, nullptr) << id;
+            ASSERT_EQ(user.messages.size(), 1u) << id;
+            EXPECT_EQ(user.messages[0].text.rfind(c.says, 0), 0u) << user.messages[0].text;
+            EXPECT_EQ(user.messages[0].caption, "Error retrieving number from input box");
+            EXPECT_EQ(wxWindow::FindFocus(), field(kIdCellA + c.focus)) << id;
+            EXPECT_TRUE(user.questions.empty());
+        }
+        EXPECT_EQ(calls.wrdata, 0);
+        for (auto [k, text] : c.fields) EXPECT_EQ(field(kIdCellA + k)->GetValue(), text);
+        for (int k = 0; k < 6; ++k) EXPECT_DOUBLE_EQ(xtal[0].cell[k], k < 3 ? 5 : 90 * degtorad) << k;
+        mainframe->Close(true);
+        settle();
+    }
+
+    // The last constants that make a cell are taken.
+    user.messages.clear();
+    showmain(mainframe);
+    field(kIdCellA)->SetValue("0.1");
+    field(kIdCellA + 1)->SetValue("100000");
+    field(kIdCellA + 3)->SetValue("179");
+    field(kIdCellA + 4)->SetValue("91");
+    field(kIdCellA + 5)->SetValue("89.5");
+    menu(kIdMainSave);
+    EXPECT_EQ(calls.wrdata, 1);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_DOUBLE_EQ(xtal[0].cell[0], 0.1);
+    EXPECT_DOUBLE_EQ(xtal[0].cell[1], 100000);
+    EXPECT_DOUBLE_EQ(xtal[0].cell[3], 179 * degtorad);
+    mainframe->Close(true);
+    settle();
+
+    // A cell the document holds (a file's, however wrong) is no entry: it
+    // never stops Save or Close, and an edge typed beside it is taken.
+    makemainfixture();
+    xtal[0].cell[0] = 0;
+    xtal[0].cell[3] = xtal[0].cell[4] = xtal[0].cell[5] = 120 * degtorad;
+    calls.wrdata = 0;
+    showmain(mainframe);
+    field(kIdCellA + 1)->SetValue("6");
+    menu(kIdMainSave);
+    EXPECT_EQ(calls.wrdata, 1);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(xtal[0].cell[0], 0);
+    EXPECT_DOUBLE_EQ(xtal[0].cell[1], 6);
+
+    // A transformation that takes the zero edge as 1 A: the field shows what
+    // the document holds now, and Save stores it without a word.
+    mainhooks.transform = [](wxWindow*, std::string*) {
+        xtal[0].cell[0] = 1;
+        return false;
+    };
+    wxCommandEvent transform(wxEVT_BUTTON, kIdTransform);
+    mainframe->panel()->ProcessWindowEvent(transform);
+    EXPECT_EQ(field(kIdCellA)->GetValue(), "1");
+    menu(kIdMainSave);
+    EXPECT_EQ(calls.wrdata, 2);
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(xtal[0].cell[0], 1);
+    mainframe->Close();
+    settle();
+    EXPECT_EQ(mainframe, nullptr);
+}
+
+TEST_F(MainWindow, TheSixCellFieldsAreOfOneHeight) {
+    xtal[0].cell[0] = 5.123456789;
+    xtal[0].cell[1] = 1e-5;
+    xtal[0].cell[2] = 12345678;
+    showmain(mainframe);
+    settle();
+    const int height = field(kIdCellA)->GetSize().y;
+    EXPECT_GT(height, 0);
+    for (int k = 1; k < 6; ++k) EXPECT_EQ(field(kIdCellA + k)->GetSize().y, height) << k;
+    // The title field is a line of the same kind.
+    EXPECT_EQ(field(kIdTitle)->GetSize().y, height);
+    mainframe->Close(true);
+}
+
 TEST_F(MainWindow, AFieldLeftAsShownKeepsTheDocumentsValue) {
     // The fields show six digits; a save must not cut the cell to them.
     xtal[0].cell[0] = 5.123456789;
@@ -881,6 +991,41 @@ TEST_F(MainWindow, RecentFilesAreFilesOnDisk) {
     EXPECT_TRUE(user.said("File open failed:\n" + dir + "/quartz.vxo", "Message"));
     EXPECT_EQ(filehistory->GetCount(), 0u);
     EXPECT_EQ(docstate.curfile, "quartz.vxo");
+    mainframe->Close(true);
+}
+
+TEST_F(MainWindow, ARecentFileOpenedMovesToTheTop) {
+    const std::string dir = writedir() + "/recenttop";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::vector<std::string> files = {dir + "/one.vxo", dir + "/two.vxo", dir + "/three.vxo"};
+    for (const std::string& f : files) {
+        std::ofstream(f) << "TESSARO\n";
+        addrecent(f);
+    }
+    mainhooks.rddata = [](const char*) { return true; };
+    showmain(mainframe);
+    auto listed = [] {
+        std::vector<std::string> out;
+        for (size_t i = 0; i < filehistory->GetCount(); ++i)
+            out.push_back(fs::path(filehistory->GetHistoryFile(i).utf8_string()).filename().string());
+        return out;
+    };
+    ASSERT_EQ(listed(), (std::vector<std::string>{"three.vxo", "two.vxo", "one.vxo"}));
+    // Opened from the list, by its entry: it heads the list, the others keep
+    // their order, and the menu entry 1 is the file just opened.
+    openrecent(mainframe, 2);
+    EXPECT_EQ(docstate.curfile, "one.vxo");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"one.vxo", "three.vxo", "two.vxo"}));
+    wxCommandEvent e(wxEVT_MENU, kIdFileHistory1 + 1);
+    mainframe->ProcessWindowEvent(e);
+    EXPECT_EQ(docstate.curfile, "three.vxo");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"three.vxo", "one.vxo", "two.vxo"}));
+    // A read that fails changes neither the document nor the list.
+    mainhooks.rddata = [](const char*) { return false; };
+    openrecent(mainframe, 2);
+    EXPECT_EQ(docstate.curfile, "three.vxo");
+    EXPECT_EQ(listed(), (std::vector<std::string>{"three.vxo", "one.vxo", "two.vxo"}));
     mainframe->Close(true);
 }
 

@@ -1,0 +1,66 @@
+#include "core/cellcheck.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "core/constants.h"  // kProgDegree
+#include "core/ui.h"    // msgbox
+#include "core/xtal.h"  // CrystalDataSet
+
+namespace {
+
+const char* const kNames[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
+
+std::string num(double v) {
+    char buf[32];
+    std::snprintf(buf, sizeof buf, "%g", v);
+    return buf;
+}
+
+// What is left of the volume of a cell with unit edges: its square,
+// 1 - cos²alpha - cos²beta - cos²gamma + 2 cos alpha cos beta cos gamma.
+// Below this the angles make a cell flat to rounding (120 120 120 gives about
+// 1e-16) or a needle no structure has.
+constexpr double kMinVolumeSquare = 1e-6;
+
+}  // namespace
+
+std::string constantfault(int k, double v) {
+    if (k < 0 || k > 5) return "No cell constant";
+    const std::string what = std::string(k < 3 ? "Cell edge " : "Cell angle ") + kNames[k] + " = " + num(v);
+    if (k < 3) {
+        if (!(v >= kMinCellEdge && v <= kMaxCellEdge))
+            return what + " is refused: an edge is a length from " + num(kMinCellEdge) + " to " +
+                   num(kMaxCellEdge) + " A";
+        return {};
+    }
+    if (!(v > 0 && v < 180))
+        return what + " is refused: an angle lies strictly between 0 and 180 degrees";
+    return {};
+}
+
+std::string anglesfault(const double (&deg)[3]) {
+    double c[3];
+    for (int k = 0; k < 3; ++k) c[k] = std::cos(deg[k] * kProgDegree);
+    const double v2 = 1 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2 * c[0] * c[1] * c[2];
+    if (v2 > kMinVolumeSquare) return {};
+    return "Cell angles alpha = " + num(deg[0]) + ", beta = " + num(deg[1]) + ", gamma = " + num(deg[2]) +
+           " are refused: together they enclose no volume (each angle must be less than the sum of "
+           "the other two, and the three less than 360 degrees)";
+}
+
+std::string cellfault(const double (&cell)[6]) {
+    for (int k = 0; k < 6; ++k)
+        if (std::string f = constantfault(k, cell[k]); !f.empty()) return f;
+    const double deg[3] = {cell[3], cell[4], cell[5]};
+    return anglesfault(deg);
+}
+
+bool cellusable(const CrystalDataSet& d) {
+    double cell[6];
+    for (int k = 0; k < 6; ++k) cell[k] = k < 3 ? d.cell[k] : d.cell[k] / kProgDegree;
+    const std::string fault = cellfault(cell);
+    if (fault.empty()) return true;
+    msgbox("The cell constants make no cell - nothing is calculated.\n" + fault, "Message");
+    return false;
+}

@@ -1,0 +1,27 @@
+// Whether six cell constants make a cell: edges that are lengths, angles
+// strictly between 0 and 180 degrees, and angles that enclose a volume. The
+// main window's cell fields refuse what fails, and every calculation that
+// searches reflections or neighbours checks its data set's cell first.
+#pragma once
+
+#include <string>
+
+struct CrystalDataSet;
+
+// The cell edges the program takes, in angstroms (limits included): far
+// below any interatomic distance and far above any crystal's cell.
+inline constexpr double kMinCellEdge = 0.1;
+inline constexpr double kMaxCellEdge = 100000;
+
+// Why constant k (0..5: a, b, c, alpha, beta, gamma; angles in degrees) with
+// value v makes no cell; empty when it may be part of one.
+std::string constantfault(int k, double v);
+// Why the angles alpha, beta, gamma (degrees, each strictly between 0 and 180)
+// make no cell: empty when they enclose a volume.
+std::string anglesfault(const double (&deg)[3]);
+// The first fault of a, b, c, alpha, beta, gamma (angles in degrees); empty
+// when they make a cell.
+std::string cellfault(const double (&cell)[6]);
+// For a calculation on data set d (angles in radians): true when its cell is
+// a cell; otherwise false after a message that names the constant and why.
+bool cellusable(const CrystalDataSet& d);
