@@ -235,7 +235,7 @@ TransformRecord listedrun(const char* listname, const std::function<TransformRec
     SaveFile out(listname);
     std::FILE* f = out.stream();
     if (!f) {
-        msgbox("Output file open failed - be sure directory is not write-protected", "Message");
+        msgbox(savefailed("Output file open failed - be sure directory is not write-protected"), "Message");
         return {};
     }
     TransformRecord rec = run();

@@ -28,7 +28,7 @@ int translateonly(const char* listname) {
     SaveFile out(listname);
     std::FILE* f = out.stream();
     if (!f) {
-        msgbox("Output file open failed - be sure directory is not write-protected", "Message");
+        msgbox(savefailed("Output file open failed - be sure directory is not write-protected"), "Message");
         return -1;
     }
     writehead(f, docstate.curfile, "\nTranslation only\n");

@@ -425,7 +425,7 @@ int powder(Document& doc) {
     if (!built) return -1;
     if (ps.powout != 0 && ps.powout != 2) return 0;
     if (!wrpowder(doc, set, ps, ownfile(powlistname(doc.iset)))) {
-        msgbox("Output file open failed - be sure directory is not write-protected", "Message");
+        msgbox(savefailed("Output file open failed - be sure directory is not write-protected"), "Message");
         return -1;
     }
     return 1;

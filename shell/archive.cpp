@@ -284,7 +284,7 @@ void wrscrptr() {
     SaveFile out(ownfile("SCRPTR"));
     std::FILE* f = out.stream();
     if (!f) {
-        msgbox(kOpenFailed, "Message");
+        msgbox(savefailed(kOpenFailed), "Message");
         return;
     }
     for (int n = 1; n <= 33; ++n) {

@@ -117,9 +117,9 @@ TEST(CellCheck, CalculationsRefuseACellThatIsNoneFirst) {
             if (run == 0) {
                 EXPECT_EQ(bondlist(doc, 0, -1), 0);
             } else if (run == 1) {
-                transatoms(doc, xfsettings, listingpath().c_str());
+                listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
             } else {
-                transcell(doc, xfsettings, listingpath().c_str());
+                listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
             }
             ASSERT_EQ(user.messages.size(), 1u) << run;
             EXPECT_NE(user.messages[0].text.find(b.names), std::string::npos) << user.messages[0].text;
@@ -136,7 +136,7 @@ TEST(CellCheck, CalculationsRefuseACellThatIsNoneFirst) {
     xtal[0].cell[0] = 0;
     ScriptedUi user;
     setidentity();
-    transatoms(doc, xfsettings, listingpath().c_str());
+    listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
     EXPECT_EQ(natnew, 1);
     for (const auto& m : user.messages) EXPECT_EQ(m.text.find("refused"), std::string::npos) << m.text;
 }

@@ -273,7 +273,9 @@ TEST(TransformAtoms, ListingThatCannotBeOpenedStopsTheRun) {
         ScriptedUi user;
         const double twice[3][3] = {{2, 0, 0}, {0, 1, 0}, {0, 0, 1}};
         runsmall(run, twice, writedir() + "/no/such/folder/transform.vxd");
-        EXPECT_TRUE(user.said("Output file open failed - be sure directory is not write-protected", "Message"));
+        EXPECT_TRUE(user.said(
+            "Output file open failed - be sure directory is not write-protected: No such file or directory",
+            "Message"));
         EXPECT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(natnew, 0);
         EXPECT_EQ(xtal[1].cell[0], 3);
@@ -296,6 +298,7 @@ TEST(TransformAtoms, HostileFileSystemsKeepTheOldListing) {
             runsmall(run, twice, s.target);
         };
         s.openfailed = "Output file open failed - be sure directory is not write-protected";
+        s.reasons = true;
         s.writefailed = "Output file write failed - the listing was not saved";
         s.limit = 200;
         expecthostilesafe(s);

@@ -362,13 +362,15 @@ TEST(TranslateOnly, ShiftsIntoTheCellAndLists) {
     // A listing that cannot be opened: the new atoms are still in place.
     EXPECT_EQ(translateonly((list.parent_path() / "nofolder" / "x.vxd").c_str()), -1);
     EXPECT_EQ(natnew, 2);
-    EXPECT_TRUE(user.said("Output file open failed - be sure directory is not write-protected", "Message"));
+    EXPECT_TRUE(user.said(
+        "Output file open failed - be sure directory is not write-protected: No such file or directory", "Message"));
 
     // A listing that cannot be written whole leaves the old one and says so.
     HostileSave h;
     h.target = list.string();
     h.save = [&](ScriptedUi&) { translateonly(h.target.c_str()); };
     h.openfailed = "Output file open failed - be sure directory is not write-protected";
+    h.reasons = true;
     h.writefailed = "Output file write failed - the listing was not saved";
     h.limit = 100;
     expecthostilesafe(h);

@@ -50,7 +50,7 @@ TEST_F(PowderCalc, FailuresTable) {
         {"negative neutron wavelength", 4, 4, -1.5, nullptr, false, 1, "", false},
         {"unknown symbol", 1, 4, 0, "Q 9 9", false, -1, nullptr, true},
         {"listing folder not writable", 0, 4, 0, nullptr, true, -1,
-         "Output file open failed - be sure directory is not write-protected", false},
+         "Output file open failed - be sure directory is not write-protected: Not a directory", false},
     };
     const std::string keepdir = writedir();
     for (const Case& t : cases) {

@@ -182,7 +182,19 @@ bool TextFrame::SaveText() {
     return true;
 }
 
-void TextFrame::OnClose(wxCloseEvent&) {
+void TextFrame::OnClose(wxCloseEvent& event) {
+    // The save question comes before the window goes: a text whose save was
+    // refused (a file not read whole, a full disk) keeps its window, so that
+    // Save As can still take it.
+    if (!asked_ && text_ && text_->IsModified()) {
+        if (askbox(std::string(filename_.utf8_str()), "Save changes to file:", Buttons::YesNo) ==
+                Answer::Yes &&
+            !SaveText() && event.CanVeto()) {
+            event.Veto();
+            return;
+        }
+        asked_ = true;
+    }
     Hide();
     Destroy();
 }

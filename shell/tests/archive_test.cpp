@@ -554,6 +554,7 @@ TEST(SettingsArchive, HostileFileSystemsKeepTheOldArchive) {
     s.target = scrptrpath();
     s.save = [](ScriptedUi&) { wrscrptr(); };
     s.openfailed = "Failed to open SCRPTR file";
+    s.reasons = true;
     s.writefailed = "Error writing SCRPTR file";
     s.limit = 300;
     expecthostilesafe(s);

@@ -248,6 +248,15 @@ TEST(TextFrame, ListingNotReadWholeIsNeverWrittenBack) {
         user.clear();
         EXPECT_FALSE(f->Print(wxString::FromUTF8(ps)));
         EXPECT_TRUE(user.said_part("was not read whole"));
+        // A close the window may refuse: Yes meets the refused save, and the
+        // window stays with its text for Save As.
+        user.clear();
+        user.expect_question(c.path, Answer::Yes);
+        EXPECT_FALSE(f->Close(false));
+        settle();
+        EXPECT_TRUE(user.said_part("was not read whole"));
+        EXPECT_TRUE(f->IsShown());
+        EXPECT_NE(f->text()->GetValue().Find("typed"), wxNOT_FOUND);
         user.expect_question(c.path, Answer::Yes);
         f->Close(true);
         settle();
