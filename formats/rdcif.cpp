@@ -42,6 +42,7 @@ enum Tag {
     Fract11, Fract12, Fract13, Fract21, Fract22, Fract23, Fract31, Fract32, Fract33,
     FractV1, FractV2, FractV3,
     FaceH, FaceK, FaceL, FaceDist,
+    CalcFlag,
     NTags
 };
 
@@ -68,6 +69,7 @@ const char* const kTagNames[NTags] = {
     "_atom_sites.fract_transf_vector[2]", "_atom_sites.fract_transf_vector[3]",
     "_exptl_crystal_face_index_h", "_exptl_crystal_face_index_k", "_exptl_crystal_face_index_l",
     "_exptl_crystal_face_perp_dist",
+    "_atom_site_calc_flag",
 };
 
 // Atoms the atom loop makes room for at once, at most.
@@ -287,6 +289,10 @@ private:
     // Rows without coordinates: their count and labels.
     int nocoords_ = 0;
     std::vector<std::string> nocoordlabels_;
+    // Dummy sites (calc flag "dum": centroids and other points that are no
+    // atoms): their count and labels.
+    int dummies_ = 0;
+    std::vector<std::string> dummylabels_;
     // Alternate locations (mmCIF): the atoms and residues met in one, and
     // the first location met.
     std::unordered_set<std::string> altatoms_;
@@ -603,6 +609,14 @@ void CifReader::row() {
             return;
         }
         if (col_[CartX] >= 0) cartesian_ = true;
+        // A dummy site marks a point of the geometry (a ring centroid), no
+        // atom: it is left out, so that its label does not make it one.
+        if (const Token* v = value(CalcFlag); v && v->text.size() == 3 && startsnocase(v->text, "dum")) {
+            if (dummylabels_.size() < kNamedLabels) dummylabels_.push_back(label);
+            leftout(label);
+            ++dummies_;
+            return;
+        }
     }
     if (const Token* v = value(UIso)) {
         atom.tftype = TfIsoU;
@@ -803,6 +817,17 @@ void CifReader::reportleftout() const {
                 text += (assembly.empty() ? std::string(" ") : " assembly " + assembly + ": ") + "group " +
                         std::to_string(left.kept) + " (not " + groups(left.groups) + ");";
             text.pop_back();
+        }
+        msgbox(text, "Message");
+    }
+    if (dummies_ > 0) {
+        std::string text = std::to_string(dummies_) + (dummies_ == 1 ? " dummy site" : " dummy sites") +
+                           " (calculation flag 'dum', no atoms) not imported: ";
+        if (std::size_t(dummies_) == dummylabels_.size()) {
+            text += andlist(dummylabels_);
+        } else {
+            for (const std::string& l : dummylabels_) text += l + ", ";
+            text += "...";
         }
         msgbox(text, "Message");
     }

@@ -14,7 +14,8 @@ compared within 0.02 with what an outside judge makes of the same file:
 - CIF: gemmi reads the file; the symmetry is the file's operator list, else
   its Hall symbol, else its Hermann-Mauguin symbol (with the cell's angles for
   the R settings), else its group number, each through gemmi's tables and
-  operator parser; the atoms are expanded with it here. A file whose loop of
+  operator parser; the atoms are expanded with it here (rows of the
+  calculation flag 'dum', centroids, are no atoms). A file whose loop of
   atom sites, anisotropic displacements or operators gemmi refuses for a
   wrong number of values is to be refused.
 - mmCIF and PDB: gemmi reads the file; the program's rule for macromolecular
@@ -308,11 +309,21 @@ def first_groups(block, sites):
     return [s.disorder_group <= 0 or s.disorder_group == first[a] for a, s in zip(assembly, sites)]
 
 
+def dummies(block):
+    """The labels of the rows whose calculation flag is 'dum' (a centroid
+    or other point of the geometry: no atom)."""
+    table = block.find(["_atom_site_label", "_atom_site_calc_flag"])
+    return {gemmi.cif.as_string(r[0]) for r in table if gemmi.cif.as_string(r[1]).lower() == "dum"}
+
+
 def judge_small_cif(block):
     small = gemmi.make_small_structure_from_block(block)
     cell = cif_cell(block)
     atoms, keep = [], []
+    dummy = dummies(block)
     for s, kept in zip(small.sites, first_groups(block, small.sites)):
+        if s.label in dummy:
+            continue  # a dummy site is no atom
         xyz = [s.fract.x, s.fract.y, s.fract.z]
         if any(math.isnan(v) for v in xyz):
             continue  # no coordinates published: no atom
@@ -1039,10 +1050,6 @@ UNJUDGED_SETS = {
 # problem is as sound). An entry the program has mended is reported (remove
 # it); any other result fails the test.
 KNOWN_FAULTS = {
-    "peers/cif/codtools_sgb_2013971.cif": (
-        "[dummy-sites] rows of _atom_site_calc_flag 'dum' (ring centroids Cg1, Cg2, type '.') imported as C atoms; "
-        "they are no atoms: the judge is to leave them out as the mended reader does",
-        {"B": 18, "C": 216, "Fe": 12, "H": 180, "N": 126, "S": 18}, "judge"),
     "peers/cif/jsmol_maleic.cif:9": (
         "[dup-repeats] the duplicate merge keeps a repeat at the same place (occupancies 1 + 1) as a second "
         "occupant of one site", {"C": 30, "H": 30, "O": 28}, "judge"),
