@@ -261,6 +261,9 @@ public:
     // The message on a loop read whose values are no whole number of rows
     // (the block is not read beyond it); "" when there is none.
     const std::string& badloop() const { return badloop_; }
+    // The message on operators of more than three coordinates (a superspace
+    // group of a modulated structure); "" when there are none.
+    const std::string& superspace() const { return superspace_; }
 
 private:
     Document& doc_;
@@ -274,6 +277,7 @@ private:
     bool mmcif_ = false;   // the loop has mmCIF atom details
     bool firstrow_ = true;
     std::string badloop_;
+    std::string superspace_;
     // The current row's values by tag; those of the loop's columns are valid.
     Token row_[NTags];
 
@@ -689,7 +693,15 @@ void CifReader::row() {
     }
     for (Tag t : {SymXyz, SymOpXyz})
         if (value(t)) {
-            addsymline(doc_.xtal[doc_.iset], opline(text(t)).c_str());
+            // An operator of the coordinates x4, x5 (x,y,z,t,u,1) belongs to a
+            // superspace group: its first three parts are no operator of the
+            // crystal's positions.
+            const std::string op = text(t);
+            if (std::count(op.begin(), op.end(), ',') > 2 && superspace_.empty())
+                superspace_ = "The symmetry operator '" + op +
+                              "' has more than three coordinates: a superspace group (modulated structure) is "
+                              "not read";
+            addsymline(doc_.xtal[doc_.iset], opline(op).c_str());
             h_.hasops = true;
             break;
         }
@@ -874,11 +886,12 @@ bool rdcifp(Document& d, ImportHeader& header) {
     if (chosen == 0) return false;
     busyon();
     reader.readblock(chosen);
-    if (!reader.badloop().empty()) {
-        busyoff();
-        msgbox(reader.badloop(), "Error");
-        return false;
-    }
+    for (const std::string* refusal : {&reader.badloop(), &reader.superspace()})
+        if (!refusal->empty()) {
+            busyoff();
+            msgbox(*refusal, "Error");
+            return false;
+        }
     reader.reportleftout();
     // The fractionalisation matrix of an mmCIF header converts Cartesian
     // atoms: fractional atom sites are fractions of the file's cell whatever

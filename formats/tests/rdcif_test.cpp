@@ -618,6 +618,24 @@ TEST(Cif, RowsWithoutCoordinatesAreNoAtoms) {
     }
 }
 
+// Operators of a superspace group (x,y,z,t,u,1) make no crystal of three
+// coordinates: the block is refused naming the first of them, and the
+// document stays as it was.
+TEST(Cif, SuperspaceOperatorsAreRefused) {
+    const std::string text = std::string(kHead) +
+                             "loop_\n_space_group_symop_operation_xyz\n'x,y,z,t,u,1'\n'-x,-y,-z,-t,-u,-1'\n" +
+                             kAtoms + "Co .123 0 0\n";
+    openquartz();
+    const Snapshot before;
+    ScriptedUi user;
+    EXPECT_FALSE(importtext(text));
+    EXPECT_TRUE(user.said("The symmetry operator 'x,y,z,t,u,1' has more than three coordinates: a superspace group "
+                          "(modulated structure) is not read",
+                          "Error"));
+    EXPECT_FALSE(user.busynow);
+    before.expectsame();
+}
+
 // A dummy site (calculation flag "dum": a ring centroid, type '.') is no
 // atom, whatever its label names; a file of dummy sites only is refused.
 TEST(Cif, DummySitesAreNoAtoms) {

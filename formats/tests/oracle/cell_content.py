@@ -543,8 +543,28 @@ SHELX_COMMANDS = {"AFIX", "PART", "HFIX", "FVAR", "SFAC", "UNIT", "ZERR", "LATT"
                   "DIRE", "WPDB", "FMAP"}
 
 
+def shelx_lines(path):
+    """The lines cctbx is given: without the instructions of CCTBX_SKIPS,
+    the fragments between FRAG and FEND (coordinates of a model fragment, no
+    atoms of the structure) and the indented lines that continue no line
+    (free text)."""
+    out, frag, cont = [], False, False
+    for ln in lines(path):
+        word = ln[:4].upper()
+        follows, cont = cont, ln.rstrip().endswith("=")
+        if word == "FRAG":
+            frag = True
+        if frag:
+            frag = word != "FEND"
+            continue
+        if word in CCTBX_SKIPS or (ln[:1] in (" ", "\t") and ln.strip() and not follows):
+            continue
+        out.append(ln)
+    return unique_labels(out)
+
+
 def judge_shelx(path):
-    kept = unique_labels([ln for ln in lines(path) if ln[:4].upper() not in CCTBX_SKIPS])
+    kept = shelx_lines(path)
     xs = xray.structure.from_shelx(file=io.StringIO("\n".join(kept) + "\n"), strictly_shelxl=False)
     if xs.scatterers().size() == 0:
         return {1: Judgement(refuse="no atoms")}
@@ -957,6 +977,26 @@ ON_PURPOSE = {
     "peers/cif/codtools_sgb_2102165.cif": (
         "as codtools_sgb_2102163.cif: an atom 0.027 angstrom from its mirror image keeps both images",
         {"C": 594, "H": 72, "O": 18}),
+    "peers/cif/jsmol_maleic.cif:9": (
+        "the molecule lies 0.02-0.04 angstrom off a mirror and the file lists both images of each atom: beyond "
+        "the program's coincidence tolerance (0.001 of an edge) they stay two positions; the judge (0.05 "
+        "angstrom) takes them for one", {"C": 28, "H": 30, "O": 28}),
+    "peers/cif/jsmol_maleic.cif:14": (
+        "as data set 9: images of the atoms 0.02-0.04 angstrom apart across a mirror stay two positions",
+        {"C": 32, "H": 32, "O": 30}),
+    "peers/fullprof/pycrysfml_dy_dy2k.pcr:2": (
+        "a magnetic phase of two propagation vectors lists each atom once per vector: the two Mn listings at "
+        "full occupancy on one place repeat one atom (one Mn kept, 6 per cell as in the nuclear phase); the "
+        "judge adds the listings", {"Dy": 2, "Mn": 6}),
+    "peers/shelx/dsr_p21c_step2.ins": (
+        "fragment atoms of an intermediate file parked at the origin (a centre of symmetry) at site factor 0.5 "
+        "relative to the general position: at one place C3 and C4 are compared before their factors become "
+        "site occupancies (two halves of one site, 1 C per position); the judge takes them as two whole atoms "
+        "and keeps one", {"Al": 4, "C": 136, "F": 128, "Ga": 4, "H": 96, "O": 16}),
+    "peers/cif/crysfml08_testfile.cif:2": (
+        "the judge cannot read the block (the atom loop names _atom_site_type_symbol twice); superspace "
+        "operators (x,y,z,t,u,1) that the program does not parse",
+        "refused"),
     "peers/pdb/pymol_helix_amber.pdb": (
         "no element columns, no chain and AMBER hydrogen names (HH31, HD21, HE22): the element comes from the name "
         "by the program's rules, gemmi's guesses differ (Nh, Og, Sg): no judge for these names",
@@ -996,9 +1036,6 @@ ON_PURPOSE = {
     "peers/shelx/dsr_25-erg.res": (
         "the judge cannot read the file (cctbx fails on its instructions)",
         {"B": 7.412, "C": 4.659, "Cl": 5.318, "F": 29.647, "N": 2}),
-    "peers/shelx/dsr_p21c_step2.ins": (
-        "the judge cannot read the file: a line of free text (no REM) that cctbx takes for an atom; the program "
-        "asks whether to pass over it", {"Al": 4, "C": 144, "F": 158, "Ga": 4, "H": 96, "O": 18}),
     "peers/shelx/gsas2_205c-tof.res": (
         "no SHELX file (a report template of '#' lines): neither the judge nor the program reads it", "refused"),
     "peers/cif/cfml_Co3_PO4_2.mcif": (
@@ -1050,18 +1087,6 @@ UNJUDGED_SETS = {
 # problem is as sound). An entry the program has mended is reported (remove
 # it); any other result fails the test.
 KNOWN_FAULTS = {
-    "peers/cif/jsmol_maleic.cif:9": (
-        "[dup-repeats] the duplicate merge keeps a repeat at the same place (occupancies 1 + 1) as a second "
-        "occupant of one site", {"C": 30, "H": 30, "O": 28}, "judge"),
-    "peers/cif/jsmol_maleic.cif:14": (
-        "[dup-repeats] the duplicate merge keeps repeats at the same place (occupancies 1 + 1) as further "
-        "occupants of one site", {"C": 48, "H": 48, "O": 44}, "judge"),
-    "peers/shelx/dsr_collect_resi.res": (
-        "[dup-repeats] H1 and H2 at one place at 0.8 each kept as two occupants of one site (1.6)",
-        {"C": 3.2, "F": 3.2, "Fe": 1, "H": 6.4}, "judge"),
-    "peers/shelx/dsr_dsrparse.res": (
-        "[part-sof] 'PART 1 31' sets the site factor of the atoms that follow (free variable 3, 0.556): the "
-        "reader keeps their own 11.0", {"Al": 4, "C": 136, "F": 144, "Ga": 4, "H": 96, "O": 16}, "judge"),
     "peers/pdb/biopython_1LCD.pdb": (
         "[pdb-element] four-character hydrogen names (HG21, HE21, HO5') read as elements although columns 77-78 say H",
         {'C': 1392, 'H': 687, 'He': 12, 'Ho': 12, 'N': 456, 'Na': 3, 'O': 756, 'P': 60, 'S': 6}, "judge"),
