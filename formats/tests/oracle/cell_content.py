@@ -43,7 +43,13 @@ reason; a known fault of the program that is still to be mended is listed in
 KNOWN_FAULTS with the counts the program gives today. The test fails on every
 other difference, when a listed fault changes into a third result, when the
 program offers a data set that no judge reads (unless UNJUDGED_SETS says why),
-and when an outside judge is missing.
+and when an outside judge is missing. A judge that fails on a file (an
+error, not a rule) fails the test unless ON_PURPOSE lists the file with what
+the program gives.
+
+The files of other projects' test suites (formats/tests/data/peers/) are
+judged alike. The judges run in a pool of processes and the program's imports
+in one process per core.
 """
 import concurrent.futures
 import io
@@ -453,12 +459,43 @@ def with_auth_columns(block):
     return block
 
 
+def plain_molecule(block):
+    """The atoms of an mmCIF atom-site loop read row by row, for a block
+    that gemmi makes no model of (no type symbols, no model numbers): the
+    element from the type symbol or else the atom name, every row whose
+    coordinates are numbers, of an atom in alternate locations the first."""
+    table = block.find("_atom_site.", ["Cartn_x", "label_atom_id", "?type_symbol", "?occupancy",
+                                       "?label_alt_id", "?label_asym_id", "?auth_seq_id", "?label_seq_id"])
+    counts, whole, seen = {}, {}, set()
+    for row in table:
+        if gemmi.cif.is_null(row[0]):
+            continue
+        name = gemmi.cif.as_string(row[1])
+        el = gemmi.Element(gemmi.cif.as_string(row[2])).name if row.has(2) else "X"
+        if el == "X":
+            el = labelelement(name)
+        alt = gemmi.cif.as_string(row[4]) if row.has(4) else "."
+        if alt not in (".", "?", ""):
+            key = tuple(gemmi.cif.as_string(row[k]) if row.has(k) else "" for k in (5, 6, 7)) + (name,)
+            if key in seen:
+                continue
+            seen.add(key)
+        add(counts, el, gemmi.cif.as_number(row[3]) if row.has(3) else 1.0)
+        add(whole, el, 1.0)
+    return Judgement(counts, whole=whole) if counts else Judgement(refuse="no atoms")
+
+
 def judge_block(block):
     if not any(block.find_values(tag) for tag in ("_atom_site_label", "_atom_site_fract_x", "_atom_site.id",
                                                    "_atom_site.Cartn_x", "_atom_site_Cartn_x")):
         return Judgement(refuse="no atoms")
     if block.find_values("_atom_site.id") or block.find_values("_atom_site.Cartn_x"):
-        return judge_molecule(gemmi.make_structure_from_block(with_auth_columns(block)))
+        if all(gemmi.cif.is_null(v) for v in block.find_values("_atom_site.Cartn_x")):
+            return Judgement(refuse="no atoms")
+        try:
+            return judge_molecule(gemmi.make_structure_from_block(with_auth_columns(block)))
+        except RuntimeError:
+            return plain_molecule(block)
     return judge_small_cif(block)
 
 
@@ -503,8 +540,9 @@ def judge_pdb(path):
 
 # Instructions that cctbx's SHELX parser stumbles on and that do not change
 # the atoms: left out of what it reads (symmetry codes for bonds and hydrogen
-# bonds, residues, the structure-solution commands).
-CCTBX_SKIPS = ("EQIV", "BIND", "HTAB", "RTAB", "CONN", "FREE", "RESI", "PATS", "FIND", "MIND", "NTRY")
+# bonds, residues, the structure-solution commands, XNPD which it takes for an
+# atom).
+CCTBX_SKIPS = ("EQIV", "BIND", "HTAB", "RTAB", "CONN", "FREE", "RESI", "PATS", "FIND", "MIND", "NTRY", "XNPD")
 
 
 ATOM_LINE = re.compile(r"^([A-Za-z][^\s=!]{0,7})(\s+\d+\s+[-+.\d])")
@@ -1006,13 +1044,14 @@ ON_PURPOSE = {
         "a control file of five patterns (NPATT): the reader follows the layout of one pattern and refuses the "
         "file at the line it cannot read", "refused"),
     "peers/fullprof/pycrysfml_ncaf_3t2_ncaf_3t2.pcr": (
-        "a control file of several patterns: the reader follows the layout of one pattern and refuses the file at "
-        "the line it cannot read", "refused"),
+        "atoms that say N_t 2 (anisotropic betas follow) but give no lines of betas: the reader takes the next "
+        "lines for them and refuses the file at the first line that then does not fit the layout", "refused"),
     "peers/fullprof/pycrysfml_ncaf_3t2_ncaf_3t2.pcr:2": (
         "the second phase of the same file: refused with the file", "refused"),
     "peers/fullprof/pycrysfml_prnio_prnio.pcr": (
-        "a single-crystal file (Cry 1) without a six-number cell line where the reader looks for it: refused at "
-        "the line it cannot read", "refused"),
+        "a single-crystal file (Cry 1) whose atoms say N_t 2 (anisotropic betas follow) but give no lines of "
+        "betas: the reader takes the next lines for them, finds no cell after the atoms and refuses the file at "
+        "that line", "refused"),
     "peers/wien2k/w2kpy_PrAlGe_test.struct": (
         "another program's layout (no ATOM lines): refused, the message names the missing ATOM line", "refused"),
     "peers/wien2k/w2kpy_Si_test.struct": (
@@ -1027,15 +1066,6 @@ ON_PURPOSE = {
         "refused"),
     "peers/wien2k/wien2kgen_case_minimal.struct": (
         "a generator's minimal fixture in no WIEN2K layout: refused at the line the reader cannot read", "refused"),
-    "peers/mmcif/pymmcif_ADH041.cif": (
-        "the judge cannot read the file: gemmi makes no model of atom sites without type symbols and author "
-        "numbering", {"C": 78, "N": 30, "O": 49, "P": 7}),
-    "peers/mmcif/pymmcif_Test2.cif": (
-        "the judge cannot read the file (gemmi fails on its atom-site categories); the program finds no atoms",
-        "refused"),
-    "peers/shelx/dsr_25-erg.res": (
-        "the judge cannot read the file (cctbx fails on its instructions)",
-        {"B": 7.412, "C": 4.659, "Cl": 5.318, "F": 29.647, "N": 2}),
     "peers/shelx/gsas2_205c-tof.res": (
         "no SHELX file (a report template of '#' lines): neither the judge nor the program reads it", "refused"),
     "peers/cif/cfml_Co3_PO4_2.mcif": (
@@ -1209,6 +1239,14 @@ def gives(result, counts):
     return same(result, counts)
 
 
+def cores():
+    """The cores this process may run on."""
+    try:
+        return max(1, len(os.sched_getaffinity(0)))
+    except AttributeError:
+        return os.cpu_count() or 1
+
+
 def judgeone(item):
     """The judgements of one file; a judge that cannot read the file gives a
     judgement without counts that names its error."""
@@ -1222,7 +1260,7 @@ def judgeone(item):
 def importall(program, args):
     """The program's line for each argument, the arguments shared out among
     one process per core (round robin, so that the large files spread)."""
-    workers = max(1, min(len(args), os.cpu_count() or 1))
+    workers = max(1, min(len(args), cores()))
     runs = [subprocess.Popen([program] + args[k::workers], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
                              text=True) for k in range(workers)]
     out = [None] * len(args)
@@ -1242,7 +1280,7 @@ def main():
     program = sys.argv[1]
     started = time.time()
     cases = []  # (key, file name, path, code, data set, judgement)
-    with concurrent.futures.ProcessPoolExecutor(max_workers=os.cpu_count() or 1) as pool:
+    with concurrent.futures.ProcessPoolExecutor(max_workers=cores()) as pool:
         for name, path, code, sets in pool.map(judgeone, structure_files(), chunksize=4):
             for n, j in sorted(sets.items()):
                 cases.append((name if n == 1 else "%s:%d" % (name, n), name, path, code, n, j))
