@@ -63,6 +63,7 @@ private:
     void skipnumeric(double number, int least, long most);
     void skipkeyword();
     bool findcell(double c[6]);
+    bool betasfollow();
     bool globals();
     bool phase(int n, bool first, bool imported, int& jbt);
     bool atoms(const Phase& p, int n, bool imported);
@@ -171,6 +172,19 @@ void FprofReader::skipkeyword() {
             return;
         }
     }
+}
+
+// Whether the next line is an atom's line of betas: six numbers and nothing
+// else, with no comment line before it (a comment opens the next block, whose
+// first line may hold six numbers too). The file stays where it was.
+bool FprofReader::betasfollow() {
+    const long at = std::ftell(impfp);
+    std::string line;
+    while (physical(line) && line.find_first_not_of(' ') == std::string::npos) {
+    }
+    std::clearerr(impfp);
+    std::fseek(impfp, at, SEEK_SET);
+    return !line.empty() && line[0] != '!' && numbersonly(line.substr(0, line.find('#')).c_str()) == 6;
 }
 
 // The cell line of a single-crystal phase, whose profile lines differ from
@@ -330,7 +344,10 @@ bool FprofReader::atoms(const Phase& p, int n, bool imported) {
         bool betas = false;
         const int akind = kind < 0 ? -kind : kind;
         if (p.jbt == 0) {
-            if (akind == 2) {
+            // N_t 2: a line of six betas and a line of their codes follow.
+            // Files that say 2 and give neither go on with the next atom or
+            // the next block: the atom keeps its B.
+            if (akind == 2 && betasfollow()) {
                 if (!fetch(11.43)) return false;
                 scanline(buf_, "%f %f %f %f %f %f", &beta[0], &beta[1], &beta[2], &beta[3], &beta[4], &beta[5]);
                 betas = true;

@@ -1043,15 +1043,6 @@ ON_PURPOSE = {
     "peers/fullprof/cfml_tmpl_one_bank.pcr": (
         "a control file of five patterns (NPATT): the reader follows the layout of one pattern and refuses the "
         "file at the line it cannot read", "refused"),
-    "peers/fullprof/pycrysfml_ncaf_3t2_ncaf_3t2.pcr": (
-        "atoms that say N_t 2 (anisotropic betas follow) but give no lines of betas: the reader takes the next "
-        "lines for them and refuses the file at the first line that then does not fit the layout", "refused"),
-    "peers/fullprof/pycrysfml_ncaf_3t2_ncaf_3t2.pcr:2": (
-        "the second phase of the same file: refused with the file", "refused"),
-    "peers/fullprof/pycrysfml_prnio_prnio.pcr": (
-        "a single-crystal file (Cry 1) whose atoms say N_t 2 (anisotropic betas follow) but give no lines of "
-        "betas: the reader takes the next lines for them, finds no cell after the atoms and refuses the file at "
-        "that line", "refused"),
     "peers/wien2k/w2kpy_PrAlGe_test.struct": (
         "another program's layout (no ATOM lines): refused, the message names the missing ATOM line", "refused"),
     "peers/wien2k/w2kpy_Si_test.struct": (
