@@ -230,6 +230,15 @@ bool FprofReader::globals() {
     copytext(h_.title, title.c_str());
 
     if (!fetch(2)) return false;
+    // The layout of several patterns (an NPATT line, then the flags and files
+    // of each pattern) is another file: refused by name rather than at the
+    // first line of it that does not fit.
+    if (strncasecmp(buf_ + std::strspn(buf_, " "), "NPATT", 5) == 0) {
+        busyoff();
+        msgbox("This control file describes several patterns (NPATT) - only files of one pattern are read",
+               "Error");
+        return false;
+    }
     int v[17] = {};
     scanline(buf_, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
              &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16]);

@@ -499,6 +499,19 @@ std::string pcrphase(const std::string& name, const std::string& flags, const st
            "0.01 0 0 0 0 0 0 0\n0 0 0\n" + cell + "\n0 0 0\n0 0 0 0 0 0\n0 0 0\n";
 }
 
+// A control file of several patterns is refused by name, the document kept.
+TEST(Fullprof, SeveralPatternsAreRefusedByName) {
+    openquartz();
+    const Snapshot before;
+    ScriptedUi user;
+    EXPECT_FALSE(importpath(FmtFullprof, writefile("npatt.pcr", "YAG\nNPATT 2 1 0\nW_PAT 1.0 1.0\n")));
+    EXPECT_TRUE(user.said("This control file describes several patterns (NPATT) - only files of one pattern are read",
+                          "Error"));
+    EXPECT_EQ(user.messages.size(), 1u);
+    EXPECT_FALSE(user.busynow);
+    before.expectsame();
+}
+
 // Atoms that say N_t 2 (betas follow) without their lines of betas: the next
 // atom and the profile lines stay what they are, and the atoms keep their B;
 // an atom that gives its betas has them.

@@ -1041,8 +1041,8 @@ ON_PURPOSE = {
         {"C": 72, "Ca": 23, "Cd": 17, "Ce": 11, "H": 149, "He": 19, "Hg": 29, "N": 26, "Nd": 4, "Ne": 6, "O": 33,
          "S": 3}),
     "peers/fullprof/cfml_tmpl_one_bank.pcr": (
-        "a control file of five patterns (NPATT): the reader follows the layout of one pattern and refuses the "
-        "file at the line it cannot read", "refused"),
+        "a control file of five patterns (NPATT): the reader reads files of one pattern and refuses this one by "
+        "name", "refused"),
     "peers/wien2k/w2kpy_PrAlGe_test.struct": (
         "another program's layout (no ATOM lines): refused, the message names the missing ATOM line", "refused"),
     "peers/wien2k/w2kpy_Si_test.struct": (
