@@ -169,14 +169,16 @@ TEST_F(Building, RepeatsAtOnePlaceAreLeftOut) {
         ASSERT_EQ(inat[0][0].nocc, int(c.kept.size()));
         for (std::size_t k = 0; k < c.kept.size(); ++k) EXPECT_DOUBLE_EQ(inat[0][0].occ[k].sof, c.kept[k]);
         EXPECT_EQ(told.said_part("at the same place (occupancies adding up to more than one)"), c.repeats > 0);
-        if (c.repeats == 2)
+        if (c.repeats == 2) {
             EXPECT_TRUE(told.said("2 atoms repeat earlier atoms at the same place (occupancies adding up to more "
                                   "than one) and were left out",
                                   "Message"));
-        if (c.repeats == 1)
+        }
+        if (c.repeats == 1) {
             EXPECT_TRUE(told.said("1 atom repeats an earlier atom at the same place (occupancies adding up to more "
                                   "than one) and was left out",
                                   "Message"));
+        }
     }
 }
 
