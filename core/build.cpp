@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "core/bonds.h"
@@ -440,14 +441,61 @@ std::vector<int> firstmatches(const AtomSite* a, int n) {
     return match;
 }
 
+// Whether two occupants are of one element: by their type numbers where both
+// have one, else by their element symbols where both have one.
+bool oneelement(const SiteOccupant& p, const SiteOccupant& q) {
+    if (p.type > 0 && q.type > 0) return p.type == q.type;
+    const std::size_t n = strnlen(p.element, sizeof p.element);
+    return n > 0 && n == strnlen(q.element, sizeof q.element) && strncasecmp(p.element, q.element, n) == 0;
+}
+
 }  // namespace
 
-void mergedups(Document& d) {
+void mergedups(Document& d, bool molecule) {
     int& natin = d.natin;
     if (natin < 2) return;
     AtomSite* a = d.inat[0];
     const std::vector<int> match = firstmatches(a, natin);
+    // Atoms of one element at one place whose occupancies add up to more than
+    // one repeat one atom (a file that lists an atom twice): the first stays
+    // as it is and the others are left out, as the merge of equivalent
+    // positions does. Up to one (each part allowed 0.01 for the rounding of
+    // printed occupancies: 1/3 as 0.34) they are parts of one site. Per
+    // place (the first atom there) and element: the summed occupancy, the
+    // count of atoms, and whether the first atom there holds the element.
+    struct Tally {
+        SiteOccupant element;
+        double sum = 0;
+        int count = 0;
+        bool held = false;   // the place's first atom holds the element
+        bool taken = false;  // a later atom of the element stays already
+    };
+    std::unordered_map<int, std::vector<Tally>> tallies;
+    auto tallyof = [&tallies](int m, const SiteOccupant& o) -> Tally& {
+        std::vector<Tally>& list = tallies[m];
+        for (Tally& t : list)
+            if (oneelement(t.element, o)) return t;
+        list.push_back(Tally{o});
+        return list.back();
+    };
+    if (!molecule) {
+        for (int i = 0; i < natin; ++i) {
+            const int m = match[std::size_t(i)];
+            if (m < 0) continue;
+            if (tallies.find(m) == tallies.end())
+                for (int k = 0; k < a[m].nocc && k < kMaxOcc; ++k) {
+                    Tally& t = tallyof(m, a[m].occ[k]);
+                    t.sum += a[m].occ[k].sof;
+                    ++t.count;
+                    t.held = true;
+                }
+            Tally& t = tallyof(m, a[i].occ[0]);
+            t.sum += a[i].occ[0].sof;
+            ++t.count;
+        }
+    }
     bool told = false;
+    int repeats = 0;
     // Where each kept atom lands once the merged ones are gone; the atoms
     // move once, run by run, after every merge (compactatoms).
     std::vector<int> newindex(std::size_t(natin), -1);
@@ -462,6 +510,16 @@ void mergedups(Document& d) {
             msgbox("Duplicate atoms (multiple occupancies?) are being consolidated", "Message");
             told = true;
         }
+        if (!molecule) {
+            Tally& t = tallyof(m, a[i].occ[0]);
+            if (t.sum > 1 + 0.01 * t.count) {
+                if (t.held || t.taken) {
+                    ++repeats;
+                    continue;
+                }
+                t.taken = true;
+            }
+        }
         AtomSite& keep = a[m];
         if (keep.nocc < kMaxOcc) {
             keep.occ[keep.nocc++] = a[i].occ[0];
@@ -472,6 +530,11 @@ void mergedups(Document& d) {
     }
     if (kept < natin) compactatoms(a, natin, newindex);
     natin = kept;
+    if (repeats > 0)
+        msgbox(std::to_string(repeats) + (repeats == 1 ? " atom repeats an earlier atom" : " atoms repeat earlier atoms") +
+                   " at the same place (occupancies adding up to more than one) and " +
+                   (repeats == 1 ? "was" : "were") + " left out",
+               "Message");
 }
 
 void scaleocc(Document& doc, bool vecsym) {

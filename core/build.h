@@ -58,8 +58,11 @@ bool rhombshape(const double cell[6]);
 // (0 hmsymbol, 1 hallsymbol, 2 sgnumtext); false after a message.
 bool assignsg(CrystalDataSet& d, int kind);
 // Consolidates input atoms of d at the same position into one site with
-// several occupants.
-void mergedups(Document& d);
+// several occupants. An atom of an element the site holds already whose
+// occupancy would fill that element's share beyond one repeats the site's
+// atom and is left out, said once; with molecule (the atoms of a molecule
+// file, whose models and entries may sit on one another) every atom stays.
+void mergedups(Document& d, bool molecule = false);
 // Converts occupancies of d's input atoms given relative to the general
 // position of data set 0 into site occupancies (the cell expanded with vecsym
 // as for fillcell).

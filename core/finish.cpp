@@ -178,7 +178,7 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     CrystalDataSet& d = doc.xtal[0];
     reportsymdropped();
     if (doc.natin <= 0) msgbox("No atoms found in import file", "Message");
-    else mergedups(doc);
+    else mergedups(doc, kind.cartesianatoms || doc.pdbcif);
 
     if (h.cartsym != 0) {
         h.carttext[sizeof h.carttext - 1] = 0;

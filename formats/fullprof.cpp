@@ -63,6 +63,7 @@ private:
     void skipnumeric(double number, int least, long most);
     void skipkeyword();
     bool findcell(double c[6]);
+    bool betasfollow();
     bool globals();
     bool phase(int n, bool first, bool imported, int& jbt);
     bool atoms(const Phase& p, int n, bool imported);
@@ -173,6 +174,19 @@ void FprofReader::skipkeyword() {
     }
 }
 
+// Whether the next line is an atom's line of betas: six numbers and nothing
+// else, with no comment line before it (a comment opens the next block, whose
+// first line may hold six numbers too). The file stays where it was.
+bool FprofReader::betasfollow() {
+    const long at = std::ftell(impfp);
+    std::string line;
+    while (physical(line) && line.find_first_not_of(' ') == std::string::npos) {
+    }
+    std::clearerr(impfp);
+    std::fseek(impfp, at, SEEK_SET);
+    return !line.empty() && line[0] != '!' && numbersonly(line.substr(0, line.find('#')).c_str()) == 6;
+}
+
 // The cell line of a single-crystal phase, whose profile lines differ from
 // the powder layout: the first data line that holds six numbers and nothing
 // else, three positive edges and three angles between 0 and 180 degrees.
@@ -216,6 +230,15 @@ bool FprofReader::globals() {
     copytext(h_.title, title.c_str());
 
     if (!fetch(2)) return false;
+    // The layout of several patterns (an NPATT line, then the flags and files
+    // of each pattern) is another file: refused by name rather than at the
+    // first line of it that does not fit.
+    if (strncasecmp(buf_ + std::strspn(buf_, " "), "NPATT", 5) == 0) {
+        busyoff();
+        msgbox("This control file describes several patterns (NPATT) - only files of one pattern are read",
+               "Error");
+        return false;
+    }
     int v[17] = {};
     scanline(buf_, "%d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
              &v[6], &v[7], &v[8], &v[9], &v[10], &v[11], &v[12], &v[13], &v[14], &v[15], &v[16]);
@@ -330,7 +353,10 @@ bool FprofReader::atoms(const Phase& p, int n, bool imported) {
         bool betas = false;
         const int akind = kind < 0 ? -kind : kind;
         if (p.jbt == 0) {
-            if (akind == 2) {
+            // N_t 2: a line of six betas and a line of their codes follow.
+            // Files that say 2 and give neither go on with the next atom or
+            // the next block: the atom keeps its B.
+            if (akind == 2 && betasfollow()) {
                 if (!fetch(11.43)) return false;
                 scanline(buf_, "%f %f %f %f %f %f", &beta[0], &beta[1], &beta[2], &beta[3], &beta[4], &beta[5]);
                 betas = true;

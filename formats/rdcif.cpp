@@ -44,6 +44,7 @@ enum Tag {
     Fract11, Fract12, Fract13, Fract21, Fract22, Fract23, Fract31, Fract32, Fract33,
     FractV1, FractV2, FractV3,
     FaceH, FaceK, FaceL, FaceDist,
+    CalcFlag,
     NTags
 };
 
@@ -70,6 +71,7 @@ const char* const kTagNames[NTags] = {
     "_atom_sites.fract_transf_vector[2]", "_atom_sites.fract_transf_vector[3]",
     "_exptl_crystal_face_index_h", "_exptl_crystal_face_index_k", "_exptl_crystal_face_index_l",
     "_exptl_crystal_face_perp_dist",
+    "_atom_site_calc_flag",
 };
 
 // Atoms the atom loop makes room for at once, at most.
@@ -261,6 +263,9 @@ public:
     // The message on a loop read whose values are no whole number of rows
     // (the block is not read beyond it); "" when there is none.
     const std::string& badloop() const { return badloop_; }
+    // The message on operators of more than three coordinates (a superspace
+    // group of a modulated structure); "" when there are none.
+    const std::string& superspace() const { return superspace_; }
 
 private:
     Document& doc_;
@@ -274,6 +279,7 @@ private:
     bool mmcif_ = false;   // the loop has mmCIF atom details
     bool firstrow_ = true;
     std::string badloop_;
+    std::string superspace_;
     // The current row's values by tag; those of the loop's columns are valid.
     Token row_[NTags];
 
@@ -293,6 +299,10 @@ private:
     // Rows without coordinates: their count and labels.
     int nocoords_ = 0;
     std::vector<std::string> nocoordlabels_;
+    // Dummy sites (calc flag "dum": centroids and other points that are no
+    // atoms): their count and labels.
+    int dummies_ = 0;
+    std::vector<std::string> dummylabels_;
     // Alternate locations (mmCIF): the atoms and residues met in one, and
     // the first location met.
     std::unordered_set<std::string> altatoms_;
@@ -706,6 +716,14 @@ void CifReader::row() {
             return;
         }
         if (col_[CartX] >= 0) cartesian_ = true;
+        // A dummy site marks a point of the geometry (a ring centroid), no
+        // atom: it is left out, so that its label does not make it one.
+        if (const Token* v = value(CalcFlag); v && v->text.size() == 3 && startsnocase(v->text, "dum")) {
+            if (dummylabels_.size() < kNamedLabels) dummylabels_.push_back(label);
+            leftout(label);
+            ++dummies_;
+            return;
+        }
     }
     if (const Token* v = value(UIso)) {
         atom.tftype = TfIsoU;
@@ -778,7 +796,15 @@ void CifReader::row() {
     }
     for (Tag t : {SymXyz, SymOpXyz})
         if (value(t)) {
-            addsymline(doc_.xtal[doc_.iset], opline(text(t)).c_str());
+            // An operator of the coordinates x4, x5 (x,y,z,t,u,1) belongs to a
+            // superspace group: its first three parts are no operator of the
+            // crystal's positions.
+            const std::string op = text(t);
+            if (std::count(op.begin(), op.end(), ',') > 2 && superspace_.empty())
+                superspace_ = "The symmetry operator '" + op +
+                              "' has more than three coordinates: a superspace group (modulated structure) is "
+                              "not read";
+            addsymline(doc_.xtal[doc_.iset], opline(op).c_str());
             h_.hasops = true;
             break;
         }
@@ -920,6 +946,17 @@ void CifReader::reportleftout() const {
         }
         msgbox(text, "Message");
     }
+    if (dummies_ > 0) {
+        std::string text = std::to_string(dummies_) + (dummies_ == 1 ? " dummy site" : " dummy sites") +
+                           " (calculation flag 'dum', no atoms) not imported: ";
+        if (std::size_t(dummies_) == dummylabels_.size()) {
+            text += andlist(dummylabels_);
+        } else {
+            for (const std::string& l : dummylabels_) text += l + ", ";
+            text += "...";
+        }
+        msgbox(text, "Message");
+    }
     if (nocoords_ > 0) {
         std::string text = std::to_string(nocoords_) + (nocoords_ == 1 ? " atom" : " atoms") +
                            " without coordinates not imported: ";
@@ -962,11 +999,12 @@ bool rdcifp(Document& d, ImportHeader& header) {
     if (chosen == 0) return false;
     busyon();
     reader.readblock(chosen);
-    if (!reader.badloop().empty()) {
-        busyoff();
-        msgbox(reader.badloop(), "Error");
-        return false;
-    }
+    for (const std::string* refusal : {&reader.badloop(), &reader.superspace()})
+        if (!refusal->empty()) {
+            busyoff();
+            msgbox(*refusal, "Error");
+            return false;
+        }
     reader.reportleftout();
     // The fractionalisation matrix of an mmCIF header converts Cartesian
     // atoms: fractional atom sites are fractions of the file's cell whatever

@@ -98,6 +98,9 @@ private:
     std::string kept_;  // the part of a line before its "=", waiting for the next line
     bool continued_ = false;
     bool frag_ = false;
+    // The site factor of a PART instruction (free-variable code as written),
+    // which the atoms of its part take in place of their own; 0 for none.
+    double partsof_ = 0;
     bool latt_ = false;
     bool symm_ = false;
     int nexyz_ = 0;
@@ -292,6 +295,13 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
         frag_ = true;
     } else if (startsnocase(line, "FEND")) {
         frag_ = false;
+    } else if (startsnocase(line, "PART")) {
+        // PART n sof: the atoms of part n (not 0) take sof as their site
+        // factor until the next PART.
+        int part = 0;
+        double sof = 0;
+        if (w.size() > 1 && integer(w[1], part) && part != 0 && w.size() > 2 && number(w[2], sof)) partsof_ = sof;
+        else partsof_ = 0;
     } else if (startsnocase(line, "SFAC")) {
         double v;
         if (w.size() > 2 && number(w[2], v)) {
@@ -343,7 +353,7 @@ bool ShelxReader::atom(const std::string& line) {
     a.tftype = TfNone;
     a.nocc = 1;
     for (int k = 0; k < 3; ++k) a.xyz[k] = resolve(num[k]);
-    a.occ[0].sof = n > 5 ? resolve(num[3]) : 1.0;
+    a.occ[0].sof = partsof_ != 0 ? resolve(partsof_) : n > 5 ? resolve(num[3]) : 1.0;
     bool rides = false;
     if (n > 6) {
         double u[6] = {num[4], 0, 0, 0, 0, 0};

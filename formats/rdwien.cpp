@@ -145,7 +145,15 @@ bool WienReader::run() {
 
     for (int n = 0; n < natoms; ++n) {
         if (!line(5, l)) return false;
-        if (l.compare(0, 4, "ATOM") != 0) msgbox("ATOM line not found", "Message");
+        // A file whose atom blocks do not start with their ATOM line is not
+        // in this layout: reading on would take other numbers for positions
+        // and atomic numbers, so the import stops here.
+        if (l.compare(0, 4, "ATOM") != 0) {
+            msgbox("ATOM line not found - the file is not read: atom " + std::to_string(n + 1) + " of " +
+                       std::to_string(natoms) + " has no line starting with \"ATOM\"",
+                   "Error");
+            return false;
+        }
         AtomSite a;
         std::memset(static_cast<void*>(&a), 0, sizeof a);
         a.xyz[0] = leadingnumber(columns(l, 13, 22));

@@ -133,8 +133,61 @@ TEST_F(Building, CoincidentAtomsBecomeOneSiteWithSeveralOccupants) {
     EXPECT_TRUE(user.said("Duplicate atoms (multiple occupancies?) are being consolidated", "Message"));
 }
 
+// Atoms of one element at one place are parts of the site while their
+// occupancies add up to one, each part allowed 0.01 for the rounding of the
+// printed value; beyond that the later atoms repeat the site's atom and are
+// left out. Other elements join the site whatever the sum.
+TEST_F(Building, RepeatsAtOnePlaceAreLeftOut) {
+    const struct {
+        const char* name;
+        std::vector<std::pair<const char*, double>> atoms;
+        std::vector<double> kept;  // the occupancies of the site
+        int repeats;
+    } cases[] = {
+        {"two halves", {{"Fe1", 0.5}, {"Fe2", 0.5}}, {0.5, 0.5}, 0},
+        {"three thirds rounded up", {{"Cl1", 0.34}, {"Cl2", 0.34}, {"Cl3", 0.34}}, {0.34, 0.34, 0.34}, 0},
+        {"four quarters at 0.26", {{"O1", 0.26}, {"O2", 0.26}, {"O3", 0.26}, {"O4", 0.26}}, {0.26, 0.26, 0.26, 0.26}, 0},
+        {"two halves at 0.51", {{"Fe1", 0.51}, {"Fe2", 0.51}}, {0.51, 0.51}, 0},
+        {"listed twice at 1", {{"H1", 1}, {"H2", 1}}, {1}, 1},
+        {"listed twice at 0.8", {{"H1", 0.8}, {"H2", 0.8}}, {0.8}, 1},
+        {"0.6 and 0.6", {{"C1", 0.6}, {"C2", 0.6}}, {0.6}, 1},
+        {"another element at full occupancy", {{"Fe1", 1}, {"Mn1", 1}, {"Fe2", 1}}, {1, 1}, 1},
+        {"more than one in all: the first alone stays", {{"F1", 0.5}, {"F2", 0.5}, {"F3", 0.5}}, {0.5}, 2},
+        {"a later element's repeats: its first stays", {{"Fe1", 1}, {"O1", 1}, {"O2", 1}}, {1, 1}, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        resetset(doc, 0);
+        ScriptedUi told;
+        for (const auto& [label, sof] : c.atoms) {
+            AtomSite s = atomat(label, 0.1, 0.2, 0.3);
+            s.occ[0].sof = sof;
+            addinat(doc, s, label, "");
+        }
+        mergedups(doc);
+        ASSERT_EQ(natin, 1);
+        ASSERT_EQ(inat[0][0].nocc, int(c.kept.size()));
+        for (std::size_t k = 0; k < c.kept.size(); ++k) EXPECT_DOUBLE_EQ(inat[0][0].occ[k].sof, c.kept[k]);
+        EXPECT_EQ(told.said_part("at the same place (occupancies adding up to more than one)"), c.repeats > 0);
+        if (c.repeats == 2) {
+            EXPECT_TRUE(told.said("2 atoms repeat earlier atoms at the same place (occupancies adding up to more "
+                                  "than one) and were left out",
+                                  "Message"));
+        }
+        if (c.repeats == 1) {
+            EXPECT_TRUE(told.said("1 atom repeats an earlier atom at the same place (occupancies adding up to more "
+                                  "than one) and was left out",
+                                  "Message"));
+        }
+    }
+}
+
 TEST_F(Building, AnEleventhOccupantIsDroppedWithAWarning) {
-    for (int i = 0; i < 12; ++i) addinat(doc, atomat("Fe1", 0.25, 0.25, 0.25), "Fe1", "");
+    for (int i = 0; i < 12; ++i) {
+        AtomSite part = atomat("Fe1", 0.25, 0.25, 0.25);
+        part.occ[0].sof = 0.05;
+        addinat(doc, part, "Fe1", "");
+    }
     mergedups(doc);
     ASSERT_EQ(natin, 1);
     EXPECT_EQ(inat[0][0].nocc, 10);

@@ -629,6 +629,56 @@ TEST(Cif, RowsWithoutCoordinatesAreNoAtoms) {
     }
 }
 
+// Operators of a superspace group (x,y,z,t,u,1) make no crystal of three
+// coordinates: the block is refused naming the first of them, and the
+// document stays as it was.
+TEST(Cif, SuperspaceOperatorsAreRefused) {
+    const std::string text = std::string(kHead) +
+                             "loop_\n_space_group_symop_operation_xyz\n'x,y,z,t,u,1'\n'-x,-y,-z,-t,-u,-1'\n" +
+                             kAtoms + "Co .123 0 0\n";
+    openquartz();
+    const Snapshot before;
+    ScriptedUi user;
+    EXPECT_FALSE(importtext(text));
+    EXPECT_TRUE(user.said("The symmetry operator 'x,y,z,t,u,1' has more than three coordinates: a superspace group "
+                          "(modulated structure) is not read",
+                          "Error"));
+    EXPECT_FALSE(user.busynow);
+    before.expectsame();
+}
+
+// A dummy site (calculation flag "dum": a ring centroid, type '.') is no
+// atom, whatever its label names; a file of dummy sites only is refused.
+TEST(Cif, DummySitesAreNoAtoms) {
+    const std::string loop = std::string(kHead) +
+                             "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                             "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_calc_flag\n";
+    const struct {
+        const char* name;
+        std::string rows;
+        const char* note;
+        int atoms;
+    } cases[] = {
+        {"beside atoms", "C1 C .1 .2 .3 d\nCg1 . .2 .3 .4 dum\nCg2 . .3 .4 .5 DUM\nH1 H .4 .5 .6 calc\n",
+         "2 dummy sites (calculation flag 'dum', no atoms) not imported: Cg1 and Cg2", 2},
+        {"alone", "Cg1 . .2 .3 .4 dum\n", "1 dummy site (calculation flag 'dum', no atoms) not imported: Cg1", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        ScriptedUi user;
+        EXPECT_EQ(importtext(loop + c.rows), c.atoms > 0);
+        EXPECT_TRUE(user.said(c.note, "Message"));
+        if (c.atoms > 0) {
+            EXPECT_EQ(natin, c.atoms);
+            EXPECT_EQ(find("Cg1"), nullptr);
+            EXPECT_NE(find("H1"), nullptr);
+        } else {
+            EXPECT_TRUE(user.said("No atoms found in import file", "Error"));
+        }
+    }
+}
+
 // Of each disorder assembly a group is left out where it is an alternative
 // of a group kept: the groups 2 of assembly A and 4 of B complete the
 // occupancy of group 1 and 3 to one. The four scandium quarters of the

@@ -159,6 +159,16 @@ TEST(Shelx, Lines) {
              EXPECT_EQ(xtal[0].sgnumber, 2);
              EXPECT_EQ(cellcount(), 2);
          }},
+        {"a PART's site factor replaces the atoms' own until the next PART; part 0 and a PART without one "
+         "keep theirs",
+         std::string(kShelxHead) + "PART 1 21\nC1 1 .1 .1 .1 11.0\nPART 2 -21\nC2 1 .2 .2 .2 11.0\n"
+                                   "PART 0 21\nC3 1 .3 .3 .3 11.0\nPART 1\nC4 1 .4 .4 .4 10.5\nPART 0\nEND\n",
+         [](ScriptedUi&) {
+             EXPECT_NEAR(must("C1").occ[0].sof, 0.6, 1e-12);
+             EXPECT_NEAR(must("C2").occ[0].sof, 0.4, 1e-12);
+             EXPECT_NEAR(must("C3").occ[0].sof, 1.0, 1e-12);
+             EXPECT_NEAR(must("C4").occ[0].sof, 0.5, 1e-12);
+         }},
         {"atoms between FRAG and FEND are skipped",
          std::string(kShelxHead) + "FRAG 17\nQQ1 1 .1 .1 .1\nFEND\nC1 1 .2 .2 .2\nEND\n",
          [](ScriptedUi&) { EXPECT_EQ(natin, 1); }},

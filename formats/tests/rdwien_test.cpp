@@ -138,6 +138,31 @@ TEST(Wien2k, ACutFileStopsAtItsStepAndKeepsTheDocument) {
     EXPECT_EQ(openfds(), fds);
 }
 
+// A file of another layout (no ATOM line where an atom block starts) is
+// refused: read on, its numbers would become positions and atomic numbers.
+TEST(Wien2k, AnAtomBlockWithoutItsAtomLineIsRefused) {
+    const std::string text =
+        "Si test\n"
+        "P                            1\n"
+        "             RELA\n"
+        " 10.260000 10.260000 10.260000 90.000000 90.000000 90.000000\n"
+        "       1    0.00000000   0.00000000   0.00000000\n"
+        "                1                  8\n"
+        "Si               781     1.00000000        0.00001        2.40000\n"
+        "                     1.0000000 0.0000000 0.0000000\n"
+        "                     0.0000000 1.0000000 0.0000000\n"
+        "                     0.0000000 0.0000000 1.0000000\n"
+        "   0      NUMBER OF SYMMETRY OPERATIONS\n";
+    openquartz();
+    const Snapshot before;
+    ScriptedUi user;
+    EXPECT_FALSE(importpath(FmtWien2k, writefile("other.struct", text)));
+    EXPECT_TRUE(user.said("ATOM line not found - the file is not read: atom 1 of 1 has no line starting with \"ATOM\"",
+                          "Error"));
+    EXPECT_FALSE(user.busynow);
+    before.expectsame();
+}
+
 const char kIza[] =
     "Framework type BCT-like test\n"
     "\n"

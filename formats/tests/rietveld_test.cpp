@@ -499,6 +499,48 @@ std::string pcrphase(const std::string& name, const std::string& flags, const st
            "0.01 0 0 0 0 0 0 0\n0 0 0\n" + cell + "\n0 0 0\n0 0 0 0 0 0\n0 0 0\n";
 }
 
+// A control file of several patterns is refused by name, the document kept.
+TEST(Fullprof, SeveralPatternsAreRefusedByName) {
+    openquartz();
+    const Snapshot before;
+    ScriptedUi user;
+    EXPECT_FALSE(importpath(FmtFullprof, writefile("npatt.pcr", "YAG\nNPATT 2 1 0\nW_PAT 1.0 1.0\n")));
+    EXPECT_TRUE(user.said("This control file describes several patterns (NPATT) - only files of one pattern are read",
+                          "Error"));
+    EXPECT_EQ(user.messages.size(), 1u);
+    EXPECT_FALSE(user.busynow);
+    before.expectsame();
+}
+
+// Atoms that say N_t 2 (betas follow) without their lines of betas: the next
+// atom and the profile lines stay what they are, and the atoms keep their B;
+// an atom that gives its betas has them.
+TEST(Fullprof, BetasAnnouncedButNotGiven) {
+    const std::string body =
+        "Ca1 CA 0.46641 0.00000 0.25000 0.10000 1.50000 0 0 2 0 # conn AL F 0 2.2\n"
+        "  61.00 0.00 0.00 0.00 0.00\n"
+        "Al1 AL 0.24819 0.24819 0.24819 0.20000 1.00000 0 0 2 0\n"
+        "  71.00 71.00 71.00 0.00 0.00\n"
+        "F1 F 0.13853 0.30638 0.12069 0.00000 3.00000 0 0 2 0\n"
+        "  0 0 0 0 0\n"
+        "  0.001 0.002 0.003 0.0004 0.0005 0.0006\n"
+        "  0 0 0 0 0 0\n";
+    const std::string text = pcrhead(1) + pcrphase("NCAF", "3 0 0 0.0 0.0 1.0 0 0 0 0 0 0 0 0 0", "I 21 3", body,
+                                                   "10.25 10.25 10.25 90 90 90");
+    freshstate();
+    ScriptedUi user;
+    ASSERT_TRUE(importpath(FmtFullprof, writefile("betas.pcr", text))) << messages(user);
+    ASSERT_EQ(natin, 3);
+    EXPECT_NEAR(xtal[0].cell[0], 10.25, 1e-9);
+    EXPECT_EQ(atom(0).tftype, TfIsoB);
+    EXPECT_DOUBLE_EQ(atom(0).tfiso, 0.1);
+    EXPECT_STREQ(atom(1).label, "Al1");
+    EXPECT_DOUBLE_EQ(atom(1).tfiso, 0.2);
+    EXPECT_DOUBLE_EQ(atom(2).tfaniso[0], 0.001);
+    EXPECT_DOUBLE_EQ(atom(2).tfaniso[5], 0.0006);
+}
+
+
 TEST(Fullprof, PhasesOperatorsAndMoments) {
     const std::string p1 = pcrphase("First", "1 0 0 0 0 0 0 0 0 0 0 0 0 0 0", "P 1",
                                     "A1 C 0.1 0.2 0.3 1.0 1.0 0 0 0\n0 0 0\n", "3 3 3 90 90 90");
