@@ -448,6 +448,7 @@ void mergedups(Document& d) {
     AtomSite* a = d.inat[0];
     const std::vector<int> match = firstmatches(a, natin);
     bool told = false;
+    long dropped = 0;  // occupants beyond a site's room
     // Where each kept atom lands once the merged ones are gone.
     std::vector<int> newindex(std::size_t(natin), -1);
     int kept = 0;
@@ -467,10 +468,12 @@ void mergedups(Document& d) {
         if (keep.nocc < kMaxOcc) {
             keep.occ[keep.nocc++] = a[i].occ[0];
         } else {
-            // The site record holds ten occupants: the further one is dropped.
-            limitmsg(kMaxOcc, "occupants of one site");
+            // The site record holds ten occupants: the further one is dropped
+            // (said once, with the number dropped, after the loop).
+            ++dropped;
         }
     }
+    if (dropped > 0) limitmsg(kMaxOcc, "occupants of one site", dropped, "occupant");
     if (kept < natin) std::memset(static_cast<void*>(a + kept), 0, sizeof(AtomSite) * std::size_t(natin - kept));
     natin = kept;
 }

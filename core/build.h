@@ -58,7 +58,8 @@ bool rhombshape(const double cell[6]);
 // (0 hmsymbol, 1 hallsymbol, 2 sgnumtext); false after a message.
 bool assignsg(CrystalDataSet& d, int kind);
 // Consolidates input atoms of d at the same position into one site with
-// several occupants.
+// several occupants. Occupants beyond a site's room are dropped and said once,
+// with their number.
 void mergedups(Document& d);
 // Converts occupancies of d's input atoms given relative to the general
 // position of data set 0 into site occupancies (the cell expanded with vecsym

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "core/textfile.h"  // opentext
 #include "core/lines.h"  // scanfile
@@ -28,7 +29,8 @@ void freescat() {
 }
 
 bool rdscat() {
-    std::FILE* f = opentext(progfile("SCATFAC.DAT").c_str());  // only a plain file: a FIFO would wait
+    const std::string path = progfile("SCATFAC.DAT");
+    std::FILE* f = opentext(path.c_str());  // only a plain file: a FIFO would wait
     if (!f) {
         msgbox("Scattering factor file open failed", "Message");
         return false;
@@ -52,7 +54,15 @@ bool rdscat() {
         r = ScatRow{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]};
         ++nscatfac;
     }
+    // A read that failed is no end of the file: the rows after it would be
+    // missing, and their atoms would scatter nothing. No row is kept.
+    const bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (failed) {
+        nscatfac = 0;
+        msgbox(filereadfailed(path), "Message");
+        return false;
+    }
     return true;
 }
 

@@ -28,8 +28,9 @@ void allocscat(int rows);
 void freescat();
 
 // Reads SCATFAC.DAT from the program folder into scatfac, at most maxscatfac
-// records, and sets nscatfac. False only when the file cannot be opened
-// ("Scattering factor file open failed"); a record whose check number is wrong
+// records, and sets nscatfac. False when the file cannot be opened
+// ("Scattering factor file open failed") or a read of it fails ("File read
+// error: " and its path; no row is kept); a record whose check number is wrong
 // ends the reading with "Missing or extra scattering factor", keeping the rows
 // before it.
 bool rdscat();
