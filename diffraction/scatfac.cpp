@@ -28,11 +28,17 @@ void freescat() {
     maxscatfac = 0;
 }
 
-bool rdscat() {
+namespace {
+// A failure to open or read the table was said since it last read whole.
+bool failuresaid = false;
+}  // namespace
+
+bool rdscat(bool repeat) {
     const std::string path = progfile("SCATFAC.DAT");
     std::FILE* f = opentext(path.c_str());  // only a plain file: a FIFO would wait
     if (!f) {
-        msgbox("Scattering factor file open failed", "Message");
+        if (repeat || !failuresaid) msgbox("Scattering factor file open failed", "Message");
+        failuresaid = true;
         return false;
     }
     nscatfac = 0;
@@ -60,10 +66,19 @@ bool rdscat() {
     std::fclose(f);
     if (failed) {
         nscatfac = 0;
-        msgbox(filereadfailed(path), "Message");
+        if (repeat || !failuresaid) msgbox(filereadfailed(path), "Message");
+        failuresaid = true;
         return false;
     }
+    failuresaid = false;
     return true;
+}
+
+bool scatreadable(int rows) {
+    allocscat(rows);
+    const bool whole = rdscat();
+    freescat();
+    return whole;
 }
 
 int scatrow(const SiteOccupant& occ) {
