@@ -1,6 +1,7 @@
 // The start-up window's picture: read whole or not shown, and a read of it
 // that fails names the file.
 #include <wx/frame.h>
+#include <wx/image.h>
 #include <wx/statbmp.h>
 
 #include <filesystem>
@@ -31,6 +32,8 @@ bool startpictureshown() {
 TEST(StartPicture, ReadErrorNamesThePictureAndShowsNone) {
     const std::string png = std::string(progdir) + "/DEFAULT.PNG";
     ASSERT_GT(std::filesystem::file_size(png), 1000u);
+    // As the program's start-up registers it.
+    if (!wxImage::FindHandler(wxBITMAP_TYPE_PNG)) wxImage::AddHandler(new wxPNGHandler);
     {
         ScriptedUi user;
         EXPECT_TRUE(startpictureshown());
