@@ -1,5 +1,6 @@
 // The start-up window's picture: read whole or not shown, and a read of it
 // that fails names the file.
+#include <gtest/gtest.h>
 #include <wx/frame.h>
 #include <wx/image.h>
 #include <wx/statbmp.h>
