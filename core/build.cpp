@@ -496,6 +496,7 @@ void mergedups(Document& d, bool molecule) {
     }
     bool told = false;
     int repeats = 0;
+    long dropped = 0;  // occupants beyond a site's room
     // Where each kept atom lands once the merged ones are gone; the atoms
     // move once, run by run, after every merge (compactatoms).
     std::vector<int> newindex(std::size_t(natin), -1);
@@ -524,10 +525,12 @@ void mergedups(Document& d, bool molecule) {
         if (keep.nocc < kMaxOcc) {
             keep.occ[keep.nocc++] = a[i].occ[0];
         } else {
-            // The site record holds ten occupants: the further one is dropped.
-            limitmsg(kMaxOcc, "occupants of one site");
+            // The site record holds ten occupants: the further one is dropped
+            // (said once, with the number dropped, after the loop).
+            ++dropped;
         }
     }
+    if (dropped > 0) limitmsg(kMaxOcc, "occupants of one site", dropped, "occupant");
     if (kept < natin) compactatoms(a, natin, newindex);
     natin = kept;
     if (repeats > 0)

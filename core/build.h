@@ -62,6 +62,7 @@ bool assignsg(CrystalDataSet& d, int kind);
 // occupancy would fill that element's share beyond one repeats the site's
 // atom and is left out, said once; with molecule (the atoms of a molecule
 // file, whose models and entries may sit on one another) every atom stays.
+// Occupants beyond a site's room are dropped and said once, with their number.
 void mergedups(Document& d, bool molecule = false);
 // Converts occupancies of d's input atoms given relative to the general
 // position of data set 0 into site occupancies (the cell expanded with vecsym

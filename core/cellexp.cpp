@@ -565,7 +565,7 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral) {
     // site (which lies earlier and stays) with its occupants.
     std::vector<int> newindex(std::size_t(natin), -1);
     int kept = 0;
-    bool full = false;
+    long full = 0;  // occupants beyond a site's room, said once with their number
     for (int i = 0; i < natin; ++i) {
         const int r = into[std::size_t(i)];
         if (r < 0) {
@@ -576,7 +576,7 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral) {
         AtomSite& site = a[r];
         for (int o = 0; o < std::clamp(a[i].nocc, 1, kMaxOcc); ++o) {
             if (site.nocc < kMaxOcc) site.occ[site.nocc++] = a[i].occ[o];
-            else full = true;
+            else ++full;
         }
     }
     compactatoms(a, natin, newindex);
@@ -592,7 +592,7 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral) {
     }
     doc.natcell = positions;
     natin = kept;
-    if (full) limitmsg(kMaxOcc, "occupants of one site");
+    if (full > 0) limitmsg(kMaxOcc, "occupants of one site", full, "occupant");
     auto atoms = [](int n) { return std::to_string(n) + (n == 1 ? " atom" : " atoms"); };
     const int joined = merged - repeats;
     std::string text;

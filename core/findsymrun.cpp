@@ -21,6 +21,7 @@
 #include "core/paths.h"
 #include "core/savefile.h"
 #include "core/sgservices.h"
+#include "core/textfile.h"  // opentext, filereadfailed, longline
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "core/textutil.h"  // copytext
@@ -291,14 +292,31 @@ bool findsymsearch(Document& doc, double tol, FindsymLog& found) {
                "Message");
         return false;
     }
-    std::FILE* log = fopennofollow(logpath, "r");
+    // The log is read as every file is, through the opener whose reads report
+    // a failure (and never from a link, which the run's own folder does not
+    // hold unless the finder made one).
+    struct stat st {};
+    clearlongline();
+    std::FILE* log = ::lstat(logpath.c_str(), &st) == 0 && !S_ISLNK(st.st_mode) ? opentext(logpath.c_str()) : nullptr;
     if (!log) {
         msgbox("findsym.log file not found", "Message");
         return false;
     }
-    found.read = true;
-    found.found = readfindsymlog(log, doc, &found.lines);
+    const CrystalDataSet before = doc.xtal[1];
+    const bool found_ = readfindsymlog(log, doc, &found.lines);
+    const bool failed = std::ferror(log) != 0;
     std::fclose(log);
+    if (failed) {
+        // A log cut short would give a group and only some of the atoms:
+        // data set 1 stays as it was.
+        doc.xtal[1] = before;
+        doc.natnew = 0;
+        found.lines.clear();
+        if (!longline()) msgbox(filereadfailed(logpath), "Message");
+        return false;
+    }
+    found.read = true;
+    found.found = found_;
     if (!found.found) {
         msgbox("No space group found in findsym.log", "Message");
         return false;

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <string>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -162,11 +163,19 @@ void beepplain() {
 
 
 
-void limitmsg(int limit, const char* what) {
+void limitmsg(int limit, const char* what) { limitmsg(limit, what, 0, ""); }
+
+void limitmsg(int limit, const char* what, long leftout, const char* noun) {
     beepinfo();
     char text[256];
     std::snprintf(text, sizeof text, "Limit reached for %s: %d", what, limit);
-    msgbox(text, "Warning", MsgIcon::Warning);
+    const std::string more = leftouttext(leftout, noun);
+    msgbox(more.empty() ? std::string(text) : std::string(text) + "\n" + more, "Warning", MsgIcon::Warning);
+}
+
+std::string leftouttext(long n, const char* noun) {
+    if (n < 1) return {};
+    return std::to_string(n) + " " + noun + (n == 1 ? "" : "s") + " left out";
 }
 
 

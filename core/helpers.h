@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <string>
 #include <utility>
 
 struct FontRec;
@@ -80,6 +81,12 @@ void busyoff();
 
 // The warning "Limit reached for %s: %d".
 void limitmsg(int limit, const char* what);
+// The same warning said once for all that a run left out beyond the limit:
+// a second line gives their number, "<n> <noun>s left out" ("1 <noun> left
+// out"), when it is above 0.
+void limitmsg(int limit, const char* what, long leftout, const char* noun);
+// The count line of that warning: empty for n below 1.
+std::string leftouttext(long n, const char* noun);
 
 // Nearest integer, halves away from zero: every dot and pixel count.
 inline int iround(double v) { return int(v < 0 ? v - 0.5 : v + 0.5); }

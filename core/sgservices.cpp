@@ -491,7 +491,7 @@ void symmats(CrystalDataSet& d) {
     d.nmat = 0;
     for (int i = 0; i < d.nsymline; ++i) {
         if (d.nmat + 1 > maxsym) {
-            limitmsg(d.nmat, "symmetry matrices");
+            limitmsg(d.nmat, "symmetry matrices", d.nsymline - i, "operator line");
             return;
         }
         ++d.nmat;

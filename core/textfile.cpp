@@ -260,26 +260,30 @@ ReadCall setreadcall(ReadCall call) {
     return previous;
 }
 
-bool readplain(const char* path, std::string& bytes) {
+bool readrest(int fd, std::string& bytes) {
     bytes.clear();
-    const int fd = openplain(path);
-    if (fd < 0) return false;
     char buf[65536];
     for (;;) {
         ssize_t n = readcall(fd, buf, sizeof buf);
         if (n < 0 && errno == EINTR) continue;
         if (n < 0) {
-            const int e = errno;
-            close(fd);
             bytes.clear();
-            errno = e;
             return false;
         }
-        if (n == 0) break;
+        if (n == 0) return true;
         bytes.append(buf, std::size_t(n));
     }
+}
+
+bool readplain(const char* path, std::string& bytes) {
+    bytes.clear();
+    const int fd = openplain(path);
+    if (fd < 0) return false;
+    const bool whole = readrest(fd, bytes);
+    const int e = errno;
     close(fd);
-    return true;
+    errno = e;
+    return whole;
 }
 
 TextRead readtext(const char* path, std::string& text, int& err) {

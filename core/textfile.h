@@ -62,6 +62,10 @@ std::string filereadfailed(const std::string& path);
 // openplain and without a bound on its lines; false when it did not open or a
 // read failed (errno as the failure left it; bytes then empty).
 bool readplain(const char* path, std::string& bytes);
+// The rest of the file open on fd (one of openplain) read into bytes through
+// the read call below; false, bytes empty and errno as the failure left it,
+// when a read failed. fd stays open.
+bool readrest(int fd, std::string& bytes);
 
 // The whole text file at path read through opentext into text: Whole; NotOpened
 // when it did not open (err as opentext left errno); Failed when its reading

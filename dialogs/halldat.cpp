@@ -3,7 +3,7 @@
 
 #include <cstdio>
 
-#include "core/textfile.h"  // opentext
+#include "core/textfile.h"  // opentext, filereadfailed
 #include "core/lines.h"    // rdline
 #include "core/ui.h"       // msgbox
 #include "core/paths.h"  // progpath
@@ -52,7 +52,16 @@ bool readhalldat(std::vector<std::string>& entries, const std::string& sgnumtext
             *preselect = int(entries.size());
         entries.push_back(entry);
     }
+    // A read that failed is no end of the file: a list cut short there would
+    // lack the settings after it and preselect another. None is offered.
+    const bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (failed) {
+        entries.clear();
+        *preselect = 0;
+        msgbox(filereadfailed(path), "Message");
+        return false;
+    }
     if (*preselect < 0) *preselect = 0;
     return true;
 }

@@ -23,6 +23,7 @@ bool hallnumbermatches(const std::string& entry, const std::string& sgnumtext);
 // with a buffer of 63 characters (a longer line gives further entries).
 // preselect receives the first entry whose number matches sgnumtext (none when
 // it is empty), else 0. False, after the message "Unable to find or open
-// HALL.DAT file.", when the file cannot be opened.
+// HALL.DAT file.", when the file cannot be opened, and after "File read error: "
+// with its path, entries empty, when a read of it fails.
 bool readhalldat(std::vector<std::string>& entries, const std::string& sgnumtext,
                  int* preselect);

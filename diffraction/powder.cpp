@@ -255,7 +255,13 @@ bool powcalc(Document& doc, int set, PowderSettings& ps) {
     set = set == 1 ? 1 : 0;
     CrystalDataSet& xs = doc.xtal[set];
     const auto& lambda = ps.lambda;
+    // The scattering factors first: without the whole table the pattern is
+    // not calculated, and the reflection list of the set stays as it was.
     allocscat(kPowderScatRows);
+    if (!rdscat()) {
+        freescat();
+        return false;
+    }
     int nl = lamcount(ps);
     // The wavelengths of the list, recorded when a new list is made.
     auto record = [&] {
@@ -297,8 +303,6 @@ bool powcalc(Document& doc, int set, PowderSettings& ps) {
 
     checktypes(doc, set);
     buildcell(doc, set);
-
-    rdscat();
 
     bool neutrons = ps.radkind == 4;
     ps.imax = 0;

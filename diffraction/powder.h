@@ -21,8 +21,9 @@ int powder(Document& doc);
 // Calculates reflist[set] of data set set (0 or 1) of doc from the settings s
 // (thetamax, maxrefl set by the caller; imax is left in s) and records the
 // wavelengths used in pownlam/powlam. The set's reciprocal lengths are
-// renewed; the cell block of doc is used and released again. False when the
-// space group of the set cannot be set up (the earlier list stays).
+// renewed; the cell block of doc is used and released again. False when
+// SCATFAC.DAT cannot be read whole (said by rdscat) or the space group of the
+// set cannot be set up (the earlier list stays).
 bool powcalc(Document& doc, int set, PowderSettings& s);
 
 // Structure factor of h k l (spacing d) over the unit-cell list of doc (filled

@@ -129,8 +129,9 @@ void prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSet
     const PatternPen gridpen{penwidth, pswide, colour ? Ink::Red : Ink::Black, colour ? Dash::Solid : Dash::Dotted};
 
     // 2, 3. Scattering factors and the unit cell.
+    // Drawn at every repaint: a table that cannot be read is said once.
     allocscat(kPrecessionScatRows);
-    if (!rdscat()) {
+    if (!rdscat(false)) {
         freescat();
         return;
     }

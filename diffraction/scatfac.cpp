@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "core/textfile.h"  // opentext
 #include "core/lines.h"  // scanfile
@@ -27,10 +28,17 @@ void freescat() {
     maxscatfac = 0;
 }
 
-bool rdscat() {
-    std::FILE* f = opentext(progfile("SCATFAC.DAT").c_str());  // only a plain file: a FIFO would wait
+namespace {
+// A failure to open or read the table was said since it last read whole.
+bool failuresaid = false;
+}  // namespace
+
+bool rdscat(bool repeat) {
+    const std::string path = progfile("SCATFAC.DAT");
+    std::FILE* f = opentext(path.c_str());  // only a plain file: a FIFO would wait
     if (!f) {
-        msgbox("Scattering factor file open failed", "Message");
+        if (repeat || !failuresaid) msgbox("Scattering factor file open failed", "Message");
+        failuresaid = true;
         return false;
     }
     nscatfac = 0;
@@ -52,8 +60,25 @@ bool rdscat() {
         r = ScatRow{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]};
         ++nscatfac;
     }
+    // A read that failed is no end of the file: the rows after it would be
+    // missing, and their atoms would scatter nothing. No row is kept.
+    const bool failed = std::ferror(f) != 0;
     std::fclose(f);
+    if (failed) {
+        nscatfac = 0;
+        if (repeat || !failuresaid) msgbox(filereadfailed(path), "Message");
+        failuresaid = true;
+        return false;
+    }
+    failuresaid = false;
     return true;
+}
+
+bool scatreadable(int rows) {
+    allocscat(rows);
+    const bool whole = rdscat();
+    freescat();
+    return whole;
 }
 
 int scatrow(const SiteOccupant& occ) {

@@ -28,11 +28,18 @@ void allocscat(int rows);
 void freescat();
 
 // Reads SCATFAC.DAT from the program folder into scatfac, at most maxscatfac
-// records, and sets nscatfac. False only when the file cannot be opened
-// ("Scattering factor file open failed"); a record whose check number is wrong
+// records, and sets nscatfac. False when the file cannot be opened
+// ("Scattering factor file open failed") or a read of it fails ("File read
+// error: " and its path; no row is kept); a record whose check number is wrong
 // ends the reading with "Missing or extra scattering factor", keeping the rows
-// before it.
-bool rdscat();
+// before it. With repeat false (a window's repaint) a failure to open or read
+// is not said again while it was said since the file last read whole.
+bool rdscat(bool repeat = true);
+
+// Whether SCATFAC.DAT opens and reads whole into a table of rows records (said
+// when not, as by rdscat); the table in use is released. A command that opens a
+// pattern window asks it first.
+bool scatreadable(int rows);
 
 // Row of an occupant: its scattering number less one, reduced by 100 while above
 // 100; when that row was not read, the row of its type (type - 1) when that was

@@ -243,13 +243,17 @@ public:
            PrecessionSettings& pre)
         : f_(f), d_(d), xf_(xf), pow_(pow), pre_(pre) {}
 
-    // Reads every line after the title; false after "File read error: ".
+    // Reads every line after the title; false after "File read error: " and
+    // the line that could not be read, or, without a message, when a read of
+    // the file failed (the stream's error flag set): a line cut there is not
+    // taken for a line of the file.
     bool lines() {
         std::string line;
         while (getline(f_, line)) {
+            if (std::ferror(f_)) return false;
             if (!one(line)) return shown_ ? false : fail(line);
         }
-        if (std::ferror(f_)) return fail(line);
+        if (std::ferror(f_)) return false;
         return true;
     }
 
@@ -405,6 +409,8 @@ private:
     // A failure inside an atom, reported at the line where it was found.
     bool failat(const std::string& line) {
         shown_ = true;
+        // A read that failed is said by the caller, with the file's name.
+        if (std::ferror(f_)) return false;
         return fail(line);
     }
 
@@ -483,9 +489,18 @@ bool readdata(const char* path, Document& d, TransformSettings& xf, PowderSettin
         msgbox(path && *path ? fileopenfailed(path, errno) : std::string("File open failed"), "Message");
         return false;
     }
+    // A read of the file that failed is said with the file's name, whatever
+    // was read of it before (a line too long was said by the stream).
+    auto cut = [&] {
+        std::fclose(f);
+        if (!longline()) msgbox(filereadfailed(path), "Message");
+        return false;
+    };
     Reader rd(f, d, xf, pow, pre);
     std::string line;
-    if (!getline(f, line)) {
+    const bool first = getline(f, line);
+    if (std::ferror(f)) return cut();
+    if (!first) {
         std::fclose(f);
         return rd.fail(std::string());
     }
@@ -494,7 +509,9 @@ bool readdata(const char* path, Document& d, TransformSettings& xf, PowderSettin
         msgbox("Not a valid TESSARO file", "Message");
         return false;
     }
-    if (!getline(f, line)) {
+    const bool second = getline(f, line);
+    if (std::ferror(f)) return cut();
+    if (!second) {
         std::fclose(f);
         return rd.fail(std::string());
     }
@@ -503,6 +520,7 @@ bool readdata(const char* path, Document& d, TransformSettings& xf, PowderSettin
     d.inpfields = -1;
     xf.xfmode = 2;
     bool read = rd.lines();
+    if (std::ferror(f)) return cut();
     std::fclose(f);
     // A line beyond the length cap ended the reading (after its message).
     if (!read || longline()) return false;

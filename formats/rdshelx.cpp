@@ -79,6 +79,9 @@ public:
     ShelxReader& operator=(const ShelxReader&) = delete;
     // False when the user abandons the import.
     bool run();
+    // Says each limit met and each kind of include that was not read, once
+    // for the import, with the number of what was left out.
+    void sayskipped() const;
     bool lattseen() const { return latt_; }
     bool symmseen() const { return symm_; }
 
@@ -90,9 +93,14 @@ private:
     // inode), so that a file including itself, directly or through another,
     // is found.
     std::vector<std::pair<dev_t, ino_t>> chain_;
-    int included_ = 0;  // include files opened in this import
-    // Each limit and refusal is said once per import.
-    bool saidnest_ = false, saidcount_ = false, saidself_ = false;
+    int included_ = 0;  // include files opened, or tried, in this import
+    // What was left out, said once per import by sayskipped: include lines
+    // beyond the depth or the number, of files including themselves, of files
+    // that did not open (the first one's name kept); free variables, SFAC
+    // lines and EXYZ lines beyond their bounds.
+    long nestskipped_ = 0, countskipped_ = 0, selfskipped_ = 0, openfailed_ = 0;
+    std::string firstself_, firstfailed_;
+    long fvarskipped_ = 0, sfacskipped_ = 0, exyzskipped_ = 0;
     std::vector<double> fvar_;
     std::vector<std::string> sfac_;
     std::string kept_;  // the part of a line before its "=", waiting for the next line
@@ -132,13 +140,11 @@ void ShelxReader::include(const std::string& line) {
     std::string rest = line.substr(1, line.find('\n') - 1);
     std::vector<std::string> w = blankwords(rest);
     if (int(outer_.size()) >= kMaxIncludes) {
-        if (!saidnest_) limitmsg(kMaxIncludes + 1, "nested include files");
-        saidnest_ = true;
+        ++nestskipped_;
         return;
     }
     if (included_ >= kMaxIncludeFiles) {
-        if (!saidcount_) limitmsg(kMaxIncludeFiles + 1, "include files");
-        saidcount_ = true;
+        ++countskipped_;
         return;
     }
     std::string name = w.empty() ? std::string() : w[0];
@@ -155,21 +161,40 @@ void ShelxReader::include(const std::string& line) {
     if (plain) {
         for (const auto& id : chain_) {
             if (id.first != st.st_dev || id.second != st.st_ino) continue;
-            if (!saidself_)
-                msgbox("Include file \"" + name + "\" includes itself and is not read again", "Error");
-            saidself_ = true;
+            if (selfskipped_++ == 0) firstself_ = name;
             return;
         }
     }
+    // A file that does not open counts against the bound as one that does:
+    // a file naming thousands of missing files is not tried thousands of times.
+    ++included_;
     std::FILE* f = plain ? opentext(path.c_str()) : nullptr;
     if (!f) {
-        msgbox("Open failed for include file \"" + name + "\" ", "Error");
+        if (openfailed_++ == 0) firstfailed_ = name;
         return;
     }
-    ++included_;
     chain_.emplace_back(st.st_dev, st.st_ino);
     outer_.push_back(impfp);
     impfp = f;
+}
+
+void ShelxReader::sayskipped() const {
+    if (selfskipped_ > 0) {
+        std::string text = "Include file \"" + firstself_ + "\" includes itself and is not read again";
+        if (selfskipped_ > 1) text += "\n" + leftouttext(selfskipped_, "include line") + " for files including themselves";
+        msgbox(text, "Error");
+    }
+    if (openfailed_ > 0) {
+        std::string text = "Open failed for include file \"" + firstfailed_ + "\" ";
+        if (openfailed_ > 1) text += "\n" + std::to_string(openfailed_) + " include files could not be opened";
+        msgbox(text, "Error");
+    }
+    if (nestskipped_ > 0) limitmsg(kMaxIncludes + 1, "nested include files", nestskipped_, "include line");
+    if (countskipped_ > 0) limitmsg(kMaxIncludeFiles + 1, "include files", countskipped_, "include line");
+    if (fvarskipped_ > 0) limitmsg(kMaxFvar, "free variables", fvarskipped_, "free variable");
+    if (sfacskipped_ > 0) limitmsg(kMaxSfac, "SFAC names", sfacskipped_, "SFAC line");
+    if (exyzskipped_ > 0)
+        limitmsg(kMaxExyz, "EXYZ commands (multi-atom positions)", exyzskipped_, "EXYZ line");
 }
 
 bool ShelxReader::endfile() {
@@ -263,8 +288,8 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
             double v;
             if (!number(w[i], v)) break;
             if (int(fvar_.size()) >= kMaxFvar) {
-                limitmsg(kMaxFvar, "free variables");
-                break;
+                ++fvarskipped_;
+                continue;
             }
             fvar_.push_back(v);
         }
@@ -305,7 +330,7 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
     } else if (startsnocase(line, "SFAC")) {
         double v;
         if (w.size() > 2 && number(w[2], v)) {
-            if (int(sfac_.size()) >= kMaxSfac) limitmsg(kMaxSfac, "SFAC names");
+            if (int(sfac_.size()) >= kMaxSfac) ++sfacskipped_;
             else sfac_.push_back(w[1].substr(0, 6));
         } else {
             sfac_.clear();
@@ -313,7 +338,7 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
                 sfac_.push_back(w[i].substr(0, 6));
         }
     } else if (startsnocase(line, "EXYZ")) {
-        if (nexyz_ >= kMaxExyz) limitmsg(kMaxExyz, "EXYZ commands (multi-atom positions)");
+        if (nexyz_ >= kMaxExyz) ++exyzskipped_;
         else ++nexyz_;
     } else if (!shxignored(importoptions, line.substr(0, 4).c_str()) && !frag_ && !atom(line)) {
         std::string word = line.substr(0, 4);
@@ -403,6 +428,7 @@ bool rdshelx(Document& d, FileFormat code, int open) {
     {
         ShelxReader reader(d, h);
         if (!reader.run()) return false;
+        reader.sayskipped();
         impclose();
         if (!reader.lattseen())
             msgbox("LATT command not found - centric P lattice will be assumed", "Warning");

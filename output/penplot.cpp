@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/lines.h"    // rdline
-#include "core/textfile.h"  // opentext
+#include "core/textfile.h"  // opentext, filereadfailed
 #include "core/ui.h"
 #include "core/textutil.h"  // copytext
 
@@ -65,7 +65,7 @@ bool pprdplot(int kind, const std::string& path) {
     // A read that failed is no end of the file: the block is not taken.
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
-    if (failed) return fail("Error reading PPLOT");
+    if (failed) return fail(filereadfailed(path).c_str());
     if (lines.size() < std::size_t(5 * (kind + 1))) return fail("Error reading PPLOT");
     const std::string* b = &lines[std::size_t(5 * kind)];
     PenPlotState& p = penplot;

@@ -32,8 +32,9 @@ int plotterkind(const char* name);
 
 // Reads block kind (0..2) of the file path into penplot. "Error opening PPLOT"
 // when the file cannot be opened or is not a plain file; "Error reading PPLOT"
-// for a short or unreadable block, a read that failed, or kind 3 (caption
-// "Error"); the settings then keep what was read before the failure. Each word
+// for a short or unreadable block or kind 3, "File read error: " and the path
+// for a read that failed (caption "Error"); the settings then keep what was
+// taken before the failure (nothing, after a read that failed). Each word
 // is read whole and cut to its field.
 bool pprdplot(int kind, const std::string& path);
 

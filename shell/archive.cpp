@@ -10,7 +10,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/textfile.h"  // opentext
+#include "core/textfile.h"  // readtext, filereadfailed
 #include "core/bonds.h"
 #include "core/defs.h"
 #include "core/document.h"
@@ -305,7 +305,26 @@ void wrscrptr() {
 void rdscrptr() {
     char path[256];
     progpath(path, "SCRPTR");
-    std::FILE* f = opentext(path);  // only a plain file: a FIFO would wait
+    // The file is read whole first (only a plain file: a FIFO would wait): a
+    // read that fails part way sets nothing from the part before it.
+    std::string text;
+    int err = 0;
+    const TextRead how = readtext(path, text, err);
+    if (how == TextRead::NotOpened) {
+        msgbox(kOpenFailed, "Message");
+        return;
+    }
+    if (how == TextRead::Failed) {
+        // A line that grew too long while it was read was said by the reader.
+        if (err != EFBIG) msgbox(filereadfailed(path), "Message");
+        return;
+    }
+    if (text.empty()) {
+        msgbox("Error reading SCRPTR file, line: 1 ", "Message");
+        clampchoices();
+        return;
+    }
+    std::FILE* f = fmemopen(text.data(), text.size(), "r");
     if (!f) {
         msgbox(kOpenFailed, "Message");
         return;

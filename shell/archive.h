@@ -49,7 +49,8 @@ struct ArchiveErrors {
 // Writes the SCRPTR file ("Failed to open SCRPTR file" when it cannot be opened).
 void wrscrptr();
 // Reads the SCRPTR file; a damaged file is reported with the number of the line
-// that could not be read, and the values read before it stay.
+// that could not be read, and the values read before it stay. A read of the
+// file that fails sets nothing ("File read error: " and its path).
 void rdscrptr();
 // Writes the archive into the configuration store; false (after a message) at
 // the first write that fails.

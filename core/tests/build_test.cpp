@@ -191,7 +191,8 @@ TEST_F(Building, AnEleventhOccupantIsDroppedWithAWarning) {
     mergedups(doc);
     ASSERT_EQ(natin, 1);
     EXPECT_EQ(inat[0][0].nocc, 10);
-    EXPECT_TRUE(user.said("Limit reached for occupants of one site: 10", "Warning"));
+    EXPECT_TRUE(user.said("Limit reached for occupants of one site: 10\n2 occupants left out", "Warning"));
+    ASSERT_EQ(user.messages.size(), 2u) << "the consolidation, and the limit once";
 }
 
 // The consolidation finds, for every atom, the same first match as a scan of

@@ -236,6 +236,26 @@ TEST(CellExpansion, SymmetryEquivalentAtomsListedSeparately) {
     EXPECT_EQ(user.messages.size(), 1u);
 }
 
+// Thirteen elements on one orbit of P n m a: the site holds ten occupants,
+// and the three beyond are said once, with their number.
+TEST(CellExpansion, OccupantsBeyondASitesRoomAreSaidOnce) {
+    ScriptedUi user;
+    makestructure(7, 5, 9, 90, 90, 90, "P n m a",
+                  {{"S1", 0.1, 0.25, 0.2},  {"Se1", 0.4, 0.75, 0.7}, {"Te1", 0.9, 0.75, 0.8},
+                   {"O1", 0.6, 0.25, 0.3},  {"N1", 0.4, 0.75, 0.7},  {"C1", 0.9, 0.75, 0.8},
+                   {"B1", 0.6, 0.25, 0.3},  {"F1", 0.4, 0.75, 0.7},  {"Cl1", 0.9, 0.75, 0.8},
+                   {"Br1", 0.6, 0.25, 0.3}, {"I1", 0.4, 0.75, 0.7},  {"P1", 0.9, 0.75, 0.8},
+                   {"As1", 0.6, 0.25, 0.3}});
+    user.clear();
+    EXPECT_EQ(mergeequivalent(doc, false), 12);
+    ASSERT_EQ(natin, 1);
+    EXPECT_EQ(inat[0][0].nocc, 10);
+    int limits = 0;
+    for (const auto& m : user.messages) limits += m.text.rfind("Limit reached", 0) == 0;
+    EXPECT_EQ(limits, 1);
+    EXPECT_TRUE(user.said("Limit reached for occupants of one site: 10\n3 occupants left out", "Warning"));
+}
+
 // The two lattice-code lookups share one table: a letter knows S and T, a
 // lattice text does not (an S or T lattice text is read as P, as before).
 TEST(LatticeCode, LetterAndTextForms) {

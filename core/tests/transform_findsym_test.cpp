@@ -14,6 +14,7 @@
 #include "core/defs.h"
 #include "core/findsymrun.h"
 #include "core/paths.h"
+#include "core/testing/hostile.h"  // FailingReads
 #include "core/testing/scripted_ui.h"
 #include "core/transform.h"
 #include "fixtures.h"
@@ -290,6 +291,33 @@ TEST(FindsymRun, FailuresChangeNothing) {
         EXPECT_NEAR(xtal[1].cell[0], 4, 1e-9) << c.message;
         EXPECT_STREQ(xtal[1].hmsymbol, "P 1") << c.message;
         EXPECT_EQ(newcellat, nullptr);
+    }
+}
+
+// A log that the finder wrote whole but that cannot be read whole, cut at its
+// first byte or before its atom: no group of half a log; data set 1 as before
+// and the log named once.
+TEST(FindsymRun, LogCutByAReadErrorIsNotTaken) {
+    const std::string log =
+        "Space Group 221 Oh^1 Pm-3m\nOrigin at 0 0 0\nValues of a,b,c:\n4 4 4 90 90 90\nWyckoff position 1a\n";
+    for (long long after : {0LL, (long long)log.size()}) {
+        SCOPED_TRACE("read error after " + std::to_string(after) + " bytes");
+        ScriptedUi user;
+        std::string dir = freshdir("prog-cut");
+        ProgramFolder folder(dir);
+        // The finder's log is a second name of a file the test damages.
+        writetext(dir + "/good.log", log + " 1 0 0 0\n");
+        fakeprogram(dir, "ln '" + dir + "/good.log' findsym.log\n");
+        FailingReads damage(dir + "/good.log", after);
+        cubicrun(user);
+        EXPECT_GT(damage.failures(), 0);
+        ASSERT_EQ(user.messages.size(), 1u);
+        const std::string& said = user.messages[0].text;
+        EXPECT_EQ(said.rfind("File read error: ", 0), 0u) << said;
+        EXPECT_EQ(said.substr(said.size() - 12), "/findsym.log") << said;
+        EXPECT_EQ(natnew, 0);
+        EXPECT_NEAR(xtal[1].cell[0], 4, 1e-9);
+        EXPECT_STREQ(xtal[1].hmsymbol, "P 1");
     }
 }
 

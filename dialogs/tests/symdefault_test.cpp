@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/paths.h"
+#include "core/testing/hostile.h"  // FailingReads
 #include "core/testing/scripted_ui.h"
 #include "dialogs/fieldtext.h"
 #include "dialogs/halldat.h"
@@ -92,4 +93,28 @@ TEST(HallDat, RealListAndPreselection) {
     EXPECT_TRUE(entries.empty());
     copytext(progdir, saved.c_str());
     std::filesystem::remove_all(empty);
+}
+
+// HALL.DAT with a read error at its first byte, part way (after 144 lines) and
+// in its last line: no list cut short, no preselection inside one; the file is
+// named once.
+TEST(HallDat, ReadErrorOffersNoList) {
+    std::string saved = progdir;
+    copytext(progdir, TESSARO_SOURCE_DIR "/data");
+    const std::string path = std::string(progdir) + "/HALL.DAT";
+    const auto size = (long long)std::filesystem::file_size(path);
+    for (long long after : {0LL, 144LL * 36, size - 2}) {
+        SCOPED_TRACE("read error after " + std::to_string(after) + " bytes");
+        ScriptedUi user;
+        FailingReads damage(path, after);
+        std::vector<std::string> entries{"old"};
+        int sel = -1;
+        EXPECT_FALSE(readhalldat(entries, "225", &sel));
+        EXPECT_GT(damage.failures(), 0);
+        EXPECT_TRUE(entries.empty());
+        EXPECT_EQ(sel, 0);
+        ASSERT_EQ(user.messages.size(), 1u);
+        EXPECT_TRUE(user.said("File read error: " + path, "Message"));
+    }
+    copytext(progdir, saved.c_str());
 }

@@ -9,6 +9,7 @@
 
 #include "core/ui.h"               // msgbox
 #include "core/xtal.h"             // doc
+#include "diffraction/scatfac.h"   // scatreadable
 #include "diffraction/settings.h"  // presettings, powsettings
 #include "ui/guiglobals.h"  // bordersize
 
@@ -52,7 +53,10 @@ bool Cprecess::Run(wxWindow* parent) {
     AddDblValidator(kIdFactor, &choice_.fact, false, -1e10, 1e10);
     AddDblValidator(kIdDefB, &choice_.defb, false, -1e10, 1e10);
     if (RunModal() != kIdOk) return false;
-    return setprecessionchoice(doc, presettings, powsettings, choice_);
+    if (!setprecessionchoice(doc, presettings, powsettings, choice_)) return false;
+    // The pattern needs the whole scattering-factor table: without it no
+    // window opens (said once here, not at every repaint).
+    return scatreadable(kPrecessionScatRows);
 }
 
 void Cprecess::CreateControls(wxWindow* parent) {

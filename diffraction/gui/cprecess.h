@@ -28,8 +28,8 @@ enum : int {
 class Cprecess : public Validialog {
 public:
     Cprecess();
-    // Runs the dialog under parent. True when OK was accepted and the settings
-    // are stored (setprecessionchoice).
+    // Runs the dialog under parent. True when OK was accepted, the settings
+    // are stored (setprecessionchoice) and SCATFAC.DAT reads whole.
     bool Run(wxWindow* parent);
     void CreateControls(wxWindow* parent);
     // Refuses equal axes ("Axes must be different") and keeps the dialog open.

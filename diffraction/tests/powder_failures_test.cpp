@@ -270,4 +270,39 @@ TEST_F(PowderCalc, UntypedAtomIsReportedOnce) {
     EXPECT_GT(reflist[0][0].fabs, 1);  // Cl alone
 }
 
+// A read error in SCATFAC.DAT, at its first byte or after 2,000 bytes (before
+// the iron row): no pattern is calculated on the rows before it, the file is
+// named once, and the earlier list and listing stay.
+TEST_F(PowderCalc, ScatteringFactorsCutByAReadErrorStopThePattern) {
+    const std::string table = progfile("SCATFAC.DAT");
+    ASSERT_GT(fs::file_size(table), 4000u);
+    for (long long after : {0LL, 2000LL}) {
+        SCOPED_TRACE("read error after " + std::to_string(after) + " bytes");
+        makestructure(5.417, 5.417, 5.417, 90, 90, 90, "P a -3", {{"Fe", 0, 0, 0}, {"S", 0.385, 0.385, 0.385}});
+        ScriptedUi user;
+        ASSERT_EQ(runpowder(user, choice(0, 4)), 1);
+        const int n = nrefl[0];
+        ASSERT_GT(n, 10);
+        const double fabs0 = reflist[0][0].fabs;
+        const std::string listing = readall(progfile("Powder1.vxd"));
+        user.clear();
+        {
+            FailingReads damage(table, after);
+            EXPECT_EQ(runpowder(user, choice(0, 4)), -1);
+            EXPECT_GT(damage.failures(), 0);
+        }
+        ASSERT_EQ(user.messages.size(), 1u);
+        EXPECT_EQ(user.messages[0].text, "File read error: " + table);
+        EXPECT_EQ(user.messages[0].caption, "Message");
+        EXPECT_FALSE(user.busynow);
+        EXPECT_EQ(nrefl[0], n);
+        EXPECT_EQ(reflist[0][0].fabs, fabs0);
+        EXPECT_EQ(readall(progfile("Powder1.vxd")), listing);
+        // The disk mended, the same pattern again.
+        user.clear();
+        ASSERT_EQ(runpowder(user, choice(0, 4)), 1);
+        EXPECT_EQ(reflist[0][0].fabs, fabs0);
+    }
+}
+
 }  // namespace

@@ -15,6 +15,7 @@
 #include "core/paths.h"     // progdir, writedir
 #include "core/output_state.h"
 #include "core/tempfactor.h"  // reccell
+#include "core/testing/hostile.h"  // FailingReads
 #include "core/testing/scripted_ui.h"
 #include "diffraction/powspec.h"
 #include "diffraction/prspec.h"
@@ -255,6 +256,41 @@ TEST_F(PrSpec, DeviceDrawingKeepsTheScreenGeometry) {
     EXPECT_EQ(circles().spots.size(), 8u);
 }
 
+// SCATFAC.DAT cut by a read error: the command's check says it and opens no
+// window; repaints draw no spot and say it once, until the table reads whole
+// again; a click reads nothing.
+TEST_F(PrSpec, ScatteringFactorsCutByAReadErrorAreSaidOnceAndDrawNothing) {
+    const std::string table = progfile("SCATFAC.DAT");
+    nacl();
+    layer(0, 1, 0);
+    ScriptedUi user;
+    draw();
+    ASSERT_EQ(circles().spots.size(), 8u);
+    const int x = prx0[0] + dots(2 * prax[0] * prscale[0]), y = pry0[0];
+    PrecessionReading r{};
+    ASSERT_TRUE(prreading(doc, 0, presettings, powsettings, x, y, &r));
+    user.clear();
+    for (int round = 0; round < 2; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        {
+            FailingReads damage(table, 2000);
+            EXPECT_FALSE(scatreadable(kPrecessionScatRows));
+            for (int repaint = 0; repaint < 3; ++repaint) {
+                draw();
+                EXPECT_TRUE(circles().spots.empty());
+            }
+            EXPECT_FALSE(prreading(doc, 0, presettings, powsettings, x, y, &r));
+        }
+        // The check and the click each say it; the repaints add nothing.
+        ASSERT_EQ(user.messages.size(), 2u);
+        for (const auto& m : user.messages) EXPECT_EQ(m.text, "File read error: " + table);
+        user.clear();
+        draw();
+        EXPECT_EQ(circles().spots.size(), 8u);
+        EXPECT_TRUE(user.messages.empty());
+    }
+}
+
 TEST(Circlin, Intersections) {
     postol = 0.0005;
     struct Case {
@@ -393,7 +429,8 @@ TEST_F(PrSpec, ScatteringFactorsMissing) {
     draw();
     std::memcpy(progdir, saved, sizeof progdir);
     EXPECT_TRUE(rec.calls.empty()) << "nothing is drawn";
-    EXPECT_EQ(user.messages.size(), 2u);
+    // Said by the click; the repaint does not say it again.
+    EXPECT_EQ(user.messages.size(), 1u);
     EXPECT_TRUE(user.said("Scattering factor file open failed", "Message"));
     EXPECT_EQ(scatfac, nullptr);
     EXPECT_EQ(cellat, nullptr);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/paths.h"
+#include "core/testing/hostile.h"  // FailingReads
 #include "core/testing/scripted_ui.h"
 #include "diffraction/scatfac.h"
 #include "core/textutil.h"  // copytext
@@ -108,6 +109,25 @@ TEST(Scatfac, MissingFileIsReported) {
     std::memcpy(progdir, saved, sizeof progdir);
     EXPECT_TRUE(user.said("Scattering factor file open failed", "Message"));
     EXPECT_EQ(nscatfac, 0);
+    freescat();
+}
+
+// A read error anywhere in the table (the precession pattern's room and the
+// powder pattern's): no row is kept and the file is named once.
+TEST(Scatfac, ReadErrorKeepsNoRow) {
+    const std::string table = progfile("SCATFAC.DAT");
+    for (int room : {kPowderScatRows, kPrecessionScatRows})
+        for (long long after : {0LL, 1LL, 2000LL, (long long)fs::file_size(table) - 10}) {
+            SCOPED_TRACE(std::to_string(room) + " rows, error after " + std::to_string(after));
+            ScriptedUi user;
+            allocscat(room);
+            FailingReads damage(table, after);
+            EXPECT_FALSE(rdscat());
+            EXPECT_GT(damage.failures(), 0);
+            EXPECT_EQ(nscatfac, 0);
+            ASSERT_EQ(user.messages.size(), 1u);
+            EXPECT_TRUE(user.said("File read error: " + table, "Message"));
+        }
     freescat();
 }
 

@@ -5,8 +5,11 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/testing/scripted_ui.h"
 #include "core/textfile.h"
@@ -96,6 +99,69 @@ TEST(ImportLimits, OperatorLinesBeyondTheLimitAreReportedOnce) {
         if (m.text.rfind("More than 192 symmetry lines", 0) == 0) ++said;
     EXPECT_EQ(said, 1);
     EXPECT_TRUE(user.said("More than 192 symmetry lines - 808 lines ignored", "Message"));
+}
+
+// Floods of what a limit leaves out: each limit and each kind of include
+// that is not read is said once for the import, with the number left out.
+// A message text said twice fails the case, as does one beyond the list.
+TEST(ImportLimits, EachLimitIsSaidOnceWithTheNumberLeftOut) {
+    // Fifty iron atoms of a P 1 cell, as CIF rows and as SHELX atom lines.
+    std::string cifrows, shelxatoms;
+    for (int i = 0; i < 50; ++i) {
+        const double x = 0.05 + 0.018 * i, y = 0.1 + 0.016 * (i % 7), z = 0.2 + 0.013 * (i % 11);
+        char line[96];
+        std::snprintf(line, sizeof line, "Fe%d Fe %.4f %.4f %.4f\n", i + 1, x, y, z);
+        cifrows += line;
+        std::snprintf(line, sizeof line, "FE%d 1 %.4f %.4f %.4f 11 0.02\n", i + 1, x, y, z);
+        shelxatoms += line;
+    }
+    std::string cif =
+        "data_flood\n_cell_length_a 10\n_cell_length_b 11\n_cell_length_c 12\n_cell_angle_alpha 90\n"
+        "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1'\n"
+        "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+        "_atom_site_fract_z\n";
+    for (int k = 0; k < 60; ++k) cif += cifrows;
+    const std::string head = "TITL flood\nCELL 0.7 10 11 12 90 90 90\nLATT -1\nSFAC FE\n";
+    writefile("fifty.inc", shelxatoms + "END\n");
+    std::string seventy = head, missing = head + "FE0 1 .5 .5 .5 11 0.02\n";
+    for (int k = 0; k < 70; ++k) seventy += "+fifty.inc\n";
+    for (int k = 0; k < 1000; ++k) missing += "+gone" + std::to_string(k) + ".inc\n";
+    seventy += "END\n";
+    missing += "END\n";
+
+    const std::string occupants = "Limit reached for occupants of one site: 10\n";
+    const std::string consolidated = "Duplicate atoms (multiple occupancies?) are being consolidated";
+    const struct {
+        const char* name;
+        FileFormat code;
+        std::string text;
+        int natoms;
+        std::vector<std::string> said;  // every message, in any order
+    } cases[] = {
+        {"CIF of 50 atoms listed 60 times", FmtCif, cif, 50,
+         {consolidated, occupants + "2500 occupants left out"}},
+        {"SHELX file including a file of 50 atoms 70 times", FmtShelx, seventy, 50,
+         {consolidated, occupants + "2700 occupants left out",
+          "Limit reached for include files: 65\n6 include lines left out"}},
+        {"SHELX file naming 1,000 missing include files", FmtShelx, missing, 1,
+         {"Open failed for include file \"gone0.inc\" \n64 include files could not be opened",
+          "Limit reached for include files: 65\n936 include lines left out"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+        ASSERT_TRUE(importpath(c.code, writefile(c.code == FmtCif ? "flood.cif" : "flood.ins", c.text)));
+        EXPECT_EQ(natin, c.natoms);
+        for (int i = 0; i < natin && c.natoms == 50; ++i) EXPECT_EQ(inat[0][i].nocc, 10);
+        std::vector<std::string> texts;
+        for (const auto& m : user.messages) texts.push_back(m.text);
+        std::vector<std::string> want = c.said;
+        std::sort(texts.begin(), texts.end());
+        std::sort(want.begin(), want.end());
+        EXPECT_EQ(texts, want);
+    }
 }
 
 }  // namespace

@@ -301,6 +301,44 @@ TEST_F(OwnData, OpenOfAFifoIsRefusedAtOnce) {
     EXPECT_EQ(save("good.vxo"), good);
 }
 
+// A file of another document cut by a read error anywhere (its first byte,
+// inside the header word, inside an atom's lines, its last byte): the open
+// says "File read error: " with the file's name, once and nothing else, and
+// changes nothing.
+TEST_F(OwnData, ReadErrorNamesTheFileAndChangesNothing) {
+    makedocument();
+    const std::string good = save("good.vxo");
+    copytext(title, "Another document");
+    xlambda = 1.5;
+    const std::string other = save("other.vxo");
+    makedocument();
+    ASSERT_EQ(save("good.vxo"), good);
+    copytext(docstate.filepath, (dir / "good.vxo").c_str());
+    docstate.modified = true;
+    const PowderSettings pow0 = powsettings;
+    const fs::path path = dir / "other.vxo";
+    const long long inatom = (long long)other.find('\n', other.find("ATOM ")) + 3;
+    for (long long after : {0LL, 1LL, inatom, (long long)other.size() - 1}) {
+        SCOPED_TRACE("read error after " + std::to_string(after) + " bytes");
+        user.clear();
+        FailingReads damage(path.string(), after);
+        user.expect_file(path.string());
+        EXPECT_EQ(getdata(), 0);
+        EXPECT_GT(damage.failures(), 0);
+        ASSERT_EQ(user.messages.size(), 1u);
+        EXPECT_EQ(user.messages[0].text, "File read error: " + path.string());
+        EXPECT_EQ(user.messages[0].caption, "Message");
+        EXPECT_STREQ(docstate.filepath, (dir / "good.vxo").c_str());
+        EXPECT_TRUE(docstate.modified);
+        EXPECT_TRUE(powsettings == pow0);
+        EXPECT_EQ(save("good.vxo"), good);
+    }
+    user.clear();
+    user.expect_file(path.string());
+    EXPECT_EQ(getdata(), 1) << "the mended disk reads it whole";
+    EXPECT_STREQ(title, "Another document");
+}
+
 TEST_F(OwnData, OpenTakesTheFileAndItsNames) {
     makedocument();
     save("doc.vxo");

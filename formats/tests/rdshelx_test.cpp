@@ -184,13 +184,13 @@ TEST(Shelx, Lines) {
              for (int i = 0; i < 11; ++i) s += "EXYZ C1 N1\n";
              return s;
          }() + "C1 1 .2 .2 .2\nEND\n",
-         [](ScriptedUi& u) { EXPECT_TRUE(u.said("Limit reached for EXYZ commands (multi-atom positions): 10", "Warning")); }},
+         [](ScriptedUi& u) { EXPECT_TRUE(u.said("Limit reached for EXYZ commands (multi-atom positions): 10\n1 EXYZ line left out", "Warning")); }},
         {"a hundred free variables at most", std::string(kShelxHead) + [] {
              std::string s;
              for (int i = 0; i < 11; ++i) s += "FVAR 1 1 1 1 1 1 1 1 1 1\n";
              return s;
          }() + "C1 1 .2 .2 .2\nEND\n",
-         [](ScriptedUi& u) { EXPECT_TRUE(u.said("Limit reached for free variables: 100", "Warning")); }},
+         [](ScriptedUi& u) { EXPECT_TRUE(u.said("Limit reached for free variables: 100\n12 free variables left out", "Warning")); }},
         {"a joined line holds 255 characters",
          std::string(kShelxHead) + "C1 1 .2 .2 .2 11" + std::string(100, ' ') + "=\n" + std::string(100, ' ') + "=\n" +
              std::string(60, ' ') + " 0.05\nEND\n",
@@ -248,8 +248,10 @@ TEST(Shelx, IncludeFiles) {
         EXPECT_EQ(natin, 3);
         EXPECT_NE(shelxfind("C2"), nullptr);
         EXPECT_EQ(shelxfind("C9"), nullptr) << "END in an include file returns to the including file";
-        EXPECT_TRUE(user.said("Open failed for include file \"missing.inc\" ", "Error"));
-        EXPECT_TRUE(user.said("Open failed for include file \"dir.inc\" ", "Error"));
+        // Both said in one message: the first by name, with the number.
+        EXPECT_TRUE(user.said("Open failed for include file \"missing.inc\" \n2 include files could not be opened",
+                              "Error"));
+        EXPECT_EQ(user.messages.size(), 1u);
     }
     {
         const int fds = openfds();
@@ -257,7 +259,7 @@ TEST(Shelx, IncludeFiles) {
         ASSERT_TRUE(importpath(FmtShelx, writefile("deep.ins", std::string(kShelxHead) + "+deep1.inc\nC1 1 .1 .1 .1\nEND\n")));
         // Said once, though the fifth file is named sixteen times.
         ASSERT_EQ(user.messages.size(), 1u);
-        EXPECT_TRUE(user.said("Limit reached for nested include files: 5", "Warning"));
+        EXPECT_TRUE(user.said("Limit reached for nested include files: 5\n16 include lines left out", "Warning"));
         EXPECT_EQ(natin, 1);
         EXPECT_EQ(openfds(), fds);
     }
@@ -274,7 +276,9 @@ TEST(Shelx, SelfIncludesAndTheNumberOfIncludeFiles) {
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtShelx, s14));
         ASSERT_EQ(user.messages.size(), 1u) << user.messages[1].text;
-        EXPECT_TRUE(user.said("Include file \"s14.ins\" includes itself and is not read again", "Error"));
+        EXPECT_TRUE(user.said("Include file \"s14.ins\" includes itself and is not read again\n14 include lines left "
+                              "out for files including themselves",
+                              "Error"));
         EXPECT_EQ(natin, 1);
         EXPECT_EQ(openfds(), fds);
     }
@@ -285,7 +289,9 @@ TEST(Shelx, SelfIncludesAndTheNumberOfIncludeFiles) {
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtShelx, writefile("ab.ins", std::string(kShelxHead) + "C1 1 .1 .1 .1\n+a.inc\nC4 1 .4 .4 .4\nEND\n")));
         ASSERT_EQ(user.messages.size(), 1u) << user.messages.back().text;
-        EXPECT_TRUE(user.said("Include file \"a.inc\" includes itself and is not read again", "Error"));
+        EXPECT_TRUE(user.said("Include file \"a.inc\" includes itself and is not read again\n2 include lines left out "
+                              "for files including themselves",
+                              "Error"));
         EXPECT_EQ(natin, 4);
     }
     {
@@ -301,7 +307,10 @@ TEST(Shelx, SelfIncludesAndTheNumberOfIncludeFiles) {
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtShelx, writefile("wide.ins", text + "END\n")));
         ASSERT_EQ(user.messages.size(), 1u) << user.messages[1].text;
-        EXPECT_TRUE(user.said("Limit reached for include files: 65", "Warning"));
+        // The include lines met once 64 files were opened: the rest are in
+        // files that were never opened.
+        EXPECT_TRUE(user.said("Limit reached for include files: 65\n4 include lines left out", "Warning"))
+            << user.messages[0].text;
     }
 }
 

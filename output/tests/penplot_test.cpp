@@ -102,7 +102,8 @@ TEST(PenPlot, FifoAndFailingReadsAreRefused) {
     FailingReads damage(file, 60);
     penplot = PenPlotState{};
     EXPECT_FALSE(pprdplot(2, file));
-    EXPECT_TRUE(user.said("Error reading PPLOT", "Error"));
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_TRUE(user.said("File read error: " + file, "Error"));
     EXPECT_STREQ(penplot.name, "None");
 }
 

@@ -11,6 +11,8 @@
 #include <wx/statbmp.h>
 #include <wx/stattext.h>
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -20,7 +22,7 @@
 #include "core/helpers.h"
 #include "output/hooks.h"
 #include "core/paths.h"
-#include "core/textfile.h"  // readplain
+#include "core/textfile.h"  // openplain, readrest, filereadfailed
 #include "core/ui.h"
 #include "diffraction/settings.h"
 #include "core/appstate.h"
@@ -156,11 +158,20 @@ InitPanel::InitPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     button(kIdHelpButton, "Help", rowy(4));
 
     wxImage picture;
-    std::string png;  // read as every file is, only when it is a plain file
-    if (readplain((std::string(progdir) + "/DEFAULT.PNG").c_str(), png)) {
-        wxLogNull quiet;
-        wxMemoryInputStream in(png.data(), png.size());
-        picture.LoadFile(in, wxBITMAP_TYPE_PNG);
+    // Read as every file is, only when it is a plain file. Without one the
+    // window shows no picture; one whose reading failed is named.
+    const std::string pngpath = std::string(progdir) + "/DEFAULT.PNG";
+    std::string png;
+    if (const int fd = openplain(pngpath.c_str()); fd >= 0) {
+        const bool whole = readrest(fd, png);
+        close(fd);
+        if (whole) {
+            wxLogNull quiet;
+            wxMemoryInputStream in(png.data(), png.size());
+            picture.LoadFile(in, wxBITMAP_TYPE_PNG);
+        } else {
+            msgbox(filereadfailed(pngpath), "Message");
+        }
     }
     auto* bitmap = new wxStaticBitmap(this, wxID_ANY,
                                       picture.IsOk() ? wxBitmap(picture) : wxBitmap(),

@@ -517,6 +517,42 @@ TEST(SettingsArchive, TruncatedFileKeepsWhatWasRead) {
     EXPECT_STREQ(diffont.face, "Times New Roman");  // fonts not normalised
 }
 
+// A read of the archive that fails, at its first byte or part way: nothing of
+// it is set, and the file is named once.
+TEST(SettingsArchive, ReadErrorSetsNothing) {
+    startstate();
+    setdistinct();
+    wrscrptr();
+    const std::string path = scrptrpath();
+    const long long size = (long long)std::filesystem::file_size(path);
+    for (long long after : {0LL, size / 2, size - 1}) {
+        SCOPED_TRACE("read error after " + std::to_string(after) + " bytes");
+        ScriptedUi user;
+        startstate();
+        const int cmds = nshxcmds;
+        const std::string face = textfont.face;
+        const double tol = xftol;
+        {
+            FailingReads damage(path, after);
+            rdscrptr();
+            EXPECT_GT(damage.failures(), 0);
+        }
+        ASSERT_EQ(user.messages.size(), 1u);
+        EXPECT_TRUE(user.said("File read error: " + path, "Message"));
+        EXPECT_EQ(nshxcmds, cmds);
+        EXPECT_EQ(textfont.face, face);
+        EXPECT_EQ(xftol, tol);
+    }
+    // Read whole, the same file sets them.
+    ScriptedUi user;
+    startstate();
+    rdscrptr();
+    EXPECT_TRUE(user.messages.empty());
+    EXPECT_EQ(nshxcmds, 23);
+    EXPECT_STREQ(textfont.face, "DejaVu Sans Mono");
+    EXPECT_EQ(xftol, 0.25);
+}
+
 TEST(SettingsArchive, MissingFileIsReported) {
     ScriptedUi user;
     startstate();

@@ -15,9 +15,12 @@
 // the window title is TITLE + ": " + the page's title). Advise may be started on
 // the item "Item" (other items are refused); while it is on, every Execute is
 // answered with an advise on "Item" whose text is the page now shown, or
-// "not found: " and the name asked for. Request and Poke are refused.
-// The viewer ends on SIGTERM (also SIGINT, SIGHUP) or when its window is closed; it
-// then ends the open conversations and removes its socket.
+// "not found: " and the name asked for, or "File read error: " and the file's
+// path when a read of the page failed (the page then says so in its place, the
+// status line and a message box name the file). Request and Poke are refused.
+// The viewer ends on SIGTERM (also SIGINT, SIGHUP), also while one of its
+// message boxes is open, or when its window is closed; it then ends the open
+// conversations and removes its socket.
 #include <wx/display.h>
 #include <wx/wx.h>
 #include <wx/config.h>
@@ -27,12 +30,17 @@
 #include <wx/html/htmlfilt.h>
 #include <wx/html/htmlwin.h>
 #include <wx/ipc.h>
+#include <wx/modalhook.h>
 #include <wx/stdpaths.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <set>
 #include <string>
+#include <vector>
 
 #include "helpsocket.h"
 #include "onscreen.h"
@@ -131,8 +139,29 @@ public:
     void Add(HelpConnection* c) { conns.insert(c); }
     void Remove(HelpConnection* c) { conns.erase(c); }
 
+    // Notes a file whose reading failed and says it once the event that read
+    // it is done: in the status line and in a message box.
+    void ReadFailed(const std::string& said);
+
 private:
     static void OnSignal(int);
+    // Ends the open conversations and removes the socket.
+    void EndServing();
+    void SayReadFailures();
+
+    // Counts the modal dialogs open (message boxes among them): a signal that
+    // comes while one is open cannot end the main loop, which waits for it.
+    struct ModalCount : wxModalDialogHook {
+        int open = 0;
+        int Enter(wxDialog*) override {
+            ++open;
+            return wxID_NONE;
+        }
+        void Exit(wxDialog*) override { --open; }
+    };
+    ModalCount modal;
+    std::vector<std::string> readfailures;  // not yet said
+    std::string lastreadfailure;            // the last since ShowPage began
 
     wxHtmlHelpController* help = nullptr;
     wxServer* server = nullptr;
@@ -152,7 +181,7 @@ public:
         page.Trim(true).Trim(false);
         wxString shown = wxGetApp().ShowPage(page);
         if (advising) Advise(kItem, shown);
-        return !shown.StartsWith("not found: ");
+        return !shown.StartsWith("not found: ") && !shown.StartsWith("File read error: ");
     }
     bool OnStartAdvise(const wxString&, const wxString& item) override {
         if (item != kItem) return false;
@@ -182,7 +211,36 @@ public:
     }
 };
 
-void HelpApp::OnSignal(int) { wxGetApp().ExitMainLoop(); }
+void HelpApp::OnSignal(int) {
+    HelpApp& app = wxGetApp();
+    if (app.modal.open > 0) {
+        // A message box runs a loop of its own, and the main loop ends only
+        // after it: the viewer ends here, as it would at the main loop's end.
+        app.EndServing();
+        std::fflush(nullptr);
+        _exit(0);
+    }
+    app.ExitMainLoop();
+}
+
+void HelpApp::ReadFailed(const std::string& said) {
+    lastreadfailure = said;
+    const bool first = readfailures.empty();
+    if (std::find(readfailures.begin(), readfailures.end(), said) == readfailures.end())
+        readfailures.push_back(said);
+    if (first) CallAfter(&HelpApp::SayReadFailures);
+}
+
+void HelpApp::SayReadFailures() {
+    if (readfailures.empty()) return;
+    wxString text;
+    for (const std::string& f : readfailures) text += (text.empty() ? "" : "\n") + wxString::FromUTF8(f);
+    readfailures.clear();
+    wxFrame* frame = help ? help->GetFrame() : nullptr;
+    // After the page's own "Done".
+    if (frame && frame->GetStatusBar()) frame->SetStatusText(text.BeforeFirst('\n'));
+    wxMessageBox(text, "Help", wxOK | wxICON_ERROR, frame);
+}
 
 bool HelpApp::OnInit() {
     // The viewer keeps no settings file of its own.
@@ -219,8 +277,11 @@ bool HelpApp::OnInit() {
     }
     bookdir = bookfile.GetPath();
 
-    // Every file of the book is read only when it is a plain file.
+    // Every file of the book is read only when it is a plain file, and only
+    // whole: a read that fails is said with the file's name.
     PlainFileHandler::install();
+    PlainFileHandler::onreadfailure = [](const std::string& said) { wxGetApp().ReadFailed(said); };
+    modal.Register();
     wxHtmlWindow::AddFilter(new BookPageFilter);  // the toolkit deletes it at exit
     // No bookmarks: the viewer keeps no settings in which to store them.
     help = new wxHtmlHelpController(wxHF_DEFAULT_STYLE & ~wxHF_BOOKMARKS);
@@ -252,7 +313,7 @@ bool HelpApp::OnInit() {
     return true;
 }
 
-int HelpApp::OnExit() {
+void HelpApp::EndServing() {
     // End the open conversations so that the program sees the viewer go.
     std::set<HelpConnection*> open = conns;
     for (HelpConnection* c : open) {
@@ -261,14 +322,21 @@ int HelpApp::OnExit() {
     }
     delete server;  // removes the socket file
     server = nullptr;
+}
+
+int HelpApp::OnExit() {
+    EndServing();
+    PlainFileHandler::onreadfailure = nullptr;
     delete help;
     help = nullptr;
     return 0;
 }
 
 wxString HelpApp::ShowPage(const wxString& page) {
+    lastreadfailure.clear();
     bool ok = plainpagename(page) && wxFileName(bookdir, page).FileExists() && help &&
               help->Display(page);
+    const std::string failed = lastreadfailure;
     if (!ok && help) {
         help->DisplayContents();
         if (wxHtmlHelpWindow* w = help->GetHelpWindow())
@@ -283,6 +351,7 @@ wxString HelpApp::ShowPage(const wxString& page) {
         KeepOnScreen();
         f->Raise();
     }
+    if (ok && !failed.empty()) return wxString::FromUTF8(failed);
     return ok ? page : "not found: " + page;
 }
 

@@ -4,16 +4,21 @@
 // (a FIFO in the help book's folder would otherwise hold the viewer for ever).
 // It takes the place of the toolkit's own handler of local files, which
 // checks by name and then opens, and would wait on a FIFO put there meanwhile.
+// A file is read whole before it is handed on: a read that fails part way is
+// no end of the file, and what was read of it is not shown as the page.
 #pragma once
 
 #include <wx/filename.h>
 #include <wx/filesys.h>
-#include <wx/wfstream.h>
+#include <wx/mstream.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "core/textfile.h"  // openplain
+#include <functional>
+#include <string>
+
+#include "core/textfile.h"  // openplain, readrest, filereadfailed
 
 class PlainFileHandler : public wxFileSystemHandler {
 public:
@@ -26,11 +31,22 @@ public:
         if (fd < 0) return nullptr;
         struct stat st {};
         fstat(fd, &st);
-        auto* in = new wxFileInputStream(fd);  // owns fd
-        if (!in->IsOk()) {
-            delete in;
-            return nullptr;
+        std::string bytes;
+        const bool whole = readrest(fd, bytes);
+        close(fd);
+        if (!whole) {
+            const std::string said = filereadfailed(path.data());
+            if (onreadfailure) onreadfailure(said);
+            // A page cut short shows the failure in its place; any other
+            // file (a picture) is missing.
+            const wxString ext = name.GetExt().Lower();
+            if (ext != "htm" && ext != "html") return nullptr;
+            bytes = "<html><head><title>File read error</title></head><body><h3>File read error</h3><p>" +
+                    escaped(said) + "</p></body></html>";
         }
+        wxMemoryOutputStream out;
+        out.Write(bytes.data(), bytes.size());
+        auto* in = new wxMemoryInputStream(out);  // holds its own copy
         return new wxFSFile(in, location, wxString(), GetAnchor(location), wxDateTime(time_t(st.st_mtime)));
     }
 
@@ -39,5 +55,23 @@ public:
     static void install() {
         wxFileSystem::CleanUpHandlers();
         wxFileSystem::AddHandler(new PlainFileHandler);
+    }
+
+    // Told "File read error: " and the file's path whenever a read of a file
+    // failed (the viewer says it to the user).
+    static inline std::function<void(const std::string&)> onreadfailure;
+
+private:
+    static std::string escaped(const std::string& text) {
+        std::string out;
+        for (char c : text) {
+            switch (c) {
+                case '<': out += "&lt;"; break;
+                case '>': out += "&gt;"; break;
+                case '&': out += "&amp;"; break;
+                default: out += c;
+            }
+        }
+        return out;
     }
 };

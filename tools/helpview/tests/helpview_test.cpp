@@ -156,6 +156,53 @@ std::string waittitle(pid_t pid, const std::string& want) {
     return title;
 }
 
+// Every shown window of the process that takes the close request, under w.
+void windowsofpid(Display* dpy, Window w, pid_t pid, Atom pidatom, std::vector<Window>& found) {
+    Atom type = None;
+    int format = 0;
+    unsigned long n = 0, after = 0;
+    unsigned char* data = nullptr;
+    if (XGetWindowProperty(dpy, w, pidatom, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after,
+                           &data) == Success && data) {
+        bool mine = n == 1 && format == 32 && static_cast<pid_t>(*reinterpret_cast<long*>(data)) == pid;
+        XFree(data);
+        XWindowAttributes attr{};
+        if (mine && XGetWindowAttributes(dpy, w, &attr) && attr.map_state == IsViewable) found.push_back(w);
+    }
+    Window root = 0, parent = 0, *kids = nullptr;
+    unsigned int nkids = 0;
+    if (XQueryTree(dpy, w, &root, &parent, &kids, &nkids)) {
+        for (unsigned int i = 0; i < nkids; ++i) windowsofpid(dpy, kids[i], pid, pidatom, found);
+        if (kids) XFree(kids);
+    }
+}
+
+// Waits until a shown window of the process has the title want (looked for
+// again at every change of the screen's windows and of their properties).
+bool waitwindowtitled(pid_t pid, const std::string& want) {
+    Display* dpy = opendisplay();
+    if (!dpy) return false;
+    Atom pidatom = XInternAtom(dpy, "_NET_WM_PID", False);
+    XSelectInput(dpy, DefaultRootWindow(dpy), SubstructureNotifyMask);
+    auto end = std::chrono::steady_clock::now() + kLimit;
+    bool seen = false;
+    for (;;) {
+        std::vector<Window> shown;
+        windowsofpid(dpy, DefaultRootWindow(dpy), pid, pidatom, shown);
+        for (Window w : shown) {
+            XSelectInput(dpy, w, PropertyChangeMask | StructureNotifyMask);
+            char* name = nullptr;
+            if (XFetchName(dpy, w, &name) && name) {
+                seen = seen || want == name;
+                XFree(name);
+            }
+        }
+        if (seen || !nextxevent(dpy, end)) break;
+    }
+    XCloseDisplay(dpy);
+    return seen;
+}
+
 // Asks the window of the process to close, as the close box does.
 bool closewindowof(pid_t pid) {
     Display* dpy = opendisplay();
@@ -219,6 +266,7 @@ protected:
         if (pid == 0) {
             // The viewer goes with the test, even when the test dies.
             prctl(PR_SET_PDEATHSIG, SIGKILL);
+            for (const auto& [name, value] : env) setenv(name.c_str(), value.c_str(), 1);
             if (chdir(TESSARO_BIN_DIR) != 0) _exit(120);
             execv(exe.c_str(), argv.data());
             _exit(121);
@@ -292,6 +340,7 @@ protected:
     }
 
     static inline wxInitializer* init = nullptr;
+    std::vector<std::pair<std::string, std::string>> env;  // set in the viewer's process
     std::string dir, socket;
     pid_t pid = -1;
     TestClient client;
@@ -383,6 +432,36 @@ TEST_F(Viewer, RefusesASocketInAFolderOthersMayEnter) {
     start(open + "/TESSARO-helpview");
     EXPECT_NE(waitexit(), 0);
     EXPECT_FALSE(fs::exists(open + "/TESSARO-helpview"));
+}
+
+// A page whose reading fails, at its first byte or part way: the viewer
+// answers with the read error naming the file, says it in a message box, and
+// ends on SIGTERM while that box is open, removing its socket.
+TEST_F(Viewer, SaysAPageCutByAReadErrorAndEndsOnSignalWhileItsBoxIsOpen) {
+    const std::string page = (fs::path(TESSARO_BIN_DIR) / "html" / "inputat.htm").string();
+    ASSERT_GT(fs::file_size(page), 200u);
+    for (const char* after : {"0", "100"}) {
+        SCOPED_TRACE(std::string("read error after ") + after + " bytes");
+        const char* asan = std::getenv("ASAN_OPTIONS");
+        env = {{"HELPVIEW_TEST_FAILREAD", page},
+               {"HELPVIEW_TEST_FAILAFTER", after},
+               {"LD_PRELOAD", HELPVIEW_FAILREAD_SHIM},
+               {"ASAN_OPTIONS", std::string(asan ? asan : "") + ":verify_asan_link_order=0"}};
+        start(socket);
+        conn.reset(connect());
+        ASSERT_NE(conn, nullptr);
+        ASSERT_TRUE(conn->StartAdvise("Item"));
+        ASSERT_TRUE(conn->Execute(wxString("control.htm")));
+        ASSERT_TRUE(conn->Execute(wxString("inputat.htm")));
+        ASSERT_TRUE(waitadvises(conn.get(), 2));
+        EXPECT_EQ(conn->advises, (std::vector<std::string>{"control.htm", "File read error: " + page}));
+        EXPECT_TRUE(waitwindowtitled(pid, "Help")) << "no message box";
+        ASSERT_EQ(kill(pid, SIGTERM), 0);
+        EXPECT_EQ(waitexit(), 0);
+        EXPECT_FALSE(fs::exists(socket));
+        EXPECT_TRUE(pump([&] { return conn->gone; }));
+        conn.reset();
+    }
 }
 
 }  // namespace
