@@ -30,6 +30,15 @@ bool Ccoord::Run(wxWindow* parent) {
     AddCheckValidator(IdAngles, &angles_);
     AddDblValidator(IdLigandMax, &ligmax_, false, -1e10, 1e10);
     AddDblValidator(IdAngleMax, &anglemax_, false, -1e10, 1e10);
+    // The keyboard starts in the first distance limit, whichever atoms are
+    // chosen; the atom number takes input only for "Selected atom only:".
+    SetStartField(IdBondMax);
+    auto number = [this](bool selected) {
+        if (wxWindow* w = FindWindow(IdAtom)) w->Enable(selected);
+    };
+    number(which_ == 1);
+    Bind(
+        wxEVT_RADIOBOX, [number](wxCommandEvent& e) { number(e.GetInt() == 1); }, IdWhich);
     if (RunModal() != kIdOk) return false;
     if (set_ == 1 && !(natnew > 0 && xtal[0].nmat > 0)) {
         msgbox("No new input atoms - run Transformation", "Message");

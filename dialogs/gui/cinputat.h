@@ -47,7 +47,8 @@ public:
     // Shows input atom atom (0-based); newatom is true when the caller has
     // just appended it. True on OK; false on Cancel (an appended atom on show
     // is dropped), when the window cannot be created, and for an index outside
-    // the array (no dialog is shown then).
+    // the array (no dialog is shown then). OK and Yes to the save question
+    // refuse an atom that names no element.
     bool Run(int atom, bool newatom, wxWindow* parent);
     void CreateControls(wxWindow* parent);
     void LoadAtom();
@@ -70,6 +71,10 @@ private:
     bool ReadForStep();
     // Reloads the fields from the atom now shown.
     void ShowAtom();
+    // Whether the atom as the fields would store it names an element (a type
+    // number of one, or an element symbol in its first occupant or label);
+    // when not, says so and puts the keyboard in the type field.
+    bool NamesElement();
 
     wxListBox* list_ = nullptr;
     wxString label_;

@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "core/document.h"   // docstate: filepath, curfile
 #include "core/getfname.h"
@@ -41,6 +42,10 @@ wxBEGIN_EVENT_TABLE(CTransform, Validialog)
 wxEND_EVENT_TABLE()
 
 bool CTransform::Run(wxWindow* parent) {
+    // The symmetry button, Clear, a standard matrix and Invert change data set
+    // 1 and the settings while the dialog is open; Cancel gives both back.
+    const auto setbefore = std::make_unique<CrystalDataSet>(xtal[1]);
+    const TransformSettings settingsbefore = xfsettings;
     if (!Create(parent, "Transform", "CONVERT")) return false;
     CreateControls(this, true);
     // A matrix never set (all zero) opens as the unit matrix.
@@ -68,7 +73,11 @@ bool CTransform::Run(wxWindow* parent) {
     AddIntValidator(IdColumnL, &col3_, false, -65535, 65535);
     AddIntValidator(IdDecimals, &decimals_, false, -65535, 65535);
     SetSymmetryLabel();
-    if (RunModal() != kIdOk) return false;
+    if (RunModal() != kIdOk) {
+        xtal[1] = *setbefore;
+        xfsettings = settingsbefore;
+        return false;
+    }
     StoreSettings();
     if (xftol < 0.00001) xftol = 0.00001;
     // A matrix that cannot be inverted is reported once and nothing runs, so

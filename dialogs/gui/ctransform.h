@@ -44,7 +44,8 @@ class CTransform : public Validialog {
 public:
     // True when the dialog ended with Transform and the transformation was
     // started; false, storing nothing, on Cancel or when the window cannot be
-    // created.
+    // created (Cancel also gives back data set 1 and the settings that its
+    // buttons changed meanwhile).
     bool Run(wxWindow* parent);
     void CreateControls(wxWindow* parent, bool fit);
     // Settings to the working copies; the standard-matrix selection to none.

@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "core/output_state.h"
+#include "core/xtal.h"  // doc.title
 #include "output/frameunit.h"
 #include "output/gui/cpsset.h"
 #include "output/gui/devicectl.h"
@@ -66,6 +67,11 @@ bool Cpostsc::Run(int graphKind, wxWindow* parent, const wxString& title) {
     for (int i = 0; i < 4; ++i) AddDblValidator(frameids[i], &shown_[i], false, 0, 0);
     AddIntValidator(IdMemory, &memory_, false, 0, 0);
     unitbox->SetSelection(fu - 1);
+    // The frame is taken only with "Frame": with "Full page" its fields are
+    // greyed, so that what is shown agrees with what is chosen.
+    ShowFrameUse(outtype_ == 1);
+    Bind(
+        wxEVT_RADIOBOX, [this](wxCommandEvent& e) { ShowFrameUse(e.GetInt() == 1); }, IdOutputType);
     SetTitle("Direct PostScript Output - " + title_);
     if (!is3dmode()) {
         for (int id : {IdMemoryLabel, Id3dNote, IdMemory})
@@ -91,6 +97,8 @@ bool Cpostsc::Run(int graphKind, wxWindow* parent, const wxString& title) {
     o.psdest = dest_;
     o.psbackground = background_;
     usebitmaprenderer();
+    // The EPS file carries the document's title.
+    setouttitle(doc.title);
     psdevice(graphKind, psbox(outtype_ == 1, o.psportrait != 0, dots[0], dots[1], dots[2], dots[3]));
     return true;
 }
@@ -106,6 +114,12 @@ void Cpostsc::ConvertFrame() {
     prevunit_ = newunit;
     memory_ = outstate.maxmemkb;
     TransferDataToWindow();
+}
+
+void Cpostsc::ShowFrameUse(bool frame) {
+    for (int id : frameids)
+        if (wxWindow* w = FindWindow(id)) w->Enable(frame);
+    unitbox->Enable(frame);
 }
 
 void Cpostsc::OnUnit(wxCommandEvent&) {

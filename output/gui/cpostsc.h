@@ -42,6 +42,9 @@ public:
     void ConvertFrame();
 
 private:
+    // Greys the frame fields and their unit unless the output type is "Frame".
+    void ShowFrameUse(bool frame);
+
     wxString title_;
     double shown_[4] = {};   // size across, down, offset across, down in the shown unit
     double inches_[4] = {};

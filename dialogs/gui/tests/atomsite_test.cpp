@@ -204,6 +204,7 @@ TEST_F(AtomSiteTest, CinputatNextGrowsAFullArray) {
     LiveDialog live([](wxDialog* w) {
         click(w, IdNext);
         click(w, IdNext);
+        fill(w, IdLabel, "O3");
         click(w, kIdOk);
     });
     Cinputat dlg;
@@ -371,4 +372,67 @@ TEST_F(AtomSiteTest, CinputatLongLabelKeepsSix) {
     EXPECT_TRUE(dlg.Run(0, false, nullptr));
     EXPECT_STREQ(inat[0][0].label, "ABCDEF");
     EXPECT_STREQ(inat[0][0].occ[0].label, "ABCDEF");
+}
+
+// OK, and Yes to the save question, store only an atom that names an element:
+// by its type number, its label or its first occupant's element.
+TEST_F(AtomSiteTest, CinputatRefusesAnAtomWithoutAnElement) {
+    const char* const refusal =
+        "The atom names no element - give its type number (1 to 99), a label that begins with an element "
+        "symbol, or a site occupant with an element";
+    const struct {
+        const char *label, *type, *element;  // element: the first occupant's, null for no occupant
+        bool taken;
+    } cases[] = {
+        {"", "0", nullptr, false},     {"X1", "0", "*", false},  {"Q", "100", nullptr, false},
+        {"Fe1", "0", nullptr, true},   {"X1", "26", nullptr, true}, {"M1", "0", "Cu", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " " + c.type);
+        make(1, 20);
+        AtomSite& a = inat[0][0];
+        std::memset(&a, 0, sizeof a);
+        a.tftype = -1;
+        if (c.element) {
+            a.nocc = 1;
+            copytext(a.occ[0].element, c.element);
+        }
+        user.clear();
+        LiveDialog live([&](wxDialog* w) {
+            fill(w, IdLabel, c.label);
+            fill(w, IdType, c.type);
+            click(w, kIdOk);
+            EXPECT_EQ(w->IsModal(), !c.taken);
+            if (w->IsModal()) {
+                EXPECT_TRUE(user.said(refusal, "Message"));
+                click(w, kIdCancel);
+            }
+        });
+        Cinputat dlg;
+        EXPECT_EQ(dlg.Run(0, false, nullptr), c.taken);
+        EXPECT_EQ(live.left(), 0u);
+        if (!c.taken) EXPECT_EQ(a.nocc, c.element ? 1 : 0) << "nothing stored";
+    }
+
+    // Stepping on from a new atom left blank: Yes is refused and Escape
+    // stops the step; either way the dialog stays on that atom and appends
+    // nothing.
+    for (Answer answer : {Answer::Yes, Answer::Cancel}) {
+        make(1, 20);
+        user.clear();
+        user.expect_question(kSave, answer);
+        LiveDialog live([this](wxDialog* w) {
+            click(w, IdNext);  // appends atom 2
+            EXPECT_EQ(natin, 2);
+            click(w, IdNext);  // a blank atom 2 is left
+            EXPECT_EQ(natin, 2);
+            EXPECT_EQ(heading(w), "Add input atom (site) no. 2");
+            click(w, kIdCancel);
+        });
+        Cinputat dlg;
+        EXPECT_FALSE(dlg.Run(0, false, nullptr));
+        EXPECT_EQ(natin, 1);
+        EXPECT_EQ(user.said(refusal, "Message"), answer == Answer::Yes);
+        EXPECT_EQ(user.pending(), 0u);
+    }
 }

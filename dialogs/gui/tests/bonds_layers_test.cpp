@@ -98,6 +98,36 @@ TEST_F(CcoordTest, CcoordNewAtoms) {
     EXPECT_EQ(iset, 1);
 }
 
+// The atom number takes input only while "Selected atom only:" is chosen, so
+// a distance typed at the start never lands in it.
+TEST_F(CcoordTest, CcoordAtomNumberOnlyForOneAtom) {
+    for (int which : {0, 1}) {
+        SCOPED_TRACE(which);
+        bondsel = which;
+        LiveDialog live([which](wxDialog* w) {
+            wxWindow* number = w->FindWindow(ccoordid::IdAtom);
+            ASSERT_NE(number, nullptr);
+            EXPECT_EQ(number->IsEnabled(), which == 1);
+            auto choose = [w](int n) {
+                wxRadioBox* box = ctl<wxRadioBox>(w, ccoordid::IdWhich);
+                box->SetSelection(n);
+                wxCommandEvent e(wxEVT_RADIOBOX, ccoordid::IdWhich);
+                e.SetEventObject(box);
+                e.SetInt(n);
+                box->ProcessWindowEvent(e);
+            };
+            choose(1 - which);
+            EXPECT_EQ(number->IsEnabled(), which == 0);
+            choose(which);
+            EXPECT_EQ(number->IsEnabled(), which == 1);
+            click(w, kIdCancel);
+        });
+        Ccoord dlg;
+        EXPECT_FALSE(dlg.Run(nullptr));
+        EXPECT_EQ(live.left(), 0u);
+    }
+}
+
 TEST_F(CcoordTest, CcoordCancelStoresNothing) {
     LiveDialog live([](wxDialog* w) {
         fill(w, ccoordid::IdBondMax, "9.5");
