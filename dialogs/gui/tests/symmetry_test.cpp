@@ -238,14 +238,25 @@ TEST_F(CpropsymbasicDialog, RefusedSymbolLeavesTheSet) {
 }
 
 TEST_F(CpropsymbasicDialog, LongTextIsCutToTheField) {
-    LiveDialog live([](wxDialog* w) {
-        pressradio(w, cpropsymbasicid::IdFromNumber);
-        fill(w, cpropsymbasicid::IdNumber, std::string(50, '1'));
+    // Refused, the set stays whole, its neighbouring fields included.
+    CrystalDataSet before;
+    std::memcpy(&before, &d, sizeof d);
+    {
+        LiveDialog live([](wxDialog* w) {
+            pressradio(w, cpropsymbasicid::IdFromNumber);
+            fill(w, cpropsymbasicid::IdNumber, std::string(50, '1'));
+            click(w, kIdOk);
+        });
+        EXPECT_FALSE(Cpropsymbasic().Run(nullptr));
+    }
+    EXPECT_EQ(std::memcmp(&before, &d, sizeof d), 0);
+    // Taken: the symbol cut to its field, then trimmed.
+    LiveDialog again([](wxDialog* w) {
+        fill(w, cpropsymbasicid::IdHmSymbol, "P 1 21/c 1" + std::string(60, ' '));
         click(w, kIdOk);
     });
-    Cpropsymbasic dlg;
-    EXPECT_FALSE(dlg.Run(nullptr));
-    EXPECT_EQ(std::string(d.sgnumtext), std::string(31, '1'));
+    EXPECT_TRUE(Cpropsymbasic().Run(nullptr));
+    EXPECT_EQ(d.sgnumber, 14);
 }
 
 TEST_F(CpropsymbasicDialog, WithoutHallDatASymbolCanStillBeTyped) {
@@ -297,6 +308,7 @@ TEST_F(CsymcuDialog, LinesOfP21cGiveFourMatricesAndTheSymbol) {
 
 TEST_F(CsymcuDialog, TypingWithoutALineWritesLineZero) {
     d.nsymline = 0;
+    const std::string first = d.symline[0];
     LiveDialog live([](wxDialog* w) {
         type(w, csymcuid::IdEditLine, "x,y,z");
         EXPECT_TRUE(ctl<wxListBox>(w, csymcuid::IdOperations)->IsEmpty());
@@ -307,7 +319,7 @@ TEST_F(CsymcuDialog, TypingWithoutALineWritesLineZero) {
     Csymcu dlg;
     EXPECT_FALSE(dlg.Run(nullptr));
     EXPECT_EQ(d.nsymline, 0);
-    EXPECT_STREQ(d.symline[0], "") << "Cancel gives the line back";
+    EXPECT_EQ(d.symline[0], first) << "Cancel gives the line back";
 }
 
 TEST_F(CsymcuDialog, DeletingTheLastLineSelectsTheNewLast) {

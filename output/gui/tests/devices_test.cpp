@@ -186,8 +186,8 @@ TEST_F(Devices, PostScriptDialogFirstStartAndMappedSettings) {
         // The frame and its unit take input only while "Frame" is chosen.
         for (int frame : {0, 1, 0}) {
             if (radio(d, cpostscid::IdOutputType)->GetSelection() != frame) pick(d, cpostscid::IdOutputType, frame);
-            for (int id : {cpostscid::IdSizeAcross, cpostscid::IdSizeDown, cpostscid::IdOffsetAcross,
-                           cpostscid::IdOffsetDown, int(cpostscid::IdUnits)})
+            for (int id : {int(cpostscid::IdSizeAcross), int(cpostscid::IdSizeDown), int(cpostscid::IdOffsetAcross),
+                           int(cpostscid::IdOffsetDown), int(cpostscid::IdUnits)})
                 EXPECT_EQ(d->FindWindow(id)->IsEnabled(), frame == 1) << id << " with output type " << frame;
         }
         click(d, kIdCancel);
