@@ -981,7 +981,10 @@ bool completenew(Run& run, double ratio) {
                         asked = true;
                         Answer a = askbox("Atom ratio greater than 1.5 times volume ratio\nYes to continue",
                                           "Possible matrix error", Buttons::YesNoCancel, MsgIcon::Error);
-                        if (a == Answer::Cancel) return false;
+                        if (a == Answer::Cancel) {
+                            run.rec.stopped = true;
+                            return false;
+                        }
                         if (a != Answer::Yes) {
                             adding = false;
                             continue;
@@ -1344,7 +1347,10 @@ void symmetrycycles(Run& run) {
                       "Original atoms in new unit cell: %d - generated atoms in new unit cell: %d - recycle "
                       "to refine special positions?",
                       run.ngen, doc.natcell);
-        if (askbox(text, "", Buttons::YesNo) != Answer::Yes) return;
+        const Answer a = askbox(text, "", Buttons::YesNo);
+        // Escape stops the whole run.
+        if (a == Answer::Cancel) run.rec.stopped = true;
+        if (a != Answer::Yes) return;
         int cap = doc.natcell + 50;
         auto* fresh = static_cast<CellAtom*>(std::calloc(std::size_t(cap), sizeof(CellAtom)));
         if (!fresh) {
@@ -1465,6 +1471,12 @@ TransformRecord transcell(Document& doc, TransformSettings& xf, const char* list
     startrecord(rec, doc, xf, true);
     Run run{doc, xf, rec};
     fullcells(run);
+    if (rec.stopped) {
+        // The old listing stays; the caller gives the document back.
+        out.discard();
+        releasework(doc);
+        return rec;
+    }
     writelisting(f, rec);
     if (!out.commit()) msgbox(kWriteFailed, "Message");
     releasework(doc);

@@ -27,7 +27,9 @@ TransformRecord transatoms(Document& doc, const TransformSettings& xf, const cha
 // old lattice translations and reduced with data set 1's symmetry or with
 // FINDSYM's (newsymopt 1). A tolerance below 0.00001 becomes 0.00001 in xf.
 // The listing goes to listname. Unless the matrix cannot be inverted,
-// doc.iset is 1 on return.
+// doc.iset is 1 on return. Cancel or Escape on its questions (the atom ratio,
+// recycling) stops the run half way: the record says so (stopped), no listing is written, and the
+// document is to be given back by the caller.
 TransformRecord transcell(Document& doc, TransformSettings& xf, const char* listname);
 
 // Brings a fractional coordinate into [-0.00001, 0.99999) by whole cells. A value

@@ -15,6 +15,7 @@
 
 #include "core/document.h"   // docstate: filepath, curfile
 #include "core/getfname.h"
+#include "core/helpers.h"  // copydocument
 #include "core/paths.h"      // ownfile
 #include "core/transform.h"  // transatoms, transcell
 #include "core/transform_settings.h"
@@ -83,7 +84,13 @@ bool CTransform::Run(wxWindow* parent) {
     // A matrix that cannot be inverted is reported once and nothing runs, so
     // no listing is shown for it. The translation-only run uses no matrix.
     if (xfmode != 0 && !xmatusable(xfsettings)) return false;
-    DoTransform();
+    if (!DoTransform()) {
+        // Stopped half way by the user: the document and the settings as they
+        // were before the dialog opened.
+        xtal[1] = *setbefore;
+        xfsettings = settingsbefore;
+        return false;
+    }
     return true;
 }
 
@@ -137,7 +144,7 @@ void CTransform::StoreSettings() {
     }
 }
 
-void CTransform::DoTransform() {
+bool CTransform::DoTransform() {
     double a[9];
     for (int i = 0; i < 9; ++i) a[i] = xmat[i / 3][i % 3];
     double det = 0;
@@ -146,12 +153,21 @@ void CTransform::DoTransform() {
     for (int i = 0; i < 9; ++i) xmatinv[i / 3][i % 3] = a[i];
     char listname[256];
     copytext(listname, transformlisting().c_str());
-    if (xfmode == 0)
+    if (xfmode == 0) {
         TranslateOnly(listname);
-    else if (xfmode == 1)
+    } else if (xfmode == 1) {
         transatoms(doc, xfsettings, listname);
-    else
-        transcell(doc, xfsettings, listname);
+    } else {
+        // The full-cell run asks a question that may stop it: a copy of the
+        // document gives it back then.
+        Document before;
+        const bool kept = copydocument(doc, before);
+        if (transcell(doc, xfsettings, listname).stopped) {
+            if (kept) doc.swap(before);
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string transformlisting() {

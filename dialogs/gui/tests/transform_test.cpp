@@ -314,3 +314,30 @@ TEST_F(CTransformTest, CTransformRhombohedralSymmetryForThePrimitiveCell) {
                       }}));
     EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
 }
+
+// Escape on the full-cell run's question stops the command: the document, the
+// listing and the settings stay as they were before the dialog opened.
+TEST_F(CTransformTest, CTransformStoppedRunGivesTheDocumentBack) {
+    makestructure(5, 6, 7, 80, 85, 95, "P -1", {{"C1", 0.1, 0.2, 0.3}});
+    CrystalDataSet pbar;
+    std::memcpy(&pbar, &xtal[0], sizeof pbar);
+    makestructure(5, 6, 7, 80, 85, 95, "P 1", {{"C1", 0.1, 0.2, 0.3}});
+    std::memcpy(&xtal[1], &pbar, sizeof pbar);
+    CrystalDataSet before[2];
+    std::memcpy(before, xtal, sizeof before);
+    const TransformSettings settings = xfsettings;
+    const int trbefore = trlisting;
+    std::filesystem::remove(progfile("nacl.vxd"));
+    user.expect_question("recycle to refine special positions?", Answer::Cancel);
+    EXPECT_FALSE(run({[](wxDialog* w) { click(w, kIdOk); }}));
+    EXPECT_EQ(user.pending(), 0u);
+    EXPECT_EQ(std::memcmp(before, xtal, sizeof before), 0);
+    EXPECT_EQ(natnew, 0);
+    EXPECT_EQ(inat[1].get(), nullptr);
+    EXPECT_EQ(natin, 1);
+    EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], 0.1);
+    EXPECT_EQ(iset, 0);
+    EXPECT_EQ(trlisting, trbefore);
+    EXPECT_TRUE(xfsettings == settings);
+    EXPECT_FALSE(std::filesystem::exists(progfile("nacl.vxd")));
+}
