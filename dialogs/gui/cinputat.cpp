@@ -304,6 +304,8 @@ void Cinputat::OnDeleteOccupant(wxCommandEvent&) {
     Answer answer = askbox(
         wxString::Format("Delete site occupant number %d ?", delindex_ + 1).utf8_string(), "",
         Buttons::YesNo);
+    // Escape stops the command: nothing of the atom changes.
+    if (answer == Answer::Cancel) return;
     if (answer == Answer::Yes) {
         TransferDataFromWindow();
         const int n = occupants(a);

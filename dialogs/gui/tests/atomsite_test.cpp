@@ -349,6 +349,24 @@ TEST_F(AtomSiteTest, CinputatDeletingTheFirstOccupant) {
     EXPECT_STREQ(a.label, "Mn1");
 }
 
+// Escape on the delete question stops the command: the atom keeps its label
+// and type even where they differ from its first occupant's.
+TEST_F(AtomSiteTest, CinputatEscapeOnDeleteChangesNothing) {
+    AtomSite& a = inat[0][0];
+    copytext(a.label, "Si1");
+    a.type = 14;
+    const AtomSite before = a;
+    user.expect_question("Delete site occupant number 1 ?", Answer::Cancel);
+    LiveDialog live([](wxDialog* w) {
+        selectline(w, IdOccupants, 0);
+        click(w, IdDeleteOccupant);
+        click(w, kIdCancel);
+    });
+    Cinputat dlg;
+    dlg.Run(0, false, nullptr);
+    EXPECT_EQ(std::memcmp(&before, &a, sizeof a), 0);
+}
+
 TEST_F(AtomSiteTest, CinputatEleventhOccupantIsRefused) {
     AtomSite& a = inat[0][0];
     a.nocc = 10;
