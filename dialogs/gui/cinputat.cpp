@@ -71,7 +71,8 @@ bool Cinputat::Run(int atom, bool newatom, wxWindow* parent) {
     Bind(
         wxEVT_BUTTON,
         [this](wxCommandEvent& e) {
-            if (Validate() && TransferDataFromWindow() && !NamesElement()) return;
+            // A field that does not hold a valid value is reported once, here.
+            if (!Validate() || !TransferDataFromWindow() || !NamesElement()) return;
             e.Skip();
         },
         kIdOk);

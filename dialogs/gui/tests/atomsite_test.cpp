@@ -248,6 +248,7 @@ TEST_F(AtomSiteTest, CinputatRefusesBadFieldsBeforeStepping) {
     EXPECT_TRUE(dlg.Run(0, false, nullptr));
     EXPECT_TRUE(user.said("Value of 21 is higher than limit of 20"));
     EXPECT_TRUE(user.said("'abc' is invalid"));
+    EXPECT_EQ(user.messages.size(), 2u) << "each refusal said once";
     EXPECT_EQ(iatsel, 0);
     EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], 0.5);
 }
