@@ -31,10 +31,11 @@ bool Ccoord::Run(wxWindow* parent) {
     AddDblValidator(IdLigandMax, &ligmax_, false, -1e10, 1e10);
     AddDblValidator(IdAngleMax, &anglemax_, false, -1e10, 1e10);
     // The keyboard starts in the first distance limit, whichever atoms are
-    // chosen; the atom number takes input only for "Selected atom only:".
+    // chosen; the atom number takes typing only for "Selected atom only:" (it
+    // stays enabled, as a validated field must, and is read-only otherwise).
     SetStartField(IdBondMax);
     auto number = [this](bool selected) {
-        if (wxWindow* w = FindWindow(IdAtom)) w->Enable(selected);
+        if (auto* w = dynamic_cast<wxTextCtrl*>(FindWindow(IdAtom))) w->SetEditable(selected);
     };
     number(which_ == 1);
     Bind(

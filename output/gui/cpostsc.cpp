@@ -17,6 +17,7 @@
 #include "output/gui/unitbox.h"
 #include "output/hooks.h"  // is3dmode
 #include "output/psdevice.h"
+#include "ui/fitcontent.h"  // growtocontent
 #include "ui/guiglobals.h"
 
 using namespace cpostscid;
@@ -67,8 +68,8 @@ bool Cpostsc::Run(int graphKind, wxWindow* parent, const wxString& title) {
     for (int i = 0; i < 4; ++i) AddDblValidator(frameids[i], &shown_[i], false, 0, 0);
     AddIntValidator(IdMemory, &memory_, false, 0, 0);
     unitbox->SetSelection(fu - 1);
-    // The frame is taken only with "Frame": with "Full page" its fields are
-    // greyed, so that what is shown agrees with what is chosen.
+    // The frame is taken only with "Frame": with "Full page" the frame and its
+    // unit are not shown, so that what is shown agrees with what is chosen.
     ShowFrameUse(outtype_ == 1);
     Bind(
         wxEVT_RADIOBOX, [this](wxCommandEvent& e) { ShowFrameUse(e.GetInt() == 1); }, IdOutputType);
@@ -117,9 +118,11 @@ void Cpostsc::ConvertFrame() {
 }
 
 void Cpostsc::ShowFrameUse(bool frame) {
-    for (int id : frameids)
-        if (wxWindow* w = FindWindow(id)) w->Enable(frame);
-    unitbox->Enable(frame);
+    // Hidden, not disabled: a validated field must stay enabled to be read.
+    if (framebox_) framebox_->ShowItems(frame);
+    if (unitbox) unitbox->Show(frame);
+    Layout();
+    growtocontent(this);
 }
 
 void Cpostsc::OnUnit(wxCommandEvent&) {
@@ -163,6 +166,7 @@ void Cpostsc::CreateControls(wxWindow* parent) {
     wxString units[] = {"Dots", "Inches", "Centimeters"};
     row2->Add(makeunitbox(parent, "Units for frame", 3, units), 0, wxALL, bordersize);
     auto* frame = new wxStaticBoxSizer(wxVERTICAL, parent, "Frame");
+    framebox_ = frame;
     wxWindow* box = frame->GetStaticBox();
     auto* grid = new wxFlexGridSizer(3, 0, 0);
     grid->Add(new wxStaticText(box, IdSpacer, "  "), 0, wxALL, bordersize);

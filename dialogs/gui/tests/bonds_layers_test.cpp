@@ -98,16 +98,16 @@ TEST_F(CcoordTest, CcoordNewAtoms) {
     EXPECT_EQ(iset, 1);
 }
 
-// The atom number takes input only while "Selected atom only:" is chosen, so
-// a distance typed at the start never lands in it.
+// The atom number takes typing only while "Selected atom only:" is chosen, so
+// a distance typed at the start never lands in it; OK reads it either way.
 TEST_F(CcoordTest, CcoordAtomNumberOnlyForOneAtom) {
     for (int which : {0, 1}) {
         SCOPED_TRACE(which);
         bondsel = which;
         LiveDialog live([which](wxDialog* w) {
-            wxWindow* number = w->FindWindow(ccoordid::IdAtom);
+            auto* number = dynamic_cast<wxTextCtrl*>(w->FindWindow(ccoordid::IdAtom));
             ASSERT_NE(number, nullptr);
-            EXPECT_EQ(number->IsEnabled(), which == 1);
+            EXPECT_EQ(number->IsEditable(), which == 1);
             auto choose = [w](int n) {
                 wxRadioBox* box = ctl<wxRadioBox>(w, ccoordid::IdWhich);
                 box->SetSelection(n);
@@ -117,14 +117,16 @@ TEST_F(CcoordTest, CcoordAtomNumberOnlyForOneAtom) {
                 box->ProcessWindowEvent(e);
             };
             choose(1 - which);
-            EXPECT_EQ(number->IsEnabled(), which == 0);
+            EXPECT_EQ(number->IsEditable(), which == 0);
             choose(which);
-            EXPECT_EQ(number->IsEnabled(), which == 1);
-            click(w, kIdCancel);
+            EXPECT_EQ(number->IsEditable(), which == 1);
+            click(w, kIdOk);
         });
         Ccoord dlg;
-        EXPECT_FALSE(dlg.Run(nullptr));
+        EXPECT_TRUE(dlg.Run(nullptr)) << "OK takes the dialog whichever atoms are chosen";
         EXPECT_EQ(live.left(), 0u);
+        EXPECT_EQ(bondsel, which);
+        EXPECT_TRUE(user.messages.empty());
     }
 }
 

@@ -183,12 +183,12 @@ TEST_F(Devices, PostScriptDialogFirstStartAndMappedSettings) {
         EXPECT_EQ(value(d, cpostscid::IdSizeDown), "1200");
         EXPECT_FALSE(d->FindWindow(cpostscid::IdMemory)->IsShown());
         EXPECT_FALSE(d->FindWindow(cpostscid::Id3dNote)->IsShown());
-        // The frame and its unit take input only while "Frame" is chosen.
+        // The frame and its unit are shown only while "Frame" is chosen.
         for (int frame : {0, 1, 0}) {
             if (radio(d, cpostscid::IdOutputType)->GetSelection() != frame) pick(d, cpostscid::IdOutputType, frame);
             for (int id : {int(cpostscid::IdSizeAcross), int(cpostscid::IdSizeDown), int(cpostscid::IdOffsetAcross),
                            int(cpostscid::IdOffsetDown), int(cpostscid::IdUnits)})
-                EXPECT_EQ(d->FindWindow(id)->IsEnabled(), frame == 1) << id << " with output type " << frame;
+                EXPECT_EQ(d->FindWindow(id)->IsShown(), frame == 1) << id << " with output type " << frame;
         }
         click(d, kIdCancel);
     });
