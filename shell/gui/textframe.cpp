@@ -172,7 +172,19 @@ bool TextFrame::SaveText() {
     return true;
 }
 
-void TextFrame::OnClose(wxCloseEvent&) {
+void TextFrame::OnClose(wxCloseEvent& event) {
+    // The save question comes here when the close may be refused, so that
+    // Escape keeps the window open with its text; a forced close (the program
+    // ending) asks in the destructor.
+    if (!asked_ && text_ && text_->IsModified() && event.CanVeto()) {
+        const Answer a = askbox(std::string(filename_.utf8_str()), "Save changes to file:", Buttons::YesNo);
+        if (a == Answer::Cancel) {
+            event.Veto();
+            return;
+        }
+        asked_ = true;
+        if (a == Answer::Yes) SaveText();
+    }
     Hide();
     Destroy();
 }
