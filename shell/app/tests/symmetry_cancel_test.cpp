@@ -32,7 +32,6 @@
 #include "shell/gui/initframe.h"
 #include "shell/gui/mainframe.h"
 #include "shell/gui/mainpanel.h"  // kIdSymLabel
-#include "shell/mainview.h"  // symlabel
 #include "shell/testing/mainfixture.h"
 #include "ui/testing/wxtest.h"
 #include "ui/validialog.h"  // kIdOk, kIdCancel
