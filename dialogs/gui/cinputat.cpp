@@ -80,12 +80,18 @@ bool Cinputat::Run(int atom, bool newatom, wxWindow* parent) {
         StoreAtom();
         return true;
     }
-    if (newcount_) --natin;
+    // Cancel drops the appended atom on show, or gives the atom on show back
+    // as it was shown, its occupants included.
+    if (newcount_)
+        --natin;
+    else
+        atomat(atom_) = kept_;
     return false;
 }
 
 void Cinputat::LoadAtom() {
     const AtomSite& a = atomat(atom_);
+    kept_ = a;
     label_ = recordtext(a.label);
     type_ = a.type;
     for (int i = 0; i < 3; ++i) xyz_[i] = a.xyz[i];
@@ -125,6 +131,7 @@ bool Cinputat::StoreAtom() {
     } else {
         a.hasvec = 0;
     }
+    kept_ = a;
     return true;
 }
 
@@ -204,6 +211,8 @@ void Cinputat::OnLast(wxCommandEvent&) {
             StoreAtom();
         } else if (newcount_) {
             --natin;  // the appended atom on show is dropped
+        } else {
+            atomat(atom_) = kept_;  // No: the atom as it was shown
         }
     }
     pending_ = false;
@@ -241,7 +250,10 @@ void Cinputat::OnNext(wxCommandEvent&) {
             }
             return;
         }
-        if (a == Answer::Yes) StoreAtom();
+        if (a == Answer::Yes)
+            StoreAtom();
+        else
+            atomat(atom_) = kept_;  // No: the atom as it was shown
     }
     pending_ = false;
     ++atom_;

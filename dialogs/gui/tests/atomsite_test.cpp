@@ -278,6 +278,11 @@ TEST_F(AtomSiteTest, CsubatAddListsTheNewOccupant) {
                         click(w, IdAddOccupant);  // cancelled below: the slot goes again
                         EXPECT_EQ(inat[0][0].nocc, 2);
                         EXPECT_EQ(ctl<wxListBox>(w, IdOccupants)->GetCount(), 2u);
+                        const AtomSite& a = inat[0][0];
+                        EXPECT_STREQ(a.occ[1].label, "Fe1");
+                        EXPECT_EQ(a.occ[1].type, 26);
+                        EXPECT_STREQ(a.label, "A1") << "a later occupant leaves the atom alone";
+                        EXPECT_EQ(a.type, 8);
                         click(w, kIdCancel);
                     },
                     [](wxDialog* w) {
@@ -298,12 +303,7 @@ TEST_F(AtomSiteTest, CsubatAddListsTheNewOccupant) {
     Cinputat dlg;
     EXPECT_FALSE(dlg.Run(0, false, nullptr));
     EXPECT_EQ(live.left(), 0u);
-    const AtomSite& a = inat[0][0];
-    ASSERT_EQ(a.nocc, 2) << "occupant changes stay after Cancel";
-    EXPECT_STREQ(a.occ[1].label, "Fe1");
-    EXPECT_EQ(a.occ[1].type, 26);
-    EXPECT_STREQ(a.label, "A1") << "a later occupant leaves the atom alone";
-    EXPECT_EQ(a.type, 8);
+    EXPECT_EQ(inat[0][0].nocc, 1) << "Cancel gives the atom back as it was shown";
 }
 
 TEST_F(AtomSiteTest, CsubatFirstOccupantRenamesTheAtom) {
@@ -313,7 +313,8 @@ TEST_F(AtomSiteTest, CsubatFirstOccupantRenamesTheAtom) {
                         EXPECT_STREQ(inat[0][0].occ[0].label, "ABCDEFG");
                         EXPECT_EQ(inat[0][0].type, 12);
                         EXPECT_EQ(fieldtext(w, IdLabel), "A1") << "the field keeps its text";
-                        click(w, kIdCancel);
+                        EXPECT_STREQ(inat[0][0].occ[0].element, "Mg\xc3\xa9\xc3\xa9");
+                        click(w, kIdOk);
                     },
                     [](wxDialog* w) {
                         EXPECT_EQ(ctl<wxStaticText>(w, IdHeading)->GetLabel(), "Site occupant no. 1");
@@ -324,9 +325,10 @@ TEST_F(AtomSiteTest, CsubatFirstOccupantRenamesTheAtom) {
                         click(w, kIdOk);
                     }};
     Cinputat dlg;
-    dlg.Run(0, false, nullptr);
+    EXPECT_TRUE(dlg.Run(0, false, nullptr));
     EXPECT_EQ(live.left(), 0u);
     EXPECT_STREQ(inat[0][0].occ[0].element, "Mg\xc3\xa9\xc3\xa9");
+    EXPECT_STREQ(inat[0][0].label, "A1") << "OK writes the fields back";
 }
 
 TEST_F(AtomSiteTest, CinputatDeletingTheFirstOccupant) {
@@ -347,7 +349,34 @@ TEST_F(AtomSiteTest, CinputatDeletingTheFirstOccupant) {
     });
     Cinputat dlg;
     dlg.Run(0, false, nullptr);
-    EXPECT_STREQ(a.label, "Mn1");
+    EXPECT_STREQ(a.label, "A1") << "Cancel gives the atom back as it was shown";
+    EXPECT_EQ(a.nocc, 2);
+}
+
+// No to the save question gives the atom left back as it was shown, occupant
+// edits included; Yes keeps them, and a later Cancel leaves a saved atom.
+TEST_F(AtomSiteTest, CinputatNoGivesTheAtomBack) {
+    for (Answer answer : {Answer::No, Answer::Yes}) {
+        make(2, 20);
+        user.clear();
+        user.expect_question("Delete site occupant number 1 ?", Answer::Yes);
+        user.expect_question(kSave, answer);
+        LiveDialog live([](wxDialog* w) {
+            selectline(w, IdOccupants, 0);
+            click(w, IdDeleteOccupant);
+            EXPECT_EQ(inat[0][0].nocc, 0);
+            fill(w, IdType, "8");
+            fill(w, IdX, "0.7");  // a changed field: the question comes
+            click(w, IdNext);
+            click(w, kIdCancel);
+        });
+        Cinputat dlg;
+        EXPECT_FALSE(dlg.Run(0, false, nullptr));
+        EXPECT_EQ(inat[0][0].nocc, 1) << "No gives it back; Yes stores a fresh first occupant";
+        EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], answer == Answer::Yes ? 0.7 : 0.1);
+        EXPECT_STREQ(inat[0][0].occ[0].element, answer == Answer::Yes ? "*" : "O");
+        EXPECT_EQ(user.pending(), 0u);
+    }
 }
 
 // Escape on the delete question stops the command: the atom keeps its label
