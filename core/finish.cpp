@@ -263,7 +263,10 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
                 d.latcode = LatP;
             }
         }
-        if (!d.hmsymbol[0]) sgfromxyz(d);
+        // A centring or inversion question left unanswered stops the import.
+        bool stopped = false;
+        if (!d.hmsymbol[0]) sgfromxyz(d, &stopped);
+        if (stopped) return false;
     }
 
     char headersymbol[sizeof h.hmsymbol + 1];
@@ -291,9 +294,12 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
         double scale[3][3];
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) scale[i][j] = doc.pdbscale[3 + i * 3 + j];
-        if (diagonal_not_unit(scale) &&
-            askbox("Set up transformation matrix for Cartesian-crystal conversion?", "",
-                   Buttons::YesNo) == Answer::Yes) {
+        Answer a = diagonal_not_unit(scale)
+                       ? askbox("Set up transformation matrix for Cartesian-crystal conversion?", "",
+                                Buttons::YesNo)
+                       : Answer::No;
+        if (a == Answer::Cancel) return false;
+        if (a == Answer::Yes) {
             if (setupcartesian(doc, xf, scale, doc.pdbscale, headersymbol))
                 for (int i = 0; i < 3; ++i)
                     for (int j = 0; j < 3; ++j) doc.pdbscale[3 + i * 3 + j] = scale[i][j];
@@ -303,10 +309,11 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
 
     if (kind.mmcifmatrix) {
         if (h.hascartmat && diagonal_not_unit(h.cartmat)) {
-            if (askbox("This file appears to be an mmCIF file with Cartesian coordinates\n"
-                       "Set up transformation matrix for Cartesian-crystal conversion?",
-                       "", Buttons::YesNo) == Answer::Yes)
-                setupcartesian(doc, xf, h.cartmat, h.carttrans, headersymbol);
+            Answer a = askbox("This file appears to be an mmCIF file with Cartesian coordinates\n"
+                              "Set up transformation matrix for Cartesian-crystal conversion?",
+                              "", Buttons::YesNo);
+            if (a == Answer::Cancel) return false;
+            if (a == Answer::Yes) setupcartesian(doc, xf, h.cartmat, h.carttrans, headersymbol);
             return true;
         }
         if (doc.pdbcif) msgbox("This is apparently a PDB/mmCIF file - it will be treated as a molecule", "Message");

@@ -31,7 +31,8 @@ struct FinishTraits {
 // symbol (SHELX, ORTEP, RIETAN, IZA, PDB). A file of Cartesian atoms whose
 // user accepts it sets up the conversion matrix and translations of xf.
 // False, after one message naming it, when the file's space-group symbol
-// names no group and the file has no operator lines to use instead: the
-// import is then to be refused.
+// names no group and the file has no operator lines to use instead, and
+// (without a message) when the user leaves one of its questions unanswered:
+// the import is then to be refused.
 bool finishimport(Document& doc, const ImportOptions& options, TransformSettings& xf, bool useops,
                   ImportHeader header, const FinishTraits& kind = {});

@@ -74,6 +74,10 @@ private:
 // positions, title and flags; its state (where it is saved, the dialogs'
 // folders) stays.
 void cleardata(Document& d);
+// A whole copy of a document, its blocks included, into to (a command that the
+// user may stop half way keeps one to give the document back). False, with to
+// emptied, when memory for a block runs out.
+bool copydocument(const Document& from, Document& to);
 
 // Hourglass and arrow on the main window; silent while there is none.
 void busyon();

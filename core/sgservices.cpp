@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <cstring>
 #include <cstdlib>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -548,7 +549,13 @@ void keeplines(CrystalDataSet& d, const bool* marked) {
 
 }  // namespace
 
-void symreduce(CrystalDataSet& d, int centring, int inversion) {
+bool symreduce(CrystalDataSet& d, int centring, int inversion) {
+    // Kept whole until every question is answered; a question left restores it.
+    auto before = std::make_unique<CrystalDataSet>(d);
+    auto stop = [&] {
+        d = *before;
+        return false;
+    };
     symmats(d);
     bool changed = false;
     if (centring) {
@@ -600,7 +607,9 @@ void symreduce(CrystalDataSet& d, int centring, int inversion) {
                 if (!ok) continue;
                 std::string q = std::string(1, k.letter) +
                                 " lattice centering detected - do you want to remove extra operators?";
-                if (askbox(q, "", Buttons::YesNo) != Answer::Yes) continue;
+                Answer a = askbox(q, "", Buttons::YesNo);
+                if (a == Answer::Cancel) return stop();
+                if (a != Answer::Yes) continue;
                 keeplines(d, marked);
                 d.hmsymbol[0] = k.letter;
                 d.lattice[0] = k.letter;
@@ -631,8 +640,11 @@ void symreduce(CrystalDataSet& d, int centring, int inversion) {
             }
             if (!partner) ok = false;
         }
-        if (ok && askbox("Inversion center detected - do you want to remove extra operators?", "",
-                         Buttons::YesNo) == Answer::Yes) {
+        Answer a = ok ? askbox("Inversion center detected - do you want to remove extra operators?", "",
+                               Buttons::YesNo)
+                      : Answer::No;
+        if (a == Answer::Cancel) return stop();
+        if (a == Answer::Yes) {
             keeplines(d, marked);
             d.acentric = 0;
             changed = true;
@@ -640,6 +652,7 @@ void symreduce(CrystalDataSet& d, int centring, int inversion) {
     }
     // The matrices always describe the lines as they now stand.
     if (changed) symmats(d);
+    return true;
 }
 
 namespace {
@@ -692,8 +705,12 @@ int xyzgroup(const CrystalDataSet& d, SgInfo* sg, SeitzMx (*change)(const SeitzM
 
 }  // namespace
 
-bool sgfromxyz(CrystalDataSet& d) {
-    if (d.nsymline > 0) symreduce(d, 1, 1);
+bool sgfromxyz(CrystalDataSet& d, bool* stopped) {
+    if (stopped) *stopped = false;
+    if (d.nsymline > 0 && !symreduce(d, 1, 1)) {
+        if (stopped) *stopped = true;
+        return false;
+    }
     SgErrMsg.clear();
     SgInfo sg;
     auto fail = [&](bool show) {

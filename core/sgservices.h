@@ -62,7 +62,10 @@ void symmats(CrystalDataSet& d);
 // Parses line i of d into matrix slot nmat - 1; false when it does not parse.
 bool symmatline(CrystalDataSet& d, int i);
 // Detects lattice centring and an inversion centre among the operators and, on
-// the user's consent, removes the extra lines.
-void symreduce(CrystalDataSet& d, int centring, int inversion);
-// Derives the space-group symbols of d from its operator lines.
-bool sgfromxyz(CrystalDataSet& d);
+// the user's consent, removes the extra lines. A question left unanswered
+// (Escape) stops the reduction: false, with d as it was.
+bool symreduce(CrystalDataSet& d, int centring, int inversion);
+// Derives the space-group symbols of d from its operator lines. When the user
+// leaves one of the reduction's questions unanswered, the derivation stops:
+// false with *stopped set (when given) and d as it was.
+bool sgfromxyz(CrystalDataSet& d, bool* stopped = nullptr);

@@ -28,7 +28,9 @@ TransformRecord transatoms(Document& doc, const TransformSettings& xf);
 // old lattice translations and reduced with data set 1's symmetry or with
 // FINDSYM's (newsymopt 1). A tolerance below 0.00001 becomes 0.00001 in xf.
 // Unless the matrix cannot be inverted, doc.iset is 1 on return. The caller
-// writes the listing from the record.
+// writes the listing from the record. Cancel or Escape on its questions (the
+// atom ratio, recycling) stops the run half way: the record says so
+// (stopped), no listing is written, and the caller gives the document back.
 TransformRecord transcell(Document& doc, TransformSettings& xf);
 
 // Brings a fractional coordinate into [-0.00001, 0.99999) by whole cells. A value

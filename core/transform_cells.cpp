@@ -244,7 +244,10 @@ bool completenew(Run& run, double ratio) {
                         asked = true;
                         Answer a = askbox("Atom ratio greater than 1.5 times volume ratio\nYes to continue",
                                           "Possible matrix error", Buttons::YesNoCancel, MsgIcon::Error);
-                        if (a == Answer::Cancel) return false;
+                        if (a == Answer::Cancel) {
+                            run.rec.stopped = true;
+                            return false;
+                        }
                         if (a != Answer::Yes) {
                             adding = false;
                             continue;
@@ -354,6 +357,8 @@ TransformRecord transcell(Document& doc, TransformSettings& xf) {
     startrecord(rec, doc, xf, true);
     Run run{doc, xf, rec};
     fullcells(run);
+    // A run the user stopped at one of its questions: the caller gives the
+    // document back and writes no listing.
     releasework(doc);
     return rec;
 }

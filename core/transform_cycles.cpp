@@ -255,7 +255,10 @@ void symmetrycycles(Run& run) {
                       "Original atoms in new unit cell: %d - generated atoms in new unit cell: %d - recycle "
                       "to refine special positions?",
                       run.ngen, doc.natcell);
-        if (askbox(text, "", Buttons::YesNo) != Answer::Yes) return;
+        const Answer a = askbox(text, "", Buttons::YesNo);
+        // Escape stops the whole run.
+        if (a == Answer::Cancel) run.rec.stopped = true;
+        if (a != Answer::Yes) return;
         int cap = doc.natcell + 50;
         auto* fresh = static_cast<CellAtom*>(std::calloc(std::size_t(cap), sizeof(CellAtom)));
         if (!fresh) {

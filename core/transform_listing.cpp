@@ -239,7 +239,9 @@ TransformRecord listedrun(const char* listname, const std::function<TransformRec
         return {};
     }
     TransformRecord rec = run();
-    if (!rec.begun) return rec;
+    // A run refused before it began, or stopped by the user at one of its
+    // questions, leaves the listing file as it was.
+    if (!rec.begun || rec.stopped) return rec;
     writelisting(f, rec);
     if (!out.commit()) msgbox("Output file write failed - the listing was not saved", "Message");
     return rec;

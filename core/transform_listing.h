@@ -171,6 +171,9 @@ struct TransformRecord {
     std::vector<Step> steps;
     // Positions of the old cell (full cells; 0 when none were made).
     int noldcell = 0;
+    // The user stopped the run at one of its questions: no listing was
+    // written, and the caller gives the document back.
+    bool stopped = false;
 };
 
 // The program's version text and date that the listing head names (beside the

@@ -121,8 +121,11 @@ int exportfinish(Document& d, const ExportChoice& c, int flag) {
                 // is current now.
                 int saved = d.iset;
                 d.iset = c.set;
-                sgfromxyz(d.xtal[d.iset]);
+                bool stopped = false;
+                sgfromxyz(d.xtal[d.iset], &stopped);
                 d.iset = saved;
+                // A centring or inversion question left unanswered stops the export.
+                if (stopped) return -1;
             }
         }
     }

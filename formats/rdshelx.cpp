@@ -348,7 +348,8 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
         if (a == Answer::Yes) {
             shxignore(importoptions, word.c_str());
         } else if (a == Answer::Cancel &&
-                   askbox("Do you really want to abort input?", "", Buttons::YesNo) == Answer::Yes) {
+                   askbox("Do you really want to abort input?", "", Buttons::YesNo) != Answer::No) {
+            // Yes, or Escape, which leaves the import as Cancel did.
             return false;
         }
     }

@@ -65,3 +65,11 @@ bool closeexport(std::FILE* f) {
     if (!ok) msgbox("File write failed", "Message");
     return ok;
 }
+
+void dropexport(std::FILE* f) {
+    auto it = exports().find(f);
+    if (it == exports().end()) return;
+    std::unique_ptr<SaveFile> save = std::move(it->second);
+    exports().erase(it);
+    save->discard();
+}

@@ -47,3 +47,5 @@ std::FILE* openexport(DocumentState& state, const char* title, const char* ext, 
 // Closes an export file and puts it in place of the old one; false after "File
 // write failed" when any write failed, the old file then kept as it was.
 bool closeexport(std::FILE* f);
+// Drops an export file that the user stopped: the old file stays as it was.
+void dropexport(std::FILE* f);

@@ -88,8 +88,14 @@ bool wrshelx(Document& from, int set) {
         std::fprintf(f, "SYMM  %s\n", op.c_str());
     }
 
-    if (askbox("Do you want to write an SFAC line, with new scattering numbers?", "",
-               Buttons::YesNo) == Answer::Yes) {
+    const Answer sfac =
+        askbox("Do you want to write an SFAC line, with new scattering numbers?", "", Buttons::YesNo);
+    // Escape stops the export: no file, and the atoms keep their numbers.
+    if (sfac == Answer::Cancel) {
+        dropexport(f);
+        return false;
+    }
+    if (sfac == Answer::Yes) {
         std::vector<std::string> symbols;
         for (int i = 0; atoms && i < n; ++i) {
             for (int k = 0; k < noccwritten(atoms[i]); ++k) {

@@ -163,3 +163,19 @@ void psdevice(int graphKind, const PsBox& box) {
     o.dpix = keepx;
     o.dpiy = keepy;
 }
+
+void setouttitle(const char* text) {
+    char* out = outstate.outtitle;
+    const std::size_t room = sizeof outstate.outtitle - 1;
+    std::size_t n = text ? strnlen(text, room + 1) : 0;
+    if (n > room) {
+        // Cut before a character whose bytes would not all fit.
+        n = room;
+        while (n > 0 && (static_cast<unsigned char>(text[n]) & 0xC0) == 0x80) --n;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        const unsigned char c = static_cast<unsigned char>(text[i]);
+        out[i] = c < 0x20 || c == 0x7F ? ' ' : text[i];
+    }
+    out[n] = 0;
+}

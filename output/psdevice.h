@@ -16,3 +16,8 @@ PsBox psbox(bool frame, bool portrait, double sizex, double sizey, double offx, 
 // output state, and the preview when ps3d is set and the destination is a file.
 // The resolution fields are restored afterwards.
 void psdevice(int graphKind, const PsBox& box);
+
+// The title that the graphics files carry (the EPS %%Title: line, the PNG
+// title): text cut to the output state's field, each control character a
+// blank, so that it stays one line.
+void setouttitle(const char* text);

@@ -76,7 +76,10 @@ bool WxUserInterface::choosefile(const FileRequest& req, std::string& path) {
         if (chosen.empty()) return false;
         if (exists(chosen)) {
             std::string text = "File '" + chosen + "' already exists, do you really want to overwrite it?";
-            if (ask(text, "Confirm", Buttons::YesNo, MsgIcon::Question) != Answer::Yes) {
+            const Answer a = ask(text, "Confirm", Buttons::YesNo, MsgIcon::Question);
+            // No chooses another name; Escape stops the command.
+            if (a == Answer::Cancel) return false;
+            if (a != Answer::Yes) {
                 wxFileName again(wx(chosen));
                 dir = again.GetPath();
                 name = again.GetFullName();

@@ -7,7 +7,9 @@ extern "C" {
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
+#include <vector>
 
 #include "core/build.h"
 #include "core/defs.h"
@@ -170,6 +172,33 @@ TEST_F(Services, SymreduceOffersBodyCentring) {
     EXPECT_EQ(d.hmsymbol[0], 'I');
     EXPECT_EQ(d.matvalid, 1);
     EXPECT_EQ(d.nmat, 2);  // the matrices follow the remaining lines
+}
+
+// Escape on either question stops the reduction and the derivation with the
+// set as it was, also after Yes to the first.
+TEST_F(Services, EscapeOnAReductionQuestionLeavesTheSet) {
+    const char* ops[] = {"X,Y,Z", "-X,-Y,-Z", "1/2+X,1/2+Y,1/2+Z", "1/2-X,1/2-Y,1/2-Z"};
+    const std::vector<std::vector<Answer>> scripts = {{Answer::Cancel}, {Answer::Yes, Answer::Cancel},
+                                                      {Answer::No, Answer::Cancel}};
+    for (const auto& script : scripts) {
+        SCOPED_TRACE(script.size());
+        d.nsymline = 0;
+        for (const char* o : ops) addsymline(xtal[iset], o);
+        d.acentric = 1;
+        d.latcode = 1;
+        copytext(d.hmsymbol, "P 1 as read");
+        auto before = std::make_unique<CrystalDataSet>(d);
+        user.clear();
+        for (Answer a : script) user.expect_question("", a);
+        bool stopped = false;
+        EXPECT_FALSE(sgfromxyz(xtal[iset], &stopped));
+        EXPECT_TRUE(stopped);
+        EXPECT_EQ(user.pending(), 0u);
+        EXPECT_EQ(std::memcmp(before.get(), &d, sizeof d), 0);
+        for (Answer a : script) user.expect_question("", a);
+        EXPECT_FALSE(symreduce(xtal[iset], 1, 1));
+        EXPECT_EQ(std::memcmp(before.get(), &d, sizeof d), 0);
+    }
 }
 
 TEST_F(Services, SymreduceOffersNothingWhenAnOperatorHasNoPartner) {

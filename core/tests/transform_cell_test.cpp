@@ -5,10 +5,13 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <sstream>
 #include <vector>
 
 #include "core/cellexp.h"
+#include "core/document.h"  // docstate
+#include "core/helpers.h"   // copydocument
 #include "core/defs.h"
 #include "core/sgservices.h"
 #include "core/testing/scripted_ui.h"
@@ -188,7 +191,8 @@ TEST(TransformCell, PossibleMatrixErrorIsAskedOnce) {
         const double odd[3][3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1.3}};
         setxmat(odd);
         user.expect_question("Atom ratio greater than 1.5 times volume ratio\nYes to continue", answer);
-        listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
+        EXPECT_EQ(listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); }).stopped,
+                  answer == Answer::Cancel);
         ASSERT_EQ(user.questions.size(), 1u);
         EXPECT_EQ(user.questions[0].caption, "Possible matrix error");
         EXPECT_EQ(user.questions[0].buttons, Buttons::YesNoCancel);
@@ -217,6 +221,40 @@ TEST(TransformCell, RecyclingRefinesAgainstTheNewSymmetry) {
     ASSERT_EQ(natnew, 1);
     EXPECT_EQ(inat[1][0].nmerged, 2);
     EXPECT_NE(readfile(listingpath()).find("\n ***\tRecycling - cycle no. 1\n"), std::string::npos);
+
+    // Escape on the question stops the run: the record says so and the
+    // listing of the run before stays as it was.
+    const std::string listing = readfile(listingpath());
+    makestructure(5, 6, 7, 80, 85, 95, "P 1", {{"C1", 0.1, 0.2, 0.3}});
+    xtal[1] = pbar;
+    user.expect_question("recycle to refine special positions?", Answer::Cancel);
+    EXPECT_TRUE(transcell(doc, xfsettings, listingpath().c_str()).stopped);
+    EXPECT_EQ(user.pending(), 0u);
+    EXPECT_EQ(readfile(listingpath()), listing);
+}
+
+// A whole copy of a document: every block byte for byte in blocks of its own,
+// and the fields beside them.
+TEST(TransformCell, CopyDocumentCopiesTheBlocks) {
+    makestructure(5, 6, 7, 80, 85, 95, "P -1", {{"C1", 0.1, 0.2, 0.3}, {"O1", 0.4, 0.5, 0.6}});
+    alloccell(doc, 0);
+    fillcell(doc, 0, false, nullptr);
+    copytext(title, "copy me");
+    docstate.curfile = "copy.vxo";
+    Document copy;
+    ASSERT_TRUE(copydocument(doc, copy));
+    EXPECT_NE(copy.inat[0].get(), doc.inat[0].get());
+    EXPECT_EQ(std::memcmp(copy.inat[0].get(), doc.inat[0].get(), sizeof(AtomSite) * std::size_t(natin)), 0);
+    ASSERT_GT(natcell, 0);
+    EXPECT_EQ(copy.natcell, natcell);
+    EXPECT_EQ(std::memcmp(copy.cellat.get(), doc.cellat.get(), sizeof(CellAtom) * std::size_t(natcell)), 0);
+    EXPECT_EQ(std::memcmp(&copy.xtal[0], &xtal[0], sizeof(CrystalDataSet)), 0);
+    EXPECT_STREQ(copy.title, "copy me");
+    EXPECT_EQ(copy.state.curfile, "copy.vxo");
+    EXPECT_EQ(copy.inat[1].get(), nullptr);
+    // The copy stays when the document changes.
+    inat[0][0].xyz[0] = 0.9;
+    EXPECT_DOUBLE_EQ(copy.inat[0][0].xyz[0], 0.1);
 }
 
 TEST(TransformCell, CorundumHexagonalToRhombohedralAxes) {

@@ -30,6 +30,16 @@ bool Ccoord::Run(wxWindow* parent) {
     AddCheckValidator(IdAngles, &angles_);
     AddDblValidator(IdLigandMax, &ligmax_, false, -1e10, 1e10);
     AddDblValidator(IdAngleMax, &anglemax_, false, -1e10, 1e10);
+    // The keyboard starts in the first distance limit, whichever atoms are
+    // chosen; the atom number takes typing only for "Selected atom only:" (it
+    // stays enabled, as a validated field must, and is read-only otherwise).
+    SetStartField(IdBondMax);
+    auto number = [this](bool selected) {
+        if (auto* w = dynamic_cast<wxTextCtrl*>(FindWindow(IdAtom))) w->SetEditable(selected);
+    };
+    number(which_ == 1);
+    Bind(
+        wxEVT_RADIOBOX, [number](wxCommandEvent& e) { number(e.GetInt() == 1); }, IdWhich);
     if (RunModal() != kIdOk) return false;
     if (set_ == 1 && !(natnew > 0 && xtal[0].nmat > 0)) {
         msgbox("No new input atoms - run Transformation", "Message");

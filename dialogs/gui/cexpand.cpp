@@ -50,7 +50,7 @@ void Cexpand::CreateControls(wxWindow* parent) {
     row->Add(new wxStaticText(parent, wxID_ANY, "Expand on axis:"), 0, wxALIGN_CENTER_VERTICAL | wxALL,
              bordersize);
     const wxString axes[] = {"a", "b", "c"};
-    row->Add(new wxRadioBox(parent, IdAxis, "IDC_RADIO1", wxDefaultPosition, wxDefaultSize, 3, axes, 1,
+    row->Add(new wxRadioBox(parent, IdAxis, "Axis", wxDefaultPosition, wxDefaultSize, 3, axes, 1,
                             wxRA_SPECIFY_ROWS),
              0, wxALIGN_CENTER_VERTICAL | wxALL, bordersize);
     top->Add(row, 0, flags, 2);

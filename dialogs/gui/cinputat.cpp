@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "core/build.h"    // occupanttype
+#include "core/elements.h" // elementno
 #include "core/helpers.h"  // malgen, limitmsg
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -66,16 +67,31 @@ bool Cinputat::Run(int atom, bool newatom, wxWindow* parent) {
     AddDblValidator(IdVectorLength, &veclen_, false, -1e10, 1e10);
     for (int i = 0; i < 3; ++i) AddDblValidator(IdVectorX + i, &vec_[i], false, -1e10, 1e10);
     UpdateTitle();
+    // OK stores the atom on show: only one that names an element.
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent& e) {
+            // A field that does not hold a valid value is reported once, here.
+            if (!Validate() || !TransferDataFromWindow() || !NamesElement()) return;
+            e.Skip();
+        },
+        kIdOk);
     if (RunModal() == kIdOk) {
         StoreAtom();
         return true;
     }
-    if (newcount_) --natin;
+    // Cancel drops the appended atom on show, or gives the atom on show back
+    // as it was shown, its occupants included.
+    if (newcount_)
+        --natin;
+    else
+        atomat(atom_) = kept_;
     return false;
 }
 
 void Cinputat::LoadAtom() {
     const AtomSite& a = atomat(atom_);
+    kept_ = a;
     label_ = recordtext(a.label);
     type_ = a.type;
     for (int i = 0; i < 3; ++i) xyz_[i] = a.xyz[i];
@@ -115,7 +131,23 @@ bool Cinputat::StoreAtom() {
     } else {
         a.hasvec = 0;
     }
+    kept_ = a;
     return true;
+}
+
+bool Cinputat::NamesElement() {
+    const AtomSite& a = atomat(atom_);
+    const char* element = a.nocc >= 1 ? a.occ[0].element : "";
+    const std::string label = fitbytes(label_.utf8_string(), kAtomLabelLen);
+    if ((type_ >= 1 && type_ <= 99) || elementno(element) > 0 || elementno(label.c_str()) > 0) return true;
+    msgbox("The atom names no element - give its type number (1 to 99), a label that begins with an "
+           "element symbol, or a site occupant with an element",
+           "Message");
+    if (auto* type = dynamic_cast<wxTextCtrl*>(FindWindow(IdType))) {
+        type->SetFocus();
+        type->SelectAll();
+    }
+    return false;
 }
 
 bool Cinputat::IsChanged() {
@@ -170,11 +202,17 @@ void Cinputat::OnLast(wxCommandEvent&) {
     if (atom_ == 0) return;
     if (!ReadForStep()) return;
     if (IsChanged() || pending_) {
-        if (askbox("Save changes to current atom ?", "", Buttons::YesNo) == Answer::Yes) {
+        const Answer a = askbox("Save changes to current atom ?", "", Buttons::YesNo);
+        // Escape stops the step: the atom stays on show as it was typed.
+        if (a == Answer::Cancel) return;
+        if (a == Answer::Yes) {
             TransferDataFromWindow();
+            if (!NamesElement()) return;
             StoreAtom();
         } else if (newcount_) {
             --natin;  // the appended atom on show is dropped
+        } else {
+            atomat(atom_) = kept_;  // No: the atom as it was shown
         }
     }
     pending_ = false;
@@ -186,6 +224,7 @@ void Cinputat::OnLast(wxCommandEvent&) {
 
 void Cinputat::OnNext(wxCommandEvent&) {
     if (!ReadForStep()) return;
+    bool appended = false;
     if (atom_ >= natin - 1) {
         if (atom_ >= maxatin - 1) {
             if (!inat[0].grow(&maxatin, maxatin)) {
@@ -195,13 +234,26 @@ void Cinputat::OnNext(wxCommandEvent&) {
         }
         ++natin;
         ++newcount_;
+        appended = true;
         AtomSite& fresh = atomat(natin - 1);
         std::memset(&fresh, 0, sizeof fresh);
         fresh.tftype = TfNone;
     }
     if (IsChanged() || pending_) {
-        if (askbox("Save changes to current atom ?", "", Buttons::YesNo) == Answer::Yes)
+        const Answer a = askbox("Save changes to current atom ?", "", Buttons::YesNo);
+        // Escape, and an atom without an element, stop the step: the atom
+        // stays on show and no new one is appended.
+        if (a == Answer::Cancel || (a == Answer::Yes && !NamesElement())) {
+            if (appended) {
+                --natin;
+                --newcount_;
+            }
+            return;
+        }
+        if (a == Answer::Yes)
             StoreAtom();
+        else
+            atomat(atom_) = kept_;  // No: the atom as it was shown
     }
     pending_ = false;
     ++atom_;
@@ -265,6 +317,8 @@ void Cinputat::OnDeleteOccupant(wxCommandEvent&) {
     Answer answer = askbox(
         wxString::Format("Delete site occupant number %d ?", delindex_ + 1).utf8_string(), "",
         Buttons::YesNo);
+    // Escape stops the command: nothing of the atom changes.
+    if (answer == Answer::Cancel) return;
     if (answer == Answer::Yes) {
         TransferDataFromWindow();
         const int n = occupants(a);

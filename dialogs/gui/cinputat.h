@@ -5,6 +5,7 @@
 // confirmed step and by OK.
 #pragma once
 
+#include "core/xtal.h"  // AtomSite
 #include "ui/validialog.h"
 
 // The control ids of the dialog's layout.
@@ -47,7 +48,10 @@ public:
     // Shows input atom atom (0-based); newatom is true when the caller has
     // just appended it. True on OK; false on Cancel (an appended atom on show
     // is dropped), when the window cannot be created, and for an index outside
-    // the array (no dialog is shown then).
+    // the array (no dialog is shown then). OK and Yes to the save question
+    // refuse an atom that names no element. Cancel, and No to the save
+    // question, give the atom on show back as it was shown, its occupant
+    // edits included; atoms saved on the way stay saved.
     bool Run(int atom, bool newatom, wxWindow* parent);
     void CreateControls(wxWindow* parent);
     void LoadAtom();
@@ -70,6 +74,10 @@ private:
     bool ReadForStep();
     // Reloads the fields from the atom now shown.
     void ShowAtom();
+    // Whether the atom as the fields would store it names an element (a type
+    // number of one, or an element symbol in its first occupant or label);
+    // when not, says so and puts the keyboard in the type field.
+    bool NamesElement();
 
     wxListBox* list_ = nullptr;
     wxString label_;
@@ -84,5 +92,8 @@ private:
     int newcount_ = 0;
     bool pending_ = false;
     int delindex_ = -1;
+    // The atom on show as it was shown or last stored: what Cancel and No give
+    // back (the occupant dialogs write into the atom at once).
+    AtomSite kept_{};
     wxDECLARE_EVENT_TABLE();
 };

@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -64,6 +65,8 @@ bool Cpropsymbasic::Run(wxWindow* parent) {
     LoadHallList();
     if (RunModal() != kIdOk) return false;
 
+    // A refused symbol leaves the set as it was (its message says why).
+    const auto before = std::make_unique<CrystalDataSet>(d);
     d.symsource = source_;
     d.volchoice = 1 - volsel_;
     // The chosen field takes its text, trimmed of blanks around it.
@@ -81,7 +84,10 @@ bool Cpropsymbasic::Run(wxWindow* parent) {
     busyon();
     int failed = setspacegroup(d, symbol, source_, d.volchoice, 1);
     busyoff();
-    if (failed) return false;
+    if (failed) {
+        d = *before;
+        return false;
+    }
     d.matvalid = 0;
     d.symkind = SymFromSymbol;
     return true;

@@ -29,7 +29,8 @@ class Cpropsymbasic : public Validialog {
 public:
     // True when the space group was set from the chosen field; false on
     // Cancel, on "Change Option", when the window cannot be created and when
-    // the symbol is refused (its message has been shown).
+    // the symbol is refused (its message has been shown); the data set then
+    // stays as it was, but for symkind 0 after "Change Option".
     bool Run(wxWindow* parent);
     void CreateControls(wxWindow* parent);
     // Fills the list from HALL.DAT and selects the set's current group; false

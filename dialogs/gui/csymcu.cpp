@@ -8,6 +8,8 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <memory>
+
 #include "core/helpers.h"      // limitmsg
 #include "core/sgservices.h"   // symmats, sgfromxyz
 #include "core/ui.h"
@@ -45,6 +47,8 @@ int centreof(int acentric) { return acentric ? 1 : 0; }
 
 bool Csymcu::Run(wxWindow* parent) {
     CrystalDataSet& d = set();
+    // Cancel and the close box leave the set as it was, line edits included.
+    const auto before = std::make_unique<CrystalDataSet>(d);
     symbol_ = recordtext(d.hmsymbol);
     centre_ = centreof(d.acentric);
     latchoice_ = latchoiceof(d.latcode);
@@ -60,7 +64,13 @@ bool Csymcu::Run(wxWindow* parent) {
     ready_ = true;
     iatsel = 0;
     FillLineList();
-    if (RunModal() != kIdOk) return false;
+    if (const int end = RunModal(); end != kIdOk) {
+        // "Change Symmetry Option..." hands its lines and symbols on to the
+        // dialog opened next; the symmetry entry restores them if that is
+        // cancelled.
+        if (end != kChangeOption) d = *before;
+        return false;
+    }
     copyfield(d.hmsymbol, symbol_.utf8_string());
     d.acentric = centre_;
     d.latcode = latchoice_ + 1;
@@ -156,9 +166,17 @@ void Csymcu::OnGetSymbol(wxCommandEvent&) {
     if (!ready_) return;
     TransferDataFromWindow();
     CrystalDataSet& d = set();
+    const int acentric = d.acentric, latcode = d.latcode;
     d.acentric = centre_;
     d.latcode = latchoice_ + 1;
-    sgfromxyz(xtal[iset]);
+    bool stopped = false;
+    sgfromxyz(xtal[iset], &stopped);
+    if (stopped) {
+        // A question left unanswered: the set and the fields stay as they were.
+        d.acentric = acentric;
+        d.latcode = latcode;
+        return;
+    }
     symbol_ = recordtext(d.hmsymbol);
     centre_ = centreof(d.acentric);
     latchoice_ = latchoiceof(d.latcode);
@@ -168,8 +186,13 @@ void Csymcu::OnGetSymbol(wxCommandEvent&) {
 }
 
 void Csymcu::OnChangeOption(wxCommandEvent&) {
+    // The symbols are derived first, so that the space-group dialog opened next
+    // starts from them; a question left unanswered stops the change of option
+    // and the dialog stays open with the set as it was.
+    bool stopped = false;
+    sgfromxyz(xtal[iset], &stopped);
+    if (stopped) return;
     set().symkind = SymNone;
-    sgfromxyz(xtal[iset]);
     EndModal(kChangeOption);
 }
 

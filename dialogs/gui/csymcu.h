@@ -27,8 +27,9 @@ class wxCommandEvent;
 class Csymcu : public Validialog {
 public:
     // True when the dialog ends with OK: the symbol, lattice and centre are
-    // stored and the matrices built (symkind 4). Line edits made meanwhile
-    // stay in the data set whatever the result.
+    // stored and the matrices built (symkind 4). Cancel, Escape and the close
+    // box leave the data set as it was; "Change Symmetry Option..." keeps the
+    // lines and the derived symbols, with symkind 0.
     bool Run(wxWindow* parent);
     void CreateControls(wxWindow* parent);
     // Refills the list from the operator lines; false before the controls exist.

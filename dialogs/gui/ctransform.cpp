@@ -11,9 +11,11 @@
 
 #include <cstdio>
 #include <cstring>
+#include <memory>
 
 #include "core/document.h"   // docstate: filepath, curfile
 #include "core/getfname.h"
+#include "core/helpers.h"  // copydocument
 #include "core/paths.h"      // ownfile
 #include "core/transform.h"  // transatoms, transcell
 #include "core/transform_settings.h"
@@ -41,6 +43,10 @@ wxBEGIN_EVENT_TABLE(CTransform, Validialog)
 wxEND_EVENT_TABLE()
 
 bool CTransform::Run(wxWindow* parent) {
+    // The symmetry button, Clear, a standard matrix and Invert change data set
+    // 1 and the settings while the dialog is open; Cancel gives both back.
+    const auto setbefore = std::make_unique<CrystalDataSet>(xtal[1]);
+    const TransformSettings settingsbefore = xfsettings;
     if (!Create(parent, "Transform", "CONVERT")) return false;
     CreateControls(this, true);
     // A matrix never set (all zero) opens as the unit matrix.
@@ -68,13 +74,23 @@ bool CTransform::Run(wxWindow* parent) {
     AddIntValidator(IdColumnL, &col3_, false, -65535, 65535);
     AddIntValidator(IdDecimals, &decimals_, false, -65535, 65535);
     SetSymmetryLabel();
-    if (RunModal() != kIdOk) return false;
+    if (RunModal() != kIdOk) {
+        xtal[1] = *setbefore;
+        xfsettings = settingsbefore;
+        return false;
+    }
     StoreSettings();
     if (xftol < 0.00001) xftol = 0.00001;
     // A matrix that cannot be inverted is reported once and nothing runs, so
     // no listing is shown for it. The translation-only run uses no matrix.
     if (xfmode != 0 && !xmatusable(xfsettings)) return false;
-    DoTransform();
+    if (!DoTransform()) {
+        // Stopped half way by the user: the document and the settings as they
+        // were before the dialog opened.
+        xtal[1] = *setbefore;
+        xfsettings = settingsbefore;
+        return false;
+    }
     return true;
 }
 
@@ -128,7 +144,7 @@ void CTransform::StoreSettings() {
     }
 }
 
-void CTransform::DoTransform() {
+bool CTransform::DoTransform() {
     double a[9];
     for (int i = 0; i < 9; ++i) a[i] = xmat[i / 3][i % 3];
     double det = 0;
@@ -137,12 +153,21 @@ void CTransform::DoTransform() {
     for (int i = 0; i < 9; ++i) xmatinv[i / 3][i % 3] = a[i];
     char listname[256];
     copytext(listname, transformlisting().c_str());
-    if (xfmode == 0)
+    if (xfmode == 0) {
         TranslateOnly(listname);
-    else if (xfmode == 1)
+    } else if (xfmode == 1) {
         listedrun(listname, [&] { return transatoms(doc, xfsettings); });
-    else
-        listedrun(listname, [&] { return transcell(doc, xfsettings); });
+    } else {
+        // The full-cell run asks a question that may stop it: a copy of the
+        // document gives it back then.
+        Document before;
+        const bool kept = copydocument(doc, before);
+        if (listedrun(listname, [&] { return transcell(doc, xfsettings); }).stopped) {
+            if (kept) doc.swap(before);
+            return false;
+        }
+    }
+    return true;
 }
 
 std::string transformlisting() {

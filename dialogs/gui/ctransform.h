@@ -44,7 +44,8 @@ class CTransform : public Validialog {
 public:
     // True when the dialog ended with Transform and the transformation was
     // started; false, storing nothing, on Cancel or when the window cannot be
-    // created.
+    // created (Cancel also gives back data set 1 and the settings that its
+    // buttons changed meanwhile).
     bool Run(wxWindow* parent);
     void CreateControls(wxWindow* parent, bool fit);
     // Settings to the working copies; the standard-matrix selection to none.
@@ -52,8 +53,10 @@ public:
     // Working copies to the settings, with the index columns checked, the
     // number formats rebuilt and, for "No symmetry", data set 1 set to P1.
     void StoreSettings();
-    // Derives xmatinv and the listing name and runs the apply mode.
-    void DoTransform();
+    // Derives xmatinv and the listing name and runs the apply mode; false when
+    // the user stopped the run at its question (the document is then given
+    // back as it was before the run).
+    bool DoTransform();
     void SetSymmetryLabel();
 
     void OnSymmetry(wxCommandEvent& event);

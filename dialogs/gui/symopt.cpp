@@ -4,6 +4,8 @@
 #include <wx/radiobox.h>
 #include <wx/sizer.h>
 
+#include <memory>
+
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "dialogs/gui/cpropsymbasic.h"
@@ -49,30 +51,48 @@ void Csymdlg::CreateControls(wxWindow* parent, bool fit) {
 
 void symopt(wxWindow* parent) {
     if (!parent) parent = mainwindow;
+    CrystalDataSet& d = xtal[iset];
+    // The set as it was: Cancel or Escape at any step gives it back whole.
+    const auto before = std::make_unique<CrystalDataSet>(d);
+    const int selbefore = iatsel;
+    auto leave = [&] {
+        d = *before;
+        iatsel = selbefore;
+    };
     for (;;) {
         // Each dialog lives for one pass; only one exists at a time.
-        const int kind = xtal[iset].symkind;
+        const int kind = d.symkind;
+        bool ran = false, set = false;
         if (kind == 1 || kind == 11) {
             Cpropsymbasic dlg;
-            dlg.Run(parent);
+            set = dlg.Run(parent);
+            ran = true;
         } else if (kind == 4) {
             Csymcu dlg;
-            dlg.Run(parent);
+            set = dlg.Run(parent);
+            ran = true;
         }
-        if (xtal[iset].symkind != SymNone) return;
+        if (set) return;
+        if (d.symkind != SymNone) {
+            // Cancelled (or refused) in the dialog: nothing of the command stays.
+            if (ran) leave();
+            return;
+        }
         int choice;
         {
             Csymdlg dlg;
             choice = dlg.Run(parent);
         }
         if (choice > 0) {
-            xtal[iset].symkind = choice;
+            d.symkind = choice;
             continue;
         }
-        // Yes, and Escape, leave the loop with P1; No chooses again.
-        if (askbox("A symmetry option must be selected - do you want to select space group P1 ?",
-                   "", Buttons::YesNo) != Answer::No)
-            break;
+        // Yes leaves the loop with P1, No chooses again; Escape stops the
+        // command.
+        const Answer a = askbox("A symmetry option must be selected - do you want to select space group P1 ?",
+                                "", Buttons::YesNo);
+        if (a == Answer::Cancel) return leave();
+        if (a == Answer::Yes) break;
     }
-    setp1default(xtal[iset]);
+    setp1default(d);
 }

@@ -27,4 +27,6 @@ private:
 
 // Runs the symmetry dialogs until the current data set has a symmetry option.
 // The dialogs open over parent, or over the main window when parent is null.
+// Cancel or Escape in a dialog that was set up, and Escape on a question,
+// stop the command with the data set as it was when it started.
 void symopt(wxWindow* parent = nullptr);

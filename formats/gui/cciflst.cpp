@@ -1,11 +1,13 @@
 #include "formats/gui/cciflst.h"
 
+#include <wx/listbox.h>
 #include <wx/sizer.h>
 #include <wx/stattext.h>
 
 #include <cstring>
 #include <string>
 
+#include "core/ui.h"         // msgbox
 #include "core/xtal.h"       // impsets, nimpsets
 #include "formats/gui/cimpgen.h"
 #include "formats/importkit.h"  // imppath
@@ -26,6 +28,20 @@ int Cciflst::Run(wxWindow* parent) {
     CreateControls(this);
     list_ = dynamic_cast<wxListBox*>(FindWindow(IdBlocks));
     FillList();
+    // The keyboard starts in the list, on its first line: Enter takes the
+    // line selected, and OK with none selected says so and stays.
+    SetStartField(IdBlocks);
+    Bind(
+        wxEVT_BUTTON,
+        [this](wxCommandEvent& e) {
+            if (list_ && !list_->IsEmpty() && list_->GetSelection() == wxNOT_FOUND) {
+                msgbox("No data set selected - select one, or Cancel", "Message");
+                list_->SetFocus();
+                return;
+            }
+            e.Skip();
+        },
+        kIdOk);
     if (RunModal() != kIdOk) return 0;
     int sel = list_ ? list_->GetSelection() : wxNOT_FOUND;
     chosen_ = sel == wxNOT_FOUND ? 0 : sel + 1;
@@ -56,6 +72,7 @@ bool Cciflst::FillList() {
         std::string name(impsets[i], strnlen(impsets[i], 31));
         list_->Append(wxString::Format(" %2d   %s", i, wxString::FromUTF8(name)));
     }
+    if (!list_->IsEmpty()) list_->SetSelection(0);
     return true;
 }
 

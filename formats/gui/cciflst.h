@@ -17,11 +17,13 @@ enum CciflstId : int {
 
 class Cciflst : public Validialog {
 public:
-    // The chosen data set (1-based) on OK or a double click; 0 on Cancel, on
-    // OK without a selection, or when the dialog cannot be created.
+    // The chosen data set (1-based) on OK or a double click; 0 on Cancel or
+    // when the dialog cannot be created. The first line is selected at first;
+    // OK with no line selected says so and the dialog stays.
     int Run(wxWindow* parent);
     void CreateControls(wxWindow* parent);
-    // The heading "File: <imppath>" and the lines " nn   name".
+    // The heading "File: <imppath>" and the lines " nn   name", the first
+    // one selected.
     bool FillList();
     void OnListDClick(wxCommandEvent& event);
 

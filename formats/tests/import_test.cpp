@@ -133,6 +133,14 @@ TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {
     const Snapshot before;
     const int fds = openfds();
     const std::string broken = writefile("broken.inp", "TITLE Broken\nCELL 1 2 3\n");
+    // Operator lines without a symbol, the body centring written out: the
+    // import asks whether to remove the extra lines.
+    const std::string centred = writefile(
+        "centred.cif",
+        "data_centred\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n_cell_angle_alpha 90\n"
+        "_cell_angle_beta 90\n_cell_angle_gamma 90\nloop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n"
+        "1/2+x,1/2+y,1/2+z\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+        "_atom_site_fract_z\nSi1 0.1 0.2 0.3\n");
     struct Case {
         const char* what;
         FileFormat code;
@@ -155,6 +163,8 @@ TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {
         {"a path too long for the import path", FmtFree, "/" + std::string(300, 'x'), [](ScriptedUi&) {}},
         {"a file without atoms", FmtFree, broken,
          [](ScriptedUi&) {}},
+        {"Escape on the centring question", FmtCif, centred,
+         [](ScriptedUi& u) { u.expect_question("I lattice centering detected", Answer::Cancel); }},
     };
     for (auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -219,6 +221,25 @@ TEST_F(Writers, SymbolAndNumberNameOneGroup) {
     EXPECT_TRUE(has(cif, "_symmetry_Int_Tables_number   ?"));
     EXPECT_EQ(opcount(cif), 2u);
     EXPECT_TRUE(user.messages.empty());
+}
+
+// Escape on the SFAC question stops the export: no file, the old one kept,
+// and no atom renumbered.
+TEST_F(Writers, EscapeOnTheSfacQuestionWritesNothing) {
+    makegismondine();
+    const int type = inat[0][3].occ[1].type;
+    const std::string path = (dir / "old.ins").string();
+    {
+        std::ofstream old(path);
+        old << "old\n";
+    }
+    user.expect_file(path);
+    user.expect_question("SFAC", Answer::Cancel);
+    EXPECT_FALSE(wrshelx(doc, 0));
+    EXPECT_EQ(user.pending(), 0u);
+    EXPECT_EQ(slurp(path), "old\n");
+    EXPECT_EQ(inat[0][3].occ[1].type, type);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir), fs::directory_iterator{}), 1) << "no temporary file left";
 }
 
 TEST_F(Writers, ShelxLinesFitEightyColumnsAndSfacRenumbers) {

@@ -9,6 +9,7 @@
 #include <wx/textctrl.h>
 
 #include "core/output_state.h"
+#include "core/xtal.h"  // doc.title
 #include "output/frameunit.h"
 #include "output/gui/cpsset.h"
 #include "output/gui/devicectl.h"
@@ -16,6 +17,7 @@
 #include "output/gui/unitbox.h"
 #include "output/hooks.h"  // is3dmode
 #include "output/psdevice.h"
+#include "ui/fitcontent.h"  // growtocontent
 #include "ui/guiglobals.h"
 
 using namespace cpostscid;
@@ -66,6 +68,11 @@ bool Cpostsc::Run(int graphKind, wxWindow* parent, const wxString& title) {
     for (int i = 0; i < 4; ++i) AddDblValidator(frameids[i], &shown_[i], false, 0, 0);
     AddIntValidator(IdMemory, &memory_, false, 0, 0);
     unitbox->SetSelection(fu - 1);
+    // The frame is taken only with "Frame": with "Full page" the frame and its
+    // unit are not shown, so that what is shown agrees with what is chosen.
+    ShowFrameUse(outtype_ == 1);
+    Bind(
+        wxEVT_RADIOBOX, [this](wxCommandEvent& e) { ShowFrameUse(e.GetInt() == 1); }, IdOutputType);
     SetTitle("Direct PostScript Output - " + title_);
     if (!is3dmode()) {
         for (int id : {IdMemoryLabel, Id3dNote, IdMemory})
@@ -91,6 +98,8 @@ bool Cpostsc::Run(int graphKind, wxWindow* parent, const wxString& title) {
     o.psdest = dest_;
     o.psbackground = background_;
     usebitmaprenderer();
+    // The EPS file carries the document's title.
+    setouttitle(doc.title);
     psdevice(graphKind, psbox(outtype_ == 1, o.psportrait != 0, dots[0], dots[1], dots[2], dots[3]));
     return true;
 }
@@ -106,6 +115,14 @@ void Cpostsc::ConvertFrame() {
     prevunit_ = newunit;
     memory_ = outstate.maxmemkb;
     TransferDataToWindow();
+}
+
+void Cpostsc::ShowFrameUse(bool frame) {
+    // Hidden, not disabled: a validated field must stay enabled to be read.
+    if (framebox_) framebox_->ShowItems(frame);
+    if (unitbox) unitbox->Show(frame);
+    Layout();
+    growtocontent(this);
 }
 
 void Cpostsc::OnUnit(wxCommandEvent&) {
@@ -149,6 +166,7 @@ void Cpostsc::CreateControls(wxWindow* parent) {
     wxString units[] = {"Dots", "Inches", "Centimeters"};
     row2->Add(makeunitbox(parent, "Units for frame", 3, units), 0, wxALL, bordersize);
     auto* frame = new wxStaticBoxSizer(wxVERTICAL, parent, "Frame");
+    framebox_ = frame;
     wxWindow* box = frame->GetStaticBox();
     auto* grid = new wxFlexGridSizer(3, 0, 0);
     grid->Add(new wxStaticText(box, IdSpacer, "  "), 0, wxALL, bordersize);

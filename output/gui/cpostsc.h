@@ -30,6 +30,8 @@ enum CpostscId : int {
 };
 }  // namespace cpostscid
 
+class wxStaticBoxSizer;
+
 class Cpostsc : public Validialog {
 public:
     Cpostsc() = default;
@@ -42,6 +44,10 @@ public:
     void ConvertFrame();
 
 private:
+    // Shows the frame and its unit only while the output type is "Frame".
+    void ShowFrameUse(bool frame);
+
+    wxStaticBoxSizer* framebox_ = nullptr;
     wxString title_;
     double shown_[4] = {};   // size across, down, offset across, down in the shown unit
     double inches_[4] = {};

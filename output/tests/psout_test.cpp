@@ -715,3 +715,25 @@ TEST_F(PsOut, PreviewHasTheBoundingBoxShape) {
 }
 
 }  // namespace
+
+// The title of graphics files: cut to its field between whole characters, each
+// control character a blank, so that the %%Title: comment stays one line.
+TEST(PsOutTitle, SetOutTitleKeepsOneLineOfWholeCharacters) {
+    const std::string ring = "\xc3\xa5";  // two bytes
+    const struct {
+        std::string in, out;
+    } cases[] = {
+        {"NaCl", "NaCl"},
+        {"a\nb\tc\x7f" "d", "a b c d"},
+        {ring + " NaCl", ring + " NaCl"},
+        {std::string(126, 'x') + ring, std::string(126, 'x')},  // the ring would end at byte 128
+        {std::string(125, 'x') + ring + "y", std::string(125, 'x') + ring},
+        {"", ""},
+    };
+    for (const auto& c : cases) {
+        setouttitle(c.in.c_str());
+        EXPECT_EQ(std::string(outstate.outtitle), c.out);
+    }
+    setouttitle(nullptr);
+    EXPECT_STREQ(outstate.outtitle, "");
+}

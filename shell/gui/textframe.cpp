@@ -183,13 +183,13 @@ bool TextFrame::SaveText() {
 }
 
 void TextFrame::OnClose(wxCloseEvent& event) {
-    // The save question comes before the window goes: a text whose save was
-    // refused (a file not read whole, a full disk) keeps its window, so that
-    // Save As can still take it.
-    if (!asked_ && text_ && text_->IsModified()) {
-        if (askbox(std::string(filename_.utf8_str()), "Save changes to file:", Buttons::YesNo) ==
-                Answer::Yes &&
-            !SaveText() && event.CanVeto()) {
+    // The save question comes here when the close may be refused, so that
+    // Escape, or a save that was refused (a file not read whole, a full disk),
+    // keeps the window open with its text for Save As; a forced close (the
+    // program ending) asks in the destructor.
+    if (!asked_ && text_ && text_->IsModified() && event.CanVeto()) {
+        const Answer a = askbox(std::string(filename_.utf8_str()), "Save changes to file:", Buttons::YesNo);
+        if (a == Answer::Cancel || (a == Answer::Yes && !SaveText())) {
             event.Veto();
             return;
         }

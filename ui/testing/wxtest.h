@@ -73,6 +73,7 @@ public:
     using Act = std::function<void(wxDialog*)>;
     explicit LiveDialog(Act act) { acts_.push_back(std::move(act)); Register(); }
     LiveDialog(std::initializer_list<Act> acts) : acts_(acts) { Register(); }
+    explicit LiveDialog(const std::vector<Act>& acts) : acts_(acts.begin(), acts.end()) { Register(); }
     std::size_t left() const { return acts_.size(); }
 
 protected:

@@ -235,3 +235,23 @@ TEST(FileChooser, SaveAsksBeforeOverwriting) {
     EXPECT_EQ(std::string(path), dir + "/old.ins");
     hook.CheckUnmetExpectations();
 }
+
+// Escape on the overwrite question stops the command: no file, and the
+// chooser does not come back.
+TEST(FileChooser, EscapeOnTheOverwriteQuestionStops) {
+    Installed in;
+    std::string dir = freshdir("save escape");
+    touch(dir + "/old.ins");
+    docstate.savedir = dir;
+    ExpectRun<wxFileDialog> first([&](wxFileDialog* d) {
+        setpath(d, dir + "/old.ins");
+        return wxID_OK;
+    });
+    ExpectRun<MsgDialog> escape([](MsgDialog*) { return wxID_CANCEL; });  // what Escape ends it with
+    DialogHook hook;
+    hook.AddExpectation(first);
+    hook.AddExpectation(escape);
+    char path[256] = "";
+    EXPECT_FALSE(getfname(docstate, 1, "Write a SHELX File", "ins", "SHELX Files", path));
+    hook.CheckUnmetExpectations();
+}

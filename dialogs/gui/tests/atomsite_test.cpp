@@ -204,6 +204,7 @@ TEST_F(AtomSiteTest, CinputatNextGrowsAFullArray) {
     LiveDialog live([](wxDialog* w) {
         click(w, IdNext);
         click(w, IdNext);
+        fill(w, IdLabel, "O3");
         click(w, kIdOk);
     });
     Cinputat dlg;
@@ -247,6 +248,7 @@ TEST_F(AtomSiteTest, CinputatRefusesBadFieldsBeforeStepping) {
     EXPECT_TRUE(dlg.Run(0, false, nullptr));
     EXPECT_TRUE(user.said("Value of 21 is higher than limit of 20"));
     EXPECT_TRUE(user.said("'abc' is invalid"));
+    EXPECT_EQ(user.messages.size(), 2u) << "each refusal said once";
     EXPECT_EQ(iatsel, 0);
     EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], 0.5);
 }
@@ -276,6 +278,11 @@ TEST_F(AtomSiteTest, CsubatAddListsTheNewOccupant) {
                         click(w, IdAddOccupant);  // cancelled below: the slot goes again
                         EXPECT_EQ(inat[0][0].nocc, 2);
                         EXPECT_EQ(ctl<wxListBox>(w, IdOccupants)->GetCount(), 2u);
+                        const AtomSite& a = inat[0][0];
+                        EXPECT_STREQ(a.occ[1].label, "Fe1");
+                        EXPECT_EQ(a.occ[1].type, 26);
+                        EXPECT_STREQ(a.label, "A1") << "a later occupant leaves the atom alone";
+                        EXPECT_EQ(a.type, 8);
                         click(w, kIdCancel);
                     },
                     [](wxDialog* w) {
@@ -296,12 +303,7 @@ TEST_F(AtomSiteTest, CsubatAddListsTheNewOccupant) {
     Cinputat dlg;
     EXPECT_FALSE(dlg.Run(0, false, nullptr));
     EXPECT_EQ(live.left(), 0u);
-    const AtomSite& a = inat[0][0];
-    ASSERT_EQ(a.nocc, 2) << "occupant changes stay after Cancel";
-    EXPECT_STREQ(a.occ[1].label, "Fe1");
-    EXPECT_EQ(a.occ[1].type, 26);
-    EXPECT_STREQ(a.label, "A1") << "a later occupant leaves the atom alone";
-    EXPECT_EQ(a.type, 8);
+    EXPECT_EQ(inat[0][0].nocc, 1) << "Cancel gives the atom back as it was shown";
 }
 
 TEST_F(AtomSiteTest, CsubatFirstOccupantRenamesTheAtom) {
@@ -311,7 +313,8 @@ TEST_F(AtomSiteTest, CsubatFirstOccupantRenamesTheAtom) {
                         EXPECT_STREQ(inat[0][0].occ[0].label, "ABCDEFG");
                         EXPECT_EQ(inat[0][0].type, 12);
                         EXPECT_EQ(fieldtext(w, IdLabel), "A1") << "the field keeps its text";
-                        click(w, kIdCancel);
+                        EXPECT_STREQ(inat[0][0].occ[0].element, "Mg\xc3\xa9\xc3\xa9");
+                        click(w, kIdOk);
                     },
                     [](wxDialog* w) {
                         EXPECT_EQ(ctl<wxStaticText>(w, IdHeading)->GetLabel(), "Site occupant no. 1");
@@ -322,9 +325,10 @@ TEST_F(AtomSiteTest, CsubatFirstOccupantRenamesTheAtom) {
                         click(w, kIdOk);
                     }};
     Cinputat dlg;
-    dlg.Run(0, false, nullptr);
+    EXPECT_TRUE(dlg.Run(0, false, nullptr));
     EXPECT_EQ(live.left(), 0u);
     EXPECT_STREQ(inat[0][0].occ[0].element, "Mg\xc3\xa9\xc3\xa9");
+    EXPECT_STREQ(inat[0][0].label, "A1") << "OK writes the fields back";
 }
 
 TEST_F(AtomSiteTest, CinputatDeletingTheFirstOccupant) {
@@ -345,7 +349,52 @@ TEST_F(AtomSiteTest, CinputatDeletingTheFirstOccupant) {
     });
     Cinputat dlg;
     dlg.Run(0, false, nullptr);
-    EXPECT_STREQ(a.label, "Mn1");
+    EXPECT_STREQ(a.label, "A1") << "Cancel gives the atom back as it was shown";
+    EXPECT_EQ(a.nocc, 2);
+}
+
+// No to the save question gives the atom left back as it was shown, occupant
+// edits included; Yes keeps them, and a later Cancel leaves a saved atom.
+TEST_F(AtomSiteTest, CinputatNoGivesTheAtomBack) {
+    for (Answer answer : {Answer::No, Answer::Yes}) {
+        make(2, 20);
+        user.clear();
+        user.expect_question("Delete site occupant number 1 ?", Answer::Yes);
+        user.expect_question(kSave, answer);
+        LiveDialog live([](wxDialog* w) {
+            selectline(w, IdOccupants, 0);
+            click(w, IdDeleteOccupant);
+            EXPECT_EQ(inat[0][0].nocc, 0);
+            fill(w, IdType, "8");
+            fill(w, IdX, "0.7");  // a changed field: the question comes
+            click(w, IdNext);
+            click(w, kIdCancel);
+        });
+        Cinputat dlg;
+        EXPECT_FALSE(dlg.Run(0, false, nullptr));
+        EXPECT_EQ(inat[0][0].nocc, 1) << "No gives it back; Yes stores a fresh first occupant";
+        EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], answer == Answer::Yes ? 0.7 : 0.1);
+        EXPECT_STREQ(inat[0][0].occ[0].element, answer == Answer::Yes ? "*" : "O");
+        EXPECT_EQ(user.pending(), 0u);
+    }
+}
+
+// Escape on the delete question stops the command: the atom keeps its label
+// and type even where they differ from its first occupant's.
+TEST_F(AtomSiteTest, CinputatEscapeOnDeleteChangesNothing) {
+    AtomSite& a = inat[0][0];
+    copytext(a.label, "Si1");
+    a.type = 14;
+    const AtomSite before = a;
+    user.expect_question("Delete site occupant number 1 ?", Answer::Cancel);
+    LiveDialog live([](wxDialog* w) {
+        selectline(w, IdOccupants, 0);
+        click(w, IdDeleteOccupant);
+        click(w, kIdCancel);
+    });
+    Cinputat dlg;
+    dlg.Run(0, false, nullptr);
+    EXPECT_EQ(std::memcmp(&before, &a, sizeof a), 0);
 }
 
 TEST_F(AtomSiteTest, CinputatEleventhOccupantIsRefused) {
@@ -371,4 +420,67 @@ TEST_F(AtomSiteTest, CinputatLongLabelKeepsSix) {
     EXPECT_TRUE(dlg.Run(0, false, nullptr));
     EXPECT_STREQ(inat[0][0].label, "ABCDEF");
     EXPECT_STREQ(inat[0][0].occ[0].label, "ABCDEF");
+}
+
+// OK, and Yes to the save question, store only an atom that names an element:
+// by its type number, its label or its first occupant's element.
+TEST_F(AtomSiteTest, CinputatRefusesAnAtomWithoutAnElement) {
+    const char* const refusal =
+        "The atom names no element - give its type number (1 to 99), a label that begins with an element "
+        "symbol, or a site occupant with an element";
+    const struct {
+        const char *label, *type, *element;  // element: the first occupant's, null for no occupant
+        bool taken;
+    } cases[] = {
+        {"", "0", nullptr, false},     {"X1", "0", "*", false},  {"Q", "100", nullptr, false},
+        {"Fe1", "0", nullptr, true},   {"X1", "26", nullptr, true}, {"M1", "0", "Cu", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " " + c.type);
+        make(1, 20);
+        AtomSite& a = inat[0][0];
+        std::memset(&a, 0, sizeof a);
+        a.tftype = -1;
+        if (c.element) {
+            a.nocc = 1;
+            copytext(a.occ[0].element, c.element);
+        }
+        user.clear();
+        LiveDialog live([&](wxDialog* w) {
+            fill(w, IdLabel, c.label);
+            fill(w, IdType, c.type);
+            click(w, kIdOk);
+            EXPECT_EQ(w->IsModal(), !c.taken);
+            if (w->IsModal()) {
+                EXPECT_TRUE(user.said(refusal, "Message"));
+                click(w, kIdCancel);
+            }
+        });
+        Cinputat dlg;
+        EXPECT_EQ(dlg.Run(0, false, nullptr), c.taken);
+        EXPECT_EQ(live.left(), 0u);
+        if (!c.taken) EXPECT_EQ(a.nocc, c.element ? 1 : 0) << "nothing stored";
+    }
+
+    // Stepping on from a new atom left blank: Yes is refused and Escape
+    // stops the step; either way the dialog stays on that atom and appends
+    // nothing.
+    for (Answer answer : {Answer::Yes, Answer::Cancel}) {
+        make(1, 20);
+        user.clear();
+        user.expect_question(kSave, answer);
+        LiveDialog live([this](wxDialog* w) {
+            click(w, IdNext);  // appends atom 2
+            EXPECT_EQ(natin, 2);
+            click(w, IdNext);  // a blank atom 2 is left
+            EXPECT_EQ(natin, 2);
+            EXPECT_EQ(heading(w), "Add input atom (site) no. 2");
+            click(w, kIdCancel);
+        });
+        Cinputat dlg;
+        EXPECT_FALSE(dlg.Run(0, false, nullptr));
+        EXPECT_EQ(natin, 1);
+        EXPECT_EQ(user.said(refusal, "Message"), answer == Answer::Yes);
+        EXPECT_EQ(user.pending(), 0u);
+    }
 }

@@ -98,6 +98,38 @@ TEST_F(CcoordTest, CcoordNewAtoms) {
     EXPECT_EQ(iset, 1);
 }
 
+// The atom number takes typing only while "Selected atom only:" is chosen, so
+// a distance typed at the start never lands in it; OK reads it either way.
+TEST_F(CcoordTest, CcoordAtomNumberOnlyForOneAtom) {
+    for (int which : {0, 1}) {
+        SCOPED_TRACE(which);
+        bondsel = which;
+        LiveDialog live([which](wxDialog* w) {
+            auto* number = dynamic_cast<wxTextCtrl*>(w->FindWindow(ccoordid::IdAtom));
+            ASSERT_NE(number, nullptr);
+            EXPECT_EQ(number->IsEditable(), which == 1);
+            auto choose = [w](int n) {
+                wxRadioBox* box = ctl<wxRadioBox>(w, ccoordid::IdWhich);
+                box->SetSelection(n);
+                wxCommandEvent e(wxEVT_RADIOBOX, ccoordid::IdWhich);
+                e.SetEventObject(box);
+                e.SetInt(n);
+                box->ProcessWindowEvent(e);
+            };
+            choose(1 - which);
+            EXPECT_EQ(number->IsEditable(), which == 0);
+            choose(which);
+            EXPECT_EQ(number->IsEditable(), which == 1);
+            click(w, kIdOk);
+        });
+        Ccoord dlg;
+        EXPECT_TRUE(dlg.Run(nullptr)) << "OK takes the dialog whichever atoms are chosen";
+        EXPECT_EQ(live.left(), 0u);
+        EXPECT_EQ(bondsel, which);
+        EXPECT_TRUE(user.messages.empty());
+    }
+}
+
 TEST_F(CcoordTest, CcoordCancelStoresNothing) {
     LiveDialog live([](wxDialog* w) {
         fill(w, ccoordid::IdBondMax, "9.5");

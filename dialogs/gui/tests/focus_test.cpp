@@ -73,6 +73,20 @@ std::vector<wxWindow*> taborder(wxWindow* parent) {
     return out;
 }
 
+// The texts of a dialog's controls that are still the layout's placeholders
+// ("IDC_...").
+std::vector<std::string> placeholders(wxWindow* parent) {
+    std::vector<std::string> out;
+    for (wxWindow* w : parent->GetChildren()) {
+        std::string shown = w->GetLabel().utf8_string();
+        if (auto* text = dynamic_cast<wxTextCtrl*>(w)) shown = text->GetValue().utf8_string();
+        if (shown.rfind("IDC_", 0) == 0) out.push_back(shown);
+        std::vector<std::string> inner = placeholders(w);
+        out.insert(out.end(), inner.begin(), inner.end());
+    }
+    return out;
+}
+
 void escape(wxDialog* d) {
     wxKeyEvent key(wxEVT_CHAR_HOOK);
     key.m_keyCode = WXK_ESCAPE;
@@ -85,7 +99,7 @@ void escape(wxDialog* d) {
 TEST_F(DialogKeys, StartInTheFirstFieldTheUserTypesInto) {
     const Case cases[] = {
         {"title and axes", ctlxdlgid::IdTitle, [] { Ctlxdlg().Run(nullptr); }},
-        {"bonds", ccoordid::IdAtom, [] { Ccoord().Run(nullptr); }},
+        {"bonds", ccoordid::IdBondMax, [] { Ccoord().Run(nullptr); }},
         {"space group", cpropsymbasicid::IdHmSymbol, [] { Cpropsymbasic().Run(nullptr); }},
         {"space group from a Hall symbol", cpropsymbasicid::IdHallSymbol,
          [] {
@@ -170,15 +184,20 @@ TEST_F(DialogKeys, EscapeLeavesEveryDialog) {
     };
     for (const Run& r : runs) {
         SCOPED_TRACE(r.name);
-        LiveDialog live(escape);
+        LiveDialog live([](wxDialog* d) {
+            // No control shows a placeholder of the layout instead of its text.
+            for (const std::string& shown : placeholders(d)) ADD_FAILURE() << "shows " << shown;
+            escape(d);
+        });
         EXPECT_FALSE(r.run());
         EXPECT_EQ(live.left(), 0u);
     }
     EXPECT_STREQ(::title, "before");
 
     // A set without symmetry: Escape in "Symmetry Option", then Escape in the
-    // question that follows, leave the loop with P1 instead of asking again.
+    // question that follows, stop the command: the set stays without one.
     xtal[0].symkind = SymNone;
+    copytext(xtal[0].hmsymbol, "");
     iset = 0;
     {
         LiveDialog live(escape);
@@ -186,7 +205,8 @@ TEST_F(DialogKeys, EscapeLeavesEveryDialog) {
         symopt(nullptr);
         EXPECT_EQ(live.left(), 0u);
     }
-    EXPECT_STREQ(xtal[0].hmsymbol, "P1");
+    EXPECT_EQ(xtal[0].symkind, SymNone);
+    EXPECT_STREQ(xtal[0].hmsymbol, "");
     // No chooses again; the next Escape and Yes end it.
     xtal[0].symkind = SymNone;
     {

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 #include "core/build.h"
 #include "core/defs.h"
@@ -107,16 +108,40 @@ TEST_F(Symopt, DecliningEveryChoiceGivesP1) {
     EXPECT_EQ(d.symkind, 1);
 }
 
-TEST_F(Symopt, ChangeOptionOpensTheChoiceNext) {
+TEST_F(Symopt, ChangeOptionOpensTheChoiceNextAndCancelGivesTheSetBack) {
     d.symkind = 1;
+    copytext(d.hmsymbol, "P 1 21/c 1");
+    CrystalDataSet before;
+    std::memcpy(&before, &d, sizeof d);
     LiveDialog live{[](wxDialog* w) {
                         EXPECT_EQ(w->GetTitle(), "Space Group Symmetry");
                         click(w, cpropsymbasicid::IdChangeOption);
+                        EXPECT_EQ(xtal[0].symkind, 0);
                     },
                     choose(1), cancel("Custom Symmetry (As XYZ)")};
     symopt();
     EXPECT_EQ(live.left(), 0u);
-    EXPECT_EQ(d.symkind, 4) << "the custom dialog's Cancel keeps the option chosen";
+    EXPECT_EQ(std::memcmp(&before, &d, sizeof d), 0) << "the command cancelled leaves the set as it was";
+}
+
+// Escape on the P1 question stops the command: a new structure stays without
+// a symmetry option, a set with one keeps it whole.
+TEST_F(Symopt, EscapeOnTheP1QuestionStopsTheCommand) {
+    for (int kind : {0, 1}) {
+        SCOPED_TRACE(kind);
+        d.symkind = kind;
+        copytext(d.hmsymbol, kind ? "P 1 21/c 1" : "");
+        CrystalDataSet before;
+        std::memcpy(&before, &d, sizeof d);
+        user.expect_question(kP1Question, Answer::Cancel);
+        std::vector<LiveDialog::Act> acts;
+        if (kind) acts.push_back([](wxDialog* w) { click(w, cpropsymbasicid::IdChangeOption); });
+        acts.push_back(cancel("Symmetry Option"));
+        LiveDialog live(acts);
+        symopt();
+        EXPECT_EQ(live.left(), 0u);
+        EXPECT_EQ(std::memcmp(&before, &d, sizeof d), 0);
+    }
 }
 
 TEST_F(Symopt, KindElevenOpensTheListAndCancelKeepsIt) {
@@ -196,8 +221,11 @@ TEST_F(CpropsymbasicDialog, HallSymbolSourceIsTrimmed) {
     EXPECT_EQ(d.sgnumber, 4);
 }
 
-TEST_F(CpropsymbasicDialog, RefusedSymbolKeepsTheOption) {
+TEST_F(CpropsymbasicDialog, RefusedSymbolLeavesTheSet) {
     d.symkind = 11;
+    copytext(d.hmsymbol, "P 1");
+    CrystalDataSet before;
+    std::memcpy(&before, &d, sizeof d);
     LiveDialog live([](wxDialog* w) {
         fill(w, cpropsymbasicid::IdHmSymbol, "Q 9");
         click(w, kIdOk);
@@ -206,19 +234,29 @@ TEST_F(CpropsymbasicDialog, RefusedSymbolKeepsTheOption) {
     EXPECT_FALSE(dlg.Run(nullptr));
     EXPECT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].caption, "Message");
-    EXPECT_EQ(d.symkind, 11);
-    EXPECT_STREQ(d.hmsymbol, "Q 9") << "the field keeps the refused text";
+    EXPECT_EQ(std::memcmp(&before, &d, sizeof d), 0);
 }
 
 TEST_F(CpropsymbasicDialog, LongTextIsCutToTheField) {
-    LiveDialog live([](wxDialog* w) {
-        pressradio(w, cpropsymbasicid::IdFromNumber);
-        fill(w, cpropsymbasicid::IdNumber, std::string(50, '1'));
+    // Refused, the set stays whole, its neighbouring fields included.
+    CrystalDataSet before;
+    std::memcpy(&before, &d, sizeof d);
+    {
+        LiveDialog live([](wxDialog* w) {
+            pressradio(w, cpropsymbasicid::IdFromNumber);
+            fill(w, cpropsymbasicid::IdNumber, std::string(50, '1'));
+            click(w, kIdOk);
+        });
+        EXPECT_FALSE(Cpropsymbasic().Run(nullptr));
+    }
+    EXPECT_EQ(std::memcmp(&before, &d, sizeof d), 0);
+    // Taken: the symbol cut to its field, then trimmed.
+    LiveDialog again([](wxDialog* w) {
+        fill(w, cpropsymbasicid::IdHmSymbol, "P 1 21/c 1" + std::string(60, ' '));
         click(w, kIdOk);
     });
-    Cpropsymbasic dlg;
-    EXPECT_FALSE(dlg.Run(nullptr));
-    EXPECT_EQ(std::string(d.sgnumtext), std::string(31, '1'));
+    EXPECT_TRUE(Cpropsymbasic().Run(nullptr));
+    EXPECT_EQ(d.sgnumber, 14);
 }
 
 TEST_F(CpropsymbasicDialog, WithoutHallDatASymbolCanStillBeTyped) {
@@ -270,15 +308,18 @@ TEST_F(CsymcuDialog, LinesOfP21cGiveFourMatricesAndTheSymbol) {
 
 TEST_F(CsymcuDialog, TypingWithoutALineWritesLineZero) {
     d.nsymline = 0;
+    const std::string first = d.symline[0];
     LiveDialog live([](wxDialog* w) {
         type(w, csymcuid::IdEditLine, "x,y,z");
         EXPECT_TRUE(ctl<wxListBox>(w, csymcuid::IdOperations)->IsEmpty());
+        EXPECT_STREQ(xtal[0].symline[0], "x,y,z");
+        EXPECT_EQ(xtal[0].nsymline, 0);
         click(w, kIdCancel);
     });
     Csymcu dlg;
     EXPECT_FALSE(dlg.Run(nullptr));
     EXPECT_EQ(d.nsymline, 0);
-    EXPECT_STREQ(d.symline[0], "x,y,z");
+    EXPECT_EQ(d.symline[0], first) << "Cancel gives the line back";
 }
 
 TEST_F(CsymcuDialog, DeletingTheLastLineSelectsTheNewLast) {
@@ -297,7 +338,7 @@ TEST_F(CsymcuDialog, DeletingTheLastLineSelectsTheNewLast) {
         click(w, csymcuid::IdDeleteLine);  // answered No
         selectline(w, csymcuid::IdOperations, -1);
         click(w, csymcuid::IdDeleteLine);  // nothing selected: no question
-        click(w, kIdCancel);
+        click(w, kIdOk);
     });
     Csymcu dlg;
     dlg.Run(nullptr);
@@ -343,10 +384,10 @@ TEST_F(CsymcuDialog, ListEventWithoutSelectionWritesNoStrayLine) {
     Csymcu dlg;
     dlg.Run(nullptr);
     EXPECT_STREQ(d.pgsymbol, "2/m");
-    EXPECT_STREQ(d.symline[1], "Y,X,Z");
+    EXPECT_STREQ(d.symline[1], "-X,-Y,-Z") << "Cancel gives the line back";
 }
 
-TEST_F(CsymcuDialog, CancelKeepsLineEditsOnly) {
+TEST_F(CsymcuDialog, CancelKeepsNothing) {
     addsymline(xtal[iset], "X,Y,Z");
     copytext(d.hmsymbol, "P 1");
     d.latcode = 1;
@@ -361,9 +402,37 @@ TEST_F(CsymcuDialog, CancelKeepsLineEditsOnly) {
     });
     Csymcu dlg;
     EXPECT_FALSE(dlg.Run(nullptr));
-    EXPECT_EQ(std::string(d.symline[0]), std::string(31, 'Z'));
+    EXPECT_STREQ(d.symline[0], "X,Y,Z");
     EXPECT_STREQ(d.hmsymbol, "P 1");
     EXPECT_EQ(d.latcode, 1);
     EXPECT_EQ(d.acentric, 1);
     EXPECT_EQ(d.symkind, 4);
+}
+
+// Escape on a question of "Get Space-Group Symbol" or "Change Symmetry
+// Option..." stops that button: the set, the fields and the dialog stay.
+TEST_F(CsymcuDialog, EscapeOnAQuestionStopsTheButton) {
+    for (const char* l : {"X,Y,Z", "-X,-Y,-Z"}) addsymline(xtal[iset], l);
+    copytext(d.hmsymbol, "P -1 custom");
+    d.latcode = 1;
+    d.acentric = 1;
+    d.symkind = 4;
+    CrystalDataSet before;
+    std::memcpy(&before, &d, sizeof d);
+    for (int button : {csymcuid::IdGetSymbol, csymcuid::IdChangeOption}) {
+        SCOPED_TRACE(button);
+        user.expect_question("Inversion center detected", Answer::Cancel);
+        LiveDialog live([&](wxDialog* w) {
+            click(w, button);
+            EXPECT_TRUE(w->IsModal()) << "the dialog stays";
+            EXPECT_EQ(std::memcmp(&before, &d, sizeof d), 0);
+            EXPECT_EQ(fieldtext(w, csymcuid::IdSymbol), "P -1 custom");
+            EXPECT_EQ(ctl<wxListBox>(w, csymcuid::IdOperations)->GetCount(), 2u);
+            click(w, kIdCancel);
+        });
+        Csymcu dlg;
+        EXPECT_FALSE(dlg.Run(nullptr));
+        EXPECT_EQ(live.left(), 0u);
+        EXPECT_EQ(std::memcmp(&before, &d, sizeof d), 0);
+    }
 }

@@ -130,10 +130,9 @@ TEST_F(CTransformTest, CTransformStandardMatrixAndInvert) {
         EXPECT_EQ(num(w, IdTolerance), 0.4);
         click(w, kIdCancel);
     }}));
-    // Cancel keeps what the buttons stored.
-    const StdMatrix& rh = stdmatrices[1];
+    // Cancel gives back the settings the buttons changed: the matrix never set.
     for (int i = 0; i < 3; ++i)
-        for (int j = 0; j < 3; ++j) EXPECT_NEAR(xmat[i][j], rh.m[i][j], 1e-9);
+        for (int j = 0; j < 3; ++j) EXPECT_EQ(xmat[i][j], 0.0);
     EXPECT_EQ(xftol, 0.4);
 }
 
@@ -270,6 +269,7 @@ TEST_F(CTransformTest, CTransformSymmetryButtonSetsDataSetOne) {
     EXPECT_FALSE(run({[](wxDialog* w) {
                           click(w, IdCellSymmetry);
                           EXPECT_EQ(iset, 0);
+                          EXPECT_EQ(xtal[1].sgnumber, 14);
                           EXPECT_EQ(ctl<wxRadioBox>(w, IdSymmetry)->GetString(1),
                                     "Use specified symmetry - Space group: " + wxString(xtal[1].hmsymbol));
                           expectwholesymmetry(w);
@@ -280,9 +280,20 @@ TEST_F(CTransformTest, CTransformSymmetryButtonSetsDataSetOne) {
                           fill(w, IdFindsymTolerance, "P 1 21/c 1");
                           click(w, kIdOk);
                       }}));
-    EXPECT_EQ(xtal[1].sgnumber, 14);
+    EXPECT_EQ(xtal[1].sgnumber, 225) << "Cancel of the dialog gives data set 1 back";
     EXPECT_EQ(xtal[0].sgnumber, 225) << "data set 0 is untouched";
     EXPECT_EQ(iset, 0);
+    // Transform keeps the symmetry chosen.
+    xfmode = 0;
+    EXPECT_TRUE(run({[](wxDialog* w) {
+                         click(w, IdCellSymmetry);
+                         click(w, kIdOk);
+                     },
+                     [](wxDialog* w) {
+                         fill(w, IdFindsymTolerance, "P 1 21/c 1");
+                         click(w, kIdOk);
+                     }}));
+    EXPECT_EQ(xtal[1].sgnumber, 14);
 }
 
 // The symmetry entry checks a rhombohedral group against the cell the typed
@@ -292,6 +303,9 @@ TEST_F(CTransformTest, CTransformRhombohedralSymmetryForThePrimitiveCell) {
                           const char* m[9] = {"0", "0.5", "0.5", "0.5", "0", "0.5", "0.5", "0.5", "0"};
                           for (int i = 0; i < 9; ++i) fill(w, IdMatrix + i, m[i]);
                           click(w, IdCellSymmetry);
+                          EXPECT_EQ(xtal[1].sgnumber, 166);
+                          EXPECT_EQ(xtal[1].axestype, 4);
+                          EXPECT_NEAR(xtal[1].cell[0], 5.64 / std::sqrt(2.0), 1e-6);
                           click(w, kIdCancel);
                       },
                       [](wxDialog* w) {
@@ -299,7 +313,31 @@ TEST_F(CTransformTest, CTransformRhombohedralSymmetryForThePrimitiveCell) {
                           click(w, kIdOk);
                       }}));
     EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
-    EXPECT_EQ(xtal[1].sgnumber, 166);
-    EXPECT_EQ(xtal[1].axestype, 4);
-    EXPECT_NEAR(xtal[1].cell[0], 5.64 / std::sqrt(2.0), 1e-6);
+}
+
+// Escape on the full-cell run's question stops the command: the document, the
+// listing and the settings stay as they were before the dialog opened.
+TEST_F(CTransformTest, CTransformStoppedRunGivesTheDocumentBack) {
+    makestructure(5, 6, 7, 80, 85, 95, "P -1", {{"C1", 0.1, 0.2, 0.3}});
+    CrystalDataSet pbar;
+    std::memcpy(&pbar, &xtal[0], sizeof pbar);
+    makestructure(5, 6, 7, 80, 85, 95, "P 1", {{"C1", 0.1, 0.2, 0.3}});
+    std::memcpy(&xtal[1], &pbar, sizeof pbar);
+    CrystalDataSet before[2];
+    std::memcpy(before, xtal, sizeof before);
+    const TransformSettings settings = xfsettings;
+    const int trbefore = trlisting;
+    std::filesystem::remove(progfile("nacl.vxd"));
+    user.expect_question("recycle to refine special positions?", Answer::Cancel);
+    EXPECT_FALSE(run({[](wxDialog* w) { click(w, kIdOk); }}));
+    EXPECT_EQ(user.pending(), 0u);
+    EXPECT_EQ(std::memcmp(before, xtal, sizeof before), 0);
+    EXPECT_EQ(natnew, 0);
+    EXPECT_EQ(inat[1].get(), nullptr);
+    EXPECT_EQ(natin, 1);
+    EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], 0.1);
+    EXPECT_EQ(iset, 0);
+    EXPECT_EQ(trlisting, trbefore);
+    EXPECT_TRUE(xfsettings == settings);
+    EXPECT_FALSE(std::filesystem::exists(progfile("nacl.vxd")));
 }

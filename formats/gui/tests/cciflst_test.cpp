@@ -1,11 +1,12 @@
-// The data-set chooser: the lines it lists, a double click, and OK without a
-// selection.
+// The data-set chooser: the lines it lists, a double click, the first line
+// taken by OK as it opens, and OK without a selection.
 #include <wx/listbox.h>
 
 #include <string>
 #include <vector>
 
 #include "core/build.h"
+#include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "formats/gui/cciflst.h"
 #include "formats/import.h"
@@ -28,7 +29,7 @@ int runwith(const std::vector<std::string>& names, std::function<void(wxDialog*,
         EXPECT_EQ(d->GetTitle(), "Data Sets in Import File");
         auto* list = dynamic_cast<wxListBox*>(d->FindWindow(IdBlocks));
         ASSERT_NE(list, nullptr);
-        EXPECT_EQ(list->GetSelection(), wxNOT_FOUND) << "no line is selected at first";
+        EXPECT_EQ(list->GetSelection(), list->IsEmpty() ? wxNOT_FOUND : 0) << "the first line is selected";
         for (unsigned i = 0; i < list->GetCount(); ++i) lines->push_back(list->GetString(i).utf8_string());
         *heading = d->FindWindow(IdFileName)->GetLabel().utf8_string();
         EXPECT_EQ(d->FindWindow(IdHeading)->GetLabel(), "Select data set, phase or crystal");
@@ -58,10 +59,23 @@ TEST(Cciflst, ListsTheDataSetsAndReturnsTheDoubleClickedOne) {
     EXPECT_EQ(lines, (std::vector<std::string>{"  1   quartz", "  2   calcite", "  3   halite"}));
 }
 
-TEST(Cciflst, OkWithoutASelectionIsCancel) {
+TEST(Cciflst, OkTakesTheSelectedLineAndNeverNone) {
+    ScriptedUi user;
     std::vector<std::string> lines;
     std::string heading;
-    EXPECT_EQ(runwith({"a", "b"}, [](wxDialog* d, wxListBox*) { click(d, wxID_OK); }, &lines, &heading), 0);
+    // As it opens: OK (and Enter) take the first line.
+    EXPECT_EQ(runwith({"a", "b"}, [](wxDialog* d, wxListBox*) { click(d, wxID_OK); }, &lines, &heading), 1);
+    lines.clear();
+    // With the selection taken away, OK says so and the dialog stays for a choice.
+    EXPECT_EQ(runwith({"a", "b"}, [&user](wxDialog* d, wxListBox* l) {
+        l->Deselect(0);
+        ASSERT_EQ(l->GetSelection(), wxNOT_FOUND);
+        click(d, wxID_OK);
+        EXPECT_TRUE(d->IsModal());
+        EXPECT_TRUE(user.said("No data set selected - select one, or Cancel", "Message"));
+        l->SetSelection(1);
+        click(d, wxID_OK);
+    }, &lines, &heading), 2);
     lines.clear();
     EXPECT_EQ(runwith({"a", "b"}, [](wxDialog* d, wxListBox* l) {
         l->SetSelection(1);

@@ -10,6 +10,8 @@
 
 #include "core/output_state.h"
 #include "core/testing/scripted_ui.h"
+#include "core/textutil.h"  // copytext
+#include "core/xtal.h"      // title
 #include "output/gui/craster.h"  // control ids
 #include "output/gui/cpostsc.h"  // control ids
 #include "output/gui/cpsset.h"  // control ids
@@ -181,6 +183,13 @@ TEST_F(Devices, PostScriptDialogFirstStartAndMappedSettings) {
         EXPECT_EQ(value(d, cpostscid::IdSizeDown), "1200");
         EXPECT_FALSE(d->FindWindow(cpostscid::IdMemory)->IsShown());
         EXPECT_FALSE(d->FindWindow(cpostscid::Id3dNote)->IsShown());
+        // The frame and its unit are shown only while "Frame" is chosen.
+        for (int frame : {0, 1, 0}) {
+            if (radio(d, cpostscid::IdOutputType)->GetSelection() != frame) pick(d, cpostscid::IdOutputType, frame);
+            for (int id : {int(cpostscid::IdSizeAcross), int(cpostscid::IdSizeDown), int(cpostscid::IdOffsetAcross),
+                           int(cpostscid::IdOffsetDown), int(cpostscid::IdUnits)})
+                EXPECT_EQ(d->FindWindow(id)->IsShown(), frame == 1) << id << " with output type " << frame;
+        }
         click(d, kIdCancel);
     });
     EXPECT_FALSE(runpostscript(1, nullptr, "Powder Diffraction"));
@@ -203,11 +212,16 @@ TEST_F(Devices, PostScriptSettingsChangeTheInchesOfShownDots) {
                          click(d, kIdOk);
                      }});
     user.expect_file(dir / "f.eps");
+    // The file carries the document's title, one line whatever it holds.
+    copytext(title, "Na\tCl \xc3\xa5ngstr\xc3\xb6m");
     EXPECT_TRUE(runpostscript(1, nullptr, "Powder Diffraction"));
     EXPECT_EQ(outstate.psdpi, 600);
     EXPECT_EQ(outstate.pssizex, 2);
     EXPECT_EQ(outstate.pssizey, 2);
-    EXPECT_NE(readfile(dir / "f.eps").find("%%BoundingBox:"), std::string::npos);
+    const std::string eps = readfile(dir / "f.eps");
+    EXPECT_NE(eps.find("%%BoundingBox:"), std::string::npos);
+    EXPECT_NE(eps.find("\r\n%%Title: Na Cl \xc3\xa5ngstr\xc3\xb6m"), std::string::npos);
+    copytext(title, "");
 }
 
 TEST_F(Devices, PreviewedEpsThroughTheDialog) {

@@ -93,6 +93,24 @@ TEST(TextFrame, OpensSavesAndAsksOnce) {
     f->Close(true);
     settle();
     EXPECT_EQ(user.questions.size(), 1u);
+
+    // The close box or Close: Escape on the question keeps the window and its
+    // text; No then closes without saving.
+    f = new TextFrame(&place, &open, wxString::FromUTF8(path), nullptr, wxID_ANY, "escape");
+    const std::string before = readall(path);
+    f->text()->AppendText("kept line\n");
+    f->text()->MarkDirty();
+    user.expect_question(path, Answer::Cancel);
+    EXPECT_FALSE(f->Close(false));
+    settle();
+    EXPECT_TRUE(open);
+    EXPECT_NE(f->text()->GetValue().utf8_string().find("kept line"), std::string::npos);
+    user.expect_question(path, Answer::No);
+    EXPECT_TRUE(f->Close(false));
+    settle();
+    EXPECT_FALSE(open);
+    EXPECT_EQ(readall(path), before);
+    EXPECT_EQ(user.pending(), 0u);
 }
 
 TEST(TextFrame, SaveThatFailsIsReported) {
