@@ -228,7 +228,7 @@ TEST(TransformCell, RecyclingRefinesAgainstTheNewSymmetry) {
     makestructure(5, 6, 7, 80, 85, 95, "P 1", {{"C1", 0.1, 0.2, 0.3}});
     xtal[1] = pbar;
     user.expect_question("recycle to refine special positions?", Answer::Cancel);
-    EXPECT_TRUE(transcell(doc, xfsettings, listingpath().c_str()).stopped);
+    EXPECT_TRUE(listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); }).stopped);
     EXPECT_EQ(user.pending(), 0u);
     EXPECT_EQ(readfile(listingpath()), listing);
 }
