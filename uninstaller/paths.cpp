@@ -95,49 +95,63 @@ const std::map<std::string, FoundFile>& listingOf(const std::string& folder) {
     return listing->second;
 }
 
-// The long form of a folder under a LongNameCache: its parent's long form and
-// the folder's entry in the parent's listing, so each folder on the way is
-// expanded once. A folder below one that is missing is missing too, without
-// a question to the system.
+// The long form of a folder under a LongNameCache, taken from the drive down:
+// each folder on the way from its parent's long form and its entry in the
+// parent's listing, so each is expanded once. The first folder on the way
+// that is missing ends the walk: everything below it is missing too, written
+// as it stands, without a question to the system. Only the folders that are
+// there, the first missing ones and the folders asked for are kept, so a
+// line many folders deep costs in proportion to its length.
 const LongFolder& longFolder(const std::string& folder, std::size_t rootLength) {
     auto& cache = longFolders();
     if (auto it = cache.find(folder); it != cache.end()) return it->second;
-    LongFolder f;
-    const std::size_t cut = folder.rfind('\\');
-    if (cut == npos || cut < rootLength) {
-        // Just below the root: the system's own expansion.
-        std::string l = platform().longPathName(folder);
-        while (l.size() > rootLength && l.back() == '\\') l.pop_back();
-        f.missing = l.empty();
-        f.path = f.missing ? folder : l;
-    } else {
-        const LongFolder parent = longFolder(folder.substr(0, cut), rootLength);
-        std::string leaf = folder.substr(cut + 1);
-        if (parent.missing) {
-            f.missing = true;
-        } else {
-            const auto& listing = listingOf(folder.substr(0, cut));
-            Platform& pf = platform();
-            if (auto hit = listing.find(pf.upperName(leaf)); hit != listing.end()) {
-                leaf = hit->second.name;
-                f.missing = !(hit->second.attributes & ATTR_DIRECTORY);   // a file: nothing lies below it
+    Platform& pf = platform();
+    const LongFolder* parent = nullptr;
+    std::size_t parentEnd = 0;
+    for (std::size_t end = folder.find('\\', rootLength);; end = folder.find('\\', end + 1)) {
+        if (end == npos) end = folder.size();
+        const std::string f = folder.substr(0, end);
+        auto it = cache.find(f);
+        if (it == cache.end()) {
+            LongFolder entry;
+            if (!parent) {
+                // Just below the root: the system's own expansion.
+                std::string l = pf.longPathName(f);
+                while (l.size() > rootLength && l.back() == '\\') l.pop_back();
+                entry.missing = l.empty();
+                entry.path = entry.missing ? f : l;
             } else {
-                // A short name, or an entry made since the listing (most often
-                // nothing: the attributes tell that for less).
-                std::vector<FoundFile> found;
-                if (pf.fileAttributes(folder) == INVALID_ATTRIBUTES && isMissingError(pf.lastFileError())) {
-                    f.missing = true;
-                } else if (pf.findFiles(folder, found) && found.size() == 1) {
-                    leaf = found.front().name;
-                    f.missing = !(found.front().attributes & ATTR_DIRECTORY);
+                std::string leaf = f.substr(parentEnd + 1);
+                const auto& listing = listingOf(f.substr(0, parentEnd));
+                if (auto hit = listing.find(pf.upperName(leaf)); hit != listing.end()) {
+                    leaf = hit->second.name;
+                    entry.missing = !(hit->second.attributes & ATTR_DIRECTORY);   // a file: nothing lies below it
                 } else {
-                    f.missing = true;
+                    // A short name, or an entry made since the listing (most often
+                    // nothing: the attributes tell that for less).
+                    std::vector<FoundFile> found;
+                    if (pf.fileAttributes(f) == INVALID_ATTRIBUTES && isMissingError(pf.lastFileError())) {
+                        entry.missing = true;
+                    } else if (pf.findFiles(f, found) && found.size() == 1) {
+                        leaf = found.front().name;
+                        entry.missing = !(found.front().attributes & ATTR_DIRECTORY);
+                    } else {
+                        entry.missing = true;
+                    }
                 }
+                entry.path = parent->path + "\\" + leaf;
             }
+            it = cache.emplace(f, std::move(entry)).first;
         }
-        f.path = parent.path + "\\" + leaf;
+        if (end == folder.size()) return it->second;
+        if (it->second.missing) {
+            // The rest of the way as it stands.
+            LongFolder below{it->second.path + folder.substr(end), true};
+            return cache.emplace(folder, std::move(below)).first->second;
+        }
+        parent = &it->second;
+        parentEnd = end;
     }
-    return cache.emplace(folder, std::move(f)).first->second;
 }
 
 // As expandLongNames; with a cache, the folder's long form comes from it and

@@ -190,7 +190,10 @@ TEST_F(FileStep, LinesBelowAMissingFolderAskNothingMoreOfTheSystem) {
     // The questions one step asks for a product of one file and n such lines of each kind.
     auto asked = [&](int n) {
         machine.putFile(FilesApp + "\\kept.dat", "x");
-        std::vector<std::string> lines = {FilesApp + "\\kept.dat"};
+        // One line ten thousand folders deep too: each folder on its way is taken in turn.
+        std::string deep = FilesApp + "\\gone";
+        for (int level = 0; level < 10000; ++level) deep += "\\d";
+        std::vector<std::string> lines = {FilesApp + "\\kept.dat", deep + "\\file.dat"};
         for (int i = 0; i < n; ++i) {
             const std::string k = std::to_string(i);
             lines.push_back(FilesApp + "\\gone\\sub" + k + "\\deeper\\file.dat");
