@@ -41,11 +41,12 @@ void unregister(const std::string& path, bool is64) {
     else UnregisterServerInProcess(path);
 }
 
-// A listed file the step leaves where it is, neither removed nor waiting for
-// the restart.
-// The list's paths are also kept in a set (made anew when the list was
+// The refused list's paths also kept in a set (made anew when the list was
 // cleared), so that each refusal costs the same however many came before.
 std::unordered_set<std::string> refusedIndex;
+
+// A listed file the step leaves where it is, neither removed nor waiting for
+// the restart.
 void refuse(const std::string& path) {
     if (refusedIndex.size() != RefusedListedFiles.size())
         refusedIndex = std::unordered_set<std::string>(RefusedListedFiles.begin(), RefusedListedFiles.end());

@@ -86,9 +86,6 @@ void removeFolders() {
     RemoveProgramFolders();
 }
 
-// The found folders on the way to a file that waits for the restart, once
-// nothing else found stays in them, wait for the restart too: deepest first,
-// after the file and before the folders that hold them (RemoveDelayedFolders).
 // The folders on the way to a path (each as IsInside compares it: the text
 // before each "\" but the last character, and that text with its "\").
 template <typename F>
@@ -102,6 +99,9 @@ void forFoldersOnTheWay(const std::string& path, F f) {
 
 std::string pathKey(const std::string& path) { return std::to_string(path.size()) + '|' + platform().upperName(path); }
 
+// The found folders on the way to a file that waits for the restart, once
+// nothing else found stays in them, wait for the restart too: deepest first,
+// after the file and before the folders that hold them (RemoveDelayedFolders).
 void delayFoldersOfRestartFiles() {
     const auto& list3 = UninstQuestion.List3;
     // The folders that hold a file waiting for the restart.
