@@ -190,8 +190,10 @@ for size in "${sizes[@]}"; do
   else goal=2.0; fi
   own=$(echo "$u - $waits" | bc -l)
   met=$([ "$(echo "$own < $goal" | bc -l)" = 1 ] && echo met || echo missed)
-  printf '%-6s %-9s %9.2fs %9.2fs %12.2fs %7.1f %7.1f %5.1fs %s\n' "$n" "$mode" "$u" "$own" "$p" \
-    "$(echo "$own / $p" | bc -l)" "$(echo "$own * 1000000 / $n" | bc -l)" "$goal" "$met"
+  perk=-
+  [ "$n" -lt 1000 ] || perk=$(printf '%.1f' "$(echo "$own * 1000000 / $n" | bc -l)")
+  printf '%-6s %-9s %9.2fs %9.2fs %12.2fs %7.1f %7s %5.1fs %s\n' "$n" "$mode" "$u" "$own" "$p" \
+    "$(echo "$own / $p" | bc -l)" "$perk" "$goal" "$met"
   if [ -n "${UNINSTALL_PROFILE:-}" ]; then
     # One run with the program's step marks: the time from the start of the
     # run to each mark, and the time of each step.
