@@ -139,6 +139,48 @@ void BM_SilentRun(benchmark::State& state) {
     counts.report(state);
 }
 
+// The whole silent run for a definition of n lines that name folders missing
+// deep in the product, half of them among the files and half among the
+// setup-created folders, beside the product's 2,000 files: each step must cost
+// in proportion to the lines.
+void BM_MissingFolderLines(benchmark::State& state) {
+    unin::FakeMachine machine;
+    const int n = static_cast<int>(state.range(0));
+    const std::string def = App + "\\qvlun.dat";
+    const std::string deep = App + "\\data\\level1\\level2\\level3\\level4";
+    for (auto _ : state) {
+        state.PauseTiming();
+        unin::ResetUninstallerState();
+        unin::Seams = unin::StartSeams{};
+        unin::InstallSequence();
+        machine.exePath = "C:\\Windows\\Temp\\QVLUninstall.exe";
+        machine.putFile(machine.exePath, "MZ");
+        machine.specialFolders[0x28] = "C:\\Users\\user";
+        machine.putFile(deep + "\\kept.dat", "x");
+        std::string text = "<PROGRAMINFO>\r\nNAME:QVL Speed\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n";
+        for (const std::string& l : makeProduct(machine, false, false)) text += l + "\r\n";
+        for (int i = 0; i < n / 2; ++i) text += deep + "\\gone" + std::to_string(i) + "\r\n";
+        text += "--SETUPCREATEDFOLDERSFLAG--\r\n";
+        for (int i = n / 2; i < n; ++i) text += deep + "\\gone" + std::to_string(i) + "\r\n";
+        text += App + "\r\n</UNINSTALLFILES>\r\n";
+        machine.putFile(def, text);
+        machine.cmdLine = def + " /SILENT /PP";
+        machine.calls.clear();
+        state.ResumeTiming();
+        try {
+            unin::Main();
+        } catch (const unin::ProgramEnded&) {
+        }
+        state.PauseTiming();
+        double calls = 0;
+        for (const auto& [name, c] : machine.calls) calls += c;
+        state.counters["calls/line"] = calls / n;
+        state.counters["findFiles/line"] = static_cast<double>(machine.calls["findFiles"]) / n;
+        if (machine.exists(App + fileName(0))) state.SkipWithError("a listed file was left");
+        state.ResumeTiming();
+    }
+}
+
 void BM_ListedFiles(benchmark::State& state) { run(state, false, false); }
 void BM_ListedFilesWithVirtualStore(benchmark::State& state) { run(state, false, true); }
 void BM_WildcardLines(benchmark::State& state) { run(state, true, false); }
@@ -146,5 +188,6 @@ BENCHMARK(BM_ListedFiles)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ListedFilesWithVirtualStore)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WildcardLines)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SilentRun)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MissingFolderLines)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace

@@ -7,8 +7,13 @@
 # plain delete it is measured against (the floor) and the ratio, and checks
 # only that everything listed is gone.
 #
-# Usage: uninstall_wine.sh <folder of QVLUninstall.exe> [files] [values] [lines|wildcards]
-# files: counts separated by commas (default 1,2000, in 20 folders); values: 200.
+# Usage: uninstall_wine.sh <folder of QVLUninstall.exe> [counts] [values] [lines|wildcards]
+# counts: separated by commas, each a number of files (in 20 folders, listed
+# as the mode says) or "<n>:missing", a definition of n lines naming folders
+# that do not exist deep in the product (half among the files, half among the
+# setup-created folders; its plain delete asks the system to delete each of
+# them once). Default: 1,2000,2500:missing,10000:missing,40000:missing.
+# values: 200.
 # Each count is timed UNINSTALL_REPEAT times (default 3); the shortest time is
 # printed, the best estimate on a busy machine.
 # UNINSTALL_WRAP, when set, is put before the timed uninstaller command (a tracer, say).
@@ -20,12 +25,15 @@
 # starts removing (the pause before the silent sequence, timed by the clock);
 # nothing else in this product asks for a wait (no programs to end or run, no
 # program folders). Goal for the program's own work: one listed file under 1 s,
-# 2,000 under 2 s.
+# 2,000 under 2 s, 40,000 lines of missing folders under 10 s (a run of n such
+# lines within 10 s * n / 40,000, and never less than the 1 s of one file); the
+# column "ms/1k" is the own work per 1,000 lines, which stays about level
+# while the cost grows in proportion to the lines.
 set -euo pipefail
 dir=$(cd "$1" && pwd)
-counts=${2:-1,2000}
+counts=${2:-1,2000,2500:missing,10000:missing,40000:missing}
 values=${3:-200}
-mode=${4:-lines}
+fileMode=${4:-lines}
 repeat=${UNINSTALL_REPEAT:-3}
 folders=20
 waits=3.0
@@ -69,6 +77,10 @@ make_product() {
   rm -rf "$root"
   mkdir -p "$root"
   cp "$dir/QVLUninstall.exe" "$root/"
+  if [ "$mode" = missing ]; then
+    make_missing "$n"
+    return
+  fi
   {
     printf '<PROGRAMINFO>\r\nNAME:QVL Speed\r\nVERSION:1.0\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n'
     printf '<UNINSTALLFILES>\r\n'
@@ -99,10 +111,37 @@ make_product() {
   "$wine" regedit /S "Z:$(printf '%s' "$reg" | tr / '\\')" >/dev/null 2>&1
 }
 
+# The product of n lines naming folders that do not exist deep in it: one file
+# there, half of the lines among the files and half among the setup-created
+# folders, and the list of the same missing paths for the plain delete.
+deep='data\\level1\\level2\\level3\\level4'
+make_missing() {
+  local n=$1 half=$(($1 / 2))
+  rm -rf "$root"
+  mkdir -p "$root/data/level1/level2/level3/level4"
+  cp "$dir/QVLUninstall.exe" "$root/"
+  printf 'x' > "$root/data/level1/level2/level3/level4/kept.dat"
+  {
+    printf '<PROGRAMINFO>\r\nNAME:QVL Speed\r\nVERSION:1.0\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n'
+    printf '<UNINSTALLFILES>\r\n'
+    printf '%s\\QVLUninstall.exe\r\n' "$win"
+    printf '%s\\%s\\kept.dat\r\n' "$win" "$deep"
+    for ((i = 0; i < half; ++i)); do printf '%s\\%s\\gone%d\r\n' "$win" "$deep" "$i"; done
+    printf -- '--SETUPCREATEDFOLDERSFLAG--\r\n'
+    for ((i = half; i < n; ++i)); do printf '%s\\%s\\gone%d\r\n' "$win" "$deep" "$i"; done
+    printf '%s\r\n</UNINSTALLFILES>\r\n' "$win"
+  } > "$root/qvlun.dat"
+}
+
 # The same n files for the plain delete, and the list it reads.
 make_plain() {
   local n=$1
   rm -rf "$plain"
+  if [ "$mode" = missing ]; then
+    mkdir -p "$plain/data/level1/level2/level3/level4"
+    for ((i = 0; i < n; ++i)); do printf 'C:\\plain\\%s\\gone%d\r\n' "$deep" "$i"; done > "$work/list.txt"
+    return
+  fi
   for ((d = 0; d < folders; ++d)); do mkdir -p "$plain/part$d"; done
   : > "$work/list.txt"
   for ((i = 0; i < n; ++i)); do
@@ -112,9 +151,12 @@ make_plain() {
   done
 }
 
-printf '%-6s %-9s %10s %10s %13s %7s %6s\n' files mode uninstall "own work" "plain delete" ratio goal
+printf '%-6s %-9s %10s %10s %13s %7s %7s %6s\n' lines mode uninstall "own work" "plain delete" ratio "ms/1k" goal
 IFS=, read -r -a sizes <<< "$counts"
-for n in "${sizes[@]}"; do
+for size in "${sizes[@]}"; do
+  n=${size%%:*}
+  mode=$fileMode
+  [ "$size" = "$n" ] || mode=${size#*:}
   : > "$work/u.txt"
   : > "$work/p.txt"
   left=0
@@ -127,22 +169,31 @@ for n in "${sizes[@]}"; do
     end=$(now)
     echo "$end - $start" | bc >> "$work/u.txt"
     left=$((left + $(find "$root" -name 'file*.dat' 2>/dev/null | wc -l)))
-    "$wine" reg query 'HKLM\SOFTWARE\QVL Speed' >"$work/left.txt" 2>/dev/null || true
-    leftValues=$((leftValues + $(grep -c 'value[0-9]' "$work/left.txt" || true)))
+    [ "$mode" = missing ] || {
+      "$wine" reg query 'HKLM\SOFTWARE\QVL Speed' >"$work/left.txt" 2>/dev/null || true
+      leftValues=$((leftValues + $(grep -c 'value[0-9]' "$work/left.txt" || true)))
+    }
+    [ "$mode" != missing ] || [ ! -e "$root/data/level1/level2/level3/level4/kept.dat" ] || left=$((left + 1))
 
     make_plain "$n"
     start=$(now)
-    "$wine" "$work/uninstall_plain_delete.exe" "Z:$(printf '%s' "$work/list.txt" | tr / '\\')" || echo "plain delete exit code $?" >&2
+    # Every path of the missing lines' list fails to delete: the exit code says so.
+    "$wine" "$work/uninstall_plain_delete.exe" "Z:$(printf '%s' "$work/list.txt" | tr / '\\')" ||
+      [ "$mode" = missing ] || echo "plain delete exit code $?" >&2
     end=$(now)
     echo "$end - $start" | bc >> "$work/p.txt"
   done
   u=$(shortest < "$work/u.txt")
   p=$(shortest < "$work/p.txt")
-  if [ "$n" -le 1 ]; then goal=1.0; else goal=2.0; fi
+  if [ "$mode" = missing ]; then goal=$(echo "g = 10.0 * $n / 40000; if (g < 1) g = 1; g" | bc -l)
+  elif [ "$n" -le 1 ]; then goal=1.0
+  else goal=2.0; fi
   own=$(echo "$u - $waits" | bc -l)
   met=$([ "$(echo "$own < $goal" | bc -l)" = 1 ] && echo met || echo missed)
-  printf '%-6s %-9s %9.2fs %9.2fs %12.2fs %7.1f %5.1fs %s\n' "$n" "$mode" "$u" "$own" "$p" \
-    "$(echo "$own / $p" | bc -l)" "$goal" "$met"
+  perk=-
+  [ "$n" -lt 1000 ] || perk=$(printf '%.1f' "$(echo "$own * 1000000 / $n" | bc -l)")
+  printf '%-6s %-9s %9.2fs %9.2fs %12.2fs %7.1f %7s %5.1fs %s\n' "$n" "$mode" "$u" "$own" "$p" \
+    "$(echo "$own / $p" | bc -l)" "$perk" "$goal" "$met"
   if [ -n "${UNINSTALL_PROFILE:-}" ]; then
     # One run with the program's step marks: the time from the start of the
     # run to each mark, and the time of each step.

@@ -1,7 +1,10 @@
 #include "uninstaller/files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "uninstaller/comreg.h"
@@ -38,11 +41,16 @@ void unregister(const std::string& path, bool is64) {
     else UnregisterServerInProcess(path);
 }
 
+// The refused list's paths also kept in a set (made anew when the list was
+// cleared), so that each refusal costs the same however many came before.
+std::unordered_set<std::string> refusedIndex;
+
 // A listed file the step leaves where it is, neither removed nor waiting for
 // the restart.
 void refuse(const std::string& path) {
-    if (std::find(RefusedListedFiles.begin(), RefusedListedFiles.end(), path) == RefusedListedFiles.end())
-        RefusedListedFiles.push_back(path);
+    if (refusedIndex.size() != RefusedListedFiles.size())
+        refusedIndex = std::unordered_set<std::string>(RefusedListedFiles.begin(), RefusedListedFiles.end());
+    if (refusedIndex.insert(path).second) RefusedListedFiles.push_back(path);
 }
 
 bool isMissing(long systemError) {
@@ -56,7 +64,10 @@ enum class Outcome { Gone, Missing, Queued, Left };
 // restartWork allows.
 Outcome deleteIn(FolderHandle folder, const std::string& folderPath, const std::string& name, bool restartWork) {
     const long rc = platform().deleteFileIn(folder, name);
-    if (rc == 0) return Outcome::Gone;
+    if (rc == 0) {
+        DeletedFiles.insert(AddBackslash(folderPath) + name);
+        return Outcome::Gone;
+    }
     if (isMissing(rc)) return Outcome::Missing;
     if (restartWork && IsInUseError(FileErrorNumber(rc)))
         return QueueFileAtRestart(folder, folderPath, name) ? Outcome::Queued : Outcome::Left;
@@ -109,6 +120,7 @@ long DeleteFileChecked(const std::string& path, const std::string& base) {
     if (!folder) return pf.lastFileError();
     long rc = pf.deleteFileIn(folder, leafOf(path));
     pf.closeFolder(folder);
+    if (rc == 0) DeletedFiles.insert(path);
     return rc;
 }
 
@@ -144,6 +156,41 @@ int AdjustSharedDllCount(const std::string& path, bool view64) {
 }
 
 namespace {
+
+// Texts of which it tells whether one starts another (without regard to
+// case): each text is found by a running hash of the other's beginnings, so a
+// question costs in proportion to the length of the text asked about.
+class LeadingTexts {
+public:
+    void add(const std::string& text) {
+        if (text.empty()) return;
+        const std::string u = upper(text);
+        std::uint64_t h = Offset;
+        for (char c : u) h = step(h, c);
+        byHash_[h].push_back(u);
+    }
+    // One of the texts is the start of text (or text itself).
+    bool leads(const std::string& text) const {
+        if (byHash_.empty()) return false;
+        const std::string u = upper(text);
+        std::uint64_t h = Offset;
+        for (std::size_t i = 0; i < u.size(); ++i) {
+            h = step(h, u[i]);
+            const auto it = byHash_.find(h);
+            if (it == byHash_.end()) continue;
+            for (const std::string& t : it->second)
+                if (t.size() == i + 1 && u.compare(0, i + 1, t) == 0) return true;
+        }
+        return false;
+    }
+
+private:
+    static constexpr std::uint64_t Offset = 14695981039346656037ull;
+    static std::uint64_t step(std::uint64_t h, char c) {
+        return (h ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+    }
+    std::unordered_map<std::uint64_t, std::vector<std::string>> byHash_;
+};
 
 bool isRoot(const std::string& f) {
     if (f.size() >= 2 && f.size() <= 3 && f[1] == ':') return true;   // a drive
@@ -415,6 +462,7 @@ void RemoveListedFiles() {
     VirtualStoreUsed = false;
     FirstSetupFolderLine = -1;
     RefusedListedFiles.clear();
+    DeletedFiles.clear();
     std::string cur, vsCopy, programFiles, system;
     if (!ResolvePath(UninstQuestion.ActualCurDir, cur) || isRoot(cur)) cur.clear();
     ResolvePath(ProgramFilesFolder, programFiles);
@@ -482,9 +530,15 @@ void RemoveListedFiles() {
         std::uint32_t attributes = INVALID_ATTRIBUTES;
         auto isFolder = [](std::uint32_t a) { return a != INVALID_ATTRIBUTES && (a & ATTR_DIRECTORY); };
         const bool resolved = !trim(l).empty() && ResolvePath(l, c, wild);
-        if (resolved && !wild) {
-            attributes = ListedAttributes(c);   // the long-name lookup's listing, when it found the entry
-            if (attributes == INVALID_ATTRIBUTES) attributes = pf.fileAttributes(c);
+        // The long-name lookup's listing gives the entry's attributes when it
+        // found it, and tells when it found the path (or a folder on its way)
+        // not there: nothing to remove then, nor to ask the system about.
+        bool missing = false;
+        if (resolved) {
+            // A wildcard line's lookup was of its folder.
+            attributes = ListedAttributes(wild ? folderOf(c) : c, &missing);
+            if (wild) attributes = INVALID_ATTRIBUTES;
+            else if (attributes == INVALID_ATTRIBUTES && !missing) attributes = pf.fileAttributes(c);
         }
         if (!resolved || (!wild && isFolder(attributes) && g.guards(c))) {
             entry.clear();
@@ -503,7 +557,7 @@ void RemoveListedFiles() {
             else keptShared(c);
         } else if (wild || lacksComponentExtension(c)) {
             // Plain files and wildcard groups, then their VirtualStore copies.
-            if (wild) deleteGroup(g, folderOf(c), leafOf(c), baseFor(folderOf(c)), true);
+            if (wild && !missing) deleteGroup(g, folderOf(c), leafOf(c), baseFor(folderOf(c)), true);
             else removePath(h, folders, c, baseFor(c), attributes);
             if (h.error) handOnFolder(entry);
             h.error = 0;
@@ -556,16 +610,21 @@ void RemoveListedFiles() {
 
     // The setup-created folders that remain, last-listed first; never a
     // protected folder or one that holds the installation folder.
+    // A folder whose line holds the text of one already listed (a folder inside
+    // it) is not listed again. Lines are resolved, so the text of another line
+    // can stand only at their start.
     if (FirstSetupFolderLine != -1) {
         auto& list2 = UninstQuestion.List2;
+        LeadingTexts known;
+        for (const std::string& item : list2) known.add(item);
         for (int i = count - 1; i >= FirstSetupFolderLine; --i) {
             const std::string& e = UninstallFileList[static_cast<std::size_t>(i)];
+            if (e.empty()) continue;
             const std::string judged = isWildcardLine(e) ? folderOf(e) : e;
-            if (e.empty() || g.guards(judged) || (!cur.empty() && IsAtOrInside(cur, judged))) continue;
-            bool known = false;
-            for (const std::string& item : list2)
-                if (icontains(e, item)) known = true;
-            if (!known) list2.push_back(e);
+            if (g.guards(judged) || (!cur.empty() && IsAtOrInside(cur, judged))) continue;
+            if (known.leads(e)) continue;
+            list2.push_back(e);
+            known.add(e);
         }
     }
     UninstallFileList.clear();
@@ -575,6 +634,7 @@ void RemoveListedFiles() {
 void ResetFileStepState() {
     FirstSetupFolderLine = -1;
     RefusedListedFiles.clear();
+    DeletedFiles.clear();
     VirtualStoreUsed = false;
     RedirectionOff = false;
 }

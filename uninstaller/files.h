@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "uninstaller/guard.h"   // IsProtectedFolder, UnprotectedFolders
+#include "uninstaller/paths.h"   // PathSet
 
 namespace unin {
 
@@ -53,6 +54,12 @@ bool QueueFileAtRestart(std::uint64_t folder, const std::string& folderPath, con
 // is no longer where the product's lies, in a protected folder) or not deleted
 // for another reason than use.
 inline std::vector<std::string> RefusedListedFiles;
+
+// The files whose deletion the system accepted since the file step began. A
+// file that another program holds open with leave to delete it is deleted
+// then but stays in its folder until that program closes it: it is removed
+// all the same, neither a listed file left nor a leftover.
+inline PathSet DeletedFiles;
 
 // Deletes the files of a folder whose long names match a pattern, the folder
 // opened once without following a link and the files deleted relative to it;

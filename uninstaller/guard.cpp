@@ -1,6 +1,7 @@
 #include "uninstaller/guard.h"
 
 #include <algorithm>
+#include <map>
 
 #include "uninstaller/folders.h"
 #include "uninstaller/paths.h"
@@ -90,6 +91,7 @@ public:
                 addPerUser(r.substr(g_.profile.size() + 1));
         }
         for (const std::string& rel : DefaultPerUserFolders()) addPerUser(rel);
+        sharedDefaults();
         otherProfiles();
         return std::move(g_);
     }
@@ -122,6 +124,34 @@ private:
         if (std::find(to.begin(), to.end(), u) != to.end()) return false;
         to.push_back(std::move(u));
         return true;
+    }
+
+    // The default places of the known folders that all users share, below
+    // each place the system may give their parent folder: the protection holds
+    // also where the system does not name the known folder itself.
+    void sharedDefaults() {
+        using A = SharedDefaultFolder::Anchor;
+        Platform& pf = platform();
+        std::map<A, std::vector<std::string>> anchors;
+        auto anchor = [&](A a, const std::string& path) {
+            std::string r;
+            if (trim(path).empty() || !ResolvePath(path, r) || isRoot(r)) return;
+            auto& list = anchors[a];
+            for (const std::string& known : list)
+                if (SamePath(known, r)) return;
+            list.push_back(r);
+        };
+        const std::string drive = trim(pf.environmentVariable("SystemDrive"));
+        for (const char* name : {"ProgramData", "ALLUSERSPROFILE"}) anchor(A::ProgramData, pf.environmentVariable(name));
+        if (!drive.empty()) anchor(A::ProgramData, drive + "\\ProgramData");
+        anchor(A::Public, pf.environmentVariable("PUBLIC"));
+        if (!g_.profile.empty()) anchor(A::Public, folderOf(g_.profile) + "\\Public");
+        for (const char* name : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"})
+            anchor(A::ProgramFiles, pf.environmentVariable(name));
+        anchor(A::ProgramFiles, ProgramFilesFolder);
+        anchor(A::Windows, WindowsFolder);
+        for (const SharedDefaultFolder& f : DefaultSharedFolders())
+            for (const std::string& root : anchors[f.anchor]) addFolder(AddBackslash(root) + f.relative, true);
     }
 
     // The other users' profiles (the profile list of the registry), their shell
@@ -209,6 +239,21 @@ const std::vector<std::string>& DefaultPerUserFolders() {
         "AppData\\Roaming\\Microsoft\\Windows\\AccountPictures",
         "AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch\\User Pinned\\ImplicitAppShortcuts",
         "AppData\\Roaming\\Microsoft\\Windows\\Themes",
+        "AppData\\Roaming\\Microsoft\\Windows\\Cookies",
+        "AppData\\Roaming\\Microsoft\\Credentials",
+        "AppData\\Roaming\\Microsoft\\Crypto",
+        "AppData\\Roaming\\Microsoft\\Protect",
+        "AppData\\Roaming\\Microsoft\\SystemCertificates",
+        "AppData\\Local\\Microsoft\\Windows\\Ringtones",
+        "AppData\\Local\\Microsoft\\Windows\\RoamedTileImages",
+        "AppData\\Local\\Microsoft\\Windows\\ConnectedSearch\\History",
+        "AppData\\Local\\Microsoft\\Windows\\ConnectedSearch\\Templates",
+        "AppData\\Local\\Microsoft\\Windows\\Temporary Internet Files",
+        "AppData\\Local\\Desktop",
+        "AppData\\Local\\Documents",
+        "AppData\\Local\\Favorites",
+        "AppData\\Local\\ProgramData",
+        "AppData\\Local\\DevelopmentFiles",
         "Desktop",
         "Documents",
         "Downloads",
@@ -224,7 +269,9 @@ const std::vector<std::string>& DefaultPerUserFolders() {
         "Contacts",
         "Searches",
         "3D Objects",
-        "OneDrive",
+        "OneDrive\\Documents",
+        "OneDrive\\Music",
+        "OneDrive\\Pictures\\Camera Roll",
         "Recorded Calls",
         // The older names the system keeps as links in every profile.
         "Application Data",
@@ -237,6 +284,36 @@ const std::vector<std::string>& DefaultPerUserFolders() {
         "SendTo",
         "Start Menu",
         "Templates",
+    };
+    return folders;
+}
+
+const std::vector<SharedDefaultFolder>& DefaultSharedFolders() {
+    using A = SharedDefaultFolder::Anchor;
+    static const std::vector<SharedDefaultFolder> folders = {
+        {A::ProgramData, "Microsoft\\Windows\\Ringtones"},
+        {A::ProgramData, "Microsoft\\Windows\\DeviceMetadataStore"},
+        {A::ProgramData, "Microsoft\\Windows\\RetailDemo"},
+        {A::ProgramData, "Microsoft\\Windows\\GameExplorer"},
+        {A::ProgramData, "Microsoft\\Windows\\Libraries"},
+        {A::ProgramData, "Microsoft\\Windows\\Templates"},
+        {A::ProgramData, "Microsoft\\Windows\\Start Menu Places"},
+        {A::ProgramData, "Microsoft\\Windows\\Start Menu\\Programs\\Administrative Tools"},
+        {A::ProgramData, "Microsoft\\Windows\\Start Menu\\Programs\\StartUp"},
+        {A::ProgramData, "OEM Links"},
+        {A::Public, "AccountPictures"},
+        {A::Public, "Desktop"},
+        {A::Public, "Documents"},
+        {A::Public, "Downloads"},
+        {A::Public, "Libraries"},
+        {A::Public, "Music\\Sample Music"},
+        {A::Public, "Music\\Sample Playlists"},
+        {A::Public, "Pictures\\Sample Pictures"},
+        {A::Public, "Videos\\Sample Videos"},
+        {A::Public, "Recorded TV"},
+        {A::ProgramFiles, "Windows Sidebar\\Gadgets"},
+        {A::ProgramFiles, "ModifiableWindowsApps"},
+        {A::Windows, "Resources"},
     };
     return folders;
 }

@@ -38,8 +38,18 @@ struct ProtectedFolders {
 std::shared_ptr<const ProtectedFolders> CurrentProtectedFolders();
 
 // The places relative to a profile where Windows keeps a user's own folders by
-// default (the known folders' default places).
+// default (the known folders' default places, each from its definition: the
+// parent folder's place in the profile and the relative path).
 const std::vector<std::string>& DefaultPerUserFolders();
+
+// The default places of the known folders all users share, each below the
+// folder its definition names as its parent.
+struct SharedDefaultFolder {
+    enum class Anchor { ProgramData, Public, ProgramFiles, Windows };
+    Anchor anchor;
+    const char* relative;
+};
+const std::vector<SharedDefaultFolder>& DefaultSharedFolders();
 
 // A folder that no wildcard or recursive deletion may touch: a drive or share
 // root, or one of the protected folders above or a folder that holds one. The

@@ -1,6 +1,8 @@
 #include "uninstaller/leftovers.h"
 
 #include <algorithm>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "uninstaller/definition.h"
 #include "uninstaller/files.h"
@@ -84,21 +86,43 @@ void removeFolders() {
     RemoveProgramFolders();
 }
 
+// The folders on the way to a path (each as IsInside compares it: the text
+// before each "\" but the last character, and that text with its "\").
+template <typename F>
+void forFoldersOnTheWay(const std::string& path, F f) {
+    for (std::size_t cut = path.find('\\'); cut != std::string::npos && cut + 1 < path.size();
+         cut = path.find('\\', cut + 1)) {
+        if (cut > 0) f(path.substr(0, cut));
+        f(path.substr(0, cut + 1));
+    }
+}
+
+std::string pathKey(const std::string& path) { return std::to_string(path.size()) + '|' + platform().upperName(path); }
+
 // The found folders on the way to a file that waits for the restart, once
 // nothing else found stays in them, wait for the restart too: deepest first,
 // after the file and before the folders that hold them (RemoveDelayedFolders).
 void delayFoldersOfRestartFiles() {
     const auto& list3 = UninstQuestion.List3;
+    // The folders that hold a file waiting for the restart.
+    PathSet holding;
+    for (const std::string& done : list3) forFoldersOnTheWay(done, [&](const std::string& f) { holding.insert(f); });
     std::vector<std::size_t> chain;
     for (std::size_t i = 0; i < FoundFileList.size(); ++i) {
         const std::string& e = FoundFileList[i];
-        if (e.empty()) continue;
-        for (const std::string& done : list3)
-            if (IsInside(done, e)) {
-                chain.push_back(i);
-                break;
-            }
+        if (!e.empty() && holding.contains(e)) chain.push_back(i);
     }
+    // How many found entries each folder holds, kept as entries are taken out.
+    std::unordered_map<std::string, std::size_t> held;
+    auto count = [&](const std::string& e, int by) {
+        forFoldersOnTheWay(e, [&](const std::string& f) {
+            std::size_t& n = held[pathKey(f)];
+            n = by > 0 ? n + 1 : n - 1;
+        });
+    };
+    if (!chain.empty())
+        for (const std::string& e : FoundFileList)
+            if (!e.empty()) count(e, 1);
     auto depth = [](const std::string& p) { return std::count(p.begin(), p.end(), '\\'); };
     std::stable_sort(chain.begin(), chain.end(), [&](std::size_t a, std::size_t b) {
         return depth(FoundFileList[a]) > depth(FoundFileList[b]);
@@ -108,12 +132,15 @@ void delayFoldersOfRestartFiles() {
     std::vector<std::string> delayed;
     for (std::size_t i : chain) {
         const std::string folder = FoundFileList[i];
-        bool emptyOtherwise = true;
-        for (const std::string& other : FoundFileList)
-            if (!other.empty() && IsInside(other, folder)) emptyOtherwise = false;
-        if (!emptyOtherwise || !FolderExists(folder)) continue;
+        // Nothing else found lies inside it (as the folder with or without a
+        // trailing "\").
+        std::size_t inside = 0;
+        for (const std::string& spelling : {folder, AddBackslash(folder)})
+            if (const auto it = held.find(pathKey(spelling)); it != held.end()) inside = std::max(inside, it->second);
+        if (inside > 0 || !FolderExists(folder)) continue;
         if (DelayedFolderCount + static_cast<int>(delayed.size()) >= MaxDelayedFolders) break;
         delayed.push_back(folder);
+        count(folder, -1);
         FoundFileList[i].clear();
     }
     DelayedFolderList.insert(DelayedFolderList.begin(), delayed.begin(), delayed.end());
@@ -128,10 +155,13 @@ void ScanLeftovers() {
     ClearFoundFiles();
     for (const std::string& f : scannedFolders()) FindFiles(f, "*.*", FindFilesAndFolders, true, true, false, false);
     const auto& list3 = UninstQuestion.List3;
-    if (FoundFileCount > 0 && !list3.empty())
+    // What waits for the restart is no leftover, nor a file whose deletion the
+    // system accepted while another program still holds it open.
+    std::unordered_set<std::string> waiting;
+    for (const std::string& done : list3) waiting.insert(upper(done));
+    if (FoundFileCount > 0 && (!waiting.empty() || !DeletedFiles.empty()))
         for (std::string& e : FoundFileList)
-            for (const std::string& done : list3)
-                if (!e.empty() && iequals(e, done)) e.clear();
+            if (!e.empty() && (waiting.count(upper(e)) > 0 || DeletedFiles.contains(e))) e.clear();
     if (FoundFileCount > 0 && !list3.empty()) delayFoldersOfRestartFiles();
 }
 
@@ -142,6 +172,8 @@ void RemoveHarmlessLeftovers() {
     const std::string vs = virtualStoreCopy();
     const std::vector<std::string> roots = scannedFolders();
     const std::vector<std::string> list2 = UnprotectedFolders(UninstQuestion.List2);
+    PathSet setupFolders;
+    for (const std::string& f : list2) setupFolders.insert(f);
     for (std::size_t i = FoundFileList.size(); i-- > 0;) {
         std::string& e = FoundFileList[i];
         if (e.empty()) continue;
@@ -149,12 +181,7 @@ void RemoveHarmlessLeftovers() {
         bool harmless = IsHarmlessLeftover(e);
         bool inside = IsAtOrInside(e, cur) || (!vs.empty() && IsAtOrInside(e, vs));
         if (inside && !RemoveProgramFolder) harmless = false;
-        if (!inside && !list2.empty()) {
-            bool listed = false;
-            for (const std::string& f : list2)
-                if (IsAtOrInside(e, f)) listed = true;
-            harmless = harmless && listed;
-        }
+        if (!inside && !list2.empty()) harmless = harmless && setupFolders.holdsAtOrAbove(e);
         if (!harmless) continue;
         const std::string parent = folderOf(e);
         removeEntry(e, roots);
@@ -167,26 +194,28 @@ void RemoveHarmlessLeftovers() {
 void CleanUpLeftoverParents() {
     Platform& pf = platform();
     if (LeftoverParents.empty()) return;
-    // Upper-cased once: each parent is compared with every entry.
-    std::vector<std::string> up(FoundFileList.size());
+    // The entries by their upper-cased text: each parent looks up itself and
+    // the folders on its way, deepest first, instead of reading every entry.
+    std::unordered_map<std::string, std::vector<std::size_t>> byText;
     for (std::size_t i = 0; i < FoundFileList.size(); ++i)
-        if (!FoundFileList[i].empty()) up[i] = upper(FoundFileList[i]);
+        if (!FoundFileList[i].empty()) byText[upper(FoundFileList[i])].push_back(i);
     for (const std::string& p : LeftoverParents) {
         const std::string parent = upper(p);
-        for (std::size_t i = FoundFileList.size(); i-- > 0;) {
-            std::string& e = FoundFileList[i];
-            if (e.empty() || up[i].size() > parent.size()) continue;
-            // The entry is the parent or a folder on its way.
-            if (parent.compare(0, up[i].size(), up[i]) != 0) continue;
-            if (parent.size() != up[i].size() && parent[up[i].size()] != '\\') continue;
-            std::uint32_t a = pf.fileAttributes(e);
-            if (a != INVALID_ATTRIBUTES && (a & ATTR_DIRECTORY)) {
-                if (!(a & ATTR_REPARSE_POINT)) pf.setFileAttributes(e, ATTR_NORMAL);
-                pf.removeFolder(e);
-            }
-            if (!FolderExists(e) && !FileExists(e)) {
-                e.clear();
-                up[i].clear();
+        std::vector<std::size_t> cuts;
+        for (std::size_t c = parent.find('\\'); c != std::string::npos; c = parent.find('\\', c + 1)) cuts.push_back(c);
+        cuts.push_back(parent.size());
+        for (std::size_t k = cuts.size(); k-- > 0;) {
+            const auto found = byText.find(parent.substr(0, cuts[k]));
+            if (found == byText.end()) continue;
+            for (std::size_t j = found->second.size(); j-- > 0;) {
+                std::string& e = FoundFileList[found->second[j]];
+                if (e.empty()) continue;
+                std::uint32_t a = pf.fileAttributes(e);
+                if (a != INVALID_ATTRIBUTES && (a & ATTR_DIRECTORY)) {
+                    if (!(a & ATTR_REPARSE_POINT)) pf.setFileAttributes(e, ATTR_NORMAL);
+                    pf.removeFolder(e);
+                }
+                if (!FolderExists(e) && !FileExists(e)) e.clear();
             }
         }
     }

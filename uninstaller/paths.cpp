@@ -18,6 +18,8 @@ bool startsWithI(const std::string& s, const std::string& prefix) {
 
 bool hasWildcard(const std::string& s) { return s.find_first_of("*?") != npos; }
 
+bool isMissingError(long e) { return e == ERROR_FILE_NOT_FOUND_ || e == ERROR_PATH_NOT_FOUND_; }
+
 // A share of this machine reaches its drives by another name.
 bool localShare(const std::string& server, const std::string& share) {
     if (!share.empty() && share.back() == '$') return true;   // C$, ADMIN$ ...
@@ -29,19 +31,27 @@ bool localShare(const std::string& server, const std::string& share) {
     return !own.empty() && (s == own || s.rfind(own + ".", 0) == 0);
 }
 
-// The long forms of the folders expanded while a LongNameCache lives.
+// The long forms of the folders expanded while a LongNameCache lives, and
+// whether each is missing (it or a folder on its way is not there: nothing
+// below it is either, and nothing there is looked up).
+struct LongFolder {
+    std::string path;
+    bool missing = false;
+};
 int longNameUsers = 0;
-std::map<std::string, std::string>& longFolders() {
-    static std::map<std::string, std::string> folders;
+std::map<std::string, LongFolder>& longFolders() {
+    static std::map<std::string, LongFolder> folders;
     return folders;
 }
 
 // The entry the last lookup of a path's last part found, with its attributes as
 // the listing gave them: the caller that acts on the path at once need not ask
-// again (each question is a path lookup of its own).
+// again (each question is a path lookup of its own). missing: the lookup found
+// that the path is not there.
 struct Listed {
     std::string path;
     std::uint32_t attributes = INVALID_ATTRIBUTES;
+    bool missing = false;
 };
 Listed lastListed;
 
@@ -71,38 +81,114 @@ std::string expandLongNames(const std::string& path, std::size_t rootLength) {
     return path;
 }
 
-// As expandLongNames; with a cache, the folder's long form comes from it and
-// only the last part is looked up.
-std::string longNames(const std::string& path, std::size_t rootLength) {
-    const std::size_t cut = path.rfind('\\');
-    if (longNameUsers == 0 || cut == npos || cut < rootLength) return expandLongNames(path, rootLength);
-    const std::string folder = path.substr(0, cut);
-    auto& cache = longFolders();
-    auto it = cache.find(folder);
-    if (it == cache.end()) it = cache.emplace(folder, expandLongNames(folder, rootLength)).first;
-    std::string leaf = path.substr(cut + 1);
-    // A long name of the folder's listing is that entry (no short name equals
-    // another entry's long name); anything else, a short name or an entry made
-    // since, is looked up on its own.
-    Platform& pf = platform();
+// The listing of a folder, kept while a LongNameCache lives.
+const std::map<std::string, FoundFile>& listingOf(const std::string& folder) {
     auto listing = folderListings().find(folder);
     if (listing == folderListings().end()) {
+        Platform& pf = platform();
         std::map<std::string, FoundFile> byName;
         std::vector<FoundFile> all;
         if (pf.findFiles(folder + "\\*", all))
             for (FoundFile& f : all) byName.emplace(pf.upperName(f.name), std::move(f));
         listing = folderListings().emplace(folder, std::move(byName)).first;
     }
-    if (auto hit = listing->second.find(pf.upperName(leaf)); hit != listing->second.end()) {
-        std::string full = it->second + "\\" + hit->second.name;
-        lastListed = {full, hit->second.attributes};
+    return listing->second;
+}
+
+// The long form of a folder under a LongNameCache, taken from the drive down:
+// each folder on the way from its parent's long form and its entry in the
+// parent's listing, so each is expanded once. The first folder on the way
+// that is missing ends the walk: everything below it is missing too, written
+// as it stands, without a question to the system. Only the folders that are
+// there, the first missing ones and the folders asked for are kept, so a
+// line many folders deep costs in proportion to its length.
+const LongFolder& longFolder(const std::string& folder, std::size_t rootLength) {
+    auto& cache = longFolders();
+    if (auto it = cache.find(folder); it != cache.end()) return it->second;
+    Platform& pf = platform();
+    const LongFolder* parent = nullptr;
+    std::size_t parentEnd = 0;
+    for (std::size_t end = folder.find('\\', rootLength);; end = folder.find('\\', end + 1)) {
+        if (end == npos) end = folder.size();
+        const std::string f = folder.substr(0, end);
+        auto it = cache.find(f);
+        if (it == cache.end()) {
+            LongFolder entry;
+            if (!parent) {
+                // Just below the root: the system's own expansion.
+                std::string l = pf.longPathName(f);
+                while (l.size() > rootLength && l.back() == '\\') l.pop_back();
+                entry.missing = l.empty();
+                entry.path = entry.missing ? f : l;
+            } else {
+                std::string leaf = f.substr(parentEnd + 1);
+                const auto& listing = listingOf(f.substr(0, parentEnd));
+                if (auto hit = listing.find(pf.upperName(leaf)); hit != listing.end()) {
+                    leaf = hit->second.name;
+                    entry.missing = !(hit->second.attributes & ATTR_DIRECTORY);   // a file: nothing lies below it
+                } else {
+                    // A short name, or an entry made since the listing (most often
+                    // nothing: the attributes tell that for less).
+                    std::vector<FoundFile> found;
+                    if (pf.fileAttributes(f) == INVALID_ATTRIBUTES && isMissingError(pf.lastFileError())) {
+                        entry.missing = true;
+                    } else if (pf.findFiles(f, found) && found.size() == 1) {
+                        leaf = found.front().name;
+                        entry.missing = !(found.front().attributes & ATTR_DIRECTORY);
+                    } else {
+                        entry.missing = true;
+                    }
+                }
+                entry.path = parent->path + "\\" + leaf;
+            }
+            it = cache.emplace(f, std::move(entry)).first;
+        }
+        if (end == folder.size()) return it->second;
+        if (it->second.missing) {
+            // The rest of the way as it stands.
+            LongFolder below{it->second.path + folder.substr(end), true};
+            return cache.emplace(folder, std::move(below)).first->second;
+        }
+        parent = &it->second;
+        parentEnd = end;
+    }
+}
+
+// As expandLongNames; with a cache, the folder's long form comes from it and
+// only the last part is looked up.
+std::string longNames(const std::string& path, std::size_t rootLength) {
+    const std::size_t cut = path.rfind('\\');
+    if (longNameUsers == 0 || cut == npos || cut < rootLength) return expandLongNames(path, rootLength);
+    const std::string folder = path.substr(0, cut);
+    const LongFolder& longForm = longFolder(folder, rootLength);
+    std::string leaf = path.substr(cut + 1);
+    if (longForm.missing) {
+        std::string full = longForm.path + "\\" + leaf;
+        lastListed = {full, INVALID_ATTRIBUTES, true};
+        return full;
+    }
+    // A long name of the folder's listing is that entry (no short name equals
+    // another entry's long name); anything else, a short name or an entry made
+    // since, is looked up on its own.
+    Platform& pf = platform();
+    const auto& listing = listingOf(folder);
+    if (auto hit = listing.find(pf.upperName(leaf)); hit != listing.end()) {
+        std::string full = longForm.path + "\\" + hit->second.name;
+        lastListed = {full, hit->second.attributes, false};
+        return full;
+    }
+    // Most such paths are not there: their attributes tell at the cost of a
+    // path lookup, and only an entry that is there is listed for its name.
+    if (pf.fileAttributes(path) == INVALID_ATTRIBUTES && isMissingError(pf.lastFileError())) {
+        std::string full = longForm.path + "\\" + leaf;
+        lastListed = {full, INVALID_ATTRIBUTES, true};
         return full;
     }
     std::vector<FoundFile> found;
     const bool one = pf.findFiles(path, found) && found.size() == 1;
     if (one) leaf = found.front().name;
-    std::string full = it->second + "\\" + leaf;
-    if (one) lastListed = {full, found.front().attributes};
+    std::string full = longForm.path + "\\" + leaf;
+    if (one) lastListed = {full, found.front().attributes, false};
     return full;
 }
 
@@ -120,10 +206,12 @@ void ForgetLongNames() {
     lastListed = {};
 }
 
-std::uint32_t ListedAttributes(const std::string& resolved) {
+std::uint32_t ListedAttributes(const std::string& resolved, bool* missing) {
     Listed l = std::move(lastListed);
     lastListed = {};
-    return !l.path.empty() && l.path == resolved ? l.attributes : INVALID_ATTRIBUTES;
+    const bool same = !l.path.empty() && l.path == resolved;
+    if (missing) *missing = same && l.missing;
+    return same ? l.attributes : INVALID_ATTRIBUTES;
 }
 
 bool ResolvePath(const std::string& line, std::string& resolved, bool allowWildcard) {
@@ -216,6 +304,31 @@ bool IsInside(const std::string& path, const std::string& folder) {
 bool IsAtOrInside(const std::string& path, const std::string& folder) {
     return !folder.empty() && (SamePath(path, folder) || IsInside(path, folder));
 }
+
+namespace {
+// The text two paths have alike when SamePath finds them the same: the length
+// and the system's capitals.
+std::string pathKey(const std::string& path) { return std::to_string(path.size()) + '|' + platform().upperName(path); }
+}  // namespace
+
+void PathSet::insert(const std::string& path) {
+    if (!path.empty()) keys_.insert(pathKey(path));
+}
+
+bool PathSet::contains(const std::string& path) const { return !keys_.empty() && keys_.count(pathKey(path)) > 0; }
+
+bool PathSet::holdsAbove(const std::string& path) const {
+    if (keys_.empty()) return false;
+    // Each folder on the way: the text before each "\" (but the last character),
+    // with and without that "\", as IsInside compares both spellings.
+    for (std::size_t cut = path.find('\\'); cut != npos && cut + 1 < path.size(); cut = path.find('\\', cut + 1)) {
+        if (cut > 0 && contains(path.substr(0, cut))) return true;
+        if (contains(path.substr(0, cut + 1))) return true;
+    }
+    return false;
+}
+
+bool PathSet::holdsAtOrAbove(const std::string& path) const { return contains(path) || holdsAbove(path); }
 
 bool IsLink(const std::string& path) {
     Platform& pf = platform();

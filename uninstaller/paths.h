@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <string>
+#include <unordered_set>
 
 namespace unin {
 
@@ -39,7 +40,9 @@ void ForgetLongNames();
 // that call listed nothing for it. Read once: a second call gives
 // INVALID_ATTRIBUTES. Callers act on the entry through a handle of their own, so
 // these attributes only choose the way (a file or a folder), never permit it.
-std::uint32_t ListedAttributes(const std::string& resolved);
+// missing, when given, tells whether that lookup found the path not there (it
+// or a folder on its way): no need to ask the system again.
+std::uint32_t ListedAttributes(const std::string& resolved, bool* missing = nullptr);
 
 // Names compared as the system compares them (without regard to case, the
 // code page's letters included).
@@ -48,6 +51,25 @@ bool SamePath(const std::string& a, const std::string& b);
 bool IsInside(const std::string& path, const std::string& folder);
 // path is folder itself or lies below it.
 bool IsAtOrInside(const std::string& path, const std::string& folder);
+
+// Paths compared as SamePath compares them, for loops that would otherwise
+// compare every path with every other: a lookup costs in proportion to the
+// path's length, whatever the number of paths held.
+class PathSet {
+public:
+    void insert(const std::string& path);
+    // A path equal to one held.
+    bool contains(const std::string& path) const;
+    // A held path is path itself or a folder path lies inside (IsAtOrInside).
+    bool holdsAtOrAbove(const std::string& path) const;
+    // A held path is a folder path lies strictly inside (IsInside).
+    bool holdsAbove(const std::string& path) const;
+    bool empty() const { return keys_.empty(); }
+    void clear() { keys_.clear(); }
+
+private:
+    std::unordered_set<std::string> keys_;
+};
 
 // The last part of a resolved path is a junction or symbolic link: marked as
 // one, or lying elsewhere than in its folder's real place under its own name (a

@@ -99,11 +99,13 @@ bool plainDrivePath(const std::string& p) {
 std::vector<std::string> filesLeft(const std::vector<ListedLine>& lines) {
     Platform& pf = platform();
     std::vector<std::string> left;
+    PathSet inLeft, queued;
     auto add = [&](const std::string& f) {
-        for (const std::string& l : left)
-            if (SamePath(l, f)) return;
+        if (inLeft.contains(f)) return;
+        inLeft.insert(f);
         left.push_back(f);
     };
+    for (const std::string& done : UninstQuestion.List3) queued.insert(done);
     for (const std::string& f : RefusedListedFiles) add(f);
     LongNameCache longNames;
     std::string system;
@@ -130,11 +132,11 @@ std::vector<std::string> filesLeft(const std::vector<ListedLine>& lines) {
         std::string f;
         if (!ResolvePath(line.path, f)) continue;
         if (IsInside(f, system)) f = FileInView(f, line.is64);
+        // Deleted, though another program that holds it open keeps it there for now.
+        if (DeletedFiles.contains(f)) continue;
         const std::uint32_t a = pf.fileAttributes(f);
         if (a == INVALID_ATTRIBUTES || (a & ATTR_DIRECTORY)) continue;
-        bool queued = false;
-        for (const std::string& done : UninstQuestion.List3) queued = queued || SamePath(done, f);
-        if (!queued) add(f);
+        if (!queued.contains(f)) add(f);
     }
     return left;
 }

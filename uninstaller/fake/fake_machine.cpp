@@ -525,6 +525,10 @@ bool FakeMachine::deleteFile(const std::string& path) {
         fileError = ERROR_ACCESS_DENIED_;
         return false;
     }
+    if (const long held = heldDeletion(h); held >= 0) {
+        fileError = held;
+        return held == 0;
+    }
     if (isLocked(path)) {
         fileError = ERROR_SHARING_VIOLATION_;
         return false;
@@ -734,11 +738,32 @@ long FakeMachine::deleteFileIn(FolderHandle folder, const std::string& name) {
     if (::fstatat(it->second.fd, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) return ERROR_FILE_NOT_FOUND_;
     if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED_;
     const fs::path host = it->second.real / name;
+    if (const long held = heldDeletion(host); held >= 0) return held;
     if (isLockedHost(host)) return ERROR_SHARING_VIOLATION_;
     if (runningImage(host) != runningImages.end()) return ERROR_ACCESS_DENIED_;
     extraAttributes_.erase(host.string());
     if (::unlinkat(it->second.fd, name.c_str(), 0) != 0) return ERROR_ACCESS_DENIED_;
     return 0;
+}
+
+long FakeMachine::heldDeletion(const fs::path& host) {
+    std::error_code ec;
+    const fs::path h = fs::weakly_canonical(host, ec);
+    if (std::find(pendingDeletions_.begin(), pendingDeletions_.end(), h) != pendingDeletions_.end())
+        return ERROR_ACCESS_DENIED_;
+    for (const std::string& held : deleteSharedFiles)
+        if (fs::weakly_canonical(hostPath(held), ec) == h) {
+            pendingDeletions_.push_back(h);
+            return 0;
+        }
+    return -1;
+}
+
+void FakeMachine::closeHeldFile(const std::string& path) {
+    std::error_code ec;
+    const fs::path h = fs::weakly_canonical(hostPath(path), ec);
+    std::erase_if(deleteSharedFiles, [&](const std::string& held) { return fs::weakly_canonical(hostPath(held), ec) == h; });
+    if (std::erase(pendingDeletions_, h) > 0) fs::remove(h, ec);
 }
 
 long FakeMachine::renameFileIn(FolderHandle folder, const std::string& name, const std::string& newName) {
@@ -752,6 +777,9 @@ long FakeMachine::renameFileIn(FolderHandle folder, const std::string& name, con
     if (S_ISDIR(st.st_mode)) return ERROR_ACCESS_DENIED_;
     if (::fstatat(it->second.fd, newName.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0) return ERROR_ALREADY_EXISTS_;
     const fs::path host = it->second.real / name, moved = it->second.real / newName;
+    if (std::error_code e; std::find(pendingDeletions_.begin(), pendingDeletions_.end(),
+                                     fs::weakly_canonical(host, e)) != pendingDeletions_.end())
+        return ERROR_ACCESS_DENIED_;
     if (isLockedHost(host)) return ERROR_SHARING_VIOLATION_;
     const auto running = runningImage(host);
     if (::renameat(it->second.fd, name.c_str(), it->second.fd, newName.c_str()) != 0) return ERROR_ACCESS_DENIED_;
@@ -832,6 +860,10 @@ void FakeMachine::runRestartQueue() {
     restartOps.clear();
     lockedFiles.clear();
     runningImages.clear();
+    // Every program has ended: what they held with leave to delete it is gone.
+    for (const fs::path& h : pendingDeletions_) fs::remove(h, ec);
+    pendingDeletions_.clear();
+    deleteSharedFiles.clear();
 }
 
 std::vector<std::string>::iterator FakeMachine::runningImage(const fs::path& host) {

@@ -79,6 +79,12 @@ public:
     // Files and folders held open by a running program (Windows paths, any case):
     // deleting, removing or overwriting them fails with a sharing violation.
     std::vector<std::string> lockedFiles;
+    // Files a running program holds open with leave to delete them: a deletion
+    // is accepted, yet the file stays in its folder (listed, its attributes
+    // readable) until closeHeldFile; meanwhile another deletion or a new name
+    // fails with access denied, as for any file whose deletion is pending.
+    std::vector<std::string> deleteSharedFiles;
+    void closeHeldFile(const std::string& path);
     // Files a running program maps (its program file, its libraries): deleting
     // them is refused (access denied), giving them a new name in their folder
     // is not, and the program keeps them under the new name.
@@ -366,6 +372,11 @@ private:
     std::string entryNamed(const std::filesystem::path& dir, const std::string& part) const;
     std::string windowsPathOf(const std::filesystem::path& host) const;
     bool isLockedHost(const std::filesystem::path& host) const;
+    // A deletion of a file held with leave to delete it: 0 when it is accepted
+    // (the file stays until its holder closes it), access denied when one is
+    // already pending, -1 for any other file.
+    long heldDeletion(const std::filesystem::path& host);
+    std::vector<std::filesystem::path> pendingDeletions_;
     // The entry of runningImages that names host; runningImages.end() when none.
     std::vector<std::string>::iterator runningImage(const std::filesystem::path& host);
     // fileAttributes without counting the call (the fake's own use).

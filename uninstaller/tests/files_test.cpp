@@ -182,6 +182,39 @@ TEST_F(FileStep, SetupCreatedFoldersGoWhenEmptyAndAreListedOtherwise) {
               (std::vector<std::string>{"C:\\Gone", "C:\\Data\\Keep\\More", "C:\\Data\\Keep"}));
 }
 
+// Lines naming files, folders and wildcard groups below folders that do not
+// exist cost no question to the system each: a folder found missing once is
+// known missing with everything below it, and the step's cost stays with the
+// lines of what is there.
+TEST_F(FileStep, LinesBelowAMissingFolderAskNothingMoreOfTheSystem) {
+    // The questions one step asks for a product of one file and n such lines of each kind.
+    auto asked = [&](int n) {
+        machine.putFile(FilesApp + "\\kept.dat", "x");
+        // One line ten thousand folders deep too: each folder on its way is taken in turn.
+        std::string deep = FilesApp + "\\gone";
+        for (int level = 0; level < 10000; ++level) deep += "\\d";
+        std::vector<std::string> lines = {FilesApp + "\\kept.dat", deep + "\\file.dat"};
+        for (int i = 0; i < n; ++i) {
+            const std::string k = std::to_string(i);
+            lines.push_back(FilesApp + "\\gone\\sub" + k + "\\deeper\\file.dat");
+            lines.push_back(FilesApp + "\\gone\\sub" + k + "\\*.*");
+            lines.push_back(FilesApp + "\\data\\more\\gone" + k);
+        }
+        lines.push_back(SetupFoldersFlag);
+        for (int i = 0; i < n; ++i) lines.push_back(FilesApp + "\\gone\\sub" + std::to_string(i));
+        files(lines);
+        machine.calls.clear();
+        RemoveListedFiles();
+        EXPECT_FALSE(machine.exists(FilesApp + "\\kept.dat"));
+        EXPECT_TRUE(RefusedListedFiles.empty());
+        int count = 0;
+        for (const char* call : {"fileAttributes", "findFiles", "longPathName", "openFolder", "finalPathName"})
+            count += machine.calls[call];
+        return count;
+    };
+    EXPECT_EQ(asked(200), asked(10));
+}
+
 TEST_F(FileStep, TheVirtualStoreCopyIsRemovedToo) {
     machine.putFile(FilesApp + "\\settings.ini", "x");
     machine.putFile(VsCopy + "\\settings.ini", "y");

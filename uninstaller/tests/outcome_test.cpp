@@ -76,6 +76,35 @@ TEST_F(Outcome, HeldFileWaitsForTheRestartWithItsFolders) {
     EXPECT_FALSE(machine.exists(Log));
 }
 
+// A listed file that another program holds open with leave to delete it is
+// deleted when asked (it goes when that program closes it): removed, neither a
+// listed file left nor a leftover to delete again or queue for the restart,
+// whether the leftover question is answered Remove or not.
+TEST_F(Outcome, AFileDeletedWhileAnotherProgramHoldsItIsRemoved) {
+    const std::string def = HeldApp + "\\qvlun.dat", text = machine.fileText(def);
+    for (const char* switches : {"/SILENT", "/SILENT /PR"}) {
+        SCOPED_TRACE(switches);
+        ResetUninstallerState();
+        machine.restartOps.clear();
+        machine.putFile(def, text);
+        machine.putFile(machine.exePath, "MZ");
+        machine.putFile(HeldApp + "\\app.exe", "MZ");
+        machine.putFile(Held, "held");
+        machine.lockedFiles.clear();
+        machine.deleteSharedFiles = {Held};
+        machine.removeAnswer = true;
+        machine.putFile(Log, "");
+        EXPECT_EQ(run(switches), 0);
+        EXPECT_EQ(machine.fileText(Log), "");
+        EXPECT_FALSE(machine.exists(HeldApp + "\\app.exe"));
+        EXPECT_TRUE(machine.exists(Held));   // until its holder closes it
+        const std::vector<std::string> q = queued();
+        EXPECT_EQ(std::find(q.begin(), q.end(), Held), q.end());
+        machine.closeHeldFile(Held);
+        EXPECT_FALSE(machine.exists(Held));
+    }
+}
+
 // A folder that holds something else found there stays (with what it holds);
 // the folders below it still wait for the restart.
 TEST_F(Outcome, FolderWithOtherFilesIsNotQueued) {

@@ -418,6 +418,21 @@ const std::vector<std::string> KnownPlaces = {
     "D:\\Profiles\\carol\\Links",                "D:\\Profiles\\carol\\AppData\\LocalLow",
     "D:\\Profiles\\carol\\Stuff",                "E:\\CarolDocs",
     "D:\\Profiles",
+    // Known folders by their definitions' default places alone.
+    "C:\\Users\\user\\AppData\\Local\\Microsoft\\Windows\\Ringtones",
+    "C:\\Users\\user\\AppData\\Local\\Microsoft\\Windows\\RoamedTileImages",
+    "C:\\Users\\user\\AppData\\Local\\Microsoft\\Windows\\ConnectedSearch\\History",
+    "C:\\Users\\user\\AppData\\Local\\Microsoft\\Windows\\ConnectedSearch\\Templates",
+    "C:\\Users\\user\\AppData\\Local\\Desktop",
+    "C:\\Users\\user\\AppData\\Local\\Documents",
+    "C:\\Users\\user\\AppData\\Local\\Favorites",
+    "C:\\Users\\user\\AppData\\Local\\ProgramData",
+    "C:\\Users\\bob\\AppData\\Local\\Microsoft\\Windows\\Ringtones",
+    "D:\\Profiles\\carol\\AppData\\Local\\Microsoft\\Windows\\Ringtones",
+    "C:\\ProgramData\\Microsoft\\Windows\\DeviceMetadataStore",
+    "C:\\ProgramData\\Microsoft\\Windows\\RetailDemo",
+    "C:\\ProgramData\\Microsoft\\Windows\\Ringtones",
+    "C:\\Users\\Public\\AccountPictures",
 };
 
 // A definition in a known folder names no product's folder: nothing goes, the

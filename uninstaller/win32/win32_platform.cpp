@@ -856,6 +856,37 @@ const GUID* const BuiltInKnownFolders[] = {
 
 }  // namespace
 
+namespace {
+
+// The place of a known folder: the system's answer, or else the place its
+// definition gives (the parent folder's place, asked the same way, and the
+// relative path); empty when neither tells.
+std::wstring knownFolderPath(IKnownFolderManager* manager, const GUID& id, int depth) {
+    PWSTR path = nullptr;
+    std::wstring out;
+    if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path && *path) out = path;
+    CoTaskMemFree(path);
+    if (!out.empty() || !manager || depth > 8) return out;
+    IKnownFolder* folder = nullptr;
+    if (FAILED(manager->GetFolder(id, &folder)) || !folder) return out;
+    KNOWNFOLDER_DEFINITION definition{};
+    if (SUCCEEDED(folder->GetFolderDefinition(&definition))) {
+        if (definition.fidParent != GUID_NULL && definition.pszRelativePath && *definition.pszRelativePath) {
+            const std::wstring parent = knownFolderPath(manager, definition.fidParent, depth + 1);
+            if (!parent.empty()) {
+                out = parent;
+                if (out.back() != L'\\') out += L'\\';
+                out += definition.pszRelativePath;
+            }
+        }
+        FreeKnownFolderDefinitionFields(&definition);
+    }
+    folder->Release();
+    return out;
+}
+
+}  // namespace
+
 std::vector<std::string> Win32Platform::knownFolderPaths() {
     if (knownFoldersAsked_ && !impersonating_) return knownFolders_;
     std::vector<GUID> ids;
@@ -873,19 +904,18 @@ std::vector<std::string> Win32Platform::knownFolderPaths() {
                 if (std::find(ids.begin(), ids.end(), listed[i]) == ids.end()) ids.push_back(listed[i]);
             CoTaskMemFree(listed);
         }
-        manager->Release();
     }
     std::vector<std::string> paths;
     for (const GUID& id : ids) {
-        PWSTR path = nullptr;
-        // As the settings name it, whether it exists or not.
-        if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path && *path) {
-            std::string name;
-            if (ansiName(path, wcslen(path), name) && std::find(paths.begin(), paths.end(), name) == paths.end())
-                paths.push_back(name);
-        }
-        CoTaskMemFree(path);
+        // As the settings name it, whether it exists or not; where the system
+        // names none, by its definition: its parent's place and the relative path.
+        std::wstring path = knownFolderPath(manager, id, 0);
+        std::string name;
+        if (!path.empty() && ansiName(path.data(), path.size(), name) &&
+            std::find(paths.begin(), paths.end(), name) == paths.end())
+            paths.push_back(name);
     }
+    if (manager) manager->Release();
     if (init == S_OK || init == S_FALSE) CoUninitialize();
     if (!impersonating_) {
         knownFolders_ = paths;

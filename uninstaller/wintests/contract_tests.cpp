@@ -1438,6 +1438,80 @@ TEST_CASE(KnownFoldersAreNoPartOfAProduct) {
     keep.check("a product below a known folder");
 }
 
+// Known folders Wine does not name, covered by their definitions' default
+// places (their parent folder's place and the relative path): in this
+// profile, in another profile of the profiles folder, below ProgramData and
+// below Public. A definition in one of them ends with 2 and deletes nothing
+// there, the leftover question answered "Remove"; an ordinary product whose
+// wildcard lines and setup-created folders name them deletes nothing there
+// either.
+TEST_CASE(KnownFoldersByTheirDefaultPlaces) {
+    const std::string dir = freshStateAndFolder("kf-default");
+    Layout l;
+    const std::string profile = shellFolder(0x28), local = profile + "\\AppData\\Local";
+    const std::string programData = machine.environmentVariable("ProgramData");
+    const std::string publicFolder = machine.environmentVariable("PUBLIC");
+    CHECK(!programData.empty() && !publicFolder.empty());
+    const std::vector<std::string> places = {
+        local + "\\Microsoft\\Windows\\Ringtones",
+        local + "\\Microsoft\\Windows\\RoamedTileImages",
+        local + "\\Microsoft\\Windows\\ConnectedSearch\\History",
+        local + "\\Microsoft\\Windows\\ConnectedSearch\\Templates",
+        local + "\\Desktop",
+        local + "\\Documents",
+        local + "\\Favorites",
+        local + "\\ProgramData",
+        local + "\\DevelopmentFiles",
+        programData + "\\Microsoft\\Windows\\DeviceMetadataStore",
+        programData + "\\Microsoft\\Windows\\RetailDemo",
+        programData + "\\Microsoft\\Windows\\Ringtones",
+        publicFolder + "\\AccountPictures",
+        folderOf(profile) + "\\qvl-other\\AppData\\Local\\Microsoft\\Windows\\Ringtones",
+    };
+    for (const std::string& p : places)
+        for (std::size_t at = p.find('\\', 3);; at = p.find('\\', at + 1)) {
+            CreateDirectoryA(p.substr(0, at).c_str(), nullptr);
+            if (at == std::string::npos) break;
+        }
+    std::vector<std::string> victims;
+    for (const std::string& p : places) {
+        CreateDirectoryA((p + "\\other program").c_str(), nullptr);
+        for (const char* name : {"\\victim.txt", "\\desktop.ini", "\\other program\\settings.dat"})
+            victims.push_back(p + name);
+    }
+    Sentinels keep;
+    keep.plant(victims);
+    for (const std::string& place : places) {
+        const std::string def = place + "\\qvlun.dat";
+        writeText(def, boundsDefinition({place + "\\*.*", place + "\\victim.txt"}, {place + "\\other program", place},
+                                        {place + "\\other program", place}));
+        DeleteFileA((winTemp() + "\\qvlunsilent.log").c_str());
+        Answerer answers;
+        CHECK_EQ(run(quotedPath(l.exe) + " \"" + def + "\" /SILENT /PR"), 2);
+        keep.check("a definition in " + place);
+        CHECK(entryExists(def));
+        if (!icontains(readLog(), place)) std::printf("  no log line for %s\n", place.c_str());
+        CHECK(icontains(readLog(), place));
+        CHECK_EQ(answers.removes.load(), 0);
+        SetFileAttributesA(def.c_str(), FILE_ATTRIBUTE_NORMAL);
+        DeleteFileA(def.c_str());
+    }
+
+    std::vector<std::string> lines = {dir + "\\app.exe"};
+    for (const std::string& p : places) lines.push_back(p + "\\*.txt");
+    writeText(dir + "\\app.exe", "MZ");
+    std::vector<std::string> setup = places;
+    setup.push_back(dir);
+    writeText(dir + "\\qvlun.dat", boundsDefinition(lines, setup, places));
+    {
+        DeleteFileA((winTemp() + "\\qvlunsilent.log").c_str());
+        Answerer answers;
+        CHECK_EQ(run(quotedPath(l.exe) + " \"" + dir + "\\qvlun.dat\" /SILENT /PR"), 2);
+    }
+    keep.check("an ordinary product naming the default places");
+    CHECK(!entryExists(dir + "\\app.exe"));
+}
+
 // A folder held open by another program waits for the restart as a file held
 // open does; a folder whose files and itself carry read-only, hidden and system
 // attributes goes now. Beside them, what is no product's stays.
@@ -1528,6 +1602,28 @@ struct OneFileProduct {
                        "<UNINSTALLFILES>\r\n" + file + "\r\n</UNINSTALLFILES>\r\n");
     }
 };
+
+// A listed file that another program holds open with leave to delete it is
+// deleted (it goes when that program closes it): removed, so the run ends
+// with 0 and no log line, and no leftover question asks about it.
+TEST_CASE(AFileHeldWithLeaveToDeleteIsRemoved) {
+    OneFileProduct product("held-shared");
+    Layout l;
+    HANDLE holder = CreateFileA(product.file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                nullptr, OPEN_EXISTING, 0, nullptr);
+    CHECK(holder != INVALID_HANDLE_VALUE);
+    DeleteFileA((winTemp() + "\\qvlunsilent.log").c_str());
+    {
+        Answerer answers;
+        CHECK_EQ(run(quotedPath(l.exe) + " \"" + product.def + "\" /SILENT /PR"), 0);
+        CHECK_EQ(answers.removes.load(), 0);
+    }
+    const std::string log = readLog();
+    if (!log.empty()) std::printf("  log: %s\n", log.c_str());
+    CHECK(log.empty());
+    CloseHandle(holder);
+    CHECK(!entryExists(product.file));
+}
 
 std::string readLog(const std::string& folder) {
     std::string text;
