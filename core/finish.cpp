@@ -219,7 +219,9 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
             d.cell[i] = h.cell[i];
             d.cell[i + 3] = h.cell[i + 3] * degtorad;
         }
-    } else {
+    } else if (!kind.cartesianatoms || !(h.hmsymbol[0] || h.cell[0] > 0)) {
+        // A PDB file's CRYST1 cell stays the conversion's: its atoms are
+        // Cartesian whether or not the file gives one (said below).
         msgbox("Unit-cell not found - Cartesian axes will be used", "Message");
     }
     axesfromcell(d);
@@ -241,7 +243,9 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     }
 
     bool useoperators = h.hasops && (options.symsrc == 0 || useops);
-    if (!useoperators && !symbolbranch(d, h, kind.cartesianatoms, useoperators)) return false;
+    // Cartesian atoms (PDB) are P 1 whatever group the file names: the group
+    // is not set up on their axes of 1 A, which it would not fit.
+    if (!useoperators && !kind.cartesianatoms && !symbolbranch(d, h, false, useoperators)) return false;
     if (useoperators) {
         d.symkind = SymCustom;
         d.nmat = 0;
@@ -286,8 +290,15 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     if (cartesianatoms && !kind.cartesianatoms) setp1cartesian(d);
 
     if (kind.cartesianatoms) {
-        // A PDB file's atoms are Cartesian: data set 0 is P1.
+        // A PDB file's atoms are Cartesian: data set 0 is P1. With a CRYST1
+        // record the file names a crystal, which is said.
         setp1cartesian(d);
+        if (headersymbol[0] || h.cell[0] > 0)
+            msgbox(std::string("The coordinates are Cartesian - the structure is taken as a molecule in P1 (") +
+                       (headersymbol[0] ? "CRYST1 gives space group '" + std::string(headersymbol) + "'"
+                                        : std::string("CRYST1 gives no space group")) +
+                       ")",
+                   "Message");
         double scale[3][3];
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) scale[i][j] = doc.pdbscale[3 + i * 3 + j];

@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/defs.h"
+#include "core/elements.h"  // elementsymbol
 #include "core/import_options.h"  // typsrc
 #include "core/testing/scripted_ui.h"
 #include "core/transform_settings.h"  // xmat
@@ -230,6 +231,62 @@ TEST(Pdb, AtomsAsGemmiReadsThem) {
     char buf[512];
     while (std::fgets(buf, sizeof buf, p)) said += buf;
     EXPECT_EQ(pclose(p), 0) << said;
+}
+
+// What a command prints, and its exit status.
+std::string pdbrun(const std::string& cmd, int& status) {
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    std::string out;
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    status = pclose(p);
+    return out;
+}
+
+// Of an element symbol in columns 77-78 the atom takes that element under
+// either setting of the atom-type option, whatever its name would read as
+// (HG21 of THR, HE21, HO5', HD11 with a left-justified "H "): the elements
+// gemmi reads from the file. Where the columns are blank the name decides
+// (CB carbon). A file with CRYST1 and SCALE lines says that its Cartesian
+// atoms are a molecule in P1, names the group, and asks the conversion
+// question, without the notes of a missing cell or of a group that does not
+// fit the axes.
+TEST(Pdb, ElementColumnsAsGemmiReadsThem) {
+    const std::string file = datafile("own/pdb_hydrogen_names.pdb");
+    int status = 0;
+    const std::string gemmi = pdbrun(
+        "/usr/bin/python3 -c 'import gemmi,sys\n"
+        "for ch in gemmi.read_structure(sys.argv[1])[0]:\n"
+        " for r in ch:\n"
+        "  for a in r: print(a.name, a.element.name)' '" + file + "'",
+        status);
+    ASSERT_EQ(status, 0) << gemmi;
+    for (int source : {0, 1}) {
+        SCOPED_TRACE(source);
+        freshstate();
+        typsrc = source;
+        ScriptedUi user;
+        user.expect_question("Set up transformation matrix for Cartesian-crystal conversion?", Answer::No);
+        ASSERT_TRUE(importpath(FmtPdb, file));
+        EXPECT_EQ(user.pending(), 0u);
+        ASSERT_EQ(natin, 13);
+        std::string ours;
+        for (int i = 0; i < natin; ++i)
+            ours += std::string(inat[0][i].label) + " " + elementsymbol(inat[0][i].type) + "\n";
+        // The fixture lists its chains in order, as gemmi gives them back.
+        EXPECT_EQ(ours, gemmi);
+        EXPECT_TRUE(user.said("The coordinates are Cartesian - the structure is taken as a molecule in P1 "
+                              "(CRYST1 gives space group 'P 21 21 21')",
+                              "Message"));
+        EXPECT_FALSE(user.said_part("Unit-cell not found"));
+        EXPECT_FALSE(user.said_part("does not match axis type"));
+        EXPECT_EQ(user.messages.size(), 1u);
+        expectp1();
+    }
 }
 
 TEST(Pdb, FailuresLeaveTheDocument) {
