@@ -49,6 +49,8 @@ CIF_FILES = [
     ("own/cif_whitespace_layouts.cif", 20, ["O1", "C5'", "C4'", "N''1", "S 1"]),
     ("own/cif_unknown_coordinates.cif", 8, ["Na1", "Cl1"]),
     ("own/cif_disorder_assemblies.cif", 9, ["Cu1", "N1", "C1A", "O2C", "Sc1"]),
+    ("own/cif_values_no_numbers.cif", 8, ["Na1", "S1"]),
+    ("cif/codtools_1100910-simple-fractions.cif", 14, None),
 ]
 # CIF fixtures counted by their own operator list (gemmi's small-structure
 # reading goes by the symbol alone), with the name cctbx gives that group.
