@@ -329,6 +329,8 @@ private:
     std::unordered_map<std::string, std::string> altresidues_;
     std::string firstalt_;
     bool otheralt_ = false;  // an atom kept under another location than the first
+    int altleft_ = 0;        // atoms left out in favour of a location kept
+    long altrows_ = 0;       // rows in a location without a residue number
 
     // Anisotropic rows, given to their atoms when the whole block is read,
     // since the anisotropic loop may come before the atom loop.
@@ -581,14 +583,25 @@ bool CifReader::keepdisorder() {
 
 // Of an atom given in alternate locations the first location present is
 // kept, and of a residue position the first residue met in one.
+//
+// A residue is keyed on its chain, its number and insertion code: the author's
+// number where the row gives one, else the sequence number (the column the
+// format requires; a file may leave the author's out). A row that gives
+// neither is a residue of its own, of which nothing is left out.
 bool CifReader::keepaltloc(std::string_view label) {
     const Token* alt = value(AltId);
     if (!alt) return true;
-    std::string residue = text(AsymId) + '\x1f' + text(AuthSeq) + '\x1f' + text(InsCode);
+    std::string number;
+    if (value(AuthSeq)) number = text(AuthSeq);
+    else if (value(LabelSeq)) number = "label " + text(LabelSeq);
+    else number = "row " + std::to_string(++altrows_);
+    std::string residue = text(AsymId) + '\x1f' + number + '\x1f' + text(InsCode);
     const std::string comp = text(CompId);
     auto [it, added] = altresidues_.emplace(residue, comp);
-    if (!added && it->second != comp) return false;
-    if (!altatoms_.insert(residue + '\x1f' + std::string(label)).second) return false;
+    if ((!added && it->second != comp) || !altatoms_.insert(residue + '\x1f' + std::string(label)).second) {
+        ++altleft_;
+        return false;
+    }
     if (firstalt_.empty()) firstalt_ = valuetext(*alt);
     else if (valuetext(*alt) != firstalt_) otheralt_ = true;
     return true;
@@ -832,7 +845,7 @@ void CifReader::item(std::string_view tag) {
 
 void CifReader::reportleftout() const {
     // The words of the PDB reader's note, naming the first location met.
-    if (!firstalt_.empty()) msgbox(altlocnote(firstalt_, otheralt_), "Message");
+    if (!firstalt_.empty()) msgbox(altlocnote(firstalt_, otheralt_, altleft_), "Message");
     if (otherdisorder_ > 0) {
         std::string text = std::to_string(otherdisorder_) + (otherdisorder_ == 1 ? " atom" : " atoms");
         auto groups = [](const std::vector<long>& g) {

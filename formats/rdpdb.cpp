@@ -227,6 +227,7 @@ bool rdpdbp(Document& d, ImportHeader& h) {
     Alternates seen;
     char firstalt = 0;
     bool otheralt = false;  // an atom kept under another letter than the first
+    int altleft = 0;        // atoms left out in favour of a location kept
     while (lines.next(line)) {
         const Record kind = recordof(line);
         if (kind == Record::Header) {
@@ -241,7 +242,10 @@ bool rdpdbp(Document& d, ImportHeader& h) {
         } else if (kind == Record::Atom) {
             const char alt = columnat(line, 17);
             if (alt != ' ' && !firstalt) firstalt = alt;
-            if (alternates && seen.other(line)) continue;
+            if (alternates && seen.other(line)) {
+                ++altleft;
+                continue;
+            }
             char name[5] = {columnat(line, 13), columnat(line, 14), columnat(line, 15), columnat(line, 16), 0};
             char element[5] = {0, 0, 0, 0, 0};
             const int symbol = columnelement(line);
@@ -319,7 +323,7 @@ bool rdpdbp(Document& d, ImportHeader& h) {
         }
     }
     if (!(scaleread[0] && scaleread[1] && scaleread[2])) pdbidentity(d);
-    if (firstalt) msgbox(altlocnote(std::string(1, firstalt), otheralt), "Message");
+    if (firstalt) msgbox(altlocnote(std::string(1, firstalt), otheralt, altleft), "Message");
     return true;
 }
 

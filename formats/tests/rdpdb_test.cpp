@@ -52,7 +52,9 @@ TEST(Pdb, RealFiles) {
         ASSERT_TRUE(importpath(FmtPdb, datafile("pdb/gemmi_4hhh_frag.pdb")));
         EXPECT_TRUE(user.questions.empty()) << "no SCALE lines: nothing to convert";
         EXPECT_EQ(natin, 91);
-        EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A'", "Message"));
+        EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A'; 6 atoms not "
+                              "imported",
+                              "Message"));
         EXPECT_STREQ(inat[0][0].label, "N");
         EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], 21.482);
         EXPECT_DOUBLE_EQ(inat[0][0].xyz[1], -86.728);
@@ -67,7 +69,7 @@ TEST(Pdb, RealFiles) {
         // CZ without an alternate location is read, and CZ B beside it.
         EXPECT_EQ(natin, 48);
         EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'B', and of atoms "
-                              "not given so the first location given",
+                              "not given so the first location given; 2 atoms not imported",
                               "Message"));
     }
     for (int source : {0, 1}) {
@@ -184,14 +186,15 @@ TEST(Pdb, AtomsAsGemmiReadsThem) {
         int atoms;
         char alternate;  // the letter the message names; 0: no message
         bool others;     // atoms given only under other letters kept, and said
+        int left;        // atom records left out, as the message counts them
     } cases[] = {
-        {"own/pdb_altloc_only_b.pdb", 32, 'A', true},  // side chain and waters only as B or C, SER in A (kept) and THR in B, two models
-        {"own/pdb_coords_run_together.pdb", 6, 0, false},    // -50.189-100.667, occupancy meeting B
-        {"own/pdb_anisou.pdb", 7, 0, false},                 // ANISOU and SIGUIJ after every atom
-        {"pdb/cctbx_resname_mix_altlocs.pdb", 25, 'A', false},  // CSD in A, CYS in B at one residue number
-        {"pdb/biopython_disordered_1AH7.pdb", 48, 'B', true},
-        {"pdb/gemmi_4hhh_frag.pdb", 91, 'A', false},
-        {"pdb/biopython_ions.pdb", 2, 0, false},
+        {"own/pdb_altloc_only_b.pdb", 32, 'A', true, 18},  // side chain and waters only as B or C, SER in A (kept) and THR in B, two models
+        {"own/pdb_coords_run_together.pdb", 6, 0, false, 0},    // -50.189-100.667, occupancy meeting B
+        {"own/pdb_anisou.pdb", 7, 0, false, 0},                 // ANISOU and SIGUIJ after every atom
+        {"pdb/cctbx_resname_mix_altlocs.pdb", 25, 'A', false, 6},  // CSD in A, CYS in B at one residue number
+        {"pdb/biopython_disordered_1AH7.pdb", 48, 'B', true, 2},
+        {"pdb/gemmi_4hhh_frag.pdb", 91, 'A', false, 6},
+        {"pdb/biopython_ions.pdb", 2, 0, false, 0},
     };
     std::string args;
     for (const auto& c : cases) {
@@ -204,7 +207,8 @@ TEST(Pdb, AtomsAsGemmiReadsThem) {
         const std::string message =
             std::string("Atoms in alternate locations found - accepted only those designated '") + c.alternate + "'";
         const std::string others = message + ", and of atoms not given so the first location given";
-        EXPECT_EQ(user.said(c.others ? others : message, "Message"), c.alternate != 0);
+        const std::string left = "; " + std::to_string(c.left) + " atoms not imported";
+        EXPECT_EQ(user.said((c.others ? others : message) + left, "Message"), c.alternate != 0);
         std::string list;
         for (int i = 0; i < natin; ++i) {
             const AtomSite& a = inat[0][i];

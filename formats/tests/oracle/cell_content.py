@@ -351,6 +351,36 @@ def judge_molecule(st):
     return Judgement(counts, whole=whole) if counts else Judgement(refuse="no atoms")
 
 
+def judge_molecule_cctbx(path):
+    """The program's rule for macromolecular files (judge_molecule) on what
+    cctbx reads from an mmCIF file that gemmi reads no model from (a file
+    without _atom_site.auth_seq_id, whose residues cctbx numbers by
+    label_seq_id); the atoms in the file's order (their serial numbers)."""
+    import iotbx.pdb
+    h = iotbx.pdb.input(file_name=path).construct_hierarchy()
+    rows = []
+    for n, model in enumerate(h.models()):
+        for chain in model.chains():
+            for rg in chain.residue_groups():
+                for ag in rg.atom_groups():
+                    for a in ag.atoms():
+                        rows.append((int(a.serial), n, chain.id, rg.resseq, rg.icode, ag.resname, ag.altloc,
+                                     a.name.strip(), a.element.strip(), a.occ))
+    counts, whole, seen, residues = {}, {}, set(), {}
+    for _, n, chain, seq, icode, resname, altloc, name, element, occ in sorted(rows):
+        if altloc.strip():
+            position = (n, chain, seq, icode)
+            if residues.setdefault(position, resname) != resname:
+                continue
+            if position + (name,) in seen:
+                continue
+            seen.add(position + (name,))
+        el = gemmi.Element(element).name if gemmi.Element(element).name != "X" else labelelement(name)
+        add(counts, el, occ)
+        add(whole, el, 1.0)
+    return Judgement(counts, whole=whole) if counts else Judgement(refuse="no atoms")
+
+
 # The loops the program takes data from (atom sites, anisotropic
 # displacements, operators), by the start of their data names.
 READ_LOOPS = ("_atom_site_", "_atom_site.", "_xact_atom_site_aniso_", "_symmetry_equiv_pos_",
@@ -387,7 +417,11 @@ def judge_cif(path):
     sets = {}
     for n, block in enumerate(doc, 1):
         if block.find_values("_atom_site.id") or block.find_values("_atom_site.Cartn_x"):
-            sets[n] = judge_molecule(gemmi.make_structure_from_block(block))
+            st = gemmi.make_structure_from_block(block)
+            if len(st) == 0 and len(doc) == 1 and not block.find_values("_atom_site.auth_seq_id"):
+                sets[n] = judge_molecule_cctbx(path)
+            else:
+                sets[n] = judge_molecule(st)
         else:
             sets[n] = judge_small_cif(block)
     return sets
