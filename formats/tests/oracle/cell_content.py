@@ -268,7 +268,13 @@ def cif_ops(block, cell, atoms, orth):
     hall = value(block, HALL_TAGS)
     if hall:
         try:
-            return "ops", list(gemmi.symops_from_hall(hall))
+            ops = gemmi.symops_from_hall(hall)
+            g = gemmi.find_spacegroup_by_ops(ops)
+            # A Hall symbol of an R group on hexagonal axes fits no other
+            # cell (cctbx refuses the pair): the file's H-M symbol is read.
+            hexagonal = abs(cell[0] - cell[1]) <= 0.001 * cell[0] and abs(cell[5] - 120) < 0.06
+            if not (g and g.ext == "H" and not hexagonal):
+                return "ops", list(ops)
         except (RuntimeError, ValueError):
             pass
     hm = value(block, HM_TAGS)

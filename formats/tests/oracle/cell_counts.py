@@ -11,7 +11,7 @@ import os
 import sys
 
 import gemmi
-from cctbx import sgtbx
+from cctbx import crystal, sgtbx
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "data")
 
@@ -32,7 +32,9 @@ CASES = [
     # reader (symbol_assignment_test.cpp): Bi1 at the origin and O1.
 ] + [(name, "R -3 m:R", [(0, 0, 0), (0.1, 0.2, 0.3)], 13)
      for name in ("own/R-3m_number_only_rhombohedral.cif", "own/R-3m_angles_apart_rhombohedral.cif",
-                  "own/R-3m_rhombohedral_free.inp", "own/R-3m_rhombohedral.amc", "own/R-3m_rhombohedral.pcr")]
+                  "own/R-3m_rhombohedral_free.inp", "own/R-3m_rhombohedral.amc", "own/R-3m_rhombohedral.pcr",
+                  "own/R-3m_angles_0.1_apart.cif", "own/R-3m_angles_0.1_apart.amc",
+                  "own/R-3m_hexagonal_hall_rhombohedral.cif")]
 
 
 # CIF fixtures that gemmi reads itself: the unit-cell positions the tests
@@ -57,6 +59,11 @@ CIF_FILES = [
 OPS_FILES = [("own/R-3m_reverse_setting_ops.cif", 9, "R -3 m :H (-a,-b,c)")]
 # Symbols the tests refuse, as the readers read them: neither judge knows them.
 UNKNOWN_SYMBOLS = ["P 4/x m m", "R 3 c {rhombohedral axes}", "P n x a", "P       n       m"]
+# Symbols on cells that the tests refuse (symbol_assignment_test.cpp): cctbx
+# refuses each pair too.
+MISFITS = [('Hall: -R 3 2"', (5, 5, 5, 50, 50, 50)), ("R -3 m:H", (5, 5, 5, 50, 50, 50)),
+           ("R -3 m:R", (5, 5, 13, 90, 90, 120)), ("R -3 m", (5, 6, 7, 90, 90, 90)),
+           ("F m -3 m", (5, 5, 5, 60, 60, 60))]
 MMCIF_FILES = [
     ("own/mmcif_altloc.cif", 4),
     ("own/mmcif_altloc_later_only.cif", 13),
@@ -147,6 +154,13 @@ for symbol in UNKNOWN_SYMBOLS:
     if known or gemmi.find_spacegroup_by_name(symbol) is not None:
         print(f"'{symbol}' names a group for gemmi or cctbx; the test refuses it")
         failed += 1
-total = len(CASES) + len(CIF_FILES) + len(MMCIF_FILES) + len(OPS_FILES) + len(UNKNOWN_SYMBOLS)
+for symbol, cell in MISFITS:
+    try:
+        crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
+        print(f"cctbx takes '{symbol}' on the cell {cell}; the test refuses it")
+        failed += 1
+    except AssertionError:
+        pass
+total = len(MISFITS) + len(CASES) + len(CIF_FILES) + len(MMCIF_FILES) + len(OPS_FILES) + len(UNKNOWN_SYMBOLS)
 print(f"{total - failed} of {total} checks agree with gemmi and cctbx")
 sys.exit(1 if failed else 0)
