@@ -91,4 +91,72 @@ TEST(ValuesNoNumbers, CifOccupanciesAndCells) {
     }
 }
 
+// The free-form reader evaluates a coordinate written as a fraction p/q and
+// says so once; a coordinate that is no number (0.25x, 1/0) leaves its atom
+// out after the question, whose Cancel ends the reading; a CELL line whose
+// value is none is ignored with its message. NA1 at 1/4 1/4 0 is on the
+// general position of P 1 21/c 1 (4 positions, 8 with O1: gemmi counts them
+// in cell_counts.py); read as 1 1 0 it would be on an inversion centre (2).
+TEST(ValuesNoNumbers, FreeFormFractionsAndFieldsThatAreNone) {
+    const std::string text = "TITLE t\nCELL 5 6 7 90 100 90\nSPGP P 1 21/c 1\n"
+                             "NA1 1/4 1/4 0\nCL1 0.25x 0.1 0.2\nS1 0.1 1/0 0.2\nO1 0.1 0.2 0.3\n";
+    {
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::Ok; };
+        ASSERT_TRUE(importpath(FmtFree, writefile("f.inp", text)));
+        ASSERT_EQ(natin, 2);
+        EXPECT_DOUBLE_EQ(numbersatom("NA1")->xyz[0], 0.25);
+        EXPECT_DOUBLE_EQ(numbersatom("NA1")->xyz[1], 0.25);
+        EXPECT_EQ(cellcount(), 8);
+        EXPECT_TRUE(user.said("Coordinates written as fractions (such as 1/4) were read as their values", "Message"));
+        ASSERT_EQ(user.questions.size(), 2u);
+        EXPECT_EQ(user.questions[0].text, "Fractional coordinate in line 2 is no number - atom not imported");
+        EXPECT_EQ(user.questions[1].text, "Fractional coordinate in line 3 is no number - atom not imported");
+    }
+    {
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::Cancel; };
+        ASSERT_TRUE(importpath(FmtFree, writefile("f.inp", text)));
+        EXPECT_EQ(natin, 1);
+    }
+    for (const char* cell : {"CELL 5 6 7 90 100 90x", "CELL 5 6 7 90 1/2 90"}) {
+        SCOPED_TRACE(cell);
+        freshstate();
+        ScriptedUi user;
+        importpath(FmtFree, writefile("c.inp", std::string("TITLE t\n") + cell + "\nSPGP P 1\nC1 0.1 0.2 0.3\n"));
+        EXPECT_TRUE(user.said("Error in CELL line - line will be ignored", "Error"));
+    }
+}
+
+// FULLPROF: an atom line whose coordinate or occupancy is no number refuses
+// the phase at that line, where the values were read as 1 (1/4) or 0 before.
+// SHELX: such an atom line is not taken for an atom (cctbx refuses the file).
+TEST(ValuesNoNumbers, FullprofAndShelxAtomLines) {
+    const std::string pcr = datatext("ce1_CeO2_Fm-3m.pcr");
+    const std::string oline = "O      O       0.25000  0.25000  0.25000";
+    ASSERT_NE(pcr.find(oline), std::string::npos);
+    for (const char* bad : {"1/4    ", "0,25   ", "0.25x  ", "nan    "}) {
+        SCOPED_TRACE(bad);
+        std::string text = pcr;
+        text.replace(text.find(oline) + 24, 7, bad);
+        freshstate();
+        ScriptedUi user;
+        EXPECT_FALSE(importpath(FmtFullprof, writefile("bad.pcr", text)));
+        EXPECT_TRUE(user.said("Error reading file - line: 11.410000", "Error"));
+    }
+    freshstate();
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    ASSERT_TRUE(importpath(FmtShelx, writefile("t.res", "TITL t\nCELL 0.71073 5 6 7 90 100 90\nLATT 1\nSFAC NA O\n"
+                                                       "UNIT 4 4\nFVAR 1.0\nNA1 1 0.25 1/4 0.1 11.0 0.02\n"
+                                                       "O1 2 0.1 0.2 0.3 11.0 0.02\nEND\n")));
+    EXPECT_EQ(natin, 1);
+    ASSERT_EQ(user.questions.size(), 1u);
+    EXPECT_NE(user.questions[0].text.find("\"NA1 1 0.25 1/4 0.1 11.0 0.02\" - cannot be interpreted"),
+              std::string::npos)
+        << user.questions[0].text;
+}
+
 }  // namespace

@@ -28,6 +28,7 @@ CASES = [
      [(2 / 3, 1 / 3, -3 / 4), (0, 0, 1 / 4), (0, 0, 0), (0.1817, 0.3634, 0.0525)], 18),
     ("own/Al2O3_R-3c_H.inp", "R -3 c:H", [(0, 0, 0.3522), (0.3064, 0, 0.25)], 30),
     ("own/FeTiO3_C3i2.inp", "R -3:R", [(0.3554,) * 3, (0.1464,) * 3, (0.5529, 0.9431, 0.2446)], 10),
+    ("numbers_test.cpp: free-form 1/4 1/4 0", "P 1 21/c 1", [(0.25, 0.25, 0), (0.1, 0.2, 0.3)], 8),
     # R -3 m by number, or by symbol beside a rhombohedral cell, from each
     # reader (symbol_assignment_test.cpp): Bi1 at the origin and O1.
 ] + [(name, "R -3 m:R", [(0, 0, 0), (0.1, 0.2, 0.3)], 13)
