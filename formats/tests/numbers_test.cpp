@@ -159,4 +159,19 @@ TEST(ValuesNoNumbers, FullprofAndShelxAtomLines) {
         << user.questions[0].text;
 }
 
+// IZA: an atom whose coordinate or occupancy is no number is left out with a
+// note, not put at 0 or at the value of its leading digits.
+TEST(ValuesNoNumbers, IzaAtomsLeftOut) {
+    const std::string head = "Framework type test\n\nMaterial name: t\nCrystal data: Space group Im-3m (# 229)\n"
+                             "a = 8.965 A   b = 8.965 A   c = 8.965 A\n"
+                             "alpha = 90.0 deg   beta = 90.0 deg   gamma = 90.0 deg\nAtomic coordinates\n";
+    freshstate();
+    ScriptedUi user;
+    ASSERT_TRUE(importpath(FmtIza, writefile("t.iza", head + "T1 Si 0.25 0 0.5 1.0 1.2\nO1 O 1/4 0 0.5 1.0 2.0\n"
+                                                              "O2 O 0.1 0.2x 0.3 1.0 2.0\nO3 O 0.1 0.2 0.3 2/5 2.0\n")));
+    ASSERT_EQ(natin, 1);
+    EXPECT_TRUE(user.said("3 atoms without numbers for their coordinates or occupancy not imported: O1, O2, O3",
+                          "Message"));
+}
+
 }  // namespace
