@@ -320,10 +320,10 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
         // file that lists every operator) take no centring from the symbol's
         // lattice letter: the letter would add its vectors to theirs (the
         // obverse R centring on top of the reverse one listed gives three
-        // times the atoms). Nor does an R on a cell of rhombohedral shape,
+        // times the atoms). Nor does an R on a cell that is not hexagonal,
         // whose lattice is primitive.
         if (letterlattice && d.latcode > LatP) {
-            const bool rhomb = d.latcode == LatR && h.cellfound && rhombshape(d.cell);
+            const bool rhomb = d.latcode == LatR && h.cellfound && !hexshape(d.cell);
             if (rhomb) {
                 d.axestype = AxesTrigonal;
                 d.rhombaxes = 1;

@@ -46,6 +46,26 @@ TEST(SymbolAssignment, RGroupsOnRhombohedralCellsTakeTheRhombohedralAxes) {
     }
 }
 
+// The operators of R -3 m on rhombohedral axes listed beside 'R -3 m' on the
+// cell refined 0.1 degrees apart: the letter R adds no centring to them (13
+// positions, as by the symbol; three times as many with it).
+TEST(SymbolAssignment, RhombohedralOperatorsOnACellOfNoExactShape) {
+    std::string text = datatext("own/R-3m_angles_0.1_apart.cif");
+    const std::string loop = "loop_\n_atom_site_label";
+    ASSERT_NE(text.find(loop), std::string::npos);
+    std::string ops = "loop_\n_symmetry_equiv_pos_as_xyz\n";
+    for (const char* op : {"x,y,z", "z,x,y", "y,z,x", "-y,-x,-z", "-x,-z,-y", "-z,-y,-x", "-x,-y,-z", "-z,-x,-y",
+                           "-y,-z,-x", "y,x,z", "x,z,y", "z,y,x"})
+        ops += std::string("'") + op + "'\n";
+    text.insert(text.find(loop), ops);
+    freshstate();
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    ASSERT_TRUE(importpath(FmtCif, writefile("ops.cif", text)));
+    EXPECT_EQ(xtal[0].latcode, LatP);
+    EXPECT_EQ(cellcount(), 13);
+}
+
 // A Hall symbol for hexagonal axes on a rhombohedral cell gives way to the
 // H-M symbol beside it (the 13 positions of R -3 m on rhombohedral axes, as
 // gemmi takes them); alone it is refused naming the cell, as cctbx refuses the
