@@ -309,9 +309,10 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     }
 
     bool useoperators = h.hasops && (options.symsrc == 0 || useops);
-    // Cartesian atoms (PDB) are P 1 whatever group the file names: the group
-    // is not set up on their axes of 1 A, which it would not fit.
-    if (!useoperators && !kind.cartesianatoms && !symbolbranch(d, h, useoperators)) return false;
+    // Cartesian atoms (PDB, mmCIF) are P 1 whatever group the file names: the
+    // group is not set up on their axes of 1 A, which it would not fit.
+    const bool molecule = kind.cartesianatoms || h.axestype == AxesUnitCartesian;
+    if (!useoperators && !molecule && !symbolbranch(d, h, useoperators)) return false;
     if (useoperators) {
         d.symkind = SymCustom;
         d.nmat = 0;

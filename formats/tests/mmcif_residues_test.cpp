@@ -52,4 +52,17 @@ TEST(MmcifResidues, RowsWithoutANumberAreTheirOwnResidue) {
                           "Message"));
 }
 
+// Cartesian mmCIF atoms are a molecule in P1 whatever group the file names:
+// the group (C 1 2 1) is not set up on their axes of 1 A, so nothing is said
+// of axes it does not fit; only the conversion question is asked.
+TEST(MmcifResidues, CartesianAtomsAreNotGivenTheFilesGroup) {
+    freshstate();
+    ScriptedUi user;
+    user.expect_question("This file appears to be an mmCIF file with Cartesian coordinates", Answer::No);
+    ASSERT_TRUE(importpath(FmtCif, datafile("mmcif/gemmi_3dg1_final_C121.cif")));
+    EXPECT_EQ(user.pending(), 0u);
+    EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
+    EXPECT_STREQ(xtal[0].hmsymbol, "P1");
+}
+
 }  // namespace
