@@ -132,7 +132,8 @@ TEST(ValuesNoNumbers, FreeFormFractionsAndFieldsThatAreNone) {
 
 // FULLPROF: an atom line whose coordinate or occupancy is no number refuses
 // the phase at that line, where the values were read as 1 (1/4) or 0 before.
-// SHELX: such an atom line is not taken for an atom (cctbx refuses the file).
+// SHELX: such an atom line, whatever value is none, is not taken for an atom
+// (cctbx refuses the file).
 TEST(ValuesNoNumbers, FullprofAndShelxAtomLines) {
     const std::string pcr = datatext("ce1_CeO2_Fm-3m.pcr");
     const std::string oline = "O      O       0.25000  0.25000  0.25000";
@@ -151,12 +152,17 @@ TEST(ValuesNoNumbers, FullprofAndShelxAtomLines) {
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
     ASSERT_TRUE(importpath(FmtShelx, writefile("t.res", "TITL t\nCELL 0.71073 5 6 7 90 100 90\nLATT 1\nSFAC NA O\n"
                                                        "UNIT 4 4\nFVAR 1.0\nNA1 1 0.25 1/4 0.1 11.0 0.02\n"
+                                                       "NA2 1 0.25 0.25 0.1 2/5 0.02\n"
                                                        "O1 2 0.1 0.2 0.3 11.0 0.02\nEND\n")));
     EXPECT_EQ(natin, 1);
-    ASSERT_EQ(user.questions.size(), 1u);
+    ASSERT_EQ(user.questions.size(), 2u);
     EXPECT_NE(user.questions[0].text.find("\"NA1 1 0.25 1/4 0.1 11.0 0.02\" - cannot be interpreted"),
               std::string::npos)
         << user.questions[0].text;
+    // An occupancy that is none is not left for the default of 1.
+    EXPECT_NE(user.questions[1].text.find("\"NA2 1 0.25 0.25 0.1 2/5 0.02\" - cannot be interpreted"),
+              std::string::npos)
+        << user.questions[1].text;
 }
 
 // IZA: an atom whose coordinate or occupancy is no number is left out with a
