@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/build.h"
+#include "core/build.h"  // hexshape, rhombnear
+#include "core/constants.h"  // kProgDegree
 #include "core/cellexp.h"
 #include "core/defs.h"
 #include "core/import_options.h"
@@ -83,18 +84,31 @@ bool linescentred(const CrystalDataSet& d) {
     return false;
 }
 
+// The cell as a message names it: edges, and angles in degrees.
+std::string celltext(const double cell[6]) {
+    const double f = cell[3] < 7 ? 1 / kProgDegree : 1;
+    char t[128];
+    std::snprintf(t, sizeof t, "%.4f %.4f %.4f %.3f %.3f %.3f", cell[0], cell[1], cell[2], cell[3] * f,
+                  cell[4] * f, cell[5] * f);
+    return t;
+}
+
 // The space group from the symbols the file gives, tried in the order Hall
 // symbol, Hermann-Mauguin symbol, number: the first that names a setting of
-// the symbol table is set up. An R group named without its axes (by an H-M
-// symbol or a number) is on hexagonal axes in the table; on a cell of
-// rhombohedral shape it takes the rhombohedral setting.
+// the symbol table and fits the cell is set up. An R group named without its
+// axes (by an H-M symbol or a number) is on hexagonal axes in the table; on
+// every cell that is not hexagonal it takes the rhombohedral setting, and on
+// a cell that is neither hexagonal nor rhombohedral it makes no crystal. A
+// symbol that names hexagonal axes (a Hall symbol, ":H") fits only a
+// hexagonal cell, one that names rhombohedral axes only a cell that is not
+// hexagonal; another symbol of the file that fits is taken in its place.
 //
 // When no symbol names a group, the file's operator lines are used when it
 // has them (useoperators is set); otherwise the import is refused with one
 // message naming the symbol (false): a structure without its symmetry is
-// another crystal. A file of Cartesian atoms (anysymbol: a PDB file, whose
-// data set is P1 whatever its symbol) keeps the assignment's own messages.
-bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool anysymbol, bool& useoperators) {
+// another crystal. A group is never set up with an error of axes: the
+// import is refused instead.
+bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool& useoperators) {
     std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d", d.sgnumber);
     if (d.hmsymbol[0]) squeeze(d.hmsymbol, true, true, false, 16);
     struct Given {
@@ -104,7 +118,9 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool anysymbol, bool
     std::vector<Given> given;
     if (d.hallsymbol[0]) given.push_back({SymSourceHall, d.hallsymbol});
     if (d.hmsymbol[0]) given.push_back({SymSourceHM, d.hmsymbol});
-    if (d.sgnumber >= 1 && d.sgnumber <= 232) given.push_back({SymSourceNumber, d.sgnumtext});
+    // A number outside the tables (0 is none) is named and refused as a
+    // symbol that names no group is.
+    if (d.sgnumber != 0) given.push_back({SymSourceNumber, d.sgnumtext});
     if (given.empty() && h.hasops) {
         // No symbol to prefer: the file's operators are its symmetry.
         useoperators = true;
@@ -128,15 +144,47 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool anysymbol, bool
         return g.kind == SymSourceNumber ? "Space-group number " + g.text
                                          : "Space-group symbol '" + g.text + "'";
     };
-    const TabSgNameRow* row = nullptr;
-    std::size_t used = 0;
-    while (used < given.size() && !(row = symbolrow(given[used].text.c_str(), given[used].kind))) ++used;
-    if (!row) {
-        if (anysymbol) {
-            d.symsource = given[0].kind;
-            assignsg(d, given[0].kind);
+    // What cannot be set up: the file's operators where it has them, else
+    // the import is refused.
+    auto refuse = [&](const std::string& why) {
+        if (h.hasops) {
+            msgbox(why + " - the file's symmetry operators are used", "Message");
+            useoperators = true;
             return true;
         }
+        msgbox(why + " - file not imported", "Error");
+        return false;
+    };
+    // The axes a row names itself, when it does: 'H' or 'R', else 0.
+    auto namedaxes = [](const TabSgNameRow* r, const Given& g) {
+        if (!r->Extension || (r->Extension[0] != 'H' && r->Extension[0] != 'R')) return '\0';
+        if (r->Extension[0] == 'R' || g.kind == SymSourceHall || namessetting(g.text.c_str())) return r->Extension[0];
+        return '\0';
+    };
+    auto fits = [&](const TabSgNameRow* r, const Given& g) {
+        if (!h.cellfound) return true;
+        const char axes = namedaxes(r, g);
+        return axes == 'H' ? hexshape(d.cell) : axes == 'R' ? !hexshape(d.cell) : true;
+    };
+    auto axesword = [&](const TabSgNameRow* r, const Given& g) {
+        return std::string(namedaxes(r, g) == 'H' ? "hexagonal" : "rhombohedral");
+    };
+    const TabSgNameRow* row = nullptr;
+    const TabSgNameRow* unfitrow = nullptr;
+    std::size_t used = 0, unfit = given.size();
+    for (; used < given.size(); ++used) {
+        row = symbolrow(given[used].text.c_str(), given[used].kind);
+        if (row && fits(row, given[used])) break;
+        if (row && !unfitrow) {
+            unfitrow = row;
+            unfit = used;
+        }
+        row = nullptr;
+    }
+    if (!row && unfitrow)
+        return refuse(named(given[unfit]) + " is for " + axesword(unfitrow, given[unfit]) + " axes and the cell (" +
+                      celltext(d.cell) + ") is not " + axesword(unfitrow, given[unfit]));
+    if (!row) {
         if (h.hasops) {
             msgbox(named(given[0]) + " not found in Int. Tables list - the file's symmetry operators are used",
                    "Message");
@@ -147,14 +195,23 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool anysymbol, bool
         return false;
     }
     int kind = given[used].kind;
-    if (used > 0)
-        msgbox(named(given[0]) + " not found in Int. Tables list - " +
-                   (kind == SymSourceNumber ? "number " + given[used].text : "'" + given[used].text + "'") +
-                   " used instead",
-               "Message");
+    if (used > 0) {
+        const std::string instead =
+            (kind == SymSourceNumber ? "number " + given[used].text : "'" + given[used].text + "'") + " used instead";
+        if (unfit == 0)
+            msgbox(named(given[0]) + " is for " + axesword(unfitrow, given[0]) + " axes and the cell (" +
+                       celltext(d.cell) + ") is not " + axesword(unfitrow, given[0]) + " - " + instead,
+                   "Message");
+        else
+            msgbox(named(given[0]) + " not found in Int. Tables list - " + instead, "Message");
+    }
     const bool hexsetting = row->Extension && row->Extension[0] == 'H';
-    if (hexsetting && kind != SymSourceHall && h.cellfound && rhombshape(d.cell) &&
+    bool rhombic = row->Extension && row->Extension[0] == 'R';
+    if (hexsetting && kind != SymSourceHall && h.cellfound && !hexshape(d.cell) &&
         (kind == SymSourceNumber || !namessetting(d.hmsymbol))) {
+        if (!rhombnear(d.cell))
+            return refuse(named(given[used]) + " is an R group and the cell (" + celltext(d.cell) +
+                          ") is neither hexagonal nor rhombohedral");
         const std::string rsymbol = std::string(d.hmsymbol) + ":R";
         if (kind == SymSourceHM && rsymbol.size() < sizeof d.hmsymbol && symbolrow(rsymbol.c_str(), 0)) {
             copytext(d.hmsymbol, rsymbol.c_str());
@@ -162,13 +219,22 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool anysymbol, bool
             kind = SymSourceNumber;
             std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d:R", row->SgNumber);
         }
+        rhombic = true;
+    }
+    if (rhombic) {
+        // The rhombohedral setting on a cell that is rhombohedral within a
+        // degree: its axes are rhombohedral, its lattice primitive.
         d.axestype = AxesTrigonal;
         d.rhombaxes = 1;
         copytext(d.lattice, "P");
         d.latcode = LatP;
+    } else if (d.axestype == AxesTrigonal && d.rhombaxes && row->SgNumber > 2) {
+        // Any other group on rhombohedral axes makes no crystal.
+        return refuse(named(given[used]) + " is not rhombohedral and the cell (" + celltext(d.cell) +
+                      ") is rhombohedral");
     }
     d.symsource = kind;
-    return assignsg(d, kind) || anysymbol;
+    return assignsg(d, kind);
 }
 
 }  // namespace
@@ -219,7 +285,9 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
             d.cell[i] = h.cell[i];
             d.cell[i + 3] = h.cell[i + 3] * degtorad;
         }
-    } else {
+    } else if (!kind.cartesianatoms || !(h.hmsymbol[0] || h.cell[0] > 0)) {
+        // A PDB file's CRYST1 cell stays the conversion's: its atoms are
+        // Cartesian whether or not the file gives one (said below).
         msgbox("Unit-cell not found - Cartesian axes will be used", "Message");
     }
     axesfromcell(d);
@@ -241,7 +309,10 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     }
 
     bool useoperators = h.hasops && (options.symsrc == 0 || useops);
-    if (!useoperators && !symbolbranch(d, h, kind.cartesianatoms, useoperators)) return false;
+    // Cartesian atoms (PDB, mmCIF) are P 1 whatever group the file names: the
+    // group is not set up on their axes of 1 A, which it would not fit.
+    const bool molecule = kind.cartesianatoms || h.axestype == AxesUnitCartesian;
+    if (!useoperators && !molecule && !symbolbranch(d, h, useoperators)) return false;
     if (useoperators) {
         d.symkind = SymCustom;
         d.nmat = 0;
@@ -250,10 +321,10 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
         // file that lists every operator) take no centring from the symbol's
         // lattice letter: the letter would add its vectors to theirs (the
         // obverse R centring on top of the reverse one listed gives three
-        // times the atoms). Nor does an R on a cell of rhombohedral shape,
+        // times the atoms). Nor does an R on a cell that is not hexagonal,
         // whose lattice is primitive.
         if (letterlattice && d.latcode > LatP) {
-            const bool rhomb = d.latcode == LatR && h.cellfound && rhombshape(d.cell);
+            const bool rhomb = d.latcode == LatR && h.cellfound && !hexshape(d.cell);
             if (rhomb) {
                 d.axestype = AxesTrigonal;
                 d.rhombaxes = 1;
@@ -289,8 +360,15 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     if (cartesianatoms && !kind.cartesianatoms) setp1cartesian(d);
 
     if (kind.cartesianatoms) {
-        // A PDB file's atoms are Cartesian: data set 0 is P1.
+        // A PDB file's atoms are Cartesian: data set 0 is P1. With a CRYST1
+        // record the file names a crystal, which is said.
         setp1cartesian(d);
+        if (headersymbol[0] || h.cell[0] > 0)
+            msgbox(std::string("The coordinates are Cartesian - the structure is taken as a molecule in P1 (") +
+                       (headersymbol[0] ? "CRYST1 gives space group '" + std::string(headersymbol) + "'"
+                                        : std::string("CRYST1 gives no space group")) +
+                       ")",
+                   "Message");
         double scale[3][3];
         for (int i = 0; i < 3; ++i)
             for (int j = 0; j < 3; ++j) scale[i][j] = doc.pdbscale[3 + i * 3 + j];

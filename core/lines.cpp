@@ -41,6 +41,7 @@ struct Item {
     std::string format;  // ready for the C library, without the trailing %n
     bool counter = false;  // exactly "%n"
     bool chars = false;    // a %c conversion: the destination is cleared first (%c stores no NUL)
+    bool bare = false;     // the conversion alone, no literal text after it
 };
 
 // Turns one item of a list into a C format for its destination; false when the
@@ -86,6 +87,7 @@ bool build(const std::string& raw, const ScanDest& d, Item& out) {
         return false;
     }
     out.format = head + rest;
+    out.bare = rest.empty();
     return true;
 }
 
@@ -114,6 +116,22 @@ std::vector<std::string> split(const char* format, bool at_blanks) {
     return items;
 }
 
+// Whether the used characters at p that a number conversion took are a
+// decimal number that ends where a number may end: white space, the end, the
+// sign of a number written against it (-0.5-0.25), a comment ('!', '#') or a
+// standard uncertainty '('. "1/4", "0,25" and "0.25x" are no numbers, nor are
+// "nan", "inf" and hexadecimal forms, which the C scanner would take.
+bool decimalnumber(const char* p, int used) {
+    if (used <= 0) return false;
+    int i = 0;
+    while (i < used && std::isspace(static_cast<unsigned char>(p[i]))) ++i;
+    if (i == used) return false;
+    for (; i < used; ++i)
+        if (!std::strchr("0123456789.+-eE", p[i])) return false;
+    const char next = p[used];
+    return next == 0 || std::isspace(static_cast<unsigned char>(next)) || std::strchr("+-!#(", next) != nullptr;
+}
+
 }  // namespace
 
 int scanline_v(const char* text, const char* format, const ScanDest* dest, int ndest) {
@@ -135,6 +153,7 @@ int scanline_v(const char* text, const char* format, const ScanDest* dest, int n
         if (it.chars) std::memset(d.p, 0, d.size);
         int got = std::sscanf(text + pos, fmt.c_str(), d.p, &used);
         if (got < 1) break;
+        if (d.kind == ScanDest::Double && it.bare && !decimalnumber(text + pos, used)) break;
         if (used >= 0) pos += std::size_t(used);
         else pos = textlen;  // literal text after the conversion did not match
         ++count;

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/build.h"  // rhombshape
+#include "core/build.h"  // hexshape
 #include "core/cellexp.h"
 #include "core/helpers.h"
 #include "core/sginfo.h"
@@ -312,7 +312,7 @@ bool namessetting(const char* symbol) {
 
 const TabSgNameRow* symbolrowoncell(const char* symbol, int kind, const double cell[6]) {
     const TabSgNameRow* row = symbolrow(symbol, kind);
-    if (!row || kind == SymSourceHall || !row->Extension || row->Extension[0] != 'H' || !rhombshape(cell) ||
+    if (!row || kind == SymSourceHall || !row->Extension || row->Extension[0] != 'H' || hexshape(cell) ||
         namessetting(symbol))
         return row;
     const std::string rhombic = std::to_string(row->SgNumber) + ":R";

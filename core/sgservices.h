@@ -25,9 +25,9 @@ bool namessetting(const char* symbol);
 
 // The row that an import takes for a symbol of the given kind on a cell
 // (edges, angles in radians): symbolrow's row, except that an R group named
-// by an H-M symbol or a number without its axes is on rhombohedral axes on a
-// cell whose edges and angles are each equal (rhombshape). Null as for
-// symbolrow. Shows nothing.
+// by an H-M symbol or a number without its axes is on rhombohedral axes on
+// every cell that is not hexagonal (hexshape). Null as for symbolrow. Shows
+// nothing.
 const TabSgNameRow* symbolrowoncell(const char* symbol, int kind, const double cell[6]);
 
 // Gives d the table setting of row (its Hall symbol as the symbol

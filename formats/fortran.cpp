@@ -267,10 +267,26 @@ double fuffld() {
         }
         field.insert(field.size() - std::size_t(d), ".");
     }
-    std::size_t start = field.find_first_not_of(' ');
-    if (start == std::string::npos) return 0;
-    double v = std::strtod(field.c_str() + start, nullptr);
-    return std::isfinite(v) ? v : 0;
+    // Blanks in a numeric field are ignored, as Fortran reads it, and a
+    // field of blanks (or a point alone) is 0; an exponent may be written
+    // with D. What is left is the number whole: "1/4" or "0.25x" is an
+    // error of the field, never its leading digits.
+    std::string text;
+    for (char c : field) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        text += c == 'D' || c == 'd' ? 'E' : c;
+    }
+    if (text.empty() || text == "." || text == "+." || text == "-.") return 0;
+    // Text that begins as no number at all ("nan", a word) reads 0, as an
+    // integer field's does.
+    if (!std::strchr("0123456789.+-", text[0])) return 0;
+    char* end = nullptr;
+    const double v = std::strtod(text.c_str(), &end);
+    if (text.find_first_not_of("0123456789.+-eE") != std::string::npos || *end || !std::isfinite(v)) {
+        unit.error = kFuBad;
+        return 0;
+    }
+    return v;
 }
 
 // ---------------------------------------------------------------- lists

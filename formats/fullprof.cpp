@@ -331,13 +331,22 @@ bool FprofReader::atoms(const Phase& p, int n, bool imported) {
         char label[128] = {}, type[128] = {};
         double x = 0, y = 0, z = 0, b = 0, occ = 0, m[3] = {};
         int i1 = 0, i2 = 0, kind = 0;
-        if (p.jbt == 0 || ajbt == 4)
-            scanline(buf_, "%s %s %f %f %f %f %f %d %d %d", label, type, &x, &y, &z, &b, &occ, &i1, &i2, &kind);
-        else if (ajbt == 10)
-            scanline(buf_, "%s %s %d %d %f %f %f %f %f %d", label, type, &i1, &i2, &x, &y, &z, &b, &occ, &kind);
-        else
-            scanline(buf_, "%s %s %d %d %f %f %f %f %f %f %f %f", label, type, &i1, &i2, &x, &y, &z, &b, &occ,
-                     &m[0], &m[1], &m[2]);
+        // The values up to the occupancy are numbers, or the line is
+        // refused: a coordinate such as 1/4 is not read as 1 (nor left 0).
+        int got = 0, need = 9;
+        if (p.jbt == 0 || ajbt == 4) {
+            got = scanline(buf_, "%s %s %f %f %f %f %f %d %d %d", label, type, &x, &y, &z, &b, &occ, &i1, &i2, &kind);
+            need = 7;
+        } else if (ajbt == 10) {
+            got = scanline(buf_, "%s %s %d %d %f %f %f %f %f %d", label, type, &i1, &i2, &x, &y, &z, &b, &occ, &kind);
+        } else {
+            got = scanline(buf_, "%s %s %d %d %f %f %f %f %f %f %f %f", label, type, &i1, &i2, &x, &y, &z, &b, &occ,
+                           &m[0], &m[1], &m[2]);
+        }
+        if (got < need) {
+            fail();
+            return false;
+        }
         label[6] = 0;
         type[7] = 0;
         copytext(a.label, label);

@@ -62,8 +62,9 @@ std::string cutparen(const std::string& text);
 bool number(const std::string& text, double* value);
 // The integer at the start of text; false when there is none.
 bool integer(const std::string& text, int* value);
-// A fractional coordinate: the uncertainty cut, the fractions 1/2, 1/3, ... by
-// their first three characters, else a number; false when there is neither.
+// A fractional coordinate: the uncertainty cut, a fraction p/q of whole
+// numbers with or without a sign (1/2, -1/3, 1/12), else a number; false when
+// there is neither.
 bool coordinate(const std::string& text, double* value);
 // Trailing blanks cut, then every blank removed: the form of an operator line
 // and of a label.

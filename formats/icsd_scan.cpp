@@ -93,6 +93,9 @@ bool number(const std::string& text, double* value) {
     while (*p == ' ' || *p == '\t') ++p;
     std::size_t n = numberlen(p, true);
     if (n == 0) return false;
+    // The number ends the text, or a blank or a standard uncertainty follows
+    // it: "1/4" or "0.25x" is no number, never its leading digits.
+    if (p[n] && p[n] != ' ' && p[n] != '\t' && p[n] != '(') return false;
     double v = std::strtod(std::string(p, n).c_str(), nullptr);
     if (!std::isfinite(v)) return false;
     *value = v;
@@ -120,11 +123,27 @@ bool coordinate(const std::string& text, double* value) {
         {"7/8", 0.875}, {"1/6", 0.166666666667}, {"5/6", 0.833333333333},
     };
     std::string t = cutparen(text);
-    for (const auto& f : kFractions)
-        if (t.compare(0, 3, f.text) == 0) {
-            *value = f.value;
+    std::size_t a = t.find_first_not_of(" \t"), b = t.find_last_not_of(" \t");
+    t = a == std::string::npos ? std::string() : t.substr(a, b - a + 1);
+    // A fraction with a sign is the fraction signed (-1/2 is -0.5, never -1);
+    // one of the table by its value, any other p/q of whole numbers
+    // evaluated. What follows a fraction makes it none (1/23 is not 1/2).
+    const double sign = !t.empty() && t[0] == '-' ? -1 : 1;
+    const std::string f = !t.empty() && (t[0] == '-' || t[0] == '+') ? t.substr(1) : t;
+    for (const auto& k : kFractions)
+        if (f == k.text) {
+            *value = sign * k.value;
             return true;
         }
+    const std::size_t slash = f.find('/');
+    if (slash != std::string::npos) {
+        const std::string p = f.substr(0, slash), q = f.substr(slash + 1);
+        const bool whole = !p.empty() && !q.empty() && p.find_first_not_of("0123456789") == std::string::npos &&
+                           q.find_first_not_of("0123456789") == std::string::npos && p.size() < 10 && q.size() < 10;
+        if (!whole || std::stod(q) == 0) return false;
+        *value = sign * std::stod(p) / std::stod(q);
+        return true;
+    }
     return number(t, value);
 }
 

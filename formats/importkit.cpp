@@ -170,8 +170,9 @@ void filereaderror(const char* line) {
     msgbox("File read error: " + text.substr(0, 20), "Error");
 }
 
-std::string altlocnote(const std::string& first, bool others) {
+std::string altlocnote(const std::string& first, bool others, int leftout) {
     std::string text = "Atoms in alternate locations found - accepted only those designated '" + first + "'";
     if (others) text += ", and of atoms not given so the first location given";
+    if (leftout > 0) text += "; " + std::to_string(leftout) + (leftout == 1 ? " atom" : " atoms") + " not imported";
     return text;
 }

@@ -83,8 +83,9 @@ bool pickstart(std::FILE* f, const std::vector<long>& starts);
 
 // The note of the PDB and mmCIF readers on atoms in alternate locations: the
 // location letter met first, and whether atoms given only under other letters
-// were kept too (of each atom the first location given is read).
-std::string altlocnote(const std::string& first, bool others);
+// were kept too (of each atom the first location given is read), and how many
+// atoms were left out.
+std::string altlocnote(const std::string& first, bool others, int leftout);
 // The name of data set i (1-based) of the last multi-data-set file; "" outside.
 const char* impsetname(int i);
 // Reads lines of impfp (128 bytes each) into buf until one that does not begin

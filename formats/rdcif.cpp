@@ -214,16 +214,49 @@ std::string opline(std::string_view v) {
     return op;
 }
 
-// The number at the start of text, cut at its first "(" (the standard
-// uncertainty); false when text begins with no finite number.
+// The value of a CIF number: an optional sign, digits with at most one
+// decimal point, an optional exponent and an optional standard uncertainty in
+// parentheses ("0.25(3)", "-.5e-1(2)"), blanks around it allowed. False for
+// anything else: "1/4", "0,25" or "0.25x" are no numbers, and are never read
+// as their leading digits.
 bool cifnumber(std::string_view text, double& v) {
     while (!text.empty() && cifspace(text.front())) text.remove_prefix(1);
-    if (!text.empty() && text.front() == '+') text.remove_prefix(1);
-    const char* first = text.data();
-    const char* last = first + std::min(text.find('('), text.size());
+    while (!text.empty() && cifspace(text.back())) text.remove_suffix(1);
+    if (!text.empty() && text.back() == ')') {
+        const std::size_t open = text.rfind('(');
+        if (open == std::string_view::npos) return false;
+        const std::string_view esd = text.substr(open + 1, text.size() - open - 2);
+        if (esd.empty()) return false;
+        for (char c : esd)
+            if (c < '0' || c > '9') return false;
+        text = text.substr(0, open);
+    }
+    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
+        const bool minus = text.front() == '-';
+        text.remove_prefix(1);
+        if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.')) return false;
+        if (!cifnumber(text, v)) return false;
+        if (minus) v = -v;
+        return true;
+    }
+    std::size_t i = 0, digits = 0;
+    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
+    }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        std::size_t expdigits = 0;
+        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++expdigits;
+        if (expdigits == 0) return false;
+    }
+    if (i != text.size()) return false;
     double x = 0;
-    auto [ptr, ec] = std::from_chars(first, last, x);
-    if (ec != std::errc() || ptr == first || !std::isfinite(x)) return false;
+    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
+    if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(x)) return false;
     v = x;
     return true;
 }
@@ -296,9 +329,12 @@ private:
     std::map<GroupKey, Verdict> verdict_;
     std::vector<std::pair<GroupKey, Verdict>> leftgroups_;
     int otherdisorder_ = 0;
-    // Rows without coordinates: their count and labels.
+    // Rows without coordinates, and rows whose occupancy is no number: their
+    // counts and labels.
     int nocoords_ = 0;
     std::vector<std::string> nocoordlabels_;
+    int badocc_ = 0;
+    std::vector<std::string> badocclabels_;
     // Dummy sites (calc flag "dum": centroids and other points that are no
     // atoms): their count and labels.
     int dummies_ = 0;
@@ -309,6 +345,8 @@ private:
     std::unordered_map<std::string, std::string> altresidues_;
     std::string firstalt_;
     bool otheralt_ = false;  // an atom kept under another location than the first
+    int altleft_ = 0;        // atoms left out in favour of a location kept
+    long altrows_ = 0;       // rows in a location without a residue number
 
     // Anisotropic rows, given to their atoms when the whole block is read,
     // since the anisotropic loop may come before the atom loop.
@@ -658,14 +696,25 @@ bool CifReader::keepdisorder() {
 
 // Of an atom given in alternate locations the first location present is
 // kept, and of a residue position the first residue met in one.
+//
+// A residue is keyed on its chain, its number and insertion code: the author's
+// number where the row gives one, else the sequence number (the column the
+// format requires; a file may leave the author's out). A row that gives
+// neither is a residue of its own, of which nothing is left out.
 bool CifReader::keepaltloc(std::string_view label) {
     const Token* alt = value(AltId);
     if (!alt) return true;
-    std::string residue = text(AsymId) + '\x1f' + text(AuthSeq) + '\x1f' + text(InsCode);
+    std::string number;
+    if (value(AuthSeq)) number = text(AuthSeq);
+    else if (value(LabelSeq)) number = "label " + text(LabelSeq);
+    else number = "row " + std::to_string(++altrows_);
+    std::string residue = text(AsymId) + '\x1f' + number + '\x1f' + text(InsCode);
     const std::string comp = text(CompId);
     auto [it, added] = altresidues_.emplace(residue, comp);
-    if (!added && it->second != comp) return false;
-    if (!altatoms_.insert(residue + '\x1f' + std::string(label)).second) return false;
+    if ((!added && it->second != comp) || !altatoms_.insert(residue + '\x1f' + std::string(label)).second) {
+        ++altleft_;
+        return false;
+    }
     if (firstalt_.empty()) firstalt_ = valuetext(*alt);
     else if (valuetext(*alt) != firstalt_) otheralt_ = true;
     return true;
@@ -725,20 +774,23 @@ void CifReader::row() {
             return;
         }
     }
-    if (const Token* v = value(UIso)) {
-        atom.tftype = TfIsoU;
-        atom.tfiso = number(v->text);
-    }
-    if (const Token* v = value(BIso)) {
-        atom.tftype = TfIsoB;
-        atom.tfiso = number(v->text);
-    }
+    // A displacement that is no number leaves the atom without one.
+    if (const Token* v = value(UIso); v && cifnumber(v->text, atom.tfiso)) atom.tftype = TfIsoU;
+    if (const Token* v = value(BIso); v && cifnumber(v->text, atom.tfiso)) atom.tftype = TfIsoB;
     if (value(Wyckoff)) copytext(atom.typesym, text(Wyckoff).c_str());
-    if (const Token* v = value(Occupancy)) atom.occ[0].sof = number(v->text);
-    // An mmCIF atom's occupancy and B, as the PDB reader takes them from their columns.
-    if (const Token* v = value(MmOccupancy); v && isatom) {
-        double occ = 0;
-        if (cifnumber(v->text, occ)) atom.occ[0].sof = occ;
+    // An occupancy that is no number ("2/5", "0,5") is no occupancy: the row
+    // is left out, with a note, rather than read as a part of its text. An
+    // mmCIF atom's occupancy and B as the PDB reader takes them.
+    for (Tag t : {Occupancy, MmOccupancy}) {
+        const Token* v = value(t);
+        if (!v || (t == MmOccupancy && !isatom)) continue;
+        if (!isatom) continue;
+        if (!cifnumber(v->text, atom.occ[0].sof)) {
+            if (badocclabels_.size() < kNamedLabels) badocclabels_.push_back(label);
+            leftout(label);
+            ++badocc_;
+            return;
+        }
     }
     if (const Token* v = value(MmBIso); v && isatom) {
         double b = 0;
@@ -881,10 +933,20 @@ void CifReader::item(std::string_view tag) {
         if (sametag(tag, e.name)) found = &e;
     if (!found) return;
     switch (found->effect) {
-    case Len: h_.cell[found->index] = number(value); break;
-    case LenNm: h_.cell[found->index] = number(value) * 10; break;
-    case LenPm: h_.cell[found->index] = number(value) / 100; break;
-    case Angle: h_.cell[found->index] = number(value); break;
+    case Len:
+    case LenNm:
+    case LenPm:
+    case Angle: {
+        // A cell value that is no number makes no cell: the file is refused
+        // naming it (as a broken loop is).
+        double v = 0;
+        if (!cifnumber(value, v)) {
+            if (badloop_.empty()) badloop_ = std::string(found->name) + " '" + value + "' is no number - file not imported";
+            break;
+        }
+        h_.cell[found->index] = found->effect == LenNm ? v * 10 : found->effect == LenPm ? v / 100 : v;
+        break;
+    }
     case Setting: {
         static const char* const kSettings[] = {"triclinic", "monoclinic", "orthorhombic", "trigonal",
                                                 "rhombohedral", "tetragonal", "hexagonal", "cubic"};
@@ -912,7 +974,7 @@ void CifReader::item(std::string_view tag) {
 
 void CifReader::reportleftout() const {
     // The words of the PDB reader's note, naming the first location met.
-    if (!firstalt_.empty()) msgbox(altlocnote(firstalt_, otheralt_), "Message");
+    if (!firstalt_.empty()) msgbox(altlocnote(firstalt_, otheralt_, altleft_), "Message");
     if (otherdisorder_ > 0) {
         // Each group left out with the group read that it is an alternative
         // of, and why.
@@ -957,17 +1019,19 @@ void CifReader::reportleftout() const {
         }
         msgbox(text, "Message");
     }
-    if (nocoords_ > 0) {
-        std::string text = std::to_string(nocoords_) + (nocoords_ == 1 ? " atom" : " atoms") +
-                           " without coordinates not imported: ";
-        if (std::size_t(nocoords_) == nocoordlabels_.size()) {
-            text += andlist(nocoordlabels_);
+    auto note = [](int count, const std::vector<std::string>& labels, const char* why) {
+        if (count <= 0) return;
+        std::string text = std::to_string(count) + (count == 1 ? " atom" : " atoms") + why;
+        if (std::size_t(count) == labels.size()) {
+            text += andlist(labels);
         } else {
-            for (const std::string& l : nocoordlabels_) text += l + ", ";
+            for (const std::string& l : labels) text += l + ", ";
             text += "...";
         }
         msgbox(text, "Message");
-    }
+    };
+    note(nocoords_, nocoordlabels_, " without coordinates not imported: ");
+    note(badocc_, badocclabels_, " whose occupancy is no number not imported: ");
 }
 
 }  // namespace

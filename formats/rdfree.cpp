@@ -63,6 +63,29 @@ double realof(const char* p, std::size_t n, std::size_t* used = nullptr) {
     return std::isfinite(v) ? v : 0;
 }
 
+// The number that the n characters at p hold whole: a decimal number, or a
+// simple fraction p/q of whole numbers (fraction set). False for any other
+// text ("0.25x", "0,25" is two fields), which is never read as its leading
+// digits.
+bool wholereal(const char* p, std::size_t n, double& v, bool& fraction) {
+    fraction = false;
+    std::size_t len = numberlen(p, n, false);
+    if (len == n && n > 0) {
+        v = realof(p, n);
+        return true;
+    }
+    const std::size_t num = numberlen(p, n, true);
+    if (num == 0 || num >= n || p[num] != '/') return false;
+    const char* q = p + num + 1;
+    const std::size_t rest = n - num - 1;
+    if (rest == 0 || q[0] == '+' || q[0] == '-' || numberlen(q, rest, true) != rest) return false;
+    const double den = realof(q, rest);
+    if (den == 0) return false;
+    v = realof(p, num) / den;
+    fraction = true;
+    return std::isfinite(v);
+}
+
 int intof(const char* p, std::size_t n, std::size_t* used = nullptr) {
     std::size_t len = numberlen(p, n, true);
     if (used) *used = len;
@@ -82,7 +105,8 @@ int scannumbers(const char* p, double* out, int max) {
         while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
         std::size_t used = 0;
         double v = realof(p, std::strlen(p), &used);
-        if (used == 0) break;
+        // A number ends at white space: "1/4" or "90x" is none.
+        if (used == 0 || (p[used] && !std::isspace(static_cast<unsigned char>(p[used])))) break;
         out[count++] = v;
         p += used;
     }
@@ -107,6 +131,7 @@ class FreeReader {
 public:
     FreeReader(Document& d, ImportHeader& h) : doc_(d), h_(h) {}
     void run();
+    bool fractions = false;  // a coordinate was written as a fraction p/q
 
 private:
     Document& doc_;
@@ -124,8 +149,15 @@ private:
 
     bool ffline();
     bool fffield(int from, int* start, int* end) const;
-    double ffreal(int start, int end) const { return realof(line_ + start, cut(start, end)); }
-    int ffint(int start, int end) const { return intof(line_ + start, cut(start, end)); }
+    // A field that is no number whole reads 0, never its leading digits.
+    double ffreal(int start, int end) const {
+        const std::size_t n = cut(start, end);
+        return numberlen(line_ + start, n, false) == n ? realof(line_ + start, n) : 0;
+    }
+    int ffint(int start, int end) const {
+        const std::size_t n = cut(start, end);
+        return numberlen(line_ + start, n, true) == n ? intof(line_ + start, n) : 0;
+    }
     std::size_t cut(int start, int end) const {
         const char* paren = static_cast<const char*>(std::memchr(line_ + start, '(', std::size_t(end - start)));
         return paren ? std::size_t(paren - (line_ + start)) : std::size_t(end - start);
@@ -460,11 +492,23 @@ bool FreeReader::atomline() {
             haslabel = true;
             break;
         }
-        case COO:
+        case COO: {
+            // A coordinate is a number or a fraction p/q; anything else
+            // leaves the atom out.
+            bool nonumber = false;
             more("2nd fractional coordinate field not found in line %d",
-                 "3rd fractional coordinate field not found in line %d",
-                 [&](int k, int a, int b) { atom.xyz[k] = ffreal(a, b) * factor_; });
+                 "3rd fractional coordinate field not found in line %d", [&](int k, int a, int b) {
+                     double v = 0;
+                     bool fraction = false;
+                     if (!wholereal(line_ + a, cut(a, b), v, fraction)) nonumber = true;
+                     fractions = fractions || fraction;
+                     atom.xyz[k] = v * factor_;
+                 });
+            if (stop_) return false;
+            if (nonumber)
+                return ask(inline_("Fractional coordinate in line %d is no number - atom not imported", record_));
             break;
+        }
         case TYP: atom.type = ffint(s, e); break;
         case RAD: atom.radius = ffreal(s, e); break;
         case RMC:
@@ -544,6 +588,7 @@ bool rdfreep(Document& d, ImportHeader& header) {
     busyon();
     FreeReader reader(d, header);
     reader.run();
+    if (reader.fractions) msgbox("Coordinates written as fractions (such as 1/4) were read as their values", "Message");
     return true;
 }
 

@@ -42,6 +42,14 @@ bool threevalues(const std::string& line, double* v, const char* error) {
     return true;
 }
 
+// Labels as a note names them: all, or the first ones and "...".
+std::string listof(const std::vector<std::string>& labels, int count) {
+    std::string text;
+    for (std::size_t i = 0; i < labels.size(); ++i) text += (i ? ", " : "") + labels[i];
+    if (std::size_t(count) > labels.size()) text += ", ...";
+    return text;
+}
+
 }  // namespace
 
 bool rdiza(Document& d, FileFormat code, int open) {
@@ -99,20 +107,33 @@ bool rdiza(Document& d, FileFormat code, int open) {
         }
     }
     copytext(h.title, title.substr(0, 79).c_str());
+    std::vector<std::string> leftout;
+    int nleft = 0;
     while (atoms && nonempty(line)) {
         std::vector<std::string> f = blankwords(line);
         f.resize(7);
         AtomSite a;
         std::memset(static_cast<void*>(&a), 0, sizeof a);
-        for (int k = 0; k < 3; ++k) a.xyz[k] = leadingnumber(f[std::size_t(2 + k)]);
         a.tftype = TfIsoB;
         a.tfiso = a.tfaniso[0] = leadingnumber(f[6]);
         a.nocc = 1;
         copytext(a.label, f[0].c_str());
         copytext(a.occ[0].label, a.label);
-        a.occ[0].sof = leadingnumber(f[5]);
+        // Coordinates and an occupancy that are no numbers leave the atom
+        // out, with a note, rather than put it at 0.
+        bool whole = wholenumber(f[5], a.occ[0].sof);
+        for (int k = 0; k < 3; ++k) whole = wholenumber(f[std::size_t(2 + k)], a.xyz[k]) && whole;
+        if (!whole) {
+            if (leftout.size() < 10) leftout.push_back(a.label);
+            ++nleft;
+            continue;
+        }
         if (!addinat(d, a, a.label, f[1].substr(0, 3).c_str())) return false;
     }
+    if (nleft > 0)
+        msgbox(std::to_string(nleft) + (nleft == 1 ? " atom" : " atoms") +
+                   " without numbers for their coordinates or occupancy not imported: " + listof(leftout, nleft),
+               "Message");
     impclose();
     return impfinish(d, code, true, h);
 }

@@ -4,6 +4,7 @@
 #include "formats/rdpdb.h"
 
 #include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -15,6 +16,7 @@
 #include <unordered_set>
 
 #include "core/build.h"    // resetset, allocinat, addinat
+#include "core/elements.h"  // elementno, elementsymbol
 #include "core/helpers.h"  // busyon
 #include "core/textutil.h"  // copytext
 #include "core/ui.h"
@@ -109,7 +111,7 @@ char upper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 // The records the reader acts on, by the name the line begins with (case
 // ignored; "ATOM" by its four letters).
-enum class Record { Other, Remark, Header, Atom, Model, Cryst1, Scale };
+enum class Record { Other, Header, Atom, Model, Cryst1, Scale };
 
 bool named(std::string_view line, const char* name, std::size_t n) {
     if (line.size() < n) return false;
@@ -125,7 +127,6 @@ Record recordof(std::string_view line) {
         case 'H':
             if (named(line, "HETATM", 6)) return Record::Atom;
             return named(line, "HEADER", 6) ? Record::Header : Record::Other;
-        case 'R': return named(line, "REMARK", 6) ? Record::Remark : Record::Other;
         case 'M': return named(line, "MODEL", 5) ? Record::Model : Record::Other;
         case 'C': return named(line, "CRYST1", 6) ? Record::Cryst1 : Record::Other;
         case 'S':
@@ -136,6 +137,28 @@ Record recordof(std::string_view line) {
 }
 
 char columnat(std::string_view line, std::size_t col) { return line.size() >= col ? line[col - 1] : ' '; }
+
+// The element symbol of columns 77-78 (right-justified, either case, as the
+// format writes it; left-justified as some programs write it): its atomic
+// number, 0 when the columns are blank or hold anything else (digits of an
+// old layout's sequence number, a symbol of no element).
+int columnelement(std::string_view line) {
+    char a = columnat(line, 77), b = columnat(line, 78);
+    if (a == ' ') std::swap(a, b);
+    if (a == ' ' || !std::isalpha(static_cast<unsigned char>(a))) return 0;
+    if (b != ' ' && !std::isalpha(static_cast<unsigned char>(b))) return 0;
+    const char text[3] = {a, b == ' ' ? '\0' : b, 0};
+    const int n = elementno(text);
+    // elementno reads a symbol's first letter alone when both letters name
+    // none ("XX" would be no element, "CX" carbon): the whole text must be
+    // the symbol.
+    if (n <= 0) return 0;
+    const char* s = elementsymbol(n);
+    if (std::strlen(s) != std::strlen(text) || upper(s[0]) != upper(text[0]) ||
+        (s[1] && upper(s[1]) != upper(text[1])))
+        return 0;
+    return n;
+}
 
 // Alternate locations: of a residue position (model, chain, residue number
 // and insertion code) given in alternate locations as two residues, the first
@@ -186,7 +209,6 @@ bool rdpdbp(Document& d, ImportHeader& h) {
     // No SCALE lines, or any of them incomplete, leave the identity: nothing to convert.
     pdbidentity(d);
     bool scaleread[3] = {false, false, false};
-    bool version2 = false;
     busyon();
     LineScanner lines(impfp, kLineLen);
     std::string_view line;
@@ -205,11 +227,10 @@ bool rdpdbp(Document& d, ImportHeader& h) {
     Alternates seen;
     char firstalt = 0;
     bool otheralt = false;  // an atom kept under another letter than the first
+    int altleft = 0;        // atoms left out in favour of a location kept
     while (lines.next(line)) {
         const Record kind = recordof(line);
-        if (kind == Record::Remark) {
-            if (line.find("V. 2.0") != std::string_view::npos) version2 = true;
-        } else if (kind == Record::Header) {
+        if (kind == Record::Header) {
             std::string text;
             if (line.size() >= 63) {
                 text = trimmed(columns(line, 63, 66) + " " + columns(line, 11, 63));
@@ -221,12 +242,15 @@ bool rdpdbp(Document& d, ImportHeader& h) {
         } else if (kind == Record::Atom) {
             const char alt = columnat(line, 17);
             if (alt != ' ' && !firstalt) firstalt = alt;
-            if (alternates && seen.other(line)) continue;
+            if (alternates && seen.other(line)) {
+                ++altleft;
+                continue;
+            }
             char name[5] = {columnat(line, 13), columnat(line, 14), columnat(line, 15), columnat(line, 16), 0};
             char element[5] = {0, 0, 0, 0, 0};
-            if (version2) {
-                element[0] = columnat(line, 77);
-                element[1] = columnat(line, 78);
+            const int symbol = columnelement(line);
+            if (symbol > 0) {
+                std::memcpy(element, elementsymbol(symbol), std::strlen(elementsymbol(symbol)));
             } else if (name[1] == 'H' && name[0] != 'R' && name[0] != 'T') {
                 element[0] = 'H';
             } else if (name[0] == ' ') {
@@ -260,6 +284,13 @@ bool rdpdbp(Document& d, ImportHeader& h) {
                 a.tftype = TfIsoB;
                 a.tfiso = v;
             }
+            // The element of columns 77-78 is the atom's, whatever the
+            // import option says: its name (HG21, HE21, HO5') may read as
+            // another element.
+            if (symbol > 0) {
+                a.type = symbol;
+                copytext(a.occ[0].element, elementsymbol(symbol));
+            }
             if (!addinat(d, a, a.label, element)) return false;
             if (alternates) seen.taken(line);
             otheralt = otheralt || (alt != ' ' && alt != firstalt);
@@ -267,6 +298,15 @@ bool rdpdbp(Document& d, ImportHeader& h) {
             seen.model();
         } else if (kind == Record::Cryst1) {
             copytext(h.hmsymbol, trimmed(columns(line, 56, 66)).c_str());
+            // The cell is kept beside the symbol for what the finishing says
+            // of the record; the atoms stay Cartesian (no cell is found).
+            static constexpr std::size_t kCellColumns[6][2] = {{7, 15}, {16, 24}, {25, 33},
+                                                               {34, 40}, {41, 47}, {48, 54}};
+            double cell[6];
+            bool whole = true;
+            for (int k = 0; k < 6 && whole; ++k) whole = fieldnumber(line, kCellColumns[k][0], kCellColumns[k][1], cell[k]);
+            if (whole && cell[0] > 0)
+                for (int k = 0; k < 6; ++k) h.cell[k] = cell[k];
         } else if (kind == Record::Scale) {
             int n = line[5] - '1';
             double v[4];
@@ -283,7 +323,7 @@ bool rdpdbp(Document& d, ImportHeader& h) {
         }
     }
     if (!(scaleread[0] && scaleread[1] && scaleread[2])) pdbidentity(d);
-    if (firstalt) msgbox(altlocnote(std::string(1, firstalt), otheralt), "Message");
+    if (firstalt) msgbox(altlocnote(std::string(1, firstalt), otheralt, altleft), "Message");
     return true;
 }
 

@@ -366,7 +366,11 @@ bool ShelxReader::atom(const std::string& line) {
         n = 1;
         if (w.size() > 1 && integer(w[1], sfacno)) {
             n = 2;
-            for (std::size_t i = 2; i < w.size() && n < 12 && number(w[i], num[n - 2]); ++i) ++n;
+            std::size_t i = 2;
+            for (; i < w.size() && n < 12 && number(w[i], num[n - 2]); ++i) ++n;
+            // A word among the numbers that is none (an occupancy "2/5", a U
+            // "0.0,2") makes the line no atom, never an atom without it.
+            if (i < w.size() && n < 12) return false;
         }
     }
     if (n < 5) return false;

@@ -85,11 +85,22 @@ std::string columns(std::string_view line, std::size_t from, std::size_t to) {
     return s;
 }
 
-double leadingnumber(std::string_view text) {
+bool wholenumber(std::string_view text, double& v) {
     std::string t(trimview(text));
+    // "1/4", "0.25x" or a hexadecimal form is no number, never its leading
+    // digits; nor are "nan" and "inf".
+    for (char c : t)
+        if (!std::strchr("0123456789.+-eE", c)) return false;
     char* end = nullptr;
-    double v = std::strtod(t.c_str(), &end);
-    return end != t.c_str() && std::isfinite(v) && !(t[0] == 'n' || t[0] == 'N' || t[0] == 'i' || t[0] == 'I') ? v : 0;
+    const double x = std::strtod(t.c_str(), &end);
+    if (end == t.c_str() || *end != 0 || !std::isfinite(x)) return false;
+    v = x;
+    return true;
+}
+
+double leadingnumber(std::string_view text) {
+    double v = 0;
+    return wholenumber(text, v) ? v : 0;
 }
 
 int roundwithin(double v, int lo, int hi) {

@@ -42,7 +42,10 @@ inline std::string headof(std::string_view s, std::size_t n) { return std::strin
 std::string columns(std::string_view line, std::size_t from, std::size_t to);
 // The text without the blanks and tabs at its ends.
 inline std::string trimmed(std::string_view s) { return std::string(trimview(s)); }
-// The decimal number at the start of text after blanks and tabs, 0 when there is none.
+// The decimal number that text holds whole between blanks and tabs; false
+// when it holds none or anything else ("1/4", "0.25x"), v unchanged.
+bool wholenumber(std::string_view text, double& v);
+// The same number, 0 when there is none.
 double leadingnumber(std::string_view text);
 // v rounded half away from zero and held within lo..hi (a number read from a
 // file may lie beyond an int).

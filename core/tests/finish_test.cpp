@@ -169,26 +169,54 @@ TEST_F(Finishing, AnUnknownSymbolGivesWayToTheNextSource) {
 }
 
 // An R group named without its axes (an H-M or Schoenflies symbol, or a
-// number) takes the rhombohedral setting on a cell whose edges and angles are
-// each equal within the axes tolerance, from whichever reader; a setting the
-// symbol names, or a Hall symbol, stays.
+// number) takes the rhombohedral setting on every cell that is not hexagonal
+// (angles 0.1 degrees apart included), from whichever reader, without a word;
+// on the hexagonal cell the hexagonal one. A symbol that names hexagonal axes
+// (":H", a Hall symbol) on a rhombohedral cell gives way to an H-M symbol
+// beside it that names none, and alone is refused naming the cell; so is an R
+// group on a cell that is neither, and a group that is no R group on
+// rhombohedral axes. No refusal follows an error message of the assignment.
 TEST_F(Finishing, RGroupsOnRhombohedralCellsTakeTheRhombohedralSetting) {
     struct Case {
         const char* name;
         double cell[6];
-        const char *hall, *hm;
+        const char* hall;
+        const char* hm;
         int number;
-        const char* sgnumtext;  // the setting taken
+        const char* sgnumtext;  // the setting taken; "" refused
+        const char* said;       // the one message, or null for none
     };
     const Case cases[] = {
-        {"a number only", {5, 5, 5, 50, 50, 50}, "", "", 166, "166:R"},
-        {"angles 0.01 degrees apart", {5, 5, 5, 47.36, 47.36, 47.37}, "", "R -3 m", 0, "166:R"},
-        {"a Schoenflies symbol", {5.128, 5.128, 5.128, 55.28, 55.28, 55.28}, "", "D3d^6", 0, "167:R"},
-        {"edges a part in ten thousand apart", {5.4321, 5.4322, 5.4321, 60, 60, 60}, "", "R3m", 0, "160:R"},
-        {"three right angles", {5, 5, 5, 90, 90, 90}, "", "R 3", 0, "146:R"},
-        {"the hexagonal cell", {5, 5, 13, 90, 90, 120}, "", "R -3 m", 0, "166:H"},
-        {"a setting given", {5, 5, 5, 50, 50, 50}, "", "R -3 m:H", 0, "166:H"},
-        {"a Hall symbol", {5, 5, 5, 50, 50, 50}, "-R 3 2\"", "R -3 m", 0, "166:H"},
+        {"a number only", {5, 5, 5, 50, 50, 50}, "", "", 166, "166:R", nullptr},
+        {"angles 0.01 degrees apart", {5, 5, 5, 47.36, 47.36, 47.37}, "", "R -3 m", 0, "166:R", nullptr},
+        {"angles 0.1 degrees apart", {5, 5, 5, 50.0, 50.1, 50.0}, "", "R -3 m", 0, "166:R", nullptr},
+        {"a Schoenflies symbol", {5.128, 5.128, 5.128, 55.28, 55.28, 55.28}, "", "D3d^6", 0, "167:R", nullptr},
+        {"edges a part in ten thousand apart", {5.4321, 5.4322, 5.4321, 60, 60, 60}, "", "R3m", 0, "160:R", nullptr},
+        {"three right angles", {5, 5, 5, 90, 90, 90}, "", "R 3", 0, "146:R", nullptr},
+        {"the hexagonal cell", {5, 5, 13, 90, 90, 120}, "", "R -3 m", 0, "166:H", nullptr},
+        {"the rhombohedral setting named", {5, 5, 5, 50, 50, 50}, "", "R -3 m:R", 0, "166:R", nullptr},
+        {"a Hall symbol beside 'R -3 m'", {5, 5, 5, 50, 50, 50}, "-R 3 2\"", "R -3 m", 0, "166:R",
+         "Space-group symbol '-R 3 2\"' is for hexagonal axes and the cell (5.0000 5.0000 5.0000 50.000 50.000 "
+         "50.000) is not hexagonal - 'R -3 m' used instead"},
+        {"a Hall symbol alone", {5, 5, 5, 50, 50, 50}, "-R 3 2\"", "", 0, "",
+         "Space-group symbol '-R 3 2\"' is for hexagonal axes and the cell (5.0000 5.0000 5.0000 50.000 50.000 "
+         "50.000) is not hexagonal - file not imported"},
+        {"hexagonal axes named", {5, 5, 5, 50, 50, 50}, "", "R -3 m:H", 0, "",
+         "Space-group symbol 'R -3 m:H' is for hexagonal axes and the cell (5.0000 5.0000 5.0000 50.000 50.000 "
+         "50.000) is not hexagonal - file not imported"},
+        {"rhombohedral axes named on the hexagonal cell", {5, 5, 13, 90, 90, 120}, "", "R -3 m:R", 0, "",
+         "Space-group symbol 'R -3 m:R' is for rhombohedral axes and the cell (5.0000 5.0000 13.0000 90.000 "
+         "90.000 120.000) is not rhombohedral - file not imported"},
+        {"a cell of neither shape", {5, 6, 7, 90, 90, 90}, "", "R -3 m", 0, "",
+         "Space-group symbol 'R -3 m' is an R group and the cell (5.0000 6.0000 7.0000 90.000 90.000 90.000) is "
+         "neither hexagonal nor rhombohedral - file not imported"},
+        {"another group on rhombohedral axes", {5, 5, 5, 60, 60, 60}, "", "F m -3 m", 0, "",
+         "Space-group symbol 'F m -3 m' is not rhombohedral and the cell (5.0000 5.0000 5.0000 60.000 60.000 "
+         "60.000) is rhombohedral - file not imported"},
+        {"a number beyond the tables", {5, 5, 5, 90, 90, 90}, "", "", 300, "",
+         "Space-group number 300 not found in Int. Tables list - file not imported"},
+        {"a number below", {5, 5, 5, 90, 90, 90}, "", "", -3, "",
+         "Space-group number -3 not found in Int. Tables list - file not imported"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -199,26 +227,22 @@ TEST_F(Finishing, RGroupsOnRhombohedralCellsTakeTheRhombohedralSetting) {
         copytext(h.hallsymbol, c.hall);
         copytext(h.hmsymbol, c.hm);
         h.sgnumber = c.number;
-        ASSERT_TRUE(finishimport(doc, importoptions, xfsettings, false, h));
+        ASSERT_EQ(finishimport(doc, importoptions, xfsettings, false, h), c.sgnumtext[0] != 0);
+        if (c.said) {
+            ASSERT_EQ(user.messages.size(), 1u) << user.messages[0].text;
+            EXPECT_EQ(user.messages[0].text, c.said);
+            EXPECT_EQ(user.messages[0].caption, c.sgnumtext[0] ? "Message" : "Error");
+        } else {
+            EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
+        }
+        if (!c.sgnumtext[0]) continue;
         EXPECT_STREQ(xtal[0].sgnumtext, c.sgnumtext);
         if (c.sgnumtext[4] == 'R') {
             EXPECT_EQ(xtal[0].axestype, AxesTrigonal);
             EXPECT_EQ(xtal[0].rhombaxes, 1);
             EXPECT_EQ(xtal[0].latcode, LatP);
-            EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
         }
     }
-    // Angles 0.1 degrees apart make no rhombohedral cell: the table's
-    // hexagonal setting, which the axes do not match.
-    user.clear();
-    ImportHeader h{};
-    h.cellfound = true;
-    const double cell[6] = {5, 5, 5, 47.3, 47.3, 47.4};
-    std::memcpy(h.cell, cell, sizeof cell);
-    copytext(h.hmsymbol, "R -3 m");
-    ASSERT_TRUE(finishimport(doc, importoptions, xfsettings, false, h));
-    EXPECT_STREQ(xtal[0].sgnumtext, "166:H");
-    EXPECT_TRUE(user.said("Warning: space group does not match axis type", "Message"));
 }
 
 // Operator lines read from a file: the symbol's lattice letter adds its

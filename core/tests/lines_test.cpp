@@ -98,6 +98,35 @@ TEST(Scanline, ConversionsAndCounts) {
     EXPECT_EQ(scanline("", "%d", &i1), 0);
 }
 
+// A number conversion takes a whole decimal number or nothing: text that is
+// no number ("1/4", "0,25", "0.25x", "nan", hexadecimal) ends the work at it,
+// never read as its leading digits. A number may meet the sign of the next
+// one (-0.5-0.25), a comment or a standard uncertainty; literal text of the
+// format after it is matched as before.
+TEST(Scanline, NumbersAreWholeNumbers) {
+    const struct {
+        const char* text;
+        int count;  // conversions of "%s %f %f"
+        double y;   // the second number, when converted
+    } cases[] = {
+        {"C1 0.25 0.5", 3, 0.5},    {"C1 1/4 0.5", 1, 0},        {"C1 0.1 1/4", 2, 0},
+        {"C1 0,25 0.5", 1, 0},      {"C1 0.25x 0.5", 1, 0},      {"C1 0.1 0.25x", 2, 0},
+        {"C1 nan 0.5", 1, 0},       {"C1 inf 1", 1, 0},          {"C1 0x10 1", 1, 0},
+        {"C1 -0.5-0.25", 3, -0.25}, {"C1 0.5 0.25!c", 3, 0.25},  {"C1 0.5 0.25(3)", 3, 0.25},
+        {"C1 +1e-3\t2E+1", 3, 20}, {"C1 0.5 0.25#c", 3, 0.25},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        char label[8] = "";
+        double x = 7, y = 7;
+        EXPECT_EQ(scanline(c.text, "%s %f %f", label, &x, &y), c.count);
+        if (c.count == 3) EXPECT_DOUBLE_EQ(y, c.y);
+    }
+    double a = 0, b = 0;
+    EXPECT_EQ(scanline("1.5,2.5", "%f,%f", &a, &b), 2);
+    EXPECT_DOUBLE_EQ(b, 2.5);
+}
+
 TEST(Scanline, TextNeverOverrunsItsDestination) {
     struct Guarded {
         char text[4];

@@ -98,6 +98,10 @@ TEST(Fortran, NumericFieldsFollowFortransColumns) {
         {"1.5E2", "(G8.0)", 150, 0},
         {"12", "(F8.2)", 0, 5},               // no more characters than decimals
         {"     nan", "(F8.2)", 0, 0},
+        {"     1/4", "(F8.2)", 0, 5},             // no number: an error, never 1
+        {"   0.25x", "(F8.2)", 0, 5},
+        {" 1.5D+02", "(F8.2)", 150, 0},           // an exponent written with D
+        {"  1  . 5", "(F8.2)", 1.5, 0},           // blanks inside are ignored
         {"  7 ", "(I4)", 70, 0},
         {"12  ", "(I4)", 1200, 0},
         {" 1 2", "(I4)", 102, 0},

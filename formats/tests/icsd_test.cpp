@@ -290,12 +290,23 @@ TEST(Icsd, EdgeCases) {
         {"an unreadable cell value leaves no cell: refused",
          " COL  Collection Code 1\n CELL a=6 b=7 c=x a=80 b=85 g=95\n" + kNa,
          {"Error reading cell parameter", "Unit-cell not found in import file"}, [] {}, false},
-        {"a fraction with a sign is read as a number",
+        {"a fraction with a sign is the fraction signed, never its leading digits",
          kRetHead + " SGR  P 1\n PARM\n      Na   1  1.000    1a -1/2 1/4 5/6\n", {},
          [] {
-             EXPECT_DOUBLE_EQ(icsdatom(0).xyz[0], -1);
+             EXPECT_DOUBLE_EQ(icsdatom(0).xyz[0], -0.5);
              EXPECT_DOUBLE_EQ(icsdatom(0).xyz[1], 0.25);
              EXPECT_DOUBLE_EQ(icsdatom(0).xyz[2], 0.833333333333);
+         }},
+        {"a fraction beyond the table is evaluated; text after a number or fraction makes none",
+         kRetHead + " SGR  P 1\n PARM\n      Na   1  1.000    1a 1/12 -5/7 0\n"
+                    "      Cl   1 -1.000    1a 1/4x 0 0\n      K    1  1.000    1a 0.25x 0 0\n"
+                    "      O    1 -2.000    1a 0 1/23 0\n",
+         {"Error reading fractional coordinate line", "Error reading fractional coordinate line"},
+         [] {
+             ASSERT_EQ(natin, 2);
+             EXPECT_DOUBLE_EQ(icsdatom(0).xyz[0], 1.0 / 12);
+             EXPECT_DOUBLE_EQ(icsdatom(0).xyz[1], -5.0 / 7);
+             EXPECT_DOUBLE_EQ(icsdatom(1).xyz[1], 1.0 / 23);  // not 1/2 by its first characters
          }},
         {"an unreadable coordinate loses its atom",
          kRetHead + " SGR  P 1\n PARM\n      Na   1  1.000    1a x 0 0\n      Cl   1 -1.000    1a 0 0 0 0.5\n",

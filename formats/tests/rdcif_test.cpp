@@ -522,7 +522,9 @@ TEST(Cif, MmcifKeepsTheFirstAlternateLocationAsThePdbReaderDoes) {
     ASSERT_EQ(natin, 4);
     expectxyz(&inat[0][1], 2.0, 2.5, 3.1);
     expectxyz(&inat[0][2], 3.0, 3.0, 3.0);
-    EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A'", "Message"));
+    EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A'; 2 atoms not "
+                          "imported",
+                          "Message"));
     std::vector<std::array<double, 3>> mmcif;
     for (int i = 0; i < natin; ++i) mmcif.push_back({inat[0][i].xyz[0], inat[0][i].xyz[1], inat[0][i].xyz[2]});
 
@@ -751,7 +753,7 @@ TEST(Cif, MmcifKeepsEachAtomsFirstLocation) {
     expectxyz(&inat[0][11], 12.0, 11.0, 10.0);
     expectxyz(&inat[0][12], 14.0, 11.0, 10.0);
     EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A', and of atoms not "
-                          "given so the first location given",
+                          "given so the first location given; 7 atoms not imported",
                           "Message"));
 }
 

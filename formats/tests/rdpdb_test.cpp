@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/defs.h"
+#include "core/elements.h"  // elementsymbol
 #include "core/import_options.h"  // typsrc
 #include "core/testing/scripted_ui.h"
 #include "core/transform_settings.h"  // xmat
@@ -51,7 +52,9 @@ TEST(Pdb, RealFiles) {
         ASSERT_TRUE(importpath(FmtPdb, datafile("pdb/gemmi_4hhh_frag.pdb")));
         EXPECT_TRUE(user.questions.empty()) << "no SCALE lines: nothing to convert";
         EXPECT_EQ(natin, 91);
-        EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A'", "Message"));
+        EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A'; 6 atoms not "
+                              "imported",
+                              "Message"));
         EXPECT_STREQ(inat[0][0].label, "N");
         EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], 21.482);
         EXPECT_DOUBLE_EQ(inat[0][0].xyz[1], -86.728);
@@ -66,7 +69,7 @@ TEST(Pdb, RealFiles) {
         // CZ without an alternate location is read, and CZ B beside it.
         EXPECT_EQ(natin, 48);
         EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'B', and of atoms "
-                              "not given so the first location given",
+                              "not given so the first location given; 2 atoms not imported",
                               "Message"));
     }
     for (int source : {0, 1}) {
@@ -183,14 +186,15 @@ TEST(Pdb, AtomsAsGemmiReadsThem) {
         int atoms;
         char alternate;  // the letter the message names; 0: no message
         bool others;     // atoms given only under other letters kept, and said
+        int left;        // atom records left out, as the message counts them
     } cases[] = {
-        {"own/pdb_altloc_only_b.pdb", 32, 'A', true},  // side chain and waters only as B or C, SER in A (kept) and THR in B, two models
-        {"own/pdb_coords_run_together.pdb", 6, 0, false},    // -50.189-100.667, occupancy meeting B
-        {"own/pdb_anisou.pdb", 7, 0, false},                 // ANISOU and SIGUIJ after every atom
-        {"pdb/cctbx_resname_mix_altlocs.pdb", 25, 'A', false},  // CSD in A, CYS in B at one residue number
-        {"pdb/biopython_disordered_1AH7.pdb", 48, 'B', true},
-        {"pdb/gemmi_4hhh_frag.pdb", 91, 'A', false},
-        {"pdb/biopython_ions.pdb", 2, 0, false},
+        {"own/pdb_altloc_only_b.pdb", 32, 'A', true, 18},  // side chain and waters only as B or C, SER in A (kept) and THR in B, two models
+        {"own/pdb_coords_run_together.pdb", 6, 0, false, 0},    // -50.189-100.667, occupancy meeting B
+        {"own/pdb_anisou.pdb", 7, 0, false, 0},                 // ANISOU and SIGUIJ after every atom
+        {"pdb/cctbx_resname_mix_altlocs.pdb", 25, 'A', false, 6},  // CSD in A, CYS in B at one residue number
+        {"pdb/biopython_disordered_1AH7.pdb", 48, 'B', true, 2},
+        {"pdb/gemmi_4hhh_frag.pdb", 91, 'A', false, 6},
+        {"pdb/biopython_ions.pdb", 2, 0, false, 0},
     };
     std::string args;
     for (const auto& c : cases) {
@@ -203,7 +207,8 @@ TEST(Pdb, AtomsAsGemmiReadsThem) {
         const std::string message =
             std::string("Atoms in alternate locations found - accepted only those designated '") + c.alternate + "'";
         const std::string others = message + ", and of atoms not given so the first location given";
-        EXPECT_EQ(user.said(c.others ? others : message, "Message"), c.alternate != 0);
+        const std::string left = "; " + std::to_string(c.left) + " atoms not imported";
+        EXPECT_EQ(user.said((c.others ? others : message) + left, "Message"), c.alternate != 0);
         std::string list;
         for (int i = 0; i < natin; ++i) {
             const AtomSite& a = inat[0][i];
@@ -230,6 +235,62 @@ TEST(Pdb, AtomsAsGemmiReadsThem) {
     char buf[512];
     while (std::fgets(buf, sizeof buf, p)) said += buf;
     EXPECT_EQ(pclose(p), 0) << said;
+}
+
+// What a command prints, and its exit status.
+std::string pdbrun(const std::string& cmd, int& status) {
+    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
+    std::string out;
+    if (!p) {
+        status = -1;
+        return out;
+    }
+    char buf[512];
+    while (std::fgets(buf, sizeof buf, p)) out += buf;
+    status = pclose(p);
+    return out;
+}
+
+// Of an element symbol in columns 77-78 the atom takes that element under
+// either setting of the atom-type option, whatever its name would read as
+// (HG21 of THR, HE21, HO5', HD11 with a left-justified "H "): the elements
+// gemmi reads from the file. Where the columns are blank the name decides
+// (CB carbon). A file with CRYST1 and SCALE lines says that its Cartesian
+// atoms are a molecule in P1, names the group, and asks the conversion
+// question, without the notes of a missing cell or of a group that does not
+// fit the axes.
+TEST(Pdb, ElementColumnsAsGemmiReadsThem) {
+    const std::string file = datafile("own/pdb_hydrogen_names.pdb");
+    int status = 0;
+    const std::string gemmi = pdbrun(
+        "/usr/bin/python3 -c 'import gemmi,sys\n"
+        "for ch in gemmi.read_structure(sys.argv[1])[0]:\n"
+        " for r in ch:\n"
+        "  for a in r: print(a.name, a.element.name)' '" + file + "'",
+        status);
+    ASSERT_EQ(status, 0) << gemmi;
+    for (int source : {0, 1}) {
+        SCOPED_TRACE(source);
+        freshstate();
+        typsrc = source;
+        ScriptedUi user;
+        user.expect_question("Set up transformation matrix for Cartesian-crystal conversion?", Answer::No);
+        ASSERT_TRUE(importpath(FmtPdb, file));
+        EXPECT_EQ(user.pending(), 0u);
+        ASSERT_EQ(natin, 13);
+        std::string ours;
+        for (int i = 0; i < natin; ++i)
+            ours += std::string(inat[0][i].label) + " " + elementsymbol(inat[0][i].type) + "\n";
+        // The fixture lists its chains in order, as gemmi gives them back.
+        EXPECT_EQ(ours, gemmi);
+        EXPECT_TRUE(user.said("The coordinates are Cartesian - the structure is taken as a molecule in P1 "
+                              "(CRYST1 gives space group 'P 21 21 21')",
+                              "Message"));
+        EXPECT_FALSE(user.said_part("Unit-cell not found"));
+        EXPECT_FALSE(user.said_part("does not match axis type"));
+        EXPECT_EQ(user.messages.size(), 1u);
+        expectp1();
+    }
 }
 
 TEST(Pdb, FailuresLeaveTheDocument) {

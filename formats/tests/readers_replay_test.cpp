@@ -238,8 +238,9 @@ TEST(ReadersReplay, Ravel) {
                            {"title = YBCO ! c\nspace R -3 m\na = 5.0\nalpha = 46.5 beta = 3 gamma = 4\nb=1\nc = 2\n"
                             "atom\nSi 0 0 0 Si1 x\n-----\n"}),
                  "\n\r\t =!#-.0123456789abcRPatom", 300, 309,
-                 // A mutated atom line or symbol is refused, not passed over.
-                 5);
+                 // A mutated atom line or symbol is refused, not passed over,
+                 // and so is an R group on a mutated cell of neither shape.
+                 6);
 }
 
 // A FORMAT string of random pieces, now and then with a random byte.

@@ -28,6 +28,9 @@ TEST(SymbolAssignment, RGroupsOnRhombohedralCellsTakeTheRhombohedralAxes) {
         {FmtFree, "own/R-3m_rhombohedral_free.inp"},
         {FmtAmc, "own/R-3m_rhombohedral.amc"},
         {FmtFullprof, "own/R-3m_rhombohedral.pcr"},
+        // Angles refined 0.1 degrees apart: no hexagonal cell either.
+        {FmtCif, "own/R-3m_angles_0.1_apart.cif"},
+        {FmtAmc, "own/R-3m_angles_0.1_apart.amc"},
     };
     for (const Fixture& f : fixtures) {
         SCOPED_TRACE(f.file);
@@ -40,6 +43,74 @@ TEST(SymbolAssignment, RGroupsOnRhombohedralCellsTakeTheRhombohedralAxes) {
         EXPECT_EQ(xtal[0].latcode, LatP);
         EXPECT_EQ(cellcount(), 13);
         EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
+    }
+}
+
+// The operators of R -3 m on rhombohedral axes listed beside 'R -3 m' on the
+// cell refined 0.1 degrees apart: the letter R adds no centring to them (13
+// positions, as by the symbol; three times as many with it).
+TEST(SymbolAssignment, RhombohedralOperatorsOnACellOfNoExactShape) {
+    std::string text = datatext("own/R-3m_angles_0.1_apart.cif");
+    const std::string loop = "loop_\n_atom_site_label";
+    ASSERT_NE(text.find(loop), std::string::npos);
+    std::string ops = "loop_\n_symmetry_equiv_pos_as_xyz\n";
+    for (const char* op : {"x,y,z", "z,x,y", "y,z,x", "-y,-x,-z", "-x,-z,-y", "-z,-y,-x", "-x,-y,-z", "-z,-x,-y",
+                           "-y,-z,-x", "y,x,z", "x,z,y", "z,y,x"})
+        ops += std::string("'") + op + "'\n";
+    text.insert(text.find(loop), ops);
+    freshstate();
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    ASSERT_TRUE(importpath(FmtCif, writefile("ops.cif", text)));
+    EXPECT_EQ(xtal[0].latcode, LatP);
+    EXPECT_EQ(cellcount(), 13);
+}
+
+// A Hall symbol for hexagonal axes on a rhombohedral cell gives way to the
+// H-M symbol beside it (the 13 positions of R -3 m on rhombohedral axes, as
+// gemmi takes them); alone it is refused naming the cell, as cctbx refuses the
+// pair. So is an R group on a cell of neither shape, in the CIF and American
+// Mineralogist readers, and a group number outside the tables. No refusal
+// follows a message of error, and none an import.
+TEST(SymbolAssignment, SymbolsThatFitNoCellAreRefused) {
+    {
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(FmtCif, datafile("own/R-3m_hexagonal_hall_rhombohedral.cif")));
+        EXPECT_STREQ(xtal[0].sgnumtext, "166:R");
+        EXPECT_EQ(cellcount(), 13);
+        ASSERT_EQ(user.messages.size(), 1u);
+        EXPECT_TRUE(user.said("Space-group symbol '-R 3 2\"' is for hexagonal axes and the cell (5.0000 5.0000 5.0000 "
+                              "50.000 50.000 50.000) is not hexagonal - 'R -3 m' used instead",
+                              "Message"));
+    }
+    const std::string hall = datatext("own/R-3m_hexagonal_hall_rhombohedral.cif");
+    const std::string hm = "_symmetry_space_group_name_H-M  'R -3 m'\n";
+    ASSERT_NE(hall.find(hm), std::string::npos);
+    std::string hallonly = hall;
+    hallonly.erase(hallonly.find(hm), hm.size());
+    std::string number = hallonly;
+    number.replace(number.find("_symmetry_space_group_name_Hall  '-R 3 2\"'"), 42, "_symmetry_Int_Tables_number 300");
+    const struct {
+        FileFormat format;
+        std::string text;
+        const char* said;
+    } cases[] = {
+        {FmtCif, hallonly,
+         "Space-group symbol '-R 3 2\"' is for hexagonal axes and the cell (5.0000 5.0000 5.0000 50.000 50.000 "
+         "50.000) is not hexagonal - file not imported"},
+        {FmtCif, number, "Space-group number 300 not found in Int. Tables list - file not imported"},
+        {FmtAmc, "  R-3m on a cell of no R shape\n  5.0 6.0 7.0 90 90 90 R-3m\n  atom x y z\n  Bi1 0 0 0\n",
+         "Space-group symbol 'R-3m' is an R group and the cell (5.0000 6.0000 7.0000 90.000 90.000 90.000) is "
+         "neither hexagonal nor rhombohedral - file not imported"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.said);
+        freshstate();
+        ScriptedUi user;
+        EXPECT_FALSE(importpath(c.format, writefile(c.format == FmtCif ? "misfit.cif" : "misfit.amc", c.text)));
+        ASSERT_EQ(user.messages.size(), 1u) << user.messages[0].text;
+        EXPECT_TRUE(user.said(c.said, "Error")) << user.messages[0].text;
     }
 }
 

@@ -301,7 +301,13 @@ def cif_ops(block, cell, atoms, orth):
     hall = value(block, HALL_TAGS)
     if hall:
         try:
-            return "ops", list(gemmi.symops_from_hall(hall))
+            ops = gemmi.symops_from_hall(hall)
+            g = gemmi.find_spacegroup_by_ops(ops)
+            # A Hall symbol of an R group on hexagonal axes fits no other
+            # cell (cctbx refuses the pair): the file's H-M symbol is read.
+            hexagonal = abs(cell[0] - cell[1]) <= 0.001 * cell[0] and abs(cell[5] - 120) < 0.06
+            if not (g and g.ext == "H" and not hexagonal):
+                return "ops", list(ops)
         except (RuntimeError, ValueError):
             pass
     hm = value(block, HM_TAGS)
@@ -416,6 +422,36 @@ def judge_molecule(st):
                     el = atom.element.name if atom.element.name != "X" else labelelement(atom.name)
                     add(counts, el, atom.occ)
                     add(whole, el, 1.0)
+    return Judgement(counts, whole=whole) if counts else Judgement(refuse="no atoms")
+
+
+def judge_molecule_cctbx(path):
+    """The program's rule for macromolecular files (judge_molecule) on what
+    cctbx reads from an mmCIF file that gemmi reads no model from (a file
+    without _atom_site.auth_seq_id, whose residues cctbx numbers by
+    label_seq_id); the atoms in the file's order (their serial numbers)."""
+    import iotbx.pdb
+    h = iotbx.pdb.input(file_name=path).construct_hierarchy()
+    rows = []
+    for n, model in enumerate(h.models()):
+        for chain in model.chains():
+            for rg in chain.residue_groups():
+                for ag in rg.atom_groups():
+                    for a in ag.atoms():
+                        rows.append((int(a.serial), n, chain.id, rg.resseq, rg.icode, ag.resname, ag.altloc,
+                                     a.name.strip(), a.element.strip(), a.occ))
+    counts, whole, seen, residues = {}, {}, set(), {}
+    for _, n, chain, seq, icode, resname, altloc, name, element, occ in sorted(rows):
+        if altloc.strip():
+            position = (n, chain, seq, icode)
+            if residues.setdefault(position, resname) != resname:
+                continue
+            if position + (name,) in seen:
+                continue
+            seen.add(position + (name,))
+        el = gemmi.Element(element).name if gemmi.Element(element).name != "X" else labelelement(name)
+        add(counts, el, occ)
+        add(whole, el, 1.0)
     return Judgement(counts, whole=whole) if counts else Judgement(refuse="no atoms")
 
 

@@ -11,7 +11,7 @@ import os
 import sys
 
 import gemmi
-from cctbx import sgtbx
+from cctbx import crystal, sgtbx
 
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "data")
 
@@ -28,11 +28,14 @@ CASES = [
      [(2 / 3, 1 / 3, -3 / 4), (0, 0, 1 / 4), (0, 0, 0), (0.1817, 0.3634, 0.0525)], 18),
     ("own/Al2O3_R-3c_H.inp", "R -3 c:H", [(0, 0, 0.3522), (0.3064, 0, 0.25)], 30),
     ("own/FeTiO3_C3i2.inp", "R -3:R", [(0.3554,) * 3, (0.1464,) * 3, (0.5529, 0.9431, 0.2446)], 10),
+    ("numbers_test.cpp: free-form 1/4 1/4 0", "P 1 21/c 1", [(0.25, 0.25, 0), (0.1, 0.2, 0.3)], 8),
     # R -3 m by number, or by symbol beside a rhombohedral cell, from each
     # reader (symbol_assignment_test.cpp): Bi1 at the origin and O1.
 ] + [(name, "R -3 m:R", [(0, 0, 0), (0.1, 0.2, 0.3)], 13)
      for name in ("own/R-3m_number_only_rhombohedral.cif", "own/R-3m_angles_apart_rhombohedral.cif",
-                  "own/R-3m_rhombohedral_free.inp", "own/R-3m_rhombohedral.amc", "own/R-3m_rhombohedral.pcr")]
+                  "own/R-3m_rhombohedral_free.inp", "own/R-3m_rhombohedral.amc", "own/R-3m_rhombohedral.pcr",
+                  "own/R-3m_angles_0.1_apart.cif", "own/R-3m_angles_0.1_apart.amc",
+                  "own/R-3m_hexagonal_hall_rhombohedral.cif")]
 
 
 # CIF fixtures that gemmi reads itself: the unit-cell positions the tests
@@ -50,12 +53,19 @@ CIF_FILES = [
     ("own/cif_unknown_coordinates.cif", 8, ["Na1", "Cl1"]),
     ("own/cif_disorder_assemblies.cif", 15, ["Cu1", "N1", "C1A", "O2C", "Sc1", "Sc2", "Sc3", "Sc4"]),
     ("own/cif_disorder_two_sets.cif", 3, ["C1", "C2A", "O1A"]),
+    ("own/cif_values_no_numbers.cif", 8, ["Na1", "S1"]),
+    ("cif/codtools_1100910-simple-fractions.cif", 14, None),
 ]
 # CIF fixtures counted by their own operator list (gemmi's small-structure
 # reading goes by the symbol alone), with the name cctbx gives that group.
 OPS_FILES = [("own/R-3m_reverse_setting_ops.cif", 9, "R -3 m :H (-a,-b,c)")]
 # Symbols the tests refuse, as the readers read them: neither judge knows them.
 UNKNOWN_SYMBOLS = ["P 4/x m m", "R 3 c {rhombohedral axes}", "P n x a", "P       n       m"]
+# Symbols on cells that the tests refuse (symbol_assignment_test.cpp): cctbx
+# refuses each pair too.
+MISFITS = [('Hall: -R 3 2"', (5, 5, 5, 50, 50, 50)), ("R -3 m:H", (5, 5, 5, 50, 50, 50)),
+           ("R -3 m:R", (5, 5, 13, 90, 90, 120)), ("R -3 m", (5, 6, 7, 90, 90, 90)),
+           ("F m -3 m", (5, 5, 5, 60, 60, 60))]
 MMCIF_FILES = [
     ("own/mmcif_altloc.cif", 4),
     ("own/mmcif_altloc_later_only.cif", 13),
@@ -168,6 +178,13 @@ for symbol in UNKNOWN_SYMBOLS:
     if known or gemmi.find_spacegroup_by_name(symbol) is not None:
         print(f"'{symbol}' names a group for gemmi or cctbx; the test refuses it")
         failed += 1
-total = len(CASES) + len(CIF_FILES) + len(MMCIF_FILES) + len(OPS_FILES) + len(UNKNOWN_SYMBOLS)
+for symbol, cell in MISFITS:
+    try:
+        crystal.symmetry(unit_cell=cell, space_group_symbol=symbol)
+        print(f"cctbx takes '{symbol}' on the cell {cell}; the test refuses it")
+        failed += 1
+    except AssertionError:
+        pass
+total = len(MISFITS) + len(CASES) + len(CIF_FILES) + len(MMCIF_FILES) + len(OPS_FILES) + len(UNKNOWN_SYMBOLS)
 print(f"{total - failed} of {total} checks agree with gemmi and cctbx")
 sys.exit(1 if failed else 0)

@@ -1,0 +1,183 @@
+// Values that are no numbers ("1/4", "0,25", "0.25x", "2/5") in the readers of
+// free-format numbers: a row is left out with a note, a line is refused, or
+// the file is refused naming the value; never read as its leading digits.
+// The unit-cell counts of the fixtures are counted again by gemmi
+// (oracle/cell_counts.py).
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/defs.h"
+#include "core/testing/scripted_ui.h"
+#include "core/xtal.h"
+#include "formats/import.h"
+#include "importfixture.h"
+
+namespace {
+
+const AtomSite* numbersatom(const char* label) {
+    for (int i = 0; i < natin; ++i)
+        if (std::string(inat[0][i].label) == label) return &inat[0][i];
+    return nullptr;
+}
+
+TEST(ValuesNoNumbers, CifCoordinatesLeaveTheirRowsOut) {
+    freshstate();
+    ScriptedUi user;
+    ASSERT_TRUE(importpath(FmtCif, datafile("own/cif_values_no_numbers.cif")));
+    ASSERT_EQ(natin, 2);
+    EXPECT_TRUE(user.said("3 atoms without coordinates not imported: Cl1, O1 and O2", "Message"));
+    // A sign, an exponent and standard uncertainties are numbers.
+    const AtomSite* s = numbersatom("S1");
+    ASSERT_NE(s, nullptr);
+    EXPECT_DOUBLE_EQ(s->xyz[0], 0.3);
+    EXPECT_DOUBLE_EQ(s->xyz[1], 0.15);
+    EXPECT_DOUBLE_EQ(s->xyz[2], -0.02);
+    EXPECT_DOUBLE_EQ(s->occ[0].sof, 1.0);
+    EXPECT_DOUBLE_EQ(xtal[0].cell[0], 5.0);
+    EXPECT_EQ(cellcount(), 8);
+
+    // A file of the COD that writes y as 1/4: the rows are left out, as
+    // gemmi leaves them (14 positions, not the 40 of y = 1).
+    freshstate();
+    ScriptedUi cod;
+    ASSERT_TRUE(importpath(FmtCif, datafile("cif/codtools_1100910-simple-fractions.cif")));
+    EXPECT_EQ(natin, 4);
+    EXPECT_EQ(cellcount(), 14);
+    EXPECT_TRUE(cod.said_part("13 atoms without coordinates not imported: Bi1, Fe2"));
+}
+
+// An occupancy that is no number leaves its row out with a note (small
+// molecule and mmCIF rows alike); a displacement that is none leaves the atom
+// without one; a cell value that is none refuses the file naming it.
+TEST(ValuesNoNumbers, CifOccupanciesAndCells) {
+    const std::string head = "data_t\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n";
+    const std::string atoms = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                              "_atom_site_fract_z\n_atom_site_occupancy\n_atom_site_U_iso_or_equiv\n"
+                              "Na1 .1 .2 .3 1 .01\n";
+    for (const char* occ : {"2/5", "0,5", "0.5x", "1e", "0.5(", "0.5()", "--1", "nan", "0x1"}) {
+        SCOPED_TRACE(occ);
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(FmtCif, writefile("occ.cif", head + atoms + "Na2 .2 .3 .4 " + occ + " .01\n")));
+        ASSERT_EQ(natin, 1);
+        EXPECT_TRUE(user.said("1 atom whose occupancy is no number not imported: Na2", "Message"));
+    }
+    {
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(FmtCif, writefile("u.cif", head + atoms + "Na2 .2 .3 .4 0.5(1) 1/100\n")));
+        ASSERT_EQ(natin, 2);
+        EXPECT_DOUBLE_EQ(numbersatom("Na2")->occ[0].sof, 0.5);
+        EXPECT_EQ(numbersatom("Na2")->tftype, TfNone);
+        EXPECT_EQ(numbersatom("Na1")->tftype, TfIsoU);
+    }
+    {
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+        const std::string mm = "data_m\nloop_\n_atom_site.label_atom_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+                               "_atom_site.Cartn_z\n_atom_site.occupancy\nCA 1.0 2.0 3.0 1.00\nCB 2.0 3.0 4.0 1/2\n";
+        ASSERT_TRUE(importpath(FmtCif, writefile("mm.cif", mm)));
+        ASSERT_EQ(natin, 1);
+        EXPECT_TRUE(user.said("1 atom whose occupancy is no number not imported: CB", "Message"));
+    }
+    {
+        freshstate();
+        ScriptedUi user;
+        const std::string bad = "data_t\n_cell_length_a 5.43x\n_cell_length_b 6\n_cell_length_c 7\n" + atoms;
+        EXPECT_FALSE(importpath(FmtCif, writefile("cell.cif", bad)));
+        EXPECT_TRUE(user.said("_cell_length_a '5.43x' is no number - file not imported", "Error"));
+    }
+}
+
+// The free-form reader evaluates a coordinate written as a fraction p/q and
+// says so once; a coordinate that is no number (0.25x, 1/0) leaves its atom
+// out after the question, whose Cancel ends the reading; a CELL line whose
+// value is none is ignored with its message. NA1 at 1/4 1/4 0 is on the
+// general position of P 1 21/c 1 (4 positions, 8 with O1: gemmi counts them
+// in cell_counts.py); read as 1 1 0 it would be on an inversion centre (2).
+TEST(ValuesNoNumbers, FreeFormFractionsAndFieldsThatAreNone) {
+    const std::string text = "TITLE t\nCELL 5 6 7 90 100 90\nSPGP P 1 21/c 1\n"
+                             "NA1 1/4 1/4 0\nCL1 0.25x 0.1 0.2\nS1 0.1 1/0 0.2\nO1 0.1 0.2 0.3\n";
+    {
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::Ok; };
+        ASSERT_TRUE(importpath(FmtFree, writefile("f.inp", text)));
+        ASSERT_EQ(natin, 2);
+        EXPECT_DOUBLE_EQ(numbersatom("NA1")->xyz[0], 0.25);
+        EXPECT_DOUBLE_EQ(numbersatom("NA1")->xyz[1], 0.25);
+        EXPECT_EQ(cellcount(), 8);
+        EXPECT_TRUE(user.said("Coordinates written as fractions (such as 1/4) were read as their values", "Message"));
+        ASSERT_EQ(user.questions.size(), 2u);
+        EXPECT_EQ(user.questions[0].text, "Fractional coordinate in line 2 is no number - atom not imported");
+        EXPECT_EQ(user.questions[1].text, "Fractional coordinate in line 3 is no number - atom not imported");
+    }
+    {
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::Cancel; };
+        ASSERT_TRUE(importpath(FmtFree, writefile("f.inp", text)));
+        EXPECT_EQ(natin, 1);
+    }
+    for (const char* cell : {"CELL 5 6 7 90 100 90x", "CELL 5 6 7 90 1/2 90"}) {
+        SCOPED_TRACE(cell);
+        freshstate();
+        ScriptedUi user;
+        importpath(FmtFree, writefile("c.inp", std::string("TITLE t\n") + cell + "\nSPGP P 1\nC1 0.1 0.2 0.3\n"));
+        EXPECT_TRUE(user.said("Error in CELL line - line will be ignored", "Error"));
+    }
+}
+
+// FULLPROF: an atom line whose coordinate or occupancy is no number refuses
+// the phase at that line, where the values were read as 1 (1/4) or 0 before.
+// SHELX: such an atom line, whatever value is none, is not taken for an atom
+// (cctbx refuses the file).
+TEST(ValuesNoNumbers, FullprofAndShelxAtomLines) {
+    const std::string pcr = datatext("ce1_CeO2_Fm-3m.pcr");
+    const std::string oline = "O      O       0.25000  0.25000  0.25000";
+    ASSERT_NE(pcr.find(oline), std::string::npos);
+    for (const char* bad : {"1/4    ", "0,25   ", "0.25x  ", "nan    "}) {
+        SCOPED_TRACE(bad);
+        std::string text = pcr;
+        text.replace(text.find(oline) + 24, 7, bad);
+        freshstate();
+        ScriptedUi user;
+        EXPECT_FALSE(importpath(FmtFullprof, writefile("bad.pcr", text)));
+        EXPECT_TRUE(user.said("Error reading file - line: 11.410000", "Error"));
+    }
+    freshstate();
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    ASSERT_TRUE(importpath(FmtShelx, writefile("t.res", "TITL t\nCELL 0.71073 5 6 7 90 100 90\nLATT 1\nSFAC NA O\n"
+                                                       "UNIT 4 4\nFVAR 1.0\nNA1 1 0.25 1/4 0.1 11.0 0.02\n"
+                                                       "NA2 1 0.25 0.25 0.1 2/5 0.02\n"
+                                                       "O1 2 0.1 0.2 0.3 11.0 0.02\nEND\n")));
+    EXPECT_EQ(natin, 1);
+    ASSERT_EQ(user.questions.size(), 2u);
+    EXPECT_NE(user.questions[0].text.find("\"NA1 1 0.25 1/4 0.1 11.0 0.02\" - cannot be interpreted"),
+              std::string::npos)
+        << user.questions[0].text;
+    // An occupancy that is none is not left for the default of 1.
+    EXPECT_NE(user.questions[1].text.find("\"NA2 1 0.25 0.25 0.1 2/5 0.02\" - cannot be interpreted"),
+              std::string::npos)
+        << user.questions[1].text;
+}
+
+// IZA: an atom whose coordinate or occupancy is no number is left out with a
+// note, not put at 0 or at the value of its leading digits.
+TEST(ValuesNoNumbers, IzaAtomsLeftOut) {
+    const std::string head = "Framework type test\n\nMaterial name: t\nCrystal data: Space group Im-3m (# 229)\n"
+                             "a = 8.965 A   b = 8.965 A   c = 8.965 A\n"
+                             "alpha = 90.0 deg   beta = 90.0 deg   gamma = 90.0 deg\nAtomic coordinates\n";
+    freshstate();
+    ScriptedUi user;
+    ASSERT_TRUE(importpath(FmtIza, writefile("t.iza", head + "T1 Si 0.25 0 0.5 1.0 1.2\nO1 O 1/4 0 0.5 1.0 2.0\n"
+                                                              "O2 O 0.1 0.2x 0.3 1.0 2.0\nO3 O 0.1 0.2 0.3 2/5 2.0\n")));
+    ASSERT_EQ(natin, 1);
+    EXPECT_TRUE(user.said("3 atoms without numbers for their coordinates or occupancy not imported: O1, O2, O3",
+                          "Message"));
+}
+
+}  // namespace
