@@ -105,22 +105,31 @@ TEST(ImportLimits, OperatorLinesBeyondTheLimitAreReportedOnce) {
 // that is not read is said once for the import, with the number left out.
 // A message text said twice fails the case, as does one beyond the list.
 TEST(ImportLimits, EachLimitIsSaidOnceWithTheNumberLeftOut) {
-    // Fifty iron atoms of a P 1 cell, as CIF rows and as SHELX atom lines.
+    // Fifty iron atoms of a P 1 cell, as CIF rows and as SHELX atom lines, at
+    // a hundredth of a site each: the copies of one atom are parts of one
+    // site (adding up to less than one), so every copy is an occupant.
     std::string cifrows, shelxatoms;
     for (int i = 0; i < 50; ++i) {
         const double x = 0.05 + 0.018 * i, y = 0.1 + 0.016 * (i % 7), z = 0.2 + 0.013 * (i % 11);
         char line[96];
-        std::snprintf(line, sizeof line, "Fe%d Fe %.4f %.4f %.4f\n", i + 1, x, y, z);
+        std::snprintf(line, sizeof line, "Fe%d Fe %.4f %.4f %.4f 0.01\n", i + 1, x, y, z);
         cifrows += line;
-        std::snprintf(line, sizeof line, "FE%d 1 %.4f %.4f %.4f 11 0.02\n", i + 1, x, y, z);
+        std::snprintf(line, sizeof line, "FE%d 1 %.4f %.4f %.4f 10.01 0.02\n", i + 1, x, y, z);
         shelxatoms += line;
     }
     std::string cif =
         "data_flood\n_cell_length_a 10\n_cell_length_b 11\n_cell_length_c 12\n_cell_angle_alpha 90\n"
         "_cell_angle_beta 90\n_cell_angle_gamma 90\n_symmetry_space_group_name_H-M 'P 1'\n"
         "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
-        "_atom_site_fract_z\n";
+        "_atom_site_fract_z\n_atom_site_occupancy\n";
+    // The same atoms whole: the copies repeat one atom and are left out.
+    std::string wholecif = cif;
     for (int k = 0; k < 60; ++k) cif += cifrows;
+    {
+        std::string rows = cifrows;
+        for (std::size_t at; (at = rows.find(" 0.01\n")) != std::string::npos;) rows.replace(at, 6, " 1.0\n");
+        for (int k = 0; k < 60; ++k) wholecif += rows;
+    }
     const std::string head = "TITL flood\nCELL 0.7 10 11 12 90 90 90\nLATT -1\nSFAC FE\n";
     writefile("fifty.inc", shelxatoms + "END\n");
     std::string seventy = head, missing = head + "FE0 1 .5 .5 .5 11 0.02\n";
@@ -137,9 +146,15 @@ TEST(ImportLimits, EachLimitIsSaidOnceWithTheNumberLeftOut) {
         std::string text;
         int natoms;
         std::vector<std::string> said;  // every message, in any order
+        int nocc = 10;                  // occupants of each of 50 atoms
     } cases[] = {
         {"CIF of 50 atoms listed 60 times", FmtCif, cif, 50,
          {consolidated, occupants + "2500 occupants left out"}},
+        {"CIF of 50 whole atoms listed 60 times", FmtCif, wholecif, 50,
+         {consolidated,
+          "2950 atoms repeat earlier atoms at the same place (occupancies adding up to more than one) and were "
+          "left out"},
+         1},
         {"SHELX file including a file of 50 atoms 70 times", FmtShelx, seventy, 50,
          {consolidated, occupants + "2700 occupants left out",
           "Limit reached for include files: 65\n6 include lines left out"}},
@@ -154,7 +169,7 @@ TEST(ImportLimits, EachLimitIsSaidOnceWithTheNumberLeftOut) {
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
         ASSERT_TRUE(importpath(c.code, writefile(c.code == FmtCif ? "flood.cif" : "flood.ins", c.text)));
         EXPECT_EQ(natin, c.natoms);
-        for (int i = 0; i < natin && c.natoms == 50; ++i) EXPECT_EQ(inat[0][i].nocc, 10);
+        for (int i = 0; i < natin && c.natoms == 50; ++i) EXPECT_EQ(inat[0][i].nocc, c.nocc);
         std::vector<std::string> texts;
         for (const auto& m : user.messages) texts.push_back(m.text);
         std::vector<std::string> want = c.said;

@@ -1059,32 +1059,39 @@ ON_PURPOSE = {
         "disorder groups 1 and 2 of the assemblies A and C, occupancies adding up to one: the reader keeps "
         "group 1, leaves out its alternative 2 and says so",
         ONE_GROUP),
+    "peers/cif/fcif_1502416.cif": (
+        "assembly A holds two independent sets of alternatives (groups 1/2 at 0.877/0.123 and 3/4 at "
+        "0.33/0.67), assembly B group 5 beside group 1: the reader keeps one alternative of each set and says "
+        "which groups it left out", ONE_GROUP),
+    "peers/cif/fcif_1514866.cif": (
+        "assembly '.' for the groups of several independent sets: each set keeps one alternative; group 13 "
+        "completes group 1 to one and is left out, as the note says", ONE_GROUP),
     "peers/cif/codtools_1004001-disorder.cif": (
-        "groups 1 and 2 of the assemblies A, B and C (occupancies adding to one): the reader keeps the first group of each assembly and says so", ONE_GROUP),
+        "groups 1 and 2 of the assemblies A, B and C (occupancies adding to one): the reader keeps one alternative of each set and names the groups it leaves out", ONE_GROUP),
     "peers/cif/codtools_1100854_tag_mandatory_in_reference.cif": (
-        "Cl in groups 1 and 2 of assembly A (0.85/0.15): the reader keeps the first group of each assembly and says so", ONE_GROUP),
+        "Cl in groups 1 and 2 of assembly A (0.85/0.15): the reader keeps one alternative of each set and names the groups it leaves out", ONE_GROUP),
     "peers/cif/codtools_1100893.cif": (
-        "F in groups 1, 2 and 3 of assembly A (0.6/0.28/0.12, adding to one): the reader keeps the first group of each assembly and says so", ONE_GROUP),
+        "F in groups 1, 2 and 3 of assembly A (0.6/0.28/0.12, adding to one): the reader keeps one alternative of each set and names the groups it leaves out", ONE_GROUP),
     "peers/cif/codtools_1101137-r-factor.cif": (
-        "groups 1 and 2 of assembly '.' (0.5/0.5): the reader keeps the first group of each assembly and says so", ONE_GROUP),
+        "groups 1 and 2 of assembly '.' (0.5/0.5): the reader keeps one alternative of each set and names the groups it leaves out", ONE_GROUP),
     "peers/cif/codtools_sgb_2240189.cif": (
-        "groups 1 and 2 of assembly A (0.773/0.227): the reader keeps the first group of each assembly and says so", ONE_GROUP),
+        "groups 1 and 2 of assembly A (0.773/0.227): the reader keeps one alternative of each set and names the groups it leaves out", ONE_GROUP),
     "peers/cif/fcif_1503204.cif": (
-        "groups 1 and 2 of assembly C (0.653/0.347): the reader keeps the first group of each assembly and says so", ONE_GROUP),
+        "groups 1 and 2 of assembly C (0.653/0.347): the reader keeps one alternative of each set and names the groups it leaves out", ONE_GROUP),
     "peers/cif/fcif_1513675.cif": (
-        "groups 1 and 2 of assembly A (0.629/0.371): the reader keeps the first group of each assembly and says so", ONE_GROUP),
+        "groups 1 and 2 of assembly A (0.629/0.371): the reader keeps one alternative of each set and names the groups it leaves out", ONE_GROUP),
     "peers/cif/fcif_1548072_many_atoms.cif": (
-        "groups 1/2 (3/4 in H) of the assemblies A to I, each pair adding to one: the reader keeps the first group of each assembly and says so", ONE_GROUP),
+        "groups 1/2 (3/4 in H) of the assemblies A to I, each pair adding to one: the reader keeps one alternative of each set and names the groups it leaves out", ONE_GROUP),
     "peers/cif/fcif_Esser_JW367_0m.cif": (
-        "a BF4 in groups 1 and 2 of assembly A (0.904/0.096): the reader keeps the first group of each assembly and says so", ONE_GROUP),
+        "a BF4 in groups 1 and 2 of assembly A (0.904/0.096): the reader keeps one alternative of each set and names the groups it leaves out", ONE_GROUP),
     "peers/cif/fcif_multi.cif:3": (
-        "groups 1 and 2 of assembly A (adding to one): the reader keeps the first group of each assembly and says so", ONE_GROUP),
+        "groups 1 and 2 of assembly A (adding to one): the reader keeps one alternative of each set and names the groups it leaves out", ONE_GROUP),
     "peers/cif/jsmol_04369a.cif": (
-        "groups 1 and 2 of assembly A (0.5/0.5): the reader keeps the first group of each assembly and says so", ONE_GROUP),
+        "groups 1 and 2 of assembly A (0.5/0.5): the reader keeps one alternative of each set and names the groups it leaves out", ONE_GROUP),
     "peers/cif/sfind_P21c-final.cif": (
-        "groups 1/2 of assembly A and 3/4 of assembly B (each pair adding to one): the reader keeps the first group of each assembly and says so", ONE_GROUP),
+        "groups 1/2 of assembly A and 3/4 of assembly B (each pair adding to one): the reader keeps one alternative of each set and names the groups it leaves out", ONE_GROUP),
     "peers/cif/sfind_breit_tb13_85.cif": (
-        "groups 1 and 2 of the assemblies A, B and C: the reader keeps the first group of each assembly and says so", ONE_GROUP),
+        "groups 1 and 2 of the assemblies A, B and C: the reader keeps one alternative of each set and names the groups it leaves out", ONE_GROUP),
     "peers/cif/codtools_sgb_2102163.cif": (
         "C112 lies 0.027 angstrom (0.0017 of a cell edge) from its mirror image: beyond the program's coincidence "
         "tolerance of 0.001 in fractions the two images stay two positions; the judge takes them for one",
@@ -1191,68 +1198,6 @@ UNJUDGED_SETS = {
 # problem is as sound). An entry the program has mended is reported (remove
 # it); any other result fails the test.
 KNOWN_FAULTS = {
-    "peers/pdb/biopython_1LCD.pdb": (
-        "[pdb-element] four-character hydrogen names (HG21, HE21, HO5') read as elements although columns 77-78 say H",
-        {'C': 1392, 'H': 687, 'He': 12, 'Ho': 12, 'N': 456, 'Na': 3, 'O': 756, 'P': 60, 'S': 6}, "judge"),
-    "peers/pdb/biopython_2BEG.pdb": (
-        "[pdb-element] four-character hydrogen names (HG21, HE21, HO5') read as elements although columns 77-78 say H",
-        {'C': 595, 'H': 730, 'Hg': 225, 'N': 140, 'O': 160, 'S': 5}, "judge"),
-    "peers/pdb/biopython_2n0n_M1.pdb": (
-        "[pdb-element] four-character hydrogen names (HG21, HE21, HO5') read as elements although columns 77-78 say H",
-        {'C': 64, 'H': 85, 'Hg': 3, 'N': 15, 'O': 16}, "judge"),
-    "peers/pdb/cctbx_1ahq_trunc.pdb": (
-        "[pdb-element] four-character hydrogen names (HG21, HE21, HO5') read as elements although columns 77-78 say H",
-        {'C': 289, 'Fe': 1, 'H': 88.5, 'He': 4, 'N': 75, 'O': 104.92, 'S': 3}, "judge"),
-    "peers/pdb/cctbx_1yjp_h.pdb": (
-        "[pdb-element] four-character hydrogen names (HG21, HE21, HO5') read as elements although columns 77-78 say H",
-        {'C': 33, 'H': 44, 'He': 4, 'N': 12, 'O': 21}, "judge"),
-    "peers/pdb/cctbx_7n2l.pdb": (
-        "[pdb-element] four-character hydrogen names (HG21, HE21, HO5') read as elements although columns 77-78 say H",
-        {'C': 49, 'H': 59, 'He': 2, 'Hg': 6, 'N': 14, 'O': 19.65}, "judge"),
-    "peers/pdb/cctbx_Fe_1brf_snip_reduced.pdb": (
-        "[pdb-element] four-character hydrogen names (HG21, HE21, HO5') read as elements although columns 77-78 say H",
-        {'C': 262, 'Fe': 1, 'H': 340, 'Hg': 35, 'N': 61, 'O': 223, 'S': 4}, "judge"),
-    "peers/pdb/cctbx_dna-rna-test.pdb": (
-        "[pdb-element] four-character hydrogen names (HG21, HE21, HO5') read as elements although columns 77-78 say H",
-        {'C': 58, 'H': 64, 'Ho': 7, 'N': 23, 'O': 37, 'P': 4}, "judge"),
-    "peers/pdb/cctbx_protein-dna-test.pdb": (
-        "[pdb-element] four-character hydrogen names (HG21, HE21, HO5') read as elements although columns 77-78 say H",
-        {'C': 133, 'H': 168, 'He': 2, 'Hg': 14, 'Ho': 1.5, 'N': 39, 'O': 46, 'P': 2.5, 'S': 1}, "judge"),
-    "peers/pdb/jsmol_2bxaH.pdb": (
-        "[pdb-element] four-character hydrogen names (HG21, HE21, HO5') read as elements although columns 77-78 say H",
-        {'C': 5482, 'H': 7281, 'He': 64, 'Hg': 722, 'N': 1429, 'O': 1673, 'S': 80}, "judge"),
-    "peers/pdb/pdb2pqr_5vav_cyclic_peptide.pdb": (
-        "[pdb-element] four-character hydrogen names (HG21, HE21, HO5') read as elements although columns 77-78 say H",
-        {'C': 71, 'H': 89, 'He': 2, 'Hg': 8, 'N': 19, 'O': 18, 'S': 2}, "judge"),
-    "peers/pdb/pdbfixer_CAS.pdb": (
-        "[pdb-element] four-character hydrogen names (HG21, HE21, HO5') read as elements although columns 77-78 say H",
-        {'As': 1, 'C': 5, 'H': 6, 'He': 6, 'N': 1, 'O': 2, 'S': 1}, "judge"),
-    "peers/pdb/pdbfixer_test.pdb": (
-        "[pdb-element] four-character hydrogen names (HG21, HE21, HO5') read as elements although columns 77-78 say H",
-        {'C': 192, 'H': 288, 'He': 4, 'Hg': 9, 'N': 49, 'O': 52, 'S': 2}, "judge"),
-    "peers/cif/codtools_1100910-simple-fractions.cif": (
-        "[cif-number] coordinates written as fractions (1/4) read as their leading digits; the judge (gemmi) "
-        "leaves those rows out: where the mended reader evaluates p/q instead, the judge is to do the same",
-        {"Bi": 1.6, "Fe": 10, "O": 40, "P": 12}, "judge or refused"),
-    "peers/cif/fcif_1502416.cif": (
-        "[disorder-sets] assembly A holds two independent sets (groups 1/2 at 0.877/0.123 and 3/4 at 0.33/0.67): "
-        "all of groups 3 and 4 are left out; once mended, list it with ONE_GROUP under the updated rule",
-        {"C": 64.392, "H": 48.71, "S": 23.754}, "judge"),
-    "peers/cif/fcif_1514866.cif": (
-        "[disorder-sets] assembly '.' for groups 1, 2, 3, 5, 10, 11, 13 and 14 of independent sets: 3.7 of 8 Sc "
-        "kept; once mended, list it with ONE_GROUP under the updated rule",
-        {"C": 473.584, "Cl": 2.112, "H": 214.288, "N": 16, "Ni": 4, "Sc": 3.732}, "judge"),
-    "peers/cif/codtools_1506182-disorder-groups.cif": (
-        "[disorder-sets] groups 1 and 2 of the assemblies A and B at full occupancy on different places "
-        "(no alternatives by position or occupancy): group 2 is left out",
-        {"C": 8, "H": 4, "O": 4}, "judge"),
-    "peers/cif/codtools_sgb_2232489.cif": (
-        "[disorder-sets] Cl3 (group 1, 0.249) and Cl3A (group 2, 0.168, 0.6 angstrom away) of assembly A add to "
-        "no whole: group 2 is left out",
-        {"C": 540, "Cl": 50.964, "Cr": 18, "H": 504, "N": 144, "O": 36}, "judge"),
-    "peers/shelx/shelxfile_2240189_EXPORTED.res": (
-        "[q-peaks] Q peaks imported as atoms of SFAC type 1 (Fe) with the type-number option",
-        {"Cl": 18, "Fe": 186, "H": 108, "O": 148.635}, "judge"),
 }
 
 
