@@ -295,33 +295,6 @@ void axesfromcell(CrystalDataSet& d) {
     }
 }
 
-bool rhombshape(const double cell[6]) {
-    const double* c = cell;
-    const double tol = c[3] < 7 ? 0.001 : 0.001 / kProgDegree;
-    auto sameangle = [tol](double x, double y) { return std::fabs(x - y) <= tol; };
-    auto sameedge = [](double x, double y) { return std::fabs(x - y) <= 0.001 * std::max(std::fabs(x), std::fabs(y)); };
-    return c[0] > 0 && sameedge(c[0], c[1]) && sameedge(c[1], c[2]) && sameedge(c[0], c[2]) && c[3] > 0 &&
-           sameangle(c[3], c[4]) && sameangle(c[4], c[5]) && sameangle(c[3], c[5]);
-}
-
-bool hexshape(const double cell[6]) {
-    const double* c = cell;
-    const bool radians = c[3] < 7;
-    const double tol = radians ? 0.001 : 0.001 / kProgDegree;
-    const double hex = radians ? 120 * kProgDegree : 120;
-    return c[0] > 0 && std::fabs(c[0] - c[1]) <= 0.001 * std::max(std::fabs(c[0]), std::fabs(c[1])) &&
-           std::fabs(c[5] - hex) <= tol;
-}
-
-bool rhombnear(const double cell[6]) {
-    const double* c = cell;
-    const double tol = c[3] < 7 ? kProgDegree : 1.0;
-    auto sameangle = [tol](double x, double y) { return std::fabs(x - y) <= tol; };
-    auto sameedge = [](double x, double y) { return std::fabs(x - y) <= 0.01 * std::max(std::fabs(x), std::fabs(y)); };
-    return c[0] > 0 && sameedge(c[0], c[1]) && sameedge(c[1], c[2]) && sameedge(c[0], c[2]) && c[3] > 0 &&
-           sameangle(c[3], c[4]) && sameangle(c[4], c[5]) && sameangle(c[3], c[5]);
-}
-
 bool assignsg(CrystalDataSet& d, int kind) {
     if (kind == 2) copytext(d.hallsymbol, d.sgnumtext);
     else if (kind == 0) copytext(d.hallsymbol, d.hmsymbol);

@@ -48,20 +48,6 @@ bool adddataset(const char* name, int n);
 void setpdbcif(Document& d);
 // Derives axestype, rhombaxes and uniqueaxis of d from its cell.
 void axesfromcell(CrystalDataSet& d);
-// Whether a cell (angles in radians, or in degrees when alpha is 7 or more)
-// has the shape of a rhombohedral cell: three edges equal within a part in a
-// thousand and three angles equal within 0.001 radians (about 0.06 degrees,
-// the tolerance of the axes dialog), 90 degrees included. An R group on such
-// a cell can only be on rhombohedral axes.
-bool rhombshape(const double cell[6]);
-// Whether a cell (angles as for rhombshape) has hexagonal axes: a = b within a
-// part in a thousand and gamma 120 degrees within 0.001 radians. An R group
-// named without its axes is on hexagonal axes on such a cell only.
-bool hexshape(const double cell[6]);
-// Whether a cell is a rhombohedral one as refined: three edges equal within
-// one per cent and three angles equal within one degree (50.0, 50.1, 50.0).
-// An R group on a cell that is neither this nor hexagonal makes no crystal.
-bool rhombnear(const double cell[6]);
 // Sets up the space group of d from its symbol of the given kind
 // (0 hmsymbol, 1 hallsymbol, 2 sgnumtext); false after a message.
 bool assignsg(CrystalDataSet& d, int kind);

@@ -1,5 +1,6 @@
 #include "core/cellcheck.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -63,4 +64,22 @@ bool cellusable(const CrystalDataSet& d) {
     if (fault.empty()) return true;
     msgbox("The cell constants make no cell - nothing is calculated.\n" + fault, "Message");
     return false;
+}
+
+bool hexshape(const double cell[6]) {
+    const double* c = cell;
+    const bool radians = c[3] < 7;
+    const double tol = radians ? 0.001 : 0.001 / kProgDegree;
+    const double hex = radians ? 120 * kProgDegree : 120;
+    return c[0] > 0 && std::fabs(c[0] - c[1]) <= 0.001 * std::max(std::fabs(c[0]), std::fabs(c[1])) &&
+           std::fabs(c[5] - hex) <= tol;
+}
+
+bool rhombnear(const double cell[6]) {
+    const double* c = cell;
+    const double tol = c[3] < 7 ? kProgDegree : 1.0;
+    auto sameangle = [tol](double x, double y) { return std::fabs(x - y) <= tol; };
+    auto sameedge = [](double x, double y) { return std::fabs(x - y) <= 0.01 * std::max(std::fabs(x), std::fabs(y)); };
+    return c[0] > 0 && sameedge(c[0], c[1]) && sameedge(c[1], c[2]) && sameedge(c[0], c[2]) && c[3] > 0 &&
+           sameangle(c[3], c[4]) && sameangle(c[4], c[5]) && sameangle(c[3], c[5]);
 }

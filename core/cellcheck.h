@@ -1,5 +1,6 @@
 // Whether six cell constants make a cell: edges that are lengths, angles
-// strictly between 0 and 180 degrees, and angles that enclose a volume. The
+// strictly between 0 and 180 degrees, and angles that enclose a volume; and
+// the shapes of a cell that decide the axes of an R group. The
 // main window's cell fields refuse what fails, and every calculation that
 // searches reflections or neighbours checks its data set's cell first.
 #pragma once
@@ -25,3 +26,14 @@ std::string cellfault(const double (&cell)[6]);
 // For a calculation on data set d (angles in radians): true when its cell is
 // a cell; otherwise false after a message that names the constant and why.
 bool cellusable(const CrystalDataSet& d);
+
+// The shape of a cell that decides the axes of an R group. Angles are in
+// radians, or in degrees when alpha is 7 or more.
+// Whether a cell has hexagonal axes: a = b within a part in a thousand and
+// gamma 120 degrees within 0.001 radians. An R group named without its axes is
+// on hexagonal axes on such a cell only.
+bool hexshape(const double cell[6]);
+// Whether a cell is a rhombohedral one as refined: three edges equal within
+// one per cent and three angles equal within one degree (50.0, 50.1, 50.0).
+// An R group on a cell that is neither this nor hexagonal makes no crystal.
+bool rhombnear(const double cell[6]);

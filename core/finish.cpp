@@ -6,7 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "core/build.h"  // hexshape, rhombnear
+#include "core/build.h"
+#include "core/cellcheck.h"  // hexshape, rhombnear
 #include "core/constants.h"  // kProgDegree
 #include "core/cellexp.h"
 #include "core/defs.h"

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/build.h"  // hexshape
+#include "core/cellcheck.h"  // hexshape
 #include "core/cellexp.h"
 #include "core/helpers.h"
 #include "core/sginfo.h"
