@@ -23,6 +23,8 @@
 // set: the services of core/sgservices.h copy what a data set takes from it.
 #pragma once
 
+#include "core/statename.h"
+
 #include <string>
 
 // ---------------------------------------------------------------------------
@@ -123,7 +125,7 @@ extern const char* const AxisChoiceCodes[24];
 // Errors
 
 // The first error text recorded since the caller last cleared it.
-inline std::string SgErrMsg;
+TESSARO_STATENAME inline std::string SgErrMsg;
 void RecordSgError(const char* text);
 
 // ---------------------------------------------------------------------------

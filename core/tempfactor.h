@@ -6,6 +6,8 @@
 // rms amplitude; 8 U_ij (twice), 9 U_ij (once); 10 isotropic U.
 #pragma once
 
+#include "core/statename.h"
+
 #include "core/constants.h"  // kEightPiSq
 
 struct AtomSite;
@@ -13,14 +15,14 @@ struct CrystalDataSet;
 
 // Export options that the conversion reads (edited by the export dialog, kept
 // in the settings archive).
-inline int tfanipref = 0;
-inline int tfisopref = 0;
-inline int tfmode = 0;
+TESSARO_STATENAME inline int tfanipref = 0;
+TESSARO_STATENAME inline int tfisopref = 0;
+TESSARO_STATENAME inline int tfmode = 0;
 
 // Results of the last tfconv: the isotropic value, or the six anisotropic
 // values in the order 11, 22, 33, 12, 13, 23.
-inline double cvtiso = 0;
-inline double cvtani[6];
+TESSARO_STATENAME inline double cvtiso = 0;
+TESSARO_STATENAME inline double cvtani[6];
 
 // Converts the temperature factor of atom `at` of data set d to the ORTEP
 // type `target` (negative: chosen by the export options, -2 preferring the

@@ -4,6 +4,8 @@
 // leaves per data set for the window's mouse read-out.
 #pragma once
 
+#include "core/statename.h"
+
 #include <string>
 
 class PatternCanvas;
@@ -12,10 +14,10 @@ struct PowderSettings;
 
 // Scales of the last screen drawing per data set: x of 2-theta = tthmin, pixels
 // per degree, y of the base line and the pixel height of full scale.
-inline int powx0[2];
-inline double powxscale[2];
-inline int powy0[2];
-inline double powyscale[2];
+TESSARO_STATENAME inline int powx0[2];
+TESSARO_STATENAME inline double powxscale[2];
+TESSARO_STATENAME inline int powy0[2];
+TESSARO_STATENAME inline double powyscale[2];
 
 // Peak width: sigma = fwhm / kFwhmSigma (the drawn peak is twice as wide as the
 // FWHM entered).

@@ -7,6 +7,8 @@
 // clips the grid; and the values of the "Precession Pattern" dialog.
 #pragma once
 
+#include "core/statename.h"
+
 #include <string>
 
 class PatternCanvas;
@@ -18,11 +20,11 @@ struct PrecessionSettings;
 // pixels per reciprocal angstrom, the in-plane axis vectors (horizontal
 // (prax, 0), other (prbx, prby)), sin(mu), 2 sin(mu), sin^2(mu) - s^2 and the
 // squared limiting radius. prscale and prr2 are 0 when the layer is out of reach.
-inline int prx0[2], pry0[2];
-inline double prscale[2];
-inline double prax[2], prbx[2], prby[2];
-inline double prsinmu[2], pr2sinmu[2], prlpc[2];
-inline double prr2[2];
+TESSARO_STATENAME inline int prx0[2], pry0[2];
+TESSARO_STATENAME inline double prscale[2];
+TESSARO_STATENAME inline double prax[2], prbx[2], prby[2];
+TESSARO_STATENAME inline double prsinmu[2], pr2sinmu[2], prlpc[2];
+TESSARO_STATENAME inline double prr2[2];
 
 // Draws the precession pattern of data set set (0 or 1) of doc with the
 // precession settings p and the line width and default B of the powder
