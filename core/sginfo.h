@@ -25,6 +25,7 @@
 
 #include "core/statename.h"
 
+#include <functional>
 #include <string>
 
 // ---------------------------------------------------------------------------
@@ -127,6 +128,10 @@ extern const char* const AxisChoiceCodes[24];
 // The first error text recorded since the caller last cleared it.
 TESSARO_STATENAME inline std::string SgErrMsg;
 void RecordSgError(const char* text);
+// Runs call (any calls of the library) with a clear error record and returns
+// the first text they recorded, empty when nothing failed; the record is clear
+// again afterwards. Callers outside the library take their error this way.
+std::string SgErrorOf(const std::function<void()>& call);
 
 // ---------------------------------------------------------------------------
 // Symbol table and Hall symbols
