@@ -154,14 +154,14 @@ def main():
     perfolder = collections.Counter()
     for rel, c in byfile.items():
         perfolder[rel.split("/")[0]] += sum(c.values())
-    names = collections.Counter()
+    byname = collections.Counter()
     for rel, _, _, name in uses:
-        names[name] += 1
+        byname[name] += 1
     if args.state:
         print("by name: " + ", ".join(f"{k} {v}" for k, v in
-                                     sorted(names.items(), key=lambda kv: (-kv[1], kv[0]))))
+                                     sorted(byname.items(), key=lambda kv: (-kv[1], kv[0]))))
     infolders = ", ".join(f"{f}/ {perfolder[f]}" for f in folders)
-    print(f"total: {total} uses of {len(names)} names in {len(byfile)} of {len(chosen)} files "
+    print(f"total: {total} uses of {len(byname)} names in {len(byfile)} of {len(chosen)} files "
           f"({infolders})")
 
     left = [f for f in args.none_in if perfolder[f.strip('/')]]
