@@ -7,6 +7,8 @@
 // textfont and listfontsize (core/defs.h), mainplace (shell/defaults.h).
 #pragma once
 
+#include "core/statename.h"
+
 #include <string>
 
 #include "core/defs.h"  // FileFormat
@@ -38,4 +40,4 @@ struct AppGlobals {
     FileFormat importmap[kNumImportNames] = {};
 };
 
-inline AppGlobals globs;
+TESSARO_STATENAME inline AppGlobals globs;

@@ -3,6 +3,8 @@
 // degree-to-radian factor, the sound switch and the text-window font record.
 #pragma once
 
+#include "core/statename.h"
+
 // The integer naming a structure-file format for import and export (0..26; 0..25
 // have a name and an extension). The codes are kept in settings and menus, so
 // their numbers never change.
@@ -67,14 +69,14 @@ constexpr bool rowsincodeorder() {
 }
 static_assert(rowsincodeorder(), "kFormatNames: row n is code n");
 
-inline char fmtname[kNumFormats][16];
-inline char fmtext[kNumFormats][5];
+TESSARO_STATENAME inline char fmtname[kNumFormats][16];
+TESSARO_STATENAME inline char fmtext[kNumFormats][5];
 // The format in use: of the import that runs, of the last export.
-inline FileFormat ifmt = FmtFree;
+TESSARO_STATENAME inline FileFormat ifmt = FmtFree;
 
-inline double postol = 0;    // coincidence tolerance of positions
-inline double degtorad = 0;  // kProgDegree (3.1415927 / 180): the program's own pi, not the exact one
-inline int soundon = 0;      // the beeps sound while this is 1
+TESSARO_STATENAME inline double postol = 0;    // coincidence tolerance of positions
+TESSARO_STATENAME inline double degtorad = 0;  // kProgDegree (3.1415927 / 180): the program's own pi, not the exact one
+TESSARO_STATENAME inline int soundon = 0;      // the beeps sound while this is 1
 
 // The program's font record.
 struct FontRec {
@@ -90,7 +92,7 @@ struct FontRec {
     int reserved;       // carried by the settings archive only
 };
 
-inline FontRec textfont;  // text windows
+TESSARO_STATENAME inline FontRec textfont;  // text windows
 inline int listfontsize = 0;  // points of the list font (0: the built-in size)
 
 void initdefs();

@@ -4,6 +4,8 @@
 // (outputdefaults) before the settings archive is read.
 #pragma once
 
+#include "core/statename.h"
+
 class OutFile;  // output/outfile.h
 
 // Device codes kept in OutputState::device.
@@ -91,4 +93,4 @@ struct OutputState {
     bool operator==(const OutputState&) const = default;
 };
 
-inline OutputState outstate;
+TESSARO_STATENAME inline OutputState outstate;

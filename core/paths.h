@@ -7,10 +7,12 @@
 // folder (fallbackdir()).
 #pragma once
 
+#include "core/statename.h"
+
 #include <cstdio>
 #include <string>
 
-inline char progdir[256];
+TESSARO_STATENAME inline char progdir[256];
 
 // Sets progdir from the real path of the running executable (falls back to the
 // current folder when it cannot be found).

@@ -4,6 +4,8 @@
 // space group. Defaults are set by setdefaults.
 #pragma once
 
+#include "core/statename.h"
+
 // One powder reflection.
 struct Reflection {
     double d;        // interplanar spacing, angstroms
@@ -76,8 +78,8 @@ inline int& powindex = powsettings.powindex;
 
 // The powder reflection lists, built from the settings: reflection counts per
 // data set and the reflections.
-inline int nrefl[2];
+TESSARO_STATENAME inline int nrefl[2];
 // 2-theta (first wavelength, degrees) up to which reflist[set] holds every
 // reflection in range; 0 when nothing was left out for the list limit.
-inline double powcomplete[2];
-inline Reflection reflist[2][kMaxRefl];
+TESSARO_STATENAME inline double powcomplete[2];
+TESSARO_STATENAME inline Reflection reflist[2][kMaxRefl];

@@ -23,6 +23,9 @@
 // set: the services of core/sgservices.h copy what a data set takes from it.
 #pragma once
 
+#include "core/statename.h"
+
+#include <functional>
 #include <string>
 
 // ---------------------------------------------------------------------------
@@ -123,8 +126,12 @@ extern const char* const AxisChoiceCodes[24];
 // Errors
 
 // The first error text recorded since the caller last cleared it.
-inline std::string SgErrMsg;
+TESSARO_STATENAME inline std::string SgErrMsg;
 void RecordSgError(const char* text);
+// Runs call (any calls of the library) with a clear error record and returns
+// the first text they recorded, empty when nothing failed; the record is clear
+// again afterwards. Callers outside the library take their error this way.
+std::string SgErrorOf(const std::function<void()>& call);
 
 // ---------------------------------------------------------------------------
 // Symbol table and Hall symbols

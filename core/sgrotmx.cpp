@@ -101,6 +101,14 @@ void RecordSgError(const char* text) {
     if (SgErrMsg.empty()) SgErrMsg = text;
 }
 
+std::string SgErrorOf(const std::function<void()>& call) {
+    SgErrMsg.clear();
+    call();
+    std::string error;
+    error.swap(SgErrMsg);
+    return error;
+}
+
 int ModPositive(int a, int b) {
     if (b <= 0) return a;
     int m = a % b;

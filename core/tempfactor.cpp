@@ -84,18 +84,18 @@ void reccell(CrystalDataSet& d) {
     r[11] = bs * cs;
 }
 
-int tfconv(const CrystalDataSet& d, const AtomSite& at, int target) {
-    cvtiso = 0;
-    for (double& v : cvtani) v = 0;
+TfValues tfconv(const CrystalDataSet& d, const AtomSite& at, int target) {
+    TfValues out;
     int own = at.tftype;
-    if (own < 0) return TfNone;
+    if (own < 0) return out;
     int t = target < 0 ? choosetarget(target, own) : target;
+    out.type = t;
     if (t == own) {
         if (isotype(t))
-            cvtiso = at.tfiso;
+            out.iso = at.tfiso;
         else
-            for (int i = 0; i < 6; ++i) cvtani[i] = at.tfaniso[i];
-        return t;
+            for (int i = 0; i < 6; ++i) out.ani[i] = at.tfaniso[i];
+        return out;
     }
     const double* r = d.recip;
     // a*_i a*_j in the coefficient order 11, 22, 33, 12, 13, 23, and the
@@ -135,12 +135,12 @@ int tfconv(const CrystalDataSet& d, const AtomSite& at, int target) {
                 3;
         }
         if (t == TfIsoB)
-            cvtiso = b;
+            out.iso = b;
         else if (t == TfIsoU)
-            cvtiso = b / kEightPiSq;
+            out.iso = b / kEightPiSq;
         else
-            cvtiso = std::sqrt(b / kEightPiSq);
-        return t;
+            out.iso = std::sqrt(b / kEightPiSq);
+        return out;
     }
 
     if (isosrc) {
@@ -154,7 +154,7 @@ int tfconv(const CrystalDataSet& d, const AtomSite& at, int target) {
     for (int i = 0; i < 6; ++i) {
         double v = bij[i];
         if (betatype(t)) v *= prod[i];
-        cvtani[i] = v * fd * (i >= 3 ? fc : 1);
+        out.ani[i] = v * fd * (i >= 3 ? fc : 1);
     }
-    return t;
+    return out;
 }

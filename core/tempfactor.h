@@ -6,6 +6,8 @@
 // rms amplitude; 8 U_ij (twice), 9 U_ij (once); 10 isotropic U.
 #pragma once
 
+#include "core/statename.h"
+
 #include "core/constants.h"  // kEightPiSq
 
 struct AtomSite;
@@ -13,22 +15,25 @@ struct CrystalDataSet;
 
 // Export options that the conversion reads (edited by the export dialog, kept
 // in the settings archive).
-inline int tfanipref = 0;
-inline int tfisopref = 0;
-inline int tfmode = 0;
+TESSARO_STATENAME inline int tfanipref = 0;
+TESSARO_STATENAME inline int tfisopref = 0;
+TESSARO_STATENAME inline int tfmode = 0;
 
-// Results of the last tfconv: the isotropic value, or the six anisotropic
-// values in the order 11, 22, 33, 12, 13, 23.
-inline double cvtiso = 0;
-inline double cvtani[6];
+// A converted temperature factor: its ORTEP type (-1 when the atom has none),
+// and the isotropic value or the six anisotropic values in the order 11, 22,
+// 33, 12, 13, 23 (the other form's values are zero).
+struct TfValues {
+    int type = -1;
+    double iso = 0;
+    double ani[6] = {0, 0, 0, 0, 0, 0};
+};
 
 // Converts the temperature factor of atom `at` of data set d to the ORTEP
 // type `target` (negative: chosen by the export options, -2 preferring the
-// aniso form under "Keep current form") and leaves the result in
-// cvtiso or cvtani. Returns the resulting type, or -1 when the atom has none.
-// Needs d's recip (reccell) for the beta types and for converting between
-// isotropic and anisotropic forms.
-int tfconv(const CrystalDataSet& d, const AtomSite& at, int target);
+// aniso form under "Keep current form") and returns the values and the
+// resulting type. Needs d's recip (reccell) for the beta types and for
+// converting between isotropic and anisotropic forms.
+TfValues tfconv(const CrystalDataSet& d, const AtomSite& at, int target);
 
 // Computes d.recip from d's cell: a*, b*, c*, cos alpha*, cos beta*,
 // cos gamma*, a*^2, b*^2, c*^2, a*b*, a*c*, b*c*.

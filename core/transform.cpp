@@ -65,10 +65,10 @@ void newtensor(Document& doc, const TransformSettings& xf, int i, int o, const d
     if (o < 0) o = i;
     AtomSite& out = doc.inat[1][o];
     int type = doc.inat[0][i].tftype;
-    tfconv(doc.xtal[0], doc.inat[0][i], TfBetaTwice);
-    double t[3][3] = {{cvtani[0], cvtani[3], cvtani[4]},
-                      {cvtani[3], cvtani[1], cvtani[5]},
-                      {cvtani[4], cvtani[5], cvtani[2]}};
+    const TfValues in = tfconv(doc.xtal[0], doc.inat[0][i], TfBetaTwice);
+    double t[3][3] = {{in.ani[0], in.ani[3], in.ani[4]},
+                      {in.ani[3], in.ani[1], in.ani[5]},
+                      {in.ani[4], in.ani[5], in.ani[2]}};
     if (r) {
         double rt[3][3];
         for (int a = 0; a < 3; ++a)
@@ -101,8 +101,8 @@ void newtensor(Document& doc, const TransformSettings& xf, int i, int o, const d
     out.tftype = TfBetaTwice;
     const double beta[6] = {tn[0][0], tn[1][1], tn[2][2], tn[0][1], tn[0][2], tn[1][2]};
     for (int k = 0; k < 6; ++k) out.tfaniso[k] = beta[k];
-    tfconv(doc.xtal[1], out, type);
-    for (int k = 0; k < 6; ++k) out.tfaniso[k] = cvtani[k];
+    const TfValues back = tfconv(doc.xtal[1], out, type);
+    for (int k = 0; k < 6; ++k) out.tfaniso[k] = back.ani[k];
     out.tftype = type;
 }
 

@@ -188,10 +188,10 @@ void reducenew(Run& run) {
         int t = at.tftype;
         if (anisotropic(t) && pos.source - 1 < doc.natin) {
             reccell(doc.xtal[0]);
-            tfconv(doc.xtal[0], doc.inat[0][pos.source - 1], TfIsoB);
+            const double b = tfconv(doc.xtal[0], doc.inat[0][pos.source - 1], TfIsoB).iso;
             reccell(doc.xtal[1]);
-            at.tfiso = cvtiso;
-            at.tfaniso[0] = cvtiso;
+            at.tfiso = b;
+            at.tfaniso[0] = b;
             at.tftype = TfIsoB;
         }
     }

@@ -6,6 +6,8 @@
 // the caller writes it from the record (listedrun).
 #pragma once
 
+#include "core/statename.h"
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -183,7 +185,7 @@ struct ListingNames {
     std::string verstext = "TESSARO V2.0.3 ";
     std::string verdate = "(02/01/2016)";
 };
-inline ListingNames listnames;
+TESSARO_STATENAME inline ListingNames listnames;
 
 // The head of a transformation listing: program, version date, the date and
 // time given, the document's file name, then modeline as given.

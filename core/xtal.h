@@ -10,6 +10,8 @@
 // again by cleardata and filled by the readers, dialogs and transformations.
 #pragma once
 
+#include "core/statename.h"
+
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
@@ -191,8 +193,8 @@ struct ImportHeader {
 };
 
 // Run-time limits, set by the defaults.
-inline int maxsym = 0;
-inline int maxdsets = 0;
+TESSARO_STATENAME inline int maxsym = 0;
+TESSARO_STATENAME inline int maxdsets = 0;
 
 // Where the open document is saved, whether it has unsaved changes, and the
 // folders the file dialogs start in.
@@ -298,5 +300,5 @@ TESSARO_DOCNAME inline int& maxatoms(int s) { return doc.maxatoms(s); }
 
 // The data-set names of the file being imported, for the data-set chooser (an
 // import's scratch, not part of the document).
-inline char impsets[kMaxDataSets + 1][32];  // slot n for data set n, 1-based
-inline int nimpsets = 0;
+TESSARO_STATENAME inline char impsets[kMaxDataSets + 1][32];  // slot n for data set n, 1-based
+TESSARO_STATENAME inline int nimpsets = 0;

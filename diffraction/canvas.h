@@ -4,6 +4,8 @@
 // output writes it as PostScript lines (diffraction/pscanvas.h), tests record it.
 #pragma once
 
+#include "core/statename.h"
+
 #include <string>
 #include <vector>
 
@@ -61,7 +63,7 @@ public:
 
 // The canvas on which the drawings draw when they do not write PostScript: the
 // windows install one that draws on outhdc; without one nothing is drawn.
-inline PatternCanvas* dccanvas = nullptr;
+TESSARO_STATENAME inline PatternCanvas* dccanvas = nullptr;
 
 // printf into a string (texts of the drawings and read-outs).
 std::string textf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -25,8 +25,6 @@ constexpr double kMaxProfilePoints = 1e6;
 struct PowderSaved {
     double tthmax, fwhm;
     int size;
-    int x0, y0;
-    double xscale, yscale;
 };
 
 // One reflection term of the profile: intensity times a Gaussian of the
@@ -66,15 +64,17 @@ int labelreach(const std::string& label, double size) { return int(0.6 * size * 
 
 }  // namespace
 
-void powspec(const Document& doc, int set, PowderSettings& s, int width, int height, int toDevice, double dpi,
-             int yoffset) {
-    drawpattern(
-        [&](PatternCanvas& cv, int w, int h, int dev, double d, int y) { powspec(doc, set, s, cv, w, h, dev, d, y); },
-        width, height, toDevice, dpi, yoffset);
+PowderLayout powspec(const Document& doc, int set, PowderSettings& s, int width, int height, int toDevice,
+                     double dpi, int yoffset) {
+    PowderLayout lay;
+    drawpattern([&](PatternCanvas& cv, int w, int h, int dev, double d,
+                    int y) { lay = powspec(doc, set, s, cv, w, h, dev, d, y); },
+                width, height, toDevice, dpi, yoffset);
+    return lay;
 }
 
-void powspec(const Document& doc, int set, PowderSettings& s, PatternCanvas& cv, int W, int H, int toDevice,
-             double dpi, int yoffset) {
+PowderLayout powspec(const Document& doc, int set, PowderSettings& s, PatternCanvas& cv, int W, int H,
+                     int toDevice, double dpi, int yoffset) {
     set = set == 1 ? 1 : 0;
     const bool ps = cv.postscript();
     // The settings the drawing reads; a 2-theta range and FWHM of 0 are set to
@@ -83,7 +83,8 @@ void powspec(const Document& doc, int set, PowderSettings& s, PatternCanvas& cv,
     double& fwhm = s.fwhm;
     const double tthmin = s.tthmin, linewid = s.linewid, vscale = s.vscale, degin = s.degin;
     const int powfit = s.powfit, powgraph = s.powgraph, powindex = s.powindex, radkind = s.radkind;
-    const PowderSaved saved{tthmax, fwhm, diffont.size, powx0[set], powy0[set], powxscale[set], powyscale[set]};
+    const PowderSaved saved{tthmax, fwhm, diffont.size};
+    PowderLayout lay;
 
     // 1. Pens.
     const int penwidth = linewid < 0.0001 || dpi < 36 ? 1 : int(linewid * dpi + 0.5);
@@ -119,10 +120,10 @@ void powspec(const Document& doc, int set, PowderSettings& s, PatternCanvas& cv,
     const int top = 3 * h + h / 2 + h / 2 + t20 + yoffset;
     const double range = tthmax - tthmin;
     const bool drawable = range > 0 && range / 0.1 <= kMaxProfilePoints;
-    int& x0 = powx0[set];
-    int& y0 = powy0[set];
-    double& xscale = powxscale[set];
-    double& yscale = powyscale[set];
+    int& x0 = lay.x0;
+    int& y0 = lay.y0;
+    double& xscale = lay.xscale;
+    double& yscale = lay.yscale;
     y0 = H - (h / 2 + 10) - h - h / 2 - t20 + yoffset;
     x0 = int(0.3 * dpi + 0.4999) + 10;
     if (powfit == 0) xscale = drawable ? (W - 2 * x0) / range : 0;
@@ -240,30 +241,27 @@ void powspec(const Document& doc, int set, PowderSettings& s, PatternCanvas& cv,
         if (fit < 1) cv.font(mainfont);
     }
 
-    // 2, 16. A device drawing leaves the settings and the screen's scales as they were.
+    // 2, 16. A device drawing leaves the settings as they were.
     if (toDevice == 1) {
         tthmax = saved.tthmax;
         fwhm = saved.fwhm;
         diffont.size = saved.size;
-        powx0[set] = saved.x0;
-        powy0[set] = saved.y0;
-        powxscale[set] = saved.xscale;
-        powyscale[set] = saved.yscale;
     }
+    return lay;
 }
 
-PowderReading powreading(const PowderSettings& s, int set, int x, int y) {
+PowderReading powreading(const PowderLayout& lay, const PowderSettings& s, int set, int x, int y) {
     const double tthmin = s.tthmin;
     const auto& lambda = s.lambda;
     set = set == 1 ? 1 : 0;
     PowderReading r{0, 0, 0};
-    if (powxscale[set] != 0) {
-        r.tth = (x - powx0[set]) / powxscale[set] + tthmin;
+    if (lay.xscale != 0) {
+        r.tth = (x - lay.x0) / lay.xscale + tthmin;
         double lam = pownlam[set] > 0 ? powlam[set][0] : lambda[0];
         if (r.tth < 0.1 || !std::isfinite(r.tth)) r.tth = 0;
         else r.d = 0.5 * lam / std::sin(r.tth / 2 * degtorad);
     }
-    if (powyscale[set] != 0) r.intensity = std::clamp(-(y - powy0[set]) / powyscale[set] * 100, 0.0, 100.0);
+    if (lay.yscale != 0) r.intensity = std::clamp(-(y - lay.y0) / lay.yscale * 100, 0.0, 100.0);
     return r;
 }
 

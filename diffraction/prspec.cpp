@@ -30,11 +30,11 @@ namespace {
 constexpr int kMaxIndex = 500;
 
 // Lorentz factor of a point at rho (wavelengths x reciprocal distance) for the
-// geometry of a set, at least 0.001; a point on the axis (rho 0) gets 0.001.
-double lorentz(int set, double rho) {
+// geometry g, at least 0.001; a point on the axis (rho 0) gets 0.001.
+double lorentz(const PrecessionLayout& g, double rho) {
     if (!(rho > 0)) return 0.001;
-    double c = std::clamp((rho * rho + prlpc[set]) / (pr2sinmu[set] * rho), -1.0, 1.0);
-    return std::max(rho * prsinmu[set] * std::sqrt(1 - c * c), 0.001);
+    double c = std::clamp((rho * rho + g.lpc) / (g.twosinmu * rho), -1.0, 1.0);
+    return std::max(rho * g.sinmu * std::sqrt(1 - c * c), 0.001);
 }
 
 // Polarisation factor (1 + cos^2 2theta) / 2 at spacing d for wavelength prlam.
@@ -47,29 +47,6 @@ double polarisation(double prlam, double d) {
 const char* axisname(int a) {
     static const char* const names[3] = {"a*", "b*", "c*"};
     return names[std::clamp(a, 0, 2)];
-}
-
-// What a device drawing changes and puts back.
-struct Geometry {
-    int x0, y0;
-    double scale, ax, bx, by, sinmu, twosinmu, lpc, r2;
-};
-
-Geometry geometryof(int s) {
-    return {prx0[s], pry0[s], prscale[s], prax[s], prbx[s], prby[s], prsinmu[s], pr2sinmu[s], prlpc[s], prr2[s]};
-}
-
-void setgeometry(int s, const Geometry& g) {
-    prx0[s] = g.x0;
-    pry0[s] = g.y0;
-    prscale[s] = g.scale;
-    prax[s] = g.ax;
-    prbx[s] = g.bx;
-    prby[s] = g.by;
-    prsinmu[s] = g.sinmu;
-    pr2sinmu[s] = g.twosinmu;
-    prlpc[s] = g.lpc;
-    prr2[s] = g.r2;
 }
 
 }  // namespace
@@ -101,18 +78,20 @@ int circlin(double* R, double* x1, double* y1, double* x2, double* y2, double* x
     return 2;
 }
 
-void prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s, int width, int height,
-            int toDevice, double dpi, int yoffset) {
+PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s, int width,
+                        int height, int toDevice, double dpi, int yoffset) {
+    PrecessionLayout lay;
     drawpattern([&](PatternCanvas& cv, int w, int h, int dev, double d,
-                    int y) { prspec(doc, set, p, s, cv, w, h, dev, d, y); },
+                    int y) { lay = prspec(doc, set, p, s, cv, w, h, dev, d, y); },
                 width, height, toDevice, dpi, yoffset);
+    return lay;
 }
 
-void prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s, PatternCanvas& cv, int W,
-            int H, int toDevice, double dpi, int yoffset) {
+PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s,
+                        PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffset) {
     set = set == 1 ? 1 : 0;
     const bool ps = cv.postscript();
-    const Geometry saved = geometryof(set);
+    PrecessionLayout lay;
     const int savedsize = diffont.size;
     CrystalDataSet& xs = doc.xtal[set];
     const double linewid = s.linewid;
@@ -133,7 +112,7 @@ void prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSet
     allocscat(kPrecessionScatRows);
     if (!rdscat(false)) {
         freescat();
-        return;
+        return lay;
     }
     buildcell(doc, set);
 
@@ -146,8 +125,8 @@ void prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSet
     // 5. Layout.
     const int m = int(0.1 * dpi + 0.4999);
     const int left = m, right = W - m, top = 3 * h + h / 2 + m, bottom = H - m;
-    int& x0 = prx0[set];
-    int& y0 = pry0[set];
+    int& x0 = lay.x0;
+    int& y0 = lay.y0;
     x0 = (right - left) / 2 + left;
     y0 = (bottom - top) / 2 + top;
 
@@ -161,22 +140,22 @@ void prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSet
     const double sg = std::sqrt(1 - cg * cg);
 
     // 7. Precession geometry. A layer out of reach, a precession angle whose
-    // sine is 0 or no wavelength leave prscale and prr2 at 0: titles only.
-    double& scale = prscale[set];
-    double& r2 = prr2[set];
+    // sine is 0 or no wavelength leave scale and r2 at 0: titles only.
+    double& scale = lay.scale;
+    double& r2 = lay.r2;
     const double zeta = prlevel * prlam * xs.recip[k];
     const double sinmu = std::sin(prangle * degtorad);
     const double cmu = std::sqrt(std::max(0.0, 1 - sinmu * sinmu));
     const double tanmu = sinmu / cmu;
-    prsinmu[set] = sinmu;
-    pr2sinmu[set] = 2 * sinmu;
+    lay.sinmu = sinmu;
+    lay.twosinmu = 2 * sinmu;
     scale = 0;
     r2 = 0;
     double R = 0, inner = 0;
     const double far = (cmu - zeta) * (cmu - zeta);
     if (axesok && far <= 1 && sinmu != 0 && prlam > 0 && std::isfinite(zeta)) {
         double s = std::sqrt(1 - far);
-        prlpc[set] = sinmu * sinmu - s * s;
+        lay.lpc = sinmu * sinmu - s * s;
         double Rd = prlevel == 0 ? 2 * s : s + tanmu * (cmu - zeta);
         if (prlevel != 0) inner = s - tanmu * (cmu - zeta) - tanmu * zeta;
         R = Rd > 0 ? Rd / prlam : 0;
@@ -193,10 +172,10 @@ void prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSet
         else scale = 0.5 * std::min(bottom - top, right - left) / R;
     }
     // 9. Axis vectors.
-    prax[set] = al;
-    prbx[set] = cg * bl;
-    prby[set] = sg * bl;
-    const double ax = prax[set], bx = prbx[set], by = prby[set];
+    lay.ax = al;
+    lay.bx = cg * bl;
+    lay.by = sg * bl;
+    const double ax = lay.ax, bx = lay.bx, by = lay.by;
     auto px = [&](double X) { return x0 + dots(scale * X); };
     auto py = [&](double Y) { return y0 - dots(scale * Y); };
 
@@ -259,7 +238,7 @@ void prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSet
                 double r = std::sqrt(strfac(doc, set, s, n[0], n[1], n[2], d, &a, &b, Radiation::XRays)) * kF;
                 bool open = false;
                 if (prlp) {
-                    double L = 0.2 / lorentz(set, rho);
+                    double L = 0.2 / lorentz(lay, rho);
                     if (L > 10) {
                         open = true;
                         L = 2;
@@ -297,28 +276,26 @@ void prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSet
                 Align::TopLeft);
     }
 
-    // 18. Release; a device drawing leaves the screen's geometry as it was.
+    // 18. Release; a device drawing leaves the label font as it was.
     releasecell(doc);
     freescat();
-    if (toDevice == 1) {
-        setgeometry(set, saved);
-        diffont.size = savedsize;
-    }
+    if (toDevice == 1) diffont.size = savedsize;
+    return lay;
 }
 
-bool prreading(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s, int x, int y,
-               PrecessionReading* out) {
+bool prreading(Document& doc, int set, const PrecessionLayout& lay, const PrecessionSettings& p,
+               const PowderSettings& s, int x, int y, PrecessionReading* out) {
     set = set == 1 ? 1 : 0;
     const double prlam = p.prlam;
     const int prlevel = p.prlevel, prlp = p.prlp;
     const auto& praxis = p.praxis;
-    if (!(prscale[set] > 0) || !(prr2[set] > 0) || prby[set] == 0 || prax[set] == 0) return false;
+    if (!(lay.scale > 0) || !(lay.r2 > 0) || lay.by == 0 || lay.ax == 0) return false;
     // The axes may have changed since the drawing; they index (h, k, l) below.
     if (!praxesvalid(praxis)) return false;
-    double X = (x - prx0[set]) / prscale[set], Y = -(y - pry0[set]) / prscale[set];
-    if (X * X + Y * Y > prr2[set]) return false;
-    double jj = Y / prby[set];
-    double ii = (X - jj * prbx[set]) / prax[set];
+    double X = (x - lay.x0) / lay.scale, Y = -(y - lay.y0) / lay.scale;
+    if (X * X + Y * Y > lay.r2) return false;
+    double jj = Y / lay.by;
+    double ii = (X - jj * lay.bx) / lay.ax;
     double i = std::round(ii), j = std::round(jj);
     if (std::fabs(ii - i) > 0.2 || std::fabs(jj - j) > 0.2) return false;
     int n[3] = {0, 0, 0};
@@ -329,7 +306,7 @@ bool prreading(Document& doc, int set, const PrecessionSettings& p, const Powder
 
     double rho = 0, lp = 1;
     if (prlp) {
-        double u = i * prax[set] + j * prbx[set], v = j * prby[set];
+        double u = i * lay.ax + j * lay.bx, v = j * lay.by;
         rho = prlam * std::sqrt(u * u + v * v);
         if (!(rho > 0)) return false;
     }
@@ -342,7 +319,7 @@ bool prreading(Document& doc, int set, const PrecessionSettings& p, const Powder
     freescat();
     releasecell(doc);
     if (!read) return false;
-    if (prlp) lp = 0.2 / lorentz(set, rho) * polarisation(prlam, d);
+    if (prlp) lp = 0.2 / lorentz(lay, rho) * polarisation(prlam, d);
     PrecessionReading r{{n[0], n[1], n[2]}, d, std::sqrt(f2), 0, lp};
     r.inten = r.f * lp;
     *out = r;

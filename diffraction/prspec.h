@@ -2,9 +2,9 @@
 // reciprocal-lattice layer of data set iset, calculated and drawn in one pass
 // (spots growing with |F|, absent reflections as open circles, the grid of
 // lattice rows clipped to the limiting circle, the origin mark, the blind
-// region of upper levels and three title lines); the geometry it leaves per
-// data set for the window's click read-out; the line-circle intersection that
-// clips the grid; and the values of the "Precession Pattern" dialog.
+// region of upper levels and three title lines); the geometry it returns for
+// the window's click read-out; the line-circle intersection that clips the
+// grid; and the values of the "Precession Pattern" dialog.
 #pragma once
 
 #include <string>
@@ -14,24 +14,28 @@ struct Document;
 struct PowderSettings;
 struct PrecessionSettings;
 
-// Geometry of the last screen drawing per data set: pixel of the origin,
-// pixels per reciprocal angstrom, the in-plane axis vectors (horizontal
-// (prax, 0), other (prbx, prby)), sin(mu), 2 sin(mu), sin^2(mu) - s^2 and the
-// squared limiting radius. prscale and prr2 are 0 when the layer is out of reach.
-inline int prx0[2], pry0[2];
-inline double prscale[2];
-inline double prax[2], prbx[2], prby[2];
-inline double prsinmu[2], pr2sinmu[2], prlpc[2];
-inline double prr2[2];
+// Geometry of a drawing: pixel of the origin, pixels per reciprocal angstrom,
+// the in-plane axis vectors (horizontal (ax, 0), other (bx, by)), sin(mu),
+// 2 sin(mu), sin^2(mu) - s^2 and the squared limiting radius. scale and r2 are
+// 0 when the layer is out of reach (or nothing was drawn). The window keeps the
+// geometry of its last screen drawing for the read-out.
+struct PrecessionLayout {
+    int x0 = 0, y0 = 0;
+    double scale = 0;
+    double ax = 0, bx = 0, by = 0;
+    double sinmu = 0, twosinmu = 0, lpc = 0;
+    double r2 = 0;
+};
 
 // Draws the precession pattern of data set set (0 or 1) of doc with the
 // precession settings p and the line width and default B of the powder
 // settings s: the other arguments and the device choice as powspec. The set's
 // reciprocal cell is renewed; the cell block of doc is used and released again.
-void prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s, int width, int height,
-            int toDevice, double dpi, int yoffset);
-void prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s, PatternCanvas& canvas,
-            int width, int height, int toDevice, double dpi, int yoffset);
+// Returns the geometry of the drawing.
+PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s, int width,
+                        int height, int toDevice, double dpi, int yoffset);
+PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s,
+                        PatternCanvas& canvas, int width, int height, int toDevice, double dpi, int yoffset);
 
 // Intersections of the line through (x1, y1) and (x2, y2) with the circle of
 // radius R about the origin: 0 none (or the two points coincide within postol),
@@ -40,7 +44,8 @@ int circlin(double* R, double* x1, double* y1, double* x2, double* y2, double* x
             double* yb);
 
 // The reflection of the precession window of data set set of doc at pixel
-// (x, y), with the settings p and s as prspec: its
+// (x, y), with the geometry lay of the window's drawing and the settings p and
+// s as prspec: its
 // indices, spacing, |F|, |F| x Lp and Lp. False when the point lies outside the
 // limiting circle, more than 0.2 from a lattice point in either index, on the
 // origin, or the layer was out of reach; also when SCATFAC.DAT cannot be read
@@ -49,8 +54,8 @@ struct PrecessionReading {
     int hkl[3];
     double d, f, inten, lp;
 };
-bool prreading(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s, int x, int y,
-               PrecessionReading* out);
+bool prreading(Document& doc, int set, const PrecessionLayout& lay, const PrecessionSettings& p,
+               const PowderSettings& s, int x, int y, PrecessionReading* out);
 // "Indices: %d  %d  %d \nd-spacing:  %f \n|F|:  %f \nInt:  %f \nLp:  %f"
 std::string prreadingtext(const PrecessionReading& r);
 

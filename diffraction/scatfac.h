@@ -3,6 +3,8 @@
 // the powder and the precession patterns, and the rule that finds an occupant's row.
 #pragma once
 
+#include "core/statename.h"
+
 #include "core/xtal.h"  // SiteOccupant
 
 // One record of SCATFAC.DAT: f(s) = a1 exp(-b1 s^2) + .. + a4 exp(-b4 s^2) + c with
@@ -18,9 +20,9 @@ constexpr int kPrecessionScatRows = 120;
 
 // The table in use: rows 0..nscatfac-1 hold records 1..nscatfac of the file;
 // maxscatfac is the room allocated by allocscat.
-inline ScatRow* scatfac = nullptr;
-inline int nscatfac = 0;
-inline int maxscatfac = 0;
+TESSARO_STATENAME inline ScatRow* scatfac = nullptr;
+TESSARO_STATENAME inline int nscatfac = 0;
+TESSARO_STATENAME inline int maxscatfac = 0;
 
 // Replaces the table by an empty one with room for rows records (nscatfac 0).
 void allocscat(int rows);

@@ -3,6 +3,8 @@
 // reflection lists, which the space-group library fills, are in the core.
 #pragma once
 
+#include "core/statename.h"
+
 #include "core/defs.h"             // FontRec
 #include "core/powder_settings.h"  // powder settings, Reflection, reflist
 #include "core/winplace.h"         // WinPlace
@@ -58,16 +60,16 @@ inline bool praxesvalid(const int axes[3]) {
 }
 
 // Pattern labels.
-inline char psfontname[64];
-inline double psfontfac = 0;
-inline FontRec diffont;
+TESSARO_STATENAME inline char psfontname[64];
+TESSARO_STATENAME inline double psfontfac = 0;
+TESSARO_STATENAME inline FontRec diffont;
 
 // Pattern window placements: [0] original atoms, [1] transformed atoms.
-inline WinPlace powplace[2];
-inline WinPlace preplace[2];
+TESSARO_STATENAME inline WinPlace powplace[2];
+TESSARO_STATENAME inline WinPlace preplace[2];
 
 // Wavelengths with which each data set's reflection list was calculated:
 // pownlam[set] of them in powlam[set] (set by powcalc; the pattern drawing uses
 // them, not the current settings).
-inline int pownlam[2];
-inline double powlam[2][2];
+TESSARO_STATENAME inline int pownlam[2];
+TESSARO_STATENAME inline double powlam[2][2];

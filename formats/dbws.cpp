@@ -297,22 +297,21 @@ bool wrlhpm(Document& from, int set, int which) {
     std::fprintf(f, "%s\n", symbol.c_str());
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        tfconv(from.xtal[set], from.inat[set][i], TfIsoB);
-        const double b = cvtiso;
+        const double b = tfconv(from.xtal[set], from.inat[set][i], TfIsoB).iso;
         // Every number keeps its 8 columns (fewer decimals when it is wide).
         std::string values;
         for (int k = 0; k < 3; ++k) values += fitfield(a.xyz[k], 8, 5);
         values += fitfield(b, 8, 5);
         std::string betas = "     0.0     0.0     0.0     0.0     0.0     0.0     ";
         if (tfmode == 3) {
-            tfconv(from.xtal[set], from.inat[set][i], TfBetaTwice);
+            const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], TfBetaTwice);
             betas.clear();
             for (int k = 0; k < 6; ++k) {
                 // "%7.5f " where that fits the 8 columns; a wider value
                 // (a negative one) takes all 8.
                 char v[400];
-                std::snprintf(v, sizeof v, "%7.5f ", cvtani[k]);
-                betas += std::strlen(v) <= 8 ? std::string(v) : fitfield(cvtani[k], 8, 5);
+                std::snprintf(v, sizeof v, "%7.5f ", tv.ani[k]);
+                betas += std::strlen(v) <= 8 ? std::string(v) : fitfield(tv.ani[k], 8, 5);
             }
         }
         for (int k = 0; k < noccwritten(a); ++k) {

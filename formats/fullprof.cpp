@@ -743,14 +743,15 @@ bool wrfprof(Document& from, int set) {
     std::fprintf(f, "\n! Line 11-4  Atom lines\n");
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        int got = tfconv(from.xtal[set], from.inat[set][i], -1);
+        int got = tfconv(from.xtal[set], from.inat[set][i], -1).type;
         int kind = 0;
+        TfValues tv;
         if (got == TfIsoB || got == TfIsoRms || got == TfIsoU || got == TfNone) {
-            tfconv(from.xtal[set], from.inat[set][i], TfIsoB);
+            tv = tfconv(from.xtal[set], from.inat[set][i], TfIsoB);
         } else {
             kind = 2;
-            tfconv(from.xtal[set], from.inat[set][i], TfBetaTwice);
-            cvtiso = 0;
+            tv = tfconv(from.xtal[set], from.inat[set][i], TfBetaTwice);
+            tv.iso = 0;
         }
         if (a.hasvec) ++kind;
         for (int k = 0; k < noccwritten(a); ++k) {
@@ -759,15 +760,15 @@ bool wrfprof(Document& from, int set) {
             orstar(lab, a.label);
             double occ = npos < 1 ? o.sof : a.mult * o.sof / npos;
             std::fprintf(f, "%-4s %-4s 0 0 %9.6f %9.6f %9.6f %5.6f %5.6f %d\n", lab, o.element, a.xyz[0], a.xyz[1],
-                         a.xyz[2], cvtiso, occ, kind);
+                         a.xyz[2], tv.iso, occ, kind);
             std::fprintf(f, "   0.0 0.0 0.0 0.0 0.0\n");
             if (kind == 1 || kind == 3) {
                 std::fprintf(f, "   %f %f %f 0.0 0.0 0.0 0.0\n", a.vec[0], a.vec[1], a.vec[2]);
                 std::fprintf(f, "   0.0 0.0 0.0 0.0 0.0 0.0 0.0\n");
             }
             if (kind == 2 || kind == 3) {
-                std::fprintf(f, "   %f %f %f %f %f %f\n", cvtani[0], cvtani[1], cvtani[2], cvtani[3], cvtani[4],
-                             cvtani[5]);
+                std::fprintf(f, "   %f %f %f %f %f %f\n", tv.ani[0], tv.ani[1], tv.ani[2], tv.ani[3], tv.ani[4],
+                             tv.ani[5]);
                 std::fprintf(f, "   0.0 0.0 0.0 0.0 0.0 0.0\n");
             }
         }

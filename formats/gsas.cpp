@@ -239,8 +239,7 @@ bool wrgsas(Document& from, int set) {
     int num = 0;
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        tfconv(from.xtal[set], from.inat[set][i], TfIsoU);
-        const double uiso = cvtiso;
+        const double uiso = tfconv(from.xtal[set], from.inat[set][i], TfIsoU).iso;
         for (int k = 0; k < noccwritten(a); ++k) {
             const SiteOccupant& o = a.occ[k];
             char lab[10];

@@ -7,7 +7,7 @@
 
 #include "core/defs.h"        // degtorad
 #include "core/helpers.h"     // iround
-#include "core/tempfactor.h"  // tfconv, reccell, cvtiso, cvtani
+#include "core/tempfactor.h"  // tfconv, reccell
 #include "core/ui.h"          // msgbox
 #include "formats/export.h"   // elcount, tfwsel, tfwani, tfwiso
 #include "formats/icsd.h"
@@ -98,16 +98,15 @@ void eachoccupant(Document& from, int set, Line line) {
         for (int k = 0; k < noccwritten(at[i]); ++k) line(at[i], at[i].occ[k]);
 }
 
-// Calls line(type, occupant) for every written occupant of every atom whose
-// factor converts (tfconv, target from the export options) to type a or b;
-// the converted values are in cvtiso and cvtani meanwhile.
+// Calls line(values, occupant) for every written occupant of every atom whose
+// factor converts (tfconv, target from the export options) to type a or b.
 template <class Line>
 void eachconverted(Document& from, int set, int a, int b, Line line) {
     AtomSite* at = atoms(from, set);
     for (int i = 0; at && i < from.natoms(set); ++i) {
-        int t = tfconv(from.xtal[set], from.inat[set][i], -1);
-        if (t != a && t != b) continue;
-        for (int k = 0; k < noccwritten(at[i]); ++k) line(t, at[i].occ[k]);
+        const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], -1);
+        if (tv.type != a && tv.type != b) continue;
+        for (int k = 0; k < noccwritten(at[i]); ++k) line(tv, at[i].occ[k]);
     }
 }
 
@@ -156,15 +155,15 @@ bool wricsd(Document& from, int set) {
             std::fprintf(f, tfwsel(from, set) == 1 ? " TF   Atom   U(1,1)  U(2,2)  U(3,3)  U(1,2)  U(1,3)  U(2,3)\n"
                                           : " TF   Atom   \xEF\xBF\xBD(1,1)  \xEF\xBF\xBD(2,2)  \xEF\xBF\xBD(3,3)  "
                                             "\xEF\xBF\xBD(1,2)  \xEF\xBF\xBD(1,3)  \xEF\xBF\xBD(2,3)\n");
-            eachconverted(from, set, TfUTwice, TfBetaTwice, [f](int, const SiteOccupant& o) {
+            eachconverted(from, set, TfUTwice, TfBetaTwice, [f](const TfValues& tv, const SiteOccupant& o) {
                 std::fprintf(f, "      %-2s%2d   %7.4f %7.4f %7.4f %7.4f %7.4f %7.4f\n", tfelement(o), o.elemidx,
-                             cvtani[0], cvtani[1], cvtani[2], cvtani[3], cvtani[4], cvtani[5]);
+                             tv.ani[0], tv.ani[1], tv.ani[2], tv.ani[3], tv.ani[4], tv.ani[5]);
             });
         }
         if (tfwiso(from, set)) {
-            eachconverted(from, set, TfIsoB, TfIsoU, [f](int t, const SiteOccupant& o) {
-                std::fprintf(f, t == TfIsoB ? " ITF  %-2s%3d   B=%7.4f\n" : " ITF  %-2s%3d   U=%7.4f\n", tfelement(o),
-                             o.elemidx, cvtiso);
+            eachconverted(from, set, TfIsoB, TfIsoU, [f](const TfValues& tv, const SiteOccupant& o) {
+                std::fprintf(f, tv.type == TfIsoB ? " ITF  %-2s%3d   B=%7.4f\n" : " ITF  %-2s%3d   U=%7.4f\n", tfelement(o),
+                             o.elemidx, tv.iso);
             });
         }
     }
@@ -204,11 +203,12 @@ bool wrcansnd(Document& from, int set) {
             for (int i = 0; at && i < n; ++i) {
                 // A line of zeros would read back as six factors of 0: an atom
                 // without anisotropic values is left out.
-                if (!anisotropic(tfconv(from.xtal[set], from.inat[set][i], -1))) continue;
+                const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], -1);
+                if (!anisotropic(tv.type)) continue;
                 char lab[8];
                 orstar(lab, at[i].label);
                 std::fprintf(f, "%-4.4s", lab);
-                for (double v : cvtani) std::fprintf(f, " %-11s", fieldg(v).c_str());
+                for (double v : tv.ani) std::fprintf(f, " %-11s", fieldg(v).c_str());
                 std::fprintf(f, " \n");
             }
         }
@@ -248,17 +248,17 @@ bool wricsdo(Document& from, int set) {
             std::fprintf(f, tfwsel(from, set) == 1
                                 ? " Atom      U(1,1)    U(2,2)    U(3,3)    U(1,2)    U(1,3)    U(2,3)\n"
                                 : " Atom      Beta(1,1) Beta(2,2) Beta(3,3) Beta(1,2) Beta(1,3) Beta(2,3)\n");
-            eachconverted(from, set, TfUTwice, TfBetaTwice, [f](int, const SiteOccupant& o) {
+            eachconverted(from, set, TfUTwice, TfBetaTwice, [f](const TfValues& tv, const SiteOccupant& o) {
                 std::fprintf(f, " %-2s %3d   %8.5f  %8.5f  %8.5f  %8.5f  %8.5f  %8.5f\n", tfelement(o), o.elemidx,
-                             cvtani[0], cvtani[1], cvtani[2], cvtani[3], cvtani[4], cvtani[5]);
+                             tv.ani[0], tv.ani[1], tv.ani[2], tv.ani[3], tv.ani[4], tv.ani[5]);
             });
         }
         std::fprintf(f, " RVAL Dummy written by Tessaro\n");
         if (tfwiso(from, set)) {
-            eachconverted(from, set, TfIsoB, TfIsoU, [f](int t, const SiteOccupant& o) {
+            eachconverted(from, set, TfIsoB, TfIsoU, [f](const TfValues& tv, const SiteOccupant& o) {
                 // U with four decimals: two would write a Uiso of 0.004 as 0.00.
-                if (t == TfIsoB) std::fprintf(f, " %-2s %3d  B=%6.2f\n", tfelement(o), o.elemidx, cvtiso);
-                else std::fprintf(f, " %-2s %3d  U=%7.4f\n", o.element, o.elemidx, cvtiso);
+                if (tv.type == TfIsoB) std::fprintf(f, " %-2s %3d  B=%6.2f\n", tfelement(o), o.elemidx, tv.iso);
+                else std::fprintf(f, " %-2s %3d  U=%7.4f\n", o.element, o.elemidx, tv.iso);
             });
         }
     }

@@ -4,6 +4,8 @@
 // below the readers; the dispatcher above them is formats/import.h.
 #pragma once
 
+#include "core/statename.h"
+
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -15,9 +17,9 @@ struct DocumentState;
 struct ImportHeader;
 
 // The open import file (null when none is open).
-inline std::FILE* impfp = nullptr;
+TESSARO_STATENAME inline std::FILE* impfp = nullptr;
 // Full path of the import file chosen or named on the command line.
-inline char imppath[256];
+TESSARO_STATENAME inline char imppath[256];
 
 // Makes code the format in use (ifmt) and returns it.
 FileFormat setfmt(FileFormat code);

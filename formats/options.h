@@ -3,4 +3,6 @@
 // building operations, core/import_options.h).
 #pragma once
 
-inline int nomultocc = 0;
+#include "core/statename.h"
+
+TESSARO_STATENAME inline int nomultocc = 0;

@@ -169,16 +169,16 @@ bool wrortep(Document& from, int set) {
         std::fprintf(f, "%s\n", card.c_str());
 
         double b[6] = {};
-        int type = tfconv(from.xtal[set], from.inat[set][i], -2);
+        const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], -2);
+        int type = tv.type;
         if (type == TfIsoB || type == TfIsoRms || type == TfIsoU) {
-            tfconv(from.xtal[set], from.inat[set][i], TfIsoB);
-            b[0] = cvtiso;
+            b[0] = tfconv(from.xtal[set], from.inat[set][i], TfIsoB).iso;
             type = TfIsoB;
         } else if (type < 0) {
             b[0] = 1;
             type = 0;
         } else {
-            for (int k = 0; k < 6; ++k) b[k] = cvtani[k];
+            for (int k = 0; k < 6; ++k) b[k] = tv.ani[k];
         }
         // Eight columns for the first coefficient, nine for the others,
         // whatever their size: the cards keep their columns.

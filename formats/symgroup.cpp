@@ -112,7 +112,9 @@ OpKeys keysof(const std::vector<SeitzMx>& ops) {
 OpKeys hallgroup(const char* hall) {
     SgInfo sg;
     std::vector<SeitzMx> ops;
-    if (MakeSgInfo(&sg, hall, 1, 0, 0) == 0) {
+    int made = -1;
+    SgErrorOf([&] { made = MakeSgInfo(&sg, hall, 1, 0, 0); });  // a symbol that does not parse: no group
+    if (made == 0) {
         for (int i = 0; i < sg.ListCount; ++i) ops.push_back(normal(sg.ListSeitzMx[i]));
         const SeitzMx identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};
         const int zero[3] = {0, 0, 0};
@@ -127,7 +129,6 @@ OpKeys hallgroup(const char* hall) {
         if (!close(ops, nullptr)) ops.clear();
     }
     FreeSgInfo(&sg);
-    SgErrMsg.clear();
     return keysof(ops);
 }
 

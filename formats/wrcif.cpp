@@ -109,7 +109,7 @@ bool wrcif(Document& from, int set) {
     const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        tfconv(from.xtal[set], from.inat[set][i], TfIsoU);
+        const double uiso = tfconv(from.xtal[set], from.inat[set][i], TfIsoU).iso;
         for (int k = 0; k < noccwritten(a); ++k) {
             const SiteOccupant& o = a.occ[k];
             char lab[10], el[10];
@@ -118,7 +118,7 @@ bool wrcif(Document& from, int set) {
             std::fprintf(f, "    %-6.6s", lab);
             for (double v : a.xyz) std::fprintf(f, numfmtsp, v);
             // Four decimals keep an occupancy such as 1/3 within 1e-4.
-            std::fprintf(f, " %6.3f %6.4f %s\n", cvtiso, o.sof, el);
+            std::fprintf(f, " %6.3f %6.4f %s\n", uiso, o.sof, el);
         }
     }
     std::fprintf(f, "\n");
@@ -133,12 +133,12 @@ bool wrcif(Document& from, int set) {
         std::fprintf(f, "  _atom_site_aniso_U_23\n");
         for (int i = 0; atoms && i < n; ++i) {
             const AtomSite& a = atoms[i];
-            tfconv(from.xtal[set], from.inat[set][i], TfUTwice);
+            const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], TfUTwice);
             for (int k = 0; k < noccwritten(a); ++k) {
                 char lab[10];
                 orstar(lab, a.occ[k].label);
-                std::fprintf(f, "     %-6.6s %f %f %f %f %f %f\n", lab, cvtani[0], cvtani[1],
-                             cvtani[2], cvtani[3], cvtani[4], cvtani[5]);
+                std::fprintf(f, "     %-6.6s %f %f %f %f %f %f\n", lab, tv.ani[0], tv.ani[1],
+                             tv.ani[2], tv.ani[3], tv.ani[4], tv.ani[5]);
             }
         }
         std::fprintf(f, "\n");

@@ -84,12 +84,13 @@ bool wrfree(Document& from, int set) {
         int target = -1;
         if (tfmode == 0)
             target = isotype(a.tftype) ? (ufrom ? TfIsoU : TfIsoB) : (ufrom ? TfUTwice : TfBetaTwice);
-        int got = tfconv(from.xtal[set], from.inat[set][i], target);
+        const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], target);
+        int got = tv.type;
         if (got == TfIsoB || got == TfIsoU || got == TfIsoRms)
-            std::fprintf(f, " %f 0.0 0.0 0.0 0.0 0.0\n", cvtiso);
+            std::fprintf(f, " %f 0.0 0.0 0.0 0.0 0.0\n", tv.iso);
         else if (got >= 0)
-            std::fprintf(f, " %f %f %f %f %f %f\n", cvtani[0], cvtani[1], cvtani[2], cvtani[3],
-                         cvtani[4], cvtani[5]);
+            std::fprintf(f, " %f %f %f %f %f %f\n", tv.ani[0], tv.ani[1], tv.ani[2], tv.ani[3],
+                         tv.ani[4], tv.ani[5]);
         else
             std::fprintf(f, " 0.0 0.0 0.0 0.0 0.0 0.0\n");
     }

@@ -118,7 +118,8 @@ bool wrshelx(Document& from, int set) {
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
         bool iso = tfmode == 2;
-        if (withtf) tfconv(from.xtal[set], from.inat[set][i], iso ? TfIsoU : TfUTwice);
+        TfValues tv;
+        if (withtf) tv = tfconv(from.xtal[set], from.inat[set][i], iso ? TfIsoU : TfUTwice);
         for (int k = 0; k < noccwritten(a); ++k) {
             const SiteOccupant& o = a.occ[k];
             char lab[10];
@@ -138,10 +139,10 @@ bool wrshelx(Document& from, int set) {
                 line += format(" %.2f", kDefaultUiso, 0, 0);
             } else {
                 if (iso) {
-                    line += format(" %f", cvtiso, 0, 0);
+                    line += format(" %f", tv.iso, 0, 0);
                 } else {
-                    line += format(" %f %f %f", cvtani[0], cvtani[1], cvtani[2]);
-                    line += format(" %f %f %f", cvtani[5], cvtani[4], cvtani[3]);
+                    line += format(" %f %f %f", tv.ani[0], tv.ani[1], tv.ani[2]);
+                    line += format(" %f %f %f", tv.ani[5], tv.ani[4], tv.ani[3]);
                 }
             }
             shelxline(f, line);

@@ -4,6 +4,8 @@
 // spooler's pipe waits for it and reports how it ended.
 #pragma once
 
+#include "core/statename.h"
+
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -48,7 +50,7 @@ private:
 bool printerdevice(const struct stat& st);
 // Device numbers that also count as printers (tests let a pseudo-terminal
 // stand in for one); empty in the program.
-inline std::vector<dev_t> printerstandins;
+TESSARO_STATENAME inline std::vector<dev_t> printerstandins;
 
 // Opens the printer port named port: the device file <devdir>/<port> when it
 // exists and is a printer device, opened for writing without creating or

@@ -4,6 +4,8 @@
 // pen-plot device dialog.
 #pragma once
 
+#include "core/statename.h"
+
 #include <string>
 
 struct PenPlotState {
@@ -24,7 +26,7 @@ struct PenPlotState {
     int tofile = 0, portrait = 1, frame = 0;
 };
 
-inline PenPlotState penplot;
+TESSARO_STATENAME inline PenPlotState penplot;
 
 // The kind named by a plotter name: "HP7475A" or "HPGL" 0, "APPLE410" 1,
 // "COMREX" 2, any other 3.

@@ -5,17 +5,19 @@
 // TIFF preview.
 #pragma once
 
+#include "core/statename.h"
+
 #include <cstdint>
 #include <string>
 
 // The line being written; it grows to whatever a line needs.
-inline std::string psbuf;
+TESSARO_STATENAME inline std::string psbuf;
 // Folder holding the printer ports ("/dev"); tests point it at a folder of their own.
-inline std::string psportdir = "/dev";
+TESSARO_STATENAME inline std::string psportdir = "/dev";
 // Version text and release date of the program (Creator comment, PNG Software text).
-inline std::string outversion;
+TESSARO_STATENAME inline std::string outversion;
 // Version text alone, with its trailing blank (PNG Software text).
-inline std::string outverstext;
+TESSARO_STATENAME inline std::string outverstext;
 
 // Writes one page of picture kind graphKind. The box is in PostScript dots
 // (psdpi per inch) from the top-left corner of the printable area; in landscape
@@ -74,6 +76,6 @@ struct EpsHeader {
     // The header as it is written (little-endian).
     void bytes(unsigned char out[30]) const;
 };
-inline EpsHeader epshead;
+TESSARO_STATENAME inline EpsHeader epshead;
 // Sets the constant fields: magic, PostScript offset 30, no checksum.
 void epsheadconsts();

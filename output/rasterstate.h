@@ -3,6 +3,8 @@
 // TIFF strip bookkeeping. Prepared afresh by every imgout.
 #pragma once
 
+#include "core/statename.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <vector>
@@ -35,7 +37,7 @@ struct RasterState {
     unsigned char* rowptr(int y) { return band.data() + std::size_t(last - y) * std::size_t(stride); }
 };
 
-inline RasterState rstate;
+TESSARO_STATENAME inline RasterState rstate;
 
 // Little-endian stores into header blocks.
 inline void put16(unsigned char* p, unsigned v) {

@@ -1,5 +1,5 @@
 #!/usr/bin/env python3
-"""Lists the logic code that reaches the open document through a program-wide name.
+"""Lists the logic code that reaches the open document (or other program-wide state) through a program-wide name.
 
 The open document is one value, `doc` (core/xtal.h), and its members keep
 program-wide names (`xtal`, `iset`, `inat`, `natin`, `title`, `docstate`,
@@ -12,7 +12,14 @@ and counts the compiler's warnings by file and name. A use in a header is
 counted once, however many sources include it. The compiler resolves every
 name, so a local variable or a member of the same name is not counted.
 
-Usage: docnames.py [--build DIR] [-j N] [--none-in FOLDER ...] [--only-in FILE ...]
+With --state the script counts the other program-wide mutable state instead:
+the namespace-scope variables of the logic headers marked TESSARO_STATENAME
+(core/statename.h; the import stream, the reflection lists, the pattern
+layouts, the start-up tables, ...), compiled with TESSARO_MARK_STATENAMES, in
+the logic of core/, diffraction/, formats/ and output/. The settings records
+and the document's names are not counted there.
+
+Usage: docnames.py [--state] [--build DIR] [-j N] [--none-in FOLDER ...] [--only-in FILE ...]
 
 The compile commands come from DIR/compile_commands.json (default: build/
 beside this script's repository; the top CMakeLists exports them). With
@@ -33,16 +40,25 @@ import subprocess
 import sys
 
 FOLDERS = ("core", "diffraction", "formats")
+STATE_FOLDERS = ("core", "diffraction", "formats", "output")
 # Window code and test code may use the program-wide names.
 EXEMPT = ("gui", "tests", "testing")
-WARNING = re.compile(
-    r"^(?P<file>[^:\n]+):(?P<line>\d+):(?P<col>\d+): warning: '(?P<what>[^']+)' is deprecated: "
-    r"program-wide name", re.M)
+# What each count looks for: the folders, the marker's define and its message.
+MODES = {
+    "doc": (FOLDERS, "-DTESSARO_MARK_DOCNAMES", "program-wide name"),
+    "state": (STATE_FOLDERS, "-DTESSARO_MARK_STATENAMES", "program-wide state"),
+}
 
 
-def in_scope(rel):
+def warning_pattern(message):
+    return re.compile(
+        r"^(?P<file>[^:\n]+):(?P<line>\d+):(?P<col>\d+): warning: '(?P<what>[^']+)' is deprecated: "
+        + re.escape(message), re.M)
+
+
+def in_scope(rel, folders=FOLDERS):
     parts = rel.split("/")
-    return len(parts) >= 2 and parts[0] in FOLDERS and not any(p in EXEMPT for p in parts[1:-1])
+    return len(parts) >= 2 and parts[0] in folders and not any(p in EXEMPT for p in parts[1:-1])
 
 
 def name_of(what):
@@ -51,7 +67,7 @@ def name_of(what):
     return m.group(1) if m else what.split()[-1].lstrip("&*")
 
 
-def syntax_command(entry):
+def syntax_command(entry, define="-DTESSARO_MARK_DOCNAMES"):
     """The entry's compile command with -fsyntax-only in place of the object output."""
     args = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
     out = []
@@ -66,25 +82,29 @@ def syntax_command(entry):
         if a == "-c":
             continue
         out.append(a)
-    return out + ["-fsyntax-only", "-DTESSARO_MARK_DOCNAMES", "-Wdeprecated-declarations",
+    return out + ["-fsyntax-only", define, "-Wdeprecated-declarations",
                   "-fno-diagnostics-show-caret", "-fdiagnostics-color=never"]
 
 
-def compile_one(entry):
+def compile_one(entry, define):
     env = dict(os.environ, LC_ALL="C")  # plain quotes in the messages
-    r = subprocess.run(syntax_command(entry), cwd=entry["directory"], capture_output=True, text=True,
-                       env=env)
+    r = subprocess.run(syntax_command(entry, define), cwd=entry["directory"], capture_output=True,
+                       text=True, env=env)
     return entry["file"], r.returncode, r.stderr
 
 
 def main():
     root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    ap.add_argument("--state", action="store_true",
+                    help="count the other program-wide state, not the document's names")
     ap.add_argument("--build", default=os.path.join(root, "build"))
     ap.add_argument("-j", type=int, default=3)
     ap.add_argument("--none-in", action="append", default=[], metavar="FOLDER")
     ap.add_argument("--only-in", action="append", default=[], metavar="FILE")
     args = ap.parse_args()
+    folders, define, message = MODES["state" if args.state else "doc"]
+    warning = warning_pattern(message)
 
     ccpath = os.path.join(args.build, "compile_commands.json")
     try:
@@ -99,7 +119,7 @@ def main():
     for e in entries:
         path = os.path.realpath(os.path.join(e["directory"], e["file"]))
         rel = os.path.relpath(path, root).replace(os.sep, "/")
-        if in_scope(rel) and rel not in chosen:
+        if in_scope(rel, folders) and rel not in chosen:
             chosen[rel] = e
     if not chosen:
         print("docnames: no logic source in the compile commands", file=sys.stderr)
@@ -108,14 +128,14 @@ def main():
     uses = {}  # (file, line, col, name) -> counted once
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.j)) as pool:
-        for file, rc, err in pool.map(compile_one, chosen.values()):
+        for file, rc, err in pool.map(lambda e: compile_one(e, define), chosen.values()):
             if rc != 0:
                 failed.append((file, err))
-            for m in WARNING.finditer(err):
+            for m in warning.finditer(err):
                 path = os.path.realpath(os.path.join(os.path.dirname(file), m["file"])
                                         if not os.path.isabs(m["file"]) else m["file"])
                 rel = os.path.relpath(path, root).replace(os.sep, "/")
-                if in_scope(rel):
+                if in_scope(rel, folders):
                     uses[(rel, int(m["line"]), int(m["col"]), name_of(m["what"]))] = True
     for file, err in failed:
         print(f"docnames: {file} does not compile:\n{err}", file=sys.stderr)
@@ -134,8 +154,15 @@ def main():
     perfolder = collections.Counter()
     for rel, c in byfile.items():
         perfolder[rel.split("/")[0]] += sum(c.values())
-    folders = ", ".join(f"{f}/ {perfolder[f]}" for f in FOLDERS)
-    print(f"total: {total} uses in {len(byfile)} of {len(chosen)} files ({folders})")
+    byname = collections.Counter()
+    for rel, _, _, name in uses:
+        byname[name] += 1
+    if args.state:
+        print("by name: " + ", ".join(f"{k} {v}" for k, v in
+                                     sorted(byname.items(), key=lambda kv: (-kv[1], kv[0]))))
+    infolders = ", ".join(f"{f}/ {perfolder[f]}" for f in folders)
+    print(f"total: {total} uses of {len(byname)} names in {len(byfile)} of {len(chosen)} files "
+          f"({infolders})")
 
     left = [f for f in args.none_in if perfolder[f.strip('/')]]
     if left:

@@ -11,7 +11,7 @@
 #include "core/transform_settings.h"  // xfsettings
 #include "core/defs.h"        // degtorad
 #include "core/helpers.h"     // malgen, copytext
-#include "core/tempfactor.h"  // tfconv, cvtiso
+#include "core/tempfactor.h"  // tfconv
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "core/textutil.h"  // copytext
@@ -31,7 +31,8 @@ std::string format(const char* fmt, auto... args) {
 std::string atomrow(int i) {
     if (!inrange(i)) return {};
     const AtomSite& a = inat[0][i];
-    double beq = tfconv(xtal[iset], inat[iset][i], 6) >= 0 ? cvtiso : 0.0;
+    const TfValues tv = tfconv(xtal[iset], inat[iset][i], 6);
+    double beq = tv.type >= 0 ? tv.iso : 0.0;
     double sof = 0;
     int nocc = a.nocc < 0 ? 0 : a.nocc > kMaxOcc ? kMaxOcc : a.nocc;
     for (int k = 0; k < nocc; ++k) sof += a.occ[k].sof;

@@ -216,6 +216,22 @@ TEST(SgHall, ReportsEveryParserError) {
     SgErrMsg.clear();
 }
 
+TEST(SgHall, ErrorOfACallIsReturnedAndTheRecordLeftClear) {
+    SgInfo sg;
+    // A text left over from earlier calls is not taken for this call's error.
+    RecordSgError("left over");
+    int rc = 0;
+    EXPECT_EQ(SgErrorOf([&] { rc = MakeSgInfo(&sg, "P 2 (0 0 7)", 1, 0, 1); }), "Error: Illegal origin shift value");
+    EXPECT_EQ(rc, -1);
+    EXPECT_TRUE(SgErrMsg.empty());
+    FreeSgInfo(&sg);
+    RecordSgError("left over");
+    EXPECT_EQ(SgErrorOf([&] { rc = MakeSgInfo(&sg, "-P 2ybc", 1, 0, 1); }), "");
+    EXPECT_EQ(rc, 0);
+    EXPECT_TRUE(SgErrMsg.empty());
+    FreeSgInfo(&sg);
+}
+
 TEST(SgComplete, CentrosymmetricTriclinic) {
     Group g("-P 1", 1);
     ASSERT_EQ(g.rc, 0) << SgErrMsg;

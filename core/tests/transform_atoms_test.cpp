@@ -351,46 +351,60 @@ TEST_F(TempFactor, ReciprocalCellOfAMonoclinicCell) {
 }
 
 TEST_F(TempFactor, Conversions) {
+    TfValues v;
     setaniso(8, {0.01, 0.02, 0.03, 0.001, 0.002, 0.003});
-    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], 8), 8);
-    EXPECT_EQ(cvtani[4], 0.002);
-    EXPECT_EQ(cvtiso, 0);
-    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], 0), 0);
-    EXPECT_NEAR(cvtani[0], 0.01 * kEightPiSq * 0.01 / 4, 1e-15);
-    EXPECT_NEAR(cvtani[2], 0.03 * kEightPiSq * 0.01 / 4, 1e-15);
-    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], 6), 6);  // right angles: the diagonal alone (to the program's own pi)
-    EXPECT_NEAR(cvtiso, kEightPiSq * 0.02, 1e-7);
-    EXPECT_EQ(cvtani[0], 0);
+    v = tfconv(xtal[iset], inat[iset][0], 8);
+    EXPECT_EQ(v.type, 8);
+    EXPECT_EQ(v.ani[4], 0.002);
+    EXPECT_EQ(v.iso, 0);
+    v = tfconv(xtal[iset], inat[iset][0], 0);
+    EXPECT_EQ(v.type, 0);
+    EXPECT_NEAR(v.ani[0], 0.01 * kEightPiSq * 0.01 / 4, 1e-15);
+    EXPECT_NEAR(v.ani[2], 0.03 * kEightPiSq * 0.01 / 4, 1e-15);
+    v = tfconv(xtal[iset], inat[iset][0], 6);
+    EXPECT_EQ(v.type, 6);  // right angles: the diagonal alone (to the program's own pi)
+    EXPECT_NEAR(v.iso, kEightPiSq * 0.02, 1e-7);
+    EXPECT_EQ(v.ani[0], 0);
 
     inat[0][0].tftype = 6;
     inat[0][0].tfiso = 1.0;
-    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], 10), 10);
-    EXPECT_NEAR(cvtiso, 1 / 78.956835, 1e-15);
-    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], 7), 7);
-    EXPECT_NEAR(cvtiso, std::sqrt(1 / 78.956835), 1e-15);
-    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], 4), 4);
-    EXPECT_NEAR(cvtani[1], 1.0, 1e-15);
-    EXPECT_NEAR(cvtani[3], 0.0, 1e-7);
+    v = tfconv(xtal[iset], inat[iset][0], 10);
+    EXPECT_EQ(v.type, 10);
+    EXPECT_NEAR(v.iso, 1 / 78.956835, 1e-15);
+    v = tfconv(xtal[iset], inat[iset][0], 7);
+    EXPECT_EQ(v.type, 7);
+    EXPECT_NEAR(v.iso, std::sqrt(1 / 78.956835), 1e-15);
+    v = tfconv(xtal[iset], inat[iset][0], 4);
+    EXPECT_EQ(v.type, 4);
+    EXPECT_NEAR(v.ani[1], 1.0, 1e-15);
+    EXPECT_NEAR(v.ani[3], 0.0, 1e-7);
 
     inat[0][0].tftype = -1;
-    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], 8), -1);
-    EXPECT_EQ(cvtani[1], 0);
+    v = tfconv(xtal[iset], inat[iset][0], 8);
+    EXPECT_EQ(v.type, -1);
+    EXPECT_EQ(v.ani[1], 0);
 }
 
 TEST_F(TempFactor, KeepCurrentFormSendsOtherAnisoTypesToThePreference) {
+    TfValues v;
     setaniso(4, {1, 2, 3, 0, 0, 0});
     tfmode = 0;
     tfanipref = 0;
-    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], -1), 8);
-    EXPECT_NEAR(cvtani[1], 2 / kEightPiSq, 1e-15);
-    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], -3), 8);  // any negative target lets the options choose
+    v = tfconv(xtal[iset], inat[iset][0], -1);
+    EXPECT_EQ(v.type, 8);
+    EXPECT_NEAR(v.ani[1], 2 / kEightPiSq, 1e-15);
+    v = tfconv(xtal[iset], inat[iset][0], -3);
+    EXPECT_EQ(v.type, 8);  // any negative target lets the options choose
     tfanipref = 1;
-    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], -1), 0);
+    v = tfconv(xtal[iset], inat[iset][0], -1);
+    EXPECT_EQ(v.type, 0);
     setaniso(8, {1, 2, 3, 0, 0, 0});
-    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], -1), 8);
+    v = tfconv(xtal[iset], inat[iset][0], -1);
+    EXPECT_EQ(v.type, 8);
     tfmode = 2;
     tfisopref = 1;
-    EXPECT_EQ(tfconv(xtal[iset], inat[iset][0], -1), 6);
+    v = tfconv(xtal[iset], inat[iset][0], -1);
+    EXPECT_EQ(v.type, 6);
     tfmode = 0;
     tfanipref = 0;
     tfisopref = 0;
@@ -401,6 +415,7 @@ TEST_F(TempFactor, KeepCurrentFormSendsOtherAnisoTypesToThePreference) {
 // (shared testdata shelx/water_FeCl3_R-3c.res). Expected values from cctbx:
 // adptbx.u_star_as_u_iso(uc, adptbx.u_cif_as_u_star(uc, U)) x 8 pi^2.
 TEST(TempFactorOblique, BeqIsATraceOfTheCartesianTensor) {
+    TfValues v;
     makestructure(16.193, 16.193, 11.2421, 90, 90, 120, nullptr, {{"Fe1", 0, 0, 0.5}, {"O1", 0.074199, 0.116656, 0.399075}});
     iset = 0;
     reccell(xtal[iset]);
@@ -417,16 +432,20 @@ TEST(TempFactorOblique, BeqIsATraceOfTheCartesianTensor) {
         AtomSite& a = inat[0][c.atom];
         a.tftype = 8;
         for (int j = 0; j < 6; ++j) a.tfaniso[j] = c.u[j];
-        EXPECT_EQ(tfconv(xtal[iset], inat[iset][c.atom], 6), 6);
-        EXPECT_NEAR(cvtiso, c.beq, 2e-5);
-        EXPECT_EQ(tfconv(xtal[iset], inat[iset][c.atom], 10), 10);
-        EXPECT_NEAR(cvtiso * kEightPiSq, c.beq, 2e-5);
+        v = tfconv(xtal[iset], inat[iset][c.atom], 6);
+        EXPECT_EQ(v.type, 6);
+        EXPECT_NEAR(v.iso, c.beq, 2e-5);
+        v = tfconv(xtal[iset], inat[iset][c.atom], 10);
+        EXPECT_EQ(v.type, 10);
+        EXPECT_NEAR(v.iso * kEightPiSq, c.beq, 2e-5);
         // The same tensor as betas gives the same value.
-        EXPECT_EQ(tfconv(xtal[iset], inat[iset][c.atom], 0), 0);
+        v = tfconv(xtal[iset], inat[iset][c.atom], 0);
+        EXPECT_EQ(v.type, 0);
         a.tftype = 0;
-        for (int j = 0; j < 6; ++j) a.tfaniso[j] = cvtani[j];
-        EXPECT_EQ(tfconv(xtal[iset], inat[iset][c.atom], 6), 6);
-        EXPECT_NEAR(cvtiso, c.beq, 2e-5);
+        for (int j = 0; j < 6; ++j) a.tfaniso[j] = v.ani[j];
+        v = tfconv(xtal[iset], inat[iset][c.atom], 6);
+        EXPECT_EQ(v.type, 6);
+        EXPECT_NEAR(v.iso, c.beq, 2e-5);
     }
 }
 

@@ -107,8 +107,8 @@ bool PatternFrame::paint(wxDC& dc) {
     o.outdpi = dc.GetPPI().x > 0 ? dc.GetPPI().x : 96;
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
-    if (kind_ == 1) powspec(doc, set_, powsettings, w, h, 0, o.outdpi, 0);
-    else prspec(doc, set_, presettings, powsettings, w, h, 0, o.outdpi, 0);
+    if (kind_ == 1) powlayout_ = powspec(doc, set_, powsettings, w, h, 0, o.outdpi, 0);
+    else prlayout_ = prspec(doc, set_, presettings, powsettings, w, h, 0, o.outdpi, 0);
     o.outhdc = before;
     return true;
 }
@@ -194,7 +194,7 @@ powframe::powframe(wxWindow* parent, const wxString& title, const wxPoint& pos, 
 
 void powframe::ShowReading(int x, int y) {
     iset = set_;
-    SetStatusText(wxString::FromUTF8(powreadingtext(powreading(powsettings, set_, x, y))));
+    SetStatusText(wxString::FromUTF8(powreadingtext(powreading(powlayout_, powsettings, set_, x, y))));
 }
 
 void powframe::OnMotion(wxMouseEvent& event) { ShowReading(event.GetX(), event.GetY()); }
@@ -207,7 +207,7 @@ preframe::preframe(wxWindow* parent, const wxString& title, const wxPoint& pos, 
 void preframe::ShowReflection(int x, int y) {
     iset = set_;
     PrecessionReading r;
-    if (prreading(doc, set_, presettings, powsettings, x, y, &r)) msgbox(prreadingtext(r), "Reflection Data");
+    if (prreading(doc, set_, prlayout_, presettings, powsettings, x, y, &r)) msgbox(prreadingtext(r), "Reflection Data");
 }
 
 void preframe::OnClick(wxMouseEvent& event) { ShowReflection(event.GetX(), event.GetY()); }

@@ -9,6 +9,8 @@
 #include <wx/menu.h>
 
 #include "core/winplace.h"
+#include "diffraction/powspec.h"  // PowderLayout
+#include "diffraction/prspec.h"   // PrecessionLayout
 
 class wxDC;
 class wxPrintout;
@@ -56,6 +58,10 @@ public:
     // an output is busy; else outbw 0, outdpi the device's, white background and
     // the drawing. True when the pattern was drawn.
     bool paint(wxDC& dc);
+    // The scales (powder) or the geometry (precession) of the last screen
+    // drawing, which the read-outs take.
+    const PowderLayout& powlayout() const { return powlayout_; }
+    const PrecessionLayout& prlayout() const { return prlayout_; }
 
     void OnPaint(wxPaintEvent& event);
     void OnSize(wxSizeEvent& event);
@@ -71,6 +77,8 @@ public:
 protected:
     const int kind_;
     const int set_;
+    PowderLayout powlayout_;
+    PrecessionLayout prlayout_;
 
 private:
     const wxString subject() const;

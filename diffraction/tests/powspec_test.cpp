@@ -21,6 +21,7 @@ namespace {
 class PowSpec : public PowderCalc {
 protected:
     Recorder rec;
+    PowderLayout lay;  // the scales of the last draw()
 
     void SetUp() override {
         PowderCalc::SetUp();
@@ -36,7 +37,7 @@ protected:
     }
     void draw(int toDevice = 0) {
         rec.clear();
-        powspec(doc, iset, powsettings, rec, 800, 600, toDevice, 96, 0);
+        lay = powspec(doc, iset, powsettings, rec, 800, 600, toDevice, 96, 0);
     }
     // A list of its own for data set 0: (2-theta, intensity, h) entries.
     static void setlist(std::initializer_list<std::array<double, 3>> entries, int nl = 1) {
@@ -103,7 +104,7 @@ TEST_F(PowSpec, ListCutAtTheLimitIsDrawnUpToWhereItIsComplete) {
     ASSERT_EQ(rec.of(Recorded::Polyline).size(), 1u);
     const std::vector<PatternPoint> pts = rec.of(Recorded::Polyline)[0].pts;
     EXPECT_EQ(int(pts.size()), int(std::floor(cut / 0.1)) + 1);
-    EXPECT_LE(pts.back().x, powx0[0] + dots(cut * powxscale[0]));
+    EXPECT_LE(pts.back().x, lay.x0 + dots(cut * lay.xscale));
 }
 
 TEST_F(PowSpec, ScreenStoresDefaultsAndScalesDeviceChangesNeither) {
@@ -113,10 +114,10 @@ TEST_F(PowSpec, ScreenStoresDefaultsAndScalesDeviceChangesNeither) {
     draw();
     EXPECT_EQ(tthmax, 80);
     EXPECT_EQ(fwhm, 0.2);
-    EXPECT_EQ(powx0[0], 39);                       // 0.3 in + 10
-    EXPECT_DOUBLE_EQ(powxscale[0], (800 - 78) / 80.0);
-    EXPECT_EQ(powy0[0], 600 - 16 - 13 - 6 - 19);  // text height 13 at 10 points
-    EXPECT_DOUBLE_EQ(powyscale[0], 0.9 * (546 - 70));
+    EXPECT_EQ(lay.x0, 39);                       // 0.3 in + 10
+    EXPECT_DOUBLE_EQ(lay.xscale, (800 - 78) / 80.0);
+    EXPECT_EQ(lay.y0, 600 - 16 - 13 - 6 - 19);  // text height 13 at 10 points
+    EXPECT_DOUBLE_EQ(lay.yscale, 0.9 * (546 - 70));
     ASSERT_EQ(rec.of(Recorded::Polyline).size(), 1u);
     EXPECT_EQ(rec.of(Recorded::Polyline)[0].pts.size(), 801u);
 
@@ -127,17 +128,18 @@ TEST_F(PowSpec, ScreenStoresDefaultsAndScalesDeviceChangesNeither) {
     fwhm = 0;
     diffont.size = 300;  // out of range: drawn at 10
     rec.clear();
-    powspec(doc, iset, powsettings, rec, 1600, 1200, 1, 192, 0);
+    const PowderLayout dev = powspec(doc, iset, powsettings, rec, 1600, 1200, 1, 192, 0);
     EXPECT_EQ(tthmax, 0);
     EXPECT_EQ(fwhm, 0);
     EXPECT_EQ(diffont.size, 300);
-    EXPECT_EQ(powx0[0], 39);
-    EXPECT_DOUBLE_EQ(powxscale[0], (800 - 78) / 80.0);
-    EXPECT_EQ(powy0[0], 546);
+    // The device drawing's own scales: 0.3 in + 10 at 192 dpi, text height 26.
+    EXPECT_EQ(dev.x0, 58 + 10);
+    EXPECT_DOUBLE_EQ(dev.xscale, (1600 - 2 * 68) / 80.0);
+    EXPECT_EQ(dev.y0, 1200 - 23 - 26 - 13 - 38);
     ASSERT_NE(rec.textstarting("Lambda:"), nullptr);
     EXPECT_EQ(rec.textstarting("Lambda:")->text, "Lambda:  1.54178  Magnif:   1.0  FWHM:  0.200");
     EXPECT_EQ(rec.textstarting("NaCl")->pts[0].y, 26 / 2);  // h/2: text height 26 at 192 dpi
-    EXPECT_NEAR(powreading(powsettings, 0, powx0[0] + dots(31.726 * powxscale[0]), 0).d, 2.8201, 0.01);
+    EXPECT_NEAR(powreading(lay, powsettings, 0, lay.x0 + dots(31.726 * lay.xscale), 0).d, 2.8201, 0.01);
 }
 
 TEST_F(PowSpec, DrawnPeakIsTwiceTheFwhmEntered) {
@@ -147,7 +149,7 @@ TEST_F(PowSpec, DrawnPeakIsTwiceTheFwhmEntered) {
     const std::vector<PatternPoint> pts = rec.of(Recorded::Polyline).at(0).pts;
     // The tallest peak (200) and its width at half height, in degrees.
     auto top = std::min_element(pts.begin(), pts.end(), [](auto& a, auto& b) { return a.y < b.y; });
-    double half = (powy0[0] + top->y) / 2.0;
+    double half = (lay.y0 + top->y) / 2.0;
     auto lo = top, hi = top;
     while (lo > pts.begin() && lo->y < half) --lo;
     while (hi + 1 < pts.end() && hi->y < half) ++hi;
@@ -161,7 +163,7 @@ TEST_F(PowSpec, MagnificationClipsTheCurveNotTheBars) {
     powgraph = 1;
     vscale = 2;
     draw();
-    int ceiling = powy0[0] - int(powyscale[0] + 0.5);
+    int ceiling = lay.y0 - int(lay.yscale + 0.5);
     int clipped = 0;
     const std::vector<PatternPoint> pts = rec.of(Recorded::Polyline).at(0).pts;
     for (const auto& p : pts) {
@@ -176,7 +178,7 @@ TEST_F(PowSpec, MagnificationClipsTheCurveNotTheBars) {
         draw();
         std::vector<int> tops;
         for (const Recorded& r : rec.of(Recorded::Line))
-            if (r.pts[0].y == powy0[0] && r.pts[1].y < powy0[0]) tops.push_back(r.pts[1].y);
+            if (r.pts[0].y == lay.y0 && r.pts[1].y < lay.y0) tops.push_back(r.pts[1].y);
         return tops;
     };
     std::vector<int> one = bars(1), two = bars(2);
@@ -200,7 +202,7 @@ TEST_F(PowSpec, LabelsWithinTheGapStackFartherOnesRestart) {
     EXPECT_EQ(l[2].pts[0].y, base - 20);
     EXPECT_EQ(l[3].pts[0].y, base);       // farther than g from 30.0: a new stack
     EXPECT_EQ(l[4].pts[0].y, base - 10);
-    EXPECT_EQ(l[0].pts[0].x, 39 + dots(30.0 * powxscale[0]) + 5);
+    EXPECT_EQ(l[0].pts[0].x, 39 + dots(30.0 * lay.xscale) + 5);
 }
 
 TEST_F(PowSpec, KaOneKaTwoLabelsStandOneAndAHalfTimesHigher) {
@@ -212,7 +214,7 @@ TEST_F(PowSpec, KaOneKaTwoLabelsStandOneAndAHalfTimesHigher) {
         reflist[0][0].tth[1] = 30.1;
         reflist[0][1].tth[1] = 50.2;  // second intensities 0: the profile stays the same
         draw(toDevice);
-        return powy0[0] - 5 - labels().at(0).pts[0].y;  // above the base line, less g
+        return lay.y0 - 5 - labels().at(0).pts[0].y;  // above the base line, less g
     };
     for (int toDevice : {0, 1}) {
         int single = height(0, toDevice), pair = height(1, toDevice);
@@ -233,7 +235,7 @@ TEST_F(PowSpec, SecondWavelengthNotReachedIsNotDrawn) {
     for (const Recorded& r : rec.of(Recorded::Line)) {
         if (r.pen.ink != Ink::Red) continue;
         ++red;
-        atzero += r.pts[0].x == powx0[0];
+        atzero += r.pts[0].x == lay.x0;
     }
     EXPECT_EQ(red, 1);
     EXPECT_EQ(atzero, 0);
@@ -269,8 +271,8 @@ TEST_F(PowSpec, NoReflectionsEmptyAndHugeRanges) {
         EXPECT_TRUE(rec.of(Recorded::Polyline).empty());
         EXPECT_EQ(rec.of(Recorded::Line).size(), 2u);
         EXPECT_EQ(rec.texts().size(), 3u);
-        EXPECT_EQ(powxscale[0], 0);
-        EXPECT_EQ(powreadingtext(powreading(powsettings, 0, 400, 300)).substr(0, 35), "2-theta:   0.00  d-spacing:  0.0000");
+        EXPECT_EQ(lay.xscale, 0);
+        EXPECT_EQ(powreadingtext(powreading(lay, powsettings, 0, 400, 300)).substr(0, 35), "2-theta:   0.00  d-spacing:  0.0000");
     }
 }
 
@@ -280,18 +282,18 @@ TEST_F(PowSpec, FixedScaleAndReadOut) {
     for (auto [deg, scale] : {std::pair{4.0, 24.0}, {0.0, 12.0}, {-3.0, 12.0}}) {
         degin = deg;
         draw();
-        EXPECT_DOUBLE_EQ(powxscale[0], scale) << deg;
+        EXPECT_DOUBLE_EQ(lay.xscale, scale) << deg;
     }
     powfit = 0;
     draw();
     // The 200 peak of NaCl: 2-theta 31.70, d 2.8201.
-    int x = powx0[0] + dots(31.70 * powxscale[0]);
-    PowderReading r = powreading(powsettings, 0, x, powy0[0] - dots(powyscale[0] / 2));
+    int x = lay.x0 + dots(31.70 * lay.xscale);
+    PowderReading r = powreading(lay, powsettings, 0, x, lay.y0 - dots(lay.yscale / 2));
     EXPECT_NEAR(r.tth, 31.70, 0.06);
     EXPECT_NEAR(r.d, 2.8201, 0.01);
     EXPECT_NEAR(r.intensity, 50, 0.5);
-    EXPECT_EQ(powreadingtext(powreading(powsettings, 0, powx0[0], 0)), "2-theta:   0.00  d-spacing:  0.0000  Intensity: 100.0");
-    EXPECT_EQ(powreading(powsettings, 0, 0, 10000).intensity, 0);
+    EXPECT_EQ(powreadingtext(powreading(lay, powsettings, 0, lay.x0, 0)), "2-theta:   0.00  d-spacing:  0.0000  Intensity: 100.0");
+    EXPECT_EQ(powreading(lay, powsettings, 0, 0, 10000).intensity, 0);
 }
 
 }  // namespace

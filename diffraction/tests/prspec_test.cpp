@@ -32,6 +32,7 @@ namespace {
 class PrSpec : public PowderCalc {
 protected:
     Recorder rec;
+    PrecessionLayout lay;  // the geometry of the last draw()
 
     void SetUp() override {
         PowderCalc::SetUp();
@@ -49,7 +50,7 @@ protected:
     }
     void draw(int toDevice = 0) {
         rec.clear();
-        prspec(doc, iset, presettings, powsettings, rec, 800, 600, toDevice, 96, 0);
+        lay = prspec(doc, iset, presettings, powsettings, rec, 800, 600, toDevice, 96, 0);
     }
     // Spots (black pen, any fill), absence markers (grid pen, white fill) and
     // the origin mark (grid pen, black fill), by position.
@@ -66,10 +67,10 @@ protected:
         return c;
     }
     // Lattice indices (along the horizontal and the other axis) of a pixel.
-    static std::pair<int, int> indices(const PatternPoint& p) {
-        double X = (p.x - prx0[0]) / prscale[0], Y = -(p.y - pry0[0]) / prscale[0];
-        double j = Y / prby[0];
-        return {int(std::lround((X - j * prbx[0]) / prax[0])), int(std::lround(j))};
+    std::pair<int, int> indices(const PatternPoint& p) const {
+        double X = (p.x - lay.x0) / lay.scale, Y = -(p.y - lay.y0) / lay.scale;
+        double j = Y / lay.by;
+        return {int(std::lround((X - j * lay.bx) / lay.ax)), int(std::lround(j))};
     }
 };
 
@@ -78,13 +79,13 @@ TEST_F(PrSpec, NaClHk0WithExtinctions) {
     layer(0, 1, 0);
     prext = 1;
     draw();
-    EXPECT_NEAR(std::sqrt(prr2[0]), 0.64859, 1e-5);
+    EXPECT_NEAR(std::sqrt(lay.r2), 0.64859, 1e-5);
     Circles c = circles();
     EXPECT_EQ(c.spots.size(), 8u);
     EXPECT_EQ(c.markers.size(), 36u);
     ASSERT_EQ(c.origin.size(), 1u);
-    EXPECT_EQ(c.origin[0].pts[0].x, prx0[0]);
-    int s0 = dots(prax[0] * prscale[0] * 0.2);
+    EXPECT_EQ(c.origin[0].pts[0].x, lay.x0);
+    int s0 = dots(lay.ax * lay.scale * 0.2);
     for (const Recorded& m : c.markers) {
         EXPECT_EQ(m.r, s0);
         EXPECT_EQ(m.pen.ink, Ink::Red);
@@ -112,7 +113,7 @@ TEST_F(PrSpec, NaClHk0WithExtinctions) {
     // Fixed factor 1, film 60 mm: the film distance in inches times the wavelength.
     prfitwin = 0;
     draw();
-    EXPECT_NEAR(prscale[0], 349.64, 0.005);
+    EXPECT_NEAR(lay.scale, 349.64, 0.005);
 }
 
 TEST_F(PrSpec, ObliqueLayerAgainstCctbx) {
@@ -136,9 +137,9 @@ TEST_F(PrSpec, ObliqueLayerAgainstCctbx) {
 
     // The other axis at the reciprocal angle 180 - 125 = 55 degrees to a*.
     double as = xtal[0].recip[0], cs = xtal[0].recip[2];
-    EXPECT_NEAR(prax[0], as, 1e-12);
-    EXPECT_NEAR(prbx[0], std::cos(55 * M_PI / 180) * cs, 1e-6);
-    EXPECT_NEAR(prby[0], std::sin(55 * M_PI / 180) * cs, 1e-6);
+    EXPECT_NEAR(lay.ax, as, 1e-12);
+    EXPECT_NEAR(lay.bx, std::cos(55 * M_PI / 180) * cs, 1e-6);
+    EXPECT_NEAR(lay.by, std::sin(55 * M_PI / 180) * cs, 1e-6);
     for (int i = 0; i < 3; ++i) EXPECT_EQ(xtal[0].recip[3 + i], cosines[i]) << "cosines stay cosines";
 }
 
@@ -148,14 +149,14 @@ TEST_F(PrSpec, OutOfReachAndNothingToScatter) {
         SCOPED_TRACE(level);
         layer(0, 1, level);
         prangle = mu;
-        prscale[0] = 5;
+        lay.scale = 5;
         draw();
         EXPECT_EQ(rec.texts().size(), 3u);
         EXPECT_EQ(rec.calls.size(), 3u) << "titles only";
-        EXPECT_EQ(prr2[0], 0);
-        EXPECT_EQ(prscale[0], 0);
+        EXPECT_EQ(lay.r2, 0);
+        EXPECT_EQ(lay.scale, 0);
         PrecessionReading r;
-        EXPECT_FALSE(prreading(doc, 0, presettings, powsettings, 400, 300, &r));
+        EXPECT_FALSE(prreading(doc, 0, lay, presettings, powsettings, 400, 300, &r));
     }
 
     // Every occupancy 0: F000 is 0 and no spot is drawn (markers still are).
@@ -176,12 +177,12 @@ TEST_F(PrSpec, UpperLevelBlindRegion) {
     for (const Recorded& r : rec.of(Recorded::Circle))
         if (r.pen.ink == Ink::White) blind.push_back(r);
     ASSERT_EQ(blind.size(), 1u);
-    EXPECT_EQ(blind[0].pts[0].x, prx0[0]);
+    EXPECT_EQ(blind[0].pts[0].x, lay.x0);
     EXPECT_GT(blind[0].r, 0);
     Circles c = circles();
     EXPECT_FALSE(c.spots.empty());
     for (const Recorded& s : c.spots) {
-        double dx = s.pts[0].x - prx0[0], dy = s.pts[0].y - pry0[0];
+        double dx = s.pts[0].x - lay.x0, dy = s.pts[0].y - lay.y0;
         EXPECT_GE(std::hypot(dx, dy), blind[0].r - 1);
     }
     for (const Recorded& r : rec.calls)
@@ -198,9 +199,9 @@ TEST_F(PrSpec, ClickReadsTheReflection) {
     nacl();
     layer(0, 1, 0);
     draw();
-    int x = prx0[0] + dots(2 * prax[0] * prscale[0]), y = pry0[0];
+    int x = lay.x0 + dots(2 * lay.ax * lay.scale), y = lay.y0;
     PrecessionReading r;
-    ASSERT_TRUE(prreading(doc, 0, presettings, powsettings, x, y, &r));
+    ASSERT_TRUE(prreading(doc, 0, lay, presettings, powsettings, x, y, &r));
     EXPECT_EQ(r.hkl[0], 2);
     EXPECT_EQ(r.hkl[1], 0);
     EXPECT_EQ(r.hkl[2], 0);
@@ -211,13 +212,13 @@ TEST_F(PrSpec, ClickReadsTheReflection) {
     EXPECT_EQ(prreadingtext(r).substr(0, 35), "Indices: 2  0  0 \nd-spacing:  2.820");
 
     // 0.3 of a cell off, the origin, outside the circle: nothing.
-    int off = dots(0.3 * prax[0] * prscale[0]);
-    EXPECT_FALSE(prreading(doc, 0, presettings, powsettings, x + off, y, &r));
-    EXPECT_FALSE(prreading(doc, 0, presettings, powsettings, prx0[0], pry0[0], &r));
-    EXPECT_FALSE(prreading(doc, 0, presettings, powsettings, prx0[0] + 399, pry0[0], &r));
+    int off = dots(0.3 * lay.ax * lay.scale);
+    EXPECT_FALSE(prreading(doc, 0, lay, presettings, powsettings, x + off, y, &r));
+    EXPECT_FALSE(prreading(doc, 0, lay, presettings, powsettings, lay.x0, lay.y0, &r));
+    EXPECT_FALSE(prreading(doc, 0, lay, presettings, powsettings, lay.x0 + 399, lay.y0, &r));
     // Without Lorentz-polarisation Lp is 1.
     prlp = 0;
-    ASSERT_TRUE(prreading(doc, 0, presettings, powsettings, x, y, &r));
+    ASSERT_TRUE(prreading(doc, 0, lay, presettings, powsettings, x, y, &r));
     EXPECT_EQ(r.lp, 1);
     EXPECT_DOUBLE_EQ(r.inten, r.f);
 }
@@ -239,20 +240,18 @@ TEST_F(PrSpec, XRayFactorsWhateverThePowderRunUsed) {
     for (const Recorded& s : circles().spots) after.push_back(s.r);
     EXPECT_EQ(after, xray);
     PrecessionReading r;
-    ASSERT_TRUE(prreading(doc, 0, presettings, powsettings, prx0[0] + dots(2 * prax[0] * prscale[0]), pry0[0], &r));
+    ASSERT_TRUE(prreading(doc, 0, lay, presettings, powsettings, lay.x0 + dots(2 * lay.ax * lay.scale), lay.y0, &r));
     EXPECT_NEAR(r.f, 80.1844, 1e-4);
 }
 
-TEST_F(PrSpec, DeviceDrawingKeepsTheScreenGeometry) {
+TEST_F(PrSpec, DeviceDrawingReturnsItsOwnGeometry) {
     nacl();
     layer(0, 1, 0);
     draw();
-    double scale = prscale[0];
-    int x0 = prx0[0];
     rec.clear();
-    prspec(doc, iset, presettings, powsettings, rec, 3000, 2000, 1, 300, 0);
-    EXPECT_EQ(prscale[0], scale);
-    EXPECT_EQ(prx0[0], x0);
+    const PrecessionLayout dev = prspec(doc, iset, presettings, powsettings, rec, 3000, 2000, 1, 300, 0);
+    EXPECT_EQ(dev.x0, 1500);  // the middle of the 3000 dots between margins of 0.1 in
+    EXPECT_NE(dev.scale, lay.scale);
     EXPECT_EQ(circles().spots.size(), 8u);
 }
 
@@ -407,7 +406,7 @@ TEST_F(PrSpec, HostileSettings) {
         draw();
         expectsane(rec);
         PrecessionReading r;
-        prreading(doc, 0, presettings, powsettings, 400, 300, &r);
+        prreading(doc, 0, lay, presettings, powsettings, 400, 300, &r);
         rec.clear();
         powspec(doc, iset, powsettings, rec, 800, 600, 0, 96, 0);
         expectsane(rec);
@@ -418,14 +417,14 @@ TEST_F(PrSpec, ScatteringFactorsMissing) {
     nacl();
     layer(0, 1, 0);
     draw();
-    int x = prx0[0] + dots(2 * prax[0] * prscale[0]);
+    int x = lay.x0 + dots(2 * lay.ax * lay.scale);
     ScriptedUi user;
     std::string keep = writedir();
     char saved[sizeof progdir];
     std::memcpy(saved, progdir, sizeof progdir);
     copytext(progdir, (keep + "/nowhere").c_str());
     PrecessionReading r;
-    EXPECT_FALSE(prreading(doc, 0, presettings, powsettings, x, pry0[0], &r));
+    EXPECT_FALSE(prreading(doc, 0, lay, presettings, powsettings, x, lay.y0, &r));
     draw();
     std::memcpy(progdir, saved, sizeof progdir);
     EXPECT_TRUE(rec.calls.empty()) << "nothing is drawn";

@@ -121,7 +121,7 @@ TEST_F(PatternWindows, PowderReadOutUnderThePointer) {
     EXPECT_GT(paintcount(f), 1000);
     EXPECT_EQ(outstate.outbw, 0);
 
-    f->ShowReading(powx0[0], 0);
+    f->ShowReading(f->powlayout().x0, 0);
     EXPECT_TRUE(f->GetStatusBar()->GetStatusText().StartsWith("2-theta:   0.00  d-spacing:  0.0000"));
 
     // The pointer on the 200 peak, drawn over 2-theta 30..34.
@@ -132,7 +132,8 @@ TEST_F(PatternWindows, PowderReadOutUnderThePointer) {
     for (int i = 0; i < nrefl[0]; ++i)
         if (std::fabs(reflist[0][i].d - 2.8201) < 1e-3) r200 = &reflist[0][i];  // 200 or an equivalent
     ASSERT_NE(r200, nullptr);
-    f->ShowReading(powx0[0] + dots((r200->tth[0] - tthmin) * powxscale[0]), powy0[0] - 10);
+    const PowderLayout& lay = f->powlayout();
+    f->ShowReading(lay.x0 + dots((r200->tth[0] - tthmin) * lay.xscale), lay.y0 - 10);
     double tth = 0, d = 0, inten = 0;
     wxString text = f->GetStatusBar()->GetStatusText();
     ASSERT_EQ(std::sscanf(text.utf8_str(), "2-theta:%lf  d-spacing:%lf  Intensity: %lf", &tth, &d, &inten), 3)
@@ -150,8 +151,9 @@ TEST_F(PatternWindows, ClickOnAReflectionShowsItsData) {
     prlam = 1.5418;
     auto* f = new preframe(nullptr, "Precession Pattern - Original Atoms", wxPoint(10, 10), wxSize(800, 600));
     EXPECT_GT(paintcount(f), 1000);
-    int x = prx0[0] + dots(2 * prax[0] * prscale[0]);
-    f->ShowReflection(x, pry0[0]);
+    const PrecessionLayout& lay = f->prlayout();
+    int x = lay.x0 + dots(2 * lay.ax * lay.scale);
+    f->ShowReflection(x, lay.y0);
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].caption, "Reflection Data");
     int h, k, l;
@@ -169,7 +171,7 @@ TEST_F(PatternWindows, ClickOnAReflectionShowsItsData) {
     EXPECT_NEAR(inten, 60.3756, 1e-4);
     EXPECT_NEAR(lp, 0.75296, 1e-4);
 
-    f->ShowReflection(x + dots(0.3 * prax[0] * prscale[0]), pry0[0]);
+    f->ShowReflection(x + dots(0.3 * lay.ax * lay.scale), lay.y0);
     EXPECT_EQ(user.messages.size(), 1u) << "0.3 of a cell off shows nothing";
     f->Destroy();
 }

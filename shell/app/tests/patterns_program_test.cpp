@@ -144,7 +144,8 @@ TEST_F(PatternCommands, PowderAndPrecessionOfNaCl) {
 
     // A click on the 200 spot.
     wxMouseEvent click200(wxEVT_LEFT_DOWN);
-    click200.SetPosition(wxPoint(prx0[0] + dots(2 * prax[0] * prscale[0]), pry0[0]));
+    const PrecessionLayout& lay = pre->prlayout();
+    click200.SetPosition(wxPoint(lay.x0 + dots(2 * lay.ax * lay.scale), lay.y0));
     pre->GetEventHandler()->ProcessEvent(click200);
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].caption, "Reflection Data");
