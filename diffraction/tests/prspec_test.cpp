@@ -265,9 +265,10 @@ TEST_F(PrSpec, ScatteringFactorsCutByAReadErrorAreSaidOnceAndDrawNothing) {
     ScriptedUi user;
     draw();
     ASSERT_EQ(circles().spots.size(), 8u);
-    const int x = prx0[0] + dots(2 * prax[0] * prscale[0]), y = pry0[0];
+    const PrecessionLayout shown = lay;
+    const int x = shown.x0 + dots(2 * shown.ax * shown.scale), y = shown.y0;
     PrecessionReading r{};
-    ASSERT_TRUE(prreading(doc, 0, presettings, powsettings, x, y, &r));
+    ASSERT_TRUE(prreading(doc, 0, shown, presettings, powsettings, x, y, &r));
     user.clear();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -278,7 +279,7 @@ TEST_F(PrSpec, ScatteringFactorsCutByAReadErrorAreSaidOnceAndDrawNothing) {
                 draw();
                 EXPECT_TRUE(circles().spots.empty());
             }
-            EXPECT_FALSE(prreading(doc, 0, presettings, powsettings, x, y, &r));
+            EXPECT_FALSE(prreading(doc, 0, shown, presettings, powsettings, x, y, &r));
         }
         // The check and the click each say it; the repaints add nothing.
         ASSERT_EQ(user.messages.size(), 2u);
