@@ -10,7 +10,6 @@ void initdefs() {
         copytext(fmtext[i], kFormatNames[i].ext);
     }
     postol = 0.0005;
-    degtorad = kProgDegree;
     soundon = 1;
 
     textfont = FontRec{};

@@ -3,6 +3,7 @@
 // degree-to-radian factor, the sound switch and the text-window font record.
 #pragma once
 
+#include "core/constants.h"  // kProgDegree
 #include "core/statename.h"
 
 // The integer naming a structure-file format for import and export (0..26; 0..25
@@ -75,7 +76,9 @@ TESSARO_STATENAME inline char fmtext[kNumFormats][5];
 TESSARO_STATENAME inline FileFormat ifmt = FmtFree;
 
 TESSARO_STATENAME inline double postol = 0;    // coincidence tolerance of positions
-TESSARO_STATENAME inline double degtorad = 0;  // kProgDegree (3.1415927 / 180): the program's own pi, not the exact one
+// The program's degree in radians (3.1415927 / 180: the program's own pi, not
+// the exact one), a constant under the name the angle code has always used.
+inline constexpr double degtorad = kProgDegree;
 TESSARO_STATENAME inline int soundon = 0;      // the beeps sound while this is 1
 
 // The program's font record.

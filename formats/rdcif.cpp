@@ -1008,20 +1008,11 @@ void CifReader::reportleftout() const {
         }
         msgbox(text, "Message");
     }
-    if (dummies_ > 0) {
-        std::string text = std::to_string(dummies_) + (dummies_ == 1 ? " dummy site" : " dummy sites") +
-                           " (calculation flag 'dum', no atoms) not imported: ";
-        if (std::size_t(dummies_) == dummylabels_.size()) {
-            text += andlist(dummylabels_);
-        } else {
-            for (const std::string& l : dummylabels_) text += l + ", ";
-            text += "...";
-        }
-        msgbox(text, "Message");
-    }
-    auto note = [](int count, const std::vector<std::string>& labels, const char* why) {
+    // One note for each kind of row left out: its count, what it is, why, and
+    // the labels (the first of them in a long list).
+    auto note = [](int count, const std::vector<std::string>& labels, const char* what, const char* why) {
         if (count <= 0) return;
-        std::string text = std::to_string(count) + (count == 1 ? " atom" : " atoms") + why;
+        std::string text = std::to_string(count) + " " + what + (count == 1 ? "" : "s") + why;
         if (std::size_t(count) == labels.size()) {
             text += andlist(labels);
         } else {
@@ -1030,8 +1021,9 @@ void CifReader::reportleftout() const {
         }
         msgbox(text, "Message");
     };
-    note(nocoords_, nocoordlabels_, " without coordinates not imported: ");
-    note(badocc_, badocclabels_, " whose occupancy is no number not imported: ");
+    note(dummies_, dummylabels_, "dummy site", " (calculation flag 'dum', no atoms) not imported: ");
+    note(nocoords_, nocoordlabels_, "atom", " without coordinates not imported: ");
+    note(badocc_, badocclabels_, "atom", " whose occupancy is no number not imported: ");
 }
 
 }  // namespace

@@ -345,6 +345,17 @@ def kept_groups(block, sites):
         if s.disorder_group > 0 and ok:
             groups.setdefault((a, s.disorder_group), []).append(s)
 
+    left = alternatives(groups)
+    return [s.disorder_group <= 0 or (a, s.disorder_group) not in left for a, s in zip(assembly, sites)]
+
+
+def alternatives(groups):
+    """The disorder groups left out as alternatives of a group kept: groups
+    maps (assembly, group) to its located sites (gemmi small-structure sites);
+    of the groups of one assembly, in ascending order, a group with an atom
+    within 0.001 of an atom of a set kept, or whose occupancy (the median of
+    its atoms') completes that set's occupancy to one within 0.02, joins that
+    set and is left out; any other group starts a set of its own."""
     def near(p, q):
         return all(min((u - v) % 1.0, 1 - (u - v) % 1.0) <= 0.001 for u, v in zip(p, q))
 
@@ -363,7 +374,7 @@ def kept_groups(block, sites):
             joined[0] += places
             joined[1] += occ
             left.add(key)
-    return [s.disorder_group <= 0 or (a, s.disorder_group) not in left for a, s in zip(assembly, sites)]
+    return left
 
 
 def dummies(block):

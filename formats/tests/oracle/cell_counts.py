@@ -13,6 +13,8 @@ import sys
 import gemmi
 from cctbx import crystal, sgtbx
 
+from cell_content import alternatives  # the rule of disorder alternatives both judges apply
+
 DATA = os.path.join(os.path.dirname(os.path.abspath(__file__)), os.pardir, "data")
 
 # symbol or operator list, atoms, the count the C++ tests expect
@@ -97,24 +99,7 @@ def keep_imported_sites(block, small):
         if g > 0 and ok:
             groups.setdefault((assembly, g), []).append(small.sites[i])
 
-    def near(p, q):
-        return all(min((u - v) % 1.0, 1 - (u - v) % 1.0) <= 0.001 for u, v in zip(p, q))
-
-    sets, left = {}, set()
-    for key in sorted(groups):
-        members = groups[key]
-        occ = sorted(m.occ for m in members)[len(members) // 2]
-        places = [(m.fract.x, m.fract.y, m.fract.z) for m in members]
-        here = sets.setdefault(key[0], [])
-        joined = next((t for t in here if any(near(p, q) for p in places for q in t[0])), None)
-        if joined is None:
-            joined = next((t for t in here if abs(t[1] + occ - 1) <= 0.02 + 1e-12), None)
-        if joined is None:
-            here.append([places, occ])
-        else:
-            joined[0] += places
-            joined[1] += occ
-            left.add(key)
+    left = alternatives(groups)
     for i in reversed(range(len(rows))):
         if not located[i] or rows[i] in left:
             small.sites.pop(i)
