@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "core/document.h"  // docstate
+#include "core/elements.h"  // elementno
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "core/appstate.h"  // globs
@@ -86,6 +87,13 @@ void newfile(MainFrame* main) {
     xtal[1] = xtal[0];
     if (!newatoms()) return;
     mainhooks.inputatom(0, false, initframe);
+    // The first atom's dialog left without an atom (Cancel on the blank
+    // record): a structure of no atoms, not an atom that names no element.
+    const AtomSite& first = inat[0][0];
+    const char* element = first.nocc >= 1 ? first.occ[0].element : "";
+    if (natin == 1 && !(first.type >= 1 && first.type <= 99) && elementno(element) <= 0 &&
+        elementno(first.label) <= 0)
+        natin = 0;
     // A new document has no file yet (Save asks for one) and holds what the
     // dialogs took, which is in no file.
     docstate.curfile = "Untitled.vxo";

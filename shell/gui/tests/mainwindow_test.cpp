@@ -252,8 +252,9 @@ TEST_F(MainWindow, NewWithEveryDialogCancelled) {
     EXPECT_EQ(calls.symopt, 1);
     EXPECT_EQ(calls.inputatom, 1);
     EXPECT_EQ(mainframe->GetTitle(), "TESSARO [Untitled.vxo]");
-    EXPECT_EQ(natin, 1);
-    EXPECT_EQ(rows().size(), 1u);
+    // The blank first atom, left without an element, is no atom.
+    EXPECT_EQ(natin, 0);
+    EXPECT_EQ(rows().size(), 0u);
     // Set 1 is a copy of the new set 0.
     EXPECT_EQ(xtal[1].axestype, 8);
     EXPECT_EQ(std::memcmp(xtal[0].cell, xtal[1].cell, sizeof xtal[0].cell), 0);
@@ -1123,6 +1124,6 @@ TEST_F(MainWindow, NewLeavesNothingOfTheOldDocument) {
     EXPECT_EQ(tfkind, 0);
     EXPECT_EQ(tfuform, 0);
     EXPECT_FALSE(mainframe->outopen[OutTransformed]);
-    EXPECT_EQ(natin, 1);
+    EXPECT_EQ(natin, 0);  // the first atom's dialog cancelled: no atom
     mainframe->Close(true);
 }
