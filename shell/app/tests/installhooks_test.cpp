@@ -224,8 +224,9 @@ void filltransformed() {
 }
 
 // Nothing of filltransformed's document is left: no set-1 atoms, cell or
-// symbol, no values of its file, no window; Export offers the original data only.
-void nothingold(const char* how) {
+// symbol, no values of its file, no window; Export offers the original data
+// only (when the new document holds atoms at all).
+void nothingold(const char* how, bool atoms = true) {
     SCOPED_TRACE(how);
     EXPECT_EQ(natnew, 0);
     EXPECT_EQ(inat[1], nullptr);
@@ -233,6 +234,7 @@ void nothingold(const char* how) {
     EXPECT_STRNE(xtal[1].hmsymbol, "P 1 21 1");
     EXPECT_EQ(tfkind == 2 && tfuform == 1, false);
     for (int k = 0; k < kNumOutWindows; ++k) EXPECT_FALSE(mainframe->outopen[k]) << k;
+    if (!atoms) return;
     LiveDialog exportdialog([](wxDialog* d) {
         auto* sets = dynamic_cast<wxRadioBox*>(d->FindWindow(cexportid::IdSet));
         ASSERT_NE(sets, nullptr);
@@ -292,7 +294,9 @@ TEST_F(Program, EveryWayOfReplacingTheDocumentLeavesNothingOfTheOld) {
         EXPECT_EQ(dialogs.left(), 0u);
     }
     EXPECT_EQ(docstate.curfile, "Untitled.vxo");
-    nothingold("New");
+    // The first atom's dialog cancelled: a structure of no atoms.
+    EXPECT_EQ(natin, 0);
+    nothingold("New", false);
     mainframe->Close(true);
 }
 
