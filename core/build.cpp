@@ -450,14 +450,15 @@ void mergedups(Document& d, bool molecule) {
     // Atoms of one element at one place whose occupancies add up to more than
     // one repeat one atom (a file that lists an atom twice): the first stays
     // as it is and the others are left out, as the merge of equivalent
-    // positions does. Up to one (each part allowed 0.01 for the rounding of
-    // printed occupancies: 1/3 as 0.34) they are parts of one site. Per
-    // place (the first atom there) and element: the summed occupancy, the
-    // count of atoms, and whether the first atom there holds the element.
+    // positions does, by its rule (partsofonesite: up to one, within the
+    // rounding of the printed occupancies, 1/3 as 0.34, they are parts of one
+    // site). Per place (the first atom there) and element: the summed
+    // occupancy, the rounding its printed values allow, and whether the first
+    // atom there holds the element.
     struct Tally {
         SiteOccupant element;
         double sum = 0;
-        int count = 0;
+        double slack = 0;
         bool held = false;   // the place's first atom holds the element
         bool taken = false;  // a later atom of the element stays already
     };
@@ -477,12 +478,12 @@ void mergedups(Document& d, bool molecule) {
                 for (int k = 0; k < a[m].nocc && k < kMaxOcc; ++k) {
                     Tally& t = tallyof(m, a[m].occ[k]);
                     t.sum += a[m].occ[k].sof;
-                    ++t.count;
+                    t.slack += sumallowance(printedunit(a[m].occ[k].sof));
                     t.held = true;
                 }
             Tally& t = tallyof(m, a[i].occ[0]);
             t.sum += a[i].occ[0].sof;
-            ++t.count;
+            t.slack += sumallowance(printedunit(a[i].occ[0].sof));
         }
     }
     bool told = false;
@@ -504,7 +505,7 @@ void mergedups(Document& d, bool molecule) {
         }
         if (!molecule) {
             Tally& t = tallyof(m, a[i].occ[0]);
-            if (t.sum > 1 + 0.01 * t.count) {
+            if (!partsofonesite(t.sum, t.slack)) {
                 if (t.held || t.taken) {
                     ++repeats;
                     continue;
