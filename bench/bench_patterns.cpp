@@ -39,11 +39,11 @@ BENCHMARK(BM_PrspecHk0)->Unit(benchmark::kMillisecond);
 void BM_PowspecCurve180(benchmark::State& state) {
     setup();
     thetamax = 90;
-    powcalc(doc, iset, powsettings);  // stops at 999 reflections
+    const ReflectionList list = powcalc(doc, iset, powsettings).value_or(ReflectionList{});  // stops at 999 reflections
     tthmax = 180;
     NullCanvas sink;
-    for (auto _ : state) powspec(doc, iset, powsettings, sink, 800, 600, 0, 96, 0);
-    state.counters["reflections"] = nrefl[0];
+    for (auto _ : state) powspec(doc, iset, powsettings, list, sink, 800, 600, 0, 96, 0);
+    state.counters["reflections"] = list.count();
 }
 BENCHMARK(BM_PowspecCurve180)->Unit(benchmark::kMillisecond);
 

@@ -6,6 +6,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cmath>
+#include <optional>
 #include <vector>
 
 #include "core/build.h"
@@ -29,8 +30,9 @@ using bigcell::makecell;
 void BM_Powcalc(benchmark::State& state) {
     makecell();
     thetamax = 17.1 / 2;
-    for (auto _ : state) powcalc(doc, iset, powsettings);
-    state.counters["reflections"] = nrefl[0];
+    std::optional<ReflectionList> list;
+    for (auto _ : state) list = powcalc(doc, iset, powsettings);
+    state.counters["reflections"] = list ? list->count() : 0;
 }
 BENCHMARK(BM_Powcalc)->Unit(benchmark::kMillisecond);
 
@@ -49,13 +51,12 @@ void BM_StrfacDMin35(benchmark::State& state) {
                 double d = dspacing(xtal[iset].cell, h, k, l);
                 if (d >= 3.5) list.push_back({h, k, l, d});
             }
-    allocscat(kPowderScatRows);
-    rdscat();
+    const ScatteringTable table = loadscat(kPowderScatRows).value_or(ScatteringTable{});
     alloccell(doc, 0);
     fillcell(doc, 0, vecsym != 0);
     for (auto _ : state) {
         double sum = 0, A, B;
-        for (const Hkl& r : list) sum += strfac(doc, iset, powsettings, r.h, r.k, r.l, r.d, &A, &B);
+        for (const Hkl& r : list) sum += strfac(doc, iset, powsettings, table, r.h, r.k, r.l, r.d, &A, &B);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["reflections"] = double(list.size());
@@ -75,8 +76,9 @@ void BM_BigCellList(benchmark::State& state) {
     nlam = 1;
     maxrefl = kMaxRefl;
     thetamax = 75;
-    for (auto _ : state) powcalc(doc, iset, powsettings);
-    state.counters["reflections"] = nrefl[0];
+    std::optional<ReflectionList> list;
+    for (auto _ : state) list = powcalc(doc, iset, powsettings);
+    state.counters["reflections"] = list ? list->count() : 0;
 }
 BENCHMARK(BM_BigCellList)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 
@@ -106,12 +108,11 @@ void BM_StrfacP213(benchmark::State& state) {
                 double dd = dspacing(xtal[iset].cell, h, k, l);
                 if (dd >= kDminP213) list.push_back({h, k, l, dd});
             }
-    allocscat(kPowderScatRows);
-    rdscat();
+    const ScatteringTable table = loadscat(kPowderScatRows).value_or(ScatteringTable{});
     buildcell(doc, iset);
     for (auto _ : state) {
         double sum = 0, A, B;
-        for (const Hkl& r : list) sum += strfac(doc, iset, powsettings, r.h, r.k, r.l, r.d, &A, &B);
+        for (const Hkl& r : list) sum += strfac(doc, iset, powsettings, table, r.h, r.k, r.l, r.d, &A, &B);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["reflections"] = double(list.size());

@@ -1,10 +1,9 @@
-// The powder settings and the powder reflection lists: program-wide, one
-// instance each; the reflection list is built by the space-group library
-// (reflection generation, core/sginfo.h) and emptied when a data set gets a new
-// space group. Defaults are set by setdefaults.
+// The powder settings (program-wide, one instance; defaults are set by
+// setdefaults) and the record of a calculated powder reflection list, which the
+// space-group library's reflection generation (core/sginfo.h) returns.
 #pragma once
 
-#include "core/statename.h"
+#include <vector>
 
 // One powder reflection.
 struct Reflection {
@@ -76,10 +75,29 @@ inline double& degin = powsettings.degin;
 inline int& powfit = powsettings.powfit;
 inline int& powindex = powsettings.powindex;
 
-// The powder reflection lists, built from the settings: reflection counts per
-// data set and the reflections.
-TESSARO_STATENAME inline int nrefl[2];
-// 2-theta (first wavelength, degrees) up to which reflist[set] holds every
-// reflection in range; 0 when nothing was left out for the list limit.
-TESSARO_STATENAME inline double powcomplete[2];
-TESSARO_STATENAME inline Reflection reflist[2][kMaxRefl];
+// A calculated powder reflection list of one data set: the reflections by
+// descending spacing, the angle up to which it is complete and the wavelengths
+// it was calculated with (the pattern drawing and its read-out take these, not
+// the current settings). The calculation returns it; the windows keep the last
+// one of each data set.
+struct ReflectionList {
+    std::vector<Reflection> refl;
+    // 2-theta (first wavelength, degrees) up to which refl holds every
+    // reflection in range; 0 when nothing was left out for the list limit.
+    double complete = 0;
+    // The wavelengths: nlam (0 before any calculation, else 1 or 2) of lambda.
+    int nlam = 0;
+    double lambda[2] = {0, 0};
+
+    int count() const { return int(refl.size()); }
+};
+
+// The last calculated list of each data set (0 original, 1 transformed atoms).
+struct PowderLists {
+    ReflectionList set[2];
+
+    ReflectionList& operator[](int s) { return set[s == 1 ? 1 : 0]; }
+    const ReflectionList& operator[](int s) const { return set[s == 1 ? 1 : 0]; }
+    // Both lists emptied (a new document).
+    void clear() { set[0] = set[1] = ReflectionList{}; }
+};

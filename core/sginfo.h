@@ -28,6 +28,8 @@
 #include <functional>
 #include <string>
 
+#include "core/powder_settings.h"  // PowderSettings, ReflectionList
+
 // ---------------------------------------------------------------------------
 // Records
 
@@ -221,6 +223,8 @@ int HklAbsent(const SgInfo* sg, int h, int k, int l, int* restriction);
 // given, receives up to SgMaxEquiv triples.
 int HklEquiv(const SgInfo* sg, SgEquivHkl* equiv, int h, int k, int l);
 // Lists the unique allowed reflections of a cell (angles in radians) up to the
-// index maxima into the powder list of data set `set` (reflist[set],
-// nrefl[set]; 0 for any set but 1) by descending d-spacing.
-void Simple_hklList(const SgInfo* sg, const double cell[6], int set, int hmax, int kmax, int lmax);
+// index maxima, within the angle and list limit of the powder settings s
+// (thetamax, maxrefl, the first wavelength), by descending d-spacing. The
+// wavelengths of the list are left to the caller.
+ReflectionList Simple_hklList(const SgInfo* sg, const double cell[6], const PowderSettings& s, int hmax, int kmax,
+                              int lmax);

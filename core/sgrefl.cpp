@@ -3,6 +3,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 #include "core/defs.h"
 #include "core/sginfo.h"
@@ -183,20 +185,30 @@ static bool HklRepresentative(const SgInfo* sg, int minh, int mink, int minl, in
     return true;
 }
 
-void Simple_hklList(const SgInfo* sg, const double cell[6], int which, int hmax, int kmax, int lmax) {
+ReflectionList Simple_hklList(const SgInfo* sg, const double cell[6], const PowderSettings& ps, int hmax, int kmax,
+                              int lmax) {
+    ReflectionList out;
     if (sg->Lattice && sg->Lattice->Code != 'P' &&
         (!sg->CentringMx || DeterminantRotMx(sg->CentringMx) < 1)) {
         RecordSgError("Internal Error: Simple_hklList()");
-        return;
+        return out;
     }
-    int set = which == 1 ? 1 : 0;
+    const double thetamax = ps.thetamax;
+    const auto& lambda = ps.lambda;
+    const int maxrefl = ps.maxrefl;
     int minh, mink, minl;
     HklMinima(sg, kmax, lmax, &minh, &mink, &minl);
-    Reflection* list = reflist[set];
-    int& count = nrefl[set];
-    powcomplete[set] = 0;
     int limit = maxrefl > 0 && maxrefl <= kMaxRefl ? maxrefl : kMaxRefl;
     const int room = limit - 1;
+    // The list is built in place in room entries; the first count of them are
+    // the list at every return.
+    std::vector<Reflection>& list = out.refl;
+    list.assign(std::size_t(std::max(room, 0)), Reflection{});
+    int count = 0;
+    auto done = [&]() -> ReflectionList {
+        list.resize(std::size_t(count));
+        return std::move(out);
+    };
     hmax = std::max(hmax, 0);
     kmax = std::max(kmax, 0);
     lmax = std::max(lmax, 0);
@@ -280,7 +292,7 @@ void Simple_hklList(const SgInfo* sg, const double cell[6], int which, int hmax,
     };
 
     if (!metric) {
-        if (!pass(0)) return;
+        if (!pass(0)) return done();
     } else {
         // Start from a radius that holds about the list's room of reflections
         // (counting a general orbit of the whole group, Friedel pairs and
@@ -292,7 +304,7 @@ void Simple_hklList(const SgInfo* sg, const double cell[6], int which, int hmax,
         if (!std::isfinite(s) || s <= 0) s = smax;
         for (;;) {
             s = std::min(s, smax);
-            if (!pass(s)) return;
+            if (!pass(s)) return done();
             if (dropped > 0 || s >= smax) break;
             s *= 1.5;
         }
@@ -309,11 +321,12 @@ void Simple_hklList(const SgInfo* sg, const double cell[6], int which, int hmax,
         }
         // The first wavelength's angle of the largest spacing left out: every
         // reflection below it is in the list.
-        powcomplete[set] = 2 * std::asin(std::min(1.0, lambda[0] / dropped / 2)) / degtorad;
+        out.complete = 2 * std::asin(std::min(1.0, lambda[0] / dropped / 2)) / degtorad;
         char text[120];
         std::snprintf(text, sizeof text,
                       "Limit exceeded for hkls - the pattern is complete up to 2-theta %.2f",
-                      std::floor(powcomplete[set] * 100) / 100);
+                      std::floor(out.complete * 100) / 100);
         msgbox(text, "Message");
     }
+    return done();
 }

@@ -454,20 +454,19 @@ int sgabsent(int h, int k, int l) {
 
 void sgfree() { FreeSgInfo(&sginfo); }
 
-bool hkllist(const CrystalDataSet& d, int set, int hmax, int kmax, int lmax) {
+std::optional<ReflectionList> hkllist(const CrystalDataSet& d, int set, const PowderSettings& s, int hmax, int kmax,
+                                      int lmax) {
     SgErrMsg.clear();
-    if (!symmetryready(d, set)) return false;
+    if (!symmetryready(d, set)) return std::nullopt;
     SgInfo sg;
     if (setgroup(d, &sg) != 0) {
         showsgerror();
         FreeSgInfo(&sg);
-        return false;
+        return std::nullopt;
     }
-    const int list = set == 1 ? 1 : 0;
-    nrefl[list] = 0;
-    Simple_hklList(&sg, d.cell, list, hmax, kmax, lmax);
+    ReflectionList list = Simple_hklList(&sg, d.cell, s, hmax, kmax, lmax);
     FreeSgInfo(&sg);
-    return true;
+    return list;
 }
 
 bool symmatline(CrystalDataSet& d, int i) {

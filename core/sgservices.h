@@ -3,6 +3,10 @@
 // work on the data set they are given and show the library's errors.
 #pragma once
 
+#include <optional>
+
+#include "core/powder_settings.h"  // PowderSettings, ReflectionList
+
 struct SgInfo;
 struct TabSgNameRow;
 struct CrystalDataSet;
@@ -50,11 +54,12 @@ int sgabsent(int h, int k, int l);
 // Releases the group built by sgbuild.
 void sgfree();
 
-// Fills the powder reflection list of data set `set` (reflist[set]) from data
-// set d up to the given indices (the group as sgbuild makes it).
-// False, after the message, when the space group cannot be set up: the earlier
-// list then stays as it was.
-bool hkllist(const CrystalDataSet& d, int set, int hmax, int kmax, int lmax);
+// The powder reflection list of data set d (data set number set) up to the
+// given indices within the limits of the powder settings s (the group as
+// sgbuild makes it; see Simple_hklList). None, after the message, when the
+// space group cannot be set up.
+std::optional<ReflectionList> hkllist(const CrystalDataSet& d, int set, const PowderSettings& s, int hmax, int kmax,
+                                      int lmax);
 
 // Parses every operator line of d into its matrices, completes a
 // centrosymmetric list by the inversion, and sets nmat, nmatall and matvalid.

@@ -12,10 +12,11 @@ int currentset(const Document& d) { return d.iset == 1 ? 1 : 0; }
 
 }  // namespace
 
-void registerpatterns(Document& d) {
+void registerpatterns(Document& d, const PowderLists& lists) {
     // Each drawer holds the document whose current set it draws.
-    setdrawer(1, [&d](int width, int height, int toDevice, double dpi, int yoffset) {
-        powspec(d, currentset(d), powsettings, width, height, toDevice, dpi, yoffset);
+    setdrawer(1, [&d, &lists](int width, int height, int toDevice, double dpi, int yoffset) {
+        const int set = currentset(d);
+        powspec(d, set, powsettings, lists[set], width, height, toDevice, dpi, yoffset);
     });
     setdrawer(2, [&d](int width, int height, int toDevice, double dpi, int yoffset) {
         prspec(d, currentset(d), presettings, powsettings, width, height, toDevice, dpi, yoffset);

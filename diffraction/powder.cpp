@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
+#include <utility>
 #include <vector>
 
 #include "core/cellcheck.h"
@@ -165,13 +167,13 @@ void phasesum(int h, int k, int l, const double* table, const int* slot, double*
 
 }  // namespace
 
-double strfac(Document& doc, int set, const PowderSettings& ps, int h, int k, int l, double d, double* A,
-              double* B) {
-    return strfac(doc, set, ps, h, k, l, d, A, B, ps.radkind == 4 ? Radiation::Neutrons : Radiation::XRays);
+double strfac(Document& doc, int set, const PowderSettings& ps, const ScatteringTable& table, int h, int k, int l,
+              double d, double* A, double* B) {
+    return strfac(doc, set, ps, table, h, k, l, d, A, B, ps.radkind == 4 ? Radiation::Neutrons : Radiation::XRays);
 }
 
-double strfac(Document& doc, int set, const PowderSettings& ps, int h, int k, int l, double d, double* A,
-              double* B, Radiation rad) {
+double strfac(Document& doc, int set, const PowderSettings& ps, const ScatteringTable& table, int h, int k, int l,
+              double d, double* A, double* B, Radiation rad) {
     *A = *B = 0;
     set = set == 1 ? 1 : 0;
     AtomSite* sites = doc.inat[set];
@@ -187,8 +189,8 @@ double strfac(Document& doc, int set, const PowderSettings& ps, int h, int k, in
     static std::vector<double> rowf;
     static std::vector<unsigned> rowstamp;
     static unsigned stamp = 0;
-    if (rowstamp.size() != std::size_t(std::max(nscatfac, 0))) {
-        rowf.assign(std::size_t(std::max(nscatfac, 0)), 0.0);
+    if (rowstamp.size() != std::size_t(table.size())) {
+        rowf.assign(std::size_t(table.size()), 0.0);
         rowstamp.assign(rowf.size(), 0);
     }
     if (++stamp == 0) {
@@ -197,7 +199,7 @@ double strfac(Document& doc, int set, const PowderSettings& ps, int h, int k, in
     }
     auto rowvalue = [&](int r) {
         if (rowstamp[r] != stamp) {
-            rowf[r] = neutrons ? scatfac[r].bn : formfactor(scatfac[r], s2);
+            rowf[r] = neutrons ? table[r].bn : formfactor(table[r], s2);
             rowstamp[r] = stamp;
         }
         return rowf[r];
@@ -213,7 +215,7 @@ double strfac(Document& doc, int set, const PowderSettings& ps, int h, int k, in
         double sum = 0;
         int nocc = std::clamp(st.nocc, 0, kMaxOcc);
         for (int o = 0; o < nocc; ++o) {
-            int r = scatrow(st.occ[o]);
+            int r = scatrow(table, st.occ[o]);
             if (r >= 0) sum += st.occ[o].sof * rowvalue(r);
         }
         st.scatwork = sum;
@@ -251,34 +253,35 @@ double strfac(Document& doc, int set, const PowderSettings& ps, int h, int k, in
     return *A * *A + *B * *B;
 }
 
-bool powcalc(Document& doc, int set, PowderSettings& ps) {
+std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& ps) {
+    // The scattering factors first: without the whole table the pattern is
+    // not calculated.
+    const std::optional<ScatteringTable> table = loadscat(kPowderScatRows);
+    if (!table) return std::nullopt;
+    return powcalc(doc, set, ps, *table);
+}
+
+std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& ps, const ScatteringTable& table) {
     set = set == 1 ? 1 : 0;
     CrystalDataSet& xs = doc.xtal[set];
     const auto& lambda = ps.lambda;
-    // The scattering factors first: without the whole table the pattern is
-    // not calculated, and the reflection list of the set stays as it was.
-    allocscat(kPowderScatRows);
-    if (!rdscat()) {
-        freescat();
-        return false;
-    }
     int nl = lamcount(ps);
-    // The wavelengths of the list, recorded when a new list is made.
-    auto record = [&] {
-        pownlam[set] = nl;
-        powlam[set][0] = lambda[0];
-        powlam[set][1] = nl == 2 ? lambda[1] : 0;
+    // The wavelengths of the list.
+    auto record = [&](ReflectionList& list) {
+        list.nlam = nl;
+        list.lambda[0] = lambda[0];
+        list.lambda[1] = nl == 2 ? lambda[1] : 0;
     };
 
     // A cell that is none is said before any reflection is searched.
-    if (!cellusable(xs)) return false;
+    if (!cellusable(xs)) return std::nullopt;
 
     // A wavelength that is not above 0 reaches no reflection.
     if (!(lambda[0] > 0) || (nl == 2 && !(lambda[1] > 0))) {
-        nrefl[set] = 0;
+        ReflectionList none;
         ps.imax = 0;
-        record();
-        return true;
+        record(none);
+        return none;
     }
 
     // Index limits from the cell edges: no reflection with d >= dmin lies beyond
@@ -293,8 +296,10 @@ bool powcalc(Document& doc, int set, PowderSettings& ps) {
             lim[i] = std::isfinite(n) && n < 1e6 ? int(n) + 1 : 1000000;
         }
     }
-    if (!hkllist(xs, set, lim[0], lim[1], lim[2])) return false;
-    record();
+    std::optional<ReflectionList> found = hkllist(xs, set, ps, lim[0], lim[1], lim[2]);
+    if (!found) return std::nullopt;
+    ReflectionList& list = *found;
+    record(list);
 
     double d100 = dspacing(xs.cell, 1, 0, 0), d010 = dspacing(xs.cell, 0, 1, 0), d001 = dspacing(xs.cell, 0, 0, 1);
     xs.recip[0] = 1 / d100;
@@ -306,10 +311,9 @@ bool powcalc(Document& doc, int set, PowderSettings& ps) {
 
     bool neutrons = ps.radkind == 4;
     ps.imax = 0;
-    for (int i = 0; i < nrefl[set]; ++i) {
-        Reflection& r = reflist[set][i];
+    for (Reflection& r : list.refl) {
         double A, B;
-        double f2 = strfac(doc, set, ps, r.h, r.k, r.l, r.d, &A, &B);
+        double f2 = strfac(doc, set, ps, table, r.h, r.k, r.l, r.d, &A, &B);
         r.fabs = std::sqrt(f2);
         if (neutrons) r.fabs *= 10;
         for (int j = 0; j < nl; ++j) {
@@ -336,7 +340,7 @@ bool powcalc(Document& doc, int set, PowderSettings& ps) {
     }
 
     releasecell(doc);
-    return true;
+    return found;
 }
 
 bool checktypes(const Document& doc, int set) {
@@ -373,7 +377,8 @@ void releasecell(Document& doc) {
 
 const char* powlistname(int set) { return set == 1 ? "Powder2.vxd" : "Powder1.vxd"; }
 
-bool wrpowder(const Document& doc, int set, const PowderSettings& ps, const std::string& path) {
+bool wrpowder(const Document& doc, int set, const PowderSettings& ps, const ReflectionList& list,
+              const std::string& path) {
     set = set == 1 ? 1 : 0;
     SaveFile out(path);
     std::FILE* f = out.stream();
@@ -407,8 +412,8 @@ bool wrpowder(const Document& doc, int set, const PowderSettings& ps, const std:
     if (nl == 1) std::fprintf(f, "\n\n");
     else std::fprintf(f, "  2th.(%s)  Int.(%s)\n\n", label2, label2);
     auto rel = [imax](double inten) { return imax > 0 ? int(100 * inten / imax + 0.5) : 0; };
-    for (int i = 0; i < nrefl[set] && i < kMaxRefl; ++i) {
-        const Reflection& r = reflist[set][i];
+    for (int i = 0; i < list.count() && i < kMaxRefl; ++i) {
+        const Reflection& r = list.refl[std::size_t(i)];
         std::fprintf(f, "%4d  %3d %3d %3d  %8.4f  %7.1f %7.3f  %3d      %6.2f      %3d", i + 1, r.h, r.k,
                      r.l, r.d, r.fabs, r.phi, r.mult, r.tth[0], rel(r.inten[0]));
         if (nl == 2) std::fprintf(f, "      %6.2f      %3d\n", r.tth[1], rel(r.inten[1]));
@@ -417,18 +422,23 @@ bool wrpowder(const Document& doc, int set, const PowderSettings& ps, const std:
     return out.commit();
 }
 
-int powder(Document& doc) {
+int powder(Document& doc, PowderLists& lists) {
     if (ui().rundialog("POWDER") != 1) return -1;
     PowderSettings& ps = powsettings;  // the settings the dialog edits
     const int set = doc.iset == 1 ? 1 : 0;
     ps.maxrefl = kMaxRefl;
     ps.thetamax = ps.tthmax / 2;
     busyon();
-    bool built = powcalc(doc, set, ps);
+    // The scattering factors first: without the whole table the pattern is
+    // not calculated, and the reflection list of the set stays as it was.
+    std::optional<ReflectionList> built;
+    if (const std::optional<ScatteringTable> table = loadscat(kPowderScatRows))
+        built = powcalc(doc, set, ps, *table);
     busyoff();
     if (!built) return -1;
+    lists[set] = std::move(*built);
     if (ps.powout != 0 && ps.powout != 2) return 0;
-    if (!wrpowder(doc, set, ps, ownfile(powlistname(doc.iset)))) {
+    if (!wrpowder(doc, set, ps, lists[set], ownfile(powlistname(doc.iset)))) {
         msgbox(savefailed("Output file open failed - be sure directory is not write-protected"), "Message");
         return -1;
     }

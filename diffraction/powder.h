@@ -5,39 +5,48 @@
 // listing file "Powder1.vxd" / "Powder2.vxd".
 #pragma once
 
+#include <optional>
 #include <string>
 
+#include "core/powder_settings.h"  // PowderSettings, ReflectionList, PowderLists
+
 struct Document;
-struct PowderSettings;
+struct ScatteringTable;
 
 // The Powder Diffraction command on a document: runs the "POWDER" dialog
 // (ui().rundialog), which chooses the document's current set and edits the
-// powder settings, then the calculation of that set and, for a listing,
-// writes it. -1 when the dialog was cancelled or refused the data, the space
-// group could not be set up or the listing could not be written; 1 when the
-// listing was written; 0 when the pattern is to be drawn.
-int powder(Document& doc);
+// powder settings, then reads the scattering factors, calculates the list of
+// that set into lists[set] and, for a listing, writes it. -1 when the dialog
+// was cancelled or refused the data, the scattering factors could not be read
+// whole, the space group could not be set up or the listing could not be
+// written (the earlier list of the set stays unless only the listing failed);
+// 1 when the listing was written; 0 when the pattern is to be drawn.
+int powder(Document& doc, PowderLists& lists);
 
-// Calculates reflist[set] of data set set (0 or 1) of doc from the settings s
-// (thetamax, maxrefl set by the caller; imax is left in s) and records the
-// wavelengths used in pownlam/powlam. The set's reciprocal lengths are
-// renewed; the cell block of doc is used and released again. False when
-// SCATFAC.DAT cannot be read whole (said by rdscat) or the space group of the
-// set cannot be set up (the earlier list stays).
-bool powcalc(Document& doc, int set, PowderSettings& s);
+// The reflection list of data set set (0 or 1) of doc from the settings s
+// (thetamax, maxrefl set by the caller; imax is left in s) and the scattering
+// factors of table, with the wavelengths used. The set's reciprocal lengths are
+// renewed; the cell block of doc is used and released again. None when the
+// cell is none or the space group of the set cannot be set up (said).
+std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& s, const ScatteringTable& table);
+// The same after reading the powder pattern's scattering-factor table, as the
+// command does; none also when SCATFAC.DAT cannot be read whole (said by
+// loadscat).
+std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& s);
 
 // Structure factor of h k l (spacing d) over the unit-cell list of doc (filled
-// by buildcell for data set set) with the atoms of data set set: returns |F|^2
+// by buildcell for data set set) with the atoms of data set set and the
+// scattering factors of table: returns |F|^2
 // and leaves its real and imaginary parts in *A and *B. Sites without a
 // temperature factor take the default B of s. The first form takes the
 // radiation of s (neutrons for radkind 4); the precession pattern asks for
 // X-rays whatever the powder run used. Each site's scatwork is left at its
 // scattering value.
 enum class Radiation { XRays, Neutrons };
-double strfac(Document& doc, int set, const PowderSettings& s, int h, int k, int l, double d, double* A,
-              double* B);
-double strfac(Document& doc, int set, const PowderSettings& s, int h, int k, int l, double d, double* A,
-              double* B, Radiation rad);
+double strfac(Document& doc, int set, const PowderSettings& s, const ScatteringTable& table, int h, int k, int l,
+              double d, double* A, double* B);
+double strfac(Document& doc, int set, const PowderSettings& s, const ScatteringTable& table, int h, int k, int l,
+              double d, double* A, double* B, Radiation rad);
 
 // Says "Atom X has no atom type: it scatters nothing" (caption "Message") for
 // the first site of data set set of doc with an occupant that has neither a
@@ -49,10 +58,11 @@ bool checktypes(const Document& doc, int set);
 void buildcell(Document& doc, int set);
 void releasecell(Document& doc);
 
-// Writes the listing of data set set of doc with the settings s to path,
-// replacing the old listing only when the new one was written whole; false
-// otherwise.
-bool wrpowder(const Document& doc, int set, const PowderSettings& s, const std::string& path);
+// Writes the listing of the reflection list list of data set set of doc with
+// the settings s to path, replacing the old listing only when the new one was
+// written whole; false otherwise.
+bool wrpowder(const Document& doc, int set, const PowderSettings& s, const ReflectionList& list,
+              const std::string& path);
 
 // Name of the listing file of a data set: "Powder1.vxd" or "Powder2.vxd".
 const char* powlistname(int set);

@@ -64,17 +64,17 @@ int labelreach(const std::string& label, double size) { return int(0.6 * size * 
 
 }  // namespace
 
-PowderLayout powspec(const Document& doc, int set, PowderSettings& s, int width, int height, int toDevice,
-                     double dpi, int yoffset) {
+PowderLayout powspec(const Document& doc, int set, PowderSettings& s, const ReflectionList& list, int width,
+                     int height, int toDevice, double dpi, int yoffset) {
     PowderLayout lay;
     drawpattern([&](PatternCanvas& cv, int w, int h, int dev, double d,
-                    int y) { lay = powspec(doc, set, s, cv, w, h, dev, d, y); },
+                    int y) { lay = powspec(doc, set, s, list, cv, w, h, dev, d, y); },
                 width, height, toDevice, dpi, yoffset);
     return lay;
 }
 
-PowderLayout powspec(const Document& doc, int set, PowderSettings& s, PatternCanvas& cv, int W, int H,
-                     int toDevice, double dpi, int yoffset) {
+PowderLayout powspec(const Document& doc, int set, PowderSettings& s, const ReflectionList& list,
+                     PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffset) {
     set = set == 1 ? 1 : 0;
     const bool ps = cv.postscript();
     // The settings the drawing reads; a 2-theta range and FWHM of 0 are set to
@@ -130,9 +130,10 @@ PowderLayout powspec(const Document& doc, int set, PowderSettings& s, PatternCan
     else xscale = dpi / (degin > 0 ? degin : 8);
     yscale = 0.9 * (y0 - top);
 
-    const int nl = pownlam[set] == 2 ? 2 : 1;
-    const int nr = std::clamp(nrefl[set], 0, kMaxRefl);
-    const Reflection* refl = reflist[set];
+    const int nl = list.nlam == 2 ? 2 : 1;
+    const int nr = std::clamp(list.count(), 0, kMaxRefl);
+    const Reflection* refl = list.refl.data();
+    const double complete = list.complete;
     // A second-wavelength angle of 0 is a reflection that wavelength does not reach.
     auto reached = [](const Reflection& r, int j) { return j == 0 || r.tth[1] != 0; };
 
@@ -153,8 +154,7 @@ PowderLayout powspec(const Document& doc, int set, PowderSettings& s, PatternCan
                 // A list cut at the reflection limit is drawn only as far as it
                 // is complete.
                 int last = n;
-                if (powcomplete[set] > 0)
-                    last = std::min(n, int(std::floor((powcomplete[set] - tthmin) / 0.1 + 1e-9)));
+                if (complete > 0) last = std::min(n, int(std::floor((complete - tthmin) / 0.1 + 1e-9)));
                 std::vector<PatternPoint> pts(std::size_t(std::max(last + 1, 0)));
                 for (int p = 0; p <= last; ++p)
                     pts[p] = {dots(0.1 * p * xscale) + x0, y0 - dots(std::min(y[p], clip) * yscale / clip)};
@@ -220,9 +220,9 @@ PowderLayout powspec(const Document& doc, int set, PowderSettings& s, PatternCan
         const CrystalDataSet& xs = doc.xtal[set];
         int ty = h / 2 + yoffset + (ps ? int(0.1 * dpi) : 0);
         std::string head = std::string(doc.title, strnlen(doc.title, sizeof doc.title));
-        std::string lam = nl == 1 ? textf("Lambda: %8.5f  Magnif: %5.1f  FWHM: %6.3f", powlam[set][0], vscale, fwhm)
+        std::string lam = nl == 1 ? textf("Lambda: %8.5f  Magnif: %5.1f  FWHM: %6.3f", list.lambda[0], vscale, fwhm)
                                   : textf("Lambda(1): %8.5f  Lambda(2): %8.5f  Magnif: %5.1f  FWHM: %6.3f",
-                                          powlam[set][0], powlam[set][1], vscale, fwhm);
+                                          list.lambda[0], list.lambda[1], vscale, fwhm);
         std::string cell =
             textf("Space grp: %.*s  Direct cell: %9.4f %9.4f %9.4f %7.2f %7.2f %7.2f", int(sizeof xs.hmsymbol),
                   xs.hmsymbol, xs.cell[0], xs.cell[1], xs.cell[2], xs.cell[3] / degtorad, xs.cell[4] / degtorad,
@@ -250,14 +250,13 @@ PowderLayout powspec(const Document& doc, int set, PowderSettings& s, PatternCan
     return lay;
 }
 
-PowderReading powreading(const PowderLayout& lay, const PowderSettings& s, int set, int x, int y) {
+PowderReading powreading(const PowderLayout& lay, const PowderSettings& s, const ReflectionList& list, int x, int y) {
     const double tthmin = s.tthmin;
     const auto& lambda = s.lambda;
-    set = set == 1 ? 1 : 0;
     PowderReading r{0, 0, 0};
     if (lay.xscale != 0) {
         r.tth = (x - lay.x0) / lay.xscale + tthmin;
-        double lam = pownlam[set] > 0 ? powlam[set][0] : lambda[0];
+        double lam = list.nlam > 0 ? list.lambda[0] : lambda[0];
         if (r.tth < 0.1 || !std::isfinite(r.tth)) r.tth = 0;
         else r.d = 0.5 * lam / std::sin(r.tth / 2 * degtorad);
     }

@@ -1,4 +1,4 @@
-// The powder pattern drawing: the profile curve or the bars of data set iset's
+// The powder pattern drawing: the profile curve or the bars of a data set's
 // reflection list, tick marks, optional peak indices, a framed 2-theta axis and
 // three title lines, on the screen or any output device; and the scales it
 // returns for the window's mouse read-out.
@@ -9,6 +9,7 @@
 class PatternCanvas;
 struct Document;
 struct PowderSettings;
+struct ReflectionList;
 
 // Scales of a drawing: x of 2-theta = tthmin, pixels per degree, y of the base
 // line and the pixel height of full scale. The window keeps those of its last
@@ -24,25 +25,27 @@ struct PowderLayout {
 // FWHM entered).
 constexpr double kFwhmSigma = 1.1774;
 
-// Draws the powder pattern of data set set (0 or 1) of doc, its reflection
-// list and the settings s, into a box of width x height device units at dpi
+// Draws the powder pattern of data set set (0 or 1) of doc from its reflection
+// list list (drawn with the list's wavelengths, as far as it is complete) and
+// the settings s, into a box of width x height device units at dpi
 // dots per inch; toDevice 0 for the screen, 1 for an output device (whose
 // drawing leaves the settings as they were); yoffset is added to every vertical
 // position. A screen drawing puts a 2-theta range of 0 and a FWHM of 0 to their
 // defaults in s. PostScript when toDevice is 1 and the device is PostScript,
 // else on dccanvas. Returns the scales of the drawing.
-PowderLayout powspec(const Document& doc, int set, PowderSettings& s, int width, int height, int toDevice,
-                     double dpi, int yoffset);
-PowderLayout powspec(const Document& doc, int set, PowderSettings& s, PatternCanvas& canvas, int width,
+PowderLayout powspec(const Document& doc, int set, PowderSettings& s, const ReflectionList& list, int width,
                      int height, int toDevice, double dpi, int yoffset);
+PowderLayout powspec(const Document& doc, int set, PowderSettings& s, const ReflectionList& list,
+                     PatternCanvas& canvas, int width, int height, int toDevice, double dpi, int yoffset);
 
 // The mouse read-out of the powder window of a data set at pixel (x, y), with
-// the scales of the window's drawing and the settings s: 2-theta and d-spacing
+// the scales of the window's drawing, the settings s and the drawn list (whose
+// first wavelength gives the spacing; the settings' when it has none): 2-theta and d-spacing
 // (both 0 below 2-theta 0.1 or while the x scale is 0) and the intensity in
 // percent of full scale (0..100; 0 while the y scale is 0).
 struct PowderReading {
     double tth, d, intensity;
 };
-PowderReading powreading(const PowderLayout& lay, const PowderSettings& s, int set, int x, int y);
+PowderReading powreading(const PowderLayout& lay, const PowderSettings& s, const ReflectionList& list, int x, int y);
 // "2-theta:%7.2f  d-spacing:%8.4f  Intensity: %5.1f"
 std::string powreadingtext(const PowderReading& r);

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <utility>
 
 #include "core/cellcheck.h"
@@ -109,11 +110,8 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
 
     // 2, 3. Scattering factors and the unit cell.
     // Drawn at every repaint: a table that cannot be read is said once.
-    allocscat(kPrecessionScatRows);
-    if (!rdscat(false)) {
-        freescat();
-        return lay;
-    }
+    const std::optional<ScatteringTable> table = loadscat(kPrecessionScatRows, false);
+    if (!table) return lay;
     buildcell(doc, set);
 
     // 4. Font and pen.
@@ -184,7 +182,7 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
         const double dmin = std::min({xs.recip[0], xs.recip[1], xs.recip[2]});
         const int s0 = dots(dmin * scale * 0.2);
         double a, b;
-        const double f000 = std::sqrt(strfac(doc, set, s, 0, 0, 0, 1e20, &a, &b, Radiation::XRays));
+        const double f000 = std::sqrt(strfac(doc, set, s, *table, 0, 0, 0, 1e20, &a, &b, Radiation::XRays));
         const double kF = f000 > 0 ? prifac * 0.5 * scale / f000 * dmin : 0;
 
         // 11, 12. Grid: the lattice rows along each axis, as chords of the limiting circle.
@@ -235,7 +233,7 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
                     if (prlevel != 0 && rho < inner) continue;
                 }
                 double d = dspacing(xs.cell, n[0], n[1], n[2]);
-                double r = std::sqrt(strfac(doc, set, s, n[0], n[1], n[2], d, &a, &b, Radiation::XRays)) * kF;
+                double r = std::sqrt(strfac(doc, set, s, *table, n[0], n[1], n[2], d, &a, &b, Radiation::XRays)) * kF;
                 bool open = false;
                 if (prlp) {
                     double L = 0.2 / lorentz(lay, rho);
@@ -278,7 +276,6 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
 
     // 18. Release; a device drawing leaves the label font as it was.
     releasecell(doc);
-    freescat();
     if (toDevice == 1) diffont.size = savedsize;
     return lay;
 }
@@ -312,13 +309,12 @@ bool prreading(Document& doc, int set, const PrecessionLayout& lay, const Preces
     }
     buildcell(doc, set);
     double d = dspacing(doc.xtal[set].cell, n[0], n[1], n[2]);
-    allocscat(kPowderScatRows);
-    bool read = rdscat();
+    // The read-out takes the powder pattern's table (its room of rows).
+    const std::optional<ScatteringTable> table = loadscat(kPowderScatRows);
     double f2 = 0, a, b;
-    if (read) f2 = strfac(doc, set, s, n[0], n[1], n[2], d, &a, &b, Radiation::XRays);
-    freescat();
+    if (table) f2 = strfac(doc, set, s, *table, n[0], n[1], n[2], d, &a, &b, Radiation::XRays);
     releasecell(doc);
-    if (!read) return false;
+    if (!table) return false;
     if (prlp) lp = 0.2 / lorentz(lay, rho) * polarisation(prlam, d);
     PrecessionReading r{{n[0], n[1], n[2]}, d, std::sqrt(f2), 0, lp};
     r.inten = r.f * lp;

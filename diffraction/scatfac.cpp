@@ -1,5 +1,6 @@
 #include "diffraction/scatfac.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -10,40 +11,25 @@
 #include "core/paths.h"  // progfile
 #include "core/ui.h"
 
-void allocscat(int rows) {
-    freescat();
-    if (rows < 1) return;
-    scatfac = static_cast<ScatRow*>(std::calloc(std::size_t(rows), sizeof(ScatRow)));
-    if (!scatfac) {
-        msgbox("Scattering factor memory allocation failed", "Message");
-        return;
-    }
-    maxscatfac = rows;
-}
-
-void freescat() {
-    std::free(scatfac);
-    scatfac = nullptr;
-    nscatfac = 0;
-    maxscatfac = 0;
-}
-
 namespace {
 // A failure to open or read the table was said since it last read whole.
 bool failuresaid = false;
 }  // namespace
 
-bool rdscat(bool repeat) {
+std::optional<ScatteringTable> loadscat(int rows, bool repeat) {
     const std::string path = progfile("SCATFAC.DAT");
     std::FILE* f = opentext(path.c_str());  // only a plain file: a FIFO would wait
     if (!f) {
         if (repeat || !failuresaid) msgbox("Scattering factor file open failed", "Message");
         failuresaid = true;
-        return false;
+        return std::nullopt;
     }
-    nscatfac = 0;
+    ScatteringTable table;
+    std::vector<ScatRow>& read = table.rows;
+    const int room = std::max(rows, 0);
+    read.reserve(std::size_t(room));
     // The table's room bounds the reading: records beyond it are not read.
-    while (scatfac && nscatfac < maxscatfac) {
+    while (int(read.size()) < room) {
         int number = 0;
         char word[64];
         if (scanfile(f, "%d %s", &number, word) != 2) break;
@@ -52,41 +38,34 @@ bool rdscat(bool repeat) {
         while (got < 10 && scanfile(f, "%f", &v[got]) == 1) ++got;
         int check = 0;
         if (scanfile(f, "%d", &check) != 1) break;
-        if (check != nscatfac + 1) {
+        if (check != int(read.size()) + 1) {
             msgbox("Missing or extra scattering factor", "Message");
             break;
         }
-        ScatRow& r = scatfac[nscatfac];
-        r = ScatRow{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]};
-        ++nscatfac;
+        read.push_back(ScatRow{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]});
     }
     // A read that failed is no end of the file: the rows after it would be
     // missing, and their atoms would scatter nothing. No row is kept.
     const bool failed = std::ferror(f) != 0;
     std::fclose(f);
     if (failed) {
-        nscatfac = 0;
         if (repeat || !failuresaid) msgbox(filereadfailed(path), "Message");
         failuresaid = true;
-        return false;
+        return std::nullopt;
     }
     failuresaid = false;
-    return true;
+    return table;
 }
 
-bool scatreadable(int rows) {
-    allocscat(rows);
-    const bool whole = rdscat();
-    freescat();
-    return whole;
-}
+bool scatreadable(int rows) { return loadscat(rows).has_value(); }
 
-int scatrow(const SiteOccupant& occ) {
+int scatrow(const ScatteringTable& table, const SiteOccupant& occ) {
+    const long long n = table.size();
     long long r = (long long)occ.scatno - 1;
     if (r > 100) r = (r - 101) % 100 + 1;
-    if (r >= 0 && r < nscatfac) return int(r);
+    if (r >= 0 && r < n) return int(r);
     long long t = (long long)occ.type - 1;
-    if (t >= 0 && t < nscatfac) return int(t);
+    if (t >= 0 && t < n) return int(t);
     return -1;
 }
 

@@ -3,7 +3,8 @@
 // the powder and the precession patterns, and the rule that finds an occupant's row.
 #pragma once
 
-#include "core/statename.h"
+#include <optional>
+#include <vector>
 
 #include "core/xtal.h"  // SiteOccupant
 
@@ -18,35 +19,33 @@ struct ScatRow {
 constexpr int kPowderScatRows = 100;
 constexpr int kPrecessionScatRows = 120;
 
-// The table in use: rows 0..nscatfac-1 hold records 1..nscatfac of the file;
-// maxscatfac is the room allocated by allocscat.
-TESSARO_STATENAME inline ScatRow* scatfac = nullptr;
-TESSARO_STATENAME inline int nscatfac = 0;
-TESSARO_STATENAME inline int maxscatfac = 0;
+// A scattering-factor table as read from the file: rows[0..] hold records 1..
+// of it. Read-only after loading; the calculations take it as a parameter.
+struct ScatteringTable {
+    std::vector<ScatRow> rows;
 
-// Replaces the table by an empty one with room for rows records (nscatfac 0).
-void allocscat(int rows);
-// Releases the table.
-void freescat();
+    int size() const { return int(rows.size()); }
+    const ScatRow& operator[](int r) const { return rows[std::size_t(r)]; }
+};
 
-// Reads SCATFAC.DAT from the program folder into scatfac, at most maxscatfac
-// records, and sets nscatfac. False when the file cannot be opened
-// ("Scattering factor file open failed") or a read of it fails ("File read
-// error: " and its path; no row is kept); a record whose check number is wrong
-// ends the reading with "Missing or extra scattering factor", keeping the rows
-// before it. With repeat false (a window's repaint) a failure to open or read
-// is not said again while it was said since the file last read whole.
-bool rdscat(bool repeat = true);
+// Reads SCATFAC.DAT from the program folder into a table of at most rows
+// records. None when the file cannot be opened ("Scattering factor file open
+// failed") or a read of it fails ("File read error: " and its path; no row is
+// kept); a record whose check number is wrong ends the reading with "Missing
+// or extra scattering factor", keeping the rows before it. With repeat false
+// (a window's repaint) a failure to open or read is not said again while it was
+// said since the file last read whole.
+std::optional<ScatteringTable> loadscat(int rows, bool repeat = true);
 
 // Whether SCATFAC.DAT opens and reads whole into a table of rows records (said
-// when not, as by rdscat); the table in use is released. A command that opens a
-// pattern window asks it first.
+// when not, as by loadscat). A command that opens a pattern window asks it
+// first.
 bool scatreadable(int rows);
 
-// Row of an occupant: its scattering number less one, reduced by 100 while above
-// 100; when that row was not read, the row of its type (type - 1) when that was
-// read; else -1 (the occupant scatters nothing).
-int scatrow(const SiteOccupant& occ);
+// Row of an occupant in table: its scattering number less one, reduced by 100
+// while above 100; when that row was not read, the row of its type (type - 1)
+// when that was read; else -1 (the occupant scatters nothing).
+int scatrow(const ScatteringTable& table, const SiteOccupant& occ);
 
 // X-ray form factor of a row at s2 = (1/(2d))^2.
 double formfactor(const ScatRow& row, double s2);

@@ -1,12 +1,12 @@
 // Pattern settings of the powder and precession patterns. Program-wide, one
 // instance each; defaults are set by setdefaults. The powder settings and the
-// reflection lists, which the space-group library fills, are in the core.
+// reflection list record, which the space-group library returns, are in the core.
 #pragma once
 
 #include "core/statename.h"
 
 #include "core/defs.h"             // FontRec
-#include "core/powder_settings.h"  // powder settings, Reflection, reflist
+#include "core/powder_settings.h"  // powder settings, Reflection, ReflectionList
 #include "core/winplace.h"         // WinPlace
 
 // The precession settings: one value (`presettings`), its members kept under
@@ -67,9 +67,3 @@ TESSARO_STATENAME inline FontRec diffont;
 // Pattern window placements: [0] original atoms, [1] transformed atoms.
 TESSARO_STATENAME inline WinPlace powplace[2];
 TESSARO_STATENAME inline WinPlace preplace[2];
-
-// Wavelengths with which each data set's reflection list was calculated:
-// pownlam[set] of them in powlam[set] (set by powcalc; the pattern drawing uses
-// them, not the current settings).
-TESSARO_STATENAME inline int pownlam[2];
-TESSARO_STATENAME inline double powlam[2][2];

@@ -7,7 +7,6 @@
 
 #include "core/build.h"       // assignsg
 #include "core/document.h"    // docstate
-#include "core/powder_settings.h"     // nrefl, powcomplete
 #include "core/transform_settings.h"  // xfsettings
 #include "core/defs.h"        // degtorad
 #include "core/helpers.h"     // malgen, copytext
@@ -237,8 +236,6 @@ void freshdocument() {
     fresh.state = std::move(docstate);
     // The old document is freed with `fresh`.
     doc.swap(fresh);
-    nrefl[0] = nrefl[1] = 0;
-    powcomplete[0] = powcomplete[1] = 0;
 }
 
 std::string documentcontent() {

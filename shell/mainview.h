@@ -57,9 +57,9 @@ bool deleteatom(int i);
 bool newtoold();
 
 // An empty document in place of the open one: both data sets, every atom
-// array, the title and the data file's values emptied, and the reflection lists of
-// the old one dropped. The file names and folders stay for the command that
-// names the new document.
+// array, the title and the data file's values emptied (the windows drop the
+// reflection lists of the old one). The file names and folders stay for the
+// command that names the new document.
 void freshdocument();
 
 // The document's content as bytes, to tell whether a command changed it: the

@@ -87,27 +87,27 @@ protected:
         lambda[0] = 1.5406;
         thetamax = 90;
         maxrefl = kMaxRefl;
-        nrefl[0] = 0;
     }
+    ReflectionList list;  // the last list made
 };
 
 TEST_F(SgHklList, ListsOneMemberOfEachFriedelPairByDescendingSpacing) {
     ReflGroup p1("P 1");
     ASSERT_EQ(p1.rc, 0);
-    Simple_hklList(&p1.sg, xtal[iset].cell, iset, 1, 1, 1);
-    ASSERT_EQ(nrefl[0], 13);
+    list = Simple_hklList(&p1.sg, xtal[iset].cell, powsettings, 1, 1, 1);
+    ASSERT_EQ(list.count(), 13);
     // Equal spacings keep their enumeration order.
     const int first[3][3] = {{0, -1, 0}, {0, 0, -1}, {1, 0, 0}};
     for (int i = 0; i < 3; ++i) {
-        EXPECT_EQ(reflist[0][i].h, first[i][0]);
-        EXPECT_EQ(reflist[0][i].k, first[i][1]);
-        EXPECT_EQ(reflist[0][i].l, first[i][2]);
-        EXPECT_DOUBLE_EQ(reflist[0][i].d, 5.0);
-        EXPECT_EQ(reflist[0][i].mult, 2);
+        EXPECT_EQ(list.refl[i].h, first[i][0]);
+        EXPECT_EQ(list.refl[i].k, first[i][1]);
+        EXPECT_EQ(list.refl[i].l, first[i][2]);
+        EXPECT_DOUBLE_EQ(list.refl[i].d, 5.0);
+        EXPECT_EQ(list.refl[i].mult, 2);
     }
-    for (int i = 1; i < nrefl[0]; ++i) EXPECT_GE(reflist[0][i - 1].d, reflist[0][i].d);
-    for (int i = 0; i < nrefl[0]; ++i) {
-        const Reflection& r = reflist[0][i];
+    for (int i = 1; i < list.count(); ++i) EXPECT_GE(list.refl[i - 1].d, list.refl[i].d);
+    for (int i = 0; i < list.count(); ++i) {
+        const Reflection& r = list.refl[i];
         EXPECT_TRUE(r.h > 0 || (r.h == 0 && (r.k < 0 || (r.k == 0 && r.l < 0))));
     }
 }
@@ -115,13 +115,13 @@ TEST_F(SgHklList, ListsOneMemberOfEachFriedelPairByDescendingSpacing) {
 TEST_F(SgHklList, CubicGroupListsUniqueAllowedReflections) {
     ReflGroup fm3m("Fm-3m");
     ASSERT_EQ(fm3m.rc, 0);
-    Simple_hklList(&fm3m.sg, xtal[iset].cell, iset, 2, 2, 2);
+    list = Simple_hklList(&fm3m.sg, xtal[iset].cell, powsettings, 2, 2, 2);
     // 111, 200, 220, 222 (311 lies beyond the index limit).
-    ASSERT_EQ(nrefl[0], 4);
-    EXPECT_EQ(reflist[0][0].mult, 8);
-    EXPECT_EQ(reflist[0][1].mult, 6);
-    EXPECT_EQ(reflist[0][2].mult, 12);
-    EXPECT_EQ(reflist[0][3].mult, 8);
+    ASSERT_EQ(list.count(), 4);
+    EXPECT_EQ(list.refl[0].mult, 8);
+    EXPECT_EQ(list.refl[1].mult, 6);
+    EXPECT_EQ(list.refl[2].mult, 12);
+    EXPECT_EQ(list.refl[3].mult, 8);
 }
 
 // A full list keeps the reflections of largest spacing (the first ones of the
@@ -135,11 +135,11 @@ TEST_F(SgHklList, KeepsTheLargestSpacingsAtTheListLimit) {
     ASSERT_EQ(p1.rc, 0);
     {
         ScriptedUi user;
-        Simple_hklList(&p1.sg, xtal[iset].cell, iset, 3, 3, 3);
+        list = Simple_hklList(&p1.sg, xtal[iset].cell, powsettings, 3, 3, 3);
         EXPECT_TRUE(user.messages.empty());
-        EXPECT_EQ(powcomplete[0], 0);
+        EXPECT_EQ(list.complete, 0);
     }
-    std::vector<Reflection> full(reflist[0], reflist[0] + nrefl[0]);
+    std::vector<Reflection> full = list.refl;
     ASSERT_GT(full.size(), 40u);
     // 10 ends between groups; 31 falls inside a group of equal spacings.
     for (int limit : {10, 31}) {
@@ -151,17 +151,16 @@ TEST_F(SgHklList, KeepsTheLargestSpacingsAtTheListLimit) {
         }
         ScriptedUi user;
         maxrefl = limit;
-        nrefl[0] = 0;
-        Simple_hklList(&p1.sg, xtal[iset].cell, iset, 3, 3, 3);
-        ASSERT_EQ(nrefl[0], kept);
+        list = Simple_hklList(&p1.sg, xtal[iset].cell, powsettings, 3, 3, 3);
+        ASSERT_EQ(list.count(), kept);
         for (int i = 0; i < kept; ++i) {
-            EXPECT_EQ(reflist[0][i].h, full[i].h);
-            EXPECT_EQ(reflist[0][i].k, full[i].k);
-            EXPECT_EQ(reflist[0][i].l, full[i].l);
-            EXPECT_EQ(reflist[0][i].d, full[i].d);
+            EXPECT_EQ(list.refl[i].h, full[i].h);
+            EXPECT_EQ(list.refl[i].k, full[i].k);
+            EXPECT_EQ(list.refl[i].l, full[i].l);
+            EXPECT_EQ(list.refl[i].d, full[i].d);
         }
         double tth = 2 * std::asin(lambda[0] / (2 * full[kept].d)) / degtorad;
-        EXPECT_NEAR(powcomplete[0], tth, 1e-9);
+        EXPECT_NEAR(list.complete, tth, 1e-9);
         ASSERT_EQ(user.messages.size(), 1u);
         char text[100];
         std::snprintf(text, sizeof text,

@@ -333,16 +333,14 @@ TEST_F(Services, AbsencesAndReflectionListFromTheSymbolOfTheSet) {
     sgfree();
     lambda[0] = 1.5406;
     thetamax = 80;
-    nrefl[0] = 0;
-    hkllist(xtal[iset], iset, 2, 2, 2);
-    EXPECT_GT(nrefl[0], 0);
-    int kept = nrefl[0];
+    const std::optional<ReflectionList> list = hkllist(xtal[iset], iset, powsettings, 2, 2, 2);
+    ASSERT_TRUE(list);
+    EXPECT_GT(list->count(), 0);
 
-    // An unknown symbol: the error is shown, the list stays as it was.
+    // An unknown symbol: the error is shown and no list is made.
     copytext(d.hmsymbol, "Q 9");
     EXPECT_FALSE(sgbuild(xtal[iset], iset));
-    hkllist(xtal[iset], iset, 2, 2, 2);
-    EXPECT_EQ(nrefl[0], kept);
+    EXPECT_FALSE(hkllist(xtal[iset], iset, powsettings, 2, 2, 2));
     EXPECT_EQ(user.messages.size(), 2u);
     EXPECT_EQ(user.messages[0].caption, "Message");
 }
@@ -366,7 +364,7 @@ TEST_F(Services, OnlySettingAGroupWritesTheLattice) {
     sgfree();
     lambda[0] = 1.5406;
     thetamax = 40;
-    ASSERT_TRUE(hkllist(xtal[iset], iset, 3, 3, 3));
+    ASSERT_TRUE(hkllist(xtal[iset], iset, powsettings, 3, 3, 3));
     EXPECT_STREQ(d.lattice, "P");
     EXPECT_EQ(d.latcode, 1);
     EXPECT_EQ(d.pgfound, 0);
@@ -407,11 +405,12 @@ TEST_F(Services, CustomLinesAreTheGroupOfTheCalculations) {
     lambda[0] = 1.5406;
     thetamax = 30;
     maxrefl = kMaxRefl;
-    ASSERT_TRUE(hkllist(xtal[iset], iset, 6, 6, 6));
+    std::optional<ReflectionList> list = hkllist(xtal[iset], iset, powsettings, 6, 6, 6);
+    ASSERT_TRUE(list);
     int listed = 0, merged = 0;
-    for (int i = 0; i < nrefl[0]; ++i) {
-        listed += reflist[0][i].mult;
-        merged += reflist[0][i].mult == 4;
+    for (const Reflection& r : list->refl) {
+        listed += r.mult;
+        merged += r.mult == 4;
     }
     EXPECT_GT(merged, 20);
     int sphere = 0;
@@ -427,9 +426,10 @@ TEST_F(Services, CustomLinesAreTheGroupOfTheCalculations) {
     d.nsymline = 0;
     addsymline(xtal[iset], "X,Y,Z");
     addsymline(xtal[iset], "X+Y,X,Z");
-    ASSERT_TRUE(hkllist(xtal[iset], iset, 6, 6, 6));
-    EXPECT_GT(nrefl[0], 0);
-    for (int i = 0; i < nrefl[0]; ++i) EXPECT_EQ(reflist[0][i].mult, 2);
+    list = hkllist(xtal[iset], iset, powsettings, 6, 6, 6);
+    ASSERT_TRUE(list);
+    EXPECT_GT(list->count(), 0);
+    for (const Reflection& r : list->refl) EXPECT_EQ(r.mult, 2);
     EXPECT_TRUE(user.messages.empty());
 }
 

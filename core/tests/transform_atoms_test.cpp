@@ -187,7 +187,7 @@ TEST(TransformAtoms, NoSymmetryGivenIsSaidAndSaidAgainByTheCalculations) {
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].text, "No symmetry was given for the new cell - its atoms are the input atoms only");
     iset = 1;
-    EXPECT_FALSE(hkllist(xtal[iset], iset, 2, 2, 2));
+    EXPECT_FALSE(hkllist(xtal[iset], iset, powsettings, 2, 2, 2));
     EXPECT_FALSE(sgbuild(xtal[iset], iset));
     ASSERT_EQ(user.messages.size(), 3u);
     EXPECT_EQ(user.messages[1].text, "No symmetry was given for the new cell - choose a space group for it");

@@ -107,7 +107,7 @@ bool PatternFrame::paint(wxDC& dc) {
     o.outdpi = dc.GetPPI().x > 0 ? dc.GetPPI().x : 96;
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
-    if (kind_ == 1) powlayout_ = powspec(doc, set_, powsettings, w, h, 0, o.outdpi, 0);
+    if (kind_ == 1) powlayout_ = powspec(doc, set_, powsettings, powderlists[set_], w, h, 0, o.outdpi, 0);
     else prlayout_ = prspec(doc, set_, presettings, powsettings, w, h, 0, o.outdpi, 0);
     o.outhdc = before;
     return true;
@@ -194,7 +194,7 @@ powframe::powframe(wxWindow* parent, const wxString& title, const wxPoint& pos, 
 
 void powframe::ShowReading(int x, int y) {
     iset = set_;
-    SetStatusText(wxString::FromUTF8(powreadingtext(powreading(powlayout_, powsettings, set_, x, y))));
+    SetStatusText(wxString::FromUTF8(powreadingtext(powreading(powlayout_, powsettings, powderlists[set_], x, y))));
 }
 
 void powframe::OnMotion(wxMouseEvent& event) { ShowReading(event.GetX(), event.GetY()); }

@@ -8,6 +8,7 @@
 #include <wx/frame.h>
 #include <wx/menu.h>
 
+#include "core/powder_settings.h"  // PowderLists
 #include "core/winplace.h"
 #include "diffraction/powspec.h"  // PowderLayout
 #include "diffraction/prspec.h"   // PrecessionLayout
@@ -40,6 +41,11 @@ struct PatternHooks {
     bool (*metafile)(int kind, wxWindow* parent, const wxString& title) = nullptr;
 };
 inline PatternHooks patternhooks;
+
+// The last calculated powder reflection list of each data set, which the powder
+// windows draw and read out (the Powder Diffraction command replaces a set's
+// list; a new document empties both).
+inline PowderLists powderlists;
 
 // The part both windows share: the data set, the placement record, the open
 // flag of the window that owns them, the menus and the output commands.

@@ -17,6 +17,7 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@
 #include "core/textutil.h"  // copytext
 #include "core/xtal.h"
 #include "diffraction/powder.h"
+#include "diffraction/scatfac.h"
 #include "diffraction/settings.h"
 #include "formats/import.h"
 #include "shell/defaults.h"
@@ -116,11 +118,11 @@ std::string content(int set, bool patterns, const std::vector<Hkl>& named = {}) 
         EXPECT_TRUE(setpowderchoice(doc, powsettings, pc));
         maxrefl = kMaxRefl;
         thetamax = 30;
-        EXPECT_TRUE(powcalc(doc, iset, powsettings));
+        const std::optional<ReflectionList> list = powcalc(doc, iset, powsettings);
+        EXPECT_TRUE(list);
         std::snprintf(line, sizeof line, "radiation %.8f %.6f %.6f\n", lambda[0], 2 * thetamax, defb);
         out += line;
-        for (int i = 0; i < nrefl[set]; ++i) {
-            const Reflection& r = reflist[set][i];
+        for (const Reflection& r : list ? list->refl : std::vector<Reflection>{}) {
             std::snprintf(line, sizeof line, "refl %d %d %d %d %.6f %.6f\n", r.h, r.k, r.l, r.mult, r.d, r.fabs);
             out += line;
         }
@@ -140,9 +142,11 @@ std::string content(int set, bool patterns, const std::vector<Hkl>& named = {}) 
             out += line;
         }
     }
+    const std::optional<ScatteringTable> table = loadscat(kPowderScatRows);
+    EXPECT_TRUE(table);
     for (const Hkl& h : named) {
         double A = 0, B = 0;
-        const double f2 = strfac(doc, iset, powsettings, h[0], h[1], h[2], dspacing(xtal[iset].cell, h[0], h[1], h[2]), &A, &B, Radiation::XRays);
+        const double f2 = table ? strfac(doc, iset, powsettings, *table, h[0], h[1], h[2], dspacing(xtal[iset].cell, h[0], h[1], h[2]), &A, &B, Radiation::XRays) : 0;
         std::snprintf(line, sizeof line, "f %d %d %d %.6f\n", h[0], h[1], h[2], std::sqrt(std::max(f2, 0.0)));
         out += line;
     }

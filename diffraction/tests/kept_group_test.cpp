@@ -13,6 +13,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,11 +65,10 @@ void setmatrix(const double (&m)[3][3]) {
     for (int c = 0; c < 3; ++c) mattrans[c] = pretrans[c] = posttrans[c] = 0;
 }
 
-std::string listtext() {
+std::string listtext(const ReflectionList& list) {
     std::string s;
     char line[160];
-    for (int i = 0; i < nrefl[1]; ++i) {
-        const Reflection& r = reflist[1][i];
+    for (const Reflection& r : list.refl) {
         std::snprintf(line, sizeof line, "refl %d %d %d %d %.6f %.6f\n", r.h, r.k, r.l, r.mult, r.d, r.fabs);
         s += line;
     }
@@ -165,8 +165,9 @@ std::string runcase(const Case& c, const fs::path& dir) {
         EXPECT_TRUE(setpowderchoice(doc, powsettings, pc));
         maxrefl = kMaxRefl;
         thetamax = 35;
-        EXPECT_TRUE(powcalc(doc, iset, powsettings));
-        lists[run] = listtext();
+        const std::optional<ReflectionList> list = powcalc(doc, iset, powsettings);
+        EXPECT_TRUE(list);
+        lists[run] = list ? listtext(*list) : std::string();
         EXPECT_EQ(d.latcode, latcode);
         EXPECT_EQ(std::string(d.lattice), lattice);
         EXPECT_EQ(std::string(d.hmsymbol), hm);

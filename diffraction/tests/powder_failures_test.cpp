@@ -30,7 +30,7 @@ int runpowder(ScriptedUi& user, const PowderChoice& c, double tth = 100) {
     tthmax = tth;
     powout = 0;
     user.expect_dialog("POWDER", 1);
-    return powder(doc);
+    return powder(doc, PowderCalc::lists);
 }
 
 TEST_F(PowderCalc, FailuresTable) {
@@ -59,10 +59,10 @@ TEST_F(PowderCalc, FailuresTable) {
         ScriptedUi user;
         // A good list and listing first.
         ASSERT_EQ(runpowder(user, choice(0, 4)), 1);
-        ASSERT_EQ(nrefl[0], 11);
+        ASSERT_EQ(lists[0].count(), 11);
         const std::string path = progfile("Powder1.vxd");
         const std::string listing = readall(path);
-        const double fabs0 = reflist[0][0].fabs;
+        const double fabs0 = lists[0].refl[0].fabs;
         user.clear();
 
         if (t.symbol) copytext(xtal[0].hmsymbol, t.symbol);
@@ -89,14 +89,14 @@ TEST_F(PowderCalc, FailuresTable) {
         }
         EXPECT_FALSE(user.busynow);
         if (t.listkept) {
-            EXPECT_EQ(nrefl[0], 11);
-            EXPECT_EQ(reflist[0][0].fabs, fabs0);
+            EXPECT_EQ(lists[0].count(), 11);
+            EXPECT_EQ(lists[0].refl[0].fabs, fabs0);
             EXPECT_EQ(readall(path), listing);
-            EXPECT_EQ(pownlam[0], 1) << "wavelengths of the kept list";
-            EXPECT_NEAR(powlam[0][0], 1.5417833, 1e-7);
+            EXPECT_EQ(lists[0].nlam, 1) << "wavelengths of the kept list";
+            EXPECT_NEAR(lists[0].lambda[0], 1.5417833, 1e-7);
         } else if (t.result == 1) {
             // Nothing reached: an empty list, listed with its header only.
-            EXPECT_EQ(nrefl[0], 0);
+            EXPECT_EQ(lists[0].count(), 0);
             std::string now = readall(path);
             EXPECT_NE(now.find("2th.("), std::string::npos);
             EXPECT_EQ(now.substr(now.size() - 2), "\n\n");
@@ -122,7 +122,7 @@ TEST_F(PowderCalc, ACellThatIsNoneIsSaidBeforeTheSearch) {
         nacl();
         ScriptedUi user;
         ASSERT_EQ(runpowder(user, choice(0, 4)), 1);
-        ASSERT_EQ(nrefl[0], 11);
+        ASSERT_EQ(lists[0].count(), 11);
         const std::string path = progfile("Powder1.vxd");
         const std::string listing = readall(path);
         user.clear();
@@ -131,7 +131,7 @@ TEST_F(PowderCalc, ACellThatIsNoneIsSaidBeforeTheSearch) {
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_NE(user.messages[0].text.find(b.says), std::string::npos) << user.messages[0].text;
         EXPECT_EQ(user.messages[0].caption, "Message");
-        EXPECT_EQ(nrefl[0], 11);
+        EXPECT_EQ(lists[0].count(), 11);
         EXPECT_EQ(readall(path), listing);
         EXPECT_FALSE(user.busynow);
     }
@@ -147,7 +147,7 @@ TEST_F(PowderCalc, HostileFileSystemsKeepTheOldListing) {
     HostileSave s;
     s.target = folder + "/Powder1.vxd";
     s.save = [&](ScriptedUi&) {
-        if (!wrpowder(doc, iset, powsettings, s.target)) msgbox("not written", "Message");
+        if (!wrpowder(doc, iset, powsettings, lists[iset], s.target)) msgbox("not written", "Message");
     };
     s.openfailed = s.writefailed = "not written";
     s.limit = 300;
@@ -160,7 +160,7 @@ TEST_F(PowderCalc, HostileFileSystemsKeepTheOldListing) {
 TEST_F(PowderCalc, OccupantsWithoutAReadRowTakeTheirType) {
     nacl();
     calc(choice(0, 4), 100);
-    const double f200 = reflist[0][1].fabs;
+    const double f200 = lists[0].refl[1].fabs;
     ASSERT_NEAR(f200, 80.18, 0.01);
     for (int scatno : {0, 101, -5}) {
         SCOPED_TRACE(scatno);
@@ -168,13 +168,13 @@ TEST_F(PowderCalc, OccupantsWithoutAReadRowTakeTheirType) {
         inat[0][0].occ[0].scatno = scatno;
         inat[0][1].occ[0].scatno = scatno;
         calc(choice(0, 4), 100);
-        EXPECT_NEAR(reflist[0][1].fabs, f200, 1e-9);
+        EXPECT_NEAR(lists[0].refl[1].fabs, f200, 1e-9);
     }
     // scatno 111 gives row 10 (Na) for both atoms: F(200) = 4 (fNa + fNa) T.
     nacl();
     inat[0][1].occ[0].scatno = 111;
     calc(choice(0, 4), 100);
-    EXPECT_NEAR(reflist[0][0].fabs, 0, 1e-9);  // 111: Na - Na
+    EXPECT_NEAR(lists[0].refl[0].fabs, 0, 1e-9);  // 111: Na - Na
     // Neither a row nor a type: Cl adds nothing, F(111) = F(200) = 4 fNa T, and
     // the calculation says so.
     nacl();
@@ -183,10 +183,10 @@ TEST_F(PowderCalc, OccupantsWithoutAReadRowTakeTheirType) {
     ScriptedUi user;
     ASSERT_TRUE(setpowderchoice(doc, powsettings, choice(0, 4)));
     thetamax = 50;
-    ASSERT_TRUE(powcalc(doc, iset, powsettings));
+    ASSERT_TRUE(calcset());
     EXPECT_TRUE(user.said("Atom Cl has no atom type: it scatters nothing", "Message"));
-    EXPECT_GT(reflist[0][0].fabs, 10);
-    EXPECT_LT(reflist[0][1].fabs, f200 / 2);
+    EXPECT_GT(lists[0].refl[0].fabs, 10);
+    EXPECT_LT(lists[0].refl[1].fabs, f200 / 2);
 }
 
 // An empty site (occupancy 0) in P 1: every F is 0, every phase 0, no "nan".
@@ -195,10 +195,10 @@ TEST_F(PowderCalc, EmptySiteGivesZeroPhasesAndNoNan) {
     inat[0][0].occ[0].sof = 0;
     ScriptedUi user;
     ASSERT_EQ(runpowder(user, choice(0, 4), 60), 1);
-    ASSERT_GT(nrefl[0], 10);
-    for (int i = 0; i < nrefl[0]; ++i) {
-        EXPECT_EQ(reflist[0][i].phi, 0);
-        EXPECT_EQ(reflist[0][i].fabs, 0);
+    ASSERT_GT(lists[0].count(), 10);
+    for (int i = 0; i < lists[0].count(); ++i) {
+        EXPECT_EQ(lists[0].refl[i].phi, 0);
+        EXPECT_EQ(lists[0].refl[i].fabs, 0);
     }
     EXPECT_EQ(imax, 0);
     std::string text = readall(progfile("Powder1.vxd"));
@@ -211,7 +211,7 @@ TEST_F(PowderCalc, EmptySiteGivesZeroPhasesAndNoNan) {
 TEST_F(PowderCalc, TemperatureFactorTypesAgreeForTheSameB) {
     nacl();
     calc(choice(0, 4), 100);
-    const double want = reflist[0][3].fabs;  // 311 (d 1.7006), B 2 by default
+    const double want = lists[0].refl[3].fabs;  // 311 (d 1.7006), B 2 by default
     const double u = 2 / 78.956835;
     const double a = 5.6402, ast = 1 / a;
     struct Tf {
@@ -232,7 +232,7 @@ TEST_F(PowderCalc, TemperatureFactorTypesAgreeForTheSameB) {
         PowderChoice c = choice(0, 4);
         c.defb = 0;
         calc(c, 100);
-        EXPECT_NEAR(reflist[0][3].fabs, want, 1e-4);
+        EXPECT_NEAR(lists[0].refl[3].fabs, want, 1e-4);
     }
 }
 
@@ -243,8 +243,8 @@ TEST_F(PowderCalc, SecondWavelengthBeyondReach) {
     makestructure(a, a, a, 90, 90, 90, "P m -3 m", {{"C", 0, 0, 0}});
     calc(choice(1, 4), 180);
     const Reflection* r111 = nullptr;
-    for (int i = 0; i < nrefl[0]; ++i)
-        if (reflist[0][i].h + reflist[0][i].k + reflist[0][i].l == 3) r111 = &reflist[0][i];
+    for (int i = 0; i < lists[0].count(); ++i)
+        if (lists[0].refl[i].h + lists[0].refl[i].k + lists[0].refl[i].l == 3) r111 = &lists[0].refl[i];
     ASSERT_NE(r111, nullptr);
     EXPECT_GT(r111->tth[0], 170);
     EXPECT_GT(r111->inten[0], 0);
@@ -263,11 +263,11 @@ TEST_F(PowderCalc, UntypedAtomIsReportedOnce) {
     ASSERT_TRUE(setpowderchoice(doc, powsettings, choice(0, 4)));
     maxrefl = kMaxRefl;
     thetamax = 30;
-    ASSERT_TRUE(powcalc(doc, iset, powsettings));
+    ASSERT_TRUE(calcset());
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_TRUE(user.said("Atom Q1 has no atom type: it scatters nothing", "Message"));
-    EXPECT_GT(nrefl[0], 0);
-    EXPECT_GT(reflist[0][0].fabs, 1);  // Cl alone
+    EXPECT_GT(lists[0].count(), 0);
+    EXPECT_GT(lists[0].refl[0].fabs, 1);  // Cl alone
 }
 
 // A read error in SCATFAC.DAT, at its first byte or after 2,000 bytes (before
@@ -281,9 +281,9 @@ TEST_F(PowderCalc, ScatteringFactorsCutByAReadErrorStopThePattern) {
         makestructure(5.417, 5.417, 5.417, 90, 90, 90, "P a -3", {{"Fe", 0, 0, 0}, {"S", 0.385, 0.385, 0.385}});
         ScriptedUi user;
         ASSERT_EQ(runpowder(user, choice(0, 4)), 1);
-        const int n = nrefl[0];
+        const int n = lists[0].count();
         ASSERT_GT(n, 10);
-        const double fabs0 = reflist[0][0].fabs;
+        const double fabs0 = lists[0].refl[0].fabs;
         const std::string listing = readall(progfile("Powder1.vxd"));
         user.clear();
         {
@@ -295,13 +295,13 @@ TEST_F(PowderCalc, ScatteringFactorsCutByAReadErrorStopThePattern) {
         EXPECT_EQ(user.messages[0].text, "File read error: " + table);
         EXPECT_EQ(user.messages[0].caption, "Message");
         EXPECT_FALSE(user.busynow);
-        EXPECT_EQ(nrefl[0], n);
-        EXPECT_EQ(reflist[0][0].fabs, fabs0);
+        EXPECT_EQ(lists[0].count(), n);
+        EXPECT_EQ(lists[0].refl[0].fabs, fabs0);
         EXPECT_EQ(readall(progfile("Powder1.vxd")), listing);
         // The disk mended, the same pattern again.
         user.clear();
         ASSERT_EQ(runpowder(user, choice(0, 4)), 1);
-        EXPECT_EQ(reflist[0][0].fabs, fabs0);
+        EXPECT_EQ(lists[0].refl[0].fabs, fabs0);
     }
 }
 

@@ -5,8 +5,10 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 
 #include "core/testing/scripted_ui.h"
 #include "core/testing/structure.h"
@@ -18,8 +20,15 @@
 inline int relint(double inten) { return imax > 0 ? int(100 * inten / imax + 0.5) : 0; }
 
 class PowderCalc : public ::testing::Test {
+public:
+    // The lists of the calculations, as the windows keep them.
+    static inline PowderLists lists;
+
 protected:
-    void SetUp() override { structuredefaults = setdefaults; }
+    void SetUp() override {
+        structuredefaults = setdefaults;
+        lists.clear();
+    }
 
     static void nacl() {
         makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m",
@@ -39,8 +48,15 @@ protected:
         ASSERT_TRUE(setpowderchoice(doc, powsettings, c));
         maxrefl = kMaxRefl;
         thetamax = tth / 2;
-        ASSERT_TRUE(powcalc(doc, iset, powsettings));
+        ASSERT_TRUE(calcset());
         for (const auto& m : user.messages) ADD_FAILURE() << "message: " << m.text;
+    }
+    // The calculation of the current set with the settings as they are; its
+    // list replaces that of the set in lists. False when there is none.
+    static bool calcset() {
+        std::optional<ReflectionList> got = powcalc(doc, iset, powsettings);
+        if (got) lists[iset] = std::move(*got);
+        return got.has_value();
     }
     // The patterns of the output tests: the open structure calculated with Cu
     // K-alpha up to 2-theta 80, the precession view down a, b, c at 1.5418

@@ -34,13 +34,14 @@ using namespace oracle;
 // spacing, modulus, multiplicity, angles and relative intensities; the phase is
 // the one of the listed indices (0 or pi when centric, atan(B/A) otherwise).
 void expectoracle(const std::vector<OracleRefl>& want, bool acentric, bool twolam) {
-    ASSERT_EQ(nrefl[0], int(want.size()));
+    const PowderLists& lists = PowderCalc::lists;
+    ASSERT_EQ(lists[0].count(), int(want.size()));
     std::set<std::size_t> used;
-    for (int i = 0; i < nrefl[0]; ++i) {
-        const Reflection& r = reflist[0][i];
+    for (int i = 0; i < lists[0].count(); ++i) {
+        const Reflection& r = lists[0].refl[i];
         SCOPED_TRACE(::testing::Message() << r.h << " " << r.k << " " << r.l);
         if (i > 0) {
-            EXPECT_LE(r.d, reflist[0][i - 1].d);
+            EXPECT_LE(r.d, lists[0].refl[i - 1].d);
         }
         std::size_t match = want.size();
         const OracleEquiv* eq = nullptr;
@@ -78,10 +79,10 @@ TEST_F(PowderCalc, NaClWithCopperKAlphaMatchesTheOracle) {
     EXPECT_NEAR(lambda[0], 1.5417833, 1e-7);
     expectoracle(kNaclCu, false, false);
     // Listed phases: pi for the odd indices (Cl against Na), 0 for the even.
-    for (int i = 0; i < nrefl[0]; ++i)
-        EXPECT_NEAR(reflist[0][i].phi, reflist[0][i].h % 2 ? 3.14159 : 0, 1e-6);
-    EXPECT_EQ(pownlam[0], 1);
-    EXPECT_DOUBLE_EQ(powlam[0][0], lambda[0]);
+    for (int i = 0; i < lists[0].count(); ++i)
+        EXPECT_NEAR(lists[0].refl[i].phi, lists[0].refl[i].h % 2 ? 3.14159 : 0, 1e-6);
+    EXPECT_EQ(lists[0].nlam, 1);
+    EXPECT_DOUBLE_EQ(lists[0].lambda[0], lambda[0]);
 }
 
 TEST_F(PowderCalc, SiliconInBothOriginChoicesMatchesTheOracle) {
@@ -100,9 +101,9 @@ TEST_F(PowderCalc, CopperKAlpha1And2GiveTwoAnglesAndHalfIntensities) {
     nacl();
     calc(choice(1, 4), 90);
     EXPECT_EQ(nlam, 2);
-    EXPECT_EQ(pownlam[0], 2);
-    EXPECT_DOUBLE_EQ(powlam[0][0], 1.54051);
-    EXPECT_DOUBLE_EQ(powlam[0][1], 1.54433);
+    EXPECT_EQ(lists[0].nlam, 2);
+    EXPECT_DOUBLE_EQ(lists[0].lambda[0], 1.54051);
+    EXPECT_DOUBLE_EQ(lists[0].lambda[1], 1.54433);
     expectoracle(kNaclKa12, false, true);
 }
 
@@ -135,8 +136,8 @@ TEST_F(PowderCalc, NeutronIntensitiesAsPymatgensCalculator) {
     c.defb = 0;
     calc(c, 90);
     std::vector<std::pair<double, double>> peaks;
-    for (int i = 0; i < nrefl[0]; ++i) {
-        const Reflection& r = reflist[0][i];
+    for (int i = 0; i < lists[0].count(); ++i) {
+        const Reflection& r = lists[0].refl[i];
         if (!peaks.empty() && std::fabs(peaks.back().first - r.tth[0]) < 1e-4) peaks.back().second += r.inten[0];
         else peaks.push_back({r.tth[0], r.inten[0]});
     }
@@ -162,8 +163,8 @@ TEST_F(PowderCalc, ObliqueCellListsEveryReflection) {
         ++rows;
         multsum += m;
         int found = 0;
-        for (int i = 0; i < nrefl[0]; ++i) {
-            const Reflection& r = reflist[0][i];
+        for (int i = 0; i < lists[0].count(); ++i) {
+            const Reflection& r = lists[0].refl[i];
             bool same = (r.h == h && r.k == k && r.l == l) || (r.h == -h && r.k == -k && r.l == -l) ||
                         (r.h == -h && r.k == k && r.l == -l) || (r.h == h && r.k == -k && r.l == l);
             if (!same) continue;
@@ -175,7 +176,7 @@ TEST_F(PowderCalc, ObliqueCellListsEveryReflection) {
     }
     EXPECT_EQ(rows, 882);
     EXPECT_EQ(multsum, 3122);
-    EXPECT_EQ(nrefl[0], 882);
+    EXPECT_EQ(lists[0].count(), 882);
 }
 
 // The sites of kAnisoP21c (make_powder_expected.py): U11 U22 U33 U12 U13 U23
@@ -223,6 +224,8 @@ TEST_F(PowderCalc, AnisotropicCopiesMatchTheOracle) {
     calc(choice(0, 4), 75);
     expectoracle(kAnisoP21c, false, false);
 
+    const std::optional<ScatteringTable> table = loadscat(kPowderScatRows);
+    ASSERT_TRUE(table);
     for (int t : {8, 9, 4, 5, 0, 1, 2, 3}) {
         SCOPED_TRACE(::testing::Message() << "type " << t);
         setaniso(t);
@@ -232,7 +235,7 @@ TEST_F(PowderCalc, AnisotropicCopiesMatchTheOracle) {
             for (const OracleEquiv& e : o.equivs) {
                 SCOPED_TRACE(::testing::Message() << e.h << " " << e.k << " " << e.l);
                 double A, B;
-                double f = std::sqrt(strfac(doc, iset, powsettings, e.h, e.k, e.l, o.d, &A, &B));
+                double f = std::sqrt(strfac(doc, iset, powsettings, *table, e.h, e.k, e.l, o.d, &A, &B));
                 double want = std::hypot(e.a, e.b);
                 EXPECT_NEAR(f, want, 1e-4 * want);
                 if (want > 1) {
@@ -257,7 +260,7 @@ TEST_F(PowderCalc, BothSetsOfNaClAfterFToPAgree) {
     rh.matvalid = 0;
     nacl();
     calc(choice(0, 4), 100);
-    std::vector<Reflection> old(reflist[0], reflist[0] + nrefl[0]);
+    std::vector<Reflection> old = lists[0].refl;
 
     ScriptedUi user;
     xtal[1] = rh;
@@ -272,7 +275,7 @@ TEST_F(PowderCalc, BothSetsOfNaClAfterFToPAgree) {
     ASSERT_TRUE(setpowderchoice(doc, powsettings, c));
     maxrefl = kMaxRefl;
     thetamax = 50;
-    ASSERT_TRUE(powcalc(doc, iset, powsettings));
+    ASSERT_TRUE(calcset());
     EXPECT_TRUE(user.messages.empty());
     // Summed intensities and |F| by spacing.
     auto bydspacing = [](const std::vector<Reflection>& list) {
@@ -287,7 +290,7 @@ TEST_F(PowderCalc, BothSetsOfNaClAfterFToPAgree) {
         return out;
     };
     auto before = bydspacing(old);
-    auto after = bydspacing(std::vector<Reflection>(reflist[1], reflist[1] + nrefl[1]));
+    auto after = bydspacing(lists[1].refl);
     ASSERT_EQ(after.size(), before.size());
     for (std::size_t i = 0; i < before.size(); ++i) {
         SCOPED_TRACE(before[i][0]);
@@ -306,7 +309,7 @@ TEST_F(PowderCalc, ListingOfNaCl) {
     tthmax = 100;
     powout = 0;
     user.expect_dialog("POWDER", 1);
-    ASSERT_EQ(powder(doc), 1);
+    ASSERT_EQ(powder(doc, lists), 1);
     std::string text = readall(progfile("Powder1.vxd"));
     std::istringstream lines(text);
     std::string line;
@@ -327,7 +330,7 @@ TEST_F(PowderCalc, ListingOfNaCl) {
     // Two wavelengths: the second pair of columns, labelled by the kind.
     setpowderchoice(doc, powsettings, choice(1, 4));
     user.expect_dialog("POWDER", 1);
-    ASSERT_EQ(powder(doc), 1);
+    ASSERT_EQ(powder(doc, lists), 1);
     text = readall(progfile("Powder1.vxd"));
     EXPECT_NE(text.find("Lambda(1):  1.54051  Lambda(2):  1.54433  Magnif:   1.0  FWHM:  0.200\n"),
               std::string::npos);
@@ -337,9 +340,9 @@ TEST_F(PowderCalc, ListingOfNaCl) {
     // A graph: nothing listed, 0 for the caller to draw.
     powout = 1;
     user.expect_dialog("POWDER", 1);
-    EXPECT_EQ(powder(doc), 0);
+    EXPECT_EQ(powder(doc, lists), 0);
     user.expect_dialog("POWDER", 0);
-    EXPECT_EQ(powder(doc), -1);
+    EXPECT_EQ(powder(doc, lists), -1);
     EXPECT_EQ(user.pending(), 0u);
 }
 

@@ -37,17 +37,16 @@ protected:
     }
     void draw(int toDevice = 0) {
         rec.clear();
-        lay = powspec(doc, iset, powsettings, rec, 800, 600, toDevice, 96, 0);
+        lay = powspec(doc, iset, powsettings, lists[iset], rec, 800, 600, toDevice, 96, 0);
     }
     // A list of its own for data set 0: (2-theta, intensity, h) entries.
     static void setlist(std::initializer_list<std::array<double, 3>> entries, int nl = 1) {
-        nrefl[0] = 0;
-        pownlam[0] = nl;
-        powlam[0][0] = 1.5418;
-        powlam[0][1] = nl == 2 ? 1.5443 : 0;
+        lists[0] = ReflectionList{};
+        lists[0].nlam = nl;
+        lists[0].lambda[0] = 1.5418;
+        lists[0].lambda[1] = nl == 2 ? 1.5443 : 0;
         for (const auto& e : entries) {
-            Reflection& r = reflist[0][nrefl[0]++];
-            r = Reflection{};
+            Reflection& r = lists[0].refl.emplace_back();
             r.tth[0] = e[0];
             r.inten[0] = e[1];
             r.h = int(e[2]);
@@ -70,12 +69,12 @@ TEST_F(PowSpec, ListCutAtTheLimitIsDrawnUpToWhereItIsComplete) {
     ASSERT_TRUE(setpowderchoice(doc, powsettings, choice(0, 4)));
     maxrefl = kMaxRefl;
     thetamax = 30;
-    ASSERT_TRUE(powcalc(doc, iset, powsettings));
-    ASSERT_LE(nrefl[0], kMaxRefl - 1);
-    ASSERT_GT(nrefl[0], kMaxRefl - 100);
+    ASSERT_TRUE(calcset());
+    ASSERT_LE(lists[0].count(), kMaxRefl - 1);
+    ASSERT_GT(lists[0].count(), kMaxRefl - 100);
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].text.rfind("Limit exceeded for hkls - the pattern is complete up to 2-theta ", 0), 0u);
-    double cut = powcomplete[0];
+    double cut = lists[0].complete;
     ASSERT_GT(cut, 10);
     ASSERT_LT(cut, 60);
     // One of each Friedel pair of P 1, counted apart: d = 20 / sqrt(q) with q =
@@ -94,9 +93,9 @@ TEST_F(PowSpec, ListCutAtTheLimitIsDrawnUpToWhereItIsComplete) {
                 below += q < qcut;
                 upto += q <= qcut;
             }
-    EXPECT_EQ(below / 2, nrefl[0]);
+    EXPECT_EQ(below / 2, lists[0].count());
     EXPECT_GT(upto / 2, kMaxRefl - 1);
-    for (int i = 0; i < nrefl[0]; ++i) EXPECT_GE(reflist[0][i].d, dcut * (1 - 1e-6));
+    for (int i = 0; i < lists[0].count(); ++i) EXPECT_GE(lists[0].refl[i].d, dcut * (1 - 1e-6));
 
     tthmax = 60;
     tthmin = 0;
@@ -128,7 +127,7 @@ TEST_F(PowSpec, ScreenStoresDefaultsAndScalesDeviceChangesNeither) {
     fwhm = 0;
     diffont.size = 300;  // out of range: drawn at 10
     rec.clear();
-    const PowderLayout dev = powspec(doc, iset, powsettings, rec, 1600, 1200, 1, 192, 0);
+    const PowderLayout dev = powspec(doc, iset, powsettings, lists[iset], rec, 1600, 1200, 1, 192, 0);
     EXPECT_EQ(tthmax, 0);
     EXPECT_EQ(fwhm, 0);
     EXPECT_EQ(diffont.size, 300);
@@ -139,7 +138,7 @@ TEST_F(PowSpec, ScreenStoresDefaultsAndScalesDeviceChangesNeither) {
     ASSERT_NE(rec.textstarting("Lambda:"), nullptr);
     EXPECT_EQ(rec.textstarting("Lambda:")->text, "Lambda:  1.54178  Magnif:   1.0  FWHM:  0.200");
     EXPECT_EQ(rec.textstarting("NaCl")->pts[0].y, 26 / 2);  // h/2: text height 26 at 192 dpi
-    EXPECT_NEAR(powreading(lay, powsettings, 0, lay.x0 + dots(31.726 * lay.xscale), 0).d, 2.8201, 0.01);
+    EXPECT_NEAR(powreading(lay, powsettings, lists[0], lay.x0 + dots(31.726 * lay.xscale), 0).d, 2.8201, 0.01);
 }
 
 TEST_F(PowSpec, DrawnPeakIsTwiceTheFwhmEntered) {
@@ -211,8 +210,8 @@ TEST_F(PowSpec, KaOneKaTwoLabelsStandOneAndAHalfTimesHigher) {
     auto height = [&](int kind, int toDevice) {
         radkind = kind;
         setlist({{30.0, 50, 1}, {50.0, 100, 2}}, kind == 1 ? 2 : 1);
-        reflist[0][0].tth[1] = 30.1;
-        reflist[0][1].tth[1] = 50.2;  // second intensities 0: the profile stays the same
+        lists[0].refl[0].tth[1] = 30.1;
+        lists[0].refl[1].tth[1] = 50.2;  // second intensities 0: the profile stays the same
         draw(toDevice);
         return lay.y0 - 5 - labels().at(0).pts[0].y;  // above the base line, less g
     };
@@ -227,9 +226,9 @@ TEST_F(PowSpec, SecondWavelengthNotReachedIsNotDrawn) {
     tthmax = 180;
     powgraph = 1;
     setlist({{100.0, 100, 1}, {178.0, 80, 2}}, 2);
-    reflist[0][0].tth[1] = 100.4;
-    reflist[0][0].inten[1] = 50;
-    reflist[0][1].tth[1] = 0;  // beyond the second wavelength's reach
+    lists[0].refl[0].tth[1] = 100.4;
+    lists[0].refl[0].inten[1] = 50;
+    lists[0].refl[1].tth[1] = 0;  // beyond the second wavelength's reach
     draw();
     int red = 0, atzero = 0;
     for (const Recorded& r : rec.of(Recorded::Line)) {
@@ -272,7 +271,7 @@ TEST_F(PowSpec, NoReflectionsEmptyAndHugeRanges) {
         EXPECT_EQ(rec.of(Recorded::Line).size(), 2u);
         EXPECT_EQ(rec.texts().size(), 3u);
         EXPECT_EQ(lay.xscale, 0);
-        EXPECT_EQ(powreadingtext(powreading(lay, powsettings, 0, 400, 300)).substr(0, 35), "2-theta:   0.00  d-spacing:  0.0000");
+        EXPECT_EQ(powreadingtext(powreading(lay, powsettings, lists[0], 400, 300)).substr(0, 35), "2-theta:   0.00  d-spacing:  0.0000");
     }
 }
 
@@ -288,12 +287,12 @@ TEST_F(PowSpec, FixedScaleAndReadOut) {
     draw();
     // The 200 peak of NaCl: 2-theta 31.70, d 2.8201.
     int x = lay.x0 + dots(31.70 * lay.xscale);
-    PowderReading r = powreading(lay, powsettings, 0, x, lay.y0 - dots(lay.yscale / 2));
+    PowderReading r = powreading(lay, powsettings, lists[0], x, lay.y0 - dots(lay.yscale / 2));
     EXPECT_NEAR(r.tth, 31.70, 0.06);
     EXPECT_NEAR(r.d, 2.8201, 0.01);
     EXPECT_NEAR(r.intensity, 50, 0.5);
-    EXPECT_EQ(powreadingtext(powreading(lay, powsettings, 0, lay.x0, 0)), "2-theta:   0.00  d-spacing:  0.0000  Intensity: 100.0");
-    EXPECT_EQ(powreading(lay, powsettings, 0, 0, 10000).intensity, 0);
+    EXPECT_EQ(powreadingtext(powreading(lay, powsettings, lists[0], lay.x0, 0)), "2-theta:   0.00  d-spacing:  0.0000  Intensity: 100.0");
+    EXPECT_EQ(powreading(lay, powsettings, lists[0], 0, 10000).intensity, 0);
 }
 
 }  // namespace

@@ -409,7 +409,7 @@ TEST_F(PrSpec, HostileSettings) {
         PrecessionReading r;
         prreading(doc, 0, lay, presettings, powsettings, 400, 300, &r);
         rec.clear();
-        powspec(doc, iset, powsettings, rec, 800, 600, 0, 96, 0);
+        powspec(doc, iset, powsettings, lists[iset], rec, 800, 600, 0, 96, 0);
         expectsane(rec);
     }
 }
@@ -432,7 +432,6 @@ TEST_F(PrSpec, ScatteringFactorsMissing) {
     // Said by the click; the repaint does not say it again.
     EXPECT_EQ(user.messages.size(), 1u);
     EXPECT_TRUE(user.said("Scattering factor file open failed", "Message"));
-    EXPECT_EQ(scatfac, nullptr);
     EXPECT_EQ(cellat, nullptr);
 }
 

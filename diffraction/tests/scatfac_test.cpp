@@ -6,6 +6,7 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <cstring>
 #include <random>
 #include <sstream>
@@ -49,15 +50,14 @@ std::string record(int n, const char* sym, double a1, int check) {
 
 TEST(Scatfac, ShippedTableHasItsNinetyNineRecords) {
     ScriptedUi user;
-    allocscat(kPowderScatRows);
-    ASSERT_TRUE(rdscat());
-    EXPECT_EQ(nscatfac, 99);
+    const std::optional<ScatteringTable> table = loadscat(kPowderScatRows);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->size(), 99);
     EXPECT_TRUE(user.messages.empty());
     // Row 10 is Na: f(0) = sum a + c = Z = 11, bn 0.363.
-    const ScatRow& na = scatfac[10];
+    const ScatRow& na = (*table)[10];
     EXPECT_NEAR(formfactor(na, 0), 11, 0.01);
     EXPECT_NEAR(na.bn, 0.363, 1e-6);
-    freescat();
 }
 
 TEST(Scatfac, MalformedTables) {
@@ -83,19 +83,18 @@ TEST(Scatfac, MalformedTables) {
         SCOPED_TRACE(t.name);
         OwnTable own(t.text);
         ScriptedUi user;
-        allocscat(kPowderScatRows);
-        EXPECT_TRUE(rdscat());
-        EXPECT_EQ(nscatfac, t.rows);
+        const std::optional<ScatteringTable> table = loadscat(kPowderScatRows);
+        ASSERT_TRUE(table);
+        EXPECT_EQ(table->size(), t.rows);
         EXPECT_EQ(user.said("Missing or extra scattering factor", "Message"), t.mismatch);
         EXPECT_EQ(user.messages.size(), t.mismatch ? 1u : 0u);
-        for (int r = 0; r < nscatfac; ++r) EXPECT_EQ(scatfac[r].a1, r + 1);
+        for (int r = 0; r < table->size(); ++r) EXPECT_EQ((*table)[r].a1, r + 1);
     }
     // The precession pattern's table takes 120 of the 150.
     OwnTable own(many);
-    allocscat(kPrecessionScatRows);
-    EXPECT_TRUE(rdscat());
-    EXPECT_EQ(nscatfac, 120);
-    freescat();
+    const std::optional<ScatteringTable> table = loadscat(kPrecessionScatRows);
+    ASSERT_TRUE(table);
+    EXPECT_EQ(table->size(), 120);
 }
 
 TEST(Scatfac, MissingFileIsReported) {
@@ -104,12 +103,9 @@ TEST(Scatfac, MissingFileIsReported) {
     char saved[sizeof progdir];
     std::memcpy(saved, progdir, sizeof progdir);
     copytext(progdir, (keep + "/nowhere").c_str());
-    allocscat(kPowderScatRows);
-    EXPECT_FALSE(rdscat());
+    EXPECT_FALSE(loadscat(kPowderScatRows));
     std::memcpy(progdir, saved, sizeof progdir);
     EXPECT_TRUE(user.said("Scattering factor file open failed", "Message"));
-    EXPECT_EQ(nscatfac, 0);
-    freescat();
 }
 
 // A read error anywhere in the table (the precession pattern's room and the
@@ -120,20 +116,17 @@ TEST(Scatfac, ReadErrorKeepsNoRow) {
         for (long long after : {0LL, 1LL, 2000LL, (long long)fs::file_size(table) - 10}) {
             SCOPED_TRACE(std::to_string(room) + " rows, error after " + std::to_string(after));
             ScriptedUi user;
-            allocscat(room);
             FailingReads damage(table, after);
-            EXPECT_FALSE(rdscat());
+            EXPECT_FALSE(loadscat(room));
             EXPECT_GT(damage.failures(), 0);
-            EXPECT_EQ(nscatfac, 0);
             ASSERT_EQ(user.messages.size(), 1u);
             EXPECT_TRUE(user.said("File read error: " + table, "Message"));
         }
-    freescat();
 }
 
 TEST(Scatfac, RowRule) {
-    allocscat(kPowderScatRows);
-    nscatfac = 99;
+    ScatteringTable table;
+    table.rows.resize(99);
     const struct {
         int scatno, type, row;
     } cases[] = {{1, 0, 0},     {99, 0, 98},   {100, 0, -1},   {100, 8, 7},     {101, 0, -1},
@@ -144,13 +137,12 @@ TEST(Scatfac, RowRule) {
         SiteOccupant o{};
         o.scatno = t.scatno;
         o.type = t.type;
-        EXPECT_EQ(scatrow(o), t.row) << t.scatno << " " << t.type;
+        EXPECT_EQ(scatrow(table, o), t.row) << t.scatno << " " << t.type;
     }
-    freescat();
 }
 
 // Mutated copies of the shipped table: every read returns, stays within the
-// table and leaves nscatfac between 0 and its room.
+// table and reads between 0 rows and its room.
 TEST(ScatfacReplay, MutatedTablesStayInsideTheTable) {
     const std::string base = shipped();
     ASSERT_GT(base.size(), 1000u);
@@ -173,20 +165,18 @@ TEST(ScatfacReplay, MutatedTablesStayInsideTheTable) {
         OwnTable own(text);
         ScriptedUi user;
         int room = c % 2 ? kPowderScatRows : kPrecessionScatRows;
-        allocscat(room);
-        ASSERT_TRUE(rdscat()) << "case " << c;
-        ASSERT_GE(nscatfac, 0);
-        ASSERT_LE(nscatfac, room);
+        const std::optional<ScatteringTable> table = loadscat(room);
+        ASSERT_TRUE(table) << "case " << c;
+        ASSERT_LE(table->size(), room);
         EXPECT_LE(user.messages.size(), 1u);
         SiteOccupant o{};
         for (int s : {1, 11, 99, 101, 150, 250}) {
             o.scatno = s;
-            int r = scatrow(o);
-            ASSERT_LT(r, nscatfac);
-            if (r >= 0) (void)formfactor(scatfac[r], 0.1);
+            int r = scatrow(*table, o);
+            ASSERT_LT(r, table->size());
+            if (r >= 0) (void)formfactor((*table)[r], 0.1);
         }
     }
-    freescat();
 }
 
 }  // namespace

@@ -130,7 +130,7 @@ TEST_F(PowderCalc, EverySettingListsOneReflectionPerOrbitAsCctbx) {
         ASSERT_TRUE(setpowderchoice(doc, powsettings, choice(0, 4)));
         maxrefl = kMaxRefl;
         thetamax = 30;
-        ASSERT_TRUE(powcalc(doc, iset, powsettings));
+        ASSERT_TRUE(calcset());
 
         // Each orbit member names its reflection.
         std::map<SettingsHkl, std::size_t> orbitof;
@@ -139,10 +139,10 @@ TEST_F(PowderCalc, EverySettingListsOneReflectionPerOrbitAsCctbx) {
         double fmax = 0;
         for (const Expected& e : s.refl) fmax = std::max(fmax, e.fabs);
 
-        EXPECT_EQ(nrefl[0], int(s.refl.size()));
+        EXPECT_EQ(lists[0].count(), int(s.refl.size()));
         std::set<std::size_t> listed;
-        for (int i = 0; i < nrefl[0]; ++i) {
-            const Reflection& r = reflist[0][i];
+        for (int i = 0; i < lists[0].count(); ++i) {
+            const Reflection& r = lists[0].refl[i];
             auto o = orbitof.find({r.h, r.k, r.l});
             if (o == orbitof.end()) {
                 ADD_FAILURE() << r.h << " " << r.k << " " << r.l << " is not a cctbx reflection";

@@ -70,12 +70,11 @@ TEST_F(OwnData, SavedDocumentReadsBackAndSavesToTheSameBytes) {
     inat[1].reset(static_cast<AtomSite*>(std::calloc(1, sizeof(AtomSite))));
     copytext(inat[1][0].label, "NEW1");
     // Fields of the settings records that the file does not carry keep their values.
-    prlp = 7, hklcols[2] = 9, lambda[1] = 2.5, nrefl[0] = 12;
+    prlp = 7, hklcols[2] = 9, lambda[1] = 2.5;
     ASSERT_TRUE(rddata(path.c_str()));
     EXPECT_EQ(prlp, 7);
     EXPECT_EQ(hklcols[2], 9);
     EXPECT_EQ(lambda[1], 2.5);
-    EXPECT_EQ(nrefl[0], 12);
     EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
 
     EXPECT_STREQ(title, "Round trip: a document that uses every line");

@@ -53,7 +53,7 @@ void installprogramhooks() {
     importrunner = runimport;
     registerimportdialogs();
     registerpowderdialog();
-    registerpatterns(doc);
+    registerpatterns(doc, powderlists);
     installdccanvas();
     patternhooks.postscript = runpostscript;
     patternhooks.raster = runraster;
@@ -90,7 +90,7 @@ void installmainhooks() {
     h.exportdialog = [](int flag, wxWindow* parent) { return Cexport().Run(flag, parent); };
     h.writer = [](int code) { return formattraits(code).writer; };
 
-    h.powder = [](wxWindow*) { return powder(doc); };
+    h.powder = [](wxWindow*) { return powder(doc, powderlists); };
     h.precession = runprecess;
     h.powwindow = [](wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size) {
         return ownpattern(makepowframe(parent, title, pos, size), OutPowder0);

@@ -7,7 +7,7 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "core/appstate.h"  // globs
-#include "core/powder_settings.h"  // nrefl, powcomplete
+#include "diffraction/gui/patframes.h"  // powderlists
 #include "shell/defaults.h"  // mainplace
 #include "shell/gui/appgui.h"
 #include "ui/fitcontent.h"
@@ -33,10 +33,7 @@ void takename(const std::string& path) {
 // reflection lists of the old one go.
 void replaced(MainFrame* main) {
     if (main) main->CloseOutputs();
-    for (int set = 0; set < 2; ++set) {
-        nrefl[set] = 0;
-        powcomplete[set] = 0;
-    }
+    powderlists.clear();
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <optional>
 
 #include "core/build.h"
 #include "core/testing/scripted_ui.h"
@@ -70,12 +71,13 @@ TEST(HandEntered, NaClTakesItsTypesFromTheElementSymbols) {
     ASSERT_DOUBLE_EQ(defb, 2);
     maxrefl = kMaxRefl;
     thetamax = 50;
-    ASSERT_TRUE(powcalc(doc, iset, powsettings));
+    const std::optional<ReflectionList> list = powcalc(doc, iset, powsettings);
+    ASSERT_TRUE(list);
     EXPECT_TRUE(user.messages.empty());
-    ASSERT_EQ(nrefl[0], int(kNaclCu.size()));
-    for (int i = 0; i < nrefl[0]; ++i) {
-        EXPECT_GT(reflist[0][i].fabs, 1);
-        EXPECT_NEAR(reflist[0][i].fabs, kNaclCu[i].fabs, 1e-4 * kNaclCu[i].fabs);
-        EXPECT_NEAR(reflist[0][i].d, kNaclCu[i].d, 1e-5);
+    ASSERT_EQ(list->count(), int(kNaclCu.size()));
+    for (int i = 0; i < list->count(); ++i) {
+        EXPECT_GT(list->refl[i].fabs, 1);
+        EXPECT_NEAR(list->refl[i].fabs, kNaclCu[i].fabs, 1e-4 * kNaclCu[i].fabs);
+        EXPECT_NEAR(list->refl[i].d, kNaclCu[i].d, 1e-5);
     }
 }

@@ -114,6 +114,7 @@ TEST_F(PatternWindows, PrecessionDialogStoresAndRefuses) {
 
 TEST_F(PatternWindows, PowderReadOutUnderThePointer) {
     calc(choice(0, 4), 80);
+    powderlists = lists;  // the windows draw their own
     tthmax = 80;
     auto* f = new powframe(nullptr, "Powder Diffraction Pattern - Original Atoms", wxPoint(10, 10), wxSize(800, 600));
     EXPECT_EQ(f->GetName(), "frame");
@@ -129,8 +130,8 @@ TEST_F(PatternWindows, PowderReadOutUnderThePointer) {
     tthmax = 34;
     paintcount(f);
     const Reflection* r200 = nullptr;
-    for (int i = 0; i < nrefl[0]; ++i)
-        if (std::fabs(reflist[0][i].d - 2.8201) < 1e-3) r200 = &reflist[0][i];  // 200 or an equivalent
+    for (int i = 0; i < lists[0].count(); ++i)
+        if (std::fabs(lists[0].refl[i].d - 2.8201) < 1e-3) r200 = &lists[0].refl[i];  // 200 or an equivalent
     ASSERT_NE(r200, nullptr);
     const PowderLayout& lay = f->powlayout();
     f->ShowReading(lay.x0 + dots((r200->tth[0] - tthmin) * lay.xscale), lay.y0 - 10);
@@ -200,6 +201,7 @@ TEST_F(PatternWindows, PlacementKeptAndOpenFlagCleared) {
 
 TEST_F(PatternWindows, PaintDuringAnOutputDrawsNothing) {
     calc(choice(0, 4), 80);
+    powderlists = lists;  // the windows draw their own
     tthmax = 80;
     auto* f = new powframe(nullptr, "Powder Diffraction Pattern - Original Atoms", wxPoint(10, 10), wxSize(400, 300));
     outstate.outbusy = true;

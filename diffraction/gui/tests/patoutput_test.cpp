@@ -42,7 +42,8 @@ protected:
         outputdefaults();
         outstate.dpix = outstate.dpiy = 300;
         outstate.outdpi = 96;
-        registerpatterns(doc);
+        powderlists = lists;  // the windows draw their own
+        registerpatterns(doc, powderlists);
         installdccanvas();
         usebitmaprenderer();
         patternhooks.postscript = runpostscript;

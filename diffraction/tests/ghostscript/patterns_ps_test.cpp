@@ -41,7 +41,7 @@ protected:
         o.psmarginy = 0.5;
         o.psdest = 1;
         for (int k = 0; k <= 10; ++k) o.transfer[k] = k / 10.0;
-        registerpatterns(doc);
+        registerpatterns(doc, lists);
     }
     void TearDown() override {
         setdrawer(1, nullptr);
@@ -124,27 +124,27 @@ TEST_F(PatternPages, PrecessionPathsStartAfresh) {
 
 TEST_F(PatternPages, SecondWavelengthLabelsOneAndAHalfTimesHigher) {
     powindex = 1;
-    pownlam[0] = 2;
-    powlam[0][1] = 1.5443;
+    lists[0].nlam = 2;
+    lists[0].lambda[1] = 1.5443;
     // Peaks of 20 and 40 under one of 100: raised half as high again, their
     // labels still stand inside the plot (the highest peak's label stops
     // below the upper scale).
-    nrefl[0] = 3;
-    reflist[0][0] = Reflection{};
-    reflist[0][0].tth[0] = 30;
-    reflist[0][0].tth[1] = 30.1;
-    reflist[0][0].inten[0] = 20;
-    reflist[0][0].h = 1;
-    reflist[0][1] = Reflection{};
-    reflist[0][1].tth[0] = 50;
-    reflist[0][1].tth[1] = 50.2;
-    reflist[0][1].inten[0] = 40;
-    reflist[0][1].h = 2;
-    reflist[0][2] = Reflection{};
-    reflist[0][2].tth[0] = 70;
-    reflist[0][2].tth[1] = 70.2;
-    reflist[0][2].inten[0] = 100;
-    reflist[0][2].h = 3;
+    lists[0].refl.resize(3);
+    lists[0].refl[0] = Reflection{};
+    lists[0].refl[0].tth[0] = 30;
+    lists[0].refl[0].tth[1] = 30.1;
+    lists[0].refl[0].inten[0] = 20;
+    lists[0].refl[0].h = 1;
+    lists[0].refl[1] = Reflection{};
+    lists[0].refl[1].tth[0] = 50;
+    lists[0].refl[1].tth[1] = 50.2;
+    lists[0].refl[1].inten[0] = 40;
+    lists[0].refl[1].h = 2;
+    lists[0].refl[2] = Reflection{};
+    lists[0].refl[2].tth[0] = 70;
+    lists[0].refl[2].tth[1] = 70.2;
+    lists[0].refl[2].inten[0] = 100;
+    lists[0].refl[2].h = 3;
     for (bool portrait : {true, false}) {
         SCOPED_TRACE(portrait ? "portrait" : "landscape");
         auto gap = [&](int kind) {

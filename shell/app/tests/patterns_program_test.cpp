@@ -70,7 +70,7 @@ protected:
         structuredefaults = setdefaults;
         setdefaults();
         installmainhooks();
-        registerpatterns(doc);
+        registerpatterns(doc, powderlists);
         installdccanvas();
         patternhooks.postscript = runpostscript;
         closeoutfile();
