@@ -141,8 +141,9 @@ TEST_F(SgHklList, KeepsTheLargestSpacingsAtTheListLimit) {
     }
     std::vector<Reflection> full = list.refl;
     ASSERT_GT(full.size(), 40u);
-    // 10 ends between groups; 31 falls inside a group of equal spacings.
-    for (int limit : {10, 31}) {
+    // 10 ends between groups; 31 falls inside a group of equal spacings; 1
+    // leaves no room at all.
+    for (int limit : {10, 31, 1}) {
         SCOPED_TRACE(limit);
         int kept = limit - 1;
         while (kept > 0 && full[kept].d == full[kept - 1].d) --kept;
