@@ -18,6 +18,7 @@
 #include "core/xtal.h"
 #include "formats/icsd.h"
 #include "formats/import.h"
+#include "formats/importkit.h"  // ImportText
 #include "icsdfixture.h"
 #include "importfixture.h"
 #include "core/textutil.h"  // copytext
@@ -40,11 +41,17 @@ const AtomSite* site(const char* label) {
     return nullptr;
 }
 
-// Imports text through rdicsd under code with the file already open.
+// Imports text as a file under code through the dispatcher with the path
+// given, as the command line does: no options dialog, no file chooser.
 bool import(const std::string& text, FileFormat code = FmtIcsdRetrieve) {
     freshstate();
-    impfp = std::fopen(writefile("icsd.txt", text).c_str(), "r");
-    return rdicsd(doc, code, 1);
+    return rdformat(code, writefile("icsd.txt", text));
+}
+
+// Hands text to rdicsd as the text of a file at path, which need not exist.
+bool icsdparse(const std::string& text, FileFormat code = FmtIcsdRetrieve,
+               const std::string& path = "no-such-folder/icsd.txt") {
+    return rdicsd(doc, code, ImportText{path, text});
 }
 
 // Positions of the imported atoms in the unit cell.
@@ -109,14 +116,13 @@ TEST(Icsd, ZinciteInEveryStyleUnderEveryCode) {
             for (const auto& m : user.messages) ADD_FAILURE() << m.text;
             expectzincite(std::strstr(name, ".can") != nullptr);
             EXPECT_FALSE(user.busynow);
-            EXPECT_EQ(impfp, nullptr);
         }
     }
-    // Once through the dispatcher.
+    // The reader alone, handed a text: it looks for no file.
     ScriptedUi user;
     freshstate();
-    impfp = std::fopen(writefile("icsd.txt", icsdfile("zincite.ret")).c_str(), "r");
-    ASSERT_TRUE(rdformat(FmtIcsdRetrieve, 1));
+    ASSERT_TRUE(icsdparse(icsdfile("zincite.ret")));
+    for (const auto& m : user.messages) ADD_FAILURE() << m.text;
     expectzincite(false);
 }
 
@@ -175,7 +181,6 @@ TEST(Icsd, Classifier) {
         EXPECT_FALSE(import(two));
         EXPECT_EQ(natin, 0);
         EXPECT_FALSE(user.busynow);
-        EXPECT_EQ(impfp, nullptr);
     }
     {
         SCOPED_TRACE("the ICSD header without a date is a RETRIEVE header");
@@ -212,14 +217,15 @@ TEST(Icsd, Classifier) {
         EXPECT_TRUE(user.said("ICSD file type not identified", "Error"));
         EXPECT_EQ(natin, 0);
         EXPECT_FALSE(user.busynow);
-        EXPECT_EQ(impfp, nullptr);
     }
     {
         SCOPED_TRACE("an entry without a name is listed by its code, never by a stale name");
+        // Straight to the reader: the dispatcher clears the names itself.
         ScriptedUi user;
+        freshstate();
         copytext(impsets[2], "stale name");
         user.expect_dialog("CIF_LIST", 2);
-        ASSERT_TRUE(import(entry(7, "Halite") + entry(9161, nullptr, "      K    1  1.000    4a 0 0 0")));
+        ASSERT_TRUE(icsdparse(entry(7, "Halite") + entry(9161, nullptr, "      K    1  1.000    4a 0 0 0")));
         EXPECT_STREQ(impsets[2], "9161");
         ASSERT_EQ(natin, 1);
         EXPECT_STREQ(icsdatom(0).label, "K1");
