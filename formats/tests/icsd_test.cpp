@@ -254,6 +254,29 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     return text;
 }
 
+// Every line end the files may carry, and none after the last line, read as
+// line feeds; a NUL ends its line.
+TEST(Icsd, LineEndsAndNul) {
+    for (const char* name : kZinciteFiles) {
+        const std::string lf = icsdfile(name);
+        for (const char* end : {"\r\n", "\r", "\n\r"}) {
+            SCOPED_TRACE(std::string(name) + " with line end " + (end[0] == '\r' ? "CR" : "LF") +
+                         (end[1] ? (end[1] == '\r' ? " CR" : " LF") : ""));
+            ScriptedUi user;
+            std::string text = replaced(lf, "\n", end);
+            ASSERT_TRUE(import(text.substr(0, text.size() - std::strlen(end)), FmtIcsdCanSnd));
+            for (const auto& m : user.messages) ADD_FAILURE() << m.text;
+            expectzincite(std::strstr(name, ".can") != nullptr);
+        }
+    }
+    ScriptedUi user;
+    const std::string nul("4a 0 0 0\0 0.5\n", 14);
+    ASSERT_TRUE(import(replaced(entry(1, "Halite"), "4a 0 0 0\n", nul)));
+    ASSERT_EQ(natin, 1);
+    EXPECT_DOUBLE_EQ(icsdatom(0).occ[0].sof, 1);
+    EXPECT_TRUE(user.messages.empty());
+}
+
 TEST(Icsd, EveryStyleReadsOnlyTheChosenEntry) {
     for (const char* name : kZinciteFiles) {
         SCOPED_TRACE(name);
