@@ -14,6 +14,7 @@
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "core/textcursor.h"
 #include "formats/fortran.h"
 #include "formats/importkit.h"
 #include "core/textutil.h"  // copytext, squeeze
