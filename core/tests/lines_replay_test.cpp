@@ -142,8 +142,9 @@ TEST(LinesReplay, ScanfileOnRandomStreamsKeepsToItsDestinations) {
 }
 
 // The same random texts read through a TextCursor give what the stream gives:
-// the same lines, and the same fields with the same positions after them
-// while the fields convert (numbers, words and line ends as they fall).
+// the same lines, and the same fields with the same positions after them,
+// also after a conversion that failed (numbers, words and line ends as they
+// fall).
 TEST(LinesReplay, TextCursorReadsRandomTextsAsTheStreamDoes) {
     std::mt19937 rng(17);
     for (int c = 0; c < 300; ++c) {
@@ -172,7 +173,8 @@ TEST(LinesReplay, TextCursorReadsRandomTextsAsTheStreamDoes) {
                 const int g1 = scanfile(f, "%ld %lf %s", &i1, &x1, w1);
                 const int g2 = in.scan("%ld %lf %s", &i2, &x2, w2);
                 ASSERT_EQ(g1, g2) << "case " << c << ", scan " << k << ": " << testing::PrintToString(bytes);
-                if (g1 < 3) break;
+                ASSERT_EQ(std::ftell(f), in.tell()) << "case " << c << ", scan " << k;
+                if (g1 < 1) break;
                 EXPECT_EQ(i1, i2);
                 EXPECT_TRUE(x1 == x2 || (x1 != x1 && x2 != x2)) << x1 << " " << x2;
                 EXPECT_STREQ(w1, w2);

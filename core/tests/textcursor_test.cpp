@@ -80,6 +80,7 @@ TEST(TextCursor, FieldsAreTheStreamScannersFields) {
         std::FILE* f = streamof(bytes);
         ASSERT_NE(f, nullptr);
         TextCursor in(bytes);
+        const long base = std::ftell(f);  // 1 for the stand-in of the empty text
         for (int round = 0; round < 3; ++round) {
             long s1 = -1, s2 = -1;
             double sd = -1, td = -1;
@@ -108,9 +109,8 @@ TEST(TextCursor, FieldsAreTheStreamScannersFields) {
             EXPECT_EQ(t2, s2);
             EXPECT_EQ(td, sd);
             EXPECT_STREQ(tw, sw);
-            // A failed conversion may leave the stream one character further
-            // (the sign it took); where it succeeded the positions agree.
-            if (want > 0) EXPECT_EQ(in.tell(), std::ftell(f)) << "round " << round;
+            // Also a conversion that failed leaves both at one place.
+            EXPECT_EQ(in.tell(), std::ftell(f) - base) << "round " << round;
             if (want < 1) break;
         }
         std::fclose(f);
