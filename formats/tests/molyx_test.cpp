@@ -3,11 +3,11 @@
 // and the refusals.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "core/build.h"
 #include "core/defs.h"
+#include "core/textcursor.h"
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "formats/import.h"
@@ -22,13 +22,10 @@ bool readmolyx(const std::string& text) { return readwith(FmtMolyx, writefile("t
 ImportHeader keywords(const std::string& text, bool* ok = nullptr) {
     freshstate();
     resetset(doc, 0);
-    std::FILE* f = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::rewind(f);
+    TextCursor in(text);
     ImportHeader h{};
-    bool result = rdmolyx2(doc, f, &h);
+    bool result = rdmolyx2(doc, in, &h);
     if (ok) *ok = result;
-    std::fclose(f);
     return h;
 }
 
@@ -210,7 +207,6 @@ TEST(Molyx, PositionalReadErrors) {
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text, "Error reading file");
         EXPECT_EQ(user.messages[0].caption, "Error");
-        EXPECT_EQ(impfp, nullptr);
     }
     {
         SCOPED_TRACE("an operator line without its second ;");

@@ -69,7 +69,6 @@ TEST(Onx, Refusals) {
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text, c.message);
         EXPECT_EQ(user.messages[0].caption, "Error");
-        EXPECT_EQ(impfp, nullptr);
         EXPECT_FALSE(user.busynow);
     }
 }
