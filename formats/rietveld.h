@@ -7,10 +7,12 @@
 #include <vector>
 #include "core/defs.h"  // FileFormat
 #include "core/xtal.h"  // Document
-#include "formats/importkit.h"  // ImportText
+
+struct ImportText;
 
 // Each reader parses the text of file, imports one phase into data set 0 and
-// ends with the import finishing.
+// ends with the import finishing. DBWS, LHPM and ORTEP read their text as a
+// Fortran unit.
 bool rdgsas(Document& d, FileFormat code, const ImportText& file);
 // code FmtDbws or FmtLhpm.
 bool rddbws(Document& d, FileFormat code, const ImportText& file);
