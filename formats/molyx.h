@@ -4,8 +4,8 @@
 
 #include "core/xtal.h"  // Document, ImportHeader
 #include "core/defs.h"  // FileFormat
-#include "formats/importkit.h"  // ImportText
 
+struct ImportText;
 class TextCursor;
 
 // Parses the text of file. True when the structure went to finishimport.

@@ -3,7 +3,8 @@
 
 #include "core/defs.h"  // FileFormat
 #include "core/xtal.h"  // Document
-#include "formats/importkit.h"  // ImportText
+
+struct ImportText;
 
 // Parses the text of file. True when the structure went to finishimport.
 bool rdonx(Document& d, FileFormat code, const ImportText& file);

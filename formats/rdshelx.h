@@ -3,7 +3,8 @@
 
 #include "core/defs.h"  // FileFormat
 #include "core/xtal.h"  // Document
-#include "formats/importkit.h"  // ImportText
+
+struct ImportText;
 
 // The reader (FmtShelx): parses the text of file (with the files it includes,
 // found beside file.path), then the finishing.

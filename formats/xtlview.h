@@ -3,7 +3,8 @@
 
 #include "core/defs.h"  // FileFormat
 #include "core/xtal.h"  // Document
-#include "formats/importkit.h"  // ImportText
+
+struct ImportText;
 
 // Parses the text of file. True when a data set went to finishimport.
 bool rdxtl(Document& d, FileFormat code, const ImportText& file);

@@ -181,8 +181,15 @@ TEST(Molyx, PositionalReadErrors) {
     };
     std::string oneop = v44;
     oneop.replace(oneop.find("X,Y,Z;-X, -Y, -Z;1/2+X"), 22, "X,Y,Z;-X, -Y, -Z");
+    // A group of numbers cut short where a text line follows: the reading of
+    // the numbers has passed the line end when it meets the text, so the text
+    // line is taken as the rest of the numbers' line and the lines after it
+    // are out of step.
+    std::string shortgroup = datatext("rocksalt_v46.str");
+    shortgroup.replace(shortgroup.find("1 2 3 4 5 6\na text line"), 11, "1 2 3 6");
     const Case cases[] = {
         {"cut in the atoms", v44.substr(0, v44.find("Cl1"))},
+        {"six numbers cut short before a text line", shortgroup},
         {"cut in the header", v44.substr(0, v44.find("0 5\n"))},
         {"a negative count", [&] {
              std::string s = v44;
