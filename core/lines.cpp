@@ -211,13 +211,29 @@ int TextCursor::scan_v(const char* format, const ScanDest* dest, int ndest) {
             while (end < text_.size() && std::isspace(static_cast<unsigned char>(text_[end]))) ++end;
             while (end < text_.size() && !std::isspace(static_cast<unsigned char>(text_[end]))) ++end;
             end = std::min(text_.size(), end + 4096);
-            const std::string window(text_.substr(pos_, end - pos_));
-            const std::string conv = it.format.substr(0, it.headlen) + "%n";
+            // A NUL byte is a character of the text to the stream scanner but
+            // would end the copy: it stands in the copy as \x01 (neither blank
+            // nor part of a number) and comes back in a text destination.
+            std::string window(text_.substr(pos_, end - pos_));
+            std::replace(window.begin(), window.end(), '\0', '\x01');
+            const char kind = it.format[it.headlen - 1];
+            // A scan set ("%[...]") is its whole item; other conversions end at
+            // their letter and the literal text after them is matched below.
+            const std::size_t convlen = kind == '[' ? it.format.size() : it.headlen;
+            const std::string conv = it.format.substr(0, convlen) + "%n";
             int used = -1;
             got = window.empty() ? EOF : std::sscanf(window.c_str(), conv.c_str(), d.p, &used);
+            if (got >= 1 && d.kind == ScanDest::Text) {
+                std::size_t from = 0;
+                if (kind == 's')
+                    while (from < window.size() && std::isspace(static_cast<unsigned char>(window[from]))) ++from;
+                char* out = static_cast<char*>(d.p);
+                for (std::size_t j = 0; j < d.size && pos_ + from + j < end; ++j)
+                    if (text_[pos_ + from + j] == '\0' && out[j] == '\x01') out[j] = '\0';
+            }
             if (got >= 1 && used >= 0) {
                 pos_ += std::size_t(used);
-                for (std::size_t i = it.headlen; i < it.format.size(); ++i) {
+                for (std::size_t i = convlen; i < it.format.size(); ++i) {
                     const char f = it.format[i];
                     if (std::isspace(static_cast<unsigned char>(f))) {
                         while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;

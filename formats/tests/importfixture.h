@@ -69,7 +69,7 @@ bool terminated(const char (&text)[N]) {
 void answerrandomly(ScriptedUi& user, std::mt19937& answers);
 
 // What every import leaves behind it, read or not: as many open file
-// descriptors as fds, impfp closed and the hourglass of user off. Fails the
+// descriptors as fds and the hourglass of user off. Fails the
 // running test otherwise.
 void checkclosed(const ScriptedUi& user, int fds);
 
