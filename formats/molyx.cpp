@@ -19,7 +19,6 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/importkit.h"
-#include "formats/streamscan.h"
 #include "core/textutil.h"  // copytext, squeeze
 
 namespace {
@@ -102,7 +101,7 @@ private:
 bool Positional::ints(long* v, long n, Need need) {
     for (long k = 0; k < n; ++k) {
         long x = 0;
-        if (streamscan(in_, "%ld", &x) != 1) return need == First ? k > 0 : false;
+        if (in_.scan("%ld", &x) != 1) return need == First ? k > 0 : false;
         if (v) v[k] = x;
     }
     return true;
@@ -111,7 +110,7 @@ bool Positional::ints(long* v, long n, Need need) {
 bool Positional::reals(double* v, long n, Need need) {
     for (long k = 0; k < n; ++k) {
         double x = 0;
-        if (streamscan(in_, "%lf", &x) != 1) return need == First ? k > 0 : false;
+        if (in_.scan("%lf", &x) != 1) return need == First ? k > 0 : false;
         if (v) v[k] = x;
     }
     return true;
@@ -212,7 +211,7 @@ bool Positional::skipped() {
 bool Positional::atom() {
     AtomSite a = newatom();
     char word[kLineLen] = "";
-    if (streamscan(in_, "%s", word) != 1) return false;
+    if (in_.scan("%s", word) != 1) return false;
     setlabel(a, word);
     skipints(1);
     long type = 0;
@@ -229,7 +228,7 @@ bool Positional::atom() {
     if (v_ > 4.9401) {
         long i1 = 0, i2 = 0;
         double r = 0;
-        if (streamscan(in_, "%6ld %6ld %lf", &i1, &i2, &r) != 3) return false;
+        if (in_.scan("%6ld %6ld %lf", &i1, &i2, &r) != 3) return false;
     }
     if (extra_ != 0) {
         long n = h_.molkind == 3 ? 1 : nE_;
@@ -255,7 +254,7 @@ bool Positional::records() {
         if (v_ > 4.8101 && !skipreals(1)) return false;
         long i1 = 0, i2 = 0;
         double x = 0;
-        if (v_ > 4.9201 && streamscan(in_, "%6ld %6ld %lf", &i1, &i2, &x) != 3) return false;
+        if (v_ > 4.9201 && in_.scan("%6ld %6ld %lf", &i1, &i2, &x) != 3) return false;
     }
     for (long r = 0; r < nC_; ++r) {
         if (!skipints(1) || !skipints(2) || !skipreals(3) || !skipints(3) || !skipints(6)) return false;

@@ -15,7 +15,6 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/importkit.h"
-#include "formats/streamscan.h"
 #include "core/textutil.h"  // copytext, squeeze
 
 namespace {
@@ -142,7 +141,7 @@ void OnxReader::cartesian() {
     columns(h_.carttext, line_, 5, 127);
     h_.aux2 = 3;
     int a = 0, b = 0;
-    if (streamscan(in_, "%d %d", &a, &b) < 2) {
+    if (in_.scan("%d %d", &a, &b) < 2) {
         msgbox("Error reading Cartesian symmetry matrices", "Error");
         copytext(h_.hallsymbol, "P1");
         copytext(h_.sgnumtext, "1");

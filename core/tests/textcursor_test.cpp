@@ -13,7 +13,7 @@
 
 namespace {
 
-std::FILE* streamof(std::string& bytes) {
+std::FILE* cursorstream(std::string& bytes) {
     // fmemopen of zero bytes fails on some C libraries: an empty text is a
     // stream of one byte read to its end first.
     if (bytes.empty()) {
@@ -25,7 +25,7 @@ std::FILE* streamof(std::string& bytes) {
     return fmemopen(bytes.data(), bytes.size(), "r");
 }
 
-const std::vector<std::string> kTexts = {
+const std::vector<std::string> kCursorTexts = {
     "",
     "one line without ending",
     "a\r\nb\n\rc\rd\n\ne\r\r",
@@ -38,9 +38,9 @@ const std::vector<std::string> kTexts = {
 
 TEST(TextCursor, LinesAreTheStreamReadersLines) {
     for (const int len : {2, 16, 128}) {
-        for (std::string bytes : kTexts) {
+        for (std::string bytes : kCursorTexts) {
             SCOPED_TRACE("len " + std::to_string(len) + ", text of " + std::to_string(bytes.size()) + " bytes");
-            std::FILE* f = streamof(bytes);
+            std::FILE* f = cursorstream(bytes);
             ASSERT_NE(f, nullptr);
             TextCursor in(bytes);
             std::vector<char> a(std::size_t(len) + 1), b(std::size_t(len) + 1);
@@ -77,7 +77,7 @@ TEST(TextCursor, FieldsAreTheStreamScannersFields) {
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.text) + " / " + c.format);
         std::string bytes = c.text;
-        std::FILE* f = streamof(bytes);
+        std::FILE* f = cursorstream(bytes);
         ASSERT_NE(f, nullptr);
         TextCursor in(bytes);
         const long base = std::ftell(f);  // 1 for the stand-in of the empty text

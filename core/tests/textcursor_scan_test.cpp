@@ -9,30 +9,29 @@
 
 #include "core/lines.h"
 #include "core/textcursor.h"
-#include "formats/streamscan.h"
 
 namespace {
 
 // One scan of the stream and of the cursor by format into values the case
 // prints; what each gave and where each stands afterwards.
-struct StreamScanStep {
+struct CursorScanStep {
     int got;
     std::string values;
     long pos;
-    bool operator==(const StreamScanStep&) const = default;
+    bool operator==(const CursorScanStep&) const = default;
 };
 
 template <class Scan>
-void streamscancompare(const std::string& text, const char* format, Scan scan) {
+void cursorscancompare(const std::string& text, const char* format, Scan scan) {
     std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
     ASSERT_NE(f, nullptr);
     TextCursor in(text);
     // Enough steps to reach the end of the short texts below.
     for (int step = 0; step < 8; ++step) {
-        StreamScanStep file{}, cursor{};
+        CursorScanStep file{}, cursor{};
         file.got = scan([&](auto&&... a) { return scanfile(f, format, a...); }, file.values);
         file.pos = std::ftell(f);
-        cursor.got = scan([&](auto&&... a) { return streamscan(in, format, a...); }, cursor.values);
+        cursor.got = scan([&](auto&&... a) { return in.scan(format, a...); }, cursor.values);
         cursor.pos = in.tell();
         ASSERT_EQ(file, cursor) << "text \"" << text << "\" format " << format << " step " << step << ": got "
                                 << file.got << "/" << cursor.got << " values " << file.values << "/"
@@ -47,33 +46,33 @@ void streamscancompare(const std::string& text, const char* format, Scan scan) {
     std::fclose(f);
 }
 
-void streamscanall(const std::string& text) {
-    streamscancompare(text, "%ld", [](auto scan, std::string& out) {
+void cursorscanall(const std::string& text) {
+    cursorscancompare(text, "%ld", [](auto scan, std::string& out) {
         long x = 0;
         const int got = scan(&x);
         out = std::to_string(x);
         return got;
     });
-    streamscancompare(text, "%lf", [](auto scan, std::string& out) {
+    cursorscancompare(text, "%lf", [](auto scan, std::string& out) {
         double x = 0;
         const int got = scan(&x);
         out = std::to_string(x);
         return got;
     });
-    streamscancompare(text, "%s", [](auto scan, std::string& out) {
+    cursorscancompare(text, "%s", [](auto scan, std::string& out) {
         char w[5] = "";
         const int got = scan(w);
         out = w;
         return got;
     });
-    streamscancompare(text, "%6ld %6ld %lf", [](auto scan, std::string& out) {
+    cursorscancompare(text, "%6ld %6ld %lf", [](auto scan, std::string& out) {
         long i = 0, j = 0;
         double x = 0;
         const int got = scan(&i, &j, &x);
         out = std::to_string(i) + "," + std::to_string(j) + "," + std::to_string(x);
         return got;
     });
-    streamscancompare(text, "%d %d", [](auto scan, std::string& out) {
+    cursorscancompare(text, "%d %d", [](auto scan, std::string& out) {
         int i = 0, j = 0;
         const int got = scan(&i, &j);
         out = std::to_string(i) + "," + std::to_string(j);
@@ -81,7 +80,7 @@ void streamscanall(const std::string& text) {
     });
 }
 
-TEST(StreamScan, ReadsAsTheStreamScannerDoes) {
+TEST(TextCursorScan, ReadsAsTheStreamScannerDoes) {
     // Fields that convert; fields that fail after white space, a line end, a
     // sign, an exponent letter or the start of "nan"; an item longer than its
     // field; a NUL byte; nothing at all.
@@ -92,12 +91,12 @@ TEST(StreamScan, ReadsAsTheStreamScannerDoes) {
     };
     for (const char* t : texts) {
         SCOPED_TRACE(t);
-        streamscanall(t);
+        cursorscanall(t);
     }
-    streamscanall(std::string("ab\0 12 c", 8));
+    cursorscanall(std::string("ab\0 12 c", 8));
 }
 
-TEST(StreamScan, RandomTexts) {
+TEST(TextCursorScan, RandomTexts) {
     std::mt19937 rng(20261216);
     const char alphabet[] = " \n\t\r-+.e0123456789xaNnIif";
     for (int c = 0; c < 1500; ++c) {
@@ -105,7 +104,7 @@ TEST(StreamScan, RandomTexts) {
         const int len = int(rng() % 14);
         for (int k = 0; k < len; ++k) text += alphabet[rng() % (sizeof alphabet - 1)];
         SCOPED_TRACE("case " + std::to_string(c));
-        streamscanall(text);
+        cursorscanall(text);
         if (HasFatalFailure()) return;
     }
 }
