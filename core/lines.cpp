@@ -2,7 +2,6 @@
 
 #include "core/textcursor.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cstdio>
 #include <cstring>
@@ -46,7 +45,6 @@ struct Item {
     bool counter = false;  // exactly "%n"
     bool chars = false;    // a %c conversion: the destination is cleared first (%c stores no NUL)
     bool bare = false;     // the conversion alone, no literal text after it
-    std::size_t headlen = 0;  // the length of the conversion in format, before its literal text
 };
 
 // Turns one item of a list into a C format for its destination; false when the
@@ -92,7 +90,6 @@ bool build(const std::string& raw, const ScanDest& d, Item& out) {
         return false;
     }
     out.format = head + rest;
-    out.headlen = head.size();
     out.bare = rest.empty();
     return true;
 }
@@ -188,49 +185,18 @@ int scanfile_v(std::FILE* f, const char* format, const ScanDest* dest, int ndest
     return count;
 }
 
-// The fields of a text in memory, read as scanfile reads them from a stream.
-// Each conversion runs on a copy of the text from the position on (its leading
-// white space, the field and a margin after it), so that a long text is not
-// measured again for every field; literal text after a conversion is matched
-// as the stream scanner matches it: a blank skips any white space, another
-// character is taken when it is the next one, and the first that differs stays.
+// The fields of a text in memory, read exactly as scanfile reads them from a
+// stream: scanfile itself runs on a stream over the rest of the text, read in
+// place ("r" never writes to the buffer), so that a conversion that fails
+// leaves the position where the stream scanner leaves it (past the white space
+// and the start of a number it took before the mismatch), NUL bytes included.
 int TextCursor::scan_v(const char* format, const ScanDest* dest, int ndest) {
-    std::vector<std::string> items = split(format, false);
-    int count = 0;
-    for (std::size_t k = 0; k < items.size() && int(k) < ndest; ++k) {
-        const ScanDest& d = dest[k];
-        Item it;
-        bool ok = build(items[k], d, it);
-        int got = 0;
-        if (ok && it.counter) {
-            *static_cast<int*>(d.p) = 0;
-            got = 1;
-        } else if (ok) {
-            if (it.chars) std::memset(d.p, 0, d.size);
-            std::size_t end = pos_;
-            while (end < text_.size() && std::isspace(static_cast<unsigned char>(text_[end]))) ++end;
-            while (end < text_.size() && !std::isspace(static_cast<unsigned char>(text_[end]))) ++end;
-            end = std::min(text_.size(), end + 4096);
-            const std::string window(text_.substr(pos_, end - pos_));
-            const std::string conv = it.format.substr(0, it.headlen) + "%n";
-            int used = -1;
-            got = window.empty() ? EOF : std::sscanf(window.c_str(), conv.c_str(), d.p, &used);
-            if (got >= 1 && used >= 0) {
-                pos_ += std::size_t(used);
-                for (std::size_t i = it.headlen; i < it.format.size(); ++i) {
-                    const char f = it.format[i];
-                    if (std::isspace(static_cast<unsigned char>(f))) {
-                        while (pos_ < text_.size() && std::isspace(static_cast<unsigned char>(text_[pos_]))) ++pos_;
-                    } else if (pos_ < text_.size() && text_[pos_] == f) {
-                        ++pos_;
-                    } else {
-                        break;
-                    }
-                }
-            }
-        }
-        if (got < 1) return k == 0 ? -1 : count;
-        ++count;
-    }
-    return count;
+    const std::string_view rest = this->rest();
+    std::FILE* f = fmemopen(const_cast<char*>(rest.data()), rest.size(), "r");
+    if (!f) return -1;
+    const int got = scanfile_v(f, format, dest, ndest);
+    const long used = std::ftell(f);
+    std::fclose(f);
+    if (used > 0) seek(tell() + used);
+    return got;
 }

@@ -40,6 +40,13 @@ bool rdformat(FileFormat code, const std::string& path) {
     // A read that failed part way, or a line beyond the cap, was noted by the
     // stream (readerror, longline): the caller refuses the import and says so.
     if (how == TextRead::Failed) return false;
+    return readimport(doc, code, file);
+}
+
+bool readimport(Document& d, FileFormat code, const ImportText& file) {
+    ImportReader reader = importreader(code);
+    if (!reader) return false;
+    setfmt(code);
     // The data-set names are the scratch of one import: a reader that names
     // none leaves none, not the names of the file read before.
     nimpsets = 0;
@@ -49,7 +56,7 @@ bool rdformat(FileFormat code, const std::string& path) {
     struct BusyOff {
         ~BusyOff() { busyoff(); }
     } busyoff_at_end;
-    return reader(doc, code, file);
+    return reader(d, code, file);
 }
 
 namespace {

@@ -15,11 +15,15 @@ ImportReader importreader(FileFormat code);
 // The dispatcher on the open document: makes code the format in use; unless a
 // path is given, asks for the import options and the file; reads the file whole
 // (a file that does not open is said and refused; a read that fails or a line
-// beyond the length cap is noted, see runimport); clears the data-set names of
-// the import before; and hands the text to the reader of code (the hourglass
-// is off again when it returns). False at once, without a message, for a code
-// without a reader; false when the user cancels.
+// beyond the length cap is noted, see runimport); and hands the text to
+// readimport. False at once, without a message, for a code without a reader;
+// false when the user cancels.
 bool rdformat(FileFormat code, const std::string& path = {});
+// Hands file to the reader of code, which builds the structure in d: makes
+// code the format in use and clears the data-set names of the import before;
+// the hourglass is off again when the reader returns. False at once, without a
+// message, for a code without a reader.
+bool readimport(Document& d, FileFormat code, const ImportText& file);
 // True for the codes whose readers read their text as a Fortran unit (FDAT,
 // DBWS, LHPM, ORTEP); a file of theirs that does not open is said as their
 // unit says it.
