@@ -16,6 +16,7 @@
 #include "core/xtal.h"
 #include "formats/icsd.h"
 #include "formats/import.h"
+#include "formats/importkit.h"  // ImportText
 #include "icsdfixture.h"
 #include "importfixture.h"
 
@@ -41,10 +42,8 @@ TEST(IcsdReplay, MutatedAndCutFiles) {
         // The chooser, when it comes: cancel, the first or the second entry.
         user.expect_dialog("CIF_LIST", int(seed % 3));
         freshstate();
-        // Through the dispatcher with the path given (no options dialog, no
-        // file chooser), which turns the hourglass off after the reader.
         const FileFormat codes[] = {FmtIcsdRetrieve, FmtIcsdCanSnd, FmtIcsdOriginal, FmtIcsdFindit};
-        read += rdformat(codes[seed % 4], writefile("replay.ret", text));
+        read += readimport(doc, codes[seed % 4], ImportText{"replay.ret", text});
         checkimported();
         checkcoordinates();
         checkclosed(user, fds);

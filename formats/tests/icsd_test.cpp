@@ -41,17 +41,15 @@ const AtomSite* site(const char* label) {
     return nullptr;
 }
 
-// Imports text as a file under code through the dispatcher with the path
-// given, as the command line does: no options dialog, no file chooser.
+// Hands text to the reader of code as the text of a file, from a fresh state.
 bool import(const std::string& text, FileFormat code = FmtIcsdRetrieve) {
     freshstate();
-    return rdformat(code, writefile("icsd.txt", text));
+    return readimport(doc, code, ImportText{"icsd.txt", text});
 }
 
-// Hands text to rdicsd as the text of a file at path, which need not exist.
-bool icsdparse(const std::string& text, FileFormat code = FmtIcsdRetrieve,
-               const std::string& path = "no-such-folder/icsd.txt") {
-    return rdicsd(doc, code, ImportText{path, text});
+// Hands text straight to rdicsd, past what readimport does before and after.
+bool icsdparse(const std::string& text, FileFormat code = FmtIcsdRetrieve) {
+    return rdicsd(doc, code, ImportText{"icsd.txt", text});
 }
 
 // Positions of the imported atoms in the unit cell.
@@ -118,11 +116,11 @@ TEST(Icsd, ZinciteInEveryStyleUnderEveryCode) {
             EXPECT_FALSE(user.busynow);
         }
     }
-    // The reader alone, handed a text: it looks for no file.
+    // Once through the dispatcher with a path, as the command line gives one.
     ScriptedUi user;
     freshstate();
-    ASSERT_TRUE(icsdparse(icsdfile("zincite.ret")));
-    for (const auto& m : user.messages) ADD_FAILURE() << m.text;
+    ASSERT_TRUE(rdformat(FmtIcsdRetrieve, writefile("icsd.txt", icsdfile("zincite.ret"))));
+    EXPECT_FALSE(user.busynow);
     expectzincite(false);
 }
 

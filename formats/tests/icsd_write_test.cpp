@@ -40,7 +40,7 @@ protected:
     // Imports text as an ICSD file into data set 0.
     void load(const std::string& text) {
         freshstate();
-        ASSERT_TRUE(rdicsd(doc, FmtIcsdRetrieve, ImportText{"in.txt", text}));
+        ASSERT_TRUE(readimport(doc, FmtIcsdRetrieve, ImportText{"in.txt", text}));
         iset = 0;
     }
 
