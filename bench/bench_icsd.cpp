@@ -8,9 +8,11 @@
 #include <string>
 
 #include "core/defs.h"
+#include "core/textcursor.h"
+#include "core/textfile.h"  // readtext
 #include "core/ui.h"
 #include "formats/icsd.h"
-#include "formats/import.h"
+#include "formats/importkit.h"  // ImportText
 #include "shell/defaults.h"
 
 namespace {
@@ -26,8 +28,8 @@ public:
     int rundialog(const std::string&) override { return 0; }
 };
 
-const std::string& benchfile() {
-    static const std::string path = [] {
+const ImportText& benchfile() {
+    static const ImportText file = [] {
         std::string p = (std::filesystem::temp_directory_path() / "tessaro_bench_icsd.ret").string();
         std::FILE* f = std::fopen(p.c_str(), "w");
         for (int e = 1; e <= 100; ++e) {
@@ -41,9 +43,12 @@ const std::string& benchfile() {
             for (int i = 1; i <= 200; ++i) std::fprintf(f, "      O %3d   0.0100  0.0110  0.0120  0.0010  0.0020  0.0030\n", i);
         }
         std::fclose(f);
-        return p;
+        ImportText t{p, {}};
+        int err = 0;
+        readtext(p.c_str(), t.text, err);
+        return t;
     }();
-    return path;
+    return file;
 }
 
 void setup() {
@@ -56,10 +61,9 @@ void setup() {
 
 static void BM_IcsdScan100Entries(benchmark::State& state) {
     setup();
-    const std::string& path = benchfile();
+    const ImportText& file = benchfile();
     for (auto _ : state) {
-        impfp = std::fopen(path.c_str(), "r");
-        benchmark::DoNotOptimize(rdicsd(doc, FmtIcsdRetrieve, 1));  // the chooser is cancelled after the scan
+        benchmark::DoNotOptimize(rdicsd(doc, FmtIcsdRetrieve, file));  // the chooser is cancelled after the scan
     }
     state.SetItemsProcessed(state.iterations() * 100);
 }
@@ -67,11 +71,10 @@ BENCHMARK(BM_IcsdScan100Entries)->Unit(benchmark::kMillisecond);
 
 static void BM_IcsdReadLastEntry(benchmark::State& state) {
     setup();
-    const std::string& path = benchfile();
+    const ImportText& file = benchfile();
     for (auto _ : state) {
-        impfp = std::fopen(path.c_str(), "r");
-        benchmark::DoNotOptimize(rdicsdret(doc, FmtIcsdRetrieve, true, true, 1100));
-        impclose();
+        TextCursor in(file.text);
+        benchmark::DoNotOptimize(rdicsdret(doc, FmtIcsdRetrieve, in, true, 1100));
     }
     state.SetItemsProcessed(state.iterations() * 200);
 }

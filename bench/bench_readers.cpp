@@ -42,10 +42,13 @@
 #include <map>
 #include <sstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/build.h"  // resetset, allocinat
 #include "core/defs.h"
+#include "core/helpers.h"   // busyoff
+#include "core/textfile.h"  // readtext
 #include "core/xtal.h"
 #include "formats/import.h"
 #include "formats/importkit.h"  // impfinish
@@ -234,13 +237,15 @@ int gemmicif(const std::string& path) {
 
 // ---------------------------------------------------------------- repeated, in one process
 
-// The reader's parser alone on the file (no finishing).
-template <bool (*Parse)(Document&, ImportHeader&)>
+// The file read whole and the reader's parser on its text (no finishing).
+template <bool (*Parse)(Document&, std::string_view, ImportHeader&)>
 void readonly(benchmark::State& state, const std::string& path, FileFormat code) {
     setup();
     for (auto _ : state) {
         setfmt(code);
-        impfp = std::fopen(path.c_str(), "r");
+        std::string text;
+        int err = 0;
+        readtext(path.c_str(), text, err);
         // An empty document, as the import entry point gives the reader.
         {
             Document empty;
@@ -248,8 +253,8 @@ void readonly(benchmark::State& state, const std::string& path, FileFormat code)
         }
         resetset(doc, 0);
         ImportHeader h;
-        Parse(doc, h);
-        impclose();
+        Parse(doc, text, h);
+        busyoff();
         benchmark::DoNotOptimize(natin);
     }
     state.counters["atoms"] = natin;
@@ -258,21 +263,23 @@ void readonly(benchmark::State& state, const std::string& path, FileFormat code)
 // The import finishing alone (the duplicate merge, the symmetry, the merge of
 // atoms on symmetry-equivalent positions and the cell expansion), on what the
 // reader's parser left; the parse before it is not timed.
-template <bool (*Parse)(Document&, ImportHeader&)>
+template <bool (*Parse)(Document&, std::string_view, ImportHeader&)>
 void finishonly(benchmark::State& state, const std::string& path, FileFormat code, bool useops) {
     setup();
     for (auto _ : state) {
         state.PauseTiming();
         setfmt(code);
-        impfp = std::fopen(path.c_str(), "r");
+        std::string text;
+        int err = 0;
+        readtext(path.c_str(), text, err);
         {
             Document empty;
             doc.swap(empty);
         }
         resetset(doc, 0);
         ImportHeader h;
-        Parse(doc, h);
-        impclose();
+        Parse(doc, text, h);
+        busyoff();
         state.ResumeTiming();
         impfinish(doc, code, useops, h);
         benchmark::DoNotOptimize(natin);

@@ -1,6 +1,9 @@
 #include "core/lines.h"
 
+#include "core/textcursor.h"
+
 #include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -180,4 +183,20 @@ int scanfile_v(std::FILE* f, const char* format, const ScanDest* dest, int ndest
         ++count;
     }
     return count;
+}
+
+// The fields of a text in memory, read exactly as scanfile reads them from a
+// stream: scanfile itself runs on a stream over the rest of the text, read in
+// place ("r" never writes to the buffer), so that a conversion that fails
+// leaves the position where the stream scanner leaves it (past the white space
+// and the start of a number it took before the mismatch), NUL bytes included.
+int TextCursor::scan_v(const char* format, const ScanDest* dest, int ndest) {
+    const std::string_view rest = this->rest();
+    std::FILE* f = fmemopen(const_cast<char*>(rest.data()), rest.size(), "r");
+    if (!f) return -1;
+    const int got = scanfile_v(f, format, dest, ndest);
+    const long used = std::ftell(f);
+    std::fclose(f);
+    if (used > 0) seek(tell() + used);
+    return got;
 }

@@ -18,6 +18,7 @@
 #include "core/lines.h"    // rdline, scanline
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "core/textcursor.h"
 #include "formats/importkit.h"
 #include "core/textutil.h"  // copytext
 
@@ -101,15 +102,15 @@ std::vector<std::string> tokens(const char* line, std::size_t most) {
 // First pass: the data sets' names and where each begins. A data set begins
 // at its name line, the first printable line not beginning with "<" after the
 // previous atom list (or the file's start).
-std::vector<long> scansets() {
+std::vector<long> scansets(TextCursor& in) {
     std::vector<long> starts;
     char line[kLineLen];
     long name = -1;
     std::string nametext;
     bool inlist = false, full = false;
     for (;;) {
-        long pos = std::ftell(impfp);
-        if (!rdline(line, kLineLen, impfp)) break;
+        long pos = in.tell();
+        if (!in.line(line, kLineLen)) break;
         if (inlist) {
             if (!endoflist(line)) continue;
             inlist = false;
@@ -223,18 +224,18 @@ bool atomof(const std::string& line, const std::vector<Column>& cols, const doub
     return true;
 }
 
-// Reads the data set at the file's position into header and data set 0 of d;
-// false after its message.
-bool readset(Document& d, ImportHeader& h) {
+// Reads the data set at in's position into header and data set 0 of d; false
+// after its message.
+bool readset(TextCursor& in, Document& d, ImportHeader& h) {
     char line[kLineLen];
-    if (!rdline(line, kLineLen, impfp)) {
+    if (!in.line(line, kLineLen)) {
         msgbox("Error at data location", "Error");
         return false;
     }
     copytext(h.title, bare(line).c_str());
 
     bool origin = false;
-    while (rdline(line, kLineLen, impfp)) {
+    while (in.line(line, kLineLen)) {
         std::vector<std::string> t = tokens(line, 7);
         int k = 0;
         for (double v; k < 6 && k < int(t.size()) && number(t[k], &v); ++k) {
@@ -256,7 +257,7 @@ bool readset(Document& d, ImportHeader& h) {
 
     double offset[3] = {};
     if (origin) {
-        if (!rdline(line, kLineLen, impfp)) {
+        if (!in.line(line, kLineLen)) {
             msgbox("Error reading origin offset line", "Error");
             return false;
         }
@@ -269,14 +270,14 @@ bool readset(Document& d, ImportHeader& h) {
     }
 
     for (;;) {
-        if (!rdline(line, kLineLen, impfp)) {
+        if (!in.line(line, kLineLen)) {
             msgbox("Error reading atom format line", "Error");
             return false;
         }
         if (formatline(line, false)) break;
     }
     const std::vector<Column> cols = columns(bare(line));
-    while (rdline(line, kLineLen, impfp) && !endoflist(line)) {
+    while (in.line(line, kLineLen) && !endoflist(line)) {
         AtomSite atom;
         if (!atomof(bare(line), cols, origin ? offset : nullptr, atom)) return false;
         addinat(d, atom, atom.label, atom.occ[0].element);
@@ -286,20 +287,18 @@ bool readset(Document& d, ImportHeader& h) {
 
 }  // namespace
 
-bool rdamc(Document& d, FileFormat code, int open) {
-    setfmt(code);
-    ImportExit done;
-    if (!impbegin(d, open)) return false;
+bool rdamc(Document& d, FileFormat code, const ImportText& file) {
     resetset(d, 0);
     busyon();
     if (!allocinat(d, 20)) return false;
 
-    if (!pickstart(impfp, scansets())) return false;
+    TextCursor in(file.text);
+    if (!pickstart(in, scansets(in))) return false;
 
     ImportHeader header{};
     header.acentric = 1;
-    if (!readset(d, header)) return false;
-    impclose();
+    if (!readset(in, d, header)) return false;
+    busyoff();
     const bool ok = impfinish(d, code, false, header);
     busyoff();
     return ok;

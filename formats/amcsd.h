@@ -5,6 +5,8 @@
 #include "core/defs.h"  // FileFormat
 #include "core/xtal.h"  // Document
 
-// With open 1, impfp is the import file; otherwise the options dialog and the
-// file chooser run first. True when a data set went to finishimport.
-bool rdamc(Document& d, FileFormat code, int open);
+struct ImportText;
+
+// Parses the text of file (the data set chooser when it holds several). True
+// when a data set went to finishimport.
+bool rdamc(Document& d, FileFormat code, const ImportText& file);

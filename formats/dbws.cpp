@@ -53,8 +53,7 @@ private:
     bool line(double number, const char* format, const char* list, A&&... a) {
         lineno_ = number;
         furead(kUnit, format, list, std::forward<A>(a)...);
-        std::FILE* f = fufile(kUnit);
-        if (fuerr(kUnit) > 0 || (f && std::ferror(f))) bad_ = true;
+        if (fuerr(kUnit) > 0) bad_ = true;
         return !bad_;
     }
     bool skip(double number, const char* format, long count = 1) {
@@ -258,11 +257,9 @@ struct UnitExit {
 
 }  // namespace
 
-bool rddbws(Document& d, FileFormat code, int open) {
-    setfmt(code);
+bool rddbws(Document& d, FileFormat code, const ImportText& file) {
     const int which = code == FmtLhpm ? 1 : 0;
-    ImportExit done;
-    if (!funitbegin(d, open, kUnit)) return false;
+    fuopentext(kUnit, file.text);
     UnitExit unit;
     DbwsReader reader(d, code, which);
     return reader.run();

@@ -14,6 +14,7 @@
 #include "core/lines.h"    // rdline
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "core/textcursor.h"
 #include "formats/fortran.h"
 #include "formats/importkit.h"
 #include "core/textutil.h"  // copytext, squeeze
@@ -31,11 +32,11 @@ struct UnitExit {
 // record is returned.
 std::vector<long> scanentries() {
     std::vector<long> starts;
-    std::FILE* f = fufile(kUnit);
+    TextCursor& in = *futext(kUnit);
     char line[80];
     for (;;) {
-        long pos = std::ftell(f);
-        if (!rdline(line, sizeof line, f)) break;
+        long pos = in.tell();
+        if (!in.line(line, sizeof line)) break;
         if (line[0] != '#') continue;
         char name[10] = "";
         std::strncpy(name, line, 9);
@@ -188,14 +189,12 @@ bool readentry(Document& d, ImportHeader& h) {
 
 }  // namespace
 
-bool rdfdat(Document& d, FileFormat code, int open) {
-    setfmt(code);
-    ImportExit done;
-    if (!funitbegin(d, open, kUnit)) return false;
+bool rdfdat(Document& d, FileFormat code, const ImportText& file) {
+    fuopentext(kUnit, file.text);
     UnitExit closing;
     resetset(d, 0);
 
-    if (!pickstart(fufile(kUnit), scanentries())) return false;
+    if (!pickstart(*futext(kUnit), scanentries())) return false;
 
     ImportHeader header{};
     header.acentric = 1;

@@ -4,7 +4,8 @@
 #include "core/defs.h"  // FileFormat
 #include "core/xtal.h"  // Document
 
-// With open 1, imppath names the import file; otherwise the options dialog and
-// the file chooser run first. The file is read as a Fortran unit. True when
-// an entry went to finishimport.
-bool rdfdat(Document& d, FileFormat code, int open);
+struct ImportText;
+
+// Parses the text of file, read as a Fortran unit (the entry chooser when it
+// holds several). True when an entry went to finishimport.
+bool rdfdat(Document& d, FileFormat code, const ImportText& file);

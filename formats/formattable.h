@@ -9,12 +9,13 @@
 #include "core/finish.h"  // FinishTraits
 #include "core/xtal.h"    // Document
 
-// One reader: it builds the structure in the document d (data set 0) and makes
-// code, the format it reads the file as, the format in use (setfmt); open is 1
-// when impfp (or, for the readers that open the file as a Fortran unit,
-// imppath) is already given, so that the reader asks for no options and no
-// file.
-using ImportReader = bool (*)(Document& d, FileFormat code, int open);
+struct ImportText;
+
+// One reader: it parses the text of file as format code and builds the
+// structure in the document d (data set 0). The dispatcher has asked for the
+// import options and the file and read it whole; the reader asks only what
+// the file leaves open (which data set, say).
+using ImportReader = bool (*)(Document& d, FileFormat code, const ImportText& file);
 // One writer of data set set of the document from (0 original, 1
 // transformed); it asks for its file.
 using ExportWriter = bool (*)(Document& from, int set);
@@ -23,7 +24,7 @@ struct FormatTraits {
     FormatCode code;
     ImportReader reader;
     ExportWriter writer;
-    bool opensitself;  // the reader opens imppath itself (as a Fortran unit)
+    bool fortranunit;  // the reader reads its text as a Fortran unit (fixed-column records)
     // How the import finishing treats what the reader built: Cartesian atoms
     // with a SCALE matrix (PDB), occupancies relative to the general position
     // (SHELX, DBWS, LHPM, RIETAN, FULLPROF), a Cartesian matrix an mmCIF file

@@ -4,11 +4,14 @@
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <cerrno>
 #include <cstring>
+#include <optional>
 #include <string>
 
 #include "core/lines.h"  // rdline
-#include "core/textfile.h"  // opentext
+#include "core/textcursor.h"
+#include "core/textfile.h"  // readtext
 #include "core/ui.h"
 
 namespace {
@@ -24,7 +27,8 @@ struct Item {
 };
 
 struct Unit {
-    std::FILE* stream = nullptr;
+    std::string owned;           // the file's text when the unit read it itself (fuopen)
+    std::optional<TextCursor> text;  // the records, when open
     char record[kRecordLen] = {};
     int reclen = 0;
     int column = 0;
@@ -370,30 +374,39 @@ int fulist_v(int, const char* list, const FuDest* dest, int ndest) {
 int fuopen(int, const char* path, const char*) {
     fuclose(0);
     unit.error = kFuOk;
-    unit.stream = path ? opentext(path) : nullptr;
-    if (!unit.stream) {
+    int err = 0;
+    if (!path || readtext(path, unit.owned, err) != TextRead::Whole) {
+        unit.owned.clear();
         unit.error = kFuNoFile;
+        if (err) errno = err;
         return -1;
     }
+    unit.text.emplace(unit.owned);
     return 1;
 }
 
+void fuopentext(int, std::string_view text) {
+    fuclose(0);
+    unit.error = kFuOk;
+    unit.text.emplace(text);
+}
+
 void fuclose(int) {
-    if (unit.stream) std::fclose(unit.stream);
-    unit.stream = nullptr;
+    unit.text.reset();
+    unit.owned.clear();
 }
 
 void furewind(int) {
-    if (unit.stream) std::rewind(unit.stream);
+    if (unit.text) unit.text->rewind();
 }
 
-std::FILE* fufile(int) { return unit.stream; }
+TextCursor* futext(int) { return unit.text ? &*unit.text : nullptr; }
 
 int fuerr(int) { return unit.error; }
 
 int furead_v(int u, const char* format, const char* list, const FuDest* dest, int ndest) {
     char line[kRecordLen];
-    if (!unit.stream || !rdline(line, kRecordLen, unit.stream)) {
+    if (!unit.text || !unit.text->line(line, kRecordLen)) {
         unit.error = kFuEnd;
         return 0;
     }

@@ -7,6 +7,9 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <string_view>
+
+class TextCursor;
 
 // Error codes of fuerr.
 constexpr int kFuOk = 0;
@@ -59,10 +62,16 @@ FuDest fuarray(T (&a)[N]) { return fuarray(a, N); }
 
 // The unit (the number is accepted and not used: one unit at a time). Opening
 // a unit closes the one open before. 1, or -1 with error code -1.
+// fuopen reads the whole file at path (a file that does not open or whose reading
+// fails leaves error code -1, errno as the failure left it); fuopentext reads
+// text, which must outlive the unit.
 int fuopen(int unit, const char* path, const char* mode);
+void fuopentext(int unit, std::string_view text);
 void fuclose(int unit);
 void furewind(int unit);
-std::FILE* fufile(int unit);
+// The unit's records as a text, positioned at the next record; null when no
+// unit is open.
+TextCursor* futext(int unit);
 int fuerr(int unit);
 
 // Parses a FORMAT into the item list (resets the error code, the column and

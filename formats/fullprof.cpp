@@ -18,9 +18,10 @@
 #include "core/constants.h"  // kProgDegree
 #include "core/defs.h"     // degtorad
 #include "core/elements.h"  // elementno, elementsymbol
-#include "core/helpers.h"  // copytext, busyon
+#include "core/helpers.h"  // copytext, busyon, busyoff
 #include "core/sgservices.h"  // symbolrow
-#include "core/lines.h"    // rdline, scanline
+#include "core/lines.h"    // scanline
+#include "core/textcursor.h"
 #include "core/tempfactor.h"  // tfconv, reccell
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -41,12 +42,13 @@ struct Phase {
 
 class FprofReader {
 public:
-    FprofReader(Document& d, FileFormat code) : doc_(d), code_(code) {}
+    FprofReader(Document& d, FileFormat code, TextCursor& in) : doc_(d), code_(code), in_(in) {}
     bool run();
 
 private:
     Document& doc_;
     const FileFormat code_;
+    TextCursor& in_;
     ImportHeader h_{};
     // One data line as read: tabs expanded to blanks, cut to the buffer.
     char buf_[256] = {};
@@ -82,15 +84,15 @@ void FprofReader::fail() {
 // each is expanded to the next column of eight.
 bool FprofReader::physical(std::string& line) {
     line.clear();
-    int c = std::fgetc(impfp);
+    int c = in_.get();
     if (c == EOF) return false;
-    for (; c != EOF && c != '\n' && c != '\r'; c = std::fgetc(impfp)) {
+    for (; c != EOF && c != '\n' && c != '\r'; c = in_.get()) {
         if (c == '\t') line.append(8 - line.size() % 8, ' ');
         else if (line.size() < 4096) line += char(c);
     }
     if (c == '\r') {
-        int next = std::fgetc(impfp);
-        if (next != '\n' && next != EOF) std::ungetc(next, impfp);
+        int next = in_.get();
+        if (next != '\n' && next != EOF) in_.unget();
     }
     return true;
 }
@@ -145,11 +147,10 @@ int numbersonly(const char* line) {
 void FprofReader::skipnumeric(double number, int least, long most) {
     lineno_ = number;
     for (long k = 0; k < most; ++k) {
-        long at = std::ftell(impfp);
+        long at = in_.tell();
         if (!data()) return;
         if (numbersonly(buf_) < least) {
-            std::clearerr(impfp);
-            std::fseek(impfp, at, SEEK_SET);
+            in_.seek(at);
             return;
         }
     }
@@ -160,15 +161,14 @@ void FprofReader::skipnumeric(double number, int least, long most) {
 // as many as stand there.
 void FprofReader::skipkeyword() {
     for (;;) {
-        long at = std::ftell(impfp);
+        long at = in_.tell();
         if (!data()) return;
         const char* p = buf_ + std::strspn(buf_, " ");
         bool belongs = false;
         for (const char* key : {"MSYM", "DSYM", "BASR", "BASI"})
             belongs = belongs || strncasecmp(p, key, 4) == 0;
         if (!belongs) {
-            std::clearerr(impfp);
-            std::fseek(impfp, at, SEEK_SET);
+            in_.seek(at);
             return;
         }
     }
@@ -178,12 +178,11 @@ void FprofReader::skipkeyword() {
 // else, with no comment line before it (a comment opens the next block, whose
 // first line may hold six numbers too). The file stays where it was.
 bool FprofReader::betasfollow() {
-    const long at = std::ftell(impfp);
+    const long at = in_.tell();
     std::string line;
     while (physical(line) && line.find_first_not_of(' ') == std::string::npos) {
     }
-    std::clearerr(impfp);
-    std::fseek(impfp, at, SEEK_SET);
+    in_.seek(at);
     return !line.empty() && line[0] != '!' && numbersonly(line.substr(0, line.find('#')).c_str()) == 6;
 }
 
@@ -611,24 +610,21 @@ bool FprofReader::run() {
         if (chosen < 1) return false;
     }
     // Second pass: phases 1 up to the chosen one, which is imported.
-    std::clearerr(impfp);
-    std::rewind(impfp);
+    in_.rewind();
     if (!globals()) return false;
     for (int n = 1; n <= chosen; ++n)
         if (!phase(n, false, n == chosen, jbt)) return false;
-    impclose();
+    busyoff();
     if (jbt == 1 || jbt == 5 || jbt == -5 || jbt == 10 || jbt == -10) veclengths(doc_);
     return impfinish(doc_, code_, false, h_);
 }
 
 }  // namespace
 
-bool rdfprof(Document& d, FileFormat code, int open) {
-    setfmt(code);
-    ImportExit done;
-    if (!impbegin(d, open)) return false;
+bool rdfprof(Document& d, FileFormat code, const ImportText& file) {
     resetset(d, 0);
-    FprofReader reader(d, code);
+    TextCursor in(file.text);
+    FprofReader reader(d, code, in);
     return reader.run();
 }
 

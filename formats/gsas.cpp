@@ -8,7 +8,9 @@
 #include <string>
 
 #include "core/build.h"    // resetset, allocinat, addinat, adddataset, impdialog
-#include "core/lines.h"    // rdline, scanline
+#include "core/helpers.h"  // busyoff
+#include "core/lines.h"    // scanline
+#include "core/textcursor.h"
 #include "core/xtal.h"
 #include "formats/importkit.h"
 #include "formats/rietveld.h"
@@ -22,7 +24,7 @@
 
 namespace {
 
-constexpr int kRecLen = 80;  // rdline keeps at most 79 characters of a record
+constexpr int kRecLen = 80;  // a line read keeps at most 79 characters of a record
 
 // Columns from..from+len-1 (from 1) of rec equal key, case ignored.
 bool keyat(const char* rec, int from, const char* key) {
@@ -36,12 +38,13 @@ const char* datapart(const char* rec) { return std::strlen(rec) > 12 ? rec + 12 
 
 class GsasReader {
 public:
-    GsasReader(Document& d, FileFormat code) : doc_(d), code_(code) {}
+    GsasReader(Document& d, FileFormat code, TextCursor& in) : doc_(d), code_(code), in_(in) {}
     bool run();
 
 private:
     Document& doc_;
     const FileFormat code_;
+    TextCursor& in_;
     ImportHeader h_{};
     char rec_[kRecLen] = {};
     char phasedigit_[kMaxDataSets + 1] = {};
@@ -168,11 +171,10 @@ bool GsasReader::record() {
 
 bool GsasReader::run() {
     h_.acentric = 1;
-    long start = std::ftell(impfp);
-    if (start < 0) start = 0;
+    const long start = in_.tell();
     // First pass: the phases.
     int nphase = 0;
-    while (rdline(rec_, kRecLen, impfp)) {
+    while (in_.line(rec_, kRecLen)) {
         if (!keyat(rec_, 9, "PNAM")) continue;
         std::string name = trimmedfield(rec_, 15, 31);
         if (!adddataset(name.c_str(), nphase + 1)) continue;
@@ -185,25 +187,22 @@ bool GsasReader::run() {
         if (chosen < 1) return false;
         prefix[0] = 'C', prefix[1] = 'R', prefix[2] = 'S', prefix[3] = phasedigit_[chosen];
     }
-    std::clearerr(impfp);
-    std::fseek(impfp, start, SEEK_SET);
-    while (rdline(rec_, kRecLen, impfp)) {
+    in_.seek(start);
+    while (in_.line(rec_, kRecLen)) {
         if (prefix[0] && strncasecmp(rec_, prefix, 4) != 0) continue;
         if (!record()) return false;
     }
     handover();
-    impclose();
+    busyoff();
     return impfinish(doc_, code_, false, h_);
 }
 
 }  // namespace
 
-bool rdgsas(Document& d, FileFormat code, int open) {
-    setfmt(code);
-    ImportExit done;
-    if (!impbegin(d, open)) return false;
+bool rdgsas(Document& d, FileFormat code, const ImportText& file) {
     resetset(d, 0);
-    GsasReader reader(d, code);
+    TextCursor in(file.text);
+    GsasReader reader(d, code, in);
     return reader.run();
 }
 

@@ -3,7 +3,7 @@
 // five entry readers and the three writers (RETRIEVE, CAN/SND, Original).
 #pragma once
 
-#include <cstdio>
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <vector>
@@ -11,22 +11,24 @@
 #include "core/xtal.h"  // Document, ImportHeader, AtomSite
 #include "core/defs.h"  // FileFormat
 
+class TextCursor;
+struct ImportText;
+
 // The import entry for FmtIcsdRetrieve, FmtIcsdCanSnd, FmtIcsdOriginal and
 // FmtIcsdFindit: the code only names the format in use; the entries found in the
-// file decide which entry reader runs. With open 1 impfp is already open and
-// is read from its current position. False on Cancel, on a file that cannot be
-// opened and on a file without a recognised entry.
-bool rdicsd(Document& d, FileFormat code, int open);
+// text of file decide which entry reader runs. False when the data-set chooser
+// is cancelled and on a text without a recognised entry.
+bool rdicsd(Document& d, FileFormat code, const ImportText& file);
 
-// The entry readers. They read impfp from its current position into d, the
-// file read as format; with choose false the file holds one entry, read from
-// the start, with choose true only the entry whose collection code is code is
+// The entry readers. They read in from its current position into d, the file
+// read as format; with choose false the text holds one entry, read from the
+// start, with choose true only the entry whose collection code is code is
 // read. Each ends with finishimport and returns true.
-bool rdicsdret(Document& d, FileFormat format, bool isopen, bool choose, int code);
-bool rdicsddate(Document& d, FileFormat format, bool isopen, bool choose, int code);
-bool rdicsdorg(Document& d, FileFormat format, bool isopen, bool choose, int code);
-bool rdicsdcan(Document& d, FileFormat format, bool isopen, bool choose, int code);
-bool rdicsdfnd(Document& d, FileFormat format, bool isopen, bool choose, int code);
+bool rdicsdret(Document& d, FileFormat format, TextCursor& in, bool choose, int code);
+bool rdicsddate(Document& d, FileFormat format, TextCursor& in, bool choose, int code);
+bool rdicsdorg(Document& d, FileFormat format, TextCursor& in, bool choose, int code);
+bool rdicsdcan(Document& d, FileFormat format, TextCursor& in, bool choose, int code);
+bool rdicsdfnd(Document& d, FileFormat format, TextCursor& in, bool choose, int code);
 
 // Writers of data set set of from: RETRIEVE, CAN/SND and Original. True when the file
 // was written; false on Cancel or after a message.
@@ -38,13 +40,14 @@ bool wricsdo(Document& from, int set);
 
 namespace icsd {
 
-// One line of the import file (read through rdline, 127 characters at most),
-// without its line end. For the styles that drop column one, the text is cut
+// One line of the import text (read as rdline reads a file, 127 characters at
+// most), without its line end. For the styles that drop column one, the text is cut
 // after the 80th character of the file line; rest() is the line without its
 // first character.
 struct Line {
     std::string text;
-    bool read(std::FILE* f, bool dropfirst);
+    // False at the end of the text.
+    bool read(TextCursor& in, bool dropfirst);
     const char* rest() const { return text.empty() ? "" : text.c_str() + 1; }
     // Columns from..to of the file line (1-based, inclusive), "" beyond its end.
     std::string cols(int from, int to) const;
@@ -116,10 +119,10 @@ bool splitlabel(const std::string& item, std::string* symbol, int* number);
 // The preparation every entry reader repeats: data set 0 of d reset, 20 atom
 // records, the hourglass; and the header cleared with acentric 1.
 ImportHeader startentry(Document& d);
-// An entry read from impfp after startentry: each line (its first character
+// An entry read from in after startentry: each line (its first character
 // dropped) goes to record until record returns false (the entry has ended) or
-// the file ends. The header record filled.
-ImportHeader readentry(Document& d, const std::function<bool(ImportHeader&, const Line&)>& record);
+// the text ends. The header record filled.
+ImportHeader readentry(Document& d, TextCursor& in, const std::function<bool(ImportHeader&, const Line&)>& record);
 // Shows an error box (caption "Error").
 void error(const char* text);
 

@@ -9,7 +9,8 @@
 #include "core/build.h"    // completecell
 #include "core/helpers.h"  // busyoff
 #include "formats/icsd.h"
-#include "formats/importkit.h"  // impfp
+#include "core/textcursor.h"
+#include "formats/importkit.h"  // impfinish
 
 namespace {
 
@@ -17,25 +18,26 @@ using namespace icsd;
 
 class CanReader {
 public:
-    CanReader(Document& d, bool choose, int code) : doc_(d), choose_(choose), code_(code) {}
+    CanReader(Document& d, TextCursor& in, bool choose, int code) : doc_(d), in_(in), choose_(choose), code_(code) {}
 
     ImportHeader run() {
         ImportHeader h = startentry(doc_);
         Line line;
-        bool more = line.read(impfp, false);
+        bool more = line.read(in_, false);
         while (more && !done_) more = record(h, line);
         return h;
     }
 
 private:
     Document& doc_;
+    TextCursor& in_;
     bool choose_;
     int code_;
     bool atoms_ = false;
     bool done_ = false;
 
     // Examines line; leaves the next line to examine in it (false at the end
-    // of the file).
+    // of the text).
     bool record(ImportHeader& h, Line& line) {
         const char* s = line.text.c_str();
         if (choose_) {
@@ -44,7 +46,7 @@ private:
                 int code = 0;
                 if (it.size() == 2 && integer(it[1], &code) && code == code_) choose_ = false;
             }
-            return line.read(impfp, false);
+            return line.read(in_, false);
         }
         if (begins(s, "---")) {
             done_ = true;
@@ -52,30 +54,30 @@ private:
         }
         if (begins(s, "NA:") || begins(s, "MN:")) {
             settitle(h, line.text.size() > 4 ? line.text.substr(4) : "");
-            return line.read(impfp, false);
+            return line.read(in_, false);
         }
         if (begins(s, "CE:")) {
             // The line after it is always read with it.
             std::string joined = line.text;
             Line next;
-            bool more = next.read(impfp, false);
+            bool more = next.read(in_, false);
             if (more && next.text.compare(0, 3, "   ") == 0) joined += " " + next.text;
             cell(h, joined);
             if (!more) return false;
         }
         if (begins(s, "AT COORDS:")) {
             atoms_ = true;
-            return line.read(impfp, false);
+            return line.read(in_, false);
         }
         if (atoms_) {
             if (line.text.compare(0, 5, "     ") == 0) {
                 atom(line);
-                return line.read(impfp, false);
+                return line.read(in_, false);
             }
             atoms_ = false;
         }
         if (begins(s, "ANISOTROPIC TEMPERATURE FACTORS")) return table(line);
-        return line.read(impfp, false);
+        return line.read(in_, false);
     }
 
     // Label in columns 12-17, element in 12-13, x, y, z the first three
@@ -98,12 +100,12 @@ private:
     }
 
     // The anisotropic table from its heading to a "---" line, an unreadable
-    // field or the end of the file; leaves the next line in line.
+    // field or the end of the text; leaves the next line in line.
     bool table(Line& line) {
         std::string kind = line.cols(34, 35);
         int tftype = kind == "B " ? 4 : kind == "BE" ? 0 : 8;
         for (;;) {
-            if (!line.read(impfp, false)) return false;
+            if (!line.read(in_, false)) return false;
             if (begins(line.text.c_str(), "---")) {
                 done_ = true;
                 return false;
@@ -112,7 +114,7 @@ private:
             for (int k = 0; k < 6; ++k)
                 if (!number(cutparen(line.cols(5 + 12 * k, 15 + 12 * k)), &v[k])) {
                     error("Error reading temp factor");
-                    return line.read(impfp, false);
+                    return line.read(in_, false);
                 }
             settf(doc_, noblanks(line.cols(1, 4)), v, 0, tftype, false);
         }
@@ -154,8 +156,8 @@ private:
 
 }  // namespace
 
-bool rdicsdcan(Document& d, FileFormat format, bool, bool choose, int code) {
-    CanReader reader(d, choose, code);
+bool rdicsdcan(Document& d, FileFormat format, TextCursor& in, bool choose, int code) {
+    CanReader reader(d, in, choose, code);
     ImportHeader h = reader.run();
     // completecell takes any non-zero rhombaxes for rhombohedral axes; here 1
     // means hexagonal axes.

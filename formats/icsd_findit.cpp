@@ -8,7 +8,8 @@
 #include <vector>
 
 #include "formats/icsd.h"
-#include "formats/importkit.h"  // impfp
+#include "core/textcursor.h"
+#include "formats/importkit.h"  // impfinish
 
 namespace {
 
@@ -25,18 +26,19 @@ int firstnumber(const std::string& text) {
 
 class FinditReader {
 public:
-    FinditReader(Document& d, bool choose, int code) : doc_(d), choose_(choose), code_(code) {}
+    FinditReader(Document& d, TextCursor& in, bool choose, int code) : doc_(d), in_(in), choose_(choose), code_(code) {}
 
     ImportHeader run() {
         ImportHeader h = startentry(doc_);
         Line line;
-        bool more = line.read(impfp, false);
+        bool more = line.read(in_, false);
         while (more) more = record(h, line);
         return h;
     }
 
 private:
     Document& doc_;
+    TextCursor& in_;
     bool choose_;
     int code_;
     bool found_ = false;
@@ -51,7 +53,7 @@ private:
     bool record(ImportHeader& h, Line& line) {
         const std::string& t = line.text;
         const char* s = t.c_str();
-        auto next = [&] { return line.read(impfp, false); };
+        auto next = [&] { return line.read(in_, false); };
         if (begins(s, "*data for") && found_) return false;
         if (choose_ && !found_) {
             if (begins(s, "Coll Code") && firstnumber(t) == code_) found_ = true;
@@ -167,8 +169,8 @@ private:
 
 }  // namespace
 
-bool rdicsdfnd(Document& d, FileFormat format, bool, bool choose, int code) {
-    FinditReader reader(d, choose, code);
+bool rdicsdfnd(Document& d, FileFormat format, TextCursor& in, bool choose, int code) {
+    FinditReader reader(d, in, choose, code);
     ImportHeader h = reader.run();
     return impfinish(d, format, false, h);
 }

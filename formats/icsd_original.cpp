@@ -6,7 +6,7 @@
 
 #include "core/helpers.h"  // busyoff
 #include "formats/icsd.h"
-#include "formats/importkit.h"  // impfp
+#include "formats/importkit.h"  // impfinish
 
 namespace {
 
@@ -14,14 +14,16 @@ using namespace icsd;
 
 class OriginalReader {
 public:
-    OriginalReader(Document& d, bool choose, int code) : doc_(d), choose_(choose), code_(code) {}
+    OriginalReader(Document& d, TextCursor& in, bool choose, int code)
+        : doc_(d), in_(in), choose_(choose), code_(code) {}
 
     ImportHeader run() {
-        return readentry(doc_, [this](ImportHeader& h, const Line& line) { return record(h, line); });
+        return readentry(doc_, in_, [this](ImportHeader& h, const Line& line) { return record(h, line); });
     }
 
 private:
     Document& doc_;
+    TextCursor& in_;
     bool choose_;
     int code_;
     bool found_ = false;
@@ -154,8 +156,8 @@ private:
 
 }  // namespace
 
-bool rdicsdorg(Document& d, FileFormat format, bool, bool choose, int code) {
-    OriginalReader reader(d, choose, code);
+bool rdicsdorg(Document& d, FileFormat format, TextCursor& in, bool choose, int code) {
+    OriginalReader reader(d, in, choose, code);
     ImportHeader h = reader.run();
     const bool ok = impfinish(d, format, false, h);
     busyoff();

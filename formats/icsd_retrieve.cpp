@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/icsd.h"
-#include "formats/importkit.h"  // impfp
+#include "formats/importkit.h"  // impfinish
 
 namespace {
 
@@ -36,15 +36,16 @@ void isovalue(Document& d, const std::string& element, const std::string& numtex
 
 class RetrieveReader {
 public:
-    RetrieveReader(Document& d, bool dated, bool choose, int code)
-        : doc_(d), dated_(dated), choose_(choose), code_(code) {}
+    RetrieveReader(Document& d, TextCursor& in, bool dated, bool choose, int code)
+        : doc_(d), in_(in), dated_(dated), choose_(choose), code_(code) {}
 
     ImportHeader run() {
-        return readentry(doc_, [this](ImportHeader& h, const Line& line) { return record(h, line); });
+        return readentry(doc_, in_, [this](ImportHeader& h, const Line& line) { return record(h, line); });
     }
 
 private:
     Document& doc_;
+    TextCursor& in_;
     bool dated_, choose_;
     int code_;
     bool found_ = false;
@@ -231,17 +232,17 @@ private:
     }
 };
 
-bool readretrieve(Document& d, FileFormat format, bool dated, bool choose, int code) {
-    RetrieveReader reader(d, dated, choose, code);
+bool readretrieve(Document& d, FileFormat format, TextCursor& in, bool dated, bool choose, int code) {
+    RetrieveReader reader(d, in, dated, choose, code);
     ImportHeader h = reader.run();
     return impfinish(d, format, false, h);
 }
 
 }  // namespace
 
-bool rdicsdret(Document& d, FileFormat format, bool, bool choose, int code) {
-    return readretrieve(d, format, false, choose, code);
+bool rdicsdret(Document& d, FileFormat format, TextCursor& in, bool choose, int code) {
+    return readretrieve(d, format, in, false, choose, code);
 }
-bool rdicsddate(Document& d, FileFormat format, bool, bool choose, int code) {
-    return readretrieve(d, format, true, choose, code);
+bool rdicsddate(Document& d, FileFormat format, TextCursor& in, bool choose, int code) {
+    return readretrieve(d, format, in, true, choose, code);
 }

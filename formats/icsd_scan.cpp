@@ -12,17 +12,17 @@
 
 #include "core/build.h"    // resetset, allocinat, addinat, adddataset, addsymline, impdialog
 #include "core/helpers.h"  // copytext, busyon
-#include "core/lines.h"    // rdline
+#include "core/textcursor.h"
 #include "core/ui.h"
 #include "formats/icsd.h"
-#include "formats/importkit.h"  // impfp, impopen, setfmt, pickset, ImportExit
+#include "formats/importkit.h"  // ImportText, pickset
 #include "core/textutil.h"  // copytext
 
 namespace icsd {
 
-bool Line::read(std::FILE* f, bool dropfirst) {
+bool Line::read(TextCursor& in, bool dropfirst) {
     char buf[128];
-    if (!f || !rdline(buf, sizeof buf, f)) {
+    if (!in.line(buf, sizeof buf)) {
         text.clear();
         return false;
     }
@@ -248,10 +248,10 @@ ImportHeader startentry(Document& d) {
     return h;
 }
 
-ImportHeader readentry(Document& d, const std::function<bool(ImportHeader&, const Line&)>& record) {
+ImportHeader readentry(Document& d, TextCursor& in, const std::function<bool(ImportHeader&, const Line&)>& record) {
     ImportHeader h = startentry(d);
     Line line;
-    while (line.read(impfp, true)) {
+    while (line.read(in, true)) {
         if (!record(h, line)) break;
     }
     return h;
@@ -319,19 +319,21 @@ std::string namefrom(const std::string& line, std::size_t from, std::size_t len)
 
 class Scan {
 public:
+    explicit Scan(TextCursor& in) : in_(in) {}
+
     Style style = Style::None;
     int count = 0;
     int codes[kMaxDataSets + 1] = {};
 
-    // Reads impfp to its end.
+    // Reads in to its end.
     void run() {
         icsd::Line line;
-        bool more = line.read(impfp, false);
+        bool more = line.read(in_, false);
         while (more) {
             int code = 0;
             Style s = header(line.text.c_str(), &code);
             if (s == Style::None) {
-                more = line.read(impfp, false);
+                more = line.read(in_, false);
                 continue;
             }
             if (style != Style::None && s != style) icsd::error("Conflicting file types");
@@ -345,6 +347,7 @@ public:
     }
 
 private:
+    TextCursor& in_;
     bool refused_ = false;
 
     // Lists the entry under text, until adddataset has refused once.
@@ -355,20 +358,20 @@ private:
 
     // Searches the lines after the header for the entry's name; these lines
     // are consumed. Leaves line at the next unexamined line; false at the end
-    // of the file.
+    // of the text.
     bool findname(Style s, int code, icsd::Line& line) {
         auto named = [&](const std::string& name) { offer(std::to_string(code) + " " + name); };
         switch (s) {
         case Style::CanSnd: {
             icsd::Line a, b;
-            if (!a.read(impfp, false) || !b.read(impfp, false)) return false;
-            if (begins(b.text.c_str(), "TV:") && !b.read(impfp, false)) return false;
+            if (!a.read(in_, false) || !b.read(in_, false)) return false;
+            if (begins(b.text.c_str(), "TV:") && !b.read(in_, false)) return false;
             named(namefrom(begins(b.text.c_str(), "MN:") ? b.text : a.text, 4, 22));
             break;
         }
         case Style::Findit:
             for (int k = 0; k < 30; ++k) {
-                if (!line.read(impfp, false)) return false;
+                if (!line.read(in_, false)) return false;
                 // The reader's columns: keyword in column 1, the name from column 13.
                 if (begins(line.text.c_str(), "Chem Name")) {
                     named(namefrom(line.text, 12, 24));
@@ -379,7 +382,7 @@ private:
             break;
         default:
             for (int k = 0; k < 6; ++k) {
-                if (!line.read(impfp, false)) return false;
+                if (!line.read(in_, false)) return false;
                 const char* rest = line.rest();
                 if (begins(rest, "NAME")) {
                     named(namefrom(line.text, 6, 24));
@@ -390,23 +393,21 @@ private:
             }
             break;
         }
-        return line.read(impfp, false);
+        return line.read(in_, false);
     }
 };
 
 }  // namespace
 
-bool rdicsd(Document& d, FileFormat code, int open) {
-    setfmt(code);
-    ImportExit done;
-    if (!impbegin(d, open)) return false;
+bool rdicsd(Document& d, FileFormat code, const ImportText& file) {
+    TextCursor in(file.text);
     resetset(d, 0);
     busyon();
     allocinat(d, 20);
 
-    const long start = std::ftell(impfp);
+    const long start = in.tell();
     nimpsets = 0;
-    Scan scan;
+    Scan scan(in);
     scan.run();
     if (scan.style == Style::None) {
         icsd::error("ICSD file type not identified");
@@ -420,14 +421,12 @@ bool rdicsd(Document& d, FileFormat code, int open) {
         choose = true;
         chosen = scan.codes[n];
     }
-    std::clearerr(impfp);
-    std::fseek(impfp, start < 0 ? 0 : start, SEEK_SET);
-    const bool isopen = open != 0;
+    in.seek(start);
     switch (scan.style) {
-    case Style::Dated: return rdicsddate(d, code, isopen, choose, chosen);
-    case Style::Retrieve: return rdicsdret(d, code, isopen, choose, chosen);
-    case Style::CanSnd: return rdicsdcan(d, code, isopen, choose, chosen);
-    case Style::Original: return rdicsdorg(d, code, isopen, choose, chosen);
-    default: return rdicsdfnd(d, code, isopen, choose, chosen);
+    case Style::Dated: return rdicsddate(d, code, in, choose, chosen);
+    case Style::Retrieve: return rdicsdret(d, code, in, choose, chosen);
+    case Style::CanSnd: return rdicsdcan(d, code, in, choose, chosen);
+    case Style::Original: return rdicsdorg(d, code, in, choose, chosen);
+    default: return rdicsdfnd(d, code, in, choose, chosen);
     }
 }

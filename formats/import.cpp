@@ -7,8 +7,9 @@
 #include <memory>
 
 #include "core/getfname.h"  // pathtoolong
-#include "core/lines.h"     // rdline
-#include "core/textfile.h"  // opentext, longline, readerror
+#include "core/build.h"     // impdialog
+#include "core/helpers.h"   // busyoff
+#include "core/textfile.h"  // readtext, longline, readerror
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "core/textutil.h"  // copytext
@@ -19,17 +20,44 @@ ImportReader importreader(FileFormat code) {
     return formattraits(code).reader;
 }
 
-bool rdformat(FileFormat code, int open) {
+bool fortranunit(FileFormat code) { return formattraits(code).fortranunit; }
+
+bool rdformat(FileFormat code, const std::string& path) {
     ImportReader reader = importreader(code);
     if (!reader) return false;
+    setfmt(code);
+    ImportText file;
+    file.path = path;
+    if (path.empty() && (!impdialog() || !impchoose(docstate, file.path))) return false;
+    copytext(imppath, file.path.c_str());
+    int err = 0;
+    const TextRead how = readtext(file.path.c_str(), file.text, err);
+    if (how == TextRead::NotOpened) {
+        if (fortranunit(code)) msgbox(openfailed("File open failed", file.path.c_str(), err), "Error");
+        else msgbox(fileopenfailed(file.path.c_str(), err), "Message");
+        return false;
+    }
+    // A read that failed part way, or a line beyond the cap, was noted by the
+    // stream (readerror, longline): the caller refuses the import and says so.
+    if (how == TextRead::Failed) return false;
+    return readimport(doc, code, file);
+}
+
+bool readimport(Document& d, FileFormat code, const ImportText& file) {
+    ImportReader reader = importreader(code);
+    if (!reader) return false;
+    setfmt(code);
     // The data-set names are the scratch of one import: a reader that names
     // none leaves none, not the names of the file read before.
     nimpsets = 0;
     std::memset(impsets, 0, sizeof impsets);
-    return reader(doc, code, open);
+    // The reader turns the hourglass on while it parses; it is off again on
+    // every way out.
+    struct BusyOff {
+        ~BusyOff() { busyoff(); }
+    } busyoff_at_end;
+    return reader(d, code, file);
 }
-
-bool opensitself(FileFormat code) { return formattraits(code).opensitself; }
 
 namespace {
 
@@ -86,17 +114,7 @@ bool runimport(FileFormat code, const std::string& preset, std::string& imported
         msgbox(pathtoolong("File open failed: the path is too long", preset), "Message");
     } else {
         ImportUser user;
-        if (preset.empty()) {
-            ok = rdformat(code, 0);
-        } else {
-            copytext(imppath, preset.c_str());
-            if (!opensitself(code)) impfp = opentext(imppath);
-            if (!opensitself(code) && !impfp) msgbox(fileopenfailed(imppath, errno), "Message");
-            else ok = rdformat(code, 1);
-        }
-        // A reader closes its file on every exit; this only guards against one
-        // that does not.
-        impclose();
+        ok = rdformat(code, preset);
     }
     // A line beyond the length cap, or a read that failed, ended a file early:
     // whatever the reader made of the part before it is not taken.

@@ -12,20 +12,28 @@
 
 // The reader of code (formats/formattable.h), or null when the code has none.
 ImportReader importreader(FileFormat code);
-// The dispatcher: clears the data-set names of the import before and runs the
-// reader of code with the flag open; false at once, without a message, for a
-// code without a reader.
-bool rdformat(FileFormat code, int open = 0);
-// True for the codes whose readers open imppath themselves (FDAT, DBWS, LHPM,
-// ORTEP).
-bool opensitself(FileFormat code);
+// The dispatcher on the open document: makes code the format in use; unless a
+// path is given, asks for the import options and the file; reads the file whole
+// (a file that does not open is said and refused; a read that fails or a line
+// beyond the length cap is noted, see runimport); and hands the text to
+// readimport. False at once, without a message, for a code without a reader;
+// false when the user cancels.
+bool rdformat(FileFormat code, const std::string& path = {});
+// Hands file to the reader of code, which builds the structure in d: makes
+// code the format in use and clears the data-set names of the import before;
+// the hourglass is off again when the reader returns. False at once, without a
+// message, for a code without a reader.
+bool readimport(Document& d, FileFormat code, const ImportText& file);
+// True for the codes whose readers read their text as a Fortran unit (FDAT,
+// DBWS, LHPM, ORTEP); a file of theirs that does not open is said as their
+// unit says it.
+bool fortranunit(FileFormat code);
 
 // The import entry point of the Import commands and the command line. The open
 // document is set aside, the reader runs on an empty one; when it fails the
 // document comes back as it was, when it succeeds the old one is released and
 // imported receives the imported file's path. With preset (a path from the
-// command line) the reader gets the file already open: no options dialog, no
-// file chooser. A read of the file (or of a file it includes) that fails part
+// command line) there is no options dialog and no file chooser. A read of the file (or of a file it includes) that fails part
 // way is no end of it: the import is refused with "File read error: " and
 // that file's name (caption "Error"), and what the reader would say after the
 // failure is kept back (its questions get their default answers), so that

@@ -1,22 +1,18 @@
 #include "formats/importkit.h"
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 
-#include "core/build.h"     // impdialog
 #include "core/constants.h" // kDegree
 #include "core/defs.h"      // ifmt, fmtname, fmtext
 #include "core/finish.h"    // finishimport
+#include "core/import_options.h"  // importoptions
 #include "core/transform_settings.h"  // xfsettings
 #include "core/getfname.h"  // getfname
-#include "core/helpers.h"   // copytext, busyoff
-#include "core/lines.h"     // rdline
-#include "core/textfile.h"  // opentext
+#include "core/textcursor.h"
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/formattable.h"  // formattraits
-#include "formats/fortran.h"  // fuopen
 
 #include "core/textutil.h"  // copytext
 
@@ -25,29 +21,17 @@ FileFormat setfmt(FileFormat code) {
     return code;
 }
 
-std::FILE* impmarker() {
-    // Any non-null address that no stream can have.
-    static char marker;
-    return reinterpret_cast<std::FILE*>(&marker);
-}
-
-std::FILE* impopen(DocumentState& state, int open) {
+bool impchoose(DocumentState& state, std::string& path) {
     int code = ifmt >= 0 && ifmt < kNumFormats ? ifmt : 0;
     char name[sizeof fmtname[0] + 1];
     copytext(name, fmtname[code]);
     std::string title = std::string("Import ") + name + " File";
     std::string typname = std::string(name) + " files";
     const char* ext = fmtext[code][0] ? fmtext[code] + 1 : fmtext[code];
-    char path[256] = {};
-    if (!getfname(state, 0, title.c_str(), ext, typname.c_str(), path)) return nullptr;
-    copytext(imppath, path);
-    if (!open) return impmarker();
-    std::FILE* f = opentext(imppath);
-    if (!f) {
-        msgbox(fileopenfailed(imppath, errno), "Message");
-        return nullptr;
-    }
-    return f;
+    char chosen[256] = {};
+    if (!getfname(state, 0, title.c_str(), ext, typname.c_str(), chosen)) return false;
+    path = chosen;
+    return true;
 }
 
 void setimpext(int code, const char* typed) {
@@ -56,29 +40,6 @@ void setimpext(int code, const char* typed) {
     char ext[sizeof fmtext[0]] = ".";
     std::strncat(ext, rest, sizeof ext - 2);
     copytext(fmtext[code], ext);
-}
-
-void impclose() {
-    if (impfp && impfp != impmarker()) std::fclose(impfp);
-    impfp = nullptr;
-    busyoff();
-}
-
-bool impbegin(Document& d, int open) {
-    if (!open) {
-        if (!impdialog()) return false;
-        impfp = impopen(d.state, 1);
-    }
-    return impfp && impfp != impmarker();
-}
-
-bool funitbegin(Document& d, int open, int unit) {
-    if (!open && (!impdialog() || !impopen(d.state, 0))) return false;
-    if (fuopen(unit, imppath, "RO") != 1) {
-        msgbox(openfailed("File open failed", imppath, errno), "Error");
-        return false;
-    }
-    return true;
 }
 
 ImportHeader centricp1() {
@@ -126,7 +87,7 @@ int pickset() {
     return n >= 1 && n <= nimpsets ? n : 0;
 }
 
-bool pickstart(std::FILE* f, const std::vector<long>& starts) {
+bool pickstart(TextCursor& in, const std::vector<long>& starts) {
     long start = 0;
     if (starts.size() >= 2) {
         int n = pickset();
@@ -135,8 +96,7 @@ bool pickstart(std::FILE* f, const std::vector<long>& starts) {
     } else if (starts.size() == 1) {
         start = starts[0];
     }
-    std::clearerr(f);
-    std::fseek(f, start, SEEK_SET);
+    in.seek(start);
     return true;
 }
 
@@ -156,9 +116,8 @@ bool hastext(const char* buf) {
 }
 }  // namespace
 
-bool nextdata(char* buf) {
-    if (!impfp) return false;
-    while (rdline(buf, 128, impfp)) {
+bool nextdata(TextCursor& in, char* buf) {
+    while (in.line(buf, 128)) {
         if (buf[0] != '!' && hastext(buf)) return true;
     }
     return false;

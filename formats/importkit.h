@@ -6,7 +6,6 @@
 
 #include "core/statename.h"
 
-#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,49 +14,32 @@
 struct Document;
 struct DocumentState;
 struct ImportHeader;
+class TextCursor;
 
-// The open import file (null when none is open).
-TESSARO_STATENAME inline std::FILE* impfp = nullptr;
-// Full path of the import file chosen or named on the command line.
+// Full path of the import under way (chosen or named on the command line); the
+// dispatcher sets it, the data-block chooser shows it.
 TESSARO_STATENAME inline char imppath[256];
+
+// What the dispatcher hands a reader: the path the file was read from (for
+// messages and for files the reader finds beside it) and the file's whole text.
+struct ImportText {
+    std::string path;
+    std::string text;
+};
 
 // Makes code the format in use (ifmt) and returns it.
 FileFormat setfmt(FileFormat code);
 
 // Asks for the import file of the format in use: title "Import <name> File",
 // type "<name> files", the format's extension without its dot, starting in
-// the open-dialog folder of state (which the chooser updates). Null on Cancel.
-// The chosen path goes into imppath; with open 0 nothing is opened and a
-// non-null marker (not a stream) is returned, with open 1 the file is opened for
-// reading and returned, or "File open failed" is shown and null returned.
-std::FILE* impopen(DocumentState& state, int open);
-// The marker impopen(0) returns.
-std::FILE* impmarker();
+// the open-dialog folder of state (which the chooser updates). False on Cancel;
+// otherwise path is the file chosen.
+bool impchoose(DocumentState& state, std::string& path);
 
 // Stores the extension typed for format code as a dot and at most three
 // characters ("cif" gives ".cif", "abcd" and ".abcd" give ".abc"); an empty
 // text keeps the extension the format had.
 void setimpext(int code, const char* typed);
-
-// Closes impfp (when open) and clears the hourglass: every exit of a reader
-// goes through it.
-void impclose();
-// Does impclose when it goes out of scope.
-struct ImportExit {
-    ImportExit() = default;
-    ImportExit(const ImportExit&) = delete;
-    ImportExit& operator=(const ImportExit&) = delete;
-    ~ImportExit() { impclose(); }
-};
-
-// The start of a reader of impfp into d: unless open, the import options dialog
-// and the file chooser (in d's folders), which opens the file. True when impfp
-// is the file to read.
-bool impbegin(Document& d, int open);
-// The start of a reader that opens imppath itself as a Fortran unit: unless
-// open, the options dialog and the chooser (without opening); then the unit,
-// or "File open failed" (caption "Error"). True when the unit is open.
-bool funitbegin(Document& d, int open, int unit);
 
 // The header a reader starts from when the file may name no space group: P -1
 // (Hall "-P 1", number 2, point group "i" / "B1", lattice P, centric, unique
@@ -78,10 +60,10 @@ bool impfinish(Document& d, FileFormat code, bool useops, const ImportHeader& h)
 // The data-set chooser over impsets 1..nimpsets: the chosen data set (1-based),
 // 0 on Cancel or for any answer outside 1..nimpsets.
 int pickset();
-// Positions f at the data set to read, given where each data set of the file
+// Positions in at the data set to read, given where each data set of the text
 // begins: the one chosen with pickset when there are two or more, the only one,
-// or the file's start when there is none. False when the chooser is cancelled.
-bool pickstart(std::FILE* f, const std::vector<long>& starts);
+// or the start when there is none. False when the chooser is cancelled.
+bool pickstart(TextCursor& in, const std::vector<long>& starts);
 
 // The note of the PDB and mmCIF readers on atoms in alternate locations: the
 // location letter met first, and whether atoms given only under other letters
@@ -90,10 +72,10 @@ bool pickstart(std::FILE* f, const std::vector<long>& starts);
 std::string altlocnote(const std::string& first, bool others, int leftout);
 // The name of data set i (1-based) of the last multi-data-set file; "" outside.
 const char* impsetname(int i);
-// Reads lines of impfp (128 bytes each) into buf until one that does not begin
+// Reads lines of in (128 bytes each) into buf until one that does not begin
 // with "!" and holds a character other than a blank before its end; false at
-// the end of the file. buf holds 128 characters.
-bool nextdata(char* buf);
+// the end of the text. buf holds 128 characters.
+bool nextdata(TextCursor& in, char* buf);
 
 // The read-error box of the keyword readers: "File read error: " and the first
 // 20 characters of the offending line (without its line end), caption "Error".

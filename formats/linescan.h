@@ -1,36 +1,27 @@
-// The lines of an import file read block by block, for readers that look at
-// only the first columns of each line of a large file: memory stays one block
-// however large the file, where TextLines holds the whole file and its lines.
+// The lines of an import text, for readers that look at only the first
+// columns of each line of a large file: each line is a view into the text, cut
+// to its first columns, so that no copy of the file is made.
 #pragma once
 
 #include <cstddef>
-#include <cstdio>
-#include <memory>
 #include <string>
 #include <string_view>
 
 class LineScanner {
 public:
-    // Reads f from its position on; each line is cut to its first `width`
-    // characters (at most a quarter of the block). LF, CR, CR LF and LF CR
-    // each end one line, a NUL byte reads as a blank, and a last line without
-    // an ending counts when it holds a character: the lines TextLines gives.
-    LineScanner(std::FILE* f, std::size_t width);
-    // The next line, valid until the next call; false at the end of the file
-    // (or at a read error, which the stream keeps).
+    // Reads text (which must outlive the scanner) from its start; each line is
+    // cut to its first `width` characters. LF, CR, CR LF and LF CR each end one
+    // line, a NUL byte reads as a blank, and a last line without an ending
+    // counts when it holds a character: the lines TextLines gives.
+    LineScanner(std::string_view text, std::size_t width) : text_(text), width_(width) {}
+    // The next line, valid until the next call; false at the end of the text.
     bool next(std::string_view& line);
-    // Back to where the scanner started; false when the stream cannot seek.
-    bool rewind();
+    // Back to the start.
+    void rewind() { pos_ = 0; }
 
 private:
-    static constexpr std::size_t kBlock = 1 << 16;
-    std::FILE* f_;
+    std::string_view text_;
     std::size_t width_;
-    long start_;
-    std::unique_ptr<char[]> buf_;
-    std::size_t pos_ = 0, end_ = 0;
-    std::size_t lf_ = kBlock + 1;  // the next LF at or after pos_ (end_: none); beyond: not looked for
-    char ending_ = 0;       // the character that ended the last line, for its pair
-    bool skipping_ = false; // in a line longer than width whose head is in head_
-    std::string head_;
+    std::size_t pos_ = 0;
+    std::string copy_;  // a line that held a NUL byte, with blanks in its place
 };

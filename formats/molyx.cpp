@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, setvector, impdialog
-#include "core/lines.h"    // rdline, scanline, scanfile
+#include "core/helpers.h"  // busyoff
+#include "core/lines.h"    // scanline
+#include "core/textcursor.h"
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/importkit.h"
@@ -64,7 +66,7 @@ enum class Stop { None, Error, End };
 
 class Positional {
 public:
-    Positional(Document& d, ImportHeader& h) : doc_(d), h_(h) {}
+    Positional(Document& d, ImportHeader& h, TextCursor& in) : doc_(d), h_(h), in_(in) {}
     // Reads from line 2 on; Stop::End when the file ended where it may.
     Stop run();
 
@@ -72,6 +74,7 @@ private:
     enum Need { First, All };
     Document& doc_;
     ImportHeader& h_;
+    TextCursor& in_;
     double v_ = 0;  // file version
     long natoms_ = 0, nC_ = 0, nP_ = 0, nO_ = 0, nE_ = 0, nF_ = 0, nsym_ = 0, nlate_ = 0, nskip_ = 0;
     long npoly_ = 0, nD_ = 0;
@@ -85,7 +88,7 @@ private:
     // n values dropped.
     bool skipints(long n, Need need = First);
     bool skipreals(long n, Need need = First);
-    bool line() { return rdline(line_, kLineLen, impfp) != nullptr; }
+    bool line() { return in_.line(line_, kLineLen) != nullptr; }
     // A count of a later group: a whole number of the int range.
     static bool count(long v) { return v >= 0 && v <= INT_MAX; }
     bool header();
@@ -98,7 +101,7 @@ private:
 bool Positional::ints(long* v, long n, Need need) {
     for (long k = 0; k < n; ++k) {
         long x = 0;
-        if (scanfile(impfp, "%ld", &x) != 1) return need == First ? k > 0 : false;
+        if (in_.scan("%ld", &x) != 1) return need == First ? k > 0 : false;
         if (v) v[k] = x;
     }
     return true;
@@ -107,7 +110,7 @@ bool Positional::ints(long* v, long n, Need need) {
 bool Positional::reals(double* v, long n, Need need) {
     for (long k = 0; k < n; ++k) {
         double x = 0;
-        if (scanfile(impfp, "%lf", &x) != 1) return need == First ? k > 0 : false;
+        if (in_.scan("%lf", &x) != 1) return need == First ? k > 0 : false;
         if (v) v[k] = x;
     }
     return true;
@@ -208,7 +211,7 @@ bool Positional::skipped() {
 bool Positional::atom() {
     AtomSite a = newatom();
     char word[kLineLen] = "";
-    if (scanfile(impfp, "%s", word) != 1) return false;
+    if (in_.scan("%s", word) != 1) return false;
     setlabel(a, word);
     skipints(1);
     long type = 0;
@@ -225,7 +228,7 @@ bool Positional::atom() {
     if (v_ > 4.9401) {
         long i1 = 0, i2 = 0;
         double r = 0;
-        if (scanfile(impfp, "%6ld %6ld %lf", &i1, &i2, &r) != 3) return false;
+        if (in_.scan("%6ld %6ld %lf", &i1, &i2, &r) != 3) return false;
     }
     if (extra_ != 0) {
         long n = h_.molkind == 3 ? 1 : nE_;
@@ -251,7 +254,7 @@ bool Positional::records() {
         if (v_ > 4.8101 && !skipreals(1)) return false;
         long i1 = 0, i2 = 0;
         double x = 0;
-        if (v_ > 4.9201 && scanfile(impfp, "%6ld %6ld %lf", &i1, &i2, &x) != 3) return false;
+        if (v_ > 4.9201 && in_.scan("%6ld %6ld %lf", &i1, &i2, &x) != 3) return false;
     }
     for (long r = 0; r < nC_; ++r) {
         if (!skipints(1) || !skipints(2) || !skipreals(3) || !skipints(3) || !skipints(6)) return false;
@@ -332,11 +335,9 @@ Stop Positional::run() {
     if (!header()) return Stop::Error;
     // Every atom record holds at least sixteen values: a count that the rest
     // of the file cannot hold is a read error before anything is allocated.
-    long here = std::ftell(impfp);
-    std::fseek(impfp, 0, SEEK_END);
-    long size = std::ftell(impfp);
-    std::fseek(impfp, here, SEEK_SET);
-    if (here < 0 || size < 0 || natoms_ > (size - here) / 16 + 1) return Stop::Error;
+    const long here = in_.tell();
+    const long size = long(in_.text().size());
+    if (natoms_ > (size - here) / 16 + 1) return Stop::Error;
     if (!allocinat(doc_, int(natoms_) + 10)) return Stop::None;
     if (!skipped()) return Stop::Error;
     for (long i = 0; i < natoms_; ++i)
@@ -459,28 +460,25 @@ bool Keywords::record(const char* line) {
 
 }  // namespace
 
-bool rdmolyx2(Document& d, std::FILE* f, ImportHeader* h) {
+bool rdmolyx2(Document& d, TextCursor& in, ImportHeader* h) {
     h->acentric = 1;
     Keywords reader(d, *h);
     char line[255];
-    while (rdline(line, sizeof line, f)) {
-        if (std::ferror(f) || !reader.record(line)) {
+    while (in.line(line, sizeof line)) {
+        if (!reader.record(line)) {
             filereaderror(line);
             return false;
         }
-        if (std::feof(f)) break;
     }
     return true;
 }
 
-bool rdmolyx(Document& d, FileFormat code, int open) {
-    setfmt(code);
-    ImportExit done;
-    if (!impbegin(d, open)) return false;
+bool rdmolyx(Document& d, FileFormat code, const ImportText& file) {
     resetset(d, 0);
     ImportHeader header{};
+    TextCursor in(file.text);
     char first[kLineLen];
-    if (!rdline(first, kLineLen, impfp)) {
+    if (!in.line(first, kLineLen)) {
         msgbox("Error reading file", "Error");
         return false;
     }
@@ -489,9 +487,9 @@ bool rdmolyx(Document& d, FileFormat code, int open) {
         return false;
     }
     if (std::strncmp(first, "MXUNIV2", 7) == 0) {
-        if (!rdmolyx2(d, impfp, &header)) return false;
+        if (!rdmolyx2(d, in, &header)) return false;
     } else {
-        Positional reader(d, header);
+        Positional reader(d, header, in);
         Stop stop = reader.run();
         if (stop == Stop::None) return false;
         if (stop == Stop::Error) {
@@ -499,6 +497,6 @@ bool rdmolyx(Document& d, FileFormat code, int open) {
             return false;
         }
     }
-    impclose();
+    busyoff();
     return impfinish(d, code, false, header);
 }

@@ -2,14 +2,15 @@
 // positional and their keyword form.
 #pragma once
 
-#include <cstdio>
-
 #include "core/xtal.h"  // Document, ImportHeader
 #include "core/defs.h"  // FileFormat
 
-// With open 1, impfp is the import file; otherwise the options dialog and the
-// file chooser run first. True when the structure went to finishimport.
-bool rdmolyx(Document& d, FileFormat code, int open);
-// The keyword form from its second line to the end of f: fills h and appends
-// atoms and operator lines to data set 0 of d; false after its read-error box.
-bool rdmolyx2(Document& d, std::FILE* f, ImportHeader* h);
+struct ImportText;
+class TextCursor;
+
+// Parses the text of file. True when the structure went to finishimport.
+bool rdmolyx(Document& d, FileFormat code, const ImportText& file);
+// The keyword form from the position of in (its second line) to the end: fills
+// h and appends atoms and operator lines to data set 0 of d; false after its
+// read-error box.
+bool rdmolyx2(Document& d, TextCursor& in, ImportHeader* h);

@@ -9,8 +9,9 @@
 
 #include "core/constants.h"  // kProgDegree
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, completecell, impdialog
-#include "core/helpers.h"  // copytext, squeeze, busyon
-#include "core/lines.h"    // rdline, scanline, scanfile
+#include "core/helpers.h"  // copytext, squeeze, busyon, busyoff
+#include "core/lines.h"    // scanline
+#include "core/textcursor.h"
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/importkit.h"
@@ -42,7 +43,7 @@ void columns(char (&dst)[N], const char* line, std::size_t from, std::size_t n) 
 
 class OnxReader {
 public:
-    OnxReader(Document& d, ImportHeader& h) : doc_(d), h_(h) {}
+    OnxReader(Document& d, ImportHeader& h, TextCursor& in) : doc_(d), h_(h), in_(in) {}
     // False after the read-error box.
     bool run();
     bool valid() const { return vers_; }
@@ -50,6 +51,7 @@ public:
 private:
     Document& doc_;
     ImportHeader& h_;
+    TextCursor& in_;
     char line_[kLineLen + 1] = {};
     bool vers_ = false;
 
@@ -139,7 +141,7 @@ void OnxReader::cartesian() {
     columns(h_.carttext, line_, 5, 127);
     h_.aux2 = 3;
     int a = 0, b = 0;
-    if (scanfile(impfp, "%d %d", &a, &b) < 2) {
+    if (in_.scan("%d %d", &a, &b) < 2) {
         msgbox("Error reading Cartesian symmetry matrices", "Error");
         copytext(h_.hallsymbol, "P1");
         copytext(h_.sgnumtext, "1");
@@ -149,42 +151,36 @@ void OnxReader::cartesian() {
 
 bool OnxReader::run() {
     char first[80] = "";
-    if (!rdline(first, sizeof first, impfp)) {
+    if (!in_.line(first, sizeof first)) {
         filereaderror(first);
         return false;
     }
     columns(h_.title, first, 0, 80);
-    while (rdline(line_, sizeof line_, impfp)) {
-        if (std::ferror(impfp) || !record()) {
+    while (in_.line(line_, sizeof line_)) {
+        if (!record()) {
             filereaderror(line_);
             return false;
         }
-    }
-    if (std::ferror(impfp)) {
-        filereaderror(line_);
-        return false;
     }
     return true;
 }
 
 }  // namespace
 
-bool rdonx(Document& d, FileFormat code, int open) {
-    setfmt(code);
-    ImportExit done;
-    if (!impbegin(d, open)) return false;
+bool rdonx(Document& d, FileFormat code, const ImportText& file) {
     resetset(d, 0);
     busyon();
     if (!allocinat(d, 20)) return false;
     ImportHeader header{};
     header.acentric = 1;
-    OnxReader reader(d, header);
+    TextCursor in(file.text);
+    OnxReader reader(d, header, in);
     if (!reader.run()) return false;
     if (!reader.valid()) {
         msgbox("Not a valid .ONX file", "Error");
         return false;
     }
     completecell(&header);
-    impclose();
+    busyoff();
     return impfinish(d, code, false, header);
 }

@@ -126,10 +126,8 @@ bool readortep(Document& d, FileFormat code) {
 
 }  // namespace
 
-bool rdortep(Document& d, FileFormat code, int open) {
-    setfmt(code);
-    ImportExit done;
-    if (!funitbegin(d, open, kUnit)) return false;
+bool rdortep(Document& d, FileFormat code, const ImportText& file) {
+    fuopentext(kUnit, file.text);
     UnitExit unit;
     resetset(d, 0);
     return readortep(d, code);

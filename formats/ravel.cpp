@@ -12,7 +12,7 @@
 
 #include "core/build.h"    // resetset, allocinat, addinat
 #include "core/helpers.h"  // copytext, busyon
-#include "core/lines.h"    // rdline
+#include "core/textcursor.h"
 #include "core/sginfo.h"   // LookupTabSgName
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -66,13 +66,14 @@ const char* const kCellWords[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
 
 class RavelReader {
 public:
-    RavelReader(Document& d, ImportHeader& h) : doc_(d), h_(h) {}
+    RavelReader(Document& d, ImportHeader& h, TextCursor& in) : doc_(d), h_(h), in_(in) {}
     // False after the message when an atom line cannot be read.
     bool run();
 
 private:
     Document& doc_;
     ImportHeader& h_;
+    TextCursor& in_;
     bool titled_ = false;
     bool given_[6] = {};
     double value_[6] = {};
@@ -201,7 +202,7 @@ void RavelReader::finishcell() {
 bool RavelReader::run() {
     char buf[128];
     bool atoms = false;
-    while (rdline(buf, sizeof buf, impfp)) {
+    while (in_.line(buf, sizeof buf)) {
         std::string line(buf, strnlen(buf, sizeof buf));
         if (line.empty() || line[0] == '\n' || line[0] == '#') continue;
         if (atoms) {
@@ -220,10 +221,7 @@ bool RavelReader::run() {
 
 }  // namespace
 
-bool rdravel(Document& d, FileFormat code, int open) {
-    setfmt(code);
-    ImportExit done;
-    if (!impbegin(d, open)) return false;
+bool rdravel(Document& d, FileFormat code, const ImportText& file) {
     busyon();
     resetset(d, 0);
     if (!allocinat(d, 20)) return false;
@@ -231,9 +229,10 @@ bool rdravel(Document& d, FileFormat code, int open) {
     h.cellfound = true;
     copytext(h.sgnumtext, "0");
     h.uniqueaxis = 1;
-    RavelReader reader(d, h);
+    TextCursor in(file.text);
+    RavelReader reader(d, h, in);
     if (!reader.run()) return false;
-    impclose();
+    busyoff();
     // A symbol the space-group table does not know is refused there, and the
     // open document stays.
     return impfinish(d, code, false, h);

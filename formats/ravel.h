@@ -5,6 +5,7 @@
 #include "core/defs.h"  // FileFormat
 #include "core/xtal.h"  // Document
 
-// The reader (FmtRavel): options, file, parse, finishing. With open 1,
-// impfp is the file.
-bool rdravel(Document& d, FileFormat code, int open);
+struct ImportText;
+
+// The reader (FmtRavel): parse, finishing.
+bool rdravel(Document& d, FileFormat code, const ImportText& file);

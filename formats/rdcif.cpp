@@ -22,12 +22,12 @@
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, settfbylabel, ...
-#include "core/helpers.h"  // busyon
+#include "core/helpers.h"  // busyon, busyoff
 #include "core/textutil.h"  // copytext
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/importkit.h"
-#include "formats/textlines.h"  // readrest, startsnocase, trimview
+#include "formats/textlines.h"  // blanknuls, startsnocase, trimview
 
 namespace {
 
@@ -1038,13 +1038,13 @@ int cifint(std::string_view text) {
     return int(v);
 }
 
-bool rdcifp(Document& d, ImportHeader& header) {
+bool rdcifp(Document& d, std::string_view file, ImportHeader& header) {
     header = ImportHeader{};
     // A CIF lists every operator: the list is complete as it stands.
     header.acentric = 1;
     // An angle the file does not give is 90 degrees, as the CIF dictionary has it.
     for (int i = 3; i < 6; ++i) header.cell[i] = 90;
-    const std::string text = readrest(impfp);
+    const std::string text = blanknuls(file);
     CifReader reader(d, text, header);
     int blocks = reader.listblocks();
     if (blocks == 0) {
@@ -1082,14 +1082,11 @@ bool rdcifp(Document& d, ImportHeader& header) {
     return true;
 }
 
-bool rdcif(Document& d, FileFormat code, int open) {
-    setfmt(code);
-    ImportExit done;
-    if (!impbegin(d, open)) return false;
+bool rdcif(Document& d, FileFormat code, const ImportText& file) {
     resetset(d, 0);
     if (!allocinat(d, 20)) return false;
     ImportHeader header;
-    if (!rdcifp(d, header)) return false;
-    impclose();
+    if (!rdcifp(d, file.text, header)) return false;
+    busyoff();
     return impfinish(d, code, false, header);
 }

@@ -8,14 +8,15 @@
 #include "core/xtal.h"  // Document, ImportHeader
 #include "core/defs.h"  // FileFormat
 
-// The reader (FmtCif): options, file, block choice, parse, finishing.
-// With open 1, impfp is the file.
-bool rdcif(Document& d, FileFormat code, int open);
+struct ImportText;
 
-// The parser on impfp: lists the blocks, lets the user choose one, reads it
-// into header (cleared first) and data set 0 of d (no finishing). False when the
-// file has no block or the choice is cancelled.
-bool rdcifp(Document& d, ImportHeader& header);
+// The reader (FmtCif): block choice, parse, finishing.
+bool rdcif(Document& d, FileFormat code, const ImportText& file);
+
+// The parser on the text of a file: lists the blocks, lets the user choose
+// one, reads it into header (cleared first) and data set 0 of d (no
+// finishing). False when the text has no block or the choice is cancelled.
+bool rdcifp(Document& d, std::string_view text, ImportHeader& header);
 
 // The number at the start of text, cut at its first "(" (the standard
 // uncertainty); "?", "." and text that is no number read 0.

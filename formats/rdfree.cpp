@@ -10,7 +10,8 @@
 #include "core/build.h"    // resetset, addinat, addsymline, setform, impdialog
 #include "core/defs.h"
 #include "core/helpers.h"  // copytext, busyon
-#include "core/lines.h"    // rdline
+#include "core/lines.h"
+#include "core/textcursor.h"
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/importkit.h"
@@ -129,13 +130,14 @@ struct Defaults {
 
 class FreeReader {
 public:
-    FreeReader(Document& d, ImportHeader& h) : doc_(d), h_(h) {}
+    FreeReader(Document& d, ImportHeader& h, TextCursor& in) : doc_(d), h_(h), in_(in) {}
     void run();
     bool fractions = false;  // a coordinate was written as a fraction p/q
 
 private:
     Document& doc_;
     ImportHeader& h_;
+    TextCursor& in_;
     char line_[kLineLen] = {};
     int len_ = 0;
     bool used_ = false;
@@ -195,7 +197,7 @@ bool FreeReader::ask(const std::string& text) {
 // line end; false at the end of the file.
 bool FreeReader::ffline() {
     for (;;) {
-        if (!rdline(line_, kLineLen, impfp)) {
+        if (!in_.line(line_, kLineLen)) {
             line_[0] = 0;
             len_ = 0;
             return false;
@@ -582,22 +584,20 @@ void FreeReader::run() {
 
 }  // namespace
 
-bool rdfreep(Document& d, ImportHeader& header) {
+bool rdfreep(Document& d, std::string_view text, ImportHeader& header) {
     header = ImportHeader{};
     header.acentric = 1;
     busyon();
-    FreeReader reader(d, header);
+    TextCursor in(text);
+    FreeReader reader(d, header, in);
     reader.run();
     if (reader.fractions) msgbox("Coordinates written as fractions (such as 1/4) were read as their values", "Message");
     return true;
 }
 
-bool rdfree(Document& d, FileFormat code, int open) {
-    setfmt(code);
-    ImportExit done;
-    if (!impbegin(d, open)) return false;
+bool rdfree(Document& d, FileFormat code, const ImportText& file) {
     resetset(d, 0);
     ImportHeader header;
-    rdfreep(d, header);
+    rdfreep(d, file.text, header);
     return impfinish(d, code, false, header);
 }

@@ -9,18 +9,19 @@
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat
-#include "core/lines.h"    // rdline
+#include "core/helpers.h"  // busyoff
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "core/textcursor.h"
 #include "formats/importkit.h"
 #include "formats/textlines.h"
 
 namespace {
 
-// The next line of impfp that is not empty, without its line end; false at the end.
-bool nonempty(std::string& out) {
+// The next line of in that is not empty, without its line end; false at the end.
+bool nonempty(TextCursor& in, std::string& out) {
     char buf[128];
-    while (rdline(buf, sizeof buf, impfp)) {
+    while (in.line(buf, sizeof buf)) {
         out.assign(buf, strnlen(buf, sizeof buf));
         if (!out.empty() && out.back() == '\n') out.pop_back();
         if (!out.empty()) return true;
@@ -52,10 +53,8 @@ std::string listof(const std::vector<std::string>& labels, int count) {
 
 }  // namespace
 
-bool rdiza(Document& d, FileFormat code, int open) {
-    setfmt(code);
-    ImportExit done;
-    if (!impbegin(d, open)) return false;
+bool rdiza(Document& d, FileFormat code, const ImportText& file) {
+    TextCursor in(file.text);
     resetset(d, 2);
     if (!allocinat(d, 20)) return false;
     ImportHeader h = centricp1();
@@ -68,7 +67,7 @@ bool rdiza(Document& d, FileFormat code, int open) {
     std::string title, line;
     bool first = true, atoms = false;
     while (!atoms) {
-        if (!nonempty(line)) {
+        if (!nonempty(in, line)) {
             msgbox("End of file or read error", "Error");
             break;
         }
@@ -92,12 +91,12 @@ bool rdiza(Document& d, FileFormat code, int open) {
                 h.sgnumtext[0] = 0;
                 h.sgnumber = 0;
             }
-            if (!nonempty(line)) {
+            if (!nonempty(in, line)) {
                 msgbox("a, b, c line not found", "Error");
                 continue;
             }
             threevalues(line, h.cell, "Error reading a, b, c line");
-            if (!nonempty(line)) {
+            if (!nonempty(in, line)) {
                 msgbox("alpha, beta, gamma line not found", "Error");
                 continue;
             }
@@ -109,7 +108,7 @@ bool rdiza(Document& d, FileFormat code, int open) {
     copytext(h.title, title.substr(0, 79).c_str());
     std::vector<std::string> leftout;
     int nleft = 0;
-    while (atoms && nonempty(line)) {
+    while (atoms && nonempty(in, line)) {
         std::vector<std::string> f = blankwords(line);
         f.resize(7);
         AtomSite a;
@@ -134,6 +133,6 @@ bool rdiza(Document& d, FileFormat code, int open) {
         msgbox(std::to_string(nleft) + (nleft == 1 ? " atom" : " atoms") +
                    " without numbers for their coordinates or occupancy not imported: " + listof(leftout, nleft),
                "Message");
-    impclose();
+    busyoff();
     return impfinish(d, code, true, h);
 }

@@ -17,7 +17,7 @@
 
 #include "core/build.h"    // resetset, allocinat, addinat
 #include "core/elements.h"  // elementno, elementsymbol
-#include "core/helpers.h"  // busyon
+#include "core/helpers.h"  // busyon, busyoff
 #include "core/textutil.h"  // copytext
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -204,13 +204,13 @@ void pdbidentity(Document& d) {
     for (int i = 0; i < 3; ++i) d.pdbscale[3 + 4 * i] = 1.0;
 }
 
-bool rdpdbp(Document& d, ImportHeader& h) {
+bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
     h = ImportHeader{};
     // No SCALE lines, or any of them incomplete, leave the identity: nothing to convert.
     pdbidentity(d);
     bool scaleread[3] = {false, false, false};
     busyon();
-    LineScanner lines(impfp, kLineLen);
+    LineScanner lines(text, kLineLen);
     std::string_view line;
     // The atom records are counted first, so that the atoms take one block of
     // their own size, filled once; and alternate locations are looked after
@@ -222,7 +222,7 @@ bool rdpdbp(Document& d, ImportHeader& h) {
             ++records;
             alternates = alternates || columnat(line, 17) != ' ';
         }
-    if (!lines.rewind()) return false;
+    lines.rewind();
     if (records > d.maxatin && !allocinat(d, records)) return false;
     Alternates seen;
     char firstalt = 0;
@@ -327,14 +327,11 @@ bool rdpdbp(Document& d, ImportHeader& h) {
     return true;
 }
 
-bool rdpdb(Document& d, FileFormat code, int open) {
-    setfmt(code);
-    ImportExit done;
-    if (!impbegin(d, open)) return false;
+bool rdpdb(Document& d, FileFormat code, const ImportText& file) {
     resetset(d, 0);
     ImportHeader h;
     // The parser sizes the atom block from the file's atom records.
-    if (!rdpdbp(d, h)) return false;
-    impclose();
+    if (!rdpdbp(d, file.text, h)) return false;
+    busyoff();
     return impfinish(d, code, true, h);
 }

@@ -15,8 +15,9 @@
 
 #include "core/constants.h"  // kDegree
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, shxignored, shxignore
-#include "core/helpers.h"  // copytext, elementno, limitmsg
+#include "core/helpers.h"  // copytext, elementno, limitmsg, busyoff
 #include "core/lines.h"    // rdline
+#include "core/textcursor.h"
 #include "core/textfile.h"  // opentext
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -73,7 +74,10 @@ double ueq(const double u[6], const double cell[6]) {
 
 class ShelxReader {
 public:
-    ShelxReader(Document& d, ImportHeader& h) : doc_(d), h_(h) {}
+    // in is the main file's text, path where it was read (include files are
+    // found beside it).
+    ShelxReader(Document& d, ImportHeader& h, TextCursor& in, const std::string& path)
+        : doc_(d), h_(h), in_(in), path_(path) {}
     ~ShelxReader() { closeincludes(); }
     ShelxReader(const ShelxReader&) = delete;
     ShelxReader& operator=(const ShelxReader&) = delete;
@@ -88,7 +92,9 @@ public:
 private:
     Document& doc_;
     ImportHeader& h_;
-    std::vector<std::FILE*> outer_;  // the files that included the one being read
+    TextCursor& in_;
+    const std::string path_;
+    std::vector<std::FILE*> includes_;  // the open include files, innermost (the one being read) last
     // The main file and the open include files, innermost last (device and
     // inode), so that a file including itself, directly or through another,
     // is found.
@@ -116,6 +122,8 @@ private:
     double lastueq_ = 0;  // Ueq of the last atom with a U of its own
 
     void closeincludes();
+    // The next line of the file being read (rdline's line in buf); null at its end.
+    char* nextline(char* buf);
     void include(const std::string& line);
     // Ends the file being read; false when it was the main file.
     bool endfile();
@@ -129,17 +137,18 @@ private:
 
 void ShelxReader::closeincludes() {
     if (chain_.size() > 1) chain_.resize(1);
-    if (outer_.empty()) return;
-    std::fclose(impfp);
-    for (std::size_t i = outer_.size() - 1; i > 0; --i) std::fclose(outer_[i]);
-    impfp = outer_[0];
-    outer_.clear();
+    for (std::size_t i = includes_.size(); i > 0; --i) std::fclose(includes_[i - 1]);
+    includes_.clear();
+}
+
+char* ShelxReader::nextline(char* buf) {
+    return includes_.empty() ? in_.line(buf, kLineLen) : rdline(buf, kLineLen, includes_.back());
 }
 
 void ShelxReader::include(const std::string& line) {
     std::string rest = line.substr(1, line.find('\n') - 1);
     std::vector<std::string> w = blankwords(rest);
-    if (int(outer_.size()) >= kMaxIncludes) {
+    if (int(includes_.size()) >= kMaxIncludes) {
         ++nestskipped_;
         return;
     }
@@ -151,7 +160,7 @@ void ShelxReader::include(const std::string& line) {
     // A relative name is found beside the file that was imported.
     std::string path = name;
     if (!name.empty() && name[0] != '/') {
-        std::string base = imppath;
+        const std::string& base = path_;
         std::size_t slash = base.rfind('/');
         path = slash == std::string::npos ? name : base.substr(0, slash + 1) + name;
     }
@@ -174,8 +183,7 @@ void ShelxReader::include(const std::string& line) {
         return;
     }
     chain_.emplace_back(st.st_dev, st.st_ino);
-    outer_.push_back(impfp);
-    impfp = f;
+    includes_.push_back(f);
 }
 
 void ShelxReader::sayskipped() const {
@@ -198,11 +206,10 @@ void ShelxReader::sayskipped() const {
 }
 
 bool ShelxReader::endfile() {
-    if (outer_.empty()) return false;
+    if (includes_.empty()) return false;
     chain_.pop_back();
-    std::fclose(impfp);
-    impfp = outer_.back();
-    outer_.pop_back();
+    std::fclose(includes_.back());
+    includes_.pop_back();
     return true;
 }
 
@@ -218,11 +225,11 @@ double ShelxReader::resolve(double v) const {
 
 bool ShelxReader::run() {
     struct stat st;
-    if (::stat(imppath, &st) == 0) chain_.emplace_back(st.st_dev, st.st_ino);
+    if (::stat(path_.c_str(), &st) == 0) chain_.emplace_back(st.st_dev, st.st_ino);
     char buf[kLineLen];
     for (;;) {
         std::string line;
-        if (!rdline(buf, kLineLen, impfp)) {
+        if (!nextline(buf)) {
             msgbox("End of file or read error", "Error");
             line = "END";
         } else {
@@ -423,18 +430,16 @@ bool ShelxReader::atom(const std::string& line) {
 
 }  // namespace
 
-bool rdshelx(Document& d, FileFormat code, int open) {
-    setfmt(code);
-    ImportExit done;
-    if (!impbegin(d, open)) return false;
+bool rdshelx(Document& d, FileFormat code, const ImportText& file) {
     resetset(d, 2);
     if (!allocinat(d, 20)) return false;
     ImportHeader h = centricp1();
     {
-        ShelxReader reader(d, h);
+        TextCursor in(file.text);
+        ShelxReader reader(d, h, in, file.path);
         if (!reader.run()) return false;
         reader.sayskipped();
-        impclose();
+        busyoff();
         if (!reader.lattseen())
             msgbox("LATT command not found - centric P lattice will be assumed", "Warning");
         if (!reader.symmseen()) {

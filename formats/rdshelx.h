@@ -4,6 +4,8 @@
 #include "core/defs.h"  // FileFormat
 #include "core/xtal.h"  // Document
 
-// The reader (FmtShelx): options, file, parse (with include files),
-// finishing. With open 1, impfp is the file.
-bool rdshelx(Document& d, FileFormat code, int open);
+struct ImportText;
+
+// The reader (FmtShelx): parses the text of file (with the files it includes,
+// found beside file.path), then the finishing.
+bool rdshelx(Document& d, FileFormat code, const ImportText& file);

@@ -10,8 +10,8 @@
 
 #include "core/constants.h"  // kPi
 #include "core/build.h"    // resetset, addinat, addsymline
-#include "core/helpers.h"  // copytext, busyon
-#include "core/lines.h"    // rdline
+#include "core/helpers.h"  // copytext, busyon, busyoff
+#include "core/textcursor.h"
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/importkit.h"
@@ -92,20 +92,21 @@ std::string component(const std::string& row) {
 
 class WienReader {
 public:
-    WienReader(Document& d, ImportHeader& h) : doc_(d), h_(h) {}
+    WienReader(Document& d, ImportHeader& h, TextCursor& in) : doc_(d), h_(h), in_(in) {}
     // False after the message on a missing line.
     bool run();
 
 private:
     Document& doc_;
     ImportHeader& h_;
+    TextCursor& in_;
     char buf_[128] = {};
     // The next data line for the given step; false after the message.
     bool line(double step, std::string& out);
 };
 
 bool WienReader::line(double step, std::string& out) {
-    if (!nextdata(buf_)) {
+    if (!nextdata(in_, buf_)) {
         char text[64];
         std::snprintf(text, sizeof text, "Error reading file - line: %f", step);
         msgbox(text, "Error");
@@ -117,7 +118,7 @@ bool WienReader::line(double step, std::string& out) {
 }
 
 bool WienReader::run() {
-    if (!rdline(buf_, sizeof buf_, impfp)) {
+    if (!in_.line(buf_, sizeof buf_)) {
         msgbox("Error reading file - line: 1.000000", "Error");
         return false;
     }
@@ -195,16 +196,14 @@ bool WienReader::run() {
 
 }  // namespace
 
-bool rdwien(Document& d, FileFormat code, int open) {
-    setfmt(code);
-    ImportExit done;
-    if (!impbegin(d, open)) return false;
+bool rdwien(Document& d, FileFormat code, const ImportText& file) {
     resetset(d, 0);
     busyon();
     ImportHeader h{};
     h.acentric = 1;
-    WienReader reader(d, h);
+    TextCursor in(file.text);
+    WienReader reader(d, h, in);
     if (!reader.run()) return false;
-    impclose();
+    busyoff();
     return impfinish(d, code, false, h);
 }

@@ -5,8 +5,9 @@
 
 #include "core/defs.h"  // FileFormat
 #include "core/xtal.h"  // Document
+#include "formats/importkit.h"  // ImportText
 
-// FmtWien2k: options, file, parse, finishing. With open 1, impfp is the file.
-bool rdwien(Document& d, FileFormat code, int open);
+// FmtWien2k: parses the text of file, then the finishing.
+bool rdwien(Document& d, FileFormat code, const ImportText& file);
 // FmtIza, the same way.
-bool rdiza(Document& d, FileFormat code, int open);
+bool rdiza(Document& d, FileFormat code, const ImportText& file);

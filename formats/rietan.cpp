@@ -9,8 +9,9 @@
 
 #include "core/build.h"       // resetset, allocinat, addinat, addsymmat, impdialog
 #include "core/defs.h"        // degtorad
-#include "core/helpers.h"     // copytext, busyon
-#include "core/lines.h"       // rdline, scanline
+#include "core/helpers.h"     // copytext, busyon, busyoff
+#include "core/lines.h"       // scanline
+#include "core/textcursor.h"
 #include "core/sgservices.h"  // symmats
 #include "core/tempfactor.h"  // reccell
 #include "core/ui.h"
@@ -27,12 +28,13 @@ constexpr int kLineLen = 255;
 
 class RietanReader {
 public:
-    RietanReader(Document& d, FileFormat code) : doc_(d), code_(code) {}
+    RietanReader(Document& d, FileFormat code, TextCursor& in) : doc_(d), code_(code), in_(in) {}
     bool run();
 
 private:
     Document& doc_;
     const FileFormat code_;
+    TextCursor& in_;
     ImportHeader h_{};
     char line_[kLineLen] = {};
     long lineno_ = 0;
@@ -52,7 +54,7 @@ private:
 
 bool RietanReader::next() {
     ++lineno_;
-    if (rdline(line_, kLineLen, impfp)) return true;
+    if (in_.line(line_, kLineLen)) return true;
     msgbox("Error reading file", "Error");
     return false;
 }
@@ -187,19 +189,17 @@ bool RietanReader::run() {
         operatorline();
         if (!next()) return false;
     }
-    impclose();
+    busyoff();
     return impfinish(doc_, code_, true, h_);
 }
 
 }  // namespace
 
-bool rdrietan(Document& d, FileFormat code, int open) {
-    setfmt(code);
-    ImportExit done;
-    if (!impbegin(d, open)) return false;
+bool rdrietan(Document& d, FileFormat code, const ImportText& file) {
     resetset(d, 2);
     busyon();
-    RietanReader reader(d, code);
+    TextCursor in(file.text);
+    RietanReader reader(d, code, in);
     return reader.run();
 }
 

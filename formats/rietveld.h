@@ -8,15 +8,17 @@
 #include "core/defs.h"  // FileFormat
 #include "core/xtal.h"  // Document
 
-// Each reader imports one phase into data set 0 and ends with the import
-// finishing; open is 1 when the file is already given (impfp, or imppath for
-// the readers that open it as a Fortran unit).
-bool rdgsas(Document& d, FileFormat code, int open);
+struct ImportText;
+
+// Each reader parses the text of file, imports one phase into data set 0 and
+// ends with the import finishing. DBWS, LHPM and ORTEP read their text as a
+// Fortran unit.
+bool rdgsas(Document& d, FileFormat code, const ImportText& file);
 // code FmtDbws or FmtLhpm.
-bool rddbws(Document& d, FileFormat code, int open);
-bool rdortep(Document& d, FileFormat code, int open);
-bool rdrietan(Document& d, FileFormat code, int open);
-bool rdfprof(Document& d, FileFormat code, int open);
+bool rddbws(Document& d, FileFormat code, const ImportText& file);
+bool rdortep(Document& d, FileFormat code, const ImportText& file);
+bool rdrietan(Document& d, FileFormat code, const ImportText& file);
+bool rdfprof(Document& d, FileFormat code, const ImportText& file);
 
 // Columns from..from+width-1 (counted from 1) of line, cut at its end (line
 // feed, carriage return or NUL): the text as it stands.

@@ -2,40 +2,20 @@
 #include "formats/textlines.h"
 
 #include <strings.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 
-std::string readrest(std::FILE* f) {
-    std::string text;
-    if (f) {
-        // Room for the rest of a plain file at once, so that a large file is
-        // read straight into place rather than copied as the text grows; a
-        // pipe or a file that grows meanwhile is read on in blocks.
-        struct stat st {};
-        const long at = std::ftell(f);
-        std::size_t rest = 0;
-        if (at >= 0 && fstat(fileno(f), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > at)
-            rest = std::size_t(st.st_size - at);
-        std::size_t got = 0;
-        for (;;) {
-            if (got == text.size()) text.resize(got + std::max<std::size_t>(rest + 1, 65536));
-            const std::size_t n = std::fread(text.data() + got, 1, text.size() - got, f);
-            if (n == 0) break;
-            got += n;
-            rest = 0;
-        }
-        text.resize(got);
-    }
-    for (char* p = text.data(), *end = p + text.size(); (p = static_cast<char*>(std::memchr(p, 0, end - p)));)
+std::string blanknuls(std::string_view text) {
+    std::string out(text);
+    for (char* p = out.data(), *end = p + out.size(); (p = static_cast<char*>(std::memchr(p, 0, end - p)));)
         *p++ = ' ';
-    return text;
+    return out;
 }
 
-TextLines::TextLines(std::FILE* f) : text_(readrest(f)), whole_(!f || !std::ferror(f)) {
+TextLines::TextLines(std::string_view text) : text_(blanknuls(text)) {
     std::size_t start = 0, i = 0;
     const std::size_t size = text_.size();
     while (i < size) {

@@ -1,32 +1,25 @@
-// The rest of an import file held in memory as lines, for the readers that
-// look at a file twice (the CIF block list) or read very large files (PDB).
+// Import texts held in memory as lines, and the small text helpers of the
+// readers.
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 #include <vector>
 
-// The rest of f from its position to its end as one text; a NUL byte reads as
-// a blank, as it would end a C text early.
-std::string readrest(std::FILE* f);
+// text with each NUL byte read as a blank, as it would end a C text early.
+std::string blanknuls(std::string_view text);
 
 class TextLines {
 public:
-    // Reads f from its position to its end. LF, CR, CR LF and LF CR each end
-    // one line; a NUL byte reads as a blank, as it would end a C text early.
-    // A read that fails ends it early: whole() tells (and a stream of opentext
-    // notes the file, see readerror).
-    explicit TextLines(std::FILE* f);
+    // The lines of text. LF, CR, CR LF and LF CR each end one line; a NUL byte
+    // reads as a blank, as it would end a C text early.
+    explicit TextLines(std::string_view text);
     std::size_t size() const { return lines_.size(); }
     std::string_view operator[](std::size_t i) const { return lines_[i]; }
-    // False when a read failed before the end of the file.
-    bool whole() const { return whole_; }
 
 private:
     std::string text_;
     std::vector<std::string_view> lines_;
-    bool whole_ = true;
 };
 
 // The view without the blanks and tabs at its ends.

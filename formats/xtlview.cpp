@@ -14,7 +14,8 @@
 
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, addsymmat, adddataset, impdialog
 #include "core/helpers.h"  // copytext, busyoff
-#include "core/lines.h"    // rdline, scanline
+#include "core/lines.h"    // scanline
+#include "core/textcursor.h"
 #include "core/sginfo.h"   // LookupTabSgName
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -36,15 +37,15 @@ bool printable(const char* line) {
     return false;
 }
 
-// Scans the file for its data sets: their names go to the chooser's list and
+// Scans the text for its data sets: their names go to the chooser's list and
 // the position of each one's first line is returned.
-std::vector<long> scansets() {
+std::vector<long> scansets(TextCursor& in) {
     std::vector<long> starts;
     char line[kLineLen];
     bool inside = false;
     for (;;) {
-        long pos = std::ftell(impfp);
-        if (!rdline(line, kLineLen, impfp)) break;
+        long pos = in.tell();
+        if (!in.line(line, kLineLen)) break;
         if (std::strncmp(line, "  ", 2) == 0 || std::strncmp(line, "STOP", 4) == 0) continue;
         if (inside) {
             if (std::strncmp(line, "END", 3) == 0) inside = false;
@@ -77,17 +78,17 @@ std::string symbolof(std::string line) {
     return symbol;
 }
 
-// Reads the next line into line; an empty line at the end of the file.
-bool next(char* line) {
-    if (rdline(line, kLineLen, impfp)) return true;
+// Reads the next line into line; an empty line at the end of the text.
+bool next(TextCursor& in, char* line) {
+    if (in.line(line, kLineLen)) return true;
     line[0] = 0;
     return false;
 }
 
-// Numbers of the next line, the missing ones 0; false at the end of the file.
-bool numbers(char* line, double* v, int n) {
+// Numbers of the next line, the missing ones 0; false at the end of the text.
+bool numbers(TextCursor& in, char* line, double* v, int n) {
     for (int k = 0; k < n; ++k) v[k] = 0;
-    if (!next(line)) return false;
+    if (!next(in, line)) return false;
     double r[9] = {};
     scanline(line, "%f %f %f %f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &r[8]);
     for (int k = 0; k < n && k < 9; ++k) v[k] = r[k];
@@ -97,16 +98,16 @@ bool numbers(char* line, double* v, int n) {
 bool near(double a, double b) { return std::fabs(a - b) < 0.001; }
 
 // Code 0: the matrices, then the centring vectors up to a line of zeros.
-void matrices(Document& d, char* line, ImportHeader& h) {
+void matrices(TextCursor& in, Document& d, char* line, ImportHeader& h) {
     addsymline(d.xtal[d.iset], "X,Y,Z;");
     int n = 0;
-    if (!next(line)) return;
+    if (!next(in, line)) return;
     scanline(line, "%d", &n);
     bool full = false;
     for (int k = 0; k < n; ++k) {
         double m[3][4] = {};
         bool more = true;
-        for (int r = 0; r < 3 && more; ++r) more = numbers(line, m[r], 4);
+        for (int r = 0; r < 3 && more; ++r) more = numbers(in, line, m[r], 4);
         if (!more) return;
         bool inversion = true;
         for (int r = 0; r < 3; ++r)
@@ -124,7 +125,7 @@ void matrices(Document& d, char* line, ImportHeader& h) {
     }
     std::vector<std::vector<double>> vectors;
     double v[3];
-    while (numbers(line, v, 3) && (v[0] != 0 || v[1] != 0 || v[2] != 0)) vectors.push_back({v[0], v[1], v[2]});
+    while (numbers(in, line, v, 3) && (v[0] != 0 || v[1] != 0 || v[2] != 0)) vectors.push_back({v[0], v[1], v[2]});
     struct Centring {
         double v[3];
         const char* letter;
@@ -153,10 +154,10 @@ void matrices(Document& d, char* line, ImportHeader& h) {
 // stands for. The setting's Hall symbol goes into the header, so that the
 // import finishing assigns the group in that setting; without a table row for
 // it the symbol alone decides.
-void transposition(char* line, ImportHeader& h, double shift[3]) {
-    numbers(line, shift, 3);
+void transposition(TextCursor& in, char* line, ImportHeader& h, double shift[3]) {
+    numbers(in, line, shift, 3);
     double m[3][3];
-    for (auto& row : m) numbers(line, row, 3);
+    for (auto& row : m) numbers(in, line, row, 3);
     if (shift[0] != 0 || shift[1] != 0 || shift[2] != 0) return;
     struct Setting {
         int rows[3][3];
@@ -184,16 +185,16 @@ void transposition(char* line, ImportHeader& h, double shift[3]) {
     msgbox("Unknown axis transposition - try using symbol", "Error");
 }
 
-// The data set from its title line at the file's position.
-void readset(Document& d, ImportHeader& h) {
+// The data set from its title line at the position of in.
+void readset(TextCursor& in, Document& d, ImportHeader& h) {
     char line[kLineLen];
-    next(line);
+    next(in, line);
     copytext(h.title, bare(line).substr(0, 79).c_str());
-    next(line);
-    next(line);
+    next(in, line);
+    next(in, line);
     copytext(h.hmsymbol, symbolof(bare(line)).c_str());
 
-    next(line);
+    next(in, line);
     double c[6] = {};
     int code = 0;
     if (scanline(line, "%f %f %f %f %f %f %d", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5], &code) == 7) {
@@ -204,12 +205,12 @@ void readset(Document& d, ImportHeader& h) {
         code = 1;
     }
     double shift[3] = {};
-    if (code == 0) matrices(d, line, h);
-    else if (code < 0) transposition(line, h, shift);
+    if (code == 0) matrices(in, d, line, h);
+    else if (code < 0) transposition(in, line, h, shift);
     const bool shifted = shift[0] != 0 || shift[1] != 0 || shift[2] != 0;
 
     int mode = -1;  // -1 ISO, 0 ANISOB, 8 ANISOU
-    while (next(line) && std::strncmp(line, "END", 3) != 0) {
+    while (next(in, line) && std::strncmp(line, "END", 3) != 0) {
         if (std::strncmp(line, "ANIONS", 6) == 0) continue;
         if (std::strncmp(line, "ANISOB", 6) == 0) {
             mode = 0;
@@ -234,7 +235,7 @@ void readset(Document& d, ImportHeader& h) {
         atom.occ[0].sof = 1;
         atom.tftype = mode;
         double v[9];
-        numbers(line, v, mode < 0 ? 3 : 9);
+        numbers(in, line, v, mode < 0 ? 3 : 9);
         for (int k = 0; k < 3; ++k) {
             atom.xyz[k] = v[k];
             if (shifted) {
@@ -251,19 +252,17 @@ void readset(Document& d, ImportHeader& h) {
 
 }  // namespace
 
-bool rdxtl(Document& d, FileFormat code, int open) {
-    setfmt(code);
-    ImportExit done;
-    if (!impbegin(d, open)) return false;
+bool rdxtl(Document& d, FileFormat code, const ImportText& file) {
     resetset(d, 0);
     if (!allocinat(d, 20)) return false;
 
-    if (!pickstart(impfp, scansets())) return false;
+    TextCursor in(file.text);
+    if (!pickstart(in, scansets(in))) return false;
 
     ImportHeader header{};
     header.acentric = 1;
-    readset(d, header);
-    impclose();
+    readset(in, d, header);
+    busyoff();
     const bool ok = impfinish(d, code, false, header);
     busyoff();
     return ok;

@@ -14,7 +14,7 @@
 
 #include "core/defs.h"
 #include "core/xtal.h"
-#include "formats/fortran.h"  // fufile
+#include "formats/fortran.h"  // futext
 #include "formats/import.h"
 #include "fuzz.h"
 #include "shell/defaults.h"
@@ -33,8 +33,7 @@ inline void fuzzimport(FileFormat code, const char* name, const std::uint8_t* da
         FUZZ_CHECK(natin == before);
         FUZZ_CHECK(std::memcmp(titlebefore, title, sizeof title) == 0);
     }
-    FUZZ_CHECK(impfp == nullptr);
-    FUZZ_CHECK(fufile(4) == nullptr);
+    FUZZ_CHECK(futext(4) == nullptr);
     FUZZ_CHECK(natin >= 0 && natin <= maxatin);
     FUZZ_CHECK(nimpsets >= 0 && nimpsets <= kMaxDataSets);
     for (int i = 1; i <= nimpsets; ++i) FUZZ_CHECK(terminated(impsets[i]));

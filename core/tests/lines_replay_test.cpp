@@ -8,8 +8,10 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/lines.h"
+#include "core/textcursor.h"
 #include "core/testing/mutate.h"  // stream
 
 namespace {
@@ -136,6 +138,50 @@ TEST(LinesReplay, ScanfileOnRandomStreamsKeepsToItsDestinations) {
             EXPECT_TRUE(a.terminated());
         }
         std::fclose(f);
+    }
+}
+
+// The same random texts read through a TextCursor give what the stream gives:
+// the same lines, and the same fields with the same positions after them,
+// also after a conversion that failed (numbers, words and line ends as they
+// fall).
+TEST(LinesReplay, TextCursorReadsRandomTextsAsTheStreamDoes) {
+    std::mt19937 rng(17);
+    for (int c = 0; c < 300; ++c) {
+        std::string bytes = randomtext(rng, 30);
+        const int len = 2 + int(rng() % 30);
+        {
+            std::FILE* f = stream(bytes);
+            TextCursor in(bytes);
+            std::vector<char> a(static_cast<std::size_t>(len)), b(static_cast<std::size_t>(len));
+            for (;;) {
+                const bool sa = rdline(a.data(), len, f) != nullptr;
+                const bool sb = in.line(b.data(), len) != nullptr;
+                ASSERT_EQ(sa, sb) << "case " << c;
+                if (!sa) break;
+                ASSERT_EQ(a, b) << "case " << c;
+            }
+            std::fclose(f);
+        }
+        {
+            std::FILE* f = stream(bytes);
+            TextCursor in(bytes);
+            for (int k = 0; k < 40; ++k) {
+                long i1 = 0, i2 = 0;
+                double x1 = 0, x2 = 0;
+                char w1[8] = "", w2[8] = "";
+                const int g1 = scanfile(f, "%ld %lf %s", &i1, &x1, w1);
+                const int g2 = in.scan("%ld %lf %s", &i2, &x2, w2);
+                ASSERT_EQ(g1, g2) << "case " << c << ", scan " << k << ": " << testing::PrintToString(bytes);
+                ASSERT_EQ(std::ftell(f), in.tell()) << "case " << c << ", scan " << k;
+                if (g1 < 1) break;
+                EXPECT_EQ(i1, i2);
+                EXPECT_TRUE(x1 == x2 || (x1 != x1 && x2 != x2)) << x1 << " " << x2;
+                EXPECT_STREQ(w1, w2);
+                ASSERT_EQ(std::ftell(f), in.tell()) << "case " << c << ", scan " << k;
+            }
+            std::fclose(f);
+        }
     }
 }
 

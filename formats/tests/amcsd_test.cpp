@@ -54,7 +54,6 @@ TEST(AmericanMineralogist, ChooserOffersBothDataSets) {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 0);
         EXPECT_FALSE(readwith(FmtAmc, datafile("rutile_periclase.amc")));
-        EXPECT_EQ(impfp, nullptr);
         EXPECT_TRUE(user.messages.empty());
     }
 }
@@ -136,7 +135,6 @@ TEST(AmericanMineralogist, Errors) {
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text, c.message);
         EXPECT_EQ(user.messages[0].caption, "Error");
-        EXPECT_EQ(impfp, nullptr);
         EXPECT_FALSE(user.busynow);
     }
 }

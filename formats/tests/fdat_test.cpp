@@ -35,7 +35,7 @@ TEST(Fdat, FirstEntry) {
     ASSERT_EQ(nimpsets, 2);
     EXPECT_STREQ(impsetname(1), " ABCDEF01");
     EXPECT_STREQ(impsetname(2), " ABCDEF02");
-    EXPECT_EQ(fufile(4), nullptr) << "the unit is closed";
+    EXPECT_EQ(futext(4), nullptr) << "the unit is closed";
     EXPECT_STREQ(title, "ABCDEF01");
     const CrystalDataSet& d = xtal[0];
     EXPECT_EQ(d.sgnumber, 14);
@@ -136,18 +136,18 @@ TEST(Fdat, ReadFailures) {
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text, "Read failed for FDAT file (" + std::to_string(c.section) + ")");
         EXPECT_EQ(user.messages[0].caption, c.section == 6 ? "Message" : "Error");
-        EXPECT_EQ(fufile(4), nullptr);
+        EXPECT_EQ(futext(4), nullptr);
     }
     {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 0);
         EXPECT_FALSE(readwith(FmtFdat, datafile("two_entries.fdt")));
         EXPECT_TRUE(user.messages.empty());
-        EXPECT_EQ(fufile(4), nullptr);
+        EXPECT_EQ(futext(4), nullptr);
     }
     {
         ScriptedUi user;
-        EXPECT_FALSE(readwith(FmtFdat, missingfile()));
+        EXPECT_FALSE(rdformat(FmtFdat, missingfile()));
         EXPECT_TRUE(user.said("File open failed", "Error"));
     }
 }
@@ -155,8 +155,7 @@ TEST(Fdat, ReadFailures) {
 TEST(Fdat, ThroughTheDispatcher) {
     ScriptedUi user;
     freshstate();
-    copytext(imppath, datafile("ActaC57-1405_PtCl2As2_P21c.fdt").c_str());
-    EXPECT_TRUE(rdformat(FmtFdat, 1));
+    EXPECT_TRUE(rdformat(FmtFdat, datafile("ActaC57-1405_PtCl2As2_P21c.fdt")));
     EXPECT_EQ(xtal[0].sgnumber, 14);
 }
 

@@ -168,9 +168,9 @@ TEST(Fortran, RecordsThroughTheUnit) {
     EXPECT_EQ(fuerr(7), 1);
     furewind(7);
     EXPECT_EQ(furead(7, "(A2)", ""), 1) << "an empty list gives the item count";
-    EXPECT_NE(fufile(7), nullptr);
+    EXPECT_NE(futext(7), nullptr);
     fuclose(7);
-    EXPECT_EQ(fufile(7), nullptr);
+    EXPECT_EQ(futext(7), nullptr);
     EXPECT_EQ(fuopen(7, missingfile().c_str(), "RO"), -1);
     EXPECT_EQ(fuerr(7), -1);
 }

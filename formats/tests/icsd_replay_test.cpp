@@ -1,7 +1,7 @@
 // Corpus replay of the ICSD classifier and entry readers: seeded mutations and
 // every prefix of the five zincite files and the two-entry file. Whatever the
 // input, rdicsd returns, the counts stay inside their arrays, names, titles
-// and symbols are terminated inside their fields, the file is closed and the
+// and symbols are terminated inside their fields, no file stays open and the
 // hourglass is off; questions and the chooser are answered by the script.
 #include <gtest/gtest.h>
 
@@ -16,6 +16,7 @@
 #include "core/xtal.h"
 #include "formats/icsd.h"
 #include "formats/import.h"
+#include "formats/importkit.h"  // ImportText
 #include "icsdfixture.h"
 #include "importfixture.h"
 
@@ -41,10 +42,8 @@ TEST(IcsdReplay, MutatedAndCutFiles) {
         // The chooser, when it comes: cancel, the first or the second entry.
         user.expect_dialog("CIF_LIST", int(seed % 3));
         freshstate();
-        impfp = std::fopen(writefile("replay.ret", text).c_str(), "r");
-        ASSERT_NE(impfp, nullptr);
         const FileFormat codes[] = {FmtIcsdRetrieve, FmtIcsdCanSnd, FmtIcsdOriginal, FmtIcsdFindit};
-        read += rdicsd(doc, codes[seed % 4], 1);
+        read += readimport(doc, codes[seed % 4], ImportText{"replay.ret", text});
         checkimported();
         checkcoordinates();
         checkclosed(user, fds);

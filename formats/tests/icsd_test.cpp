@@ -18,6 +18,7 @@
 #include "core/xtal.h"
 #include "formats/icsd.h"
 #include "formats/import.h"
+#include "formats/importkit.h"  // ImportText
 #include "icsdfixture.h"
 #include "importfixture.h"
 #include "core/textutil.h"  // copytext
@@ -40,11 +41,15 @@ const AtomSite* site(const char* label) {
     return nullptr;
 }
 
-// Imports text through rdicsd under code with the file already open.
+// Hands text to the reader of code as the text of a file, from a fresh state.
 bool import(const std::string& text, FileFormat code = FmtIcsdRetrieve) {
     freshstate();
-    impfp = std::fopen(writefile("icsd.txt", text).c_str(), "r");
-    return rdicsd(doc, code, 1);
+    return readimport(doc, code, ImportText{"icsd.txt", text});
+}
+
+// Hands text straight to rdicsd, past what readimport does before and after.
+bool icsdparse(const std::string& text, FileFormat code = FmtIcsdRetrieve) {
+    return rdicsd(doc, code, ImportText{"icsd.txt", text});
 }
 
 // Positions of the imported atoms in the unit cell.
@@ -109,14 +114,13 @@ TEST(Icsd, ZinciteInEveryStyleUnderEveryCode) {
             for (const auto& m : user.messages) ADD_FAILURE() << m.text;
             expectzincite(std::strstr(name, ".can") != nullptr);
             EXPECT_FALSE(user.busynow);
-            EXPECT_EQ(impfp, nullptr);
         }
     }
-    // Once through the dispatcher.
+    // Once through the dispatcher with a path, as the command line gives one.
     ScriptedUi user;
     freshstate();
-    impfp = std::fopen(writefile("icsd.txt", icsdfile("zincite.ret")).c_str(), "r");
-    ASSERT_TRUE(rdformat(FmtIcsdRetrieve, 1));
+    ASSERT_TRUE(rdformat(FmtIcsdRetrieve, writefile("icsd.txt", icsdfile("zincite.ret"))));
+    EXPECT_FALSE(user.busynow);
     expectzincite(false);
 }
 
@@ -175,7 +179,6 @@ TEST(Icsd, Classifier) {
         EXPECT_FALSE(import(two));
         EXPECT_EQ(natin, 0);
         EXPECT_FALSE(user.busynow);
-        EXPECT_EQ(impfp, nullptr);
     }
     {
         SCOPED_TRACE("the ICSD header without a date is a RETRIEVE header");
@@ -212,14 +215,15 @@ TEST(Icsd, Classifier) {
         EXPECT_TRUE(user.said("ICSD file type not identified", "Error"));
         EXPECT_EQ(natin, 0);
         EXPECT_FALSE(user.busynow);
-        EXPECT_EQ(impfp, nullptr);
     }
     {
         SCOPED_TRACE("an entry without a name is listed by its code, never by a stale name");
+        // Straight to the reader: the dispatcher clears the names itself.
         ScriptedUi user;
+        freshstate();
         copytext(impsets[2], "stale name");
         user.expect_dialog("CIF_LIST", 2);
-        ASSERT_TRUE(import(entry(7, "Halite") + entry(9161, nullptr, "      K    1  1.000    4a 0 0 0")));
+        ASSERT_TRUE(icsdparse(entry(7, "Halite") + entry(9161, nullptr, "      K    1  1.000    4a 0 0 0")));
         EXPECT_STREQ(impsets[2], "9161");
         ASSERT_EQ(natin, 1);
         EXPECT_STREQ(icsdatom(0).label, "K1");
@@ -246,6 +250,29 @@ std::string replaced(std::string text, const std::string& from, const std::strin
     for (std::size_t p = text.find(from); p != std::string::npos; p = text.find(from, p + to.size()))
         text.replace(p, from.size(), to);
     return text;
+}
+
+// Every line end the files may carry, and none after the last line, read as
+// line feeds; a NUL ends its line.
+TEST(Icsd, LineEndsAndNul) {
+    for (const char* name : kZinciteFiles) {
+        const std::string lf = icsdfile(name);
+        for (const char* end : {"\r\n", "\r", "\n\r"}) {
+            SCOPED_TRACE(std::string(name) + " with line end " + (end[0] == '\r' ? "CR" : "LF") +
+                         (end[1] ? (end[1] == '\r' ? " CR" : " LF") : ""));
+            ScriptedUi user;
+            std::string text = replaced(lf, "\n", end);
+            ASSERT_TRUE(import(text.substr(0, text.size() - std::strlen(end)), FmtIcsdCanSnd));
+            for (const auto& m : user.messages) ADD_FAILURE() << m.text;
+            expectzincite(std::strstr(name, ".can") != nullptr);
+        }
+    }
+    ScriptedUi user;
+    const std::string nul("4a 0 0 0\0 0.5\n", 14);
+    ASSERT_TRUE(import(replaced(entry(1, "Halite"), "4a 0 0 0\n", nul)));
+    ASSERT_EQ(natin, 1);
+    EXPECT_DOUBLE_EQ(icsdatom(0).occ[0].sof, 1);
+    EXPECT_TRUE(user.messages.empty());
 }
 
 TEST(Icsd, EveryStyleReadsOnlyTheChosenEntry) {

@@ -20,6 +20,7 @@
 #include "docfixture.h"  // slurp
 #include "formats/icsd.h"
 #include "formats/import.h"
+#include "formats/importkit.h"  // ImportText
 #include "formats/options.h"
 #include "formats/owndata.h"
 #include "icsdfixture.h"
@@ -39,8 +40,7 @@ protected:
     // Imports text as an ICSD file into data set 0.
     void load(const std::string& text) {
         freshstate();
-        impfp = std::fopen(writefile("in.txt", text).c_str(), "r");
-        ASSERT_TRUE(rdicsd(doc, FmtIcsdRetrieve, 1));
+        ASSERT_TRUE(readimport(doc, FmtIcsdRetrieve, ImportText{"in.txt", text}));
         iset = 0;
     }
 

@@ -78,7 +78,6 @@ void expectrefused(FileFormat code, const std::string& path, long long after, co
     EXPECT_EQ(out.messages.back().caption, "Error");
     before.expectsame();
     EXPECT_EQ(openfds(), fds);
-    EXPECT_EQ(impfp, nullptr);
 }
 
 // The file imports whole when nothing fails; its atom count.

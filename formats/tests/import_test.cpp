@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "core/build.h"
+#include "core/textcursor.h"
 #include "core/defs.h"
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
@@ -71,39 +72,33 @@ TEST(Dispatcher, FreeFormAsksForOptionsThenItsFile) {
         EXPECT_EQ(user.filerequests[0].ext, "abc");
         EXPECT_TRUE(user.said("File open failed:\n" + missingfile(), "Message"));
         EXPECT_EQ(std::string(imppath), missingfile());
-        EXPECT_EQ(impfp, nullptr);
         EXPECT_FALSE(user.busynow);
     }
 }
 
-TEST(Dispatcher, ImportFileChooserWithoutOpening) {
+TEST(Dispatcher, ImportFileChooserOpensNothing) {
     freshstate();
     setfmt(FmtOrtep);
     ScriptedUi user;
     user.expect_file("/some/where/x.ort");
-    std::FILE* f = impopen(docstate, 0);
-    EXPECT_EQ(f, impmarker());
-    EXPECT_STREQ(imppath, "/some/where/x.ort");
+    std::string path;
+    EXPECT_TRUE(impchoose(docstate, path));
+    EXPECT_EQ(path, "/some/where/x.ort");
     EXPECT_EQ(user.filerequests.at(0).title, "Import ORTEP File");
     EXPECT_EQ(user.filerequests.at(0).ext, "ort");
-    impfp = f;
-    impclose();  // the marker is no stream: nothing is closed
-    EXPECT_EQ(impfp, nullptr);
 }
 
 TEST(Dispatcher, NextDataSkipsCommentsAndBlankLines) {
-    impfp = std::tmpfile();
-    std::fputs("! comment\n   \n\n!x\n\t\t\nA line\n  \r\n!\nlast", impfp);
-    std::rewind(impfp);
+    const std::string text = "! comment\n   \n\n!x\n\t\t\nA line\n  \r\n!\nlast";
+    TextCursor in(text);
     char buf[128];
-    ASSERT_TRUE(nextdata(buf));
+    ASSERT_TRUE(nextdata(in, buf));
     EXPECT_STREQ(buf, "\t\t\n") << "a line of tabs is not blank";
-    ASSERT_TRUE(nextdata(buf));
+    ASSERT_TRUE(nextdata(in, buf));
     EXPECT_STREQ(buf, "A line\n");
-    ASSERT_TRUE(nextdata(buf));
+    ASSERT_TRUE(nextdata(in, buf));
     EXPECT_STREQ(buf, "last\n");
-    EXPECT_FALSE(nextdata(buf));
-    impclose();
+    EXPECT_FALSE(nextdata(in, buf));
 }
 
 TEST(Dispatcher, PicksetTakesOnlyAListedDataSet) {
@@ -176,7 +171,6 @@ TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {
         EXPECT_EQ(user.pending(), 0u);
         before.expectsame();
         EXPECT_EQ(openfds(), fds);
-        EXPECT_EQ(impfp, nullptr);
         EXPECT_FALSE(user.busynow);
     }
     {

@@ -119,13 +119,17 @@ void openquartz() {
 }
 
 bool readwith(FileFormat code, const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    EXPECT_TRUE(in.good()) << "cannot read " << path;
+    if (!in) return false;
+    std::stringstream s;
+    s << in.rdbuf();
+    return readtextwith(code, s.str(), path);
+}
+
+bool readtextwith(FileFormat code, const std::string& text, const std::string& path) {
     freshstate();
-    copytext(imppath, path.c_str());
-    if (!opensitself(code)) {
-        impfp = std::fopen(path.c_str(), "r");
-        if (!impfp) return false;
-    }
-    return importreader(code)(doc, code, 1);
+    return readimport(doc, code, ImportText{path, text});
 }
 
 void answerrandomly(ScriptedUi& user, std::mt19937& answers) {
@@ -141,7 +145,6 @@ void answerrandomly(ScriptedUi& user, std::mt19937& answers) {
 
 void checkclosed(const ScriptedUi& user, int fds) {
     ASSERT_EQ(openfds(), fds) << "a file was left open";
-    ASSERT_EQ(impfp, nullptr);
     ASSERT_FALSE(user.busynow) << "the hourglass was left on";
 }
 

@@ -21,10 +21,11 @@ std::string missingfile();
 // Number of open file descriptors of this process.
 int openfds();
 
-// Runs the reader of code with open 1 on the file at path from a fresh state:
-// impfp is the file opened for reading, or, for a reader that opens the file
-// itself (opensitself), only imppath is set.
+// Hands the reader of code the text of the file at path (through readimport),
+// from a fresh state; false, with a test failure, when the file cannot be read.
 bool readwith(FileFormat code, const std::string& path);
+// Hands the reader of code text, as a file at path would give it.
+bool readtextwith(FileFormat code, const std::string& text, const std::string& path = "import.txt");
 
 // The free-form file of low quartz.
 extern const char kQuartz[];
@@ -68,7 +69,7 @@ bool terminated(const char (&text)[N]) {
 void answerrandomly(ScriptedUi& user, std::mt19937& answers);
 
 // What every import leaves behind it, read or not: as many open file
-// descriptors as fds, impfp closed and the hourglass of user off. Fails the
+// descriptors as fds and the hourglass of user off. Fails the
 // running test otherwise.
 void checkclosed(const ScriptedUi& user, int fds);
 

@@ -1,6 +1,6 @@
-// Lines read block by block: the lines TextLines gives for the same bytes,
-// cut to their first columns, also where a line ending, a pair of line-ending
-// characters or a long line falls across the boundary of two blocks.
+// Lines scanned as views: the lines TextLines gives for the same bytes, cut to
+// their first columns, also for long lines, pairs of line-ending characters
+// and NUL bytes.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -13,13 +13,11 @@
 
 namespace {
 
-constexpr std::size_t kBlock = 1 << 16;  // the scanner's block
+constexpr std::size_t kBlock = 1 << 16;  // 64 KiB: lines and endings around such a boundary
 constexpr std::size_t kWidth = 89;
 
 std::vector<std::string> expected(const std::string& bytes) {
-    std::FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r");
-    TextLines lines(f);
-    std::fclose(f);
+    TextLines lines(bytes);
     std::vector<std::string> out;
     for (std::size_t i = 0; i < lines.size(); ++i) out.emplace_back(lines[i].substr(0, kWidth));
     return out;
@@ -58,29 +56,13 @@ TEST(LineScanner, GivesTheLinesOfTextLines) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
-        std::FILE* f = fmemopen(const_cast<char*>(c.bytes.data()), c.bytes.size(), "r");
-        ASSERT_NE(f, nullptr);
-        LineScanner s(f, kWidth);
+        LineScanner s(c.bytes, kWidth);
         const std::vector<std::string> want = expected(c.bytes);
         EXPECT_EQ(scanned(s), want);
-        // Read again from where it started.
-        ASSERT_TRUE(s.rewind());
+        // Read again from the start.
+        s.rewind();
         EXPECT_EQ(scanned(s), want);
-        std::fclose(f);
     }
-}
-
-TEST(LineScanner, StartsWhereTheStreamStands) {
-    std::string bytes = "first\nsecond\r\nthird";
-    std::FILE* f = fmemopen(bytes.data(), bytes.size(), "r");
-    ASSERT_NE(f, nullptr);
-    char buf[16];
-    ASSERT_NE(std::fgets(buf, sizeof buf, f), nullptr);
-    LineScanner s(f, kWidth);
-    EXPECT_EQ(scanned(s), (std::vector<std::string>{"second", "third"}));
-    ASSERT_TRUE(s.rewind());
-    EXPECT_EQ(scanned(s), (std::vector<std::string>{"second", "third"}));
-    std::fclose(f);
 }
 
 }  // namespace

@@ -3,11 +3,11 @@
 // and the refusals.
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <string>
 
 #include "core/build.h"
 #include "core/defs.h"
+#include "core/textcursor.h"
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "formats/import.h"
@@ -22,13 +22,10 @@ bool readmolyx(const std::string& text) { return readwith(FmtMolyx, writefile("t
 ImportHeader keywords(const std::string& text, bool* ok = nullptr) {
     freshstate();
     resetset(doc, 0);
-    std::FILE* f = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), f);
-    std::rewind(f);
+    TextCursor in(text);
     ImportHeader h{};
-    bool result = rdmolyx2(doc, f, &h);
+    bool result = rdmolyx2(doc, in, &h);
     if (ok) *ok = result;
-    std::fclose(f);
     return h;
 }
 
@@ -184,8 +181,15 @@ TEST(Molyx, PositionalReadErrors) {
     };
     std::string oneop = v44;
     oneop.replace(oneop.find("X,Y,Z;-X, -Y, -Z;1/2+X"), 22, "X,Y,Z;-X, -Y, -Z");
+    // A group of numbers cut short where a text line follows: the reading of
+    // the numbers has passed the line end when it meets the text, so the text
+    // line is taken as the rest of the numbers' line and the lines after it
+    // are out of step.
+    std::string shortgroup = datatext("rocksalt_v46.str");
+    shortgroup.replace(shortgroup.find("1 2 3 4 5 6\na text line"), 11, "1 2 3 6");
     const Case cases[] = {
         {"cut in the atoms", v44.substr(0, v44.find("Cl1"))},
+        {"six numbers cut short before a text line", shortgroup},
         {"cut in the header", v44.substr(0, v44.find("0 5\n"))},
         {"a negative count", [&] {
              std::string s = v44;
@@ -210,7 +214,6 @@ TEST(Molyx, PositionalReadErrors) {
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text, "Error reading file");
         EXPECT_EQ(user.messages[0].caption, "Error");
-        EXPECT_EQ(impfp, nullptr);
     }
     {
         SCOPED_TRACE("an operator line without its second ;");

@@ -69,7 +69,6 @@ TEST(Onx, Refusals) {
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text, c.message);
         EXPECT_EQ(user.messages[0].caption, "Error");
-        EXPECT_EQ(impfp, nullptr);
         EXPECT_FALSE(user.busynow);
     }
 }
@@ -108,6 +107,19 @@ TEST(Onx, Records) {
         ASSERT_TRUE(readonx(text));
         EXPECT_FALSE(user.said("Error reading Cartesian symmetry matrices"));
         EXPECT_STREQ(xtal[0].pgschoen, "C2v") << "symmetry kind 3 after CFTT";
+    }
+    {
+        // The reading of the integers passes over blank lines, blanks and a
+        // sign before it meets what is no number; the next record is read
+        // from there.
+        SCOPED_TRACE("Cartesian symmetry without its integers before a signed record");
+        ScriptedUi user;
+        std::string text = "T\nVERS 1\nSYM1 1 0 0 0 0 0 1\nCFTT xyz\n\n  -ATOM 1 Cu1 29 0 0 0\n"
+                           "CELL 3 3 3 1.5707963 1.5707963 1.5707963\n";
+        ASSERT_TRUE(readonx(text));
+        EXPECT_TRUE(user.said("Error reading Cartesian symmetry matrices"));
+        ASSERT_EQ(natin, 1);
+        EXPECT_STREQ(inat[0][0].label, "Cu1");
     }
 }
 

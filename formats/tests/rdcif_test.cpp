@@ -342,7 +342,6 @@ TEST(Cif, FailuresLeaveTheDocument) {
     }
     before.expectsame();
     EXPECT_EQ(openfds(), fds);
-    EXPECT_EQ(impfp, nullptr);
 }
 
 // A loop the reader takes rows from (atom sites, anisotropic displacements,

@@ -13,6 +13,7 @@
 #include "core/build.h"
 #include "core/cellexp.h"
 #include "core/defs.h"
+#include "core/helpers.h"  // busyoff
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "core/transform_settings.h"  // vecsym
@@ -27,12 +28,9 @@ namespace {
 ImportHeader parse(const std::string& text) {
     freshstate();
     resetset(doc, 0);
-    impfp = std::tmpfile();
-    std::fwrite(text.data(), 1, text.size(), impfp);
-    std::rewind(impfp);
     ImportHeader h;
-    rdfreep(doc, h);
-    impclose();
+    rdfreep(doc, text, h);
+    busyoff();
     return h;
 }
 

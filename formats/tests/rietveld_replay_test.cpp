@@ -114,7 +114,6 @@ TEST(RietveldReplay, MutatedFilesAndPrefixes) {
         if (++cases % 16 == 0) {
             ASSERT_EQ(openfds(), fds) << "a file was left open";
         }
-        ASSERT_EQ(impfp, nullptr);
         ASSERT_FALSE(user.busynow) << "the hourglass was left on";
     };
     const std::vector<Seed> all = seeds();

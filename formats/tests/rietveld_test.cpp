@@ -1246,7 +1246,6 @@ TEST(RietveldDispatch, EachReaderAsksForOptionsAndItsFile) {
         EXPECT_EQ(ifmt, c.code);
         EXPECT_GE(natin, c.natoms);
         EXPECT_EQ(openfds(), fds);
-        EXPECT_EQ(impfp, nullptr);
         EXPECT_FALSE(user.busynow);
     }
 }

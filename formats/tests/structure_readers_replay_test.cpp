@@ -58,7 +58,7 @@ void onecase(const Reader& r, const std::string& text, unsigned n, int fds) {
     user.clear();
     checkdocument();
     checkclosed(user, fds);
-    ASSERT_EQ(fufile(4), nullptr);
+    ASSERT_EQ(futext(4), nullptr);
 }
 
 TEST(StructureReadersReplay, MutatedFixturesAndPrefixes) {

@@ -179,7 +179,6 @@ TEST(Xtlview, ChoosingDataSets) {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 0);
         EXPECT_FALSE(readxtl(dataset("A", "x") + dataset("B", "x")));
-        EXPECT_EQ(impfp, nullptr);
     }
     {
         SCOPED_TRACE("101 data sets");
