@@ -3,8 +3,10 @@
 #include "core/xtal.h"             // Document
 #include "diffraction/powspec.h"
 #include "diffraction/prspec.h"
-#include "diffraction/settings.h"  // powsettings, presettings
+#include "diffraction/pscanvas.h"  // drawpattern
+#include "diffraction/settings.h"  // PowderSettings, PrecessionSettings, LabelSettings
 #include "output/hooks.h"          // setdrawer
+#include "output/outjob.h"
 
 namespace {
 
@@ -12,12 +14,19 @@ int currentset(const Document& d) { return d.iset == 1 ? 1 : 0; }
 
 }  // namespace
 
-void registerpatterns(Document& d) {
-    // Each drawer holds the document whose current set it draws.
-    setdrawer(1, [&d](int width, int height, int toDevice, double dpi, int yoffset) {
-        powspec(d, currentset(d), powsettings, width, height, toDevice, dpi, yoffset);
+void registerpatterns(Document& d, PowderSettings& pow, PrecessionSettings& pre, LabelSettings& labels,
+                      std::function<PatternCanvas*()> dc) {
+    // Each drawer holds the document whose current set it draws and the settings it draws with.
+    setdrawer(1, [&d, &pow, &labels, dc](OutputJob& job, int width, int height, int toDevice, double dpi,
+                                          int yoffset) {
+        drawpattern([&](PatternCanvas& cv, int w, int h, int dev, double r,
+                        int y) { powspec(d, currentset(d), pow, labels, job.out, cv, w, h, dev, r, y); },
+                    job, labels, dc ? dc() : nullptr, width, height, toDevice, dpi, yoffset);
     });
-    setdrawer(2, [&d](int width, int height, int toDevice, double dpi, int yoffset) {
-        prspec(d, currentset(d), presettings, powsettings, width, height, toDevice, dpi, yoffset);
+    setdrawer(2, [&d, &pow, &pre, &labels, dc](OutputJob& job, int width, int height, int toDevice, double dpi,
+                                                int yoffset) {
+        drawpattern([&](PatternCanvas& cv, int w, int h, int dev, double r,
+                        int y) { prspec(d, currentset(d), pre, pow, labels, job.out, cv, w, h, dev, r, y); },
+                    job, labels, dc ? dc() : nullptr, width, height, toDevice, dpi, yoffset);
     });
 }
