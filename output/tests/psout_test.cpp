@@ -33,6 +33,7 @@
 #include "output/psout.h"
 #include "output/testing/pixelrenderer.h"
 #include "output/testing/testpicture.h"
+#include "core/document.h"  // DocumentState
 #include "core/textutil.h"  // copytext
 
 namespace fs = std::filesystem;
@@ -738,4 +739,60 @@ TEST(PsOutTitle, SetOutTitleKeepsOneLineOfWholeCharacters) {
     }
     setouttitle(outstate, nullptr);
     EXPECT_STREQ(outstate.outtitle, "");
+}
+
+namespace {
+
+// A user whose file dialog runs `pick`, which changes the device description
+// as a pattern window's repaint behind the dialog does.
+class RepaintingChooser final : public UserInterface {
+public:
+    explicit RepaintingChooser(bool choose) : choose_(choose), previous_(setui(this)) {}
+    ~RepaintingChooser() override { setui(previous_); }
+    void message(const std::string&, const std::string&, MsgIcon) override {}
+    Answer ask(const std::string&, const std::string&, Buttons, MsgIcon) override { return Answer::Cancel; }
+    void busy(bool) override {}
+    void beep(bool) override {}
+    bool choosefile(const FileRequest&, std::string& path) override {
+        OutputState& o = outstate;
+        o.device = 0, o.outbw = 0, o.outactive = 0;
+        o.outdpi = 96, o.linedots = 0;
+        o.centrex = o.centrey = 0;
+        path = "/tmp/out.eps";
+        return choose_;
+    }
+    int rundialog(const std::string&) override { return -1; }
+
+private:
+    bool choose_;
+    UserInterface* previous_;
+};
+
+}  // namespace
+
+// The file chooser of an output keeps the device description of the output in
+// progress when a file was chosen, whatever a repaint did meanwhile.
+TEST(OutputFname, DeviceDescriptionIsRestoredAfterAChoice) {
+    OutputState& o = outstate;
+    o.device = 2, o.outbw = 1, o.outactive = 2, o.outdpi = 300;
+    o.linedots = 4, o.centrex = 1.5, o.centrey = 2.5;
+    DocumentState state;
+    char path[256] = "";
+    {
+        RepaintingChooser user(true);
+        ASSERT_TRUE(outputfname(o, state, "Write an EPS File", "eps", "EPS files", path));
+    }
+    EXPECT_STREQ(path, "/tmp/out.eps");
+    EXPECT_EQ(o.device, 2);
+    EXPECT_EQ(o.outbw, 1);
+    EXPECT_EQ(o.outactive, 2);
+    EXPECT_EQ(o.outdpi, 300);
+    EXPECT_EQ(o.linedots, 4);
+    EXPECT_EQ(o.centrex, 1.5);
+    EXPECT_EQ(o.centrey, 2.5);
+    {
+        RepaintingChooser user(false);
+        EXPECT_FALSE(outputfname(o, state, "Write an EPS File", "eps", "EPS files", path));
+    }
+    EXPECT_EQ(o.device, 0);  // after a cancel they stay as the dialog run left them
 }
