@@ -18,7 +18,8 @@ enum OutputDevice { DevScreen = 0, DevPrinter = 1, DevPostScript = 2, DevPlotter
 using GraphKind = int;
 
 struct OutputState {
-    // Current output.
+    // The device an output draws on: set by the command that runs the output
+    // (and by a window's repaint), read by the drawings and the writers.
     int device;
     int printkind;
     double outdpi;

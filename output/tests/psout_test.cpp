@@ -458,6 +458,23 @@ TEST_F(PsOut, HostileFileSystemsKeepTheOldEps) {
     }
 }
 
+// A job that ends with its EPS file still open (the preview never came)
+// drops the file: the old one stays and no temporary file is left.
+TEST_F(PsOut, AJobEndedWithItsFileOpenLeavesTheOldFile) {
+    writefile(dir / "kept.eps", "old");
+    outstate.epspreview = 1;
+    {
+        OutputJob mine(outstate);
+        user.expect_file(dir / "kept.eps");
+        psout(mine, 0, 0, 1200, 1200, 1);
+        ASSERT_NE(mine.file, nullptr) << "the file stays open for the preview";
+        EXPECT_EQ(outstate.outerror, 0);
+    }
+    EXPECT_EQ(readfile(dir / "kept.eps"), "old");
+    EXPECT_TRUE(savetemps(dir.path).empty());
+    outstate.epspreview = 0;
+}
+
 TEST_F(PsOut, CancelWritesNothing) {
     user.expect_file("");
     psout(job, 0, 0, 1200, 1200, 1);
