@@ -31,7 +31,7 @@ void BM_PrspecHk0(benchmark::State& state) {
     praxis[2] = 2;  // hk0
     prlam = 1.5418;
     NullCanvas sink;
-    for (auto _ : state) prspec(doc, iset, presettings, powsettings, sink, 800, 600, 0, 96, 0);
+    for (auto _ : state) prspec(doc, iset, presettings, powsettings, labelsettings, outstate, sink, 800, 600, 0, 96, 0);
     state.counters["calls"] = double(sink.count) / double(state.iterations());
 }
 BENCHMARK(BM_PrspecHk0)->Unit(benchmark::kMillisecond);
@@ -42,7 +42,7 @@ void BM_PowspecCurve180(benchmark::State& state) {
     const ReflectionList list = powcalc(doc, iset, powsettings).value_or(ReflectionList{});  // stops at 999 reflections
     tthmax = 180;
     NullCanvas sink;
-    for (auto _ : state) powspec(doc, iset, powsettings, list, sink, 800, 600, 0, 96, 0);
+    for (auto _ : state) powspec(doc, iset, powsettings, list, labelsettings, outstate, sink, 800, 600, 0, 96, 0);
     state.counters["reflections"] = list.count();
 }
 BENCHMARK(BM_PowspecCurve180)->Unit(benchmark::kMillisecond);

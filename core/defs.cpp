@@ -11,12 +11,15 @@ void initdefs() {
     }
     postol = 0.0005;
     soundon = 1;
+}
 
-    textfont = FontRec{};
-    textfont.size = -10;
-    textfont.weight = 40;
-    copytext(textfont.face, "Courier New");
-    copytext(textfont.fixedface, "Courier");
-    textfont.fgcolour = rgbpack(0, 0, 0);
-    textfont.bgcolour = rgbpack(255, 255, 255);
+FontRec textfontdefaults() {
+    FontRec f{};
+    f.size = -10;
+    f.weight = 40;
+    copytext(f.face, "Courier New");
+    copytext(f.fixedface, "Courier");
+    f.fgcolour = rgbpack(0, 0, 0);
+    f.bgcolour = rgbpack(255, 255, 255);
+    return f;
 }

@@ -95,7 +95,13 @@ struct FontRec {
     int reserved;       // carried by the settings archive only
 };
 
-TESSARO_STATENAME inline FontRec textfont;  // text windows
+// The font of the text windows of a first start: Courier New (Courier where
+// a fixed pitch is needed), 10 pixels high, normal weight, black on white.
+FontRec textfontdefaults();
+// The font of the text windows, a settings record that the settings archive
+// keeps; the window code hands it to what changes it (fontdefaults, the font
+// dialog).
+inline FontRec textfont = textfontdefaults();
 inline int listfontsize = 0;  // points of the list font (0: the built-in size)
 
 void initdefs();

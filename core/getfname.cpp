@@ -6,37 +6,9 @@
 #include <system_error>
 
 #include "core/document.h"
-#include "core/output_state.h"
 #include "core/paths.h"
 #include "core/ui.h"
 #include "core/textutil.h"  // copytext
-
-namespace {
-
-// The output-state values that a repaint of a pattern window changes while the
-// dialog is open.
-struct SavedOutput {
-    int outbw, outactive, device;
-    double outdpi;
-    int linedots;
-    double centrex, centrey;
-
-    SavedOutput()
-        : outbw(outstate.outbw), outactive(outstate.outactive), device(outstate.device),
-          outdpi(outstate.outdpi), linedots(outstate.linedots), centrex(outstate.centrex),
-          centrey(outstate.centrey) {}
-    void restore() const {
-        outstate.outbw = outbw;
-        outstate.outactive = outactive;
-        outstate.device = device;
-        outstate.outdpi = outdpi;
-        outstate.linedots = linedots;
-        outstate.centrex = centrex;
-        outstate.centrey = centrey;
-    }
-};
-
-}  // namespace
 
 std::string pathtoolong(const std::string& what, const std::string& path) {
     return what + " (at most " + std::to_string(kMaxPathChars) + " characters):\n" + path;
@@ -44,7 +16,6 @@ std::string pathtoolong(const std::string& what, const std::string& path) {
 
 bool getfname(DocumentState& state, int mode, const char* title, const char* ext, const char* typname,
               char* path) {
-    SavedOutput saved;
     FileRequest req;
     req.mode = mode;
     req.title = title;
@@ -70,6 +41,5 @@ bool getfname(DocumentState& state, int mode, const char* title, const char* ext
         return false;
     }
     std::memcpy(path, chosen.c_str(), chosen.size() + 1);
-    saved.restore();
     return true;
 }

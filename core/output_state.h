@@ -1,12 +1,15 @@
 // The graphics output state: settings of the output devices and the description
-// of the output in progress. One value (`outstate`), zero at start and reset as
-// a whole (`outstate = OutputState{}`); the start-up sets the defaults
-// (outputdefaults) before the settings archive is read.
+// of the device an output draws on. One value (`outstate`), zero at start and
+// reset as a whole (`outstate = OutputState{}`); the start-up sets the defaults
+// (outputdefaults) before the settings archive is read. The windows and the
+// commands that start an output hold it; the output routines take it as a
+// parameter (through the output job of output/outjob.h).
 #pragma once
 
-#include "core/statename.h"
+#include <sys/types.h>  // dev_t
 
-class OutFile;  // output/outfile.h
+#include <string>
+#include <vector>
 
 // Device codes kept in OutputState::device.
 enum OutputDevice { DevScreen = 0, DevPrinter = 1, DevPostScript = 2, DevPlotter = 3,
@@ -15,7 +18,8 @@ enum OutputDevice { DevScreen = 0, DevPrinter = 1, DevPostScript = 2, DevPlotter
 using GraphKind = int;
 
 struct OutputState {
-    // Current output.
+    // The device an output draws on: set by the command that runs the output
+    // (and by a window's repaint), read by the drawings and the writers.
     int device;
     int printkind;
     double outdpi;
@@ -28,7 +32,6 @@ struct OutputState {
     void* outhdc;
     void* outdc;
     void* dibdc;
-    OutFile* outfile;  // open file of the PostScript and raster writers, or null
     int linedots;
     double centrex, centrey;
     // Shared by the device dialogs.
@@ -67,15 +70,22 @@ struct OutputState {
     double pspagew, pspageh;
     double psmarginx, psmarginy;
     char psport[5];
+    // Folder holding the printer ports; tests point it at a folder of their own.
+    std::string psportdir = "/dev";
+    // Device numbers that also count as printers (tests let a pseudo-terminal
+    // stand in for one); empty in the program.
+    std::vector<dev_t> printerstandins;
     int pstransfer;
     double transfer[11];
     int previewbw;
     int previewbits;
     int epspreview;
     int outerror;
-    double psrgbval[3];
-    int curcolour;
     char outtitle[128];
+    // Version text and release date of the program (the EPS Creator comment),
+    // and the version text alone with its trailing blank (the PNG Software text).
+    std::string outversion;
+    std::string outverstext;
     // Raster files.
     int rastertype;
     int rasterbits;
@@ -93,4 +103,5 @@ struct OutputState {
     bool operator==(const OutputState&) const = default;
 };
 
-TESSARO_STATENAME inline OutputState outstate;
+// The one record of the program; the windows and the commands hand it on.
+inline OutputState outstate;

@@ -4,8 +4,6 @@
 // output writes it as PostScript lines (diffraction/pscanvas.h), tests record it.
 #pragma once
 
-#include "core/statename.h"
-
 #include <string>
 #include <vector>
 
@@ -60,10 +58,6 @@ public:
     virtual void circle(int cx, int cy, int r, bool filled, Ink fill) = 0;
     virtual void text(int x, int y, const std::string& text, Align align) = 0;
 };
-
-// The canvas on which the drawings draw when they do not write PostScript: the
-// windows install one that draws on outhdc; without one nothing is drawn.
-TESSARO_STATENAME inline PatternCanvas* dccanvas = nullptr;
 
 // printf into a string (texts of the drawings and read-outs).
 std::string textf(const char* fmt, ...) __attribute__((format(printf, 1, 2)));

@@ -1,10 +1,13 @@
 #include "diffraction/patterns.h"
 
+#include "core/powder_settings.h"  // PowderLists
 #include "core/xtal.h"             // Document
 #include "diffraction/powspec.h"
 #include "diffraction/prspec.h"
-#include "diffraction/settings.h"  // powsettings, presettings
+#include "diffraction/pscanvas.h"  // drawpattern
+#include "diffraction/settings.h"  // PowderSettings, PrecessionSettings, LabelSettings
 #include "output/hooks.h"          // setdrawer
+#include "output/outjob.h"
 
 namespace {
 
@@ -12,13 +15,21 @@ int currentset(const Document& d) { return d.iset == 1 ? 1 : 0; }
 
 }  // namespace
 
-void registerpatterns(Document& d, const PowderLists& lists) {
-    // Each drawer holds the document whose current set it draws.
-    setdrawer(1, [&d, &lists](int width, int height, int toDevice, double dpi, int yoffset) {
+void registerpatterns(Document& d, const PowderLists& lists, PowderSettings& pow, PrecessionSettings& pre,
+                      LabelSettings& labels, std::function<PatternCanvas*()> dc) {
+    // Each drawer holds the document whose current set it draws, the lists and
+    // the settings it draws with.
+    setdrawer(1, [&d, &lists, &pow, &labels, dc](OutputJob& job, int width, int height, int toDevice, double dpi,
+                                                  int yoffset) {
         const int set = currentset(d);
-        powspec(d, set, powsettings, lists[set], width, height, toDevice, dpi, yoffset);
+        drawpattern([&](PatternCanvas& cv, int w, int h, int dev, double r,
+                        int y) { powspec(d, set, pow, lists[set], labels, job.out, cv, w, h, dev, r, y); },
+                    job, labels, dc ? dc() : nullptr, width, height, toDevice, dpi, yoffset);
     });
-    setdrawer(2, [&d](int width, int height, int toDevice, double dpi, int yoffset) {
-        prspec(d, currentset(d), presettings, powsettings, width, height, toDevice, dpi, yoffset);
+    setdrawer(2, [&d, &pow, &pre, &labels, dc](OutputJob& job, int width, int height, int toDevice, double dpi,
+                                                int yoffset) {
+        drawpattern([&](PatternCanvas& cv, int w, int h, int dev, double r,
+                        int y) { prspec(d, currentset(d), pre, pow, labels, job.out, cv, w, h, dev, r, y); },
+                    job, labels, dc ? dc() : nullptr, width, height, toDevice, dpi, yoffset);
     });
 }

@@ -1,12 +1,22 @@
 // The pattern drawings as the output code's picture kinds.
 #pragma once
 
+#include <functional>
+
+class PatternCanvas;
 struct Document;
+struct LabelSettings;
 struct PowderLists;
+struct PowderSettings;
+struct PrecessionSettings;
 
 // Registers the powder pattern (powspec) as picture kind 1 and the precession
 // pattern (prspec) as kind 2 with the output host hooks (output/hooks.h). They
-// draw the current set of d with the program's powder and precession settings,
-// the powder pattern from that set's list in lists; d and lists are kept for
-// the drawings and must outlive the registration.
-void registerpatterns(Document& d, const PowderLists& lists);
+// draw the current set of d with the powder settings pow (the powder pattern
+// from that set's list in lists), the precession settings pre and the label
+// settings labels, in the colours of the output job's settings: on its
+// PostScript page, or on the device context canvas that dc answers at the time
+// of the drawing (nothing when dc is empty or answers null). d, lists and the
+// settings are kept for the drawings and must outlive the registration.
+void registerpatterns(Document& d, const PowderLists& lists, PowderSettings& pow, PrecessionSettings& pre,
+                      LabelSettings& labels, std::function<PatternCanvas*()> dc);

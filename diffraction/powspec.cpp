@@ -9,11 +9,10 @@
 
 #include "core/defs.h"             // degtorad
 #include "core/helpers.h"          // iround
-#include "core/output_state.h"     // outstate: outbw
+#include "core/output_state.h"     // outbw, psbw
 #include "core/xtal.h"             // Document
 #include "diffraction/canvas.h"
 #include "diffraction/labelfont.h"
-#include "diffraction/pscanvas.h"  // drawpattern
 #include "diffraction/settings.h"
 
 namespace {
@@ -64,16 +63,8 @@ int labelreach(const std::string& label, double size) { return int(0.6 * size * 
 
 }  // namespace
 
-PowderLayout powspec(const Document& doc, int set, PowderSettings& s, const ReflectionList& list, int width,
-                     int height, int toDevice, double dpi, int yoffset) {
-    PowderLayout lay;
-    drawpattern([&](PatternCanvas& cv, int w, int h, int dev, double d,
-                    int y) { lay = powspec(doc, set, s, list, cv, w, h, dev, d, y); },
-                width, height, toDevice, dpi, yoffset);
-    return lay;
-}
-
 PowderLayout powspec(const Document& doc, int set, PowderSettings& s, const ReflectionList& list,
+                     LabelSettings& labels, const OutputState& out,
                      PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffset) {
     set = set == 1 ? 1 : 0;
     const bool ps = cv.postscript();
@@ -83,20 +74,20 @@ PowderLayout powspec(const Document& doc, int set, PowderSettings& s, const Refl
     double& fwhm = s.fwhm;
     const double tthmin = s.tthmin, linewid = s.linewid, vscale = s.vscale, degin = s.degin;
     const int powfit = s.powfit, powgraph = s.powgraph, powindex = s.powindex, radkind = s.radkind;
-    const PowderSaved saved{tthmax, fwhm, diffont.size};
+    const PowderSaved saved{tthmax, fwhm, labels.diffont.size};
     PowderLayout lay;
 
     // 1. Pens.
     const int penwidth = linewid < 0.0001 || dpi < 36 ? 1 : int(linewid * dpi + 0.5);
     const PatternPen black{penwidth, std::max(1.0, dpi * linewid), Ink::Black, Dash::Solid};
     PatternPen second = black;
-    if (ps ? outstate.psbw == 0 : outstate.outbw == 0) second.ink = Ink::Red;
+    if (ps ? out.psbw == 0 : out.outbw == 0) second.ink = Ink::Red;
     else if (ps) second.dash = Dash::Dashed;
 
     // 4, 5. Fonts, set-up, label gap and stack step.
-    const double psfac = psfontfac > 0 ? psfontfac : 1;
-    const PatternFont mainfont = labelfont(dpi, 1, psfac, true, false);
-    const PatternFont indexfont = labelfont(dpi, 0.8, psfac, false, true);
+    const double psfac = labels.psfontfac > 0 ? labels.psfontfac : 1;
+    const PatternFont mainfont = labelfont(labels.diffont, dpi, 1, psfac, true, false);
+    const PatternFont indexfont = labelfont(labels.diffont, dpi, 0.8, psfac, false, true);
     const int h = std::abs(mainfont.height);
     int g, step;
     if (ps) {
@@ -245,7 +236,7 @@ PowderLayout powspec(const Document& doc, int set, PowderSettings& s, const Refl
     if (toDevice == 1) {
         tthmax = saved.tthmax;
         fwhm = saved.fwhm;
-        diffont.size = saved.size;
+        labels.diffont.size = saved.size;
     }
     return lay;
 }

@@ -8,6 +8,8 @@
 
 class PatternCanvas;
 struct Document;
+struct LabelSettings;
+struct OutputState;
 struct PowderSettings;
 struct ReflectionList;
 
@@ -27,15 +29,16 @@ constexpr double kFwhmSigma = 1.1774;
 
 // Draws the powder pattern of data set set (0 or 1) of doc from its reflection
 // list list (drawn with the list's wavelengths, as far as it is complete) and
-// the settings s, into a box of width x height device units at dpi
-// dots per inch; toDevice 0 for the screen, 1 for an output device (whose
-// drawing leaves the settings as they were); yoffset is added to every vertical
-// position. A screen drawing puts a 2-theta range of 0 and a FWHM of 0 to their
-// defaults in s. PostScript when toDevice is 1 and the device is PostScript,
-// else on dccanvas. Returns the scales of the drawing.
-PowderLayout powspec(const Document& doc, int set, PowderSettings& s, const ReflectionList& list, int width,
-                     int height, int toDevice, double dpi, int yoffset);
+// the settings s, with the label font and PostScript size factor of labels, in
+// the colours that out chooses (psbw on a PostScript canvas, outbw on any
+// other), on canvas into a box of width x height device units at dpi dots per
+// inch; toDevice 0 for the screen, 1 for an output device (whose drawing leaves
+// the settings as they were); yoffset is added to every vertical position. A
+// screen drawing puts a 2-theta range of 0 and a FWHM of 0 to their defaults in
+// s, and a label size out of range to 10 in labels. Returns the scales of the
+// drawing.
 PowderLayout powspec(const Document& doc, int set, PowderSettings& s, const ReflectionList& list,
+                     LabelSettings& labels, const OutputState& out,
                      PatternCanvas& canvas, int width, int height, int toDevice, double dpi, int yoffset);
 
 // The mouse read-out of the powder window of a data set at pixel (x, y), with

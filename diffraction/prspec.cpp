@@ -9,7 +9,7 @@
 
 #include "core/cellcheck.h"
 #include "core/defs.h"             // degtorad, postol
-#include "core/output_state.h"     // outstate: outbw, psbw
+#include "core/output_state.h"     // outbw, psbw
 #include "core/sgservices.h"       // sgbuild, sgabsent, sgfree
 #include "core/tempfactor.h"       // reccell
 #include "core/ui.h"               // msgbox
@@ -17,7 +17,6 @@
 #include "diffraction/canvas.h"
 #include "diffraction/labelfont.h"
 #include "diffraction/powder.h"    // strfac, buildcell, releasecell
-#include "diffraction/pscanvas.h"  // drawpattern
 #include "diffraction/scatfac.h"
 #include "diffraction/settings.h"
 #include "core/matrix.h"  // dspacing
@@ -79,21 +78,13 @@ int circlin(double* R, double* x1, double* y1, double* x2, double* y2, double* x
     return 2;
 }
 
-PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s, int width,
-                        int height, int toDevice, double dpi, int yoffset) {
-    PrecessionLayout lay;
-    drawpattern([&](PatternCanvas& cv, int w, int h, int dev, double d,
-                    int y) { lay = prspec(doc, set, p, s, cv, w, h, dev, d, y); },
-                width, height, toDevice, dpi, yoffset);
-    return lay;
-}
-
 PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s,
-                        PatternCanvas& cv, int W, int H, int toDevice, double dpi, int yoffset) {
+                        LabelSettings& labels, const OutputState& out, PatternCanvas& cv, int W, int H,
+                        int toDevice, double dpi, int yoffset) {
     set = set == 1 ? 1 : 0;
     const bool ps = cv.postscript();
     PrecessionLayout lay;
-    const int savedsize = diffont.size;
+    const int savedsize = labels.diffont.size;
     CrystalDataSet& xs = doc.xtal[set];
     const double linewid = s.linewid;
     const double prlam = p.prlam, prangle = p.prangle, prfact = p.prfact, prfilm = p.prfilm, prifac = p.prifac;
@@ -103,7 +94,7 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
     // 1. Pens.
     const int penwidth = linewid < 0.001 ? 1 : std::max(1, int(linewid * dpi + 0.5));
     const double pswide = std::max(1.0, dpi * linewid);
-    const bool colour = ps ? outstate.psbw == 0 : outstate.outbw == 0;
+    const bool colour = ps ? out.psbw == 0 : out.outbw == 0;
     const PatternPen black{penwidth, pswide, Ink::Black, Dash::Solid};
     const PatternPen white{penwidth, pswide, Ink::White, Dash::Solid};
     const PatternPen gridpen{penwidth, pswide, colour ? Ink::Red : Ink::Black, colour ? Dash::Solid : Dash::Dotted};
@@ -115,7 +106,7 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
     buildcell(doc, set);
 
     // 4. Font and pen.
-    const PatternFont mainfont = labelfont(dpi, 1, 1, true, false);
+    const PatternFont mainfont = labelfont(labels.diffont, dpi, 1, 1, true, false);
     const int h = std::abs(mainfont.height);
     cv.font(mainfont);
     bool inked = cv.pen(black);
@@ -276,7 +267,7 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
 
     // 18. Release; a device drawing leaves the label font as it was.
     releasecell(doc);
-    if (toDevice == 1) diffont.size = savedsize;
+    if (toDevice == 1) labels.diffont.size = savedsize;
     return lay;
 }
 

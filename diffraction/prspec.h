@@ -11,6 +11,8 @@
 
 class PatternCanvas;
 struct Document;
+struct LabelSettings;
+struct OutputState;
 struct PowderSettings;
 struct PrecessionSettings;
 
@@ -29,13 +31,12 @@ struct PrecessionLayout {
 
 // Draws the precession pattern of data set set (0 or 1) of doc with the
 // precession settings p and the line width and default B of the powder
-// settings s: the other arguments and the device choice as powspec. The set's
-// reciprocal cell is renewed; the cell block of doc is used and released again.
-// Returns the geometry of the drawing.
-PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s, int width,
-                        int height, int toDevice, double dpi, int yoffset);
+// settings s: the label font of labels, the colours of out and the other
+// arguments as powspec. The set's reciprocal cell is renewed; the cell block of
+// doc is used and released again. Returns the geometry of the drawing.
 PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s,
-                        PatternCanvas& canvas, int width, int height, int toDevice, double dpi, int yoffset);
+                        LabelSettings& labels, const OutputState& out, PatternCanvas& canvas, int width, int height,
+                        int toDevice, double dpi, int yoffset);
 
 // Intersections of the line through (x1, y1) and (x2, y2) with the circle of
 // radius R about the origin: 0 none (or the two points coincide within postol),

@@ -7,12 +7,17 @@
 
 #include "diffraction/canvas.h"
 
-// Writes what is drawn into the PostScript stream of the page being written.
-// The layout is in device dots with y growing downwards; in landscape every
-// point (x, y) is written as (height - y, x), height being the layout's.
+struct LabelSettings;  // diffraction/settings.h
+struct OutputJob;      // output/outjob.h
+
+// Writes what is drawn into the PostScript stream of the page that job writes,
+// in the colours of its settings (black and white with psbw) and the
+// PostScript font of labels. The layout is in device dots with y growing
+// downwards; in landscape every point (x, y) is written as (height - y, x),
+// height being the layout's.
 class PsCanvas : public PatternCanvas {
 public:
-    PsCanvas(bool landscape, int height);
+    PsCanvas(OutputJob& job, const LabelSettings& labels, bool landscape, int height);
     bool postscript() const override { return true; }
     bool pen(const PatternPen& pen) override;
     bool font(const PatternFont& font) override;
@@ -29,6 +34,8 @@ private:
     PatternPoint map(int x, int y) const;
     void colour(Ink ink);
 
+    OutputJob& job_;
+    const LabelSettings& labels_;
     bool landscape_;
     int height_;
     bool upward_ = false;
@@ -40,7 +47,8 @@ private:
 // A pattern drawing on a canvas: (canvas, width, height, toDevice, dpi, yoffset).
 using CanvasDrawing = std::function<void(PatternCanvas&, int, int, int, double, int)>;
 
-// Runs draw on the PostScript stream when toDevice is 1 and the device is
-// PostScript (landscape exchanges width and height first), else on dccanvas
-// (nothing when there is none).
-void drawpattern(const CanvasDrawing& draw, int width, int height, int toDevice, double dpi, int yoffset);
+// Runs draw for job: on its PostScript stream when toDevice is 1 and the
+// job's device is PostScript (landscape exchanges width and height first),
+// else on the device context canvas dc (nothing when it is null).
+void drawpattern(const CanvasDrawing& draw, OutputJob& job, const LabelSettings& labels, PatternCanvas* dc,
+                 int width, int height, int toDevice, double dpi, int yoffset);

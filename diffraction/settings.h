@@ -59,10 +59,22 @@ inline bool praxesvalid(const int axes[3]) {
     return true;
 }
 
-// Pattern labels.
-TESSARO_STATENAME inline char psfontname[64];
-TESSARO_STATENAME inline double psfontfac = 0;
-TESSARO_STATENAME inline FontRec diffont;
+// The pattern labels: the PostScript font name and size factor and the label
+// font of the drawings. One value (`labelsettings`), its members kept under
+// their program-wide names as references (`diffont` is
+// `labelsettings.diffont`, ...); the drawings take it as a parameter.
+struct LabelSettings {
+    char psfontname[64] = {};
+    double psfontfac = 0;
+    FontRec diffont = {};
+};
+
+// The one record of label settings.
+inline LabelSettings labelsettings;
+
+inline auto& psfontname = labelsettings.psfontname;
+inline double& psfontfac = labelsettings.psfontfac;
+inline FontRec& diffont = labelsettings.diffont;
 
 // Pattern window placements: [0] original atoms, [1] transformed atoms.
 TESSARO_STATENAME inline WinPlace powplace[2];

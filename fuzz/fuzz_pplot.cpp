@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size > 1) std::fwrite(data + 1, 1, size - 1, f);
     std::fclose(f);
     penplot = PenPlotState{};
-    pprdplot(data[0] % 4, path);
+    pprdplot(penplot, data[0] % 4, path);
     const PenPlotState& p = penplot;
     FUZZ_CHECK(std::memchr(p.name, 0, sizeof p.name));
     for (const char* s : {p.changepen, p.movedown, p.moveup, p.raisepen, p.penspeed}) FUZZ_CHECK(std::strlen(s) <= 6);

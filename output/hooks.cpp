@@ -1,6 +1,7 @@
 #include "output/hooks.h"
 
 #include "core/helpers.h"  // iround, busyon, rgbpack
+#include "output/outjob.h"
 #include "output/psout.h"  // pspage
 
 namespace {
@@ -13,15 +14,15 @@ void setdrawer(GraphKind kind, PatternDrawer drawer) {
 
 PatternDrawer getdrawer(GraphKind kind) { return kind == 1 || kind == 2 ? drawers[kind] : nullptr; }
 
-void drawkind(GraphKind kind, int width, int height, double dpi) {
-    if (PatternDrawer d = getdrawer(kind)) d(width, height, 1, dpi, 0);
+void drawkind(GraphKind kind, OutputJob& job, int width, int height, double dpi) {
+    if (PatternDrawer d = getdrawer(kind)) d(job, width, height, 1, dpi, 0);
 }
 
-void drawpostscript(GraphKind kind, double, double, double width, double height) {
+void drawpostscript(OutputJob& job, GraphKind kind, double, double, double width, double height) {
     double w = iround(width);
     double h = iround(height);
-    pspage(&h, &w);
-    drawkind(kind, int(w), int(h), outstate.psdpi);
+    pspage(job, &h, &w);
+    drawkind(kind, job, int(w), int(h), job.out.psdpi);
 }
 
 void drawoverlay(double, double, double, double) {}

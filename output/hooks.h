@@ -9,22 +9,27 @@
 
 #include "core/output_state.h"  // GraphKind
 
-// Draws a picture into a box of width x height device dots at dpi dots per
-// inch; toDevice is 0 for the screen and 1 for an output device; yoffset is
-// added to every vertical position. A drawer holds what it draws (the program's
-// drawers hold the document whose pattern they draw).
-using PatternDrawer = std::function<void(int width, int height, int toDevice, double dpi, int yoffset)>;
+struct OutputJob;  // output/outjob.h
+
+// Draws a picture for the output job job into a box of width x height device
+// dots at dpi dots per inch; toDevice is 0 for the screen and 1 for an output
+// device; yoffset is added to every vertical position. A job whose device is
+// PostScript takes the picture as PostScript lines; any other draws on the
+// device context of its settings (outhdc). A drawer holds what it draws (the
+// program's drawers hold the document whose pattern they draw).
+using PatternDrawer =
+    std::function<void(OutputJob& job, int width, int height, int toDevice, double dpi, int yoffset)>;
 
 // Registers the drawer of kind 1 or 2 (null removes it); other kinds are ignored.
 void setdrawer(GraphKind kind, PatternDrawer drawer);
 PatternDrawer getdrawer(GraphKind kind);
-// Draws kind 1 or 2 on the output device (toDevice 1, yoffset 0). Any other
-// kind, or a kind without a drawer, draws nothing.
-void drawkind(GraphKind kind, int width, int height, double dpi);
+// Draws kind 1 or 2 for job on the output device (toDevice 1, yoffset 0). Any
+// other kind, or a kind without a drawer, draws nothing.
+void drawkind(GraphKind kind, OutputJob& job, int width, int height, double dpi);
 
 // PostScript page: rounds the size, clips the page to it (pspage) and draws the
-// kind at psdpi into the PostScript stream.
-void drawpostscript(GraphKind kind, double x0, double y0, double width, double height);
+// kind at psdpi into the job's PostScript stream.
+void drawpostscript(OutputJob& job, GraphKind kind, double x0, double y0, double width, double height);
 // After the picture, on PostScript and printed pages: nothing to add.
 void drawoverlay(double x0, double y0, double width, double height);
 // Lets the host adjust the PostScript box before the page is drawn: kept as computed.

@@ -11,8 +11,10 @@
 #include <cctype>
 #include <cerrno>
 
+#include "core/getfname.h"
 #include "core/output_state.h"
 #include "core/savefile.h"
+#include "output/outjob.h"
 
 extern char** environ;
 
@@ -124,15 +126,16 @@ OutFile* spooler() {
 
 }  // namespace
 
-bool printerdevice(const struct stat& st) {
+bool printerdevice(const struct stat& st, const std::vector<dev_t>& standins) {
     if (!S_ISCHR(st.st_mode)) return false;
-    for (dev_t d : printerstandins)
+    for (dev_t d : standins)
         if (st.st_rdev == d) return true;
     const unsigned maj = major(st.st_rdev), min = minor(st.st_rdev);
     return maj == kParallelPrinterMajor || (maj == kUsbPrinterMajor && min < kUsbPrinterMinors);
 }
 
-OutFile* openport(const char* port, const std::string& devdir, PortFailure* failure) {
+OutFile* openport(const char* port, const std::string& devdir, const std::vector<dev_t>& standins,
+                  PortFailure* failure) {
     auto fail = [&](PortFailure f) -> OutFile* {
         if (failure) *failure = f;
         return nullptr;
@@ -145,12 +148,12 @@ OutFile* openport(const char* port, const std::string& devdir, PortFailure* fail
             // Only a printer is a port: a link, a file, a disk or any other
             // device by that name (the kernel log, memory, a watchdog, a SCSI
             // disk's command channel) is never opened.
-            if (!printerdevice(st)) return fail(PortFailure::NotPrinter);
+            if (!printerdevice(st, standins)) return fail(PortFailure::NotPrinter);
             int fd = ::open(path.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
             if (fd < 0) return fail(errno == ELOOP ? PortFailure::NotPrinter : PortFailure::OpenFailed);
             // Checked again on what was opened: the name may have changed meanwhile.
             struct stat opened;
-            if (::fstat(fd, &opened) != 0 || !printerdevice(opened) || opened.st_rdev != st.st_rdev) {
+            if (::fstat(fd, &opened) != 0 || !printerdevice(opened, standins) || opened.st_rdev != st.st_rdev) {
                 ::close(fd);
                 return fail(PortFailure::NotPrinter);
             }
@@ -169,11 +172,47 @@ OutFile* createfile(const char* path) {
     return new OutFile(std::move(save));
 }
 
-bool closeoutfile(bool keep) {
-    OutFile* f = outstate.outfile;
-    outstate.outfile = nullptr;
+bool closeoutfile(OutputJob& job, bool keep) {
+    OutFile* f = job.file;
+    job.file = nullptr;
     if (!f) return true;
     bool ok = f->close(keep);
     delete f;
     return ok;
+}
+
+OutputJob::~OutputJob() { closeoutfile(*this, false); }
+
+namespace {
+
+// The device description that a repaint of a pattern window changes while the
+// file dialog is open.
+struct SavedOutput {
+    int outbw, outactive, device;
+    double outdpi;
+    int linedots;
+    double centrex, centrey;
+
+    explicit SavedOutput(const OutputState& o)
+        : outbw(o.outbw), outactive(o.outactive), device(o.device), outdpi(o.outdpi), linedots(o.linedots),
+          centrex(o.centrex), centrey(o.centrey) {}
+    void restore(OutputState& o) const {
+        o.outbw = outbw;
+        o.outactive = outactive;
+        o.device = device;
+        o.outdpi = outdpi;
+        o.linedots = linedots;
+        o.centrex = centrex;
+        o.centrey = centrey;
+    }
+};
+
+}  // namespace
+
+bool outputfname(OutputState& o, DocumentState& state, const char* title, const char* ext, const char* typname,
+                 char* path) {
+    const SavedOutput saved(o);
+    if (!getfname(state, 1, title, ext, typname, path)) return false;
+    saved.restore(o);
+    return true;
 }

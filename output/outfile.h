@@ -4,8 +4,6 @@
 // spooler's pipe waits for it and reports how it ended.
 #pragma once
 
-#include "core/statename.h"
-
 #include <sys/stat.h>
 #include <sys/types.h>
 
@@ -45,12 +43,13 @@ private:
     std::unique_ptr<SaveFile> save_;
 };
 
+struct DocumentState;  // core/document.h
+struct OutputJob;      // output/outjob.h
+struct OutputState;    // core/output_state.h
+
 // Whether st is a printer device: a parallel port printer or one of the USB
-// printer class, or a device of printerstandins.
-bool printerdevice(const struct stat& st);
-// Device numbers that also count as printers (tests let a pseudo-terminal
-// stand in for one); empty in the program.
-TESSARO_STATENAME inline std::vector<dev_t> printerstandins;
+// printer class, or a device of standins (OutputState::printerstandins).
+bool printerdevice(const struct stat& st, const std::vector<dev_t>& standins);
 
 // Opens the printer port named port: the device file <devdir>/<port> when it
 // exists and is a printer device, opened for writing without creating or
@@ -60,9 +59,10 @@ TESSARO_STATENAME inline std::vector<dev_t> printerstandins;
 // or holds anything but letters and digits is never opened as a file. Without
 // such a node the page goes to the default printer through `lp` (found in
 // PATH), fed by a pipe. Null when neither can be opened, with failure saying
-// why.
+// why. standins are the further devices that count as printers.
 enum class PortFailure { None, NotPrinter, OpenFailed, NoSpooler };
-OutFile* openport(const char* port, const std::string& devdir, PortFailure* failure = nullptr);
+OutFile* openport(const char* port, const std::string& devdir, const std::vector<dev_t>& standins,
+                  PortFailure* failure = nullptr);
 
 // The file path for writing, replacing the old file whole when it is closed
 // (a link's target when path is a symbolic link). Null when path names
@@ -70,6 +70,14 @@ OutFile* openport(const char* port, const std::string& devdir, PortFailure* fail
 // cannot be made.
 OutFile* createfile(const char* path);
 
-// Closes and forgets outstate.outfile; a file is put in place only when keep
+// Closes and forgets the job's file; a file is put in place only when keep
 // is set and it was written whole. False when closing reported a failure.
-bool closeoutfile(bool keep = true);
+bool closeoutfile(OutputJob& job, bool keep = true);
+
+// The file chooser of an output (getfname for writing, core/getfname.h) that
+// keeps the device description of o as it was before the dialog when a file
+// was chosen: a window repainted while the dialog is open draws with the
+// screen's resolution and colours. After a cancel they stay as the dialog run
+// left them.
+bool outputfname(OutputState& o, DocumentState& state, const char* title, const char* ext, const char* typname,
+                 char* path);

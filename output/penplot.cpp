@@ -54,7 +54,7 @@ int plotterkind(const char* name) {
 
 void penplotdraw() {}
 
-bool pprdplot(int kind, const std::string& path) {
+bool pprdplot(PenPlotState& p, int kind, const std::string& path) {
     if (kind < 0 || kind > 2) return fail("Error reading PPLOT");
     // Only a plain file: a FIFO in its place would wait for a writer.
     std::FILE* f = opentext(path.c_str());
@@ -68,7 +68,6 @@ bool pprdplot(int kind, const std::string& path) {
     if (failed) return fail(filereadfailed(path).c_str());
     if (lines.size() < std::size_t(5 * (kind + 1))) return fail("Error reading PPLOT");
     const std::string* b = &lines[std::size_t(5 * kind)];
-    PenPlotState& p = penplot;
 
     std::vector<std::string> w = words(b[0].c_str());
     if (w.empty()) return fail("Error reading PPLOT");

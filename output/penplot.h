@@ -4,8 +4,6 @@
 // pen-plot device dialog.
 #pragma once
 
-#include "core/statename.h"
-
 #include <string>
 
 struct PenPlotState {
@@ -26,19 +24,20 @@ struct PenPlotState {
     int tofile = 0, portrait = 1, frame = 0;
 };
 
-TESSARO_STATENAME inline PenPlotState penplot;
+// The settings of the pen-plot device dialog, handed to the reader.
+inline PenPlotState penplot;
 
 // The kind named by a plotter name: "HP7475A" or "HPGL" 0, "APPLE410" 1,
 // "COMREX" 2, any other 3.
 int plotterkind(const char* name);
 
-// Reads block kind (0..2) of the file path into penplot. "Error opening PPLOT"
+// Reads block kind (0..2) of the file path into p. "Error opening PPLOT"
 // when the file cannot be opened or is not a plain file; "Error reading PPLOT"
 // for a short or unreadable block or kind 3, "File read error: " and the path
 // for a read that failed (caption "Error"); the settings then keep what was
 // taken before the failure (nothing, after a read that failed). Each word
 // is read whole and cut to its field.
-bool pprdplot(int kind, const std::string& path);
+bool pprdplot(PenPlotState& p, int kind, const std::string& path);
 
 // The empty draw hook of the pen-plot device.
 void penplotdraw();

@@ -1,6 +1,8 @@
 // The PNG encoder of the raster writer, on libpng: header with pHYs and two
 // text entries, the rows of each band, the end. libpng's errors jump back here
 // and come out as a false answer; the file itself is closed by the raster writer.
+// The libpng structures of the file being written are kept in the job's raster
+// state; libpng's write callback gets the job.
 #include <png.h>
 
 #include <csetjmp>
@@ -10,16 +12,17 @@
 #include "core/helpers.h"  // iround
 #include "core/output_state.h"
 #include "output/outfile.h"
-#include "output/psout.h"  // outverstext
+#include "output/outjob.h"
 #include "output/rasterstate.h"
 
 namespace {
 
-png_structp png = nullptr;
-png_infop info = nullptr;
+png_structp pngof(const RasterState& s) { return static_cast<png_structp>(s.png); }
+png_infop infoof(const RasterState& s) { return static_cast<png_infop>(s.pnginfo); }
 
 void writefn(png_structp p, png_bytep data, png_size_t n) {
-    OutFile* f = outstate.outfile;
+    auto* job = static_cast<OutputJob*>(png_get_io_ptr(p));
+    OutFile* f = job ? job->file : nullptr;
     if (!f || !f->write(data, n)) png_error(p, "write failed");
 }
 void flushfn(png_structp) {}
@@ -29,31 +32,36 @@ void warnfn(png_structp, png_const_charp) {}
 
 }  // namespace
 
-void pngabandon() {
+void pngabandon(RasterState& s) {
+    png_structp png = pngof(s);
+    png_infop info = infoof(s);
     if (png) png_destroy_write_struct(&png, info ? &info : nullptr);
-    png = nullptr;
-    info = nullptr;
+    s.png = nullptr;
+    s.pnginfo = nullptr;
 }
 
-bool pngopen(int width, int height, int depth, int) {
-    const RasterState& s = rstate;
-    pngabandon();
-    png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, errorfn, warnfn);
+bool pngopen(OutputJob& job, int width, int height, int depth, int) {
+    RasterState& s = job.raster;
+    const OutputState& o = job.out;
+    pngabandon(s);
+    png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, errorfn, warnfn);
     if (!png) return false;
-    info = png_create_info_struct(png);
+    s.png = png;
+    png_infop info = png_create_info_struct(png);
+    s.pnginfo = info;
     if (!info) {
-        pngabandon();
+        pngabandon(s);
         return false;
     }
     // Kept alive until the info is written.
-    std::string title(outstate.outtitle, strnlen(outstate.outtitle, sizeof outstate.outtitle));
-    std::string software = outverstext;
+    std::string title(o.outtitle, strnlen(o.outtitle, sizeof o.outtitle));
+    std::string software = o.outverstext;
     if (setjmp(png_jmpbuf(png))) {
-        pngabandon();
+        pngabandon(s);
         return false;
     }
-    png_set_write_fn(png, nullptr, writefn, flushfn);
-    png_uint_32 ppm = png_uint_32(iround(outstate.rasterdpi * 39.3700887));
+    png_set_write_fn(png, &job, writefn, flushfn);
+    png_uint_32 ppm = png_uint_32(iround(o.rasterdpi * 39.3700887));
     png_set_pHYs(png, info, ppm, ppm, PNG_RESOLUTION_METER);
     int colourtype = s.bits == 1 ? PNG_COLOR_TYPE_GRAY : s.bits == 8 ? PNG_COLOR_TYPE_PALETTE : PNG_COLOR_TYPE_RGB;
     png_set_IHDR(png, info, png_uint_32(width), png_uint_32(height), s.bits == 1 ? 1 : depth, colourtype,
@@ -76,24 +84,27 @@ bool pngopen(int width, int height, int depth, int) {
     return true;
 }
 
-bool pngrows(int) {
-    RasterState& s = rstate;
+bool pngrows(OutputJob& job, int) {
+    RasterState& s = job.raster;
+    png_structp png = pngof(s);
     if (!png) return false;
     if (setjmp(png_jmpbuf(png))) {
-        pngabandon();
+        pngabandon(s);
         return false;
     }
     for (int y = s.first; y <= s.last; ++y) png_write_row(png, s.rowptr(y));
     return true;
 }
 
-bool pngclose() {
+bool pngclose(OutputJob& job) {
+    RasterState& s = job.raster;
+    png_structp png = pngof(s);
     if (!png) return false;
     if (setjmp(png_jmpbuf(png))) {
-        pngabandon();
+        pngabandon(s);
         return false;
     }
-    png_write_end(png, info);
-    pngabandon();
+    png_write_end(png, infoof(s));
+    pngabandon(s);
     return true;
 }

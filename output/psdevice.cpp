@@ -9,11 +9,12 @@
 #include "core/ui.h"
 #include "output/hooks.h"
 #include "output/outfile.h"
+#include "output/outjob.h"
 #include "output/psout.h"
 #include "output/raster.h"
 
-PsBox psbox(bool frame, bool portrait, double sizex, double sizey, double offx, double offy) {
-    const OutputState& o = outstate;
+PsBox psbox(const OutputState& o, bool frame, bool portrait, double sizex, double sizey, double offx,
+            double offy) {
     if (frame) return {offx, offy, sizex, sizey};
     double w = o.pspagew - 2 * o.psmarginx;
     double h = o.pspageh - 2 * o.psmarginy;
@@ -37,9 +38,9 @@ public:
         bandw_ = width;
         return true;
     }
-    void drawraster(int context, GraphKind kind, int widthPx, int bandRows, bool, int, int, double,
-                    double heightDots, double, int firstRow, int lastRow) override {
-        if (picture_.empty() && !render(context, kind, iround(heightDots), widthPx)) return;
+    void drawraster(OutputJob& job, int context, GraphKind kind, int widthPx, int bandRows, bool, int, int,
+                    double, double heightDots, double, int firstRow, int lastRow) override {
+        if (picture_.empty() && !render(job, context, kind, iround(heightDots), widthPx)) return;
         // Page pixel (x, y) shows picture pixel (y, pich - 1 - x).
         for (int y = firstRow; y <= lastRow; ++y) {
             unsigned char* out = &band_[std::size_t(bandRows - 1 - (lastRow - y)) * bandw_ * 3];
@@ -64,14 +65,14 @@ public:
 
 private:
     // The upright picture, picw x pich pixels, in one band.
-    bool render(int context, GraphKind kind, int picw, int pich) {
+    bool render(OutputJob& job, int context, GraphKind kind, int picw, int pich) {
         picw_ = std::max(1, picw);
         pich_ = std::max(1, pich);
         if (!inner_->allocate(picw_, pich_)) {
             failed_ = true;
             return false;
         }
-        inner_->drawraster(context, kind, picw_, pich_, false, 0, 1, 0.0, pich_, picw_, 0, pich_ - 1);
+        inner_->drawraster(job, context, kind, picw_, pich_, false, 0, 1, 0.0, pich_, picw_, 0, pich_ - 1);
         picture_.resize(std::size_t(picw_) * pich_ * 3);
         for (int r = 0; r < pich_; ++r)
             std::memcpy(&picture_[std::size_t(r) * picw_ * 3], inner_->row(r), std::size_t(picw_) * 3);
@@ -86,8 +87,8 @@ private:
 };
 
 // The TIFF preview behind the PostScript of the open EPS file.
-void preview(int graphKind, const PsBox& box) {
-    OutputState& o = outstate;
+void preview(OutputJob& job, int graphKind, const PsBox& box) {
+    OutputState& o = job.out;
     o.outactive = 4;
     o.device = DevRaster;
     int keeptype = o.rastertype, keepbits = o.rasterbits;
@@ -105,7 +106,7 @@ void preview(int graphKind, const PsBox& box) {
     else o.rasterbits = o.previewbits == 4 ? 4 : o.previewbits == 8 ? 8 : o.previewbits >= 16 ? 24 : 1;
     int error = 0;
     bool whole = false;
-    pstif(0, &error);
+    pstif(job, 0, &error);
     if (error) {
         msgbox("Error in pstif before imgout", "Error");
     } else {
@@ -119,23 +120,23 @@ void preview(int graphKind, const PsBox& box) {
             if (!upright && inner) {
                 TurnedRenderer turned(inner);
                 setrasterrenderer(&turned);
-                imgout(graphKind, pw, ph);
+                imgout(job, graphKind, pw, ph);
                 setrasterrenderer(inner);
                 if (turned.failed()) o.outerror = 1;
             } else {
-                imgout(graphKind, pw, ph);
+                imgout(job, graphKind, pw, ph);
             }
         }
         if (o.outerror) {
             msgbox("Error in imgout", "Error");
         } else {
-            pstif(1, &error);
+            pstif(job, 1, &error);
             if (error) msgbox("Error in pstif after imgout", "Error");
             whole = !error;
         }
     }
     // An EPS file whose preview failed is dropped: the old file stays.
-    if (!closeoutfile(whole) && whole) msgbox("WriteFile error - psopt", "Error");
+    if (!closeoutfile(job, whole) && whole) msgbox("WriteFile error - psopt", "Error");
     o.rastertype = keeptype;
     o.rasterbits = keepbits;
     o.epspreview = 0;
@@ -146,8 +147,8 @@ void preview(int graphKind, const PsBox& box) {
 
 }  // namespace
 
-void psdevice(int graphKind, const PsBox& box) {
-    OutputState& o = outstate;
+void psdevice(OutputJob& job, int graphKind, const PsBox& box) {
+    OutputState& o = job.out;
     o.outactive = 2;
     o.device = DevPostScript;
     o.portrait = o.psportrait;
@@ -156,17 +157,17 @@ void psdevice(int graphKind, const PsBox& box) {
     double keepx = o.dpix, keepy = o.dpiy, keepaspect = o.aspect;
     o.aspect = 1;
     o.dpix = o.dpiy = o.psdpi;
-    if (o.psportrait) psout(box.x0, box.y0, box.width, box.height, graphKind);
-    else psout(box.y0, box.x0, box.height, box.width, graphKind);
-    if (o.epspreview) preview(graphKind, box);
+    if (o.psportrait) psout(job, box.x0, box.y0, box.width, box.height, graphKind);
+    else psout(job, box.y0, box.x0, box.height, box.width, graphKind);
+    if (o.epspreview) preview(job, graphKind, box);
     o.aspect = keepaspect;
     o.dpix = keepx;
     o.dpiy = keepy;
 }
 
-void setouttitle(const char* text) {
-    char* out = outstate.outtitle;
-    const std::size_t room = sizeof outstate.outtitle - 1;
+void setouttitle(OutputState& o, const char* text) {
+    char* out = o.outtitle;
+    const std::size_t room = sizeof o.outtitle - 1;
     std::size_t n = text ? strnlen(text, room + 1) : 0;
     if (n > room) {
         // Cut before a character whose bytes would not all fit.

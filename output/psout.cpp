@@ -10,7 +10,6 @@
 #include "output/hooks.h"
 #include "output/outfile.h"
 #include "core/output_state.h"
-#include "core/getfname.h"
 #include "core/document.h"  // docstate
 #include "core/textutil.h"  // datetime
 
@@ -20,13 +19,13 @@ namespace {
 std::string fixedtext(const char* p, std::size_t n) { return std::string(p, strnlen(p, n)); }
 
 // A failed write after the page was opened: reported once, the file closed.
-void writefailed(const char* what) {
+void writefailed(OutputJob& job, const char* what) {
     msgbox(what, "Error");
-    outstate.outerror = 1;
-    closeoutfile(false);
+    job.out.outerror = 1;
+    closeoutfile(job, false);
 }
 
-void prolog(bool portrait) {
+void prolog(OutputJob& job, bool portrait) {
     static const char* const head[] = {
         "/atdict 20 dict def",
         "atdict /mtrx matrix put",
@@ -73,26 +72,26 @@ void prolog(bool portrait) {
         "2 index 5 index sub 2 index 2 index add l",
         "2 index 5 index add 2 index 2 index add l",
     };
-    for (const char* line : head) psline("%s", line);
+    for (const char* line : head) psline(job, "%s", line);
     psprologdefs();
-    psline("/blab {2 index stringwidth pop 2 div newpath");
-    for (const char* line : portrait ? boxportrait : boxlandscape) psline("%s", line);
-    psline("closepath fill pop pop pop pop pop} bind def");
-    psline("/lab {2 index stringwidth pop 2 div");
-    if (portrait) psline("sub exch moveto 1 -1 scale show 1 -1 scale} bind def");
-    else psline("sub moveto 1 -1 scale -90 rotate show 90 rotate 1 -1 scale} bind def");
+    psline(job, "/blab {2 index stringwidth pop 2 div newpath");
+    for (const char* line : portrait ? boxportrait : boxlandscape) psline(job, "%s", line);
+    psline(job, "closepath fill pop pop pop pop pop} bind def");
+    psline(job, "/lab {2 index stringwidth pop 2 div");
+    if (portrait) psline(job, "sub exch moveto 1 -1 scale show 1 -1 scale} bind def");
+    else psline(job, "sub moveto 1 -1 scale -90 rotate show 90 rotate 1 -1 scale} bind def");
     psprologend();
 }
 
-// Opens the destination of the page; false after a message.
-bool opendestination() {
-    OutputState& o = outstate;
+// Opens the destination of the page into the job; false after a message.
+bool opendestination(OutputJob& job) {
+    OutputState& o = job.out;
     if (o.psdest == 0) {
         std::string port = fixedtext(o.psport, sizeof o.psport);
         PortFailure failure = PortFailure::None;
-        o.outfile = openport(port.c_str(), psportdir, &failure);
+        job.file = openport(port.c_str(), o.psportdir, o.printerstandins, &failure);
         const int err = errno;
-        if (o.outfile) return true;
+        if (job.file) return true;
         if (failure != PortFailure::NoSpooler) {
             msgbox(failure == PortFailure::NotPrinter ? "Printer port " + port + " is not a printer device"
                                                       : std::string("Error in CreateFile: ") + std::strerror(err),
@@ -109,25 +108,25 @@ bool opendestination() {
             return false;
         }
         char path[256] = {};
-        if (!getfname(docstate, 1, "Write a PostScript File", "ps", "PostScript files", path) || !path[0]) {
+        if (!outputfname(o, docstate, "Write a PostScript File", "ps", "PostScript files", path) || !path[0]) {
             o.outerror = 1;
             return false;
         }
-        o.outfile = createfile(path);
-        if (!o.outfile) {
+        job.file = createfile(path);
+        if (!job.file) {
             msgbox(savefailed("Error in CreateFile"), "Error");
             return false;
         }
         return true;
     }
     char path[256] = {};
-    if (!getfname(docstate, 1, "Write an EPS File", "eps", "EPS files", path) || !path[0]) {
+    if (!outputfname(o, docstate, "Write an EPS File", "eps", "EPS files", path) || !path[0]) {
         msgbox("Failed to open file", "Message");
         o.outerror = 1;
         return false;
     }
-    o.outfile = createfile(path);
-    if (!o.outfile) {
+    job.file = createfile(path);
+    if (!job.file) {
         msgbox(savefailed("Error in CreateFile"), "Error");
         return false;
     }
@@ -136,13 +135,15 @@ bool opendestination() {
 
 }  // namespace
 
-void psopt() {
-    if (!outstate.outfile) return;
+void psopt(OutputJob& job) {
+    if (!job.file) return;
+    std::string& psbuf = job.psbuf;
     psbuf += "\r\n";
-    if (!outstate.outfile->write(psbuf.data(), psbuf.size())) writefailed("WriteFile error - psopt");
+    if (!job.file->write(psbuf.data(), psbuf.size())) writefailed(job, "WriteFile error - psopt");
 }
 
-void psline(const char* fmt, ...) {
+void psline(OutputJob& job, const char* fmt, ...) {
+    std::string& psbuf = job.psbuf;
     va_list ap;
     va_start(ap, fmt);
     va_list again;
@@ -159,7 +160,7 @@ void psline(const char* fmt, ...) {
         psbuf.resize(std::size_t(n));
     }
     va_end(again);
-    psopt();
+    psopt(job);
 }
 
 std::string psstring(const std::string& text) {
@@ -180,15 +181,14 @@ std::string psstring(const std::string& text) {
     return out;
 }
 
-void psnewpath() { psline("n"); }
-void psstroke() { psline("s"); }
-void psfill() { psline("f"); }
-void psmoveto(int x, int y) { psline("%5d %5d m", x, y); }
-void pslineto(int x, int y) { psline("%5d %5d l", x, y); }
-void pswidth(const double* width) { psline("%5.1f w", double(float(*width))); }
+void psnewpath(OutputJob& job) { psline(job, "n"); }
+void psstroke(OutputJob& job) { psline(job, "s"); }
+void psfill(OutputJob& job) { psline(job, "f"); }
+void psmoveto(OutputJob& job, int x, int y) { psline(job, "%5d %5d m", x, y); }
+void pslineto(OutputJob& job, int x, int y) { psline(job, "%5d %5d l", x, y); }
+void pswidth(OutputJob& job, const double* width) { psline(job, "%5.1f w", double(float(*width))); }
 
-double pstransferred(double level) {
-    const OutputState& o = outstate;
+double pstransferred(const OutputState& o, double level) {
     if (o.pstransfer != 1) return level;
     for (int i = 1; i <= 10; ++i) {
         if (i / 10.0 >= level)
@@ -198,48 +198,50 @@ double pstransferred(double level) {
     return 0;  // above white
 }
 
-void psgray(double level) { psline("%5.3f g", double(float(pstransferred(level)))); }
-
-void psrgb() {
-    const double* v = outstate.psrgbval;
-    psline("%6.3f%6.3f%6.3f q", double(float(v[0])), double(float(v[1])), double(float(v[2])));
+void psgray(OutputJob& job, double level) {
+    psline(job, "%5.3f g", double(float(pstransferred(job.out, level))));
 }
 
-void pscolour(int toPs, double factor, int* out) {
-    int c = outstate.curcolour;
+void psrgb(OutputJob& job) {
+    const double* v = job.psrgbval;
+    psline(job, "%6.3f%6.3f%6.3f q", double(float(v[0])), double(float(v[1])), double(float(v[2])));
+}
+
+void pscolour(OutputJob& job, int toPs, double factor, int* out) {
+    int c = job.curcolour;
     if (toPs == 1) {
-        for (int i = 0; i < 3; ++i) outstate.psrgbval[i] = factor * rgbpart(c, i) / 255.0;
+        for (int i = 0; i < 3; ++i) job.psrgbval[i] = factor * rgbpart(c, i) / 255.0;
     } else if (out) {
         *out = c;
     }
 }
 
-void pspage(double* height, double* width) {
+void pspage(OutputJob& job, double* height, double* width) {
     int h = iround(*height);
     int w = iround(*width);
-    psline("1 setlinecap 1 setlinejoin");
-    psnewpath();
-    psmoveto(0, 0);
-    pslineto(w, 0);
-    pslineto(w, h);
-    pslineto(0, h);
-    pslineto(0, 0);
-    psline("clip");
-    psnewpath();
-    if (outstate.psbw == 0 && outstate.psbackground) {
-        psnewpath();
-        psline(" clippath");
-        outstate.curcolour = bgcolour();
-        pscolour(1, 1.0);
-        psrgb();
-        psfill();
+    psline(job, "1 setlinecap 1 setlinejoin");
+    psnewpath(job);
+    psmoveto(job, 0, 0);
+    pslineto(job, w, 0);
+    pslineto(job, w, h);
+    pslineto(job, 0, h);
+    pslineto(job, 0, 0);
+    psline(job, "clip");
+    psnewpath(job);
+    if (job.out.psbw == 0 && job.out.psbackground) {
+        psnewpath(job);
+        psline(job, " clippath");
+        job.curcolour = bgcolour();
+        pscolour(job, 1, 1.0);
+        psrgb(job);
+        psfill(job);
     }
 }
 
-void psprolog() { prolog(outstate.psportrait != 0); }
+void psprolog(OutputJob& job) { prolog(job, job.out.psportrait != 0); }
 
-void psout(double x0, double y0, double width, double height, int graphKind) {
-    OutputState& o = outstate;
+void psout(OutputJob& job, double x0, double y0, double width, double height, int graphKind) {
+    OutputState& o = job.out;
     if (o.psdpi < 30) o.psdpi = 300;
     if (o.pspagew < 1) o.pspagew = 8.5;
     if (o.pspageh < 1) o.pspageh = 11;
@@ -247,16 +249,16 @@ void psout(double x0, double y0, double width, double height, int graphKind) {
     o.outerror = 0;
     o.outactive = 2;
     o.device = DevPostScript;
-    closeoutfile();
-    if (!opendestination()) return;
+    closeoutfile(job);
+    if (!opendestination(job)) return;
 
     busycursor(1);
     beepinfo();
     bool started = true;
     if (o.epspreview) {
         static const unsigned char placeholder[30] = {};
-        if (!o.outfile->write(placeholder, sizeof placeholder)) {
-            writefailed("WriteFile error - psout");
+        if (!job.file->write(placeholder, sizeof placeholder)) {
+            writefailed(job, "WriteFile error - psout");
             started = false;
         }
     }
@@ -264,7 +266,7 @@ void psout(double x0, double y0, double width, double height, int graphKind) {
         // An EPS file says so and gives its bounding box; a page for a printer
         // (a port, the spooler, or the file written in their place) is plain
         // PostScript, which claims no box and carries no document comments.
-        psline(o.psdest == 1 ? "%%!PS-Adobe-3.0 EPSF-3.0" : "%%!PS-Adobe-3.0");
+        psline(job, o.psdest == 1 ? "%%!PS-Adobe-3.0 EPSF-3.0" : "%%!PS-Adobe-3.0");
         if (o.psdest == 1) {
             double dpi = o.psdpi;
             double lly = (o.pspageh - o.psmarginy - (y0 + height) / dpi) * 72;
@@ -277,31 +279,31 @@ void psout(double x0, double y0, double width, double height, int graphKind) {
                 llx = (o.pspagew - o.psmarginx - (x0 + width) / dpi) * 72;
                 urx = (o.pspagew - o.psmarginx - x0 / dpi) * 72;
             }
-            psline("%%%%BoundingBox: %d %d %d %d", iround(llx), iround(lly), iround(urx), iround(ury));
-            psline("%%%%Creator: %s", outversion.c_str());
+            psline(job, "%%%%BoundingBox: %d %d %d %d", iround(llx), iround(lly), iround(urx), iround(ury));
+            psline(job, "%%%%Creator: %s", o.outversion.c_str());
             char time[9], date[9];
             datetime(time, date);
-            psline("%%%%CreationDate: %9s  Time: %9s", date, time);
-            psline("%%%%Title: %-63s", fixedtext(o.outtitle, sizeof o.outtitle).c_str());
+            psline(job, "%%%%CreationDate: %9s  Time: %9s", date, time);
+            psline(job, "%%%%Title: %-63s", fixedtext(o.outtitle, sizeof o.outtitle).c_str());
         }
-        psline("true setstrokeadjust");
-        psprolog();
+        psline(job, "true setstrokeadjust");
+        psprolog(job);
         float s = float(72 / o.psdpi);
-        psline("%7.4f %7.4f scale", double(s), double(-s));
+        psline(job, "%7.4f %7.4f scale", double(s), double(-s));
         double tx = o.psportrait ? o.psdpi * o.psmarginx + ix0
                                  : (o.pspagew - o.psmarginx) * o.psdpi - (ix0 + iwidth);
         double ty = -((o.pspageh - o.psmarginy) * o.psdpi - iy0);
-        psline("%10.2f%10.2f translate", double(float(tx)), double(float(ty)));
+        psline(job, "%10.2f%10.2f translate", double(float(tx)), double(float(ty)));
         o.portrait = o.psportrait;
         pspagebox(&x0, &y0, &width, &height, &iwidth, &iheight, &ix0, &iy0);
         if (o.outerror) {
-            closeoutfile(false);
+            closeoutfile(job, false);
         } else {
-            drawpostscript(graphKind, x0, y0, width, height);
+            drawpostscript(job, graphKind, x0, y0, width, height);
             drawoverlay(0, 0, width, height);
-            psline("end showpage");
+            psline(job, "end showpage");
             // A spooler that ends with an error has not printed the page.
-            if (!o.epspreview && !closeoutfile(!o.outerror) && !o.outerror) {
+            if (!o.epspreview && !closeoutfile(job, !o.outerror) && !o.outerror) {
                 msgbox("WriteFile error - psopt", "Error");
                 o.outerror = 1;
             }
@@ -327,18 +329,19 @@ void EpsHeader::bytes(unsigned char out[30]) const {
     out[29] = (unsigned char)(checksum >> 8);
 }
 
-void epsheadconsts() {
-    epshead.magic = 0xC6D3D0C5u;  // C5 D0 D3 C6 little-endian
-    epshead.psoffset = 30;
-    epshead.checksum = 0xFFFF;
+void epsheadconsts(EpsHeader& head) {
+    head.magic = 0xC6D3D0C5u;  // C5 D0 D3 C6 little-endian
+    head.psoffset = 30;
+    head.checksum = 0xFFFF;
 }
 
-void pstif(int phase, int* error) {
+void pstif(OutputJob& job, int phase, int* error) {
     *error = 0;
-    OutFile* f = outstate.outfile;
+    OutFile* f = job.file;
+    EpsHeader& epshead = job.epshead;
     if (phase == 0) {
         epshead = EpsHeader{};
-        epsheadconsts();
+        epsheadconsts(epshead);
         long long p = f ? f->tell() : -1;
         if (p < 30) {
             msgbox("SetFilePointer failure - pstif1", "Error");

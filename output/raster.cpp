@@ -10,7 +10,8 @@
 #include "core/ui.h"
 #include "output/hooks.h"
 #include "output/outfile.h"
-#include "output/psout.h"  // epshead
+#include "output/outjob.h"
+#include "output/psout.h"  // epsheadconsts
 #include "output/rasterstate.h"
 
 namespace {
@@ -31,8 +32,6 @@ struct Palette {
 const Palette thepalette;
 
 int sq(int v) { return v * v; }
-
-unsigned char bmphead[54];
 
 // The bytes of a row in the output depth, before padding.
 int rowbytesof(int bits, int w) {
@@ -115,22 +114,23 @@ void rle8row(const unsigned char* p, int n, std::vector<unsigned char>& out) {
 }
 
 // Fills the headers and writes what stands before the pixels.
-bool imgset(int dpiValue) {
-    RasterState& s = rstate;
+bool imgset(OutputJob& job, int dpiValue) {
+    RasterState& s = job.raster;
+    unsigned char* bmphead = s.bmphead;
     const PaletteEntry* pal = rasterpalette();
     for (int i = 0; i < 256; ++i) {
         s.palette[i][0] = pal[i].r;
         s.palette[i][1] = pal[i].g;
         s.palette[i][2] = pal[i].b;
     }
-    epsheadconsts();
+    epsheadconsts(job.epshead);
     switch (s.type) {
-    case 2: return pcxhead();
-    case 3: return tifhead();
-    case 4: return pngopen(s.width, s.rows, 8, 1);
+    case 2: return pcxhead(job);
+    case 3: return tifhead(job);
+    case 4: return pngopen(job, s.width, s.rows, 8, 1);
     default: break;
     }
-    std::fill(bmphead, bmphead + sizeof bmphead, 0);
+    std::fill(bmphead, bmphead + sizeof s.bmphead, 0);
     int palbytes = s.bits == 1 ? 8 : s.bits == 8 ? 1024 : 0;
     bmphead[0] = 'B';
     bmphead[1] = 'M';
@@ -143,10 +143,10 @@ bool imgset(int dpiValue) {
     put16(bmphead + 28, unsigned(s.bits));
     put32(bmphead + 38, std::uint32_t(dpiValue));
     put32(bmphead + 42, std::uint32_t(dpiValue));
-    if (!writeout(bmphead, sizeof bmphead, "WriteFile error - .BMP header")) return false;
+    if (!writeout(job, bmphead, sizeof s.bmphead, "WriteFile error - .BMP header")) return false;
     if (s.bits == 1) {
         static const unsigned char mono[8] = {0, 0, 0, 0, 0xFF, 0xFF, 0xFF, 0xFF};
-        return writeout(mono, sizeof mono, "WriteFile error - .BMP palette");
+        return writeout(job, mono, sizeof mono, "WriteFile error - .BMP palette");
     }
     if (s.bits == 8) {
         unsigned char quad[1024];
@@ -156,21 +156,22 @@ bool imgset(int dpiValue) {
             quad[4 * i + 2] = s.palette[i][0];
             quad[4 * i + 3] = 0;
         }
-        return writeout(quad, sizeof quad, "WriteFile error - .BMP palette");
+        return writeout(job, quad, sizeof quad, "WriteFile error - .BMP palette");
     }
     return true;
 }
 
 // Compressed 8-bit BMP: the header now that the byte count is known.
-bool bmpfinish(long long written) {
+bool bmpfinish(OutputJob& job, long long written) {
+    unsigned char* bmphead = job.raster.bmphead;
     put32(bmphead + 2, std::uint32_t(1024 + written + 54));
     put32(bmphead + 30, 1);
     put32(bmphead + 34, std::uint32_t(written));
-    if (!outstate.outfile || !outstate.outfile->seek(0)) {
+    if (!job.file || !job.file->seek(0)) {
         msgbox("SetFilePointer failure - .BMP header - end", "Error");
         return false;
     }
-    return writeout(bmphead, sizeof bmphead, "WriteFile error - .BMP header - end");
+    return writeout(job, bmphead, sizeof job.raster.bmphead, "WriteFile error - .BMP header - end");
 }
 
 const char* const extensions[] = {"bmp", "pcx", "tif", "png"};
@@ -239,9 +240,9 @@ BandPlan bandplan(int rastertype, long long stride, int rows, long long avail) {
     return p;
 }
 
-void imgout(int graphKind, double width, double height) {
-    OutputState& o = outstate;
-    RasterState& s = rstate;
+void imgout(OutputJob& job, int graphKind, double width, double height) {
+    OutputState& o = job.out;
+    RasterState& s = job.raster;
     s = RasterState{};
     if (!(width >= 0.5 && width < 65535.5 && height >= 0.5 && height < 65535.5)) {
         msgbox("Raster picture size out of range - raster file aborted", "Error");
@@ -251,7 +252,8 @@ void imgout(int graphKind, double width, double height) {
     s.type = o.rastertype >= 1 && o.rastertype <= 4 ? o.rastertype : 1;
     char path[256] = {};
     if (!o.epspreview) {
-        if (!getfname(docstate, 1, "Write a raster file", extensions[s.type - 1], typenames[s.type - 1], path) ||
+        if (!outputfname(o, docstate, "Write a raster file", extensions[s.type - 1], typenames[s.type - 1],
+                         path) ||
             !path[0]) {
             o.outerror = 1;
             return;
@@ -318,9 +320,9 @@ void imgout(int graphKind, double width, double height) {
     o.device = DevRaster;
     o.outactive = 1;
     if (!o.epspreview) {
-        closeoutfile();
-        o.outfile = createfile(path);
-        if (!o.outfile) {
+        closeoutfile(job);
+        job.file = createfile(path);
+        if (!job.file) {
             msgbox(savefailed(s.type == 4 ? "Error in fopen" : "Error in CreateFile"), "Error");
             o.outerror = 1;
             r->close();
@@ -338,7 +340,7 @@ void imgout(int graphKind, double width, double height) {
     busycursor(1);
 
     int dpivalue = s.type == 1 ? iround(o.rasterdpi * 39.37) : iround(o.rasterdpi);
-    bool ok = imgset(dpivalue);
+    bool ok = imgset(job, dpivalue);
     if (!ok) {
         msgbox("Error in imgset", "Message");
         o.outerror = 1;
@@ -354,16 +356,16 @@ void imgout(int graphKind, double width, double height) {
             s.last = std::min(s.rows - 1, s.first + s.bandrows - 1);
         }
         int n = s.last - s.first + 1;
-        r->drawraster(context, graphKind, s.width, s.bandrows, wantbands, b, plan.bands, 0.0, height,
+        r->drawraster(job, context, graphKind, s.width, s.bandrows, wantbands, b, plan.bands, 0.0, height,
                       width, s.first, s.last);
         for (int y = s.first; y <= s.last; ++y)
             convertrow(r->row(s.bandrows - 1 - (s.last - y)), s.rowptr(y), s.width, s.bits, s.stride);
         if (wantbands) rasterband(cookie);
         bool wrote;
         switch (s.type) {
-        case 2: wrote = pcxline(); break;
-        case 3: wrote = tifrow(); break;
-        case 4: wrote = pngrows(0); break;
+        case 2: wrote = pcxline(job); break;
+        case 3: wrote = tifrow(job); break;
+        case 4: wrote = pngrows(job, 0); break;
         default:
             if (rle) {
                 packed.clear();
@@ -372,10 +374,10 @@ void imgout(int graphKind, double width, double height) {
                     packed.pop_back();
                     packed.push_back(1);  // the picture's end
                 }
-                wrote = writeout(packed.data(), packed.size(), "WriteFile error - imgwrt");
+                wrote = writeout(job, packed.data(), packed.size(), "WriteFile error - imgwrt");
                 written += (long long)packed.size();
             } else {
-                wrote = writeout(s.band.data(), std::size_t(n) * std::size_t(s.stride), "WriteFile error - imgwrt");
+                wrote = writeout(job, s.band.data(), std::size_t(n) * std::size_t(s.stride), "WriteFile error - imgwrt");
             }
         }
         if (!wrote) {
@@ -386,22 +388,22 @@ void imgout(int graphKind, double width, double height) {
     }
     if (ok) {
         bool end = true;
-        if (s.type == 2 && s.bits == 8) end = pcxpal();
-        else if (s.type == 3) end = tifend();
-        else if (s.type == 4) end = pngclose();
+        if (s.type == 2 && s.bits == 8) end = pcxpal(job);
+        else if (s.type == 3) end = tifend(job);
+        else if (s.type == 4) end = pngclose(job);
         if (!end) {
             msgbox("Error writing file trailer", "Error");
             o.outerror = 1;
             ok = false;
-        } else if (rle && !bmpfinish(written)) {
+        } else if (rle && !bmpfinish(job, written)) {
             o.outerror = 1;
             ok = false;
         }
     }
-    if (s.type == 4) pngabandon();
+    if (s.type == 4) pngabandon(s);
     rasterdone();
     // The file replaces the old one only when it was written whole.
-    if (!o.epspreview && !closeoutfile(ok) && ok) {
+    if (!o.epspreview && !closeoutfile(job, ok) && ok) {
         msgbox("Error - writing bitmap data", "Error");
         o.outerror = 1;
     }

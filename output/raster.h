@@ -10,6 +10,8 @@
 
 #include "core/output_state.h"  // GraphKind
 
+struct OutputJob;  // output/outjob.h
+
 // How a picture of `rows` rows is cut into bands.
 struct BandPlan {
     int bandrows = 0;  // rows of the band bitmap
@@ -30,9 +32,10 @@ public:
     virtual bool open() = 0;
     // A band bitmap of width x rows pixels; false when the memory is refused.
     virtual bool allocate(int width, int rows) = 0;
-    // The host's drawraster: white background, then the picture shifted up by
-    // lastRow - bandRows + 1 rows so that the bitmap holds rows firstRow..lastRow.
-    virtual void drawraster(int context, GraphKind kind, int widthPx, int bandRows,
+    // The host's drawraster for job: white background, then the picture shifted
+    // up by lastRow - bandRows + 1 rows so that the bitmap holds rows
+    // firstRow..lastRow.
+    virtual void drawraster(OutputJob& job, int context, GraphKind kind, int widthPx, int bandRows,
                             bool wantBandCalls, int bandIndex, int bandCount, double zero,
                             double heightDots, double widthDots, int firstRow, int lastRow) = 0;
     // Row r of the band bitmap (0 the top) as widthPx red, green, blue triples.
@@ -44,10 +47,11 @@ public:
 void setrasterrenderer(RasterRenderer* renderer);
 RasterRenderer* rasterrenderer();
 
-// Writes the picture of graphKind, width x height pixels, as set by rastertype,
-// rasterbits, rasterdpi, compress and maxmemkb; asks for the file unless
-// epspreview is set. Failures and Cancel are reported here and leave outerror 1.
-void imgout(int graphKind, double width, double height);
+// Writes the picture of graphKind, width x height pixels, into job as set by
+// rastertype, rasterbits, rasterdpi, compress and maxmemkb of its settings;
+// asks for the file unless epspreview is set (then the job's open EPS file
+// takes the preview). Failures and Cancel are reported here and leave outerror 1.
+void imgout(OutputJob& job, int graphKind, double width, double height);
 
 // The output palette of 8-bit pictures: entries 0-215 the 6 x 6 x 6 cube of the
 // levels 0, 51, ... 255 (red slowest), 216-255 a grey ramp from black to white.

@@ -7,18 +7,13 @@
 #include "core/output_state.h"
 #include "core/ui.h"
 #include "output/outfile.h"
-#include "output/psout.h"  // epshead
+#include "output/outjob.h"  // epshead
 #include "output/rasterstate.h"
 
 namespace {
 
-unsigned char pcxheader[128];
-unsigned char tifheader[194];
-std::vector<unsigned char> pcxbuf;
-
 // PCX bytes per line and plane.
-int pcxbpl() {
-    const RasterState& s = rstate;
+int pcxbpl(const RasterState& s) {
     return s.bits == 1 ? (s.width + 7) / 8 : s.bits == 8 ? s.width : s.stride / 3;
 }
 
@@ -36,8 +31,7 @@ void entry(unsigned char* p, int tag, int type, std::uint32_t count, std::uint32
 
 // Turns the picture rows of the band into the order and polarity of a TIFF:
 // 24-bit blue, green, red into red, green, blue; 1-bit bytes inverted (1 black).
-void tiffrows(int y0, int y1) {
-    RasterState& s = rstate;
+void tiffrows(RasterState& s, int y0, int y1) {
     for (int y = y0; y <= y1; ++y) {
         unsigned char* p = s.rowptr(y);
         if (s.bits == 24) {
@@ -49,24 +43,24 @@ void tiffrows(int y0, int y1) {
 }
 
 // Encodes picture rows y0..y1 as one strip and writes it.
-bool tifstrip(int y0, int y1, std::uint32_t* bytes) {
-    RasterState& s = rstate;
-    tiffrows(y0, y1);
+bool tifstrip(OutputJob& job, int y0, int y1, std::uint32_t* bytes) {
+    RasterState& s = job.raster;
+    tiffrows(s, y0, y1);
     s.encbuf.clear();
-    bool pack = outstate.compress != 0;
+    bool pack = job.out.compress != 0;
     std::uint32_t count = 0;
     for (int y = y0; y <= y1; ++y) {
         if (pack) {
             s.encbuf.clear();
             packbits(s.rowptr(y), s.rowbytes, s.encbuf);
-            if (!writeout(s.encbuf.data(), s.encbuf.size(), "WriteFile error - packbits")) return false;
+            if (!writeout(job, s.encbuf.data(), s.encbuf.size(), "WriteFile error - packbits")) return false;
             count += std::uint32_t(s.encbuf.size());
         } else {
             s.encbuf.insert(s.encbuf.end(), s.rowptr(y), s.rowptr(y) + s.rowbytes);
         }
     }
     if (!pack) {
-        if (!writeout(s.encbuf.data(), s.encbuf.size(), "WriteFile error - nopack")) return false;
+        if (!writeout(job, s.encbuf.data(), s.encbuf.size(), "WriteFile error - nopack")) return false;
         count = std::uint32_t(s.encbuf.size());
     }
     *bytes = count;
@@ -76,8 +70,8 @@ bool tifstrip(int y0, int y1, std::uint32_t* bytes) {
 
 }  // namespace
 
-bool writeout(const void* p, std::size_t n, const char* failure) {
-    if (outstate.outfile && outstate.outfile->write(p, n)) return true;
+bool writeout(OutputJob& job, const void* p, std::size_t n, const char* failure) {
+    if (job.file && job.file->write(p, n)) return true;
     msgbox(failure, "Error");
     return false;
 }
@@ -129,11 +123,11 @@ void packbits(const unsigned char* p, int n, std::vector<unsigned char>& out) {
     }
 }
 
-bool pcxhead() {
-    const RasterState& s = rstate;
-    unsigned char* h = pcxheader;
-    std::memset(h, 0, sizeof pcxheader);
-    int dpi = iround(outstate.rasterdpi);
+bool pcxhead(OutputJob& job) {
+    RasterState& s = job.raster;
+    unsigned char* h = s.pcxheader;
+    std::memset(h, 0, sizeof s.pcxheader);
+    int dpi = iround(job.out.rasterdpi);
     h[0] = 0x0A;
     h[1] = s.bits == 1 ? 3 : 5;
     h[2] = 1;
@@ -143,14 +137,15 @@ bool pcxhead() {
     put16(h + 12, unsigned(dpi));
     put16(h + 14, unsigned(dpi));
     h[65] = s.bits == 24 ? 3 : 1;
-    put16(h + 66, unsigned(pcxbpl()));
+    put16(h + 66, unsigned(pcxbpl(s)));
     put16(h + 68, 1);
-    return writeout(h, sizeof pcxheader, "WriteFile error - .PCX header");
+    return writeout(job, h, sizeof s.pcxheader, "WriteFile error - .PCX header");
 }
 
-bool pcxline() {
-    RasterState& s = rstate;
-    int bpl = pcxbpl();
+bool pcxline(OutputJob& job) {
+    RasterState& s = job.raster;
+    std::vector<unsigned char>& pcxbuf = s.pcxbuf;
+    int bpl = pcxbpl(s);
     std::vector<unsigned char> planes;
     for (int y = s.first; y <= s.last; ++y) {
         const unsigned char* p = s.rowptr(y);
@@ -163,36 +158,36 @@ bool pcxline() {
         } else {
             pcxencode(p, bpl, pcxbuf);
         }
-        if (!writeout(pcxbuf.data(), pcxbuf.size(), "WriteFile error - .PCX lines")) return false;
+        if (!writeout(job, pcxbuf.data(), pcxbuf.size(), "WriteFile error - .PCX lines")) return false;
     }
     return true;
 }
 
-bool pcxpal() {
+bool pcxpal(OutputJob& job) {
     unsigned char pal[769];
     pal[0] = 12;
-    std::memcpy(pal + 1, rstate.palette, 768);
-    return writeout(pal, sizeof pal, "WriteFile error - .PCX big palette");
+    std::memcpy(pal + 1, job.raster.palette, 768);
+    return writeout(job, pal, sizeof pal, "WriteFile error - .PCX big palette");
 }
 
-bool tifhead() {
-    RasterState& s = rstate;
-    s.tiffstart = outstate.epspreview ? epshead.tiffoffset : 0;
+bool tifhead(OutputJob& job) {
+    RasterState& s = job.raster;
+    s.tiffstart = job.out.epspreview ? job.epshead.tiffoffset : 0;
     s.tiffpos = 220;
     s.stripcount = 0;
     s.stripoffsets.assign(std::size_t(std::max(1, s.strips)), 0);
     s.stripbytes.assign(std::size_t(std::max(1, s.strips)), 0);
-    std::memset(tifheader, 0, sizeof tifheader);
-    if (!outstate.outfile || !outstate.outfile->seek(s.tiffstart + 220)) {
+    std::memset(s.tifheader, 0, sizeof s.tifheader);
+    if (!job.file || !job.file->seek(s.tiffstart + 220)) {
         msgbox("SetFilePointer failure - imgset", "Error");
         return false;
     }
     return true;  // the header and the zeros up to 220 are written by tifend
 }
 
-bool tifrow() {
-    RasterState& s = rstate;
-    if (s.strips == 1) return tifstrip(s.first, s.last, &s.onestripbytes);
+bool tifrow(OutputJob& job) {
+    RasterState& s = job.raster;
+    if (s.strips == 1) return tifstrip(job, s.first, s.last, &s.onestripbytes);
     for (int y = s.first; y <= s.last; y += s.rps) {
         int y1 = std::min(s.last, y + s.rps - 1);
         if (s.stripcount >= int(s.stripoffsets.size())) {
@@ -200,16 +195,16 @@ bool tifrow() {
             s.stripbytes.push_back(0);
         }
         s.stripoffsets[std::size_t(s.stripcount)] = std::uint32_t(s.tiffpos);
-        if (!tifstrip(y, y1, &s.stripbytes[std::size_t(s.stripcount)])) return false;
+        if (!tifstrip(job, y, y1, &s.stripbytes[std::size_t(s.stripcount)])) return false;
         ++s.stripcount;
     }
     return true;
 }
 
-bool tifend() {
-    RasterState& s = rstate;
-    OutFile* f = outstate.outfile;
-    unsigned char* h = tifheader;
+bool tifend(OutputJob& job) {
+    RasterState& s = job.raster;
+    OutFile* f = job.file;
+    unsigned char* h = s.tifheader;
     bool rgb = s.bits == 24;
     bool map = s.bits == 8;
     int n = map ? 13 : 12;
@@ -224,7 +219,7 @@ bool tifend() {
         for (int c = 0; c < 3; ++c)
             for (int i = 0; i < 256; ++i) put16(cm + 2 * (c * 256 + i), unsigned(s.palette[i][c]) * 257);
         mapat = std::uint32_t(s.tiffpos);
-        if (!writeout(cm, sizeof cm, "WriteFile error - end of .TIF")) return false;
+        if (!writeout(job, cm, sizeof cm, "WriteFile error - end of .TIF")) return false;
         s.tiffpos += sizeof cm;
     }
     std::uint32_t offsets = 220, counts = s.onestripbytes;
@@ -233,18 +228,18 @@ bool tifend() {
         std::vector<unsigned char> table(std::size_t(4) * strips);
         for (int i = 0; i < strips; ++i) put32(&table[std::size_t(4) * i], s.stripoffsets[std::size_t(i)]);
         offsets = std::uint32_t(s.tiffpos);
-        if (!writeout(table.data(), table.size(), "WriteFile error - .TIF offsets")) return false;
+        if (!writeout(job, table.data(), table.size(), "WriteFile error - .TIF offsets")) return false;
         s.tiffpos += (long long)table.size();
         for (int i = 0; i < strips; ++i) put32(&table[std::size_t(4) * i], s.stripbytes[std::size_t(i)]);
         counts = std::uint32_t(s.tiffpos);
-        if (!writeout(table.data(), table.size(), "WriteFile error - .TIF strip counts")) return false;
+        if (!writeout(job, table.data(), table.size(), "WriteFile error - .TIF strip counts")) return false;
         s.tiffpos += (long long)table.size();
     }
     unsigned char* e = h + 12;
     entry(e, 256, 4, 1, std::uint32_t(s.width)), e += 12;
     entry(e, 257, 4, 1, std::uint32_t(s.rows)), e += 12;
     entry(e, 258, 3, rgb ? 3 : 1, rgb ? 188 : unsigned(s.bits)), e += 12;
-    entry(e, 259, 3, 1, outstate.compress ? 32773 : 1), e += 12;
+    entry(e, 259, 3, 1, job.out.compress ? 32773 : 1), e += 12;
     entry(e, 262, 3, 1, s.bits == 1 ? 0 : map ? 3 : 2), e += 12;
     entry(e, 273, 4, std::uint32_t(strips), offsets), e += 12;
     entry(e, 277, 3, 1, rgb ? 3 : 1), e += 12;
@@ -255,7 +250,7 @@ bool tifend() {
     entry(e, 296, 3, 1, 2), e += 12;
     if (map) entry(e, 320, 3, 768, mapat), e += 12;
     put32(e, 0);  // no next directory
-    std::uint32_t dpi = std::uint32_t(iround(outstate.rasterdpi));
+    std::uint32_t dpi = std::uint32_t(iround(job.out.rasterdpi));
     put32(h + 172, dpi);
     put32(h + 176, 1);
     put32(h + 180, dpi);
@@ -263,17 +258,17 @@ bool tifend() {
     put16(h + 188, 8);
     put16(h + 190, 8);
     put16(h + 192, 8);
-    if (outstate.epspreview) {
+    if (job.out.epspreview) {
         long long end = f ? f->tell() : -1;
         if (end < 0) {
             msgbox("SetFilePointer failure - tifend1", "Error");
             return false;
         }
-        epshead.tifflength = std::uint32_t(end - s.tiffstart);
+        job.epshead.tifflength = std::uint32_t(end - s.tiffstart);
     }
     if (!f || !f->seek(s.tiffstart)) {
         msgbox("SetFilePointer failure - tifend2", "Error");
         return false;
     }
-    return writeout(h, sizeof tifheader, "WriteFile error - end of .TIF file");
+    return writeout(job, h, sizeof s.tifheader, "WriteFile error - end of .TIF file");
 }

@@ -1,9 +1,8 @@
-// The raster writer's private state, shared with its PCX, TIFF and PNG encoders:
+// The raster writer's state, shared with its PCX, TIFF and PNG encoders:
 // picture geometry, the current band in the output depth, the headers and the
-// TIFF strip bookkeeping. Prepared afresh by every imgout.
+// TIFF strip bookkeeping. Part of the output job (output/outjob.h), prepared
+// afresh by every imgout.
 #pragma once
-
-#include "core/statename.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -33,11 +32,21 @@ struct RasterState {
     std::uint32_t onestripbytes = 0;
     std::vector<unsigned char> encbuf;  // one encoded strip or row
 
+    // The encoders' headers and buffers: BMP, PCX and TIFF headers, one PCX
+    // line, and the libpng write and info structures of a PNG file (void: no
+    // libpng header here).
+    unsigned char bmphead[54] = {};
+    unsigned char pcxheader[128] = {};
+    unsigned char tifheader[194] = {};
+    std::vector<unsigned char> pcxbuf;
+    void* png = nullptr;
+    void* pnginfo = nullptr;
+
     // Picture row y of the current band.
     unsigned char* rowptr(int y) { return band.data() + std::size_t(last - y) * std::size_t(stride); }
 };
 
-TESSARO_STATENAME inline RasterState rstate;
+struct OutputJob;  // output/outjob.h
 
 // Little-endian stores into header blocks.
 inline void put16(unsigned char* p, unsigned v) {
@@ -48,22 +57,24 @@ inline void put32(unsigned char* p, std::uint32_t v) {
     for (int i = 0; i < 4; ++i) p[i] = (unsigned char)(v >> (8 * i));
 }
 
-// Writes n bytes to the output file; false after showing `failure` (rasterenc.cpp).
-bool writeout(const void* p, std::size_t n, const char* failure);
-// PCX (rasterenc.cpp). Each answers false after its message.
-bool pcxhead();
-bool pcxline();
-bool pcxpal();
+// Writes n bytes to the job's file; false after showing `failure` (rasterenc.cpp).
+bool writeout(OutputJob& job, const void* p, std::size_t n, const char* failure);
+// PCX (rasterenc.cpp), on the job's raster state and file. Each answers false
+// after its message.
+bool pcxhead(OutputJob& job);
+bool pcxline(OutputJob& job);
+bool pcxpal(OutputJob& job);
 // TIFF (rasterenc.cpp).
-bool tifhead();
-bool tifrow();
-bool tifend();
-// PNG (pngout.cpp): start, the band's rows, the end.
-bool pngopen(int width, int height, int depth, int fromTable);
-bool pngrows(int fromBottom);
-bool pngclose();
+bool tifhead(OutputJob& job);
+bool tifrow(OutputJob& job);
+bool tifend(OutputJob& job);
+// PNG (pngout.cpp): start, the band's rows, the end. The libpng structures of
+// the file being written live in the job's raster state.
+bool pngopen(OutputJob& job, int width, int height, int depth, int fromTable);
+bool pngrows(OutputJob& job, int fromBottom);
+bool pngclose(OutputJob& job);
 // Releases the libpng structures without finishing the file (after a failure).
-void pngabandon();
+void pngabandon(RasterState& s);
 // PackBits encoding of n bytes (runs and literal groups of at most 63 bytes)
 // appended to out.
 void packbits(const unsigned char* p, int n, std::vector<unsigned char>& out);

@@ -17,7 +17,6 @@
 #include "core/transform_settings.h"
 #include "core/ui.h"
 #include "diffraction/settings.h"
-#include "output/psout.h"  // outversion
 #include "core/appstate.h"
 #include "shell/archive.h"
 #include "shell/defaults.h"
@@ -100,8 +99,8 @@ void initbuiltins() {
     globs.textext = ".VXD";
     globs.verstext = "TESSARO V2.0.3 ";
     globs.verdate = "(02/01/2016)";
-    outversion = globs.verstext + globs.verdate;
-    outverstext = globs.verstext;
+    outstate.outversion = globs.verstext + globs.verdate;
+    outstate.outverstext = globs.verstext;
     globs.startplace = {10, 10, 500, 400, 0};
     globs.paperid = 1;
     for (double& m : globs.pagemargin) m = 0.5;

@@ -15,6 +15,7 @@
 #include "core/ui.h"
 #include "output/gui/rasterdc.h"
 #include "output/hooks.h"
+#include "output/outjob.h"
 #include "output/raster.h"
 #include "wxpicture.h"  // the test picture on the band's wxDC
 
@@ -69,7 +70,10 @@ void BM_A4Page(benchmark::State& state) {
     o.compress = kind == 2;
     o.maxmemkb = int(state.range(1));
     o.rasterdpi = o.outdpi = 300;
-    for (auto _ : state) imgout(1, 2480, 3508);
+    for (auto _ : state) {
+        OutputJob job(o);
+        imgout(job, 1, 2480, 3508);
+    }
     std::error_code ec;
     state.counters["bytes"] = double(std::filesystem::file_size(user.path, ec));
     std::filesystem::remove(user.path, ec);

@@ -7,15 +7,13 @@
 
 #include "core/document.h"
 #include "core/getfname.h"
-#include "core/output_state.h"
 #include "core/paths.h"
 #include "core/testing/scripted_ui.h"
 #include "core/textutil.h"  // copytext
 
 namespace {
 
-// A user who answers the file dialog by running `pick`, which may also change
-// the output state as a pattern window's repaint does.
+// A user who answers the file dialog by running `pick`.
 class ChooserUi final : public UserInterface {
 public:
     explicit ChooserUi(std::function<bool(const FileRequest&, std::string&)> pick)
@@ -88,37 +86,6 @@ TEST(Getfname, SaveStartsInSaveFolderWithDefaultName) {
     EXPECT_EQ(r.mode, 1);
     EXPECT_EQ(r.startdir, "/home/me/out");
     EXPECT_EQ(r.deffile, "untitled.ins");
-}
-
-TEST(Getfname, OutputStateIsRestoredAfterAChoice) {
-    auto repaint = [](bool choose) {
-        return [choose](const FileRequest&, std::string& path) {
-            outstate.device = 0, outstate.outbw = 0, outstate.outactive = 0;
-            outstate.outdpi = 96, outstate.linedots = 0;
-            outstate.centrex = outstate.centrey = 0;
-            path = "/tmp/out.eps";
-            return choose;
-        };
-    };
-    outstate.device = 2, outstate.outbw = 1, outstate.outactive = 2, outstate.outdpi = 300;
-    outstate.linedots = 4, outstate.centrex = 1.5, outstate.centrey = 2.5;
-    char path[256] = "";
-    {
-        ChooserUi user(repaint(true));
-        ASSERT_TRUE(getfname(docstate, 1, "Write an EPS File", "eps", "EPS files", path));
-    }
-    EXPECT_EQ(outstate.device, 2);
-    EXPECT_EQ(outstate.outbw, 1);
-    EXPECT_EQ(outstate.outactive, 2);
-    EXPECT_EQ(outstate.outdpi, 300);
-    EXPECT_EQ(outstate.linedots, 4);
-    EXPECT_EQ(outstate.centrex, 1.5);
-    EXPECT_EQ(outstate.centrey, 2.5);
-    {
-        ChooserUi user(repaint(false));
-        EXPECT_FALSE(getfname(docstate, 1, "Write an EPS File", "eps", "EPS files", path));
-    }
-    EXPECT_EQ(outstate.device, 0);  // after a cancel they stay as the dialog run left them
 }
 
 TEST(Getfname, PathThatDoesNotFitIsRefused) {

@@ -294,9 +294,15 @@ TEST(Initdefs, FormatTableAndConstants) {
     EXPECT_STREQ(fmtname[FmtMot], "ORNIVEX (.MOT)");
     EXPECT_DOUBLE_EQ(postol, 0.0005);
     EXPECT_DOUBLE_EQ(degtorad, 3.1415927 / 180);
-    EXPECT_EQ(textfont.size, -10);
-    EXPECT_EQ(textfont.weight, 40);
-    EXPECT_STREQ(textfont.face, "Courier New");
-    EXPECT_STREQ(textfont.fixedface, "Courier");
-    EXPECT_EQ(textfont.bgcolour, rgbpack(255, 255, 255));
+}
+
+TEST(Initdefs, TextFontOfAFirstStart) {
+    const FontRec f = textfontdefaults();
+    EXPECT_EQ(f.size, -10);
+    EXPECT_EQ(f.weight, 40);
+    EXPECT_EQ(f.italic + f.underline + f.strikeout + f.reserved, 0);
+    EXPECT_STREQ(f.face, "Courier New");
+    EXPECT_STREQ(f.fixedface, "Courier");
+    EXPECT_EQ(f.fgcolour, rgbpack(0, 0, 0));
+    EXPECT_EQ(f.bgcolour, rgbpack(255, 255, 255));
 }

@@ -31,5 +31,10 @@ private:
     bool upward_ = false;
 };
 
+// The canvas on which the drawings draw when they do not write PostScript: the
+// windows install one that draws on outhdc; without one nothing is drawn. The
+// window code hands it to the drawings.
+inline PatternCanvas* dccanvas = nullptr;
+
 // Installs the device context canvas as dccanvas (once).
 void installdccanvas();

@@ -107,8 +107,13 @@ bool PatternFrame::paint(wxDC& dc) {
     o.outdpi = dc.GetPPI().x > 0 ? dc.GetPPI().x : 96;
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
-    if (kind_ == 1) powlayout_ = powspec(doc, set_, powsettings, powderlists[set_], w, h, 0, o.outdpi, 0);
-    else prlayout_ = prspec(doc, set_, presettings, powsettings, w, h, 0, o.outdpi, 0);
+    if (PatternCanvas* cv = dccanvas) {
+        cv->begin();
+        if (kind_ == 1)
+            powlayout_ = powspec(doc, set_, powsettings, powderlists[set_], labelsettings, o, *cv, w, h, 0, o.outdpi, 0);
+        else prlayout_ = prspec(doc, set_, presettings, powsettings, labelsettings, o, *cv, w, h, 0, o.outdpi, 0);
+        cv->end();
+    }
     o.outhdc = before;
     return true;
 }

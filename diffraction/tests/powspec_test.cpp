@@ -37,7 +37,7 @@ protected:
     }
     void draw(int toDevice = 0) {
         rec.clear();
-        lay = powspec(doc, iset, powsettings, lists[iset], rec, 800, 600, toDevice, 96, 0);
+        lay = powspec(doc, iset, powsettings, lists[iset], labelsettings, outstate, rec, 800, 600, toDevice, 96, 0);
     }
     // A list of its own for data set 0: (2-theta, intensity, h) entries.
     static void setlist(std::initializer_list<std::array<double, 3>> entries, int nl = 1) {
@@ -127,7 +127,8 @@ TEST_F(PowSpec, ScreenStoresDefaultsAndScalesDeviceChangesNeither) {
     fwhm = 0;
     diffont.size = 300;  // out of range: drawn at 10
     rec.clear();
-    const PowderLayout dev = powspec(doc, iset, powsettings, lists[iset], rec, 1600, 1200, 1, 192, 0);
+    const PowderLayout dev =
+        powspec(doc, iset, powsettings, lists[iset], labelsettings, outstate, rec, 1600, 1200, 1, 192, 0);
     EXPECT_EQ(tthmax, 0);
     EXPECT_EQ(fwhm, 0);
     EXPECT_EQ(diffont.size, 300);

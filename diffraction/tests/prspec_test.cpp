@@ -50,7 +50,7 @@ protected:
     }
     void draw(int toDevice = 0) {
         rec.clear();
-        lay = prspec(doc, iset, presettings, powsettings, rec, 800, 600, toDevice, 96, 0);
+        lay = prspec(doc, iset, presettings, powsettings, labelsettings, outstate, rec, 800, 600, toDevice, 96, 0);
     }
     // Spots (black pen, any fill), absence markers (grid pen, white fill) and
     // the origin mark (grid pen, black fill), by position.
@@ -249,7 +249,7 @@ TEST_F(PrSpec, DeviceDrawingReturnsItsOwnGeometry) {
     layer(0, 1, 0);
     draw();
     rec.clear();
-    const PrecessionLayout dev = prspec(doc, iset, presettings, powsettings, rec, 3000, 2000, 1, 300, 0);
+    const PrecessionLayout dev = prspec(doc, iset, presettings, powsettings, labelsettings, outstate, rec, 3000, 2000, 1, 300, 0);
     EXPECT_EQ(dev.x0, 1500);  // the middle of the 3000 dots between margins of 0.1 in
     EXPECT_NE(dev.scale, lay.scale);
     EXPECT_EQ(circles().spots.size(), 8u);
@@ -409,7 +409,7 @@ TEST_F(PrSpec, HostileSettings) {
         PrecessionReading r;
         prreading(doc, 0, lay, presettings, powsettings, 400, 300, &r);
         rec.clear();
-        powspec(doc, iset, powsettings, lists[iset], rec, 800, 600, 0, 96, 0);
+        powspec(doc, iset, powsettings, lists[iset], labelsettings, outstate, rec, 800, 600, 0, 96, 0);
         expectsane(rec);
     }
 }

@@ -22,6 +22,7 @@
 #include "output/gui/unitbox.h"
 #include "output/hooks.h"
 #include "output/outfile.h"
+#include "output/outjob.h"
 #include "ui/guiglobals.h"
 #include "ui/validators.h"
 
@@ -52,7 +53,8 @@ void toclipboard(const char* format, const std::vector<unsigned char>& bytes) {
 void drawmetafile(int graphKind, wxDC* dc, int width, int height) {
     outstate.outhdc = dc;
     outstate.outdc = dc;
-    drawkind(graphKind, width, height, outstate.outdpi);
+    OutputJob job(outstate);
+    drawkind(graphKind, job, width, height, outstate.outdpi);
     outstate.outdc = nullptr;
 }
 
@@ -85,8 +87,8 @@ bool Cmetafile::Run(int graphKind, wxWindow* parent, const wxString& title) {
         o.mfsizey = sized ? shown.y / screen_ : 3;
     }
     int fu = o.frameunit >= 1 && o.frameunit <= 3 ? o.frameunit : 2;
-    across_ = frameshown(o.mfsizex, fu, o.mfdpi);
-    down_ = frameshown(o.mfsizey, fu, o.mfdpi);
+    across_ = frameshown(outstate, o.mfsizex, fu, o.mfdpi);
+    down_ = frameshown(outstate, o.mfsizey, fu, o.mfdpi);
     inchx_ = o.mfsizex;
     inchy_ = o.mfsizey;
     prevunit_ = fu;
@@ -128,8 +130,8 @@ bool Cmetafile::Run(int graphKind, wxWindow* parent, const wxString& title) {
     o.mfbackground = background_;
     o.patseries = series_ ? 32 : 0;
     o.ownpatterns = own_;
-    dotsx_ = frameinches(across_, unit_ + 1, o.mfdpi) * o.mfdpi;
-    dotsy_ = frameinches(down_, unit_ + 1, o.mfdpi) * o.mfdpi;
+    dotsx_ = frameinches(outstate, across_, unit_ + 1, o.mfdpi) * o.mfdpi;
+    dotsy_ = frameinches(outstate, down_, unit_ + 1, o.mfdpi) * o.mfdpi;
     o.mfsizex = dotsx_ / o.mfdpi;
     o.mfsizey = dotsy_ / o.mfdpi;
     o.portrait = 1;
@@ -138,18 +140,20 @@ bool Cmetafile::Run(int graphKind, wxWindow* parent, const wxString& title) {
 
 bool Cmetafile::deliver(int graphKind) {
     OutputState& o = outstate;
+    // The metafile's file is this output's own.
+    OutputJob job(o);
     int mapmode = o.mfaniso ? 8 : 7;
     bool enhanced = o.mftype == 2;
     char path[256] = {};
     if (!clipboard_) {
-        bool chosen = enhanced ? getfname(docstate, 1, "Write a Windows (Enhanced) Metafile", "emf", "Windows metafiles", path)
-                               : getfname(docstate, 1, "Write a Windows Metafile", "wmf", "Windows metafiles", path);
+        bool chosen = enhanced ? outputfname(o, docstate, "Write a Windows (Enhanced) Metafile", "emf",
+                                             "Windows metafiles", path)
+                               : outputfname(o, docstate, "Write a Windows Metafile", "wmf", "Windows metafiles", path);
         if (!chosen || !path[0]) return false;
         // The file is made with the DC: an unusable destination fails here.
         if (o.mftype != 1) {
-            closeoutfile();
-            o.outfile = createfile(path);
-            if (!o.outfile) {
+            job.file = createfile(path);
+            if (!job.file) {
                 msgbox(enhanced ? "Enhanced Metafile DC creation failed" : "Metafile DC creation failed", "Error");
                 return false;
             }
@@ -191,21 +195,21 @@ bool Cmetafile::deliver(int graphKind) {
     if (o.mftype == 1) {
         std::vector<unsigned char> head =
             placeableheader(int(o.mfsizex * screen_), int(o.mfsizey * screen_), int(screen_));
-        closeoutfile();
-        o.outfile = createfile(path);
-        if (!o.outfile) {
+        closeoutfile(job);
+        job.file = createfile(path);
+        if (!job.file) {
             msgbox(savefailed("Error in CreateFile"), "Error");
             return false;
         }
-        bool ok = o.outfile->write(head.data(), head.size());
+        bool ok = job.file->write(head.data(), head.size());
         if (!ok) msgbox("WriteFile error - header", "Error");
-        else if (!(ok = o.outfile->write(bytes.data(), bytes.size()))) msgbox("WriteFile error - metafile", "Error");
+        else if (!(ok = job.file->write(bytes.data(), bytes.size()))) msgbox("WriteFile error - metafile", "Error");
         // Put in place only whole; a failure to do so is a failed write too.
-        if (!closeoutfile(ok) && ok) msgbox("WriteFile error - metafile", "Error");
+        if (!closeoutfile(job, ok) && ok) msgbox("WriteFile error - metafile", "Error");
         return true;
     }
-    bool ok = o.outfile && o.outfile->write(bytes.data(), bytes.size());
-    ok = closeoutfile(ok) && ok;
+    bool ok = job.file && job.file->write(bytes.data(), bytes.size());
+    ok = closeoutfile(job, ok) && ok;
     if (!ok) {
         msgbox(enhanced ? "Enhanced Metafile handle creation failed" : "Metafile handle creation failed", "Error");
         return false;
@@ -228,7 +232,7 @@ bool Cmetafile::Validate() {
     }
     auto* type = dynamic_cast<wxRadioBox*>(FindWindow(IdType));
     double dpi = outstate.mfdpi;
-    double dx = frameinches(x, unit, dpi) * dpi, dy = frameinches(y, unit, dpi) * dpi;
+    double dx = frameinches(outstate, x, unit, dpi) * dpi, dy = frameinches(outstate, y, unit, dpi) * dpi;
     if (type && type->GetSelection() != 2 && (dx > 32767 || dy > 32767)) {
         msgbox("Frame too large for a .wmf file - use .emf", "Error");
         return false;
@@ -239,14 +243,14 @@ bool Cmetafile::Validate() {
 void Cmetafile::ConvertFrame() {
     OutputState& o = outstate;
     TransferDataFromWindow();
-    dotsx_ = frameinches(across_, prevunit_, o.mfdpi) * o.mfdpi;
-    dotsy_ = frameinches(down_, prevunit_, o.mfdpi) * o.mfdpi;
+    dotsx_ = frameinches(outstate, across_, prevunit_, o.mfdpi) * o.mfdpi;
+    dotsy_ = frameinches(outstate, down_, prevunit_, o.mfdpi) * o.mfdpi;
     inchx_ = dotsx_ / o.mfdpi;
     inchy_ = dotsy_ / o.mfdpi;
     resolution();
     int unit = unitbox->GetSelection() + 1;
-    across_ = frameshown(inchx_, unit, o.mfdpi);
-    down_ = frameshown(inchy_, unit, o.mfdpi);
+    across_ = frameshown(outstate, inchx_, unit, o.mfdpi);
+    down_ = frameshown(outstate, inchy_, unit, o.mfdpi);
     prevunit_ = unit;
     TransferDataToWindow();
 }

@@ -16,6 +16,7 @@
 #include "output/gui/rasterdc.h"
 #include "output/gui/unitbox.h"
 #include "output/hooks.h"  // is3dmode
+#include "output/outjob.h"
 #include "output/psdevice.h"
 #include "ui/fitcontent.h"  // growtocontent
 #include "ui/guiglobals.h"
@@ -45,7 +46,7 @@ bool Cpostsc::Run(int graphKind, wxWindow* parent, const wxString& title) {
     const double inches[4] = {o.pssizex, o.pssizey, o.psoffx, o.psoffy};
     for (int i = 0; i < 4; ++i) {
         inches_[i] = inches[i];
-        shown_[i] = frameshown(inches[i], fu, o.psdpi);
+        shown_[i] = frameshown(outstate, inches[i], fu, o.psdpi);
     }
     prevunit_ = fu;
     colour_ = !o.psbw;
@@ -84,7 +85,7 @@ bool Cpostsc::Run(int graphKind, wxWindow* parent, const wxString& title) {
     fixdpi();
     int unit = unitbox->GetSelection() + 1;
     double dots[4];
-    for (int i = 0; i < 4; ++i) dots[i] = frameshown(frameinches(shown_[i], unit, o.psdpi), 1, o.psdpi);
+    for (int i = 0; i < 4; ++i) dots[i] = frameshown(outstate, frameinches(outstate, shown_[i], unit, o.psdpi), 1, o.psdpi);
     o.pssizex = dots[0] / o.psdpi;
     o.pssizey = dots[1] / o.psdpi;
     o.psoffx = dots[2] / o.psdpi;
@@ -99,8 +100,9 @@ bool Cpostsc::Run(int graphKind, wxWindow* parent, const wxString& title) {
     o.psbackground = background_;
     usebitmaprenderer();
     // The EPS file carries the document's title.
-    setouttitle(doc.title);
-    psdevice(graphKind, psbox(outtype_ == 1, o.psportrait != 0, dots[0], dots[1], dots[2], dots[3]));
+    setouttitle(o, doc.title);
+    OutputJob job(o);
+    psdevice(job, graphKind, psbox(o, outtype_ == 1, o.psportrait != 0, dots[0], dots[1], dots[2], dots[3]));
     return true;
 }
 
@@ -109,8 +111,8 @@ void Cpostsc::ConvertFrame() {
     int newunit = unitbox->GetSelection() + 1;
     fixdpi();
     for (int i = 0; i < 4; ++i) {
-        inches_[i] = frameinches(shown_[i], prevunit_, outstate.psdpi);
-        shown_[i] = frameshown(inches_[i], newunit, outstate.psdpi);
+        inches_[i] = frameinches(outstate, shown_[i], prevunit_, outstate.psdpi);
+        shown_[i] = frameshown(outstate, inches_[i], newunit, outstate.psdpi);
     }
     prevunit_ = newunit;
     memory_ = outstate.maxmemkb;

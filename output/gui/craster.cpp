@@ -14,6 +14,7 @@
 #include "output/gui/rasterdc.h"
 #include "output/gui/unitbox.h"
 #include "output/hooks.h"  // is3dmode
+#include "output/outjob.h"
 #include "output/raster.h"
 #include "ui/guiglobals.h"
 
@@ -102,7 +103,10 @@ bool Craster::Run(int graphKind, wxWindow* parent, const wxString& title) {
     o.outbw = o.rasterbits == 1;
     o.outbusy = true;
     usebitmaprenderer();
-    if (!(is3dmode() && graphKind == 0)) imgout(graphKind, dotsx_, dotsy_);
+    if (!(is3dmode() && graphKind == 0)) {
+        OutputJob job(o);
+        imgout(job, graphKind, dotsx_, dotsy_);
+    }
     o.outbusy = false;
     o.outdpi = keepdpi;
     o.dpix = keepx;

@@ -96,7 +96,7 @@ void Cppset::OnGetData(wxCommandEvent&) {
     TransferDataFromWindow();
     if (kind_ == current_) return;
     current_ = kind_;
-    if (kind_ <= 2) pprdplot(kind_, pplotpath());
+    if (kind_ <= 2) pprdplot(penplot, kind_, pplotpath());
     else if (kind_ == 4) penplot.type = 0;
 }
 
@@ -198,7 +198,7 @@ bool Cpenplot::Run(int, wxWindow* parent, const wxString&) {
     PenPlotState& p = penplot;
     int fu = outstate.frameunit >= 1 && outstate.frameunit <= 3 ? outstate.frameunit : 2;
     const double inches[4] = {p.sizex, p.sizey, p.offx, p.offy};
-    for (int i = 0; i < 4; ++i) shown_[i] = frameshown(inches[i], fu, dpi());
+    for (int i = 0; i < 4; ++i) shown_[i] = frameshown(outstate, inches[i], fu, dpi());
     prevunit_ = fu;
     dest_ = p.tofile;
     outtype_ = p.frame;
@@ -214,7 +214,7 @@ bool Cpenplot::Run(int, wxWindow* parent, const wxString&) {
     if (RunModal() != kIdOk) return false;
     int unit = unitbox->GetSelection() + 1;
     double* const out[4] = {&p.sizex, &p.sizey, &p.offx, &p.offy};
-    for (int i = 0; i < 4; ++i) *out[i] = frameinches(shown_[i], unit, dpi());
+    for (int i = 0; i < 4; ++i) *out[i] = frameinches(outstate, shown_[i], unit, dpi());
     p.tofile = dest_;
     p.frame = outtype_;
     p.portrait = orient_ == 0;
@@ -233,7 +233,7 @@ void Cpenplot::OnSettings(wxCommandEvent&) {
 void Cpenplot::OnUnit(wxCommandEvent&) {
     TransferDataFromWindow();
     int unit = unitbox->GetSelection() + 1;
-    convertframe(shown_, 4, prevunit_, unit, dpi());
+    convertframe(outstate, shown_, 4, prevunit_, unit, dpi());
     prevunit_ = unit;
     TransferDataToWindow();
 }

@@ -7,6 +7,7 @@
 #include "core/helpers.h"  // beepplain
 #include "core/output_state.h"
 #include "output/hooks.h"
+#include "output/outjob.h"
 #include "output/prbox.h"
 #include "core/appstate.h"  // the page-setup margins
 
@@ -82,7 +83,9 @@ void prpage(wxDC* dc, const wxRect& area, const wxRect& paper) {
         dc->SetDeviceOrigin(iround(x0), iround(y0));
         dc->SetClippingRegion(0, 0, b.iw, b.ih);
     }
-    drawkind(o.printkind, b.iw, b.ih, o.outdpi);  // drawprinter
+    // The printed page is an output job of its own, drawn on the printer's DC.
+    OutputJob job(o);
+    drawkind(o.printkind, job, b.iw, b.ih, o.outdpi);  // drawprinter
     drawoverlay(0, 0, b.width, b.height);
     dc->DestroyClippingRegion();
     dc->SetDeviceOrigin(0, 0);

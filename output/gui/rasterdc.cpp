@@ -5,6 +5,7 @@
 #include "core/helpers.h"  // iround
 #include "core/output_state.h"
 #include "output/hooks.h"  // drawkind
+#include "output/outjob.h"
 
 bool BitmapRenderer::open() {
     // A memory DC is usable once a bitmap is selected into it (allocate).
@@ -22,8 +23,8 @@ bool BitmapRenderer::allocate(int width, int rows) {
     return dc_->IsOk();
 }
 
-void BitmapRenderer::drawraster(int, GraphKind kind, int widthPx, int bandRows, bool, int, int, double,
-                                double heightDots, double, int, int lastRow) {
+void BitmapRenderer::drawraster(OutputJob& job, int, GraphKind kind, int widthPx, int bandRows, bool, int, int,
+                                double, double heightDots, double, int, int lastRow) {
     wxMemoryDC& dc = *dc_;
     outstate.dibdc = outstate.outhdc = static_cast<wxDC*>(&dc);
     dc.SetDeviceOrigin(0, 0);
@@ -31,7 +32,7 @@ void BitmapRenderer::drawraster(int, GraphKind kind, int widthPx, int bandRows, 
     dc.Clear();
     int shift = lastRow - bandRows + 1;
     dc.SetDeviceOrigin(0, -shift);
-    drawkind(kind, widthPx, iround(heightDots), outstate.outdpi);
+    drawkind(kind, job, widthPx, iround(heightDots), job.out.outdpi);
     dc.SetDeviceOrigin(0, 0);
     dc.SelectObject(wxNullBitmap);
     image_ = bitmap_.ConvertToImage();

@@ -15,7 +15,7 @@ class BitmapRenderer : public RasterRenderer {
 public:
     bool open() override;
     bool allocate(int width, int rows) override;
-    void drawraster(int context, GraphKind kind, int widthPx, int bandRows, bool wantBandCalls,
+    void drawraster(OutputJob& job, int context, GraphKind kind, int widthPx, int bandRows, bool wantBandCalls,
                     int bandIndex, int bandCount, double zero, double heightDots, double widthDots,
                     int firstRow, int lastRow) override;
     const unsigned char* row(int r) override;

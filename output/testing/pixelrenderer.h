@@ -32,7 +32,7 @@ public:
         bandrows.push_back(rows);
         return true;
     }
-    void drawraster(int, GraphKind, int widthPx, int bandRows, bool, int, int, double, double heightDots,
+    void drawraster(OutputJob&, int, GraphKind, int widthPx, int bandRows, bool, int, int, double, double heightDots,
                     double, int, int lastRow) override {
         ++draws;
         int shift = lastRow - bandRows + 1;

@@ -4,10 +4,7 @@
 #pragma once
 
 #include "core/output_state.h"
-#include "output/outfile.h"  // closeoutfile
-
 inline void psletter() {
-    closeoutfile();
     outstate = OutputState{};
     OutputState& o = outstate;
     o.cmperinch = 2.54;

@@ -9,8 +9,10 @@
 
 #include <string>
 
+struct OutputJob;  // output/outjob.h
+
 inline std::string testpicturetext = "Test (a) \\ b";
 
-// A PatternDrawer (output/hooks.h): writes PostScript when toDevice is 1 and the
-// device is PostScript; draws nothing otherwise.
-void testpicture(int width, int height, int toDevice, double dpi, int yoffset);
+// A PatternDrawer (output/hooks.h): writes PostScript into job when toDevice is
+// 1 and the job's device is PostScript; draws nothing otherwise.
+void testpicture(OutputJob& job, int width, int height, int toDevice, double dpi, int yoffset);

@@ -14,6 +14,7 @@
 #include "core/testing/scripted_ui.h"
 #include "output/hooks.h"
 #include "output/outfile.h"
+#include "output/outjob.h"
 #include "output/psdevice.h"
 #include "output/psout.h"
 #include "output/testing/gsjudge.h"
@@ -69,6 +70,7 @@ TEST(EpsPreview, LandscapePreviewIsThePostScriptPicture) {
     ScriptedUi user;
     TempDir dir;
     psletter();
+    OutputJob job(outstate);
     setdrawer(1, testpicture);
     // The preview draws the test picture's squares upright (W x H pixels):
     // black over x, y in [W/8, 3W/8], red over x in [5W/8, 7W/8], y in [H/8, 3H/8].
@@ -88,7 +90,7 @@ TEST(EpsPreview, LandscapePreviewIsThePostScriptPicture) {
         std::string eps = dir / (portrait ? "up.eps" : "across.eps");
         user.expect_file(eps);
         double dpi = outstate.psdpi;
-        psdevice(1, psbox(true, portrait, 4 * dpi, 3 * dpi, 0, 0));
+        psdevice(job, 1, psbox(outstate, true, portrait, 4 * dpi, 3 * dpi, 0, 0));
         EXPECT_TRUE(user.messages.empty());
 
         Render r = gsrender(eps, true);
@@ -115,5 +117,5 @@ TEST(EpsPreview, LandscapePreviewIsThePostScriptPicture) {
         EXPECT_EQ(at(W / 4, W / 4), (std::pair<Class, Class>{Black, Black}));
     }
     setdrawer(1, nullptr);
-    closeoutfile();
+    closeoutfile(job);
 }

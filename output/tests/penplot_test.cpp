@@ -23,7 +23,7 @@ TEST(PenPlot, BlocksOfEachKind) {
     TempDir dir;
     writefile(dir / "PPLOT", kPplot);
     penplot = PenPlotState{};
-    ASSERT_TRUE(pprdplot(1, dir / "PPLOT"));
+    ASSERT_TRUE(pprdplot(penplot, 1, dir / "PPLOT"));
     EXPECT_STREQ(penplot.name, "APPLE410");
     EXPECT_EQ(penplot.kind, 1);
     EXPECT_EQ(penplot.centrex, 2400);
@@ -33,7 +33,7 @@ TEST(PenPlot, BlocksOfEachKind) {
     EXPECT_STREQ(penplot.moveup, "M");
     EXPECT_STREQ(penplot.changepen, "P");
     EXPECT_STREQ(penplot.startplot, "H");
-    ASSERT_TRUE(pprdplot(0, dir / "PPLOT"));
+    ASSERT_TRUE(pprdplot(penplot, 0, dir / "PPLOT"));
     EXPECT_STREQ(penplot.terminator, ";");
     EXPECT_STREQ(penplot.penspeed, "VS");
     EXPECT_TRUE(user.messages.empty());
@@ -46,7 +46,7 @@ TEST(PenPlot, LongWordsAreCut) {
     std::string w20(20, 'X');
     writefile(dir / "PPLOT", "HPGL\n1 2 3\n4 5\n2 " + w20 + " " + w20 + " " + w20 + " " + w20 + " " + w20 + " " +
                                  w20 + "\n" + w20 + " " + w20 + "\n");
-    ASSERT_TRUE(pprdplot(0, dir / "PPLOT"));
+    ASSERT_TRUE(pprdplot(penplot, 0, dir / "PPLOT"));
     EXPECT_EQ(std::string(penplot.moveup), std::string(6, 'X'));
     EXPECT_EQ(std::string(penplot.terminator), "XX");
     EXPECT_EQ(std::string(penplot.startplot), std::string(12, 'X'));
@@ -77,7 +77,7 @@ TEST(PenPlot, UnreadableFiles) {
             path = dir / "PPLOT";
             writefile(path, b.text);
         }
-        EXPECT_FALSE(pprdplot(b.kind, path));
+        EXPECT_FALSE(pprdplot(penplot, b.kind, path));
         EXPECT_TRUE(user.said(b.message, "Error"));
     }
 }
@@ -92,7 +92,7 @@ TEST(PenPlot, FifoAndFailingReadsAreRefused) {
     {
         ScriptedUi user;
         FifoWatch watch(fifo);
-        EXPECT_FALSE(pprdplot(0, fifo));
+        EXPECT_FALSE(pprdplot(penplot, 0, fifo));
         EXPECT_FALSE(watch.opened()) << "the FIFO was opened for reading";
         EXPECT_TRUE(user.said("Error opening PPLOT", "Error"));
     }
@@ -101,7 +101,7 @@ TEST(PenPlot, FifoAndFailingReadsAreRefused) {
     ScriptedUi user;
     FailingReads damage(file, 60);
     penplot = PenPlotState{};
-    EXPECT_FALSE(pprdplot(2, file));
+    EXPECT_FALSE(pprdplot(penplot, 2, file));
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_TRUE(user.said("File read error: " + file, "Error"));
     EXPECT_STREQ(penplot.name, "None");

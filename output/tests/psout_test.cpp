@@ -28,10 +28,12 @@
 #include "output/hooks.h"
 #include "output/outfile.h"
 #include "core/output_state.h"
+#include "output/outjob.h"
 #include "output/psdevice.h"
 #include "output/psout.h"
 #include "output/testing/pixelrenderer.h"
 #include "output/testing/testpicture.h"
+#include "core/document.h"  // DocumentState
 #include "core/textutil.h"  // copytext
 
 namespace fs = std::filesystem;
@@ -54,26 +56,27 @@ class PsOut : public ::testing::Test {
 protected:
     ScriptedUi user;
     TempDir dir;
+    OutputJob job{outstate};
 
     void SetUp() override {
         psdefaults();
-        outversion = "TESSARO V2.0.3 (02/01/2016)";
+        outstate.outversion = "TESSARO V2.0.3 (02/01/2016)";
         setdrawer(1, testpicture);
         testpicturetext = "Test (a) \\ b";
         fs::create_directory(dir / "dev");
-        psportdir = dir / "dev";
+        outstate.psportdir = dir / "dev";
     }
     void TearDown() override {
-        closeoutfile();
+        closeoutfile(job);
         setdrawer(1, nullptr);
-        psportdir = "/dev";
-        printerstandins.clear();
+        outstate.psportdir = "/dev";
+        outstate.printerstandins.clear();
         EXPECT_EQ(user.pending(), 0u);
     }
     // Writes an EPS file of the box and returns its text.
     std::string eps(const std::string& name, double x0, double y0, double w, double h, int kind = 1) {
         user.expect_file(dir / name);
-        psout(x0, y0, w, h, kind);
+        psout(job, x0, y0, w, h, kind);
         return readfile(dir / name);
     }
     // Puts a program named lp doing script first in PATH.
@@ -114,7 +117,7 @@ TEST_F(PsOut, PortraitEpsOfTheTestPicture) {
         EXPECT_EQ(outstate.device, 2);
         EXPECT_EQ(outstate.outactive, 0);
         EXPECT_EQ(outstate.outerror, 0);
-        EXPECT_EQ(outstate.outfile, nullptr);
+        EXPECT_EQ(job.file, nullptr);
 
         Render r = gsrender(dir / "p.eps", true);
         ASSERT_TRUE(r.ok);
@@ -237,16 +240,16 @@ TEST_F(PsOut, PortDeviceAndSpooler) {
     {
         FakePrinter printer;
         ASSERT_FALSE(printer.port.empty());
-        psportdir = printer.dir;
+        outstate.psportdir = printer.dir;
         struct stat st;
         ASSERT_EQ(::stat((printer.dir + "/" + printer.port).c_str(), &st), 0);
-        printerstandins = {st.st_rdev};
+        outstate.printerstandins = {st.st_rdev};
         copytext(outstate.psport, printer.port.c_str());
-        psout(0, 0, 1200, 1200, 1);
+        psout(job, 0, 0, 1200, 1200, 1);
         EXPECT_TRUE(user.messages.empty());
         text = printer.received("end showpage\r\n");
     }
-    psportdir = dir / "dev";
+    outstate.psportdir = dir / "dev";
     writefile(dir / "dev/LPT1", text);
     portpage(text);
     Render page = gsrender(dir / "dev/LPT1", false);
@@ -261,7 +264,7 @@ TEST_F(PsOut, PortDeviceAndSpooler) {
         SCOPED_TRACE(port);
         copytext(outstate.psport, port);
         ::unlink((dir / "spooled").c_str());
-        psout(0, 0, 1200, 1200, 1);
+        psout(job, 0, 0, 1200, 1200, 1);
         EXPECT_TRUE(user.messages.empty());
         EXPECT_EQ(readfile(dir / "spooled"), text);
     }
@@ -272,7 +275,7 @@ TEST_F(PsOut, PortDeviceAndSpooler) {
         SCOPED_TRACE(script);
         fakelp(script);
         user.clear();
-        psout(0, 0, 1200, 1200, 1);
+        psout(job, 0, 0, 1200, 1200, 1);
         EXPECT_EQ(user.messages.size(), 1u);
         EXPECT_TRUE(user.said("WriteFile error - psopt", "Error"));
         EXPECT_EQ(outstate.outerror, 1);
@@ -287,14 +290,14 @@ TEST_F(PsOut, PortDeviceAndSpooler) {
     user.clear();
     copytext(outstate.psport, "LPT9");
     user.expect_question("Printer port LPT9 does not exist" + offer, Answer::No);
-    psout(0, 0, 1200, 1200, 1);
+    psout(job, 0, 0, 1200, 1200, 1);
     EXPECT_EQ(outstate.outerror, 1);
     EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(user.pending(), 0u);
     copytext(outstate.psport, "");
     user.expect_question("No printer port is set" + offer, Answer::Yes);
     user.expect_file(dir / "page.ps");
-    psout(0, 0, 1200, 1200, 1);
+    psout(job, 0, 0, 1200, 1200, 1);
     ::setenv("PATH", path.c_str(), 1);
     EXPECT_EQ(outstate.outerror, 0);
     EXPECT_EQ(user.pending(), 0u);
@@ -324,7 +327,7 @@ TEST_F(PsOut, EpsHeaderOnlyOnAWholeEps) {
     ::setenv("PATH", (dir / "bin-empty").c_str(), 1);
     user.expect_question("Write the page to a file instead?", Answer::Yes);
     user.expect_file(dir / "page.ps");
-    psout(300, 150, 1200, 900, 1);
+    psout(job, 300, 150, 1200, 900, 1);
     ::setenv("PATH", path.c_str(), 1);
     ASSERT_EQ(outstate.outerror, 0);
     std::string page = readfile(dir / "page.ps");
@@ -401,11 +404,11 @@ TEST_F(PsOut, HostileDestinations) {
         outstate.psdest = c.dest;
         if (c.dest == 1) user.expect_file(c.target);
         else copytext(outstate.psport, c.target.c_str());
-        psout(0, 0, 1200, 1200, 1);
+        psout(job, 0, 0, 1200, 1200, 1);
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text, c.message);
         EXPECT_TRUE(user.said(c.message, "Error"));
-        EXPECT_EQ(outstate.outfile, nullptr);
+        EXPECT_EQ(job.file, nullptr);
     }
     struct stat st;
     EXPECT_TRUE(::lstat((dir / "fifo").c_str(), &st) == 0 && S_ISFIFO(st.st_mode));
@@ -445,7 +448,7 @@ TEST_F(PsOut, HostileFileSystemsKeepTheOldEps) {
             child.expect_file(s.target);
             outstate.ps3d = preview;
             outstate.outdpi = 96;
-            psdevice(1, psbox(true, true, 1200, 1200, 0, 0));
+            psdevice(job, 1, psbox(outstate, true, true, 1200, 1200, 0, 0));
         };
         s.openfailed = "Error in CreateFile";
         s.writefailed = "WriteFile error - psopt";
@@ -455,9 +458,26 @@ TEST_F(PsOut, HostileFileSystemsKeepTheOldEps) {
     }
 }
 
+// A job that ends with its EPS file still open (the preview never came)
+// drops the file: the old one stays and no temporary file is left.
+TEST_F(PsOut, AJobEndedWithItsFileOpenLeavesTheOldFile) {
+    writefile(dir / "kept.eps", "old");
+    outstate.epspreview = 1;
+    {
+        OutputJob mine(outstate);
+        user.expect_file(dir / "kept.eps");
+        psout(mine, 0, 0, 1200, 1200, 1);
+        ASSERT_NE(mine.file, nullptr) << "the file stays open for the preview";
+        EXPECT_EQ(outstate.outerror, 0);
+    }
+    EXPECT_EQ(readfile(dir / "kept.eps"), "old");
+    EXPECT_TRUE(savetemps(dir.path).empty());
+    outstate.epspreview = 0;
+}
+
 TEST_F(PsOut, CancelWritesNothing) {
     user.expect_file("");
-    psout(0, 0, 1200, 1200, 1);
+    psout(job, 0, 0, 1200, 1200, 1);
     EXPECT_TRUE(user.said("Failed to open file", "Message"));
     EXPECT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(outstate.outerror, 1);
@@ -480,19 +500,19 @@ TEST_F(PsOut, WriteFailureIsReportedOnce) {
         struct rlimit small = saved;
         small.rlim_cur = 1500;
         setrlimit(RLIMIT_FSIZE, &small);
-        psout(0, 0, 1200, 1200, 1);
+        psout(job, 0, 0, 1200, 1200, 1);
         setrlimit(RLIMIT_FSIZE, &saved);
         EXPECT_EQ(count(user.messages, "WriteFile error - psopt"), 1);
         EXPECT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(outstate.outerror, 1);
-        EXPECT_EQ(outstate.outfile, nullptr);
+        EXPECT_EQ(job.file, nullptr);
         EXPECT_FALSE(fs::exists(dir / "full.eps")) << "no fragment is left";
         if (preview) {
             int error = 0;
-            pstif(0, &error);
+            pstif(job, 0, &error);
             EXPECT_EQ(error, 1);
             EXPECT_TRUE(user.said("SetFilePointer failure - pstif1", "Error"));
-            pstif(1, &error);
+            pstif(job, 1, &error);
             EXPECT_EQ(error, 1);
             EXPECT_TRUE(user.said("SetFilePointer failure - pstif2", "Error"));
         }
@@ -529,9 +549,9 @@ TEST_F(PsOut, TextsAreEscapedAndLongLinesWrittenWhole) {
 TEST_F(PsOut, GreyLevelsThroughTheTransferFunction) {
     auto grey = [&](double level) {
         std::string path = dir / "g.ps";
-        outstate.outfile = createfile(path.c_str());
-        psgray(level);
-        closeoutfile();
+        job.file = createfile(path.c_str());
+        psgray(job, level);
+        closeoutfile(job);
         return readfile(path);
     };
     outstate.pstransfer = 1;
@@ -560,24 +580,24 @@ TEST_F(PsOut, PreviewHeader) {
         testpicturetext = text;
         outstate.epspreview = 1;
         user.expect_file(dir / "pv.eps");
-        psout(0, 0, 1200, 1200, 1);
-        ASSERT_NE(outstate.outfile, nullptr) << "the file stays open for the preview";
-        long long end = outstate.outfile->tell();
+        psout(job, 0, 0, 1200, 1200, 1);
+        ASSERT_NE(job.file, nullptr) << "the file stays open for the preview";
+        long long end = job.file->tell();
         sawodd = sawodd || end % 2 == 1;
         int error = 1;
-        pstif(0, &error);
+        pstif(job, 0, &error);
         ASSERT_EQ(error, 0);
-        EXPECT_EQ(epshead.tiffoffset % 2, 0u);
-        EXPECT_EQ(epshead.tiffoffset, std::uint32_t(end + end % 2));
+        EXPECT_EQ(job.epshead.tiffoffset % 2, 0u);
+        EXPECT_EQ(job.epshead.tiffoffset, std::uint32_t(end + end % 2));
         std::string body(101, 'T');
         if (end % 2) {
-            ASSERT_TRUE(outstate.outfile->write("\0", 1));
+            ASSERT_TRUE(job.file->write("\0", 1));
         }
-        ASSERT_TRUE(outstate.outfile->write(body.data(), body.size()));
-        epshead.tifflength = 101;
-        pstif(1, &error);
+        ASSERT_TRUE(job.file->write(body.data(), body.size()));
+        job.epshead.tifflength = 101;
+        pstif(job, 1, &error);
         EXPECT_EQ(error, 0);
-        closeoutfile();
+        closeoutfile(job);
         outstate.epspreview = 0;
 
         std::string file = readfile(dir / "pv.eps");
@@ -591,10 +611,10 @@ TEST_F(PsOut, PreviewHeader) {
         EXPECT_EQ(u32(8), std::uint32_t(end - 30));
         EXPECT_EQ(u32(12), 0u);
         EXPECT_EQ(u32(16), 0u);
-        EXPECT_EQ(u32(20), epshead.tiffoffset);
+        EXPECT_EQ(u32(20), job.epshead.tiffoffset);
         EXPECT_EQ(u32(24), 101u);
         EXPECT_EQ(file.substr(28, 2), "\xFF\xFF");
-        EXPECT_EQ(file.size(), epshead.tiffoffset + 101u);
+        EXPECT_EQ(file.size(), job.epshead.tiffoffset + 101u);
         EXPECT_EQ(file.substr(30, 4), "%!PS");
         Render r = gsrender(dir / "pv.eps", true);
         ASSERT_TRUE(r.ok);
@@ -608,20 +628,20 @@ TEST_F(PsOut, PreviewHeader) {
 // the frame, handed to the writer in the paper's upright axes.
 TEST_F(PsOut, DeviceBoxesInBothOrientations) {
     for (bool portrait : {true, false}) {
-        PsBox b = psbox(false, portrait, 0, 0, 0, 0);
+        PsBox b = psbox(outstate, false, portrait, 0, 0, 0, 0);
         EXPECT_EQ(b.x0 + b.y0, 0);
         EXPECT_EQ(portrait ? b.width : b.height, 2400);
         EXPECT_EQ(portrait ? b.height : b.width, 3000);
         outstate.psportrait = portrait;
         user.expect_file(dir / "full.eps");
-        psdevice(1, b);
+        psdevice(job, 1, b);
         EXPECT_EQ(pslines(readfile(dir / "full.eps"))[1], "%%BoundingBox: 18 36 594 756");
     }
-    // 4 x 3 inches at (1, 2), landscape: psout(600, 300, 900, 1200).
+    // 4 x 3 inches at (1, 2), landscape: psout(job, 600, 300, 900, 1200).
     outstate.psportrait = 0;
     outstate.dpix = 600;
     user.expect_file(dir / "frame.eps");
-    psdevice(1, psbox(true, false, 1200, 900, 300, 600));
+    psdevice(job, 1, psbox(outstate, true, false, 1200, 900, 300, 600));
     EXPECT_EQ(pslines(readfile(dir / "frame.eps"))[1], "%%BoundingBox: 234 396 450 684");
     EXPECT_EQ(outstate.device, 2);
     EXPECT_EQ(outstate.dpix, 600) << "restored after the page";
@@ -636,9 +656,9 @@ TEST_F(PsOut, EpsWithAScreenPreview) {
     outstate.rasterbits = 8;
     outstate.rasterdpi = 150;
     user.expect_file(dir / "pv.eps");
-    psdevice(1, psbox(true, true, 1200, 1200, 0, 0));
+    psdevice(job, 1, psbox(outstate, true, true, 1200, 1200, 0, 0));
     EXPECT_TRUE(user.messages.empty());
-    EXPECT_EQ(outstate.outfile, nullptr);
+    EXPECT_EQ(job.file, nullptr);
     EXPECT_EQ(outstate.epspreview, 0);
     EXPECT_EQ(outstate.rastertype, 2) << "raster settings restored";
     EXPECT_EQ(outstate.rasterbits, 8);
@@ -662,13 +682,13 @@ TEST_F(PsOut, EpsWithAScreenPreview) {
     // The printer gets no preview.
     copytext(outstate.psport, "LPT1");
     ASSERT_EQ(::mknod((dir / "dev/LPT1").c_str(), S_IFCHR | 0600, ::makedev(1, 3)), 0);
-    printerstandins = {::makedev(1, 3)};  // the null device stands in for a printer
+    outstate.printerstandins = {::makedev(1, 3)};  // the null device stands in for a printer
     outstate.psdest = 0;
     int draws = pixels.draws;
-    psdevice(1, psbox(true, true, 1200, 1200, 0, 0));
+    psdevice(job, 1, psbox(outstate, true, true, 1200, 1200, 0, 0));
     EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(pixels.draws, draws);
-    EXPECT_EQ(outstate.outfile, nullptr);
+    EXPECT_EQ(job.file, nullptr);
 }
 
 // A cancelled EPS file leaves nothing open for the preview to write into.
@@ -676,7 +696,7 @@ TEST_F(PsOut, PreviewAfterACancelledFile) {
     PixelRenderer pixels([](int, int) { return Rgb3{0, 0, 0}; });
     outstate.ps3d = 1;
     user.expect_file("");
-    psdevice(1, psbox(true, true, 300, 300, 0, 0));
+    psdevice(job, 1, psbox(outstate, true, true, 300, 300, 0, 0));
     EXPECT_TRUE(user.said("SetFilePointer failure - pstif1", "Error"));
     EXPECT_TRUE(user.said("Error in pstif before imgout", "Error"));
     EXPECT_EQ(outstate.epspreview, 0);
@@ -698,7 +718,7 @@ TEST_F(PsOut, PreviewHasTheBoundingBoxShape) {
         outstate.psportrait = portrait;
         const fs::path eps = dir / (portrait ? "up.eps" : "across.eps");
         user.expect_file(eps);
-        psdevice(1, psbox(false, portrait, 0, 0, 0, 0));
+        psdevice(job, 1, psbox(outstate, false, portrait, 0, 0, 0, 0));
         EXPECT_TRUE(user.messages.empty());
         std::istringstream bb(pslines(readfile(eps))[1].substr(15));
         int llx = 0, lly = 0, urx = 0, ury = 0;
@@ -731,9 +751,65 @@ TEST(PsOutTitle, SetOutTitleKeepsOneLineOfWholeCharacters) {
         {"", ""},
     };
     for (const auto& c : cases) {
-        setouttitle(c.in.c_str());
+        setouttitle(outstate, c.in.c_str());
         EXPECT_EQ(std::string(outstate.outtitle), c.out);
     }
-    setouttitle(nullptr);
+    setouttitle(outstate, nullptr);
     EXPECT_STREQ(outstate.outtitle, "");
+}
+
+namespace {
+
+// A user whose file dialog runs `pick`, which changes the device description
+// as a pattern window's repaint behind the dialog does.
+class RepaintingChooser final : public UserInterface {
+public:
+    explicit RepaintingChooser(bool choose) : choose_(choose), previous_(setui(this)) {}
+    ~RepaintingChooser() override { setui(previous_); }
+    void message(const std::string&, const std::string&, MsgIcon) override {}
+    Answer ask(const std::string&, const std::string&, Buttons, MsgIcon) override { return Answer::Cancel; }
+    void busy(bool) override {}
+    void beep(bool) override {}
+    bool choosefile(const FileRequest&, std::string& path) override {
+        OutputState& o = outstate;
+        o.device = 0, o.outbw = 0, o.outactive = 0;
+        o.outdpi = 96, o.linedots = 0;
+        o.centrex = o.centrey = 0;
+        path = "/tmp/out.eps";
+        return choose_;
+    }
+    int rundialog(const std::string&) override { return -1; }
+
+private:
+    bool choose_;
+    UserInterface* previous_;
+};
+
+}  // namespace
+
+// The file chooser of an output keeps the device description of the output in
+// progress when a file was chosen, whatever a repaint did meanwhile.
+TEST(OutputFname, DeviceDescriptionIsRestoredAfterAChoice) {
+    OutputState& o = outstate;
+    o.device = 2, o.outbw = 1, o.outactive = 2, o.outdpi = 300;
+    o.linedots = 4, o.centrex = 1.5, o.centrey = 2.5;
+    DocumentState state;
+    char path[256] = "";
+    {
+        RepaintingChooser user(true);
+        ASSERT_TRUE(outputfname(o, state, "Write an EPS File", "eps", "EPS files", path));
+    }
+    EXPECT_STREQ(path, "/tmp/out.eps");
+    EXPECT_EQ(o.device, 2);
+    EXPECT_EQ(o.outbw, 1);
+    EXPECT_EQ(o.outactive, 2);
+    EXPECT_EQ(o.outdpi, 300);
+    EXPECT_EQ(o.linedots, 4);
+    EXPECT_EQ(o.centrex, 1.5);
+    EXPECT_EQ(o.centrey, 2.5);
+    {
+        RepaintingChooser user(false);
+        EXPECT_FALSE(outputfname(o, state, "Write an EPS File", "eps", "EPS files", path));
+    }
+    EXPECT_EQ(o.device, 0);  // after a cancel they stay as the dialog run left them
 }

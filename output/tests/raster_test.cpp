@@ -18,6 +18,7 @@
 #include "core/testing/scripted_ui.h"
 #include "output/testing/gsjudge.h"
 #include "output/outfile.h"
+#include "output/outjob.h"
 #include "output/psout.h"
 #include "output/prbox.h"
 #include "output/raster.h"
@@ -133,17 +134,18 @@ protected:
     ScriptedUi user;
     TempDir dir;
     PixelRenderer pix{stripes};
+    OutputJob job{outstate};
 
     void SetUp() override {
-        closeoutfile();
+        closeoutfile(job);
         outstate = OutputState{};
         outstate.rasterdpi = 72;
         outstate.rastertype = 1;
-        outverstext = "TESSARO V2.0.3 ";
+        outstate.outverstext = "TESSARO V2.0.3 ";
     }
     void TearDown() override {
-        EXPECT_EQ(outstate.outfile, nullptr) << "the file is closed";
-        closeoutfile();
+        EXPECT_EQ(job.file, nullptr) << "the file is closed";
+        closeoutfile(job);
         EXPECT_EQ(user.pending(), 0u);
     }
     // Writes a picture w x h of type/bits into name; true when outerror stays 0.
@@ -157,7 +159,7 @@ protected:
         BandPlan p = bandplan(type, stridefor(bits == 16 && type != 1 ? 24 : bits, w), h,
                               memkb ? memkb * 1024LL : 1LL << 40);
         if (p.bands > 1) user.expect_question("Writing raster file - ", Answer::Ok);
-        imgout(1, w, h);
+        imgout(job, 1, w, h);
         return outstate.outerror == 0;
     }
     static long long stridefor(int bits, int w) {
@@ -447,7 +449,7 @@ TEST_F(Raster, SizesOutOfRangeWriteNothing) {
     for (auto [w, h] : {std::pair{0.0, 3.0}, {3.0, 0.0}, {-5.0, 3.0}, {65536.0, 1.0}, {1.0, 70000.0}}) {
         outstate.outerror = 0;
         user.clear();
-        imgout(1, w, h);
+        imgout(job, 1, w, h);
         EXPECT_TRUE(user.said("Raster picture size out of range - raster file aborted", "Error")) << w << "x" << h;
         EXPECT_EQ(outstate.outerror, 1);
     }
@@ -457,7 +459,7 @@ TEST_F(Raster, SizesOutOfRangeWriteNothing) {
 TEST_F(Raster, CancelsAndRefusalsLeaveNoFile) {
     // Cancel in the file chooser.
     user.expect_file("");
-    imgout(1, 10, 10);
+    imgout(job, 1, 10, 10);
     EXPECT_EQ(outstate.outerror, 1);
     EXPECT_TRUE(user.messages.empty());
 
@@ -468,7 +470,7 @@ TEST_F(Raster, CancelsAndRefusalsLeaveNoFile) {
     user.expect_file(dir / "c.bmp");
     user.expect_question("Writing raster file - 30000 bytes required, 1024 bytes available - will use 13 bands",
                          Answer::Cancel);
-    imgout(1, 100, 100);
+    imgout(job, 1, 100, 100);
     EXPECT_EQ(outstate.outerror, 1);
     EXPECT_FALSE(fs::exists(dir / "c.bmp"));
 
@@ -476,7 +478,7 @@ TEST_F(Raster, CancelsAndRefusalsLeaveNoFile) {
     pix.failopen = true;
     outstate.outerror = 0;
     user.expect_file(dir / "c.bmp");
-    imgout(1, 10, 10);
+    imgout(job, 1, 10, 10);
     EXPECT_TRUE(user.said("DIB DC creation failed", "Error"));
     EXPECT_EQ(outstate.outerror, 1);
     pix.failopen = false;
@@ -487,14 +489,14 @@ TEST_F(Raster, CancelsAndRefusalsLeaveNoFile) {
     outstate.outerror = 0;
     user.expect_file(dir / "m.bmp");
     user.expect_question("30000 bytes required, 7508 bytes available - will use 5 bands", Answer::Ok);
-    imgout(1, 100, 100);
+    imgout(job, 1, 100, 100);
     EXPECT_EQ(outstate.outerror, 0);
     EXPECT_EQ(pix.bandrows.back(), 24) << "a quarter of the picture, in rows of 8";
     EXPECT_EQ(mismatches(decode(dir / "m.bmp", false), 24), 0);
     pix.refuseover = 0;
     user.clear();
     user.expect_file(dir / "n.bmp");
-    imgout(1, 100, 100);
+    imgout(job, 1, 100, 100);
     EXPECT_TRUE(user.said("Less than 1K of memory available - raster file aborted", "Error"));
     EXPECT_EQ(outstate.outerror, 1);
     EXPECT_FALSE(fs::exists(dir / "n.bmp"));
@@ -546,7 +548,7 @@ TEST_F(Raster, HostileFileSystemsKeepTheOldFile) {
             outstate.rastertype = type;
             outstate.rasterbits = 24;
             child.expect_file(s.target);
-            imgout(1, 100, 100);
+            imgout(job, 1, 100, 100);
         };
         s.openfailed = type == 4 ? "Error in fopen" : "Error in CreateFile";
         s.writefailed = "Error - writing bitmap data";
@@ -574,7 +576,7 @@ TEST_F(Raster, WriteFailuresReportOnceAndCloseTheFile) {
         int n = 0;
         for (const auto& m : user.messages) n += m.text == "Error - writing bitmap data" && m.caption == "Error";
         EXPECT_EQ(n, 1);
-        EXPECT_EQ(outstate.outfile, nullptr);
+        EXPECT_EQ(job.file, nullptr);
     }
 }
 

@@ -13,6 +13,7 @@
 #include "diffraction/gui/patframes.h"
 #include "diffraction/patterns.h"
 #include "diffraction/powder.h"
+#include "diffraction/settings.h"  // powsettings, presettings, labelsettings
 #include "formats/gui/cbutimport.h"
 #include "formats/gui/cciflst.h"
 #include "formats/gui/cexport.h"
@@ -53,7 +54,7 @@ void installprogramhooks() {
     importrunner = runimport;
     registerimportdialogs();
     registerpowderdialog();
-    registerpatterns(doc, powderlists);
+    registerpatterns(doc, powderlists, powsettings, presettings, labelsettings, [] { return dccanvas; });
     installdccanvas();
     patternhooks.postscript = runpostscript;
     patternhooks.raster = runraster;

@@ -34,6 +34,7 @@ namespace {
 // A valid archive with many keywords, a long data folder and every line filled.
 void seedstate() {
     initdefs();
+    textfont = textfontdefaults();
     outstate = OutputState{};
     outstate.frameunit = 1;
     outstate.rastertype = 1;

@@ -52,6 +52,7 @@ void writelines(const std::string& path, const std::vector<std::string>& lines) 
 // The start-up state: built-in values of everything the archive carries.
 void startstate() {
     initdefs();
+    textfont = textfontdefaults();
     outstate = OutputState{};
     outstate.frameunit = 1;
     outstate.rastertype = 1;

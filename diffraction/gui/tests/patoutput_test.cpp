@@ -12,6 +12,7 @@
 #include "diffraction/gui/dccanvas.h"
 #include "diffraction/gui/patframes.h"
 #include "diffraction/patterns.h"
+#include "diffraction/settings.h"  // powsettings, presettings, labelsettings
 #include "diffraction/tests/powder_fixture.h"
 #include "output/gui/devices.h"
 #include "output/gui/metadc.h"  // screendpioverride
@@ -37,13 +38,12 @@ protected:
         nacl();
         copytext(title, "NaCl");
         patterns();
-        closeoutfile();
         outstate = OutputState{};
         outputdefaults();
         outstate.dpix = outstate.dpiy = 300;
         outstate.outdpi = 96;
         powderlists = lists;  // the windows draw their own
-        registerpatterns(doc, powderlists);
+        registerpatterns(doc, powderlists, powsettings, presettings, labelsettings, [] { return dccanvas; });
         installdccanvas();
         usebitmaprenderer();
         patternhooks.postscript = runpostscript;

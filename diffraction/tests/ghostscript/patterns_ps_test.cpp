@@ -14,6 +14,7 @@
 #include "diffraction/settings.h"
 #include "output/hooks.h"
 #include "output/outfile.h"
+#include "output/outjob.h"
 #include "output/psout.h"
 #include "output/testing/gsjudge.h"
 #include "diffraction/tests/powder_fixture.h"
@@ -24,6 +25,7 @@ namespace {
 class PatternPages : public PowderCalc {
 protected:
     TempDir dir;
+    OutputJob job{outstate};
 
     void SetUp() override {
         PowderCalc::SetUp();
@@ -31,7 +33,6 @@ protected:
         copytext(title, "NaCl (halite) \\ test");
         diffont.size = 10;
         patterns();
-        closeoutfile();
         OutputState& o = outstate;
         o = OutputState{};
         o.psdpi = 300;
@@ -41,7 +42,7 @@ protected:
         o.psmarginy = 0.5;
         o.psdest = 1;
         for (int k = 0; k <= 10; ++k) o.transfer[k] = k / 10.0;
-        registerpatterns(doc, lists);
+        registerpatterns(doc, lists, powsettings, presettings, labelsettings, {});
     }
     void TearDown() override {
         setdrawer(1, nullptr);
@@ -53,7 +54,7 @@ protected:
         outstate.psbw = bw;
         outstate.psportrait = portrait;
         user.expect_file(dir / name);
-        psout(0, 0, 1200, 900, kind);
+        psout(job, 0, 0, 1200, 900, kind);
         for (const auto& m : user.messages) ADD_FAILURE() << m.text;
         return pslines(readfile(dir / name));
     }
@@ -176,7 +177,7 @@ TEST_F(PatternPages, SquareFrameKeepsHeaderAndLabelsInsideTheBox) {
         outstate.psportrait = portrait;
         std::string name = portrait ? "square.eps" : "squarel.eps";
         user.expect_file(dir / name);
-        psout(0, 0, 1200, 1200, 1);
+        psout(job, 0, 0, 1200, 1200, 1);
         Render r = gsrender(dir / name, true);
         ASSERT_TRUE(r.ok) << r.log;
         ASSERT_EQ(r.w, 288);

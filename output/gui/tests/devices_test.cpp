@@ -54,11 +54,11 @@ TEST_F(Devices, BandsOfTheBitmapJoinIntoThePicture) {
     o.rasterbits = 24;
     o.outdpi = 72;
     user.expect_file(dir / "one.png");
-    imgout(1, 300, 240);
+    imgout(job, 1, 300, 240);
     o.maxmemkb = 100;  // 112 rows of 900 bytes: 3 bands
     user.expect_file(dir / "three.png");
     user.expect_question("will use 3 bands", Answer::Ok);
-    imgout(1, 300, 240);
+    imgout(job, 1, 300, 240);
     EXPECT_EQ(o.outerror, 0);
     EXPECT_EQ(run("compare -metric AE " + quote(dir / "one.png") + " " + quote(dir / "three.png") + " null:"), "0");
     // The squares where the picture puts them; the red one stays red.
@@ -69,7 +69,7 @@ TEST_F(Devices, BandsOfTheBitmapJoinIntoThePicture) {
     o.rasterbits = 1;
     o.rastertype = 1;
     user.expect_file(dir / "bw.bmp");
-    imgout(1, 300, 240);
+    imgout(job, 1, 300, 240);
     EXPECT_EQ(run("identify -format '%z %[pixel:p{225,60}] %[pixel:p{150,20}]' " + quote(dir / "bw.bmp")),
               "1 srgb(0,0,0) srgb(255,255,255)");
     EXPECT_EQ(o.outhdc, nullptr);

@@ -281,7 +281,6 @@ TEST_F(MetafileDevice, FullDiskKeepsTheOldFile) {
         ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &saved), 0);
         EXPECT_TRUE(user.said(c.message, "Error"));
         EXPECT_EQ(readfile(dir / c.file), old);
-        EXPECT_EQ(outstate.outfile, nullptr);
         EXPECT_TRUE(savetemps(dir.path).empty());
     }
     sigaction(SIGXFSZ, &previous, nullptr);

@@ -102,7 +102,6 @@ TEST(PenPlotDialogs, PenPlotDeviceOnlyRecordsItsSettings) {
     EXPECT_EQ(outstate.device, 3);
     EXPECT_EQ(penplot.sizex, 5);
     EXPECT_EQ(penplot.portrait, 0);
-    EXPECT_EQ(outstate.outfile, nullptr) << "nothing is written";
     EXPECT_TRUE(user.messages.empty());
 }
 

@@ -10,14 +10,13 @@
 #include "core/helpers.h"
 #include "core/output_state.h"
 #include "output/hooks.h"    // setdrawer
-#include "output/outfile.h"  // closeoutfile
 #include "output/testing/testpicture.h"
 #include "shell/startup.h"  // outputdefaults
 
-void wxtestpicture(int width, int height, int toDevice, double dpi, int yoffset) {
-    const OutputState& o = outstate;
+void wxtestpicture(OutputJob& job, int width, int height, int toDevice, double dpi, int yoffset) {
+    const OutputState& o = job.out;
     if (toDevice == 1 && (o.device == 2 || o.device == 6)) {
-        testpicture(width, height, toDevice, dpi, yoffset);
+        testpicture(job, width, height, toDevice, dpi, yoffset);
         return;
     }
     auto* dc = static_cast<wxDC*>(o.outhdc);
@@ -67,7 +66,6 @@ void pick(wxWindow* d, int id, int n) {
 }
 
 void PictureDevice::SetUp() {
-    closeoutfile();
     firststart();
     setdrawer(1, wxtestpicture);
     testpicturetext = "Test (a) \\ b";
@@ -75,6 +73,6 @@ void PictureDevice::SetUp() {
 
 void PictureDevice::TearDown() {
     setdrawer(1, nullptr);
-    EXPECT_EQ(outstate.outfile, nullptr);
+    EXPECT_EQ(job.file, nullptr);
     EXPECT_EQ(user.pending(), 0u);
 }

@@ -70,10 +70,9 @@ protected:
         structuredefaults = setdefaults;
         setdefaults();
         installmainhooks();
-        registerpatterns(doc, powderlists);
+        registerpatterns(doc, powderlists, powsettings, presettings, labelsettings, [] { return dccanvas; });
         installdccanvas();
         patternhooks.postscript = runpostscript;
-        closeoutfile();
         outstate = OutputState{};
         outputdefaults();
         outstate.outdpi = 96;

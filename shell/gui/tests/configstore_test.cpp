@@ -26,6 +26,7 @@
 
 TEST(ConfigStore, ConfigurationFileKeepsEveryArchiveValue) {
     initdefs();
+    textfont = textfontdefaults();
     setdefaults();
     globs = AppGlobals{};
     copytext(docstate.datadir, "/data/caf\xc3\xa9 folder/$TESSARO_DIR");
