@@ -8,6 +8,7 @@
 #include "core/defs.h"    // FileFormat, FormatCode
 #include "core/finish.h"  // FinishTraits
 #include "core/xtal.h"    // Document
+#include "formats/options.h"  // ExportOptions
 
 // One reader: it builds the structure in the document d (data set 0) and makes
 // code, the format it reads the file as, the format in use (setfmt); open is 1
@@ -16,8 +17,8 @@
 // file.
 using ImportReader = bool (*)(Document& d, FileFormat code, int open);
 // One writer of data set set of the document from (0 original, 1
-// transformed); it asks for its file.
-using ExportWriter = bool (*)(Document& from, int set);
+// transformed) under the export options opts; it asks for its file.
+using ExportWriter = bool (*)(Document& from, int set, const ExportOptions& opts);
 
 struct FormatTraits {
     FormatCode code;

@@ -10,6 +10,7 @@
 
 #include "core/xtal.h"  // Document, ImportHeader, AtomSite
 #include "core/defs.h"  // FileFormat
+#include "formats/options.h"  // ExportOptions
 
 // The import entry for FmtIcsdRetrieve, FmtIcsdCanSnd, FmtIcsdOriginal and
 // FmtIcsdFindit: the code only names the format in use; the entries found in the
@@ -28,11 +29,12 @@ bool rdicsdorg(Document& d, FileFormat format, bool isopen, bool choose, int cod
 bool rdicsdcan(Document& d, FileFormat format, bool isopen, bool choose, int code);
 bool rdicsdfnd(Document& d, FileFormat format, bool isopen, bool choose, int code);
 
-// Writers of data set set of from: RETRIEVE, CAN/SND and Original. True when the file
-// was written; false on Cancel or after a message.
-bool wricsd(Document& from, int set);
-bool wrcansnd(Document& from, int set);
-bool wricsdo(Document& from, int set);
+// Writers of data set set of from under the export options opts: RETRIEVE,
+// CAN/SND and Original. True when the file was written; false on Cancel or
+// after a message.
+bool wricsd(Document& from, int set, const ExportOptions& opts);
+bool wrcansnd(Document& from, int set, const ExportOptions& opts);
+bool wricsdo(Document& from, int set, const ExportOptions& opts);
 
 // ---------------------------------------------------------------- shared rules
 

@@ -8,6 +8,7 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "diffraction/settings.h"  // powplace, preplace, lastpat, diffont
+#include "formats/options.h"  // exportoptions
 #include "core/appstate.h"
 #include "shell/defaults.h"    // mainplace, powtextplace
 #include "shell/gui/app.h"     // appui
@@ -559,5 +560,5 @@ void MainFrame::OnExport(wxCommandEvent& event) {
     if (set < 0) return;
     iset = set == 1 ? 1 : 0;
     if (item->note) msgbox(kRefinementNote, "Message");
-    writer(doc, iset);
+    writer(doc, iset, exportoptions);
 }

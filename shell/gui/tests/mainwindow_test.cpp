@@ -1067,7 +1067,7 @@ TEST_F(MainWindow, OnlyAnEditMarksTheDocumentChanged) {
     mainhooks.precession = [](wxWindow*) { return true; };
     mainhooks.prewindow = mainhooks.powwindow;
     mainhooks.exportdialog = [](int, wxWindow*) { return -1; };
-    mainhooks.writer = [](int) -> ExportWriter { return [](Document&, int) { return true; }; };
+    mainhooks.writer = [](int) -> ExportWriter { return [](Document&, int, const ExportOptions&) { return true; }; };
     showmain(mainframe);
     MainPanel* panel = mainframe->panel();
     for (int id : {int(kIdTitleAxes), int(kIdSymmetry), int(kIdPowder), int(kIdPrecession),
