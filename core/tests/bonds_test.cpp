@@ -82,9 +82,12 @@ TEST(Bonds, NaClOctahedron) {
 TEST(Bonds, RutileTitaniumOctahedronAgreesWithHandComputedDistances) {
     const double a = 4.594, c = 2.959, u = 0.3053;
     makestructure(a, a, c, 90, 90, 90, "P 42/m n m", {{"Ti1", 0, 0, 0}, {"O1", u, u, 0}});
-    bondsettings.bondmax = 2.2;
-    bondsettings.bondangles = 0;
-    ASSERT_EQ(bondlist(doc, iset, 1, bondsettings), 1);
+    // The listing goes by the settings it is given; the program's record
+    // plays no part.
+    BondsSettings given;
+    given.bondmax = 2.2;
+    bondsettings.bondmax = 0;
+    ASSERT_EQ(bondlist(doc, iset, 1, given), 1);
     auto rows = neighbours(readfile(progfile("Bonds1.vxd")));
     double apical = std::sqrt(2.0) * u * a;
     double equatorial = std::sqrt(2 * std::pow((0.5 - u) * a, 2) + std::pow(c / 2, 2));

@@ -40,12 +40,14 @@ protected:
 
     // Runs writer into a file and returns its lines; sfac answers the SFAC
     // question of the SHELX writer.
-    std::vector<std::string> run(bool (*writer)(Document&, int, const ExportOptions&), bool sfac = false) {
+    // The options are the program's record unless others are given.
+    std::vector<std::string> run(bool (*writer)(Document&, int, const ExportOptions&), bool sfac = false,
+                                 const ExportOptions* options = nullptr) {
         user.clear();
         const std::string path = (dir / "out.txt").string();
         user.expect_file(path);
         if (writer == wrshelx) user.expect_question("SFAC", sfac ? Answer::Yes : Answer::No);
-        EXPECT_TRUE(writer(doc, iset, exportoptions));
+        EXPECT_TRUE(writer(doc, iset, options ? *options : exportoptions));
         EXPECT_EQ(user.pending(), 0u);
         std::vector<std::string> lines;
         std::istringstream in(slurp(path));
@@ -316,6 +318,23 @@ TEST_F(Writers, CifOperatorsAndNamesHoldNoBlanks) {
     EXPECT_TRUE(has(cif, "    -x,1/2+y,1/2-z"));
     EXPECT_TRUE(user.messages.empty());
     EXPECT_EQ(starting(cif, "    Si_1 ").substr(0, 10), "    Si_1  ");
+}
+
+// A writer goes by the options it is given, never by the program's record.
+TEST_F(Writers, GoByTheOptionsTheyAreGiven) {
+    makegismondine();
+    exportoptions.nomultocc = 1;
+    exportoptions.tfmode = 2;
+    const ExportOptions given;  // every occupant, the current forms
+    EXPECT_FALSE(starting(run(wrcif, false, &given), "    AL1 ").empty());
+    EXPECT_FALSE(starting(run(wrshelx, false, &given), "AL1 ").empty());
+    EXPECT_EQ(exportoptions.nomultocc, 1) << "the record stays as it was";
+    makesic();  // isotropic atoms
+    ExportOptions aniso;
+    aniso.tfmode = 3;  // "Convert all to aniso"
+    exportoptions = ExportOptions{};
+    EXPECT_TRUE(has(run(wrcif, false, &aniso), "  _atom_site_aniso_label"));
+    EXPECT_FALSE(has(run(wrcif), "  _atom_site_aniso_label"));
 }
 
 TEST_F(Writers, MultipleOccupantsAndFileChoice) {
