@@ -12,8 +12,6 @@
 
 static void BM_FillCellFm3m(benchmark::State& state) {
     initdefs();
-    maxsym = kMaxSym;
-    maxdsets = kMaxDataSets;
     resetset(doc, 0);
     CrystalDataSet& d = xtal[0];
     for (int i = 0; i < 3; ++i) {

@@ -20,7 +20,7 @@ void BM_BuildAll530Settings(benchmark::State& state) {
     for (auto _ : state) {
         int failures = 0;
         for (const std::string& s : symbols) {
-            SgErrMsg.clear();
+            sg.Error.clear();
             failures += MakeSgInfo(&sg, s.c_str(), 2, 0, 1) != 0;
             benchmark::DoNotOptimize(sg.HallSymbol);
         }
@@ -37,7 +37,7 @@ void BM_BuildAll530FromHall(benchmark::State& state) {
     SgInfo sg;
     for (auto _ : state) {
         for (const TabSgNameRow* r = TabSgName; r->HallSymbol[0]; ++r) {
-            SgErrMsg.clear();
+            sg.Error.clear();
             MakeSgInfo(&sg, r->HallSymbol, 1, 0, 1);
             benchmark::DoNotOptimize(sg.TableRow);
         }
@@ -50,7 +50,6 @@ BENCHMARK(BM_BuildAll530FromHall)->Unit(benchmark::kMillisecond);
 // Absence test plus equivalents over a 20 x 20 x 20 box of a cubic F group.
 void BM_AbsentEquivBoxFd3m(benchmark::State& state) {
     SgInfo sg;
-    SgErrMsg.clear();
     if (MakeSgInfo(&sg, "Fd-3m", 0, 0, 1) != 0) {
         state.SkipWithError("Fd-3m failed");
         return;

@@ -23,8 +23,6 @@ namespace {
 // 100 atoms of four types on a jittered 5 x 5 x 4 grid of a triclinic cell.
 void structure() {
     initdefs();
-    maxsym = kMaxSym;
-    maxdsets = kMaxDataSets;
     copytext(numfmt, "%10.6f");
     copytext(numfmtsp, " %10.6f");
     resetset(doc, 0);

@@ -29,7 +29,6 @@ inline void makecubic(double a, const char* symbol, int natoms) {
     initdefs();
     copytext(progdir, TESSARO_BIN_DIR);
     cleardata(doc);
-    maxsym = kMaxSym;
     iset = 0;
     resetset(doc, 0);
     CrystalDataSet& d = xtal[0];

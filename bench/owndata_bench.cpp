@@ -69,7 +69,7 @@ static void BM_WriteShelx(benchmark::State& state) {
     QuietUser user;
     user.path = tmpfile("tessaro_bench.ins");
     UserInterface* previous = setui(&user);
-    for (auto _ : state) benchmark::DoNotOptimize(wrshelx(doc, iset));
+    for (auto _ : state) benchmark::DoNotOptimize(wrshelx(doc, iset, exportoptions));
     setui(previous);
     state.SetItemsProcessed(state.iterations() * 10000);
     std::remove(user.path.c_str());

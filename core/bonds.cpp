@@ -43,7 +43,7 @@ LabelText labeltext(const AtomSite& a) {
 
 }  // namespace
 
-int bondlist(Document& doc, int set, int central) {
+int bondlist(Document& doc, int set, int central, const BondsSettings& opts) {
     set = set == 1 ? 1 : 0;
     CrystalDataSet& ds = doc.xtal[set];
     int n = doc.natoms(set);
@@ -79,7 +79,7 @@ int bondlist(Document& doc, int set, int central) {
     int range[3];
     for (int i = 0; i < 3; ++i) {
         double r = std::sqrt(metricinv[i][i]);
-        double span = bondmax * r + 1.99999;
+        double span = opts.bondmax * r + 1.99999;
         range[i] = ds.nonperiodic[i] || !std::isfinite(span) ? 0 : int(std::min(span, 1000.0));
     }
 
@@ -136,7 +136,7 @@ int bondlist(Document& doc, int set, int central) {
                                     double d2 = qdist(dv, metricg);
                                     if (!(std::fabs(d2) > postol)) continue;
                                     double d = std::sqrt(d2);
-                                    if (!(d <= bondmax)) continue;
+                                    if (!(d <= opts.bondmax)) continue;
                                     bool known = false;
                                     for (int e = 0; e < count && !known; ++e)
                                         known = std::fabs(sphere[e].q[0] - q[0]) < 0.0002 &&
@@ -179,7 +179,7 @@ int bondlist(Document& doc, int set, int central) {
                          sphere[e].atom, src.type, labeltext(src).s, sphere[e].d, sphere[e].q[0],
                          sphere[e].q[1], sphere[e].q[2]);
         }
-        if (bondangles) {
+        if (opts.bondangles) {
             std::fputs("\n  Outer atoms - bonds and angles\n", f);
             std::fputs("     No. Input Type Label  -  No. Input Type Label    Distance     Angle\n", f);
             int line = 0;
@@ -187,14 +187,14 @@ int bondlist(Document& doc, int set, int central) {
                 for (int h = g + 1; h < count; ++h) {
                     const Neighbour& ng = sphere[g];
                     const Neighbour& nf = sphere[h];
-                    if (ng.d > anglemax || nf.d > anglemax) continue;
+                    if (ng.d > opts.anglemax || nf.d > opts.anglemax) continue;
                     double dv[3] = {nf.q[0] - ng.q[0], nf.q[1] - ng.q[1], nf.q[2] - ng.q[2]};
                     double e = std::sqrt(qdist(dv, metricg));
                     double cosang = (ng.d * ng.d + nf.d * nf.d - e * e) / (2 * nf.d * ng.d);
                     cosang = std::clamp(cosang, -1.0, 1.0);
                     // 180 / pi rounded to 7 digits: the listed angles depend on it.
                     double angle = std::acos(cosang) * 57.29578;
-                    if (e > ligmax) continue;
+                    if (e > opts.ligmax) continue;
                     const AtomSite& sg = atoms[ng.atom - 1];
                     const AtomSite& sf = atoms[nf.atom - 1];
                     std::fprintf(f, "%3d %3d %5d %3d   %-6s   %3d %5d %3d   %-6s %10.5f   %10.5f \n",

@@ -2,20 +2,27 @@
 // uses are in core/matrix.h).
 #pragma once
 
-#include "core/statename.h"
-
 struct Document;
 
-// Bonds listing settings (edited by the bonds options dialog, kept in the
-// settings archive).
-TESSARO_STATENAME inline int bondsel = 0;        // 0 all atoms, 1 the selected atom only
-TESSARO_STATENAME inline int bondangles = 0;     // also list angles and ligand-ligand distances
-TESSARO_STATENAME inline double bondmax = 0;     // central-ligand distance limit
-TESSARO_STATENAME inline double ligmax = 0;      // ligand-ligand distance limit
-TESSARO_STATENAME inline double anglemax = 0;    // largest central-ligand distance taking part in angles
+// The bonds listing settings: one value, edited by the bonds options dialog and
+// kept in the settings archive (`bondsettings`, below, is the program's one
+// record; the listing takes the record it goes by as a parameter).
+struct BondsSettings {
+    int bondsel = 0;        // 0 all atoms, 1 the selected atom only
+    int bondangles = 0;     // also list angles and ligand-ligand distances
+    double bondmax = 0;     // central-ligand distance limit
+    double ligmax = 0;      // ligand-ligand distance limit
+    double anglemax = 0;    // largest central-ligand distance taking part in angles
+
+    bool operator==(const BondsSettings&) const = default;
+};
+
+// The one record of bonds settings.
+inline BondsSettings bondsettings;
 
 // Writes "Bonds1.vxd" (data set 0) or "Bonds2.vxd" (data set 1) listing the
 // neighbours of central atom `central` (1-based) or of every atom (-1) of data
 // set `set` of doc (its operator matrices are built when they are not
-// current). Returns 1 when the listing was written, 0 after a message.
-int bondlist(Document& doc, int set, int central);
+// current), within the distances of opts. Returns 1 when the listing was
+// written, 0 after a message.
+int bondlist(Document& doc, int set, int central, const BondsSettings& opts);

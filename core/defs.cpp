@@ -9,8 +9,6 @@ void initdefs() {
         copytext(fmtname[i], kFormatNames[i].name);
         copytext(fmtext[i], kFormatNames[i].ext);
     }
-    postol = 0.0005;
-    soundon = 1;
 }
 
 FontRec textfontdefaults() {

@@ -75,11 +75,10 @@ TESSARO_STATENAME inline char fmtext[kNumFormats][5];
 // The format in use: of the import that runs, of the last export.
 TESSARO_STATENAME inline FileFormat ifmt = FmtFree;
 
-TESSARO_STATENAME inline double postol = 0;    // coincidence tolerance of positions
+inline constexpr double postol = 0.0005;  // coincidence tolerance of positions
 // The program's degree in radians (3.1415927 / 180: the program's own pi, not
 // the exact one), a constant under the name the angle code has always used.
 inline constexpr double degtorad = kProgDegree;
-TESSARO_STATENAME inline int soundon = 0;      // the beeps sound while this is 1
 
 // The program's font record.
 struct FontRec {

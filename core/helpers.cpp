@@ -191,12 +191,8 @@ bool copydocument(const Document& from, Document& to) {
 void busyon() { ui().busy(true); }
 void busyoff() { ui().busy(false); }
 
-void beepinfo() {
-    if (soundon) ui().beep(true);
-}
-void beepplain() {
-    if (soundon) ui().beep(false);
-}
+void beepinfo() { ui().beep(true); }
+void beepplain() { ui().beep(false); }
 
 
 

@@ -6,10 +6,10 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 
-bool expandlayers(Document& doc) {
-    const double t = expandtol, f = expandfactor;
-    const int N = expandplanes, k = expandaxis;
-    int maxplanes = expandzero ? kMaxSlabs : kMaxSlabs - 1;
+bool expandlayers(Document& doc, const LayerSettings& s) {
+    const double t = s.expandtol, f = s.expandfactor;
+    const int N = s.expandplanes, k = s.expandaxis;
+    int maxplanes = s.expandzero ? kMaxSlabs : kMaxSlabs - 1;
     if (N < 1 || N > maxplanes) {
         char text[96];
         std::snprintf(text, sizeof text, "The number of planes must be from 1 to %d", maxplanes);
@@ -24,7 +24,7 @@ bool expandlayers(Document& doc) {
 
     double lower[kMaxSlabs], upper[kMaxSlabs], centre[kMaxSlabs];
     int nslabs;
-    if (expandzero) {
+    if (s.expandzero) {
         nslabs = N;
         for (int j = 0; j < N; ++j) {
             lower[j] = double(j) / N;

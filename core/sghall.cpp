@@ -71,7 +71,7 @@ bool GeneratorRotMx(int order, int axis, int dircode, int improper, int R[9]) {
 int FinishGenerator(SgInfo* sg, HallGen& g, int index, int& prevorder, int& prevaxis) {
     if (g.lastkind == 0) return 0;
     if (g.order == 0) {
-        RecordSgError("Error: Illegal generator or need explicit axis symbol");
+        RecordSgError(sg, "Error: Illegal generator or need explicit axis symbol");
         return -1;
     }
     if (g.axis == 0) {
@@ -88,13 +88,13 @@ int FinishGenerator(SgInfo* sg, HallGen& g, int index, int& prevorder, int& prev
     }
     SeitzMx smx;
     if (!GeneratorRotMx(g.order, g.axis, g.dircode, g.improper, smx.Rot)) {
-        RecordSgError("Error: Illegal generator or need explicit axis symbol");
+        RecordSgError(sg, "Error: Illegal generator or need explicit axis symbol");
         return -1;
     }
     for (int c = 0; c < 3; ++c) smx.Tr[c] = g.tr[c];
     if (g.screw) {
         if ((g.axis != 'x' && g.axis != 'y' && g.axis != 'z') || g.dircode != 0) {
-            RecordSgError("Error: Screw for non-principal direction");
+            RecordSgError(sg, "Error: Screw for non-principal direction");
             return -1;
         }
         smx.Tr[g.axis - 'x'] += 12 * g.screw / g.order;
@@ -288,7 +288,9 @@ void ClearSgInfo(SgInfo* sg) {
     SeitzMx* list = sg->ListSeitzMx;
     RotMxInfo* info = sg->ListRotMxInfo;
     int capacity = sg->ListCapacity;
+    SgError error = std::move(sg->Error);
     *sg = SgInfo();
+    sg->Error = std::move(error);
     sg->ListSeitzMx = list;
     sg->ListRotMxInfo = info;
     sg->ListCapacity = capacity;
@@ -320,14 +322,14 @@ void FreeSgInfo(SgInfo* sg) {
 int MakeSgInfo(SgInfo* sg, const char* symbol, int kind, int volchoice, int reduced) {
     const TabSgNameRow* row = nullptr;
     if (kind == 0 || kind == 2) {
-        row = LookupTabSgName(symbol, volchoice ? 'I' : 'A');
+        row = LookupTabSgName(symbol, volchoice ? 'I' : 'A', &sg->Error);
         if (!row) {
-            RecordSgError("Space-group symbol not found in Int. Tables list");
+            RecordSgError(sg, "Space-group symbol not found in Int. Tables list");
             return -1;
         }
     }
     if (AllocSgInfoLists(sg, SgMaxList) < 0) {
-        RecordSgError("Not enough core");
+        RecordSgError(sg, "Not enough core");
         return -1;
     }
     ClearSgInfo(sg);
@@ -354,7 +356,7 @@ int ReadHallSymbol(const char* hsym, SgInfo* sg) {
         char letter = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
         const LatticeTr* lt = LatticeFromCode(letter);
         if (!lt) {
-            RecordSgError("Error: Illegal lattice code");
+            RecordSgError(sg, "Error: Illegal lattice code");
             return -1;
         }
         sg->Lattice = lt;
@@ -364,7 +366,7 @@ int ReadHallSymbol(const char* hsym, SgInfo* sg) {
         break;
     }
     if (!havelattice) {
-        RecordSgError("Error: Lattice type not specified");
+        RecordSgError(sg, "Error: Lattice type not specified");
         return -1;
     }
     // Generators.
@@ -385,7 +387,7 @@ int ReadHallSymbol(const char* hsym, SgInfo* sg) {
         const char* tr = c != ' ' ? std::strchr(HallTrChars, c) : nullptr;
         if (tr) {
             if (g.lastkind == 0) {
-                RecordSgError("Error: Illegal generator or need explicit axis symbol");
+                RecordSgError(sg, "Error: Illegal generator or need explicit axis symbol");
                 return -1;
             }
             const int* v = HallTrVec[tr - HallTrChars];
@@ -407,18 +409,18 @@ int ReadHallSymbol(const char* hsym, SgInfo* sg) {
                 char* end = nullptr;
                 long v = std::strtol(p, &end, 10);
                 if (end == p || v < -6 || v > 6 || (*end && *end != ' ' && *end != ')' && *end != '\t' && *end != '_')) {
-                    RecordSgError("Error: Illegal origin shift value");
+                    RecordSgError(sg, "Error: Illegal origin shift value");
                     return -1;
                 }
                 if (n == 3) {
-                    RecordSgError("Error: Too much origin shift values");
+                    RecordSgError(sg, "Error: Too much origin shift values");
                     return -1;
                 }
                 values[n++] = static_cast<int>(v);
                 p = end;
             }
             if (n < 3) {
-                RecordSgError("Error: Missing origin shift values");
+                RecordSgError(sg, "Error: Missing origin shift values");
                 return -1;
             }
             for (int k = 0; k < 3; ++k) sg->ShiftVec[k] = ModPositive(values[k], 12);
@@ -432,7 +434,7 @@ int ReadHallSymbol(const char* hsym, SgInfo* sg) {
                 continue;
             }
             if (c == '5') {
-                RecordSgError("Error: Illegal 5-fold rotation");
+                RecordSgError(sg, "Error: Illegal 5-fold rotation");
                 return -1;
             }
             kind = 2;
@@ -441,7 +443,7 @@ int ReadHallSymbol(const char* hsym, SgInfo* sg) {
         } else if (c == '\'' || c == '"' || c == '*') {
             kind = 4;
         } else {
-            RecordSgError("Error: Illegal character in Hall symbol");
+            RecordSgError(sg, "Error: Illegal character in Hall symbol");
             return -1;
         }
         bool continues = kind > g.lastkind || (kind == 3 && g.lastkind == 4 && g.axis == 0);
@@ -506,7 +508,7 @@ int MatchSgLabel(int sgnumber, const char* labels, int form, const char* input) 
     return 0;
 }
 
-const TabSgNameRow* LookupTabSgName(const char* symbol, int tablechoice) {
+const TabSgNameRow* LookupTabSgName(const char* symbol, int tablechoice, SgError* err) {
     char choice;
     if (tablechoice == 0 || tablechoice == ' ') choice = 'A';
     else if (tablechoice == '1') choice = 'I';
@@ -557,7 +559,7 @@ const TabSgNameRow* LookupTabSgName(const char* symbol, int tablechoice) {
     bool corrupt = false;
     const TabSgNameRow* row = SearchPass(in, in.hm, 1, choice, &corrupt);
     if (row || corrupt) {
-        if (corrupt) RecordSgError("Internal Error: Corrupt TabSgName");
+        if (corrupt && err) err->record("Internal Error: Corrupt TabSgName");
         return row;
     }
     if (in.hm.empty() || std::strlen(in.axis) >= 3) return nullptr;
@@ -579,7 +581,7 @@ const TabSgNameRow* LookupTabSgName(const char* symbol, int tablechoice) {
         }
         row = SearchPass(in, expanded, pass, choice, &corrupt);
         if (corrupt) {
-            RecordSgError("Internal Error: Corrupt TabSgName");
+            if (err) err->record("Internal Error: Corrupt TabSgName");
             return nullptr;
         }
         if (row) return row;

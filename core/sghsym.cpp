@@ -56,7 +56,7 @@ int TranslationSymbols(const int t[3], std::string& text) {
 
 int BuildHSym(SgInfo* sg, const int shift[3]) {
     if (sg->GeneratorCount <= 0) {
-        RecordSgError("Internal Error: BuildHSym(): Empty generator list");
+        RecordSgError(sg, "Internal Error: BuildHSym(): Empty generator list");
         return -1;
     }
     int V[3];
@@ -98,7 +98,7 @@ int BuildHSym(SgInfo* sg, const int shift[3]) {
         const SeitzMx& g = gens[i];
         RotMxInfo info;
         if (GetRotMxInfo(g.Rot, &info) == 0) {
-            RecordSgError("Internal Error: BuildHSym(): Corrupt GetRotMxInfo()");
+            RecordSgError(sg, "Internal Error: BuildHSym(): Corrupt GetRotMxInfo()");
             return -1;
         }
         int absorder = std::abs(info.RotOrder);
@@ -173,7 +173,7 @@ int BuildHSym(SgInfo* sg, const int shift[3]) {
         s += ')';
     }
     if (s.size() > MaxLenHallSymbol) {
-        RecordSgError("Internal Error: BuildHSym(): MaxLenHallSymbol too small");
+        RecordSgError(sg, "Internal Error: BuildHSym(): MaxLenHallSymbol too small");
         return -1;
     }
     std::memcpy(sg->HallSymbol, s.c_str(), s.size() + 1);

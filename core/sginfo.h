@@ -3,19 +3,20 @@
 // (crystal system, point group, generators, Hall symbol), the text form of
 // symmetry operators, and reflection conditions and equivalents.
 //
-// The library never shows a message. A routine that fails records its text with
-// RecordSgError (the first text stays in SgErrMsg until a caller clears it) and
-// returns a failure value. Translations inside the library are integers in
-// twelfths of a cell edge, kept in 0..11.
+// The library never shows a message and keeps no state of its own. A routine
+// that fails records its text in the error record of the SgInfo it works on
+// (SgInfo::Error; the routines that take no SgInfo take an SgError) and returns
+// a failure value; the first text recorded stays until the caller clears it.
+// Translations inside the library are integers in twelfths of a cell edge, kept
+// in 0..11.
 //
 // Typical use:
 //
-//   SgErrMsg.clear();
 //   SgInfo sg;
 //   if (MakeSgInfo(&sg, "P 21/c", 0, 0, 1) == 0) {
 //       ... sg.ListSeitzMx[0 .. sg.ListCount-1], sg.TableRow, sg.HallSymbol ...
 //   } else {
-//       ... show SgErrMsg ...
+//       ... show sg.Error.text ...
 //   }
 //   FreeSgInfo(&sg);   // always, whatever MakeSgInfo returned
 //
@@ -23,9 +24,6 @@
 // set: the services of core/sgservices.h copy what a data set takes from it.
 #pragma once
 
-#include "core/statename.h"
-
-#include <functional>
 #include <string>
 
 #include "core/powder_settings.h"  // PowderSettings, ReflectionList
@@ -75,6 +73,18 @@ struct TabSgNameRow {
 };
 
 constexpr int SgMaxList = 192;       // capacity of the operation lists
+
+// The error record of a run of library calls: the first error text they met
+// (empty while none failed).
+struct SgError {
+    std::string text;
+
+    void record(const char* t) {
+        if (text.empty()) text = t;
+    }
+    bool failed() const { return !text.empty(); }
+    void clear() { text.clear(); }
+};
 constexpr int MaxLenHallSymbol = 39;
 
 // A space group under construction or completed. The record owns its two lists
@@ -107,6 +117,10 @@ struct SgInfo {
     char HallSymbol[MaxLenHallSymbol + 1] = {};
     const TabSgNameRow* TableRow = nullptr;
     const int* CentringMx = nullptr;     // 3x3, row order, in twelfths
+    // The first error that the calls on this record met; ClearSgInfo keeps it.
+    // The reflection routines, which read the group through a const record,
+    // record theirs here too.
+    mutable SgError Error;
 };
 
 // Crystal systems.
@@ -127,13 +141,8 @@ extern const char* const AxisChoiceCodes[24];
 // ---------------------------------------------------------------------------
 // Errors
 
-// The first error text recorded since the caller last cleared it.
-TESSARO_STATENAME inline std::string SgErrMsg;
-void RecordSgError(const char* text);
-// Runs call (any calls of the library) with a clear error record and returns
-// the first text they recorded, empty when nothing failed; the record is clear
-// again afterwards. Callers outside the library take their error this way.
-std::string SgErrorOf(const std::function<void()>& call);
+// Records text as the error of the record sg unless it holds one already.
+void RecordSgError(const SgInfo* sg, const char* text);
 
 // ---------------------------------------------------------------------------
 // Symbol table and Hall symbols
@@ -143,15 +152,17 @@ std::string SgErrorOf(const std::function<void()>& call);
 // choice "I" when volchoice is non-zero, else "A"). reduced 1 leaves one
 // representative per lattice translation and, for an inversion at the origin, only
 // the proper operations, and completes the analysis; reduced 0 keeps the whole group.
-// Returns 0, or -1 with SgErrMsg set. Release the lists with FreeSgInfo afterwards.
+// Returns 0, or -1 with sg->Error set. Release the lists with FreeSgInfo afterwards.
 int MakeSgInfo(SgInfo* sg, const char* symbol, int kind, int volchoice, int reduced);
 // The row that a symbol (with an optional ":" setting code) names, or null.
 // tablechoice: 0, ' ' or 'A' (unique axis b assumed), '1' or 'I' (unique axis c).
-const TabSgNameRow* LookupTabSgName(const char* symbol, int tablechoice);
+// A corrupt table is recorded in err when given.
+const TabSgNameRow* LookupTabSgName(const char* symbol, int tablechoice, SgError* err = nullptr);
 // Parses a Hall symbol into the list of sg. Returns the characters consumed, or -1
-// with SgErrMsg set.
+// with sg->Error set.
 int ReadHallSymbol(const char* hsym, SgInfo* sg);
-// Resets every field of the record; the lists stay allocated and become empty.
+// Resets every field of the record but its error; the lists stay allocated and
+// become empty.
 void ClearSgInfo(SgInfo* sg);
 // Allocates both lists with the given capacity (after releasing old ones); -1 when
 // out of memory (nothing recorded).
@@ -198,13 +209,17 @@ void RotMxAdjugate(const int R[9], int adj[9]);
 // Returns 0, or -1 (no message).
 int ParseSymXYZ(const char* text, SeitzMx* smx, int tbase);
 // Writes an operation as text. Without a buffer an internal one of 80 characters is
-// used (overwritten by the next call). Returns the text, or null with SgErrMsg set.
+// used (overwritten by the next call). Returns the text, or null (recorded in
+// err when given) when it does not fit.
 // The program's form: RTMx2XYZ(&smx, 1, 12, 0, 1, 0, ",", nullptr, 0) gives
 // "1/2+X,1/2+Y,Z".
 const char* RTMx2XYZ(const SeitzMx* smx, int rbase, int tbase, int decimal, int trfirst,
-                     int lowercase, const char* separator, char* buffer, int bufsize);
-// value/base as "1/2" (or decimal ".5"); null with SgErrMsg set when it does not fit.
-const char* FormatFraction(int value, int base, int decimal, char* buffer, int bufsize);
+                     int lowercase, const char* separator, char* buffer, int bufsize,
+                     SgError* err = nullptr);
+// value/base as "1/2" (or decimal ".5"); null (recorded in err when given) when it
+// does not fit.
+const char* FormatFraction(int value, int base, int decimal, char* buffer, int bufsize,
+                           SgError* err = nullptr);
 
 // ---------------------------------------------------------------------------
 // Reflections (on a group built with reduced 1)

@@ -70,11 +70,11 @@ int sgdetail::AddSMx(SgInfo* sg, const SeitzMx* smx) {
     }
     RotMxInfo info;
     if (CachedRotMxInfo(smx->Rot, &info) == 0 || sg->ListCount >= SgMaxList) {
-        RecordSgError("Error: Generators produce non-crystallographic operation");
+        RecordSgError(sg, "Error: Generators produce non-crystallographic operation");
         return -1;
     }
     if (sg->ListCount >= sg->ListCapacity || !sg->ListSeitzMx) {
-        RecordSgError("Internal Error: Allocated space for ListSeitzMx too small");
+        RecordSgError(sg, "Internal Error: Allocated space for ListSeitzMx too small");
         return -1;
     }
     sg->ListSeitzMx[sg->ListCount] = *smx;
@@ -105,7 +105,7 @@ int AddCandidate(SgInfo* sg, const SeitzMx* smx) {
             }
         }
         if (kind == 1 && !lattr) {
-            RecordSgError("Error: Illegal lattice translation");
+            RecordSgError(sg, "Error: Illegal lattice translation");
             return -1;
         }
         if (kind == 2) {
@@ -113,7 +113,7 @@ int AddCandidate(SgInfo* sg, const SeitzMx* smx) {
                 sg->CentricCode = 1;
                 sg->InvOffOrigin = 0;
             } else if (sg->CentricCode != 0) {
-                RecordSgError("Error: Illegal lattice translation");
+                RecordSgError(sg, "Error: Illegal lattice translation");
                 return -1;
             } else {
                 sg->InvOffOrigin = 1;
@@ -181,7 +181,7 @@ void sgdetail::RemoveLatticeTr(SgInfo* sg) {
 
 int sgdetail::RemoveInversion(SgInfo* sg) {
     if (sg->CentricCode == 1 && sg->InvOffOrigin) {
-        RecordSgError("Internal Error: Corrupt SgInfo");
+        RecordSgError(sg, "Internal Error: Corrupt SgInfo");
         return -1;
     }
     int inv = -1;
@@ -214,7 +214,7 @@ int sgdetail::RemoveInversion(SgInfo* sg) {
             if (!listed) {
                 RotMxInfo info;
                 if (DeterminantRotMx(prod.Rot) != 1 || GetRotMxInfo(prod.Rot, &info) == 0) {
-                    RecordSgError("Error: Illegal SeitzMx in list");
+                    RecordSgError(sg, "Error: Illegal SeitzMx in list");
                     return -1;
                 }
                 e = prod;
@@ -391,7 +391,7 @@ int sgdetail::SortList(SgInfo* sg) {
         }
     }
     if (static_cast<int>(placed.size()) != n) {
-        RecordSgError("Internal Error: SortSgInfoList(): Corrupt List_iList");
+        RecordSgError(sg, "Internal Error: SortSgInfoList(): Corrupt List_iList");
         return -1;
     }
     std::vector<SeitzMx> smx(sg->ListSeitzMx, sg->ListSeitzMx + n);

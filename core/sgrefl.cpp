@@ -111,7 +111,7 @@ int HklAbsent(const SgInfo* sg, int h, int k, int l, int* restriction) {
             }
         }
     }
-    if (inconsistent) RecordSgError("Internal Error: Inconsistent symmetry matrices");
+    if (inconsistent) RecordSgError(sg, "Internal Error: Inconsistent symmetry matrices");
     if (restriction) *restriction = sg->CentricCode == -1 ? 0 : phase;
     return 0;
 }
@@ -135,7 +135,7 @@ int HklEquiv(const SgInfo* sg, SgEquivHkl* equiv, int h, int k, int l) {
                         (list[q].h == -e[0] && list[q].k == -e[1] && list[q].l == -e[2]);
             if (known) continue;
             if (n == SgMaxEquiv) {
-                RecordSgError("Internal Error: Inconsistent symmetry matrices");
+                RecordSgError(sg, "Internal Error: Inconsistent symmetry matrices");
                 return 0;
             }
             int p = ModPositive(h * s.Tr[0] + k * s.Tr[1] + l * s.Tr[2], 12);
@@ -143,7 +143,7 @@ int HklEquiv(const SgInfo* sg, SgEquivHkl* equiv, int h, int k, int l) {
             mult += 2;
         }
         if (sg->ListCount % n != 0) {
-            RecordSgError("Internal Error: Inconsistent symmetry matrices");
+            RecordSgError(sg, "Internal Error: Inconsistent symmetry matrices");
             return 0;
         }
     }
@@ -190,7 +190,7 @@ ReflectionList Simple_hklList(const SgInfo* sg, const double cell[6], const Powd
     ReflectionList out;
     if (sg->Lattice && sg->Lattice->Code != 'P' &&
         (!sg->CentringMx || DeterminantRotMx(sg->CentringMx) < 1)) {
-        RecordSgError("Internal Error: Simple_hklList()");
+        RecordSgError(sg, "Internal Error: Simple_hklList()");
         return out;
     }
     const double thetamax = ps.thetamax;
@@ -263,10 +263,10 @@ ReflectionList Simple_hklList(const SgInfo* sg, const double cell[6], const Powd
                     if (count >= room && d < dropped) continue;
                     if (!HklRepresentative(sg, minh, mink, minl, hmax, kmax, lmax, h, k, l)) continue;
                     int absent = HklAbsent(sg, h, k, l, nullptr);
-                    if (!SgErrMsg.empty()) return false;
+                    if (sg->Error.failed()) return false;
                     if (absent != 0) continue;
                     int mult = HklEquiv(sg, nullptr, h, k, l);
-                    if (!SgErrMsg.empty()) return false;
+                    if (sg->Error.failed()) return false;
                     if (count >= room) {
                         if (count == 0 || d <= list[count - 1].d) {
                             dropped = std::max(dropped, d);

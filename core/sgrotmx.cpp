@@ -97,17 +97,7 @@ const LatticeTr* LatticeFromLatcode(int latcode) {
     return LatticeFromCode(letters[latcode - 1]);
 }
 
-void RecordSgError(const char* text) {
-    if (SgErrMsg.empty()) SgErrMsg = text;
-}
-
-std::string SgErrorOf(const std::function<void()>& call) {
-    SgErrMsg.clear();
-    call();
-    std::string error;
-    error.swap(SgErrMsg);
-    return error;
-}
+void RecordSgError(const SgInfo* sg, const char* text) { sg->Error.record(text); }
 
 int ModPositive(int a, int b) {
     if (b <= 0) return a;

@@ -22,8 +22,9 @@ namespace {
 
 SgInfo sginfo;  // the group built by sgbuild, until sgfree
 
-void showsgerror() {
-    msgbox(SgErrMsg.empty() ? std::string("Unknown error in SgInfo") : SgErrMsg, "Message");
+// Shows the error that the calls on sg recorded.
+void showsgerror(const SgInfo& sg) {
+    msgbox(sg.Error.failed() ? sg.Error.text : std::string("Unknown error in SgInfo"), "Message");
 }
 
 const char* symbolof(const CrystalDataSet& d) {
@@ -85,18 +86,18 @@ std::string linetext(const CrystalDataSet& d, int i) {
 
 // The group that the operator lines of d make, with the inversion that
 // acentric 0 leaves out and the centring of latcode, built silently into sg.
-// Returns 0, or -1 with SgErrMsg set (a line that does not parse, an operator
+// Returns 0, or -1 with sg->Error set (a line that does not parse, an operator
 // the library cannot hold).
 int linesgroup(const CrystalDataSet& d, SgInfo* sg) {
     if (AllocSgInfoLists(sg, kMaxSym) != 0) {
-        RecordSgError("Not enough memory");
+        RecordSgError(sg, "Not enough memory");
         return -1;
     }
     ClearSgInfo(sg);
     for (int i = 0; i < d.nsymline && i < kMaxSym; ++i) {
         SeitzMx smx;
         if (ParseSymXYZ(linetext(d, i).c_str(), &smx, 12) != 0) {
-            RecordSgError("ParseSymXYZ failed");
+            RecordSgError(sg, "ParseSymXYZ failed");
             return -1;
         }
         if (Add2ListSeitzMx(sg, &smx) < 0) return -1;
@@ -105,7 +106,7 @@ int linesgroup(const CrystalDataSet& d, SgInfo* sg) {
     if (d.latcode > LatP) {
         const LatticeTr* lt = LatticeFromLatcode(d.latcode);
         if (!lt) {
-            RecordSgError("Error: Illegal lattice code");
+            RecordSgError(sg, "Error: Illegal lattice code");
             return -1;
         }
         if (AddLatticeTr(sg, lt) < 0) return -1;
@@ -143,7 +144,7 @@ bool finiteorder(const int R[9]) {
 // outside the table, a larger cell holding several of the old lattice's
 // translations). The reflection search then runs over the half of the index
 // box that Friedel's law leaves (the triclinic region), which holds a member
-// of every orbit in any setting. Returns 0, or -1 with SgErrMsg set.
+// of every orbit in any setting. Returns 0, or -1 with sg->Error set.
 int rawlinesgroup(const CrystalDataSet& d, SgInfo* sg) {
     std::vector<SeitzMx> ops;
     bool finite = true;
@@ -164,7 +165,7 @@ int rawlinesgroup(const CrystalDataSet& d, SgInfo* sg) {
     for (int i = 0; i < d.nsymline && i < kMaxSym; ++i) {
         SeitzMx smx;
         if (ParseSymXYZ(linetext(d, i).c_str(), &smx, 12) != 0 || std::abs(DeterminantRotMx(smx.Rot)) != 1) {
-            RecordSgError("ParseSymXYZ failed");
+            RecordSgError(sg, "ParseSymXYZ failed");
             return -1;
         }
         add(smx);
@@ -182,7 +183,7 @@ int rawlinesgroup(const CrystalDataSet& d, SgInfo* sg) {
     for (std::size_t i = 0; i < ops.size() && finite; ++i)
         for (std::size_t j = 0; j <= i && finite; ++j) {
             if (ops.size() > std::size_t(kMaxSym)) {
-                RecordSgError("Error: Too many symmetry operations");
+                RecordSgError(sg, "Error: Too many symmetry operations");
                 return -1;
             }
             SeitzMx ab, ba;
@@ -192,15 +193,15 @@ int rawlinesgroup(const CrystalDataSet& d, SgInfo* sg) {
             add(ba);
         }
     if (!finite) {
-        RecordSgError("Error: Illegal SeitzMx in list");
+        RecordSgError(sg, "Error: Illegal SeitzMx in list");
         return -1;
     }
     if (ops.size() > std::size_t(kMaxSym)) {
-        RecordSgError("Error: Too many symmetry operations");
+        RecordSgError(sg, "Error: Too many symmetry operations");
         return -1;
     }
     if (AllocSgInfoLists(sg, kMaxSym) != 0) {
-        RecordSgError("Not enough memory");
+        RecordSgError(sg, "Not enough memory");
         return -1;
     }
     ClearSgInfo(sg);
@@ -216,15 +217,15 @@ int rawlinesgroup(const CrystalDataSet& d, SgInfo* sg) {
 // those lines, whatever its name: the library's analysis of them when they
 // make one of the table's settings, else the closed list of the lines, and P 1
 // (every reflection on its own) when the lines do not make a group. Any other
-// set is the group of its symbol. Returns 0, or -1 with SgErrMsg set.
+// set is the group of its symbol. Returns 0, or -1 with sg->Error set.
 int setgroup(const CrystalDataSet& d, SgInfo* sg) {
     if (d.symkind == SymCustom && d.nsymline > 0 && !d.cartesian) {
         if (linesgroup(d, sg) == 0 && sg->TableRow) return 0;
         FreeSgInfo(sg);
-        SgErrMsg.clear();
+        sg->Error.clear();
         if (rawlinesgroup(d, sg) == 0) return 0;
         FreeSgInfo(sg);
-        SgErrMsg.clear();
+        sg->Error.clear();
         return MakeSgInfo(sg, " P 1", 1, 0, 1);
     }
     return MakeSgInfo(sg, symbolof(d), d.symsource, d.volchoice, 1);
@@ -275,7 +276,7 @@ bool storelines(CrystalDataSet& d, const SgInfo& sg) {
     d.nsymline = 0;
     d.matvalid = 0;
     for (int i = 0; i < sg.ListCount; ++i) {
-        const char* xyz = RTMx2XYZ(&sg.ListSeitzMx[i], 1, 12, 0, 1, 0, ",", nullptr, 0);
+        const char* xyz = RTMx2XYZ(&sg.ListSeitzMx[i], 1, 12, 0, 1, 0, ",", nullptr, 0, &sg.Error);
         if (!xyz) break;
         if (d.nsymline >= maxsym) {
             msgbox("Sginfo - more than 192 symmetry lines", "Message");
@@ -289,7 +290,6 @@ bool storelines(CrystalDataSet& d, const SgInfo& sg) {
 }  // namespace
 
 const TabSgNameRow* symbolrow(const char* symbol, int kind) {
-    SgErrMsg.clear();
     SgInfo sg;
     const TabSgNameRow* row = nullptr;
     if (MakeSgInfo(&sg, symbol, kind, 0, 1) == 0) {
@@ -297,7 +297,6 @@ const TabSgNameRow* symbolrow(const char* symbol, int kind) {
         if (!row && kind == 1) row = rowofhall(symbol);
     }
     FreeSgInfo(&sg);
-    SgErrMsg.clear();
     return row;
 }
 
@@ -320,10 +319,9 @@ const TabSgNameRow* symbolrowoncell(const char* symbol, int kind, const double c
 }
 
 int setspacegroup(CrystalDataSet& d, const char* symbol, int kind, int volchoice, int reduced) {
-    SgErrMsg.clear();
     SgInfo sg;
     if (MakeSgInfo(&sg, symbol, kind, volchoice, reduced) != 0) {
-        showsgerror();
+        showsgerror(sg);
         FreeSgInfo(&sg);
         return 1;
     }
@@ -388,18 +386,17 @@ int setspacegroup(CrystalDataSet& d, const char* symbol, int kind, int volchoice
     bool stored = storelines(d, sg);
     FreeSgInfo(&sg);
     if (!stored) return 1;
-    if (!SgErrMsg.empty()) {
-        showsgerror();
+    if (sg.Error.failed()) {
+        showsgerror(sg);
         return 1;
     }
     return 0;
 }
 
 int settabulated(CrystalDataSet& d, const TabSgNameRow* row) {
-    SgErrMsg.clear();
     SgInfo sg;
     if (!row || MakeSgInfo(&sg, row->HallSymbol, 1, 0, 1) != 0) {
-        showsgerror();
+        showsgerror(sg);
         FreeSgInfo(&sg);
         return 1;
     }
@@ -435,11 +432,11 @@ bool symmetryready(const CrystalDataSet& d, int set) {
 }  // namespace
 
 bool sgbuild(const CrystalDataSet& d, int set) {
-    SgErrMsg.clear();
     FreeSgInfo(&sginfo);
+    sginfo.Error.clear();
     if (!symmetryready(d, set)) return false;
     if (setgroup(d, &sginfo) != 0) {
-        showsgerror();
+        showsgerror(sginfo);
         FreeSgInfo(&sginfo);
         return false;
     }
@@ -447,20 +444,19 @@ bool sgbuild(const CrystalDataSet& d, int set) {
 }
 
 int sgabsent(int h, int k, int l) {
-    SgErrMsg.clear();
+    sginfo.Error.clear();
     int r = HklAbsent(&sginfo, h, k, l, nullptr);
-    return SgErrMsg.empty() ? r : -1;
+    return sginfo.Error.failed() ? -1 : r;
 }
 
 void sgfree() { FreeSgInfo(&sginfo); }
 
 std::optional<ReflectionList> hkllist(const CrystalDataSet& d, int set, const PowderSettings& s, int hmax, int kmax,
                                       int lmax) {
-    SgErrMsg.clear();
     if (!symmetryready(d, set)) return std::nullopt;
     SgInfo sg;
     if (setgroup(d, &sg) != 0) {
-        showsgerror();
+        showsgerror(sg);
         FreeSgInfo(&sg);
         return std::nullopt;
     }
@@ -672,11 +668,11 @@ SeitzMx turnedaboutc(const SeitzMx& m) {
 
 // The group of the operator lines of d, with the inversion and centring the
 // set adds, completed into sg (reduced); each operation first passes through
-// change when given. Returns 0; -1 with SgErrMsg set, or -2 after the
+// change when given. Returns 0; -1 with sg->Error set, or -2 after the
 // message of a line that does not parse or cannot be added.
 int xyzgroup(const CrystalDataSet& d, SgInfo* sg, SeitzMx (*change)(const SeitzMx&)) {
     if (AllocSgInfoLists(sg, kMaxSym) != 0) {
-        RecordSgError("Not enough memory");
+        RecordSgError(sg, "Not enough memory");
         return -1;
     }
     ClearSgInfo(sg);
@@ -696,7 +692,7 @@ int xyzgroup(const CrystalDataSet& d, SgInfo* sg, SeitzMx (*change)(const SeitzM
     if (d.acentric == 0 && AddInversion(sg) < 0) return -1;
     if (d.latcode > LatP) {
         const LatticeTr* lt = LatticeFromLatcode(d.latcode);
-        if (!lt) RecordSgError("Error: Illegal lattice code");
+        if (!lt) RecordSgError(sg, "Error: Illegal lattice code");
         if (!lt || AddLatticeTr(sg, lt) < 0) return -1;
     }
     return CompleteSgInfo(sg, 1) != 0 ? -1 : 0;
@@ -710,10 +706,9 @@ bool sgfromxyz(CrystalDataSet& d, bool* stopped) {
         if (stopped) *stopped = true;
         return false;
     }
-    SgErrMsg.clear();
     SgInfo sg;
     auto fail = [&](bool show) {
-        if (show) showsgerror();
+        if (show) showsgerror(sg);
         FreeSgInfo(&sg);
         return false;
     };
@@ -731,7 +726,6 @@ bool sgfromxyz(CrystalDataSet& d, bool* stopped) {
             reverse = true;
         }
         FreeSgInfo(&turned);
-        SgErrMsg.clear();
     }
     if (!row) {
         msgbox("Unable to assign space-group symbols", "Message");

@@ -60,9 +60,9 @@ bool HallMatchesRow(SgInfo* sg, const TabSgNameRow* row) {
     if (!HallShift(row->HallSymbol, shift)) return false;
     char saved[sizeof sg->HallSymbol];
     std::memcpy(saved, sg->HallSymbol, sizeof saved);
-    std::string err = SgErrMsg;
+    SgError err = sg->Error;
     if (BuildHSym(sg, shift) == 1 && std::strcmp(sg->HallSymbol, row->HallSymbol) == 0) return true;
-    SgErrMsg = err;
+    sg->Error = err;
     std::memcpy(sg->HallSymbol, saved, sizeof saved);
     return false;
 }
@@ -89,14 +89,11 @@ std::vector<std::array<int, 12>> WholeGroup(const SgInfo* sg) {
 }
 
 // Whether the Hall symbol built into sg reads back as sg's own group. The parse
-// leaves the recorded error as it was.
+// records its errors in a record of its own: sg's error stays as it was.
 bool HallNamesGroup(const SgInfo* sg) {
-    std::string err = SgErrMsg;
-    SgErrMsg.clear();
     SgInfo back;
     bool same = MakeSgInfo(&back, sg->HallSymbol, 1, 0, 0) == 0 && WholeGroup(&back) == WholeGroup(sg);
     FreeSgInfo(&back);
-    SgErrMsg = err;
     return same;
 }
 
@@ -120,14 +117,14 @@ int FindXtalSystem(SgInfo* sg) {
             case 4: ++n4; break;
             case 6: ++n6; break;
             default:
-                RecordSgError("Internal Error: FindXtalSystem(): Corrupt ListRotMxInfo");
+                RecordSgError(sg, "Internal Error: FindXtalSystem(): Corrupt ListRotMxInfo");
                 return XS_Unknown;
         }
     }
     if (sg->InvOffOrigin) {
         for (int* n : {&n1, &n2, &n3, &n4, &n6}) {
             if (*n % 2) {
-                RecordSgError("Error: Can't determine crystal system");
+                RecordSgError(sg, "Error: Can't determine crystal system");
                 return XS_Unknown;
             }
             *n /= 2;
@@ -161,7 +158,7 @@ int FindXtalSystem(SgInfo* sg) {
         sys != XS_Cubic)
         sys = XS_Unknown;
     if (sys == XS_Unknown) {
-        RecordSgError("Error: Can't determine crystal system");
+        RecordSgError(sg, "Error: Can't determine crystal system");
         return XS_Unknown;
     }
     if (ua >= 0 && sys != XS_Cubic) {
@@ -314,7 +311,7 @@ int CompleteSgInfo(SgInfo* sg, int reduced) {
         }
     }
     if (sg->ListCount > SgMaxList) {
-        RecordSgError("Internal Error: CompleteSgInfo()");
+        RecordSgError(sg, "Internal Error: CompleteSgInfo()");
         return -1;
     }
     if (sg->ListCount > 1 && SortList(sg) < 0) return -1;
@@ -330,7 +327,7 @@ int CompleteSgInfo(SgInfo* sg, int reduced) {
     sg->OrderWithLattice = sg->OrderPoint * sg->Lattice->nTrVector;
 
     if (sg->GeneratorCount == 0 && DerivePointGroup(sg) < 0) {
-        RecordSgError("Error: Can't build generator list");
+        RecordSgError(sg, "Error: Can't build generator list");
         return -1;
     }
     // A group that came from a table row is checked against the row's symbol below;
@@ -355,7 +352,7 @@ int CompleteSgInfo(SgInfo* sg, int reduced) {
             char msg[160];
             std::snprintf(msg, sizeof msg, "Internal Error: Input/Output HallSymbol mismatch: %s <> %s",
                           sg->TableRow->HallSymbol, sg->HallSymbol);
-            RecordSgError(msg);
+            RecordSgError(sg, msg);
             return -1;
         }
     } else {
@@ -391,7 +388,7 @@ int CompleteSgInfo(SgInfo* sg, int reduced) {
         case 'T': cm = (ua == 0 || ua == 'x') ? CMxT1 : ua == 'z' ? CMxT2 : nullptr; break;
     }
     if (!cm) {
-        RecordSgError("Internal Error: Illegal lattice code");
+        RecordSgError(sg, "Internal Error: Illegal lattice code");
         return -1;
     }
     sg->CentringMx = cm;

@@ -127,14 +127,14 @@ int ParseSymXYZ(const char* text, SeitzMx* smx, int tbase) {
     return row == 3 ? 0 : -1;
 }
 
-const char* FormatFraction(int value, int base, int decimal, char* buffer, int bufsize) {
+const char* FormatFraction(int value, int base, int decimal, char* buffer, int bufsize, SgError* err) {
     static char internal[40];
     if (!buffer) {
         buffer = internal;
         bufsize = sizeof internal;
     }
     if (bufsize <= 0) {
-        RecordSgError("Internal Error: FormatFraction(): Buffer too small");
+        if (err) err->record("Internal Error: FormatFraction(): Buffer too small");
         return nullptr;
     }
     char text[64];
@@ -162,7 +162,7 @@ const char* FormatFraction(int value, int base, int decimal, char* buffer, int b
         else std::snprintf(text, sizeof text, "%d/%d", n, d);
     }
     if (static_cast<int>(std::strlen(text)) >= bufsize) {
-        RecordSgError("Internal Error: FormatFraction(): Buffer too small");
+        if (err) err->record("Internal Error: FormatFraction(): Buffer too small");
         return nullptr;
     }
     std::strcpy(buffer, text);
@@ -170,7 +170,7 @@ const char* FormatFraction(int value, int base, int decimal, char* buffer, int b
 }
 
 const char* RTMx2XYZ(const SeitzMx* smx, int rbase, int tbase, int decimal, int trfirst,
-                     int lowercase, const char* separator, char* buffer, int bufsize) {
+                     int lowercase, const char* separator, char* buffer, int bufsize, SgError* err) {
     static char internal[80];
     if (!buffer) {
         buffer = internal;
@@ -185,13 +185,13 @@ const char* RTMx2XYZ(const SeitzMx* smx, int rbase, int tbase, int decimal, int 
         size_t start = out.size();
         char trtext[32];
         int t = ModPositive(smx->Tr[row], tbase);
-        if (!FormatFraction(t, tbase, decimal, trtext, sizeof trtext)) return nullptr;
+        if (!FormatFraction(t, tbase, decimal, trtext, sizeof trtext, err)) return nullptr;
         if (trfirst && t != 0) out += trtext;
         for (int col = 0; col < 3; ++col) {
             int e = smx->Rot[3 * row + col];
             if (e == 0) continue;
             char rtext[32];
-            if (!FormatFraction(e, rbase, decimal, rtext, sizeof rtext)) return nullptr;
+            if (!FormatFraction(e, rbase, decimal, rtext, sizeof rtext, err)) return nullptr;
             const char* r = rtext;
             if (*r == '-') {
                 out += '-';
@@ -211,7 +211,7 @@ const char* RTMx2XYZ(const SeitzMx* smx, int rbase, int tbase, int decimal, int 
         }
     }
     if (bufsize <= 0 || static_cast<int>(out.size()) >= bufsize - 1) {
-        RecordSgError("Internal Error: RTMx2XYZ(): BufferXYZ too small");
+        if (err) err->record("Internal Error: RTMx2XYZ(): BufferXYZ too small");
         return nullptr;
     }
     std::memcpy(buffer, out.c_str(), out.size() + 1);

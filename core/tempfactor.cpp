@@ -11,10 +11,10 @@ namespace {
 bool isotype(int t) { return t == TfIsoB || t == TfIsoRms || t == TfIsoU; }
 
 // Chooses the target type by the export options (target -1 or -2).
-int choosetarget(int target, int own) {
-    int aniso = tfanipref == 1 ? TfBetaTwice : TfUTwice;
-    int iso = tfisopref == 1 ? TfIsoB : TfIsoU;
-    switch (tfmode) {
+int choosetarget(int target, int own, const TfOptions& opts) {
+    int aniso = opts.tfanipref == 1 ? TfBetaTwice : TfUTwice;
+    int iso = opts.tfisopref == 1 ? TfIsoB : TfIsoU;
+    switch (opts.tfmode) {
         case 0:
             if (target == -2) return aniso;
             if (own == TfBetaTwice || own == TfIsoB || own == TfUTwice || own == TfIsoU) return own;
@@ -85,10 +85,15 @@ void reccell(CrystalDataSet& d) {
 }
 
 TfValues tfconv(const CrystalDataSet& d, const AtomSite& at, int target) {
+    // A fixed type reads no option; a negative one goes by the built-in options.
+    return tfconv(d, at, target, TfOptions{});
+}
+
+TfValues tfconv(const CrystalDataSet& d, const AtomSite& at, int target, const TfOptions& opts) {
     TfValues out;
     int own = at.tftype;
     if (own < 0) return out;
-    int t = target < 0 ? choosetarget(target, own) : target;
+    int t = target < 0 ? choosetarget(target, own, opts) : target;
     out.type = t;
     if (t == own) {
         if (isotype(t))

@@ -15,7 +15,7 @@
 #include <cstdio>
 #include <string>
 
-#include "core/transform_listing.h"  // TransformRecord, listedrun, writehead, listnames
+#include "core/transform_listing.h"  // TransformRecord, listedrun, writehead
 #include "core/transform_settings.h"
 #include "core/xtal.h"
 

@@ -9,6 +9,7 @@
 #include "core/savefile.h"
 #include "core/ui.h"          // msgbox
 #include "core/textutil.h"  // datetime
+#include "core/version.h"   // kVersText, kVerDate
 #include "core/xtal.h"      // SymKind
 
 namespace {
@@ -212,7 +213,7 @@ struct StepWriter {
 }  // namespace
 
 void writehead(std::FILE* f, const char* date, const char* time, const std::string& file, const char* modeline) {
-    std::fprintf(f, "%s %s  Date: %12s  Time: %12s", listnames.verstext.c_str(), listnames.verdate.c_str(), date,
+    std::fprintf(f, "%s %s  Date: %12s  Time: %12s", kVersText, kVerDate, date,
                  time);
     std::fprintf(f, "\nFile: %s\n", file.c_str());
     std::fputs(modeline, f);

@@ -6,8 +6,6 @@
 // the caller writes it from the record (listedrun).
 #pragma once
 
-#include "core/statename.h"
-
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -178,17 +176,9 @@ struct TransformRecord {
     bool stopped = false;
 };
 
-// The program's version text and date that the listing head names (beside the
-// document's name). Core cannot see the shell's AppGlobals, so should they
-// ever differ the caller copies verstext and verdate here first.
-struct ListingNames {
-    std::string verstext = "TESSARO V2.0.3 ";
-    std::string verdate = "(02/01/2016)";
-};
-TESSARO_STATENAME inline ListingNames listnames;
-
-// The head of a transformation listing: program, version date, the date and
-// time given, the document's file name, then modeline as given.
+// The head of a transformation listing: program version and date
+// (core/version.h), the date and time given, the document's file name, then
+// modeline as given.
 void writehead(std::FILE* f, const char* date, const char* time, const std::string& file, const char* modeline);
 // The head with the current date and time.
 void writehead(std::FILE* f, const std::string& file, const char* modeline);

@@ -246,10 +246,9 @@ bool oldgrouponnewaxes(Document& doc, const TransformSettings& xf, Record& rec) 
         return nogroup || misfit;
     }
     SgInfo sg;
-    bool held = false;
     // A group the library cannot hold falls back to the operator lines below;
-    // its error text is not shown.
-    SgErrorOf([&] { held = groupofops(ops, &sg); });
+    // its error text (in sg.Error) is not shown.
+    const bool held = groupofops(ops, &sg);
     if (held && sg.TableRow && settabulated(n, sg.TableRow) == 0) {
         step.kind = Record::OldGroup::Table;
     } else {

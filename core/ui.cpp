@@ -2,7 +2,6 @@
 
 #include <cstdio>
 
-#include "core/appstate.h"  // globs.appname
 
 namespace {
 
@@ -46,7 +45,6 @@ Answer askbox(const std::string& text, const std::string& caption, Buttons butto
     return ui().ask(text, caption, buttons, icon);
 }
 
-void notavailable(const std::string& what) {
-    msgbox(what + " is not available in this version of " + globs.appname + " yet.",
-           globs.appname);
+void notavailable(const std::string& what, const std::string& appname) {
+    msgbox(what + " is not available in this version of " + appname + " yet.", appname);
 }

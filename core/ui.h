@@ -55,5 +55,6 @@ UserInterface* setui(UserInterface* next);
 void msgbox(const std::string& text, const std::string& caption, MsgIcon icon = MsgIcon::None);
 Answer askbox(const std::string& text, const std::string& caption, Buttons buttons,
               MsgIcon icon = MsgIcon::Question);
-// The message of a command that this build of the program does not offer yet.
-void notavailable(const std::string& what);
+// The message of a command that this build of the program does not offer yet;
+// appname is the program's name the message gives (AppGlobals::appname).
+void notavailable(const std::string& what, const std::string& appname);

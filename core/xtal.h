@@ -20,8 +20,7 @@
 
 #include "core/helpers.h"  // RecordBlock
 
-// Fixed capacities of the records (the run-time limits maxsym and maxdsets are
-// set by the defaults and never exceed these).
+// Fixed capacities of the records.
 constexpr int kMaxSym = 192;      // operator lines and matrices per data set
 constexpr int kMaxDataSets = 100; // data-set names kept from one import file
 constexpr int kMaxOcc = 10;       // occupants of one site
@@ -192,9 +191,10 @@ struct ImportHeader {
     double carttrans[3];
 };
 
-// Run-time limits, set by the defaults.
-TESSARO_STATENAME inline int maxsym = 0;
-TESSARO_STATENAME inline int maxdsets = 0;
+// The limits under the names the program has always used: operator lines and
+// matrices per data set, data-set names kept from one import file.
+inline constexpr int maxsym = kMaxSym;
+inline constexpr int maxdsets = kMaxDataSets;
 
 // Where the open document is saved, whether it has unsaved changes, and the
 // folders the file dialogs start in.

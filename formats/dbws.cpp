@@ -265,13 +265,13 @@ bool rddbws(Document& d, FileFormat code, const ImportText& file) {
     return reader.run();
 }
 
-bool wrlhpm(Document& from, int set, int which) {
+bool wrlhpm(Document& from, int set, const ExportOptions& opts, int which) {
     const bool dbws = which == 1;
     // The symbol names the group the set uses (20 columns of the record).
     const std::string symbol = symbolonly(from.xtal[set], dbws ? "DBWS" : "LHPM", 20);
     if (symbol.empty()) return false;
     // The atom count is a four-column field (I4).
-    if (!atomsfit(from, set, 9999, dbws ? "DBWS" : "LHPM")) return false;
+    if (!atomsfit(from, set, 9999, dbws ? "DBWS" : "LHPM", opts)) return false;
     std::FILE* f = dbws ? openexport(from.state, "Write a DBWS File", "dbw", "DBWS files")
                         : openexport(from.state, "Write a LHPM File", "lhp", "LHPM files");
     if (!f) return false;
@@ -282,7 +282,7 @@ bool wrlhpm(Document& from, int set, int which) {
     const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
     const int n = from.natoms(set);
     int count = 0;
-    for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
+    for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i], opts);
     std::fprintf(f, "%s dummy file produced by TESSARO\n", dbws ? "DBWS" : "LHPM");
     std::fprintf(f, "   0   0   1\n");
     // Blank records up to the phase: lines 3, 4, 5, 9, 10.1 and the two of
@@ -300,7 +300,7 @@ bool wrlhpm(Document& from, int set, int which) {
         for (int k = 0; k < 3; ++k) values += fitfield(a.xyz[k], 8, 5);
         values += fitfield(b, 8, 5);
         std::string betas = "     0.0     0.0     0.0     0.0     0.0     0.0     ";
-        if (tfmode == 3) {
+        if (opts.tfmode == 3) {
             const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], TfBetaTwice);
             betas.clear();
             for (int k = 0; k < 6; ++k) {
@@ -311,7 +311,7 @@ bool wrlhpm(Document& from, int set, int which) {
                 betas += std::strlen(v) <= 8 ? std::string(v) : fitfield(tv.ani[k], 8, 5);
             }
         }
-        for (int k = 0; k < noccwritten(a); ++k) {
+        for (int k = 0; k < noccwritten(a, opts); ++k) {
             const SiteOccupant& o = a.occ[k];
             char lab[10];
             orstar(lab, o.label);

@@ -14,22 +14,22 @@
 #include "formats/options.h"
 #include "formats/owndata.h"   // tfkindof, tfuformof
 
-int tfwsel(const Document& from, int set) {
+int tfwsel(const Document& from, int set, const TfOptions& opts) {
     int k = tfkindof(from, set);
-    if (!(k == 2 || k == 3 || k == 5 || k == 6 || tfmode == 3)) return 0;
-    if (tfmode == 0) return tfuformof(from, set);
-    if (tfmode == 1 || tfmode == 3) return tfanipref + 1;
+    if (!(k == 2 || k == 3 || k == 5 || k == 6 || opts.tfmode == 3)) return 0;
+    if (opts.tfmode == 0) return tfuformof(from, set);
+    if (opts.tfmode == 1 || opts.tfmode == 3) return opts.tfanipref + 1;
     return 0;
 }
 
-bool tfwani(const Document& from, int set) {
+bool tfwani(const Document& from, int set, const TfOptions& opts) {
     int k = tfkindof(from, set);
-    return tfmode == 3 || (k > 1 && k != 4 && tfmode != 2);
+    return opts.tfmode == 3 || (k > 1 && k != 4 && opts.tfmode != 2);
 }
 
-bool tfwiso(const Document& from, int set) {
+bool tfwiso(const Document& from, int set, const TfOptions& opts) {
     int k = tfkindof(from, set);
-    return tfmode == 2 || (k > 0 && k != 2 && k != 5 && tfmode != 3);
+    return opts.tfmode == 2 || (k > 0 && k != 2 && k != 5 && opts.tfmode != 3);
 }
 
 void elcount(Document& from, int set) {
@@ -58,13 +58,13 @@ void elcount(Document& from, int set) {
     }
 }
 
-ExportChoice exportstart(const Document& d) {
+ExportChoice exportstart(const Document& d, const ExportOptions& opts) {
     ExportChoice c;
     c.set = d.natnew >= 1 ? 1 : 0;
-    c.mode = tfmode;
-    c.anipref = tfanipref;
-    c.isopref = tfisopref;
-    c.nomult = nomultocc != 0;
+    c.mode = opts.tfmode;
+    c.anipref = opts.tfanipref;
+    c.isopref = opts.tfisopref;
+    c.nomult = opts.nomultocc != 0;
     return c;
 }
 
@@ -94,7 +94,7 @@ std::string exportnote(FileFormat fmt) {
     return name + " files support " + iso + " iso and " + aniso + " aniso";
 }
 
-int exportfinish(Document& d, const ExportChoice& c, int flag) {
+int exportfinish(Document& d, const ExportChoice& c, int flag, ExportOptions& opts) {
     if (c.set == 1 && d.natnew <= 0) {
         msgbox("No atoms in New cell - must Transform", "Message");
         return -1;
@@ -129,9 +129,9 @@ int exportfinish(Document& d, const ExportChoice& c, int flag) {
             }
         }
     }
-    tfmode = c.mode;
-    tfanipref = c.anipref;
-    tfisopref = c.isopref;
-    nomultocc = c.nomult ? 1 : 0;
+    opts.tfmode = c.mode;
+    opts.tfanipref = c.anipref;
+    opts.tfisopref = c.isopref;
+    opts.nomultocc = c.nomult ? 1 : 0;
     return c.set;
 }

@@ -7,17 +7,18 @@
 #include <string>
 
 #include "core/defs.h"  // FileFormat
+#include "formats/options.h"  // ExportOptions, TfOptions
 
 struct Document;
 
-// Of data set set (0 original, 1 transformed) of from, the aniso form to write: 0
-// none, else the export option's form (tfuformof under "Keep current form",
-// tfanipref + 1 under the converting modes).
-int tfwsel(const Document& from, int set);
+// Of data set set (0 original, 1 transformed) of from, the aniso form to write
+// under the options opts: 0 none, else the options' form (tfuformof under "Keep
+// current form", tfanipref + 1 under the converting modes).
+int tfwsel(const Document& from, int set, const TfOptions& opts);
 // True when anisotropic (tfwani) or isotropic (tfwiso) values of data set set
-// are to be written.
-bool tfwani(const Document& from, int set);
-bool tfwiso(const Document& from, int set);
+// are to be written under the options opts.
+bool tfwani(const Document& from, int set, const TfOptions& opts);
+bool tfwiso(const Document& from, int set, const TfOptions& opts);
 
 // Numbers the occupants of data set set of from element by element into
 // SiteOccupant::elemidx (1 for the first of an element, 2 for the second, ...);
@@ -27,23 +28,24 @@ void elcount(Document& from, int set);
 // The working values of the export dialog.
 struct ExportChoice {
     int set = 0;       // 0 original data, 1 transformed data
-    int mode = 0;      // tfmode
-    int anipref = 0;   // tfanipref
-    int isopref = 0;   // tfisopref
-    bool nomult = false;  // nomultocc
+    int mode = 0;      // ExportOptions::tfmode
+    int anipref = 0;   // ExportOptions::tfanipref
+    int isopref = 0;   // ExportOptions::tfisopref
+    bool nomult = false;  // ExportOptions::nomultocc
 };
 
 // The message of an export of a data set without atoms.
 inline constexpr char kNothingToExport[] = "No atoms to export";
 
 // The values the dialog opens with: the transformed set of d when it has atoms,
-// and the export options.
-ExportChoice exportstart(const Document& d);
+// and the export options opts.
+ExportChoice exportstart(const Document& d, const ExportOptions& opts);
 // The note on the temperature-factor forms that format fmt supports
 // ("SHELX-93 files support U iso and U aniso").
 std::string exportnote(FileFormat fmt);
 // The dialog's work after OK on d: refuses a set without atoms, offers to
 // derive the space group of the chosen set from its operators when its symbol
-// is a placeholder (only with flag 1), then stores the options. Returns the
-// chosen set, or -1 when nothing is to be exported (the options then unchanged).
-int exportfinish(Document& d, const ExportChoice& choice, int flag);
+// is a placeholder (only with flag 1), then stores the choice into the options
+// opts. Returns the chosen set, or -1 when nothing is to be exported (opts then
+// unchanged).
+int exportfinish(Document& d, const ExportChoice& choice, int flag, ExportOptions& opts);

@@ -18,8 +18,8 @@
 namespace {
 
 // Adapters of the writers whose arguments differ.
-bool writedbws(Document& from, int set) { return wrlhpm(from, set, 1); }
-bool writelhpm(Document& from, int set) { return wrlhpm(from, set, 0); }
+bool writedbws(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 1); }
+bool writelhpm(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 0); }
 
 // The finishing of each kind of file.
 constexpr FinishTraits kPlain{};

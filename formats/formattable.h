@@ -8,6 +8,7 @@
 #include "core/defs.h"    // FileFormat, FormatCode
 #include "core/finish.h"  // FinishTraits
 #include "core/xtal.h"    // Document
+#include "formats/options.h"  // ExportOptions
 
 struct ImportText;
 
@@ -17,8 +18,8 @@ struct ImportText;
 // the file leaves open (which data set, say).
 using ImportReader = bool (*)(Document& d, FileFormat code, const ImportText& file);
 // One writer of data set set of the document from (0 original, 1
-// transformed); it asks for its file.
-using ExportWriter = bool (*)(Document& from, int set);
+// transformed) under the export options opts; it asks for its file.
+using ExportWriter = bool (*)(Document& from, int set, const ExportOptions& opts);
 
 struct FormatTraits {
     FormatCode code;

@@ -658,7 +658,7 @@ bool letterfits(const std::string& symbol, const SymGroup& g) {
 
 }  // namespace
 
-bool wrfprof(Document& from, int set) {
+bool wrfprof(Document& from, int set, const ExportOptions& opts) {
     const CrystalDataSet& d = from.xtal[set];
     // The phase's symbol names the group the set uses; a group that no symbol
     // names on these axes is written as its operators under a name that no
@@ -695,7 +695,7 @@ bool wrfprof(Document& from, int set) {
     reccell(from.xtal[set]);
 
     int count = 0;
-    for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
+    for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i], opts);
     std::fprintf(f, "! Tessaro output file for FULLPROF starts with line 11 - phase data\n");
     std::fprintf(f, "! The 'new' atom format (JBT = +-10) is used\n");
     std::fprintf(f, "\n! Line 11-1  Phase name\n");
@@ -739,7 +739,7 @@ bool wrfprof(Document& from, int set) {
     std::fprintf(f, "\n! Line 11-4  Atom lines\n");
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        int got = tfconv(from.xtal[set], from.inat[set][i], -1).type;
+        int got = tfconv(from.xtal[set], from.inat[set][i], -1, opts).type;
         int kind = 0;
         TfValues tv;
         if (got == TfIsoB || got == TfIsoRms || got == TfIsoU || got == TfNone) {
@@ -750,7 +750,7 @@ bool wrfprof(Document& from, int set) {
             tv.iso = 0;
         }
         if (a.hasvec) ++kind;
-        for (int k = 0; k < noccwritten(a); ++k) {
+        for (int k = 0; k < noccwritten(a, opts); ++k) {
             const SiteOccupant& o = a.occ[k];
             char lab[10];
             orstar(lab, a.label);

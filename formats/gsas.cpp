@@ -206,14 +206,14 @@ bool rdgsas(Document& d, FileFormat code, const ImportText& file) {
     return reader.run();
 }
 
-bool wrgsas(Document& from, int set) {
+bool wrgsas(Document& from, int set, const ExportOptions& opts) {
     const CrystalDataSet& d = from.xtal[set];
     // The symbol names the group the set uses (14 columns of the SG record).
     const std::string symbol = symbolonly(d, "GSAS", 14);
     if (symbol.empty()) return false;
     // The atom records are keyed "AT" and the number in three columns
     // (AT999A): a thousandth atom would shift the record's columns.
-    if (!atomsfit(from, set, 999, "GSAS")) return false;
+    if (!atomsfit(from, set, 999, "GSAS", opts)) return false;
     std::FILE* f = openexport(from.state, "Write a GSAS File", "exp", "GSAS Files");
     if (!f) return false;
     const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
@@ -225,7 +225,7 @@ bool wrgsas(Document& from, int set) {
     reccell(from.xtal[set]);
 
     int count = 0;
-    for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
+    for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i], opts);
     std::fprintf(f, "     VERSION    6\n");
     std::fprintf(f, "      DESCR  File written by Tessaro\n");
     std::fprintf(f, "CRS1    PNAM  %s\n", from.title);
@@ -239,7 +239,7 @@ bool wrgsas(Document& from, int set) {
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
         const double uiso = tfconv(from.xtal[set], from.inat[set][i], TfIsoU).iso;
-        for (int k = 0; k < noccwritten(a); ++k) {
+        for (int k = 0; k < noccwritten(a, opts); ++k) {
             const SiteOccupant& o = a.occ[k];
             char lab[10];
             orstar(lab, o.label);

@@ -10,6 +10,7 @@
 
 #include "core/xtal.h"  // Document, ImportHeader, AtomSite
 #include "core/defs.h"  // FileFormat
+#include "formats/options.h"  // ExportOptions
 
 class TextCursor;
 struct ImportText;
@@ -30,11 +31,12 @@ bool rdicsdorg(Document& d, FileFormat format, TextCursor& in, bool choose, int 
 bool rdicsdcan(Document& d, FileFormat format, TextCursor& in, bool choose, int code);
 bool rdicsdfnd(Document& d, FileFormat format, TextCursor& in, bool choose, int code);
 
-// Writers of data set set of from: RETRIEVE, CAN/SND and Original. True when the file
-// was written; false on Cancel or after a message.
-bool wricsd(Document& from, int set);
-bool wrcansnd(Document& from, int set);
-bool wricsdo(Document& from, int set);
+// Writers of data set set of from under the export options opts: RETRIEVE,
+// CAN/SND and Original. True when the file was written; false on Cancel or
+// after a message.
+bool wricsd(Document& from, int set, const ExportOptions& opts);
+bool wrcansnd(Document& from, int set, const ExportOptions& opts);
+bool wricsdo(Document& from, int set, const ExportOptions& opts);
 
 // ---------------------------------------------------------------- shared rules
 

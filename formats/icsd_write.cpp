@@ -92,27 +92,27 @@ void cellangles(const Document& from, int set, double out[3]) {
 
 // Calls line(atom, occupant) for every written occupant of every atom.
 template <class Line>
-void eachoccupant(Document& from, int set, Line line) {
+void eachoccupant(Document& from, int set, const ExportOptions& opts, Line line) {
     AtomSite* at = atoms(from, set);
     for (int i = 0; at && i < from.natoms(set); ++i)
-        for (int k = 0; k < noccwritten(at[i]); ++k) line(at[i], at[i].occ[k]);
+        for (int k = 0; k < noccwritten(at[i], opts); ++k) line(at[i], at[i].occ[k]);
 }
 
 // Calls line(values, occupant) for every written occupant of every atom whose
 // factor converts (tfconv, target from the export options) to type a or b.
 template <class Line>
-void eachconverted(Document& from, int set, int a, int b, Line line) {
+void eachconverted(Document& from, int set, const ExportOptions& opts, int a, int b, Line line) {
     AtomSite* at = atoms(from, set);
     for (int i = 0; at && i < from.natoms(set); ++i) {
-        const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], -1);
+        const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], -1, opts);
         if (tv.type != a && tv.type != b) continue;
-        for (int k = 0; k < noccwritten(at[i]); ++k) line(tv, at[i].occ[k]);
+        for (int k = 0; k < noccwritten(at[i], opts); ++k) line(tv, at[i].occ[k]);
     }
 }
 
 }  // namespace
 
-bool wricsd(Document& from, int set) {
+bool wricsd(Document& from, int set, const ExportOptions& opts) {
     std::FILE* f = openexport(from.state, "Write an ICSD (RETRIEVE) File", "ret", "ICSD (RETRIEVE) File");
     if (!f) return false;
     const CrystalDataSet& d = from.xtal[set];
@@ -143,25 +143,25 @@ bool wricsd(Document& from, int set) {
         }
     }
     std::fprintf(f, " PARM Atom__No OxStat  Wyck -----X----- -----Y----- -----Z-----  -SOF-\n");
-    eachoccupant(from, set, [f](const AtomSite& a, const SiteOccupant& o) {
+    eachoccupant(from, set, opts, [f](const AtomSite& a, const SiteOccupant& o) {
         std::fprintf(f, "      %-4s %3d %6.3f %5s %8.5f    %8.5f    %8.5f     %4.2f\n", o.element, o.elemidx,
                      o.charge, wyckoff(a), a.xyz[0], a.xyz[1], a.xyz[2], o.sof);
     });
     if (tfkindof(from, set) != 0) {
-        if (tfwani(from, set)) {
+        if (tfwani(from, set, opts)) {
             std::fprintf(f, "\n");
             // The beta form's heading carries the replacement character where
             // the U form has its U.
-            std::fprintf(f, tfwsel(from, set) == 1 ? " TF   Atom   U(1,1)  U(2,2)  U(3,3)  U(1,2)  U(1,3)  U(2,3)\n"
+            std::fprintf(f, tfwsel(from, set, opts) == 1 ? " TF   Atom   U(1,1)  U(2,2)  U(3,3)  U(1,2)  U(1,3)  U(2,3)\n"
                                           : " TF   Atom   \xEF\xBF\xBD(1,1)  \xEF\xBF\xBD(2,2)  \xEF\xBF\xBD(3,3)  "
                                             "\xEF\xBF\xBD(1,2)  \xEF\xBF\xBD(1,3)  \xEF\xBF\xBD(2,3)\n");
-            eachconverted(from, set, TfUTwice, TfBetaTwice, [f](const TfValues& tv, const SiteOccupant& o) {
+            eachconverted(from, set, opts, TfUTwice, TfBetaTwice, [f](const TfValues& tv, const SiteOccupant& o) {
                 std::fprintf(f, "      %-2s%2d   %7.4f %7.4f %7.4f %7.4f %7.4f %7.4f\n", tfelement(o), o.elemidx,
                              tv.ani[0], tv.ani[1], tv.ani[2], tv.ani[3], tv.ani[4], tv.ani[5]);
             });
         }
-        if (tfwiso(from, set)) {
-            eachconverted(from, set, TfIsoB, TfIsoU, [f](const TfValues& tv, const SiteOccupant& o) {
+        if (tfwiso(from, set, opts)) {
+            eachconverted(from, set, opts, TfIsoB, TfIsoU, [f](const TfValues& tv, const SiteOccupant& o) {
                 std::fprintf(f, tv.type == TfIsoB ? " ITF  %-2s%3d   B=%7.4f\n" : " ITF  %-2s%3d   U=%7.4f\n", tfelement(o),
                              o.elemidx, tv.iso);
             });
@@ -170,7 +170,7 @@ bool wricsd(Document& from, int set) {
     return closeexport(f);
 }
 
-bool wrcansnd(Document& from, int set) {
+bool wrcansnd(Document& from, int set, const ExportOptions& opts) {
     const CrystalDataSet& d = from.xtal[set];
     // The symbol without blanks, naming the group the set uses.
     const std::string sg = symbolonly(d, "ICSD CAN/SND", 0, true);
@@ -197,13 +197,13 @@ bool wrcansnd(Document& from, int set) {
     }
     if (tfkindof(from, set) != 0) {
         reccell(from.xtal[set]);
-        if (tfwani(from, set)) {
-            std::fprintf(f, tfwsel(from, set) == 1 ? "ANISOTROPIC TEMPERATURE FACTORS: U FORM\n"
+        if (tfwani(from, set, opts)) {
+            std::fprintf(f, tfwsel(from, set, opts) == 1 ? "ANISOTROPIC TEMPERATURE FACTORS: U FORM\n"
                                           : "ANISOTROPIC TEMPERATURE FACTORS: BETA FORM\n");
             for (int i = 0; at && i < n; ++i) {
                 // A line of zeros would read back as six factors of 0: an atom
                 // without anisotropic values is left out.
-                const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], -1);
+                const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], -1, opts);
                 if (!anisotropic(tv.type)) continue;
                 char lab[8];
                 orstar(lab, at[i].label);
@@ -216,7 +216,7 @@ bool wrcansnd(Document& from, int set) {
     return closeexport(f);
 }
 
-bool wricsdo(Document& from, int set) {
+bool wricsdo(Document& from, int set, const ExportOptions& opts) {
     const CrystalDataSet& d = from.xtal[set];
     const std::string symbol = symbolonly(d, "ICSD Original");
     if (symbol.empty()) return false;
@@ -233,7 +233,7 @@ bool wricsdo(Document& from, int set) {
                  ang[2]);
     std::fprintf(f, " SGR  %s\n", symbol.c_str());
     std::fprintf(f, " At   Nr Ox     Wy  ---- x ----    ---- y ----    ---- z ----   SOF\n");
-    eachoccupant(from, set, [f](const AtomSite& a, const SiteOccupant& o) {
+    eachoccupant(from, set, opts, [f](const AtomSite& a, const SiteOccupant& o) {
         // The water oxygens keep their H in the element columns.
         const char* el = std::strcmp(o.element, "OH2") == 0   ? "O H2"
                          : std::strcmp(o.element, "OH1") == 0 ? "O H1"
@@ -244,18 +244,18 @@ bool wricsdo(Document& from, int set) {
     std::fprintf(f, "\n");
     if (tfkindof(from, set) != 0) {
         reccell(from.xtal[set]);
-        if (tfwani(from, set)) {
-            std::fprintf(f, tfwsel(from, set) == 1
+        if (tfwani(from, set, opts)) {
+            std::fprintf(f, tfwsel(from, set, opts) == 1
                                 ? " Atom      U(1,1)    U(2,2)    U(3,3)    U(1,2)    U(1,3)    U(2,3)\n"
                                 : " Atom      Beta(1,1) Beta(2,2) Beta(3,3) Beta(1,2) Beta(1,3) Beta(2,3)\n");
-            eachconverted(from, set, TfUTwice, TfBetaTwice, [f](const TfValues& tv, const SiteOccupant& o) {
+            eachconverted(from, set, opts, TfUTwice, TfBetaTwice, [f](const TfValues& tv, const SiteOccupant& o) {
                 std::fprintf(f, " %-2s %3d   %8.5f  %8.5f  %8.5f  %8.5f  %8.5f  %8.5f\n", tfelement(o), o.elemidx,
                              tv.ani[0], tv.ani[1], tv.ani[2], tv.ani[3], tv.ani[4], tv.ani[5]);
             });
         }
         std::fprintf(f, " RVAL Dummy written by Tessaro\n");
-        if (tfwiso(from, set)) {
-            eachconverted(from, set, TfIsoB, TfIsoU, [f](const TfValues& tv, const SiteOccupant& o) {
+        if (tfwiso(from, set, opts)) {
+            eachconverted(from, set, opts, TfIsoB, TfIsoU, [f](const TfValues& tv, const SiteOccupant& o) {
                 // U with four decimals: two would write a Uiso of 0.004 as 0.00.
                 if (tv.type == TfIsoB) std::fprintf(f, " %-2s %3d  B=%6.2f\n", tfelement(o), o.elemidx, tv.iso);
                 else std::fprintf(f, " %-2s %3d  U=%7.4f\n", o.element, o.elemidx, tv.iso);

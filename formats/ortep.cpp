@@ -133,7 +133,7 @@ bool rdortep(Document& d, FileFormat code, const ImportText& file) {
     return readortep(d, code);
 }
 
-bool wrortep(Document& from, int set) {
+bool wrortep(Document& from, int set, const ExportOptions& opts) {
     std::FILE* f = openexport(from.state, "Write an ORTEP File", "ort", "ORTEP Files");
     if (!f) return false;
     symmats(from.xtal[set]);
@@ -167,7 +167,7 @@ bool wrortep(Document& from, int set) {
         std::fprintf(f, "%s\n", card.c_str());
 
         double b[6] = {};
-        const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], -2);
+        const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], -2, opts);
         int type = tv.type;
         if (type == TfIsoB || type == TfIsoRms || type == TfIsoU) {
             b[0] = tfconv(from.xtal[set], from.inat[set][i], TfIsoB).iso;

@@ -203,7 +203,7 @@ bool rdrietan(Document& d, FileFormat code, const ImportText& file) {
     return reader.run();
 }
 
-bool wrrietan(Document& from, int set) {
+bool wrrietan(Document& from, int set, const ExportOptions& opts) {
     std::FILE* f = openexport(from.state, "Write a RIETAN File", "xyz", "RIETAN Files");
     if (!f) return false;
     symmats(from.xtal[set]);
@@ -217,14 +217,14 @@ bool wrrietan(Document& from, int set) {
     const int npos = generalpositions(d);
 
     int count = 0;
-    for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i]);
+    for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i], opts);
     std::fprintf(f, "%s\n", from.title);
     std::fprintf(f, "    0\n");
     std::fprintf(f, "ENDCON1\n");
     std::fprintf(f, "%5d\n", 10 * count);
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        for (int k = 0; k < noccwritten(a); ++k) {
+        for (int k = 0; k < noccwritten(a, opts); ++k) {
             const SiteOccupant& o = a.occ[k];
             char lab[10];
             orstar(lab, o.label);

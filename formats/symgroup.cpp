@@ -112,8 +112,7 @@ OpKeys keysof(const std::vector<SeitzMx>& ops) {
 OpKeys hallgroup(const char* hall) {
     SgInfo sg;
     std::vector<SeitzMx> ops;
-    int made = -1;
-    SgErrorOf([&] { made = MakeSgInfo(&sg, hall, 1, 0, 0); });  // a symbol that does not parse: no group
+    const int made = MakeSgInfo(&sg, hall, 1, 0, 0);  // a symbol that does not parse: no group
     if (made == 0) {
         for (int i = 0; i < sg.ListCount; ++i) ops.push_back(normal(sg.ListSeitzMx[i]));
         const SeitzMx identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};

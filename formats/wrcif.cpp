@@ -12,7 +12,7 @@
 #include "formats/symgroup.h"  // groupnames, optext: the group the set uses and its names
 #include "formats/writers.h"
 
-bool wrcif(Document& from, int set) {
+bool wrcif(Document& from, int set, const ExportOptions& opts) {
     std::FILE* f = openexport(from.state, "Write a CIF File", "cif", "CIF Files");
     if (!f) return false;
     CrystalDataSet& d = from.xtal[set];
@@ -110,7 +110,7 @@ bool wrcif(Document& from, int set) {
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
         const double uiso = tfconv(from.xtal[set], from.inat[set][i], TfIsoU).iso;
-        for (int k = 0; k < noccwritten(a); ++k) {
+        for (int k = 0; k < noccwritten(a, opts); ++k) {
             const SiteOccupant& o = a.occ[k];
             char lab[10], el[10];
             orstar(lab, o.label);
@@ -122,7 +122,7 @@ bool wrcif(Document& from, int set) {
         }
     }
     std::fprintf(f, "\n");
-    if (tfwani(from, set)) {
+    if (tfwani(from, set, opts)) {
         std::fprintf(f, "loop_\n");
         std::fprintf(f, "  _atom_site_aniso_label\n");
         std::fprintf(f, "  _atom_site_aniso_U_11\n");
@@ -134,7 +134,7 @@ bool wrcif(Document& from, int set) {
         for (int i = 0; atoms && i < n; ++i) {
             const AtomSite& a = atoms[i];
             const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], TfUTwice);
-            for (int k = 0; k < noccwritten(a); ++k) {
+            for (int k = 0; k < noccwritten(a, opts); ++k) {
                 char lab[10];
                 orstar(lab, a.occ[k].label);
                 std::fprintf(f, "     %-6.6s %f %f %f %f %f %f\n", lab, tv.ani[0], tv.ani[1],

@@ -14,7 +14,7 @@ bool isotype(int t) { return t == TfIsoB || t == TfIsoRms || t == TfIsoU; }
 
 }  // namespace
 
-bool wrfree(Document& from, int set) {
+bool wrfree(Document& from, int set, const ExportOptions& opts) {
     std::FILE* f = openexport(from.state, "Write a Free-Form data file", "inp", "Free-Form (.inp) files");
     if (!f) return false;
     CrystalDataSet& d = from.xtal[set];
@@ -57,12 +57,12 @@ bool wrfree(Document& from, int set) {
 
     // One flag names the form of every temperature factor while the file is
     // written: the iso preference follows the aniso preference.
-    const int savediso = tfisopref;
-    tfisopref = tfanipref;
+    TfOptions tfopts = opts;
+    tfopts.tfisopref = tfopts.tfanipref;
     std::fprintf(f, from.inpfields == 10 ? "FIELDS LAB TYP COO RAD RMC FLC RMP FLP PEN"
                                     : "FIELDS LAB TYP COO");
     const bool withtf = tfkindof(from, set) >= 1;
-    const bool ufrom = (from.tfuform == 1 && tfmode == 0) || (tfanipref == 0 && tfmode != 0);
+    const bool ufrom = (from.tfuform == 1 && opts.tfmode == 0) || (opts.tfanipref == 0 && opts.tfmode != 0);
     std::fprintf(f, withtf ? (ufrom ? " TFU\n" : " TFB\n") : "\n");
     reccell(from.xtal[set]);
 
@@ -82,9 +82,9 @@ bool wrfree(Document& from, int set) {
         // "Keep current form" converts too, to the form the FIELDS line names:
         // a B left as B under TFU would read back 8 pi^2 times too large.
         int target = -1;
-        if (tfmode == 0)
+        if (opts.tfmode == 0)
             target = isotype(a.tftype) ? (ufrom ? TfIsoU : TfIsoB) : (ufrom ? TfUTwice : TfBetaTwice);
-        const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], target);
+        const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], target, tfopts);
         int got = tv.type;
         if (got == TfIsoB || got == TfIsoU || got == TfIsoRms)
             std::fprintf(f, " %f 0.0 0.0 0.0 0.0 0.0\n", tv.iso);
@@ -94,6 +94,5 @@ bool wrfree(Document& from, int set) {
         else
             std::fprintf(f, " 0.0 0.0 0.0 0.0 0.0 0.0\n");
     }
-    tfisopref = savediso;
     return closeexport(f);
 }

@@ -16,15 +16,15 @@ void fillmults(Document& from, int set) {
     fillcell(from, set, vecsym != 0);
 }
 
-int noccwritten(const AtomSite& a) {
-    if (nomultocc) return 1;
+int noccwritten(const AtomSite& a, const ExportOptions& opts) {
+    if (opts.nomultocc) return 1;
     return a.nocc < 1 ? 1 : a.nocc > kMaxOcc ? kMaxOcc : a.nocc;
 }
 
-bool atomsfit(const Document& from, int set, int most, const char* format) {
+bool atomsfit(const Document& from, int set, int most, const char* format, const ExportOptions& opts) {
     const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
     long count = 0;
-    for (int i = 0; atoms && i < from.natoms(set); ++i) count += noccwritten(atoms[i]);
+    for (int i = 0; atoms && i < from.natoms(set); ++i) count += noccwritten(atoms[i], opts);
     if (count <= most) return true;
     msgbox("The data set holds " + std::to_string(count) + " atoms and " + format + " files hold at most " +
                std::to_string(most) + " - file not written",

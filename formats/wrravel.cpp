@@ -9,7 +9,7 @@
 #include "formats/writers.h"
 #include "core/elements.h"  // elementsymbol
 
-bool wrravel(Document& from, int set) {
+bool wrravel(Document& from, int set, const ExportOptions& /*opts: the Ravel file writes no option*/) {
     const CrystalDataSet& d = from.xtal[set];
     const std::string spacegroup = symbolonly(d, "Ravel ATOMS");
     if (spacegroup.empty()) return false;

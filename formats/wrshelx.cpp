@@ -35,7 +35,7 @@ std::string format(const char* fmt, double a, double b, double c) {
 
 }  // namespace
 
-bool wrshelx(Document& from, int set) {
+bool wrshelx(Document& from, int set, const ExportOptions& opts) {
     std::FILE* f = openexport(from.state, "Write a SHELX (.ins) File", "ins", "SHELX (.ins) Files");
     if (!f) return false;
     CrystalDataSet& d = from.xtal[set];
@@ -98,7 +98,7 @@ bool wrshelx(Document& from, int set) {
     if (sfac == Answer::Yes) {
         std::vector<std::string> symbols;
         for (int i = 0; atoms && i < n; ++i) {
-            for (int k = 0; k < noccwritten(atoms[i]); ++k) {
+            for (int k = 0; k < noccwritten(atoms[i], opts); ++k) {
                 SiteOccupant& o = atoms[i].occ[k];
                 std::size_t j = 0;
                 while (j < symbols.size() && symbols[j] != o.element) ++j;
@@ -117,10 +117,10 @@ bool wrshelx(Document& from, int set) {
 
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        bool iso = tfmode == 2;
+        bool iso = opts.tfmode == 2;
         TfValues tv;
         if (withtf) tv = tfconv(from.xtal[set], from.inat[set][i], iso ? TfIsoU : TfUTwice);
-        for (int k = 0; k < noccwritten(a); ++k) {
+        for (int k = 0; k < noccwritten(a, opts); ++k) {
             const SiteOccupant& o = a.occ[k];
             char lab[10];
             orstar(lab, o.label);

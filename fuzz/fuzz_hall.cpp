@@ -14,7 +14,6 @@ using Op = std::array<int, 12>;
 
 // The whole group (reduced 0) of a Hall symbol, sorted; false when it fails.
 bool wholegroup(const char* hall, std::vector<Op>& ops) {
-    SgErrMsg.clear();
     SgInfo sg;
     bool ok = MakeSgInfo(&sg, hall, 1, 0, 0) == 0;
     ops.clear();
@@ -34,11 +33,10 @@ bool wholegroup(const char* hall, std::vector<Op>& ops) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     std::string hall = ctext(data, size, 64);
-    SgErrMsg.clear();
     SgInfo sg;
     int r = MakeSgInfo(&sg, hall.c_str(), 1, 0, 1);
     FUZZ_CHECK(r == 0 || r == -1);
-    FUZZ_CHECK(r == 0 || !SgErrMsg.empty());
+    FUZZ_CHECK(r == 0 || sg.Error.failed());
     FUZZ_CHECK(sg.ListCount >= 0 && sg.ListCount <= SgMaxList && sg.ListCount <= sg.ListCapacity);
     FUZZ_CHECK(std::memchr(sg.HallSymbol, 0, sizeof sg.HallSymbol));
     for (int k = 0; k < sg.ListCount; ++k)

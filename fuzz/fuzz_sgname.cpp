@@ -12,11 +12,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string symbol = ctext(data + 1, size - 1, 80);
     const TabSgNameRow* row = LookupTabSgName(symbol.c_str(), volchoice ? 'I' : 'A');
     if (row) FUZZ_CHECK(row->SgNumber >= 1 && row->SgNumber <= 230);
-    SgErrMsg.clear();
     SgInfo sg;
     int r = MakeSgInfo(&sg, symbol.c_str(), kind, volchoice, data[0] & 4 ? 1 : 0);
     FUZZ_CHECK(r == 0 || r == -1);
-    FUZZ_CHECK(r == 0 || !SgErrMsg.empty());
+    FUZZ_CHECK(r == 0 || sg.Error.failed());
     FUZZ_CHECK(sg.ListCount >= 0 && sg.ListCount <= SgMaxList && sg.ListCount <= sg.ListCapacity);
     FUZZ_CHECK(std::memchr(sg.HallSymbol, 0, sizeof sg.HallSymbol));
     if (r == 0 && sg.TableRow) FUZZ_CHECK(sg.TableRow->SgNumber >= 1 && sg.TableRow->SgNumber <= 230);

@@ -10,7 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string text = ctext(data, size, 200);
     for (int tbase : {12, 24}) {
         SeitzMx smx;
-        SgErrMsg.clear();
         int r = ParseSymXYZ(text.c_str(), &smx, tbase);
         FUZZ_CHECK(r == 0 || r == -1);
         if (r != 0) continue;

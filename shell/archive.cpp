@@ -67,6 +67,8 @@ bool textline(int n) { return n == 1 || n == 7 || n == 22 || n == 23 || n == 24;
 // The values of a scanned line, in order (empty for the text lines, 4 and 29).
 std::vector<Field> fields(int n) {
     OutputState& o = outstate;
+    ExportOptions& x = exportoptions;
+    BondsSettings& b = bondsettings;
     if (WinPlace* w = placement(n)) return {I(w->x), I(w->y), I(w->w), I(w->h), I(w->flag)};
     switch (n) {
     case 2: {
@@ -75,9 +77,9 @@ std::vector<Field> fields(int n) {
         return f;
     }
     case 3: return {I(nshxcmds)};
-    case 5: return {I(tfanipref), I(tfisopref), I(tfmode), I(nomultocc),
-                    I(bondsel),   I(typsrc),    I(bondangles), I(symsrc)};
-    case 6: return {D(bondmax), D(ligmax), D(anglemax), D(xftol), D(scrptrreserved)};
+    case 5: return {I(x.tfanipref), I(x.tfisopref), I(x.tfmode),     I(x.nomultocc),
+                    I(b.bondsel),   I(typsrc),      I(b.bondangles), I(symsrc)};
+    case 6: return {D(b.bondmax), D(b.ligmax), D(b.anglemax), D(xftol), D(scrptrreserved)};
     case 8: return {I(textfont.size), I(textfont.reserved), I(textfont.weight),
                     I(textfont.italic), I(textfont.underline), I(textfont.strikeout)};
     case 9: return {I(o.prframe), I(o.frameunit), I(o.prhidden), I(o.prcolour), I(powfit)};
@@ -202,10 +204,10 @@ void clampchoices() {
     OutputState& o = outstate;
     clampint(nshxcmds, 0, kMaxShxCmds);
     clampint(globs.lastimport, 0, kNumImportNames - 1);
-    clampint(tfanipref, 0, 1);
-    clampint(tfisopref, 0, 1);
-    clampint(tfmode, 0, 3);
-    clampint(bondsel, 0, 1);
+    clampint(exportoptions.tfanipref, 0, 1);
+    clampint(exportoptions.tfisopref, 0, 1);
+    clampint(exportoptions.tfmode, 0, 3);
+    clampint(bondsettings.bondsel, 0, 1);
     clampint(typsrc, 0, 1);
     clampint(symsrc, 0, 1);
     clampint(o.prframe, 0, 1);

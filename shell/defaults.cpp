@@ -50,19 +50,17 @@ void setdefaults() {
     importoptions = ImportOptions{};
     importoptions.nshxcmds = kNumShelxKeywords;
     std::memcpy(importoptions.shxcmds, keywords, sizeof keywords);
-    maxsym = kMaxSym;
-    maxdsets = kMaxDataSets;
     vecsym = 0;
     prlp = 1;
     xftol = 0.4;
     // A transformation that changes nothing until the user enters another.
     unitmat(xmat);
-    bondangles = 0;
-    bondmax = 2.6;
-    ligmax = 3.6;
-    anglemax = 2.6;
-    tfanipref = tfisopref = tfmode = nomultocc = 0;
-    bondsel = 0;
+    bondsettings.bondangles = 0;
+    bondsettings.bondmax = 2.6;
+    bondsettings.ligmax = 3.6;
+    bondsettings.anglemax = 2.6;
+    exportoptions = ExportOptions{};
+    bondsettings.bondsel = 0;
     iset = 0;
     newsymopt = 0;
     findsymtol = 0.00002;

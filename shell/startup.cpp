@@ -16,6 +16,7 @@
 #include "core/textfile.h"  // opentext, openfailed
 #include "core/transform_settings.h"
 #include "core/ui.h"
+#include "core/version.h"  // kVersText, kVerDate
 #include "diffraction/settings.h"
 #include "core/appstate.h"
 #include "shell/archive.h"
@@ -97,8 +98,8 @@ void initbuiltins() {
     globs.helpbook = "wxTessaro.hhp";
     globs.dataext = ".VXO";
     globs.textext = ".VXD";
-    globs.verstext = "TESSARO V2.0.3 ";
-    globs.verdate = "(02/01/2016)";
+    globs.verstext = kVersText;
+    globs.verdate = kVerDate;
     outstate.outversion = globs.verstext + globs.verdate;
     outstate.outverstext = globs.verstext;
     globs.startplace = {10, 10, 500, 400, 0};
@@ -249,7 +250,7 @@ bool openbyext(const std::string& ext, const std::string& path) {
     }
     std::fclose(f);
     if (!importrunner) {
-        notavailable("Importing a structure file");
+        notavailable("Importing a structure file", globs.appname);
         return false;
     }
     std::string imported;

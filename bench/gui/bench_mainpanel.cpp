@@ -19,7 +19,6 @@ namespace {
 
 void makeatoms(int n) {
     cleardata(doc);
-    maxsym = kMaxSym;
     resetset(doc, 0);
     CrystalDataSet& d = xtal[0];
     const double cell[6] = {10, 12, 14, 90, 101, 90};

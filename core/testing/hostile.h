@@ -7,7 +7,7 @@
 //
 //   HostileSave s;
 //   s.target = dir / "Bonds1.vxd";
-//   s.save = [](ScriptedUi&) { bondlist(doc, iset, -1); };
+//   s.save = [](ScriptedUi&) { bondlist(doc, iset, -1, bondsettings); };
 //   s.openfailed = "File open for write failed: ...";
 //   s.writefailed = "...";
 //   expecthostilesafe(s);

@@ -11,8 +11,6 @@ void makestructure(double a, double b, double c, double al, double be, double ga
         structuredefaults();
     } else {
         cleardata(doc);
-        maxsym = kMaxSym;
-        maxdsets = kMaxDataSets;
         iset = 0;
     }
     resetset(doc, 0);

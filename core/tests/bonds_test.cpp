@@ -42,10 +42,10 @@ std::vector<Row> neighbours(const std::string& text) {
 
 // Bond options: central-ligand limit, angle listing with its two limits.
 void bondoptions(double max, int angles, double angmax, double ligandmax) {
-    bondmax = max;
-    bondangles = angles;
-    anglemax = angmax;
-    ligmax = ligandmax;
+    bondsettings.bondmax = max;
+    bondsettings.bondangles = angles;
+    bondsettings.anglemax = angmax;
+    bondsettings.ligmax = ligandmax;
 }
 
 int countnear(const std::vector<Row>& rows, double d, double tol = 2e-4) {
@@ -59,7 +59,7 @@ TEST(Bonds, NaClOctahedron) {
     ScriptedUi user;
     makestructure(5.64, 5.64, 5.64, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
     bondoptions(3.0, 1, 3.0, 4.0);
-    ASSERT_EQ(bondlist(doc, iset, 1), 1);
+    ASSERT_EQ(bondlist(doc, iset, 1, bondsettings), 1);
     std::string text = readfile(progfile("Bonds1.vxd"));
     EXPECT_EQ(text.rfind("Old symmetry-unique atoms\n", 0), 0u);
     auto rows = neighbours(text);
@@ -82,9 +82,12 @@ TEST(Bonds, NaClOctahedron) {
 TEST(Bonds, RutileTitaniumOctahedronAgreesWithHandComputedDistances) {
     const double a = 4.594, c = 2.959, u = 0.3053;
     makestructure(a, a, c, 90, 90, 90, "P 42/m n m", {{"Ti1", 0, 0, 0}, {"O1", u, u, 0}});
-    bondmax = 2.2;
-    bondangles = 0;
-    ASSERT_EQ(bondlist(doc, iset, 1), 1);
+    // The listing goes by the settings it is given; the program's record
+    // plays no part.
+    BondsSettings given;
+    given.bondmax = 2.2;
+    bondsettings.bondmax = 0;
+    ASSERT_EQ(bondlist(doc, iset, 1, given), 1);
     auto rows = neighbours(readfile(progfile("Bonds1.vxd")));
     double apical = std::sqrt(2.0) * u * a;
     double equatorial = std::sqrt(2 * std::pow((0.5 - u) * a, 2) + std::pow(c / 2, 2));
@@ -95,13 +98,13 @@ TEST(Bonds, RutileTitaniumOctahedronAgreesWithHandComputedDistances) {
 
 TEST(Bonds, SelfIsExcludedButItsImagesOneEdgeAwayAreListed) {
     makestructure(2.5, 2.5, 2.5, 90, 90, 90, "P 1", {{"Cu1", 0.3, 0.3, 0.3}});
-    bondmax = 2.6;
-    ASSERT_EQ(bondlist(doc, iset, -1), 1);
+    bondsettings.bondmax = 2.6;
+    ASSERT_EQ(bondlist(doc, iset, -1, bondsettings), 1);
     auto rows = neighbours(readfile(progfile("Bonds1.vxd")));
     EXPECT_EQ(rows.size(), 6u);
     EXPECT_EQ(countnear(rows, 2.5), 6);
-    bondmax = 2.4;
-    ASSERT_EQ(bondlist(doc, iset, -1), 1);
+    bondsettings.bondmax = 2.4;
+    ASSERT_EQ(bondlist(doc, iset, -1, bondsettings), 1);
     EXPECT_TRUE(neighbours(readfile(progfile("Bonds1.vxd"))).empty());
 }
 
@@ -110,7 +113,7 @@ TEST(Bonds, PositionsCloserThanTheRootOfPostolAreNotNeighbours) {
     makestructure(10, 10, 10, 90, 90, 90, "P 1",
                   {{"Cu1", 0.1, 0.5, 0.5}, {"Cu2", 0.1021, 0.5, 0.5}, {"Cu3", 0.0977, 0.5, 0.5}});
     bondoptions(1.0, 0, 0, 0);
-    ASSERT_EQ(bondlist(doc, iset, 1), 1);
+    ASSERT_EQ(bondlist(doc, iset, 1, bondsettings), 1);
     auto rows = neighbours(readfile(progfile("Bonds1.vxd")));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].atom, 3);
@@ -120,8 +123,8 @@ TEST(Bonds, PositionsCloserThanTheRootOfPostolAreNotNeighbours) {
 TEST(Bonds, CentrosymmetricImagesAtOnePlaceAreListedOnce) {
     // In P-1 an atom at the origin maps onto itself under the inversion: still six.
     makestructure(2.5, 2.5, 2.5, 90, 90, 90, "P -1", {{"Cu1", 0, 0, 0}});
-    bondmax = 2.6;
-    ASSERT_EQ(bondlist(doc, iset, 1), 1);
+    bondsettings.bondmax = 2.6;
+    ASSERT_EQ(bondlist(doc, iset, 1, bondsettings), 1);
     EXPECT_EQ(neighbours(readfile(progfile("Bonds1.vxd"))).size(), 6u);
 }
 
@@ -130,7 +133,7 @@ TEST(Bonds, SevenCharacterLabelsStayWithinTheirRecord) {
     std::memcpy(inat[0][0].label, "Cu12345", 7);  // all seven bytes, no terminator
     copytext(inat[0][0].typesym, "4a");
     bondoptions(2.6, 1, 2.6, 4.0);
-    ASSERT_EQ(bondlist(doc, iset, 1), 1);
+    ASSERT_EQ(bondlist(doc, iset, 1, bondsettings), 1);
     std::string text = readfile(progfile("Bonds1.vxd"));
     EXPECT_NE(text.find(" Central:    1 Cu12345 - Type:"), std::string::npos) << text;
     EXPECT_EQ(text.find("4a"), std::string::npos) << text;
@@ -140,11 +143,11 @@ TEST(Bonds, SevenCharacterLabelsStayWithinTheirRecord) {
 TEST(Bonds, CentralAtomOutsideTheSetIsRefused) {
     ScriptedUi user;
     makestructure(4, 4, 4, 90, 90, 90, "P 1", {{"Cu1", 0, 0, 0}});
-    EXPECT_EQ(bondlist(doc, iset, 2), 0);
-    EXPECT_EQ(bondlist(doc, iset, 0), 0);
+    EXPECT_EQ(bondlist(doc, iset, 2, bondsettings), 0);
+    EXPECT_EQ(bondlist(doc, iset, 0, bondsettings), 0);
     EXPECT_TRUE(user.said("Atom 2 is not an atom of this data set", "Message"));
     iset = 1;  // no transformation yet: data set 1 has no atoms
-    EXPECT_EQ(bondlist(doc, iset, 1), 0);
+    EXPECT_EQ(bondlist(doc, iset, 1, bondsettings), 0);
     iset = 0;
 }
 
@@ -154,7 +157,7 @@ TEST(Bonds, UnwritableListingIsReported) {
     user.clear();  // P 1 on cubic axes: the axis-type note
     std::string forced = writedir();
     setwritedir("/nonexistent-folder/for/listings");
-    EXPECT_EQ(bondlist(doc, iset, 1), 0);
+    EXPECT_EQ(bondlist(doc, iset, 1, bondsettings), 0);
     setwritedir(forced);
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].text,
@@ -173,7 +176,7 @@ TEST(Bonds, HostileFileSystemsKeepTheOldListing) {
     copytext(progdir, tmpl.c_str());
     HostileSave s;
     s.target = progfile("Bonds1.vxd");
-    s.save = [](ScriptedUi&) { bondlist(doc, iset, -1); };
+    s.save = [](ScriptedUi&) { bondlist(doc, iset, -1, bondsettings); };
     s.openfailed = "File open for write failed: " + s.target;
     s.writefailed = "File write failed: " + s.target;
     s.reasons = true;
@@ -232,7 +235,7 @@ TEST(Bonds, NeighboursDoNotDependOnTheCellTheAtomsAreWrittenIn) {
     for (double x2 : {1.25, 0.25}) {
         makestructure(3.2, 4, 5, 90, 90, 90, "P -1", {{"Cu1", 0.9, 0, 0}, {"Cu2", x2, 0, 0}});
         bondoptions(3.0, 0, 0, 0);
-        ASSERT_EQ(bondlist(doc, iset, 1), 1);
+        ASSERT_EQ(bondlist(doc, iset, 1, bondsettings), 1);
         auto blocks = blockdistances(readfile(progfile("Bonds1.vxd")));
         ASSERT_EQ(blocks.size(), 1u);
         ASSERT_EQ(blocks[0].size(), expected.size()) << "Cu2 at x = " << x2;
@@ -266,7 +269,7 @@ TEST(Bonds, JadaritesNeighboursStayWhenItsAtomsAreShifted) {
         copytext(xtal[0].hmsymbol, "P 1 21/c 1");
         assignsg(xtal[iset], 0);
         bondoptions(3.0, 0, 0, 0);
-        EXPECT_EQ(bondlist(doc, iset, -1), 1);
+        EXPECT_EQ(bondlist(doc, iset, -1, bondsettings), 1);
         return blockdistances(readfile(progfile("Bonds1.vxd")));
     };
     auto plain = listing(0, 0, 0);
@@ -285,7 +288,7 @@ TEST(Bonds, FullSphereKeepsTheNearest) {
     makestructure(3.615, 3.615, 3.615, 90, 90, 90, "F m -3 m", {{"Cu1", 0, 0, 0}});
     user.clear();
     bondoptions(5.2, 0, 0, 0);
-    ASSERT_EQ(bondlist(doc, iset, 1), 1);
+    ASSERT_EQ(bondlist(doc, iset, 1, bondsettings), 1);
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].text, "Too many atoms in coordination sphere");
     auto rows = neighbours(readfile(progfile("Bonds1.vxd")));

@@ -115,7 +115,7 @@ TEST(CellCheck, CalculationsRefuseACellThatIsNoneFirst) {
             setidentity();
             keepsymmetry();
             if (run == 0) {
-                EXPECT_EQ(bondlist(doc, 0, -1), 0);
+                EXPECT_EQ(bondlist(doc, 0, -1, bondsettings), 0);
             } else if (run == 1) {
                 listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
             } else {

@@ -247,12 +247,8 @@ TEST(Matinv, SingularOrNotFiniteMatricesFail) {
 
 TEST(Limitmsg, WarnsWithLimitAndBeeps) {
     ScriptedUi user;
-    soundon = 1;
     limitmsg(192, "symmetry operators");
     EXPECT_TRUE(user.said("Limit reached for symmetry operators: 192", "Warning"));
-    EXPECT_EQ(user.beeps, 1);
-    soundon = 0;
-    limitmsg(1, "x");
     EXPECT_EQ(user.beeps, 1);
 }
 

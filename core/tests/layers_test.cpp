@@ -6,11 +6,11 @@
 
 namespace {
 void setexpand(int zero, double factor, int planes) {
-    expandzero = zero;
-    expandfactor = factor;
-    expandplanes = planes;
-    expandaxis = 2;
-    expandtol = 0.0001;
+    layersettings.expandzero = zero;
+    layersettings.expandfactor = factor;
+    layersettings.expandplanes = planes;
+    layersettings.expandaxis = 2;
+    layersettings.expandtol = 0.0001;
 }
 }  // namespace
 
@@ -26,7 +26,7 @@ TEST(Layers, CoordinatesMoveTowardsTheirLayerCentre) {
     for (const auto& c : cases) {
         makestructure(4, 4, 10, 90, 90, 90, "P 1", {{"A1", 0.1, 0.2, c.z}});
         setexpand(c.zero, 2.0, c.planes);
-        ASSERT_TRUE(expandlayers(doc));
+        ASSERT_TRUE(expandlayers(doc, layersettings));
         EXPECT_NEAR(inat[0][0].xyz[2], c.expect, 1e-12) << c.z << " planes " << c.planes;
         EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], 0.1);
         EXPECT_DOUBLE_EQ(xtal[0].cell[2], 20);
@@ -43,11 +43,11 @@ TEST(Layers, UnusableSettingsAreRefused) {
     } cases[] = {{1, 14, 2}, {0, 13, 2}, {1, 0, 2}, {1, -3, 2}, {1, 1, 0}};
     for (const auto& c : cases) {
         setexpand(c.zero, c.factor, c.planes);
-        EXPECT_FALSE(expandlayers(doc));
+        EXPECT_FALSE(expandlayers(doc, layersettings));
     }
     EXPECT_DOUBLE_EQ(xtal[0].cell[2], 10);
     EXPECT_DOUBLE_EQ(inat[0][0].xyz[2], 0.25);
     EXPECT_EQ(user.messages.size(), 5u);
     setexpand(1, 2, 13);
-    EXPECT_TRUE(expandlayers(doc));
+    EXPECT_TRUE(expandlayers(doc, layersettings));
 }

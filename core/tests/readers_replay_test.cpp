@@ -119,7 +119,6 @@ TEST(ReadersReplay, SpaceGroupSymbolsGiveAGroupOrAnError) {
         // Half the Hall symbols is a random chain of generators, which may
         // name no finite group at all.
         if (kind == 1 && c % 2 == 0) symbol = randomhall(rng);
-        SgErrMsg.clear();
         SgInfo sg;
         int r = MakeSgInfo(&sg, symbol.c_str(), kind, int(rng() % 2), int(rng() % 2));
         SCOPED_TRACE("kind " + std::to_string(kind) + " symbol \"" + symbol + "\"");
@@ -127,7 +126,7 @@ TEST(ReadersReplay, SpaceGroupSymbolsGiveAGroupOrAnError) {
         if (r == 0) {
             ++built;
         } else {
-            EXPECT_FALSE(SgErrMsg.empty());
+            EXPECT_TRUE(sg.Error.failed());
         }
         EXPECT_GE(sg.ListCount, 0);
         EXPECT_LE(sg.ListCount, SgMaxList);

@@ -15,7 +15,6 @@ using Op = std::array<int, 12>;
 // The whole group of a Hall symbol (every operation, lattice translations included),
 // sorted; empty when the symbol does not parse.
 std::vector<Op> groupof(const char* hall) {
-    SgErrMsg.clear();
     SgInfo sg;
     std::vector<Op> ops;
     if (MakeSgInfo(&sg, hall, 1, 0, 0) == 0)
@@ -33,9 +32,8 @@ std::vector<Op> groupof(const char* hall) {
 
 // The Hall symbol the analysis reports for the group of `hall`.
 std::string reported(const char* hall) {
-    SgErrMsg.clear();
     SgInfo sg;
-    std::string out = MakeSgInfo(&sg, hall, 1, 0, 1) == 0 ? sg.HallSymbol : "(failed: " + SgErrMsg + ")";
+    std::string out = MakeSgInfo(&sg, hall, 1, 0, 1) == 0 ? sg.HallSymbol : "(failed: " + sg.Error.text + ")";
     FreeSgInfo(&sg);
     return out;
 }

@@ -87,9 +87,8 @@ TEST(SpaceGroupOracle, All530SettingsAgreeWithSpglib) {
         std::set<Op> expectedset(expected.begin(), expected.end());
 
         // The whole group from the Hall symbol.
-        SgErrMsg.clear();
         SgInfo full;
-        ASSERT_EQ(MakeSgInfo(&full, row.HallSymbol, 1, 0, 0), 0) << SgErrMsg;
+        ASSERT_EQ(MakeSgInfo(&full, row.HallSymbol, 1, 0, 0), 0) << full.Error.text;
         std::set<Op> ours;
         for (int k = 0; k < full.ListCount; ++k) ours.insert(ToOp(full.ListSeitzMx[k]));
         EXPECT_EQ(static_cast<size_t>(full.ListCount), ours.size());
@@ -107,7 +106,7 @@ TEST(SpaceGroupOracle, All530SettingsAgreeWithSpglib) {
 
         // The analysed group.
         SgInfo sg;
-        ASSERT_EQ(MakeSgInfo(&sg, row.HallSymbol, 1, 0, 1), 0) << SgErrMsg;
+        ASSERT_EQ(MakeSgInfo(&sg, row.HallSymbol, 1, 0, 1), 0) << sg.Error.text;
         EXPECT_EQ(sg.OrderWithLattice, static_cast<int>(expected.size()));
         EXPECT_EQ(sg.XtalSystem, CrystalSystemOfNumber(row.SgNumber));
         ASSERT_GE(sg.PointGroupCode, 1);
@@ -128,7 +127,7 @@ TEST(SpaceGroupOracle, All530SettingsAgreeWithSpglib) {
         if (row.Extension[0]) numtext += std::string(":") + row.Extension;
         EXPECT_EQ(LookupTabSgName(numtext.c_str(), 'A'), &row) << numtext;
         SgInfo bynumber;
-        ASSERT_EQ(MakeSgInfo(&bynumber, numtext.c_str(), 2, 0, 1), 0) << SgErrMsg;
+        ASSERT_EQ(MakeSgInfo(&bynumber, numtext.c_str(), 2, 0, 1), 0) << bynumber.Error.text;
         EXPECT_EQ(bynumber.TableRow, &row);
         EXPECT_STREQ(bynumber.HallSymbol, row.HallSymbol);
         FreeSgInfo(&bynumber);
@@ -173,7 +172,7 @@ TEST(SpaceGroupOracle, All530SettingsAgreeWithSpglib) {
                                       << " (spglib " << absent << "), multiplicity " << mult
                                       << " (spglib " << distinct << ")";
                 }
-        EXPECT_TRUE(SgErrMsg.empty()) << SgErrMsg;
+        EXPECT_FALSE(sg.Error.failed()) << sg.Error.text;
         FreeSgInfo(&sg);
         if (::testing::Test::HasFailure()) ++failures;  // stop soon after the first broken row
     }

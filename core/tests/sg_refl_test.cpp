@@ -18,7 +18,6 @@ struct ReflGroup {
     SgInfo sg;
     int rc;
     explicit ReflGroup(const char* symbol) {
-        SgErrMsg.clear();
         rc = MakeSgInfo(&sg, symbol, 0, 0, 1);
     }
     ~ReflGroup() { FreeSgInfo(&sg); }
@@ -28,7 +27,7 @@ struct ReflGroup {
 
 TEST(SgRefl, AbsencesOfScrewsGlidesAndCentring) {
     ReflGroup p21c("P 1 21/c 1");
-    ASSERT_EQ(p21c.rc, 0) << SgErrMsg;
+    ASSERT_EQ(p21c.rc, 0) << p21c.sg.Error.text;
     EXPECT_GT(HklAbsent(&p21c.sg, 0, 1, 0, nullptr), 0);
     EXPECT_GT(HklAbsent(&p21c.sg, 0, 3, 0, nullptr), 0);
     EXPECT_EQ(HklAbsent(&p21c.sg, 0, 2, 0, nullptr), 0);
@@ -41,7 +40,7 @@ TEST(SgRefl, AbsencesOfScrewsGlidesAndCentring) {
     EXPECT_EQ(restriction, 0);
 
     ReflGroup i4("I 4");
-    ASSERT_EQ(i4.rc, 0) << SgErrMsg;
+    ASSERT_EQ(i4.rc, 0) << i4.sg.Error.text;
     for (int h = -2; h <= 2; ++h)
         for (int k = -2; k <= 2; ++k)
             for (int l = -2; l <= 2; ++l) {

@@ -20,7 +20,6 @@ struct Group {
     SgInfo sg;
     int rc = 0;
     Group(const char* symbol, int kind, int volchoice = 0, int reduced = 1) {
-        SgErrMsg.clear();
         rc = MakeSgInfo(&sg, symbol, kind, volchoice, reduced);
     }
     ~Group() { FreeSgInfo(&sg); }
@@ -132,7 +131,7 @@ TEST(SgHall, ParsesTranslationsAndOriginShiftAndWritesNoDataSet) {
     iset = 0;
     {
         Group g("-P 2ac 2n", 1, 0, 0);
-        ASSERT_EQ(g.rc, 0) << SgErrMsg;
+        ASSERT_EQ(g.rc, 0) << g.sg.Error.text;
         const int twox[9] = {1, 0, 0, 0, -1, 0, 0, 0, -1};
         const int n[3] = {6, 6, 6};
         EXPECT_TRUE(Lists(g.sg, twox, n));
@@ -142,7 +141,6 @@ TEST(SgHall, ParsesTranslationsAndOriginShiftAndWritesNoDataSet) {
         SgInfo sg;
         ASSERT_EQ(AllocSgInfoLists(&sg, SgMaxList), 0);
         ClearSgInfo(&sg);
-        SgErrMsg.clear();
         EXPECT_EQ(ReadHallSymbol("P 2 2 (0 0 1)", &sg), 13);
         EXPECT_EQ(sg.ShiftVec[0], 0);
         EXPECT_EQ(sg.ShiftVec[1], 0);
@@ -152,11 +150,11 @@ TEST(SgHall, ParsesTranslationsAndOriginShiftAndWritesNoDataSet) {
     // The origin-shift rows of the table are rebuilt with their own shift.
     {
         Group g(" P 31 2 (0 0 4)", 1);
-        ASSERT_EQ(g.rc, 0) << SgErrMsg;
+        ASSERT_EQ(g.rc, 0) << g.sg.Error.text;
         EXPECT_STREQ(g.sg.HallSymbol, " P 31 2 (0 0 4)");
         EXPECT_EQ(g.sg.TableRow, RowOf(" P 31 2 (0 0 4)", 151));
         Group same("P 31 2c (0 0 1)", 1);
-        ASSERT_EQ(same.rc, 0) << SgErrMsg;
+        ASSERT_EQ(same.rc, 0) << same.sg.Error.text;
         EXPECT_EQ(same.sg.TableRow, RowOf(" P 31 2 (0 0 4)", 151));
     }
     // A lookup returns its result and writes nothing into the current data
@@ -175,7 +173,7 @@ TEST(SgHall, ParsesTranslationsAndOriginShiftAndWritesNoDataSet) {
     {
         Group g("C 2 %", 1);
         EXPECT_EQ(g.rc, -1);
-        EXPECT_EQ(SgErrMsg, "Error: Illegal character in Hall symbol");
+        EXPECT_EQ(g.sg.Error.text, "Error: Illegal character in Hall symbol");
         EXPECT_EQ(g.sg.Lattice, LatticeFromCode('C'));
     }
 }
@@ -206,35 +204,43 @@ TEST(SgHall, ReportsEveryParserError) {
         SCOPED_TRACE(c.symbol);
         Group g(c.symbol, c.kind);
         EXPECT_EQ(g.rc, -1);
-        EXPECT_EQ(SgErrMsg, c.message);
+        EXPECT_EQ(g.sg.Error.text, c.message);
     }
     // The first message stays.
-    SgErrMsg.clear();
-    RecordSgError("first");
-    RecordSgError("second");
-    EXPECT_EQ(SgErrMsg, "first");
-    SgErrMsg.clear();
+    SgInfo sg;
+    RecordSgError(&sg, "first");
+    RecordSgError(&sg, "second");
+    EXPECT_EQ(sg.Error.text, "first");
 }
 
-TEST(SgHall, ErrorOfACallIsReturnedAndTheRecordLeftClear) {
-    SgInfo sg;
-    // A text left over from earlier calls is not taken for this call's error.
-    RecordSgError("left over");
-    int rc = 0;
-    EXPECT_EQ(SgErrorOf([&] { rc = MakeSgInfo(&sg, "P 2 (0 0 7)", 1, 0, 1); }), "Error: Illegal origin shift value");
-    EXPECT_EQ(rc, -1);
-    EXPECT_TRUE(SgErrMsg.empty());
-    FreeSgInfo(&sg);
-    RecordSgError("left over");
-    EXPECT_EQ(SgErrorOf([&] { rc = MakeSgInfo(&sg, "-P 2ybc", 1, 0, 1); }), "");
-    EXPECT_EQ(rc, 0);
-    EXPECT_TRUE(SgErrMsg.empty());
-    FreeSgInfo(&sg);
+TEST(SgHall, ErrorGoesToTheRecordOfTheCall) {
+    // Each record holds the errors of the calls on it: a failed build leaves
+    // its text in its own record and none in another.
+    SgInfo bad, good;
+    EXPECT_EQ(MakeSgInfo(&bad, "P 2 (0 0 7)", 1, 0, 1), -1);
+    EXPECT_EQ(MakeSgInfo(&good, "-P 2ybc", 1, 0, 1), 0);
+    EXPECT_EQ(bad.Error.text, "Error: Illegal origin shift value");
+    EXPECT_FALSE(good.Error.failed());
+    // Clearing the record's lists keeps its error; the caller clears it.
+    ClearSgInfo(&bad);
+    EXPECT_EQ(bad.Error.text, "Error: Illegal origin shift value");
+    bad.Error.clear();
+    EXPECT_FALSE(bad.Error.failed());
+    // A lookup that fails records nothing when no record is given, and the
+    // text routines record into the caller's record only.
+    EXPECT_EQ(LookupTabSgName("Q 9", 'A'), nullptr);
+    SgError text;
+    char small[2];
+    EXPECT_EQ(FormatFraction(5, 12, 0, small, sizeof small, &text), nullptr);
+    EXPECT_EQ(text.text, "Internal Error: FormatFraction(): Buffer too small");
+    EXPECT_FALSE(good.Error.failed());
+    FreeSgInfo(&bad);
+    FreeSgInfo(&good);
 }
 
 TEST(SgComplete, CentrosymmetricTriclinic) {
     Group g("-P 1", 1);
-    ASSERT_EQ(g.rc, 0) << SgErrMsg;
+    ASSERT_EQ(g.rc, 0) << g.sg.Error.text;
     EXPECT_EQ(g.sg.ListCount, 1);
     EXPECT_EQ(g.sg.CentricCode, -1);
     EXPECT_EQ(g.sg.XtalSystem, XS_Triclinic);
@@ -245,12 +251,12 @@ TEST(SgComplete, CentrosymmetricTriclinic) {
 
 TEST(SgComplete, UnreducedGroupsKeepEveryOperation) {
     Group f("F 2 2 3", 1, 0, 0);
-    ASSERT_EQ(f.rc, 0) << SgErrMsg;
+    ASSERT_EQ(f.rc, 0) << f.sg.Error.text;
     EXPECT_EQ(f.sg.ListCount, 48);
     EXPECT_EQ(f.sg.HallSymbol[0], '\0');
     EXPECT_EQ(f.sg.TableRow, nullptr);
     Group fm3m("Fm-3m", 0, 0, 0);
-    ASSERT_EQ(fm3m.rc, 0) << SgErrMsg;
+    ASSERT_EQ(fm3m.rc, 0) << fm3m.sg.Error.text;
     EXPECT_EQ(fm3m.sg.ListCount, 192);
     // Identity first, each operation followed by its powers.
     const int id[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
@@ -259,18 +265,18 @@ TEST(SgComplete, UnreducedGroupsKeepEveryOperation) {
 
 TEST(SgComplete, OffOriginInversionAndScrewSymbols) {
     Group pnnn1("Pnnn:1", 0);
-    ASSERT_EQ(pnnn1.rc, 0) << SgErrMsg;
+    ASSERT_EQ(pnnn1.rc, 0) << pnnn1.sg.Error.text;
     EXPECT_EQ(pnnn1.sg.CentricCode, 0);
     EXPECT_EQ(pnnn1.sg.InvOffOrigin, 1);
     EXPECT_STREQ(pnnn1.sg.HallSymbol, " P 2 2 -1n");
     Group p21c("P 1 21/c 1", 0);
-    ASSERT_EQ(p21c.rc, 0) << SgErrMsg;
+    ASSERT_EQ(p21c.rc, 0) << p21c.sg.Error.text;
     EXPECT_EQ(p21c.sg.CentricCode, -1);
     EXPECT_EQ(p21c.sg.ListCount, 2);
     EXPECT_EQ(p21c.sg.UniqueAxisChar, 'y');
     EXPECT_STREQ(p21c.sg.HallSymbol, "-P 2ybc");
     Group p61("P 61", 0);
-    ASSERT_EQ(p61.rc, 0) << SgErrMsg;
+    ASSERT_EQ(p61.rc, 0) << p61.sg.Error.text;
     EXPECT_STREQ(p61.sg.HallSymbol, " P 61");
     EXPECT_EQ(p61.sg.ExtraCode, 1);  // enantiomorphic
     Group r3("R 3", 0);
@@ -281,7 +287,7 @@ TEST(SgSeitz, ListClosureLatticeRaiseAndErrors) {
     SgInfo sg;
     ASSERT_EQ(AllocSgInfoLists(&sg, SgMaxList), 0);
     ClearSgInfo(&sg);
-    SgErrMsg.clear();
+    sg.Error.clear();
     SeitzMx body = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {6, 6, 6}};
     ASSERT_EQ(Add2ListSeitzMx(&sg, &body), 0);
     EXPECT_EQ(sg.Lattice->Code, 'I');
@@ -290,28 +296,28 @@ TEST(SgSeitz, ListClosureLatticeRaiseAndErrors) {
     SeitzMx four = {{0, -1, 0, 1, 0, 0, 0, 0, 1}, {0, 0, 0}};
     ASSERT_EQ(Add2ListSeitzMx(&sg, &four), 0);
     EXPECT_EQ(sg.ListCount, 8);
-    ASSERT_EQ(CompleteSgInfo(&sg, 1), 0) << SgErrMsg;
+    ASSERT_EQ(CompleteSgInfo(&sg, 1), 0) << sg.Error.text;
     EXPECT_STREQ(sg.HallSymbol, " I 4");
 
     ClearSgInfo(&sg);
     SeitzMx half = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {6, 0, 0}};
     EXPECT_EQ(Add2ListSeitzMx(&sg, &half), -1);
-    EXPECT_EQ(SgErrMsg, "Error: Illegal lattice translation");
+    EXPECT_EQ(sg.Error.text, "Error: Illegal lattice translation");
 
-    SgErrMsg.clear();
+    sg.Error.clear();
     ClearSgInfo(&sg);
     SeitzMx shear = {{1, 1, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};
     EXPECT_EQ(Add2ListSeitzMx(&sg, &shear), -1);
-    EXPECT_EQ(SgErrMsg, "Error: Generators produce non-crystallographic operation");
+    EXPECT_EQ(sg.Error.text, "Error: Generators produce non-crystallographic operation");
 
     // A full list: the capacity is smaller than the group.
-    SgErrMsg.clear();
+    sg.Error.clear();
     ASSERT_EQ(AllocSgInfoLists(&sg, 4), 0);
     ClearSgInfo(&sg);
     EXPECT_EQ(ReadHallSymbol("P 4 2", &sg), -1);
-    EXPECT_EQ(SgErrMsg, "Internal Error: Allocated space for ListSeitzMx too small");
+    EXPECT_EQ(sg.Error.text, "Internal Error: Allocated space for ListSeitzMx too small");
     FreeSgInfo(&sg);
-    SgErrMsg.clear();
+    sg.Error.clear();
 }
 
 TEST(SgSeitz, RotationAnalysis) {
@@ -334,7 +340,7 @@ TEST(SgSeitz, RotationAnalysis) {
 // The group of custom operator lines: parsed, added one by one, completed.
 TEST(SgComplete, GroupFromOperatorLines) {
     auto build = [](std::initializer_list<const char*> lines, bool addinversion, SgInfo* sg) {
-        SgErrMsg.clear();
+        sg->Error.clear();
         if (AllocSgInfoLists(sg, SgMaxList) < 0) return -1;
         ClearSgInfo(sg);
         for (const char* line : lines) {
@@ -345,7 +351,7 @@ TEST(SgComplete, GroupFromOperatorLines) {
         return CompleteSgInfo(sg, 1);
     };
     SgInfo sg;
-    ASSERT_EQ(build({"x,y,z", "-x,1/2+y,1/2-z"}, true, &sg), 0) << SgErrMsg;
+    ASSERT_EQ(build({"x,y,z", "-x,1/2+y,1/2-z"}, true, &sg), 0) << sg.Error.text;
     EXPECT_EQ(sg.TableRow, RowOf("-P 2ybc", 14));
     EXPECT_EQ(sg.ListCount, 2);
     ASSERT_EQ(build({"x,y,z", "-x,1/2+y,1/2-z", "-x,-y,-z", "x,1/2-y,1/2+z"}, false, &sg), 0);
@@ -355,7 +361,7 @@ TEST(SgComplete, GroupFromOperatorLines) {
     EXPECT_EQ(sg.Lattice->Code, 'C');
     EXPECT_EQ(sg.TableRow, RowOf(" C 2y", 5));
     // A twofold off the table's origins: no row.
-    ASSERT_EQ(build({"x,y,z", "-x+1/6,y,-z"}, false, &sg), 0) << SgErrMsg;
+    ASSERT_EQ(build({"x,y,z", "-x+1/6,y,-z"}, false, &sg), 0) << sg.Error.text;
     EXPECT_EQ(sg.TableRow, nullptr);
     FreeSgInfo(&sg);
 }

@@ -57,10 +57,11 @@ TEST(SgText, FormatsOperators) {
     SeitzMx two = {{2, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};
     EXPECT_STREQ(RTMx2XYZ(&two, 1, 12, 0, 1, 0, ",", nullptr, 0), "2*X,Y,Z");
     char small[6];
-    SgErrMsg.clear();
+    SgError err;
+    EXPECT_EQ(RTMx2XYZ(&id, 1, 12, 0, 1, 0, ",", small, sizeof small, &err), nullptr);
+    EXPECT_EQ(err.text, "Internal Error: RTMx2XYZ(): BufferXYZ too small");
+    // Without a record the failure is the null text alone.
     EXPECT_EQ(RTMx2XYZ(&id, 1, 12, 0, 1, 0, ",", small, sizeof small), nullptr);
-    EXPECT_EQ(SgErrMsg, "Internal Error: RTMx2XYZ(): BufferXYZ too small");
-    SgErrMsg.clear();
 }
 
 TEST(SgText, FormatsFractions) {
@@ -72,8 +73,7 @@ TEST(SgText, FormatsFractions) {
     EXPECT_STREQ(FormatFraction(-3, 12, 1, nullptr, 0), "-.25");
     EXPECT_STREQ(FormatFraction(0, 12, 1, nullptr, 0), "");
     char small[3];
-    SgErrMsg.clear();
-    EXPECT_EQ(FormatFraction(5, 12, 0, small, sizeof small), nullptr);
-    EXPECT_EQ(SgErrMsg, "Internal Error: FormatFraction(): Buffer too small");
-    SgErrMsg.clear();
+    SgError err;
+    EXPECT_EQ(FormatFraction(5, 12, 0, small, sizeof small, &err), nullptr);
+    EXPECT_EQ(err.text, "Internal Error: FormatFraction(): Buffer too small");
 }

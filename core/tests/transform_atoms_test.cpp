@@ -387,27 +387,25 @@ TEST_F(TempFactor, Conversions) {
 
 TEST_F(TempFactor, KeepCurrentFormSendsOtherAnisoTypesToThePreference) {
     TfValues v;
+    TfOptions opts;
     setaniso(4, {1, 2, 3, 0, 0, 0});
-    tfmode = 0;
-    tfanipref = 0;
-    v = tfconv(xtal[iset], inat[iset][0], -1);
+    opts.tfmode = 0;
+    opts.tfanipref = 0;
+    v = tfconv(xtal[iset], inat[iset][0], -1, opts);
     EXPECT_EQ(v.type, 8);
     EXPECT_NEAR(v.ani[1], 2 / kEightPiSq, 1e-15);
-    v = tfconv(xtal[iset], inat[iset][0], -3);
+    v = tfconv(xtal[iset], inat[iset][0], -3, opts);
     EXPECT_EQ(v.type, 8);  // any negative target lets the options choose
-    tfanipref = 1;
-    v = tfconv(xtal[iset], inat[iset][0], -1);
+    opts.tfanipref = 1;
+    v = tfconv(xtal[iset], inat[iset][0], -1, opts);
     EXPECT_EQ(v.type, 0);
     setaniso(8, {1, 2, 3, 0, 0, 0});
-    v = tfconv(xtal[iset], inat[iset][0], -1);
+    v = tfconv(xtal[iset], inat[iset][0], -1, opts);
     EXPECT_EQ(v.type, 8);
-    tfmode = 2;
-    tfisopref = 1;
-    v = tfconv(xtal[iset], inat[iset][0], -1);
+    opts.tfmode = 2;
+    opts.tfisopref = 1;
+    v = tfconv(xtal[iset], inat[iset][0], -1, opts);
     EXPECT_EQ(v.type, 6);
-    tfmode = 0;
-    tfanipref = 0;
-    tfisopref = 0;
 }
 
 // The equivalent isotropic value of an anisotropic atom in an oblique cell: the

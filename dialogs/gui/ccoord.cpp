@@ -14,12 +14,12 @@
 using namespace ccoordid;
 
 bool Ccoord::Run(wxWindow* parent) {
-    angles_ = bondangles != 0;
-    bondmax_ = bondmax;
-    ligmax_ = ligmax;
-    anglemax_ = anglemax;
+    angles_ = bondsettings.bondangles != 0;
+    bondmax_ = bondsettings.bondmax;
+    ligmax_ = bondsettings.ligmax;
+    anglemax_ = bondsettings.anglemax;
     set_ = 0;
-    which_ = bondsel;
+    which_ = bondsettings.bondsel;
     atom_ = iatsel + 1;
     if (!Create(parent, "Bond Lengths and Angles", "COORD")) return false;
     CreateControls(this);
@@ -45,11 +45,11 @@ bool Ccoord::Run(wxWindow* parent) {
         msgbox("No new input atoms - run Transformation", "Message");
         return false;
     }
-    bondangles = angles_ ? 1 : 0;
-    bondmax = bondmax_;
-    ligmax = ligmax_;
-    anglemax = anglemax_;
-    bondsel = which_;
+    bondsettings.bondangles = angles_ ? 1 : 0;
+    bondsettings.bondmax = bondmax_;
+    bondsettings.ligmax = ligmax_;
+    bondsettings.anglemax = anglemax_;
+    bondsettings.bondsel = which_;
     // The central atom is one of the chosen data set's atoms; iatsel, the row
     // of the input atom list, stays within the input atoms.
     int count = set_ == 1 ? natnew : natin;
@@ -58,7 +58,7 @@ bool Ccoord::Run(wxWindow* parent) {
     if (iatsel > natin - 1) iatsel = natin - 1;
     if (iatsel < 0) iatsel = 0;
     iset = set_;
-    return bondlist(doc, iset, bondsel == 0 ? -1 : central) != 0;
+    return bondlist(doc, iset, bondsettings.bondsel == 0 ? -1 : central, bondsettings) != 0;
 }
 
 void Ccoord::CreateControls(wxWindow* parent) {

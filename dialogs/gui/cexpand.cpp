@@ -13,11 +13,11 @@
 using namespace cexpandid;
 
 bool Cexpand::Run(wxWindow* parent) {
-    atzero_ = expandzero != 0;
-    factor_ = expandfactor;
-    axis_ = expandaxis;
-    tol_ = expandtol;
-    planes_ = expandplanes;
+    atzero_ = layersettings.expandzero != 0;
+    factor_ = layersettings.expandfactor;
+    axis_ = layersettings.expandaxis;
+    tol_ = layersettings.expandtol;
+    planes_ = layersettings.expandplanes;
     if (!Create(parent, "Expand Layers", "EXPAND")) return false;
     CreateControls(this);
     AddDblValidator(IdFactor, &factor_, false, -1e10, 1e10);
@@ -26,12 +26,12 @@ bool Cexpand::Run(wxWindow* parent) {
     AddCheckValidator(IdAtZero, &atzero_);
     AddDblValidator(IdTolerance, &tol_, false, -1e10, 1e10);
     if (RunModal() != kIdOk) return false;
-    expandzero = atzero_ ? 1 : 0;
-    expandfactor = factor_;
-    expandaxis = axis_;
-    expandtol = tol_;
-    expandplanes = planes_;
-    return expandlayers(doc);
+    layersettings.expandzero = atzero_ ? 1 : 0;
+    layersettings.expandfactor = factor_;
+    layersettings.expandaxis = axis_;
+    layersettings.expandtol = tol_;
+    layersettings.expandplanes = planes_;
+    return expandlayers(doc, layersettings);
 }
 
 void Cexpand::CreateControls(wxWindow* parent) {

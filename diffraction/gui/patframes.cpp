@@ -142,7 +142,7 @@ const wxString PatternFrame::subject() const {
 void PatternFrame::OnPrint(wxCommandEvent&) {
     iset = set_;
     if (!patternhooks.printgraph || !patternhooks.printout) {
-        notavailable("Printing of the pattern");
+        notavailable("Printing of the pattern", globs.appname);
         return;
     }
     OutputState& o = outstate;
@@ -167,19 +167,19 @@ void PatternFrame::OnPrint(wxCommandEvent&) {
 void PatternFrame::OnPostScript(wxCommandEvent&) {
     iset = set_;
     if (patternhooks.postscript) patternhooks.postscript(kind_, this, subject());
-    else notavailable("PostScript output");
+    else notavailable("PostScript output", globs.appname);
 }
 
 void PatternFrame::OnRaster(wxCommandEvent&) {
     iset = set_;
     if (patternhooks.raster) patternhooks.raster(kind_, this, subject());
-    else notavailable("Raster file output");
+    else notavailable("Raster file output", globs.appname);
 }
 
 void PatternFrame::OnMetafile(wxCommandEvent&) {
     iset = set_;
     if (patternhooks.metafile) patternhooks.metafile(kind_, this, subject());
-    else notavailable("Metafile output");
+    else notavailable("Metafile output", globs.appname);
 }
 
 void PatternFrame::OnAbout(wxCommandEvent&) {

@@ -292,7 +292,6 @@ TEST_F(PrSpec, ScatteringFactorsCutByAReadErrorAreSaidOnceAndDrawNothing) {
 }
 
 TEST(Circlin, Intersections) {
-    postol = 0.0005;
     struct Case {
         const char* what;
         double R, x1, y1, x2, y2;

@@ -18,7 +18,7 @@ int Cexport::Run(int flag, wxWindow* parent) {
         msgbox(kNothingToExport, "Message");
         return -1;
     }
-    choice_ = exportstart(doc);
+    choice_ = exportstart(doc, exportoptions);
     nomult_ = choice_.nomult;
     flag_ = flag;
     if (!Create(parent, "Export Data File", "EXPORT")) return -1;
@@ -36,7 +36,7 @@ int Cexport::Run(int flag, wxWindow* parent) {
     SetItemLabel(IdNote, wxString::FromUTF8(exportnote(ifmt)));
     if (RunModal() != kIdOk) return -1;
     choice_.nomult = nomult_;
-    return exportfinish(doc, choice_, flag_);
+    return exportfinish(doc, choice_, flag_, exportoptions);
 }
 
 void Cexport::CreateControls(wxWindow* parent) {

@@ -20,12 +20,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool hostiledbws(Document& from, int set) { return wrlhpm(from, set, 1); }
-bool hostilelhpm0(Document& from, int set) { return wrlhpm(from, set, 0); }
+bool hostiledbws(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 1); }
+bool hostilelhpm0(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 0); }
 
 struct Writer {
     const char* name;
-    bool (*write)(Document&, int);
+    bool (*write)(Document&, int, const ExportOptions&);
 };
 const Writer kWriters[] = {
     {"free-form", wrfree}, {"SHELX", wrshelx},       {"CIF", wrcif},           {"DBWS", hostiledbws},
@@ -59,7 +59,7 @@ TEST_F(ExportHostile, EveryWriterKeepsTheOldFile) {
         s.save = [&](ScriptedUi& user) {
             user.expect_file(s.target);
             user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
-            w.write(doc, iset);
+            w.write(doc, iset, exportoptions);
         };
         s.openfailed = "File open failed";
         s.writefailed = "File write failed";
@@ -85,7 +85,7 @@ TEST_F(ExportHostile, FifoFolderAndDeviceAreRefused) {
         SCOPED_TRACE(c.path.string());
         ScriptedUi user;
         user.expect_file(c.path.string());
-        EXPECT_FALSE(wrcif(doc, iset));
+        EXPECT_FALSE(wrcif(doc, iset, exportoptions));
         EXPECT_TRUE(user.said(c.message, "Message"));
     }
     struct stat st;

@@ -32,10 +32,10 @@ namespace {
 class IcsdWrite : public ::testing::Test {
 protected:
     void SetUp() override {
-        tfmode = tfanipref = tfisopref = nomultocc = 0;
+        exportoptions = ExportOptions{};
         tfkind = tfuform = 0;
     }
-    void TearDown() override { tfmode = tfanipref = tfisopref = 0; }
+    void TearDown() override { exportoptions.tfmode = exportoptions.tfanipref = exportoptions.tfisopref = 0; }
 
     // Imports text as an ICSD file into data set 0.
     void load(const std::string& text) {
@@ -45,17 +45,17 @@ protected:
     }
 
     // Writes data set 0 with writer; the file's text.
-    std::string write(bool (*writer)(Document&, int)) {
+    std::string write(bool (*writer)(Document&, int, const ExportOptions&)) {
         const std::string path = writefile("out.txt", "");
         user.expect_file(path);
         iset = 0;
-        EXPECT_TRUE(writer(doc, iset));
+        EXPECT_TRUE(writer(doc, iset, exportoptions));
         EXPECT_EQ(user.pending(), 0u);
         return slurp(path);
     }
 
     // Writes with writer and reads the file back in place of the document.
-    std::string roundtrip(bool (*writer)(Document&, int)) {
+    std::string roundtrip(bool (*writer)(Document&, int, const ExportOptions&)) {
         std::string text = write(writer);
         load(text);
         return text;
@@ -82,7 +82,7 @@ constexpr double kWriteZnU[6] = {0.0108, 0.0108, 0.0104, 0.0054, 0, 0};
 TEST_F(IcsdWrite, ZinciteComesBack) {
     struct Form {
         const char* name;
-        bool (*writer)(Document&, int);
+        bool (*writer)(Document&, int, const ExportOptions&);
         bool cansnd;
     } forms[] = {{"RETRIEVE", wricsd, false}, {"Original", wricsdo, false}, {"CAN/SND", wrcansnd, true}};
     for (const Form& form : forms) {
@@ -122,8 +122,8 @@ TEST_F(IcsdWrite, ZinciteComesBack) {
 
 TEST_F(IcsdWrite, OriginalCarriesConvertedBetas) {
     load(icsdfile("zincite.ret"));
-    tfmode = 1;     // "Convert iso/iso aniso/aniso"
-    tfanipref = 1;  // "Prefer aniso beta"
+    exportoptions.tfmode = 1;     // "Convert iso/iso aniso/aniso"
+    exportoptions.tfanipref = 1;  // "Prefer aniso beta"
     std::string text = roundtrip(wricsdo);
     // cctbx: adptbx.u_star_as_beta(u_cif_as_u_star(cell, U)) for this cell.
     const double beta[6] = {0.02692, 0.02692, 0.00757, 0.01346, 0, 0};
@@ -228,8 +228,8 @@ TEST_F(IcsdWrite, Lines) {
     {
         SCOPED_TRACE("no temperature factors: no factor lines, no RVAL line");
         for (int i = 0; i < natin; ++i) inat[0][i].tftype = -1;
-        tfmode = 3;  // even under "Convert all to aniso"
-        for (bool (*w)(Document&, int) : {wricsd, wricsdo, wrcansnd}) {
+        exportoptions.tfmode = 3;  // even under "Convert all to aniso"
+        for (bool (*w)(Document&, int, const ExportOptions&) : {wricsd, wricsdo, wrcansnd}) {
             std::string text = write(w);
             EXPECT_EQ(text.find("TF"), std::string::npos) << text;
             EXPECT_EQ(text.find("RVAL"), std::string::npos) << text;
@@ -269,7 +269,7 @@ TEST_F(IcsdWrite, CentrosymmetricOperatorListKeepsItsGroup) {
 TEST_F(IcsdWrite, CancelAndFailedOpen) {
     load(icsdfile("zincite.ret"));
     struct W {
-        bool (*writer)(Document&, int);
+        bool (*writer)(Document&, int, const ExportOptions&);
         const char* title;
         const char* ext;
         const char* type;
@@ -279,10 +279,10 @@ TEST_F(IcsdWrite, CancelAndFailedOpen) {
     for (const W& w : writers) {
         user.clear();
         user.expect_file("");
-        EXPECT_FALSE(w.writer(doc, iset));
+        EXPECT_FALSE(w.writer(doc, iset, exportoptions));
         EXPECT_TRUE(user.messages.empty());
         user.expect_file(missingfile() + "/no/such/folder/x.cry");
-        EXPECT_FALSE(w.writer(doc, iset));
+        EXPECT_FALSE(w.writer(doc, iset, exportoptions));
         EXPECT_TRUE(user.said("File open failed: No such file or directory", "Message"));
         ASSERT_EQ(user.filerequests.size(), 2u);
         EXPECT_EQ(user.filerequests[0].title, w.title);

@@ -115,10 +115,10 @@ TEST(ImportReadError, EveryReaderRefusesAFileCutShort) {
     std::map<std::string, std::string> made;
     const struct {
         const char* name;
-        bool (*write)(Document&, int);
+        bool (*write)(Document&, int, const ExportOptions&);
     } written[] = {
-        {"p21c.dbws", [](Document& from, int set) { return wrlhpm(from, set, 1); }},
-        {"p21c.lhpm", [](Document& from, int set) { return wrlhpm(from, set, 0); }},
+        {"p21c.dbws", [](Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 1); }},
+        {"p21c.lhpm", [](Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 0); }},
         {"p21c.str", wrrietan},
     };
     for (const auto& w : written) {
@@ -126,7 +126,7 @@ TEST(ImportReadError, EveryReaderRefusesAFileCutShort) {
         user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
         made[w.name] = writefile(w.name, "");
         user.expect_file(made[w.name]);
-        ASSERT_TRUE(w.write(doc, iset)) << w.name;
+        ASSERT_TRUE(w.write(doc, iset, exportoptions)) << w.name;
     }
     const struct {
         FileFormat code;

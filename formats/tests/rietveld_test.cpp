@@ -75,12 +75,12 @@ void readcase(FileFormat code, const char* name, const LineCase& c) {
 std::string rec(const std::string& text) { return text + std::string(text.size() < 80 ? 80 - text.size() : 0, ' ') + "\n"; }
 
 // Runs writer on data set 0 into a file of the test folder: its path.
-std::string writeout(bool (*writer)(Document&, int), const std::string& name) {
+std::string writeout(bool (*writer)(Document&, int, const ExportOptions&), const std::string& name) {
     ScriptedUi user;
     std::string path = writefile(name, "");
     user.expect_file(path);
     iset = 0;
-    EXPECT_TRUE(writer(doc, iset)) << messages(user);
+    EXPECT_TRUE(writer(doc, iset, exportoptions)) << messages(user);
     EXPECT_EQ(user.pending(), 0u);
     return path;
 }
@@ -689,7 +689,7 @@ TEST(Fullprof, WriterCustomOperatorsMomentsAndBetas) {
     a.hasvec = 1;
     a.vec[0] = 1;
     a.veclen = 4;
-    tfmode = 0;
+    exportoptions.tfmode = 0;
     std::string path = writeout(wrfprof, "custom.pcr");
     auto block = lines(path);
     EXPECT_TRUE(hasline(block, "2 1 0 0"));
@@ -797,7 +797,7 @@ TEST(Ortep, TemperatureFactorCards) {
     inat[0][0].tftype = 6;
     inat[0][0].tfiso = 12.5;
     inat[0][1].tftype = -1;
-    tfmode = 2;
+    exportoptions.tfmode = 2;
     std::string path = writeout(wrortep, "iso.ort");
     auto all = lines(path);
     ASSERT_EQ(all.size(), 22u);
@@ -810,9 +810,9 @@ TEST(Ortep, TemperatureFactorCards) {
     makerutile();
     inat[0][0].tftype = 10;
     inat[0][0].tfiso = 0.01;
-    tfmode = 2;
+    exportoptions.tfmode = 2;
     all = lines(writeout(wrortep, "uiso.ort"));
-    tfmode = 0;
+    exportoptions.tfmode = 0;
     EXPECT_EQ(all[19].substr(0, 9), " 0.789568");
 }
 
@@ -1146,7 +1146,7 @@ TEST(Dbws, WriterReadsBack) {
         makerutile();
         inat[0][0].occ[0].sof = 0.5;
         const std::string path =
-            writeout(code == FmtDbws ? +[](Document& from, int set) { return wrlhpm(from, set, 1); } : +[](Document& from, int set) { return wrlhpm(from, set, 0); }, "back.dat");
+            writeout(code == FmtDbws ? +[](Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 1); } : +[](Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 0); }, "back.dat");
         freshstate();
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::Cancel; };
@@ -1173,9 +1173,9 @@ TEST(Dbws, WriterAtomLinesParse) {
         std::memcpy(ti.tfaniso, beta, sizeof beta);
         copytext(ti.occ[0].element, "Ti");
         ti.occ[0].sof = 0.875;
-        tfmode = 3;
-        auto all = lines(writeout(which == 0 ? +[](Document& from, int set) { return wrlhpm(from, set, 0); } : +[](Document& from, int set) { return wrlhpm(from, set, 1); }, "w.dat"));
-        tfmode = 0;
+        exportoptions.tfmode = 3;
+        auto all = lines(writeout(which == 0 ? +[](Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 0); } : +[](Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 1); }, "w.dat"));
+        exportoptions.tfmode = 0;
         ASSERT_GT(all.size(), 14u);
         EXPECT_EQ(all[0], which == 0 ? "LHPM dummy file produced by TESSARO" : "DBWS dummy file produced by TESSARO");
         // DBWS has one blank record more before the phase.

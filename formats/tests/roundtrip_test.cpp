@@ -25,7 +25,7 @@
 #include "core/defs.h"
 #include "core/document.h"  // docstate.filepath
 #include "core/elements.h"  // elementno, elementsymbol
-#include "core/tempfactor.h"  // tfmode, tfanipref, tfisopref
+#include "core/tempfactor.h"
 #include "core/testing/scripted_ui.h"
 #include "core/build.h"  // addinat
 #include "core/testing/structure.h"  // makestructure
@@ -46,8 +46,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-bool wrdbws(Document& from, int set) { return wrlhpm(from, set, 1); }
-bool wrlhpm0(Document& from, int set) { return wrlhpm(from, set, 0); }
+bool wrdbws(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 1); }
+bool wrlhpm0(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 0); }
 
 enum class Occ { None, Site, TwoDecimals };
 
@@ -81,7 +81,7 @@ std::string inpcr(const std::string& block) {
 
 struct Format {
     const char* name;
-    bool (*write)(Document&, int);
+    bool (*write)(Document&, int, const ExportOptions&);
     FileFormat code;  // the reader's format
     double xyztol;  // the positions' precision in the file
     Occ occ;
@@ -157,7 +157,7 @@ double wrapped(double d) { return std::fabs(d - std::round(d)); }
 std::string roundtrip(const Structure& st, const Format& fm) {
     freshstate();
     st.make();
-    tfmode = tfanipref = tfisopref = nomultocc = 0;
+    exportoptions = ExportOptions{};
     iset = 0;
     const Snap want = snap();
     const std::string path = writefile("out.txt", "");
@@ -165,7 +165,7 @@ std::string roundtrip(const Structure& st, const Format& fm) {
         ScriptedUi user;
         user.expect_file(path);
         user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
-        if (!fm.write(doc, iset)) return "the writer failed\n";
+        if (!fm.write(doc, iset, exportoptions)) return "the writer failed\n";
     }
     if (fm.wrap) spill(path, fm.wrap(slurp(path)));
     ScriptedUi user;
@@ -372,7 +372,7 @@ Ops opsof(int set) {
 // file back: what differs, one line each ("" when nothing).
 std::string keepscontent(const DataSetKind& kind, const Format* fm) {
     const int set = kind.make();
-    tfmode = tfanipref = tfisopref = nomultocc = 0;
+    exportoptions = ExportOptions{};
     iset = set;
     // The own data file holds data set 0 whole and of data set 1 the
     // symmetry (its atoms come from the transformation when it runs again).
@@ -390,7 +390,7 @@ std::string keepscontent(const DataSetKind& kind, const Format* fm) {
         user.answerer = yes;
         if (!refuse) user.expect_file(path);
         if (fm == nullptr) copytext(docstate.filepath, path.c_str());
-        const bool wrote = fm ? fm->write(doc, iset) : wrdata();
+        const bool wrote = fm ? fm->write(doc, iset, exportoptions) : wrdata();
         if (opsof(set) != group) out << "the writer changed the data set's group\n";
         if (refuse) {
             // One message naming the format, and no file.
@@ -473,7 +473,7 @@ TEST(RoundTrip, EveryWriterKeepsEveryAtomOrNamesItsLimit) {
             SCOPED_TRACE(std::string(fm.name) + ", " + std::to_string(count) + " atoms");
             freshstate();
             makemany(count);
-            tfmode = tfanipref = tfisopref = nomultocc = 0;
+            exportoptions = ExportOptions{};
             iset = 0;
             const std::string path = writefile("many.txt", "");
             bool written = false;
@@ -482,7 +482,7 @@ TEST(RoundTrip, EveryWriterKeepsEveryAtomOrNamesItsLimit) {
                 ScriptedUi user;
                 user.expect_file(path);
                 user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
-                written = fm.write(doc, iset);
+                written = fm.write(doc, iset, exportoptions);
                 said = user.messages;
             }
             if (!written) {

@@ -34,18 +34,20 @@ protected:
     void SetUp() override {
         dir = fs::temp_directory_path() / ("tessaro_writers_" + std::to_string(::getpid()));
         fs::create_directories(dir);
-        tfmode = tfanipref = tfisopref = nomultocc = 0;
+        exportoptions = ExportOptions{};
     }
     void TearDown() override { fs::remove_all(dir); }
 
     // Runs writer into a file and returns its lines; sfac answers the SFAC
     // question of the SHELX writer.
-    std::vector<std::string> run(bool (*writer)(Document&, int), bool sfac = false) {
+    // The options are the program's record unless others are given.
+    std::vector<std::string> run(bool (*writer)(Document&, int, const ExportOptions&), bool sfac = false,
+                                 const ExportOptions* options = nullptr) {
         user.clear();
         const std::string path = (dir / "out.txt").string();
         user.expect_file(path);
         if (writer == wrshelx) user.expect_question("SFAC", sfac ? Answer::Yes : Answer::No);
-        EXPECT_TRUE(writer(doc, iset));
+        EXPECT_TRUE(writer(doc, iset, options ? *options : exportoptions));
         EXPECT_EQ(user.pending(), 0u);
         std::vector<std::string> lines;
         std::istringstream in(slurp(path));
@@ -235,7 +237,7 @@ TEST_F(Writers, EscapeOnTheSfacQuestionWritesNothing) {
     }
     user.expect_file(path);
     user.expect_question("SFAC", Answer::Cancel);
-    EXPECT_FALSE(wrshelx(doc, 0));
+    EXPECT_FALSE(wrshelx(doc, 0, exportoptions));
     EXPECT_EQ(user.pending(), 0u);
     EXPECT_EQ(slurp(path), "old\n");
     EXPECT_EQ(inat[0][3].occ[1].type, type);
@@ -294,7 +296,7 @@ TEST_F(Writers, TemperatureFactorsFollowTheDocumentAndTheOptions) {
     auto cif = run(wrcif);
     EXPECT_EQ(starting(cif, "    Si ").substr(43), "  0.000 1.0000 Si");
     EXPECT_FALSE(has(cif, "  _atom_site_aniso_label"));
-    tfmode = 3;
+    exportoptions.tfmode = 3;
     EXPECT_TRUE(has(run(wrcif), "  _atom_site_aniso_label"));
 }
 
@@ -318,21 +320,38 @@ TEST_F(Writers, CifOperatorsAndNamesHoldNoBlanks) {
     EXPECT_EQ(starting(cif, "    Si_1 ").substr(0, 10), "    Si_1  ");
 }
 
+// A writer goes by the options it is given, never by the program's record.
+TEST_F(Writers, GoByTheOptionsTheyAreGiven) {
+    makegismondine();
+    exportoptions.nomultocc = 1;
+    exportoptions.tfmode = 2;
+    const ExportOptions given;  // every occupant, the current forms
+    EXPECT_FALSE(starting(run(wrcif, false, &given), "    AL1 ").empty());
+    EXPECT_FALSE(starting(run(wrshelx, false, &given), "AL1 ").empty());
+    EXPECT_EQ(exportoptions.nomultocc, 1) << "the record stays as it was";
+    makesic();  // isotropic atoms
+    ExportOptions aniso;
+    aniso.tfmode = 3;  // "Convert all to aniso"
+    exportoptions = ExportOptions{};
+    EXPECT_TRUE(has(run(wrcif, false, &aniso), "  _atom_site_aniso_label"));
+    EXPECT_FALSE(has(run(wrcif), "  _atom_site_aniso_label"));
+}
+
 TEST_F(Writers, MultipleOccupantsAndFileChoice) {
     makegismondine();
     auto cif = run(wrcif);
     EXPECT_FALSE(starting(cif, "    AL1 ").empty());
-    nomultocc = 1;
+    exportoptions.nomultocc = 1;
     EXPECT_TRUE(starting(run(wrcif), "    AL1 ").empty());
     EXPECT_TRUE(starting(run(wrshelx), "AL1 ").empty());
 
     // Cancel writes nothing and says nothing; a file that cannot be opened is reported.
     user.clear();
     user.expect_file("");
-    EXPECT_FALSE(wrcif(doc, iset));
+    EXPECT_FALSE(wrcif(doc, iset, exportoptions));
     EXPECT_TRUE(user.messages.empty());
     user.expect_file((dir / "none" / "x.cif").string());
-    EXPECT_FALSE(wrcif(doc, iset));
+    EXPECT_FALSE(wrcif(doc, iset, exportoptions));
     EXPECT_TRUE(user.said("File open failed: No such file or directory", "Message"));
     ASSERT_EQ(user.filerequests.size(), 2u);
     EXPECT_EQ(user.filerequests[0].title, "Write a CIF File");
@@ -351,20 +370,20 @@ TEST(ExportLogic, SelectorsGoByTheDerivedKind) {
                           {3, 0, 1, true, false}, {3, 1, 2, true, false},
                           {1, 1, 0, false, true}};
     for (const Case& c : cases) {
-        tfmode = c.mode;
-        tfanipref = c.anipref;
-        EXPECT_EQ(tfwsel(doc, iset), c.sel) << c.mode;
-        EXPECT_EQ(tfwani(doc, iset), c.ani) << c.mode;
-        EXPECT_EQ(tfwiso(doc, iset), c.iso) << c.mode;
+        exportoptions.tfmode = c.mode;
+        exportoptions.tfanipref = c.anipref;
+        EXPECT_EQ(tfwsel(doc, iset, exportoptions), c.sel) << c.mode;
+        EXPECT_EQ(tfwani(doc, iset, exportoptions), c.ani) << c.mode;
+        EXPECT_EQ(tfwiso(doc, iset, exportoptions), c.iso) << c.mode;
     }
     inat[0][0].tftype = 8;  // one U aniso atom: kind 3
-    tfmode = 0;
+    exportoptions.tfmode = 0;
     tfuform = 1;
     EXPECT_EQ(tfkindof(doc, 0), 3);
-    EXPECT_EQ(tfwsel(doc, iset), 1);
-    EXPECT_TRUE(tfwani(doc, iset));
+    EXPECT_EQ(tfwsel(doc, iset, exportoptions), 1);
+    EXPECT_TRUE(tfwani(doc, iset, exportoptions));
     tfuform = 0;
-    tfmode = 0;
+    exportoptions.tfmode = 0;
 }
 
 TEST(ExportLogic, ElementNumbering) {
@@ -383,8 +402,8 @@ TEST(ExportLogic, ElementNumbering) {
 TEST(ExportLogic, DialogChecksAfterOk) {
     ScriptedUi user;
     makesic();
-    tfmode = tfanipref = tfisopref = nomultocc = 0;
-    ExportChoice c = exportstart(doc);
+    exportoptions = ExportOptions{};
+    ExportChoice c = exportstart(doc, exportoptions);
     EXPECT_EQ(c.set, 0);
     c.mode = 2;
     c.anipref = 1;
@@ -394,27 +413,27 @@ TEST(ExportLogic, DialogChecksAfterOk) {
     // The transformed set before any transformation.
     ExportChoice none = c;
     none.set = 1;
-    EXPECT_EQ(exportfinish(doc, none, 1), -1);
+    EXPECT_EQ(exportfinish(doc, none, 1, exportoptions), -1);
     EXPECT_TRUE(user.said("No atoms in New cell - must Transform", "Message"));
-    EXPECT_EQ(tfmode, 0) << "options unchanged";
+    EXPECT_EQ(exportoptions.tfmode, 0) << "options unchanged";
 
     // A placeholder symbol, in any case, asks only with flag 1; its Cancel exports nothing.
     copytext(xtal[0].hmsymbol, "ShelX");
-    EXPECT_EQ(exportfinish(doc, c, 0), 0);
+    EXPECT_EQ(exportfinish(doc, c, 0, exportoptions), 0);
     EXPECT_TRUE(user.questions.empty());
     user.expect_question("The H-M space-group symbol is 'ShelX' - do you want to try to derive a "
                          "valid symbol from the xyz operators?",
                          Answer::Cancel);
-    tfmode = 0;
-    EXPECT_EQ(exportfinish(doc, c, 1), -1);
-    EXPECT_EQ(tfmode, 0);
+    exportoptions.tfmode = 0;
+    EXPECT_EQ(exportfinish(doc, c, 1, exportoptions), -1);
+    EXPECT_EQ(exportoptions.tfmode, 0);
     EXPECT_EQ(user.questions.back().caption, "");
     user.expect_question("The H-M space-group symbol is 'ShelX'", Answer::No);
-    EXPECT_EQ(exportfinish(doc, c, 1), 0);
-    EXPECT_EQ(tfmode, 2);
-    EXPECT_EQ(tfanipref, 1);
-    EXPECT_EQ(tfisopref, 1);
-    EXPECT_EQ(nomultocc, 1);
+    EXPECT_EQ(exportfinish(doc, c, 1, exportoptions), 0);
+    EXPECT_EQ(exportoptions.tfmode, 2);
+    EXPECT_EQ(exportoptions.tfanipref, 1);
+    EXPECT_EQ(exportoptions.tfisopref, 1);
+    EXPECT_EQ(exportoptions.nomultocc, 1);
 
     // Yes derives the symbol of the chosen set, even while the other is current.
     std::memcpy(static_cast<void*>(&xtal[1]), &xtal[0], sizeof xtal[0]);
@@ -427,11 +446,11 @@ TEST(ExportLogic, DialogChecksAfterOk) {
     iset = 0;
     c.set = 1;
     user.expect_question("'CIF'", Answer::Yes);
-    EXPECT_EQ(exportfinish(doc, c, 1), 1);
+    EXPECT_EQ(exportfinish(doc, c, 1, exportoptions), 1);
     EXPECT_STRNE(xtal[1].hmsymbol, "CIF");
     EXPECT_STREQ(xtal[0].hmsymbol, "F -4 3 m");
     EXPECT_EQ(user.pending(), 0u);
-    tfmode = tfanipref = tfisopref = nomultocc = 0;
+    exportoptions = ExportOptions{};
 }
 
 TEST(ExportLogic, SupportNote) {

@@ -72,7 +72,7 @@ bool savequestion(MainFrame* main) {
 
 void newfile(MainFrame* main) {
     if (!mainhooks.titleaxes || !mainhooks.symopt || !mainhooks.inputatom)
-        return notavailable("Entering a new structure");
+        return notavailable("Entering a new structure", globs.appname);
     if (!savequestion(main)) return;
     replaced(main);
     // Nothing of the old document stays: its transformed data neither.
@@ -100,7 +100,7 @@ void newfile(MainFrame* main) {
 }
 
 void openfile(MainFrame* main) {
-    if (!mainhooks.getdata) return notavailable("Opening a data file");
+    if (!mainhooks.getdata) return notavailable("Opening a data file", globs.appname);
     if (!savequestion(main)) return;
     if (mainhooks.getdata() <= 0) return;
     replaced(main);
@@ -135,7 +135,7 @@ bool readpath(MainFrame* main, const std::string& path) {
 }  // namespace
 
 void openrecent(MainFrame* main, int n) {
-    if (!mainhooks.rddata) return notavailable("Opening a recent file");
+    if (!mainhooks.rddata) return notavailable("Opening a recent file", globs.appname);
     if (!savequestion(main)) return;
     if (!filehistory || n < 0 || n >= int(filehistory->GetCount())) return;
     std::string name = filehistory->GetHistoryFile(n).utf8_string();
@@ -146,7 +146,7 @@ void openrecent(MainFrame* main, int n) {
 
 bool openpath(MainFrame* main, const std::string& path) {
     if (!mainhooks.rddata) {
-        notavailable("Opening a data file");
+        notavailable("Opening a data file", globs.appname);
         return false;
     }
     if (!savequestion(main)) return false;
@@ -154,7 +154,7 @@ bool openpath(MainFrame* main, const std::string& path) {
 }
 
 void importfile(MainFrame* main, FileFormat code) {
-    if (!importrunner) return notavailable("Importing a structure file");
+    if (!importrunner) return notavailable("Importing a structure file", globs.appname);
     if (!savequestion(main)) return;
     // The runner sets the open document aside and brings it back when the
     // import fails or is cancelled.

@@ -8,6 +8,7 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "diffraction/settings.h"  // powplace, preplace, lastpat, diffont
+#include "formats/options.h"  // exportoptions
 #include "core/appstate.h"
 #include "shell/defaults.h"    // mainplace, powtextplace
 #include "shell/gui/app.h"     // appui
@@ -280,7 +281,7 @@ bool MainFrame::SaveFile() {
     if (!panel_->StoreFields()) return false;
     if (!docstate.filepath[0]) return SaveAs();
     if (!mainhooks.wrdata) {
-        notavailable("Saving a data file");
+        notavailable("Saving a data file", globs.appname);
         return false;
     }
     if (!mainhooks.wrdata()) return false;
@@ -292,7 +293,7 @@ bool MainFrame::SaveFile() {
 
 bool MainFrame::SaveAs() {
     if (!mainhooks.wrdata) {
-        notavailable("Saving a data file");
+        notavailable("Saving a data file", globs.appname);
         return false;
     }
     if (!panel_->StoreFields()) return false;
@@ -445,7 +446,7 @@ void MainFrame::ShowPattern(int index, const wxString& title, WinPlace* place,
 // ---- structure commands ----
 
 void MainFrame::OnTitleAxes(wxCommandEvent&) {
-    if (!mainhooks.titleaxes) return notavailable("The title and axes dialog");
+    if (!mainhooks.titleaxes) return notavailable("The title and axes dialog", globs.appname);
     if (!panel_->StoreFields()) return;
     std::string before = documentcontent();
     mainhooks.titleaxes(this);
@@ -454,7 +455,7 @@ void MainFrame::OnTitleAxes(wxCommandEvent&) {
 }
 
 void MainFrame::OnSymmetry(wxCommandEvent&) {
-    if (!mainhooks.symopt) return notavailable("The symmetry entry");
+    if (!mainhooks.symopt) return notavailable("The symmetry entry", globs.appname);
     if (!panel_->StoreFields()) return;
     std::string before = documentcontent();
     mainhooks.symopt(this);
@@ -493,7 +494,7 @@ void MainFrame::OnNewToOld(wxCommandEvent&) {
 void MainFrame::OnBonds(wxCommandEvent& event) { panel_->OnBonds(event); }
 
 void MainFrame::OnPowder(wxCommandEvent&) {
-    if (!mainhooks.powder) return notavailable("The powder pattern");
+    if (!mainhooks.powder) return notavailable("The powder pattern", globs.appname);
     // The pattern is of what the panel shows.
     if (!panel_->StoreFields()) return;
     int kind = mainhooks.powder(this);
@@ -510,14 +511,14 @@ void MainFrame::OnPowder(wxCommandEvent&) {
                     wx(std::string("Powder Diffraction Pattern - ") + kSetNames[set]),
                     &powplace[set], mainhooks.powwindow);
     } else {
-        notavailable("The powder pattern window");
+        notavailable("The powder pattern window", globs.appname);
     }
     // A calculation is no edit of the document.
 }
 
 void MainFrame::OnPrecession(wxCommandEvent&) {
     if (!mainhooks.precession || !mainhooks.prewindow)
-        return notavailable("The precession pattern");
+        return notavailable("The precession pattern", globs.appname);
     if (!panel_->StoreFields()) return;
     if (mainhooks.precession(this)) {
         lastpat = 1;
@@ -549,7 +550,7 @@ void MainFrame::OnExport(wxCommandEvent& event) {
     if (!item || item->code == kNoWriter) return;
     ExportWriter writer = writerof(item->code);
     if (!mainhooks.exportdialog || !writer)
-        return notavailable(std::string("Exporting ") + item->text + " files");
+        return notavailable(std::string("Exporting ") + item->text + " files", globs.appname);
     if (!panel_->StoreFields()) return;
     ifmt = static_cast<FileFormat>(item->code);
     // The dialog may derive a set's space group from its operators: an edit.
@@ -559,5 +560,5 @@ void MainFrame::OnExport(wxCommandEvent& event) {
     if (set < 0) return;
     iset = set == 1 ? 1 : 0;
     if (item->note) msgbox(kRefinementNote, "Message");
-    writer(doc, iset);
+    writer(doc, iset, exportoptions);
 }

@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/appstate.h"    // globs.appname
 #include "core/cellcheck.h"   // constantfault, anglesfault
 #include "core/defs.h"        // degtorad
 #include "core/numtext.h"     // dbltext, kDblCaption
@@ -280,7 +281,7 @@ void MainPanel::OnCellText(wxCommandEvent&) {
 }
 
 void MainPanel::OnSymmetry(wxCommandEvent&) {
-    if (!mainhooks.symopt) return notavailable("The symmetry entry");
+    if (!mainhooks.symopt) return notavailable("The symmetry entry", globs.appname);
     if (!StoreFields()) return;
     iset = 0;
     std::string before = documentcontent();
@@ -294,7 +295,7 @@ void MainPanel::OnNewToOld(wxCommandEvent& event) {
 }
 
 void MainPanel::OnBonds(wxCommandEvent&) {
-    if (!mainhooks.bonds) return notavailable("The bonds listing");
+    if (!mainhooks.bonds) return notavailable("The bonds listing", globs.appname);
     if (!StoreFields()) return;
     iatsel = std::max(0, clampatom(SelectedAtom()));
     if (!mainhooks.bonds(this)) return;
@@ -308,7 +309,7 @@ void MainPanel::OnBonds(wxCommandEvent&) {
 }
 
 void MainPanel::OnTransform(wxCommandEvent&) {
-    if (!mainhooks.transform) return notavailable("The transformation");
+    if (!mainhooks.transform) return notavailable("The transformation", globs.appname);
     if (!StoreFields()) return;
     std::string before = documentcontent();
     std::string listing;
@@ -329,7 +330,7 @@ void MainPanel::OnTransform(wxCommandEvent&) {
 }
 
 void MainPanel::OnAdd(wxCommandEvent&) {
-    if (!mainhooks.inputatom) return notavailable("The atom entry");
+    if (!mainhooks.inputatom) return notavailable("The atom entry", globs.appname);
     if (!StoreFields()) return;
     int n = appendatom();
     if (n < 0) return;
@@ -361,7 +362,7 @@ void MainPanel::OnDelete(wxCommandEvent&) {
 }
 
 void MainPanel::OnEdit(wxCommandEvent&) {
-    if (!mainhooks.inputatom) return notavailable("The atom entry");
+    if (!mainhooks.inputatom) return notavailable("The atom entry", globs.appname);
     if (!StoreFields()) return;
     int i = clampatom(SelectedAtom());
     if (i < 0) return;  // no atom to edit
@@ -373,7 +374,7 @@ void MainPanel::OnEdit(wxCommandEvent&) {
 }
 
 void MainPanel::OnExpand(wxCommandEvent&) {
-    if (!mainhooks.expand) return notavailable("The layer expansion");
+    if (!mainhooks.expand) return notavailable("The layer expansion", globs.appname);
     // The refresh after the expansion shows the document: what was typed is
     // in it first.
     if (!StoreFields()) return;

@@ -24,6 +24,7 @@
 #include "core/testing/scripted_ui.h"
 #include "core/transform_settings.h"
 #include "diffraction/settings.h"
+#include "formats/options.h"  // exportoptions
 #include "core/appstate.h"
 #include "shell/archive.h"
 #include "shell/defaults.h"
@@ -92,11 +93,11 @@ void expectsane(int c) {
         EXPECT_LE(h, 20);
     }
     const OutputState& o = outstate;
-    for (int v : {tfanipref, tfisopref, bondsel, typsrc, symsrc, o.prframe, powfit, o.psportrait,
+    for (int v : {exportoptions.tfanipref, exportoptions.tfisopref, bondsettings.bondsel, typsrc, symsrc, o.prframe, powfit, o.psportrait,
                   o.psdest, o.previewbw, o.psframe, prfitwin}) {
         EXPECT_TRUE(v == 0 || v == 1);
     }
-    EXPECT_TRUE(tfmode >= 0 && tfmode <= 3);
+    EXPECT_TRUE(exportoptions.tfmode >= 0 && exportoptions.tfmode <= 3);
     EXPECT_TRUE(o.frameunit >= 1 && o.frameunit <= 3);
     EXPECT_TRUE(o.printkind >= 0 && o.printkind <= 5);
     EXPECT_TRUE(o.rastertype >= 1 && o.rastertype <= 4);

@@ -41,9 +41,9 @@ TEST(Setdefaults, FirstStartValues) {
     EXPECT_STREQ(numfmt, "%10.6f");
     EXPECT_STREQ(numfmtsp, " %10.6f");
     EXPECT_EQ(hklcols[2], 3);
-    EXPECT_DOUBLE_EQ(bondmax, 2.6);
-    EXPECT_DOUBLE_EQ(ligmax, 3.6);
-    EXPECT_DOUBLE_EQ(anglemax, 2.6);
+    EXPECT_DOUBLE_EQ(bondsettings.bondmax, 2.6);
+    EXPECT_DOUBLE_EQ(bondsettings.ligmax, 3.6);
+    EXPECT_DOUBLE_EQ(bondsettings.anglemax, 2.6);
     EXPECT_STREQ(psfontname, "Times-Roman");
     EXPECT_STREQ(diffont.face, "Times New Roman");
     EXPECT_EQ(diffont.size, textfont.size);

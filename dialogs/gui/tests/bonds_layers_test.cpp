@@ -27,8 +27,8 @@ protected:
         makestructure(5.64, 5.64, 5.64, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
         inat[1].reset();
         natnew = maxatnew = 0;
-        bondmax = 3.0, ligmax = 4.0, anglemax = 3.0, bondangles = 0;
-        bondsel = 1;
+        bondsettings.bondmax = 3.0, bondsettings.ligmax = 4.0, bondsettings.anglemax = 3.0, bondsettings.bondangles = 0;
+        bondsettings.bondsel = 1;
         iatsel = 0;
         user.clear();
     }
@@ -71,10 +71,10 @@ TEST_F(CcoordTest, CcoordCentralAtomByNumber) {
 
 TEST_F(CcoordTest, CcoordNewAtoms) {
     // Before any transformation: refused, nothing stored.
-    bondmax = 2.5;
+    bondsettings.bondmax = 2.5;
     EXPECT_FALSE(runcoord(1, "1"));
     EXPECT_TRUE(user.said("No new input atoms - run Transformation", "Message"));
-    EXPECT_EQ(bondmax, 2.5);
+    EXPECT_EQ(bondsettings.bondmax, 2.5);
 
     // Eight new atoms (the conventional cell in P1) beside two input atoms:
     // number 5 is new atom 5, not the last input atom.
@@ -103,7 +103,7 @@ TEST_F(CcoordTest, CcoordNewAtoms) {
 TEST_F(CcoordTest, CcoordAtomNumberOnlyForOneAtom) {
     for (int which : {0, 1}) {
         SCOPED_TRACE(which);
-        bondsel = which;
+        bondsettings.bondsel = which;
         LiveDialog live([which](wxDialog* w) {
             auto* number = dynamic_cast<wxTextCtrl*>(w->FindWindow(ccoordid::IdAtom));
             ASSERT_NE(number, nullptr);
@@ -125,7 +125,7 @@ TEST_F(CcoordTest, CcoordAtomNumberOnlyForOneAtom) {
         Ccoord dlg;
         EXPECT_TRUE(dlg.Run(nullptr)) << "OK takes the dialog whichever atoms are chosen";
         EXPECT_EQ(live.left(), 0u);
-        EXPECT_EQ(bondsel, which);
+        EXPECT_EQ(bondsettings.bondsel, which);
         EXPECT_TRUE(user.messages.empty());
     }
 }
@@ -137,7 +137,7 @@ TEST_F(CcoordTest, CcoordCancelStoresNothing) {
     });
     Ccoord dlg;
     EXPECT_FALSE(dlg.Run(nullptr));
-    EXPECT_EQ(bondmax, 3.0);
+    EXPECT_EQ(bondsettings.bondmax, 3.0);
 }
 
 namespace {
@@ -146,7 +146,7 @@ class CexpandTest : public ::testing::Test {
 protected:
     void SetUp() override {
         makestructure(4, 4, 10, 90, 90, 90, "P 1", {{"A1", 0.1, 0.2, 0.25}});
-        expandzero = 1, expandfactor = 2.0, expandaxis = 2, expandtol = 0.0001, expandplanes = 1;
+        layersettings = LayerSettings{};
         user.clear();
     }
     ScriptedUi user;
@@ -175,8 +175,8 @@ TEST_F(CexpandTest, CexpandCancelChangesNothing) {
     });
     Cexpand dlg;
     EXPECT_FALSE(dlg.Run(nullptr));
-    EXPECT_EQ(expandfactor, 2.0);
-    EXPECT_EQ(expandplanes, 1);
+    EXPECT_EQ(layersettings.expandfactor, 2.0);
+    EXPECT_EQ(layersettings.expandplanes, 1);
     EXPECT_DOUBLE_EQ(xtal[0].cell[2], 10);
     EXPECT_EQ(inat[0][0].xyz[2], 0.25);
 }

@@ -27,7 +27,6 @@ namespace {
 class SymmetryTest : public ::testing::Test {
 protected:
     void SetUp() override {
-        maxsym = kMaxSym;
         resetset(doc, 0);
         CrystalDataSet& d = xtal[0];
         d.cell[0] = 5, d.cell[1] = 6, d.cell[2] = 7;

@@ -37,7 +37,7 @@ void document() {
     makestructure(5, 5, 5, 90, 90, 90, "P 1", {{"Na", 0, 0, 0}});
     natnew = 0;
     copytext(xtal[0].hmsymbol, "P 1");
-    tfmode = tfanipref = tfisopref = nomultocc = 0;
+    exportoptions = ExportOptions{};
 }
 
 }  // namespace
@@ -46,8 +46,8 @@ TEST(Cexport, ControlsNoteAndCancel) {
     ScriptedUi quiet;
     document();
     ifmt = FmtShelx;
-    tfmode = 1;
-    nomultocc = 1;
+    exportoptions.tfmode = 1;
+    exportoptions.nomultocc = 1;
     int result = runwith(1, [](wxDialog* d) {
         EXPECT_EQ(d->GetTitle(), "Export Data File");
         auto* v = dynamic_cast<Validialog*>(d);
@@ -66,8 +66,8 @@ TEST(Cexport, ControlsNoteAndCancel) {
         click(d, wxID_CANCEL);
     });
     EXPECT_EQ(result, -1);
-    EXPECT_EQ(tfmode, 1) << "Cancel keeps the options";
-    EXPECT_EQ(nomultocc, 1);
+    EXPECT_EQ(exportoptions.tfmode, 1) << "Cancel keeps the options";
+    EXPECT_EQ(exportoptions.nomultocc, 1);
 }
 
 TEST(Cexport, OkStoresTheOptionsAfterItsChecks) {
@@ -89,25 +89,25 @@ TEST(Cexport, OkStoresTheOptionsAfterItsChecks) {
     EXPECT_EQ(runwith(1, choose(1)), -1);
     EXPECT_TRUE(user.said("No atoms in New cell - must Transform", "Message"));
     EXPECT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(tfmode, 0);
+    EXPECT_EQ(exportoptions.tfmode, 0);
 
     // "SHELX" in any case asks only with flag 1; Cancel exports nothing.
     copytext(xtal[0].hmsymbol, "shelx");
     EXPECT_EQ(runwith(0, choose(0)), 0);
     EXPECT_TRUE(user.questions.empty());
-    EXPECT_EQ(tfmode, 2);
-    EXPECT_EQ(tfanipref, 1);
-    EXPECT_EQ(tfisopref, 1);
-    EXPECT_EQ(nomultocc, 1);
-    tfmode = tfanipref = tfisopref = nomultocc = 0;
+    EXPECT_EQ(exportoptions.tfmode, 2);
+    EXPECT_EQ(exportoptions.tfanipref, 1);
+    EXPECT_EQ(exportoptions.tfisopref, 1);
+    EXPECT_EQ(exportoptions.nomultocc, 1);
+    exportoptions = ExportOptions{};
     user.expect_question("The H-M space-group symbol is 'shelx'", Answer::Cancel);
     EXPECT_EQ(runwith(1, choose(0)), -1);
-    EXPECT_EQ(tfmode, 0);
+    EXPECT_EQ(exportoptions.tfmode, 0);
     user.expect_question("The H-M space-group symbol is 'shelx'", Answer::No);
     EXPECT_EQ(runwith(1, choose(0)), 0);
-    EXPECT_EQ(tfmode, 2);
+    EXPECT_EQ(exportoptions.tfmode, 2);
     EXPECT_EQ(user.pending(), 0u);
-    tfmode = tfanipref = tfisopref = nomultocc = 0;
+    exportoptions = ExportOptions{};
 }
 
 TEST(Cexport, OffersOnlyTheDataSetsThatHoldAtoms) {
@@ -150,5 +150,5 @@ TEST(Cexport, OffersOnlyTheDataSetsThatHoldAtoms) {
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].text, "No atoms to export");
     EXPECT_EQ(user.messages[0].caption, "Message");
-    tfmode = tfanipref = tfisopref = nomultocc = 0;
+    exportoptions = ExportOptions{};
 }

@@ -37,19 +37,19 @@ std::string out(const char* name) {
 
 // Writes through writer with the file chooser answered by name (and the SFAC
 // question answered Yes for SHELX).
-void write(bool (*writer)(Document&, int), const char* name, bool shelx = false) {
+void write(bool (*writer)(Document&, int, const ExportOptions&), const char* name, bool shelx = false) {
     ScriptedUi user;
     user.expect_file(out(name));
     if (shelx) user.expect_question("SFAC", Answer::Yes);
-    ASSERT_TRUE(writer(doc, iset)) << name;
+    ASSERT_TRUE(writer(doc, iset, exportoptions)) << name;
     EXPECT_EQ(user.pending(), 0u) << name;
     for (const auto& m : user.messages) ADD_FAILURE() << name << ": " << m.text;
 }
 
 void options(int mode, int nomult) {
-    tfmode = mode;
-    tfanipref = tfisopref = 0;
-    nomultocc = nomult;
+    exportoptions.tfmode = mode;
+    exportoptions.tfanipref = exportoptions.tfisopref = 0;
+    exportoptions.nomultocc = nomult;
 }
 
 }  // namespace

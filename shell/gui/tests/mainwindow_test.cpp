@@ -630,19 +630,19 @@ TEST_F(MainWindow, ExportItems) {
     // One fake writer per format, each recording its name.
     mainhooks.writer = [](int code) -> ExportWriter {
         switch (code) {
-        case FmtFree: return [](Document&, int set) { fakewriter("wrfree", set); return true; };
-        case FmtShelx: return [](Document&, int set) { fakewriter("wrshelx", set); return true; };
-        case FmtCif: return [](Document&, int set) { fakewriter("wrcif", set); return true; };
-        case FmtDbws: return [](Document&, int set) { fakewriter("wrlhpm 1", set); return true; };
-        case FmtLhpm: return [](Document&, int set) { fakewriter("wrlhpm 0", set); return true; };
-        case FmtIcsdRetrieve: return [](Document&, int set) { fakewriter("wricsd", set); return true; };
-        case FmtIcsdCanSnd: return [](Document&, int set) { fakewriter("wrcansnd", set); return true; };
-        case FmtIcsdOriginal: return [](Document&, int set) { fakewriter("wricsdo", set); return true; };
-        case FmtOrtep: return [](Document&, int set) { fakewriter("wrortep", set); return true; };
-        case FmtRietan: return [](Document&, int set) { fakewriter("wrrietan", set); return true; };
-        case FmtGsas: return [](Document&, int set) { fakewriter("wrgsas", set); return true; };
-        case FmtFullprof: return [](Document&, int set) { fakewriter("wrfprof", set); return true; };
-        case FmtRavel: return [](Document&, int set) { fakewriter("wrravel", set); return true; };
+        case FmtFree: return [](Document&, int set, const ExportOptions&) { fakewriter("wrfree", set); return true; };
+        case FmtShelx: return [](Document&, int set, const ExportOptions&) { fakewriter("wrshelx", set); return true; };
+        case FmtCif: return [](Document&, int set, const ExportOptions&) { fakewriter("wrcif", set); return true; };
+        case FmtDbws: return [](Document&, int set, const ExportOptions&) { fakewriter("wrlhpm 1", set); return true; };
+        case FmtLhpm: return [](Document&, int set, const ExportOptions&) { fakewriter("wrlhpm 0", set); return true; };
+        case FmtIcsdRetrieve: return [](Document&, int set, const ExportOptions&) { fakewriter("wricsd", set); return true; };
+        case FmtIcsdCanSnd: return [](Document&, int set, const ExportOptions&) { fakewriter("wrcansnd", set); return true; };
+        case FmtIcsdOriginal: return [](Document&, int set, const ExportOptions&) { fakewriter("wricsdo", set); return true; };
+        case FmtOrtep: return [](Document&, int set, const ExportOptions&) { fakewriter("wrortep", set); return true; };
+        case FmtRietan: return [](Document&, int set, const ExportOptions&) { fakewriter("wrrietan", set); return true; };
+        case FmtGsas: return [](Document&, int set, const ExportOptions&) { fakewriter("wrgsas", set); return true; };
+        case FmtFullprof: return [](Document&, int set, const ExportOptions&) { fakewriter("wrfprof", set); return true; };
+        case FmtRavel: return [](Document&, int set, const ExportOptions&) { fakewriter("wrravel", set); return true; };
         default: return nullptr;
         }
     };
@@ -1067,7 +1067,7 @@ TEST_F(MainWindow, OnlyAnEditMarksTheDocumentChanged) {
     mainhooks.precession = [](wxWindow*) { return true; };
     mainhooks.prewindow = mainhooks.powwindow;
     mainhooks.exportdialog = [](int, wxWindow*) { return -1; };
-    mainhooks.writer = [](int) -> ExportWriter { return [](Document&, int) { return true; }; };
+    mainhooks.writer = [](int) -> ExportWriter { return [](Document&, int, const ExportOptions&) { return true; }; };
     showmain(mainframe);
     MainPanel* panel = mainframe->panel();
     for (int id : {int(kIdTitleAxes), int(kIdSymmetry), int(kIdPowder), int(kIdPrecession),
