@@ -63,6 +63,7 @@ inline constexpr long ERROR_ALREADY_EXISTS_ = 183;
 inline constexpr long ERROR_NOT_ALL_ASSIGNED_ = 1300;
 inline constexpr long ERROR_NOT_ENOUGH_MEMORY_ = 8;
 inline constexpr long ERROR_OUTOFMEMORY_ = 14;
+inline constexpr long ERROR_INTERNAL_ERROR_ = 1359;
 inline constexpr long ERROR_NO_SYSTEM_RESOURCES_ = 1450;
 inline constexpr long ERROR_COMMITMENT_LIMIT_ = 1455;
 inline constexpr long ERROR_CANT_ACCESS_FILE_ = 1920;   // an entry reached through a link: left alone

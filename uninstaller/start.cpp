@@ -87,8 +87,10 @@ bool makeStageCopy() {
 
 // Whether a start of the fresh copy that failed with this error may succeed a
 // moment later: a program file just written is often held for a while by a
-// scanner that examines it (sharing violation, access denied), and a loaded
-// system can briefly lack the resources for a new process.
+// scanner that examines it (sharing violation, access denied), a loaded system
+// can briefly lack the resources for a new process, and Wine reports a new
+// process that died before it had started (its host process ended, say) as an
+// internal error.
 bool transientStartError(long error) {
     switch (error) {
         case ERROR_ACCESS_DENIED_:
@@ -98,6 +100,7 @@ bool transientStartError(long error) {
         case ERROR_OUTOFMEMORY_:
         case ERROR_NO_SYSTEM_RESOURCES_:
         case ERROR_COMMITMENT_LIMIT_:
+        case ERROR_INTERNAL_ERROR_:
             return true;
         default:
             return false;

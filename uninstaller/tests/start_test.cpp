@@ -146,6 +146,7 @@ TEST_F(Start, FirstStageStartsItsCopyAfterAPassingFailure) {
     machine.nextExitCode = 0;
     for (const std::vector<long>& failures :
          {std::vector<long>{ERROR_SHARING_VIOLATION_}, std::vector<long>{ERROR_ACCESS_DENIED_, ERROR_LOCK_VIOLATION_},
+          std::vector<long>{ERROR_INTERNAL_ERROR_},
           std::vector<long>(StageStartAttempts - 1, ERROR_NOT_ENOUGH_MEMORY_)}) {
         SCOPED_TRACE(failures.size());
         ResetUninstallerState();
