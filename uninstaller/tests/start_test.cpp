@@ -144,6 +144,14 @@ TEST_F(Start, FirstStageStartsItsCopyAfterAPassingFailure) {
     const std::string log = "C:\\Windows\\Temp\\qvlunsilent.log";
     machine.putFile("C:\\App\\def.dat", Definition);
     machine.nextExitCode = 0;
+    // The copy is still held, unchanged, when it starts at last.
+    bool held = false;
+    std::string bytes;
+    machine.onStart = [&](const std::string&) {
+        held = machine.isLocked(stageCopy);
+        bytes = machine.fileText(stageCopy);
+        return 0u;
+    };
     for (const std::vector<long>& failures :
          {std::vector<long>{ERROR_SHARING_VIOLATION_}, std::vector<long>{ERROR_ACCESS_DENIED_, ERROR_LOCK_VIOLATION_},
           std::vector<long>{ERROR_INTERNAL_ERROR_},
@@ -154,14 +162,8 @@ TEST_F(Start, FirstStageStartsItsCopyAfterAPassingFailure) {
         machine.randomNumbers = {0x0123456789ABCDEFull};
         machine.failingStarts = failures;
         machine.failedStarts = 0;
-        // The copy is still held, unchanged, when it starts at last.
-        bool held = false;
-        std::string bytes;
-        machine.onStart = [&](const std::string&) {
-            held = machine.isLocked(stageCopy);
-            bytes = machine.fileText(stageCopy);
-            return 0u;
-        };
+        held = false;
+        bytes.clear();
         EXPECT_EQ(runMain("C:\\App\\def.dat /SILENT"), 0);
         EXPECT_EQ(machine.failedStarts, static_cast<int>(failures.size()));
         ASSERT_EQ(machine.started.size(), 1u);
