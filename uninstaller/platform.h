@@ -61,6 +61,11 @@ inline constexpr long ERROR_FILENAME_EXCED_RANGE_ = 206;
 inline constexpr long ERROR_DIRECTORY_ = 267;
 inline constexpr long ERROR_ALREADY_EXISTS_ = 183;
 inline constexpr long ERROR_NOT_ALL_ASSIGNED_ = 1300;
+inline constexpr long ERROR_NOT_ENOUGH_MEMORY_ = 8;
+inline constexpr long ERROR_OUTOFMEMORY_ = 14;
+inline constexpr long ERROR_INTERNAL_ERROR_ = 1359;
+inline constexpr long ERROR_NO_SYSTEM_RESOURCES_ = 1450;
+inline constexpr long ERROR_COMMITMENT_LIMIT_ = 1455;
 inline constexpr long ERROR_CANT_ACCESS_FILE_ = 1920;   // an entry reached through a link: left alone
 
 // ---- files --------------------------------------------------------------------
@@ -295,6 +300,8 @@ public:
     // current one) with a show command; 0 when it could not start.
     virtual ProcessHandle startProcess(const std::string& commandLine, const std::string& folder,
                                        int showCommand) = 0;
+    // The system's error code of the last start (startProcess) that failed.
+    virtual long lastStartError() { return 0; }
     // The shell's start with a verb ("open", "runas"); returns the process when the
     // shell gives one, ok tells whether the shell call succeeded.
     virtual ProcessHandle shellExecute(const std::string& verb, const std::string& file,

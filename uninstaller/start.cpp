@@ -85,6 +85,40 @@ bool makeStageCopy() {
            mine == copied;
 }
 
+// Whether a start of the fresh copy that failed with this error may succeed a
+// moment later: a program file just written is often held for a while by a
+// scanner that examines it (sharing violation, access denied), a loaded system
+// can briefly lack the resources for a new process, and Wine reports a new
+// process that died before it had started (its host process ended, say) as an
+// internal error.
+bool transientStartError(long error) {
+    switch (error) {
+        case ERROR_ACCESS_DENIED_:
+        case ERROR_SHARING_VIOLATION_:
+        case ERROR_LOCK_VIOLATION_:
+        case ERROR_NOT_ENOUGH_MEMORY_:
+        case ERROR_OUTOFMEMORY_:
+        case ERROR_NO_SYSTEM_RESOURCES_:
+        case ERROR_COMMITMENT_LIMIT_:
+        case ERROR_INTERNAL_ERROR_:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// Starts the held copy as the second stage; a start that fails for a reason
+// that passes is tried again after a short pause, a few times. The copy stays
+// held (unchanged, in its folder of its own) throughout.
+ProcessHandle startStageCopy(const std::string& commandLine) {
+    Platform& pf = platform();
+    for (int attempt = 1;; ++attempt) {
+        ProcessHandle h = pf.startProcess(commandLine, TempFolderPath, SW_SHOWNORMAL_);
+        if (h || attempt == StageStartAttempts || !transientStartError(pf.lastStartError())) return h;
+        pf.sleep(StageStartPause * attempt);
+    }
+}
+
 // "/PROCREG:" mode: registrations listed before a restart are done after it.
 [[noreturn]] void processRegistrationList(const std::string& cmd, const std::string& up) {
     Platform& pf = platform();
@@ -199,8 +233,10 @@ int exitCodeOf(const char* what) {
 
     // The second stage runs with this process's rights. A silent uninstall is
     // awaited, so that whoever started it gets the second stage's exit code.
-    ProcessHandle h = pf.startProcess(quotedPath(copy) + " " + composed, TempFolderPath, SW_SHOWNORMAL_);
-    if (!h) handOverFailed("The uninstaller could not start its copy " + copy + "; nothing was removed.");
+    ProcessHandle h = startStageCopy(quotedPath(copy) + " " + composed);
+    if (!h)
+        handOverFailed("The uninstaller could not start its copy " + copy + " (system error " +
+                       std::to_string(pf.lastStartError()) + "); nothing was removed.");
     const bool waited = UninstQuestion.AutoUninstallMode;
     pf.traceStep("second stage started");
     if (waited) AwaitProcess(h, 1000);

@@ -93,6 +93,12 @@ inline constexpr const char* StageFolderPrefix = "QVLUn-";
 // Appended to the command line of a first stage that an unelevated first stage
 // started elevated (it is not started so once more).
 inline constexpr const char* ElevatedFirstStage = " /QVLELEVATED";
+// A start of the second stage's copy that fails for a reason that may pass (the
+// file held by a scanner, a system short of resources) is tried again, up to
+// this many starts in all, after pauses of one, two, three... times this many
+// milliseconds.
+inline constexpr int StageStartAttempts = 5;
+inline constexpr std::uint32_t StageStartPause = 200;
 // A second stage's own folder: directly in Temp, named with the prefix.
 bool IsStageFolder(const std::string& folder);
 

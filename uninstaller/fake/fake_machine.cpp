@@ -803,7 +803,16 @@ void FakeMachine::closeFolder(FolderHandle folder) {
 
 ProcessHandle FakeMachine::startProcess(const std::string& commandLine, const std::string& folder,
                                         int showCommand) {
-    if (startFails) return 0;
+    if (!failingStarts.empty() || startFails) {
+        if (failingStarts.empty()) {
+            lastStartError_ = startError;
+        } else {
+            lastStartError_ = failingStarts.front();
+            failingStarts.erase(failingStarts.begin());
+        }
+        ++failedStarts;
+        return 0;
+    }
     started.push_back({"", commandLine, "", folder, showCommand});
     ProcessHandle h = nextHandle_++;
     exitCodes_[h] = onStart ? onStart(commandLine) : nextExitCode;

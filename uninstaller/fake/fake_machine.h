@@ -68,6 +68,11 @@ public:
     std::uint32_t nextExitCode = 0;                             // exit code of started processes
     std::function<std::uint32_t(const std::string&)> onStart;   // runs a started command line
     bool startFails = false;                                    // no program can be started
+    long startError = ERROR_FILE_NOT_FOUND_;                    // the error of such a start
+    // The next starts fail with these system error codes, one start each, before
+    // starts succeed again (a program briefly held by a scanner, say).
+    std::vector<long> failingStarts;
+    int failedStarts = 0;                                       // starts that failed
     bool waitFails = false;                                     // waiting for a process fails
     int messageAnswer = IDOK_;
     std::map<std::string, std::uint32_t> exeTypes;   // SHGFI_EXETYPE answers by path
@@ -256,6 +261,7 @@ public:
     std::string ownExecutable() override { return exePath; }
     ProcessHandle startProcess(const std::string& commandLine, const std::string& folder,
                                int showCommand) override;
+    long lastStartError() override { return lastStartError_; }
     ProcessHandle shellExecute(const std::string& verb, const std::string& file,
                                const std::string& parameters, const std::string& folder, int showCommand,
                                bool& ok) override;
@@ -391,6 +397,7 @@ private:
     std::map<std::string, std::uint32_t> extraAttributes_;
     std::map<ProcessHandle, std::uint32_t> exitCodes_;
     ProcessHandle nextHandle_ = 1;
+    long lastStartError_ = 0;
     std::map<FileLock, std::string> locks_;
     long fileError = 0;
     Platform* previous_ = nullptr;

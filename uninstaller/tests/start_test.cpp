@@ -101,19 +101,76 @@ TEST_F(Start, QuotedDefinitionPathIsReadWithoutItsQuotes) {
 }
 
 // A first stage that cannot hand over removed nothing: silent or not, it says
-// why in the log and ends with 2, and its copy goes.
+// why in the log, with the system's error code, and ends with 2, and its copy
+// goes. A start that fails for a reason that does not pass is not tried again;
+// one that might pass is tried a few times, with growing pauses, before that.
 TEST_F(Start, FirstStageThatCannotHandOverSaysWhy) {
     const std::string log = "C:\\Windows\\Temp\\qvlunsilent.log";
     machine.putFile("C:\\App\\def.dat", Definition);
     machine.startFails = true;
-    for (const char* cmd : {"C:\\App\\def.dat /SILENT", "C:\\App\\def.dat"}) {
+    struct Case {
+        long error;
+        int starts;
+        std::uint32_t paused;
+    };
+    for (const Case c : {Case{ERROR_FILE_NOT_FOUND_, 1, 0}, Case{193, 1, 0},   // not a valid program
+                         Case{ERROR_ACCESS_DENIED_, StageStartAttempts, 2000},
+                         Case{ERROR_SHARING_VIOLATION_, StageStartAttempts, 2000}}) {
+        for (const char* cmd : {"C:\\App\\def.dat /SILENT", "C:\\App\\def.dat"}) {
+            SCOPED_TRACE(std::string(cmd) + ", error " + std::to_string(c.error));
+            ResetUninstallerState();
+            machine.deleteFile(log);
+            machine.randomNumbers = {0x0123456789ABCDEFull};
+            machine.startError = c.error;
+            machine.failedStarts = 0;
+            machine.slept = 0;
+            EXPECT_EQ(runMain(cmd), 2);
+            EXPECT_EQ(machine.fileText(log), "Error: The uninstaller could not start its copy " + stageCopy +
+                                                 " (system error " + std::to_string(c.error) +
+                                                 "); nothing was removed.\r\n");
+            EXPECT_EQ(machine.failedStarts, c.starts);
+            EXPECT_EQ(machine.slept, c.paused);
+            EXPECT_TRUE(machine.started.empty());
+            EXPECT_FALSE(machine.exists(stageFolder));
+            EXPECT_TRUE(machine.lockedFiles.empty());
+        }
+    }
+}
+
+// The fresh copy briefly unavailable (a scanner examining it, a loaded system):
+// the start is tried again, the held copy starts as the second stage, and the
+// run goes on as usual with nothing in the log.
+TEST_F(Start, FirstStageStartsItsCopyAfterAPassingFailure) {
+    const std::string log = "C:\\Windows\\Temp\\qvlunsilent.log";
+    machine.putFile("C:\\App\\def.dat", Definition);
+    machine.nextExitCode = 0;
+    // The copy is still held, unchanged, when it starts at last.
+    bool held = false;
+    std::string bytes;
+    machine.onStart = [&](const std::string&) {
+        held = machine.isLocked(stageCopy);
+        bytes = machine.fileText(stageCopy);
+        return 0u;
+    };
+    for (const std::vector<long>& failures :
+         {std::vector<long>{ERROR_SHARING_VIOLATION_}, std::vector<long>{ERROR_ACCESS_DENIED_, ERROR_LOCK_VIOLATION_},
+          std::vector<long>{ERROR_INTERNAL_ERROR_},
+          std::vector<long>(StageStartAttempts - 1, ERROR_NOT_ENOUGH_MEMORY_)}) {
+        SCOPED_TRACE(failures.size());
         ResetUninstallerState();
-        machine.deleteFile(log);
+        machine.started.clear();
         machine.randomNumbers = {0x0123456789ABCDEFull};
-        EXPECT_EQ(runMain(cmd), 2) << cmd;
-        EXPECT_EQ(machine.fileText(log),
-                  "Error: The uninstaller could not start its copy " + stageCopy + "; nothing was removed.\r\n");
-        EXPECT_FALSE(machine.exists(stageFolder));
+        machine.failingStarts = failures;
+        machine.failedStarts = 0;
+        held = false;
+        bytes.clear();
+        EXPECT_EQ(runMain("C:\\App\\def.dat /SILENT"), 0);
+        EXPECT_EQ(machine.failedStarts, static_cast<int>(failures.size()));
+        ASSERT_EQ(machine.started.size(), 1u);
+        EXPECT_EQ(machine.started[0].commandLine, "\"" + stageCopy + "\" C:\\App\\def.dat /SILENT /PP");
+        EXPECT_TRUE(held);
+        EXPECT_EQ(bytes, "MZ fake uninstaller");
+        EXPECT_FALSE(machine.exists(log));
     }
 }
 

@@ -953,8 +953,10 @@ ProcessHandle Win32Platform::startProcess(const std::string& commandLine, const 
     PROCESS_INFORMATION pi{};
     std::string cmd = commandLine;
     if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr,
-                        folder.empty() ? nullptr : folder.c_str(), &si, &pi))
+                        folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
+        startError_ = static_cast<long>(GetLastError());
         return 0;
+    }
     CloseHandle(pi.hThread);
     return reinterpret_cast<ProcessHandle>(pi.hProcess);
 }

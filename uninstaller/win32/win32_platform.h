@@ -64,6 +64,7 @@ public:
     std::string ownExecutable() override;
     ProcessHandle startProcess(const std::string& commandLine, const std::string& folder,
                                int showCommand) override;
+    long lastStartError() override { return startError_; }
     ProcessHandle shellExecute(const std::string& verb, const std::string& file,
                                const std::string& parameters, const std::string& folder, int showCommand,
                                bool& ok) override;
@@ -161,6 +162,7 @@ private:
     // real is folderReal joined with name (the system's comparison of names).
     bool inPlace(const std::string& real, const std::string& folderReal, const std::string& name);
     long fileError_ = 0;
+    long startError_ = 0;
     // Where each open folder really lies, for the test of the files deleted in it.
     struct OpenFolder {
         std::string path;    // where the folder really lies
