@@ -6,7 +6,6 @@
 
 void initdefs() {
     for (int i = 0; i < kNumFormats; ++i) {
-        copytext(fmtname[i], kFormatNames[i].name);
         copytext(fmtext[i], kFormatNames[i].ext);
     }
 }

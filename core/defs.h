@@ -3,6 +3,8 @@
 // degree-to-radian factor, the sound switch and the text-window font record.
 #pragma once
 
+#include <iterator>
+
 #include "core/constants.h"  // kProgDegree
 #include "core/statename.h"
 
@@ -70,8 +72,25 @@ constexpr bool rowsincodeorder() {
 }
 static_assert(rowsincodeorder(), "kFormatNames: row n is code n");
 
-TESSARO_STATENAME inline char fmtname[kNumFormats][16];
-TESSARO_STATENAME inline char fmtext[kNumFormats][5];
+// The name of format code as its dialogs show it; "" for a code outside the table.
+constexpr const char* formatname(int code) {
+    return code >= 0 && code < kNumFormats ? kFormatNames[code].name : "";
+}
+
+// The file extension of each format's import chooser, a dot and at most three
+// characters: a settings record that the import options dialog sets
+// (setimpext) and the settings archive keeps. initdefs gives each format the
+// extension of its row in kFormatNames.
+struct FormatExtensions {
+    char ext[kNumFormats][5];
+    char (&operator[](int code))[5] { return ext[code]; }
+    const char (&operator[](int code) const)[5] { return ext[code]; }
+    auto begin() { return std::begin(ext); }
+    auto end() { return std::end(ext); }
+    auto begin() const { return std::begin(ext); }
+    auto end() const { return std::end(ext); }
+};
+inline FormatExtensions fmtext;
 // The format in use: of the import that runs, of the last export.
 TESSARO_STATENAME inline FileFormat ifmt = FmtFree;
 

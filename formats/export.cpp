@@ -6,7 +6,7 @@
 #include <strings.h>
 #include <vector>
 
-#include "core/defs.h"         // fmtname
+#include "core/defs.h"         // formatname
 #include "core/sgservices.h"   // sgfromxyz
 #include "core/tempfactor.h"
 #include "core/ui.h"
@@ -90,7 +90,7 @@ std::string exportnote(FileFormat fmt) {
             iso = k.iso;
             aniso = k.aniso;
         }
-    std::string name = fmt >= 0 && fmt < kNumFormats ? fmtname[fmt] : "";
+    std::string name = formatname(fmt);
     return name + " files support " + iso + " iso and " + aniso + " aniso";
 }
 

@@ -22,13 +22,18 @@ ImportReader importreader(FileFormat code) {
 
 bool fortranunit(FileFormat code) { return formattraits(code).fortranunit; }
 
+FileFormat setfmt(FileFormat code) {
+    ifmt = code;
+    return code;
+}
+
 bool rdformat(FileFormat code, const std::string& path) {
     ImportReader reader = importreader(code);
     if (!reader) return false;
     setfmt(code);
     ImportText file;
     file.path = path;
-    if (path.empty() && (!impdialog() || !impchoose(docstate, file.path))) return false;
+    if (path.empty() && (!impdialog() || !impchoose(docstate, code, fmtext, file.path))) return false;
     copytext(imppath, file.path.c_str());
     int err = 0;
     const TextRead how = readtext(file.path.c_str(), file.text, err);

@@ -24,6 +24,9 @@ bool rdformat(FileFormat code, const std::string& path = {});
 // the hourglass is off again when the reader returns. False at once, without a
 // message, for a code without a reader.
 bool readimport(Document& d, FileFormat code, const ImportText& file);
+// Makes code the format in use (ifmt: the import options dialog shows it) and
+// returns it.
+FileFormat setfmt(FileFormat code);
 // True for the codes whose readers read their text as a Fortran unit (FDAT,
 // DBWS, LHPM, ORTEP); a file of theirs that does not open is said as their
 // unit says it.

@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "core/constants.h" // kDegree
-#include "core/defs.h"      // ifmt, fmtname, fmtext
+#include "core/defs.h"      // formatname, FormatExtensions
 #include "core/finish.h"    // finishimport
 #include "core/import_options.h"  // importoptions
 #include "core/transform_settings.h"  // xfsettings
@@ -16,30 +16,25 @@
 
 #include "core/textutil.h"  // copytext
 
-FileFormat setfmt(FileFormat code) {
-    ifmt = code;
-    return code;
-}
-
-bool impchoose(DocumentState& state, std::string& path) {
-    int code = ifmt >= 0 && ifmt < kNumFormats ? ifmt : 0;
-    char name[sizeof fmtname[0] + 1];
-    copytext(name, fmtname[code]);
-    std::string title = std::string("Import ") + name + " File";
-    std::string typname = std::string(name) + " files";
-    const char* ext = fmtext[code][0] ? fmtext[code] + 1 : fmtext[code];
+bool impchoose(DocumentState& state, FileFormat code, const FormatExtensions& exts, std::string& path) {
+    if (code < 0 || code >= kNumFormats) code = FmtFree;
+    const std::string name = formatname(code);
+    std::string title = "Import " + name + " File";
+    std::string typname = name + " files";
+    const std::string ext(exts[code], strnlen(exts[code], sizeof exts[code]));
+    const char* bare = ext.empty() ? "" : ext.c_str() + 1;
     char chosen[256] = {};
-    if (!getfname(state, 0, title.c_str(), ext, typname.c_str(), chosen)) return false;
+    if (!getfname(state, 0, title.c_str(), bare, typname.c_str(), chosen)) return false;
     path = chosen;
     return true;
 }
 
-void setimpext(int code, const char* typed) {
+void setimpext(FormatExtensions& exts, int code, const char* typed) {
     if (code < 0 || code >= kNumFormats || !typed || !typed[0]) return;
     const char* rest = typed[0] == '.' ? typed + 1 : typed;
-    char ext[sizeof fmtext[0]] = ".";
+    char ext[sizeof exts[0]] = ".";
     std::strncat(ext, rest, sizeof ext - 2);
-    copytext(fmtext[code], ext);
+    copytext(exts[code], ext);
 }
 
 ImportHeader centricp1() {

@@ -27,19 +27,16 @@ struct ImportText {
     std::string text;
 };
 
-// Makes code the format in use (ifmt) and returns it.
-FileFormat setfmt(FileFormat code);
-
-// Asks for the import file of the format in use: title "Import <name> File",
-// type "<name> files", the format's extension without its dot, starting in
+// Asks for the import file of format code: title "Import <name> File", type
+// "<name> files", the format's extension in exts without its dot, starting in
 // the open-dialog folder of state (which the chooser updates). False on Cancel;
 // otherwise path is the file chosen.
-bool impchoose(DocumentState& state, std::string& path);
+bool impchoose(DocumentState& state, FileFormat code, const FormatExtensions& exts, std::string& path);
 
-// Stores the extension typed for format code as a dot and at most three
+// Stores the extension typed for format code in exts as a dot and at most three
 // characters ("cif" gives ".cif", "abcd" and ".abcd" give ".abc"); an empty
 // text keeps the extension the format had.
-void setimpext(int code, const char* typed);
+void setimpext(FormatExtensions& exts, int code, const char* typed);
 
 // The header a reader starts from when the file may name no space group: P -1
 // (Hall "-P 1", number 2, point group "i" / "B1", lattice P, centric, unique

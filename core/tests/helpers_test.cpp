@@ -282,12 +282,12 @@ TEST(Fontdefaults, RepairsSizeAndFace) {
 
 TEST(Initdefs, FormatTableAndConstants) {
     initdefs();
-    EXPECT_STREQ(fmtname[FmtFree], "FreeForm (.INP)");
-    EXPECT_STREQ(fmtname[FmtAdf], "ADF .ADF");
+    EXPECT_STREQ(formatname(FmtFree), "FreeForm (.INP)");
+    EXPECT_STREQ(formatname(FmtAdf), "ADF .ADF");
     EXPECT_STREQ(fmtext[FmtIcsdRetrieve], ".ret");
     EXPECT_STREQ(fmtext[FmtIcsdOriginal], ".ret");
     EXPECT_STREQ(fmtext[FmtRavel], ".inp");
-    EXPECT_STREQ(fmtname[FmtMot], "ORNIVEX (.MOT)");
+    EXPECT_STREQ(formatname(FmtMot), "ORNIVEX (.MOT)");
     EXPECT_DOUBLE_EQ(postol, 0.0005);
     EXPECT_DOUBLE_EQ(degtorad, 3.1415927 / 180);
 }

@@ -28,9 +28,9 @@ bool Cimpgen::Run(wxWindow* parent) {
     AddRadioValidator(IdSymmetrySource, &sym_);
     AddRadioValidator(IdTypeSource, &typ_);
     SetItemLabel(IdTitle, wxString::Format("Import %s file",
-                                        wxString::FromUTF8(std::string(fmtname[ifmt], strnlen(fmtname[ifmt], sizeof fmtname[ifmt])))));
+                                        wxString::FromUTF8(formatname(ifmt))));
     if (RunModal() != kIdOk) return false;
-    setimpext(ifmt, ext_.utf8_string().c_str());
+    setimpext(fmtext, ifmt, ext_.utf8_string().c_str());
     symsrc = sym_;
     typsrc = typ_;
     return true;

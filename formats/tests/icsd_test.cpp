@@ -134,7 +134,7 @@ TEST(Icsd, ThroughTheImportCommand) {
     ASSERT_TRUE(runimport(FmtIcsdFindit, "", imported));
     EXPECT_EQ(imported, path);
     ASSERT_EQ(user.filerequests.size(), 1u);
-    EXPECT_EQ(user.filerequests[0].title, "Import " + std::string(fmtname[FmtIcsdFindit]) + " File");
+    EXPECT_EQ(user.filerequests[0].title, "Import " + std::string(formatname(FmtIcsdFindit)) + " File");
     expectzincite(false);
     // Cancel in the options dialog or in the chooser: nothing is read.
     user.expect_dialog("IMPGEN", 0);

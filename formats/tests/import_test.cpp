@@ -82,7 +82,7 @@ TEST(Dispatcher, ImportFileChooserOpensNothing) {
     ScriptedUi user;
     user.expect_file("/some/where/x.ort");
     std::string path;
-    EXPECT_TRUE(impchoose(docstate, path));
+    EXPECT_TRUE(impchoose(docstate, FmtOrtep, fmtext, path));
     EXPECT_EQ(path, "/some/where/x.ort");
     EXPECT_EQ(user.filerequests.at(0).title, "Import ORTEP File");
     EXPECT_EQ(user.filerequests.at(0).ext, "ort");
