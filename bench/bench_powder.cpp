@@ -51,11 +51,10 @@ void BM_StrfacDMin35(benchmark::State& state) {
             }
     allocscat(kPowderScatRows);
     rdscat();
-    alloccell(doc, 0);
-    fillcell(doc, 0, vecsym != 0);
+    const ExpandedCell cell = expandcell(doc, 0, vecsym != 0);
     for (auto _ : state) {
         double sum = 0, A, B;
-        for (const Hkl& r : list) sum += strfac(doc, iset, powsettings, r.h, r.k, r.l, r.d, &A, &B);
+        for (const Hkl& r : list) sum += strfac(doc, iset, cell, powsettings, r.h, r.k, r.l, r.d, &A, &B);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["reflections"] = double(list.size());
@@ -108,15 +107,14 @@ void BM_StrfacP213(benchmark::State& state) {
             }
     allocscat(kPowderScatRows);
     rdscat();
-    buildcell(doc, iset);
+    const ExpandedCell cell = buildcell(doc, iset);
     for (auto _ : state) {
         double sum = 0, A, B;
-        for (const Hkl& r : list) sum += strfac(doc, iset, powsettings, r.h, r.k, r.l, r.d, &A, &B);
+        for (const Hkl& r : list) sum += strfac(doc, iset, cell, powsettings, r.h, r.k, r.l, r.d, &A, &B);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["reflections"] = double(list.size());
-    state.counters["atoms"] = natcell;
-    releasecell(doc);
+    state.counters["atoms"] = cell.count();
 }
 BENCHMARK(BM_StrfacP213)->Unit(benchmark::kMillisecond);
 

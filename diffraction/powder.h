@@ -7,6 +7,8 @@
 
 #include <string>
 
+#include "core/cellexp.h"  // ExpandedCell
+
 struct Document;
 struct PowderSettings;
 
@@ -21,33 +23,35 @@ int powder(Document& doc);
 // Calculates reflist[set] of data set set (0 or 1) of doc from the settings s
 // (thetamax, maxrefl set by the caller; imax is left in s) and records the
 // wavelengths used in pownlam/powlam. The set's reciprocal lengths are
-// renewed; the cell block of doc is used and released again. False when
+// renewed and the cell expanded (countedcell). False when
 // SCATFAC.DAT cannot be read whole (said by rdscat) or the space group of the
 // set cannot be set up (the earlier list stays).
 bool powcalc(Document& doc, int set, PowderSettings& s);
 
-// Structure factor of h k l (spacing d) over the unit-cell list of doc (filled
-// by buildcell for data set set) with the atoms of data set set: returns |F|^2
-// and leaves its real and imaginary parts in *A and *B. Sites without a
-// temperature factor take the default B of s. The first form takes the
-// radiation of s (neutrons for radkind 4); the precession pattern asks for
-// X-rays whatever the powder run used. Each site's scatwork is left at its
-// scattering value.
+// Structure factor of h k l (spacing d) over the unit-cell positions cell (of
+// buildcell or countedcell for data set set) with the atoms of data set set:
+// returns |F|^2 and leaves its real and imaginary parts in *A and *B. Sites
+// without a temperature factor take the default B of s. The first form takes
+// the radiation of s (neutrons for radkind 4); the precession pattern asks for
+// X-rays whatever the powder run used.
 enum class Radiation { XRays, Neutrons };
-double strfac(Document& doc, int set, const PowderSettings& s, int h, int k, int l, double d, double* A,
-              double* B);
-double strfac(Document& doc, int set, const PowderSettings& s, int h, int k, int l, double d, double* A,
-              double* B, Radiation rad);
+double strfac(const Document& doc, int set, const ExpandedCell& cell, const PowderSettings& s, int h, int k, int l,
+              double d, double* A, double* B);
+double strfac(const Document& doc, int set, const ExpandedCell& cell, const PowderSettings& s, int h, int k, int l,
+              double d, double* A, double* B, Radiation rad);
 
 // Says "Atom X has no atom type: it scatters nothing" (caption "Message") for
 // the first site of data set set of doc with an occupant that has neither a
 // scattering number nor a type number; false when there was one.
 bool checktypes(const Document& doc, int set);
 
-// Expands data set set of doc into doc's unit-cell list (cellat; no listing
-// written); releasecell frees it again.
-void buildcell(Document& doc, int set);
-void releasecell(Document& doc);
+// The unit-cell positions of data set set of doc for strfac, expanded with
+// vecsym (no listing written); reads doc only.
+ExpandedCell buildcell(const Document& doc, int set);
+// The same for a calculation that renews the set's values in doc (powcalc,
+// prspec): the expansion also leaves the set's operator matrices built and
+// every atom's mult recounted in doc (countcell), and sets trlisting.
+ExpandedCell countedcell(Document& doc, int set);
 
 // Writes the listing of data set set of doc with the settings s to path,
 // replacing the old listing only when the new one was written whole; false

@@ -15,7 +15,7 @@
 #include "core/xtal.h"
 #include "diffraction/canvas.h"
 #include "diffraction/labelfont.h"
-#include "diffraction/powder.h"    // strfac, buildcell, releasecell
+#include "diffraction/powder.h"    // strfac, buildcell, countedcell
 #include "diffraction/pscanvas.h"  // drawpattern
 #include "diffraction/scatfac.h"
 #include "diffraction/settings.h"
@@ -114,7 +114,7 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
         freescat();
         return lay;
     }
-    buildcell(doc, set);
+    const ExpandedCell cell = countedcell(doc, set);
 
     // 4. Font and pen.
     const PatternFont mainfont = labelfont(dpi, 1, 1, true, false);
@@ -184,7 +184,7 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
         const double dmin = std::min({xs.recip[0], xs.recip[1], xs.recip[2]});
         const int s0 = dots(dmin * scale * 0.2);
         double a, b;
-        const double f000 = std::sqrt(strfac(doc, set, s, 0, 0, 0, 1e20, &a, &b, Radiation::XRays));
+        const double f000 = std::sqrt(strfac(doc, set, cell, s, 0, 0, 0, 1e20, &a, &b, Radiation::XRays));
         const double kF = f000 > 0 ? prifac * 0.5 * scale / f000 * dmin : 0;
 
         // 11, 12. Grid: the lattice rows along each axis, as chords of the limiting circle.
@@ -235,7 +235,7 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
                     if (prlevel != 0 && rho < inner) continue;
                 }
                 double d = dspacing(xs.cell, n[0], n[1], n[2]);
-                double r = std::sqrt(strfac(doc, set, s, n[0], n[1], n[2], d, &a, &b, Radiation::XRays)) * kF;
+                double r = std::sqrt(strfac(doc, set, cell, s, n[0], n[1], n[2], d, &a, &b, Radiation::XRays)) * kF;
                 bool open = false;
                 if (prlp) {
                     double L = 0.2 / lorentz(lay, rho);
@@ -277,13 +277,12 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
     }
 
     // 18. Release; a device drawing leaves the label font as it was.
-    releasecell(doc);
     freescat();
     if (toDevice == 1) diffont.size = savedsize;
     return lay;
 }
 
-bool prreading(Document& doc, int set, const PrecessionLayout& lay, const PrecessionSettings& p,
+bool prreading(const Document& doc, int set, const PrecessionLayout& lay, const PrecessionSettings& p,
                const PowderSettings& s, int x, int y, PrecessionReading* out) {
     set = set == 1 ? 1 : 0;
     const double prlam = p.prlam;
@@ -310,14 +309,13 @@ bool prreading(Document& doc, int set, const PrecessionLayout& lay, const Preces
         rho = prlam * std::sqrt(u * u + v * v);
         if (!(rho > 0)) return false;
     }
-    buildcell(doc, set);
+    const ExpandedCell cell = buildcell(doc, set);
     double d = dspacing(doc.xtal[set].cell, n[0], n[1], n[2]);
     allocscat(kPowderScatRows);
     bool read = rdscat();
     double f2 = 0, a, b;
-    if (read) f2 = strfac(doc, set, s, n[0], n[1], n[2], d, &a, &b, Radiation::XRays);
+    if (read) f2 = strfac(doc, set, cell, s, n[0], n[1], n[2], d, &a, &b, Radiation::XRays);
     freescat();
-    releasecell(doc);
     if (!read) return false;
     if (prlp) lp = 0.2 / lorentz(lay, rho) * polarisation(prlam, d);
     PrecessionReading r{{n[0], n[1], n[2]}, d, std::sqrt(f2), 0, lp};

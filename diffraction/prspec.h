@@ -54,7 +54,7 @@ struct PrecessionReading {
     int hkl[3];
     double d, f, inten, lp;
 };
-bool prreading(Document& doc, int set, const PrecessionLayout& lay, const PrecessionSettings& p,
+bool prreading(const Document& doc, int set, const PrecessionLayout& lay, const PrecessionSettings& p,
                const PowderSettings& s, int x, int y, PrecessionReading* out);
 // "Indices: %d  %d  %d \nd-spacing:  %f \n|F|:  %f \nInt:  %f \nLp:  %f"
 std::string prreadingtext(const PrecessionReading& r);

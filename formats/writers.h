@@ -24,7 +24,7 @@ bool wrrietan(Document& from, int set);
 bool wrlhpm(Document& from, int set, int which);
 bool wrravel(Document& from, int set);
 
-// Fills the unit cell of data set set of from afresh so that every atom's site
+// Expands data set set of from afresh (countcell) so that every atom's site
 // multiplicity (mult) is that of this set and its present positions; keeps
 // trlisting. Every export that writes occupancies per general position calls it.
 void fillmults(Document& from, int set);

@@ -226,13 +226,13 @@ TEST_F(PowderCalc, AnisotropicCopiesMatchTheOracle) {
     for (int t : {8, 9, 4, 5, 0, 1, 2, 3}) {
         SCOPED_TRACE(::testing::Message() << "type " << t);
         setaniso(t);
-        buildcell(doc, iset);
+        const ExpandedCell cell = buildcell(doc, iset);
         int strong = 0;
         for (const OracleRefl& o : kAnisoP21c)
             for (const OracleEquiv& e : o.equivs) {
                 SCOPED_TRACE(::testing::Message() << e.h << " " << e.k << " " << e.l);
                 double A, B;
-                double f = std::sqrt(strfac(doc, iset, powsettings, e.h, e.k, e.l, o.d, &A, &B));
+                double f = std::sqrt(strfac(doc, iset, cell, powsettings, e.h, e.k, e.l, o.d, &A, &B));
                 double want = std::hypot(e.a, e.b);
                 EXPECT_NEAR(f, want, 1e-4 * want);
                 if (want > 1) {
@@ -241,7 +241,6 @@ TEST_F(PowderCalc, AnisotropicCopiesMatchTheOracle) {
                     EXPECT_NEAR(dphi, 0, 1e-4);
                 }
             }
-        releasecell(doc);
         EXPECT_GT(strong, 500);
     }
 }

@@ -433,7 +433,6 @@ TEST_F(PrSpec, ScatteringFactorsMissing) {
     EXPECT_EQ(user.messages.size(), 1u);
     EXPECT_TRUE(user.said("Scattering factor file open failed", "Message"));
     EXPECT_EQ(scatfac, nullptr);
-    EXPECT_EQ(cellat, nullptr);
 }
 
 }  // namespace
