@@ -375,6 +375,10 @@ bool cellvolumeok(const Document& doc, int set) {
     return ok;
 }
 
+namespace {
+
+// Builds the operator matrices of the data set whose symmetry an expansion of
+// set takes, when they are not current and it has no Cartesian symmetry.
 void readymats(Document& doc, int set) {
     CrystalDataSet& d = doc.xtal[symmetryset(set)];
     if (!d.cartesian && !d.matvalid) {
@@ -383,12 +387,11 @@ void readymats(Document& doc, int set) {
     }
 }
 
+// Stores the multiplicities of an expansion of set into the set's atoms.
 void setmults(Document& doc, int set, const ExpandedCell& cell) {
     AtomSite* atoms = doc.inat[set];
     for (std::size_t i = 0; atoms && i < cell.mult.size(); ++i) atoms[i].mult = cell.mult[i];
 }
-
-namespace {
 
 // Room for every position the atoms of set can have (each at most the general
 // positions), so that the expansion never grows the list; beyond ten million

@@ -67,14 +67,11 @@ struct ExpandedCell {
 // "WARNING - no atoms found in unit cell" for an expansion that made no
 // position.
 ExpandedCell expandcell(const Document& doc, int set, bool vecsym);
-// Builds the operator matrices of the data set whose symmetry an expansion of
-// set takes, when they are not current and it has no Cartesian symmetry.
-void readymats(Document& doc, int set);
-// Stores the multiplicities of an expansion of set into the set's atoms.
-void setmults(Document& doc, int set, const ExpandedCell& cell);
-// The expansion that leaves in doc what it found: the set's operator matrices
-// built when not current (readymats) and each atom's mult recounted
-// (setmults), as the transformation, the import and the writers need them.
+// The expansion that leaves in doc what it found: the operator matrices of
+// the data set whose symmetry it takes built when they are not current (and
+// it has no Cartesian symmetry), and each atom's mult set to the count of its
+// positions (cell.mult), as the transformation, the import and the writers
+// need them.
 // Without sayvolume a cell without volume is not said again (an expansion
 // repeated within one run).
 ExpandedCell countcell(Document& doc, int set, bool vecsym, bool sayvolume = true);

@@ -1,6 +1,7 @@
 // The structure data of the open document: two data sets (original and
-// transformed), their atom arrays, the unit-cell position blocks and the record
-// that every reader hands to the import finishing.
+// transformed), their atom arrays, the record of one unit-cell position (the
+// expansion returns them as a value, core/cellexp.h) and the record that every
+// reader hands to the import finishing.
 //
 // The open document is one value, `doc` (struct Document below). Its members
 // keep their program-wide names as references (`xtal` is `doc.xtal`, `natin` is

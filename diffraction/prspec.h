@@ -30,7 +30,7 @@ struct PrecessionLayout {
 // Draws the precession pattern of data set set (0 or 1) of doc with the
 // precession settings p and the line width and default B of the powder
 // settings s: the other arguments and the device choice as powspec. The set's
-// reciprocal cell is renewed; the cell block of doc is used and released again.
+// reciprocal cell is renewed and the cell expanded (countedcell).
 // Returns the geometry of the drawing.
 PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s, int width,
                         int height, int toDevice, double dpi, int yoffset);
