@@ -65,16 +65,17 @@ struct ExpandedCell {
 // lattice translation applies. A cell without volume is said first
 // (cellvolumeok); "WARNING - no input atoms" for a set without atoms and
 // "WARNING - no atoms found in unit cell" for an expansion that made no
-// position.
+// position; a list that cannot grow stops the expansion after "New
+// allocation for unit cell failed" (notes.full).
 ExpandedCell expandcell(const Document& doc, int set, bool vecsym);
 // The expansion that leaves in doc what it found: the operator matrices of
 // the data set whose symmetry it takes built when they are not current (and
 // it has no Cartesian symmetry), and each atom's mult set to the count of its
 // positions (cell.mult), as the transformation, the import and the writers
-// need them.
-// Without sayvolume a cell without volume is not said again (an expansion
-// repeated within one run).
+// need them. Without sayvolume a cell without volume is not said again (an
+// expansion repeated within one run).
 ExpandedCell countcell(Document& doc, int set, bool vecsym, bool sayvolume = true);
+
 // The rule by which atoms of one element on one orbit are parts of one site
 // rather than repeats of one atom. Files print occupancies rounded (1/3 as
 // 0.33, 0.333 or 0.34, a sixth as 0.17), so a site's parts may add up to a
