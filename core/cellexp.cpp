@@ -253,7 +253,7 @@ OrbitClasses orbitclasses(const AtomSite* atoms, int natoms, const std::vector<i
 // atom of other elements there (another occupant of the same sites). The
 // atoms' own positions are indexed (a small index), and every generated
 // position looks up the later atoms it holds.
-void dropcopies(const CrystalDataSet& d, const AtomSite* atoms, int natoms, std::vector<CellAtom>& cell,
+void dropcopies(const CrystalDataSet& d, const AtomSite* atoms, int natoms, CellSites& cell,
                 std::vector<int>& mult, std::vector<int>& into) {
     int n = int(cell.size());
     into.assign(std::size_t(std::max(natoms, 0)), -1);
@@ -398,7 +398,7 @@ void setmults(Document& doc, int set, const ExpandedCell& cell) {
 // positions it grows on demand. Reserved, not filled, so that only the records
 // the expansion fills are touched. False after the message when there is no
 // room.
-bool reservecell(const Document& doc, int set, std::vector<CellAtom>& cell) {
+bool reservecell(const Document& doc, int set, CellSites& cell) {
     const double most =
         double(std::max(doc.natin, doc.natnew)) * std::max(genpositions(doc.xtal[symmetryset(set)]), 1);
     const std::size_t n = std::size_t(std::min(most, 1e7)) + 50;
@@ -423,7 +423,7 @@ unsigned long nextserial() {
 void expand(const Document& doc, const CrystalDataSet& d, int set, bool vecsym, ExpandedCell& out,
             std::vector<int>& into) {
     const int natoms = set == 1 ? doc.natnew : doc.natin;
-    std::vector<CellAtom>& cell = out.sites;
+    CellSites& cell = out.sites;
     ExpansionNotes* notes = &out.notes;
     into.clear();
     out.serial = nextserial();

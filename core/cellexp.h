@@ -5,7 +5,8 @@
 #include <utility>
 #include <vector>
 
-#include "core/xtal.h"  // Document, CrystalDataSet
+#include "core/helpers.h"  // BlockAllocator
+#include "core/xtal.h"     // Document, CrystalDataSet
 
 // The expansions below work on data set `set` of a document: 0 the input
 // atoms, 1 the new atoms, 2 the working copy of the input atoms (inat[2],
@@ -32,12 +33,16 @@ struct ExpansionNotes {
     int full = -1;
 };
 
+// Unit-cell positions in a list whose large blocks come from the program's
+// allocator (core/helpers.h), as the positions of large cells always have.
+using CellSites = std::vector<CellAtom, BlockAllocator<CellAtom>>;
+
 // The positions of the atoms of a data set in its unit cell, as one expansion
 // made them, with what the callers need of it.
 struct ExpandedCell {
     // Every position, atom by atom: source numbers its atom from 1, symop the
     // operator (from 1) that made it.
-    std::vector<CellAtom> sites;
+    CellSites sites;
     // By atom of the set: the number of its positions (0 for an atom that
     // repeats an earlier atom on its orbit). An atom the expansion did not
     // reach (it stopped) keeps the multiplicity it had.

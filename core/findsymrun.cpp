@@ -58,7 +58,7 @@ double logintocell(double v) {
 // source. FINDSYM's cell and origin may differ from the new cell's, so a
 // position found there counts only when it holds the same atom type as
 // position n: an atom of another type cannot relabel the orbit.
-AtomSite logatom(const Document& doc, const std::vector<CellAtom>& newcell, int n, const double xyz[3]) {
+AtomSite logatom(const Document& doc, const CellSites& newcell, int n, const double xyz[3]) {
     AtomSite a{};
     for (int c = 0; c < 3; ++c) a.xyz[c] = xyz[c];
     const AtomSite* work = doc.inat[2];
@@ -113,7 +113,7 @@ private:
 
 std::string findsymprogram() { return std::string(progdir) + "/findsym"; }
 
-bool writefindsymin(const Document& doc, const std::vector<CellAtom>& newcell, double tol, const std::string& path) {
+bool writefindsymin(const Document& doc, const CellSites& newcell, double tol, const std::string& path) {
     // Replaced whole like every file the program writes.
     SaveFile save(path);
     std::FILE* f = save.stream();
@@ -197,7 +197,7 @@ std::string finderreason(const std::string& errtext) {
     return b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
 }
 
-bool readfindsymlog(std::FILE* log, Document& doc, const std::vector<CellAtom>& newcell,
+bool readfindsymlog(std::FILE* log, Document& doc, const CellSites& newcell,
                     std::vector<std::string>* lines) {
     int& natnew = doc.natnew;
     auto listline = [lines](const char* text) {
@@ -271,7 +271,7 @@ bool readfindsymlog(std::FILE* log, Document& doc, const std::vector<CellAtom>& 
     return true;
 }
 
-bool findsymsearch(Document& doc, const std::vector<CellAtom>& newcell, double tol, FindsymLog& found) {
+bool findsymsearch(Document& doc, const CellSites& newcell, double tol, FindsymLog& found) {
     doc.natnew = 0;
     RunFolder run;
     const std::string& dir = run.dir();

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cellexp.h"  // CellSites
 #include "core/xtal.h"
 
 // What a search gives the transformation listing: the log as read, when there
@@ -26,7 +27,7 @@ struct FindsymLog {
 // On success inat[1] holds the unique atoms and data set 1 FINDSYM's space
 // group and cell. On failure (after its message) data set 1 keeps its cell and
 // symmetry and natnew is 0. log receives what the listing reports.
-bool findsymsearch(Document& doc, const std::vector<CellAtom>& newcell, double tol, FindsymLog& log);
+bool findsymsearch(Document& doc, const CellSites& newcell, double tol, FindsymLog& log);
 
 // The helper program's path: progdir/findsym.
 std::string findsymprogram();
@@ -34,7 +35,7 @@ std::string findsymprogram();
 // Writes the input of the search for the new-cell positions newcell (their
 // types from doc's inat[2]) with the tolerance tol; false when the file cannot be written (a link at path is not
 // followed).
-bool writefindsymin(const Document& doc, const std::vector<CellAtom>& newcell, double tol, const std::string& path);
+bool writefindsymin(const Document& doc, const CellSites& newcell, double tol, const std::string& path);
 
 // Runs program without a shell, in folder dir, with the file inpath as its
 // standard input, and waits for it. Returns its exit code; -1 when it could not
@@ -55,5 +56,5 @@ std::string finderreason(const std::string& errtext);
 // data set 1's hmsymbol, sgnumber, sgnumtext and cell are set. Otherwise
 // nothing is changed and natnew is 0. lines, when given, receives every line
 // read.
-bool readfindsymlog(std::FILE* log, Document& doc, const std::vector<CellAtom>& newcell,
+bool readfindsymlog(std::FILE* log, Document& doc, const CellSites& newcell,
                     std::vector<std::string>* lines = nullptr);

@@ -74,7 +74,7 @@ void releasework(Document& doc) { doc.inat[2].reset(); }
 
 // Room for one more new-cell position; false after the messages.
 bool roomfornew(Run& run) {
-    std::vector<CellAtom>& cell = run.newcell;
+    CellSites& cell = run.newcell;
     if (cell.capacity() > cell.size() + 1) return true;
     // Grows by half its size (at least 50 records): a large cell is not copied
     // over and over.
@@ -102,8 +102,8 @@ void noteclash(Run& run, bool oldlattice, const CellAtom& kept, const CellAtom& 
 // element on one position are merged and noted. False when the run must end.
 bool carryold(Run& run) {
     Document& doc = run.doc;
-    std::vector<CellAtom>& cell = run.newcell;
-    const std::vector<CellAtom>& old = run.cell.sites;
+    CellSites& cell = run.newcell;
+    const CellSites& old = run.cell.sites;
     for (int fi = 0; fi < int(old.size()); ++fi) {
         const CellAtom& from = old[std::size_t(fi)];
         double p[3], v[3] = {0, 0, 0};
@@ -198,7 +198,7 @@ bool completenew(Run& run, double ratio) {
     int m = int(big);
     bool adding = true;  // a No to the question stops adding positions
     bool asked = false;
-    std::vector<CellAtom>& cell = run.newcell;
+    CellSites& cell = run.newcell;
     for (int fi = 0; fi < int(cell.size()); ++fi) {
         for (int i = -m; i <= m; ++i)
             for (int j = -m; j <= m; ++j)

@@ -259,7 +259,7 @@ void symmetrycycles(Run& run) {
         if (a != Answer::Yes) return;
         // The positions of this cycle are the new cell of the next.
         try {
-            std::vector<CellAtom> fresh;
+            CellSites fresh;
             fresh.reserve(std::size_t(ncell) + 50);
             fresh.assign(run.cell.sites.begin(), run.cell.sites.end());
             run.newcell = std::move(fresh);

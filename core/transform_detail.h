@@ -82,7 +82,7 @@ struct Run {
     ExpandedCell cell;
     // The new cell's positions while they are carried and completed; their
     // source numbers refer to the working copy.
-    std::vector<CellAtom> newcell;
+    CellSites newcell;
     // Pairs of working-copy atoms (numbers from 1, the smaller first) whose
     // positions lie within the tolerance yet stay apart: images of one partial
     // atom about a symmetry element, or atoms of one element whose

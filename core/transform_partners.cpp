@@ -31,7 +31,7 @@ void mergepartners(Run& run) {
     Document& doc = run.doc;
     const int natin = doc.natin;
     AtomSite* work = doc.inat[2];
-    std::vector<CellAtom>& cell = run.cell.sites;
+    CellSites& cell = run.cell.sites;
     if (cell.size() < 2 || !work) return;
     const double* c = doc.xtal[0].cell;
     const double ca = std::cos(c[3]), cb = std::cos(c[4]), cg = std::cos(c[5]);

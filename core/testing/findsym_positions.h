@@ -6,16 +6,17 @@
 #include <cstdlib>
 #include <vector>
 
+#include "core/cellexp.h"  // CellSites
 #include "core/xtal.h"
 #include "core/textutil.h"  // copytext
 
-inline std::vector<CellAtom> findsympositions(int n, int cap) {
+inline CellSites findsympositions(int n, int cap) {
     inat[2].reset(static_cast<AtomSite*>(std::calloc(2, sizeof(AtomSite))));
     copytext(inat[2][0].label, "Na1");
     inat[2][0].type = 11;
     copytext(inat[2][1].label, "Cl1");
     inat[2][1].type = 17;
-    std::vector<CellAtom> cell(std::size_t(n), CellAtom{});
+    CellSites cell(std::size_t(n), CellAtom{});
     for (int k = 0; k < n; ++k) {
         cell[std::size_t(k)].source = 1 + k % 2;
         cell[std::size_t(k)].xyz[0] = k / 10.0;

@@ -155,7 +155,7 @@ TEST(CellExpansion, ImagesInNoCellAreNoted) {
     makestructure(4, 4, 4, 90, 90, 90, "P -1", {{"A1", 0.1, 0.2, 0.3}, {"B2", 3.5, 0, 0}, {"C3", std::nan(""), 0, 0}});
     const ExpandedCell cell = countcell(doc, 0, false);
     const ExpansionNotes& notes = cell.notes;
-    const std::vector<CellAtom>& sites = cell.sites;
+    const CellSites& sites = cell.sites;
     // B2 at x = 3.5 counts as 0.5 (its inverted image is the same position);
     // C3, without a number for x, is in no cell: only notes.
     ASSERT_EQ(cell.count(), 3);

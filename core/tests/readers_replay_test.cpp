@@ -47,7 +47,7 @@ TEST(ReadersReplay, FindsymLogKeepsTheAtomListInsideItsCapacity) {
         std::string log = mutate(seed, rng, "\n\r -+.9e0SpaceGroupWyckoffposition");
         // Now and then more atoms than the list holds.
         if (c % 5 == 0) for (int k = 0; k < 6; ++k) log += wyckoff;
-        const std::vector<CellAtom> cell = findsympositions(3, 1 + c % 4);
+        const CellSites cell = findsympositions(3, 1 + c % 4);
         copytext(xtal[1].hmsymbol, "P 1");
         user.clear();
         std::FILE* f = stream(log);
@@ -71,7 +71,7 @@ TEST(ReadersReplay, FindsymLogKeepsTheAtomListInsideItsCapacity) {
     EXPECT_GT(full, 0);
     // Every prefix of the valid log.
     for (std::size_t n = 0; n <= seed.size(); n += 3) {
-        const std::vector<CellAtom> cell = findsympositions(3, 2);
+        const CellSites cell = findsympositions(3, 2);
         user.clear();
         std::FILE* f = stream(seed.substr(0, n));
         readfindsymlog(f, doc, cell);

@@ -60,7 +60,7 @@ void fakeprogram(const std::string& dir, const std::string& body) {
 }
 
 // The new-cell positions of the tests below.
-std::vector<CellAtom> fsnewcell;
+CellSites fsnewcell;
 
 // fsnewcell with n positions alternating between two source atoms in inat[2],
 // and data set 1 with a cubic cell of edge 4.

@@ -342,4 +342,26 @@ TEST_F(PowderCalc, ListingOfNaCl) {
     EXPECT_EQ(user.pending(), 0u);
 }
 
+// Each expansion is a value of its own: the structure factor over a second
+// expansion of as many positions is that expansion's, never the sum laid out
+// for the first. Na at the origin and Cl at x = 1/2 give F(100) = fNa - fCl;
+// Cl moved to x = 0 gives fNa + fCl.
+TEST(PowderStrfac, EachExpansionIsSummedAsItStands) {
+    ScriptedUi user;
+    makestructure(5, 5, 5, 90, 90, 90, "P 1", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
+    allocscat(kPowderScatRows);
+    ASSERT_TRUE(rdscat());
+    double A = 0, B = 0;
+    const ExpandedCell first = buildcell(doc, 0);
+    const double apart = strfac(doc, 0, first, powsettings, 1, 0, 0, 5.0, &A, &B);
+    inat[0][1].xyz[0] = 0;
+    const ExpandedCell second = buildcell(doc, 0);
+    ASSERT_EQ(second.count(), first.count());
+    const double together = strfac(doc, 0, second, powsettings, 1, 0, 0, 5.0, &A, &B);
+    // |F| grows by twice the lighter atom's factor (Na, 11 electrons at rest).
+    EXPECT_GT(std::sqrt(together) - std::sqrt(apart), 10.0);
+    EXPECT_DOUBLE_EQ(strfac(doc, 0, first, powsettings, 1, 0, 0, 5.0, &A, &B), apart);
+    freescat();
+}
+
 }  // namespace
