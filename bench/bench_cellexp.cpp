@@ -35,12 +35,14 @@ static void BM_FillCellFm3m(benchmark::State& state) {
         addinat(doc, s, "C1", "");
     }
     trlisting = 0;
+    const Document& reader = doc;
+    int positions = 0;
     for (auto _ : state) {
-        alloccell(doc, 0);
-        fillcell(doc, 0, vecsym != 0);
-        benchmark::DoNotOptimize(natcell);
+        const ExpandedCell cell = expandcell(reader, 0, vecsym != 0);
+        positions = cell.count();
+        benchmark::DoNotOptimize(cell.sites.data());
     }
-    state.counters["positions"] = natcell;
+    state.counters["positions"] = positions;
     state.SetItemsProcessed(state.iterations() * n);
 }
 BENCHMARK(BM_FillCellFm3m)->Arg(10000)->Unit(benchmark::kMillisecond);

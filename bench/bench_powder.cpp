@@ -52,11 +52,10 @@ void BM_StrfacDMin35(benchmark::State& state) {
                 if (d >= 3.5) list.push_back({h, k, l, d});
             }
     const ScatteringTable table = loadscat(kPowderScatRows).value_or(ScatteringTable{});
-    alloccell(doc, 0);
-    fillcell(doc, 0, vecsym != 0);
+    const ExpandedCell cell = expandcell(doc, 0, vecsym != 0);
     for (auto _ : state) {
         double sum = 0, A, B;
-        for (const Hkl& r : list) sum += strfac(doc, iset, powsettings, table, r.h, r.k, r.l, r.d, &A, &B);
+        for (const Hkl& r : list) sum += strfac(doc, iset, cell, powsettings, table, r.h, r.k, r.l, r.d, &A, &B);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["reflections"] = double(list.size());
@@ -109,15 +108,14 @@ void BM_StrfacP213(benchmark::State& state) {
                 if (dd >= kDminP213) list.push_back({h, k, l, dd});
             }
     const ScatteringTable table = loadscat(kPowderScatRows).value_or(ScatteringTable{});
-    buildcell(doc, iset);
+    const ExpandedCell cell = buildcell(doc, iset);
     for (auto _ : state) {
         double sum = 0, A, B;
-        for (const Hkl& r : list) sum += strfac(doc, iset, powsettings, table, r.h, r.k, r.l, r.d, &A, &B);
+        for (const Hkl& r : list) sum += strfac(doc, iset, cell, powsettings, table, r.h, r.k, r.l, r.d, &A, &B);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["reflections"] = double(list.size());
-    state.counters["atoms"] = natcell;
-    releasecell(doc);
+    state.counters["atoms"] = cell.count();
 }
 BENCHMARK(BM_StrfacP213)->Unit(benchmark::kMillisecond);
 

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -43,9 +44,9 @@ LabelText labeltext(const AtomSite& a) {
 
 }  // namespace
 
-int bondlist(Document& doc, int set, int central, const BondsSettings& opts) {
+int bondlist(const Document& doc, int set, int central, const BondsSettings& opts) {
     set = set == 1 ? 1 : 0;
-    CrystalDataSet& ds = doc.xtal[set];
+    const CrystalDataSet& own = doc.xtal[set];
     int n = doc.natoms(set);
     const AtomSite* atoms = doc.inat[set];
     if (central != -1 && (central < 1 || central > n)) {
@@ -55,11 +56,18 @@ int bondlist(Document& doc, int set, int central, const BondsSettings& opts) {
         busyoff();
         return 0;
     }
-    if (!cellusable(ds)) {
+    if (!cellusable(own)) {
         busyoff();
         return 0;
     }
-    if (!ds.matvalid) symmats(ds);
+    // The set's operator matrices: its own when current, else built for this
+    // listing alone.
+    std::unique_ptr<CrystalDataSet> built;
+    if (!own.matvalid) {
+        built = std::make_unique<CrystalDataSet>(own);
+        symmats(*built);
+    }
+    const CrystalDataSet& ds = built ? *built : own;
 
     std::string path = ownfile(set == 1 ? "Bonds2.vxd" : "Bonds1.vxd");
     // The old listing is replaced only by a whole new one.

@@ -22,7 +22,7 @@ inline BondsSettings bondsettings;
 
 // Writes "Bonds1.vxd" (data set 0) or "Bonds2.vxd" (data set 1) listing the
 // neighbours of central atom `central` (1-based) or of every atom (-1) of data
-// set `set` of doc (its operator matrices are built when they are not
-// current), within the distances of opts. Returns 1 when the listing was
-// written, 0 after a message.
-int bondlist(Document& doc, int set, int central, const BondsSettings& opts);
+// set `set` of doc, reading doc only (its operator matrices, when they are
+// not current, are built for the listing alone), within the distances of opts.
+// Returns 1 when the listing was written, 0 after a message.
+int bondlist(const Document& doc, int set, int central, const BondsSettings& opts);

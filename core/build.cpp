@@ -533,8 +533,7 @@ void mergedups(Document& d, bool molecule) {
 }
 
 void scaleocc(Document& doc, bool vecsym) {
-    alloccell(doc, 0);
-    fillcell(doc, 0, vecsym);
+    countcell(doc, 0, vecsym);
     doc.trlisting = 1;
     double f = genpositions(doc.xtal[0]);
     if (f == 0) return;  // no operator lines: the occupancies stay as given

@@ -60,7 +60,7 @@ bool assignsg(CrystalDataSet& d, int kind);
 void mergedups(Document& d, bool molecule = false);
 // Converts occupancies of d's input atoms given relative to the general
 // position of data set 0 into site occupancies (the cell expanded with vecsym
-// as for fillcell).
+// as for expandcell).
 void scaleocc(Document& d, bool vecsym);
 // Runs the import options dialog; false on Cancel.
 bool impdialog();

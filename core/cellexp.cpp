@@ -1,6 +1,9 @@
 #include "core/cellexp.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
+#include <new>
 #include <utility>
 #include <cmath>
 #include <cstdlib>
@@ -250,8 +253,9 @@ OrbitClasses orbitclasses(const AtomSite* atoms, int natoms, const std::vector<i
 // atom of other elements there (another occupant of the same sites). The
 // atoms' own positions are indexed (a small index), and every generated
 // position looks up the later atoms it holds.
-void dropcopies(const CrystalDataSet& d, AtomSite* atoms, int natoms, CellAtom* cellat, int& n,
-                std::vector<int>& into) {
+void dropcopies(const CrystalDataSet& d, const AtomSite* atoms, int natoms, CellSites& cell,
+                std::vector<int>& mult, std::vector<int>& into) {
+    int n = int(cell.size());
     into.assign(std::size_t(std::max(natoms, 0)), -1);
     // Cartesian atoms on the unit cell of 1 A (a molecule): atoms whole
     // angstroms apart are no images of each other.
@@ -266,10 +270,11 @@ void dropcopies(const CrystalDataSet& d, AtomSite* atoms, int natoms, CellAtom* 
     // every earlier atom's are, so the earliest holder wins.
     bool any = false;
     for (int p = 0; p < n; ++p) {
-        const int i = cellat[p].source - 1;
+        const CellAtom& at = cell[std::size_t(p)];
+        const int i = at.source - 1;
         if (into[std::size_t(i)] >= 0) continue;  // its positions are its holder's
-        index.near(cellat[p].xyz, [&](int j, const double* xyz) {
-            if (j > i && into[std::size_t(j)] < 0 && coincide(xyz, cellat[p].xyz, d.nonperiodic)) {
+        index.near(at.xyz, [&](int j, const double* xyz) {
+            if (j > i && into[std::size_t(j)] < 0 && coincide(xyz, at.xyz, d.nonperiodic)) {
                 into[std::size_t(j)] = i;
                 any = true;
             }
@@ -284,15 +289,15 @@ void dropcopies(const CrystalDataSet& d, AtomSite* atoms, int natoms, CellAtom* 
         const int h = oc.head[std::size_t(j)];
         if (h != j && oc.over[std::size_t(h)]) {
             repeat[std::size_t(j)] = 1;
-            atoms[j].mult = 0;
+            mult[std::size_t(j)] = 0;
             drop = true;
         }
     }
     if (!drop) return;
     int kept = 0;
     for (int p = 0; p < n; ++p)
-        if (!repeat[std::size_t(cellat[p].source - 1)]) cellat[kept++] = cellat[p];
-    n = kept;
+        if (!repeat[std::size_t(cell[std::size_t(p)].source - 1)]) cell[std::size_t(kept++)] = cell[std::size_t(p)];
+    cell.resize(std::size_t(kept));
 }
 
 }  // namespace
@@ -361,47 +366,72 @@ double cellvolume(const Document& doc, int set) {
     return cellvolume(doc.xtal[s], doc.inat[s], doc.natoms(s));
 }
 
-bool alloccell(Document& doc, int set) {
-    doc.cellat.reset();
-    doc.maxatcell = 0;
+bool cellvolumeok(const Document& doc, int set) {
     double v = cellvolume(doc, set);
     bool ok = std::isfinite(v) && v >= 0;
     if (!ok)
         msgbox("Unit-cell volume cannot be calculated - the cell constants are inconsistent",
                "Message");
-    // Room for every position the atoms can have (each at most the general
-    // positions), so that the expansion never grows the block; beyond ten
-    // million positions it grows on demand. The block is not zeroed, so that
-    // only the records the expansion fills are touched (on large pages when
-    // it is large).
-    const double most =
-        double(std::max(doc.natin, doc.natnew)) * std::max(genpositions(doc.xtal[symmetryset(set)]), 1);
-    int n = int(std::min(most, 1e7)) + 50;
-    doc.cellat.reset(static_cast<CellAtom*>(recordblock(sizeof(CellAtom) * std::size_t(n), false)));
-    if (!doc.cellat) {
-        msgbox("Unit-cell memory allocation failed", "Message");
-        return false;
-    }
-    doc.maxatcell = n;
     return ok;
 }
 
 namespace {
 
-// The expansion of fillcell; into receives, for each atom, the first atom of
-// the orbit it lies on (-1 for none; empty when the expansion stopped).
-void expand(Document& doc, int set, bool vecsym, ExpansionNotes* notes, std::vector<int>& into) {
+// Builds the operator matrices of the data set whose symmetry an expansion of
+// set takes, when they are not current and it has no Cartesian symmetry.
+void readymats(Document& doc, int set) {
     CrystalDataSet& d = doc.xtal[symmetryset(set)];
-    const int natoms = set == 1 ? doc.natnew : doc.natin;
-    int& ncell = doc.natcell;
-    into.clear();
-    if (d.cartesian) {
-        if (!symready()) return;
-    } else if (!d.matvalid) {
+    if (!d.cartesian && !d.matvalid) {
         d.nmat = 0;
         symmats(d);
     }
-    ncell = 0;
+}
+
+// Stores the multiplicities of an expansion of set into the set's atoms.
+void setmults(Document& doc, int set, const ExpandedCell& cell) {
+    AtomSite* atoms = doc.inat[set];
+    for (std::size_t i = 0; atoms && i < cell.mult.size(); ++i) atoms[i].mult = cell.mult[i];
+}
+
+// Room for every position the atoms of set can have (each at most the general
+// positions), so that the expansion never grows the list; beyond ten million
+// positions it grows on demand. Reserved, not filled, so that only the records
+// the expansion fills are touched. False after the message when there is no
+// room.
+bool reservecell(const Document& doc, int set, CellSites& cell) {
+    const double most =
+        double(std::max(doc.natin, doc.natnew)) * std::max(genpositions(doc.xtal[symmetryset(set)]), 1);
+    const std::size_t n = std::size_t(std::min(most, 1e7)) + 50;
+    try {
+        cell.reserve(n);
+    } catch (const std::bad_alloc&) {
+        msgbox("Unit-cell memory allocation failed", "Message");
+        return false;
+    }
+    return true;
+}
+
+// The number of the next expansion.
+unsigned long nextserial() {
+    static std::atomic<unsigned long> serial{0};
+    return ++serial;
+}
+
+// The expansion of expandcell, with the symmetry of d (its matrices built);
+// into receives, for each atom, the first atom of the orbit it lies on (-1
+// for none; empty when the expansion stopped).
+void expand(const Document& doc, const CrystalDataSet& d, int set, bool vecsym, ExpandedCell& out,
+            std::vector<int>& into) {
+    const int natoms = set == 1 ? doc.natnew : doc.natin;
+    CellSites& cell = out.sites;
+    ExpansionNotes* notes = &out.notes;
+    into.clear();
+    out.serial = nextserial();
+    const int nops = std::clamp(d.nmat, 0, kMaxSym);
+    out.rot.resize(std::size_t(nops));
+    for (int op = 0; op < nops; ++op)
+        for (int r = 0; r < 3; ++r)
+            for (int c = 0; c < 3; ++c) out.rot[std::size_t(op)][std::size_t(3 * r + c)] = d.rotm(op, r, c);
     if (natoms == 0) {
         msgbox("WARNING - no input atoms", "Message");
         return;
@@ -409,13 +439,16 @@ void expand(Document& doc, int set, bool vecsym, ExpansionNotes* notes, std::vec
     const double(*cvec)[3] = nullptr;
     int ncent = centrings(d.latcode, &cvec);
     int nsign = d.acentric == 1 ? 1 : 2;
-    AtomSite* atoms = doc.inat[set];
+    const AtomSite* atoms = doc.inat[set];
+    out.mult.resize(std::size_t(natoms));
+    for (int i = 0; i < natoms; ++i) out.mult[std::size_t(i)] = atoms[i].mult;
     bool stopped = false;
     for (int i = 1; i <= natoms && !stopped; ++i) {
-        AtomSite& at = atoms[i - 1];
-        at.mult = 0;
+        const AtomSite& at = atoms[i - 1];
+        int& mult = out.mult[std::size_t(i - 1)];
+        mult = 0;
         bool warned = false;
-        int first = ncell;  // this atom's positions start here
+        const std::size_t first = cell.size();  // this atom's positions start here
         for (int si = 0; si < nsign && !stopped; ++si) {
             double s = si == 0 ? 1.0 : -1.0;
             for (int j = 1; j <= d.nmat && !stopped; ++j) {
@@ -444,17 +477,16 @@ void expand(Document& doc, int set, bool vecsym, ExpansionNotes* notes, std::vec
                         if (notes) notes->notincell.push_back({i, j});
                         continue;
                     }
-                    CellAtom* cell = doc.cellat;
                     int dup = -1;
-                    for (int q = first; q < ncell; ++q)
+                    for (std::size_t q = first; q < cell.size(); ++q)
                         if (coincide(cell[q].xyz, p, d.nonperiodic)) {
-                            dup = q;
+                            dup = int(q);
                             break;
                         }
                     if (dup >= 0) {
                         if (at.hasvec && !warned) {
                             for (int c = 0; c < 3; ++c)
-                                if (std::fabs(v[c] - cell[dup].vec[c]) > 0.001) warned = true;
+                                if (std::fabs(v[c] - cell[std::size_t(dup)].vec[c]) > 0.001) warned = true;
                             if (warned) {
                                 char text[80];
                                 std::snprintf(text, sizeof text,
@@ -464,18 +496,19 @@ void expand(Document& doc, int set, bool vecsym, ExpansionNotes* notes, std::vec
                         }
                         continue;
                     }
-                    if (doc.maxatcell < ncell + 2) {
+                    if (cell.capacity() < cell.size() + 2) {
                         // Grows by half its size (at least 50 records), so that a large
-                        // expansion does not copy the block over and over.
-                        if (!doc.cellat.grow(&doc.maxatcell, doc.maxatcell + std::max(50, doc.maxatcell / 2))) {
+                        // expansion does not copy the list over and over.
+                        try {
+                            cell.reserve(cell.capacity() + std::max<std::size_t>(50, cell.capacity() / 2));
+                        } catch (const std::bad_alloc&) {
                             msgbox("New allocation for unit cell failed", "Message");
-                            if (notes) notes->full = ncell;
+                            if (notes) notes->full = int(cell.size());
                             stopped = true;
                             break;
                         }
                     }
-                    CellAtom& ca = doc.cellat[ncell];
-                    ca = CellAtom{};
+                    CellAtom ca{};
                     for (int c = 0; c < 3; ++c) {
                         ca.xyz[c] = p[c];
                         ca.vec[c] = at.hasvec ? v[c] : 0;
@@ -485,21 +518,55 @@ void expand(Document& doc, int set, bool vecsym, ExpansionNotes* notes, std::vec
                     ca.symop = j;
                     ca.type = at.type;
                     ca.hasvec = at.hasvec;
-                    ++at.mult;
-                    ++ncell;
+                    cell.push_back(ca);
+                    ++mult;
                 }
             }
         }
     }
-    if (!stopped) dropcopies(d, atoms, natoms, doc.cellat, ncell, into);
-    if (ncell == 0) msgbox("WARNING - no atoms found in unit cell", "Message");
+    if (!stopped) dropcopies(d, atoms, natoms, cell, out.mult, into);
+    if (cell.empty()) msgbox("WARNING - no atoms found in unit cell", "Message");
+}
+
+// The expansion of set with the document's matrices when they are current,
+// else with matrices built for it alone (not for Cartesian symmetry, which
+// carries none), or built in the document when owner (the document itself,
+// writable) is given.
+void expandset(const Document& doc, int set, bool vecsym, ExpandedCell& out, std::vector<int>& into,
+               Document* owner = nullptr) {
+    const CrystalDataSet& d = doc.xtal[symmetryset(set)];
+    into.clear();
+    if (!reservecell(doc, set, out.sites)) return;
+    if (owner) readymats(*owner, set);
+    if (d.cartesian) {
+        if (!symready()) return;
+    } else if (!d.matvalid) {
+        auto built = std::make_unique<CrystalDataSet>(d);
+        built->nmat = 0;
+        symmats(*built);
+        expand(doc, *built, set, vecsym, out, into);
+        return;
+    }
+    expand(doc, d, set, vecsym, out, into);
 }
 
 }  // namespace
 
-void fillcell(Document& doc, int set, bool vecsym, ExpansionNotes* notes) {
+ExpandedCell expandcell(const Document& doc, int set, bool vecsym) {
+    ExpandedCell cell;
     std::vector<int> into;
-    expand(doc, set, vecsym, notes, into);
+    cellvolumeok(doc, set);
+    expandset(doc, set, vecsym, cell, into);
+    return cell;
+}
+
+ExpandedCell countcell(Document& doc, int set, bool vecsym, bool sayvolume) {
+    ExpandedCell cell;
+    std::vector<int> into;
+    if (sayvolume) cellvolumeok(doc, set);
+    expandset(doc, set, vecsym, cell, into, &doc);
+    setmults(doc, set, cell);
+    return cell;
 }
 
 void compactatoms(AtomSite* a, int n, const std::vector<int>& newindex) {
@@ -528,9 +595,11 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral) {
     CrystalDataSet& d = doc.xtal[0];
     // into[i]: the first atom of the orbit that atom i lies on, -1 for none.
     std::vector<int> into;
-    alloccell(doc, 0);
-    expand(doc, 0, vecsym, nullptr, into);
-    if (doc.natcell == 0) return 0;
+    ExpandedCell cell;
+    cellvolumeok(doc, 0);
+    expandset(doc, 0, vecsym, cell, into, &doc);
+    setmults(doc, 0, cell);
+    if (cell.sites.empty()) return 0;
     AtomSite* a = doc.inat[0];
     if (into.size() != std::size_t(natin)) return 0;
     int merged = 0;
@@ -544,7 +613,8 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral) {
         const double general = genpositions(d);
         for (int i = 0; i < natin; ++i) {
             const int r = into[std::size_t(i)] >= 0 ? into[std::size_t(i)] : i;
-            if (general > 0 && a[r].mult > 0) scale[std::size_t(i)] = general / a[r].mult;
+            const int m = cell.mult[std::size_t(r)];
+            if (general > 0 && m > 0) scale[std::size_t(i)] = general / m;
         }
     }
     const OrbitClasses oc = orbitclasses(a, natin, into, scale);
@@ -580,17 +650,6 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral) {
         }
     }
     compactatoms(a, natin, newindex);
-    // The cell keeps the positions of the atoms that stay, renumbered: an
-    // atom that went held positions of its orbit's first atom, which stays
-    // with its own. No second expansion.
-    int positions = 0;
-    for (int p = 0; p < doc.natcell; ++p) {
-        const int to = newindex[std::size_t(doc.cellat[p].source - 1)];
-        if (to < 0) continue;
-        doc.cellat[positions] = doc.cellat[p];
-        doc.cellat[positions++].source = to + 1;
-    }
-    doc.natcell = positions;
     natin = kept;
     if (full > 0) limitmsg(kMaxOcc, "occupants of one site", full, "occupant");
     auto atoms = [](int n) { return std::to_string(n) + (n == 1 ? " atom" : " atoms"); };

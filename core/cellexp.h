@@ -1,43 +1,86 @@
 // Expansion of the atoms of a data set into every position of its unit cell.
 #pragma once
 
+#include <array>
 #include <utility>
 #include <vector>
 
-#include "core/xtal.h"  // Document, CrystalDataSet
+#include "core/helpers.h"  // BlockAllocator
+#include "core/xtal.h"     // Document, CrystalDataSet
 
 // The expansions below work on data set `set` of a document: 0 the input
 // atoms, 1 the new atoms, 2 the working copy of the input atoms (inat[2],
-// natin of them), which takes data set 0's symmetry. The positions go to the
-// document's cell block (cellat, natcell, maxatcell).
+// natin of them), which takes data set 0's symmetry. They return the
+// positions as a value (ExpandedCell); the document holds no positions.
 
 // Volume of data set d's cell in cubic angstroms; along an axis that d marks
 // non-periodic the atoms' extent along it stands for the edge.
 double cellvolume(const CrystalDataSet& d, const AtomSite* atoms, int natoms);
 // The volume of data set `set` of doc with its atoms.
 double cellvolume(const Document& doc, int set);
-// Releases doc's cell block and allocates a fresh one sized for data set set.
-// A cell whose volume is not finite (inconsistent angles) is reported and the
-// block is sized from the atom count alone; the result is then false.
-bool alloccell(Document& doc, int set);
+// Whether the cell of data set set has a volume; a cell whose volume is not
+// finite (inconsistent angles) is reported ("Unit-cell volume cannot be
+// calculated - the cell constants are inconsistent") and false returned. The
+// expansions say it first and expand all the same.
+bool cellvolumeok(const Document& doc, int set);
 
 // What one expansion met, for a transformation's listing: images that are in
 // no cell (a coordinate that is not a number), as atom and operator numbered
-// from 1 in the order met, and the number of positions made when the block
+// from 1 in the order met, and the number of positions made when the list
 // could not grow (-1 when it could).
 struct ExpansionNotes {
     std::vector<std::pair<int, int>> notincell;
     int full = -1;
 };
 
-// Expands the atoms of data set set of doc with its symmetry into doc's cell
-// block, sets natcell to the number of positions and recounts each atom's
-// mult. With vecsym the symmetry rotations turn the atoms' vectors too. An
-// atom that repeats an earlier atom on its orbit (see mergeequivalent) gives
-// no positions; parts of one site keep theirs. On an axis marked non-periodic
-// no lattice translation applies. notes, when given, receives what the
-// expansion met.
-void fillcell(Document& doc, int set, bool vecsym, ExpansionNotes* notes = nullptr);
+// Unit-cell positions in a list whose large blocks come from the program's
+// allocator (core/helpers.h), as the positions of large cells always have.
+using CellSites = std::vector<CellAtom, BlockAllocator<CellAtom>>;
+
+// The positions of the atoms of a data set in its unit cell, as one expansion
+// made them, with what the callers need of it.
+struct ExpandedCell {
+    // Every position, atom by atom: source numbers its atom from 1, symop the
+    // operator (from 1) that made it.
+    CellSites sites;
+    // By atom of the set: the number of its positions (0 for an atom that
+    // repeats an earlier atom on its orbit). An atom the expansion did not
+    // reach (it stopped) keeps the multiplicity it had.
+    std::vector<int> mult;
+    // The rotation parts of the operators the positions were made with, the
+    // set's matrices (nmat of them): rot[op][3 * row + col].
+    std::vector<std::array<double, 9>> rot;
+    ExpansionNotes notes;
+    // Numbers the expansion that made this content (every expansion another
+    // number), so that a calculation may keep what it derives from it.
+    unsigned long serial = 0;
+
+    int count() const { return int(sites.size()); }
+    int nops() const { return int(rot.size()); }
+    double rotm(int op, int row, int col) const { return rot[std::size_t(op)][std::size_t(3 * row + col)]; }
+};
+
+// Expands the atoms of data set set of doc with its symmetry into the
+// positions of the unit cell and counts each atom's positions, reading doc
+// only: where the set's operator matrices are not current (and the set has
+// no Cartesian symmetry) they are built for this expansion alone. With
+// vecsym the symmetry rotations turn the atoms' vectors too. An atom that
+// repeats an earlier atom on its orbit (see mergeequivalent) gives no
+// positions; parts of one site keep theirs. On an axis marked non-periodic no
+// lattice translation applies. A cell without volume is said first
+// (cellvolumeok); "WARNING - no input atoms" for a set without atoms and
+// "WARNING - no atoms found in unit cell" for an expansion that made no
+// position; a list that cannot grow stops the expansion after "New
+// allocation for unit cell failed" (notes.full).
+ExpandedCell expandcell(const Document& doc, int set, bool vecsym);
+// The expansion that leaves in doc what it found: the operator matrices of
+// the data set whose symmetry it takes built when they are not current (and
+// it has no Cartesian symmetry), and each atom's mult set to the count of its
+// positions (cell.mult), as the transformation, the import and the writers
+// need them. Without sayvolume a cell without volume is not said again (an
+// expansion repeated within one run).
+ExpandedCell countcell(Document& doc, int set, bool vecsym, bool sayvolume = true);
+
 // The rule by which atoms of one element on one orbit are parts of one site
 // rather than repeats of one atom. Files print occupancies rounded (1/3 as
 // 0.33, 0.333 or 0.34, a sixth as 0.17), so a site's parts may add up to a
@@ -67,8 +110,8 @@ bool partsofonesite(double sum, double allowance);
 // are compared as the site's. No atom is merged along an axis that the set
 // marks non-periodic. One message says how many atoms
 // were merged and how many left out; returns the number of atoms that went.
-// The cell holds the expansion of the merged list (cellat, natcell and every
-// mult; vecsym as for fillcell).
+// Every mult is the count of the expansion of the merged list (vecsym as for
+// expandcell), and data set 0's matrices are current.
 int mergeequivalent(Document& doc, bool vecsym, bool pergeneral = false);
 // Moves the atoms a[k] of n whose newindex[k] is not negative to
 // a[newindex[k]] (the indices ascending, each at most k, the kept atoms in

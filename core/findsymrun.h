@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cellexp.h"  // CellSites
 #include "core/xtal.h"
 
 // What a search gives the transformation listing: the log as read, when there
@@ -20,21 +21,21 @@ struct FindsymLog {
     std::string group;
 };
 
-// Runs the search on doc's new-cell positions (newcellat, natnewcell positions
-// whose source numbers refer to inat[2]) with data set 1's cell and the
+// Runs the search on the new-cell positions newcell (whose source numbers
+// refer to doc's inat[2]) with data set 1's cell and the
 // tolerance tol. inat[1] must be allocated with capacity maxatnew and natnew 0.
 // On success inat[1] holds the unique atoms and data set 1 FINDSYM's space
 // group and cell. On failure (after its message) data set 1 keeps its cell and
 // symmetry and natnew is 0. log receives what the listing reports.
-bool findsymsearch(Document& doc, double tol, FindsymLog& log);
+bool findsymsearch(Document& doc, const CellSites& newcell, double tol, FindsymLog& log);
 
 // The helper program's path: progdir/findsym.
 std::string findsymprogram();
 
-// Writes the input of the search for doc's new-cell positions with the
-// tolerance tol; false when the file cannot be written (a link at path is not
+// Writes the input of the search for the new-cell positions newcell (their
+// types from doc's inat[2]) with the tolerance tol; false when the file cannot be written (a link at path is not
 // followed).
-bool writefindsymin(const Document& doc, double tol, const std::string& path);
+bool writefindsymin(const Document& doc, const CellSites& newcell, double tol, const std::string& path);
 
 // Runs program without a shell, in folder dir, with the file inpath as its
 // standard input, and waits for it. Returns its exit code; -1 when it could not
@@ -49,9 +50,11 @@ int runprogram(const std::string& program, const std::string& dir, const std::st
 // the reason on a line of its own.
 std::string finderreason(const std::string& errtext);
 
-// Reads a log of the search (see findsymsearch) for doc's new-cell positions.
+// Reads a log of the search (see findsymsearch) for the new-cell positions
+// newcell.
 // Returns true when it held a readable space group; then inat[1], natnew and
 // data set 1's hmsymbol, sgnumber, sgnumtext and cell are set. Otherwise
 // nothing is changed and natnew is 0. lines, when given, receives every line
 // read.
-bool readfindsymlog(std::FILE* log, Document& doc, std::vector<std::string>* lines = nullptr);
+bool readfindsymlog(std::FILE* log, Document& doc, const CellSites& newcell,
+                    std::vector<std::string>* lines = nullptr);

@@ -165,10 +165,6 @@ bool copydocument(const Document& from, Document& to) {
     for (int i = 0; i < 3; ++i) ok = copyblock(from.inat[i], copy.inat[i]) && ok;
     copy.natin = from.natin, copy.maxatin = from.maxatin;
     copy.natnew = from.natnew, copy.maxatnew = from.maxatnew;
-    ok = copyblock(from.cellat, copy.cellat) && ok;
-    copy.natcell = from.natcell, copy.maxatcell = from.maxatcell;
-    ok = copyblock(from.newcellat, copy.newcellat) && ok;
-    copy.natnewcell = from.natnewcell, copy.maxnewcellat = from.maxnewcellat;
     std::memcpy(copy.title, from.title, sizeof copy.title);
     std::memcpy(copy.carttext, from.carttext, sizeof copy.carttext);
     copy.pdbcif = from.pdbcif;

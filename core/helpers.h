@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <string>
+#include <new>
 #include <utility>
 
 struct FontRec;
@@ -68,6 +69,28 @@ public:
 
 private:
     T* p_ = nullptr;
+};
+
+// The allocator as a standard allocator, for a std::vector of records that
+// takes its large blocks where RecordBlock does (large pages, the last blocks
+// kept for the next ones). Its records are constructed by the vector; the
+// block is not zero-filled first.
+template <class T>
+struct BlockAllocator {
+    using value_type = T;
+    BlockAllocator() = default;
+    template <class U>
+    BlockAllocator(const BlockAllocator<U>&) noexcept {}
+    T* allocate(std::size_t n) {
+        void* block = recordblock(n * sizeof(T), false);
+        if (!block) throw std::bad_alloc();
+        return static_cast<T*>(block);
+    }
+    void deallocate(T* block, std::size_t) noexcept { releaseblock(block); }
+    template <class U>
+    bool operator==(const BlockAllocator<U>&) const noexcept {
+        return true;
+    }
 };
 
 // Empties the structure data of a document: its data sets, atoms, cell

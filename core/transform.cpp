@@ -17,7 +17,7 @@
 
 #include "core/build.h"        // axesfromcell
 #include "core/cellcheck.h"    // cellusable
-#include "core/cellexp.h"      // alloccell, fillcell, cellvolume, centrings
+#include "core/cellexp.h"      // ExpandedCell, cellvolume, centrings
 #include "core/defs.h"
 #include "core/findsymrun.h"   // findsymsearch
 #include "core/helpers.h"
@@ -170,14 +170,15 @@ Record::NewCell newcellstep(const CrystalDataSet& d, double volume, double ratio
     return s;
 }
 
-void noteexpansion(Record& rec, const ExpansionNotes& notes, const Document& doc, bool newcell) {
+void noteexpansion(Record& rec, const ExpandedCell& cell, const Document& doc, bool newcell) {
+    const ExpansionNotes& notes = cell.notes;
     for (const auto& [atom, op] : notes.notincell) rec.steps.push_back(Record::NotInCell{atom, op});
     if (notes.full >= 0) rec.steps.push_back(Record::CellFull{false, notes.full});
-    if (doc.natcell == 0) return;
+    if (cell.sites.empty()) return;
     Record::Positions s{newcell, {}};
-    s.lines.reserve(std::size_t(doc.natcell));
+    s.lines.reserve(cell.sites.size());
     const AtomSite* atoms = doc.inat[newcell ? 1 : 2];
-    for (int k = 0; k < doc.natcell; ++k) s.lines.push_back(positionline(doc.cellat[k], atoms, false));
+    for (const CellAtom& p : cell.sites) s.lines.push_back(positionline(p, atoms, false));
     rec.steps.push_back(std::move(s));
 }
 

@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "core/build.h"        // axesfromcell
-#include "core/cellexp.h"      // alloccell, fillcell, cellvolume, centrings
+#include "core/cellexp.h"      // countcell, cellvolume, centrings
 #include "core/defs.h"
 #include "core/findsymrun.h"   // findsymsearch
 #include "core/helpers.h"
@@ -73,10 +73,7 @@ void completeinput(Document& doc, const TransformSettings& xf, Record& rec) {
     };
     const int natin = doc.natin;
     CrystalDataSet& o = doc.xtal[0];
-    doc.cellat.reset();
-    doc.natcell = doc.maxatcell = 0;
-    alloccell(doc, 0);
-    if (doc.cellat) fillcell(doc, 0, xf.vecsym != 0);
+    const ExpandedCell cell = countcell(doc, 0, xf.vecsym != 0);
     // Old lattice translations up to the widest reach of a new axis.
     int m = 1;
     for (const auto& row : xf.xmat) {
@@ -85,8 +82,7 @@ void completeinput(Document& doc, const TransformSettings& xf, Record& rec) {
         m = std::max(m, int(std::min(std::ceil(reach), 12.0)));
     }
     std::vector<std::vector<Image>> images(static_cast<std::size_t>(natin));
-    for (int k = 0; k < doc.natcell; ++k) {
-        const CellAtom& p = doc.cellat[k];
+    for (const CellAtom& p : cell.sites) {
         if (p.source < 1 || p.source > natin) continue;
         std::vector<Image>& list = images[std::size_t(p.source - 1)];
         for (int i = -m; i <= m; ++i)
@@ -103,8 +99,6 @@ void completeinput(Document& doc, const TransformSettings& xf, Record& rec) {
                     list.push_back(im);
                 }
     }
-    doc.cellat.reset();
-    doc.natcell = doc.maxatcell = 0;
     CrystalDataSet& d = doc.xtal[1];
     if (!d.matvalid) {
         d.nmat = 0;

@@ -6,6 +6,7 @@
 #include "core/transform.h"
 
 #include <algorithm>
+#include <new>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -15,7 +16,7 @@
 #include <vector>
 
 #include "core/build.h"        // axesfromcell
-#include "core/cellexp.h"      // alloccell, fillcell, cellvolume, centrings
+#include "core/cellexp.h"      // countcell, cellvolume, centrings
 #include "core/defs.h"
 #include "core/findsymrun.h"   // findsymsearch
 #include "core/helpers.h"
@@ -68,24 +69,20 @@ using namespace xfwork;
 
 namespace {
 
-// Releases the working arrays of a full-cell run.
-void releasework(Document& doc) {
-    doc.inat[2].reset();
-    doc.cellat.reset();
-    doc.natcell = doc.maxatcell = 0;
-    doc.newcellat.reset();
-    doc.natnewcell = doc.maxnewcellat = 0;
-}
+// Releases the working copy of a full-cell run (its positions go with the run).
+void releasework(Document& doc) { doc.inat[2].reset(); }
 
 // Room for one more new-cell position; false after the messages.
 bool roomfornew(Run& run) {
-    Document& doc = run.doc;
-    if (doc.maxnewcellat > doc.natnewcell + 1) return true;
+    CellSites& cell = run.newcell;
+    if (cell.capacity() > cell.size() + 1) return true;
     // Grows by half its size (at least 50 records): a large cell is not copied
     // over and over.
-    if (!doc.newcellat.grow(&doc.maxnewcellat, doc.maxnewcellat + std::max(50, doc.maxnewcellat / 2))) {
+    try {
+        cell.reserve(cell.capacity() + std::max<std::size_t>(50, cell.capacity() / 2));
+    } catch (const std::bad_alloc&) {
         msgbox("New allocation for new unit cell failed", "Message");
-        run.rec.steps.push_back(Record::CellFull{true, doc.natnewcell});
+        run.rec.steps.push_back(Record::CellFull{true, int(cell.size())});
         return false;
     }
     return true;
@@ -105,27 +102,29 @@ void noteclash(Run& run, bool oldlattice, const CellAtom& kept, const CellAtom& 
 // element on one position are merged and noted. False when the run must end.
 bool carryold(Run& run) {
     Document& doc = run.doc;
-    for (int fi = 0; fi < doc.natcell; ++fi) {
-        const CellAtom& from = doc.cellat[fi];
+    CellSites& cell = run.newcell;
+    const CellSites& old = run.cell.sites;
+    for (int fi = 0; fi < int(old.size()); ++fi) {
+        const CellAtom& from = old[std::size_t(fi)];
         double p[3], v[3] = {0, 0, 0};
         tonew(run.xf, from.xyz, p);
         bool hasvec = doc.inat[2][from.source - 1].hasvec != 0;
         if (hasvec) vectonew(run.xf, from.vec, v);
         int match = -1;
         double q[3];
-        for (int k = 0; k < doc.natnewcell && match < 0; ++k) {
+        for (int k = 0; k < int(cell.size()) && match < 0; ++k) {
             bool near = true, same = true;
             for (int c = 0; c < 3 && near; ++c) {
                 double d;
-                wrapdist(p[c], doc.newcellat[k].xyz[c], &d, &q[c]);
+                wrapdist(p[c], cell[std::size_t(k)].xyz[c], &d, &q[c]);
                 near = d <= run.tol[c];
                 same = same && d <= run.same[c];
             }
-            if (!near || (!same && keptapart(doc, from.source, doc.newcellat[k].source))) continue;
+            if (!near || (!same && keptapart(doc, from.source, cell[std::size_t(k)].source))) continue;
             match = k;
         }
         if (match >= 0) {
-            CellAtom& k = doc.newcellat[match];
+            CellAtom& k = cell[std::size_t(match)];
             if (k.type != from.type)
                 noteclash(run, false, k, from, q);
             else if (k.source != from.source) {
@@ -149,8 +148,8 @@ bool carryold(Run& run) {
             continue;
         }
         if (!roomfornew(run)) return false;
-        CellAtom& add = doc.newcellat[doc.natnewcell++];
-        add = from;
+        cell.push_back(from);
+        CellAtom& add = cell.back();
         for (int c = 0; c < 3; ++c) {
             add.xyz[c] = p[c];
             if (from.hasvec) add.vec[c] = v[c];
@@ -199,19 +198,20 @@ bool completenew(Run& run, double ratio) {
     int m = int(big);
     bool adding = true;  // a No to the question stops adding positions
     bool asked = false;
-    for (int fi = 0; fi < doc.natnewcell; ++fi) {
+    CellSites& cell = run.newcell;
+    for (int fi = 0; fi < int(cell.size()); ++fi) {
         for (int i = -m; i <= m; ++i)
             for (int j = -m; j <= m; ++j)
                 for (int l = -m; l <= m; ++l) {
                     double t[3];
                     for (int c = 0; c < 3; ++c)
-                        t[c] = intocell(doc.newcellat[fi].xyz[c] + i * xf.xmatinv[0][c] + j * xf.xmatinv[1][c] +
+                        t[c] = intocell(cell[std::size_t(fi)].xyz[c] + i * xf.xmatinv[0][c] + j * xf.xmatinv[1][c] +
                                         l * xf.xmatinv[2][c]);
                     // The first position within the tolerance, from position
                     // start on.
                     auto nearfrom = [&](int start) {
-                        const int n = doc.natnewcell;
-                        const CellAtom* cells = doc.newcellat;
+                        const int n = int(cell.size());
+                        const CellAtom* cells = cell.data();
                         const double tol[3] = {run.tol[0], run.tol[1], run.tol[2]};
                         const double x[3] = {t[0], t[1], t[2]};
                         for (int k = start; k < n; ++k) {
@@ -226,13 +226,14 @@ bool completenew(Run& run, double ratio) {
                     while (match >= 0) {
                         bool same = true;
                         for (int c = 0; c < 3 && same; ++c)
-                            same = std::fabs(t[c] - doc.newcellat[match].xyz[c]) <= run.same[c];
-                        if (same || !keptapart(doc, doc.newcellat[fi].source, doc.newcellat[match].source)) break;
+                            same = std::fabs(t[c] - cell[std::size_t(match)].xyz[c]) <= run.same[c];
+                        if (same || !keptapart(doc, cell[std::size_t(fi)].source, cell[std::size_t(match)].source))
+                            break;
                         match = nearfrom(match + 1);
                     }
                     if (match >= 0) {
-                        CellAtom& k = doc.newcellat[match];
-                        if (k.type != doc.newcellat[fi].type) noteclash(run, true, k, doc.newcellat[fi], t);
+                        CellAtom& k = cell[std::size_t(match)];
+                        if (k.type != cell[std::size_t(fi)].type) noteclash(run, true, k, cell[std::size_t(fi)], t);
                         int n = k.nmerged;
                         for (int c = 0; c < 3; ++c) k.xyz[c] = intocell((n * k.xyz[c] + t[c]) / (n + 1));
                         continue;
@@ -240,7 +241,7 @@ bool completenew(Run& run, double ratio) {
                     if (!adding) continue;
                     // Asked once per transformation: a Yes lets every further
                     // position in without asking again.
-                    if (!asked && noldcell > 0 && 1.5 * ratio < double((doc.natnewcell + 1) / noldcell)) {
+                    if (!asked && noldcell > 0 && 1.5 * ratio < double((int(cell.size()) + 1) / noldcell)) {
                         asked = true;
                         Answer a = askbox("Atom ratio greater than 1.5 times volume ratio\nYes to continue",
                                           "Possible matrix error", Buttons::YesNoCancel, MsgIcon::Error);
@@ -254,14 +255,14 @@ bool completenew(Run& run, double ratio) {
                         }
                     }
                     if (!roomfornew(run)) return false;
-                    CellAtom& add = doc.newcellat[doc.natnewcell];
-                    add = doc.newcellat[fi];
+                    // Room was made: the position copied stays where it is.
+                    cell.push_back(cell[std::size_t(fi)]);
+                    CellAtom& add = cell.back();
                     for (int c = 0; c < 3; ++c) add.xyz[c] = t[c];
                     add.nmerged = 1;
-                    ++doc.natnewcell;
                 }
     }
-    run.ngen = doc.natnewcell;
+    run.ngen = int(cell.size());
     return true;
 }
 
@@ -283,16 +284,11 @@ void fullcells(Run& run) {
     if (xf.posttrans[0] != 0 || xf.posttrans[1] != 0 || xf.posttrans[2] != 0)
         for (int i = 0; i < natin; ++i)
             for (int c = 0; c < 3; ++c) doc.inat[2][i].xyz[c] += xf.posttrans[c];
-    doc.natcell = doc.maxatcell = 0;
-    alloccell(doc, 2);
-    if (doc.cellat) {
-        ExpansionNotes notes;
-        fillcell(doc, 2, xf.vecsym != 0, &notes);
-        noteexpansion(rec, notes, doc, false);
-        if (doc.natcell > 0) rec.noldcell = doc.natcell;
-    }
+    run.cell = countcell(doc, 2, xf.vecsym != 0);
+    noteexpansion(rec, run.cell, doc, false);
+    if (!run.cell.sites.empty()) rec.noldcell = run.cell.count();
     mergepartners(run);
-    for (int k = 0; k < doc.natcell; ++k) run.anyvec = run.anyvec || doc.cellat[k].hasvec;
+    for (const CellAtom& p : run.cell.sites) run.anyvec = run.anyvec || p.hasvec;
 
     // A new cell for which no symmetry was given (the transformation right
     // after an import) is reduced with P 1: every position is an atom.
@@ -304,11 +300,14 @@ void fullcells(Run& run) {
     // The new cell.
     double vprev = cellvolume(doc, 1);
     int want = std::isfinite(vprev) && vprev > 0 ? int(std::min(vprev / 8, 1e7)) + 50 : 50;
-    doc.newcellat.reset();
-    doc.maxnewcellat = 0;
-    doc.natnewcell = 0;
-    bool ok = doc.newcellat.grow(&doc.maxnewcellat, want);
-    if (!ok) msgbox("New cell memory allocation failed", "Message");
+    run.newcell.clear();
+    bool ok = true;
+    try {
+        run.newcell.reserve(std::size_t(want));
+    } catch (const std::bad_alloc&) {
+        ok = false;
+        msgbox("New cell memory allocation failed", "Message");
+    }
     if (ok) {
         newcell(old, fresh, xf.xmat);
         double vnew = cellvolume(doc, 1);
@@ -326,8 +325,7 @@ void fullcells(Run& run) {
     }
     if (ok) {
         Record::NewCellList list{run.anyvec, {}};
-        for (int n = 0; n < doc.natnewcell; ++n)
-            list.lines.push_back(positionline(doc.newcellat[n], doc.inat[2], true));
+        for (const CellAtom& p : run.newcell) list.lines.push_back(positionline(p, doc.inat[2], true));
         rec.steps.push_back(std::move(list));
         if (xf.newsymopt == 0 && !unchangedaxes(xf) && keepsoldgroup(doc)) oldgrouponnewaxes(doc, xf, rec);
         symmetrycycles(run);

@@ -4,6 +4,7 @@
 #include "core/transform.h"
 
 #include <algorithm>
+#include <new>
 #include <array>
 #include <cmath>
 #include <cstdio>
@@ -13,7 +14,7 @@
 #include <vector>
 
 #include "core/build.h"        // axesfromcell
-#include "core/cellexp.h"      // alloccell, fillcell, cellvolume, centrings
+#include "core/cellexp.h"      // countcell, centrings
 #include "core/defs.h"
 #include "core/findsymrun.h"   // findsymsearch
 #include "core/helpers.h"
@@ -54,10 +55,11 @@ int uniquematch(const Run& run, const double u[3], double q[3], const double tol
 // tolerance of each other without being one position, and that stay apart.
 void findapart(Run& run) {
     const Document& doc = run.doc;
-    const CellAtom* cells = doc.newcellat;
+    const CellAtom* cells = run.newcell.data();
+    const int n = int(run.newcell.size());
     run.apart.clear();
-    for (int a = 0; a < doc.natnewcell; ++a)
-        for (int b = a + 1; b < doc.natnewcell; ++b) {
+    for (int a = 0; a < n; ++a)
+        for (int b = a + 1; b < n; ++b) {
             bool near = true, same = true;
             for (int c = 0; c < 3 && near; ++c) {
                 double d, q;
@@ -83,8 +85,8 @@ void reducenew(Run& run) {
     int nsign = d.acentric == 0 ? 2 : 1;
     static const int shifts[] = {0, 1, -1, 2, -2};
     run.usource.clear();
-    for (int fi = 0; fi < doc.natnewcell; ++fi) {
-        const CellAtom& pos = doc.newcellat[fi];
+    for (int fi = 0; fi < int(run.newcell.size()); ++fi) {
+        const CellAtom& pos = run.newcell[std::size_t(fi)];
         double last[3] = {pos.xyz[0], pos.xyz[1], pos.xyz[2]};
         double lastv[3] = {pos.vec[0], pos.vec[1], pos.vec[2]};
         bool done = false;
@@ -211,17 +213,18 @@ void symmetrycycles(Run& run) {
             d.nmat = 0;
             symmats(d);
         }
-        doc.inat[1].reset(static_cast<AtomSite*>(std::calloc(std::size_t(std::max(doc.natnewcell, 1)), sizeof(AtomSite))));
+        const int natnewcell = int(run.newcell.size());
+        doc.inat[1].reset(static_cast<AtomSite*>(std::calloc(std::size_t(std::max(natnewcell, 1)), sizeof(AtomSite))));
         doc.natnew = 0;
         if (!doc.inat[1]) {
             doc.maxatnew = 0;
             msgbox("New cell memory allocation failed", "Message");
             return;
         }
-        doc.maxatnew = doc.natnewcell;
+        doc.maxatnew = natnewcell;
         if (run.xf.newsymopt == 1) {
             FindsymLog log;
-            const bool found = findsymsearch(doc, run.xf.findsymtol, log);
+            const bool found = findsymsearch(doc, run.newcell, run.xf.findsymtol, log);
             if (log.read) {
                 Record::Findsym s{std::move(log.lines), log.found, {}};
                 copytext(s.group, log.group.c_str());
@@ -234,41 +237,36 @@ void symmetrycycles(Run& run) {
             reducenew(run);
         }
         axesfromcell(d);
-        if (doc.natcell == 0) {
+        if (run.cell.sites.empty()) {
             msgbox("WARNING - no atoms found", "Message");
         } else {
             Record::Unique s{run.anyvec, {}};
             for (int n = 0; n < doc.natnew; ++n) s.lines.push_back(atomline(doc.inat[1][n]));
             run.rec.steps.push_back(std::move(s));
         }
-        doc.cellat.reset();
-        doc.natcell = doc.maxatcell = 0;
-        alloccell(doc, 1);
-        if (doc.cellat) {
-            ExpansionNotes notes;
-            fillcell(doc, 1, run.xf.vecsym != 0, &notes);
-            noteexpansion(run.rec, notes, doc, true);
-        }
-        if (doc.natcell == run.ngen) return;
+        run.cell = countcell(doc, 1, run.xf.vecsym != 0);
+        noteexpansion(run.rec, run.cell, doc, true);
+        const int ncell = run.cell.count();
+        if (ncell == run.ngen) return;
         char text[200];
         std::snprintf(text, sizeof text,
                       "Original atoms in new unit cell: %d - generated atoms in new unit cell: %d - recycle "
                       "to refine special positions?",
-                      run.ngen, doc.natcell);
+                      run.ngen, ncell);
         const Answer a = askbox(text, "", Buttons::YesNo);
         // Escape stops the whole run.
         if (a == Answer::Cancel) run.rec.stopped = true;
         if (a != Answer::Yes) return;
-        int cap = doc.natcell + 50;
-        auto* fresh = static_cast<CellAtom*>(std::calloc(std::size_t(cap), sizeof(CellAtom)));
-        if (!fresh) {
+        // The positions of this cycle are the new cell of the next.
+        try {
+            CellSites fresh;
+            fresh.reserve(std::size_t(ncell) + 50);
+            fresh.assign(run.cell.sites.begin(), run.cell.sites.end());
+            run.newcell = std::move(fresh);
+        } catch (const std::bad_alloc&) {
             msgbox("New cell memory allocation failed", "Message");
             return;
         }
-        if (doc.natcell) std::memcpy(fresh, doc.cellat, sizeof(CellAtom) * std::size_t(doc.natcell));
-        doc.newcellat.reset(fresh);
-        doc.maxnewcellat = cap;
-        doc.natnewcell = doc.natcell;
         auto* work = static_cast<AtomSite*>(std::calloc(std::size_t(doc.natnew) + 10, sizeof(AtomSite)));
         if (!work) {
             msgbox("New input (inat[2]) allocation failed", "Message");

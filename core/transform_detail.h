@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/cellexp.h"            // ExpansionNotes
+#include "core/cellexp.h"            // ExpandedCell
 #include "core/transform_listing.h"  // TransformRecord
 #include "core/transform_settings.h"
 #include "core/xtal.h"
@@ -63,7 +63,7 @@ Record::Matrix matrixstep(const TransformSettings& xf);
 Record::NewCell newcellstep(const CrystalDataSet& d, double volume, double ratio);
 
 // What an expansion met and the positions it made (when it made any).
-void noteexpansion(Record& rec, const ExpansionNotes& notes, const Document& doc, bool newcell);
+void noteexpansion(Record& rec, const ExpandedCell& cell, const Document& doc, bool newcell);
 
 // The working state of one run: the document, the settings and the record it
 // fills, and for full cells the state of the reduction.
@@ -77,6 +77,12 @@ struct Run {
     double same[3] = {0, 0, 0};
     int ngen = 0;
     bool anyvec = false;
+    // The positions of the last expansion: the old cell (the working copy),
+    // then the new cell of each symmetry cycle.
+    ExpandedCell cell;
+    // The new cell's positions while they are carried and completed; their
+    // source numbers refer to the working copy.
+    CellSites newcell;
     // Pairs of working-copy atoms (numbers from 1, the smaller first) whose
     // positions lie within the tolerance yet stay apart: images of one partial
     // atom about a symmetry element, or atoms of one element whose

@@ -54,7 +54,7 @@ struct TransformRecord {
     struct NotInCell {
         int atom, op;
     };
-    // The cell block (newcell: the new cell's) could not grow beyond count positions.
+    // The positions of the cell (newcell: the new cell's) could not grow beyond count.
     struct CellFull {
         bool newcell;
         int count;

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/build.h"        // axesfromcell
-#include "core/cellexp.h"      // alloccell, fillcell, cellvolume, centrings
+#include "core/cellexp.h"      // centrings
 #include "core/defs.h"
 #include "core/findsymrun.h"   // findsymsearch
 #include "core/helpers.h"

@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "core/build.h"        // axesfromcell
-#include "core/cellexp.h"      // alloccell, fillcell, cellvolume, centrings
+#include "core/cellexp.h"      // countcell
 #include "core/defs.h"
 #include "core/findsymrun.h"   // findsymsearch
 #include "core/helpers.h"
@@ -31,7 +31,8 @@ void mergepartners(Run& run) {
     Document& doc = run.doc;
     const int natin = doc.natin;
     AtomSite* work = doc.inat[2];
-    if (doc.natcell < 2 || !work) return;
+    CellSites& cell = run.cell.sites;
+    if (cell.size() < 2 || !work) return;
     const double* c = doc.xtal[0].cell;
     const double ca = std::cos(c[3]), cb = std::cos(c[4]), cg = std::cos(c[5]);
     const double g[3][3] = {{c[0] * c[0], c[0] * c[1] * cg, c[0] * c[2] * cb},
@@ -39,8 +40,8 @@ void mergepartners(Run& run) {
                             {c[0] * c[2] * cb, c[1] * c[2] * ca, c[2] * c[2]}};
     auto partial = [](const AtomSite& a) { return siteocc(a) < 1 - 1e-6; };
     std::vector<int> cand;  // positions whose atom is partial
-    for (int k = 0; k < doc.natcell; ++k) {
-        int s = doc.cellat[k].source;
+    for (int k = 0; k < int(cell.size()); ++k) {
+        int s = cell[std::size_t(k)].source;
         if (s >= 1 && s <= natin && partial(work[s - 1])) cand.push_back(k);
     }
     if (cand.size() < 2) return;
@@ -54,8 +55,8 @@ void mergepartners(Run& run) {
     Record::Partners listed;
     for (std::size_t pi = 0; pi < cand.size(); ++pi)
         for (std::size_t qi = pi + 1; qi < cand.size(); ++qi) {
-            const CellAtom& p = doc.cellat[cand[pi]];
-            const CellAtom& q = doc.cellat[cand[qi]];
+            const CellAtom& p = cell[std::size_t(cand[pi])];
+            const CellAtom& q = cell[std::size_t(cand[qi])];
             int a = root(p.source), b = root(q.source);
             if (a == b) continue;
             double d[3];
@@ -92,11 +93,11 @@ void mergepartners(Run& run) {
         double own[3];
         for (int c = 0; c < 3; ++c) own[c] = intocell(work[k - 1].xyz[c]);
         double best = -1, bestd[3] = {0, 0, 0};
-        for (int p = 0; p < doc.natcell; ++p) {
-            if (doc.cellat[p].source != s) continue;
+        for (const CellAtom& at : cell) {
+            if (at.source != s) continue;
             double d[3], d2 = 0;
             for (int c = 0; c < 3; ++c) {
-                d[c] = doc.cellat[p].xyz[c] - own[c];
+                d[c] = at.xyz[c] - own[c];
                 d[c] -= std::round(d[c]);
             }
             for (int i = 0; i < 3; ++i)
@@ -128,15 +129,15 @@ void mergepartners(Run& run) {
     const bool anymoved = !listed.moved.empty();
     run.rec.steps.push_back(std::move(listed));
     // The old cell again, with the sites where they now are.
-    if (anymoved) fillcell(doc, 2, run.xf.vecsym != 0);
-    int n = 0;
-    for (int k = 0; k < doc.natcell; ++k) {
-        int s = doc.cellat[k].source;
+    if (anymoved) run.cell = countcell(doc, 2, run.xf.vecsym != 0, false);
+    std::size_t n = 0;
+    for (std::size_t k = 0; k < cell.size(); ++k) {
+        int s = cell[k].source;
         if (s >= 1 && s <= natin && into[std::size_t(s)]) continue;
-        doc.cellat[n++] = doc.cellat[k];
+        cell[n++] = cell[k];
     }
-    doc.natcell = n;
-    run.rec.noldcell = n;
+    cell.resize(n);
+    run.rec.noldcell = int(n);
 }
 
 }  // namespace xfwork

@@ -1,6 +1,7 @@
 // The structure data of the open document: two data sets (original and
-// transformed), their atom arrays, the unit-cell position blocks and the record
-// that every reader hands to the import finishing.
+// transformed), their atom arrays, the record of one unit-cell position (the
+// expansion returns them as a value, core/cellexp.h) and the record that every
+// reader hands to the import finishing.
 //
 // The open document is one value, `doc` (struct Document below). Its members
 // keep their program-wide names as references (`xtal` is `doc.xtal`, `natin` is
@@ -147,7 +148,6 @@ struct AtomSite {
     char label[7];
     char typesym[9];
     SiteOccupant occ[kMaxOcc];
-    double scatwork;
 };
 
 struct CellAtom {
@@ -220,13 +220,6 @@ struct Document {
     int natin = 0, maxatin = 0;
     int natnew = 0, maxatnew = 0;
 
-    // Positions in the unit cell: of the last expansion, and of the new cell
-    // while a full-cell transformation runs.
-    RecordBlock<CellAtom> cellat;
-    int natcell = 0, maxatcell = 0;
-    RecordBlock<CellAtom> newcellat;
-    int natnewcell = 0, maxnewcellat = 0;
-
     char title[81] = {};
     char carttext[256] = {};
     bool pdbcif = false;
@@ -275,12 +268,6 @@ TESSARO_DOCNAME inline int& natin = doc.natin;
 TESSARO_DOCNAME inline int& maxatin = doc.maxatin;
 TESSARO_DOCNAME inline int& natnew = doc.natnew;
 TESSARO_DOCNAME inline int& maxatnew = doc.maxatnew;
-TESSARO_DOCNAME inline RecordBlock<CellAtom>& cellat = doc.cellat;
-TESSARO_DOCNAME inline int& natcell = doc.natcell;
-TESSARO_DOCNAME inline int& maxatcell = doc.maxatcell;
-TESSARO_DOCNAME inline RecordBlock<CellAtom>& newcellat = doc.newcellat;
-TESSARO_DOCNAME inline int& natnewcell = doc.natnewcell;
-TESSARO_DOCNAME inline int& maxnewcellat = doc.maxnewcellat;
 TESSARO_DOCNAME inline auto& title = doc.title;
 TESSARO_DOCNAME inline auto& carttext = doc.carttext;
 TESSARO_DOCNAME inline bool& pdbcif = doc.pdbcif;

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "core/cellcheck.h"
-#include "core/cellexp.h"     // alloccell, fillcell
+#include "core/cellexp.h"     // expandcell, countcell
 #include "core/constants.h"   // kPi
 #include "core/defs.h"        // degtorad
 #include "core/helpers.h"     // busyon, busyoff, dspacing
@@ -89,28 +89,26 @@ inline void sincos2pi(double t, double* sn, double* cs) {
 
 // The unit-cell atoms in the layout of the structure-factor sum: coordinates
 // apart, and per atom its slot in the weight table, made again whenever the
-// cell list or the symmetry count changes (buildcell renews it).
+// cell list or the symmetry count changes (each expansion is another list).
 struct CellCache {
-    const CellAtom* cell = nullptr;
+    unsigned long serial = 0;
     int ncell = -1, nsites = -1, nops = -1;
-    unsigned generation = 0;
     std::vector<double> x, y, z;
     std::vector<int> plain;  // source site, or nsites (a zero weight) for none
     std::vector<int> byop;   // source site x (nops + 1) + its operator (0: none)
 };
 CellCache cache;
-unsigned cellgeneration = 0;
 
-void fillcache(const CellAtom* cellat, int natcell, int nsites, int nops) {
-    if (cache.cell == cellat && cache.ncell == natcell && cache.nsites == nsites && cache.nops == nops &&
-        cache.generation == cellgeneration)
+void fillcache(const ExpandedCell& cell, int nsites, int nops) {
+    const CellAtom* sites = cell.sites.data();
+    const int ncell = cell.count();
+    if (cache.serial == cell.serial && cache.ncell == ncell && cache.nsites == nsites && cache.nops == nops)
         return;
-    int n = cellat ? std::max(natcell, 0) : 0;
-    cache.cell = cellat;
-    cache.ncell = natcell;
+    int n = ncell;
+    cache.serial = cell.serial;
+    cache.ncell = ncell;
     cache.nsites = nsites;
     cache.nops = nops;
-    cache.generation = cellgeneration;
     cache.x.resize(n);
     cache.y.resize(n);
     cache.z.resize(n);
@@ -118,7 +116,7 @@ void fillcache(const CellAtom* cellat, int natcell, int nsites, int nops) {
     cache.byop.resize(n);
     int stride = nops + 1;
     for (int c = 0; c < n; ++c) {
-        const CellAtom& at = cellat[c];
+        const CellAtom& at = sites[c];
         cache.x[c] = at.xyz[0];
         cache.y[c] = at.xyz[1];
         cache.z[c] = at.xyz[2];
@@ -167,16 +165,18 @@ void phasesum(int h, int k, int l, const double* table, const int* slot, double*
 
 }  // namespace
 
-double strfac(Document& doc, int set, const PowderSettings& ps, const ScatteringTable& table, int h, int k, int l,
-              double d, double* A, double* B) {
-    return strfac(doc, set, ps, table, h, k, l, d, A, B, ps.radkind == 4 ? Radiation::Neutrons : Radiation::XRays);
+double strfac(const Document& doc, int set, const ExpandedCell& cell, const PowderSettings& ps,
+              const ScatteringTable& table, int h, int k, int l, double d, double* A, double* B) {
+    return strfac(doc, set, cell, ps, table, h, k, l, d, A, B,
+                  ps.radkind == 4 ? Radiation::Neutrons : Radiation::XRays);
 }
 
-double strfac(Document& doc, int set, const PowderSettings& ps, const ScatteringTable& table, int h, int k, int l,
+double strfac(const Document& doc, int set, const ExpandedCell& cell, const PowderSettings& ps,
+              const ScatteringTable& table, int h, int k, int l,
               double d, double* A, double* B, Radiation rad) {
     *A = *B = 0;
     set = set == 1 ? 1 : 0;
-    AtomSite* sites = doc.inat[set];
+    const AtomSite* sites = doc.inat[set];
     int nsites = doc.natoms(set);
     if (!sites || nsites < 1) return 0;
     double s2 = (0.5 / d) * (0.5 / d);
@@ -205,31 +205,32 @@ double strfac(Document& doc, int set, const PowderSettings& ps, const Scattering
         return rowf[r];
     };
 
-    // Each site's scattering value times its temperature factor; one slot
-    // more, of zero weight, for cell atoms of no known site.
-    static std::vector<double> weight;
+    // Each site's scattering value (scat) times its temperature factor; one
+    // slot more, of zero weight, for cell atoms of no known site.
+    static std::vector<double> weight, scat;
     weight.assign(std::size_t(nsites) + 1, 0.0);
+    scat.assign(std::size_t(nsites), 0.0);
     bool anyaniso = false;
     for (int i = 0; i < nsites; ++i) {
-        AtomSite& st = sites[i];
+        const AtomSite& st = sites[i];
         double sum = 0;
         int nocc = std::clamp(st.nocc, 0, kMaxOcc);
         for (int o = 0; o < nocc; ++o) {
             int r = scatrow(table, st.occ[o]);
             if (r >= 0) sum += st.occ[o].sof * rowvalue(r);
         }
-        st.scatwork = sum;
+        scat[std::size_t(i)] = sum;
         weight[i] = sum * tempfactor(st, h, k, l, s2, recip, defb);
         anyaniso = anyaniso || anisotropic(st.tftype);
     }
-    if (!doc.cellat) return 0;
+    if (cell.sites.empty()) return 0;
 
     // An anisotropic site's copy made by the rotation R carries the tensor
     // R U R^T, whose factor at h equals the site's own factor at hR. The
     // factors of such sites are kept per operator (slot 0 the site's own); the
     // translation part and the sign of the operator do not change them.
-    int nops = std::clamp(xs.nmat, 0, kMaxSym);
-    fillcache(doc.cellat, doc.natcell, nsites, nops);
+    int nops = std::clamp(cell.nops(), 0, kMaxSym);
+    fillcache(cell, nsites, nops);
     if (!anyaniso || nops == 0) {
         phasesum(h, k, l, weight.data(), cache.plain.data(), A, B);
     } else {
@@ -240,11 +241,11 @@ double strfac(Document& doc, int set, const PowderSettings& ps, const Scattering
         for (int op = 0; op < nops; ++op) {
             double hr[3];
             for (int c = 0; c < 3; ++c)
-                hr[c] = h * xs.rotm(op, 0, c) + k * xs.rotm(op, 1, c) + l * xs.rotm(op, 2, c);
+                hr[c] = h * cell.rotm(op, 0, c) + k * cell.rotm(op, 1, c) + l * cell.rotm(op, 2, c);
             for (int i = 0; i < nsites; ++i) {
                 const AtomSite& st = sites[i];
                 opweight[std::size_t(i) * stride + op + 1] =
-                    anisotropic(st.tftype) ? st.scatwork * tempfactor(st, hr[0], hr[1], hr[2], s2, recip, defb)
+                    anisotropic(st.tftype) ? scat[std::size_t(i)] * tempfactor(st, hr[0], hr[1], hr[2], s2, recip, defb)
                                          : weight[i];
             }
         }
@@ -307,13 +308,13 @@ std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& ps
     xs.recip[2] = 1 / d001;
 
     checktypes(doc, set);
-    buildcell(doc, set);
+    const ExpandedCell cell = countedcell(doc, set);
 
     bool neutrons = ps.radkind == 4;
     ps.imax = 0;
     for (Reflection& r : list.refl) {
         double A, B;
-        double f2 = strfac(doc, set, ps, table, r.h, r.k, r.l, r.d, &A, &B);
+        double f2 = strfac(doc, set, cell, ps, table, r.h, r.k, r.l, r.d, &A, &B);
         r.fabs = std::sqrt(f2);
         if (neutrons) r.fabs *= 10;
         for (int j = 0; j < nl; ++j) {
@@ -338,8 +339,6 @@ std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& ps
         else r.phi = A > 0 ? 0 : 3.14159;
         if (r.inten[0] > ps.imax) ps.imax = r.inten[0];
     }
-
-    releasecell(doc);
     return found;
 }
 
@@ -360,19 +359,12 @@ bool checktypes(const Document& doc, int set) {
     return true;
 }
 
-void buildcell(Document& doc, int set) {
-    ++cellgeneration;
-    set = set == 1 ? 1 : 0;
-    alloccell(doc, set);
-    if (doc.cellat) fillcell(doc, set, vecsym != 0);
-    else doc.natcell = 0;
-    doc.trlisting = 1;
-}
+ExpandedCell buildcell(const Document& doc, int set) { return expandcell(doc, set == 1 ? 1 : 0, vecsym != 0); }
 
-void releasecell(Document& doc) {
-    ++cellgeneration;
-    doc.cellat.reset();
-    doc.natcell = 0;
+ExpandedCell countedcell(Document& doc, int set) {
+    ExpandedCell cell = countcell(doc, set == 1 ? 1 : 0, vecsym != 0);
+    doc.trlisting = 1;
+    return cell;
 }
 
 const char* powlistname(int set) { return set == 1 ? "Powder2.vxd" : "Powder1.vxd"; }

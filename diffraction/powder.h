@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "core/cellexp.h"  // ExpandedCell
 #include "core/powder_settings.h"  // PowderSettings, ReflectionList, PowderLists
 
 struct Document;
@@ -26,26 +27,25 @@ int powder(Document& doc, PowderLists& lists);
 // The reflection list of data set set (0 or 1) of doc from the settings s
 // (thetamax, maxrefl set by the caller; imax is left in s) and the scattering
 // factors of table, with the wavelengths used. The set's reciprocal lengths are
-// renewed; the cell block of doc is used and released again. None when the
-// cell is none or the space group of the set cannot be set up (said).
+// renewed and the cell expanded (countedcell). None when the cell is none or
+// the space group of the set cannot be set up (said).
 std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& s, const ScatteringTable& table);
 // The same after reading the powder pattern's scattering-factor table, as the
 // command does; none also when SCATFAC.DAT cannot be read whole (said by
 // loadscat).
 std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& s);
 
-// Structure factor of h k l (spacing d) over the unit-cell list of doc (filled
-// by buildcell for data set set) with the atoms of data set set and the
-// scattering factors of table: returns |F|^2
-// and leaves its real and imaginary parts in *A and *B. Sites without a
-// temperature factor take the default B of s. The first form takes the
-// radiation of s (neutrons for radkind 4); the precession pattern asks for
-// X-rays whatever the powder run used. Each site's scatwork is left at its
-// scattering value.
+// Structure factor of h k l (spacing d) over the unit-cell positions cell (of
+// buildcell or countedcell for data set set) with the atoms of data set set and
+// the scattering factors of table: returns |F|^2 and leaves its real and
+// imaginary parts in *A and *B. Sites without a temperature factor take the
+// default B of s. The first form takes the radiation of s (neutrons for radkind
+// 4); the precession pattern asks for X-rays whatever the powder run used.
 enum class Radiation { XRays, Neutrons };
-double strfac(Document& doc, int set, const PowderSettings& s, const ScatteringTable& table, int h, int k, int l,
-              double d, double* A, double* B);
-double strfac(Document& doc, int set, const PowderSettings& s, const ScatteringTable& table, int h, int k, int l,
+double strfac(const Document& doc, int set, const ExpandedCell& cell, const PowderSettings& s,
+              const ScatteringTable& table, int h, int k, int l, double d, double* A, double* B);
+double strfac(const Document& doc, int set, const ExpandedCell& cell, const PowderSettings& s,
+              const ScatteringTable& table, int h, int k, int l,
               double d, double* A, double* B, Radiation rad);
 
 // Says "Atom X has no atom type: it scatters nothing" (caption "Message") for
@@ -53,10 +53,13 @@ double strfac(Document& doc, int set, const PowderSettings& s, const ScatteringT
 // scattering number nor a type number; false when there was one.
 bool checktypes(const Document& doc, int set);
 
-// Expands data set set of doc into doc's unit-cell list (cellat; no listing
-// written); releasecell frees it again.
-void buildcell(Document& doc, int set);
-void releasecell(Document& doc);
+// The unit-cell positions of data set set of doc for strfac, expanded with
+// vecsym (no listing written); reads doc only.
+ExpandedCell buildcell(const Document& doc, int set);
+// The same for a calculation that renews the set's values in doc (powcalc,
+// prspec): the expansion also leaves the set's operator matrices built and
+// every atom's mult recounted in doc (countcell), and sets trlisting.
+ExpandedCell countedcell(Document& doc, int set);
 
 // Writes the listing of the reflection list list of data set set of doc with
 // the settings s to path, replacing the old listing only when the new one was

@@ -16,7 +16,7 @@
 #include "core/xtal.h"
 #include "diffraction/canvas.h"
 #include "diffraction/labelfont.h"
-#include "diffraction/powder.h"    // strfac, buildcell, releasecell
+#include "diffraction/powder.h"    // strfac, buildcell, countedcell
 #include "diffraction/scatfac.h"
 #include "diffraction/settings.h"
 #include "core/matrix.h"  // dspacing
@@ -103,7 +103,7 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
     // Drawn at every repaint: a table that cannot be read is said once.
     const std::optional<ScatteringTable> table = loadscat(kPrecessionScatRows, false);
     if (!table) return lay;
-    buildcell(doc, set);
+    const ExpandedCell cell = countedcell(doc, set);
 
     // 4. Font and pen.
     const PatternFont mainfont = labelfont(labels.diffont, dpi, 1, 1, true, false);
@@ -173,7 +173,7 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
         const double dmin = std::min({xs.recip[0], xs.recip[1], xs.recip[2]});
         const int s0 = dots(dmin * scale * 0.2);
         double a, b;
-        const double f000 = std::sqrt(strfac(doc, set, s, *table, 0, 0, 0, 1e20, &a, &b, Radiation::XRays));
+        const double f000 = std::sqrt(strfac(doc, set, cell, s, *table, 0, 0, 0, 1e20, &a, &b, Radiation::XRays));
         const double kF = f000 > 0 ? prifac * 0.5 * scale / f000 * dmin : 0;
 
         // 11, 12. Grid: the lattice rows along each axis, as chords of the limiting circle.
@@ -224,7 +224,8 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
                     if (prlevel != 0 && rho < inner) continue;
                 }
                 double d = dspacing(xs.cell, n[0], n[1], n[2]);
-                double r = std::sqrt(strfac(doc, set, s, *table, n[0], n[1], n[2], d, &a, &b, Radiation::XRays)) * kF;
+                double r =
+                    std::sqrt(strfac(doc, set, cell, s, *table, n[0], n[1], n[2], d, &a, &b, Radiation::XRays)) * kF;
                 bool open = false;
                 if (prlp) {
                     double L = 0.2 / lorentz(lay, rho);
@@ -266,12 +267,11 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
     }
 
     // 18. Release; a device drawing leaves the label font as it was.
-    releasecell(doc);
     if (toDevice == 1) labels.diffont.size = savedsize;
     return lay;
 }
 
-bool prreading(Document& doc, int set, const PrecessionLayout& lay, const PrecessionSettings& p,
+bool prreading(const Document& doc, int set, const PrecessionLayout& lay, const PrecessionSettings& p,
                const PowderSettings& s, int x, int y, PrecessionReading* out) {
     set = set == 1 ? 1 : 0;
     const double prlam = p.prlam;
@@ -298,13 +298,12 @@ bool prreading(Document& doc, int set, const PrecessionLayout& lay, const Preces
         rho = prlam * std::sqrt(u * u + v * v);
         if (!(rho > 0)) return false;
     }
-    buildcell(doc, set);
+    const ExpandedCell cell = buildcell(doc, set);
     double d = dspacing(doc.xtal[set].cell, n[0], n[1], n[2]);
     // The read-out takes the powder pattern's table (its room of rows).
     const std::optional<ScatteringTable> table = loadscat(kPowderScatRows);
     double f2 = 0, a, b;
-    if (table) f2 = strfac(doc, set, s, *table, n[0], n[1], n[2], d, &a, &b, Radiation::XRays);
-    releasecell(doc);
+    if (table) f2 = strfac(doc, set, cell, s, *table, n[0], n[1], n[2], d, &a, &b, Radiation::XRays);
     if (!table) return false;
     if (prlp) lp = 0.2 / lorentz(lay, rho) * polarisation(prlam, d);
     PrecessionReading r{{n[0], n[1], n[2]}, d, std::sqrt(f2), 0, lp};

@@ -32,8 +32,8 @@ struct PrecessionLayout {
 // Draws the precession pattern of data set set (0 or 1) of doc with the
 // precession settings p and the line width and default B of the powder
 // settings s: the label font of labels, the colours of out and the other
-// arguments as powspec. The set's reciprocal cell is renewed; the cell block of
-// doc is used and released again. Returns the geometry of the drawing.
+// arguments as powspec. The set's reciprocal cell is renewed and the cell
+// expanded (countedcell). Returns the geometry of the drawing.
 PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s,
                         LabelSettings& labels, const OutputState& out, PatternCanvas& canvas, int width, int height,
                         int toDevice, double dpi, int yoffset);
@@ -55,7 +55,7 @@ struct PrecessionReading {
     int hkl[3];
     double d, f, inten, lp;
 };
-bool prreading(Document& doc, int set, const PrecessionLayout& lay, const PrecessionSettings& p,
+bool prreading(const Document& doc, int set, const PrecessionLayout& lay, const PrecessionSettings& p,
                const PowderSettings& s, int x, int y, PrecessionReading* out);
 // "Indices: %d  %d  %d \nd-spacing:  %f \n|F|:  %f \nInt:  %f \nLp:  %f"
 std::string prreadingtext(const PrecessionReading& r);

@@ -12,8 +12,7 @@
 #include "formats/options.h"
 
 void fillmults(Document& from, int set) {
-    alloccell(from, set);
-    fillcell(from, set, vecsym != 0);
+    countcell(from, set, vecsym != 0);
 }
 
 int noccwritten(const AtomSite& a, const ExportOptions& opts) {

@@ -26,7 +26,7 @@ bool wrrietan(Document& from, int set, const ExportOptions& opts);
 bool wrlhpm(Document& from, int set, const ExportOptions& opts, int which);
 bool wrravel(Document& from, int set, const ExportOptions& opts);
 
-// Fills the unit cell of data set set of from afresh so that every atom's site
+// Expands data set set of from afresh (countcell) so that every atom's site
 // multiplicity (mult) is that of this set and its present positions; keeps
 // trlisting. Every export that writes occupancies per general position calls it.
 void fillmults(Document& from, int set);

@@ -3,6 +3,7 @@
 // stays terminated.
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "core/findsymrun.h"
 #include "core/testing/findsym_positions.h"
@@ -13,11 +14,11 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     quietuser();
     if (size < 1) return 0;
-    findsympositions(1 + data[0] % 6, 1 + (data[0] >> 4) % 4);
+    const CellSites cell = findsympositions(1 + data[0] % 6, 1 + (data[0] >> 4) % 4);
     copytext(xtal[1].hmsymbol, "P 1");
     std::FILE* f = size > 1 ? fmemopen(const_cast<std::uint8_t*>(data + 1), size - 1, "rb") : std::tmpfile();
     FUZZ_CHECK(f);
-    bool ok = readfindsymlog(f, doc);
+    bool ok = readfindsymlog(f, doc, cell);
     std::fclose(f);
     FUZZ_CHECK(natnew >= 0 && natnew <= maxatnew);
     if (!ok) {

@@ -18,10 +18,12 @@ extern "C" {
 #include "fixtures.h"
 
 namespace {
+// The positions of the last expansion of data set 0 (the counts go into the
+// atoms' mult).
+ExpandedCell lastcell;
 int expand() {
-    alloccell(doc, 0);
-    fillcell(doc, 0, vecsym != 0);
-    return natcell;
+    lastcell = countcell(doc, 0, vecsym != 0);
+    return lastcell.count();
 }
 
 // Orbit size of a position under the operators of a space-group setting taken
@@ -74,8 +76,8 @@ TEST(CellExpansion, AtomAtTheOriginGivesOnePosition) {
 TEST(CellExpansion, CoordinatesJustBelowOneComeInAtTheLowerEdge) {
     makestructure(4, 4, 4, 90, 90, 90, "P 1", {{"A1", 0.999995, 0.5, 0.25}});
     ASSERT_EQ(expand(), 1);
-    EXPECT_NEAR(cellat[0].xyz[0], -0.000005, 1e-12);
-    EXPECT_DOUBLE_EQ(cellat[0].xyz[1], 0.5);
+    EXPECT_NEAR(lastcell.sites[0].xyz[0], -0.000005, 1e-12);
+    EXPECT_DOUBLE_EQ(lastcell.sites[0].xyz[1], 0.5);
 }
 
 TEST(CellExpansion, FCentringGivesFourPositionsPerImage) {
@@ -95,9 +97,13 @@ TEST(CellExpansion, UnknownLatticeGivesNothingAndWarns) {
 TEST(CellExpansion, InconsistentCellIsReportedAndStillSized) {
     ScriptedUi user;
     makestructure(5, 5, 5, 10, 10, 170, "P 1", {{"A1", 0.1, 0.2, 0.3}});
-    EXPECT_FALSE(alloccell(doc, 0));
+    EXPECT_FALSE(cellvolumeok(doc, 0));
     EXPECT_TRUE(user.said_part("Unit-cell volume cannot be calculated"));
-    EXPECT_GE(maxatcell, 50);
+    user.clear();
+    const ExpandedCell cell = expandcell(doc, 0, false);
+    EXPECT_TRUE(user.said_part("Unit-cell volume cannot be calculated"));
+    EXPECT_EQ(cell.count(), 1);
+    EXPECT_GE(cell.sites.capacity(), 50u);
 }
 
 TEST(CellExpansion, MultiplicitiesAgreeWithWyckoffPositions) {
@@ -147,19 +153,19 @@ TEST(CellExpansion, MultiplicitiesAgreeWithWyckoffPositions) {
 // transformation listing, atom and operator, as often as it is met.
 TEST(CellExpansion, ImagesInNoCellAreNoted) {
     makestructure(4, 4, 4, 90, 90, 90, "P -1", {{"A1", 0.1, 0.2, 0.3}, {"B2", 3.5, 0, 0}, {"C3", std::nan(""), 0, 0}});
-    ExpansionNotes notes;
-    alloccell(doc, 0);
-    fillcell(doc, 0, false, &notes);
+    const ExpandedCell cell = countcell(doc, 0, false);
+    const ExpansionNotes& notes = cell.notes;
+    const CellSites& sites = cell.sites;
     // B2 at x = 3.5 counts as 0.5 (its inverted image is the same position);
     // C3, without a number for x, is in no cell: only notes.
-    ASSERT_EQ(natcell, 3);
+    ASSERT_EQ(cell.count(), 3);
     EXPECT_EQ(notes.notincell, (std::vector<std::pair<int, int>>{{3, 1}, {3, 1}}));
     EXPECT_EQ(notes.full, -1);
     const double want[3][3] = {{0.1, 0.2, 0.3}, {0.9, 0.8, 0.7}, {0.5, 0, 0}};
     for (int k = 0; k < 3; ++k)
-        for (int c = 0; c < 3; ++c) EXPECT_NEAR(cellat[k].xyz[c], want[k][c], 1e-12);
-    EXPECT_EQ(cellat[2].source, 2);
-    EXPECT_EQ(cellat[2].type, 5);
+        for (int c = 0; c < 3; ++c) EXPECT_NEAR(sites[k].xyz[c], want[k][c], 1e-12);
+    EXPECT_EQ(sites[2].source, 2);
+    EXPECT_EQ(sites[2].type, 5);
 }
 
 TEST(CellExpansion, VectorsFollowTheSymmetryOnlyWhenAsked) {
@@ -179,8 +185,8 @@ TEST(CellExpansion, VectorsFollowTheSymmetryOnlyWhenAsked) {
         EXPECT_EQ(user.said("Vector for input atom 1 not consistent with symmetry", "Message"), sym == 1);
         EXPECT_EQ(user.said("Vector for input atom 2 not consistent with symmetry", "Message"), sym == 1);
         EXPECT_EQ(user.messages.size(), sym == 1 ? 2u : 0u);
-        EXPECT_DOUBLE_EQ(cellat[0].vec[0], 1);
-        EXPECT_DOUBLE_EQ(cellat[0].veclen, 4);
+        EXPECT_DOUBLE_EQ(lastcell.sites[0].vec[0], 1);
+        EXPECT_DOUBLE_EQ(lastcell.sites[0].veclen, 4);
     }
     vecsym = 0;
 }
@@ -200,7 +206,7 @@ TEST(CellExpansion, CoordinatesFarOutsideTheCellGiveEveryImage) {
         ScriptedUi user;
         makestructure(5, 6, 7, 90, 100, 90, "P 1 21/c 1", {{"Nb1", x[0], x[1], x[2]}});
         EXPECT_EQ(expand(), 4) << x[0] << " " << x[1] << " " << x[2];
-        EXPECT_EQ(natcell > 0 ? cellat[0].xyz[1] : -1, x[1] - std::floor(x[1]));
+        EXPECT_EQ(lastcell.count() > 0 ? lastcell.sites[0].xyz[1] : -1, x[1] - std::floor(x[1]));
     }
 }
 
@@ -225,7 +231,8 @@ TEST(CellExpansion, SymmetryEquivalentAtomsListedSeparately) {
     ASSERT_EQ(inat[0][0].nocc, 2);
     EXPECT_STREQ(inat[0][0].occ[1].element, "Se");
     EXPECT_STREQ(inat[0][1].label, "O1");
-    EXPECT_EQ(natcell, 4 + 8);
+    // The merged list: S1 with its Se occupant (4) and O1 (8).
+    EXPECT_EQ(expand(), 4 + 8);
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_TRUE(user.said("4 atoms lie on symmetry-equivalent positions of earlier atoms: 3 repeat earlier atoms "
                           "(occupancies adding up to more than one) and were left out, 1 was merged into its site",
@@ -270,4 +277,38 @@ TEST(LatticeCode, LetterAndTextForms) {
         EXPECT_EQ(latcodeof(c.text), c.fromtext);
     }
     EXPECT_EQ(latcodeof(nullptr), 1);
+}
+
+// The expansion as a value reads the document only: matrices that are not
+// current are built for it alone, no atom's mult changes, and the positions
+// are those of the expansion that writes its counts (countcell).
+TEST(CellExpansion, ExpandcellLeavesTheDocumentAsItWas) {
+    ScriptedUi user;
+    makestructure(5, 6, 7, 90, 100, 90, "P 1 21/c 1", {{"Nb1", 0.1, 0.2, 0.3}, {"O1", 0, 0, 0}});
+    xtal[0].matvalid = 0;
+    xtal[0].nmat = 0;
+    inat[0][0].mult = inat[0][1].mult = 77;
+    const Document& reader = doc;
+    const ExpandedCell seen = expandcell(reader, 0, false);
+    EXPECT_EQ(seen.count(), 4 + 2);
+    EXPECT_EQ(seen.mult, (std::vector<int>{4, 2}));
+    EXPECT_EQ(seen.nops(), 2);
+    EXPECT_EQ(xtal[0].matvalid, 0);
+    EXPECT_EQ(xtal[0].nmat, 0);
+    EXPECT_EQ(inat[0][0].mult, 77);
+    EXPECT_EQ(inat[0][1].mult, 77);
+    const ExpandedCell counted = countcell(doc, 0, false);
+    EXPECT_EQ(xtal[0].matvalid, 1);
+    EXPECT_EQ(xtal[0].nmat, 2);
+    EXPECT_EQ(inat[0][0].mult, 4);
+    EXPECT_EQ(inat[0][1].mult, 2);
+    ASSERT_EQ(counted.count(), seen.count());
+    for (int k = 0; k < seen.count(); ++k) {
+        EXPECT_EQ(counted.sites[std::size_t(k)].source, seen.sites[std::size_t(k)].source);
+        EXPECT_EQ(counted.sites[std::size_t(k)].symop, seen.sites[std::size_t(k)].symop);
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(counted.sites[std::size_t(k)].xyz[c], seen.sites[std::size_t(k)].xyz[c]);
+    }
+    EXPECT_NE(counted.serial, seen.serial);
+    EXPECT_TRUE(user.messages.empty());
 }

@@ -41,7 +41,8 @@ TEST(Cleardata, EmptiesTheStructureAndKeepsTheState) {
     cleardata(doc);  // the blocks that earlier tests left go first
     natin = 3;
     inat[0].grow(&maxatin, 3);
-    cellat.grow(&maxatcell, 4);
+    natnew = 4;
+    inat[1].grow(&maxatnew, 4);
     xtal[1].nsymline = 5;
     xtal[0].cell[0] = 4.0;
     iset = 1;
@@ -49,8 +50,8 @@ TEST(Cleardata, EmptiesTheStructureAndKeepsTheState) {
     copytext(docstate.filepath, "/docs/quartz.vxo");
     cleardata(doc);
     EXPECT_EQ(inat[0], nullptr);
-    EXPECT_EQ(cellat, nullptr);
-    EXPECT_EQ(natin + maxatin + maxatcell + natcell, 0);
+    EXPECT_EQ(inat[1], nullptr);
+    EXPECT_EQ(natin + maxatin + maxatnew + natnew, 0);
     EXPECT_EQ(xtal[1].nsymline, 0);
     EXPECT_EQ(xtal[0].cell[0], 0.0);
     EXPECT_EQ(iset, 0);
@@ -67,7 +68,7 @@ TEST(Document, MovesAndSwapsWhole) {
     a.natin = 2;
     ASSERT_TRUE(a.inat[0].grow(&a.maxatin, 2));
     a.inat[0][1].xyz[0] = 0.25;
-    ASSERT_TRUE(a.newcellat.grow(&a.maxnewcellat, 3));
+    ASSERT_TRUE(a.inat[1].grow(&a.maxatnew, 3));
     a.xtal[1].nsymline = 4;
     copytext(a.title, "A");
     a.state.curfile = "a.vxo";
@@ -78,7 +79,7 @@ TEST(Document, MovesAndSwapsWhole) {
     EXPECT_EQ(b.inat[0].get(), block);
     EXPECT_EQ(b.natin, 2);
     EXPECT_EQ(b.inat[0][1].xyz[0], 0.25);
-    EXPECT_NE(b.newcellat.get(), nullptr);
+    EXPECT_NE(b.inat[1].get(), nullptr);
     EXPECT_EQ(b.xtal[1].nsymline, 4);
     EXPECT_STREQ(b.title, "A");
     EXPECT_EQ(b.state.curfile, "a.vxo");
@@ -89,7 +90,7 @@ TEST(Document, MovesAndSwapsWhole) {
     Document c = std::move(b);
     EXPECT_EQ(c.inat[0].get(), block);
     EXPECT_EQ(b.inat[0].get(), nullptr);
-    EXPECT_EQ(b.newcellat.get(), nullptr);
+    EXPECT_EQ(b.inat[1].get(), nullptr);
     c = Document{};
     EXPECT_EQ(c.inat[0].get(), nullptr);
     EXPECT_EQ(c.natin, 0);

@@ -12,6 +12,7 @@
 #include <cstring>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "core/findsymrun.h"
 #include "core/sginfo.h"
@@ -46,11 +47,11 @@ TEST(ReadersReplay, FindsymLogKeepsTheAtomListInsideItsCapacity) {
         std::string log = mutate(seed, rng, "\n\r -+.9e0SpaceGroupWyckoffposition");
         // Now and then more atoms than the list holds.
         if (c % 5 == 0) for (int k = 0; k < 6; ++k) log += wyckoff;
-        findsympositions(3, 1 + c % 4);
+        const CellSites cell = findsympositions(3, 1 + c % 4);
         copytext(xtal[1].hmsymbol, "P 1");
         user.clear();
         std::FILE* f = stream(log);
-        bool ok = readfindsymlog(f, doc);
+        bool ok = readfindsymlog(f, doc, cell);
         std::fclose(f);
         SCOPED_TRACE("case " + std::to_string(c));
         ASSERT_GE(natnew, 0);
@@ -70,10 +71,10 @@ TEST(ReadersReplay, FindsymLogKeepsTheAtomListInsideItsCapacity) {
     EXPECT_GT(full, 0);
     // Every prefix of the valid log.
     for (std::size_t n = 0; n <= seed.size(); n += 3) {
-        findsympositions(3, 2);
+        const CellSites cell = findsympositions(3, 2);
         user.clear();
         std::FILE* f = stream(seed.substr(0, n));
-        readfindsymlog(f, doc);
+        readfindsymlog(f, doc, cell);
         std::fclose(f);
         ASSERT_LE(natnew, maxatnew);
     }

@@ -125,10 +125,7 @@ TEST(TransformAtoms, KeptGroupIsWrittenOnTheNewAxes) {
             EXPECT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.said_part("The old space group does not fit the new cell"), !c.fits);
         iset = 1;
-        alloccell(doc, 1);
-        fillcell(doc, 1, vecsym != 0);
-        trlisting = 1;
-        EXPECT_EQ(natcell, c.positions);
+        EXPECT_EQ(expandcell(doc, 1, vecsym != 0).count(), c.positions);
         EXPECT_TRUE(user.questions.empty());
     }
 }
@@ -166,10 +163,7 @@ TEST(TransformAtoms, KeptGroupMessagesNameTheLimitMet) {
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text, c.message);
         iset = 1;
-        alloccell(doc, 1);
-        fillcell(doc, 1, vecsym != 0);
-        trlisting = 1;
-        EXPECT_EQ(natcell, c.positions);
+        EXPECT_EQ(expandcell(doc, 1, vecsym != 0).count(), c.positions);
         EXPECT_TRUE(user.questions.empty());
     }
 }
@@ -281,7 +275,6 @@ TEST(TransformAtoms, ListingThatCannotBeOpenedStopsTheRun) {
         EXPECT_EQ(xtal[1].cell[0], 3);
         EXPECT_EQ(iset, 0);
         EXPECT_EQ(inat[2], nullptr);
-        EXPECT_EQ(newcellat, nullptr);
     }
 }
 

@@ -121,8 +121,6 @@ TEST(TransformCell, IdentityWithTheOldSymmetryAsksNothing) {
     EXPECT_NE(text.find("\nTransforming all atoms in unit cells\n\n Tolerance: 0.4 \n"), std::string::npos);
     EXPECT_NE(text.find("\n New Symmetry - Space group: F m -3 m\n"), std::string::npos);
     EXPECT_EQ(finaltable(text).size(), 8u);
-    EXPECT_EQ(cellat, nullptr);
-    EXPECT_EQ(newcellat, nullptr);
     EXPECT_EQ(inat[2], nullptr);
 }
 
@@ -201,7 +199,7 @@ TEST(TransformCell, PossibleMatrixErrorIsAskedOnce) {
             EXPECT_GT(natnew, 4);
         else
             EXPECT_EQ(natnew, answer == Answer::No ? 1 : 0);
-        EXPECT_EQ(newcellat, nullptr);
+        EXPECT_EQ(inat[2], nullptr);
     }
 }
 
@@ -237,17 +235,13 @@ TEST(TransformCell, RecyclingRefinesAgainstTheNewSymmetry) {
 // and the fields beside them.
 TEST(TransformCell, CopyDocumentCopiesTheBlocks) {
     makestructure(5, 6, 7, 80, 85, 95, "P -1", {{"C1", 0.1, 0.2, 0.3}, {"O1", 0.4, 0.5, 0.6}});
-    alloccell(doc, 0);
-    fillcell(doc, 0, false, nullptr);
+    countcell(doc, 0, false);
     copytext(title, "copy me");
     docstate.curfile = "copy.vxo";
     Document copy;
     ASSERT_TRUE(copydocument(doc, copy));
     EXPECT_NE(copy.inat[0].get(), doc.inat[0].get());
     EXPECT_EQ(std::memcmp(copy.inat[0].get(), doc.inat[0].get(), sizeof(AtomSite) * std::size_t(natin)), 0);
-    ASSERT_GT(natcell, 0);
-    EXPECT_EQ(copy.natcell, natcell);
-    EXPECT_EQ(std::memcmp(copy.cellat.get(), doc.cellat.get(), sizeof(CellAtom) * std::size_t(natcell)), 0);
     EXPECT_EQ(std::memcmp(&copy.xtal[0], &xtal[0], sizeof(CrystalDataSet)), 0);
     EXPECT_STREQ(copy.title, "copy me");
     EXPECT_EQ(copy.state.curfile, "copy.vxo");
@@ -494,12 +488,9 @@ TEST(TransformCell, DisorderPartnersBecomeOccupantsOfOneSite) {
     EXPECT_DOUBLE_EQ(cl.occ[1].sof, 0.227);
     // Every chlorine position of the new cell is a whole chlorine.
     iset = 1;
-    alloccell(doc, 1);
-    fillcell(doc, 1, vecsym != 0);
-    trlisting = 1;
     double chlorine = 0;
-    for (int k = 0; k < natcell; ++k)
-        if (cellat[k].source == 2)
+    for (const CellAtom& p : expandcell(doc, 1, vecsym != 0).sites)
+        if (p.source == 2)
             for (int o = 0; o < cl.nocc; ++o) chlorine += cl.occ[o].sof;
     EXPECT_NEAR(chlorine, 4.0, 1e-9);
     std::string text = readfile(listingpath());

@@ -7,6 +7,7 @@
 #include <wx/textctrl.h>
 
 #include "core/bonds.h"  // bondlist and its settings
+#include "core/sgservices.h"  // symmats
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "ui/guiglobals.h"
@@ -58,6 +59,9 @@ bool Ccoord::Run(wxWindow* parent) {
     if (iatsel > natin - 1) iatsel = natin - 1;
     if (iatsel < 0) iatsel = 0;
     iset = set_;
+    // The listing only reads the document: the set's operator matrices are
+    // built in it here when they are not current, as the program always has.
+    if (!xtal[iset].matvalid) symmats(xtal[iset]);
     return bondlist(doc, iset, bondsettings.bondsel == 0 ? -1 : central, bondsettings) != 0;
 }
 

@@ -131,10 +131,9 @@ std::string content(int set, bool patterns, const std::vector<Hkl>& named = {}) 
                   d.cell[3] / degtorad, d.cell[4] / degtorad, d.cell[5] / degtorad);
     out += line;
     iset = set;
-    buildcell(doc, iset);
+    const ExpandedCell cell = countedcell(doc, iset);
     const AtomSite* atoms = inat[set];
-    for (int k = 0; k < natcell; ++k) {
-        const CellAtom& p = cellat[k];
+    for (const CellAtom& p : cell.sites) {
         const AtomSite& a = atoms[p.source - 1];
         for (int o = 0; o < std::clamp(a.nocc, 1, kMaxOcc); ++o) {
             std::snprintf(line, sizeof line, "pos %s %.6f %.6f %.6f %.6f\n", elementof(a, o).c_str(), p.xyz[0],
@@ -146,11 +145,10 @@ std::string content(int set, bool patterns, const std::vector<Hkl>& named = {}) 
     EXPECT_TRUE(table);
     for (const Hkl& h : named) {
         double A = 0, B = 0;
-        const double f2 = table ? strfac(doc, iset, powsettings, *table, h[0], h[1], h[2], dspacing(xtal[iset].cell, h[0], h[1], h[2]), &A, &B, Radiation::XRays) : 0;
+        const double f2 = table ? strfac(doc, iset, cell, powsettings, *table, h[0], h[1], h[2], dspacing(xtal[iset].cell, h[0], h[1], h[2]), &A, &B, Radiation::XRays) : 0;
         std::snprintf(line, sizeof line, "f %d %d %d %.6f\n", h[0], h[1], h[2], std::sqrt(std::max(f2, 0.0)));
         out += line;
     }
-    releasecell(doc);
     return out;
 }
 

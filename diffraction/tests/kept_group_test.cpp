@@ -186,17 +186,11 @@ std::string runcase(const Case& c, const fs::path& dir) {
                   d.cell[3] / degtorad, d.cell[4] / degtorad, d.cell[5] / degtorad);
     out += line;
     iset = 1;
-    alloccell(doc, 1);
-    if (cellat) fillcell(doc, 1, vecsym != 0);
-    trlisting = 1;
-    for (int k = 0; k < natcell; ++k) {
-        const CellAtom& p = cellat[k];
+    for (const CellAtom& p : countcell(doc, 1, vecsym != 0).sites) {
         std::snprintf(line, sizeof line, "pos %.8s %.6f %.6f %.6f\n", inat[1][p.source - 1].label, p.xyz[0],
                       p.xyz[1], p.xyz[2]);
         out += line;
     }
-    cellat.reset();
-    natcell = 0;
     out += lists[1];
     out += "end\n";
     return out;

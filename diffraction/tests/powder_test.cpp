@@ -229,13 +229,13 @@ TEST_F(PowderCalc, AnisotropicCopiesMatchTheOracle) {
     for (int t : {8, 9, 4, 5, 0, 1, 2, 3}) {
         SCOPED_TRACE(::testing::Message() << "type " << t);
         setaniso(t);
-        buildcell(doc, iset);
+        const ExpandedCell cell = buildcell(doc, iset);
         int strong = 0;
         for (const OracleRefl& o : kAnisoP21c)
             for (const OracleEquiv& e : o.equivs) {
                 SCOPED_TRACE(::testing::Message() << e.h << " " << e.k << " " << e.l);
                 double A, B;
-                double f = std::sqrt(strfac(doc, iset, powsettings, *table, e.h, e.k, e.l, o.d, &A, &B));
+                double f = std::sqrt(strfac(doc, iset, cell, powsettings, *table, e.h, e.k, e.l, o.d, &A, &B));
                 double want = std::hypot(e.a, e.b);
                 EXPECT_NEAR(f, want, 1e-4 * want);
                 if (want > 1) {
@@ -244,7 +244,6 @@ TEST_F(PowderCalc, AnisotropicCopiesMatchTheOracle) {
                     EXPECT_NEAR(dphi, 0, 1e-4);
                 }
             }
-        releasecell(doc);
         EXPECT_GT(strong, 500);
     }
 }
@@ -344,6 +343,27 @@ TEST_F(PowderCalc, ListingOfNaCl) {
     user.expect_dialog("POWDER", 0);
     EXPECT_EQ(powder(doc, lists), -1);
     EXPECT_EQ(user.pending(), 0u);
+}
+
+// Each expansion is a value of its own: the structure factor over a second
+// expansion of as many positions is that expansion's, never the sum laid out
+// for the first. Na at the origin and Cl at x = 1/2 give F(100) = fNa - fCl;
+// Cl moved to x = 0 gives fNa + fCl.
+TEST(PowderStrfac, EachExpansionIsSummedAsItStands) {
+    ScriptedUi user;
+    makestructure(5, 5, 5, 90, 90, 90, "P 1", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
+    const std::optional<ScatteringTable> table = loadscat(kPowderScatRows);
+    ASSERT_TRUE(table);
+    double A = 0, B = 0;
+    const ExpandedCell first = buildcell(doc, 0);
+    const double apart = strfac(doc, 0, first, powsettings, *table, 1, 0, 0, 5.0, &A, &B);
+    inat[0][1].xyz[0] = 0;
+    const ExpandedCell second = buildcell(doc, 0);
+    ASSERT_EQ(second.count(), first.count());
+    const double together = strfac(doc, 0, second, powsettings, *table, 1, 0, 0, 5.0, &A, &B);
+    // |F| grows by twice the lighter atom's factor (Na, 11 electrons at rest).
+    EXPECT_GT(std::sqrt(together) - std::sqrt(apart), 10.0);
+    EXPECT_DOUBLE_EQ(strfac(doc, 0, first, powsettings, *table, 1, 0, 0, 5.0, &A, &B), apart);
 }
 
 }  // namespace

@@ -431,7 +431,6 @@ TEST_F(PrSpec, ScatteringFactorsMissing) {
     // Said by the click; the repaint does not say it again.
     EXPECT_EQ(user.messages.size(), 1u);
     EXPECT_TRUE(user.said("Scattering factor file open failed", "Message"));
-    EXPECT_EQ(cellat, nullptr);
 }
 
 }  // namespace

@@ -54,9 +54,7 @@ bool icsdparse(const std::string& text, FileFormat code = FmtIcsdRetrieve) {
 
 // Positions of the imported atoms in the unit cell.
 int cellpositions() {
-    alloccell(doc, 0);
-    fillcell(doc, 0, vecsym != 0);
-    return natcell;
+    return countcell(doc, 0, vecsym != 0).count();
 }
 
 void expectu(const AtomSite& a, const double (&u)[6]) {

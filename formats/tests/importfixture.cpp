@@ -80,10 +80,9 @@ bool importpath(FileFormat code, const std::string& path) {
 int cellcount() {
     int saved = iset;
     iset = 0;
-    alloccell(doc, 0);
-    fillcell(doc, 0, vecsym != 0);
+    const int n = countcell(doc, 0, vecsym != 0).count();
     iset = saved;
-    return natcell;
+    return n;
 }
 
 Snapshot::Snapshot()

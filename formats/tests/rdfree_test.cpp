@@ -336,9 +336,7 @@ TEST(FreeForm, QuartzFile) {
     EXPECT_EQ(xtal[0].sgnumber, 154);
     ASSERT_EQ(natin, 2);
     EXPECT_NEAR(xtal[0].cell[5], 120 * degtorad, 1e-9);
-    alloccell(doc, 0);
-    fillcell(doc, 0, vecsym != 0);
-    EXPECT_EQ(natcell, 9);  // 3 Si + 6 O
+    EXPECT_EQ(countcell(doc, 0, vecsym != 0).count(), 9);  // 3 Si + 6 O
     EXPECT_EQ(inat[0][0].mult, 3);
     EXPECT_EQ(inat[0][1].mult, 6);
 }
@@ -353,9 +351,7 @@ TEST(FreeForm, OperatorsWithoutASymbol) {
                        "C1 0.1 0.2 0.3\n"));
     EXPECT_EQ(xtal[0].sgnumber, 14);
     EXPECT_STREQ(xtal[0].sgnumtext, "14:b1");
-    alloccell(doc, 0);
-    fillcell(doc, 0, vecsym != 0);
-    EXPECT_EQ(natcell, 4);
+    EXPECT_EQ(countcell(doc, 0, vecsym != 0).count(), 4);
 }
 
 }  // namespace

@@ -229,15 +229,14 @@ std::vector<Position> cellcontent(int set) {
     const int saved = iset;
     iset = set;
     trlisting = 0;
-    alloccell(doc, set);
-    fillcell(doc, set, vecsym != 0);
+    const ExpandedCell cell = countcell(doc, set, vecsym != 0);
     std::vector<Position> out;
     const AtomSite* atoms = inat[set == 0 ? 0 : 1];
-    for (int p = 0; p < natcell; ++p) {
-        const AtomSite& a = atoms[cellat[p].source - 1];
+    for (const CellAtom& p : cell.sites) {
+        const AtomSite& a = atoms[p.source - 1];
         for (int k = 0; k < std::clamp(a.nocc, 1, kMaxOcc); ++k) {
             Position q{elementof(a.occ[k]), {}, a.occ[k].sof};
-            for (int c = 0; c < 3; ++c) q.xyz[c] = cellat[p].xyz[c] - std::floor(cellat[p].xyz[c]);
+            for (int c = 0; c < 3; ++c) q.xyz[c] = p.xyz[c] - std::floor(p.xyz[c]);
             out.push_back(q);
         }
     }

@@ -92,11 +92,10 @@ void importone(const char* arg) {
     int positions = 0;
     if (ok && natin > 0) {
         iset = 0;
-        alloccell(doc, 0);
-        fillcell(doc, 0, vecsym != 0);
-        positions = natcell;
-        for (int p = 0; p < natcell; ++p) {
-            const AtomSite& a = inat[0][cellat[p].source - 1];
+        const ExpandedCell cell = countcell(doc, 0, vecsym != 0);
+        positions = cell.count();
+        for (const CellAtom& p : cell.sites) {
+            const AtomSite& a = inat[0][p.source - 1];
             const int n = a.nocc < 1 ? 1 : a.nocc > kMaxOcc ? kMaxOcc : a.nocc;
             for (int k = 0; k < n; ++k) content[elementof(a.occ[k])] += a.occ[k].sof;
         }
