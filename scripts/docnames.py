@@ -20,6 +20,7 @@ the logic of core/, diffraction/, formats/ and output/. The settings records
 and the document's names are not counted there.
 
 Usage: docnames.py [--state] [--build DIR] [-j N] [--none-in FOLDER ...] [--only-in FILE ...]
+                   [--state-only-in FILE ...]
 
 The compile commands come from DIR/compile_commands.json (default: build/
 beside this script's repository; the top CMakeLists exports them). With
@@ -27,6 +28,9 @@ beside this script's repository; the top CMakeLists exports them). With
 named (a folder of the repository, such as core), else 0. With --only-in the
 exit status is 1 when any use is left in a file not named (the command entry
 points, which swap a freshly read document with the open one or save it).
+With --state-only-in (without --state) one compilation of the logic answers
+both counts: the document's names as --only-in says, and the other state,
+whose uses must lie in the files --state-only-in names.
 """
 
 import argparse
@@ -67,7 +71,7 @@ def name_of(what):
     return m.group(1) if m else what.split()[-1].lstrip("&*")
 
 
-def syntax_command(entry, define="-DTESSARO_MARK_DOCNAMES"):
+def syntax_command(entry, defines=("-DTESSARO_MARK_DOCNAMES",)):
     """The entry's compile command with -fsyntax-only in place of the object output."""
     args = shlex.split(entry["command"]) if "command" in entry else list(entry["arguments"])
     out = []
@@ -82,15 +86,52 @@ def syntax_command(entry, define="-DTESSARO_MARK_DOCNAMES"):
         if a == "-c":
             continue
         out.append(a)
-    return out + ["-fsyntax-only", define, "-Wdeprecated-declarations",
+    return out + ["-fsyntax-only", *defines, "-Wdeprecated-declarations",
                   "-fno-diagnostics-show-caret", "-fdiagnostics-color=never"]
 
 
-def compile_one(entry, define):
+def compile_one(entry, defines):
     env = dict(os.environ, LC_ALL="C")  # plain quotes in the messages
-    r = subprocess.run(syntax_command(entry, define), cwd=entry["directory"], capture_output=True,
+    r = subprocess.run(syntax_command(entry, defines), cwd=entry["directory"], capture_output=True,
                        text=True, env=env)
     return entry["file"], r.returncode, r.stderr
+
+
+def report(uses, nfiles, folders, state, none_in, only_in, what):
+    """Prints the uses by file (and by name for the state); 1 when a limit is broken."""
+    byfile = collections.defaultdict(collections.Counter)
+    for rel, _, _, name in uses:
+        byfile[rel][name] += 1
+    total = 0
+    for rel in sorted(byfile, key=lambda r: (-sum(byfile[r].values()), r)):
+        n = sum(byfile[rel].values())
+        total += n
+        names = ", ".join(f"{k} {v}" for k, v in sorted(byfile[rel].items(), key=lambda kv: (-kv[1], kv[0])))
+        print(f"{rel}: {n} ({names})")
+    perfolder = collections.Counter()
+    for rel, c in byfile.items():
+        perfolder[rel.split("/")[0]] += sum(c.values())
+    byname = collections.Counter()
+    for rel, _, _, name in uses:
+        byname[name] += 1
+    if state:
+        print("by name: " + ", ".join(f"{k} {v}" for k, v in
+                                     sorted(byname.items(), key=lambda kv: (-kv[1], kv[0]))))
+    infolders = ", ".join(f"{f}/ {perfolder[f]}" for f in folders)
+    print(f"total: {total} uses of {len(byname)} names in {len(byfile)} of {nfiles} files "
+          f"({infolders})")
+
+    left = [f for f in none_in if perfolder[f.strip('/')]]
+    if left:
+        print(f"docnames: {what} still used in " + ", ".join(left), file=sys.stderr)
+        return 1
+    if only_in:
+        outside = sorted(rel for rel in byfile if rel not in only_in)
+        if outside:
+            print(f"docnames: {what} used outside the command entry points ("
+                  + ", ".join(only_in) + "): " + ", ".join(outside), file=sys.stderr)
+            return 1
+    return 0
 
 
 def main():
@@ -102,9 +143,12 @@ def main():
     ap.add_argument("-j", type=int, default=3)
     ap.add_argument("--none-in", action="append", default=[], metavar="FOLDER")
     ap.add_argument("--only-in", action="append", default=[], metavar="FILE")
+    ap.add_argument("--state-only-in", action="append", default=[], metavar="FILE")
     args = ap.parse_args()
-    folders, define, message = MODES["state" if args.state else "doc"]
-    warning = warning_pattern(message)
+    # The counts to make: the one the mode names, or both in one compilation.
+    modes = ["state"] if args.state else ["doc", "state"] if args.state_only_in else ["doc"]
+    folders = tuple(dict.fromkeys(f for m in modes for f in MODES[m][0]))
+    defines = tuple(MODES[m][1] for m in modes)
 
     ccpath = os.path.join(args.build, "compile_commands.json")
     try:
@@ -125,56 +169,37 @@ def main():
         print("docnames: no logic source in the compile commands", file=sys.stderr)
         return 2
 
-    uses = {}  # (file, line, col, name) -> counted once
+    uses = {m: {} for m in modes}  # (file, line, col, name) -> counted once
     failed = []
     with concurrent.futures.ThreadPoolExecutor(max_workers=max(1, args.j)) as pool:
-        for file, rc, err in pool.map(lambda e: compile_one(e, define), chosen.values()):
+        for file, rc, err in pool.map(lambda e: compile_one(e, defines), chosen.values()):
             if rc != 0:
                 failed.append((file, err))
-            for m in warning.finditer(err):
-                path = os.path.realpath(os.path.join(os.path.dirname(file), m["file"])
-                                        if not os.path.isabs(m["file"]) else m["file"])
-                rel = os.path.relpath(path, root).replace(os.sep, "/")
-                if in_scope(rel, folders):
-                    uses[(rel, int(m["line"]), int(m["col"]), name_of(m["what"]))] = True
+            for m in modes:
+                for w in warning_pattern(MODES[m][2]).finditer(err):
+                    path = os.path.realpath(os.path.join(os.path.dirname(file), w["file"])
+                                            if not os.path.isabs(w["file"]) else w["file"])
+                    rel = os.path.relpath(path, root).replace(os.sep, "/")
+                    if in_scope(rel, MODES[m][0]):
+                        uses[m][(rel, int(w["line"]), int(w["col"]), name_of(w["what"]))] = True
     for file, err in failed:
         print(f"docnames: {file} does not compile:\n{err}", file=sys.stderr)
     if failed:
         return 2
 
-    byfile = collections.defaultdict(collections.Counter)
-    for rel, _, _, name in uses:
-        byfile[rel][name] += 1
-    total = 0
-    for rel in sorted(byfile, key=lambda r: (-sum(byfile[r].values()), r)):
-        n = sum(byfile[rel].values())
-        total += n
-        names = ", ".join(f"{k} {v}" for k, v in sorted(byfile[rel].items(), key=lambda kv: (-kv[1], kv[0])))
-        print(f"{rel}: {n} ({names})")
-    perfolder = collections.Counter()
-    for rel, c in byfile.items():
-        perfolder[rel.split("/")[0]] += sum(c.values())
-    byname = collections.Counter()
-    for rel, _, _, name in uses:
-        byname[name] += 1
-    if args.state:
-        print("by name: " + ", ".join(f"{k} {v}" for k, v in
-                                     sorted(byname.items(), key=lambda kv: (-kv[1], kv[0]))))
-    infolders = ", ".join(f"{f}/ {perfolder[f]}" for f in folders)
-    print(f"total: {total} uses of {len(byname)} names in {len(byfile)} of {len(chosen)} files "
-          f"({infolders})")
-
-    left = [f for f in args.none_in if perfolder[f.strip('/')]]
-    if left:
-        print("docnames: program-wide names still used in " + ", ".join(left), file=sys.stderr)
-        return 1
-    if args.only_in:
-        outside = sorted(rel for rel in byfile if rel not in args.only_in)
-        if outside:
-            print("docnames: program-wide names used outside the command entry points ("
-                  + ", ".join(args.only_in) + "): " + ", ".join(outside), file=sys.stderr)
-            return 1
-    return 0
+    status = 0
+    for m in modes:
+        if len(modes) > 1:
+            print("the document's names:" if m == "doc" else "the other program-wide state:")
+        nfiles = sum(1 for rel in chosen if in_scope(rel, MODES[m][0]))
+        if m == "doc":
+            status |= report(uses[m], nfiles, MODES[m][0], False, args.none_in, args.only_in,
+                             "program-wide names")
+        else:
+            only = args.state_only_in if len(modes) > 1 else args.only_in
+            status |= report(uses[m], nfiles, MODES[m][0], True, [] if len(modes) > 1 else args.none_in,
+                             only, "program-wide state")
+    return status
 
 
 if __name__ == "__main__":
