@@ -10,6 +10,7 @@
 #include "core/cellcheck.h"
 #include "core/defs.h"             // degtorad, postol
 #include "core/output_state.h"     // outbw, psbw
+#include "core/paths.h"            // programfolders
 #include "core/sgservices.h"       // sgbuild, sgabsent, sgfree
 #include "core/tempfactor.h"       // reccell
 #include "core/ui.h"               // msgbox
@@ -101,7 +102,7 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
 
     // 2, 3. Scattering factors and the unit cell.
     // Drawn at every repaint: a table that cannot be read is said once.
-    const std::optional<ScatteringTable> table = loadscat(kPrecessionScatRows, false);
+    const std::optional<ScatteringTable> table = loadscat(programfolders(), kPrecessionScatRows, false);
     if (!table) return lay;
     const ExpandedCell cell = countedcell(doc, set);
 
@@ -301,7 +302,7 @@ bool prreading(const Document& doc, int set, const PrecessionLayout& lay, const 
     const ExpandedCell cell = buildcell(doc, set);
     double d = dspacing(doc.xtal[set].cell, n[0], n[1], n[2]);
     // The read-out takes the powder pattern's table (its room of rows).
-    const std::optional<ScatteringTable> table = loadscat(kPowderScatRows);
+    const std::optional<ScatteringTable> table = loadscat(programfolders(), kPowderScatRows);
     double f2 = 0, a, b;
     if (table) f2 = strfac(doc, set, cell, s, *table, n[0], n[1], n[2], d, &a, &b, Radiation::XRays);
     if (!table) return false;

@@ -259,7 +259,7 @@ TEST_F(PrSpec, DeviceDrawingReturnsItsOwnGeometry) {
 // window; repaints draw no spot and say it once, until the table reads whole
 // again; a click reads nothing.
 TEST_F(PrSpec, ScatteringFactorsCutByAReadErrorAreSaidOnceAndDrawNothing) {
-    const std::string table = progfile("SCATFAC.DAT");
+    const std::string table = progfile(programfolders(), "SCATFAC.DAT");
     nacl();
     layer(0, 1, 0);
     ScriptedUi user;
@@ -274,7 +274,7 @@ TEST_F(PrSpec, ScatteringFactorsCutByAReadErrorAreSaidOnceAndDrawNothing) {
         SCOPED_TRACE("round " + std::to_string(round));
         {
             FailingReads damage(table, 2000);
-            EXPECT_FALSE(scatreadable(kPrecessionScatRows));
+            EXPECT_FALSE(scatreadable(programfolders(), kPrecessionScatRows));
             for (int repaint = 0; repaint < 3; ++repaint) {
                 draw();
                 EXPECT_TRUE(circles().spots.empty());
@@ -419,7 +419,7 @@ TEST_F(PrSpec, ScatteringFactorsMissing) {
     draw();
     int x = lay.x0 + dots(2 * lay.ax * lay.scale);
     ScriptedUi user;
-    std::string keep = writedir();
+    std::string keep = writedir(programfolders());
     char saved[sizeof progdir];
     std::memcpy(saved, progdir, sizeof progdir);
     copytext(progdir, (keep + "/nowhere").c_str());
