@@ -32,7 +32,7 @@ void BM_PrspecHk0(benchmark::State& state) {
     praxis[2] = 2;  // hk0
     prlam = 1.5418;
     NullCanvas sink;
-    for (auto _ : state) prspec(doc, iset, presettings, powsettings, labelsettings, outstate, sink, 800, 600, 0, 96, 0);
+    for (auto _ : state) prspec(programfolders(), doc, iset, presettings, powsettings, labelsettings, outstate, sink, 800, 600, 0, 96, 0);
     state.counters["calls"] = double(sink.count) / double(state.iterations());
 }
 BENCHMARK(BM_PrspecHk0)->Unit(benchmark::kMillisecond);

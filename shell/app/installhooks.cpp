@@ -55,7 +55,7 @@ void installprogramhooks() {
     importrunner = runimport;
     registerimportdialogs();
     registerpowderdialog();
-    registerpatterns(doc, powderlists, powsettings, presettings, labelsettings, [] { return dccanvas; });
+    registerpatterns(programfolders(), doc, powderlists, powsettings, presettings, labelsettings, [] { return dccanvas; });
     installdccanvas();
     patternhooks.postscript = runpostscript;
     patternhooks.raster = runraster;
