@@ -7,6 +7,7 @@
 
 #include "bigcell.h"
 #include "core/output_state.h"
+#include "core/paths.h"  // programfolders
 #include "diffraction/powder.h"
 #include "diffraction/powspec.h"
 #include "diffraction/prspec.h"
@@ -31,7 +32,7 @@ void BM_PrspecHk0(benchmark::State& state) {
     praxis[2] = 2;  // hk0
     prlam = 1.5418;
     NullCanvas sink;
-    for (auto _ : state) prspec(doc, iset, presettings, powsettings, labelsettings, outstate, sink, 800, 600, 0, 96, 0);
+    for (auto _ : state) prspec(programfolders(), doc, iset, presettings, powsettings, labelsettings, outstate, sink, 800, 600, 0, 96, 0);
     state.counters["calls"] = double(sink.count) / double(state.iterations());
 }
 BENCHMARK(BM_PrspecHk0)->Unit(benchmark::kMillisecond);
@@ -39,7 +40,7 @@ BENCHMARK(BM_PrspecHk0)->Unit(benchmark::kMillisecond);
 void BM_PowspecCurve180(benchmark::State& state) {
     setup();
     thetamax = 90;
-    const ReflectionList list = powcalc(doc, iset, powsettings).value_or(ReflectionList{});  // stops at 999 reflections
+    const ReflectionList list = powcalc(programfolders(), doc, iset, powsettings).value_or(ReflectionList{});  // stops at 999 reflections
     tthmax = 180;
     NullCanvas sink;
     for (auto _ : state) powspec(doc, iset, powsettings, list, labelsettings, outstate, sink, 800, 600, 0, 96, 0);

@@ -31,7 +31,7 @@ void BM_Powcalc(benchmark::State& state) {
     makecell();
     thetamax = 17.1 / 2;
     std::optional<ReflectionList> list;
-    for (auto _ : state) list = powcalc(doc, iset, powsettings);
+    for (auto _ : state) list = powcalc(programfolders(), doc, iset, powsettings);
     state.counters["reflections"] = list ? list->count() : 0;
 }
 BENCHMARK(BM_Powcalc)->Unit(benchmark::kMillisecond);
@@ -51,7 +51,7 @@ void BM_StrfacDMin35(benchmark::State& state) {
                 double d = dspacing(xtal[iset].cell, h, k, l);
                 if (d >= 3.5) list.push_back({h, k, l, d});
             }
-    const ScatteringTable table = loadscat(kPowderScatRows).value_or(ScatteringTable{});
+    const ScatteringTable table = loadscat(programfolders(), kPowderScatRows).value_or(ScatteringTable{});
     const ExpandedCell cell = expandcell(doc, 0, vecsym != 0);
     for (auto _ : state) {
         double sum = 0, A, B;
@@ -76,7 +76,7 @@ void BM_BigCellList(benchmark::State& state) {
     maxrefl = kMaxRefl;
     thetamax = 75;
     std::optional<ReflectionList> list;
-    for (auto _ : state) list = powcalc(doc, iset, powsettings);
+    for (auto _ : state) list = powcalc(programfolders(), doc, iset, powsettings);
     state.counters["reflections"] = list ? list->count() : 0;
 }
 BENCHMARK(BM_BigCellList)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
@@ -107,7 +107,7 @@ void BM_StrfacP213(benchmark::State& state) {
                 double dd = dspacing(xtal[iset].cell, h, k, l);
                 if (dd >= kDminP213) list.push_back({h, k, l, dd});
             }
-    const ScatteringTable table = loadscat(kPowderScatRows).value_or(ScatteringTable{});
+    const ScatteringTable table = loadscat(programfolders(), kPowderScatRows).value_or(ScatteringTable{});
     const ExpandedCell cell = buildcell(doc, iset);
     for (auto _ : state) {
         double sum = 0, A, B;

@@ -70,7 +70,7 @@ std::string prepare() {
     }
     std::string tmpl = (std::filesystem::temp_directory_path() / "tessaro-bench-XXXXXX").string();
     if (mkdtemp(tmpl.data())) setwritedir(tmpl);
-    return writedir() + "/transform.vxd";
+    return writedir(programfolders()) + "/transform.vxd";
 }
 
 void run(benchmark::State& state, int symopt) {
@@ -91,7 +91,7 @@ void run(benchmark::State& state, int symopt) {
     state.counters["old_cell"] = positions;
     state.counters["unique"] = unique;
     std::error_code ec;
-    std::filesystem::remove_all(writedir(), ec);
+    std::filesystem::remove_all(writedir(programfolders()), ec);
 }
 
 void BM_SupercellWithOwnSymmetry(benchmark::State& state) { run(state, -1); }

@@ -44,7 +44,8 @@ LabelText labeltext(const AtomSite& a) {
 
 }  // namespace
 
-int bondlist(const Document& doc, int set, int central, const BondsSettings& opts) {
+int bondlist(const ProgramFolders& folders, const Document& doc, int set, int central,
+             const BondsSettings& opts) {
     set = set == 1 ? 1 : 0;
     const CrystalDataSet& own = doc.xtal[set];
     int n = doc.natoms(set);
@@ -69,7 +70,7 @@ int bondlist(const Document& doc, int set, int central, const BondsSettings& opt
     }
     const CrystalDataSet& ds = built ? *built : own;
 
-    std::string path = ownfile(set == 1 ? "Bonds2.vxd" : "Bonds1.vxd");
+    std::string path = ownfile(folders, set == 1 ? "Bonds2.vxd" : "Bonds1.vxd");
     // The old listing is replaced only by a whole new one.
     SaveFile out(path);
     std::FILE* f = out.stream();

@@ -3,6 +3,7 @@
 #pragma once
 
 struct Document;
+struct ProgramFolders;
 
 // The bonds listing settings: one value, edited by the bonds options dialog and
 // kept in the settings archive (`bondsettings`, below, is the program's one
@@ -20,9 +21,11 @@ struct BondsSettings {
 // The one record of bonds settings.
 inline BondsSettings bondsettings;
 
-// Writes "Bonds1.vxd" (data set 0) or "Bonds2.vxd" (data set 1) listing the
+// Writes "Bonds1.vxd" (data set 0) or "Bonds2.vxd" (data set 1) into the write
+// folder of folders (ownfile), listing the
 // neighbours of central atom `central` (1-based) or of every atom (-1) of data
 // set `set` of doc, reading doc only (its operator matrices, when they are
 // not current, are built for the listing alone), within the distances of opts.
 // Returns 1 when the listing was written, 0 after a message.
-int bondlist(const Document& doc, int set, int central, const BondsSettings& opts);
+int bondlist(const ProgramFolders& folders, const Document& doc, int set, int central,
+             const BondsSettings& opts);

@@ -111,7 +111,7 @@ private:
 
 }  // namespace
 
-std::string findsymprogram() { return std::string(progdir) + "/findsym"; }
+std::string findsymprogram(const ProgramFolders& folders) { return folders.program + "/findsym"; }
 
 bool writefindsymin(const Document& doc, const CellSites& newcell, double tol, const std::string& path) {
     // Replaced whole like every file the program writes.
@@ -282,7 +282,7 @@ bool findsymsearch(Document& doc, const CellSites& newcell, double tol, FindsymL
     }
     busyon();
     std::string errtext;
-    int code = runprogram(findsymprogram(), dir, inpath, &errtext);
+    int code = runprogram(findsymprogram(programfolders()), dir, inpath, &errtext);
     busyoff();
     if (code != 0) {
         // The finder's own reason, when it gave one, follows on a line of its own.

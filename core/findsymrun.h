@@ -12,6 +12,8 @@
 #include "core/cellexp.h"  // CellSites
 #include "core/xtal.h"
 
+struct ProgramFolders;
+
 // What a search gives the transformation listing: the log as read, when there
 // was one to read, and the space group it found.
 struct FindsymLog {
@@ -29,8 +31,8 @@ struct FindsymLog {
 // symmetry and natnew is 0. log receives what the listing reports.
 bool findsymsearch(Document& doc, const CellSites& newcell, double tol, FindsymLog& log);
 
-// The helper program's path: progdir/findsym.
-std::string findsymprogram();
+// The helper program's path: findsym in the program folder of folders.
+std::string findsymprogram(const ProgramFolders& folders);
 
 // Writes the input of the search for the new-cell positions newcell (their
 // types from doc's inat[2]) with the tolerance tol; false when the file cannot be written (a link at path is not

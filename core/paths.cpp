@@ -72,24 +72,26 @@ std::string fallbackdir() {
     return {};
 }
 
-std::string writedir() {
-    if (!forced.empty()) return forced;
-    if (progdir[0] && access(progdir, W_OK) == 0) return progdir;
+ProgramFolders programfolders() { return ProgramFolders{progdir, forced}; }
+
+std::string writedir(const ProgramFolders& folders) {
+    if (!folders.write.empty()) return folders.write;
+    if (!folders.program.empty() && access(folders.program.c_str(), W_OK) == 0) return folders.program;
     return fallbackdir();
 }
 
-std::string progfile(const std::string& name) {
-    std::string shipped = std::string(progdir) + "/" + name;
-    std::string dir = writedir();
-    if (dir == progdir || dir.empty()) return shipped;
+std::string progfile(const ProgramFolders& folders, const std::string& name) {
+    std::string shipped = folders.program + "/" + name;
+    std::string dir = writedir(folders);
+    if (dir == folders.program || dir.empty()) return shipped;
     std::string own = dir + "/" + name;
     std::error_code ec;
     if (!fs::exists(own, ec) && fs::exists(shipped, ec)) return shipped;
     return own;
 }
 
-std::string ownfile(const std::string& name) {
-    std::string dir = writedir();
+std::string ownfile(const ProgramFolders& folders, const std::string& name) {
+    std::string dir = writedir(folders);
     return dir.empty() ? std::string() : dir + "/" + name;
 }
 
@@ -109,6 +111,6 @@ std::FILE* fopennofollow(const std::string& path, const char* mode) {
     return f;
 }
 
-void progpath(char* out, const char* name) {
-    copytext(out, 256, progfile(name).c_str());
+void progpath(const ProgramFolders& folders, char* out, const char* name) {
+    copytext(out, 256, progfile(folders, name).c_str());
 }

@@ -32,12 +32,12 @@ bool hallnumbermatches(const std::string& entry, const std::string& sgnumtext) {
     return entry.compare(b, sgnumtext.size(), sgnumtext) == 0;
 }
 
-bool readhalldat(std::vector<std::string>& entries, const std::string& sgnumtext,
-                 int* preselect) {
+bool readhalldat(const ProgramFolders& folders, std::vector<std::string>& entries,
+                 const std::string& sgnumtext, int* preselect) {
     entries.clear();
     *preselect = -1;
     char path[256];
-    progpath(path, "HALL.DAT");
+    progpath(folders, path, "HALL.DAT");
     std::FILE* f = opentext(path);  // only a plain file: a FIFO would wait
     if (!f) {
         msgbox("Unable to find or open HALL.DAT file.", "Message");

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+struct ProgramFolders;
+
 struct HallColumns {
     std::string number;  // as sgnumtext writes it ("14:b1")
     std::string hm;
@@ -19,11 +21,11 @@ HallColumns splithall(const std::string& entry);
 // whole of sgnumtext (so "14" also matches "14:b1" and "140").
 bool hallnumbermatches(const std::string& entry, const std::string& sgnumtext);
 
-// Reads HALL.DAT from the program folder into entries, one per line as read
+// Reads HALL.DAT from the program folder (progfile of folders) into entries, one per line as read
 // with a buffer of 63 characters (a longer line gives further entries).
 // preselect receives the first entry whose number matches sgnumtext (none when
 // it is empty), else 0. False, after the message "Unable to find or open
 // HALL.DAT file.", when the file cannot be opened, and after "File read error: "
 // with its path, entries empty, when a read of it fails.
-bool readhalldat(std::vector<std::string>& entries, const std::string& sgnumtext,
-                 int* preselect);
+bool readhalldat(const ProgramFolders& folders, std::vector<std::string>& entries,
+                 const std::string& sgnumtext, int* preselect);

@@ -15,8 +15,8 @@ int currentset(const Document& d) { return d.iset == 1 ? 1 : 0; }
 
 }  // namespace
 
-void registerpatterns(Document& d, const PowderLists& lists, PowderSettings& pow, PrecessionSettings& pre,
-                      LabelSettings& labels, std::function<PatternCanvas*()> dc) {
+void registerpatterns(const ProgramFolders& folders, Document& d, const PowderLists& lists, PowderSettings& pow,
+                      PrecessionSettings& pre, LabelSettings& labels, std::function<PatternCanvas*()> dc) {
     // Each drawer holds the document whose current set it draws, the lists and
     // the settings it draws with.
     setdrawer(1, [&d, &lists, &pow, &labels, dc](OutputJob& job, int width, int height, int toDevice, double dpi,
@@ -26,10 +26,10 @@ void registerpatterns(Document& d, const PowderLists& lists, PowderSettings& pow
                         int y) { powspec(d, set, pow, lists[set], labels, job.out, cv, w, h, dev, r, y); },
                     job, labels, dc ? dc() : nullptr, width, height, toDevice, dpi, yoffset);
     });
-    setdrawer(2, [&d, &pow, &pre, &labels, dc](OutputJob& job, int width, int height, int toDevice, double dpi,
+    setdrawer(2, [folders, &d, &pow, &pre, &labels, dc](OutputJob& job, int width, int height, int toDevice, double dpi,
                                                 int yoffset) {
         drawpattern([&](PatternCanvas& cv, int w, int h, int dev, double r,
-                        int y) { prspec(d, currentset(d), pre, pow, labels, job.out, cv, w, h, dev, r, y); },
+                        int y) { prspec(folders, d, currentset(d), pre, pow, labels, job.out, cv, w, h, dev, r, y); },
                     job, labels, dc ? dc() : nullptr, width, height, toDevice, dpi, yoffset);
     });
 }

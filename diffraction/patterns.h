@@ -3,6 +3,8 @@
 
 #include <functional>
 
+#include "core/paths.h"  // ProgramFolders
+
 class PatternCanvas;
 struct Document;
 struct LabelSettings;
@@ -17,6 +19,7 @@ struct PrecessionSettings;
 // settings labels, in the colours of the output job's settings: on its
 // PostScript page, or on the device context canvas that dc answers at the time
 // of the drawing (nothing when dc is empty or answers null). d, lists and the
-// settings are kept for the drawings and must outlive the registration.
-void registerpatterns(Document& d, const PowderLists& lists, PowderSettings& pow, PrecessionSettings& pre,
-                      LabelSettings& labels, std::function<PatternCanvas*()> dc);
+// settings are kept for the drawings and must outlive the registration; the
+// precession pattern reads its scattering factors from folders (a copy kept).
+void registerpatterns(const ProgramFolders& folders, Document& d, const PowderLists& lists, PowderSettings& pow,
+                      PrecessionSettings& pre, LabelSettings& labels, std::function<PatternCanvas*()> dc);

@@ -254,10 +254,10 @@ double strfac(const Document& doc, int set, const ExpandedCell& cell, const Powd
     return *A * *A + *B * *B;
 }
 
-std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& ps) {
+std::optional<ReflectionList> powcalc(const ProgramFolders& folders, Document& doc, int set, PowderSettings& ps) {
     // The scattering factors first: without the whole table the pattern is
     // not calculated.
-    const std::optional<ScatteringTable> table = loadscat(kPowderScatRows);
+    const std::optional<ScatteringTable> table = loadscat(folders, kPowderScatRows);
     if (!table) return std::nullopt;
     return powcalc(doc, set, ps, *table);
 }
@@ -414,7 +414,7 @@ bool wrpowder(const Document& doc, int set, const PowderSettings& ps, const Refl
     return out.commit();
 }
 
-int powder(Document& doc, PowderLists& lists) {
+int powder(const ProgramFolders& folders, Document& doc, PowderLists& lists) {
     if (ui().rundialog("POWDER") != 1) return -1;
     PowderSettings& ps = powsettings;  // the settings the dialog edits
     const int set = doc.iset == 1 ? 1 : 0;
@@ -424,13 +424,13 @@ int powder(Document& doc, PowderLists& lists) {
     // The scattering factors first: without the whole table the pattern is
     // not calculated, and the reflection list of the set stays as it was.
     std::optional<ReflectionList> built;
-    if (const std::optional<ScatteringTable> table = loadscat(kPowderScatRows))
+    if (const std::optional<ScatteringTable> table = loadscat(folders, kPowderScatRows))
         built = powcalc(doc, set, ps, *table);
     busyoff();
     if (!built) return -1;
     lists[set] = std::move(*built);
     if (ps.powout != 0 && ps.powout != 2) return 0;
-    if (!wrpowder(doc, set, ps, lists[set], ownfile(powlistname(doc.iset)))) {
+    if (!wrpowder(doc, set, ps, lists[set], ownfile(folders, powlistname(doc.iset)))) {
         msgbox(savefailed("Output file open failed - be sure directory is not write-protected"), "Message");
         return -1;
     }

@@ -11,6 +11,8 @@
 #include "core/cellexp.h"  // ExpandedCell
 #include "core/powder_settings.h"  // PowderSettings, ReflectionList, PowderLists
 
+struct ProgramFolders;
+
 struct Document;
 struct ScatteringTable;
 
@@ -20,9 +22,9 @@ struct ScatteringTable;
 // that set into lists[set] and, for a listing, writes it. -1 when the dialog
 // was cancelled or refused the data, the scattering factors could not be read
 // whole, the space group could not be set up or the listing could not be
-// written (the earlier list of the set stays unless only the listing failed);
+// written into the write folder of folders (the earlier list of the set stays unless only the listing failed);
 // 1 when the listing was written; 0 when the pattern is to be drawn.
-int powder(Document& doc, PowderLists& lists);
+int powder(const ProgramFolders& folders, Document& doc, PowderLists& lists);
 
 // The reflection list of data set set (0 or 1) of doc from the settings s
 // (thetamax, maxrefl set by the caller; imax is left in s) and the scattering
@@ -30,10 +32,10 @@ int powder(Document& doc, PowderLists& lists);
 // renewed and the cell expanded (countedcell). None when the cell is none or
 // the space group of the set cannot be set up (said).
 std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& s, const ScatteringTable& table);
-// The same after reading the powder pattern's scattering-factor table, as the
-// command does; none also when SCATFAC.DAT cannot be read whole (said by
-// loadscat).
-std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& s);
+// The same after reading the powder pattern's scattering-factor table from the
+// program folder of folders, as the command does; none also when SCATFAC.DAT
+// cannot be read whole (said by loadscat).
+std::optional<ReflectionList> powcalc(const ProgramFolders& folders, Document& doc, int set, PowderSettings& s);
 
 // Structure factor of h k l (spacing d) over the unit-cell positions cell (of
 // buildcell or countedcell for data set set) with the atoms of data set set and

@@ -10,6 +10,7 @@
 #include "core/cellcheck.h"
 #include "core/defs.h"             // degtorad, postol
 #include "core/output_state.h"     // outbw, psbw
+#include "core/paths.h"            // ProgramFolders, progfile
 #include "core/sgservices.h"       // sgbuild, sgabsent, sgfree
 #include "core/tempfactor.h"       // reccell
 #include "core/ui.h"               // msgbox
@@ -78,7 +79,7 @@ int circlin(double* R, double* x1, double* y1, double* x2, double* y2, double* x
     return 2;
 }
 
-PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s,
+PrecessionLayout prspec(const ProgramFolders& folders, Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s,
                         LabelSettings& labels, const OutputState& out, PatternCanvas& cv, int W, int H,
                         int toDevice, double dpi, int yoffset) {
     set = set == 1 ? 1 : 0;
@@ -101,7 +102,7 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
 
     // 2, 3. Scattering factors and the unit cell.
     // Drawn at every repaint: a table that cannot be read is said once.
-    const std::optional<ScatteringTable> table = loadscat(kPrecessionScatRows, false);
+    const std::optional<ScatteringTable> table = loadscat(folders, kPrecessionScatRows, false);
     if (!table) return lay;
     const ExpandedCell cell = countedcell(doc, set);
 
@@ -271,7 +272,7 @@ PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, con
     return lay;
 }
 
-bool prreading(const Document& doc, int set, const PrecessionLayout& lay, const PrecessionSettings& p,
+bool prreading(const ProgramFolders& folders, const Document& doc, int set, const PrecessionLayout& lay, const PrecessionSettings& p,
                const PowderSettings& s, int x, int y, PrecessionReading* out) {
     set = set == 1 ? 1 : 0;
     const double prlam = p.prlam;
@@ -301,7 +302,7 @@ bool prreading(const Document& doc, int set, const PrecessionLayout& lay, const 
     const ExpandedCell cell = buildcell(doc, set);
     double d = dspacing(doc.xtal[set].cell, n[0], n[1], n[2]);
     // The read-out takes the powder pattern's table (its room of rows).
-    const std::optional<ScatteringTable> table = loadscat(kPowderScatRows);
+    const std::optional<ScatteringTable> table = loadscat(folders, kPowderScatRows);
     double f2 = 0, a, b;
     if (table) f2 = strfac(doc, set, cell, s, *table, n[0], n[1], n[2], d, &a, &b, Radiation::XRays);
     if (!table) return false;

@@ -9,6 +9,8 @@
 
 #include <string>
 
+struct ProgramFolders;
+
 class PatternCanvas;
 struct Document;
 struct LabelSettings;
@@ -33,8 +35,9 @@ struct PrecessionLayout {
 // precession settings p and the line width and default B of the powder
 // settings s: the label font of labels, the colours of out and the other
 // arguments as powspec. The set's reciprocal cell is renewed and the cell
-// expanded (countedcell). Returns the geometry of the drawing.
-PrecessionLayout prspec(Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s,
+// expanded (countedcell); the scattering factors are read from the program
+// folder of folders. Returns the geometry of the drawing.
+PrecessionLayout prspec(const ProgramFolders& folders, Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s,
                         LabelSettings& labels, const OutputState& out, PatternCanvas& canvas, int width, int height,
                         int toDevice, double dpi, int yoffset);
 
@@ -45,8 +48,8 @@ int circlin(double* R, double* x1, double* y1, double* x2, double* y2, double* x
             double* yb);
 
 // The reflection of the precession window of data set set of doc at pixel
-// (x, y), with the geometry lay of the window's drawing and the settings p and
-// s as prspec: its
+// (x, y), with the geometry lay of the window's drawing, the settings p and s
+// and the folders of SCATFAC.DAT as prspec: its
 // indices, spacing, |F|, |F| x Lp and Lp. False when the point lies outside the
 // limiting circle, more than 0.2 from a lattice point in either index, on the
 // origin, or the layer was out of reach; also when SCATFAC.DAT cannot be read
@@ -55,7 +58,7 @@ struct PrecessionReading {
     int hkl[3];
     double d, f, inten, lp;
 };
-bool prreading(const Document& doc, int set, const PrecessionLayout& lay, const PrecessionSettings& p,
+bool prreading(const ProgramFolders& folders, const Document& doc, int set, const PrecessionLayout& lay, const PrecessionSettings& p,
                const PowderSettings& s, int x, int y, PrecessionReading* out);
 // "Indices: %d  %d  %d \nd-spacing:  %f \n|F|:  %f \nInt:  %f \nLp:  %f"
 std::string prreadingtext(const PrecessionReading& r);

@@ -16,8 +16,8 @@ namespace {
 bool failuresaid = false;
 }  // namespace
 
-std::optional<ScatteringTable> loadscat(int rows, bool repeat) {
-    const std::string path = progfile("SCATFAC.DAT");
+std::optional<ScatteringTable> loadscat(const ProgramFolders& folders, int rows, bool repeat) {
+    const std::string path = progfile(folders, "SCATFAC.DAT");
     std::FILE* f = opentext(path.c_str());  // only a plain file: a FIFO would wait
     if (!f) {
         if (repeat || !failuresaid) msgbox("Scattering factor file open failed", "Message");
@@ -57,7 +57,7 @@ std::optional<ScatteringTable> loadscat(int rows, bool repeat) {
     return table;
 }
 
-bool scatreadable(int rows) { return loadscat(rows).has_value(); }
+bool scatreadable(const ProgramFolders& folders, int rows) { return loadscat(folders, rows).has_value(); }
 
 int scatrow(const ScatteringTable& table, const SiteOccupant& occ) {
     const long long n = table.size();

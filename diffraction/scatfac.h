@@ -8,6 +8,8 @@
 
 #include "core/xtal.h"  // SiteOccupant
 
+struct ProgramFolders;
+
 // One record of SCATFAC.DAT: f(s) = a1 exp(-b1 s^2) + .. + a4 exp(-b4 s^2) + c with
 // s = 1/(2d), and the bound coherent neutron scattering length bn (10^-12 cm).
 struct ScatRow {
@@ -28,19 +30,19 @@ struct ScatteringTable {
     const ScatRow& operator[](int r) const { return rows[std::size_t(r)]; }
 };
 
-// Reads SCATFAC.DAT from the program folder into a table of at most rows
+// Reads SCATFAC.DAT from the program folder (progfile of folders) into a table of at most rows
 // records. None when the file cannot be opened ("Scattering factor file open
 // failed") or a read of it fails ("File read error: " and its path; no row is
 // kept); a record whose check number is wrong ends the reading with "Missing
 // or extra scattering factor", keeping the rows before it. With repeat false
 // (a window's repaint) a failure to open or read is not said again while it was
 // said since the file last read whole.
-std::optional<ScatteringTable> loadscat(int rows, bool repeat = true);
+std::optional<ScatteringTable> loadscat(const ProgramFolders& folders, int rows, bool repeat = true);
 
 // Whether SCATFAC.DAT opens and reads whole into a table of rows records (said
 // when not, as by loadscat). A command that opens a pattern window asks it
 // first.
-bool scatreadable(int rows);
+bool scatreadable(const ProgramFolders& folders, int rows);
 
 // Row of an occupant in table: its scattering number less one, reduced by 100
 // while above 100; when that row was not read, the row of its type (type - 1)

@@ -24,7 +24,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     setdefaults();
     std::string bytes(reinterpret_cast<const char*>(data + 1), size - 1);
     if (data[0] % 2 == 0) {
-        const std::string path = writedir() + "/SCRPTR";
+        const std::string path = writedir(programfolders()) + "/SCRPTR";
         std::filesystem::remove(path);
         std::ofstream(path, std::ios::binary) << bytes;
         rdscrptr();

@@ -283,7 +283,7 @@ void wrscrptr() {
     // Written where the program writes its files: the archive shipped beside
     // the program may be read-only and is then only read.
     // The old archive is replaced only by a whole new one.
-    SaveFile out(ownfile("SCRPTR"));
+    SaveFile out(ownfile(programfolders(), "SCRPTR"));
     std::FILE* f = out.stream();
     if (!f) {
         msgbox(savefailed(kOpenFailed), "Message");
@@ -306,7 +306,7 @@ void wrscrptr() {
 
 void rdscrptr() {
     char path[256];
-    progpath(path, "SCRPTR");
+    progpath(programfolders(), path, "SCRPTR");
     // The file is read whole first (only a plain file: a FIFO would wait): a
     // read that fails part way sets nothing from the part before it.
     std::string text;

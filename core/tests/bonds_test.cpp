@@ -59,8 +59,8 @@ TEST(Bonds, NaClOctahedron) {
     ScriptedUi user;
     makestructure(5.64, 5.64, 5.64, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
     bondoptions(3.0, 1, 3.0, 4.0);
-    ASSERT_EQ(bondlist(doc, iset, 1, bondsettings), 1);
-    std::string text = readfile(progfile("Bonds1.vxd"));
+    ASSERT_EQ(bondlist(programfolders(), doc, iset, 1, bondsettings), 1);
+    std::string text = readfile(progfile(programfolders(), "Bonds1.vxd"));
     EXPECT_EQ(text.rfind("Old symmetry-unique atoms\n", 0), 0u);
     auto rows = neighbours(text);
     ASSERT_EQ(rows.size(), 6u);
@@ -87,8 +87,8 @@ TEST(Bonds, RutileTitaniumOctahedronAgreesWithHandComputedDistances) {
     BondsSettings given;
     given.bondmax = 2.2;
     bondsettings.bondmax = 0;
-    ASSERT_EQ(bondlist(doc, iset, 1, given), 1);
-    auto rows = neighbours(readfile(progfile("Bonds1.vxd")));
+    ASSERT_EQ(bondlist(programfolders(), doc, iset, 1, given), 1);
+    auto rows = neighbours(readfile(progfile(programfolders(), "Bonds1.vxd")));
     double apical = std::sqrt(2.0) * u * a;
     double equatorial = std::sqrt(2 * std::pow((0.5 - u) * a, 2) + std::pow(c / 2, 2));
     EXPECT_EQ(rows.size(), 6u);
@@ -99,13 +99,13 @@ TEST(Bonds, RutileTitaniumOctahedronAgreesWithHandComputedDistances) {
 TEST(Bonds, SelfIsExcludedButItsImagesOneEdgeAwayAreListed) {
     makestructure(2.5, 2.5, 2.5, 90, 90, 90, "P 1", {{"Cu1", 0.3, 0.3, 0.3}});
     bondsettings.bondmax = 2.6;
-    ASSERT_EQ(bondlist(doc, iset, -1, bondsettings), 1);
-    auto rows = neighbours(readfile(progfile("Bonds1.vxd")));
+    ASSERT_EQ(bondlist(programfolders(), doc, iset, -1, bondsettings), 1);
+    auto rows = neighbours(readfile(progfile(programfolders(), "Bonds1.vxd")));
     EXPECT_EQ(rows.size(), 6u);
     EXPECT_EQ(countnear(rows, 2.5), 6);
     bondsettings.bondmax = 2.4;
-    ASSERT_EQ(bondlist(doc, iset, -1, bondsettings), 1);
-    EXPECT_TRUE(neighbours(readfile(progfile("Bonds1.vxd"))).empty());
+    ASSERT_EQ(bondlist(programfolders(), doc, iset, -1, bondsettings), 1);
+    EXPECT_TRUE(neighbours(readfile(progfile(programfolders(), "Bonds1.vxd"))).empty());
 }
 
 TEST(Bonds, PositionsCloserThanTheRootOfPostolAreNotNeighbours) {
@@ -113,8 +113,8 @@ TEST(Bonds, PositionsCloserThanTheRootOfPostolAreNotNeighbours) {
     makestructure(10, 10, 10, 90, 90, 90, "P 1",
                   {{"Cu1", 0.1, 0.5, 0.5}, {"Cu2", 0.1021, 0.5, 0.5}, {"Cu3", 0.0977, 0.5, 0.5}});
     bondoptions(1.0, 0, 0, 0);
-    ASSERT_EQ(bondlist(doc, iset, 1, bondsettings), 1);
-    auto rows = neighbours(readfile(progfile("Bonds1.vxd")));
+    ASSERT_EQ(bondlist(programfolders(), doc, iset, 1, bondsettings), 1);
+    auto rows = neighbours(readfile(progfile(programfolders(), "Bonds1.vxd")));
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].atom, 3);
     EXPECT_NEAR(rows[0].d, 0.023, 1e-9);
@@ -124,8 +124,8 @@ TEST(Bonds, CentrosymmetricImagesAtOnePlaceAreListedOnce) {
     // In P-1 an atom at the origin maps onto itself under the inversion: still six.
     makestructure(2.5, 2.5, 2.5, 90, 90, 90, "P -1", {{"Cu1", 0, 0, 0}});
     bondsettings.bondmax = 2.6;
-    ASSERT_EQ(bondlist(doc, iset, 1, bondsettings), 1);
-    EXPECT_EQ(neighbours(readfile(progfile("Bonds1.vxd"))).size(), 6u);
+    ASSERT_EQ(bondlist(programfolders(), doc, iset, 1, bondsettings), 1);
+    EXPECT_EQ(neighbours(readfile(progfile(programfolders(), "Bonds1.vxd"))).size(), 6u);
 }
 
 TEST(Bonds, SevenCharacterLabelsStayWithinTheirRecord) {
@@ -133,8 +133,8 @@ TEST(Bonds, SevenCharacterLabelsStayWithinTheirRecord) {
     std::memcpy(inat[0][0].label, "Cu12345", 7);  // all seven bytes, no terminator
     copytext(inat[0][0].typesym, "4a");
     bondoptions(2.6, 1, 2.6, 4.0);
-    ASSERT_EQ(bondlist(doc, iset, 1, bondsettings), 1);
-    std::string text = readfile(progfile("Bonds1.vxd"));
+    ASSERT_EQ(bondlist(programfolders(), doc, iset, 1, bondsettings), 1);
+    std::string text = readfile(progfile(programfolders(), "Bonds1.vxd"));
     EXPECT_NE(text.find(" Central:    1 Cu12345 - Type:"), std::string::npos) << text;
     EXPECT_EQ(text.find("4a"), std::string::npos) << text;
     EXPECT_EQ(neighbours(text).size(), 6u);
@@ -143,11 +143,11 @@ TEST(Bonds, SevenCharacterLabelsStayWithinTheirRecord) {
 TEST(Bonds, CentralAtomOutsideTheSetIsRefused) {
     ScriptedUi user;
     makestructure(4, 4, 4, 90, 90, 90, "P 1", {{"Cu1", 0, 0, 0}});
-    EXPECT_EQ(bondlist(doc, iset, 2, bondsettings), 0);
-    EXPECT_EQ(bondlist(doc, iset, 0, bondsettings), 0);
+    EXPECT_EQ(bondlist(programfolders(), doc, iset, 2, bondsettings), 0);
+    EXPECT_EQ(bondlist(programfolders(), doc, iset, 0, bondsettings), 0);
     EXPECT_TRUE(user.said("Atom 2 is not an atom of this data set", "Message"));
     iset = 1;  // no transformation yet: data set 1 has no atoms
-    EXPECT_EQ(bondlist(doc, iset, 1, bondsettings), 0);
+    EXPECT_EQ(bondlist(programfolders(), doc, iset, 1, bondsettings), 0);
     iset = 0;
 }
 
@@ -155,9 +155,9 @@ TEST(Bonds, UnwritableListingIsReported) {
     ScriptedUi user;
     makestructure(4, 4, 4, 90, 90, 90, "P 1", {{"Cu1", 0, 0, 0}});
     user.clear();  // P 1 on cubic axes: the axis-type note
-    std::string forced = writedir();
+    std::string forced = writedir(programfolders());
     setwritedir("/nonexistent-folder/for/listings");
-    EXPECT_EQ(bondlist(doc, iset, 1, bondsettings), 0);
+    EXPECT_EQ(bondlist(programfolders(), doc, iset, 1, bondsettings), 0);
     setwritedir(forced);
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].text,
@@ -175,8 +175,8 @@ TEST(Bonds, HostileFileSystemsKeepTheOldListing) {
     std::string saved = progdir;
     copytext(progdir, tmpl.c_str());
     HostileSave s;
-    s.target = progfile("Bonds1.vxd");
-    s.save = [](ScriptedUi&) { bondlist(doc, iset, -1, bondsettings); };
+    s.target = progfile(programfolders(), "Bonds1.vxd");
+    s.save = [](ScriptedUi&) { bondlist(programfolders(), doc, iset, -1, bondsettings); };
     s.openfailed = "File open for write failed: " + s.target;
     s.writefailed = "File write failed: " + s.target;
     s.reasons = true;
@@ -235,8 +235,8 @@ TEST(Bonds, NeighboursDoNotDependOnTheCellTheAtomsAreWrittenIn) {
     for (double x2 : {1.25, 0.25}) {
         makestructure(3.2, 4, 5, 90, 90, 90, "P -1", {{"Cu1", 0.9, 0, 0}, {"Cu2", x2, 0, 0}});
         bondoptions(3.0, 0, 0, 0);
-        ASSERT_EQ(bondlist(doc, iset, 1, bondsettings), 1);
-        auto blocks = blockdistances(readfile(progfile("Bonds1.vxd")));
+        ASSERT_EQ(bondlist(programfolders(), doc, iset, 1, bondsettings), 1);
+        auto blocks = blockdistances(readfile(progfile(programfolders(), "Bonds1.vxd")));
         ASSERT_EQ(blocks.size(), 1u);
         ASSERT_EQ(blocks[0].size(), expected.size()) << "Cu2 at x = " << x2;
         for (std::size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(blocks[0][i], expected[i], 1e-9);
@@ -269,8 +269,8 @@ TEST(Bonds, JadaritesNeighboursStayWhenItsAtomsAreShifted) {
         copytext(xtal[0].hmsymbol, "P 1 21/c 1");
         assignsg(xtal[iset], 0);
         bondoptions(3.0, 0, 0, 0);
-        EXPECT_EQ(bondlist(doc, iset, -1, bondsettings), 1);
-        return blockdistances(readfile(progfile("Bonds1.vxd")));
+        EXPECT_EQ(bondlist(programfolders(), doc, iset, -1, bondsettings), 1);
+        return blockdistances(readfile(progfile(programfolders(), "Bonds1.vxd")));
     };
     auto plain = listing(0, 0, 0);
     std::size_t total = 0;
@@ -288,10 +288,10 @@ TEST(Bonds, FullSphereKeepsTheNearest) {
     makestructure(3.615, 3.615, 3.615, 90, 90, 90, "F m -3 m", {{"Cu1", 0, 0, 0}});
     user.clear();
     bondoptions(5.2, 0, 0, 0);
-    ASSERT_EQ(bondlist(doc, iset, 1, bondsettings), 1);
+    ASSERT_EQ(bondlist(programfolders(), doc, iset, 1, bondsettings), 1);
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].text, "Too many atoms in coordination sphere");
-    auto rows = neighbours(readfile(progfile("Bonds1.vxd")));
+    auto rows = neighbours(readfile(progfile(programfolders(), "Bonds1.vxd")));
     ASSERT_EQ(rows.size(), 36u);
     const double a = 3.615;
     for (int i = 0; i < 36; ++i) {

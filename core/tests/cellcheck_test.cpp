@@ -110,12 +110,12 @@ TEST(CellCheck, CalculationsRefuseACellThatIsNoneFirst) {
             xtal[0].cell[b.k] = b.k < 3 ? b.v : b.v * degtorad;
             natnew = 0;
             std::filesystem::remove(listingpath());
-            std::filesystem::remove(ownfile("Bonds1.vxd"));
+            std::filesystem::remove(ownfile(programfolders(), "Bonds1.vxd"));
             ScriptedUi user;
             setidentity();
             keepsymmetry();
             if (run == 0) {
-                EXPECT_EQ(bondlist(doc, 0, -1, bondsettings), 0);
+                EXPECT_EQ(bondlist(programfolders(), doc, 0, -1, bondsettings), 0);
             } else if (run == 1) {
                 listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
             } else {
@@ -126,7 +126,7 @@ TEST(CellCheck, CalculationsRefuseACellThatIsNoneFirst) {
             EXPECT_EQ(user.messages[0].caption, "Message");
             EXPECT_EQ(natnew, 0) << run;
             EXPECT_FALSE(std::filesystem::exists(listingpath())) << run;
-            EXPECT_FALSE(std::filesystem::exists(ownfile("Bonds1.vxd"))) << run;
+            EXPECT_FALSE(std::filesystem::exists(ownfile(programfolders(), "Bonds1.vxd"))) << run;
         }
     }
     // A zero the transformation takes as 1 A or a right angle is no fault

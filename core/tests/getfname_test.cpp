@@ -65,7 +65,7 @@ TEST(Getfname, OpenFallsBackToSamplesWhenDataFolderIsGone) {
 
 TEST(Getfname, ExistingDataFolderIsUsed) {
     ScriptedUi user;
-    std::string dir = writedir();
+    std::string dir = writedir(programfolders());
     copytext(docstate.datadir, dir.c_str());
     user.expect_file("");
     char path[256] = "old";

@@ -27,24 +27,24 @@ TEST(Paths, ProgramFilesGoBesideTheProgramOrToTheUserFolder) {
     fs::create_directories(root / "prog");
     fs::create_directories(root / "user");
     std::ofstream(root / "prog" / "HALL.DAT") << "x";
-    std::string forced = writedir();
+    std::string forced = writedir(programfolders());
     char saved[256];
     copytext(saved, progdir);
     copytext(progdir, (root / "prog").string().c_str());
 
     setwritedir((root / "user").string());
-    EXPECT_EQ(progfile("HALL.DAT"), (root / "prog" / "HALL.DAT").string());  // shipped, found
-    EXPECT_EQ(progfile("Bonds1.vxd"), (root / "user" / "Bonds1.vxd").string());
+    EXPECT_EQ(progfile(programfolders(), "HALL.DAT"), (root / "prog" / "HALL.DAT").string());  // shipped, found
+    EXPECT_EQ(progfile(programfolders(), "Bonds1.vxd"), (root / "user" / "Bonds1.vxd").string());
     std::ofstream(root / "user" / "HALL.DAT") << "y";  // the user's own copy wins
-    EXPECT_EQ(progfile("HALL.DAT"), (root / "user" / "HALL.DAT").string());
+    EXPECT_EQ(progfile(programfolders(), "HALL.DAT"), (root / "user" / "HALL.DAT").string());
     // A listing left beside the program is never the one the program writes.
     std::ofstream(root / "prog" / "Powder1.vxd") << "old";
-    EXPECT_EQ(ownfile("Powder1.vxd"), (root / "user" / "Powder1.vxd").string());
+    EXPECT_EQ(ownfile(programfolders(), "Powder1.vxd"), (root / "user" / "Powder1.vxd").string());
 
     setwritedir("");  // no forced folder: a writable program folder is used
-    EXPECT_EQ(writedir(), (root / "prog").string());
+    EXPECT_EQ(writedir(programfolders()), (root / "prog").string());
     char out[256];
-    progpath(out, "SCRPTR");
+    progpath(programfolders(), out, "SCRPTR");
     EXPECT_EQ(std::string(out), (root / "prog" / "SCRPTR").string());
 
     copytext(progdir, saved);
@@ -116,7 +116,7 @@ TEST_F(FallbackFolder, RefusedWhenNotTheUsersOwn) {
          }},
         {"a file", [](const std::string& dir, const std::string&) { return bool(std::ofstream(dir) << "x"); }},
     };
-    std::string forced = writedir();
+    std::string forced = writedir(programfolders());
     char saved[256];
     copytext(saved, progdir);
     for (const Case& c : cases) {
@@ -137,8 +137,8 @@ TEST_F(FallbackFolder, RefusedWhenNotTheUsersOwn) {
         setwritedir("");
         std::string prog = root + "/no-program-folder";  // cannot be written, even by root
         copytext(progdir, prog.c_str());
-        EXPECT_EQ(ownfile("SCRPTR"), "");
-        EXPECT_EQ(progfile("HALL.DAT"), prog + "/HALL.DAT");
+        EXPECT_EQ(ownfile(programfolders(), "SCRPTR"), "");
+        EXPECT_EQ(progfile(programfolders(), "HALL.DAT"), prog + "/HALL.DAT");
         copytext(progdir, saved);
         setwritedir(forced);
         EXPECT_EQ(fallbackdir(), "");

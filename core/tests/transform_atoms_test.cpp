@@ -266,7 +266,7 @@ TEST(TransformAtoms, ListingThatCannotBeOpenedStopsTheRun) {
     for (bool run : kTransformRunModes) {
         ScriptedUi user;
         const double twice[3][3] = {{2, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-        runsmall(run, twice, writedir() + "/no/such/folder/transform.vxd");
+        runsmall(run, twice, writedir(programfolders()) + "/no/such/folder/transform.vxd");
         EXPECT_TRUE(user.said(
             "Output file open failed - be sure directory is not write-protected: No such file or directory",
             "Message"));
@@ -280,7 +280,7 @@ TEST(TransformAtoms, ListingThatCannotBeOpenedStopsTheRun) {
 
 // A listing that cannot be written whole says so and leaves the old listing.
 TEST(TransformAtoms, HostileFileSystemsKeepTheOldListing) {
-    const std::string folder = writedir() + "/hostile-listing";
+    const std::string folder = writedir(programfolders()) + "/hostile-listing";
     std::filesystem::create_directories(folder);
     for (bool run : kTransformRunModes) {
         SCOPED_TRACE(run ? "full unit cells" : "input atoms only");

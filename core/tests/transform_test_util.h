@@ -32,7 +32,7 @@ inline void keepsymmetry() {
 }
 
 // The listing file of a run, in the test's write folder.
-inline std::string listingpath() { return writedir() + "/transform.vxd"; }
+inline std::string listingpath() { return writedir(programfolders()) + "/transform.vxd"; }
 
 // Fractional coordinates equal modulo whole cells within tol.
 inline bool samepos(const double* a, const double* b, double tol = 1e-4) {

@@ -9,6 +9,7 @@
 #include "core/bonds.h"  // bondlist and its settings
 #include "core/sgservices.h"  // symmats
 #include "core/ui.h"
+#include "core/paths.h"  // programfolders
 #include "core/xtal.h"
 #include "ui/guiglobals.h"
 
@@ -62,7 +63,7 @@ bool Ccoord::Run(wxWindow* parent) {
     // The listing only reads the document: the set's operator matrices are
     // built in it here when they are not current, as the program always has.
     if (!xtal[iset].matvalid) symmats(xtal[iset]);
-    return bondlist(doc, iset, bondsettings.bondsel == 0 ? -1 : central, bondsettings) != 0;
+    return bondlist(programfolders(), doc, iset, bondsettings.bondsel == 0 ? -1 : central, bondsettings) != 0;
 }
 
 void Ccoord::CreateControls(wxWindow* parent) {

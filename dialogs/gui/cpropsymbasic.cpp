@@ -15,6 +15,7 @@
 
 #include "core/helpers.h"      // busyon
 #include "core/sgservices.h"   // setspacegroup
+#include "core/paths.h"  // programfolders
 #include "core/xtal.h"
 #include "dialogs/fieldtext.h"
 #include "dialogs/gui/recordtext.h"
@@ -102,7 +103,7 @@ bool Cpropsymbasic::LoadHallList() {
     }
     std::vector<std::string> entries;
     int sel = 0;
-    bool ok = readhalldat(entries, xtal[iset].sgnumtext, &sel);
+    bool ok = readhalldat(programfolders(), entries, xtal[iset].sgnumtext, &sel);
     wxArrayString items;
     items.reserve(entries.size());
     for (const std::string& e : entries) items.Add(wxString::FromUTF8(e));

@@ -177,7 +177,7 @@ std::string transformlisting() {
     } else {
         char name[256];
         chgext(name, docstate.curfile.c_str(), ".vxd");
-        copytext(listname, ownfile(name).c_str());
+        copytext(listname, ownfile(programfolders(), name).c_str());
     }
     return listname;
 }

@@ -72,14 +72,14 @@ TEST(HallDat, RealListAndPreselection) {
     std::vector<std::string> entries;
     int sel = -1;
     ScriptedUi user;
-    ASSERT_TRUE(readhalldat(entries, "14:b1", &sel));
+    ASSERT_TRUE(readhalldat(programfolders(), entries, "14:b1", &sel));
     ASSERT_EQ(sel, 80);
     EXPECT_EQ(entries[80], "   14:b1      P 1 21/c 1    -P 2ybc");
-    ASSERT_TRUE(readhalldat(entries, "14", &sel));
+    ASSERT_TRUE(readhalldat(programfolders(), entries, "14", &sel));
     EXPECT_EQ(sel, 80) << "prefix comparison";
-    ASSERT_TRUE(readhalldat(entries, "", &sel));
+    ASSERT_TRUE(readhalldat(programfolders(), entries, "", &sel));
     EXPECT_EQ(sel, 0);
-    ASSERT_TRUE(readhalldat(entries, "999", &sel));
+    ASSERT_TRUE(readhalldat(programfolders(), entries, "999", &sel));
     EXPECT_EQ(sel, 0);
     EXPECT_EQ(entries.size(), 530u);
     EXPECT_TRUE(user.messages.empty());
@@ -88,7 +88,7 @@ TEST(HallDat, RealListAndPreselection) {
     ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
     std::filesystem::path empty = tmpl;
     copytext(progdir, empty.string().c_str());
-    EXPECT_FALSE(readhalldat(entries, "14", &sel));
+    EXPECT_FALSE(readhalldat(programfolders(), entries, "14", &sel));
     EXPECT_TRUE(user.said("Unable to find or open HALL.DAT file.", "Message"));
     EXPECT_TRUE(entries.empty());
     copytext(progdir, saved.c_str());
@@ -109,7 +109,7 @@ TEST(HallDat, ReadErrorOffersNoList) {
         FailingReads damage(path, after);
         std::vector<std::string> entries{"old"};
         int sel = -1;
-        EXPECT_FALSE(readhalldat(entries, "225", &sel));
+        EXPECT_FALSE(readhalldat(programfolders(), entries, "225", &sel));
         EXPECT_GT(damage.failures(), 0);
         EXPECT_TRUE(entries.empty());
         EXPECT_EQ(sel, 0);

@@ -55,7 +55,7 @@ std::string slurp(const fs::path& p) {
 }
 
 fs::path scratch(const char* name) {
-    fs::path dir = fs::path(writedir()) / name;
+    fs::path dir = fs::path(writedir(programfolders())) / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir;

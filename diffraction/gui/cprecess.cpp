@@ -7,6 +7,7 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include "core/paths.h"            // programfolders
 #include "core/ui.h"               // msgbox
 #include "core/xtal.h"             // doc
 #include "diffraction/scatfac.h"   // scatreadable
@@ -56,7 +57,7 @@ bool Cprecess::Run(wxWindow* parent) {
     if (!setprecessionchoice(doc, presettings, powsettings, choice_)) return false;
     // The pattern needs the whole scattering-factor table: without it no
     // window opens (said once here, not at every repaint).
-    return scatreadable(kPrecessionScatRows);
+    return scatreadable(programfolders(), kPrecessionScatRows);
 }
 
 void Cprecess::CreateControls(wxWindow* parent) {

@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/appstate.h"            // globs.paperid
+#include "core/paths.h"               // programfolders
 #include "core/output_state.h"         // outstate: outbusy, outbw, outhdc, outdpi, printkind, prcolour
 #include "core/ui.h"                   // msgbox, notavailable
 #include "core/xtal.h"                 // doc, iset
@@ -111,7 +112,7 @@ bool PatternFrame::paint(wxDC& dc) {
         cv->begin();
         if (kind_ == 1)
             powlayout_ = powspec(doc, set_, powsettings, powderlists[set_], labelsettings, o, *cv, w, h, 0, o.outdpi, 0);
-        else prlayout_ = prspec(doc, set_, presettings, powsettings, labelsettings, o, *cv, w, h, 0, o.outdpi, 0);
+        else prlayout_ = prspec(programfolders(), doc, set_, presettings, powsettings, labelsettings, o, *cv, w, h, 0, o.outdpi, 0);
         cv->end();
     }
     o.outhdc = before;
@@ -212,7 +213,7 @@ preframe::preframe(wxWindow* parent, const wxString& title, const wxPoint& pos, 
 void preframe::ShowReflection(int x, int y) {
     iset = set_;
     PrecessionReading r;
-    if (prreading(doc, set_, prlayout_, presettings, powsettings, x, y, &r)) msgbox(prreadingtext(r), "Reflection Data");
+    if (prreading(programfolders(), doc, set_, prlayout_, presettings, powsettings, x, y, &r)) msgbox(prreadingtext(r), "Reflection Data");
 }
 
 void preframe::OnClick(wxMouseEvent& event) { ShowReflection(event.GetX(), event.GetY()); }

@@ -39,6 +39,7 @@
 #include "formats/import.h"
 #include "shell/defaults.h"
 #include "core/tests/transform_test_util.h"  // setxmat, keepsymmetry
+#include "core/paths.h"  // programfolders
 
 namespace fs = std::filesystem;
 
@@ -118,7 +119,7 @@ std::string content(int set, bool patterns, const std::vector<Hkl>& named = {}) 
         EXPECT_TRUE(setpowderchoice(doc, powsettings, pc));
         maxrefl = kMaxRefl;
         thetamax = 30;
-        const std::optional<ReflectionList> list = powcalc(doc, iset, powsettings);
+        const std::optional<ReflectionList> list = powcalc(programfolders(), doc, iset, powsettings);
         EXPECT_TRUE(list);
         std::snprintf(line, sizeof line, "radiation %.8f %.6f %.6f\n", lambda[0], 2 * thetamax, defb);
         out += line;
@@ -141,7 +142,7 @@ std::string content(int set, bool patterns, const std::vector<Hkl>& named = {}) 
             out += line;
         }
     }
-    const std::optional<ScatteringTable> table = loadscat(kPowderScatRows);
+    const std::optional<ScatteringTable> table = loadscat(programfolders(), kPowderScatRows);
     EXPECT_TRUE(table);
     for (const Hkl& h : named) {
         double A = 0, B = 0;

@@ -29,6 +29,7 @@
 #include "diffraction/settings.h"
 #include "shell/defaults.h"
 #include "core/matrix.h"  // inv3
+#include "core/paths.h"  // programfolders
 
 namespace fs = std::filesystem;
 
@@ -165,7 +166,7 @@ std::string runcase(const Case& c, const fs::path& dir) {
         EXPECT_TRUE(setpowderchoice(doc, powsettings, pc));
         maxrefl = kMaxRefl;
         thetamax = 35;
-        const std::optional<ReflectionList> list = powcalc(doc, iset, powsettings);
+        const std::optional<ReflectionList> list = powcalc(programfolders(), doc, iset, powsettings);
         EXPECT_TRUE(list);
         lists[run] = list ? listtext(*list) : std::string();
         EXPECT_EQ(d.latcode, latcode);

@@ -30,7 +30,7 @@ int runpowder(ScriptedUi& user, const PowderChoice& c, double tth = 100) {
     tthmax = tth;
     powout = 0;
     user.expect_dialog("POWDER", 1);
-    return powder(doc, PowderCalc::lists);
+    return powder(programfolders(), doc, PowderCalc::lists);
 }
 
 TEST_F(PowderCalc, FailuresTable) {
@@ -52,7 +52,7 @@ TEST_F(PowderCalc, FailuresTable) {
         {"listing folder not writable", 0, 4, 0, nullptr, true, -1,
          "Output file open failed - be sure directory is not write-protected: Not a directory", false},
     };
-    const std::string keepdir = writedir();
+    const std::string keepdir = writedir(programfolders());
     for (const Case& t : cases) {
         SCOPED_TRACE(t.name);
         nacl();
@@ -60,7 +60,7 @@ TEST_F(PowderCalc, FailuresTable) {
         // A good list and listing first.
         ASSERT_EQ(runpowder(user, choice(0, 4)), 1);
         ASSERT_EQ(lists[0].count(), 11);
-        const std::string path = progfile("Powder1.vxd");
+        const std::string path = progfile(programfolders(), "Powder1.vxd");
         const std::string listing = readall(path);
         const double fabs0 = lists[0].refl[0].fabs;
         user.clear();
@@ -123,7 +123,7 @@ TEST_F(PowderCalc, ACellThatIsNoneIsSaidBeforeTheSearch) {
         ScriptedUi user;
         ASSERT_EQ(runpowder(user, choice(0, 4)), 1);
         ASSERT_EQ(lists[0].count(), 11);
-        const std::string path = progfile("Powder1.vxd");
+        const std::string path = progfile(programfolders(), "Powder1.vxd");
         const std::string listing = readall(path);
         user.clear();
         xtal[0].cell[b.k] = b.k < 3 ? b.v : b.v * degtorad;
@@ -142,7 +142,7 @@ TEST_F(PowderCalc, HostileFileSystemsKeepTheOldListing) {
     nacl();
     ScriptedUi user;
     ASSERT_EQ(runpowder(user, choice(0, 4)), 1);
-    const std::string folder = writedir() + "/hostile-powder";
+    const std::string folder = writedir(programfolders()) + "/hostile-powder";
     fs::create_directories(folder);
     HostileSave s;
     s.target = folder + "/Powder1.vxd";
@@ -201,7 +201,7 @@ TEST_F(PowderCalc, EmptySiteGivesZeroPhasesAndNoNan) {
         EXPECT_EQ(lists[0].refl[i].fabs, 0);
     }
     EXPECT_EQ(imax, 0);
-    std::string text = readall(progfile("Powder1.vxd"));
+    std::string text = readall(progfile(programfolders(), "Powder1.vxd"));
     EXPECT_EQ(text.find("nan"), std::string::npos);
     EXPECT_NE(text.find("   0.0   0.000"), std::string::npos);
 }
@@ -274,7 +274,7 @@ TEST_F(PowderCalc, UntypedAtomIsReportedOnce) {
 // the iron row): no pattern is calculated on the rows before it, the file is
 // named once, and the earlier list and listing stay.
 TEST_F(PowderCalc, ScatteringFactorsCutByAReadErrorStopThePattern) {
-    const std::string table = progfile("SCATFAC.DAT");
+    const std::string table = progfile(programfolders(), "SCATFAC.DAT");
     ASSERT_GT(fs::file_size(table), 4000u);
     for (long long after : {0LL, 2000LL}) {
         SCOPED_TRACE("read error after " + std::to_string(after) + " bytes");
@@ -284,7 +284,7 @@ TEST_F(PowderCalc, ScatteringFactorsCutByAReadErrorStopThePattern) {
         const int n = lists[0].count();
         ASSERT_GT(n, 10);
         const double fabs0 = lists[0].refl[0].fabs;
-        const std::string listing = readall(progfile("Powder1.vxd"));
+        const std::string listing = readall(progfile(programfolders(), "Powder1.vxd"));
         user.clear();
         {
             FailingReads damage(table, after);
@@ -297,7 +297,7 @@ TEST_F(PowderCalc, ScatteringFactorsCutByAReadErrorStopThePattern) {
         EXPECT_FALSE(user.busynow);
         EXPECT_EQ(lists[0].count(), n);
         EXPECT_EQ(lists[0].refl[0].fabs, fabs0);
-        EXPECT_EQ(readall(progfile("Powder1.vxd")), listing);
+        EXPECT_EQ(readall(progfile(programfolders(), "Powder1.vxd")), listing);
         // The disk mended, the same pattern again.
         user.clear();
         ASSERT_EQ(runpowder(user, choice(0, 4)), 1);

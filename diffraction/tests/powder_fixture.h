@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "core/paths.h"  // programfolders
 #include "core/testing/scripted_ui.h"
 #include "core/testing/structure.h"
 #include "diffraction/powder.h"
@@ -54,7 +55,7 @@ protected:
     // The calculation of the current set with the settings as they are; its
     // list replaces that of the set in lists. False when there is none.
     static bool calcset() {
-        std::optional<ReflectionList> got = powcalc(doc, iset, powsettings);
+        std::optional<ReflectionList> got = powcalc(programfolders(), doc, iset, powsettings);
         if (got) lists[iset] = std::move(*got);
         return got.has_value();
     }

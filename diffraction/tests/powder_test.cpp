@@ -224,7 +224,7 @@ TEST_F(PowderCalc, AnisotropicCopiesMatchTheOracle) {
     calc(choice(0, 4), 75);
     expectoracle(kAnisoP21c, false, false);
 
-    const std::optional<ScatteringTable> table = loadscat(kPowderScatRows);
+    const std::optional<ScatteringTable> table = loadscat(programfolders(), kPowderScatRows);
     ASSERT_TRUE(table);
     for (int t : {8, 9, 4, 5, 0, 1, 2, 3}) {
         SCOPED_TRACE(::testing::Message() << "type " << t);
@@ -308,8 +308,8 @@ TEST_F(PowderCalc, ListingOfNaCl) {
     tthmax = 100;
     powout = 0;
     user.expect_dialog("POWDER", 1);
-    ASSERT_EQ(powder(doc, lists), 1);
-    std::string text = readall(progfile("Powder1.vxd"));
+    ASSERT_EQ(powder(programfolders(), doc, lists), 1);
+    std::string text = readall(progfile(programfolders(), "Powder1.vxd"));
     std::istringstream lines(text);
     std::string line;
     std::vector<std::string> all;
@@ -329,8 +329,8 @@ TEST_F(PowderCalc, ListingOfNaCl) {
     // Two wavelengths: the second pair of columns, labelled by the kind.
     setpowderchoice(doc, powsettings, choice(1, 4));
     user.expect_dialog("POWDER", 1);
-    ASSERT_EQ(powder(doc, lists), 1);
-    text = readall(progfile("Powder1.vxd"));
+    ASSERT_EQ(powder(programfolders(), doc, lists), 1);
+    text = readall(progfile(programfolders(), "Powder1.vxd"));
     EXPECT_NE(text.find("Lambda(1):  1.54051  Lambda(2):  1.54433  Magnif:   1.0  FWHM:  0.200\n"),
               std::string::npos);
     EXPECT_NE(text.find("2th.(Ka1)  Int.(Ka1)  2th.(Ka2)  Int.(Ka2)\n\n"), std::string::npos);
@@ -339,9 +339,9 @@ TEST_F(PowderCalc, ListingOfNaCl) {
     // A graph: nothing listed, 0 for the caller to draw.
     powout = 1;
     user.expect_dialog("POWDER", 1);
-    EXPECT_EQ(powder(doc, lists), 0);
+    EXPECT_EQ(powder(programfolders(), doc, lists), 0);
     user.expect_dialog("POWDER", 0);
-    EXPECT_EQ(powder(doc, lists), -1);
+    EXPECT_EQ(powder(programfolders(), doc, lists), -1);
     EXPECT_EQ(user.pending(), 0u);
 }
 
@@ -352,7 +352,7 @@ TEST_F(PowderCalc, ListingOfNaCl) {
 TEST(PowderStrfac, EachExpansionIsSummedAsItStands) {
     ScriptedUi user;
     makestructure(5, 5, 5, 90, 90, 90, "P 1", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
-    const std::optional<ScatteringTable> table = loadscat(kPowderScatRows);
+    const std::optional<ScatteringTable> table = loadscat(programfolders(), kPowderScatRows);
     ASSERT_TRUE(table);
     double A = 0, B = 0;
     const ExpandedCell first = buildcell(doc, 0);

@@ -50,7 +50,7 @@ protected:
     }
     void draw(int toDevice = 0) {
         rec.clear();
-        lay = prspec(doc, iset, presettings, powsettings, labelsettings, outstate, rec, 800, 600, toDevice, 96, 0);
+        lay = prspec(programfolders(), doc, iset, presettings, powsettings, labelsettings, outstate, rec, 800, 600, toDevice, 96, 0);
     }
     // Spots (black pen, any fill), absence markers (grid pen, white fill) and
     // the origin mark (grid pen, black fill), by position.
@@ -156,7 +156,7 @@ TEST_F(PrSpec, OutOfReachAndNothingToScatter) {
         EXPECT_EQ(lay.r2, 0);
         EXPECT_EQ(lay.scale, 0);
         PrecessionReading r;
-        EXPECT_FALSE(prreading(doc, 0, lay, presettings, powsettings, 400, 300, &r));
+        EXPECT_FALSE(prreading(programfolders(), doc, 0, lay, presettings, powsettings, 400, 300, &r));
     }
 
     // Every occupancy 0: F000 is 0 and no spot is drawn (markers still are).
@@ -201,7 +201,7 @@ TEST_F(PrSpec, ClickReadsTheReflection) {
     draw();
     int x = lay.x0 + dots(2 * lay.ax * lay.scale), y = lay.y0;
     PrecessionReading r;
-    ASSERT_TRUE(prreading(doc, 0, lay, presettings, powsettings, x, y, &r));
+    ASSERT_TRUE(prreading(programfolders(), doc, 0, lay, presettings, powsettings, x, y, &r));
     EXPECT_EQ(r.hkl[0], 2);
     EXPECT_EQ(r.hkl[1], 0);
     EXPECT_EQ(r.hkl[2], 0);
@@ -213,12 +213,12 @@ TEST_F(PrSpec, ClickReadsTheReflection) {
 
     // 0.3 of a cell off, the origin, outside the circle: nothing.
     int off = dots(0.3 * lay.ax * lay.scale);
-    EXPECT_FALSE(prreading(doc, 0, lay, presettings, powsettings, x + off, y, &r));
-    EXPECT_FALSE(prreading(doc, 0, lay, presettings, powsettings, lay.x0, lay.y0, &r));
-    EXPECT_FALSE(prreading(doc, 0, lay, presettings, powsettings, lay.x0 + 399, lay.y0, &r));
+    EXPECT_FALSE(prreading(programfolders(), doc, 0, lay, presettings, powsettings, x + off, y, &r));
+    EXPECT_FALSE(prreading(programfolders(), doc, 0, lay, presettings, powsettings, lay.x0, lay.y0, &r));
+    EXPECT_FALSE(prreading(programfolders(), doc, 0, lay, presettings, powsettings, lay.x0 + 399, lay.y0, &r));
     // Without Lorentz-polarisation Lp is 1.
     prlp = 0;
-    ASSERT_TRUE(prreading(doc, 0, lay, presettings, powsettings, x, y, &r));
+    ASSERT_TRUE(prreading(programfolders(), doc, 0, lay, presettings, powsettings, x, y, &r));
     EXPECT_EQ(r.lp, 1);
     EXPECT_DOUBLE_EQ(r.inten, r.f);
 }
@@ -240,7 +240,7 @@ TEST_F(PrSpec, XRayFactorsWhateverThePowderRunUsed) {
     for (const Recorded& s : circles().spots) after.push_back(s.r);
     EXPECT_EQ(after, xray);
     PrecessionReading r;
-    ASSERT_TRUE(prreading(doc, 0, lay, presettings, powsettings, lay.x0 + dots(2 * lay.ax * lay.scale), lay.y0, &r));
+    ASSERT_TRUE(prreading(programfolders(), doc, 0, lay, presettings, powsettings, lay.x0 + dots(2 * lay.ax * lay.scale), lay.y0, &r));
     EXPECT_NEAR(r.f, 80.1844, 1e-4);
 }
 
@@ -249,7 +249,7 @@ TEST_F(PrSpec, DeviceDrawingReturnsItsOwnGeometry) {
     layer(0, 1, 0);
     draw();
     rec.clear();
-    const PrecessionLayout dev = prspec(doc, iset, presettings, powsettings, labelsettings, outstate, rec, 3000, 2000, 1, 300, 0);
+    const PrecessionLayout dev = prspec(programfolders(), doc, iset, presettings, powsettings, labelsettings, outstate, rec, 3000, 2000, 1, 300, 0);
     EXPECT_EQ(dev.x0, 1500);  // the middle of the 3000 dots between margins of 0.1 in
     EXPECT_NE(dev.scale, lay.scale);
     EXPECT_EQ(circles().spots.size(), 8u);
@@ -259,7 +259,7 @@ TEST_F(PrSpec, DeviceDrawingReturnsItsOwnGeometry) {
 // window; repaints draw no spot and say it once, until the table reads whole
 // again; a click reads nothing.
 TEST_F(PrSpec, ScatteringFactorsCutByAReadErrorAreSaidOnceAndDrawNothing) {
-    const std::string table = progfile("SCATFAC.DAT");
+    const std::string table = progfile(programfolders(), "SCATFAC.DAT");
     nacl();
     layer(0, 1, 0);
     ScriptedUi user;
@@ -268,18 +268,18 @@ TEST_F(PrSpec, ScatteringFactorsCutByAReadErrorAreSaidOnceAndDrawNothing) {
     const PrecessionLayout shown = lay;
     const int x = shown.x0 + dots(2 * shown.ax * shown.scale), y = shown.y0;
     PrecessionReading r{};
-    ASSERT_TRUE(prreading(doc, 0, shown, presettings, powsettings, x, y, &r));
+    ASSERT_TRUE(prreading(programfolders(), doc, 0, shown, presettings, powsettings, x, y, &r));
     user.clear();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
         {
             FailingReads damage(table, 2000);
-            EXPECT_FALSE(scatreadable(kPrecessionScatRows));
+            EXPECT_FALSE(scatreadable(programfolders(), kPrecessionScatRows));
             for (int repaint = 0; repaint < 3; ++repaint) {
                 draw();
                 EXPECT_TRUE(circles().spots.empty());
             }
-            EXPECT_FALSE(prreading(doc, 0, shown, presettings, powsettings, x, y, &r));
+            EXPECT_FALSE(prreading(programfolders(), doc, 0, shown, presettings, powsettings, x, y, &r));
         }
         // The check and the click each say it; the repaints add nothing.
         ASSERT_EQ(user.messages.size(), 2u);
@@ -406,7 +406,7 @@ TEST_F(PrSpec, HostileSettings) {
         draw();
         expectsane(rec);
         PrecessionReading r;
-        prreading(doc, 0, lay, presettings, powsettings, 400, 300, &r);
+        prreading(programfolders(), doc, 0, lay, presettings, powsettings, 400, 300, &r);
         rec.clear();
         powspec(doc, iset, powsettings, lists[iset], labelsettings, outstate, rec, 800, 600, 0, 96, 0);
         expectsane(rec);
@@ -419,12 +419,12 @@ TEST_F(PrSpec, ScatteringFactorsMissing) {
     draw();
     int x = lay.x0 + dots(2 * lay.ax * lay.scale);
     ScriptedUi user;
-    std::string keep = writedir();
+    std::string keep = writedir(programfolders());
     char saved[sizeof progdir];
     std::memcpy(saved, progdir, sizeof progdir);
     copytext(progdir, (keep + "/nowhere").c_str());
     PrecessionReading r;
-    EXPECT_FALSE(prreading(doc, 0, lay, presettings, powsettings, x, lay.y0, &r));
+    EXPECT_FALSE(prreading(programfolders(), doc, 0, lay, presettings, powsettings, x, lay.y0, &r));
     draw();
     std::memcpy(progdir, saved, sizeof progdir);
     EXPECT_TRUE(rec.calls.empty()) << "nothing is drawn";

@@ -33,7 +33,7 @@ std::string shipped() {
 // A SCATFAC.DAT of the test's own in the folder the program reads first.
 class OwnTable {
 public:
-    explicit OwnTable(const std::string& text) : path_(writedir() + "/SCATFAC.DAT") {
+    explicit OwnTable(const std::string& text) : path_(writedir(programfolders()) + "/SCATFAC.DAT") {
         std::ofstream(path_, std::ios::binary) << text;
     }
     ~OwnTable() { fs::remove(path_); }
@@ -50,7 +50,7 @@ std::string record(int n, const char* sym, double a1, int check) {
 
 TEST(Scatfac, ShippedTableHasItsNinetyNineRecords) {
     ScriptedUi user;
-    const std::optional<ScatteringTable> table = loadscat(kPowderScatRows);
+    const std::optional<ScatteringTable> table = loadscat(programfolders(), kPowderScatRows);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->size(), 99);
     EXPECT_TRUE(user.messages.empty());
@@ -83,7 +83,7 @@ TEST(Scatfac, MalformedTables) {
         SCOPED_TRACE(t.name);
         OwnTable own(t.text);
         ScriptedUi user;
-        const std::optional<ScatteringTable> table = loadscat(kPowderScatRows);
+        const std::optional<ScatteringTable> table = loadscat(programfolders(), kPowderScatRows);
         ASSERT_TRUE(table);
         EXPECT_EQ(table->size(), t.rows);
         EXPECT_EQ(user.said("Missing or extra scattering factor", "Message"), t.mismatch);
@@ -92,18 +92,18 @@ TEST(Scatfac, MalformedTables) {
     }
     // The precession pattern's table takes 120 of the 150.
     OwnTable own(many);
-    const std::optional<ScatteringTable> table = loadscat(kPrecessionScatRows);
+    const std::optional<ScatteringTable> table = loadscat(programfolders(), kPrecessionScatRows);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->size(), 120);
 }
 
 TEST(Scatfac, MissingFileIsReported) {
     ScriptedUi user;
-    std::string keep = writedir();
+    std::string keep = writedir(programfolders());
     char saved[sizeof progdir];
     std::memcpy(saved, progdir, sizeof progdir);
     copytext(progdir, (keep + "/nowhere").c_str());
-    EXPECT_FALSE(loadscat(kPowderScatRows));
+    EXPECT_FALSE(loadscat(programfolders(), kPowderScatRows));
     std::memcpy(progdir, saved, sizeof progdir);
     EXPECT_TRUE(user.said("Scattering factor file open failed", "Message"));
 }
@@ -111,13 +111,13 @@ TEST(Scatfac, MissingFileIsReported) {
 // A read error anywhere in the table (the precession pattern's room and the
 // powder pattern's): no row is kept and the file is named once.
 TEST(Scatfac, ReadErrorKeepsNoRow) {
-    const std::string table = progfile("SCATFAC.DAT");
+    const std::string table = progfile(programfolders(), "SCATFAC.DAT");
     for (int room : {kPowderScatRows, kPrecessionScatRows})
         for (long long after : {0LL, 1LL, 2000LL, (long long)fs::file_size(table) - 10}) {
             SCOPED_TRACE(std::to_string(room) + " rows, error after " + std::to_string(after));
             ScriptedUi user;
             FailingReads damage(table, after);
-            EXPECT_FALSE(loadscat(room));
+            EXPECT_FALSE(loadscat(programfolders(), room));
             EXPECT_GT(damage.failures(), 0);
             ASSERT_EQ(user.messages.size(), 1u);
             EXPECT_TRUE(user.said("File read error: " + table, "Message"));
@@ -165,7 +165,7 @@ TEST(ScatfacReplay, MutatedTablesStayInsideTheTable) {
         OwnTable own(text);
         ScriptedUi user;
         int room = c % 2 ? kPowderScatRows : kPrecessionScatRows;
-        const std::optional<ScatteringTable> table = loadscat(room);
+        const std::optional<ScatteringTable> table = loadscat(programfolders(), room);
         ASSERT_TRUE(table) << "case " << c;
         ASSERT_LE(table->size(), room);
         EXPECT_LE(user.messages.size(), 1u);

@@ -52,7 +52,7 @@ void finish(wxWindow* parent, wxSizer* top) {
 
 std::string pplotpath() {
     char path[256];
-    progpath(path, "PPLOT");
+    progpath(programfolders(), path, "PPLOT");
     return path;
 }
 

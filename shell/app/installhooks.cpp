@@ -1,5 +1,6 @@
 #include "shell/app/installhooks.h"
 
+#include "core/paths.h"  // programfolders
 #include "core/xtal.h"  // doc
 #include "dialogs/gui/ccoord.h"
 #include "dialogs/gui/cexpand.h"
@@ -54,7 +55,7 @@ void installprogramhooks() {
     importrunner = runimport;
     registerimportdialogs();
     registerpowderdialog();
-    registerpatterns(doc, powderlists, powsettings, presettings, labelsettings, [] { return dccanvas; });
+    registerpatterns(programfolders(), doc, powderlists, powsettings, presettings, labelsettings, [] { return dccanvas; });
     installdccanvas();
     patternhooks.postscript = runpostscript;
     patternhooks.raster = runraster;
@@ -91,7 +92,7 @@ void installmainhooks() {
     h.exportdialog = [](int flag, wxWindow* parent) { return Cexport().Run(flag, parent); };
     h.writer = [](int code) { return formattraits(code).writer; };
 
-    h.powder = [](wxWindow*) { return powder(doc, powderlists); };
+    h.powder = [](wxWindow*) { return powder(programfolders(), doc, powderlists); };
     h.precession = runprecess;
     h.powwindow = [](wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size) {
         return ownpattern(makepowframe(parent, title, pos, size), OutPowder0);

@@ -505,7 +505,7 @@ void MainFrame::OnPowder(wxCommandEvent&) {
         const char* name = set ? "Powder2.vxd" : "Powder1.vxd";
         std::string title =
             std::string("Powder Diffraction Data - ") + kSetNames[set] + " [" + name + "]";
-        ShowListing(OutPowderText0 + set, wx(ownfile(name)), wx(title), &powtextplace[set], this);
+        ShowListing(OutPowderText0 + set, wx(ownfile(programfolders(), name)), wx(title), &powtextplace[set], this);
     } else if (mainhooks.powwindow) {
         ShowPattern(OutPowder0 + set,
                     wx(std::string("Powder Diffraction Pattern - ") + kSetNames[set]),

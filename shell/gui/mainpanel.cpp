@@ -304,7 +304,7 @@ void MainPanel::OnBonds(wxCommandEvent&) {
     std::string title = std::string("Bonds and Angles - ") +
                         (set ? "Transformed Atoms [" : "Original Atoms [") + name + "]";
     if (owner_)
-        owner_->ShowListing(OutBonds0 + set, wx(ownfile(name)), wx(title), &bondsplace[set],
+        owner_->ShowListing(OutBonds0 + set, wx(ownfile(programfolders(), name)), wx(title), &bondsplace[set],
                             this);
 }
 

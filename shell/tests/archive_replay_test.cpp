@@ -121,7 +121,7 @@ TEST(ArchiveReplay, MutatedFilesAreReadWithinTheirTables) {
     ScriptedUi user;
     seedstate();
     wrscrptr();
-    const std::string path = writedir() + "/SCRPTR";
+    const std::string path = writedir(programfolders()) + "/SCRPTR";
     const std::string seed = readbytes(path);
     ASSERT_GT(seed.size(), 200u);
     std::mt19937 rng(20261214);

@@ -34,7 +34,7 @@
 namespace {
 
 // The archive the program writes (the one beside the program is only read).
-std::string scrptrpath() { return writedir() + "/SCRPTR"; }
+std::string scrptrpath() { return writedir(programfolders()) + "/SCRPTR"; }
 
 std::vector<std::string> readlines(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -559,7 +559,7 @@ TEST(SettingsArchive, MissingFileIsReported) {
     startstate();
     // Neither the user's archive nor one beside the program.
     std::string saved = progdir;
-    copytext(progdir, writedir().c_str());
+    copytext(progdir, writedir(programfolders()).c_str());
     std::remove(scrptrpath().c_str());
     rdscrptr();
     copytext(progdir, saved.c_str());
@@ -571,7 +571,7 @@ TEST(SettingsArchive, WrittenBesideTheUserNotOverTheShippedOne) {
     ScriptedUi user;
     startstate();
     std::string shipped = std::string(progdir) + "/SCRPTR";
-    std::string own = writedir() + "/SCRPTR";
+    std::string own = writedir(programfolders()) + "/SCRPTR";
     std::remove(own.c_str());
     std::ifstream before(shipped, std::ios::binary);
     std::string old((std::istreambuf_iterator<char>(before)), {});

@@ -27,7 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 // Start-up with no archive written by an earlier test of the same program.
-void noarchive() { std::remove((writedir() + "/SCRPTR").c_str()); }
+void noarchive() { std::remove((writedir(programfolders()) + "/SCRPTR").c_str()); }
 }  // namespace
 
 TEST(CommandLine, ArgumentsJoinWithSingleBlanks) {
@@ -122,14 +122,14 @@ TEST(CommandLine, OpenByExtension) {
     EXPECT_FALSE(openbyext(".CIF", "/nowhere/x.cif"));
     EXPECT_TRUE(user.said("Import file open failed", "Message"));
     // A FIFO named on the command line is refused at once, named.
-    const std::string fifo = writedir() + "/pipe.cif";
+    const std::string fifo = writedir(programfolders()) + "/pipe.cif";
     std::remove(fifo.c_str());
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     EXPECT_FALSE(openbyext(".CIF", fifo));
     EXPECT_TRUE(user.said("Import file open failed: " + fifo + " is not a regular file", "Message"));
     std::remove(fifo.c_str());
 
-    std::string file = writedir() + "/quartz.cif";
+    std::string file = writedir(programfolders()) + "/quartz.cif";
     std::ofstream(file) << "data_quartz\n";
     static std::string seen;
     static int seencode = -1;
@@ -144,9 +144,9 @@ TEST(CommandLine, OpenByExtension) {
     importrunner = nullptr;
     EXPECT_EQ(seencode, FmtCif);
     EXPECT_EQ(seen, file);
-    EXPECT_EQ(std::string(docstate.filepath), writedir() + "/quartz.vxo");
+    EXPECT_EQ(std::string(docstate.filepath), writedir(programfolders()) + "/quartz.vxo");
     EXPECT_EQ(docstate.curfile, "quartz.vxo");
-    EXPECT_EQ(docstate.savedir, writedir());
+    EXPECT_EQ(docstate.savedir, writedir(programfolders()));
     EXPECT_TRUE(docstate.modified);
 }
 
@@ -216,13 +216,13 @@ TEST(InitGlobals, CompletesWhatTheSettingsLeaveUnset) {
 }
 
 TEST(ConfigPath, UnderTheUsersConfigurationFolder) {
-    fs::path dir = fs::path(writedir()) / "xdgconfig";
+    fs::path dir = fs::path(writedir(programfolders())) / "xdgconfig";
     fs::remove_all(dir);  // named but not made yet: made on first use
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     EXPECT_EQ(configpath(), (dir / "tessaro" / "TESSARO.conf").string());
     EXPECT_TRUE(fs::is_directory(dir / "tessaro"));
     unsetenv("XDG_CONFIG_HOME");
-    std::string home = writedir() + "/home";
+    std::string home = writedir(programfolders()) + "/home";
     fs::create_directories(home);
     setenv("HOME", home.c_str(), 1);
     EXPECT_EQ(configpath(), home + "/.config/tessaro/TESSARO.conf");
@@ -240,7 +240,7 @@ TEST(ConfigPath, WithoutHomeTheSettingsGoIntoThePrivateFallbackFolder) {
                  {"TMPDIR", "", false}};
     for (Saved& s : saved)
         if (const char* v = std::getenv(s.name)) s.value = v, s.set = true;
-    const fs::path tmp = fs::path(writedir()) / "nohome-tmp";
+    const fs::path tmp = fs::path(writedir(programfolders())) / "nohome-tmp";
     fs::remove_all(tmp);
     fs::create_directories(tmp);
     unsetenv("HOME");

@@ -35,7 +35,7 @@ public:
         // What the toolkit keeps for the desktop (the recently used files that
         // the file history registers) goes into the test program's own
         // folder, not into the user's.
-        std::string data = writedir() + "/desktop-data";
+        std::string data = writedir(programfolders()) + "/desktop-data";
         std::error_code ec;
         std::filesystem::create_directories(data, ec);
         setenv("XDG_DATA_HOME", data.c_str(), 1);

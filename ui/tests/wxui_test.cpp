@@ -36,7 +36,7 @@ struct Installed {
 };
 
 std::string freshdir(const std::string& name) {
-    fs::path dir = fs::path(writedir()) / name;
+    fs::path dir = fs::path(writedir(programfolders())) / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir.string();

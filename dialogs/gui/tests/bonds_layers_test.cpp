@@ -51,7 +51,7 @@ bool runcoord(int set, const char* number) {
 }
 
 std::string central(const char* file) {
-    std::string text = readfile(progfile(file));
+    std::string text = readfile(progfile(programfolders(), file));
     std::size_t p = text.find(" Central:");
     return p == std::string::npos ? text : text.substr(p, 20);
 }

@@ -9,6 +9,7 @@
 #include "core/testing/scripted_ui.h"
 #include "core/testing/structure.h"
 #include "core/xtal.h"
+#include "core/paths.h"  // programfolders
 #include "diffraction/powder.h"
 #include "diffraction/settings.h"
 #include "dialogs/gui/cinputat.h"
@@ -71,7 +72,7 @@ TEST(HandEntered, NaClTakesItsTypesFromTheElementSymbols) {
     ASSERT_DOUBLE_EQ(defb, 2);
     maxrefl = kMaxRefl;
     thetamax = 50;
-    const std::optional<ReflectionList> list = powcalc(doc, iset, powsettings);
+    const std::optional<ReflectionList> list = powcalc(programfolders(), doc, iset, powsettings);
     ASSERT_TRUE(list);
     EXPECT_TRUE(user.messages.empty());
     ASSERT_EQ(list->count(), int(kNaclCu.size()));

@@ -108,7 +108,7 @@ TEST_F(CTransformTest, CTransformClearThenInputAtomsOnly) {
     EXPECT_NEAR(inat[1][0].xyz[2], 0.25, 1e-9);
     EXPECT_NEAR(inat[1][1].xyz[0], 0.5, 1e-9);
     EXPECT_DOUBLE_EQ(xtal[1].cell[0], 5.64) << "Clear copied data set 0 over data set 1";
-    std::string listing = readfile(progfile("nacl.vxd"));
+    std::string listing = readfile(progfile(programfolders(), "nacl.vxd"));
     EXPECT_NE(listing.find("\nFile: nacl\n\nTransforming input atoms only\n"), std::string::npos) << listing;
 }
 
@@ -156,7 +156,7 @@ TEST_F(CTransformTest, CTransformOpensWithTheUnitMatrixAndStopsOnASingularOne) {
         click(w, kIdCancel);
     }}));
     // A singular matrix typed in: one message, the run ends without a listing.
-    std::filesystem::remove(progfile("nacl.vxd"));
+    std::filesystem::remove(progfile(programfolders(), "nacl.vxd"));
     for (int mode : {1, 2}) {
         user.clear();
         xfmode = mode;
@@ -166,7 +166,7 @@ TEST_F(CTransformTest, CTransformOpensWithTheUnitMatrixAndStopsOnASingularOne) {
         }})) << mode;
         EXPECT_EQ(user.messages.size(), 1u);
         EXPECT_TRUE(user.said("The conversion matrix is singular - no transformation is possible", "Message"));
-        EXPECT_FALSE(std::filesystem::exists(progfile("nacl.vxd")));
+        EXPECT_FALSE(std::filesystem::exists(progfile(programfolders(), "nacl.vxd")));
     }
 }
 
@@ -229,7 +229,7 @@ TEST_F(CTransformTest, CTransformNoSymmetryGivesSetOneP1) {
     EXPECT_EQ(xftol, 0.00001);
     // The translation-only run: listing beside the program for a new document.
     EXPECT_NEAR(inat[1][0].xyz[0], 0.75, 1e-9);
-    EXPECT_NE(readfile(progfile("nacl.vxd")).find("Translation only"), std::string::npos);
+    EXPECT_NE(readfile(progfile(programfolders(), "nacl.vxd")).find("Translation only"), std::string::npos);
 }
 
 TEST_F(CTransformTest, CTransformSymmetryLabelIsWholeInEveryCase) {
@@ -327,7 +327,7 @@ TEST_F(CTransformTest, CTransformStoppedRunGivesTheDocumentBack) {
     std::memcpy(before, xtal, sizeof before);
     const TransformSettings settings = xfsettings;
     const int trbefore = trlisting;
-    std::filesystem::remove(progfile("nacl.vxd"));
+    std::filesystem::remove(progfile(programfolders(), "nacl.vxd"));
     user.expect_question("recycle to refine special positions?", Answer::Cancel);
     EXPECT_FALSE(run({[](wxDialog* w) { click(w, kIdOk); }}));
     EXPECT_EQ(user.pending(), 0u);
@@ -339,5 +339,5 @@ TEST_F(CTransformTest, CTransformStoppedRunGivesTheDocumentBack) {
     EXPECT_EQ(iset, 0);
     EXPECT_EQ(trlisting, trbefore);
     EXPECT_TRUE(xfsettings == settings);
-    EXPECT_FALSE(std::filesystem::exists(progfile("nacl.vxd")));
+    EXPECT_FALSE(std::filesystem::exists(progfile(programfolders(), "nacl.vxd")));
 }

@@ -43,7 +43,7 @@ protected:
         outstate.dpix = outstate.dpiy = 300;
         outstate.outdpi = 96;
         powderlists = lists;  // the windows draw their own
-        registerpatterns(doc, powderlists, powsettings, presettings, labelsettings, [] { return dccanvas; });
+        registerpatterns(programfolders(), doc, powderlists, powsettings, presettings, labelsettings, [] { return dccanvas; });
         installdccanvas();
         usebitmaprenderer();
         patternhooks.postscript = runpostscript;

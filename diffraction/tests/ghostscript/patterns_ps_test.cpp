@@ -42,7 +42,7 @@ protected:
         o.psmarginy = 0.5;
         o.psdest = 1;
         for (int k = 0; k <= 10; ++k) o.transfer[k] = k / 10.0;
-        registerpatterns(doc, lists, powsettings, presettings, labelsettings, {});
+        registerpatterns(programfolders(), doc, lists, powsettings, presettings, labelsettings, {});
     }
     void TearDown() override {
         setdrawer(1, nullptr);

@@ -103,7 +103,7 @@ TEST_F(Program, SavedDocumentComesBackFromTheRecentList) {
     docstate.modified = true;
     showmain(mainframe);
     std::vector<std::string> shown = rows();
-    std::string path = writedir() + "/fixture-saved.vxo";
+    std::string path = writedir(programfolders()) + "/fixture-saved.vxo";
     std::filesystem::remove(path);
     user.expect_file(path);
     menu(kIdMainSave);  // no file yet: Save As
@@ -156,7 +156,7 @@ TEST_F(Program, ImportedCifSavedAndReopened) {
     ASSERT_NE(mainframe, nullptr);
     EXPECT_EQ(docstate.curfile, "COD_1011031_SiC_F-43m.vxo");
     EXPECT_TRUE(docstate.modified);
-    std::string path = writedir() + "/sic.vxo";
+    std::string path = writedir(programfolders()) + "/sic.vxo";
     std::filesystem::remove(path);
     user.expect_file(path);
     menu(kIdMainSaveAs);
@@ -217,7 +217,7 @@ void filltransformed() {
     maxatnew = natnew = 3;
     tfkind = 2;
     tfuform = 1;
-    std::string listing = progfile("Transformed.vxd");
+    std::string listing = progfile(programfolders(), "Transformed.vxd");
     std::ofstream(listing) << "old listing\n";
     mainframe->ShowListing(OutTransformed, wxString::FromUTF8(listing), "TESSARO - Transformed Data",
                            &xfmplace, mainframe);
@@ -252,7 +252,7 @@ void nothingold(const char* how, bool atoms = true) {
 // set 1 included.
 TEST_F(Program, EveryWayOfReplacingTheDocumentLeavesNothingOfTheOld) {
     // A data file whose data set 1 is empty.
-    const std::string path = writedir() + "/plain.vxo";
+    const std::string path = writedir(programfolders()) + "/plain.vxo";
     std::filesystem::remove(path);
     std::memset(static_cast<void*>(&xtal[1]), 0, sizeof xtal[1]);
     copytext(docstate.filepath, path.c_str());
@@ -305,7 +305,7 @@ TEST_F(Program, EveryWayOfReplacingTheDocumentLeavesNothingOfTheOld) {
 TEST_F(Program, APowderRunIsNoEdit) {
     docstate.curfile = "fixture.vxo";
     showmain(mainframe);
-    std::string path = writedir() + "/run.vxo";
+    std::string path = writedir(programfolders()) + "/run.vxo";
     std::filesystem::remove(path);
     user.expect_file(path);
     menu(kIdMainSaveAs);
@@ -330,7 +330,7 @@ TEST_F(Program, HostilePathsChangeNothing) {
     docstate.modified = true;
     showmain(mainframe);
     std::vector<std::string> shown = rows();
-    const std::string dir = writedir() + "/hostile";
+    const std::string dir = writedir(programfolders()) + "/hostile";
     std::filesystem::create_directories(dir + "/folder.vxo");
     const std::string cases[] = {
         dir + "/folder.vxo",                         // a folder
@@ -370,7 +370,7 @@ TEST(ProgramStartup, SetsEveryHook) {
     importrunner = nullptr;
     importchooser = nullptr;
     mainhooks = MainHooks{};
-    std::filesystem::path dir = std::filesystem::path(writedir()) / "startup-hooks";
+    std::filesystem::path dir = std::filesystem::path(writedir(programfolders())) / "startup-hooks";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir / "run");
     std::filesystem::permissions(dir / "run", std::filesystem::perms::owner_all);
@@ -438,7 +438,7 @@ struct StoredField {
 // and stored by the same command: the document, and the file Save writes,
 // hold what the field shows each time.
 TEST_F(Program, WhatEveryFieldShowsIsStoredByEveryCommand) {
-    const std::string path = writedir() + "/typedback.vxo";
+    const std::string path = writedir(programfolders()) + "/typedback.vxo";
     std::filesystem::remove(path);
     copytext(title, "NaCl test");
     copytext(docstate.filepath, path.c_str());
@@ -508,7 +508,7 @@ TEST_F(Program, TitleOutsideAsciiIsSavedClosedAndReadBack) {
     const std::size_t block = cif.find("\ndata_");
     ASSERT_NE(block, std::string::npos);
     cif.replace(block + 1, cif.find('\n', block + 1) - block - 1, "data_Sb2O4_M\xc3\xbcller");
-    const std::string dir = writedir() + "/utf8title";
+    const std::string dir = writedir(programfolders()) + "/utf8title";
     std::filesystem::remove_all(dir);
     std::filesystem::create_directories(dir);
     std::ofstream(dir + "/mueller.cif") << cif;

@@ -230,7 +230,7 @@ TEST_F(Layout, PatternWindowsAndTheirDeviceDialogs) {
 
 // The transformation listing opens at its first line and column.
 TEST_F(Layout, ListingOpensAtItsStart) {
-    std::string path = writedir() + "/layout-listing.vxd";
+    std::string path = writedir(programfolders()) + "/layout-listing.vxd";
     {
         std::ofstream out(path);
         out << "File: " << std::string(200, 'x') << "\n";

@@ -70,7 +70,7 @@ protected:
         structuredefaults = setdefaults;
         setdefaults();
         installmainhooks();
-        registerpatterns(doc, powderlists, powsettings, presettings, labelsettings, [] { return dccanvas; });
+        registerpatterns(programfolders(), doc, powderlists, powsettings, presettings, labelsettings, [] { return dccanvas; });
         installdccanvas();
         patternhooks.postscript = runpostscript;
         outstate = OutputState{};

@@ -131,7 +131,7 @@ protected:
         initframe = new InitFrame(nullptr, "TESSARO Startup Window", wxPoint(0, 0), wxSize(400, 300));
         symcancelfixture();
         showmain(mainframe);
-        dir_ = writedir() + "/symcancel";
+        dir_ = writedir(programfolders()) + "/symcancel";
         std::filesystem::create_directories(dir_);
     }
     void TearDown() override {

@@ -48,12 +48,12 @@ namespace {
 
 // Points the configuration folder at a fresh temporary folder.
 std::string freshconfig() {
-    fs::path dir = fs::path(writedir()) / "config";
+    fs::path dir = fs::path(writedir(programfolders())) / "config";
     fs::remove_all(dir);
     fs::create_directories(dir);
     setenv("XDG_CONFIG_HOME", dir.c_str(), 1);
     // The help viewer's socket folder too stays out of the real home.
-    fs::path run = fs::path(writedir()) / "run";
+    fs::path run = fs::path(writedir(programfolders())) / "run";
     fs::create_directories(run);
     fs::permissions(run, fs::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", run.c_str(), 1);
@@ -161,8 +161,8 @@ TEST(App, SettingsSurviveARestart) {
 
 TEST(App, StartupWindowCommands) {
     freshconfig();
-    std::ofstream(writedir() + "/SCRPTR") << "";  // an empty archive
-    std::string listing = writedir() + "/Bonds1.vxd";
+    std::ofstream(writedir(programfolders()) + "/SCRPTR") << "";  // an empty archive
+    std::string listing = writedir(programfolders()) + "/Bonds1.vxd";
     std::ofstream(listing) << "Bond lengths\n";
     {
         DialogHook hook;
@@ -196,7 +196,7 @@ TEST(App, StartupWindowCommands) {
 
     // The Settings menu: item 1 writes the archive after the confirmation,
     // items beyond 1 are out of range.
-    std::string own = writedir() + "/SCRPTR";
+    std::string own = writedir(programfolders()) + "/SCRPTR";
     fs::remove(own);
     {
         auto confirm = ExpectRun<Chelpdialog>([](Chelpdialog* d) {
@@ -262,10 +262,10 @@ bool holds(const std::vector<std::string>& said, const std::string& text) {
 // listing named by bytes that are not valid UTF-8 opens.
 TEST(App, FifosAndOddNamesAtStartup) {
     const std::string conf = freshconfig();
-    std::ofstream(writedir() + "/SCRPTR") << "";  // an empty archive
+    std::ofstream(writedir(programfolders()) + "/SCRPTR") << "";  // an empty archive
     fs::create_directories(fs::path(conf).parent_path());
     ASSERT_EQ(::mkfifo(conf.c_str(), 0600), 0);
-    const std::string fifo = writedir() + "/Fifo.vxd";
+    const std::string fifo = writedir(programfolders()) + "/Fifo.vxd";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     {
         FifoWatch watchconf(conf), watchlisting(fifo);
@@ -280,7 +280,7 @@ TEST(App, FifosAndOddNamesAtStartup) {
     fs::remove(fifo);
     appshutdown();
 
-    const std::string odd = writedir() + "/Caf\xe9.vxd";
+    const std::string odd = writedir(programfolders()) + "/Caf\xe9.vxd";
     std::ofstream(odd, std::ios::binary) << "listed\n";
     {
         RecordingHook hook;
@@ -303,7 +303,7 @@ TEST(App, FifosAndOddNamesAtStartup) {
 // it are not replaced by this session's defaults.
 TEST(App, SettingsFileNotReadWholeIsKept) {
     const std::string conf = freshconfig();
-    std::ofstream(writedir() + "/SCRPTR") << "";  // an empty archive
+    std::ofstream(writedir(programfolders()) + "/SCRPTR") << "";  // an empty archive
     fs::create_directories(fs::path(conf).parent_path());
     const std::string kept = "The settings file " + conf +
                              " was not read whole at start: it is kept as it is, and the settings of this "
@@ -412,13 +412,13 @@ std::string cmdlineread;  // the data file the start-up read
 // the start-up window stays.
 TEST(App, DataFileOnTheCommandLineIsOpened) {
     freshconfig();
-    std::ofstream(writedir() + "/SCRPTR") << "";  // an empty archive
+    std::ofstream(writedir(programfolders()) + "/SCRPTR") << "";  // an empty archive
     mainhooks = MainHooks{};
     mainhooks.rddata = [](const char* path) {
         cmdlineread = path;
         return true;
     };
-    const std::string file = writedir() + "/Named.vxo";
+    const std::string file = writedir(programfolders()) + "/Named.vxo";
     std::ofstream(file) << "TESSARO\n";
     cmdlineread.clear();
     {
@@ -437,7 +437,7 @@ TEST(App, DataFileOnTheCommandLineIsOpened) {
     closestartup();
     appshutdown();
 
-    const std::string gone = writedir() + "/Gone.vxo";
+    const std::string gone = writedir(programfolders()) + "/Gone.vxo";
     fs::remove(gone);
     cmdlineread.clear();
     {
@@ -459,8 +459,8 @@ TEST(App, DataFileOnTheCommandLineIsOpened) {
 // file: a relative name still means the file of the folder it started in.
 TEST(App, RelativeCommandLinePathIsTheStartingFolders) {
     freshconfig();
-    std::ofstream(writedir() + "/SCRPTR") << "";  // an empty archive
-    const fs::path start = fs::path(writedir()) / "start";
+    std::ofstream(writedir(programfolders()) + "/SCRPTR") << "";  // an empty archive
+    const fs::path start = fs::path(writedir(programfolders())) / "start";
     fs::create_directories(start);
     std::ofstream(start / "Rel.vxd") << "from the starting folder\n";
     const fs::path before = fs::current_path();
@@ -511,7 +511,7 @@ TEST(App, MenusOfTheStartupAndTextWindows) {
     EXPECT_EQ(menuitems(frame->GetMenuBar()), want);
     frame->Destroy();
 
-    std::string path = writedir() + "/Menus.vxd";
+    std::string path = writedir(programfolders()) + "/Menus.vxd";
     std::ofstream(path) << "x\n";
     WinPlace place{};
     bool open = false;

@@ -40,7 +40,7 @@ TEST(ConfigStore, ConfigurationFileKeepsEveryArchiveValue) {
     MemoryStore expected;
     ASSERT_TRUE(wrcfgscrptr(expected));
 
-    std::string file = writedir() + "/tessaro.ini";
+    std::string file = writedir(programfolders()) + "/tessaro.ini";
     std::remove(file.c_str());
     {
         wxFileConfig config("TESSARO", wxString(), wxString::FromUTF8(file), wxString(),
@@ -74,7 +74,7 @@ TEST(ConfigStore, ConfigurationFileKeepsEveryArchiveValue) {
 // The configuration file is replaced whole or not at all; a link to it stays
 // a link and the file it points to gets the settings.
 TEST(ConfigStore, ConfigurationFileIsReplacedWhole) {
-    const std::string dir = writedir() + "/hostile-config";
+    const std::string dir = writedir(programfolders()) + "/hostile-config";
     std::filesystem::create_directories(dir);
     wxFileConfig config("TESSARO", wxString(), wxString(), wxString(), wxCONFIG_USE_LOCAL_FILE);
     for (int i = 0; i < 40; ++i) config.Write(wxString::Format("scrptr/line%02d", i), "a setting of some length");

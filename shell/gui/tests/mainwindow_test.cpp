@@ -546,7 +546,7 @@ TEST_F(MainWindow, ExitAsksTheSaveQuestionForUnsavedChanges) {
 
 TEST_F(MainWindow, SaveAndSaveAs) {
     showmain(mainframe);
-    std::string dir = writedir() + "/saved";
+    std::string dir = writedir(programfolders()) + "/saved";
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::string path = dir + "/new.vxo";
@@ -838,7 +838,7 @@ TEST_F(MainWindow, BondsWindowIsReused) {
     mainhooks.bonds = [](wxWindow*) {
         static int run = 0;
         iset = 1;
-        std::ofstream(progfile("Bonds2.vxd")) << "bonds run " << ++run << "\n";
+        std::ofstream(progfile(programfolders(), "Bonds2.vxd")) << "bonds run " << ++run << "\n";
         return true;
     };
     showmain(mainframe);
@@ -939,7 +939,7 @@ TEST_F(MainWindow, PatternWindowsGoWhenTheirDataAreReplaced) {
     menu(kIdPowder);
     ASSERT_TRUE(mainframe->outopen[OutPowder1]);
     mainhooks.transform = [](wxWindow*, std::string* listing) {
-        *listing = progfile("Transformed.vxd");
+        *listing = progfile(programfolders(), "Transformed.vxd");
         std::ofstream(*listing) << "listing\n";
         return true;
     };
@@ -953,7 +953,7 @@ TEST_F(MainWindow, PatternWindowsGoWhenTheirDataAreReplaced) {
 
     // A run that wrote no listing opens no listing window.
     mainhooks.transform = [](wxWindow*, std::string* listing) {
-        *listing = progfile("Missing.vxd");
+        *listing = progfile(programfolders(), "Missing.vxd");
         return true;
     };
     click(mainframe->panel(), kIdTransform);
@@ -964,7 +964,7 @@ TEST_F(MainWindow, PatternWindowsGoWhenTheirDataAreReplaced) {
 TEST_F(MainWindow, RecentFilesAreFilesOnDisk) {
     // An imported document is listed once saved; a listed file deleted since
     // is named in the message and leaves the list.
-    std::string dir = writedir() + "/recent";
+    std::string dir = writedir(programfolders()) + "/recent";
     fs::remove_all(dir);
     fs::create_directories(dir);
     static std::string cif;
@@ -996,7 +996,7 @@ TEST_F(MainWindow, RecentFilesAreFilesOnDisk) {
 }
 
 TEST_F(MainWindow, ARecentFileOpenedMovesToTheTop) {
-    const std::string dir = writedir() + "/recenttop";
+    const std::string dir = writedir(programfolders()) + "/recenttop";
     fs::remove_all(dir);
     fs::create_directories(dir);
     const std::vector<std::string> files = {dir + "/one.vxo", dir + "/two.vxo", dir + "/three.vxo"};
@@ -1033,7 +1033,7 @@ TEST_F(MainWindow, ARecentFileOpenedMovesToTheTop) {
 TEST_F(MainWindow, OnlyAnEditMarksTheDocumentChanged) {
     // A file opened from the recent list is what its file holds: closing it
     // right away, by Close or the close box, asks nothing.
-    std::string dir = writedir() + "/edits";
+    std::string dir = writedir(programfolders()) + "/edits";
     fs::remove_all(dir);
     fs::create_directories(dir);
     std::ofstream(dir + "/nacl.vxo") << "TESSARO\n";
@@ -1104,7 +1104,7 @@ TEST_F(MainWindow, NewLeavesNothingOfTheOldDocument) {
         inat[1].reset(static_cast<AtomSite*>(std::calloc(3, sizeof(AtomSite))));
         std::memcpy(static_cast<void*>(inat[1]), inat[0], 3 * sizeof(AtomSite));
         maxatnew = natnew = 3;
-        *listing = progfile("Transformed.vxd");
+        *listing = progfile(programfolders(), "Transformed.vxd");
         std::ofstream(*listing) << "listing\n";
         return true;
     };

@@ -37,7 +37,7 @@ std::string readall(const std::string& path) {
 }
 
 std::string listing(const std::string& name, int lines) {
-    std::string path = writedir() + "/" + name;
+    std::string path = writedir(programfolders()) + "/" + name;
     std::ofstream out(path, std::ios::binary);
     for (int i = 1; i <= lines; ++i) out << "line " << i << " of the listing\n";
     return path;
@@ -119,7 +119,7 @@ TEST(TextFrame, SaveThatFailsIsReported) {
     WinPlace place{};
     bool open = false;
     auto* f = new TextFrame(&place, &open, wxString::FromUTF8(path), nullptr, wxID_ANY, "t");
-    const std::string missing = writedir() + "/no/such/folder/Powder1.vxd";
+    const std::string missing = writedir(programfolders()) + "/no/such/folder/Powder1.vxd";
     f->LoadFile(wxString::FromUTF8(missing));
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].text, "File open failed:\n" + missing);
@@ -145,7 +145,7 @@ TEST(TextFrame, OnlyPlainFilesAreReadWholeOrNotAtAll) {
     ScriptedUi user;
     WinPlace place{};
     bool open = false;
-    const std::string fifo = writedir() + "/TextFifo.vxd";
+    const std::string fifo = writedir(programfolders()) + "/TextFifo.vxd";
     ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
     FifoWatch watch(fifo);
     auto* f = new TextFrame(&place, &open, wxString::FromUTF8(fifo), nullptr, wxID_ANY, "t");
@@ -167,7 +167,7 @@ TEST(TextFrame, OnlyPlainFilesAreReadWholeOrNotAtAll) {
     EXPECT_TRUE(user.said("File read error: " + damaged, "Message"));
     EXPECT_TRUE(f->text()->IsEmpty()) << "no half listing";
 
-    const std::string odd = writedir() + "/caf\xe9 \xff.vxd";
+    const std::string odd = writedir(programfolders()) + "/caf\xe9 \xff.vxd";
     std::ofstream(odd, std::ios::binary) << "caf\xc3\xa9 listing\n";
     f->LoadFile(pathtowx(odd));
     EXPECT_EQ(f->text()->GetValue().utf8_string(), "caf\xc3\xa9 listing\n");
@@ -210,7 +210,7 @@ TEST(TextFrame, ListingNotReadWholeIsNeverWrittenBack) {
     ScriptedUi user;
     TempDir dir;
     const std::string ps = dir / "unread.ps";
-    const std::string longline = writedir() + "/LongLine.vxd";
+    const std::string longline = writedir(programfolders()) + "/LongLine.vxd";
     const std::string damaged = listing("ReadError.vxd", 2000);
     std::ofstream(longline, std::ios::binary)
         << "Transformation listing\nline 2\n" << std::string(1100000, 'x') << "\nline 4\n";
@@ -285,7 +285,7 @@ TEST(TextFrame, ListingNotReadWholeIsNeverWrittenBack) {
         EXPECT_EQ(now.st_ino, was.st_ino);
         EXPECT_EQ(now.st_mtim.tv_sec, was.st_mtim.tv_sec);
         EXPECT_EQ(now.st_mtim.tv_nsec, was.st_mtim.tv_nsec);
-        EXPECT_TRUE(savetemps(writedir()).empty());
+        EXPECT_TRUE(savetemps(writedir(programfolders())).empty());
     }
     fs::remove(longline);
     fs::remove(damaged);
@@ -319,7 +319,7 @@ TEST(TextFrame, PrintSavesOnlyAModifiedText) {
     EXPECT_NE(readall(path).find("line 4 typed"), std::string::npos);
     EXPECT_FALSE(f->text()->IsModified());
 
-    const std::string fresh = writedir() + "/NotYet.vxd";
+    const std::string fresh = writedir(programfolders()) + "/NotYet.vxd";
     fs::remove(fresh);
     f->LoadFile(wxString::FromUTF8(fresh));
     EXPECT_FALSE(f->unread());
@@ -359,7 +359,7 @@ TEST(TextFrame, PrintsAtTheWindowFontBetweenTheMarginsOnTheLinesPages) {
     copytext(textfont.face, "Courier New");
     textfont.size = 10;
     textwxfont = maketextfont();
-    std::string path = writedir() + "/Powder1.vxd";
+    std::string path = writedir(programfolders()) + "/Powder1.vxd";
     {
         std::ofstream out(path, std::ios::binary);
         for (int i = 1; i <= 244; ++i) {

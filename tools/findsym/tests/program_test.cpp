@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 namespace {
 
 std::string freshdir(const std::string& name) {
-    fs::path dir = fs::path(writedir()) / name;
+    fs::path dir = fs::path(writedir(programfolders())) / name;
     fs::remove_all(dir);
     fs::create_directories(dir);
     return dir.string();
