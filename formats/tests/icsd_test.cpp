@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/build.h"  // adddataset
 #include "core/cellexp.h"
 #include "core/defs.h"
 #include "core/testing/scripted_ui.h"
@@ -21,7 +22,6 @@
 #include "formats/importkit.h"  // ImportText
 #include "icsdfixture.h"
 #include "importfixture.h"
-#include "core/textutil.h"  // copytext
 #include "core/transform_settings.h"  // vecsym
 
 namespace {
