@@ -246,14 +246,17 @@ void shxignore(ImportOptions& options, const char* text) {
     copytext(options.shxcmds[options.nshxcmds++], entry);
 }
 
-bool adddataset(const char* name, int n) {
+bool adddataset(DataSetNames& names, const char* name, int n) {
     if (n < 1) return false;
     if (n > maxdsets) {
         msgbox("More than 100 data sets: remainder ignored", "Message");
         return false;
     }
-    nimpsets = n;
-    copytext(impsets[n], name);
+    char cut[32];
+    copytext(cut, name);
+    if (names.slots.size() < std::size_t(n)) names.slots.resize(std::size_t(n));
+    names.slots[std::size_t(n - 1)] = cut;
+    names.count = n;
     return true;
 }
 

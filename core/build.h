@@ -42,8 +42,9 @@ void settfbylabel(Document& d, const char label[8], const double values[6], int 
 // Whether a SHELX instruction is on the options' ignore list; adds one to it.
 bool shxignored(const ImportOptions& options, const char* text);
 void shxignore(ImportOptions& options, const char* text);
-// Records the name of data set n (1-based) of the import file; false above maxdsets.
-bool adddataset(const char* name, int n);
+// Records in names the name of data set n (1-based) of the import file (cut to
+// 31 bytes) and makes n the count; false, with a message, above maxdsets.
+bool adddataset(DataSetNames& names, const char* name, int n);
 // Marks d as read from an mmCIF file of a PDB entry.
 void setpdbcif(Document& d);
 // Derives axestype, rhombaxes and uniqueaxis of d from its cell.

@@ -18,6 +18,7 @@
 #include <cstring>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "core/helpers.h"  // RecordBlock
 
@@ -285,7 +286,15 @@ TESSARO_DOCNAME inline int& maxatoms(int s) { return doc.maxatoms(s); }
 #pragma GCC diagnostic pop
 #endif
 
-// The data-set names of the file being imported, for the data-set chooser (an
-// import's scratch, not part of the document).
-TESSARO_STATENAME inline char impsets[kMaxDataSets + 1][32];  // slot n for data set n, 1-based
-TESSARO_STATENAME inline int nimpsets = 0;
+// The data-set names of a multi-data-set file, as its reader lists them for the
+// data-set chooser (the reader's own scratch, not part of the document): the
+// name of data set n (1-based) is slot n, at most 31 bytes; count is the data
+// set listed last (0 before any).
+struct DataSetNames {
+    std::vector<std::string> slots;  // slots[n - 1] names data set n
+    int count = 0;
+    // The name of data set i; "" for a slot never listed.
+    const char* name(int i) const {
+        return i >= 1 && i <= int(slots.size()) ? slots[std::size_t(i - 1)].c_str() : "";
+    }
+};

@@ -101,8 +101,8 @@ std::vector<std::string> tokens(const char* line, std::size_t most) {
 
 // First pass: the data sets' names and where each begins. A data set begins
 // at its name line, the first printable line not beginning with "<" after the
-// previous atom list (or the file's start).
-std::vector<long> scansets(TextCursor& in) {
+// previous atom list (or the file's start). The names go to names.
+std::vector<long> scansets(TextCursor& in, DataSetNames& names) {
     std::vector<long> starts;
     char line[kLineLen];
     long name = -1;
@@ -122,7 +122,7 @@ std::vector<long> scansets(TextCursor& in) {
                 name = pos;
                 nametext = bare(line);
             }
-            if (!adddataset(nametext.substr(0, 31).c_str(), int(starts.size()) + 1)) {
+            if (!adddataset(names, nametext.substr(0, 31).c_str(), int(starts.size()) + 1)) {
                 full = true;
                 continue;
             }
@@ -293,7 +293,9 @@ bool rdamc(Document& d, FileFormat code, const ImportText& file) {
     if (!allocinat(d, 20)) return false;
 
     TextCursor in(file.text);
-    if (!pickstart(in, scansets(in))) return false;
+    DataSetNames names;
+    const std::vector<long> starts = scansets(in, names);
+    if (!pickstart(in, starts, names)) return false;
 
     ImportHeader header{};
     header.acentric = 1;

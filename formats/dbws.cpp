@@ -40,6 +40,7 @@ private:
     const bool lhpm_;
     bool newer_;
     int chosen_ = 0;  // the phase the user chose, 0 before the choice
+    DataSetNames sets_;  // the phases' names, for the chooser
     std::int32_t job_ = 0;
     ImportHeader h_{};
     double lineno_ = 0;
@@ -140,7 +141,7 @@ bool DbwsReader::atom(bool imported) {
 
 bool DbwsReader::phase(int n, bool imported) {
     if (!line(11.1, "(A60)", "%s", name_)) return false;
-    if (chosen_ == 0) adddataset(name_, n);
+    if (chosen_ == 0) adddataset(sets_, name_, n);
     std::int32_t natom = 0;
     if (!line(11.2, "(I4)", "%d", &natom)) return false;
     if (!countfits(natom)) {
@@ -233,7 +234,7 @@ bool DbwsReader::run() {
             continue;
         }
         if (p == Pass::Choose) {
-            chosen_ = pickset();
+            chosen_ = pickset(sets_);
             if (chosen_ < 1) return false;
             furewind(kUnit);
             continue;

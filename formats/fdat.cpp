@@ -28,9 +28,9 @@ struct UnitExit {
     ~UnitExit() { fuclose(kUnit); }
 };
 
-// The entries' names go to the chooser's list; the position of each entry
-// record is returned.
-std::vector<long> scanentries() {
+// The entries' names go to names; the position of each entry record is
+// returned.
+std::vector<long> scanentries(DataSetNames& names) {
     std::vector<long> starts;
     TextCursor& in = *futext(kUnit);
     char line[80];
@@ -43,7 +43,7 @@ std::vector<long> scanentries() {
         name[0] = ' ';
         for (char& c : name)
             if (c == '\n' || c == '\r') c = 0;
-        if (!adddataset(name, int(starts.size()) + 1)) break;
+        if (!adddataset(names, name, int(starts.size()) + 1)) break;
         starts.push_back(pos);
     }
     return starts;
@@ -194,7 +194,9 @@ bool rdfdat(Document& d, FileFormat code, const ImportText& file) {
     UnitExit closing;
     resetset(d, 0);
 
-    if (!pickstart(*futext(kUnit), scanentries())) return false;
+    DataSetNames names;
+    const std::vector<long> starts = scanentries(names);
+    if (!pickstart(*futext(kUnit), starts, names)) return false;
 
     ImportHeader header{};
     header.acentric = 1;

@@ -56,6 +56,7 @@ private:
     // Globals of line 2 and the wavelength ratio of line 4.
     int job_ = 0, nba_ = 0, nex_ = 0, nsc_ = 0, res_ = 0, cry_ = 0, nph_ = 1;
     double ratio_ = 0;
+    DataSetNames sets_;  // the phases' names, for the chooser
     double cells_[kMaxPhases + 1][6] = {};
 
     bool physical(std::string& line);
@@ -438,7 +439,7 @@ bool FprofReader::phase(int n, bool first, bool imported, int& jbt) {
     if (first) {
         std::string name(buf_, strcspn(buf_, "\n"));
         if (name.size() > 31) name.resize(31);
-        adddataset(name.c_str(), n);
+        adddataset(sets_, name.c_str(), n);
     }
     if (!fetch(11.2)) return false;
     double r[4];
@@ -606,7 +607,7 @@ bool FprofReader::run() {
         if (!phase(n, true, false, jbt)) return false;
     int chosen = 1;
     if (nph_ >= 2) {
-        chosen = pickset();
+        chosen = pickset(sets_);
         if (chosen < 1) return false;
     }
     // Second pass: phases 1 up to the chosen one, which is imported.

@@ -174,16 +174,17 @@ bool GsasReader::run() {
     const long start = in_.tell();
     // First pass: the phases.
     int nphase = 0;
+    DataSetNames sets;
     while (in_.line(rec_, kRecLen)) {
         if (!keyat(rec_, 9, "PNAM")) continue;
         std::string name = trimmedfield(rec_, 15, 31);
-        if (!adddataset(name.c_str(), nphase + 1)) continue;
+        if (!adddataset(sets, name.c_str(), nphase + 1)) continue;
         ++nphase;
         phasedigit_[nphase] = std::strlen(rec_) >= 4 ? rec_[3] : ' ';
     }
     char prefix[5] = {};
     if (nphase >= 2) {
-        int chosen = pickset();
+        int chosen = pickset(sets);
         if (chosen < 1) return false;
         prefix[0] = 'C', prefix[1] = 'R', prefix[2] = 'S', prefix[3] = phasedigit_[chosen];
     }

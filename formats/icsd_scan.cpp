@@ -324,6 +324,7 @@ public:
     Style style = Style::None;
     int count = 0;
     int codes[kMaxDataSets + 1] = {};
+    DataSetNames names;  // the entries' names, for the chooser
 
     // Reads in to its end.
     void run() {
@@ -353,7 +354,7 @@ private:
     // Lists the entry under text, until adddataset has refused once.
     void offer(const std::string& text) {
         if (refused_) return;
-        if (!adddataset(text.c_str(), count)) refused_ = true;
+        if (!adddataset(names, text.c_str(), count)) refused_ = true;
     }
 
     // Searches the lines after the header for the entry's name; these lines
@@ -406,7 +407,6 @@ bool rdicsd(Document& d, FileFormat code, const ImportText& file) {
     allocinat(d, 20);
 
     const long start = in.tell();
-    nimpsets = 0;
     Scan scan(in);
     scan.run();
     if (scan.style == Style::None) {
@@ -416,7 +416,7 @@ bool rdicsd(Document& d, FileFormat code, const ImportText& file) {
     bool choose = false;
     int chosen = 0;
     if (scan.count >= 2) {
-        int n = pickset();
+        int n = pickset(scan.names);
         if (n == 0) return false;
         choose = true;
         chosen = scan.codes[n];

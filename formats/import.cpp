@@ -52,10 +52,9 @@ bool readimport(Document& d, FileFormat code, const ImportText& file) {
     ImportReader reader = importreader(code);
     if (!reader) return false;
     setfmt(code);
-    // The data-set names are the scratch of one import: a reader that names
-    // none leaves none, not the names of the file read before.
-    nimpsets = 0;
-    std::memset(impsets, 0, sizeof impsets);
+    // The data-set names are the scratch of one import, the reader's own: the
+    // chooser dialog shows none of the file read before.
+    showsets(DataSetNames{});
     // The reader turns the hourglass on while it parses; it is off again on
     // every way out.
     struct BusyOff {

@@ -77,15 +77,18 @@ bool impfinish(Document& d, FileFormat code, bool useops, const ImportHeader& h)
     return finishimport(d, importoptions, xfsettings, useops, h, kind);
 }
 
-int pickset() {
+void showsets(const DataSetNames& names) { shownsets = names; }
+
+int pickset(const DataSetNames& names) {
+    showsets(names);
     int n = ui().rundialog("CIF_LIST");
-    return n >= 1 && n <= nimpsets ? n : 0;
+    return n >= 1 && n <= names.count ? n : 0;
 }
 
-bool pickstart(TextCursor& in, const std::vector<long>& starts) {
+bool pickstart(TextCursor& in, const std::vector<long>& starts, const DataSetNames& names) {
     long start = 0;
     if (starts.size() >= 2) {
-        int n = pickset();
+        int n = pickset(names);
         if (n < 1) return false;
         start = starts[std::size_t(n - 1)];
     } else if (starts.size() == 1) {
@@ -93,12 +96,6 @@ bool pickstart(TextCursor& in, const std::vector<long>& starts) {
     }
     in.seek(start);
     return true;
-}
-
-const char* impsetname(int i) {
-    if (i < 1 || i > kMaxDataSets) return "";
-    impsets[i][sizeof impsets[i] - 1] = 0;
-    return impsets[i];
 }
 
 namespace {

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/defs.h"  // FileFormat
+#include "core/xtal.h"  // DataSetNames
 
 struct Document;
 struct DocumentState;
@@ -54,21 +55,27 @@ bool usablecell(const ImportHeader& h);
 // whose result it returns (false for a space-group symbol that names no group).
 bool impfinish(Document& d, FileFormat code, bool useops, const ImportHeader& h);
 
-// The data-set chooser over impsets 1..nimpsets: the chosen data set (1-based),
-// 0 on Cancel or for any answer outside 1..nimpsets.
-int pickset();
+// The list the data-set chooser dialog ("CIF_LIST") shows: the names the
+// chooser hands it. Only showsets writes it and only the dialog reads it.
+TESSARO_STATENAME inline DataSetNames shownsets;
+// Hands names to the data-set chooser dialog (the dispatcher hands it none at
+// the start of each import, so no dialog shows the names of an earlier file).
+void showsets(const DataSetNames& names);
+
+// The data-set chooser over names 1..names.count: the chosen data set
+// (1-based), 0 on Cancel or for any answer outside 1..names.count.
+int pickset(const DataSetNames& names);
 // Positions in at the data set to read, given where each data set of the text
-// begins: the one chosen with pickset when there are two or more, the only one,
-// or the start when there is none. False when the chooser is cancelled.
-bool pickstart(TextCursor& in, const std::vector<long>& starts);
+// begins and their names: the one chosen with pickset when there are two or
+// more, the only one, or the start when there is none. False when the chooser
+// is cancelled.
+bool pickstart(TextCursor& in, const std::vector<long>& starts, const DataSetNames& names);
 
 // The note of the PDB and mmCIF readers on atoms in alternate locations: the
 // location letter met first, and whether atoms given only under other letters
 // were kept too (of each atom the first location given is read), and how many
 // atoms were left out.
 std::string altlocnote(const std::string& first, bool others, int leftout);
-// The name of data set i (1-based) of the last multi-data-set file; "" outside.
-const char* impsetname(int i);
 // Reads lines of in (128 bytes each) into buf until one that does not begin
 // with "!" and holds a character other than a blank before its end; false at
 // the end of the text. buf holds 128 characters.

@@ -287,6 +287,8 @@ public:
     CifReader(Document& d, std::string_view text, ImportHeader& h) : doc_(d), text_(text), tokens_(text), h_(h) {}
     // Enters the block names as data sets; their count.
     int listblocks();
+    // The block names listblocks entered, for the chooser.
+    const DataSetNames& blocknames() const { return names_; }
     // Reads the n-th block (1-based).
     void readblock(int n);
     bool cartesian() const { return cartesian_; }
@@ -306,6 +308,7 @@ private:
     Tokens tokens_;
     ImportHeader& h_;
     std::vector<const char*> blocks_;  // where each block's tokens begin
+    DataSetNames names_;               // the blocks' names, 1-based
     bool csd_ = false;
     bool cartesian_ = false;
     int col_[NTags];
@@ -402,7 +405,7 @@ int CifReader::listblocks() {
     tokens_.seek(text_.data());
     for (Token t; (t = tokens_.next()).kind != Token::End;) {
         if (t.kind != Token::Data) continue;
-        if (!adddataset(std::string(t.text).c_str(), n + 1)) break;
+        if (!adddataset(names_, std::string(t.text).c_str(), n + 1)) break;
         blocks_.push_back(tokens_.pos());
         ++n;
     }
@@ -438,8 +441,8 @@ void CifReader::skipframe() {
 }
 
 void CifReader::readbody(int n) {
-    copytext(h_.title, impsetname(n));
-    csd_ = std::strncmp(impsetname(n), "CSD_CIF_", 8) == 0;
+    copytext(h_.title, names_.name(n));
+    csd_ = std::strncmp(names_.name(n), "CSD_CIF_", 8) == 0;
     if (n < 1 || std::size_t(n) > blocks_.size()) return;
     tokens_.seek(blocks_[std::size_t(n - 1)]);
     for (;;) {
@@ -1051,7 +1054,7 @@ bool rdcifp(Document& d, std::string_view file, ImportHeader& header) {
         msgbox("No data_ line found", "Error");
         return false;
     }
-    int chosen = blocks == 1 ? 1 : pickset();
+    int chosen = blocks == 1 ? 1 : pickset(reader.blocknames());
     if (chosen == 0) return false;
     busyon();
     reader.readblock(chosen);

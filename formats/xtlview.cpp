@@ -37,9 +37,9 @@ bool printable(const char* line) {
     return false;
 }
 
-// Scans the text for its data sets: their names go to the chooser's list and
-// the position of each one's first line is returned.
-std::vector<long> scansets(TextCursor& in) {
+// Scans the text for its data sets: their names go to names and the position
+// of each one's first line is returned.
+std::vector<long> scansets(TextCursor& in, DataSetNames& names) {
     std::vector<long> starts;
     char line[kLineLen];
     bool inside = false;
@@ -59,7 +59,7 @@ std::vector<long> scansets(TextCursor& in) {
             break;
         }
         starts.push_back(pos);
-        adddataset(bare(line).substr(0, 32).c_str(), int(starts.size()));
+        adddataset(names, bare(line).substr(0, 32).c_str(), int(starts.size()));
         inside = true;
     }
     return starts;
@@ -257,7 +257,9 @@ bool rdxtl(Document& d, FileFormat code, const ImportText& file) {
     if (!allocinat(d, 20)) return false;
 
     TextCursor in(file.text);
-    if (!pickstart(in, scansets(in))) return false;
+    DataSetNames names;
+    const std::vector<long> starts = scansets(in, names);
+    if (!pickstart(in, starts, names)) return false;
 
     ImportHeader header{};
     header.acentric = 1;

@@ -35,8 +35,9 @@ inline void fuzzimport(FileFormat code, const char* name, const std::uint8_t* da
     }
     FUZZ_CHECK(futext(4) == nullptr);
     FUZZ_CHECK(natin >= 0 && natin <= maxatin);
-    FUZZ_CHECK(nimpsets >= 0 && nimpsets <= kMaxDataSets);
-    for (int i = 1; i <= nimpsets; ++i) FUZZ_CHECK(terminated(impsets[i]));
+    FUZZ_CHECK(shownsets.count >= 0 && shownsets.count <= kMaxDataSets);
+    FUZZ_CHECK(shownsets.slots.size() <= std::size_t(kMaxDataSets));
+    for (const std::string& name : shownsets.slots) FUZZ_CHECK(name.size() <= 31);
     FUZZ_CHECK(terminated(title) && terminated(carttext));
     for (const CrystalDataSet& d : xtal) {
         FUZZ_CHECK(d.nsymline >= 0 && d.nsymline <= kMaxSym);

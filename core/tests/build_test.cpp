@@ -247,13 +247,21 @@ TEST_F(Building, ConsolidationMatchesThePairwiseScan) {
 }
 
 TEST_F(Building, DataSetNamesUpToTheLimit) {
-    EXPECT_TRUE(adddataset("first", 1));
-    EXPECT_TRUE(adddataset("hundredth", 100));
-    EXPECT_EQ(nimpsets, 100);
-    EXPECT_STREQ(impsets[100], "hundredth");
+    DataSetNames names;
+    EXPECT_TRUE(adddataset(names, "first", 1));
+    EXPECT_TRUE(adddataset(names, "hundredth", 100));
+    EXPECT_EQ(names.count, 100);
+    EXPECT_STREQ(names.name(100), "hundredth");
+    EXPECT_STREQ(names.name(1), "first");
+    EXPECT_STREQ(names.name(2), "");
+    EXPECT_TRUE(adddataset(names, std::string(40, 'N').c_str(), 2));
+    EXPECT_EQ(names.count, 2) << "the count is the data set listed last";
+    EXPECT_STREQ(names.name(2), std::string(31, 'N').c_str()) << "a name is cut to 31 bytes";
+    EXPECT_STREQ(names.name(100), "hundredth");
     EXPECT_TRUE(user.messages.empty());
-    EXPECT_FALSE(adddataset("too many", 101));
-    EXPECT_EQ(nimpsets, 100);
+    EXPECT_FALSE(adddataset(names, "too many", 101));
+    EXPECT_FALSE(adddataset(names, "none", 0));
+    EXPECT_EQ(names.count, 2);
     EXPECT_TRUE(user.said("More than 100 data sets: remainder ignored", "Message"));
 }
 

@@ -8,9 +8,9 @@
 #include <string>
 
 #include "core/ui.h"         // msgbox
-#include "core/xtal.h"       // impsets, nimpsets
+#include "core/xtal.h"       // kMaxDataSets
 #include "formats/gui/cimpgen.h"
-#include "formats/importkit.h"  // imppath
+#include "formats/importkit.h"  // imppath, shownsets
 #include "ui/apphooks.h"  // initframe
 #include "ui/guiglobals.h"
 #include "ui/widgets.h"
@@ -68,8 +68,8 @@ bool Cciflst::FillList() {
     SetItemLabel(IdFileName, wxString::Format("File: %s", wxString::FromUTF8(std::string(imppath, strnlen(imppath, sizeof imppath)))));
     if (!list_) return false;
     list_->Clear();
-    for (int i = 1; i <= nimpsets && i <= kMaxDataSets; ++i) {
-        std::string name(impsets[i], strnlen(impsets[i], 31));
+    for (int i = 1; i <= shownsets.count && i <= kMaxDataSets; ++i) {
+        std::string name(shownsets.name(i), strnlen(shownsets.name(i), 31));
         list_->Append(wxString::Format(" %2d   %s", i, wxString::FromUTF8(name)));
     }
     if (!list_->IsEmpty()) list_->SetSelection(0);

@@ -24,9 +24,9 @@ TEST(AmericanMineralogist, ChooserOffersBothDataSets) {
         user.expect_dialog("CIF_LIST", 1);
         ASSERT_TRUE(readwith(FmtAmc, datafile("rutile_periclase.amc")));
         EXPECT_EQ(user.pending(), 0u);
-        ASSERT_EQ(nimpsets, 2);
-        EXPECT_STREQ(impsetname(1), "Rutile");
-        EXPECT_STREQ(impsetname(2), "Periclase");
+        ASSERT_EQ(shownsets.count, 2);
+        EXPECT_STREQ(shownsets.name(1), "Rutile");
+        EXPECT_STREQ(shownsets.name(2), "Periclase");
         EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
         EXPECT_STREQ(title, "Rutile") << "the name line, not the last remark";
         EXPECT_EQ(xtal[0].sgnumber, 136);

@@ -32,9 +32,9 @@ TEST(Fdat, FirstEntry) {
     ScriptedUi user;
     user.expect_dialog("CIF_LIST", 1);
     ASSERT_TRUE(readwith(FmtFdat, datafile("two_entries.fdt")));
-    ASSERT_EQ(nimpsets, 2);
-    EXPECT_STREQ(impsetname(1), " ABCDEF01");
-    EXPECT_STREQ(impsetname(2), " ABCDEF02");
+    ASSERT_EQ(shownsets.count, 2);
+    EXPECT_STREQ(shownsets.name(1), " ABCDEF01");
+    EXPECT_STREQ(shownsets.name(2), " ABCDEF02");
     EXPECT_EQ(futext(4), nullptr) << "the unit is closed";
     EXPECT_STREQ(title, "ABCDEF01");
     const CrystalDataSet& d = xtal[0];

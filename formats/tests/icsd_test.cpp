@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "core/build.h"  // adddataset
 #include "core/cellexp.h"
 #include "core/defs.h"
 #include "core/testing/scripted_ui.h"
@@ -21,7 +22,6 @@
 #include "formats/importkit.h"  // ImportText
 #include "icsdfixture.h"
 #include "importfixture.h"
-#include "core/textutil.h"  // copytext
 #include "core/transform_settings.h"  // vecsym
 
 namespace {
@@ -160,9 +160,9 @@ TEST(Icsd, Classifier) {
             ScriptedUi user;
             user.expect_dialog("CIF_LIST", pick);
             ASSERT_TRUE(import(two));
-            EXPECT_EQ(nimpsets, 2);
-            EXPECT_STREQ(impsets[1], "67454 Zincite");
-            EXPECT_STREQ(impsets[2], "9161 Rutile");
+            EXPECT_EQ(shownsets.count, 2);
+            EXPECT_STREQ(shownsets.name(1), "67454 Zincite");
+            EXPECT_STREQ(shownsets.name(2), "9161 Rutile");
             ASSERT_EQ(natin, 2);
             EXPECT_STREQ(icsdatom(0).label, pick == 1 ? "Zn1" : "Ti1");
             EXPECT_STREQ(title, pick == 1 ? "Zincite" : "Rutile");
@@ -180,11 +180,13 @@ TEST(Icsd, Classifier) {
     }
     {
         SCOPED_TRACE("the ICSD header without a date is a RETRIEVE header");
+        // A second entry, so that the chooser shows the first one's code.
         ScriptedUi user;
+        user.expect_dialog("CIF_LIST", 1);
         std::string text = entry(1, "Halite");
         text.replace(0, text.find('\n'), " COL  ICSD Collection Code 12345");
-        ASSERT_TRUE(import(text));
-        EXPECT_STREQ(impsets[1], "12345 Halite");
+        ASSERT_TRUE(import(text + entry(2, "Rutile")));
+        EXPECT_STREQ(shownsets.name(1), "12345 Halite");
         ASSERT_EQ(natin, 1);
         EXPECT_STREQ(icsdatom(0).label, "Na1");
     }
@@ -196,15 +198,15 @@ TEST(Icsd, Classifier) {
         int conflicts = 0;
         for (const auto& m : user.messages) conflicts += m.text == "Conflicting file types" && m.caption == "Error";
         EXPECT_EQ(conflicts, 1);
-        EXPECT_STREQ(impsets[2], "67454 Zincite");
+        EXPECT_STREQ(shownsets.name(2), "67454 Zincite");
         EXPECT_TRUE(user.said("No atoms found in import file", "Error"));
     }
     {
         SCOPED_TRACE("a header within the six lines after the last is not counted");
         ScriptedUi user;
         ASSERT_TRUE(import(" COL  Collection Code 1\n COL  Collection Code 2\n" + entry(3, "Halite")));
-        EXPECT_EQ(nimpsets, 1);
-        EXPECT_STREQ(impsets[1], "1 Halite");
+        EXPECT_TRUE(user.dialogs.empty()) << "one entry: no chooser";
+        EXPECT_EQ(natin, 1);
     }
     {
         SCOPED_TRACE("no header");
@@ -219,10 +221,12 @@ TEST(Icsd, Classifier) {
         // Straight to the reader: the dispatcher clears the names itself.
         ScriptedUi user;
         freshstate();
-        copytext(impsets[2], "stale name");
+        DataSetNames stale;
+        adddataset(stale, "stale name", 2);
+        showsets(stale);
         user.expect_dialog("CIF_LIST", 2);
         ASSERT_TRUE(icsdparse(entry(7, "Halite") + entry(9161, nullptr, "      K    1  1.000    4a 0 0 0")));
-        EXPECT_STREQ(impsets[2], "9161");
+        EXPECT_STREQ(shownsets.name(2), "9161");
         ASSERT_EQ(natin, 1);
         EXPECT_STREQ(icsdatom(0).label, "K1");
     }
@@ -236,8 +240,8 @@ TEST(Icsd, Classifier) {
         int refusals = 0;
         for (const auto& m : user.messages) refusals += m.text == "More than 100 data sets: remainder ignored";
         EXPECT_EQ(refusals, 1);
-        EXPECT_EQ(nimpsets, 100);
-        EXPECT_STREQ(impsets[100], "1100 Halite");
+        EXPECT_EQ(shownsets.count, 100);
+        EXPECT_STREQ(shownsets.name(100), "1100 Halite");
         EXPECT_EQ(natin, 1);
         EXPECT_FALSE(user.busynow);
     }
@@ -283,9 +287,9 @@ TEST(Icsd, EveryStyleReadsOnlyTheChosenEntry) {
             ScriptedUi user;
             user.expect_dialog("CIF_LIST", pick);
             ASSERT_TRUE(import(first + second, FmtIcsdFindit));
-            EXPECT_EQ(nimpsets, 2);
-            EXPECT_EQ(std::string(impsets[1]).rfind("67454 ", 0), 0u) << impsets[1];
-            EXPECT_EQ(std::string(impsets[2]).rfind("9161 ", 0), 0u) << impsets[2];
+            EXPECT_EQ(shownsets.count, 2);
+            EXPECT_EQ(std::string(shownsets.name(1)).rfind("67454 ", 0), 0u) << shownsets.name(1);
+            EXPECT_EQ(std::string(shownsets.name(2)).rfind("9161 ", 0), 0u) << shownsets.name(2);
             ASSERT_EQ(natin, 2);
             EXPECT_STREQ(icsdatom(0).occ[0].element, pick == 1 ? "Zn" : "Cd");
             EXPECT_STREQ(title, pick == 1 ? "Zincite" : "Greenockite");

@@ -103,20 +103,22 @@ TEST(Dispatcher, NextDataSkipsCommentsAndBlankLines) {
 
 TEST(Dispatcher, PicksetTakesOnlyAListedDataSet) {
     freshstate();
-    adddataset("first", 1);
-    adddataset("second", 2);
-    adddataset("third", 3);
-    ASSERT_EQ(nimpsets, 3);
-    EXPECT_STREQ(impsetname(2), "second");
-    EXPECT_STREQ(impsetname(0), "");
-    EXPECT_STREQ(impsetname(kMaxDataSets + 1), "");
+    DataSetNames names;
+    adddataset(names, "first", 1);
+    adddataset(names, "second", 2);
+    adddataset(names, "third", 3);
+    ASSERT_EQ(names.count, 3);
+    EXPECT_STREQ(names.name(2), "second");
+    EXPECT_STREQ(names.name(0), "");
+    EXPECT_STREQ(names.name(kMaxDataSets + 1), "");
     const struct {
         int answer, chosen;
     } cases[] = {{2, 2}, {3, 3}, {0, 0}, {-1, 0}, {4, 0}, {1, 1}};
     for (const auto& c : cases) {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", c.answer);
-        EXPECT_EQ(pickset(), c.chosen) << c.answer;
+        EXPECT_EQ(pickset(names), c.chosen) << c.answer;
+        EXPECT_STREQ(shownsets.name(3), "third") << "the dialog is handed the list";
     }
 }
 
@@ -212,13 +214,13 @@ TEST(RunImport, EachImportStartsWithoutTheDataSetsOfTheLast) {
             ScriptedUi user;
             user.expect_dialog("CIF_LIST", 1);
             ASSERT_TRUE(importpath(FmtFullprof, datafile("own/two_phases_Res1_Jdi3_Str1.pcr")));
-            ASSERT_EQ(nimpsets, 2);
+            ASSERT_EQ(shownsets.count, 2);
         }
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
         ASSERT_TRUE(importpath(c.code, datafile(c.file)));
-        EXPECT_EQ(nimpsets, 0);
-        EXPECT_EQ(impsets[1][0], 0);
+        EXPECT_EQ(shownsets.count, 0);
+        EXPECT_EQ(shownsets.name(1)[0], 0);
     }
 }
 

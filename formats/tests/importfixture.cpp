@@ -150,9 +150,10 @@ void checkclosed(const ScriptedUi& user, int fds) {
 void checkimported() {
     ASSERT_GE(natin, 0);
     ASSERT_LE(natin, maxatin);
-    ASSERT_GE(nimpsets, 0);
-    ASSERT_LE(nimpsets, kMaxDataSets);
-    for (int i = 1; i <= nimpsets; ++i) ASSERT_TRUE(terminated(impsets[i]));
+    ASSERT_GE(shownsets.count, 0);
+    ASSERT_LE(shownsets.count, kMaxDataSets);
+    ASSERT_LE(shownsets.slots.size(), std::size_t(kMaxDataSets));
+    for (const std::string& name : shownsets.slots) ASSERT_LE(name.size(), 31u);
     ASSERT_TRUE(terminated(title));
     const CrystalDataSet& d = xtal[0];
     ASSERT_TRUE(terminated(d.hmsymbol) && terminated(d.hallsymbol) && terminated(d.sgnumtext) &&

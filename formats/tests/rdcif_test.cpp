@@ -76,8 +76,8 @@ TEST(Cif, RealFiles) {
         user.expect_dialog("CIF_LIST", 1);
         ASSERT_TRUE(importpath(FmtCif, datafile("cif/jadarite.cif")));
         EXPECT_EQ(user.pending(), 0u);
-        EXPECT_EQ(nimpsets, 4);
-        EXPECT_STREQ(impsets[1], "phase");
+        EXPECT_EQ(shownsets.count, 4);
+        EXPECT_STREQ(shownsets.name(1), "phase");
         EXPECT_STREQ(title, "phase");
         EXPECT_NEAR(deg(xtal[0].cell[4]), 124.089, 1e-4);
         EXPECT_EQ(natin, 15);
@@ -293,7 +293,7 @@ TEST(Cif, ValuesLoopsAndBlocks) {
          std::string(kHead) + "_publ_section_title\n;\ndata_two\n;\n_journal_name_full 'data_three'\n# data_four\n" +
              kAtoms + "C1 .1 .2 .3\n",
          [](ScriptedUi& u) {
-             EXPECT_EQ(nimpsets, 1);
+             EXPECT_TRUE(u.dialogs.empty()) << "one block: no chooser";
              EXPECT_EQ(u.pending(), 0u);
              EXPECT_EQ(natin, 1);
          }},

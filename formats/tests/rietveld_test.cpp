@@ -140,9 +140,9 @@ TEST(Gsas, TwoPhasesThroughTheChooser) {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 2);
         ASSERT_TRUE(importpath(FmtGsas, datafile("A_SI3N4X_twophase.EXP"))) << messages(user);
-        EXPECT_EQ(nimpsets, 2);
-        EXPECT_STREQ(impsetname(1), "a-Si3N4");
-        EXPECT_STREQ(impsetname(2), "b-Si3N4 contaminant");
+        EXPECT_EQ(shownsets.count, 2);
+        EXPECT_STREQ(shownsets.name(1), "a-Si3N4");
+        EXPECT_STREQ(shownsets.name(2), "b-Si3N4 contaminant");
         EXPECT_EQ(xtal[0].sgnumber, 176);
         EXPECT_NEAR(xtal[0].cell[0], 7.60173, 1e-9);
         EXPECT_NEAR(xtal[0].cell[2], 2.906304, 1e-9);
@@ -400,8 +400,8 @@ TEST(Fullprof, FourPhasesWithBondValenceAndMagneticLayouts) {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", c.phase);
         ASSERT_TRUE(importpath(FmtFullprof, datafile("maghem_4phase_magnetic.pcr"))) << messages(user);
-        EXPECT_EQ(nimpsets, 4);
-        EXPECT_STREQ(impsetname(4), "Fe2O3 (mag)");
+        EXPECT_EQ(shownsets.count, 4);
+        EXPECT_STREQ(shownsets.name(4), "Fe2O3 (mag)");
         EXPECT_EQ(std::string(xtal[0].hmsymbol).rfind(c.symbol, 0), 0u) << xtal[0].hmsymbol;
         EXPECT_NEAR(xtal[0].cell[0], c.a, 1e-9);
         EXPECT_NEAR(xtal[0].cell[2], c.c, 1e-9);
@@ -555,8 +555,8 @@ TEST(Fullprof, PhasesOperatorsAndMoments) {
     ScriptedUi user;
     user.expect_dialog("CIF_LIST", 2);
     ASSERT_TRUE(importtext(FmtFullprof, "three.pcr", pcrhead(3) + p1 + p2 + p3)) << messages(user);
-    EXPECT_EQ(nimpsets, 3);
-    EXPECT_STREQ(impsetname(2), "Second phase");
+    EXPECT_EQ(shownsets.count, 3);
+    EXPECT_STREQ(shownsets.name(2), "Second phase");
     EXPECT_STREQ(title, "Test");
     EXPECT_NEAR(xtal[0].cell[1], 5, 1e-12);
     EXPECT_NEAR(celldeg(4), 100, 1e-9);
@@ -1105,7 +1105,7 @@ TEST(Dbws, Files) {
         {"eleven phases", FmtLhpm, dbwsfile(true, false, "   3   0  11   0   0   0", eleven), {}, 10, true,
          {" Number of phases larger than 10 - excess ignored"},
          [] {
-             EXPECT_EQ(nimpsets, 10);
+             EXPECT_EQ(shownsets.count, 10);
              EXPECT_STREQ(title, "Phase 10");
          }},
         {"scattering table ends at a third value or -100", FmtLhpm,

@@ -26,8 +26,8 @@ TEST(Xtlview, MatricesAndCentring) {
     ScriptedUi user;
     user.expect_dialog("CIF_LIST", 1);
     ASSERT_TRUE(readwith(FmtXtlview, datafile("three_sets.xtl")));
-    ASSERT_EQ(nimpsets, 3);
-    EXPECT_STREQ(impsetname(2), "Set two, origin shifted");
+    ASSERT_EQ(shownsets.count, 3);
+    EXPECT_STREQ(shownsets.name(2), "Set two, origin shifted");
     EXPECT_STREQ(title, "Set one, body-centred with inversion");
     const CrystalDataSet& d = xtal[0];
     EXPECT_STREQ(d.lattice, "I");
@@ -170,7 +170,7 @@ TEST(Xtlview, ChoosingDataSets) {
         std::string name = std::string(40, 'N');
         ASSERT_TRUE(readxtl(dataset(std::string(40, 'M'), "SPACE GROUP: P1") + dataset(name, "SPACE GROUP: P-1") +
                             dataset(name + "x", "SPACE GROUP: P1")));
-        EXPECT_STREQ(impsetname(2), std::string(31, 'N').c_str());
+        EXPECT_STREQ(shownsets.name(2), std::string(31, 'N').c_str());
         EXPECT_EQ(std::string(title), name);
         EXPECT_EQ(xtal[0].sgnumber, 2);
     }
@@ -188,7 +188,7 @@ TEST(Xtlview, ChoosingDataSets) {
         for (int i = 1; i <= 101; ++i) text += dataset("Set " + std::to_string(i), "SPACE GROUP: P1");
         ASSERT_TRUE(readxtl(text));
         EXPECT_TRUE(user.said("More than 100 data sets: remainder ignored", "Warning"));
-        EXPECT_EQ(nimpsets, 100);
+        EXPECT_EQ(shownsets.count, 100);
         EXPECT_STREQ(title, "Set 100");
     }
 }

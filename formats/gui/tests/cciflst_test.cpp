@@ -23,7 +23,9 @@ namespace {
 int runwith(const std::vector<std::string>& names, std::function<void(wxDialog*, wxListBox*)> act,
             std::vector<std::string>* lines, std::string* heading) {
     setdefaults();
-    for (std::size_t i = 0; i < names.size(); ++i) adddataset(names[i].c_str(), int(i) + 1);
+    DataSetNames sets;
+    for (std::size_t i = 0; i < names.size(); ++i) adddataset(sets, names[i].c_str(), int(i) + 1);
+    showsets(sets);
     copytext(imppath, "/data/phases.cif");
     LiveDialog user([&](wxDialog* d) {
         EXPECT_EQ(d->GetTitle(), "Data Sets in Import File");

@@ -118,7 +118,7 @@ void importone(const char* arg) {
     std::snprintf(dataset, sizeof dataset, "%.4f %.4f %.4f %.3f %.3f %.3f '%s' %d", d.cell[0], d.cell[1],
                   d.cell[2], d.cell[3] * 180 / M_PI, d.cell[4] * 180 / M_PI, d.cell[5] * 180 / M_PI,
                   oneline(d.hmsymbol).c_str(), d.nsymline);
-    std::printf("%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s\n", oneline(path).c_str(), set, ok ? 1 : 0, nimpsets,
+    std::printf("%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s\n", oneline(path).c_str(), set, ok ? 1 : 0, shownsets.count,
                 ok ? natin : 0, positions, sums.c_str(), ok ? dataset : "", said.c_str());
     std::fflush(stdout);
 }
