@@ -92,6 +92,17 @@ void run(benchmark::State& state, bool wildcards, bool virtualStore) {
     counts.report(state);
 }
 
+// A fresh second stage on machine: the uninstaller's state and sequence as at
+// its start, its program in the temporary folder and the user's profile.
+void freshrun(unin::FakeMachine& machine) {
+    unin::ResetUninstallerState();
+    unin::Seams = unin::StartSeams{};
+    unin::InstallSequence();
+    machine.exePath = "C:\\Windows\\Temp\\QVLUninstall.exe";
+    machine.putFile(machine.exePath, "MZ");
+    machine.specialFolders[0x28] = "C:\\Users\\user";
+}
+
 // The whole silent run of the second stage: definition, checks, every step of
 // the sequence and the leftover step, for the product listed file by file, with
 // 200 registry values named one per line.
@@ -101,12 +112,7 @@ void BM_SilentRun(benchmark::State& state) {
     const std::string def = App + "\\qvlun.dat";
     for (auto _ : state) {
         state.PauseTiming();
-        unin::ResetUninstallerState();
-        unin::Seams = unin::StartSeams{};
-        unin::InstallSequence();
-        machine.exePath = "C:\\Windows\\Temp\\QVLUninstall.exe";
-        machine.putFile(machine.exePath, "MZ");
-        machine.specialFolders[0x28] = "C:\\Users\\user";
+        freshrun(machine);
         // With the process list, each listed file is matched against the running programs.
         machine.putFile("C:\\Windows\\System32\\psapi.dll", "MZ");
         machine.processes = {{4, "C:\\Windows\\System32\\svchost.exe"}, {8, "C:\\Windows\\explorer.exe"}};
@@ -150,12 +156,7 @@ void BM_MissingFolderLines(benchmark::State& state) {
     const std::string deep = App + "\\data\\level1\\level2\\level3\\level4";
     for (auto _ : state) {
         state.PauseTiming();
-        unin::ResetUninstallerState();
-        unin::Seams = unin::StartSeams{};
-        unin::InstallSequence();
-        machine.exePath = "C:\\Windows\\Temp\\QVLUninstall.exe";
-        machine.putFile(machine.exePath, "MZ");
-        machine.specialFolders[0x28] = "C:\\Users\\user";
+        freshrun(machine);
         machine.putFile(deep + "\\kept.dat", "x");
         std::string text = "<PROGRAMINFO>\r\nNAME:QVL Speed\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n";
         for (const std::string& l : makeProduct(machine, false, false)) text += l + "\r\n";

@@ -28,21 +28,6 @@ char* TextCursor::line(char* buf, int len) {
     return buf;
 }
 
-bool TextCursor::line(std::string& out) {
-    out.clear();
-    if (atend()) return false;
-    std::size_t end = pos_;
-    while (end < text_.size() && text_[end] != '\n' && text_[end] != '\r') ++end;
-    out.assign(text_.substr(pos_, end - pos_));
-    pos_ = end;
-    if (pos_ < text_.size()) {
-        const char c = text_[pos_++];
-        const char pair = c == '\n' ? '\r' : '\n';
-        if (pos_ < text_.size() && text_[pos_] == pair) ++pos_;
-    }
-    return true;
-}
-
 int TextCursor::get() {
     took_ = !atend();
     if (!took_) return EOF;

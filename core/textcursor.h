@@ -21,8 +21,6 @@ public:
     // characters and the rest of it is what the next call returns. Null at the
     // end of the text before the first character.
     char* line(char* buf, int len);
-    // The next line without its ending; false at the end of the text.
-    bool line(std::string& out);
 
     // The next character as an unsigned char, or EOF at the end.
     int get();

@@ -137,12 +137,7 @@ TEST(TextCursor, CharactersSeekAndRest) {
     in.seek(99);
     EXPECT_EQ(in.tell(), 5);
     in.rewind();
-    std::string line;
-    ASSERT_TRUE(in.line(line));
-    EXPECT_EQ(line, "ab");
-    ASSERT_TRUE(in.line(line));
-    EXPECT_EQ(line, "cd");
-    EXPECT_FALSE(in.line(line));
+    EXPECT_EQ(in.tell(), 0);
     // A high byte comes back as an unsigned char, as fgetc gives it.
     const std::string high = "\xe9";
     TextCursor h(high);
