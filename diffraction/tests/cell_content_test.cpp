@@ -341,7 +341,7 @@ std::string transformcase(const Transformation& t, const fs::path& dir, Scripted
         s.tftype = TfNone;
         s.nocc = 1;
         s.occ[0].sof = 1;
-        addinat(doc, s, a.label, "");
+        addinat(doc, s, a.label, "", ImportOptions{});
     }
     for (std::size_t i = 0; i < t.atoms.size(); ++i) inat[0][i].occ[0].sof = t.atoms[i].occ;
     user.clear();
