@@ -1,10 +1,11 @@
 // The pattern windows: powframe shows the powder pattern of a data set with
 // the 2-theta, d-spacing and intensity under the pointer in its status bar;
 // preframe shows the precession pattern and the data of a clicked reflection.
-// Both repaint the pattern on every paint, reading the document, the settings
-// and what the window keeps (its data set; the precession window's scattering
-// factors, read when it opens) and writing none of them, and offer printing and
-// export of it to the output devices.
+// Both repaint the pattern on every paint from the document, the settings and
+// what the window keeps (its data set; the precession window's scattering
+// factors, read when it opens), writing neither the document, the current data
+// set nor the output state, and offer printing and export of it to the output
+// devices.
 #pragma once
 
 #include <wx/frame.h>
