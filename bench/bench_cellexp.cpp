@@ -32,7 +32,7 @@ static void BM_FillCellFm3m(benchmark::State& state) {
         s.xyz[2] = u(rng) * 0.25;
         s.nocc = 1;
         s.type = 6;
-        addinat(doc, s, "C1", "");
+        addinat(doc, s, "C1", "", ImportOptions{});
     }
     trlisting = 0;
     const Document& reader = doc;

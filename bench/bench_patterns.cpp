@@ -11,6 +11,8 @@
 #include "diffraction/powder.h"
 #include "diffraction/powspec.h"
 #include "diffraction/prspec.h"
+#include "diffraction/scatfac.h"  // loadscat
+#include "core/transform_settings.h"  // vecsym
 #include "diffraction/testing/recorder.h"
 #include "shell/defaults.h"
 
@@ -32,7 +34,10 @@ void BM_PrspecHk0(benchmark::State& state) {
     praxis[2] = 2;  // hk0
     prlam = 1.5418;
     NullCanvas sink;
-    for (auto _ : state) prspec(programfolders(), doc, iset, presettings, powsettings, labelsettings, outstate, sink, 800, 600, 0, 96, 0);
+    // The table as the window keeps it, read when it opens.
+    const ScatteringTable table = loadscat(programfolders(), kPrecessionScatRows).value_or(ScatteringTable{});
+    for (auto _ : state)
+        prspec(table, doc, iset, vecsym != 0, presettings, powsettings, labelsettings, outstate, sink, 800, 600, 0, 96, 0);
     state.counters["calls"] = double(sink.count) / double(state.iterations());
 }
 BENCHMARK(BM_PrspecHk0)->Unit(benchmark::kMillisecond);
@@ -40,7 +45,7 @@ BENCHMARK(BM_PrspecHk0)->Unit(benchmark::kMillisecond);
 void BM_PowspecCurve180(benchmark::State& state) {
     setup();
     thetamax = 90;
-    const ReflectionList list = powcalc(programfolders(), doc, iset, powsettings).value_or(ReflectionList{});  // stops at 999 reflections
+    const ReflectionList list = powcalc(programfolders(), doc, iset, powsettings, vecsym != 0).value_or(ReflectionList{});  // stops at 999 reflections
     tthmax = 180;
     NullCanvas sink;
     for (auto _ : state) powspec(doc, iset, powsettings, list, labelsettings, outstate, sink, 800, 600, 0, 96, 0);

@@ -31,7 +31,7 @@ void BM_Powcalc(benchmark::State& state) {
     makecell();
     thetamax = 17.1 / 2;
     std::optional<ReflectionList> list;
-    for (auto _ : state) list = powcalc(programfolders(), doc, iset, powsettings);
+    for (auto _ : state) list = powcalc(programfolders(), doc, iset, powsettings, vecsym != 0);
     state.counters["reflections"] = list ? list->count() : 0;
 }
 BENCHMARK(BM_Powcalc)->Unit(benchmark::kMillisecond);
@@ -54,8 +54,10 @@ void BM_StrfacDMin35(benchmark::State& state) {
     const ScatteringTable table = loadscat(programfolders(), kPowderScatRows).value_or(ScatteringTable{});
     const ExpandedCell cell = expandcell(doc, 0, vecsym != 0);
     for (auto _ : state) {
+        // The sum laid out once for the list, as powcalc lays it out.
+        FactorSum f = factorsum(doc, iset, cell, table, xtal[iset].recip);
         double sum = 0, A, B;
-        for (const Hkl& r : list) sum += strfac(doc, iset, cell, powsettings, table, r.h, r.k, r.l, r.d, &A, &B);
+        for (const Hkl& r : list) sum += strfac(f, powsettings, r.h, r.k, r.l, r.d, &A, &B);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["reflections"] = double(list.size());
@@ -76,7 +78,7 @@ void BM_BigCellList(benchmark::State& state) {
     maxrefl = kMaxRefl;
     thetamax = 75;
     std::optional<ReflectionList> list;
-    for (auto _ : state) list = powcalc(programfolders(), doc, iset, powsettings);
+    for (auto _ : state) list = powcalc(programfolders(), doc, iset, powsettings, vecsym != 0);
     state.counters["reflections"] = list ? list->count() : 0;
 }
 BENCHMARK(BM_BigCellList)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
@@ -108,10 +110,12 @@ void BM_StrfacP213(benchmark::State& state) {
                 if (dd >= kDminP213) list.push_back({h, k, l, dd});
             }
     const ScatteringTable table = loadscat(programfolders(), kPowderScatRows).value_or(ScatteringTable{});
-    const ExpandedCell cell = buildcell(doc, iset);
+    const ExpandedCell cell = buildcell(doc, iset, vecsym != 0);
     for (auto _ : state) {
+        // The sum laid out once for the list, as powcalc lays it out.
+        FactorSum f = factorsum(doc, iset, cell, table, xtal[iset].recip);
         double sum = 0, A, B;
-        for (const Hkl& r : list) sum += strfac(doc, iset, cell, powsettings, table, r.h, r.k, r.l, r.d, &A, &B);
+        for (const Hkl& r : list) sum += strfac(f, powsettings, r.h, r.k, r.l, r.d, &A, &B);
         benchmark::DoNotOptimize(sum);
     }
     state.counters["reflections"] = double(list.size());

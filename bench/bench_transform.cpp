@@ -47,7 +47,7 @@ void structure() {
         s.nocc = 1;
         s.occ[0].sof = 1;
         s.tftype = -1;
-        addinat(doc, s, labels[i % 4], "");
+        addinat(doc, s, labels[i % 4], "", ImportOptions{});
     }
     xtal[1] = xtal[0];
     xtal[1].matvalid = 0;

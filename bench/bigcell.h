@@ -51,7 +51,7 @@ inline void makecubic(double a, const char* symbol, int natoms) {
         s.occ[0].sof = 1;
         s.tftype = 6;
         s.tfiso = 2;
-        addinat(doc, s, elements[i % 3], "");
+        addinat(doc, s, elements[i % 3], "", ImportOptions{});
     }
     radkind = 0;
 }

@@ -8,6 +8,8 @@ function(tessaro_logic_library name)
   add_library(${name} STATIC ${srcs})
   target_include_directories(${name} PUBLIC ${CMAKE_SOURCE_DIR})
   target_link_libraries(${name} PUBLIC ${ARG_LIBS})
+  # The writable-data check (scripts/check_writable.py) reads every one.
+  set_property(GLOBAL APPEND PROPERTY TESSARO_LOGIC_LIBRARIES ${name})
 endfunction()
 
 # tessaro_tests(name [LIBS ...] [DIR folder] [LABELS ...] [SERIAL]): one GoogleTest program

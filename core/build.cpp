@@ -61,7 +61,8 @@ bool allocinat(Document& d, int n) {
     return true;
 }
 
-bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const char* typetext) {
+bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const char* typetext,
+             const ImportOptions& opts) {
     int& natin = d.natin;
     if (natin >= d.maxatin) {
         // Growing by half the capacity keeps a large import linear in time.
@@ -75,7 +76,7 @@ bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const cha
     a = atom;
     if (a.type < 1 || !a.occ[0].element[0]) {
         int number = elementno(labeltext ? labeltext : "");
-        if (typsrc && typetext && typetext[0]) number = elementno(typetext);
+        if (opts.typsrc && typetext && typetext[0]) number = elementno(typetext);
         if (a.type < 1) a.type = number;
         // A symbol that is no element leaves the element empty rather than
         // taking the symbol of an earlier atom.

@@ -3,7 +3,7 @@
 // finishing runs.
 #pragma once
 
-#include "core/import_options.h"  // ImportOptions, typsrc
+#include "core/import_options.h"  // ImportOptions
 #include "core/xtal.h"
 
 // Makes data set 0 of d current and resets it for a new structure; mode 1 and
@@ -13,9 +13,11 @@ void resetset(Document& d, int mode);
 bool allocinat(Document& d, int n);
 // Appends one input atom to d; labeltext and typetext are its label and type
 // symbol as read (they may point into atom, never into the input atoms); the
-// element comes from the type symbol when the import options' atom-type
-// source (typsrc) says so. False after a message when the array cannot grow.
-bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const char* typetext);
+// element comes from the type symbol when the atom-type source of the import
+// options opts (typsrc) says so. False after a message when the array cannot
+// grow.
+bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const char* typetext,
+             const ImportOptions& opts);
 // An occupant whose type number is 0 or less (unknown) takes the element
 // number that its element symbol, or else its label, names, by the same rule as
 // addinat; it stays unknown when neither names an element. Returns the type.

@@ -1,7 +1,6 @@
 #include "core/cellexp.h"
 
 #include <algorithm>
-#include <atomic>
 #include <memory>
 #include <new>
 #include <utility>
@@ -411,12 +410,6 @@ bool reservecell(const Document& doc, int set, CellSites& cell) {
     return true;
 }
 
-// The number of the next expansion.
-unsigned long nextserial() {
-    static std::atomic<unsigned long> serial{0};
-    return ++serial;
-}
-
 // The expansion of expandcell, with the symmetry of d (its matrices built);
 // into receives, for each atom, the first atom of the orbit it lies on (-1
 // for none; empty when the expansion stopped).
@@ -426,7 +419,6 @@ void expand(const Document& doc, const CrystalDataSet& d, int set, bool vecsym, 
     CellSites& cell = out.sites;
     ExpansionNotes* notes = &out.notes;
     into.clear();
-    out.serial = nextserial();
     const int nops = std::clamp(d.nmat, 0, kMaxSym);
     out.rot.resize(std::size_t(nops));
     for (int op = 0; op < nops; ++op)

@@ -51,9 +51,6 @@ struct ExpandedCell {
     // set's matrices (nmat of them): rot[op][3 * row + col].
     std::vector<std::array<double, 9>> rot;
     ExpansionNotes notes;
-    // Numbers the expansion that made this content (every expansion another
-    // number), so that a calculation may keep what it derives from it.
-    unsigned long serial = 0;
 
     int count() const { return int(sites.size()); }
     int nops() const { return int(rot.size()); }

@@ -18,8 +18,9 @@ enum OutputDevice { DevScreen = 0, DevPrinter = 1, DevPostScript = 2, DevPlotter
 using GraphKind = int;
 
 struct OutputState {
-    // The device an output draws on: set by the command that runs the output
-    // (and by a window's repaint), read by the drawings and the writers.
+    // The device an output draws on: set by the command that runs the output,
+    // read by the drawings and the writers (a window's repaint draws with a
+    // copy of its own).
     int device;
     int printkind;
     double outdpi;

@@ -20,8 +20,6 @@
 
 namespace {
 
-SgInfo sginfo;  // the group built by sgbuild, until sgfree
-
 // Shows the error that the calls on sg recorded.
 void showsgerror(const SgInfo& sg) {
     msgbox(sg.Error.failed() ? sg.Error.text : std::string("Unknown error in SgInfo"), "Message");
@@ -431,25 +429,29 @@ bool symmetryready(const CrystalDataSet& d, int set) {
 
 }  // namespace
 
-bool sgbuild(const CrystalDataSet& d, int set) {
-    FreeSgInfo(&sginfo);
-    sginfo.Error.clear();
-    if (!symmetryready(d, set)) return false;
-    if (setgroup(d, &sginfo) != 0) {
-        showsgerror(sginfo);
-        FreeSgInfo(&sginfo);
-        return false;
+void SgRelease::operator()(SgInfo* sg) const {
+    if (!sg) return;
+    FreeSgInfo(sg);
+    delete sg;
+}
+
+BuiltGroup sgbuild(const CrystalDataSet& d, int set) {
+    if (!symmetryready(d, set)) return nullptr;
+    BuiltGroup group(new SgInfo);
+    if (setgroup(d, group.get()) != 0) {
+        showsgerror(*group);
+        return nullptr;
     }
-    return true;
+    return group;
 }
 
-int sgabsent(int h, int k, int l) {
-    sginfo.Error.clear();
-    int r = HklAbsent(&sginfo, h, k, l, nullptr);
-    return sginfo.Error.failed() ? -1 : r;
+int sgabsent(const SgInfo& group, int h, int k, int l) {
+    group.Error.clear();
+    int r = HklAbsent(&group, h, k, l, nullptr);
+    return group.Error.failed() ? -1 : r;
 }
 
-void sgfree() { FreeSgInfo(&sginfo); }
+void sgfree(BuiltGroup& group) { group.reset(); }
 
 std::optional<ReflectionList> hkllist(const CrystalDataSet& d, int set, const PowderSettings& s, int hmax, int kmax,
                                       int lmax) {

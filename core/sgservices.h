@@ -3,6 +3,7 @@
 // work on the data set they are given and show the library's errors.
 #pragma once
 
+#include <memory>
 #include <optional>
 
 #include "core/powder_settings.h"  // PowderSettings, ReflectionList
@@ -44,15 +45,25 @@ int settabulated(CrystalDataSet& d, const TabSgNameRow* row);
 // a symbol or Cartesian symmetry. A new cell for which none was given has none.
 bool symmetrygiven(const CrystalDataSet& d);
 
-// Builds the program-wide group of data set d (symbol by symsource; a set with
-// custom symmetry by its operator lines); false after a message (a set without
-// symmetry says so, as the new cell when set is 1).
-bool sgbuild(const CrystalDataSet& d, int set);
-// Absence test of h k l against the group built by sgbuild: positive (or -2 and
-// below) when systematically absent, 0 when allowed, -1 when the library failed.
-int sgabsent(int h, int k, int l);
-// Releases the group built by sgbuild.
-void sgfree();
+// Releases a group that sgbuild built: the library's two lists and the record.
+struct SgRelease {
+    void operator()(SgInfo* sg) const;
+};
+// A group built for absence tests; it owns the library's lists, which sgfree
+// (or the end of the value) releases.
+using BuiltGroup = std::unique_ptr<SgInfo, SgRelease>;
+
+// Builds the group of data set d (symbol by symsource; a set with custom
+// symmetry by its operator lines) for the caller, who holds it from sgbuild to
+// sgfree; null after a message (a set without symmetry says so, as the new
+// cell when set is 1).
+BuiltGroup sgbuild(const CrystalDataSet& d, int set);
+// Absence test of h k l against a group that sgbuild built: positive (or -2
+// and below) when systematically absent, 0 when allowed, -1 when the library
+// failed.
+int sgabsent(const SgInfo& group, int h, int k, int l);
+// Releases the group (null afterwards).
+void sgfree(BuiltGroup& group);
 
 // The powder reflection list of data set d (data set number set) up to the
 // given indices within the limits of the powder settings s (the group as

@@ -62,12 +62,13 @@ bool betatype(int t) { return t >= TfBetaTwice && t <= TfBetaBase2Once; }
 
 }  // namespace
 
-void reccell(CrystalDataSet& d) {
+void reccell(CrystalDataSet& d) { reccell(d.cell, d.recip); }
+
+void reccell(const double cell[6], double r[12]) {
     double metricg[3][3], metricinv[3][3];
-    metric(d.cell, metricg);
+    metric(cell, metricg);
     static const double ident[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     gausselim(metricg, &metricinv[0][0], ident, 3);
-    double* r = d.recip;
     double as = std::sqrt(metricinv[0][0]), bs = std::sqrt(metricinv[1][1]),
            cs = std::sqrt(metricinv[2][2]);
     r[0] = as;

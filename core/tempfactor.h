@@ -43,3 +43,6 @@ TfValues tfconv(const CrystalDataSet& d, const AtomSite& at, int target);
 // Computes d.recip from d's cell: a*, b*, c*, cos alpha*, cos beta*,
 // cos gamma*, a*^2, b*^2, c*^2, a*b*, a*c*, b*c*.
 void reccell(CrystalDataSet& d);
+// The same values of a cell (edges, angles in radians) into r, for a
+// calculation that leaves the data set as it is.
+void reccell(const double cell[6], double r[12]);

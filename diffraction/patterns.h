@@ -11,6 +11,7 @@ struct LabelSettings;
 struct PowderLists;
 struct PowderSettings;
 struct PrecessionSettings;
+struct TransformSettings;
 
 // Registers the powder pattern (powspec) as picture kind 1 and the precession
 // pattern (prspec) as kind 2 with the output host hooks (output/hooks.h). They
@@ -18,8 +19,11 @@ struct PrecessionSettings;
 // from that set's list in lists), the precession settings pre and the label
 // settings labels, in the colours of the output job's settings: on its
 // PostScript page, or on the device context canvas that dc answers at the time
-// of the drawing (nothing when dc is empty or answers null). d, lists and the
-// settings are kept for the drawings and must outlive the registration; the
-// precession pattern reads its scattering factors from folders (a copy kept).
-void registerpatterns(const ProgramFolders& folders, Document& d, const PowderLists& lists, PowderSettings& pow,
-                      PrecessionSettings& pre, LabelSettings& labels, std::function<PatternCanvas*()> dc);
+// of the drawing (nothing when dc is empty or answers null). The precession
+// pattern expands the cell with the vector option of the transformation
+// settings xf. d, lists and the settings are kept for the drawings and must
+// outlive the registration; the precession pattern reads its scattering
+// factors from folders (a copy kept) at each drawing.
+void registerpatterns(const ProgramFolders& folders, const Document& d, const PowderLists& lists, PowderSettings& pow,
+                      PrecessionSettings& pre, LabelSettings& labels, const TransformSettings& xf,
+                      std::function<PatternCanvas*()> dc);

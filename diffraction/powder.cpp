@@ -22,7 +22,6 @@
 #include "diffraction/scatfac.h"
 #include "diffraction/settings.h"
 #include "core/matrix.h"  // dspacing
-#include "core/transform_settings.h"  // vecsym
 
 const double kAlpha1[kNumAnodes] = {2.28962, 1.93597, 1.78892, 1.65784, 1.54051, 0.70926, 0.559363};
 const double kAlpha2[kNumAnodes] = {2.29351, 1.93991, 1.79278, 1.66169, 1.54433, 0.713543, 0.563775};
@@ -32,7 +31,8 @@ namespace {
 
 // Temperature factor of a site for h k l at s2 = (1/(2d))^2; defb is the
 // default B of sites without a known type.
-double tempfactor(const AtomSite& s, double h, double k, double l, double s2, const double* recip, double defb) {
+double tempfactor(const FactorSum::Site& s, double h, double k, double l, double s2, const double* recip,
+                  double defb) {
     const double* b = s.tfaniso;
     auto quad = [&](double g) {
         return b[0] * h * h + b[1] * k * k + b[2] * l * l + g * (b[3] * h * k + b[4] * h * l + b[5] * k * l);
@@ -87,56 +87,16 @@ inline void sincos2pi(double t, double* sn, double* cs) {
     *cs = (c2 - s2) * (c2 + s2);
 }
 
-// The unit-cell atoms in the layout of the structure-factor sum: coordinates
-// apart, and per atom its slot in the weight table, made again whenever the
-// cell list or the symmetry count changes (each expansion is another list).
-struct CellCache {
-    unsigned long serial = 0;
-    int ncell = -1, nsites = -1, nops = -1;
-    std::vector<double> x, y, z;
-    std::vector<int> plain;  // source site, or nsites (a zero weight) for none
-    std::vector<int> byop;   // source site x (nops + 1) + its operator (0: none)
-};
-CellCache cache;
-
-void fillcache(const ExpandedCell& cell, int nsites, int nops) {
-    const CellAtom* sites = cell.sites.data();
-    const int ncell = cell.count();
-    if (cache.serial == cell.serial && cache.ncell == ncell && cache.nsites == nsites && cache.nops == nops)
-        return;
-    int n = ncell;
-    cache.serial = cell.serial;
-    cache.ncell = ncell;
-    cache.nsites = nsites;
-    cache.nops = nops;
-    cache.x.resize(n);
-    cache.y.resize(n);
-    cache.z.resize(n);
-    cache.plain.resize(n);
-    cache.byop.resize(n);
-    int stride = nops + 1;
-    for (int c = 0; c < n; ++c) {
-        const CellAtom& at = sites[c];
-        cache.x[c] = at.xyz[0];
-        cache.y[c] = at.xyz[1];
-        cache.z[c] = at.xyz[2];
-        bool known = at.source >= 1 && at.source <= nsites;
-        int src = known ? at.source - 1 : nsites;
-        cache.plain[c] = src;
-        cache.byop[c] = src * stride + (known && at.symop >= 1 && at.symop <= nops ? at.symop : 0);
-    }
-}
-
-// Sum of w e^(2 pi i h.x) over the cached atoms, in blocks whose phase factors
-// are computed in one vectorisable loop and summed in a second.
-void phasesum(int h, int k, int l, const double* table, const int* slot, double* A, double* B) {
+// Sum of w e^(2 pi i h.x) over the positions of f, in blocks whose phase
+// factors are computed in one vectorisable loop and summed in a second.
+void phasesum(const FactorSum& f, int h, int k, int l, const double* table, const int* slot, double* A, double* B) {
     constexpr int kBlock = 256;
     double wc[kBlock], ws[kBlock];
     double a[4] = {0, 0, 0, 0}, b[4] = {0, 0, 0, 0};
-    const double* x = cache.x.data();
-    const double* y = cache.y.data();
-    const double* z = cache.z.data();
-    int n = int(cache.x.size());
+    const double* x = f.x.data();
+    const double* y = f.y.data();
+    const double* z = f.z.data();
+    int n = int(f.x.size());
     double dh = h, dk = k, dl = l;
     for (int start = 0; start < n; start += kBlock) {
         int m = std::min(kBlock, n - start);
@@ -165,6 +125,128 @@ void phasesum(int h, int k, int l, const double* table, const int* slot, double*
 
 }  // namespace
 
+FactorSum factorsum(const Document& doc, int set, const ExpandedCell& cell, const ScatteringTable& table,
+                    const double recip[3]) {
+    FactorSum f;
+    set = set == 1 ? 1 : 0;
+    const AtomSite* sites = doc.inat[set];
+    const int nsites = sites ? std::max(doc.natoms(set), 0) : 0;
+    for (int c = 0; c < 3; ++c) f.recip[c] = recip[c];
+
+    // Each site's factor record and its occupants, with the table rows they
+    // use copied once each.
+    std::vector<int> rowof(std::size_t(std::max(table.size(), 0)), -1);
+    f.sites.reserve(std::size_t(nsites));
+    for (int i = 0; i < nsites; ++i) {
+        const AtomSite& st = sites[i];
+        FactorSum::Site site{};
+        site.tftype = st.tftype;
+        site.tfiso = st.tfiso;
+        for (int c = 0; c < 6; ++c) site.tfaniso[c] = st.tfaniso[c];
+        site.aniso = anisotropic(st.tftype);
+        site.first = int(f.occ.size());
+        const int nocc = std::clamp(st.nocc, 0, kMaxOcc);
+        for (int o = 0; o < nocc; ++o) {
+            const int r = scatrow(table, st.occ[o]);
+            if (r < 0) continue;
+            int& own = rowof[std::size_t(r)];
+            if (own < 0) {
+                own = int(f.rows.size());
+                f.rows.push_back(table[r]);
+            }
+            f.occ.push_back({own, st.occ[o].sof});
+        }
+        site.count = int(f.occ.size()) - site.first;
+        f.anyaniso = f.anyaniso || site.aniso;
+        f.sites.push_back(site);
+    }
+
+    // The positions, and the rotations of the operators that made them.
+    const int nops = std::clamp(cell.nops(), 0, kMaxSym);
+    f.rot.assign(cell.rot.begin(), cell.rot.begin() + nops);
+    const int n = nsites > 0 ? cell.count() : 0;
+    f.x.resize(std::size_t(n));
+    f.y.resize(std::size_t(n));
+    f.z.resize(std::size_t(n));
+    f.plain.resize(std::size_t(n));
+    f.byop.resize(std::size_t(n));
+    const int stride = nops + 1;
+    for (int c = 0; c < n; ++c) {
+        const CellAtom& at = cell.sites[std::size_t(c)];
+        f.x[std::size_t(c)] = at.xyz[0];
+        f.y[std::size_t(c)] = at.xyz[1];
+        f.z[std::size_t(c)] = at.xyz[2];
+        const bool known = at.source >= 1 && at.source <= nsites;
+        const int src = known ? at.source - 1 : nsites;
+        f.plain[std::size_t(c)] = src;
+        f.byop[std::size_t(c)] = src * stride + (known && at.symop >= 1 && at.symop <= nops ? at.symop : 0);
+    }
+
+    // The scratch; the slot after the sites (positions of no known site)
+    // keeps its zero weight.
+    f.rowf.assign(f.rows.size(), 0.0);
+    f.scat.assign(std::size_t(nsites), 0.0);
+    f.weight.assign(std::size_t(nsites) + 1, 0.0);
+    if (f.anyaniso && nops > 0) f.opweight.assign(std::size_t(nsites + 1) * std::size_t(stride), 0.0);
+    return f;
+}
+
+double strfac(FactorSum& f, const PowderSettings& ps, int h, int k, int l, double d, double* A, double* B) {
+    return strfac(f, ps, h, k, l, d, A, B, ps.radkind == 4 ? Radiation::Neutrons : Radiation::XRays);
+}
+
+double strfac(FactorSum& f, const PowderSettings& ps, int h, int k, int l, double d, double* A, double* B,
+              Radiation rad) {
+    *A = *B = 0;
+    const int nsites = int(f.sites.size());
+    if (nsites < 1) return 0;
+    const double s2 = (0.5 / d) * (0.5 / d);
+    const double defb = ps.defb;
+    const double* recip = f.recip;
+    const bool neutrons = rad == Radiation::Neutrons;
+
+    // Each row's factor once per reflection.
+    for (std::size_t r = 0; r < f.rows.size(); ++r) f.rowf[r] = neutrons ? f.rows[r].bn : formfactor(f.rows[r], s2);
+
+    // Each site's scattering value (scat) times its temperature factor.
+    for (int i = 0; i < nsites; ++i) {
+        const FactorSum::Site& st = f.sites[std::size_t(i)];
+        double sum = 0;
+        for (int o = st.first; o < st.first + st.count; ++o) {
+            const FactorSum::Occupant& occ = f.occ[std::size_t(o)];
+            sum += occ.sof * f.rowf[std::size_t(occ.row)];
+        }
+        f.scat[std::size_t(i)] = sum;
+        f.weight[std::size_t(i)] = sum * tempfactor(st, h, k, l, s2, recip, defb);
+    }
+    if (f.x.empty()) return 0;
+
+    // An anisotropic site's copy made by the rotation R carries the tensor
+    // R U R^T, whose factor at h equals the site's own factor at hR. The
+    // factors of such sites are kept per operator (slot 0 the site's own); the
+    // translation part and the sign of the operator do not change them.
+    const int nops = f.nops();
+    if (!f.anyaniso || nops == 0) {
+        phasesum(f, h, k, l, f.weight.data(), f.plain.data(), A, B);
+    } else {
+        const int stride = nops + 1;
+        for (int i = 0; i < nsites; ++i) f.opweight[std::size_t(i) * stride] = f.weight[std::size_t(i)];
+        for (int op = 0; op < nops; ++op) {
+            const std::array<double, 9>& R = f.rot[std::size_t(op)];
+            double hr[3];
+            for (int c = 0; c < 3; ++c) hr[c] = h * R[std::size_t(c)] + k * R[std::size_t(3 + c)] + l * R[std::size_t(6 + c)];
+            for (int i = 0; i < nsites; ++i) {
+                const FactorSum::Site& st = f.sites[std::size_t(i)];
+                f.opweight[std::size_t(i) * stride + op + 1] =
+                    st.aniso ? f.scat[std::size_t(i)] * tempfactor(st, hr[0], hr[1], hr[2], s2, recip, defb)
+                             : f.weight[std::size_t(i)];
+            }
+        }
+        phasesum(f, h, k, l, f.opweight.data(), f.byop.data(), A, B);
+    }
+    return *A * *A + *B * *B;
+}
+
 double strfac(const Document& doc, int set, const ExpandedCell& cell, const PowderSettings& ps,
               const ScatteringTable& table, int h, int k, int l, double d, double* A, double* B) {
     return strfac(doc, set, cell, ps, table, h, k, l, d, A, B,
@@ -174,95 +256,21 @@ double strfac(const Document& doc, int set, const ExpandedCell& cell, const Powd
 double strfac(const Document& doc, int set, const ExpandedCell& cell, const PowderSettings& ps,
               const ScatteringTable& table, int h, int k, int l,
               double d, double* A, double* B, Radiation rad) {
-    *A = *B = 0;
-    set = set == 1 ? 1 : 0;
-    const AtomSite* sites = doc.inat[set];
-    int nsites = doc.natoms(set);
-    if (!sites || nsites < 1) return 0;
-    double s2 = (0.5 / d) * (0.5 / d);
-    const CrystalDataSet& xs = doc.xtal[set];
-    const double defb = ps.defb;
-    const double* recip = xs.recip;
-    bool neutrons = rad == Radiation::Neutrons;
-
-    // Each row's form factor once per reflection, for the rows in use only.
-    static std::vector<double> rowf;
-    static std::vector<unsigned> rowstamp;
-    static unsigned stamp = 0;
-    if (rowstamp.size() != std::size_t(table.size())) {
-        rowf.assign(std::size_t(table.size()), 0.0);
-        rowstamp.assign(rowf.size(), 0);
-    }
-    if (++stamp == 0) {
-        std::fill(rowstamp.begin(), rowstamp.end(), 0);
-        stamp = 1;
-    }
-    auto rowvalue = [&](int r) {
-        if (rowstamp[r] != stamp) {
-            rowf[r] = neutrons ? table[r].bn : formfactor(table[r], s2);
-            rowstamp[r] = stamp;
-        }
-        return rowf[r];
-    };
-
-    // Each site's scattering value (scat) times its temperature factor; one
-    // slot more, of zero weight, for cell atoms of no known site.
-    static std::vector<double> weight, scat;
-    weight.assign(std::size_t(nsites) + 1, 0.0);
-    scat.assign(std::size_t(nsites), 0.0);
-    bool anyaniso = false;
-    for (int i = 0; i < nsites; ++i) {
-        const AtomSite& st = sites[i];
-        double sum = 0;
-        int nocc = std::clamp(st.nocc, 0, kMaxOcc);
-        for (int o = 0; o < nocc; ++o) {
-            int r = scatrow(table, st.occ[o]);
-            if (r >= 0) sum += st.occ[o].sof * rowvalue(r);
-        }
-        scat[std::size_t(i)] = sum;
-        weight[i] = sum * tempfactor(st, h, k, l, s2, recip, defb);
-        anyaniso = anyaniso || anisotropic(st.tftype);
-    }
-    if (cell.sites.empty()) return 0;
-
-    // An anisotropic site's copy made by the rotation R carries the tensor
-    // R U R^T, whose factor at h equals the site's own factor at hR. The
-    // factors of such sites are kept per operator (slot 0 the site's own); the
-    // translation part and the sign of the operator do not change them.
-    int nops = std::clamp(cell.nops(), 0, kMaxSym);
-    fillcache(cell, nsites, nops);
-    if (!anyaniso || nops == 0) {
-        phasesum(h, k, l, weight.data(), cache.plain.data(), A, B);
-    } else {
-        static std::vector<double> opweight;
-        int stride = nops + 1;
-        opweight.assign(std::size_t(nsites + 1) * stride, 0.0);
-        for (int i = 0; i < nsites; ++i) opweight[std::size_t(i) * stride] = weight[i];
-        for (int op = 0; op < nops; ++op) {
-            double hr[3];
-            for (int c = 0; c < 3; ++c)
-                hr[c] = h * cell.rotm(op, 0, c) + k * cell.rotm(op, 1, c) + l * cell.rotm(op, 2, c);
-            for (int i = 0; i < nsites; ++i) {
-                const AtomSite& st = sites[i];
-                opweight[std::size_t(i) * stride + op + 1] =
-                    anisotropic(st.tftype) ? scat[std::size_t(i)] * tempfactor(st, hr[0], hr[1], hr[2], s2, recip, defb)
-                                         : weight[i];
-            }
-        }
-        phasesum(h, k, l, opweight.data(), cache.byop.data(), A, B);
-    }
-    return *A * *A + *B * *B;
+    FactorSum f = factorsum(doc, set, cell, table, doc.xtal[set == 1 ? 1 : 0].recip);
+    return strfac(f, ps, h, k, l, d, A, B, rad);
 }
 
-std::optional<ReflectionList> powcalc(const ProgramFolders& folders, Document& doc, int set, PowderSettings& ps) {
+std::optional<ReflectionList> powcalc(const ProgramFolders& folders, Document& doc, int set, PowderSettings& ps,
+                                      bool vecsym) {
     // The scattering factors first: without the whole table the pattern is
     // not calculated.
     const std::optional<ScatteringTable> table = loadscat(folders, kPowderScatRows);
     if (!table) return std::nullopt;
-    return powcalc(doc, set, ps, *table);
+    return powcalc(doc, set, ps, *table, vecsym);
 }
 
-std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& ps, const ScatteringTable& table) {
+std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& ps, const ScatteringTable& table,
+                                      bool vecsym) {
     set = set == 1 ? 1 : 0;
     CrystalDataSet& xs = doc.xtal[set];
     const auto& lambda = ps.lambda;
@@ -308,13 +316,14 @@ std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& ps
     xs.recip[2] = 1 / d001;
 
     checktypes(doc, set);
-    const ExpandedCell cell = countedcell(doc, set);
+    const ExpandedCell cell = countedcell(doc, set, vecsym);
+    FactorSum sum = factorsum(doc, set, cell, table, xs.recip);
 
     bool neutrons = ps.radkind == 4;
     ps.imax = 0;
     for (Reflection& r : list.refl) {
         double A, B;
-        double f2 = strfac(doc, set, cell, ps, table, r.h, r.k, r.l, r.d, &A, &B);
+        double f2 = strfac(sum, ps, r.h, r.k, r.l, r.d, &A, &B);
         r.fabs = std::sqrt(f2);
         if (neutrons) r.fabs *= 10;
         for (int j = 0; j < nl; ++j) {
@@ -359,10 +368,10 @@ bool checktypes(const Document& doc, int set) {
     return true;
 }
 
-ExpandedCell buildcell(const Document& doc, int set) { return expandcell(doc, set == 1 ? 1 : 0, vecsym != 0); }
+ExpandedCell buildcell(const Document& doc, int set, bool vecsym) { return expandcell(doc, set == 1 ? 1 : 0, vecsym); }
 
-ExpandedCell countedcell(Document& doc, int set) {
-    ExpandedCell cell = countcell(doc, set == 1 ? 1 : 0, vecsym != 0);
+ExpandedCell countedcell(Document& doc, int set, bool vecsym) {
+    ExpandedCell cell = countcell(doc, set == 1 ? 1 : 0, vecsym);
     doc.trlisting = 1;
     return cell;
 }
@@ -414,7 +423,7 @@ bool wrpowder(const Document& doc, int set, const PowderSettings& ps, const Refl
     return out.commit();
 }
 
-int powder(const ProgramFolders& folders, Document& doc, PowderLists& lists) {
+int powder(const ProgramFolders& folders, Document& doc, PowderLists& lists, bool vecsym) {
     if (ui().rundialog("POWDER") != 1) return -1;
     PowderSettings& ps = powsettings;  // the settings the dialog edits
     const int set = doc.iset == 1 ? 1 : 0;
@@ -425,7 +434,7 @@ int powder(const ProgramFolders& folders, Document& doc, PowderLists& lists) {
     // not calculated, and the reflection list of the set stays as it was.
     std::optional<ReflectionList> built;
     if (const std::optional<ScatteringTable> table = loadscat(folders, kPowderScatRows))
-        built = powcalc(doc, set, ps, *table);
+        built = powcalc(doc, set, ps, *table, vecsym);
     busyoff();
     if (!built) return -1;
     lists[set] = std::move(*built);

@@ -5,45 +5,105 @@
 // listing file "Powder1.vxd" / "Powder2.vxd".
 #pragma once
 
+#include <array>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "core/cellexp.h"  // ExpandedCell
 #include "core/powder_settings.h"  // PowderSettings, ReflectionList, PowderLists
+#include "diffraction/scatfac.h"  // ScatRow, ScatteringTable
 
 struct ProgramFolders;
 
 struct Document;
-struct ScatteringTable;
 
 // The Powder Diffraction command on a document: runs the "POWDER" dialog
 // (ui().rundialog), which chooses the document's current set and edits the
 // powder settings, then reads the scattering factors, calculates the list of
-// that set into lists[set] and, for a listing, writes it. -1 when the dialog
+// that set into lists[set] (the cell expanded with vecsym, as the
+// transformation settings say) and, for a listing, writes it. -1 when the dialog
 // was cancelled or refused the data, the scattering factors could not be read
 // whole, the space group could not be set up or the listing could not be
 // written into the write folder of folders (the earlier list of the set stays unless only the listing failed);
 // 1 when the listing was written; 0 when the pattern is to be drawn.
-int powder(const ProgramFolders& folders, Document& doc, PowderLists& lists);
+int powder(const ProgramFolders& folders, Document& doc, PowderLists& lists, bool vecsym);
 
 // The reflection list of data set set (0 or 1) of doc from the settings s
 // (thetamax, maxrefl set by the caller; imax is left in s) and the scattering
 // factors of table, with the wavelengths used. The set's reciprocal lengths are
-// renewed and the cell expanded (countedcell). None when the cell is none or
+// renewed and the cell expanded (countedcell, with vecsym). None when the cell is none or
 // the space group of the set cannot be set up (said).
-std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& s, const ScatteringTable& table);
+std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& s, const ScatteringTable& table,
+                                      bool vecsym);
 // The same after reading the powder pattern's scattering-factor table from the
 // program folder of folders, as the command does; none also when SCATFAC.DAT
 // cannot be read whole (said by loadscat).
-std::optional<ReflectionList> powcalc(const ProgramFolders& folders, Document& doc, int set, PowderSettings& s);
+std::optional<ReflectionList> powcalc(const ProgramFolders& folders, Document& doc, int set, PowderSettings& s,
+                                      bool vecsym);
 
-// Structure factor of h k l (spacing d) over the unit-cell positions cell (of
-// buildcell or countedcell for data set set) with the atoms of data set set and
-// the scattering factors of table: returns |F|^2 and leaves its real and
-// imaginary parts in *A and *B. Sites without a temperature factor take the
-// default B of s. The first form takes the radiation of s (neutrons for radkind
-// 4); the precession pattern asks for X-rays whatever the powder run used.
+// The radiation of a structure factor: the first strfac form takes that of the
+// powder settings (neutrons for radkind 4); the precession pattern asks for
+// X-rays whatever the powder run used.
 enum class Radiation { XRays, Neutrons };
+
+// The structure-factor sum of one data set over one expansion of its cell, as
+// a value: each site's temperature factor and occupants (their rows of the
+// scattering-factor table, copied, with their occupancies), the reciprocal
+// lengths a*, b*, c* that anisotropic factors take, the rotations of the
+// expansion's operators and every position of the cell laid out for the sum
+// (coordinates apart, each with its slot in the weight table). Made by
+// factorsum from what it is given, it refers to none of it afterwards: a copy
+// of a cell with other positions makes another value. It also holds the
+// scratch of one reflection, so strfac takes it writable: a calculation in
+// another thread makes its own.
+struct FactorSum {
+    // A site's temperature factor and its occupants occ[first .. first + count).
+    struct Site {
+        int tftype;
+        double tfiso;
+        double tfaniso[6];
+        bool aniso;
+        int first, count;
+    };
+    // An occupant: its row in rows and its occupancy.
+    struct Occupant {
+        int row;
+        double sof;
+    };
+    std::vector<Site> sites;
+    std::vector<Occupant> occ;
+    std::vector<ScatRow> rows;
+    double recip[3] = {0, 0, 0};
+    bool anyaniso = false;
+    std::vector<std::array<double, 9>> rot;
+    // The positions: x, y, z apart; plain[c] the slot of its site (sites.size()
+    // for a position of no known site: a zero weight); byop[c] its site x
+    // (operators + 1) + its operator (0: none).
+    std::vector<double> x, y, z;
+    std::vector<int> plain, byop;
+    // Scratch of one reflection: each row's factor, each site's scattering
+    // value and weight, and the weights by site and operator.
+    std::vector<double> rowf, scat, weight, opweight;
+
+    int nops() const { return int(rot.size()); }
+};
+
+// The structure-factor sum of data set set of doc over cell (of buildcell or
+// countedcell for that set), with the scattering factors of table and the
+// reciprocal lengths recip.
+FactorSum factorsum(const Document& doc, int set, const ExpandedCell& cell, const ScatteringTable& table,
+                    const double recip[3]);
+
+// Structure factor of h k l (spacing d) of the sum f: returns |F|^2 and leaves
+// its real and imaginary parts in *A and *B. Sites without a temperature
+// factor take the default B of s. The first form takes the radiation of s.
+double strfac(FactorSum& f, const PowderSettings& s, int h, int k, int l, double d, double* A, double* B);
+double strfac(FactorSum& f, const PowderSettings& s, int h, int k, int l, double d, double* A, double* B,
+              Radiation rad);
+// The same for one reflection over the unit-cell positions cell of data set
+// set of doc, the set's reciprocal lengths and the scattering factors of
+// table: a sum made for this one call.
 double strfac(const Document& doc, int set, const ExpandedCell& cell, const PowderSettings& s,
               const ScatteringTable& table, int h, int k, int l, double d, double* A, double* B);
 double strfac(const Document& doc, int set, const ExpandedCell& cell, const PowderSettings& s,
@@ -56,12 +116,13 @@ double strfac(const Document& doc, int set, const ExpandedCell& cell, const Powd
 bool checktypes(const Document& doc, int set);
 
 // The unit-cell positions of data set set of doc for strfac, expanded with
-// vecsym (no listing written); reads doc only.
-ExpandedCell buildcell(const Document& doc, int set);
-// The same for a calculation that renews the set's values in doc (powcalc,
-// prspec): the expansion also leaves the set's operator matrices built and
+// vecsym (the symmetry rotations turn the atoms' vectors too; no listing
+// written); reads doc only.
+ExpandedCell buildcell(const Document& doc, int set, bool vecsym);
+// The same for a calculation that renews the set's values in doc (powcalc):
+// the expansion also leaves the set's operator matrices built and
 // every atom's mult recounted in doc (countcell), and sets trlisting.
-ExpandedCell countedcell(Document& doc, int set);
+ExpandedCell countedcell(Document& doc, int set, bool vecsym);
 
 // Writes the listing of the reflection list list of data set set of doc with
 // the settings s to path, replacing the old listing only when the new one was

@@ -17,7 +17,7 @@
 #include "core/xtal.h"
 #include "diffraction/canvas.h"
 #include "diffraction/labelfont.h"
-#include "diffraction/powder.h"    // strfac, buildcell, countedcell
+#include "diffraction/powder.h"    // strfac, factorsum, buildcell
 #include "diffraction/scatfac.h"
 #include "diffraction/settings.h"
 #include "core/matrix.h"  // dspacing
@@ -79,14 +79,15 @@ int circlin(double* R, double* x1, double* y1, double* x2, double* y2, double* x
     return 2;
 }
 
-PrecessionLayout prspec(const ProgramFolders& folders, Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s,
-                        LabelSettings& labels, const OutputState& out, PatternCanvas& cv, int W, int H,
-                        int toDevice, double dpi, int yoffset) {
+PrecessionLayout prspec(const ScatteringTable& table, const Document& doc, int set, bool vecsym,
+                        const PrecessionSettings& p, const PowderSettings& s, LabelSettings& labels,
+                        const OutputState& out, PatternCanvas& cv, int W, int H, int toDevice, double dpi,
+                        int yoffset) {
     set = set == 1 ? 1 : 0;
     const bool ps = cv.postscript();
     PrecessionLayout lay;
     const int savedsize = labels.diffont.size;
-    CrystalDataSet& xs = doc.xtal[set];
+    const CrystalDataSet& xs = doc.xtal[set];
     const double linewid = s.linewid;
     const double prlam = p.prlam, prangle = p.prangle, prfact = p.prfact, prfilm = p.prfilm, prifac = p.prifac;
     const int prlevel = p.prlevel, prfitwin = p.prfitwin, prgrid = p.prgrid, prlp = p.prlp, prext = p.prext;
@@ -100,11 +101,8 @@ PrecessionLayout prspec(const ProgramFolders& folders, Document& doc, int set, c
     const PatternPen white{penwidth, pswide, Ink::White, Dash::Solid};
     const PatternPen gridpen{penwidth, pswide, colour ? Ink::Red : Ink::Black, colour ? Dash::Solid : Dash::Dotted};
 
-    // 2, 3. Scattering factors and the unit cell.
-    // Drawn at every repaint: a table that cannot be read is said once.
-    const std::optional<ScatteringTable> table = loadscat(folders, kPrecessionScatRows, false);
-    if (!table) return lay;
-    const ExpandedCell cell = countedcell(doc, set);
+    // 2, 3. The unit cell, expanded for this drawing alone.
+    const ExpandedCell cell = buildcell(doc, set, vecsym);
 
     // 4. Font and pen.
     const PatternFont mainfont = labelfont(labels.diffont, dpi, 1, 1, true, false);
@@ -120,20 +118,21 @@ PrecessionLayout prspec(const ProgramFolders& folders, Document& doc, int set, c
     x0 = (right - left) / 2 + left;
     y0 = (bottom - top) / 2 + top;
 
-    // 6. Reciprocal cell; the in-plane angle stays local, the set's cosines as computed.
-    reccell(xs);
+    // 6. Reciprocal cell, the drawing's own.
+    double recip[12];
+    reccell(xs.cell, recip);
     // Axes that do not name a, b and c once each draw the titles only.
     const bool axesok = praxesvalid(praxis);
     const int ka = axesok ? praxis[0] : 0, kb = axesok ? praxis[1] : 1, k = axesok ? praxis[2] : 2;
-    const double al = xs.recip[ka], bl = xs.recip[kb];
-    const double cg = std::clamp(xs.recip[3 + k], -1.0, 1.0);
+    const double al = recip[ka], bl = recip[kb];
+    const double cg = std::clamp(recip[3 + k], -1.0, 1.0);
     const double sg = std::sqrt(1 - cg * cg);
 
     // 7. Precession geometry. A layer out of reach, a precession angle whose
     // sine is 0 or no wavelength leave scale and r2 at 0: titles only.
     double& scale = lay.scale;
     double& r2 = lay.r2;
-    const double zeta = prlevel * prlam * xs.recip[k];
+    const double zeta = prlevel * prlam * recip[k];
     const double sinmu = std::sin(prangle * degtorad);
     const double cmu = std::sqrt(std::max(0.0, 1 - sinmu * sinmu));
     const double tanmu = sinmu / cmu;
@@ -171,10 +170,11 @@ PrecessionLayout prspec(const ProgramFolders& folders, Document& doc, int set, c
 
     if (inked && r2 > 0) {
         // 10. Marker radius and spot factor.
-        const double dmin = std::min({xs.recip[0], xs.recip[1], xs.recip[2]});
+        const double dmin = std::min({recip[0], recip[1], recip[2]});
         const int s0 = dots(dmin * scale * 0.2);
         double a, b;
-        const double f000 = std::sqrt(strfac(doc, set, cell, s, *table, 0, 0, 0, 1e20, &a, &b, Radiation::XRays));
+        FactorSum sum = factorsum(doc, set, cell, table, recip);
+        const double f000 = std::sqrt(strfac(sum, s, 0, 0, 0, 1e20, &a, &b, Radiation::XRays));
         const double kF = f000 > 0 ? prifac * 0.5 * scale / f000 * dmin : 0;
 
         // 11, 12. Grid: the lattice rows along each axis, as chords of the limiting circle.
@@ -206,7 +206,8 @@ PrecessionLayout prspec(const ProgramFolders& folders, Document& doc, int set, c
             inked = cv.pen(black);
         }
         // 15, 16. Spots, absent reflections as open circles of the marker radius.
-        const bool marked = inked && prext && sgbuild(xs, set);
+        BuiltGroup group = inked && prext ? sgbuild(xs, set) : nullptr;
+        const bool marked = group != nullptr;
         for (int i = -nh; inked && i <= nh; ++i) {
             for (int j = -nk; j <= nk; ++j) {
                 int n[3] = {0, 0, 0};
@@ -225,8 +226,7 @@ PrecessionLayout prspec(const ProgramFolders& folders, Document& doc, int set, c
                     if (prlevel != 0 && rho < inner) continue;
                 }
                 double d = dspacing(xs.cell, n[0], n[1], n[2]);
-                double r =
-                    std::sqrt(strfac(doc, set, cell, s, *table, n[0], n[1], n[2], d, &a, &b, Radiation::XRays)) * kF;
+                double r = std::sqrt(strfac(sum, s, n[0], n[1], n[2], d, &a, &b, Radiation::XRays)) * kF;
                 bool open = false;
                 if (prlp) {
                     double L = 0.2 / lorentz(lay, rho);
@@ -237,7 +237,7 @@ PrecessionLayout prspec(const ProgramFolders& folders, Document& doc, int set, c
                     r *= L * polarisation(prlam, d);
                 }
                 if (marked) {
-                    int absent = sgabsent(n[0], n[1], n[2]);
+                    int absent = sgabsent(*group, n[0], n[1], n[2]);
                     if (absent != 0 && absent != -1) {
                         cv.pen(gridpen);
                         cv.circle(qx, qy, s0, !ps, Ink::White);  // PostScript: outline only
@@ -249,7 +249,7 @@ PrecessionLayout prspec(const ProgramFolders& folders, Document& doc, int set, c
                 if (radius > 0) cv.circle(qx, qy, radius, !(ps && open), open ? Ink::White : Ink::Black);
             }
         }
-        if (marked) sgfree();
+        sgfree(group);
     }
 
     // 17. Titles.
@@ -272,8 +272,8 @@ PrecessionLayout prspec(const ProgramFolders& folders, Document& doc, int set, c
     return lay;
 }
 
-bool prreading(const ProgramFolders& folders, const Document& doc, int set, const PrecessionLayout& lay, const PrecessionSettings& p,
-               const PowderSettings& s, int x, int y, PrecessionReading* out) {
+bool prreading(const ProgramFolders& folders, const Document& doc, int set, bool vecsym, const PrecessionLayout& lay,
+               const PrecessionSettings& p, const PowderSettings& s, int x, int y, PrecessionReading* out) {
     set = set == 1 ? 1 : 0;
     const double prlam = p.prlam;
     const int prlevel = p.prlevel, prlp = p.prlp;
@@ -299,13 +299,17 @@ bool prreading(const ProgramFolders& folders, const Document& doc, int set, cons
         rho = prlam * std::sqrt(u * u + v * v);
         if (!(rho > 0)) return false;
     }
-    const ExpandedCell cell = buildcell(doc, set);
+    const ExpandedCell cell = buildcell(doc, set, vecsym);
     double d = dspacing(doc.xtal[set].cell, n[0], n[1], n[2]);
-    // The read-out takes the powder pattern's table (its room of rows).
+    // The read-out takes the powder pattern's table (its room of rows) and the
+    // reciprocal cell the drawing took.
     const std::optional<ScatteringTable> table = loadscat(folders, kPowderScatRows);
-    double f2 = 0, a, b;
-    if (table) f2 = strfac(doc, set, cell, s, *table, n[0], n[1], n[2], d, &a, &b, Radiation::XRays);
     if (!table) return false;
+    double recip[12];
+    reccell(doc.xtal[set].cell, recip);
+    FactorSum sum = factorsum(doc, set, cell, *table, recip);
+    double a, b;
+    const double f2 = strfac(sum, s, n[0], n[1], n[2], d, &a, &b, Radiation::XRays);
     if (prlp) lp = 0.2 / lorentz(lay, rho) * polarisation(prlam, d);
     PrecessionReading r{{n[0], n[1], n[2]}, d, std::sqrt(f2), 0, lp};
     r.inten = r.f * lp;

@@ -17,6 +17,7 @@ struct LabelSettings;
 struct OutputState;
 struct PowderSettings;
 struct PrecessionSettings;
+struct ScatteringTable;
 
 // Geometry of a drawing: pixel of the origin, pixels per reciprocal angstrom,
 // the in-plane axis vectors (horizontal (ax, 0), other (bx, by)), sin(mu),
@@ -32,14 +33,16 @@ struct PrecessionLayout {
 };
 
 // Draws the precession pattern of data set set (0 or 1) of doc with the
-// precession settings p and the line width and default B of the powder
+// scattering factors of table (SCATFAC.DAT read with kPrecessionScatRows),
+// the precession settings p and the line width and default B of the powder
 // settings s: the label font of labels, the colours of out and the other
-// arguments as powspec. The set's reciprocal cell is renewed and the cell
-// expanded (countedcell); the scattering factors are read from the program
-// folder of folders. Returns the geometry of the drawing.
-PrecessionLayout prspec(const ProgramFolders& folders, Document& doc, int set, const PrecessionSettings& p, const PowderSettings& s,
-                        LabelSettings& labels, const OutputState& out, PatternCanvas& canvas, int width, int height,
-                        int toDevice, double dpi, int yoffset);
+// arguments as powspec. The drawing reads doc only: it expands the cell
+// (buildcell, with vecsym) and takes the reciprocal cell for itself. Returns
+// the geometry of the drawing.
+PrecessionLayout prspec(const ScatteringTable& table, const Document& doc, int set, bool vecsym,
+                        const PrecessionSettings& p, const PowderSettings& s, LabelSettings& labels,
+                        const OutputState& out, PatternCanvas& canvas, int width, int height, int toDevice,
+                        double dpi, int yoffset);
 
 // Intersections of the line through (x1, y1) and (x2, y2) with the circle of
 // radius R about the origin: 0 none (or the two points coincide within postol),
@@ -48,8 +51,9 @@ int circlin(double* R, double* x1, double* y1, double* x2, double* y2, double* x
             double* yb);
 
 // The reflection of the precession window of data set set of doc at pixel
-// (x, y), with the geometry lay of the window's drawing, the settings p and s
-// and the folders of SCATFAC.DAT as prspec: its
+// (x, y), with the geometry lay of the window's drawing, vecsym and the
+// settings p and s as prspec and SCATFAC.DAT from the program folder of
+// folders: its
 // indices, spacing, |F|, |F| x Lp and Lp. False when the point lies outside the
 // limiting circle, more than 0.2 from a lattice point in either index, on the
 // origin, or the layer was out of reach; also when SCATFAC.DAT cannot be read
@@ -58,8 +62,8 @@ struct PrecessionReading {
     int hkl[3];
     double d, f, inten, lp;
 };
-bool prreading(const ProgramFolders& folders, const Document& doc, int set, const PrecessionLayout& lay, const PrecessionSettings& p,
-               const PowderSettings& s, int x, int y, PrecessionReading* out);
+bool prreading(const ProgramFolders& folders, const Document& doc, int set, bool vecsym, const PrecessionLayout& lay,
+               const PrecessionSettings& p, const PowderSettings& s, int x, int y, PrecessionReading* out);
 // "Indices: %d  %d  %d \nd-spacing:  %f \n|F|:  %f \nInt:  %f \nLp:  %f"
 std::string prreadingtext(const PrecessionReading& r);
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "core/constants.h" // kDegree
+#include "core/build.h"     // addinat
 #include "core/defs.h"      // formatname, FormatExtensions
 #include "core/finish.h"    // finishimport
 #include "core/import_options.h"  // importoptions
@@ -62,6 +63,10 @@ bool usablecell(const ImportHeader& h) {
     }
     // The squared volume of the unit cell over (abc)^2.
     return 1 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2 * c[0] * c[1] * c[2] > 1e-6;
+}
+
+bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const char* typetext) {
+    return addinat(d, atom, labeltext, typetext, importoptions);
 }
 
 bool impfinish(Document& d, FileFormat code, bool useops, const ImportHeader& h) {

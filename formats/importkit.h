@@ -47,6 +47,10 @@ ImportHeader centricp1();
 // True when the header's cell can hold atoms: given, lengths above 0.01
 // angstroms, angles strictly between 0 and 180 degrees that span a volume.
 bool usablecell(const ImportHeader& h);
+// Appends one input atom to d as addinat (core/build.h) does with the import
+// options in use: the readers' form while they build the document themselves.
+bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const char* typetext);
+
 // The last step of every reader, on the document d it built as format code.
 // An import that yielded no atoms, or no usable cell (except in a file of
 // Cartesian atoms, a PDB file, which needs none: the formats table,

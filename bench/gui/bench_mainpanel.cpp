@@ -35,7 +35,7 @@ void makeatoms(int n) {
         s.type = 8;
         s.tftype = 0;
         for (int k = 0; k < 3; ++k) s.tfaniso[k] = 0.002;
-        addinat(doc, s, "O1", "");
+        addinat(doc, s, "O1", "", ImportOptions{});
     }
 }
 

@@ -28,7 +28,7 @@ void makestructure(double a, double b, double c, double al, double be, double ga
         s.nocc = 1;
         s.occ[0].sof = 1;
         s.tftype = -1;
-        addinat(doc, s, t.label, "");
+        addinat(doc, s, t.label, "", ImportOptions{});
     }
     if (hmsymbol) {
         copytext(d.hmsymbol, hmsymbol);

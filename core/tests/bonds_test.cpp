@@ -264,7 +264,7 @@ TEST(Bonds, JadaritesNeighboursStayWhenItsAtomsAreShifted) {
             s.nocc = 1;
             s.occ[0].sof = 1;
             s.tftype = -1;
-            addinat(doc, s, a.label, "");
+            addinat(doc, s, a.label, "", ImportOptions{});
         }
         copytext(xtal[0].hmsymbol, "P 1 21/c 1");
         assignsg(xtal[iset], 0);

@@ -106,8 +106,11 @@ TEST_F(Building, AtomTypesComeFromLabelOrTypeSymbol) {
         {"Xx9", "", 0, 0, ""},  // no element: nothing borrowed from the atom before
     };
     for (const auto& c : cases) {
-        typsrc = c.typsrc;
-        ASSERT_TRUE(addinat(doc, atomat(c.label, 0, 0, 0), c.label, c.typetext)) << c.label;
+        ImportOptions opts;
+        opts.typsrc = c.typsrc;
+        // The options handed down decide, whatever the program-wide record says.
+        typsrc = 1 - c.typsrc;
+        ASSERT_TRUE(addinat(doc, atomat(c.label, 0, 0, 0), c.label, c.typetext, opts)) << c.label;
         const AtomSite& a = inat[0][natin - 1];
         EXPECT_EQ(a.type, c.type) << c.label;
         EXPECT_STREQ(a.occ[0].element, c.element) << c.label;
@@ -119,10 +122,10 @@ TEST_F(Building, AtomTypesComeFromLabelOrTypeSymbol) {
 }
 
 TEST_F(Building, CoincidentAtomsBecomeOneSiteWithSeveralOccupants) {
-    addinat(doc, atomat("Fe1", 0.1, 0.2, 0.3), "Fe1", "");
-    addinat(doc, atomat("O1", 0.5, 0.5, 0.5), "O1", "");
-    addinat(doc, atomat("Mn1", 0.1002, 0.2, 0.3), "Mn1", "");
-    addinat(doc, atomat("Co1", 0.1, 0.1998, 0.3004), "Co1", "");
+    addinat(doc, atomat("Fe1", 0.1, 0.2, 0.3), "Fe1", "", ImportOptions{});
+    addinat(doc, atomat("O1", 0.5, 0.5, 0.5), "O1", "", ImportOptions{});
+    addinat(doc, atomat("Mn1", 0.1002, 0.2, 0.3), "Mn1", "", ImportOptions{});
+    addinat(doc, atomat("Co1", 0.1, 0.1998, 0.3004), "Co1", "", ImportOptions{});
     mergedups(doc);
     ASSERT_EQ(natin, 2);
     EXPECT_EQ(inat[0][0].nocc, 3);
@@ -162,7 +165,7 @@ TEST_F(Building, RepeatsAtOnePlaceAreLeftOut) {
         for (const auto& [label, sof] : c.atoms) {
             AtomSite s = atomat(label, 0.1, 0.2, 0.3);
             s.occ[0].sof = sof;
-            addinat(doc, s, label, "");
+            addinat(doc, s, label, "", ImportOptions{});
         }
         mergedups(doc);
         ASSERT_EQ(natin, 1);
@@ -186,7 +189,7 @@ TEST_F(Building, AnEleventhOccupantIsDroppedWithAWarning) {
     for (int i = 0; i < 12; ++i) {
         AtomSite part = atomat("Fe1", 0.25, 0.25, 0.25);
         part.occ[0].sof = 0.05;
-        addinat(doc, part, "Fe1", "");
+        addinat(doc, part, "Fe1", "", ImportOptions{});
     }
     mergedups(doc);
     ASSERT_EQ(natin, 1);
@@ -235,7 +238,7 @@ TEST_F(Building, ConsolidationMatchesThePairwiseScan) {
         if (want[match].nocc < kMaxOcc) want[match].occ[want[match].nocc++] = want[i].occ[0];
         want.erase(want.begin() + std::ptrdiff_t(i));
     }
-    for (const AtomSite& s : atoms) addinat(doc, s, s.label, "");
+    for (const AtomSite& s : atoms) addinat(doc, s, s.label, "", ImportOptions{});
     mergedups(doc);
     ASSERT_EQ(natin, int(want.size()));
     for (int i = 0; i < natin; ++i) {
@@ -290,8 +293,8 @@ TEST_F(Building, AxesFromTheCell) {
 }
 
 TEST_F(Building, TemperatureFactorsByLabel) {
-    addinat(doc, atomat("Si1", 0, 0, 0), "Si1", "");
-    addinat(doc, atomat("O1", 0.5, 0, 0), "O1", "");
+    addinat(doc, atomat("Si1", 0, 0, 0), "Si1", "", ImportOptions{});
+    addinat(doc, atomat("O1", 0.5, 0, 0), "O1", "", ImportOptions{});
     const double v[6] = {0.7, 0, 0, 0, 0, 0};
     settfbylabel(doc, "O1", v, 0, 6, false);
     EXPECT_EQ(inat[0][1].tftype, 6);
@@ -309,7 +312,7 @@ TEST_F(Building, TemperatureFactorsByLabelAndAtomNumber) {
     for (int i = 0; i < 4; ++i) {
         AtomSite s = atomat(labels[i], 0.1 * i, 0, 0);
         s.mult = numbers[i];
-        addinat(doc, s, labels[i], "");
+        addinat(doc, s, labels[i], "", ImportOptions{});
     }
     const double v[6] = {1, 2, 3, 4, 5, 6};
     settfbylabel(doc, "Os", v, 2, 4, true);
@@ -326,7 +329,7 @@ TEST_F(Building, TemperatureFactorsByLabelAndAtomNumber) {
     AtomSite full = atomat("", 0.9, 0, 0);
     std::memcpy(full.label, "Ca12345", 7);
     copytext(full.typesym, "4a");
-    addinat(doc, full, "Ca12345", "");
+    addinat(doc, full, "Ca12345", "", ImportOptions{});
     settfbylabel(doc, "Ca12345", v, 0, 10, false);
     EXPECT_EQ(inat[0][4].tftype, 10);
     settfbylabel(doc, "Ca123454", v, 0, 6, false);
@@ -407,10 +410,10 @@ TEST_F(Building, VectorLengthsThroughTheMetric) {
     AtomSite a = atomat("Fe1", 0, 0, 0);
     a.vec[0] = 0.5;
     a.vec[1] = 0.2;
-    addinat(doc, a, "Fe1", "");
+    addinat(doc, a, "Fe1", "", ImportOptions{});
     AtomSite b = atomat("Fe2", 0, 0, 0);
     b.vec[2] = 0.002;  // q = 0.000144: below 0.0002, kept as q
-    addinat(doc, b, "Fe2", "");
+    addinat(doc, b, "Fe2", "", ImportOptions{});
     veclengths(doc);
     EXPECT_NEAR(inat[0][0].veclen, std::sqrt(4.0 + 1.0), 1e-6);  // 90 degrees by the program's pi
     EXPECT_NEAR(inat[0][1].veclen, 0.000144, 1e-15);

@@ -309,6 +309,5 @@ TEST(CellExpansion, ExpandcellLeavesTheDocumentAsItWas) {
         for (int c = 0; c < 3; ++c)
             EXPECT_EQ(counted.sites[std::size_t(k)].xyz[c], seen.sites[std::size_t(k)].xyz[c]);
     }
-    EXPECT_NE(counted.serial, seen.serial);
     EXPECT_TRUE(user.messages.empty());
 }

@@ -26,7 +26,7 @@ protected:
         copytext(s.label, "Na1");
         s.nocc = 1;
         s.occ[0].sof = 1;
-        addinat(doc, s, "Na1", "");
+        addinat(doc, s, "Na1", "", ImportOptions{});
     }
     static ImportHeader cubic(double a) {
         ImportHeader h{};
@@ -42,7 +42,7 @@ protected:
         resetset(doc, 0);
         AtomSite s{};
         s.nocc = 1;
-        addinat(doc, s, "Na1", "");
+        addinat(doc, s, "Na1", "", ImportOptions{});
         addsymline(xtal[iset], "x,y,z");
         addsymline(xtal[iset], second);
         symsrc = 1;
@@ -71,7 +71,7 @@ TEST_F(Finishing, OperatorLinesWinForFormatsThatUseThem) {
     AtomSite s{};
     copytext(s.label, "C1");
     s.nocc = 1;
-    addinat(doc, s, "C1", "");
+    addinat(doc, s, "C1", "", ImportOptions{});
     addsymline(xtal[iset], "-X,1/2+Y,1/2-Z");
     symsrc = 1;
     ImportHeader h = cubic(5);
@@ -269,7 +269,7 @@ TEST_F(Finishing, OperatorLinesTakeTheLettersCentringOnlyWhenTheyLackOne) {
         resetset(doc, 0);
         AtomSite s{};
         s.nocc = 1;
-        addinat(doc, s, "Na1", "");
+        addinat(doc, s, "Na1", "", ImportOptions{});
         for (const char* l : c.lines) addsymline(xtal[iset], l);
         ImportHeader h{};
         h.cellfound = true;

@@ -325,12 +325,14 @@ TEST_F(Services, AbsencesAndReflectionListFromTheSymbolOfTheSet) {
     d.cell[4] = 100 * degtorad;
     copytext(d.hmsymbol, "P 1 21/c 1");
     d.symsource = 0;
-    ASSERT_TRUE(sgbuild(xtal[iset], iset));
-    EXPECT_GT(sgabsent(0, 1, 0), 0);  // 0k0 with k odd
-    EXPECT_EQ(sgabsent(0, 2, 0), 0);
-    EXPECT_NE(sgabsent(1, 0, 1), 0);  // h0l with l odd
-    EXPECT_EQ(sgabsent(1, 1, 1), 0);
-    sgfree();
+    BuiltGroup group = sgbuild(xtal[iset], iset);
+    ASSERT_TRUE(group);
+    EXPECT_GT(sgabsent(*group, 0, 1, 0), 0);  // 0k0 with k odd
+    EXPECT_EQ(sgabsent(*group, 0, 2, 0), 0);
+    EXPECT_NE(sgabsent(*group, 1, 0, 1), 0);  // h0l with l odd
+    EXPECT_EQ(sgabsent(*group, 1, 1, 1), 0);
+    sgfree(group);
+    EXPECT_FALSE(group);
     lambda[0] = 1.5406;
     thetamax = 80;
     const std::optional<ReflectionList> list = hkllist(xtal[iset], iset, powsettings, 2, 2, 2);
@@ -343,6 +345,27 @@ TEST_F(Services, AbsencesAndReflectionListFromTheSymbolOfTheSet) {
     EXPECT_FALSE(hkllist(xtal[iset], iset, powsettings, 2, 2, 2));
     EXPECT_EQ(user.messages.size(), 2u);
     EXPECT_EQ(user.messages[0].caption, "Message");
+}
+
+// Each built group is its caller's own: two held at once answer each for its
+// own symmetry, whatever was built in between.
+TEST_F(Services, TwoBuiltGroupsAtOnce) {
+    d.symsource = 0;
+    copytext(d.hmsymbol, "P 1 21/c 1");
+    const BuiltGroup monoclinic = sgbuild(xtal[iset], iset);
+    copytext(d.hmsymbol, "F m -3 m");
+    const BuiltGroup cubic = sgbuild(xtal[iset], iset);
+    ASSERT_TRUE(monoclinic);
+    ASSERT_TRUE(cubic);
+    EXPECT_GT(sgabsent(*monoclinic, 0, 1, 0), 0);  // 21 along b
+    EXPECT_NE(sgabsent(*cubic, 0, 1, 0), 0);       // F: indices of mixed parity
+    EXPECT_EQ(sgabsent(*monoclinic, 1, 0, 0), 0);
+    EXPECT_NE(sgabsent(*cubic, 1, 0, 0), 0);
+    EXPECT_EQ(sgabsent(*monoclinic, 1, 1, 0), 0);
+    EXPECT_NE(sgabsent(*cubic, 1, 1, 0), 0);
+    EXPECT_NE(sgabsent(*monoclinic, 1, 0, 1), 0);  // c glide
+    EXPECT_EQ(sgabsent(*cubic, 2, 0, 0), 0);
+    EXPECT_TRUE(user.messages.empty());
 }
 
 // Setting a group stores its lattice into the set; building a group for a
@@ -361,7 +384,6 @@ TEST_F(Services, OnlySettingAGroupWritesTheLattice) {
     d.latcode = 1;
     d.pgfound = 0;
     ASSERT_TRUE(sgbuild(xtal[iset], iset));
-    sgfree();
     lambda[0] = 1.5406;
     thetamax = 40;
     ASSERT_TRUE(hkllist(xtal[iset], iset, powsettings, 3, 3, 3));
@@ -386,12 +408,12 @@ TEST_F(Services, CustomLinesAreTheGroupOfTheCalculations) {
     for (const char* op : {"X,Y,Z", "-X,1/2+Y,1/2-Z", "-X,-Y,-Z", "X,1/2-Y,1/2+Z"}) addsymline(xtal[iset], op);
     d.acentric = 1;
     d.latcode = 1;
-    ASSERT_TRUE(sgbuild(xtal[iset], iset));
-    EXPECT_EQ(sgabsent(1, 0, 0), 0);
-    EXPECT_NE(sgabsent(0, 0, 1), 0);
-    EXPECT_EQ(sgabsent(1, 0, 2), 0);
-    EXPECT_NE(sgabsent(1, 0, 1), 0);
-    sgfree();
+    const BuiltGroup group = sgbuild(xtal[iset], iset);
+    ASSERT_TRUE(group);
+    EXPECT_EQ(sgabsent(*group, 1, 0, 0), 0);
+    EXPECT_NE(sgabsent(*group, 0, 0, 1), 0);
+    EXPECT_EQ(sgabsent(*group, 1, 0, 2), 0);
+    EXPECT_NE(sgabsent(*group, 1, 0, 1), 0);
 
     makestructure(5, 5, 7, 90, 90, 100, nullptr, {});
     d.symkind = 4;

@@ -25,7 +25,7 @@ wxFontWeight weightof(int w) {
 }  // namespace
 
 void DcCanvas::begin() {
-    dc_ = static_cast<wxDC*>(outstate.outhdc);
+    dc_ = fixed_ ? fixed_ : static_cast<wxDC*>(outstate.outhdc);
     if (!dc_) return;
     oldpen_ = dc_->GetPen();
     oldbrush_ = dc_->GetBrush();

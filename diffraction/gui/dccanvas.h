@@ -1,5 +1,5 @@
-// The pattern drawings on a toolkit device context: the wxDC* that outhdc holds
-// (a window's paint, a printed page, a metafile or a raster band).
+// The pattern drawings on a toolkit device context: a window's paint, or the
+// wxDC* that outhdc holds (a printed page, a metafile or a raster band).
 #pragma once
 
 #include <wx/brush.h>
@@ -11,7 +11,11 @@
 
 class DcCanvas : public PatternCanvas {
 public:
-    // Keeps the device's pen, brush and font; draws nothing while outhdc is null.
+    // A canvas on the device context that outhdc holds at each begin.
+    DcCanvas() = default;
+    // A canvas on dc (a window's paint), whatever outhdc holds.
+    explicit DcCanvas(wxDC* dc) : fixed_(dc) {}
+    // Keeps the device's pen, brush and font; draws nothing without a device.
     void begin() override;
     // Puts back what begin kept.
     void end() override;
@@ -24,6 +28,7 @@ public:
     void text(int x, int y, const std::string& text, Align align) override;
 
 private:
+    wxDC* fixed_ = nullptr;
     wxDC* dc_ = nullptr;
     wxPen oldpen_;
     wxBrush oldbrush_;
@@ -31,9 +36,9 @@ private:
     bool upward_ = false;
 };
 
-// The canvas on which the drawings draw when they do not write PostScript: the
-// windows install one that draws on outhdc; without one nothing is drawn. The
-// window code hands it to the drawings.
+// The canvas on which the output drawings draw when they do not write
+// PostScript: one that draws on outhdc, installed by the windows; without one
+// nothing is drawn. The window code hands it to the output drawers.
 inline PatternCanvas* dccanvas = nullptr;
 
 // Installs the device context canvas as dccanvas (once).

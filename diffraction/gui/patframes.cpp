@@ -10,8 +10,9 @@
 #include "core/paths.h"               // programfolders
 #include "core/output_state.h"         // outstate: outbusy, outbw, outhdc, outdpi, printkind, prcolour
 #include "core/ui.h"                   // msgbox, notavailable
+#include "core/transform_settings.h"   // vecsym
 #include "core/xtal.h"                 // doc, iset
-#include "diffraction/gui/dccanvas.h"  // installdccanvas
+#include "diffraction/gui/dccanvas.h"  // DcCanvas, installdccanvas
 #include "diffraction/powspec.h"
 #include "diffraction/prspec.h"
 #include "diffraction/settings.h"      // powplace, preplace, the settings
@@ -42,12 +43,36 @@ wxBEGIN_EVENT_TABLE(preframe, PatternFrame)
     EVT_RIGHT_DOWN(preframe::OnClick)
 wxEND_EVENT_TABLE()
 
+namespace {
+
+// The device description (black and white, resolution) that an output
+// command of a window sets for its output, put back when the command ends:
+// the next output starts from the description this one found, since no
+// repaint sets it.
+class KeptDevice {
+public:
+    KeptDevice() : outbw_(outstate.outbw), outdpi_(outstate.outdpi) {}
+    ~KeptDevice() {
+        outstate.outbw = outbw_;
+        outstate.outdpi = outdpi_;
+    }
+    KeptDevice(const KeptDevice&) = delete;
+    KeptDevice& operator=(const KeptDevice&) = delete;
+
+private:
+    int outbw_;
+    double outdpi_;
+};
+
+}  // namespace
+
 PatternFrame::PatternFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size,
                            long style, int kind, WinPlace* place)
     : wxFrame(parent, wxID_ANY, title, pos, size, style, "frame"),
       kind_(kind),
       set_(iset == 1 ? 1 : 0),
       place_(place) {
+    if (kind == 2) table_ = loadscat(programfolders(), kPrecessionScatRows, false);
     installdccanvas();
     auto* file = new wxMenu;
     file->Append(kIdPatClose, "&Close\tCtrl+W");
@@ -96,26 +121,28 @@ void PatternFrame::setopenflag(bool* flag) {
 }
 
 bool PatternFrame::paint(wxDC& dc) {
-    OutputState& o = outstate;
     // A print or raster output in progress keeps its device and colours.
-    if (o.outbusy) return false;
-    o.outbw = 0;
-    iset = set_;
+    if (outstate.outbusy) return false;
+    // The screen's own device description: colour, the device's resolution and
+    // dc; the output state of the program is an output command's.
+    OutputState screen = outstate;
+    screen.outbw = 0;
+    screen.outhdc = &dc;
+    screen.outdpi = dc.GetPPI().x > 0 ? dc.GetPPI().x : 96;
     int w = 0, h = 0;
     GetClientSize(&w, &h);
-    void* before = o.outhdc;
-    o.outhdc = &dc;
-    o.outdpi = dc.GetPPI().x > 0 ? dc.GetPPI().x : 96;
     dc.SetBackground(*wxWHITE_BRUSH);
     dc.Clear();
-    if (PatternCanvas* cv = dccanvas) {
-        cv->begin();
-        if (kind_ == 1)
-            powlayout_ = powspec(doc, set_, powsettings, powderlists[set_], labelsettings, o, *cv, w, h, 0, o.outdpi, 0);
-        else prlayout_ = prspec(programfolders(), doc, set_, presettings, powsettings, labelsettings, o, *cv, w, h, 0, o.outdpi, 0);
-        cv->end();
-    }
-    o.outhdc = before;
+    DcCanvas ondc(&dc);
+    PatternCanvas& cv = canvas_ ? *canvas_ : ondc;
+    cv.begin();
+    if (kind_ == 1)
+        powlayout_ = powspec(doc, set_, powsettings, powderlists[set_], labelsettings, screen, cv, w, h, 0,
+                             screen.outdpi, 0);
+    else if (table_)
+        prlayout_ = prspec(*table_, doc, set_, vecsym != 0, presettings, powsettings, labelsettings, screen, cv, w, h,
+                           0, screen.outdpi, 0);
+    cv.end();
     return true;
 }
 
@@ -142,6 +169,7 @@ const wxString PatternFrame::subject() const {
 
 void PatternFrame::OnPrint(wxCommandEvent&) {
     iset = set_;
+    const KeptDevice kept;
     if (!patternhooks.printgraph || !patternhooks.printout) {
         notavailable("Printing of the pattern", globs.appname);
         return;
@@ -167,18 +195,21 @@ void PatternFrame::OnPrint(wxCommandEvent&) {
 
 void PatternFrame::OnPostScript(wxCommandEvent&) {
     iset = set_;
+    const KeptDevice kept;
     if (patternhooks.postscript) patternhooks.postscript(kind_, this, subject());
     else notavailable("PostScript output", globs.appname);
 }
 
 void PatternFrame::OnRaster(wxCommandEvent&) {
     iset = set_;
+    const KeptDevice kept;
     if (patternhooks.raster) patternhooks.raster(kind_, this, subject());
     else notavailable("Raster file output", globs.appname);
 }
 
 void PatternFrame::OnMetafile(wxCommandEvent&) {
     iset = set_;
+    const KeptDevice kept;
     if (patternhooks.metafile) patternhooks.metafile(kind_, this, subject());
     else notavailable("Metafile output", globs.appname);
 }
@@ -213,7 +244,8 @@ preframe::preframe(wxWindow* parent, const wxString& title, const wxPoint& pos, 
 void preframe::ShowReflection(int x, int y) {
     iset = set_;
     PrecessionReading r;
-    if (prreading(programfolders(), doc, set_, prlayout_, presettings, powsettings, x, y, &r)) msgbox(prreadingtext(r), "Reflection Data");
+    if (prreading(programfolders(), doc, set_, vecsym != 0, prlayout_, presettings, powsettings, x, y, &r))
+        msgbox(prreadingtext(r), "Reflection Data");
 }
 
 void preframe::OnClick(wxMouseEvent& event) { ShowReflection(event.GetX(), event.GetY()); }

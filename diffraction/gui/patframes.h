@@ -1,17 +1,25 @@
 // The pattern windows: powframe shows the powder pattern of a data set with
 // the 2-theta, d-spacing and intensity under the pointer in its status bar;
 // preframe shows the precession pattern and the data of a clicked reflection.
-// Both repaint the pattern on every paint and offer printing and export of it
-// to the output devices.
+// Both repaint the pattern on every paint from the document, the settings and
+// what the window keeps (its data set; the precession window's scattering
+// factors, read when it opens), writing neither the document, the current data
+// set nor the output state, and offer printing and export of it to the output
+// devices.
 #pragma once
 
 #include <wx/frame.h>
 #include <wx/menu.h>
 
+#include <optional>
+
 #include "core/powder_settings.h"  // PowderLists
 #include "core/winplace.h"
 #include "diffraction/powspec.h"  // PowderLayout
 #include "diffraction/prspec.h"   // PrecessionLayout
+#include "diffraction/scatfac.h"  // ScatteringTable
+
+class PatternCanvas;
 
 class wxDC;
 class wxPrintout;
@@ -52,7 +60,9 @@ inline PowderLists powderlists;
 class PatternFrame : public wxFrame {
 public:
     // kind: 1 powder, 2 precession. The data set is iset's; place is the
-    // placement record of that set, written when the window is destroyed.
+    // placement record of that set, written when the window is destroyed. A
+    // precession window reads SCATFAC.DAT here (a failure said once until the
+    // file reads whole) and draws nothing without it.
     PatternFrame(wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size, long style,
                  int kind, WinPlace* place);
     ~PatternFrame() override;
@@ -60,10 +70,14 @@ public:
     int set() const { return set_; }
     // The flag that says this window exists: set now, cleared when it is destroyed.
     void setopenflag(bool* flag);
-    // Paints the pattern on dc as a paint does: nothing (and outbw kept) while
-    // an output is busy; else outbw 0, outdpi the device's, white background and
-    // the drawing. True when the pattern was drawn.
+    // Paints the pattern on dc as a paint does: nothing while an output is
+    // busy; else a white background and the drawing of the window's data set
+    // in colour at the device's resolution. The program-wide output state and
+    // current data set stay as they are. True when the pattern was drawn.
     bool paint(wxDC& dc);
+    // The canvas the paints draw on: null (the default) draws on the paint's
+    // device context; a test hands one to record what a paint draws.
+    void paintcanvas(PatternCanvas* canvas) { canvas_ = canvas; }
     // The scales (powder) or the geometry (precession) of the last screen
     // drawing, which the read-outs take.
     const PowderLayout& powlayout() const { return powlayout_; }
@@ -85,9 +99,12 @@ protected:
     const int set_;
     PowderLayout powlayout_;
     PrecessionLayout prlayout_;
+    // The precession pattern's scattering factors (none in a powder window).
+    std::optional<ScatteringTable> table_;
 
 private:
     const wxString subject() const;
+    PatternCanvas* canvas_ = nullptr;
     WinPlace* place_;
     bool* openflag_ = nullptr;
     wxDECLARE_EVENT_TABLE();

@@ -119,7 +119,7 @@ std::string content(int set, bool patterns, const std::vector<Hkl>& named = {}) 
         EXPECT_TRUE(setpowderchoice(doc, powsettings, pc));
         maxrefl = kMaxRefl;
         thetamax = 30;
-        const std::optional<ReflectionList> list = powcalc(programfolders(), doc, iset, powsettings);
+        const std::optional<ReflectionList> list = powcalc(programfolders(), doc, iset, powsettings, vecsym != 0);
         EXPECT_TRUE(list);
         std::snprintf(line, sizeof line, "radiation %.8f %.6f %.6f\n", lambda[0], 2 * thetamax, defb);
         out += line;
@@ -132,7 +132,7 @@ std::string content(int set, bool patterns, const std::vector<Hkl>& named = {}) 
                   d.cell[3] / degtorad, d.cell[4] / degtorad, d.cell[5] / degtorad);
     out += line;
     iset = set;
-    const ExpandedCell cell = countedcell(doc, iset);
+    const ExpandedCell cell = countedcell(doc, iset, vecsym != 0);
     const AtomSite* atoms = inat[set];
     for (const CellAtom& p : cell.sites) {
         const AtomSite& a = atoms[p.source - 1];
@@ -341,7 +341,7 @@ std::string transformcase(const Transformation& t, const fs::path& dir, Scripted
         s.tftype = TfNone;
         s.nocc = 1;
         s.occ[0].sof = 1;
-        addinat(doc, s, a.label, "");
+        addinat(doc, s, a.label, "", ImportOptions{});
     }
     for (std::size_t i = 0; i < t.atoms.size(); ++i) inat[0][i].occ[0].sof = t.atoms[i].occ;
     user.clear();

@@ -166,7 +166,7 @@ std::string runcase(const Case& c, const fs::path& dir) {
         EXPECT_TRUE(setpowderchoice(doc, powsettings, pc));
         maxrefl = kMaxRefl;
         thetamax = 35;
-        const std::optional<ReflectionList> list = powcalc(programfolders(), doc, iset, powsettings);
+        const std::optional<ReflectionList> list = powcalc(programfolders(), doc, iset, powsettings, vecsym != 0);
         EXPECT_TRUE(list);
         lists[run] = list ? listtext(*list) : std::string();
         EXPECT_EQ(d.latcode, latcode);
@@ -174,7 +174,6 @@ std::string runcase(const Case& c, const fs::path& dir) {
         EXPECT_EQ(std::string(d.hmsymbol), hm);
         if (run == 0) {
             EXPECT_TRUE(sgbuild(xtal[iset], iset));
-            sgfree();
         }
     }
     EXPECT_EQ(lists[0], lists[1]);

@@ -19,6 +19,7 @@
 #include "diffraction/settings.h"
 #include "powder_fixture.h"
 #include "core/textutil.h"  // copytext
+#include "core/transform_settings.h"  // vecsym, xfsettings
 
 namespace {
 
@@ -30,7 +31,7 @@ int runpowder(ScriptedUi& user, const PowderChoice& c, double tth = 100) {
     tthmax = tth;
     powout = 0;
     user.expect_dialog("POWDER", 1);
-    return powder(programfolders(), doc, PowderCalc::lists);
+    return powder(programfolders(), doc, PowderCalc::lists, vecsym != 0);
 }
 
 TEST_F(PowderCalc, FailuresTable) {

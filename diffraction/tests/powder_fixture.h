@@ -13,6 +13,7 @@
 #include "core/paths.h"  // programfolders
 #include "core/testing/scripted_ui.h"
 #include "core/testing/structure.h"
+#include "core/transform_settings.h"  // vecsym
 #include "diffraction/powder.h"
 #include "diffraction/settings.h"
 #include "shell/defaults.h"
@@ -55,7 +56,7 @@ protected:
     // The calculation of the current set with the settings as they are; its
     // list replaces that of the set in lists. False when there is none.
     static bool calcset() {
-        std::optional<ReflectionList> got = powcalc(programfolders(), doc, iset, powsettings);
+        std::optional<ReflectionList> got = powcalc(programfolders(), doc, iset, powsettings, vecsym != 0);
         if (got) lists[iset] = std::move(*got);
         return got.has_value();
     }

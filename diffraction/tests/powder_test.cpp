@@ -2,17 +2,23 @@
 // (powder_oracle.h, data/oblique_p21c.txt), and its failures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/defs.h"
+#include "core/matrix.h"      // dspacing
+#include "core/tempfactor.h"  // reccell
 #include "core/paths.h"
 #include "core/tests/transform_test_util.h"  // setxmat, listingpath
 #include "core/transform.h"
@@ -24,10 +30,38 @@
 #include "powder_fixture.h"
 #include "powder_oracle.h"
 #include "core/textutil.h"  // copytext
+#include "core/transform_settings.h"  // vecsym, xfsettings
 
 namespace {
 
 using namespace oracle;
+
+// Runs cctbx's judge of structure factors (oracle/p1_factors.py) on the cases
+// text, in a fresh folder of its own; what it said, empty when it agreed.
+std::string judgefactors(const std::string& cases) {
+    std::string tmpl = (std::filesystem::temp_directory_path() / "p1factorsXXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back(0);
+    if (!mkdtemp(buf.data())) return "no folder for the judge";
+    const std::filesystem::path dir(buf.data());
+    const std::filesystem::path data = dir / "factors.txt";
+    {
+        std::ofstream f(data);
+        f << cases;
+    }
+    const std::string script = std::string(TESSARO_SOURCE_DIR) + "/diffraction/tests/oracle/p1_factors.py";
+    const std::string cmd = "/usr/bin/python3 '" + script + "' '" + data.string() + "' 2>&1";
+    std::string said;
+    if (FILE* p = popen(cmd.c_str(), "r")) {
+        char line[512];
+        while (std::fgets(line, sizeof line, p)) said += line;
+        if (pclose(p) != 0 && said.empty()) said = "the judge failed";
+    } else {
+        said = "the judge did not start";
+    }
+    std::filesystem::remove_all(dir);
+    return said;
+}
 
 // Our list against the oracle's: every listed reflection is one of the oracle's
 // (by its equivalents), each oracle reflection is listed once, with the same
@@ -229,7 +263,7 @@ TEST_F(PowderCalc, AnisotropicCopiesMatchTheOracle) {
     for (int t : {8, 9, 4, 5, 0, 1, 2, 3}) {
         SCOPED_TRACE(::testing::Message() << "type " << t);
         setaniso(t);
-        const ExpandedCell cell = buildcell(doc, iset);
+        const ExpandedCell cell = buildcell(doc, iset, vecsym != 0);
         int strong = 0;
         for (const OracleRefl& o : kAnisoP21c)
             for (const OracleEquiv& e : o.equivs) {
@@ -308,7 +342,7 @@ TEST_F(PowderCalc, ListingOfNaCl) {
     tthmax = 100;
     powout = 0;
     user.expect_dialog("POWDER", 1);
-    ASSERT_EQ(powder(programfolders(), doc, lists), 1);
+    ASSERT_EQ(powder(programfolders(), doc, lists, vecsym != 0), 1);
     std::string text = readall(progfile(programfolders(), "Powder1.vxd"));
     std::istringstream lines(text);
     std::string line;
@@ -329,7 +363,7 @@ TEST_F(PowderCalc, ListingOfNaCl) {
     // Two wavelengths: the second pair of columns, labelled by the kind.
     setpowderchoice(doc, powsettings, choice(1, 4));
     user.expect_dialog("POWDER", 1);
-    ASSERT_EQ(powder(programfolders(), doc, lists), 1);
+    ASSERT_EQ(powder(programfolders(), doc, lists, vecsym != 0), 1);
     text = readall(progfile(programfolders(), "Powder1.vxd"));
     EXPECT_NE(text.find("Lambda(1):  1.54051  Lambda(2):  1.54433  Magnif:   1.0  FWHM:  0.200\n"),
               std::string::npos);
@@ -339,9 +373,9 @@ TEST_F(PowderCalc, ListingOfNaCl) {
     // A graph: nothing listed, 0 for the caller to draw.
     powout = 1;
     user.expect_dialog("POWDER", 1);
-    EXPECT_EQ(powder(programfolders(), doc, lists), 0);
+    EXPECT_EQ(powder(programfolders(), doc, lists, vecsym != 0), 0);
     user.expect_dialog("POWDER", 0);
-    EXPECT_EQ(powder(programfolders(), doc, lists), -1);
+    EXPECT_EQ(powder(programfolders(), doc, lists, vecsym != 0), -1);
     EXPECT_EQ(user.pending(), 0u);
 }
 
@@ -355,15 +389,119 @@ TEST(PowderStrfac, EachExpansionIsSummedAsItStands) {
     const std::optional<ScatteringTable> table = loadscat(programfolders(), kPowderScatRows);
     ASSERT_TRUE(table);
     double A = 0, B = 0;
-    const ExpandedCell first = buildcell(doc, 0);
+    const ExpandedCell first = buildcell(doc, 0, false);
     const double apart = strfac(doc, 0, first, powsettings, *table, 1, 0, 0, 5.0, &A, &B);
     inat[0][1].xyz[0] = 0;
-    const ExpandedCell second = buildcell(doc, 0);
+    const ExpandedCell second = buildcell(doc, 0, false);
     ASSERT_EQ(second.count(), first.count());
     const double together = strfac(doc, 0, second, powsettings, *table, 1, 0, 0, 5.0, &A, &B);
     // |F| grows by twice the lighter atom's factor (Na, 11 electrons at rest).
     EXPECT_GT(std::sqrt(together) - std::sqrt(apart), 10.0);
     EXPECT_DOUBLE_EQ(strfac(doc, 0, first, powsettings, *table, 1, 0, 0, 5.0, &A, &B), apart);
+}
+
+// A structure factor is summed over the cell it is given: a copy of a cell
+// whose positions were then moved is summed as the copy stands, never as the
+// cell it was copied from (which was summed first), whether each value is a
+// sum of its own or one sum serves the list. cctbx's direct summation of both
+// lists of positions (oracle/p1_factors.py) judges every value.
+TEST(PowderStrfac, ACopiedCellWithMovedPositionsIsSummedAsItStands) {
+    ScriptedUi user;
+    makestructure(7.21, 6.13, 9.34, 90, 104.5, 90, "P 1 21/c 1",
+                  {{"Fe1", 0.1123, 0.2031, 0.3187}, {"O1", 0.3512, 0.0874, 0.4411}});
+    const std::optional<ScatteringTable> table = loadscat(programfolders(), kPowderScatRows);
+    ASSERT_TRUE(table);
+    const ExpandedCell cell = buildcell(doc, 0, false);
+    ASSERT_EQ(cell.count(), 8);
+    ExpandedCell moved = cell;
+    for (CellAtom& p : moved.sites)
+        if (p.source == 2) p.xyz[0] = std::fmod(p.xyz[0] + 0.05, 1.0);
+    const int hkl[][3] = {{1, 0, 0}, {0, 1, 1}, {1, 1, 1}, {2, 0, -2}, {1, 2, 3}, {0, 0, 2}};
+    FactorSum once = factorsum(doc, 0, cell, *table, xtal[0].recip);
+    FactorSum oncemoved = factorsum(doc, 0, moved, *table, xtal[0].recip);
+
+    auto positions = [](const ExpandedCell& c) {
+        std::string s;
+        char line[120];
+        for (const CellAtom& p : c.sites) {
+            std::snprintf(line, sizeof line, "atom %s %.10f %.10f %.10f\n", p.source == 1 ? "Fe" : "O", p.xyz[0],
+                          p.xyz[1], p.xyz[2]);
+            s += line;
+        }
+        return s;
+    };
+    char line[160];
+    std::snprintf(line, sizeof line, "cell 7.21 6.13 9.34 90 104.5 90\nb %.6f\n", defb);
+    std::string given = std::string("case as expanded\n") + line + positions(cell);
+    std::string copy = std::string("case copy moved\n") + line + positions(moved);
+    int changed = 0;
+    for (const auto& h : hkl) {
+        SCOPED_TRACE(std::to_string(h[0]) + " " + std::to_string(h[1]) + " " + std::to_string(h[2]));
+        const double d = dspacing(xtal[0].cell, h[0], h[1], h[2]);
+        double A, B;
+        const double before = strfac(doc, 0, cell, powsettings, *table, h[0], h[1], h[2], d, &A, &B);
+        const double after = strfac(doc, 0, moved, powsettings, *table, h[0], h[1], h[2], d, &A, &B);
+        EXPECT_DOUBLE_EQ(strfac(once, powsettings, h[0], h[1], h[2], d, &A, &B), before);
+        EXPECT_DOUBLE_EQ(strfac(oncemoved, powsettings, h[0], h[1], h[2], d, &A, &B), after);
+        changed += std::fabs(after - before) > 1;
+        std::snprintf(line, sizeof line, "f %d %d %d %.6f\n", h[0], h[1], h[2], before);
+        given += line;
+        std::snprintf(line, sizeof line, "f %d %d %d %.6f\n", h[0], h[1], h[2], after);
+        copy += line;
+    }
+    EXPECT_GE(changed, 4) << "the move changes the pattern";
+    EXPECT_TRUE(user.messages.empty());
+
+    const std::string said = judgefactors(given + "end\n" + copy + "end\n");
+    EXPECT_EQ(said, "") << said;
+}
+
+// Two calculations at once, each in its thread with its own sums (one with
+// an anisotropic site, whose factors are kept per operator): every value is
+// the one the same sum gives alone. Nothing of a calculation is shared.
+TEST(PowderStrfac, TwoThreadsAtOnce) {
+    ScriptedUi user;
+    makestructure(7.21, 6.13, 9.34, 90, 104.5, 90, "P 1 21/c 1",
+                  {{"Fe1", 0.1123, 0.2031, 0.3187}, {"O1", 0.3512, 0.0874, 0.4411}, {"Na1", 0.71, 0.33, 0.05}});
+    inat[0][0].tftype = TfBTwice;
+    const double b[6] = {0.9, 1.4, 0.7, 0.2, -0.1, 0.05};
+    std::copy(b, b + 6, inat[0][0].tfaniso);
+    const std::optional<ScatteringTable> table = loadscat(programfolders(), kPowderScatRows);
+    ASSERT_TRUE(table);
+    double recip[12];
+    reccell(xtal[0].cell, recip);
+    const ExpandedCell cell = buildcell(doc, 0, false);
+    ExpandedCell moved = cell;
+    for (CellAtom& p : moved.sites) p.xyz[1] = std::fmod(p.xyz[1] + 0.125, 1.0);
+    std::vector<std::array<int, 3>> hkl;
+    for (int h = -4; h <= 4; ++h)
+        for (int k = 0; k <= 4; ++k)
+            for (int l = -4; l <= 4; ++l) hkl.push_back({h, k, l});
+    auto run = [&](const ExpandedCell& c, std::vector<double>& out) {
+        FactorSum f = factorsum(doc, 0, c, *table, recip);
+        out.clear();
+        for (const auto& h : hkl) {
+            double A, B;
+            const double d = h[0] || h[1] || h[2] ? dspacing(xtal[0].cell, h[0], h[1], h[2]) : 1e20;
+            out.push_back(strfac(f, powsettings, h[0], h[1], h[2], d, &A, &B));
+            out.push_back(A);
+            out.push_back(B);
+        }
+    };
+    std::vector<double> alone[2];
+    run(cell, alone[0]);
+    run(moved, alone[1]);
+    ASSERT_NE(alone[0], alone[1]);
+    for (int round = 0; round < 20; ++round) {
+        std::vector<double> got[2];
+        std::thread first([&] { run(cell, got[0]); });
+        std::thread second([&] { run(moved, got[1]); });
+        first.join();
+        second.join();
+        ASSERT_EQ(got[0], alone[0]) << "round " << round;
+        ASSERT_EQ(got[1], alone[1]) << "round " << round;
+    }
+    EXPECT_TRUE(user.messages.empty());
 }
 
 }  // namespace

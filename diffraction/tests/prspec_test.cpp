@@ -5,11 +5,18 @@
 // the dialog stores.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <functional>
+#include <iterator>
+#include <optional>
 #include <set>
+#include <string>
 #include <tuple>
+#include <vector>
 
 #include "core/defs.h"      // degtorad
 #include "core/paths.h"     // progdir, writedir
@@ -17,11 +24,13 @@
 #include "core/tempfactor.h"  // reccell
 #include "core/testing/hostile.h"  // FailingReads
 #include "core/testing/scripted_ui.h"
+#include "core/transform_settings.h"  // xfsettings
 #include "diffraction/powspec.h"
 #include "diffraction/prspec.h"
 #include "diffraction/scatfac.h"
 #include "diffraction/settings.h"
 #include "diffraction/testing/recorder.h"
+#include "formats/owndata.h"  // writedata
 #include "powder_fixture.h"
 #include "core/textutil.h"  // copytext
 
@@ -33,11 +42,15 @@ class PrSpec : public PowderCalc {
 protected:
     Recorder rec;
     PrecessionLayout lay;  // the geometry of the last draw()
+    ScatteringTable table;  // read once, as a window reads it when it opens
 
     void SetUp() override {
         PowderCalc::SetUp();
         diffont.size = 10;
         outstate.outbw = 0;
+        std::optional<ScatteringTable> read = loadscat(programfolders(), kPrecessionScatRows);
+        ASSERT_TRUE(read);
+        table = std::move(*read);
     }
     // The layer: horizontal and other axis, level; mu 30, Cu 1.5418.
     static void layer(int hor, int other, int level) {
@@ -50,7 +63,8 @@ protected:
     }
     void draw(int toDevice = 0) {
         rec.clear();
-        lay = prspec(programfolders(), doc, iset, presettings, powsettings, labelsettings, outstate, rec, 800, 600, toDevice, 96, 0);
+        lay = prspec(table, doc, iset, false, presettings, powsettings, labelsettings, outstate, rec, 800, 600, toDevice,
+                     96, 0);
     }
     // Spots (black pen, any fill), absence markers (grid pen, white fill) and
     // the origin mark (grid pen, black fill), by position.
@@ -156,7 +170,7 @@ TEST_F(PrSpec, OutOfReachAndNothingToScatter) {
         EXPECT_EQ(lay.r2, 0);
         EXPECT_EQ(lay.scale, 0);
         PrecessionReading r;
-        EXPECT_FALSE(prreading(programfolders(), doc, 0, lay, presettings, powsettings, 400, 300, &r));
+        EXPECT_FALSE(prreading(programfolders(), doc, 0, false, lay, presettings, powsettings, 400, 300, &r));
     }
 
     // Every occupancy 0: F000 is 0 and no spot is drawn (markers still are).
@@ -201,7 +215,7 @@ TEST_F(PrSpec, ClickReadsTheReflection) {
     draw();
     int x = lay.x0 + dots(2 * lay.ax * lay.scale), y = lay.y0;
     PrecessionReading r;
-    ASSERT_TRUE(prreading(programfolders(), doc, 0, lay, presettings, powsettings, x, y, &r));
+    ASSERT_TRUE(prreading(programfolders(), doc, 0, false, lay, presettings, powsettings, x, y, &r));
     EXPECT_EQ(r.hkl[0], 2);
     EXPECT_EQ(r.hkl[1], 0);
     EXPECT_EQ(r.hkl[2], 0);
@@ -213,12 +227,12 @@ TEST_F(PrSpec, ClickReadsTheReflection) {
 
     // 0.3 of a cell off, the origin, outside the circle: nothing.
     int off = dots(0.3 * lay.ax * lay.scale);
-    EXPECT_FALSE(prreading(programfolders(), doc, 0, lay, presettings, powsettings, x + off, y, &r));
-    EXPECT_FALSE(prreading(programfolders(), doc, 0, lay, presettings, powsettings, lay.x0, lay.y0, &r));
-    EXPECT_FALSE(prreading(programfolders(), doc, 0, lay, presettings, powsettings, lay.x0 + 399, lay.y0, &r));
+    EXPECT_FALSE(prreading(programfolders(), doc, 0, false, lay, presettings, powsettings, x + off, y, &r));
+    EXPECT_FALSE(prreading(programfolders(), doc, 0, false, lay, presettings, powsettings, lay.x0, lay.y0, &r));
+    EXPECT_FALSE(prreading(programfolders(), doc, 0, false, lay, presettings, powsettings, lay.x0 + 399, lay.y0, &r));
     // Without Lorentz-polarisation Lp is 1.
     prlp = 0;
-    ASSERT_TRUE(prreading(programfolders(), doc, 0, lay, presettings, powsettings, x, y, &r));
+    ASSERT_TRUE(prreading(programfolders(), doc, 0, false, lay, presettings, powsettings, x, y, &r));
     EXPECT_EQ(r.lp, 1);
     EXPECT_DOUBLE_EQ(r.inten, r.f);
 }
@@ -240,7 +254,7 @@ TEST_F(PrSpec, XRayFactorsWhateverThePowderRunUsed) {
     for (const Recorded& s : circles().spots) after.push_back(s.r);
     EXPECT_EQ(after, xray);
     PrecessionReading r;
-    ASSERT_TRUE(prreading(programfolders(), doc, 0, lay, presettings, powsettings, lay.x0 + dots(2 * lay.ax * lay.scale), lay.y0, &r));
+    ASSERT_TRUE(prreading(programfolders(), doc, 0, false, lay, presettings, powsettings, lay.x0 + dots(2 * lay.ax * lay.scale), lay.y0, &r));
     EXPECT_NEAR(r.f, 80.1844, 1e-4);
 }
 
@@ -249,16 +263,17 @@ TEST_F(PrSpec, DeviceDrawingReturnsItsOwnGeometry) {
     layer(0, 1, 0);
     draw();
     rec.clear();
-    const PrecessionLayout dev = prspec(programfolders(), doc, iset, presettings, powsettings, labelsettings, outstate, rec, 3000, 2000, 1, 300, 0);
+    const PrecessionLayout dev = prspec(table, doc, iset, false, presettings, powsettings, labelsettings, outstate, rec,
+                                        3000, 2000, 1, 300, 0);
     EXPECT_EQ(dev.x0, 1500);  // the middle of the 3000 dots between margins of 0.1 in
     EXPECT_NE(dev.scale, lay.scale);
     EXPECT_EQ(circles().spots.size(), 8u);
 }
 
 // SCATFAC.DAT cut by a read error: the command's check says it and opens no
-// window; repaints draw no spot and say it once, until the table reads whole
-// again; a click reads nothing.
-TEST_F(PrSpec, ScatteringFactorsCutByAReadErrorAreSaidOnceAndDrawNothing) {
+// window, and a click reads nothing; a drawing takes the table it is given (an
+// open window keeps the one it read) and reads no file.
+TEST_F(PrSpec, ScatteringFactorsCutByAReadErrorAreSaidByTheirReaders) {
     const std::string table = progfile(programfolders(), "SCATFAC.DAT");
     nacl();
     layer(0, 1, 0);
@@ -268,7 +283,7 @@ TEST_F(PrSpec, ScatteringFactorsCutByAReadErrorAreSaidOnceAndDrawNothing) {
     const PrecessionLayout shown = lay;
     const int x = shown.x0 + dots(2 * shown.ax * shown.scale), y = shown.y0;
     PrecessionReading r{};
-    ASSERT_TRUE(prreading(programfolders(), doc, 0, shown, presettings, powsettings, x, y, &r));
+    ASSERT_TRUE(prreading(programfolders(), doc, 0, false, shown, presettings, powsettings, x, y, &r));
     user.clear();
     for (int round = 0; round < 2; ++round) {
         SCOPED_TRACE("round " + std::to_string(round));
@@ -277,11 +292,11 @@ TEST_F(PrSpec, ScatteringFactorsCutByAReadErrorAreSaidOnceAndDrawNothing) {
             EXPECT_FALSE(scatreadable(programfolders(), kPrecessionScatRows));
             for (int repaint = 0; repaint < 3; ++repaint) {
                 draw();
-                EXPECT_TRUE(circles().spots.empty());
+                EXPECT_EQ(circles().spots.size(), 8u);
             }
-            EXPECT_FALSE(prreading(programfolders(), doc, 0, shown, presettings, powsettings, x, y, &r));
+            EXPECT_FALSE(prreading(programfolders(), doc, 0, false, shown, presettings, powsettings, x, y, &r));
         }
-        // The check and the click each say it; the repaints add nothing.
+        // The check and the click each say it; the drawings nothing.
         ASSERT_EQ(user.messages.size(), 2u);
         for (const auto& m : user.messages) EXPECT_EQ(m.text, "File read error: " + table);
         user.clear();
@@ -289,6 +304,42 @@ TEST_F(PrSpec, ScatteringFactorsCutByAReadErrorAreSaidOnceAndDrawNothing) {
         EXPECT_EQ(circles().spots.size(), 8u);
         EXPECT_TRUE(user.messages.empty());
     }
+}
+
+// A drawing reads the document and writes nothing into it: the file saved
+// after a screen drawing, a device drawing and a click read-out is byte for
+// byte the one saved before (no multiplicity recounted, no operator matrices
+// built, no listing flag set), and the set's reciprocal cell is as it was.
+TEST_F(PrSpec, DrawingLeavesTheDocumentAsItWas) {
+    makestructure(7.21, 6.13, 9.34, 90, 104.5, 90, "P 1 21/c 1",
+                  {{"Fe1", 0.1123, 0.2031, 0.3187}, {"O1", 0.3512, 0.0874, 0.4411}});
+    layer(0, 2, 0);
+    prext = 1;
+    ScriptedUi user;
+    std::string tmpl = (std::filesystem::temp_directory_path() / "prsaveXXXXXX").string();
+    std::vector<char> buf(tmpl.begin(), tmpl.end());
+    buf.push_back(0);
+    ASSERT_NE(mkdtemp(buf.data()), nullptr);
+    const std::filesystem::path dir(buf.data());
+    const std::string before = (dir / "before.vxo").string(), after = (dir / "after.vxo").string();
+    double recip[12];
+    std::copy(std::begin(xtal[0].recip), std::end(xtal[0].recip), recip);
+    ASSERT_TRUE(writedata(before.c_str(), doc, xfsettings, powsettings, presettings));
+
+    draw();
+    EXPECT_GT(circles().spots.size(), 10u);
+    draw(1);
+    PrecessionReading r;
+    EXPECT_TRUE(prreading(programfolders(), doc, 0, false, lay, presettings, powsettings,
+                          lay.x0 + dots(2 * lay.ax * lay.scale), lay.y0, &r));
+    ASSERT_TRUE(writedata(after.c_str(), doc, xfsettings, powsettings, presettings));
+
+    const std::string saved = readall(before);
+    EXPECT_NE(saved.find("FLG1 2 0 "), std::string::npos);
+    EXPECT_EQ(readall(after), saved);
+    EXPECT_TRUE(std::equal(std::begin(recip), std::end(recip), xtal[0].recip));
+    EXPECT_TRUE(user.messages.empty());
+    std::filesystem::remove_all(dir);
 }
 
 TEST(Circlin, Intersections) {
@@ -406,7 +457,7 @@ TEST_F(PrSpec, HostileSettings) {
         draw();
         expectsane(rec);
         PrecessionReading r;
-        prreading(programfolders(), doc, 0, lay, presettings, powsettings, 400, 300, &r);
+        prreading(programfolders(), doc, 0, false, lay, presettings, powsettings, 400, 300, &r);
         rec.clear();
         powspec(doc, iset, powsettings, lists[iset], labelsettings, outstate, rec, 800, 600, 0, 96, 0);
         expectsane(rec);
@@ -424,11 +475,11 @@ TEST_F(PrSpec, ScatteringFactorsMissing) {
     std::memcpy(saved, progdir, sizeof progdir);
     copytext(progdir, (keep + "/nowhere").c_str());
     PrecessionReading r;
-    EXPECT_FALSE(prreading(programfolders(), doc, 0, lay, presettings, powsettings, x, lay.y0, &r));
+    EXPECT_FALSE(prreading(programfolders(), doc, 0, false, lay, presettings, powsettings, x, lay.y0, &r));
     draw();
     std::memcpy(progdir, saved, sizeof progdir);
-    EXPECT_TRUE(rec.calls.empty()) << "nothing is drawn";
-    // Said by the click; the repaint does not say it again.
+    EXPECT_EQ(circles().spots.size(), 8u) << "the drawing takes the table it was given";
+    // Said by the click; the drawing reads no file.
     EXPECT_EQ(user.messages.size(), 1u);
     EXPECT_TRUE(user.said("Scattering factor file open failed", "Message"));
 }

@@ -455,7 +455,7 @@ void makemany(int count) {
         a.tftype = TfNone;
         a.nocc = 1;
         a.occ[0].sof = 1;
-        addinat(doc, a, a.label, "C");
+        addinat(doc, a, a.label, "C", importoptions);
     }
 }
 

@@ -27,6 +27,7 @@
 #include "shell/gui/mainframe.h"
 #include "shell/gui/mainhooks.h"
 #include "shell/startup.h"  // importrunner
+#include "core/transform_settings.h"  // vecsym, xfsettings
 
 namespace {
 
@@ -55,7 +56,8 @@ void installprogramhooks() {
     importrunner = runimport;
     registerimportdialogs();
     registerpowderdialog();
-    registerpatterns(programfolders(), doc, powderlists, powsettings, presettings, labelsettings, [] { return dccanvas; });
+    registerpatterns(programfolders(), doc, powderlists, powsettings, presettings, labelsettings, xfsettings,
+                     [] { return dccanvas; });
     installdccanvas();
     patternhooks.postscript = runpostscript;
     patternhooks.raster = runraster;
@@ -92,7 +94,7 @@ void installmainhooks() {
     h.exportdialog = [](int flag, wxWindow* parent) { return Cexport().Run(flag, parent); };
     h.writer = [](int code) { return formattraits(code).writer; };
 
-    h.powder = [](wxWindow*) { return powder(programfolders(), doc, powderlists); };
+    h.powder = [](wxWindow*) { return powder(programfolders(), doc, powderlists, vecsym != 0); };
     h.precession = runprecess;
     h.powwindow = [](wxWindow* parent, const wxString& title, const wxPoint& pos, const wxSize& size) {
         return ownpattern(makepowframe(parent, title, pos, size), OutPowder0);

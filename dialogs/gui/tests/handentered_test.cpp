@@ -18,6 +18,7 @@
 #include "shell/defaults.h"
 #include "diffraction/tests/powder_oracle.h"
 #include "ui/testing/wxtest.h"
+#include "core/transform_settings.h"  // vecsym, xfsettings
 
 using oracle::kNaclCu;
 
@@ -72,7 +73,7 @@ TEST(HandEntered, NaClTakesItsTypesFromTheElementSymbols) {
     ASSERT_DOUBLE_EQ(defb, 2);
     maxrefl = kMaxRefl;
     thetamax = 50;
-    const std::optional<ReflectionList> list = powcalc(programfolders(), doc, iset, powsettings);
+    const std::optional<ReflectionList> list = powcalc(programfolders(), doc, iset, powsettings, vecsym != 0);
     ASSERT_TRUE(list);
     EXPECT_TRUE(user.messages.empty());
     ASSERT_EQ(list->count(), int(kNaclCu.size()));

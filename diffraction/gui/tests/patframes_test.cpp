@@ -12,9 +12,12 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <functional>
+#include <string>
 
 #include "core/output_state.h"
+#include "core/paths.h"  // progdir, writedir
 #include "core/testing/scripted_ui.h"
 #include "diffraction/canvas.h"  // dots
 #include "diffraction/gui/cprecess.h"
@@ -213,8 +216,58 @@ TEST_F(PatternWindows, PaintDuringAnOutputDrawsNothing) {
     outstate.outbusy = false;
     EXPECT_GT(paintcount(f, &drawn), 100);
     EXPECT_TRUE(drawn);
-    EXPECT_EQ(outstate.outbw, 0);
+    EXPECT_EQ(outstate.outbw, 1) << "the output's colours are the output's";
     EXPECT_EQ(outstate.outhdc, nullptr) << "no paint DC left behind";
+    f->Destroy();
+}
+
+// A paint draws the window's own data set in colour from what the window keeps
+// and writes nothing program-wide: the current data set, the output state and
+// the document stay as they were, and SCATFAC.DAT, read when the window
+// opened, is not read again (a program folder without it changes nothing).
+TEST_F(PatternWindows, PaintWritesNothingAndReadsNoFile) {
+    praxis[0] = 0;
+    praxis[1] = 1;
+    praxis[2] = 2;
+    prlam = 1.5418;
+    prgrid = 1;
+    auto* f = new preframe(nullptr, "Precession Pattern - Original Atoms", wxPoint(10, 10), wxSize(600, 500));
+    int reference = paintcount(f);
+    ASSERT_GT(reference, 1000);
+    const std::string keep = writedir(programfolders());
+    char saved[sizeof progdir];
+    std::memcpy(saved, progdir, sizeof progdir);
+    copytext(progdir, (keep + "/nowhere").c_str());
+    iset = 1;  // another set current: the window draws its own
+    outstate.outbw = 1;
+    outstate.outdpi = 300;
+    const int trlist = trlisting;
+    const int mult = inat[0][0].mult;
+
+    wxSize s = f->GetClientSize();
+    wxBitmap bmp(s.x, s.y, 24);
+    {
+        wxMemoryDC dc(bmp);
+        EXPECT_TRUE(f->paint(dc));
+    }
+    std::memcpy(progdir, saved, sizeof progdir);
+    wxImage img = bmp.ConvertToImage();
+    int ink = 0, red = 0;
+    const unsigned char* p = img.GetData();
+    for (int i = 0; i < s.x * s.y; ++i, p += 3) {
+        ink += p[0] < 200 || p[1] < 200 || p[2] < 200;
+        red += p[0] > 200 && p[1] < 80 && p[2] < 80;
+    }
+    EXPECT_EQ(ink, reference) << "the same drawing as before";
+    EXPECT_GT(red, 100) << "the grid in red: the screen draws in colour";
+    EXPECT_EQ(iset, 1);
+    EXPECT_EQ(outstate.outbw, 1);
+    EXPECT_EQ(outstate.outdpi, 300);
+    EXPECT_EQ(outstate.outhdc, nullptr);
+    EXPECT_EQ(trlisting, trlist);
+    EXPECT_EQ(inat[0][0].mult, mult);
+    EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
+    iset = 0;
     f->Destroy();
 }
 

@@ -25,6 +25,7 @@
 #include "ui/validialog.h"  // kIdOk
 #include "shell/startup.h"         // outputdefaults
 #include "core/textutil.h"  // copytext
+#include "core/transform_settings.h"  // vecsym, xfsettings
 
 namespace {
 
@@ -43,7 +44,8 @@ protected:
         outstate.dpix = outstate.dpiy = 300;
         outstate.outdpi = 96;
         powderlists = lists;  // the windows draw their own
-        registerpatterns(programfolders(), doc, powderlists, powsettings, presettings, labelsettings, [] { return dccanvas; });
+        registerpatterns(programfolders(), doc, powderlists, powsettings, presettings, labelsettings, xfsettings,
+                         [] { return dccanvas; });
         installdccanvas();
         usebitmaprenderer();
         patternhooks.postscript = runpostscript;
@@ -124,7 +126,9 @@ std::vector<double> svgcoords(const std::string& svg, const char* axis) {
 }
 
 // The powder pattern as a TIFF and as metafiles; a print, a metafile and a
-// repaint leave the metafile's device code and colour.
+// repaint leave the metafile's device code. A window's output command puts
+// back the colours and resolution it found, and a repaint writes no output
+// state.
 TEST_F(PatternOutput, PowderAsTiffAndMetafiles) {
     wxFrame* f = makepowframe(nullptr, "Powder", wxPoint(0, 0), wxSize(500, 400));
     std::string tif = dir / "p.tif";
@@ -144,7 +148,11 @@ TEST_F(PatternOutput, PowderAsTiffAndMetafiles) {
     prpage(&dc);
     EXPECT_EQ(outstate.device, 1);
 
+    const int printbw = outstate.outbw;
+    const double printdpi = outstate.outdpi;
     metafile(f, 1, 4, 3, "p.wmf");
+    EXPECT_EQ(outstate.outbw, printbw);
+    EXPECT_EQ(outstate.outdpi, printdpi);
     ASSERT_EQ(runcmd("wmf2svg -o " + quote(dir / "p.svg") + " " + quote(dir / "p.wmf") + " 2>&1", out), 0) << out;
     std::string svg = readfile(dir / "p.svg");
     EXPECT_NE(svg.find("width=\"384\" height=\"288\""), std::string::npos) << svg.substr(0, 300);
@@ -159,12 +167,16 @@ TEST_F(PatternOutput, PowderAsTiffAndMetafiles) {
     EXPECT_NE(readfile(dir / "e.svg").find("<path"), std::string::npos);
     EXPECT_EQ(outstate.device, 5);
 
-    // A repaint of the window.
+    // A repaint of the window draws with a device description of its own: the
+    // output state stays as the outputs left it.
+    const int bw = outstate.outbw;
+    const double dpi = outstate.outdpi;
     wxBitmap screen(500, 400, 24);
     wxMemoryDC sdc(screen);
     static_cast<PatternFrame*>(f)->paint(sdc);
     EXPECT_EQ(outstate.device, 5);
-    EXPECT_EQ(outstate.outbw, 0);
+    EXPECT_EQ(outstate.outbw, bw);
+    EXPECT_EQ(outstate.outdpi, dpi);
     screendpioverride = 0;
     f->Destroy();
 }

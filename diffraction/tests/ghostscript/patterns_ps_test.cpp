@@ -19,6 +19,7 @@
 #include "output/testing/gsjudge.h"
 #include "diffraction/tests/powder_fixture.h"
 #include "core/textutil.h"  // copytext
+#include "core/transform_settings.h"  // vecsym, xfsettings
 
 namespace {
 
@@ -42,7 +43,7 @@ protected:
         o.psmarginy = 0.5;
         o.psdest = 1;
         for (int k = 0; k <= 10; ++k) o.transfer[k] = k / 10.0;
-        registerpatterns(programfolders(), doc, lists, powsettings, presettings, labelsettings, {});
+        registerpatterns(programfolders(), doc, lists, powsettings, presettings, labelsettings, xfsettings, {});
     }
     void TearDown() override {
         setdrawer(1, nullptr);

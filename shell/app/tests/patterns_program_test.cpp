@@ -37,6 +37,7 @@
 #include "ui/validialog.h"  // kIdOk
 #include "shell/startup.h"
 #include "core/textutil.h"  // copytext
+#include "core/transform_settings.h"  // vecsym, xfsettings
 
 namespace {
 
@@ -48,15 +49,14 @@ void menucommand(wxWindow* w, int id) {
 // What a paint of the window draws, recorded.
 Recorder painted(PatternFrame* f) {
     Recorder rec;
-    PatternCanvas* screen = dccanvas;
-    dccanvas = &rec;
+    f->paintcanvas(&rec);
     wxSize s = f->GetClientSize();
     wxBitmap bmp(s.x, s.y, 24);
     {
         wxMemoryDC dc(bmp);
         f->paint(dc);
     }
-    dccanvas = screen;
+    f->paintcanvas(nullptr);
     return rec;
 }
 
@@ -70,7 +70,8 @@ protected:
         structuredefaults = setdefaults;
         setdefaults();
         installmainhooks();
-        registerpatterns(programfolders(), doc, powderlists, powsettings, presettings, labelsettings, [] { return dccanvas; });
+        registerpatterns(programfolders(), doc, powderlists, powsettings, presettings, labelsettings, xfsettings,
+                         [] { return dccanvas; });
         installdccanvas();
         patternhooks.postscript = runpostscript;
         outstate = OutputState{};
