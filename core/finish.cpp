@@ -238,6 +238,25 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool& useoperators) 
     return assignsg(d, kind);
 }
 
+// Atoms that nothing in their file gives an element (a label such as Lp or
+// X1 without a type symbol): they stay as read, without one, and one message
+// names them, so that none passes for an element it is not.
+void reportnoelement(const Document& doc) {
+    constexpr int kNamed = 10;
+    std::string named;
+    int count = 0;
+    for (int i = 0; i < doc.natin; ++i) {
+        const AtomSite& a = doc.inat[0][i];
+        if (a.type >= 1) continue;
+        if (++count <= kNamed) named += (count > 1 ? ", " : "") + std::string(a.label[0] ? a.label : "(no label)");
+    }
+    if (count == 0) return;
+    if (count > kNamed) named += " and " + std::to_string(count - kNamed) + " more";
+    msgbox("No element found for " + std::string(count == 1 ? "the atom " : "the atoms ") + named +
+               " - imported without an element",
+           "Message");
+}
+
 }  // namespace
 
 bool finishimport(Document& doc, const ImportOptions& options, TransformSettings& xf, bool useops,
@@ -246,6 +265,7 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     reportsymdropped();
     if (doc.natin <= 0) msgbox("No atoms found in import file", "Message");
     else mergedups(doc, kind.cartesianatoms || doc.pdbcif);
+    reportnoelement(doc);
 
     if (h.cartsym != 0) {
         h.carttext[sizeof h.carttext - 1] = 0;

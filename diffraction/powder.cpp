@@ -424,8 +424,10 @@ int powder(const ProgramFolders& folders, Document& doc, PowderLists& lists) {
     // The scattering factors first: without the whole table the pattern is
     // not calculated, and the reflection list of the set stays as it was.
     std::optional<ReflectionList> built;
-    if (const std::optional<ScatteringTable> table = loadscat(folders, kPowderScatRows))
+    if (const std::optional<ScatteringTable> table = loadscat(folders, kPowderScatRows)) {
         built = powcalc(doc, set, ps, *table);
+        if (built) sayunscattered(doc, set, *table);
+    }
     busyoff();
     if (!built) return -1;
     lists[set] = std::move(*built);

@@ -127,9 +127,11 @@ TEST(Pdb, Lines) {
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtPdb, writefile("lines.pdb", atoms)));
         ASSERT_EQ(natin, 4);
-        EXPECT_EQ(inat[0][0].type, source ? 6 : 20);  // CA: carbon or calcium by its type
+        // The name's alignment gives the element under either option: " CA "
+        // carbon, "CA  " calcium, "1HB " a hydrogen.
+        EXPECT_EQ(inat[0][0].type, 6);
         EXPECT_EQ(inat[0][1].type, 20);
-        EXPECT_EQ(inat[0][2].type, source ? 1 : 0);  // 1HB: hydrogen by its type; no element by its label
+        EXPECT_EQ(inat[0][2].type, 1);
         EXPECT_STREQ(inat[0][2].label, "1HB");
         // Coordinates that fill their columns meet without a blank.
         EXPECT_EQ(inat[0][3].type, 26);

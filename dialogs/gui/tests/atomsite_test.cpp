@@ -426,8 +426,8 @@ TEST_F(AtomSiteTest, CinputatLongLabelKeepsSix) {
 // by its type number, its label or its first occupant's element.
 TEST_F(AtomSiteTest, CinputatRefusesAnAtomWithoutAnElement) {
     const char* const refusal =
-        "The atom names no element - give its type number (1 to 99), a label that begins with an element "
-        "symbol, or a site occupant with an element";
+        "The atom names no element - give its type number (1 to 118, 119 for T, 120 for D), a label that begins "
+        "with an element symbol, or a site occupant with an element";
     const struct {
         const char *label, *type, *element;  // element: the first occupant's, null for no occupant
         bool taken;

@@ -65,7 +65,7 @@ std::string oneline(std::string s) {
 // The element of an occupant: its type number when it names an element, else
 // the element symbol it carries, else "?".
 std::string elementof(const SiteOccupant& o) {
-    if (o.type >= 1 && o.type <= 99) return elementsymbol(o.type);
+    if (iselementcode(o.type)) return elementsymbol(o.type);
     int n = elementno(o.element);
     if (n >= 1) return elementsymbol(n);
     return "?";
