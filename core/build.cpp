@@ -87,7 +87,7 @@ bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const cha
     // number: its record in the scattering-factor table (none for an element
     // the table does not hold). A type number beyond the element codes is
     // taken as a scattering number as it stands.
-    if (a.occ[0].scatno == 0) a.occ[0].scatno = a.type > kElementCodes ? a.type : scatteringno(a.type);
+    if (a.occ[0].scatno == 0) a.occ[0].scatno = typescatno(a.type);
     ++natin;
     return true;
 }

@@ -90,14 +90,12 @@ int namedelement(const char* text) {
         len = 1;
     }
     if (n <= 0) return 0;
-    // A charge after it: digits and a sign, or a sign and digits.
+    // After it a charge or oxidation state, then perhaps a remark in brackets.
     const char* p = text + len;
-    if (*p == '+' || *p == '-') {
-        ++p;
-        while (isdigit(*p)) ++p;
-    } else if (isdigit(*p)) {
-        while (isdigit(*p)) ++p;
-        if (*p != '+' && *p != '-') return 0;
+    while (isdigit(*p) || *p == '+' || *p == '-' || *p == '.') ++p;
+    if (*p == '(') {
+        while (*p && *p != ')') ++p;
+        if (*p != ')') return 0;
         ++p;
     }
     while (*p == ' ' || *p == '\t') ++p;
@@ -130,6 +128,8 @@ int atomicnumber(int n) {
     if (n == kTritium || n == kDeuterium) return 1;
     return n >= 1 && n <= kLastElement ? n : 0;
 }
+
+int typescatno(int type) { return type > kElementCodes ? type : scatteringno(type); }
 
 int scatteringno(int n) {
     if (n == kTritium) return kTritiumRecord;

@@ -19,10 +19,11 @@ constexpr bool iselementcode(int n) { return n >= 1 && n <= kElementCodes; }
 // canonical symbol is elementsymbol(code).
 int elementno(const char* text);
 
-// Element code that a type symbol names: the whole text (blanks around it
-// aside) is one element symbol, in either case, alone or followed by a
-// charge (Fe, FE, Fe3+, Fe+3, O2-, Cl-); 0 for any other text (Wat, C1, OH-,
-// CA1, an empty text).
+// Element code that a type symbol names: the text (blanks around it aside) is
+// one element symbol, in either case, alone or followed by its charge or
+// oxidation state (digits, signs and a decimal point) and a remark in
+// brackets (Fe, FE, Fe3+, Fe+3, O2-, Cl-, Fe0, Fe2.5+, O2-(H2O)); 0 for any
+// other text (Wat, OH-, Ow, C1a, an empty text).
 int namedelement(const char* text);
 
 // Element code that a site label names by the water convention of mineral
@@ -46,3 +47,8 @@ int atomicnumber(int n);
 // (SCATFAC.DAT holds H to Bk as records 1 to 97, then T as 98 and D as 99);
 // 0 for an element the table does not hold (Cf and beyond) and for any other n.
 int scatteringno(int n);
+
+// The scattering number that an atom's type number stands for: the record of
+// an element code (scatteringno), any other number as it stands (a file's own
+// scattering number beyond the element codes).
+int typescatno(int type);

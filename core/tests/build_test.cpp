@@ -108,7 +108,7 @@ TEST_F(Building, AtomTypesComeFromLabelOrTypeSymbol) {
         {"CA1", "", 0, 20, "Ca", 20},    {"C1", "", 0, 6, "C", 6},      {"D1", "", 0, 120, "D", 99},
         {"T2", "", 0, 119, "T", 98},     {"O1", "Fe", 1, 26, "Fe", 26}, {"O1", "Fe", 0, 26, "Fe", 26},
         {"CA", "C", 0, 6, "C", 6},       {"HG21", "H", 0, 1, "H", 1},  {"CA_2", "C", 1, 6, "C", 6},
-        {"Fe1", "Fe3+", 0, 26, "Fe", 26}, {"O1", "O2-", 1, 8, "O", 8},
+        {"Fe1", "Fe3+", 0, 26, "Fe", 26}, {"O1", "O2-", 1, 8, "O", 8},  {"H2O1", "O2-(H2O)", 0, 8, "O", 8},
         // A type symbol that names no element: the source decides.
         {"C1", "Wat", 1, 8, "O", 8},     {"C1", "Wat", 0, 6, "C", 6},   {"C1", "Lp", 1, 6, "C", 6},
         // Water by its convention; Cf and beyond are themselves, without a record.

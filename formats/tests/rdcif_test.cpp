@@ -103,7 +103,9 @@ TEST(Cif, RealFiles) {
         EXPECT_DOUBLE_EQ(si3->occ[0].sof, 0.2);
         EXPECT_DOUBLE_EQ(si3->occ[1].sof, 0.8);
         EXPECT_STREQ(si3->occ[1].label, "AL1");
-        EXPECT_EQ(find("H2O6")->type, source == 0 ? 1 : 8);
+        // The type symbol O2-(H2O) names oxygen under either option; the
+        // label H2O6 would read as hydrogen.
+        EXPECT_EQ(find("H2O6")->type, 8);
         EXPECT_EQ(find("H2O6")->tftype, 6);
         EXPECT_EQ(cellcount(), 76);
     }

@@ -6,11 +6,10 @@
 // these sums with what gemmi and cctbx make of the same files.
 //
 // Each argument is CODE:SET:PATH (the format code, the data set to choose when
-// the file holds several, 1 for the first). The import options take the
-// symmetry from the file's operator lines and each atom's element from its type
-// symbol where the file gives one (else from its label), as the outside
-// readers do. One line per argument, fields
-// separated by tabs:
+// the file holds several, 1 for the first). The import options are the
+// program's defaults (atom types from the labels where the file names no
+// element), or with a first argument --type atom types from the type symbols.
+// One line per argument, fields separated by tabs:
 //   path  set  ok  data-sets  input-atoms  cell-positions  El=sum,El=sum  set  messages
 // where set is data set 0's cell (edges, angles in degrees), symbol and
 // number of operator lines, and messages every message and question.
@@ -63,15 +62,16 @@ std::string oneline(std::string s) {
 }
 
 // The element of an occupant: its type number when it names an element, else
-// the element symbol it carries, else "?".
+// the element symbol it carries (alone or with a charge), else "?" (an atom
+// imported without an element).
 std::string elementof(const SiteOccupant& o) {
     if (iselementcode(o.type)) return elementsymbol(o.type);
-    int n = elementno(o.element);
+    int n = namedelement(o.element);
     if (n >= 1) return elementsymbol(n);
     return "?";
 }
 
-void importone(const char* arg) {
+void importone(const char* arg, int typesource) {
     int code = 0, set = 1, used = 0;
     if (std::sscanf(arg, "%d:%d:%n", &code, &set, &used) < 2 || used == 0) {
         std::printf("%s\t0\t0\t0\t0\t0\t\tbad argument\n", arg);
@@ -81,8 +81,7 @@ void importone(const char* arg) {
     initdefs();
     setdefaults();
     doc = Document{};
-    symsrc = 0;  // the symmetry from the operator lines when the file has them
-    typsrc = 1;  // an atom's element from its type symbol when the file gives one
+    typsrc = typesource;
     DefaultUser user;
     user.set = set;
     UserInterface* previous = setui(&user);
@@ -126,6 +125,11 @@ void importone(const char* arg) {
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) importone(argv[i]);
+    int first = 1, typesource = 0;
+    if (argc > 1 && std::strcmp(argv[1], "--type") == 0) {
+        typesource = 1;
+        ++first;
+    }
+    for (int i = first; i < argc; ++i) importone(argv[i], typesource);
     return 0;
 }
