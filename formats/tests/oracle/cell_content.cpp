@@ -8,11 +8,15 @@
 // Each argument is CODE:SET:PATH (the format code, the data set to choose when
 // the file holds several, 1 for the first). The import options are the
 // program's defaults (atom types from the labels where the file names no
-// element), or with a first argument --type atom types from the type symbols.
+// element), or with an argument --type before the files atom types from the
+// type symbols; with --atoms each line ends with the input atoms' elements.
 // One line per argument, fields separated by tabs:
-//   path  set  ok  data-sets  input-atoms  cell-positions  El=sum,El=sum  set  messages
+//   path  set  ok  data-sets  input-atoms  cell-positions  El=sum,El=sum  set  messages  [atoms]
 // where set is data set 0's cell (edges, angles in degrees), symbol and
-// number of operator lines, and messages every message and question.
+// number of operator lines, messages every message and question, and atoms
+// each input atom of data set 0 in order as its label, a unit separator (0x1f)
+// and its element ("?" for none), the atoms separated by record separators
+// (0x1e).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -71,7 +75,7 @@ std::string elementof(const SiteOccupant& o) {
     return "?";
 }
 
-void importone(const char* arg, int typesource) {
+void importone(const char* arg, int typesource, bool atoms) {
     int code = 0, set = 1, used = 0;
     if (std::sscanf(arg, "%d:%d:%n", &code, &set, &used) < 2 || used == 0) {
         std::printf("%s\t0\t0\t0\t0\t0\t\tbad argument\n", arg);
@@ -112,13 +116,21 @@ void importone(const char* arg, int typesource) {
         if (!said.empty()) said += " | ";
         said += oneline(s);
     }
+    std::string listed;
+    if (atoms && ok) {
+        for (int i = 0; i < natin; ++i) {
+            if (i > 0) listed += '\x1e';
+            listed += oneline(inat[0][i].label) + '\x1f' + elementof(inat[0][i].occ[0]);
+        }
+    }
     const CrystalDataSet& d = xtal[0];
     char dataset[160];
     std::snprintf(dataset, sizeof dataset, "%.4f %.4f %.4f %.3f %.3f %.3f '%s' %d", d.cell[0], d.cell[1],
                   d.cell[2], d.cell[3] * 180 / M_PI, d.cell[4] * 180 / M_PI, d.cell[5] * 180 / M_PI,
                   oneline(d.hmsymbol).c_str(), d.nsymline);
-    std::printf("%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s\n", oneline(path).c_str(), set, ok ? 1 : 0, shownsets.count,
-                ok ? natin : 0, positions, sums.c_str(), ok ? dataset : "", said.c_str());
+    std::printf("%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s%s%s\n", oneline(path).c_str(), set, ok ? 1 : 0, shownsets.count,
+                ok ? natin : 0, positions, sums.c_str(), ok ? dataset : "", said.c_str(), atoms ? "\t" : "",
+                listed.c_str());
     std::fflush(stdout);
 }
 
@@ -126,10 +138,11 @@ void importone(const char* arg, int typesource) {
 
 int main(int argc, char** argv) {
     int first = 1, typesource = 0;
-    if (argc > 1 && std::strcmp(argv[1], "--type") == 0) {
-        typesource = 1;
-        ++first;
+    bool atoms = false;
+    for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+        if (std::strcmp(argv[first], "--type") == 0) typesource = 1;
+        else if (std::strcmp(argv[first], "--atoms") == 0) atoms = true;
     }
-    for (int i = first; i < argc; ++i) importone(argv[i], typesource);
+    for (int i = first; i < argc; ++i) importone(argv[i], typesource, atoms);
     return 0;
 }
