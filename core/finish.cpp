@@ -242,18 +242,25 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool& useoperators) 
 // X1 without a type symbol): they stay as read, without one, and one message
 // names them, so that none passes for an element it is not.
 void reportnoelement(const Document& doc) {
-    constexpr int kNamed = 10;
-    std::string named;
+    constexpr std::size_t kNamed = 10;
+    std::vector<std::string> labels;
     int count = 0;
     for (int i = 0; i < doc.natin; ++i) {
         const AtomSite& a = doc.inat[0][i];
         if (a.type >= 1) continue;
-        if (++count <= kNamed) named += (count > 1 ? ", " : "") + std::string(a.label[0] ? a.label : "(no label)");
+        ++count;
+        if (labels.size() < kNamed) labels.push_back(a.label[0] ? a.label : "(no label)");
     }
     if (count == 0) return;
-    if (count > kNamed) named += " and " + std::to_string(count - kNamed) + " more";
-    msgbox("No element found for " + std::string(count == 1 ? "the atom " : "the atoms ") + named +
-               " - imported without an element",
+    // The labels as the other import notes name them: all of a short list,
+    // the first ten of a long one.
+    std::string named;
+    for (std::size_t k = 0; k < labels.size(); ++k)
+        named += (k == 0 ? "" : std::size_t(count) == labels.size() && k + 1 == labels.size() ? " and " : ", ") +
+                 labels[k];
+    if (std::size_t(count) > labels.size()) named += ", ...";
+    msgbox(std::to_string(count) + (count == 1 ? " atom names no element and is" : " atoms name no element and are") +
+               " imported without one: " + named,
            "Message");
 }
 

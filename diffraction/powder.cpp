@@ -308,6 +308,7 @@ std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& ps
     xs.recip[2] = 1 / d001;
 
     checktypes(doc, set);
+    sayunscattered(doc, set, table);
     const ExpandedCell cell = countedcell(doc, set);
 
     bool neutrons = ps.radkind == 4;
@@ -424,10 +425,8 @@ int powder(const ProgramFolders& folders, Document& doc, PowderLists& lists) {
     // The scattering factors first: without the whole table the pattern is
     // not calculated, and the reflection list of the set stays as it was.
     std::optional<ReflectionList> built;
-    if (const std::optional<ScatteringTable> table = loadscat(folders, kPowderScatRows)) {
+    if (const std::optional<ScatteringTable> table = loadscat(folders, kPowderScatRows))
         built = powcalc(doc, set, ps, *table);
-        if (built) sayunscattered(doc, set, *table);
-    }
     busyoff();
     if (!built) return -1;
     lists[set] = std::move(*built);

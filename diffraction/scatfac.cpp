@@ -85,9 +85,9 @@ void sayunscattered(const Document& doc, int set, const ScatteringTable& table) 
         const int nocc = std::clamp(a.nocc, 0, kMaxOcc);
         for (int o = 0; o < nocc; ++o) {
             const SiteOccupant& occ = a.occ[o];
-            if (scatrow(table, occ) >= 0) continue;
+            if ((occ.scatno <= 0 && occ.type <= 0) || scatrow(table, occ) >= 0) continue;
             std::string element = elementsymbol(occ.type);
-            if (element.empty()) element = occ.element[0] ? occ.element : "no element";
+            if (element.empty()) element = "scattering number " + std::to_string(occ.scatno);
             auto it = std::find_if(missing.begin(), missing.end(), [&](const auto& m) { return m.first == element; });
             if (it == missing.end()) it = missing.insert(missing.end(), {element, {}});
             if (++count <= kNamed) it->second.push_back(occ.label[0] ? occ.label : a.label);
@@ -103,7 +103,7 @@ void sayunscattered(const Document& doc, int set, const ScatteringTable& table) 
     }
     if (count > kNamed) text += " and " + std::to_string(count - kNamed) + " more";
     msgbox(text + " - " + (count == 1 ? "this atom scatters" : "these atoms scatter") + " nothing in the pattern",
-           "Warning");
+           "Message");
 }
 
 double formfactor(const ScatRow& w, double s2) {

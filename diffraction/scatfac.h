@@ -50,10 +50,11 @@ bool scatreadable(const ProgramFolders& folders, int rows);
 // occupant scatters nothing: an element the table does not hold, or none).
 int scatrow(const ScatteringTable& table, const SiteOccupant& occ);
 
-// The occupants of data set `set` of doc to which table gives no row (an
-// element it does not hold, Cf and beyond, or an atom without an element):
-// one warning names their elements and labels, since they scatter nothing in
-// the pattern. Nothing is said when every occupant has its row.
+// The occupants of data set `set` of doc that have an element or a scattering
+// number to which table gives no row (an element it does not hold, Cf and
+// beyond): one message (caption "Message") names their elements and labels,
+// since they scatter nothing in the pattern. Nothing is said when every such
+// occupant has its row (an occupant with neither is checktypes' to say).
 void sayunscattered(const Document& doc, int set, const ScatteringTable& table);
 
 // X-ray form factor of a row at s2 = (1/(2d))^2.

@@ -295,6 +295,31 @@ TEST(Pdb, ElementColumnsAsGemmiReadsThem) {
     }
 }
 
+// Names that the alignment gives no element (QQ, Q1 of a dummy site) give the
+// atom none, under either option, and the note names them; water's oxygen
+// named OW is oxygen by its convention.
+TEST(Pdb, NamesOfNoElementAreSaid) {
+    const std::string atoms =
+        "HETATM    1 QQ   DUM A   1       1.000   2.000   3.000  1.00  0.00\n"
+        "HETATM    2  Q1  DUM A   1       2.000   2.000   3.000  1.00  0.00\n"
+        "HETATM    3 OW   SOL A   2       3.000   2.000   3.000  1.00  0.00\n"
+        "HETATM    4 HW1  SOL A   2       4.000   2.000   3.000  1.00  0.00\n";
+    for (int source : {0, 1}) {
+        SCOPED_TRACE(source);
+        freshstate();
+        typsrc = source;
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(FmtPdb, writefile("dummies.pdb", atoms)));
+        ASSERT_EQ(natin, 4);
+        EXPECT_EQ(inat[0][0].type, 0);
+        EXPECT_EQ(inat[0][1].type, 0);
+        EXPECT_EQ(inat[0][2].type, 8);
+        EXPECT_EQ(inat[0][3].type, 1);
+        EXPECT_TRUE(user.said("2 atoms name no element and are imported without one: QQ and Q1", "Message"));
+        typsrc = 0;
+    }
+}
+
 TEST(Pdb, FailuresLeaveTheDocument) {
     openquartz();
     const Snapshot before;
