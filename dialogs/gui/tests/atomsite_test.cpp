@@ -432,8 +432,9 @@ TEST_F(AtomSiteTest, CinputatRefusesAnAtomWithoutAnElement) {
         const char *label, *type, *element;  // element: the first occupant's, null for no occupant
         bool taken;
     } cases[] = {
-        {"", "0", nullptr, false},     {"X1", "0", "*", false},  {"Q", "100", nullptr, false},
+        {"", "0", nullptr, false},     {"X1", "0", "*", false},  {"Q", "121", nullptr, false},
         {"Fe1", "0", nullptr, true},   {"X1", "26", nullptr, true}, {"M1", "0", "Cu", true},
+        {"X1", "100", nullptr, true},  {"Wat1", "0", nullptr, true},  // Fm, and water by its label
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.label) + " " + c.type);
