@@ -6,10 +6,13 @@ Every structure file in the tests' data folders (formats/tests/data/ and the
 data folders of the other tests) and every CIF of the crystal
 library of Debian's libavogadro-data (/usr/share/avogadro2/crystals/) is
 imported by the program (formats_cellcontent, the path named as the first
-argument) as the command line imports it, with the atom types taken from the
-file's type symbols, and what the unit cell then holds,
+argument) as the command line imports it, under the program's default
+settings (atom types from the labels where a file names no element) and again
+with atom types from the type symbols, and what the unit cell then holds,
 per element the sum of the occupancies over every position of the cell, is
-compared within 0.02 with what an outside judge makes of the same file:
+compared within 0.02 with what an outside judge makes of the same file. The
+element of each atom is the reference reader's: gemmi's reading of the type
+symbol, element columns or label, else pymatgen's (see "elements" below):
 
 - CIF: gemmi reads the file; the symmetry is the file's operator list, else
   its Hall symbol, else its Hermann-Mauguin symbol (with the cell's angles for
@@ -39,7 +42,8 @@ site), else the position holds one of them (the file lists one atom more than
 once).
 
 A file where the program differs on purpose is listed in ON_PURPOSE with the
-reason; a known fault of the program that is still to be mended is listed in
+reason ("file@label" or "file@type" where the two settings differ), and so is
+every file with an atom that no reference reader gives an element; a known fault of the program that is still to be mended is listed in
 KNOWN_FAULTS with the counts the program gives today. The test fails on every
 other difference, when a listed fault changes into a third result, when the
 program offers a data set that no judge reads (unless UNJUDGED_SETS says why),
