@@ -75,8 +75,7 @@ bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const cha
     AtomSite& a = d.inat[0][natin];
     a = atom;
     if (a.type < 1 || !a.occ[0].element[0]) {
-        int number = elementno(labeltext ? labeltext : "");
-        if (opts.typsrc && typetext && typetext[0]) number = elementno(typetext);
+        const int number = atomelement(a, labeltext, typetext, opts.typsrc);
         if (a.type < 1) a.type = number;
         // A symbol that is no element leaves the element empty rather than
         // taking the symbol of an earlier atom.
@@ -85,16 +84,33 @@ bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const cha
     if (a.nocc < 1) a.nocc = 1;
     a.occ[0].type = a.type;
     a.occ[0].orig = natin + 1;
-    // The pattern calculations find the element through the scattering number.
-    if (a.occ[0].scatno == 0) a.occ[0].scatno = a.type;
+    // The pattern calculations find the element through the scattering
+    // number: its record in the scattering-factor table (none for an element
+    // the table does not hold). A type number beyond the element codes is
+    // taken as a scattering number as it stands.
+    if (a.occ[0].scatno == 0) a.occ[0].scatno = typescatno(a.type);
     ++natin;
     return true;
 }
 
+int atomelement(const AtomSite& a, const char* labeltext, const char* typetext, int typesource) {
+    // What the file names: the atom's type number, or an element symbol (with
+    // or without its charge) as the atom's element or type symbol.
+    if (iselementcode(a.type)) return a.type;
+    if (int n = namedelement(a.occ[0].element)) return n;
+    if (int n = namedelement(typetext)) return n;
+    // Nothing the file names: the type symbol read as a label when the import
+    // options say so, else (or when it names none) the label.
+    if (typesource && typetext && typetext[0])
+        if (int n = labelelement(typetext)) return n;
+    return labelelement(labeltext);
+}
+
 int occupanttype(SiteOccupant& occ) {
     if (occ.type > 0) return occ.type;
-    int number = elementno(occ.element);
-    if (number <= 0) number = elementno(occ.label);
+    int number = namedelement(occ.element);
+    if (number <= 0) number = elementno(occ.element);
+    if (number <= 0) number = labelelement(occ.label);
     if (number > 0) occ.type = number;
     return occ.type;
 }

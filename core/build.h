@@ -12,15 +12,23 @@ void resetset(Document& d, int mode);
 // (Re)allocates the input atoms of d to at least n records; false after a message.
 bool allocinat(Document& d, int n);
 // Appends one input atom to d; labeltext and typetext are its label and type
-// symbol as read (they may point into atom, never into the input atoms); the
-// element comes from the type symbol when the atom-type source of the import
-// options opts (typsrc) says so. False after a message when the array cannot
-// grow.
+// symbol as read (they may point into atom, never into the input atoms). An
+// atom without a type number or element takes them by atomelement, with the
+// atom-type source (typsrc) of the import options opts, and its first occupant the
+// scattering number of its element. False after a message when the array
+// cannot grow.
 bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const char* typetext,
              const ImportOptions& opts);
+// The element code of an atom as its file names it: its type number when that
+// is an element code, else the element symbol (alone or with a charge: Fe3+ is
+// iron) of its first occupant's element or of typetext, under either atom-type
+// source. Where the file names none: typetext read as a label when typesource
+// is 1 and it names one, else labeltext read as a label (labelelement). 0
+// when nothing names an element.
+int atomelement(const AtomSite& a, const char* labeltext, const char* typetext, int typesource);
 // An occupant whose type number is 0 or less (unknown) takes the element
-// number that its element symbol, or else its label, names, by the same rule as
-// addinat; it stays unknown when neither names an element. Returns the type.
+// number that its element symbol, or else its label, names; it stays unknown
+// when neither names an element. Returns the type.
 int occupanttype(SiteOccupant& occ);
 // Appends one operator text line to data set d. Lines beyond maxsym are not
 // kept; they are counted, and reportsymdropped says how many once the file is

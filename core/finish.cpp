@@ -238,6 +238,32 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool& useoperators) 
     return assignsg(d, kind);
 }
 
+// Atoms that nothing in their file gives an element (a label such as Lp or
+// X1 without a type symbol): they stay as read, without one, and one message
+// names them, so that none passes for an element it is not.
+void reportnoelement(const Document& doc) {
+    constexpr std::size_t kNamed = 10;
+    std::vector<std::string> labels;
+    int count = 0;
+    for (int i = 0; i < doc.natin; ++i) {
+        const AtomSite& a = doc.inat[0][i];
+        if (a.type >= 1) continue;
+        ++count;
+        if (labels.size() < kNamed) labels.push_back(a.label[0] ? a.label : "(no label)");
+    }
+    if (count == 0) return;
+    // The labels as the other import notes name them: all of a short list,
+    // the first ten of a long one.
+    std::string named;
+    for (std::size_t k = 0; k < labels.size(); ++k)
+        named += (k == 0 ? "" : std::size_t(count) == labels.size() && k + 1 == labels.size() ? " and " : ", ") +
+                 labels[k];
+    if (std::size_t(count) > labels.size()) named += ", ...";
+    msgbox(std::to_string(count) + (count == 1 ? " atom names no element and is" : " atoms name no element and are") +
+               " imported without one: " + named,
+           "Message");
+}
+
 }  // namespace
 
 bool finishimport(Document& doc, const ImportOptions& options, TransformSettings& xf, bool useops,
@@ -246,6 +272,7 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     reportsymdropped();
     if (doc.natin <= 0) msgbox("No atoms found in import file", "Message");
     else mergedups(doc, kind.cartesianatoms || doc.pdbcif);
+    reportnoelement(doc);
 
     if (h.cartsym != 0) {
         h.carttext[sizeof h.carttext - 1] = 0;

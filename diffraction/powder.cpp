@@ -316,6 +316,7 @@ std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& ps
     xs.recip[2] = 1 / d001;
 
     checktypes(doc, set);
+    sayunscattered(doc, set, table);
     const ExpandedCell cell = countedcell(doc, set, vecsym);
     FactorSum sum = factorsum(doc, set, cell, table, xs.recip);
 

@@ -5,11 +5,14 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/textfile.h"  // opentext
 #include "core/lines.h"  // scanfile
 #include "core/paths.h"  // progfile
 #include "core/ui.h"
+#include "core/elements.h"  // elementsymbol, scatteringno
 
 namespace {
 // A failure to open or read the table was said since it last read whole.
@@ -64,9 +67,43 @@ int scatrow(const ScatteringTable& table, const SiteOccupant& occ) {
     long long r = (long long)occ.scatno - 1;
     if (r > 100) r = (r - 101) % 100 + 1;
     if (r >= 0 && r < n) return int(r);
-    long long t = (long long)occ.type - 1;
+    long long t = (long long)scatteringno(occ.type) - 1;
     if (t >= 0 && t < n) return int(t);
     return -1;
+}
+
+void sayunscattered(const Document& doc, int set, const ScatteringTable& table) {
+    set = set == 1 ? 1 : 0;
+    const AtomSite* sites = doc.inat[set];
+    if (!sites) return;
+    // Per element (or "no element") the labels, in the order met.
+    constexpr int kNamed = 10;
+    std::vector<std::pair<std::string, std::vector<std::string>>> missing;
+    int count = 0;
+    for (int i = 0; i < doc.natoms(set); ++i) {
+        const AtomSite& a = sites[i];
+        const int nocc = std::clamp(a.nocc, 0, kMaxOcc);
+        for (int o = 0; o < nocc; ++o) {
+            const SiteOccupant& occ = a.occ[o];
+            if ((occ.scatno <= 0 && occ.type <= 0) || scatrow(table, occ) >= 0) continue;
+            std::string element = elementsymbol(occ.type);
+            if (element.empty()) element = "scattering number " + std::to_string(occ.scatno);
+            auto it = std::find_if(missing.begin(), missing.end(), [&](const auto& m) { return m.first == element; });
+            if (it == missing.end()) it = missing.insert(missing.end(), {element, {}});
+            if (++count <= kNamed) it->second.push_back(occ.label[0] ? occ.label : a.label);
+        }
+    }
+    if (count == 0) return;
+    std::string text = "No scattering factor for ";
+    for (std::size_t m = 0; m < missing.size(); ++m) {
+        text += (m ? ", " : "") + missing[m].first;
+        std::string labels;
+        for (const std::string& l : missing[m].second) labels += (labels.empty() ? "" : ", ") + l;
+        if (!labels.empty()) text += " (" + labels + ")";
+    }
+    if (count > kNamed) text += " and " + std::to_string(count - kNamed) + " more";
+    msgbox(text + " - " + (count == 1 ? "this atom scatters" : "these atoms scatter") + " nothing in the pattern",
+           "Message");
 }
 
 double formfactor(const ScatRow& w, double s2) {

@@ -45,9 +45,17 @@ std::optional<ScatteringTable> loadscat(const ProgramFolders& folders, int rows,
 bool scatreadable(const ProgramFolders& folders, int rows);
 
 // Row of an occupant in table: its scattering number less one, reduced by 100
-// while above 100; when that row was not read, the row of its type (type - 1)
-// when that was read; else -1 (the occupant scatters nothing).
+// while above 100; when that row was not read, the row of its element's
+// record (scatteringno of its type, less one) when that was read; else -1 (the
+// occupant scatters nothing: an element the table does not hold, or none).
 int scatrow(const ScatteringTable& table, const SiteOccupant& occ);
+
+// The occupants of data set `set` of doc that have an element or a scattering
+// number to which table gives no row (an element it does not hold, Cf and
+// beyond): one message (caption "Message") names their elements and labels,
+// since they scatter nothing in the pattern. Nothing is said when every such
+// occupant has its row (an occupant with neither is checktypes' to say).
+void sayunscattered(const Document& doc, int set, const ScatteringTable& table);
 
 // X-ray form factor of a row at s2 = (1/(2d))^2.
 double formfactor(const ScatRow& row, double s2);

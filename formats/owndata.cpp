@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "core/build.h"    // axesfromcell
+#include "core/elements.h"  // namedelement, typescatno, kTritium
 #include "core/defs.h"
 #include "core/document.h"  // DocumentState
 #include "core/getfname.h"
@@ -397,8 +398,14 @@ private:
                 return failat(v);
             // An element written as "*" was empty.
             if (std::strcmp(o.element, "*") == 0) o.element[0] = '\0';
+            // Tritium and deuterium are typed 98 and 99 in files of earlier
+            // versions, which are Cf and Es now: their element says which.
+            if ((o.type == 98 || o.type == 99) && namedelement(o.element) >= kTritium) {
+                o.type = namedelement(o.element);
+                if (k == 0) a.type = o.type;
+            }
         }
-        a.occ[0].scatno = a.type;
+        a.occ[0].scatno = typescatno(a.type);
         if (a.occ[0].sof == 0) a.occ[0].sof = 1;
         copytext(a.occ[0].label, a.label);
         if (d_.natin == d_.maxatin && !room(std::max(2 * d_.maxatin, 20))) return false;

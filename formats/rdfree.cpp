@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/build.h"    // resetset, addinat, addsymline, setform, impdialog
+#include "core/elements.h"  // typescatno
 #include "core/defs.h"
 #include "core/helpers.h"  // copytext, busyon
 #include "core/lines.h"
@@ -458,7 +459,7 @@ bool FreeReader::atomline() {
         atom.nocc = 1;
         copytext(atom.occ[0].label, label);
         atom.occ[0].sof = 1.0;
-        atom.occ[0].scatno = atom.type;
+        atom.occ[0].scatno = typescatno(atom.type);
         return addinat(doc_, atom, label, label);
     };
 

@@ -16,7 +16,7 @@
 #include <unordered_set>
 
 #include "core/build.h"    // resetset, allocinat, addinat
-#include "core/elements.h"  // elementno, elementsymbol
+#include "core/elements.h"  // elementno, elementsymbol, namedelement, waterelement
 #include "core/helpers.h"  // busyon, busyoff
 #include "core/textutil.h"  // copytext
 #include "core/ui.h"
@@ -160,6 +160,25 @@ int columnelement(std::string_view line) {
     return n;
 }
 
+// The element that the atom name of columns 13-16 gives by its alignment,
+// for a line whose columns 77-78 give none: columns 13-14 hold the symbol,
+// right-justified (" CA " is carbon, "CA  " calcium); a digit in column 13 is
+// a hydrogen's position number ("1HG2"), and a name of four characters that
+// begins with H is a hydrogen's (HG22, HE21). 0 when the columns name no
+// element ("OW  ", "QQ  ").
+int alignedelement(const char name[4]) {
+    auto isletter = [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; };
+    const char c1 = name[0], c2 = name[1];
+    if (c1 == ' ' || std::isdigit(static_cast<unsigned char>(c1))) {
+        const char one[2] = {c2, 0};
+        return isletter(c2) ? namedelement(one) : 0;
+    }
+    if (upper(c1) == 'H' && name[3] != ' ') return 1;
+    if (!isletter(c1)) return 0;
+    const char symbol[3] = {c1, isletter(c2) ? c2 : '\0', 0};
+    return namedelement(symbol);
+}
+
 // Alternate locations: of a residue position (model, chain, residue number
 // and insertion code) given in alternate locations as two residues, the first
 // residue met is kept; of the atoms in alternate locations with one residue
@@ -247,24 +266,17 @@ bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
                 continue;
             }
             char name[5] = {columnat(line, 13), columnat(line, 14), columnat(line, 15), columnat(line, 16), 0};
-            char element[5] = {0, 0, 0, 0, 0};
-            const int symbol = columnelement(line);
-            if (symbol > 0) {
-                std::memcpy(element, elementsymbol(symbol), std::strlen(elementsymbol(symbol)));
-            } else if (name[1] == 'H' && name[0] != 'R' && name[0] != 'T') {
-                element[0] = 'H';
-            } else if (name[0] == ' ') {
-                element[0] = name[1];
-            } else if (columnat(line, 18) == 'N' && columnat(line, 19) == 'A' && columnat(line, 20) == 'D') {
-                std::memcpy(element, name + 1, 3);
-            } else {
-                std::memcpy(element, name, 4);
-            }
             AtomSite a;
             std::memset(static_cast<void*>(&a), 0, sizeof a);
             a.tftype = TfNone;
             for (int c = 0, n = 0; c < 4; ++c)
                 if (name[c] != ' ') a.label[n++] = name[c];
+            // The element of columns 77-78, else of the name's alignment, else
+            // water's by its convention (OW): the atom's under either import
+            // option. A name that gives none gives the atom none.
+            int symbol = columnelement(line);
+            if (symbol <= 0) symbol = alignedelement(name);
+            if (symbol <= 0) symbol = waterelement(a.label);
             // x, y and z fill columns 31-38, 39-46 and 47-54: a value of
             // -100 or less meets the one before it without a blank.
             if (!fieldnumber(line, 31, 38, a.xyz[0]) || !fieldnumber(line, 39, 46, a.xyz[1]) ||
@@ -284,14 +296,11 @@ bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
                 a.tftype = TfIsoB;
                 a.tfiso = v;
             }
-            // The element of columns 77-78 is the atom's, whatever the
-            // import option says: its name (HG21, HE21, HO5') may read as
-            // another element.
             if (symbol > 0) {
                 a.type = symbol;
                 copytext(a.occ[0].element, elementsymbol(symbol));
             }
-            if (!addinat(d, a, a.label, element)) return false;
+            if (!addinat(d, a, "", "")) return false;
             if (alternates) seen.taken(line);
             otheralt = otheralt || (alt != ' ' && alt != firstalt);
         } else if (kind == Record::Model) {

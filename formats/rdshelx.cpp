@@ -24,7 +24,6 @@
 #include "formats/importkit.h"
 #include "formats/textlines.h"  // roundwithin, blankwords, startsnocase
 #include "core/textutil.h"  // copytext
-#include "core/elements.h"  // elementno
 
 namespace {
 
@@ -420,9 +419,9 @@ bool ShelxReader::atom(const std::string& line) {
     copytext(a.label, label.c_str());
     copytext(a.occ[0].label, a.label);
     const char* name = sfacno >= 1 && sfacno <= int(sfac_.size()) ? sfac_[std::size_t(sfacno - 1)].c_str() : "";
-    // The scattering number is the element of the SFAC name (0 for a name that
-    // is no element: the atom's type then stands for it).
-    a.occ[0].scatno = name[0] ? elementno(name) : 0;
+    // The SFAC name that is an element symbol is the atom's element, under
+    // either import option (addinat); the scattering number is then that
+    // element's.
     a.occ[0].type = a.type;
     addinat(doc_, a, a.label, name);
     return true;

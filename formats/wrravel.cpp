@@ -27,7 +27,7 @@ bool wrravel(Document& from, int set, const ExportOptions& /*opts: the Ravel fil
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
         // A type outside the element list is named by the first occupant's element.
-        const char* symbol = a.type >= 1 && a.type <= 99 ? elementsymbol(a.type) : a.occ[0].element;
+        const char* symbol = iselementcode(a.type) ? elementsymbol(a.type) : a.occ[0].element;
         char lab[10];
         orstar(lab, a.label);
         std::fprintf(f, "%-6.6s %10.5f %10.5f %10.5f %s (%s)\n", symbol, a.xyz[0], a.xyz[1], a.xyz[2], lab, a.typesym);

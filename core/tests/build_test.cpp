@@ -93,6 +93,9 @@ TEST_F(Building, OperatorLinesStopAtTheLimit) {
     EXPECT_EQ(symlinesdropped(), 0);
 }
 
+// A type symbol that is an element symbol (with or without a charge) is the
+// atom's element under either atom-type source; the source decides only where
+// the type symbol names none.
 TEST_F(Building, AtomTypesComeFromLabelOrTypeSymbol) {
     struct Case {
         const char* label;
@@ -100,25 +103,53 @@ TEST_F(Building, AtomTypesComeFromLabelOrTypeSymbol) {
         int typsrc;
         int type;
         const char* element;
+        int scatno;  // the scattering-factor table's record of the element
     } cases[] = {
-        {"CA1", "", 0, 20, "Ca"}, {"C1", "", 0, 6, "C"},   {"D1", "", 0, 99, "D"},
-        {"T2", "", 0, 98, "T"},   {"O1", "Fe", 1, 26, "Fe"}, {"O1", "Fe", 0, 8, "O"},
-        {"Xx9", "", 0, 0, ""},  // no element: nothing borrowed from the atom before
+        {"CA1", "", 0, 20, "Ca", 20},    {"C1", "", 0, 6, "C", 6},      {"D1", "", 0, 120, "D", 99},
+        {"T2", "", 0, 119, "T", 98},     {"O1", "Fe", 1, 26, "Fe", 26}, {"O1", "Fe", 0, 26, "Fe", 26},
+        {"CA", "C", 0, 6, "C", 6},       {"HG21", "H", 0, 1, "H", 1},  {"CA_2", "C", 1, 6, "C", 6},
+        {"Fe1", "Fe3+", 0, 26, "Fe", 26}, {"O1", "O2-", 1, 8, "O", 8},  {"H2O1", "O2-(H2O)", 0, 8, "O", 8},
+        // A type symbol that names no element: the source decides.
+        {"C1", "Wat", 1, 8, "O", 8},     {"C1", "Wat", 0, 6, "C", 6},   {"C1", "Lp", 1, 6, "C", 6},
+        // Water by its convention; Cf and beyond are themselves, without a record.
+        {"Wat1", "", 0, 8, "O", 8},      {"WatOW", "", 1, 8, "O", 8},   {"Cf1", "", 0, 98, "Cf", 0},
+        {"X1", "Es", 0, 99, "Es", 0},    {"Og", "", 1, 118, "Og", 0},
+        {"Xx9", "", 0, 0, "", 0},  // no element: nothing borrowed from the atom before
     };
     for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.label) + " / " + c.typetext + " / " + std::to_string(c.typsrc));
         ImportOptions opts;
         opts.typsrc = c.typsrc;
         // The options handed down decide, whatever the program-wide record says.
         typsrc = 1 - c.typsrc;
-        ASSERT_TRUE(addinat(doc, atomat(c.label, 0, 0, 0), c.label, c.typetext, opts)) << c.label;
+        ASSERT_TRUE(addinat(doc, atomat(c.label, 0, 0, 0), c.label, c.typetext, opts));
         const AtomSite& a = inat[0][natin - 1];
-        EXPECT_EQ(a.type, c.type) << c.label;
-        EXPECT_STREQ(a.occ[0].element, c.element) << c.label;
+        EXPECT_EQ(a.type, c.type);
+        EXPECT_STREQ(a.occ[0].element, c.element);
         EXPECT_EQ(a.occ[0].type, a.type);
         EXPECT_EQ(a.occ[0].orig, natin);
-        EXPECT_EQ(a.occ[0].scatno, a.type);  // the patterns find the element by it
+        EXPECT_EQ(a.occ[0].scatno, c.scatno);  // the patterns find the element by it
     }
     typsrc = 0;
+}
+
+// A type number the file gives is the atom's element; an element symbol the
+// reader put in the occupant decides over the label.
+TEST_F(Building, TypeNumberAndOccupantElementNameTheElement) {
+    AtomSite a = atomat("Co1", 0, 0, 0);
+    a.type = 8;
+    ASSERT_TRUE(addinat(doc, a, "Co1", "Co1", ImportOptions{}));
+    EXPECT_EQ(inat[0][0].type, 8);
+    EXPECT_STREQ(inat[0][0].occ[0].element, "O");
+    AtomSite b = atomat("CA1", 0, 0, 0);
+    copytext(b.occ[0].element, "C");
+    ASSERT_TRUE(addinat(doc, b, "CA1", "CA1", ImportOptions{}));
+    EXPECT_EQ(inat[0][1].type, 6);
+    AtomSite c = atomat("Q1", 0, 0, 0);
+    c.type = 300;  // a scattering number past the element codes stands as it is
+    ASSERT_TRUE(addinat(doc, c, "Q1", "", ImportOptions{}));
+    EXPECT_STREQ(inat[0][2].occ[0].element, "");
+    EXPECT_EQ(inat[0][2].occ[0].scatno, 300);
 }
 
 TEST_F(Building, CoincidentAtomsBecomeOneSiteWithSeveralOccupants) {

@@ -10,7 +10,7 @@
 #include "core/xtal.h"
 #include "core/textutil.h"  // squeeze, chgext
 #include "core/matrix.h"  // matinv, dspacing
-#include "core/elements.h"  // elementno, elementsymbol
+#include "core/elements.h"  // elementno, namedelement, labelelement, atomicnumber, scatteringno
 
 TEST(Malgen, GrowsByTwentyWhenWantedIsNotLargerAndZeroFills) {
     int cap = 0;
@@ -104,8 +104,13 @@ TEST(Elementno, RecognisesSymbolsAsThePeriodicTableDoes) {
         const char* symbol;
     } cases[] = {
         {"CL1", 17, "Cl"}, {"Co", 27, "Co"}, {"C0", 6, "C"},  {" U", 92, "U"},
-        {"D", 99, "D"},    {"T2", 98, "T"},  {"fe", 26, "Fe"}, {"Bk", 97, "Bk"},
+        {"D", 120, "D"},   {"T2", 119, "T"}, {"fe", 26, "Fe"}, {"Bk", 97, "Bk"},
         {"O1", 8, "O"},    {"CA1", 20, "Ca"}, {"H", 1, "H"},
+        // Beyond Bk every element is itself, never the element of its first
+        // letter (Cf was carbon, Fm fluorine, No nitrogen).
+        {"Cf1", 98, "Cf"}, {"Es", 99, "Es"}, {"FM", 100, "Fm"}, {"Md2", 101, "Md"},
+        {"No", 102, "No"}, {"Lr", 103, "Lr"}, {"Rf", 104, "Rf"}, {"Ds", 110, "Ds"},
+        {"Nh", 113, "Nh"}, {"Ts", 117, "Ts"}, {"Og", 118, "Og"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -118,7 +123,49 @@ TEST(Elementno, UnknownSymbolGivesZeroAndNoSymbol) {
     EXPECT_EQ(elementno("Xx"), 0);
     EXPECT_EQ(elementno(""), 0);
     EXPECT_EQ(elementno("  "), 0);
-    EXPECT_STREQ(elementsymbol(0), "");
+    for (int n : {0, -1, 121, 1000}) EXPECT_STREQ(elementsymbol(n), "") << n;
+}
+
+// Every code names its own symbol, and the symbol its code back.
+TEST(Elementno, EveryCodeIsItsSymbolsCode) {
+    for (int n = 1; n <= kElementCodes; ++n) {
+        SCOPED_TRACE(n);
+        EXPECT_EQ(namedelement(elementsymbol(n)), n);
+        EXPECT_EQ(elementno(elementsymbol(n)), n);
+    }
+}
+
+// A type symbol names an element only as a whole symbol, with at most a
+// charge; the hydrogen isotopes are hydrogen by atomic number and have the
+// scattering-factor table's own records, Cf and beyond none.
+TEST(Elementno, TypeSymbolsLabelsAtomicAndScatteringNumbers) {
+    const struct {
+        const char* text;
+        int named, label;
+    } symbols[] = {
+        {"Fe", 26, 26},  {"FE", 26, 26},   {"Fe3+", 26, 26}, {"Fe+3", 26, 26}, {"O2-", 8, 8},
+        {"Cl-", 17, 17}, {" C ", 6, 6},    {"C1", 6, 6},     {"CA1", 20, 20},  {"Cx", 0, 6},
+        {"Wat", 0, 8},   {"WatOW", 0, 8},  {"wat1", 0, 8},   {"Ow1", 0, 8},    {"OW", 0, 8},
+        {"Hw2", 0, 1},   {"Fe0", 26, 26},  {"OH-", 0, 8},    {"Xx", 0, 0},     {"Lp1", 0, 0},
+        {"", 0, 0},      {"+", 0, 0},      {"1H", 0, 0},     {"D", 120, 120},  {"Fe3+x", 0, 26},
+        {"Fe2.5+", 26, 26}, {"O2-(H2O)", 8, 8}, {"O2-(H2O", 0, 8}, {"C1a", 0, 6}, {"Cf", 98, 98},
+    };
+    for (const auto& s : symbols) {
+        SCOPED_TRACE(s.text);
+        EXPECT_EQ(namedelement(s.text), s.named);
+        EXPECT_EQ(labelelement(s.text), s.label);
+    }
+    EXPECT_EQ(namedelement(nullptr), 0);
+    EXPECT_EQ(labelelement(nullptr), 0);
+    const struct {
+        int code, atomic, record;
+    } numbers[] = {{1, 1, 1},     {97, 97, 97}, {98, 98, 0},  {118, 118, 0},
+                   {119, 1, 98},  {120, 1, 99}, {0, 0, 0},    {121, 0, 0},  {-3, 0, 0}};
+    for (const auto& n : numbers) {
+        SCOPED_TRACE(n.code);
+        EXPECT_EQ(atomicnumber(n.code), n.atomic);
+        EXPECT_EQ(scatteringno(n.code), n.record);
+    }
 }
 
 TEST(Chgext, ReplacesOnlyAnExtensionOfTheFileName) {

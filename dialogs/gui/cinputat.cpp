@@ -13,7 +13,7 @@
 #include <cstring>
 
 #include "core/build.h"    // occupanttype
-#include "core/elements.h" // elementno
+#include "core/elements.h" // elementno, iselementcode, labelelement
 #include "core/helpers.h"  // malgen, limitmsg
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -139,9 +139,9 @@ bool Cinputat::NamesElement() {
     const AtomSite& a = atomat(atom_);
     const char* element = a.nocc >= 1 ? a.occ[0].element : "";
     const std::string label = fitbytes(label_.utf8_string(), kAtomLabelLen);
-    if ((type_ >= 1 && type_ <= 99) || elementno(element) > 0 || elementno(label.c_str()) > 0) return true;
-    msgbox("The atom names no element - give its type number (1 to 99), a label that begins with an "
-           "element symbol, or a site occupant with an element",
+    if (iselementcode(type_) || elementno(element) > 0 || labelelement(label.c_str()) > 0) return true;
+    msgbox("The atom names no element - give its type number (1 to 118, 119 for T, 120 for D), a label that "
+           "begins with an element symbol, or a site occupant with an element",
            "Message");
     if (auto* type = dynamic_cast<wxTextCtrl*>(FindWindow(IdType))) {
         type->SetFocus();

@@ -10,7 +10,7 @@
 #include "core/paths.h"            // programfolders
 #include "core/ui.h"               // msgbox
 #include "core/xtal.h"             // doc
-#include "diffraction/scatfac.h"   // scatreadable
+#include "diffraction/scatfac.h"   // loadscat, sayunscattered
 #include "diffraction/settings.h"  // presettings, powsettings
 #include "ui/guiglobals.h"  // bordersize
 
@@ -56,8 +56,12 @@ bool Cprecess::Run(wxWindow* parent) {
     if (RunModal() != kIdOk) return false;
     if (!setprecessionchoice(doc, presettings, powsettings, choice_)) return false;
     // The pattern needs the whole scattering-factor table: without it no
-    // window opens (said once here, not at every repaint).
-    return scatreadable(programfolders(), kPrecessionScatRows);
+    // window opens (said once here, not at every repaint, as are the atoms
+    // that the table gives no factor).
+    const std::optional<ScatteringTable> table = loadscat(programfolders(), kPrecessionScatRows);
+    if (!table) return false;
+    sayunscattered(doc, choice_.set == 1 ? 1 : 0, *table);
+    return true;
 }
 
 void Cprecess::CreateControls(wxWindow* parent) {

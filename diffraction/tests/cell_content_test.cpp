@@ -100,7 +100,7 @@ protected:
 std::string elementof(const AtomSite& a, int o) {
     int t = o == 0 ? a.type : a.occ[o].type;
     if (t <= 0) t = elementno(a.occ[o].element);
-    if (t == 98 || t == 99) t = 1;
+    t = atomicnumber(t);
     return t > 0 ? elementsymbol(t) : std::string("X");
 }
 

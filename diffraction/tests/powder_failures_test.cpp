@@ -190,6 +190,27 @@ TEST_F(PowderCalc, OccupantsWithoutAReadRowTakeTheirType) {
     EXPECT_LT(lists[0].refl[1].fabs, f200 / 2);
 }
 
+// Elements that the scattering-factor table does not hold (Cf and beyond)
+// scatter nothing, and the calculation names them with their labels once;
+// deuterium takes its own record.
+TEST_F(PowderCalc, ElementsWithoutAScatteringFactorAreSaid) {
+    makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m",
+                  {{"Na", 0, 0, 0}, {"Cf1", 0.5, 0.5, 0.5}, {"Og1", 0.25, 0.25, 0.25}, {"D1", 0.1, 0.1, 0.1}});
+    ASSERT_EQ(inat[0][1].type, 98);
+    ASSERT_EQ(inat[0][3].occ[0].scatno, 99);
+    ScriptedUi user;
+    ASSERT_EQ(runpowder(user, choice(0, 4), 60), 1);
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_TRUE(user.said("No scattering factor for Cf (Cf1), Og (Og1) - these atoms scatter nothing in the pattern",
+                          "Message"));
+    // Na alone at 4a and D at 32f: every reflection of the F lattice sees Na.
+    EXPECT_GT(lists[0].count(), 0);
+    user.clear();
+    makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {{"Na", 0, 0, 0}, {"D1", 0.5, 0.5, 0.5}});
+    ASSERT_EQ(runpowder(user, choice(0, 4), 60), 1);
+    EXPECT_TRUE(user.messages.empty());
+}
+
 // An empty site (occupancy 0) in P 1: every F is 0, every phase 0, no "nan".
 TEST_F(PowderCalc, EmptySiteGivesZeroPhasesAndNoNan) {
     makestructure(4, 5, 6, 80, 95, 100, "P 1", {{"C", 0.1, 0.2, 0.3}});

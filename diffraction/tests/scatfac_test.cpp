@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "core/elements.h"  // scatteringno, elementsymbol, atomicnumber
 #include "core/paths.h"
 #include "core/testing/hostile.h"  // FailingReads
 #include "core/testing/scripted_ui.h"
@@ -132,12 +133,46 @@ TEST(Scatfac, RowRule) {
     } cases[] = {{1, 0, 0},     {99, 0, 98},   {100, 0, -1},   {100, 8, 7},     {101, 0, -1},
                  {101, 11, 10}, {102, 0, 1},   {200, 0, -1},  {200, 5, 4},    {201, 0, -1},
                  {0, 17, 16},   {0, 0, -1},    {-7, 3, 2},     {2147483647, 0, 46}, {-2147483647 - 1, 0, -1},
-                 {0, 100, -1},  {0, -2147483647 - 1, -1}};
+                 {0, 100, -1},  {0, -2147483647 - 1, -1},
+                 // By element code: Cf and beyond have no record, T and D theirs.
+                 {0, 98, -1},   {0, 118, -1},   {0, 119, 97},  {0, 120, 98},  {0, 97, 96}};
     for (const auto& t : cases) {
         SiteOccupant o{};
         o.scatno = t.scatno;
         o.type = t.type;
         EXPECT_EQ(scatrow(table, o), t.row) << t.scatno << " " << t.type;
+    }
+}
+
+// Every element code that the shipped table holds finds the record of its own
+// symbol, whose f(0) is its number of electrons (an independent check of the
+// record numbers); the elements beyond Bk find none.
+TEST(Scatfac, EachElementFindsItsOwnRecord) {
+    ScriptedUi user;
+    const std::optional<ScatteringTable> table = loadscat(programfolders(), kPowderScatRows);
+    ASSERT_TRUE(table);
+    std::vector<std::string> symbols;  // the symbol word of each record, in order
+    std::istringstream lines(shipped());
+    for (std::string line; std::getline(lines, line);) {
+        std::istringstream words(line);
+        std::string number, symbol;
+        if (words >> number >> symbol) symbols.push_back(symbol);
+    }
+    ASSERT_EQ(symbols.size(), 99u);
+    for (int code = 1; code <= kElementCodes; ++code) {
+        SCOPED_TRACE(elementsymbol(code));
+        SiteOccupant o{};
+        o.type = code;
+        const int record = scatteringno(code);
+        if (record == 0) {
+            EXPECT_GE(code, 98);
+            EXPECT_LE(code, kLastElement);
+            EXPECT_EQ(scatrow(*table, o), -1);
+            continue;
+        }
+        EXPECT_EQ(symbols[std::size_t(record - 1)], elementsymbol(code));
+        ASSERT_EQ(scatrow(*table, o), record - 1);
+        EXPECT_NEAR(formfactor((*table)[record - 1], 0), atomicnumber(code), 0.1);
     }
 }
 

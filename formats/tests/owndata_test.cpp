@@ -443,3 +443,47 @@ TEST_F(OwnData, HostileFileSystemsKeepTheOldFile) {
     s.limit = 200;
     expecthostilesafe(s);
 }
+
+// Files of earlier versions type tritium and deuterium 98 and 99, which are Cf
+// and Es now: the occupant's element tells them apart. Every atom's first
+// occupant takes the scattering-factor record of its element (none for Cf).
+TEST_F(OwnData, IsotopesOfEarlierFilesAndScatteringRecords) {
+    makedocument();
+    const std::string saved = save("doc.vxo");
+    const struct {
+        const char *type, *element;
+        int readtype, scatno;
+    } cases[] = {{"99", "D", 120, 99}, {"98", "T", 119, 98}, {"98", "Cf", 98, 0}, {"99", "Es", 99, 0},
+                 {"120", "D", 120, 99}, {"8", "O", 8, 8}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.type) + " " + c.element);
+        // The atom O2 and its one occupant, typed and named as the case says.
+        std::istringstream in(saved);
+        std::string text, line;
+        while (std::getline(in, line)) {
+            std::istringstream words(line);
+            std::vector<std::string> w;
+            for (std::string s; words >> s;) w.push_back(s);
+            const bool atom = w.size() >= 3 && w[0] == "ATOM" && w[1] == "O2";
+            const bool occupant = w.size() >= 8 && w[0] == "SUBA" && w[1] == "O2";
+            if (atom) w[2] = c.type;
+            if (occupant) {
+                w[3] = c.type;
+                w[6] = c.element;
+            }
+            if (atom || occupant) {
+                line.clear();
+                for (const std::string& s : w) line += (line.empty() ? "" : " ") + s;
+            }
+            text += line + "\n";
+        }
+        spill((dir / "doc.vxo").string(), text);
+        cleardocument();
+        ASSERT_TRUE(rddata((dir / "doc.vxo").c_str()));
+        ASSERT_EQ(natin, 3);
+        EXPECT_EQ(inat[0][2].type, c.readtype);
+        EXPECT_EQ(inat[0][2].occ[0].type, c.readtype);
+        EXPECT_STREQ(inat[0][2].occ[0].element, c.element);
+        EXPECT_EQ(inat[0][2].occ[0].scatno, c.scatno);
+    }
+}

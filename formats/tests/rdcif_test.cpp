@@ -103,7 +103,9 @@ TEST(Cif, RealFiles) {
         EXPECT_DOUBLE_EQ(si3->occ[0].sof, 0.2);
         EXPECT_DOUBLE_EQ(si3->occ[1].sof, 0.8);
         EXPECT_STREQ(si3->occ[1].label, "AL1");
-        EXPECT_EQ(find("H2O6")->type, source == 0 ? 1 : 8);
+        // The type symbol O2-(H2O) names oxygen under either option; the
+        // label H2O6 would read as hydrogen.
+        EXPECT_EQ(find("H2O6")->type, 8);
         EXPECT_EQ(find("H2O6")->tftype, 6);
         EXPECT_EQ(cellcount(), 76);
     }
@@ -628,6 +630,48 @@ TEST(Cif, RowsWithoutCoordinatesAreNoAtoms) {
         EXPECT_EQ(user.said("No atoms found in import file", "Error"), !r.ok);
         for (int i = 0; i < natin; ++i) EXPECT_NE(inat[0][i].label[0], 'H');
     }
+}
+
+// A label that names no element, without a type symbol, gives its atom none,
+// under either atom-type option; one note names such atoms by their labels,
+// and water labelled by its convention is oxygen.
+TEST(Cif, AtomsOfNoElementAreSaidByLabel) {
+    std::string many = std::string(kHead) + kAtoms + "C1 .1 .2 .3\n";
+    for (int k = 1; k <= 12; ++k) many += "Lp" + std::to_string(k) + " .5 .5 ." + std::to_string(10 + k) + "\n";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* note;  // null: nothing said
+        int unnamed;
+    } rows[] = {
+        {"one lone pair", std::string(kHead) + kAtoms + "C1 .1 .2 .3\nLp1 .2 .3 .4\n",
+         "1 atom names no element and is imported without one: Lp1", 1},
+        {"three labels", std::string(kHead) + kAtoms + "max .1 .2 .3\nmin .2 .3 .4\nX1 .3 .4 .5\nO1 .4 .5 .6\n",
+         "3 atoms name no element and are imported without one: max, min and X1", 3},
+        {"ten labels named at most", many,
+         "12 atoms name no element and are imported without one: Lp1, Lp2, Lp3, Lp4, Lp5, Lp6, Lp7, Lp8, Lp9, "
+         "Lp10, ...", 12},
+        {"water and a type symbol", std::string(kHead) +
+             "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+             "_atom_site_fract_z\nWat1 . .1 .2 .3\nLp1 O2- .2 .3 .4\n", nullptr, 0},
+    };
+    for (int source : {0, 1})
+        for (const auto& r : rows) {
+            SCOPED_TRACE(std::string(r.name) + (source ? ", types from the type symbols" : ""));
+            freshstate();
+            typsrc = source;
+            ScriptedUi user;
+            ASSERT_TRUE(importtext(r.text));
+            int unnamed = 0;
+            for (int i = 0; i < natin; ++i) {
+                unnamed += inat[0][i].type < 1;
+                if (inat[0][i].type < 1) EXPECT_STREQ(inat[0][i].occ[0].element, "");
+            }
+            EXPECT_EQ(unnamed, r.unnamed);
+            if (r.note) EXPECT_TRUE(user.said(r.note, "Message"));
+            else EXPECT_FALSE(user.said_part("no element"));
+            typsrc = 0;
+        }
 }
 
 // Operators of a superspace group (x,y,z,t,u,1) make no crystal of three

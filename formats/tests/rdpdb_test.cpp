@@ -127,9 +127,11 @@ TEST(Pdb, Lines) {
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtPdb, writefile("lines.pdb", atoms)));
         ASSERT_EQ(natin, 4);
-        EXPECT_EQ(inat[0][0].type, source ? 6 : 20);  // CA: carbon or calcium by its type
+        // The name's alignment gives the element under either option: " CA "
+        // carbon, "CA  " calcium, "1HB " a hydrogen.
+        EXPECT_EQ(inat[0][0].type, 6);
         EXPECT_EQ(inat[0][1].type, 20);
-        EXPECT_EQ(inat[0][2].type, source ? 1 : 0);  // 1HB: hydrogen by its type; no element by its label
+        EXPECT_EQ(inat[0][2].type, 1);
         EXPECT_STREQ(inat[0][2].label, "1HB");
         // Coordinates that fill their columns meet without a blank.
         EXPECT_EQ(inat[0][3].type, 26);
@@ -290,6 +292,31 @@ TEST(Pdb, ElementColumnsAsGemmiReadsThem) {
         EXPECT_FALSE(user.said_part("does not match axis type"));
         EXPECT_EQ(user.messages.size(), 1u);
         expectp1();
+    }
+}
+
+// Names that the alignment gives no element (QQ, Q1 of a dummy site) give the
+// atom none, under either option, and the note names them; water's oxygen
+// named OW is oxygen by its convention.
+TEST(Pdb, NamesOfNoElementAreSaid) {
+    const std::string atoms =
+        "HETATM    1 QQ   DUM A   1       1.000   2.000   3.000  1.00  0.00\n"
+        "HETATM    2  Q1  DUM A   1       2.000   2.000   3.000  1.00  0.00\n"
+        "HETATM    3 OW   SOL A   2       3.000   2.000   3.000  1.00  0.00\n"
+        "HETATM    4 HW1  SOL A   2       4.000   2.000   3.000  1.00  0.00\n";
+    for (int source : {0, 1}) {
+        SCOPED_TRACE(source);
+        freshstate();
+        typsrc = source;
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(FmtPdb, writefile("dummies.pdb", atoms)));
+        ASSERT_EQ(natin, 4);
+        EXPECT_EQ(inat[0][0].type, 0);
+        EXPECT_EQ(inat[0][1].type, 0);
+        EXPECT_EQ(inat[0][2].type, 8);
+        EXPECT_EQ(inat[0][3].type, 1);
+        EXPECT_TRUE(user.said("2 atoms name no element and are imported without one: QQ and Q1", "Message"));
+        typsrc = 0;
     }
 }
 

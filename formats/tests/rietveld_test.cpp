@@ -1289,7 +1289,7 @@ TEST(Ravel, WriterNamesAtomsByElement) {
     inat[0][0].type = 8;
     inat[0][1].type = 1;
     copytext(inat[0][1].typesym, "4a");
-    inat[0][2].type = 120;
+    inat[0][2].type = 130;  // no element code
     copytext(inat[0][2].occ[0].element, "Qq");
     copytext(title, "Ravel test");
     auto all = lines(writeout(wrravel, "atoms.inp"));

@@ -218,7 +218,7 @@ struct Position {
 };
 
 std::string elementof(const SiteOccupant& o) {
-    if (o.type >= 1 && o.type <= 99) return elementsymbol(o.type);
+    if (iselementcode(o.type)) return elementsymbol(o.type);
     const int n = elementno(o.element);
     return n >= 1 ? elementsymbol(n) : "?";
 }

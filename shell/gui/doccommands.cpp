@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "core/document.h"  // docstate
-#include "core/elements.h"  // elementno
+#include "core/elements.h"  // elementno, iselementcode, labelelement
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "core/appstate.h"  // globs
@@ -88,8 +88,7 @@ void newfile(MainFrame* main) {
     // record): a structure of no atoms, not an atom that names no element.
     const AtomSite& first = inat[0][0];
     const char* element = first.nocc >= 1 ? first.occ[0].element : "";
-    if (natin == 1 && !(first.type >= 1 && first.type <= 99) && elementno(element) <= 0 &&
-        elementno(first.label) <= 0)
+    if (natin == 1 && !iselementcode(first.type) && elementno(element) <= 0 && labelelement(first.label) <= 0)
         natin = 0;
     // A new document has no file yet (Save asks for one) and holds what the
     // dialogs took, which is in no file.

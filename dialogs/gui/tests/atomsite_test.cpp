@@ -426,14 +426,15 @@ TEST_F(AtomSiteTest, CinputatLongLabelKeepsSix) {
 // by its type number, its label or its first occupant's element.
 TEST_F(AtomSiteTest, CinputatRefusesAnAtomWithoutAnElement) {
     const char* const refusal =
-        "The atom names no element - give its type number (1 to 99), a label that begins with an element "
-        "symbol, or a site occupant with an element";
+        "The atom names no element - give its type number (1 to 118, 119 for T, 120 for D), a label that begins "
+        "with an element symbol, or a site occupant with an element";
     const struct {
         const char *label, *type, *element;  // element: the first occupant's, null for no occupant
         bool taken;
     } cases[] = {
-        {"", "0", nullptr, false},     {"X1", "0", "*", false},  {"Q", "100", nullptr, false},
+        {"", "0", nullptr, false},     {"X1", "0", "*", false},  {"Q", "121", nullptr, false},
         {"Fe1", "0", nullptr, true},   {"X1", "26", nullptr, true}, {"M1", "0", "Cu", true},
+        {"X1", "100", nullptr, true},  {"Wat1", "0", nullptr, true},  // Fm, and water by its label
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.label) + " " + c.type);

@@ -36,7 +36,6 @@ form factors).
 Exit status 0 when every case agrees; the differences are printed."""
 import itertools
 import math
-import re
 import sys
 
 from cctbx import adptbx, crystal, miller, sgtbx, uctbx, xray
@@ -50,16 +49,22 @@ def fail(case, text):
     failures.append("%s: %s" % (case, text))
 
 
-def element(text):
-    """Element symbol of a type or label text (charges and digits dropped)."""
+def element(read, text):
+    """The element symbol of an atom as the reference readers give it: read
+    (gemmi's element of the atom, or of cctbx's scattering type), else
+    pymatgen's reading of the type or label text; hydrogen for D and T, "X"
+    for none. Never a rule of the judge's own."""
     import gemmi
-    m = re.match(r"[A-Za-z]{1,2}", text.strip())
-    if not m:
-        return text
-    t = m.group(0)
-    if len(t) == 2 and gemmi.Element(t).atomic_number == 0:
-        t = t[0]
-    name = gemmi.Element(t).name
+    name = read.name
+    if name == "X" and text:
+        import warnings
+        from pymatgen.io.cif import CifParser
+        parser = CifParser.__new__(CifParser)
+        parser.warnings = []
+        with warnings.catch_warnings():
+            warnings.simplefilter("ignore")
+            symbol = parser._parse_symbol(text)
+        name = gemmi.Element(symbol).name if symbol else "X"
     return "H" if name in ("D", "T") else name
 
 
@@ -116,8 +121,8 @@ def from_cif(path):
             break
     gops = [gemmi.Op(t) for t in texts] if texts else list(small.find_spacegroup().operations())
     ops = [(lambda xyz, o=o: o.apply_to_xyz(list(xyz))) for o in gops]
-    sites = [(s.label, element(s.type_symbol or s.label), tuple(s.fract.tolist()), s.occ, s.u_iso or None)
-             for s in small.sites]
+    sites = [(s.label, element(s.element, s.type_symbol or s.label), tuple(s.fract.tolist()), s.occ,
+              s.u_iso or None) for s in small.sites]
     c = small.cell
     return (c.a, c.b, c.c, c.alpha, c.beta, c.gamma), expand(ops, sites)
 
@@ -125,8 +130,9 @@ def from_cif(path):
 def from_shelx(path):
     """The cell and every position of a SHELX file, by cctbx."""
     xs = xray.structure.from_shelx(filename=path, strictly_shelxl=False)
-    sites = [(sc.label, element(sc.scattering_type), sc.site, sc.occupancy,
-              None if sc.flags.use_u_aniso() else sc.u_iso) for sc in xs.scatterers()]
+    import gemmi
+    sites = [(sc.label, element(gemmi.Element(sc.scattering_type.rstrip("+-0123456789")), sc.scattering_type),
+              sc.site, sc.occupancy, None if sc.flags.use_u_aniso() else sc.u_iso) for sc in xs.scatterers()]
     return xs.unit_cell().parameters(), expand(cctbx_ops(xs.space_group()), sites)
 
 

@@ -6,14 +6,17 @@
 // these sums with what gemmi and cctbx make of the same files.
 //
 // Each argument is CODE:SET:PATH (the format code, the data set to choose when
-// the file holds several, 1 for the first). The import options take the
-// symmetry from the file's operator lines and each atom's element from its type
-// symbol where the file gives one (else from its label), as the outside
-// readers do. One line per argument, fields
-// separated by tabs:
-//   path  set  ok  data-sets  input-atoms  cell-positions  El=sum,El=sum  set  messages
+// the file holds several, 1 for the first). The import options are the
+// program's defaults (atom types from the labels where the file names no
+// element), or with an argument --type before the files atom types from the
+// type symbols; with --atoms each line ends with the input atoms' elements.
+// One line per argument, fields separated by tabs:
+//   path  set  ok  data-sets  input-atoms  cell-positions  El=sum,El=sum  set  messages  [atoms]
 // where set is data set 0's cell (edges, angles in degrees), symbol and
-// number of operator lines, and messages every message and question.
+// number of operator lines, messages every message and question, and atoms
+// each input atom of data set 0 in order as its label, a unit separator (0x1f)
+// and its element ("?" for none), the atoms separated by record separators
+// (0x1e).
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -63,15 +66,16 @@ std::string oneline(std::string s) {
 }
 
 // The element of an occupant: its type number when it names an element, else
-// the element symbol it carries, else "?".
+// the element symbol it carries (alone or with a charge), else "?" (an atom
+// imported without an element).
 std::string elementof(const SiteOccupant& o) {
-    if (o.type >= 1 && o.type <= 99) return elementsymbol(o.type);
-    int n = elementno(o.element);
+    if (iselementcode(o.type)) return elementsymbol(o.type);
+    int n = namedelement(o.element);
     if (n >= 1) return elementsymbol(n);
     return "?";
 }
 
-void importone(const char* arg) {
+void importone(const char* arg, int typesource, bool atoms) {
     int code = 0, set = 1, used = 0;
     if (std::sscanf(arg, "%d:%d:%n", &code, &set, &used) < 2 || used == 0) {
         std::printf("%s\t0\t0\t0\t0\t0\t\tbad argument\n", arg);
@@ -81,8 +85,7 @@ void importone(const char* arg) {
     initdefs();
     setdefaults();
     doc = Document{};
-    symsrc = 0;  // the symmetry from the operator lines when the file has them
-    typsrc = 1;  // an atom's element from its type symbol when the file gives one
+    typsrc = typesource;
     DefaultUser user;
     user.set = set;
     UserInterface* previous = setui(&user);
@@ -113,19 +116,33 @@ void importone(const char* arg) {
         if (!said.empty()) said += " | ";
         said += oneline(s);
     }
+    std::string listed;
+    if (atoms && ok) {
+        for (int i = 0; i < natin; ++i) {
+            if (i > 0) listed += '\x1e';
+            listed += oneline(inat[0][i].label) + '\x1f' + elementof(inat[0][i].occ[0]);
+        }
+    }
     const CrystalDataSet& d = xtal[0];
     char dataset[160];
     std::snprintf(dataset, sizeof dataset, "%.4f %.4f %.4f %.3f %.3f %.3f '%s' %d", d.cell[0], d.cell[1],
                   d.cell[2], d.cell[3] * 180 / M_PI, d.cell[4] * 180 / M_PI, d.cell[5] * 180 / M_PI,
                   oneline(d.hmsymbol).c_str(), d.nsymline);
-    std::printf("%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s\n", oneline(path).c_str(), set, ok ? 1 : 0, shownsets.count,
-                ok ? natin : 0, positions, sums.c_str(), ok ? dataset : "", said.c_str());
+    std::printf("%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s%s%s\n", oneline(path).c_str(), set, ok ? 1 : 0, shownsets.count,
+                ok ? natin : 0, positions, sums.c_str(), ok ? dataset : "", said.c_str(), atoms ? "\t" : "",
+                listed.c_str());
     std::fflush(stdout);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    for (int i = 1; i < argc; ++i) importone(argv[i]);
+    int first = 1, typesource = 0;
+    bool atoms = false;
+    for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+        if (std::strcmp(argv[first], "--type") == 0) typesource = 1;
+        else if (std::strcmp(argv[first], "--atoms") == 0) atoms = true;
+    }
+    for (int i = first; i < argc; ++i) importone(argv[i], typesource, atoms);
     return 0;
 }

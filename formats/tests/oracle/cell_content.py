@@ -6,10 +6,13 @@ Every structure file in the tests' data folders (formats/tests/data/ and the
 data folders of the other tests) and every CIF of the crystal
 library of Debian's libavogadro-data (/usr/share/avogadro2/crystals/) is
 imported by the program (formats_cellcontent, the path named as the first
-argument) as the command line imports it, with the atom types taken from the
-file's type symbols, and what the unit cell then holds,
+argument) as the command line imports it, under the program's default
+settings (atom types from the labels where a file names no element) and again
+with atom types from the type symbols, and what the unit cell then holds,
 per element the sum of the occupancies over every position of the cell, is
-compared within 0.02 with what an outside judge makes of the same file:
+compared within 0.02 with what an outside judge makes of the same file. The
+element of each atom is the reference reader's: gemmi's reading of the type
+symbol, element columns or label, else pymatgen's (see "elements" below):
 
 - CIF: gemmi reads the file; the symmetry is the file's operator list, else
   its Hall symbol, else its Hermann-Mauguin symbol (with the cell's angles for
@@ -39,7 +42,8 @@ site), else the position holds one of them (the file lists one atom more than
 once).
 
 A file where the program differs on purpose is listed in ON_PURPOSE with the
-reason; a known fault of the program that is still to be mended is listed in
+reason ("file@label" or "file@type" where the two settings differ), and so is
+every file with an atom that no reference reader gives an element; a known fault of the program that is still to be mended is listed in
 KNOWN_FAULTS with the counts the program gives today. The test fails on every
 other difference, when a listed fault changes into a third result, when the
 program offers a data set that no judge reads (unless UNJUDGED_SETS says why),
@@ -73,8 +77,12 @@ LIBRARY = "/usr/share/avogadro2/crystals"  # Debian's libavogadro-data
 TOL = 0.02   # per element and cell
 SAME = 0.05  # angstroms: two positions closer than this coincide
 
-# Files whose extension another format shares: file -> format code.
-FORMAT_OF = {"own/R-3m_rhombohedral_free.inp": 0}  # free-form input, not ATOMS
+# Files whose extension another format shares, or that no format's extension
+# names: file -> format code.
+FORMAT_OF = {"own/R-3m_rhombohedral_free.inp": 0,  # free-form input, not ATOMS
+             # WIEN2K structure files of another program's tests, named by what they test
+             "peers/wien2k/pyw2k_TiC.struct_ii": 21, "peers/wien2k/pyw2k_TiC.struct_sgroup": 21,
+             "peers/wien2k/pyw2k_setrmt.struct_setrmt": 21}
 
 # Format code of each file extension (core/defs.h).
 CODES = {"cif": 3, "mcif": 3, "pdb": 15, "ent": 15, "res": 2, "ins": 2, "amc": 13, "fdt": 1, "pcr": 14,
@@ -87,8 +95,12 @@ class Judgement:
     atoms per cell) for an import, refuse for a file that holds no structure
     the program can build, or why there is no judge."""
 
-    def __init__(self, counts=None, refuse=None, nojudge=None, onegroup=None, whole=None, judgefails=False):
+    def __init__(self, counts=None, refuse=None, nojudge=None, onegroup=None, whole=None, judgefails=False,
+                 unnamed=()):
         self.counts, self.refuse, self.nojudge = counts, refuse, nojudge
+        # Labels of the atoms that no reference reader gives an element
+        # (counted as "?"): the file is to be listed in ON_PURPOSE.
+        self.unnamed = sorted(set(unnamed))
         # The judge failed on the file (an error, not a rule): the file is to
         # be listed in ON_PURPOSE with what the program gives.
         self.judgefails = judgefails
@@ -221,20 +233,71 @@ def content(positions, orth):
     return counts
 
 
-def labelelement(label):
-    """The element a label names by the usual convention: its first two
-    letters when they are an element symbol (case ignored), else its first
-    letter; '?' for none."""
-    t = label.strip()
-    if len(t) >= 2 and t[:2].isalpha():
-        e = gemmi.Element(t[0].upper() + t[1].lower())
-        if e.name != "X":
-            return e.name
-    if t[:1].isalpha():
-        e = gemmi.Element(t[0].upper())
-        if e.name != "X":
-            return e.name
-    return "?"
+# ----------------------------------------------------------- elements
+#
+# The element of an atom is what the reference readers make of the file:
+# gemmi's reading of a type symbol, an element column or a label, and where
+# gemmi reads none, pymatgen's (which knows the water labels of mineral files:
+# Wat, Ow, Hw). Where neither gives an element the atom counts as "?" and its
+# label is kept, so that the file must be listed; the judge never falls back on
+# a rule of its own.
+
+NOELEMENT = "?"
+_PYMATGEN = []
+
+
+def pymatgen_element(text):
+    """pymatgen's reading of a CIF type symbol or label (CifParser's own
+    rule), when it names an element; None else."""
+    if not _PYMATGEN:
+        import warnings
+        from pymatgen.io.cif import CifParser
+        parser = CifParser.__new__(CifParser)
+        parser.warnings = []
+        _PYMATGEN.append((parser, warnings))
+    parser, warnings = _PYMATGEN[0]
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        symbol = parser._parse_symbol(text) if text else None
+    if symbol and gemmi.Element(symbol).name != "X":
+        return gemmi.Element(symbol).name
+    return None
+
+
+def reference_element(gemmi_element, text):
+    """gemmi's element when it names one, else pymatgen's reading of text; None
+    when neither names an element."""
+    if gemmi_element.name != "X":
+        return gemmi_element.name
+    return pymatgen_element(text)
+
+
+def label_elements(labels):
+    """The elements that labels name, as gemmi reads them (as the labels of a
+    small-molecule CIF without type symbols), else as pymatgen reads them;
+    None where neither names one."""
+    rows = "".join("%s 0 0 0\n" % gemmi.cif.quote(l if l.strip() else "?") for l in labels)
+    block = gemmi.cif.read_string("data_x\nloop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                                  "_atom_site_fract_z\n" + rows)[0]
+    sites = gemmi.make_small_structure_from_block(block).sites
+    read = [s.element for s in sites] if len(sites) == len(labels) else [gemmi.Element("X")] * len(labels)
+    return [reference_element(e, l) for e, l in zip(read, labels)]
+
+
+def labelled(atoms, unnamed):
+    """Atoms given as (label, xyz, occupancy) as (element, xyz, occupancy),
+    each element the one its label names (label_elements); the labels that
+    name none go to unnamed."""
+    elements = label_elements([a[0] for a in atoms]) if atoms else []
+    return [(named(el, a[0], unnamed),) + tuple(a[1:]) for el, a in zip(elements, atoms)]
+
+
+def named(element, label, unnamed):
+    """The element to count: element, or "?" with the label noted in unnamed."""
+    if element:
+        return element
+    unnamed.append(label)
+    return NOELEMENT
 
 
 # --------------------------------------------------------------------- CIF
@@ -387,7 +450,7 @@ def dummies(block):
 def judge_small_cif(block):
     small = gemmi.make_small_structure_from_block(block)
     cell = cif_cell(block)
-    atoms, keep = [], []
+    atoms, keep, unnamed = [], [], []
     dummy = dummies(block)
     for s, kept in zip(small.sites, kept_groups(block, small.sites)):
         if s.label in dummy:
@@ -395,7 +458,9 @@ def judge_small_cif(block):
         xyz = [s.fract.x, s.fract.y, s.fract.z]
         if any(math.isnan(v) for v in xyz):
             continue  # no coordinates published: no atom
-        el = s.element.name if s.element.name != "X" else labelelement(s.type_symbol)
+        # gemmi reads the type symbol, or the label where the row has none;
+        # pymatgen reads the same text where gemmi finds no element in it.
+        el = named(reference_element(s.element, s.type_symbol or s.label), s.label, unnamed)
         atoms.append((el, xyz, s.occ))
         keep.append(kept)
     if not atoms:
@@ -406,7 +471,7 @@ def judge_small_cif(block):
     kind, ops = cif_ops(block, cell, atoms, orth)
     if kind == "unknown":
         return Judgement(refuse="space group '%s' unknown to gemmi" % ops)
-    j = Judgement(expand(atoms, ops, orth))
+    j = Judgement(expand(atoms, ops, orth), unnamed=unnamed)
     j.onegroup = expand([a for a, k in zip(atoms, keep) if k], ops, orth) if not all(keep) else j.counts
     return j
 
@@ -416,8 +481,9 @@ def judge_molecule(st):
     residue position in alternate locations given as two residues the first
     residue, of an atom in alternate locations the first alternative present;
     the counts with the atoms' occupancies and, as whole, with each atom
-    whole."""
-    counts, whole, seen, residues = {}, {}, set(), {}
+    whole. The element is gemmi's (the type symbol, the element columns, or
+    the atom name by the PDB alignment)."""
+    counts, whole, seen, residues, unnamed = {}, {}, set(), {}, []
     for n, model in enumerate(st):
         for chain in model:
             for res in chain:
@@ -430,10 +496,10 @@ def judge_molecule(st):
                         if key in seen:
                             continue
                         seen.add(key)
-                    el = atom.element.name if atom.element.name != "X" else labelelement(atom.name)
+                    el = named(atom.element.name if atom.element.name != "X" else None, atom.name, unnamed)
                     add(counts, el, atom.occ)
                     add(whole, el, 1.0)
-    return Judgement(counts, whole=whole) if counts else Judgement(refuse="no atoms")
+    return Judgement(counts, whole=whole, unnamed=unnamed) if counts else Judgement(refuse="no atoms")
 
 
 def judge_molecule_cctbx(path):
@@ -451,7 +517,7 @@ def judge_molecule_cctbx(path):
                     for a in ag.atoms():
                         rows.append((int(a.serial), n, chain.id, rg.resseq, rg.icode, ag.resname, ag.altloc,
                                      a.name.strip(), a.element.strip(), a.occ))
-    counts, whole, seen, residues = {}, {}, set(), {}
+    counts, whole, seen, residues, unnamed = {}, {}, set(), {}, []
     for _, n, chain, seq, icode, resname, altloc, name, element, occ in sorted(rows):
         if altloc.strip():
             position = (n, chain, seq, icode)
@@ -460,10 +526,10 @@ def judge_molecule_cctbx(path):
             if position + (name,) in seen:
                 continue
             seen.add(position + (name,))
-        el = gemmi.Element(element).name if gemmi.Element(element).name != "X" else labelelement(name)
+        el = named(gemmi.Element(element).name if gemmi.Element(element).name != "X" else None, name, unnamed)
         add(counts, el, occ)
         add(whole, el, 1.0)
-    return Judgement(counts, whole=whole) if counts else Judgement(refuse="no atoms")
+    return Judgement(counts, whole=whole, unnamed=unnamed) if counts else Judgement(refuse="no atoms")
 
 
 # The loops the program takes data from (atom sites, anisotropic
@@ -553,18 +619,18 @@ def with_auth_columns(block):
 def plain_molecule(block):
     """The atoms of an mmCIF atom-site loop read row by row, for a block
     that gemmi makes no model of (no type symbols, no model numbers): the
-    element from the type symbol or else the atom name, every row whose
-    coordinates are numbers, of an atom in alternate locations the first."""
+    element of the type symbol (gemmi's, else pymatgen's reading; none
+    without a type symbol), every row whose coordinates are numbers, of an
+    atom in alternate locations the first."""
     table = block.find("_atom_site.", ["Cartn_x", "label_atom_id", "?type_symbol", "?occupancy",
                                        "?label_alt_id", "?label_asym_id", "?auth_seq_id", "?label_seq_id"])
-    counts, whole, seen = {}, {}, set()
+    counts, whole, seen, unnamed = {}, {}, set(), []
     for row in table:
         if gemmi.cif.is_null(row[0]):
             continue
         name = gemmi.cif.as_string(row[1])
-        el = gemmi.Element(gemmi.cif.as_string(row[2])).name if row.has(2) else "X"
-        if el == "X":
-            el = labelelement(name)
+        symbol = gemmi.cif.as_string(row[2]) if row.has(2) else ""
+        el = named(reference_element(gemmi.Element(symbol), symbol) if symbol else None, name, unnamed)
         alt = gemmi.cif.as_string(row[4]) if row.has(4) else "."
         if alt not in (".", "?", ""):
             key = tuple(gemmi.cif.as_string(row[k]) if row.has(k) else "" for k in (5, 6, 7)) + (name,)
@@ -573,7 +639,7 @@ def plain_molecule(block):
             seen.add(key)
         add(counts, el, gemmi.cif.as_number(row[3]) if row.has(3) else 1.0)
         add(whole, el, 1.0)
-    return Judgement(counts, whole=whole) if counts else Judgement(refuse="no atoms")
+    return Judgement(counts, whole=whole, unnamed=unnamed) if counts else Judgement(refuse="no atoms")
 
 
 def judge_block(block):
@@ -618,11 +684,18 @@ def judge_cif(path):
 def judge_pdb(path):
     try:
         st = gemmi.read_structure(path)
-    except RuntimeError:
-        # Files of the old layout number their lines in columns 73-80, where
-        # gemmi looks for the element and charge: it reads the lines without
-        # them (the element then comes from the atom name).
-        text = "\n".join(ln[:72] for ln in lines(path))
+    except RuntimeError as e:
+        if "MODEL" in str(e):
+            # Models that gemmi refuses to tell apart (a number given twice
+            # or missing, an ENDMDL missing): the program reads every
+            # model's atoms, which are those of the file without its MODEL
+            # and ENDMDL records.
+            text = "\n".join(ln for ln in lines(path) if not ln.startswith(("MODEL", "ENDMDL")))
+        else:
+            # Files of the old layout number their lines in columns 73-80,
+            # where gemmi looks for the element and charge: it reads the
+            # lines without them (the element then comes from the atom name).
+            text = "\n".join(ln[:72] for ln in lines(path))
         st = gemmi.read_pdb_string(text)
     return {1: judge_molecule(st)}
 
@@ -631,27 +704,34 @@ def judge_pdb(path):
 
 # Instructions that cctbx's SHELX parser stumbles on and that do not change
 # the atoms: left out of what it reads (symmetry codes for bonds and hydrogen
-# bonds, residues, the structure-solution commands, XNPD which it takes for an
-# atom).
-CCTBX_SKIPS = ("EQIV", "BIND", "HTAB", "RTAB", "CONN", "FREE", "RESI", "PATS", "FIND", "MIND", "NTRY", "XNPD")
+# bonds, residues, the structure-solution commands, XNPD and ABIN which it
+# takes for atoms, the crystal's size).
+CCTBX_SKIPS = ("EQIV", "BIND", "HTAB", "RTAB", "CONN", "FREE", "RESI", "PATS", "FIND", "MIND", "NTRY", "XNPD",
+               "SIZE", "TREF", "ABIN")
 
 
 ATOM_LINE = re.compile(r"^([A-Za-z][^\s=!]{0,7})(\s+\d+\s+[-+.\d])")
 
 
 def unique_labels(text):
-    """The lines with a repeated atom label renamed (first letter kept): with
-    the residue lines left out, cctbx refuses the labels that residues
-    repeat. Atom lines are a label, an SFAC number and a coordinate."""
-    seen, out = set(), []
+    """The lines with a repeated atom label renamed (first letter kept, at most
+    four characters, as cctbx reads labels): with the residue lines left out,
+    cctbx refuses the labels that residues repeat. Atom lines are a label, an
+    SFAC number and a coordinate."""
+    def base36(k):
+        digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
+        return base36(k // 36) + digits[k % 36] if k >= 36 else digits[k]
+
+    seen, out, count = set(), [], 0
     for ln in text:
         m = ATOM_LINE.match(ln)
         if m and m.group(1).upper()[:4] not in SHELX_COMMANDS:
             label = m.group(1).upper()
             if label in seen:
-                fresh = "%s%d" % (label[0], len(seen))
+                fresh = label
                 while fresh in seen:
-                    fresh += "X"
+                    fresh = "%s%s" % (label[0], base36(count))
+                    count += 1
                 ln = fresh + ln[len(m.group(1)):]
                 label = fresh
             seen.add(label)
@@ -676,8 +756,9 @@ def shelx_lines(path):
     """The lines cctbx is given: without the instructions of CCTBX_SKIPS,
     the fragments between FRAG and FEND (coordinates of a model fragment, no
     atoms of the structure) and the indented lines that continue no line
-    (free text)."""
-    out, frag, cont = [], False, False
+    (free text); the long form of SFAC (a name and its coefficients, which
+    cctbx does not read) as the names in the short form, in their order."""
+    out, frag, cont, longsfac, dropping = [], False, False, None, False
     for ln in lines(path):
         word = ln[:4].upper()
         follows, cont = cont, ln.rstrip().endswith("=")
@@ -685,6 +766,17 @@ def shelx_lines(path):
             frag = True
         if frag:
             frag = word != "FEND"
+            continue
+        if dropping and follows:
+            continue  # the coefficients of a long SFAC line, continued
+        dropping = False
+        w = ln.split()
+        if word == "SFAC" and len(w) > 2 and isnumber(w[2]):
+            if longsfac is None:
+                longsfac = len(out)
+                out.append("SFAC")
+            out[longsfac] += " " + w[1]
+            dropping = True
             continue
         if word in CCTBX_SKIPS or (ln[:1] in (" ", "\t") and ln.strip() and not follows):
             continue
@@ -847,13 +939,15 @@ def judge_amc(path):
             except (KeyError, ValueError):
                 bad = text[i - 1].strip()
                 break
-            atoms.append((labelelement(row[0].group(0)), xyz, occ if occ else 1.0))
+            atoms.append((row[0].group(0), xyz, occ if occ else 1.0))
         if bad:
             sets[n] = Judgement(refuse="a value that is no number: " + bad)
         elif g is None:
             sets[n] = Judgement(refuse="space group '%s' unknown to gemmi" % symbol)
         else:
-            sets[n] = Judgement(expand(atoms, list(g.operations()), orthogonaliser(*cell)))
+            unnamed = []
+            atoms = labelled(atoms, unnamed)
+            sets[n] = Judgement(expand(atoms, list(g.operations()), orthogonaliser(*cell)), unnamed=unnamed)
     return sets
 
 
@@ -956,8 +1050,10 @@ def judge_fdat(path):
             if len(rec) < 26 or not rec[:5].strip():
                 continue
             xyz = [int(rec[5 + 7 * c:12 + 7 * c]) / 1e5 for c in range(3)]
-            atoms.append((labelelement(rec[:5]), xyz, 1.0))
-    return {1: Judgement(expand(atoms, [op_of(o) for o in ops], orthogonaliser(*cell)))}
+            atoms.append((rec[:5].strip(), xyz, 1.0))
+    unnamed = []
+    atoms = labelled(atoms, unnamed)
+    return {1: Judgement(expand(atoms, [op_of(o) for o in ops], orthogonaliser(*cell)), unnamed=unnamed)}
 
 
 def judge_ortep(path):
@@ -966,7 +1062,7 @@ def judge_ortep(path):
     and a matrix row in 16-24, repeated), the last marked by '1' in column 1;
     then atom card pairs: the label in columns 1-9, x, y, z in columns 28-54,
     the last pair marked by '1' in column 1 of its second card. The element
-    is the one the label names."""
+    is the one the label names (label_elements)."""
     text = lines(path)
     cell = [float(v) for v in text[1].split()[:6]]
     for k in range(3, 6):
@@ -994,11 +1090,12 @@ def judge_ortep(path):
     while i + 1 < len(text):
         first, second = text[i].ljust(54), text[i + 1]
         i += 2
-        atoms.append((labelelement(first[:9].replace(" ", "")),
-                      [float(first[27 + 9 * c:36 + 9 * c]) for c in range(3)], 1.0))
+        atoms.append((first[:9].replace(" ", ""), [float(first[27 + 9 * c:36 + 9 * c]) for c in range(3)], 1.0))
         if second[:1] == "1":
             break
-    return {1: Judgement(expand(atoms, ops, orthogonaliser(*cell)))}
+    unnamed = []
+    atoms = labelled(atoms, unnamed)
+    return {1: Judgement(expand(atoms, ops, orthogonaliser(*cell)), unnamed=unnamed)}
 
 
 # Small fixtures of our own in the formats no library reads: the group (a
@@ -1047,6 +1144,9 @@ def judge(name, path):
     """The judgement of each data set of a file (1 for the first)."""
     if name in HAND:
         return judge_hand(name)
+    if name in FORMAT_OF:
+        ext = next(e for e, c in CODES.items() if c == FORMAT_OF[name] and e in JUDGES)
+        return JUDGES[ext](path)
     return JUDGES[path.rsplit(".", 1)[-1].lower()](path)
 
 
@@ -1134,10 +1234,77 @@ ON_PURPOSE = {
         "operators (x,y,z,t,u,1) that the program does not parse",
         "refused"),
     "peers/pdb/pymol_helix_amber.pdb": (
-        "no element columns, no chain and AMBER hydrogen names (HH31, HD21, HE22): the element comes from the name "
-        "by the program's rules, gemmi's guesses differ (Nh, Og, Sg): no judge for these names",
-        {"C": 72, "Ca": 23, "Cd": 17, "Ce": 11, "H": 149, "He": 19, "Hg": 29, "N": 26, "Nd": 4, "Ne": 6, "O": 33,
-         "S": 3}),
+        "no element columns and every name left-justified from column 13 (CA, HB1, CH3): the PDB alignment makes "
+        "columns 13-14 the element (CA calcium, CD1 cadmium, NH1 nihonium), as gemmi reads them; names whose "
+        "two letters name none (HB1, CB, CH3) give neither gemmi nor the program an element, and the program says "
+        "so", {"?": 151, "C": 25, "Ca": 23, "Cd": 17, "Ce": 11, "H": 67, "He": 17, "Hg": 15, "N": 25, "Nd": 4,
+               "Ne": 6, "Nh": 2, "O": 25, "Og": 2, "Sg": 2}),
+    "peers/pdb/chemfiles_model.pdb": (
+        "as pymol_helix_amber.pdb: names left-justified from column 13 without element columns; gemmi and the "
+        "program read columns 13-14 alike (CA calcium) and give the names of no element (CB, CG) none",
+        {"?": 1404, "C": 554, "Ca": 554, "Cd": 436, "Ce": 174, "N": 554, "Nd": 26, "Ne": 70, "Nh": 56, "O": 554,
+         "Og": 52, "Sg": 12}),
+    "peers/pdb/mdtraj_bpti.pdb": (
+        "old hydrogen names shifted one column right (' 1HB': the digit in column 14) and no element columns: by "
+        "the PDB alignment they name no element, for gemmi as for the program, which says so",
+        {"?": 115, "C": 284, "H": 323, "N": 84, "O": 79, "S": 7}),
+    "peers/pdb/mdtraj_GG-tip4pew.pdb": (
+        "the massless sites of TIP4P water (MW, element column M) are no element: imported without one, as the "
+        "message says", {"?": 740, "C": 6, "H": 1491, "N": 3, "O": 743}),
+    "peers/pdb/mdtraj_imatinib.pdb": (
+        "element columns that name no element (Xx): gemmi gives those atoms none; the program reads their names "
+        "by the PDB alignment (N, C1 carbon); the columns that do name one (Ca, Nb) stand",
+        {"C": 10, "Ca": 19, "H": 31, "N": 4, "Nb": 3, "O": 1}),
+    "peers/pdb/mdtraj_pdb_repeatbond.pdb": (
+        "as mdtraj_imatinib.pdb: the element column Xx names none, the name N gives nitrogen", {"N": 1, "O": 1}),
+    "peers/pdb/chemfiles_end-endmdl.pdb": (
+        "atoms named and typed A, B, C, D, F (a reader's test of records): A is no element for any reader and is "
+        "imported without one, as the message says", {"?": 4, "B": 2, "C": 2, "D": 2, "F": 1}),
+    "peers/pdb/chemfiles_insertion-code.pdb": (
+        "as chemfiles_end-endmdl.pdb: the atom typed A has no element", {"?": 1, "B": 1, "C": 1, "D": 1}),
+    "peers/mmcif/pymmcif_ADH041.cif": (
+        "no type symbols: gemmi reads no element from the atom names (label_atom_id); the program reads each "
+        "name as a label (O5*, C1*, N9, P, C5M)", {"C": 78, "N": 30, "O": 49, "P": 7}),
+    "Tuzlaite_P21c.amc": (
+        "hydroxyl oxygens labelled OH7 to OH13: gemmi reads no element from OH and pymatgen's rule takes it for "
+        "a group; the program reads the label's first letter, oxygen",
+        {"B": 20, "Ca": 4, "H": 32, "Na": 4, "O": 52}),
+    "hcp_P63mmc_24ops.dat": (
+        "markers of a packing drawing, no atoms (c2Peak, a2 Pit, g6Pass): a2Pit and g6Pass begin with no "
+        "element symbol, no reference reader gives them one and the program imports them without one and says "
+        "so; the others read as the element of their first letter", {"?": 8, "B": 2, "C": 2, "D": 2, "F": 4,
+                                                                      "H": 6, "K": 12}),
+    "xenate_K4XeO6_Pbc21.dat": (
+        "an atom card without a label (the drawing's origin) names no element: imported without one; the water "
+        "oxygens labelled W1 to W9 read as tungsten for every reader", {"?": 4, "K": 16, "O": 28, "W": 36,
+                                                                          "Xe": 4}),
+    "peers/cif/codtools_1000002-test-symop.cif": (
+        "the rows labelled max and min (no type symbols) name no element for any reader: imported without one, "
+        "as the message says", {"?": 8, "C": 12, "D": 12, "O": 28, "Sr": 4}),
+    "peers/cif/fpapp_cod-1101168.cif": (
+        "pending: two-origin symbol - the bare symbol F d -3 m without operators takes origin choice 2 in the "
+        "program, origin choice 1 in the judge", {"Al": 25.84, "O": 32}),
+    "peers/cif/fcif_P21c-final.cif": (
+        "disorder groups 1/2 of assembly A and 3/4 of assembly B (each pair adding to one): the reader keeps one "
+        "alternative of each set and names the groups it leaves out", ONE_GROUP),
+    "peers/cif/strf_P21c.cif": (
+        "as fcif_P21c-final.cif: the reader keeps one alternative of each set of disorder groups", ONE_GROUP),
+    "peers/cif/fcif_SH2185_Cu.cif": (
+        "disorder groups 1 and 2 of assembly A (adding to one): the reader keeps one alternative of each set and "
+        "names the groups it leaves out", ONE_GROUP),
+    "peers/cif/nospherA2_thpp.cif": (
+        "disorder groups 1 and 2 (adding to one): the reader keeps one alternative of each set and names the "
+        "groups it leaves out", ONE_GROUP),
+    "peers/cif/nospherA2_disorder_thpp.cif": (
+        "as nospherA2_thpp.cif: the reader keeps one alternative of the disorder groups 1 and 2", ONE_GROUP),
+    "peers/cif/nospherA2_thpp_ptb.cif": (
+        "as nospherA2_thpp.cif: the reader keeps one alternative of the disorder groups 1 and 2", ONE_GROUP),
+    "peers/shelx/mofchecker_paddlewheel_cn5.res": (
+        "no SHELX file (one line naming another project's test file and three numbers): neither the judge nor "
+        "the program reads it", "refused"),
+    "peers/shelx/spotlight_bt1demo.ins": (
+        "no SHELX file (a GSAS instrument parameter file, INS records): neither the judge nor the program reads "
+        "it", "refused"),
     "peers/fullprof/cfml_tmpl_one_bank.pcr": (
         "a control file of five patterns (NPATT): the reader reads files of one pattern and refuses this one by "
         "name", "refused"),
@@ -1226,11 +1393,11 @@ def structure_files():
         for folder, _, names in os.walk(top):
             for f in names:
                 ext = f.rsplit(".", 1)[-1].lower()
-                if ext in CODES:
-                    path = os.path.join(folder, f)
-                    base = DATA if path.startswith(DATA + os.sep) else ROOT
-                    rel = os.path.relpath(path, base)
-                    files.append((rel, path, FORMAT_OF.get(rel, CODES[ext])))
+                path = os.path.join(folder, f)
+                base = DATA if path.startswith(DATA + os.sep) else ROOT
+                rel = os.path.relpath(path, base)
+                if ext in CODES or rel in FORMAT_OF:
+                    files.append((rel, path, FORMAT_OF.get(rel, CODES.get(ext))))
     files.sort()
     if not os.path.isdir(LIBRARY):
         sys.exit("The crystal library of libavogadro-data is missing (%s): install it (scripts/deps.sh)" % LIBRARY)
@@ -1287,12 +1454,12 @@ def judgeone(item):
         return name, path, code, {1: Judgement(nojudge="%s: %s" % (type(e).__name__, e), judgefails=True)}
 
 
-def importall(program, args):
+def importall(program, args, options=()):
     """The program's line for each argument, the arguments shared out among
     one process per core (round robin, so that the large files spread)."""
     workers = max(1, min(len(args), cores()))
-    runs = [subprocess.Popen([program] + args[k::workers], stdout=subprocess.PIPE, stderr=subprocess.PIPE,
-                             text=True) for k in range(workers)]
+    runs = [subprocess.Popen([program] + list(options) + args[k::workers], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True) for k in range(workers)]
     out = [None] * len(args)
     for k, run in enumerate(runs):
         stdout, stderr = run.communicate()
@@ -1306,6 +1473,17 @@ def importall(program, args):
     return out
 
 
+# The settings of "Atom type numbers from:" the table runs under: the
+# program's default (Label) and Type, each with the program's other defaults.
+SETTINGS = (("label", ()), ("type", ("--type",)))
+
+
+def listed(key, setting, table):
+    """The entry of table for key under setting: "key@setting" where the two
+    settings differ, else "key"."""
+    return table.get("%s@%s" % (key, setting), table.get(key))
+
+
 def main():
     program = sys.argv[1]
     started = time.time()
@@ -1316,63 +1494,75 @@ def main():
                 cases.append((name if n == 1 else "%s:%d" % (name, n), name, path, code, n, j))
     judging = time.time()
     args = ["%d:%d:%s" % (code, n, path) for _, _, path, code, n, _ in cases]
-    out = importall(program, args)
-    failures, agree, nojudge, listed, mended = [], 0, [], 0, []
-    offered_unjudged = set()
+    outs = {setting: importall(program, args, options) for setting, options in SETTINGS}
+    failures, agree, nojudge, knownfaults, mended = [], 0, [], 0, []
+    offered_unjudged, used = set(), set()
     judged_sets = {}
-    for (key, name, path, code, n, j), line in zip(cases, out):
+    for (key, name, path, code, n, j) in cases:
         judged_sets.setdefault(name, set()).add(n)
-    for (key, name, path, code, n, j), line in zip(cases, out):
-        f = line.split("\t")
-        result = parse_counts(f[6]) if f[2] == "1" else "refused"
-        offered, dataset, said = int(f[3]), f[7], f[8]
-        # Data sets the program offers that no judge reads: listed, or a
-        # fault (the chooser would offer data sets the file does not hold).
-        if n == 1:
-            for extra in range(1, offered + 1):
-                if extra in judged_sets[name]:
-                    continue
-                unjudged = "%s:%d" % (name, extra)
-                if unjudged in UNJUDGED_SETS:
-                    offered_unjudged.add(unjudged)
-                    nojudge.append("%s: %s" % (unjudged, UNJUDGED_SETS[unjudged]))
+    for setting, _ in SETTINGS:
+        for (key, name, path, code, n, j), line in zip(cases, outs[setting]):
+            f = line.split("\t")
+            result = parse_counts(f[6]) if f[2] == "1" else "refused"
+            offered, dataset, said = int(f[3]), f[7], f[8]
+            tag = "%s [%s]" % (key, setting)
+            purpose = listed(key, setting, ON_PURPOSE)
+            if purpose is not None:
+                used.add("%s@%s" % (key, setting) if "%s@%s" % (key, setting) in ON_PURPOSE else key)
+            # Data sets the program offers that no judge reads: listed, or a
+            # fault (the chooser would offer data sets the file does not hold).
+            if n == 1:
+                for extra in range(1, offered + 1):
+                    if extra in judged_sets[name]:
+                        continue
+                    unjudged = "%s:%d" % (name, extra)
+                    if unjudged in UNJUDGED_SETS:
+                        offered_unjudged.add(unjudged)
+                        nojudge.append("%s: %s" % (unjudged, UNJUDGED_SETS[unjudged]))
+                    else:
+                        failures.append("%s: the program offers data set %d of %d, which no judge reads"
+                                        % (tag, extra, offered))
+            if j.judgefails or (j.nojudge and purpose is not None):
+                if purpose is None:
+                    failures.append("%s: the judge cannot read the file (%s); the program gives %s"
+                                    % (tag, j.nojudge[:300], show(result)))
+                elif not gives(result, purpose[1]):
+                    failures.append("%s: listed as unreadable to the judge (%s), the program gives %s now"
+                                    % (tag, purpose[0], show(result)))
                 else:
-                    failures.append("%s: the program offers data set %d of %d, which no judge reads"
-                                    % (name, extra, offered))
-        if j.judgefails or (j.nojudge and key in ON_PURPOSE):
-            if key not in ON_PURPOSE:
-                failures.append("%s: the judge cannot read the file (%s); the program gives %s"
-                                % (key, j.nojudge[:300], show(result)))
-            elif not gives(result, ON_PURPOSE[key][1]):
-                failures.append("%s: listed as unreadable to the judge (%s), the program gives %s now"
-                                % (key, ON_PURPOSE[key][0], show(result)))
+                    nojudge.append("%s: %s (the program: %s)" % (tag, purpose[0], show(result)))
+                continue
+            if j.nojudge:
+                nojudge.append("%s: %s (the program: %s)" % (tag, j.nojudge, show(result)))
+                continue
+            expected, why = ("refused" if j.refuse else j.counts), j.refuse or ""
+            if purpose is not None:
+                why, expected = purpose
+                expected = {ONE_GROUP: j.onegroup, WHOLE: j.whole}.get(expected, expected) \
+                    if isinstance(expected, str) else expected
+            elif j.unnamed:
+                # No reference reader gives these atoms an element: what the
+                # program makes of them has no judge, and the file is listed.
+                failures.append("%s: no reference reader gives an element for %s; list the file in ON_PURPOSE "
+                                "with what the program gives: %s" % (tag, ", ".join(j.unnamed[:12]), show(result)))
+                continue
+            fault = listed(key, setting, KNOWN_FAULTS)
+            if fault is not None:
+                knownfaults += 1
+                diagnosis, today, mend = fault
+                if gives(result, expected) or ("refused" in mend and result == "refused"):
+                    mended.append(tag)
+                elif not gives(result, today):
+                    failures.append("%s: listed as a known fault (%s), the program gives %s now\n    judge   %s"
+                                    % (tag, diagnosis, show(result), show(expected)))
+            elif gives(result, expected):
+                agree += 1
             else:
-                nojudge.append("%s: %s (the program: %s)" % (key, ON_PURPOSE[key][0], show(result)))
-            continue
-        if j.nojudge:
-            nojudge.append("%s: %s (the program: %s)" % (key, j.nojudge, show(result)))
-            continue
-        expected, why = ("refused" if j.refuse else j.counts), j.refuse or ""
-        if key in ON_PURPOSE:
-            why, expected = ON_PURPOSE[key]
-            expected = {ONE_GROUP: j.onegroup, WHOLE: j.whole}.get(expected, expected) \
-                if isinstance(expected, str) else expected
-        if key in KNOWN_FAULTS:
-            listed += 1
-            diagnosis, today, mend = KNOWN_FAULTS[key]
-            if gives(result, expected) or ("refused" in mend and result == "refused"):
-                mended.append(key)
-            elif not gives(result, today):
-                failures.append("%s: listed as a known fault (%s), the program gives %s now\n    judge   %s"
-                                % (key, diagnosis, show(result), show(expected)))
-        elif gives(result, expected):
-            agree += 1
-        else:
-            failures.append("%s:\n    program %s\n    judge   %s%s\n    data set: %s\n    messages: %s"
-                            % (key, show(result), show(expected), " (%s)" % why if why else "", dataset,
-                               said[:400]))
-    print("%d imports of %d files: %d agree with the judge, %d listed as known faults, %d without a judge"
-          % (len(cases), len(judged_sets), agree, listed, len(nojudge)))
+                failures.append("%s:\n    program %s\n    judge   %s%s\n    data set: %s\n    messages: %s"
+                                % (tag, show(result), show(expected), " (%s)" % why if why else "", dataset,
+                                   said[:400]))
+    print("%d imports of %d files under %d settings: %d agree with the judge, %d listed as known faults, "
+          "%d without a judge" % (len(cases), len(judged_sets), len(SETTINGS), agree, knownfaults, len(nojudge)))
     print("judges %.1f s, imports %.1f s" % (judging - started, time.time() - judging))
     for line in nojudge:
         print("no judge: " + line)
@@ -1380,7 +1570,9 @@ def main():
         print("MENDED (remove it from KNOWN_FAULTS): " + key)
     for line in failures:
         print("DIFFERS: " + line)
-    stale = [k for k in list(ON_PURPOSE) + list(KNOWN_FAULTS) if k not in {c[0] for c in cases}]
+    keys = {c[0] for c in cases}
+    stale = [k for k in list(ON_PURPOSE) + list(KNOWN_FAULTS) if k.split("@")[0] not in keys]
+    stale += [k for k in ON_PURPOSE if k.split("@")[0] in keys and k not in used]
     stale += [k for k in UNJUDGED_SETS if k not in offered_unjudged]
     for key in stale:
         print("LISTED BUT NOT FOUND: " + key)
