@@ -23,6 +23,7 @@
 
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, settfbylabel, ...
 #include "core/helpers.h"  // busyon, busyoff
+#include "core/sginfo.h"   // ParseSymXYZ, SeitzMxMultiply, RTMx2XYZ
 #include "core/textutil.h"  // copytext
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -45,6 +46,8 @@ enum Tag {
     FractV1, FractV2, FractV3,
     FaceH, FaceK, FaceL, FaceDist,
     CalcFlag,
+    MagnOp, MagnOpDot, MagnCentring, MagnCentringDot,
+    SsgOp, SsgOpAlg, SsgOpAlgDot, MagnSsgOp, MagnSsgOpDot,
     NTags
 };
 
@@ -72,13 +75,20 @@ const char* const kTagNames[NTags] = {
     "_exptl_crystal_face_index_h", "_exptl_crystal_face_index_k", "_exptl_crystal_face_index_l",
     "_exptl_crystal_face_perp_dist",
     "_atom_site_calc_flag",
+    "_space_group_symop_magn_operation.xyz", "_space_group_symop.magn_operation_xyz",
+    "_space_group_symop_magn_centering.xyz", "_space_group_symop.magn_centering_xyz",
+    "_symmetry_ssg_equiv_pos_as_xyz", "_space_group_symop_ssg_operation_algebraic",
+    "_space_group_symop.ssg_operation_algebraic", "_space_group_symop_magn_ssg_operation.algebraic",
+    "_space_group_symop.magn_ssg_operation_algebraic",
 };
 
 // Atoms the atom loop makes room for at once, at most.
 constexpr std::size_t kPresized = std::size_t(1) << 20;
 
 // A loop needs one of these to be read row by row.
-constexpr Tag kRowTags[] = {FractX, CartX, U11, B11, SymOpXyz, SymSiteId, SymXyz};
+constexpr Tag kRowTags[] = {FractX,       CartX,     U11,       B11,          SymOpXyz,        SymSiteId,
+                            SymXyz,       MagnOp,    MagnOpDot, MagnCentring, MagnCentringDot, SsgOp,
+                            SsgOpAlg,     SsgOpAlgDot, MagnSsgOp, MagnSsgOpDot};
 
 // Labels named in a note, at most.
 constexpr std::size_t kNamedLabels = 10;
@@ -301,6 +311,16 @@ public:
     // The message on operators of more than three coordinates (a superspace
     // group of a modulated structure); "" when there are none.
     const std::string& superspace() const { return superspace_; }
+    // A block that gives its symmetry as magnetic operators and no other
+    // operators: the positional part of each (its first three components,
+    // the time reversal set aside), combined with every centring translation,
+    // becomes the set's operator lines. The note that says so ("" when the
+    // block gives no magnetic operators or other operators too); refusal is
+    // set instead when they make no list of operator lines.
+    std::string magnetic(std::string& refusal);
+    // The refusal of a block whose symmetry is given only by superspace
+    // operators, which describe no crystal of three dimensions; "" otherwise.
+    std::string superspaceonly() const;
 
 private:
     Document& doc_;
@@ -316,6 +336,10 @@ private:
     bool firstrow_ = true;
     std::string badloop_;
     std::string superspace_;
+    // Magnetic operators and centring translations as the block gives them,
+    // with the tag of each list; the first superspace tag met.
+    std::vector<std::string> magnops_, magncentrings_;
+    std::string magnoptag_, magncentringtag_, ssgtag_;
     // The current row's values by tag; those of the loop's columns are valid.
     Token row_[NTags];
 
@@ -863,6 +887,20 @@ void CifReader::row() {
             h_.hasops = true;
             break;
         }
+    for (Tag t : {MagnOp, MagnOpDot})
+        if (value(t)) {
+            magnops_.push_back(text(t));
+            if (magnoptag_.empty()) magnoptag_ = kTagNames[t];
+            break;
+        }
+    for (Tag t : {MagnCentring, MagnCentringDot})
+        if (value(t)) {
+            magncentrings_.push_back(text(t));
+            if (magncentringtag_.empty()) magncentringtag_ = kTagNames[t];
+            break;
+        }
+    for (Tag t : {SsgOp, SsgOpAlg, SsgOpAlgDot, MagnSsgOp, MagnSsgOpDot})
+        if (value(t) && ssgtag_.empty()) ssgtag_ = kTagNames[t];
     for (int k = 0; k < 12; ++k)
         if (const Token* v = value(Tag(Fract11 + k))) fract(k, number(v->text));
     if (value(FaceH) || value(FaceDist)) {
@@ -928,6 +966,21 @@ void CifReader::item(std::string_view tag) {
     for (int k = 0; k < 12; ++k)
         if (sametag(tag, kTagNames[Fract11 + k])) {
             fract(k, number(value));
+            return;
+        }
+    // A list of one magnetic operator or centring, or a superspace operator,
+    // given as a single item.
+    for (Tag t : {MagnOp, MagnOpDot, MagnCentring, MagnCentringDot})
+        if (sametag(tag, kTagNames[t])) {
+            const bool op = t == MagnOp || t == MagnOpDot;
+            (op ? magnops_ : magncentrings_).push_back(value);
+            std::string& first = op ? magnoptag_ : magncentringtag_;
+            if (first.empty()) first = kTagNames[t];
+            return;
+        }
+    for (Tag t : {SsgOp, SsgOpAlg, SsgOpAlgDot, MagnSsgOp, MagnSsgOpDot})
+        if (sametag(tag, kTagNames[t])) {
+            if (ssgtag_.empty()) ssgtag_ = kTagNames[t];
             return;
         }
     // A data name ends at white space: _cell.length_a_esd is not _cell.length_a.
@@ -1029,6 +1082,77 @@ void CifReader::reportleftout() const {
     note(badocc_, badocclabels_, "atom", " whose occupancy is no number not imported: ");
 }
 
+std::string CifReader::magnetic(std::string& refusal) {
+    if (h_.hasops || magnops_.empty()) return {};
+    // The positional part of an operator: its first three components, the
+    // fourth (the time reversal, +1 or -1) set aside. More components are
+    // those of a superspace group.
+    auto positional = [&](const std::string& text, const std::string& tag, SeitzMx& m) {
+        std::string op = opline(text);
+        const auto commas = std::count(op.begin(), op.end(), ',');
+        if (commas == 3) op.erase(op.rfind(','));
+        if (commas < 2 || commas > 3) {
+            refusal = "The magnetic operator '" + text + "' (" + tag +
+                      ") has no three coordinates: a superspace group is not read - file not imported";
+            return false;
+        }
+        if (ParseSymXYZ(op.c_str(), &m, 12) != 0) {
+            refusal = "The magnetic operator '" + text + "' (" + tag +
+                      ") cannot be read as an operator of the positions - file not imported";
+            return false;
+        }
+        return true;
+    };
+    std::vector<SeitzMx> ops, centrings;
+    for (const std::string& t : magnops_) {
+        SeitzMx m;
+        if (!positional(t, magnoptag_, m)) return {};
+        ops.push_back(m);
+    }
+    for (const std::string& t : magncentrings_) {
+        SeitzMx m;
+        if (!positional(t, magncentringtag_, m)) return {};
+        centrings.push_back(m);
+    }
+    if (centrings.empty()) centrings.push_back(SeitzMx{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}});
+    // Every operator after every centring; an operation that two of them
+    // make alike (they differ by their time reversal only) is one.
+    std::vector<SeitzMx> all;
+    std::set<std::array<int, 12>> seen;
+    for (const SeitzMx& op : ops)
+        for (const SeitzMx& c : centrings) {
+            SeitzMx m;
+            SeitzMxMultiply(&op, &c, &m);
+            std::array<int, 12> key{};
+            std::copy(m.Rot, m.Rot + 9, key.begin());
+            std::copy(m.Tr, m.Tr + 3, key.begin() + 9);
+            if (seen.insert(key).second) all.push_back(m);
+        }
+    if (all.size() > std::size_t(kMaxSym)) {
+        refusal = "The magnetic operators with their centring translations make " + std::to_string(all.size()) +
+                  " operators of the positions, more than " + std::to_string(kMaxSym) + " - file not imported";
+        return {};
+    }
+    CrystalDataSet& d = doc_.xtal[doc_.iset];
+    for (const SeitzMx& m : all) {
+        char line[80];
+        if (!RTMx2XYZ(&m, 1, 12, 0, 1, 0, ",", line, sizeof line)) continue;
+        addsymline(d, line);
+    }
+    h_.hasops = true;
+    return "The symmetry is given as magnetic operators (" + magnoptag_ +
+           (magncentrings_.empty() ? std::string() : " with " + magncentringtag_) +
+           "): the crystal takes their positional part, " + std::to_string(all.size()) +
+           (all.size() == 1 ? " operator" : " operators") +
+           "; the time reversal and the magnetic moments are left out";
+}
+
+std::string CifReader::superspaceonly() const {
+    if (h_.hasops || ssgtag_.empty()) return {};
+    return "The symmetry is given as superspace operators (" + ssgtag_ +
+           "), which describe no crystal of three dimensions - file not imported";
+}
+
 }  // namespace
 
 
@@ -1058,12 +1182,18 @@ bool rdcifp(Document& d, std::string_view file, ImportHeader& header) {
     if (chosen == 0) return false;
     busyon();
     reader.readblock(chosen);
-    for (const std::string* refusal : {&reader.badloop(), &reader.superspace()})
-        if (!refusal->empty()) {
+    std::string magnetic, refusal;
+    if (reader.badloop().empty() && reader.superspace().empty()) {
+        magnetic = reader.magnetic(refusal);
+        if (refusal.empty()) refusal = reader.superspaceonly();
+    }
+    for (const std::string* r : {&reader.badloop(), &reader.superspace(), static_cast<const std::string*>(&refusal)})
+        if (!r->empty()) {
             busyoff();
-            msgbox(*refusal, "Error");
+            msgbox(*r, "Error");
             return false;
         }
+    if (!magnetic.empty()) msgbox(magnetic, "Message");
     reader.reportleftout();
     // The fractionalisation matrix of an mmCIF header converts Cartesian
     // atoms: fractional atom sites are fractions of the file's cell whatever

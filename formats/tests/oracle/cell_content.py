@@ -290,14 +290,61 @@ def origin_choice(g, block, atoms, orth):
     return g
 
 
+# Magnetic operators (x,y,z,+1) and their centring translations, and the
+# superspace operators, which describe no crystal of three dimensions.
+MAGN_OP_TAGS = ["_space_group_symop_magn_operation.xyz", "_space_group_symop.magn_operation_xyz"]
+MAGN_CENTRING_TAGS = ["_space_group_symop_magn_centering.xyz", "_space_group_symop.magn_centering_xyz"]
+SSG_TAGS = ["_symmetry_ssg_equiv_pos_as_xyz", "_space_group_symop_ssg_operation_algebraic",
+            "_space_group_symop.ssg_operation_algebraic", "_space_group_symop_magn_ssg_operation.algebraic",
+            "_space_group_symop.magn_ssg_operation_algebraic"]
+
+
+def positional(text):
+    """The operator of the positions of a magnetic operator: its first three
+    components (the fourth, the time reversal, set aside)."""
+    return op_of(",".join(gemmi.cif.as_string(text).replace(" ", "").split(",")[:3]))
+
+
+def magnetic_ops(block):
+    """The crystal's operators from a magnetic symmetry: every operator after
+    every centring translation, each operation once; None without magnetic
+    operators."""
+    for tag in MAGN_OP_TAGS:
+        ops = [positional(v) for v in block.find_values(tag)]
+        if ops:
+            break
+    else:
+        return None
+    centrings = []
+    for tag in MAGN_CENTRING_TAGS:
+        centrings = [positional(v) for v in block.find_values(tag)]
+        if centrings:
+            break
+    centrings = centrings or [gemmi.Op("x,y,z")]
+    out, seen = [], set()
+    for o in ops:
+        for c in centrings:
+            m = (o * c).wrap()
+            if m.triplet() not in seen:
+                seen.add(m.triplet())
+                out.append(m)
+    return out
+
+
 def cif_ops(block, cell, atoms, orth):
     """The file's symmetry: ("ops", operators), ("none", [identity]) when the
-    file names no symmetry, or ("unknown", text) when gemmi knows none of what
-    it names."""
+    file names no symmetry, ("unknown", text) when gemmi knows none of what
+    it names, or ("superspace", tag) when only superspace operators give it."""
     for tag in SYMOP_TAGS:
         col = block.find_values(tag)
         if col:
             return "ops", [op_of(gemmi.cif.as_string(v)) for v in col]
+    magnetic = magnetic_ops(block)
+    if magnetic:
+        return "ops", magnetic
+    for tag in SSG_TAGS:
+        if block.find_values(tag):
+            return "superspace", tag
     hall = value(block, HALL_TAGS)
     if hall:
         try:
@@ -406,6 +453,8 @@ def judge_small_cif(block):
     kind, ops = cif_ops(block, cell, atoms, orth)
     if kind == "unknown":
         return Judgement(refuse="space group '%s' unknown to gemmi" % ops)
+    if kind == "superspace":
+        return Judgement(refuse="superspace operators (%s): no crystal of three dimensions" % ops)
     j = Judgement(expand(atoms, ops, orth))
     j.onegroup = expand([a for a, k in zip(atoms, keep) if k], ops, orth) if not all(keep) else j.counts
     return j
@@ -497,8 +546,9 @@ READ_ITEMS = ("_cell_length", "_cell_angle", "_cell.length", "_cell.angle", "_sy
 
 def read_cif(text):
     """gemmi's reading of CIF text (a list of lines). An item that gemmi
-    refuses as given twice or without a value is left out when the program
-    does not read it (a second formula, an empty volume), and words after a
+    refuses as given twice, without a value or with a value it cannot parse
+    is left out when the program does not read it (a second formula, an
+    empty volume, a journal name in typographic quotes), and words after a
     block's name on its data_ line are left out, so that the rest is
     judged."""
     text = [ln.split()[0] if ln.lower().startswith("data_") else ln for ln in text]
@@ -511,6 +561,13 @@ def read_cif(text):
         except (RuntimeError, ValueError) as e:
             m = re.search(r":(\d+) in [^:]*: (?:duplicate tag (\S+)|(_\S+) has no value)", str(e))
             tag = m and (m.group(2) or m.group(3))
+            if not m:
+                # A value gemmi cannot parse (typographic quotes around words)
+                # on the line of an item: the item is left out when the
+                # program does not read it.
+                m = re.search(r":(\d+):\d+: parse error", str(e))
+                words = m and 0 < int(m.group(1)) <= len(text) and text[int(m.group(1)) - 1].split()
+                tag = words and words[0].startswith("_") and words[0]
             if not tag or tag.lower().startswith(READ_ITEMS):
                 raise
             line = int(m.group(1)) - 1
@@ -1157,9 +1214,6 @@ ON_PURPOSE = {
         "a generator's minimal fixture in no WIEN2K layout: refused at the line the reader cannot read", "refused"),
     "peers/shelx/gsas2_205c-tof.res": (
         "no SHELX file (a report template of '#' lines): neither the judge nor the program reads it", "refused"),
-    "peers/cif/cfml_Co3_PO4_2.mcif": (
-        "the judge cannot read the file (gemmi: a parse error in a magnetic item)",
-        {"Co": 2, "O": 4, "P": 1}),
     "peers/cif/diffpy_LiCl-bad.cif": (
         "the judge cannot read the file (an unterminated quoted string that the program reads as a word)",
         {"Cl": 4, "Li": 4}),
