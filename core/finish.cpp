@@ -12,6 +12,7 @@
 #include "core/cellexp.h"
 #include "core/defs.h"
 #include "core/import_options.h"
+#include "core/originchoice.h"  // originchoice, namesorigin
 #include "core/sgservices.h"
 #include "core/sginfo.h"  // TabSgNameRow
 #include "core/transform_settings.h"
@@ -109,7 +110,13 @@ std::string celltext(const double cell[6]) {
 // message naming the symbol (false): a structure without its symmetry is
 // another crystal. A group is never set up with an error of axes: the
 // import is refused instead.
-bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool& useoperators) {
+//
+// A bare symbol (or number) of a group with two origin choices takes the
+// choice that the atoms' positions show (originchoice), said with why; the
+// table's default, origin choice 2, in a format that puts the origin at the
+// centre of symmetry (origin2).
+bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, const AtomSite* atoms, int natoms, bool origin2,
+                  bool& useoperators) {
     std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d", d.sgnumber);
     if (d.hmsymbol[0]) squeeze(d.hmsymbol, true, true, false, 16);
     struct Given {
@@ -234,6 +241,25 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool& useoperators) 
         return refuse(named(given[used]) + " is not rhombohedral and the cell (" + celltext(d.cell) +
                       ") is rhombohedral");
     }
+    if (kind != SymSourceHall && !origin2 && !namesorigin(given[used].text.c_str())) {
+        const OriginChoice oc = originchoice(row, atoms, natoms);
+        if (oc.choice) {
+            msgbox(named(given[used]) + " has two origin choices and the file names neither - origin choice " +
+                       std::to_string(oc.choice) + " is taken: " + oc.why,
+                   "Message");
+            // The choice the table takes for the bare symbol needs no name;
+            // the other is named by its setting code.
+            if (oc.row != row) {
+                const std::string named1 = given[used].text + ":" + std::to_string(oc.choice);
+                if (kind == SymSourceHM && named1.size() < sizeof d.hmsymbol) {
+                    copytext(d.hmsymbol, named1.c_str());
+                } else {
+                    kind = SymSourceNumber;
+                    std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d:%d", row->SgNumber, oc.choice);
+                }
+            }
+        }
+    }
     d.symsource = kind;
     return assignsg(d, kind);
 }
@@ -313,7 +339,8 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     // Cartesian atoms (PDB, mmCIF) are P 1 whatever group the file names: the
     // group is not set up on their axes of 1 A, which it would not fit.
     const bool molecule = kind.cartesianatoms || h.axestype == AxesUnitCartesian;
-    if (!useoperators && !molecule && !symbolbranch(d, h, useoperators)) return false;
+    if (!useoperators && !molecule && !symbolbranch(d, h, doc.inat[0], doc.natin, kind.origin2, useoperators))
+        return false;
     if (useoperators) {
         d.symkind = SymCustom;
         d.nmat = 0;

@@ -45,7 +45,7 @@ enum Tag {
     Fract11, Fract12, Fract13, Fract21, Fract22, Fract23, Fract31, Fract32, Fract33,
     FractV1, FractV2, FractV3,
     FaceH, FaceK, FaceL, FaceDist,
-    CalcFlag,
+    CalcFlag, SiteMult,
     MagnOp, MagnOpDot, MagnCentring, MagnCentringDot,
     SsgOp, SsgOpAlg, SsgOpAlgDot, MagnSsgOp, MagnSsgOpDot,
     NTags
@@ -74,7 +74,7 @@ const char* const kTagNames[NTags] = {
     "_atom_sites.fract_transf_vector[2]", "_atom_sites.fract_transf_vector[3]",
     "_exptl_crystal_face_index_h", "_exptl_crystal_face_index_k", "_exptl_crystal_face_index_l",
     "_exptl_crystal_face_perp_dist",
-    "_atom_site_calc_flag",
+    "_atom_site_calc_flag", "_atom_site_symmetry_multiplicity",
     "_space_group_symop_magn_operation.xyz", "_space_group_symop.magn_operation_xyz",
     "_space_group_symop_magn_centering.xyz", "_space_group_symop.magn_centering_xyz",
     "_symmetry_ssg_equiv_pos_as_xyz", "_space_group_symop_ssg_operation_algebraic",
@@ -805,6 +805,13 @@ void CifReader::row() {
     if (const Token* v = value(UIso); v && cifnumber(v->text, atom.tfiso)) atom.tftype = TfIsoU;
     if (const Token* v = value(BIso); v && cifnumber(v->text, atom.tfiso)) atom.tftype = TfIsoB;
     if (value(Wyckoff)) copytext(atom.typesym, text(Wyckoff).c_str());
+    // The site multiplicity the file gives (a whole number above 0; any
+    // other value gives none): it tells which origin choice the atoms take
+    // where the group has two.
+    if (const Token* v = value(SiteMult)) {
+        double m = 0;
+        if (cifnumber(v->text, m) && m >= 1 && m <= 1e6 && m == std::floor(m)) atom.mult = int(m);
+    }
     // An occupancy that is no number ("2/5", "0,5") is no occupancy: the row
     // is left out, with a note, rather than read as a part of its text. An
     // mmCIF atom's occupancy and B as the PDB reader takes them.

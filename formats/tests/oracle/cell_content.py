@@ -170,7 +170,7 @@ def expand(atoms, ops, orth):
     of (element, xyz, occupancy)."""
     rot, tran = arrays(ops)
     positions = []
-    for el, xyz, occ in atoms:
+    for el, xyz, occ, *_ in atoms:
         positions += [(el, p, occ) for p in images(rot, tran, xyz, orth)]
     return content(positions, orth)
 
@@ -273,21 +273,58 @@ def cif_cell(block):
 
 def origin_choice(g, block, atoms, orth):
     """Of a group with two origin choices named without one, the choice whose
-    site multiplicities are those the file lists (origin choice 1 when the
-    file lists none or neither fits)."""
+    site multiplicities are those the file lists, else whose Wyckoff
+    multiplicities (cctbx's tables) are those of the letters it lists, else
+    the one in which the atoms take fewer positions in the cell, else origin
+    choice 2 (the table's default). atoms: (element, xyz, occupancy, label)."""
     g2 = gemmi.find_spacegroup_by_name(g.hm + ":2")
-    listed = block.find_values("_atom_site_symmetry_multiplicity")
-    if not g2 or g2.hall == g.hall or not listed or len(listed) != len(atoms):
+    if not g2 or g2.hall == g.hall:
         return g
-    try:
-        mult = [int(gemmi.cif.as_number(v)) for v in listed]
-    except (TypeError, ValueError):
-        return g
-    for choice in (g, g2):
+    g1 = gemmi.find_spacegroup_by_name(g.hm + ":1")
+    choices = (g1, g2)
+    sizes = []
+    for choice in choices:
         rot, tran = arrays(list(choice.operations()))
-        if all(len(images(rot, tran, xyz, orth)) == m for (_, xyz, _), m in zip(atoms, mult)):
-            return choice
-    return g
+        sizes.append([len(images(rot, tran, a[1], orth)) for a in atoms])
+    rows = {}
+    table = block.find(["_atom_site_label", "?_atom_site_symmetry_multiplicity", "?_atom_site_Wyckoff_symbol"])
+    for r in table:
+        rows[gemmi.cif.as_string(r[0])] = (r.str(1) if r.has(1) else None, r.str(2) if r.has(2) else None)
+
+    def decide(given):
+        """The choice whose sizes are all those given, where only one is."""
+        wanted = [(k, given(a[3])) for k, a in enumerate(atoms)]
+        wanted = [(k, w) for k, w in wanted if w]
+        if not wanted:
+            return None
+        fits = [all(sizes[c][k] == w for k, w in wanted) for c in (0, 1)]
+        return None if fits[0] == fits[1] else choices[0 if fits[0] else 1]
+
+    def listed_mult(label):
+        v = rows.get(label, (None, None))[0]
+        return int(float(v)) if v and isnumber(v) and float(v) >= 1 else 0
+
+    from cctbx import sgtbx
+    letters = {}
+    wy = sgtbx.space_group_info(g.number).wyckoff_table()
+    for k in range(wy.size()):
+        letters[wy.position(k).letter()] = wy.position(k).multiplicity()
+
+    def letter_mult(label):
+        v = rows.get(label, (None, None))[1]
+        m = re.fullmatch(r"(\d*)([a-z])", v or "")
+        if not m or (m.group(1) and int(m.group(1)) != letters.get(m.group(2))):
+            return 0
+        return letters.get(m.group(2), 0)
+
+    for given in (listed_mult, letter_mult):
+        chosen = decide(given)
+        if chosen:
+            return chosen
+    total = [sum(s) for s in sizes]
+    if total[0] != total[1]:
+        return choices[0 if total[0] < total[1] else 1]
+    return g2
 
 
 # Magnetic operators (x,y,z,+1) and their centring translations, and the
@@ -367,7 +404,7 @@ def cif_ops(block, cell, atoms, orth):
         g = gemmi.find_spacegroup_by_number(int(float(num)))
         if g.hm.startswith("R") and abs(cell[3] - 90) > 0.01 and abs(cell[5] - 120) > 0.01:
             g = gemmi.find_spacegroup_by_name(g.hm + ":R")
-        return "ops", list(g.operations())
+        return "ops", list(origin_choice(g, block, atoms, orth).operations())
     if hall or hm or num:
         return "unknown", hall or hm or num
     return "none", [gemmi.Op("x,y,z")]
@@ -443,7 +480,7 @@ def judge_small_cif(block):
         if any(math.isnan(v) for v in xyz):
             continue  # no coordinates published: no atom
         el = s.element.name if s.element.name != "X" else labelelement(s.type_symbol)
-        atoms.append((el, xyz, s.occ))
+        atoms.append((el, xyz, s.occ, s.label))
         keep.append(kept)
     if not atoms:
         return Judgement(refuse="no atoms")
