@@ -271,6 +271,33 @@ bool cifnumber(std::string_view text, double& v) {
     return true;
 }
 
+// The standard uncertainty a CIF number gives in parentheses, in the units
+// of its last digit ("0.342(3)" 0.003, "12(2)" 2); 0 for a number without
+// one or a text that is no number.
+double cifesd(std::string_view text) {
+    double v = 0;
+    if (!cifnumber(text, v)) return 0;
+    while (!text.empty() && cifspace(text.back())) text.remove_suffix(1);
+    if (text.empty() || text.back() != ')') return 0;
+    const std::size_t open = text.rfind('(');
+    double esd = 0;
+    for (char c : text.substr(open + 1, text.size() - open - 2)) esd = 10 * esd + (c - '0');
+    const std::string_view mantissa = text.substr(0, open);
+    const std::size_t e = mantissa.find_first_of("eE");
+    const std::size_t dot = mantissa.find('.');
+    int decimals = 0;
+    if (dot != std::string_view::npos) decimals = int(std::min(e, mantissa.size()) - dot - 1);
+    int exponent = 0;
+    if (e != std::string_view::npos) {
+        double x = 0;
+        std::string_view ev = mantissa.substr(e + 1);
+        if (!ev.empty() && ev.front() == '+') ev.remove_prefix(1);
+        if (std::from_chars(ev.data(), ev.data() + ev.size(), x).ec == std::errc()) exponent = int(std::clamp(x, -300.0, 300.0));
+    }
+    const double r = esd * std::pow(10.0, double(exponent - decimals));
+    return std::isfinite(r) ? r : 0;
+}
+
 double number(std::string_view text) {
     double v = 0;
     return cifnumber(text, v) ? v : 0;
@@ -825,6 +852,7 @@ void CifReader::row() {
             ++badocc_;
             return;
         }
+        atom.occ[0].sofesd = cifesd(v->text);
     }
     if (const Token* v = value(MmBIso); v && isatom) {
         double b = 0;

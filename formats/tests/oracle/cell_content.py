@@ -167,11 +167,13 @@ def images(rot, tran, xyz, orth):
 
 def expand(atoms, ops, orth):
     """Per element the sum of the occupancies over the cell: atoms is a list
-    of (element, xyz, occupancy)."""
+    of (element, xyz, occupancy[, label[, esd of the occupancy]])."""
     rot, tran = arrays(ops)
     positions = []
-    for el, xyz, occ, *_ in atoms:
-        positions += [(el, p, occ) for p in images(rot, tran, xyz, orth)]
+    for n, (el, xyz, occ, *more) in enumerate(atoms):
+        label = more[0] if more else "#%d" % n
+        esd = more[1] if len(more) > 1 else 0.0
+        positions += [(el, p, occ, label, esd) for p in images(rot, tran, xyz, orth)]
     return content(positions, orth)
 
 
@@ -185,39 +187,53 @@ def printed_unit(v):
     return 0.0
 
 
-def parts_of_one_site(occs):
-    """Occupancies on one place are parts of one site when their sum, less
-    one unit of each value's last printed decimal (at most 0.01: files round
-    1/3 to 0.33 or 0.34), is at most 1.02; else the place holds one of them
-    (the file lists one atom more than once)."""
-    allowance = sum(min(printed_unit(float(o)), 0.01) for o in occs)
-    return float(sum(occs)) - allowance <= 1.02 + 1e-9
+def parts_of_one_site(occs, esds):
+    """Occupancies of different atoms on one place are parts of one site when
+    their sum, less one unit of each value's last printed decimal (at most
+    0.01: files round 1/3 to 0.33 or 0.34) and three of each value's standard
+    uncertainties (parts refined together), is at most 1.02, and still where
+    they overfill the site by up to a tenth beyond that (a refinement's
+    parts); clearly more, the place holds one of them (the file lists one
+    atom more than once)."""
+    allowance = sum(min(printed_unit(float(o)), 0.01) for o in occs) + 3 * sum(esds)
+    return float(sum(occs)) - allowance <= 1.12 + 1e-9
 
 
 def content(positions, orth):
     """Per element the sum of the occupancies over positions (element,
-    fractional position, occupancy): positions of one element that coincide
-    add their occupancies when these are parts of one site, else count once."""
+    fractional position, occupancy, the row's label, the occupancy's esd):
+    positions of one element that coincide add their occupancies when these
+    are parts of one site, else count once. A listing that repeats its whole
+    atoms at their images (two rows of whole atoms of one element on one
+    place: a viewer's grown export) repeats its partial atoms too: there,
+    rows of the same label or occupancy on one place are one atom."""
     per = {}
-    for el, p, occ in positions:
-        per.setdefault(el, []).append((np.asarray(p, float) % 1.0, occ))
-    counts = {}
+    for el, p, occ, label, esd in positions:
+        per.setdefault(el, []).append((np.asarray(p, float) % 1.0, occ, label, esd))
+    places = []
     for el, items in per.items():
-        pos = np.array([p for p, _ in items])
-        occ = np.array([o for _, o in items])
+        pos = np.array([p for p, *_ in items])
         d = pos[:, None, :] - pos[None, :, :]
         d -= np.round(d)
         close = np.linalg.norm(d @ orth.T, axis=2) < SAME
         taken = np.zeros(len(pos), bool)
-        total = 0.0
         for i in range(len(pos)):
             if taken[i]:
                 continue
             here = close[i] & ~taken
             taken |= here
-            s = occ[here].sum()
-            total += s if parts_of_one_site(occ[here]) else occ[here].max()
-        counts[el] = total
+            places.append((el, [items[k][1:] for k in np.flatnonzero(here)]))
+    grown = any(sum(1 for occ, _, _ in rows if occ >= 0.99) >= 2 for _, rows in places)
+    counts = {}
+    for el, rows in places:
+        kept = []
+        for occ, label, esd in rows:
+            if grown and any(lab == label or abs(o - occ) <= 1e-4 for o, lab, _ in kept):
+                continue
+            kept.append((occ, label, esd))
+        occs = [o for o, _, _ in kept]
+        total = sum(occs) if parts_of_one_site(occs, [e for _, _, e in kept]) else max(occs)
+        counts[el] = counts.get(el, 0.0) + total
     return counts
 
 
@@ -468,11 +484,25 @@ def dummies(block):
     return {gemmi.cif.as_string(r[0]) for r in table if gemmi.cif.as_string(r[1]).lower() == "dum"}
 
 
+def esd_of(text):
+    """The standard uncertainty a CIF number gives in brackets ("0.342(3)"
+    0.003), 0 for none."""
+    m = re.fullmatch(r"\s*[-+]?\d*\.?(\d*)(?:[eE][-+]?\d+)?\((\d+)\)\s*", text or "")
+    return int(m.group(2)) * 10.0 ** -len(m.group(1)) if m else 0.0
+
+
+def occupancy_esds(block):
+    """The esd of each row's occupancy, by label."""
+    table = block.find(["_atom_site_label", "?_atom_site_occupancy"])
+    return {gemmi.cif.as_string(r[0]): esd_of(r.str(1)) for r in table if r.has(1)}
+
+
 def judge_small_cif(block):
     small = gemmi.make_small_structure_from_block(block)
     cell = cif_cell(block)
     atoms, keep = [], []
     dummy = dummies(block)
+    esds = occupancy_esds(block)
     for s, kept in zip(small.sites, kept_groups(block, small.sites)):
         if s.label in dummy:
             continue  # a dummy site is no atom
@@ -480,7 +510,7 @@ def judge_small_cif(block):
         if any(math.isnan(v) for v in xyz):
             continue  # no coordinates published: no atom
         el = s.element.name if s.element.name != "X" else labelelement(s.type_symbol)
-        atoms.append((el, xyz, s.occ, s.label))
+        atoms.append((el, xyz, s.occ, s.label, esds.get(s.label, 0.0)))
         keep.append(kept)
     if not atoms:
         return Judgement(refuse="no atoms")
@@ -733,10 +763,11 @@ CCTBX_SKIPS = ("EQIV", "BIND", "HTAB", "RTAB", "CONN", "FREE", "RESI", "PATS", "
 ATOM_LINE = re.compile(r"^([A-Za-z][^\s=!]{0,7})(\s+\d+\s+[-+.\d])")
 
 
-def unique_labels(text):
+def unique_labels(text, original=None):
     """The lines with a repeated atom label renamed (first letter kept): with
     the residue lines left out, cctbx refuses the labels that residues
-    repeat. Atom lines are a label, an SFAC number and a coordinate."""
+    repeat. Atom lines are a label, an SFAC number and a coordinate. original,
+    when given, receives each new label's original."""
     seen, out = set(), []
     for ln in text:
         m = ATOM_LINE.match(ln)
@@ -747,6 +778,8 @@ def unique_labels(text):
                 while fresh in seen:
                     fresh += "X"
                 ln = fresh + ln[len(m.group(1)):]
+                if original is not None:
+                    original[fresh] = label
                 label = fresh
             seen.add(label)
         out.append(ln)
@@ -766,7 +799,7 @@ SHELX_COMMANDS = {"AFIX", "PART", "HFIX", "FVAR", "SFAC", "UNIT", "ZERR", "LATT"
                   "DIRE", "WPDB", "FMAP"}
 
 
-def shelx_lines(path):
+def shelx_lines(path, original=None):
     """The lines cctbx is given: without the instructions of CCTBX_SKIPS,
     the fragments between FRAG and FEND (coordinates of a model fragment, no
     atoms of the structure) and the indented lines that continue no line
@@ -783,15 +816,18 @@ def shelx_lines(path):
         if word in CCTBX_SKIPS or (ln[:1] in (" ", "\t") and ln.strip() and not follows):
             continue
         out.append(ln)
-    return unique_labels(out)
+    return unique_labels(out, original)
 
 
 def judge_shelx(path):
-    kept = shelx_lines(path)
+    original = {}
+    kept = shelx_lines(path, original)
     xs = xray.structure.from_shelx(file=io.StringIO("\n".join(kept) + "\n"), strictly_shelxl=False)
     if xs.scatterers().size() == 0:
         return {1: Judgement(refuse="no atoms")}
-    positions = [(gemmi.Element(sc.scattering_type.rstrip("+-0123456789")).name, sc.site, sc.occupancy)
+    # The rows: each scatterer's images in P 1 keep its label.
+    positions = [(gemmi.Element(sc.scattering_type.rstrip("+-0123456789")).name, sc.site, sc.occupancy,
+                  original.get(sc.label.upper(), sc.label.upper()), 0.0)
                  for sc in xs.expand_to_p1().scatterers()]
     uc = xs.unit_cell().parameters()
     return {1: Judgement(content(positions, orthogonaliser(*uc)))}
