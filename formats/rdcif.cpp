@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, settfbylabel, ...
+#include "core/elements.h"  // elementno
 #include "core/helpers.h"  // busyon, busyoff
 #include "core/sginfo.h"   // ParseSymXYZ, SeitzMxMultiply, RTMx2XYZ
 #include "core/textutil.h"  // copytext
@@ -92,6 +93,14 @@ constexpr Tag kRowTags[] = {FractX,       CartX,     U11,       B11,          Sy
 
 // Labels named in a note, at most.
 constexpr std::size_t kNamedLabels = 10;
+
+// Two disorder groups of the same elements whose atoms of one element come
+// this close (angstroms) lie at comparable places: alternatives of one part
+// of a structure move an atom by less (a disordered ligand by tenths of an
+// angstrom, a bridging atom from one side of a dimer to the other by 3.5),
+// while sets of alternatives on separate parts of a molecule lie further
+// apart.
+constexpr double kBeside = 4.0;
 
 bool iswhite(char c) { return c == ' ' || c == '\t'; }
 
@@ -631,13 +640,18 @@ long groupof(const Token* v) {
 // one alternative is read. Taken in ascending order, a group is left out only
 // where it is an alternative of a group read: one of its atoms sits where an
 // atom of that group (or of its alternatives left out) sits, within the
-// merge tolerance (0.001 on each axis), or its occupancy completes that
-// group's set to one (within 0.02). Any other group is read and starts a set
-// of its own. A group's occupancy is the median of its atoms'.
+// merge tolerance (0.001 on each axis), or, failing that, its atoms are of
+// the same elements as that group's, at comparable places (an atom within
+// kBeside of an atom of its element in the set), and its occupancy completes
+// the set to one (within 0.02); of several such sets, the nearest. Occupancies
+// adding up to one alone make no alternatives of groups of other atoms (a
+// solvent beside a disordered ligand). Any other group is read and starts a
+// set of its own. A group's occupancy is the median of its atoms'.
 void CifReader::choosegroups(const std::vector<int>& tags) {
     struct Rows {
         std::vector<std::array<double, 3>> xyz;
         std::vector<double> occ;
+        std::vector<int> element;
     };
     std::map<GroupKey, Rows> groups;
     rows(tags, [this, &groups] {
@@ -649,6 +663,9 @@ void CifReader::choosegroups(const std::vector<int>& tags) {
             if (const Token* v = value(Occupancy)) occ = number(v->text);
             else if (const Token* m = value(MmOccupancy); m && !cifnumber(m->text, occ)) occ = 1;
             r.occ.push_back(occ);
+            std::string type = value(TypeSymbol) ? text(TypeSymbol) : text(MmType);
+            if (type.empty()) type = value(Label) ? text(Label) : text(MmLabel);
+            r.element.push_back(elementno(type.c_str()));
         }
     });
     auto coincide = [](const std::array<double, 3>& p, const std::array<double, 3>& q) {
@@ -659,15 +676,56 @@ void CifReader::choosegroups(const std::vector<int>& tags) {
         }
         return true;
     };
+    // Distances need the cell the file gives before its atoms; without one
+    // no group is beside another.
+    const double* cell = h_.cell;
+    const bool metric = cell[0] > 0.01 && cell[1] > 0.01 && cell[2] > 0.01 && std::isfinite(cell[0] * cell[1] * cell[2]);
+    double orth[3][3] = {};
+    if (metric) {
+        const double rad = 3.14159265358979323846 / 180;
+        const double ca = std::cos(cell[3] * rad), cb = std::cos(cell[4] * rad), cg = std::cos(cell[5] * rad),
+                     sg = std::sin(cell[5] * rad);
+        const double v = std::sqrt(std::max(0.0, 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg));
+        orth[0][0] = cell[0], orth[0][1] = cell[1] * cg, orth[0][2] = cell[2] * cb;
+        orth[1][1] = cell[1] * sg, orth[1][2] = sg != 0 ? cell[2] * (ca - cb * cg) / sg : 0;
+        orth[2][2] = sg != 0 ? cell[2] * v / sg : 0;
+    }
+    // The distance in angstroms between two places, the lattice translations
+    // taken into account (the nearest of the images one cell around).
+    auto distance = [&](const std::array<double, 3>& p, const std::array<double, 3>& q) {
+        double f[3];
+        for (int c = 0; c < 3; ++c) f[c] = p[std::size_t(c)] - q[std::size_t(c)] - std::round(p[std::size_t(c)] - q[std::size_t(c)]);
+        double best = HUGE_VAL;
+        for (int i = -1; i <= 1; ++i)
+            for (int j = -1; j <= 1; ++j)
+                for (int k = -1; k <= 1; ++k) {
+                    const double g[3] = {f[0] + i, f[1] + j, f[2] + k};
+                    double d2 = 0;
+                    for (int r = 0; r < 3; ++r) {
+                        const double x = orth[r][0] * g[0] + orth[r][1] * g[1] + orth[r][2] * g[2];
+                        d2 += x * x;
+                    }
+                    best = std::min(best, d2);
+                }
+        return std::sqrt(best);
+    };
     // The places of an assembly's sets on a grid of 0.001 (modulo one): a
     // place is looked for in its own and the neighbouring cells. By set
     // occupancy, the sets that have it (a group's occupancy completes the
-    // sets whose occupancy lies within 0.02 of one less it). Both keep the
-    // work near the atoms', however many groups a file lists.
+    // sets whose occupancy lies within 0.02 of one less it). On a coarse grid
+    // of cells about kBeside wide, each set's atoms with their elements. All
+    // keep the work near the atoms', however many groups a file lists.
+    struct Placed {
+        int set;
+        int element;
+        std::array<double, 3> xyz;
+    };
     struct Sets {
         std::vector<long> first;  // each set's first group, which is read
         std::vector<double> occ;
+        std::vector<std::vector<int>> elements;  // each set's first group's elements, sorted, once each
         std::unordered_map<long long, std::vector<std::pair<int, std::array<double, 3>>>> grid;
+        std::unordered_map<long long, std::vector<Placed>> coarse;
         std::map<double, std::set<int>> byocc;
     };
     constexpr long long kCells = 1000;
@@ -679,6 +737,18 @@ void CifReader::choosegroups(const std::vector<int>& tags) {
         auto wrap = [](long long c) { return (c % kCells + kCells) % kCells; };
         return (wrap(x) * kCells + wrap(y)) * kCells + wrap(z);
     };
+    long long coarsen[3] = {1, 1, 1};
+    if (metric)
+        for (int c = 0; c < 3; ++c)
+            coarsen[c] = std::clamp((long long)std::floor(cell[c] / kBeside), 1LL, 200LL);
+    auto coarsecell = [&](double v, int c) {
+        long long k = (long long)std::floor((v - std::floor(v)) * double(coarsen[c]));
+        return std::clamp(k, 0LL, coarsen[c] - 1);
+    };
+    auto coarsekey = [&](long long x, long long y, long long z) {
+        auto wrap = [](long long v, long long n) { return (v % n + n) % n; };
+        return (wrap(x, coarsen[0]) * 256 + wrap(y, coarsen[1])) * 256 + wrap(z, coarsen[2]);
+    };
     auto finite = [](const std::array<double, 3>& p) {
         return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
     };
@@ -689,6 +759,9 @@ void CifReader::choosegroups(const std::vector<int>& tags) {
         for (double o : r.occ) sorted.push_back(std::isfinite(o) ? o : 1.0);
         std::sort(sorted.begin(), sorted.end());
         const double occ = sorted[sorted.size() / 2];
+        std::vector<int> elements = r.element;
+        std::sort(elements.begin(), elements.end());
+        elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
         Sets& here = sets[group.first];
         Verdict v;
         int joined = -1;
@@ -704,11 +777,39 @@ void CifReader::choosegroups(const std::vector<int>& tags) {
                             if ((joined < 0 || set < joined) && coincide(p, q)) joined = set;
                     }
         }
-        if (joined < 0 && std::isfinite(occ)) {
+        if (joined < 0 && std::isfinite(occ) && metric) {
+            // The sets whose occupancy this group completes and whose first
+            // group holds its elements; of them the one with an atom of an
+            // element of this group nearest an atom of that element here.
+            std::set<int> candidates;
             const auto lo = here.byocc.lower_bound(1 - occ - 0.02 - 1e-12);
             const auto hi = here.byocc.upper_bound(1 - occ + 0.02 + 1e-12);
             for (auto it = lo; it != hi; ++it)
-                if (!it->second.empty() && (joined < 0 || *it->second.begin() < joined)) joined = *it->second.begin();
+                for (int set : it->second)
+                    if (here.elements[std::size_t(set)] == elements) candidates.insert(set);
+            double nearest = kBeside;
+            for (std::size_t k = 0; k < r.xyz.size() && !candidates.empty(); ++k) {
+                const auto& p = r.xyz[k];
+                if (!finite(p)) continue;
+                const long long c[3] = {coarsecell(p[0], 0), coarsecell(p[1], 1), coarsecell(p[2], 2)};
+                std::set<long long> seen;
+                for (long long dx = -1; dx <= 1; ++dx)
+                    for (long long dy = -1; dy <= 1; ++dy)
+                        for (long long dz = -1; dz <= 1; ++dz) {
+                            const long long ck = coarsekey(c[0] + dx, c[1] + dy, c[2] + dz);
+                            if (!seen.insert(ck).second) continue;
+                            const auto at = here.coarse.find(ck);
+                            if (at == here.coarse.end()) continue;
+                            for (const Placed& q : at->second) {
+                                if (q.element != r.element[k] || !candidates.count(q.set)) continue;
+                                const double d = distance(p, q.xyz);
+                                if (d <= nearest && (d < nearest || joined < 0 || q.set < joined)) {
+                                    nearest = d;
+                                    joined = q.set;
+                                }
+                            }
+                        }
+            }
             if (joined >= 0) v.why = Why::Occupancy;
         }
         if (joined >= 0) {
@@ -718,9 +819,15 @@ void CifReader::choosegroups(const std::vector<int>& tags) {
             joined = int(here.first.size());
             here.first.push_back(group.second);
             here.occ.push_back(0);
+            here.elements.push_back(elements);
         }
-        for (const auto& p : r.xyz)
-            if (finite(p)) here.grid[key(cellof(p[0]), cellof(p[1]), cellof(p[2]))].push_back({joined, p});
+        for (std::size_t k = 0; k < r.xyz.size(); ++k) {
+            const auto& p = r.xyz[k];
+            if (!finite(p)) continue;
+            here.grid[key(cellof(p[0]), cellof(p[1]), cellof(p[2]))].push_back({joined, p});
+            here.coarse[coarsekey(coarsecell(p[0], 0), coarsecell(p[1], 1), coarsecell(p[2], 2))].push_back(
+                {joined, r.element[k], p});
+        }
         double& total = here.occ[std::size_t(joined)];
         if (!v.keep) {
             auto old = here.byocc.find(total);
@@ -1069,7 +1176,9 @@ void CifReader::reportleftout() const {
     if (otherdisorder_ > 0) {
         // Each group left out with the group read that it is an alternative
         // of, and why.
-        auto why = [](Why w) { return w == Why::Place ? "at the same places" : "occupancies adding up to one"; };
+        auto why = [](Why w) {
+            return w == Why::Place ? "at the same places" : "the same elements beside it, occupancies adding up to one";
+        };
         std::string text = std::to_string(otherdisorder_) + (otherdisorder_ == 1 ? " atom" : " atoms");
         if (leftgroups_.size() == 1) {
             const auto& [key, v] = leftgroups_.front();

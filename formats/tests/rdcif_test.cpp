@@ -697,8 +697,9 @@ TEST(Cif, DisorderLeavesOutTheAlternativesOfAGroupKept) {
     // One note; the anisotropic row of C1B, left out, is passed over.
     ASSERT_EQ(user.messages.size(), 1u) << user.messages[1].text;
     EXPECT_TRUE(user.said("2 atoms of disorder groups not imported - each an alternative of a group that is read: "
-                          "assembly A: group 2 of group 1 (occupancies adding up to one); assembly B: group 4 of "
-                          "group 3 (occupancies adding up to one)",
+                          "assembly A: group 2 of group 1 (the same elements beside it, occupancies adding up to "
+                          "one); assembly B: group 4 of group 3 (the same elements beside it, occupancies adding "
+                          "up to one)",
                           "Message"));
     EXPECT_EQ(find("C1A")->tftype, 8);
     EXPECT_DOUBLE_EQ(find("C1A")->tfaniso[0], 0.021);
@@ -715,8 +716,8 @@ TEST(Cif, DisorderKeepsOneAlternativeOfEachIndependentSet) {
     ASSERT_EQ(natin, 3);
     for (const char* kept : {"C1", "C2A", "O1A"}) EXPECT_NE(find(kept), nullptr) << kept;
     EXPECT_TRUE(user.said("2 atoms of disorder groups not imported - each an alternative of a group that is read: "
-                          "group 2 of group 1 (occupancies adding up to one); group 4 of group 3 (occupancies "
-                          "adding up to one)",
+                          "group 2 of group 1 (the same elements beside it, occupancies adding up to one); group 4 "
+                          "of group 3 (the same elements beside it, occupancies adding up to one)",
                           "Message"));
     // Twenty-four halves at places of their own: twelve pairs, of which the
     // note names the first ten.
@@ -732,7 +733,8 @@ TEST(Cif, DisorderKeepsOneAlternativeOfEachIndependentSet) {
     bool cut = false;
     for (const auto& m : again.messages)
         cut = cut || (m.text.rfind("12 atoms of disorder groups not imported", 0) == 0 &&
-                      m.text.find("group 20 of group 19 (occupancies adding up to one); ...") != std::string::npos &&
+                      m.text.find("group 20 of group 19 (the same elements beside it, occupancies adding up to one); "
+                                  "...") != std::string::npos &&
                       m.text.find("group 22 of") == std::string::npos);
     EXPECT_TRUE(cut);
 }

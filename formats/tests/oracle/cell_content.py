@@ -426,15 +426,18 @@ def cif_ops(block, cell, atoms, orth):
     return "none", [gemmi.Op("x,y,z")]
 
 
-def kept_groups(block, sites):
+def kept_groups(block, sites, cell):
     """Which atom rows the rule for disorder keeps. Of the positive groups of
     each disorder assembly ("." for none), in ascending order, a group is left
     out where it is an alternative of a group kept: one of its atoms lies
     within 0.001 (on each axis, modulo one) of an atom of that group or of the
-    alternatives already left out beside it, or its occupancy (the median of
-    its atoms') completes that set's occupancy to one within 0.02; any other
-    group is kept and starts a set of its own. Rows of no group, group 0 and
-    negative groups (disorder about a special position) stay."""
+    alternatives already left out beside it, or else its atoms are of the same
+    elements as that group's, one of them within COMPARABLE angstroms of an
+    atom of its element in the set, and its occupancy (the median of its
+    atoms') completes that set's occupancy to one within 0.02 (the nearest
+    such set); any other group is kept and starts a set of its own. Rows of no
+    group, group 0 and negative groups (disorder about a special position)
+    stay. cell: gemmi's unit cell of the file."""
     assembly = [gemmi.cif.as_string(v) for v in block.find_values("_atom_site_disorder_assembly")]
     if len(assembly) != len(sites):
         assembly = ["."] * len(sites)
@@ -445,31 +448,43 @@ def kept_groups(block, sites):
         if s.disorder_group > 0 and ok:
             groups.setdefault((a, s.disorder_group), []).append(s)
 
-    left = alternatives(groups)
+    left = alternatives(groups, cell)
     return [s.disorder_group <= 0 or (a, s.disorder_group) not in left for a, s in zip(assembly, sites)]
 
 
-def alternatives(groups):
-    """The disorder groups left out as alternatives of a group kept: groups
-    maps (assembly, group) to its located sites (gemmi small-structure sites);
-    of the groups of one assembly, in ascending order, a group with an atom
-    within 0.001 of an atom of a set kept, or whose occupancy (the median of
-    its atoms') completes that set's occupancy to one within 0.02, joins that
-    set and is left out; any other group starts a set of its own."""
+COMPARABLE = 4.0  # angstroms: alternatives of one part of a structure move an atom by less
+
+
+def alternatives(groups, cell):
+    """The disorder groups left out as alternatives of a group kept (see
+    kept_groups): groups maps (assembly, group) to its located sites (gemmi
+    small-structure sites)."""
     def near(p, q):
         return all(min((u - v) % 1.0, 1 - (u - v) % 1.0) <= 0.001 for u, v in zip(p, q))
+
+    def distance(p, q):
+        f = [u - v - round(u - v) for u, v in zip(p, q)]
+        return min(cell.orthogonalize(gemmi.Fractional(f[0] + i, f[1] + j, f[2] + k)).length()
+                   for i in (-1, 0, 1) for j in (-1, 0, 1) for k in (-1, 0, 1))
 
     sets, left = {}, set()
     for key in sorted(groups):
         members = groups[key]
         occ = sorted(m.occ for m in members)[len(members) // 2]
-        places = [(m.fract.x, m.fract.y, m.fract.z) for m in members]
+        places = [(m.element.name, (m.fract.x, m.fract.y, m.fract.z)) for m in members]
+        elements = {e for e, _ in places}
         here = sets.setdefault(key[0], [])
-        joined = next((t for t in here if any(near(p, q) for p in places for q in t[0])), None)
+        joined = next((t for t in here if any(near(p, q) for _, p in places for _, q in t[0])), None)
         if joined is None:
-            joined = next((t for t in here if abs(t[1] + occ - 1) <= 0.02 + 1e-12), None)
+            best = COMPARABLE
+            for t in here:
+                if t[2] != elements or abs(t[1] + occ - 1) > 0.02 + 1e-12:
+                    continue
+                d = min((distance(p, q) for e, p in places for f, q in t[0] if e == f), default=math.inf)
+                if d <= best and (d < best or joined is None):
+                    best, joined = d, t
         if joined is None:
-            here.append([places, occ])
+            here.append([places, occ, elements])
         else:
             joined[0] += places
             joined[1] += occ
@@ -503,7 +518,7 @@ def judge_small_cif(block):
     atoms, keep = [], []
     dummy = dummies(block)
     esds = occupancy_esds(block)
-    for s, kept in zip(small.sites, kept_groups(block, small.sites)):
+    for s, kept in zip(small.sites, kept_groups(block, small.sites, small.cell)):
         if s.label in dummy:
             continue  # a dummy site is no atom
         xyz = [s.fract.x, s.fract.y, s.fract.z]
@@ -1206,7 +1221,8 @@ ON_PURPOSE = {
         "which groups it left out", ONE_GROUP),
     "peers/cif/fcif_1514866.cif": (
         "assembly '.' for the groups of several independent sets: each set keeps one alternative; group 13 "
-        "completes group 1 to one and is left out, as the note says", ONE_GROUP),
+        "(a solvent, C Cl H) completes the occupancy of group 1 (C H, 2.7 angstroms away) to one but holds other "
+        "elements: no alternative of it, both are read", ONE_GROUP),
     "peers/cif/codtools_1004001-disorder.cif": (
         "groups 1 and 2 of the assemblies A, B and C (occupancies adding to one): the reader keeps one alternative of each set and names the groups it leaves out", ONE_GROUP),
     "peers/cif/codtools_1100854_tag_mandatory_in_reference.cif": (
