@@ -1258,7 +1258,13 @@ std::string CifReader::magnetic(std::string& refusal) {
         if (!positional(t, magncentringtag_, m)) return {};
         centrings.push_back(m);
     }
-    if (centrings.empty()) centrings.push_back(SeitzMx{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}});
+    // The centrings hold the identity (a list that leaves it out, or a
+    // single centring given alone, is completed by it).
+    const SeitzMx identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};
+    if (std::none_of(centrings.begin(), centrings.end(), [&](const SeitzMx& c) {
+            return std::equal(c.Rot, c.Rot + 9, identity.Rot) && std::equal(c.Tr, c.Tr + 3, identity.Tr);
+        }))
+        centrings.insert(centrings.begin(), identity);
     // Every operator after every centring; an operation that two of them
     // make alike (they differ by their time reversal only) is one.
     std::vector<SeitzMx> all;

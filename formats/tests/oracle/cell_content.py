@@ -373,7 +373,9 @@ def magnetic_ops(block):
         centrings = [positional(v) for v in block.find_values(tag)]
         if centrings:
             break
-    centrings = centrings or [gemmi.Op("x,y,z")]
+    # The centrings hold the identity, listed or not.
+    if not any(c.triplet() == "x,y,z" for c in centrings):
+        centrings.insert(0, gemmi.Op("x,y,z"))
     out, seen = [], set()
     for o in ops:
         for c in centrings:
