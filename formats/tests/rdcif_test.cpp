@@ -817,6 +817,34 @@ TEST(Cif, DisorderKeepsOneAlternativeOfEachIndependentSet) {
     EXPECT_TRUE(cut);
 }
 
+// A group whose occupancy completes several sets to one is an alternative of
+// the nearest set of its elements: carbon of group 3 (0.4) beside group 2
+// (0.3 A), not group 1 (2.7 A). Occupancies adding up to one alone make no
+// alternative: carbon of group 4 lies 4.5 A from either, oxygen of group 5
+// beside group 1 holds another element; both are read. A file that gives its
+// cell after the atoms measures no distance: nothing but atoms at one place
+// is an alternative there.
+TEST(Cif, DisorderAlternativeOfTheNearestSetOfItsElements) {
+    const std::string cell = "_cell_length_a 10\n_cell_length_b 10\n_cell_length_c 10\n_cell_angle_alpha 90\n"
+                             "_cell_angle_beta 90\n_cell_angle_gamma 90\n";
+    const std::string atoms = std::string(kAtoms) + "_atom_site_type_symbol\n_atom_site_occupancy\n"
+                              "_atom_site_disorder_group\n"
+                              "C1 0.10 0.10 0.10 C 0.6 1\nC2 0.40 0.10 0.10 C 0.6 2\nC3 0.37 0.10 0.10 C 0.4 3\n"
+                              "C4 0.10 0.55 0.10 C 0.4 4\nO5 0.12 0.10 0.10 O 0.4 5\n";
+    for (bool cellfirst : {true, false}) {
+        SCOPED_TRACE(cellfirst ? "cell first" : "cell last");
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importtext("data_t\n" + (cellfirst ? cell + atoms : atoms + cell)));
+        EXPECT_EQ(natin, cellfirst ? 4 : 5);
+        EXPECT_EQ(find("C3") == nullptr, cellfirst);
+        EXPECT_EQ(user.said("1 atom of disorder group 3 not imported - an alternative of group 2, which is read (the "
+                            "same elements beside it, occupancies adding up to one)",
+                            "Message"),
+                  cellfirst);
+    }
+}
+
 // Each mmCIF atom keeps the first location given for it: a side-chain atom
 // and waters only in B or C stay, and of a residue position given as two
 // residues the first one (gemmi keeps the same 13 atoms).

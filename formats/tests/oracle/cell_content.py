@@ -1333,6 +1333,10 @@ ON_PURPOSE = {
     "own/cif_disorder_assemblies.cif": (
         "disorder groups of several assemblies: the reader leaves out groups 2 of A and 4 of B, "
         "alternatives of groups 1 and 3 (occupancies adding up to one), and says so", ONE_GROUP),
+    "own/cif_disorder_crossed.cif": (
+        "two sets of alternatives of one assembly numbered across each other (carbon 1/3, oxygen 2/4): the reader "
+        "keeps groups 1 and 2, leaves out their alternatives 3 and 4 (the same elements beside them, occupancies "
+        "adding up to one) and says so", ONE_GROUP),
     "own/cif_disorder_two_sets.cif": (
         "two independent sets of alternatives in one assembly: the reader keeps groups 1 and 3, leaves out "
         "their alternatives 2 and 4 (occupancies adding up to one) and says so", ONE_GROUP),
