@@ -724,7 +724,7 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<Mer
             if (parts[std::size_t(h)].empty()) continue;
             const int r = into[std::size_t(h)] >= 0 ? into[std::size_t(h)] : h;
             sites->push_back({newindex[std::size_t(r)], std::move(parts[std::size_t(h)]),
-                              oc.kind[std::size_t(h)] == SiteSum::Overfilled});
+                              oc.kind[std::size_t(h)] == SiteSum::Overfilled, oc.slack[std::size_t(h)]});
         }
     compactatoms(a, natin, newindex);
     natin = kept;

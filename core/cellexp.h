@@ -117,12 +117,13 @@ SiteSum sitesum(double sum, double slack);
 // is at most 1 + kPartsTolerance.
 bool partsofonesite(double sum, double allowance);
 // A site that the merge made of parts: the atom it became (its index after
-// the merge), the labels of its parts, and whether their occupancies
-// overfill it.
+// the merge), the labels of its parts, whether their occupancies overfill
+// it, and the rounding and uncertainty their values allow (occslack summed).
 struct MergedSite {
     int atom = 0;
     std::vector<std::string> parts;
     bool overfilled = false;
+    double slack = 0;
 };
 // Merges the input atoms of data set 0 of doc that lie, within the
 // expansion's tolerance, on a symmetry-equivalent position of an earlier atom

@@ -282,17 +282,19 @@ std::string occtext(double v) {
 // relative to the general position (pergeneral: the file's value, the
 // general positions and the site's), the occupants met at one place, or the
 // value as the file gives it. A sum within the rounding of the printed
-// values and their uncertainties (sitesum) is one; a site the merge made of
-// parts is said only where they overfill it.
+// values and their uncertainties (sitesum; those of the parts the merge
+// summed into a site among them) is one.
 void sayoverone(const Document& doc, const std::vector<MergedSite>& merged, bool pergeneral) {
     const CrystalDataSet& d = doc.xtal[0];
     const AtomSite* a = doc.inat[0];
     const double general = genpositions(d);
+    // By atom: a merged site whose parts overfill it, and the rounding and
+    // uncertainty of the parts merged there.
     std::vector<const MergedSite*> bysite(std::size_t(std::max(doc.natin, 0)), nullptr);
-    std::vector<char> partsite(std::size_t(std::max(doc.natin, 0)), 0);
+    std::vector<double> partslack(std::size_t(std::max(doc.natin, 0)), 0);
     for (const MergedSite& m : merged) {
         if (m.atom < 0 || m.atom >= doc.natin) continue;
-        partsite[std::size_t(m.atom)] = 1;
+        partslack[std::size_t(m.atom)] += m.slack;
         if (m.overfilled) bysite[std::size_t(m.atom)] = &m;
     }
     auto label = [](const char* l, std::size_t n) { return std::string(l, strnlen(l, n)); };
@@ -312,9 +314,9 @@ void sayoverone(const Document& doc, const std::vector<MergedSite>& merged, bool
             total += at.occ[k].sof;
             slack += occslack(given) * scale;
         }
+        slack += partslack[std::size_t(i)];
         const MergedSite* parts = bysite[std::size_t(i)];
-        if (!parts && (partsite[std::size_t(i)] || sitesum(total, slack) == SiteSum::One)) continue;
-        if (!parts && !(total > 1)) continue;
+        if (!parts && (sitesum(total, slack) == SiteSum::One || !(total > 1))) continue;
         ++count;
         if (said.size() == kNamedOverOne) continue;
         std::string name = label(at.label, sizeof at.label);

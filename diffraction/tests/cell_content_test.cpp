@@ -738,6 +738,13 @@ TEST_F(CellContent, BareSymbolOfTwoOriginsTakesTheAtomsChoice) {
          "", "P n n n:2", {{1, 1, 1}, {1, 0, 0}},
          "Space-group symbol 'P n n n' has two origin choices and the file names neither - origin choice 2 is "
          "taken: the atoms take fewer positions in the cell with it (10 against 12)"},
+        {"the group's number alone, Si 0 0 0", FmtCif, "cif",
+         write("si_number.cif", std::string("data_n\n") + kStepCubic +
+                                    "_symmetry_Int_Tables_number 227\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                                    "_atom_site_fract_y\n_atom_site_fract_z\nSi1 0 0 0\n"),
+         "", "F d -3 m:1", {{1, 1, 1}},
+         "Space-group number 227 has two origin choices and the file names neither - origin choice 1 is taken: the "
+         "atoms take fewer positions in the cell with it (8 against 16)"},
         {"eta-alumina (COD 1101168), no multiplicities", FmtCif, "cif",
          stepdata("peers/cif/fpapp_cod-1101168.cif"), "", "F d -3 m:1", {{1, 1, 1}, {4, 0, 0}},
          std::string(why) + "1 is taken: the atoms take fewer positions in the cell with it (120 against 176)"},
