@@ -83,7 +83,8 @@ std::vector<Operation> operations(const TabSgNameRow* row) {
                     Operation o;
                     const SeitzMx& m = sg.ListSeitzMx[k];
                     for (int i = 0; i < 9; ++i) o.rot[i] = s ? -m.Rot[i] : m.Rot[i];
-                    for (int i = 0; i < 3; ++i) o.tr[i] = ((s ? -m.Tr[i] : m.Tr[i]) + sg.Lattice->TrVector[t][i]) / 12.0;
+                    for (int i = 0; i < 3; ++i)
+                        o.tr[i] = ((s ? -m.Tr[i] : m.Tr[i]) + sg.Lattice->TrVector[t][i]) / 12.0;
                     ops.push_back(o);
                 }
     }

@@ -87,9 +87,8 @@ const char* const kTagNames[NTags] = {
 constexpr std::size_t kPresized = std::size_t(1) << 20;
 
 // A loop needs one of these to be read row by row.
-constexpr Tag kRowTags[] = {FractX,       CartX,     U11,       B11,          SymOpXyz,        SymSiteId,
-                            SymXyz,       MagnOp,    MagnOpDot, MagnCentring, MagnCentringDot, SsgOp,
-                            SsgOpAlg,     SsgOpAlgDot, MagnSsgOp, MagnSsgOpDot};
+constexpr Tag kRowTags[] = {FractX, CartX, U11, B11, SymOpXyz, SymSiteId, SymXyz, MagnOp, MagnOpDot, MagnCentring,
+                            MagnCentringDot, SsgOp, SsgOpAlg, SsgOpAlgDot, MagnSsgOp, MagnSsgOpDot};
 
 // Labels named in a note, at most.
 constexpr std::size_t kNamedLabels = 10;
@@ -301,7 +300,8 @@ double cifesd(std::string_view text) {
         double x = 0;
         std::string_view ev = mantissa.substr(e + 1);
         if (!ev.empty() && ev.front() == '+') ev.remove_prefix(1);
-        if (std::from_chars(ev.data(), ev.data() + ev.size(), x).ec == std::errc()) exponent = int(std::clamp(x, -300.0, 300.0));
+        if (std::from_chars(ev.data(), ev.data() + ev.size(), x).ec == std::errc())
+            exponent = int(std::clamp(x, -300.0, 300.0));
     }
     const double r = esd * std::pow(10.0, double(exponent - decimals));
     return std::isfinite(r) ? r : 0;
@@ -679,7 +679,8 @@ void CifReader::choosegroups(const std::vector<int>& tags) {
     // Distances need the cell the file gives before its atoms; without one
     // no group is beside another.
     const double* cell = h_.cell;
-    const bool metric = cell[0] > 0.01 && cell[1] > 0.01 && cell[2] > 0.01 && std::isfinite(cell[0] * cell[1] * cell[2]);
+    const bool metric =
+        cell[0] > 0.01 && cell[1] > 0.01 && cell[2] > 0.01 && std::isfinite(cell[0] * cell[1] * cell[2]);
     double orth[3][3] = {};
     if (metric) {
         const double rad = 3.14159265358979323846 / 180;
@@ -694,7 +695,10 @@ void CifReader::choosegroups(const std::vector<int>& tags) {
     // taken into account (the nearest of the images one cell around).
     auto distance = [&](const std::array<double, 3>& p, const std::array<double, 3>& q) {
         double f[3];
-        for (int c = 0; c < 3; ++c) f[c] = p[std::size_t(c)] - q[std::size_t(c)] - std::round(p[std::size_t(c)] - q[std::size_t(c)]);
+        for (std::size_t c = 0; c < 3; ++c) {
+            const double d = p[c] - q[c];
+            f[c] = d - std::round(d);
+        }
         double best = HUGE_VAL;
         for (int i = -1; i <= 1; ++i)
             for (int j = -1; j <= 1; ++j)

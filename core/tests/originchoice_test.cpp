@@ -108,14 +108,22 @@ TEST(OriginChoice, RulesInTheirOrder) {
         int choice;
         const char* why;
     } cases[] = {
-        {"multiplicity 8 at 0 0 0", {originatom(0, 0, 0, 8)}, 1, "the site multiplicities the file gives are those of origin choice 1"},
-        {"multiplicity 16 at 0 0 0", {originatom(0, 0, 0, 16)}, 2, "the site multiplicities the file gives are those of origin choice 2"},
-        {"multiplicity 12 fits neither", {originatom(0, 0, 0, 12)}, 1, "the atoms take fewer positions in the cell with it (8 against 16)"},
-        {"letter c at 0 0 0", {originatom(0, 0, 0, 0, "c")}, 2, "the Wyckoff letters the file gives are those of origin choice 2"},
-        {"letter 8a at 1/8", {originatom(0.125, 0.125, 0.125, 0, "8a")}, 2, "the Wyckoff letters the file gives are those of origin choice 2"},
-        {"letter 16a, no symbol of this group", {originatom(0, 0, 0, 0, "16a")}, 1, "the atoms take fewer positions in the cell with it (8 against 16)"},
-        {"a tag, no letter", {originatom(0.125, 0.125, 0.125, 0, "Si")}, 2, "the atoms take fewer positions in the cell with it (8 against 16)"},
-        {"a general position", {originatom(0.01, 0.02, 0.03)}, 2, "the atoms take as many positions with either, and it is the table's default"},
+        {"multiplicity 8 at 0 0 0", {originatom(0, 0, 0, 8)}, 1,
+         "the site multiplicities the file gives are those of origin choice 1"},
+        {"multiplicity 16 at 0 0 0", {originatom(0, 0, 0, 16)}, 2,
+         "the site multiplicities the file gives are those of origin choice 2"},
+        {"multiplicity 12 fits neither", {originatom(0, 0, 0, 12)}, 1,
+         "the atoms take fewer positions in the cell with it (8 against 16)"},
+        {"letter c at 0 0 0", {originatom(0, 0, 0, 0, "c")}, 2,
+         "the Wyckoff letters the file gives are those of origin choice 2"},
+        {"letter 8a at 1/8", {originatom(0.125, 0.125, 0.125, 0, "8a")}, 2,
+         "the Wyckoff letters the file gives are those of origin choice 2"},
+        {"letter 16a, no symbol of this group", {originatom(0, 0, 0, 0, "16a")}, 1,
+         "the atoms take fewer positions in the cell with it (8 against 16)"},
+        {"a tag, no letter", {originatom(0.125, 0.125, 0.125, 0, "Si")}, 2,
+         "the atoms take fewer positions in the cell with it (8 against 16)"},
+        {"a general position", {originatom(0.01, 0.02, 0.03)}, 2,
+         "the atoms take as many positions with either, and it is the table's default"},
         {"no atoms", {}, 2, "the atoms take as many positions with either, and it is the table's default"},
     };
     for (const auto& c : cases) {

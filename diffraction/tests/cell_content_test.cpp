@@ -802,7 +802,8 @@ TEST_F(CellContent, GrownListingsHoldTheirCopiesOnce) {
     const std::string shelxhead = "TITL grown\nCELL 0.71073 7 8 9 80 85 95\nZERR 2 0 0 0 0 0 0\nLATT 1\nSFAC C O\n"
                                   "UNIT 8 2\nFVAR 1.0 0.7\n";
     const StepCase cases[] = {
-        {"SHELX export of a grown structure", FmtShelx, "shelx", write("grown.res", shelxhead + kStepShelxMolecule + kStepShelxGrown + "HKLF 4\nEND\n"),
+        {"SHELX export of a grown structure", FmtShelx, "shelx",
+         write("grown.res", shelxhead + kStepShelxMolecule + kStepShelxGrown + "HKLF 4\nEND\n"),
          write("molecule.res", shelxhead + kStepShelxMolecule + "HKLF 4\nEND\n"), "", {{1, 0, 0}, {0, 1, 1}},
          "3 atoms repeat earlier atoms on symmetry-equivalent positions (2 of the same label, 1 with occupancies "
          "adding up to more than one) and were left out"},
@@ -879,7 +880,8 @@ TEST_F(CellContent, RefinedPartsWithUncertaintiesAreOneSite) {
                                      ? "Occupancy above one - a site holds at most one atom: Cl1 1.026 (the parts "
                                        "Cl1, Cl2 and Cl3 of one site overfill it)"
                                      : "";
-        const StepCase c{r.name, FmtCif, "cif", write("esd" + std::to_string(++n) + ".cif", roundedcif(r, r.images.size())),
+        const std::string file = write("esd" + std::to_string(++n) + ".cif", roundedcif(r, r.images.size()));
+        const StepCase c{r.name, FmtCif, "cif", file,
                          "", "", {{0, 0, 1}, {1, 0, 0}, {1, 1, 1}}, said};
         all += stepimport(c);
         ASSERT_EQ(natin, 2);

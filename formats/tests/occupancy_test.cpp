@@ -32,8 +32,8 @@ TEST(Occupancy, AboveOneIsSaidOnceByEveryReader) {
     } cases[] = {
         {"FULLPROF, Si on 8a at Occ 1", FmtFullprof, datafile("peers/fullprof/cfml_arg_si_2.pcr"),
          "Si 24 (the file's occupancy 1 relative to the general position: 192 positions over the site's 8)", 8},
-        {"GSAS, a refined fraction above one", FmtGsas, datafile("GARNET.EXP"), "AL4 1.51666 (AL4 1.51666, FE5 0 at one place)",
-         160},
+        {"GSAS, a refined fraction above one", FmtGsas, datafile("GARNET.EXP"),
+         "AL4 1.51666 (AL4 1.51666, FE5 0 at one place)", 160},
         {"AMCSD, an occupancy of 1.2", FmtAmc,
          writefile("over.amc", "Rutile, overfilled\n4.5937 4.5937 2.9587 90 90 90 P4_2/mnm\n"
                                "atom       x       y       z     occ\nTi         0       0       0     1.2\n"

@@ -678,7 +678,8 @@ TEST(Cif, MagneticAndSuperspaceSymmetry) {
                                             "_space_group_symop_magn_centering.xyz 'x+1/2,y+1/2,z,-1'\n" + atoms,
          " with _space_group_symop_magn_centering.xyz): the crystal takes their positional part, 4 operators; the "
          "time reversal and the magnetic moments are left out", 4, 4},
-        {"a grey group, each operator with either time sign", magnops({"x,y,z,+1", "x,y,z,-1", "-x,-y,-z,+1", "-x,-y,-z,-1"}) + atoms,
+        {"a grey group, each operator with either time sign",
+         magnops({"x,y,z,+1", "x,y,z,-1", "-x,-y,-z,+1", "-x,-y,-z,-1"}) + atoms,
          "): the crystal takes their positional part, 2 operators; the time reversal and the magnetic moments are "
          "left out", 2, 2},
         {"ordinary operators beside magnetic ones",
