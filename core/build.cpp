@@ -467,14 +467,15 @@ void mergedups(Document& d, bool molecule) {
     if (natin < 2) return;
     AtomSite* a = d.inat[0];
     const std::vector<int> match = firstmatches(a, natin);
-    // Atoms of one element at one place whose occupancies add up to more than
-    // one repeat one atom (a file that lists an atom twice): the first stays
-    // as it is and the others are left out, as the merge of equivalent
-    // positions does, by its rule (partsofonesite: up to one, within the
-    // rounding of the printed occupancies, 1/3 as 0.34, they are parts of one
-    // site). Per place (the first atom there) and element: the summed
-    // occupancy, the rounding its printed values allow, and whether the first
-    // atom there holds the element.
+    // Atoms of one element at one place whose occupancies add up to clearly
+    // more than one repeat one atom (a file that lists an atom twice): the
+    // first stays as it is and the others are left out, as the merge of
+    // equivalent positions does, by its rule (sitesum: up to one, within the
+    // rounding of the printed occupancies, 1/3 as 0.34, and their
+    // uncertainties, they are parts of one site, and so they are where they
+    // overfill it by a little). Per place (the first atom there) and element:
+    // the summed occupancy, the rounding and uncertainty its values allow,
+    // and whether the first atom there holds the element.
     struct Tally {
         SiteOccupant element;
         double sum = 0;
@@ -498,12 +499,12 @@ void mergedups(Document& d, bool molecule) {
                 for (int k = 0; k < a[m].nocc && k < kMaxOcc; ++k) {
                     Tally& t = tallyof(m, a[m].occ[k]);
                     t.sum += a[m].occ[k].sof;
-                    t.slack += sumallowance(printedunit(a[m].occ[k].sof));
+                    t.slack += occslack(a[m].occ[k]);
                     t.held = true;
                 }
             Tally& t = tallyof(m, a[i].occ[0]);
             t.sum += a[i].occ[0].sof;
-            t.slack += sumallowance(printedunit(a[i].occ[0].sof));
+            t.slack += occslack(a[i].occ[0]);
         }
     }
     bool told = false;
@@ -525,7 +526,7 @@ void mergedups(Document& d, bool molecule) {
         }
         if (!molecule) {
             Tally& t = tallyof(m, a[i].occ[0]);
-            if (!partsofonesite(t.sum, t.slack)) {
+            if (sitesum(t.sum, t.slack) == SiteSum::Copies) {
                 if (t.held || t.taken) {
                     ++repeats;
                     continue;

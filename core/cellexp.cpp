@@ -174,33 +174,62 @@ double printedunit(double v) {
 
 double sumallowance(double unit) { return std::min(unit, 0.01); }
 
+double occslack(const SiteOccupant& o) {
+    const double esd = std::isfinite(o.sofesd) && o.sofesd > 0 ? o.sofesd : 0;
+    return sumallowance(printedunit(o.sof)) + kEsds * esd;
+}
+
+SiteSum sitesum(double sum, double slack) {
+    const double over = sum - slack - 1;
+    if (!(over > kPartsTolerance + 1e-9)) return SiteSum::One;
+    return over <= kPartsTolerance + kOverfillTolerance + 1e-9 ? SiteSum::Overfilled : SiteSum::Copies;
+}
+
 bool partsofonesite(double sum, double allowance) { return sum - allowance <= 1 + kPartsTolerance + 1e-9; }
 
 namespace {
 
 // How far the printed occupancies of a site's occupants may lie from the
-// values they stand for: each one unit of its last printed digit.
+// values they stand for: each one unit of its last printed digit and three
+// of its standard uncertainties.
 double allowance(const AtomSite& a) {
     double s = 0;
-    for (int k = 0; k < std::clamp(a.nocc, 1, kMaxOcc); ++k) s += sumallowance(printedunit(a.occ[k].sof));
+    for (int k = 0; k < std::clamp(a.nocc, 1, kMaxOcc); ++k) s += occslack(a.occ[k]);
     return s;
 }
+
+// Whether two atoms carry one label (an atom without one has none to share).
+bool samelabel(const AtomSite& a, const AtomSite& b) {
+    const std::size_t n = strnlen(a.label, sizeof a.label);
+    return n > 0 && n == strnlen(b.label, sizeof b.label) && std::strncmp(a.label, b.label, n) == 0;
+}
+
+// Why an atom of a class is a copy of an earlier one.
+enum CopyWhy : char { NoCopy = 0, CopyLabel, CopyOccupancy, CopySum };
 
 // Atoms of one orbit, sorted by what they hold. Each atom whose own position
 // lies among the positions of an earlier atom (into, as lastinto: -1 for none)
 // belongs to that atom's orbit. There, atoms of the same elements are one
-// class: when their occupancies (each times its scale, so that occupancies
-// given per general position count as occupancies of the site) add up to
-// one or less, within the rounding of the printed values (partsofonesite),
-// they are parts of one site (a methyl group's three hydrogens at a third on
-// a threefold axis, printed 0.33 or 0.34; two disorder parts at a half);
-// clearly above one they repeat one atom (a file that lists every atom of the
-// cell at its full occupancy), and the first of them stands for the others.
+// class. Where the listing repeats its whole atoms at their images (grown: a
+// whole atom of a class beside its whole first atom), an atom of a class
+// that repeats an earlier atom of it is a copy: the same label, or the same
+// occupancy. (Elsewhere a label may recur: SHELX residues reuse their atoms'
+// names, and two alternatives of one residue may meet on one place.) The
+// other atoms are parts: when their occupancies (each times its
+// scale, so that occupancies given per general position count as
+// occupancies of the site) add up to one or less, within the rounding of the
+// printed values and their uncertainties (sitesum), they are parts of one
+// site (a methyl group's three hydrogens at a third on a threefold axis,
+// printed 0.33 or 0.34; two disorder parts at a half); a little more, an
+// overfilled site whose parts stay; clearly above one they repeat one atom
+// (a file that lists every atom of the cell at its full occupancy), and the
+// first of them stands for the others.
 struct OrbitClasses {
-    std::vector<int> head;    // first atom of each atom's class (the atom itself for the first)
-    std::vector<char> over;   // by head: the class's occupancies add up to more than one
-    std::vector<double> sum;  // by head: the class's total occupancy
-    std::vector<double> slack;  // by head: the rounding its printed occupancies allow
+    std::vector<int> head;      // first atom of each atom's class (the atom itself for the first)
+    std::vector<char> copy;     // by atom: CopyWhy, NoCopy for a part (and every head)
+    std::vector<SiteSum> kind;  // by head: how its parts' occupancies stand
+    std::vector<double> sum;    // by head: the parts' total occupancy
+    std::vector<double> slack;  // by head: the rounding and uncertainty its parts allow
 };
 
 OrbitClasses orbitclasses(const AtomSite* atoms, int natoms, const std::vector<int>& into,
@@ -208,7 +237,8 @@ OrbitClasses orbitclasses(const AtomSite* atoms, int natoms, const std::vector<i
     OrbitClasses oc;
     const std::size_t n = std::size_t(std::max(natoms, 0));
     oc.head.resize(n);
-    oc.over.assign(n, 0);
+    oc.copy.assign(n, NoCopy);
+    oc.kind.assign(n, SiteSum::One);
     oc.sum.assign(n, 0);
     oc.slack.assign(n, 0);
     for (std::size_t j = 0; j < n; ++j) oc.head[j] = int(j);
@@ -216,18 +246,14 @@ OrbitClasses orbitclasses(const AtomSite* atoms, int natoms, const std::vector<i
     // order they came: an atom joins the first head of its elements, else
     // starts a class. No list per orbit: the cost is that of the atoms met.
     std::vector<int> nexthead(n, -1), lasthead(n, -1);
-    auto add = [&](std::size_t h, std::size_t j) {
-        oc.sum[h] += occupancy(atoms[j]) * scale[j];
-        oc.slack[h] += allowance(atoms[j]) * scale[j];
-    };
+    auto occof = [&](std::size_t j) { return occupancy(atoms[j]) * scale[j]; };
+    auto whole = [&](std::size_t j) { return occof(j) >= 0.99; };
+    bool grown = false;
     for (std::size_t j = 0; j < n && j < into.size(); ++j) {
         const int r = into[j];
         if (r < 0 || std::size_t(r) >= j) continue;
         const std::size_t root = std::size_t(r);
-        if (lasthead[root] < 0) {
-            lasthead[root] = r;
-            add(root, root);
-        }
+        if (lasthead[root] < 0) lasthead[root] = r;
         int found = -1;
         for (int k = r; k >= 0 && found < 0; k = nexthead[std::size_t(k)])
             if (sameelements(atoms[k], atoms[j])) found = k;
@@ -237,9 +263,43 @@ OrbitClasses orbitclasses(const AtomSite* atoms, int natoms, const std::vector<i
             found = int(j);
         }
         oc.head[j] = found;
-        add(std::size_t(found), j);
+        if (std::size_t(found) != j && whole(j) && whole(std::size_t(found))) grown = true;
     }
-    for (std::size_t j = 0; j < n; ++j) oc.over[j] = !partsofonesite(oc.sum[j], oc.slack[j]);
+    // The members of each class met so far, in order: a later atom is a copy
+    // of one of them, or a part.
+    std::vector<int> nextmember(n, -1), lastmember(n, -1);
+    auto add = [&](std::size_t h, std::size_t j) {
+        oc.sum[h] += occof(j);
+        oc.slack[h] += allowance(atoms[j]) * scale[j];
+    };
+    for (std::size_t j = 0; j < n; ++j) {
+        const std::size_t h = std::size_t(oc.head[j]);
+        if (h == j) continue;
+        if (lastmember[h] < 0) {
+            lastmember[h] = int(h);
+            add(h, h);
+        }
+        // A whole atom beside a whole one is a copy by their sum, as in any
+        // listing; a partial one by its label or occupancy.
+        char why = NoCopy;
+        for (int k = int(h); grown && k >= 0 && why == NoCopy; k = nextmember[std::size_t(k)]) {
+            if (whole(j) && whole(std::size_t(k))) why = CopySum;
+            else if (samelabel(atoms[k], atoms[j])) why = CopyLabel;
+            else if (std::fabs(occof(std::size_t(k)) - occof(j)) <= 1e-4) why = CopyOccupancy;
+        }
+        oc.copy[j] = why;
+        if (why != NoCopy) continue;
+        nextmember[std::size_t(lastmember[h])] = int(j);
+        lastmember[h] = int(j);
+        add(h, j);
+    }
+    for (std::size_t j = 0; j < n; ++j) {
+        if (oc.head[j] != int(j) || lastmember[j] < 0) continue;
+        oc.kind[j] = sitesum(oc.sum[j], oc.slack[j]);
+        if (oc.kind[j] != SiteSum::Copies) continue;
+        // The parts repeat one atom: every part after the first is a copy.
+        for (int k = nextmember[j]; k >= 0; k = nextmember[std::size_t(k)]) oc.copy[std::size_t(k)] = CopySum;
+    }
     return oc;
 }
 
@@ -285,8 +345,7 @@ void dropcopies(const CrystalDataSet& d, const AtomSite* atoms, int natoms, Cell
     std::vector<char> repeat(std::size_t(natoms), 0);
     bool drop = false;
     for (int j = 0; j < natoms; ++j) {
-        const int h = oc.head[std::size_t(j)];
-        if (h != j && oc.over[std::size_t(h)]) {
+        if (oc.copy[std::size_t(j)] != NoCopy) {
             repeat[std::size_t(j)] = 1;
             mult[std::size_t(j)] = 0;
             drop = true;
@@ -581,7 +640,7 @@ void compactatoms(AtomSite* a, int n, const std::vector<int>& newindex) {
     if (kept < n) std::memset(static_cast<void*>(a + kept), 0, sizeof(AtomSite) * std::size_t(n - kept));
 }
 
-int mergeequivalent(Document& doc, bool vecsym, bool pergeneral) {
+int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<MergedSite>* sites) {
     int& natin = doc.natin;
     if (natin < 2) return 0;
     CrystalDataSet& d = doc.xtal[0];
@@ -612,16 +671,27 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral) {
     const OrbitClasses oc = orbitclasses(a, natin, into, scale);
     // Parts of one site become one atom with their occupancies summed,
     // occupant by occupant (the class's atoms hold the same elements in the
-    // same order); a repeat adds nothing.
-    int repeats = 0;
+    // same order); a copy adds nothing. The labels of a site's parts, by its
+    // head.
+    int copies[4] = {0, 0, 0, 0};
+    std::vector<std::vector<std::string>> parts(static_cast<std::size_t>(natin));
+    auto labelof = [&](int i) { return std::string(a[i].label, strnlen(a[i].label, sizeof a[i].label)); };
     for (int i = 0; i < natin; ++i) {
         const int h = oc.head[std::size_t(i)];
         if (h == i) continue;
-        if (oc.over[std::size_t(h)]) {
-            ++repeats;
+        if (const char why = oc.copy[std::size_t(i)]; why != NoCopy) {
+            ++copies[int(why)];
             continue;
         }
-        for (int o = 0; o < std::clamp(a[h].nocc, 1, kMaxOcc); ++o) a[h].occ[o].sof += a[i].occ[o].sof;
+        if (sites) {
+            std::vector<std::string>& names = parts[std::size_t(h)];
+            if (names.empty()) names.push_back(labelof(h));
+            names.push_back(labelof(i));
+        }
+        for (int o = 0; o < std::clamp(a[h].nocc, 1, kMaxOcc); ++o) {
+            a[h].occ[o].sof += a[i].occ[o].sof;
+            a[h].occ[o].sofesd += a[i].occ[o].sofesd;
+        }
     }
     // Each further class of an orbit (other elements) joins the first atom's
     // site (which lies earlier and stays) with its occupants.
@@ -641,11 +711,34 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral) {
             else ++full;
         }
     }
+    if (sites)
+        for (int h = 0; h < natin; ++h) {
+            if (parts[std::size_t(h)].empty()) continue;
+            const int r = into[std::size_t(h)] >= 0 ? into[std::size_t(h)] : h;
+            sites->push_back({newindex[std::size_t(r)], std::move(parts[std::size_t(h)]),
+                              oc.kind[std::size_t(h)] == SiteSum::Overfilled, oc.slack[std::size_t(h)]});
+        }
     compactatoms(a, natin, newindex);
     natin = kept;
     if (full > 0) limitmsg(kMaxOcc, "occupants of one site", full, "occupant");
     auto atoms = [](int n) { return std::to_string(n) + (n == 1 ? " atom" : " atoms"); };
+    const int repeats = copies[CopyLabel] + copies[CopyOccupancy] + copies[CopySum];
     const int joined = merged - repeats;
+    // Why the atoms left out are copies: one reason as it stands, several
+    // each with its count.
+    static const char* const kOne[] = {"", "the same label as an earlier atom",
+                                       "the same occupancy, in a listing that repeats its whole atoms",
+                                       "occupancies adding up to more than one"};
+    static const char* const kCounted[] = {"", "of the same label", "of the same occupancy in a listing that repeats "
+                                           "its whole atoms", "with occupancies adding up to more than one"};
+    std::string why;
+    int kinds = 0;
+    for (int k = 1; k < 4; ++k) kinds += copies[k] > 0;
+    for (int k = 1; k < 4; ++k) {
+        if (copies[k] == 0) continue;
+        if (!why.empty()) why += ", ";
+        why += kinds == 1 ? std::string(kOne[k]) : std::to_string(copies[k]) + " " + kCounted[k];
+    }
     std::string text;
     if (repeats == 0)
         text = atoms(merged) + (merged == 1 ? " lies" : " lie") +
@@ -653,13 +746,13 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral) {
                " merged into their sites";
     else if (joined == 0)
         text = atoms(repeats) + (repeats == 1 ? " repeats an earlier atom" : " repeat earlier atoms") +
-               " on symmetry-equivalent positions (occupancies adding up to more than one) and " +
-               (repeats == 1 ? "was" : "were") + " left out";
+               " on symmetry-equivalent positions (" + why + ") and " + (repeats == 1 ? "was" : "were") +
+               " left out";
     else
         text = atoms(merged) + " lie on symmetry-equivalent positions of earlier atoms: " + std::to_string(repeats) +
-               (repeats == 1 ? " repeats an earlier atom" : " repeat earlier atoms") +
-               " (occupancies adding up to more than one) and " + (repeats == 1 ? "was" : "were") + " left out, " +
-               std::to_string(joined) + (joined == 1 ? " was merged into its site" : " were merged into their sites");
+               (repeats == 1 ? " repeats an earlier atom" : " repeat earlier atoms") + " (" + why + ") and " +
+               (repeats == 1 ? "was" : "were") + " left out, " + std::to_string(joined) +
+               (joined == 1 ? " was merged into its site" : " were merged into their sites");
     msgbox(text, "Message");
     return merged;
 }

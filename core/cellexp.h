@@ -2,6 +2,7 @@
 #pragma once
 
 #include <array>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -83,33 +84,62 @@ ExpandedCell countcell(Document& doc, int set, bool vecsym, bool sayvolume = tru
 // 0.33, 0.333 or 0.34, a sixth as 0.17), so a site's parts may add up to a
 // little more than one: each printed value may be off by up to one unit of
 // its last digit (rounded up or down), at most 0.01 (sumallowance), and a
-// refined sum by kPartsTolerance beyond that. Copies at full occupancy (1 +
-// 1, or 0.6 + 0.6) are far beyond it.
+// refined sum by kPartsTolerance beyond that. Refined values given with
+// their standard uncertainties may be off by three of them each (kEsds; the
+// parts of a site are refined together, so their uncertainties add). Copies
+// at full occupancy (1 + 1, or 0.6 + 0.6) are far beyond it.
 constexpr double kPartsTolerance = 0.02;
+constexpr double kEsds = 3;
+// Parts whose sum lies beyond that tolerance by up to kOverfillTolerance
+// overfill their site: they stay, each with its occupancy, and that is said.
+// Beyond it they are copies of one atom.
+constexpr double kOverfillTolerance = 0.10;
 // One unit of the last decimal of v as the fewest decimals (up to six) give
 // it back (0.01 for 0.34, 0.0001 for 0.3367, 1 for 1); 0 for a value that
 // needs more (an exact third) or is not finite.
 double printedunit(double v);
 // What one printed occupancy of the given unit may add to a sum by rounding.
 double sumallowance(double unit);
+// What one occupant's value may lie from the value it stands for: one unit
+// of its last printed digit (sumallowance) and kEsds of its uncertainty.
+double occslack(const SiteOccupant& o);
+// How occupancies of one element on one site stand, by their sum and the
+// slack of their values (occslack summed): one site (the sum less the
+// slack at most 1 + kPartsTolerance), an overfilled one (beyond that by at
+// most kOverfillTolerance), or copies of one atom.
+enum class SiteSum { One, Overfilled, Copies };
+SiteSum sitesum(double sum, double slack);
 // Whether occupancies of the given sum, with the rounding allowance of their
 // printed values summed, are parts of one site: the sum less the allowance
 // is at most 1 + kPartsTolerance.
 bool partsofonesite(double sum, double allowance);
+// A site that the merge made of parts: the atom it became (its index after
+// the merge), the labels of its parts, whether their occupancies overfill
+// it, and the rounding and uncertainty their values allow (occslack summed).
+struct MergedSite {
+    int atom = 0;
+    std::vector<std::string> parts;
+    bool overfilled = false;
+    double slack = 0;
+};
 // Merges the input atoms of data set 0 of doc that lie, within the
 // expansion's tolerance, on a symmetry-equivalent position of an earlier atom
-// (its symmetry data set 0's). Atoms of the same elements on one orbit whose
-// occupancies add up to one or less (partsofonesite) are parts of one site:
-// the first takes their summed occupancy. Adding up to more, they repeat one atom
-// (a file that lists every atom of the cell): the first stays as it is and
-// the others are left out. Atoms of other elements join the first atom's site
-// as further occupants. Occupancies given per general position (pergeneral)
-// are compared as the site's. No atom is merged along an axis that the set
-// marks non-periodic. One message says how many atoms
-// were merged and how many left out; returns the number of atoms that went.
-// Every mult is the count of the expansion of the merged list (vecsym as for
-// expandcell), and data set 0's matrices are current.
-int mergeequivalent(Document& doc, bool vecsym, bool pergeneral = false);
+// (its symmetry data set 0's). Of the atoms of the same elements on one
+// orbit, in a listing that repeats its whole atoms at their images (a
+// viewer's "grown" export), an atom that repeats an earlier one is a copy
+// and is left out: the same label, or the same occupancy. The others are parts of
+// one site whose occupancies, added, the first takes (sitesum: one site, or
+// an overfilled one; each such site listed in merged when given); adding up to clearly
+// more they repeat one atom (a file that lists every atom of the cell): the
+// first stays as it is and the others are left out. Atoms of other elements
+// join the first atom's site as further occupants. Occupancies given per
+// general position (pergeneral) are compared as the site's. No atom is
+// merged along an axis that the set marks non-periodic. One message says how
+// many atoms were merged and how many left out, and why; returns the number
+// of atoms that went. Every mult is the count of the expansion of the merged
+// list (vecsym as for expandcell), and data set 0's matrices are current.
+int mergeequivalent(Document& doc, bool vecsym, bool pergeneral = false,
+                    std::vector<MergedSite>* merged = nullptr);
 // Moves the atoms a[k] of n whose newindex[k] is not negative to
 // a[newindex[k]] (the indices ascending, each at most k, the kept atoms in
 // their order), each run of atoms in one move, and clears the records after

@@ -1,5 +1,6 @@
 #include "core/finish.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -12,6 +13,7 @@
 #include "core/cellexp.h"
 #include "core/defs.h"
 #include "core/import_options.h"
+#include "core/originchoice.h"  // originchoice, namesorigin
 #include "core/sgservices.h"
 #include "core/sginfo.h"  // TabSgNameRow
 #include "core/transform_settings.h"
@@ -20,6 +22,9 @@
 #include "core/matrix.h"  // inv3
 
 namespace {
+
+// Sites named in the message on occupancies above one, at most.
+constexpr std::size_t kNamedOverOne = 10;
 
 // Makes d the space group P 1 of Cartesian atoms as a whole: symbols, number,
 // lattice, the one identity line ("X,Y,Z; "), acentric, no operator matrices.
@@ -109,7 +114,13 @@ std::string celltext(const double cell[6]) {
 // message naming the symbol (false): a structure without its symmetry is
 // another crystal. A group is never set up with an error of axes: the
 // import is refused instead.
-bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool& useoperators) {
+//
+// A bare symbol (or number) of a group with two origin choices takes the
+// choice that the atoms' positions show (originchoice), said with why; the
+// table's default, origin choice 2, in a format that puts the origin at the
+// centre of symmetry (origin2).
+bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, const AtomSite* atoms, int natoms, bool origin2,
+                  bool& useoperators) {
     std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d", d.sgnumber);
     if (d.hmsymbol[0]) squeeze(d.hmsymbol, true, true, false, 16);
     struct Given {
@@ -234,6 +245,25 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, bool& useoperators) 
         return refuse(named(given[used]) + " is not rhombohedral and the cell (" + celltext(d.cell) +
                       ") is rhombohedral");
     }
+    if (kind != SymSourceHall && !origin2 && !namesorigin(given[used].text.c_str())) {
+        const OriginChoice oc = originchoice(row, atoms, natoms);
+        if (oc.choice) {
+            msgbox(named(given[used]) + " has two origin choices and the file names neither - origin choice " +
+                       std::to_string(oc.choice) + " is taken: " + oc.why,
+                   "Message");
+            // The choice the table takes for the bare symbol needs no name;
+            // the other is named by its setting code.
+            if (oc.row != row) {
+                const std::string named1 = given[used].text + ":" + std::to_string(oc.choice);
+                if (kind == SymSourceHM && named1.size() < sizeof d.hmsymbol) {
+                    copytext(d.hmsymbol, named1.c_str());
+                } else {
+                    kind = SymSourceNumber;
+                    std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d:%d", row->SgNumber, oc.choice);
+                }
+            }
+        }
+    }
     d.symsource = kind;
     return assignsg(d, kind);
 }
@@ -262,6 +292,94 @@ void reportnoelement(const Document& doc) {
     msgbox(std::to_string(count) + (count == 1 ? " atom names no element and is" : " atoms name no element and are") +
                " imported without one: " + named,
            "Message");
+}
+
+// A number as the over-one message gives it: up to six significant digits.
+std::string occtext(double v) {
+    char t[32];
+    std::snprintf(t, sizeof t, "%.6g", v);
+    return t;
+}
+
+// Says, once, every site whose occupancies add up to more than one after the
+// reading (a crystal holds at most one atom on a site), naming the atom, its
+// occupancy and what it came from: the parts of one site that overfill it
+// (merged, as the merge of equivalent atoms left them), an occupancy
+// relative to the general position (pergeneral: the file's value, the
+// general positions and the site's), the occupants met at one place, or the
+// value as the file gives it. A sum within the rounding of the printed
+// values and their uncertainties (sitesum; those of the parts the merge
+// summed into a site among them) is one.
+void sayoverone(const Document& doc, const std::vector<MergedSite>& merged, bool pergeneral) {
+    const CrystalDataSet& d = doc.xtal[0];
+    const AtomSite* a = doc.inat[0];
+    const double general = genpositions(d);
+    // By atom: a merged site whose parts overfill it, and the rounding and
+    // uncertainty of the parts merged there.
+    std::vector<const MergedSite*> bysite(std::size_t(std::max(doc.natin, 0)), nullptr);
+    std::vector<double> partslack(std::size_t(std::max(doc.natin, 0)), 0);
+    for (const MergedSite& m : merged) {
+        if (m.atom < 0 || m.atom >= doc.natin) continue;
+        partslack[std::size_t(m.atom)] += m.slack;
+        if (m.overfilled) bysite[std::size_t(m.atom)] = &m;
+    }
+    auto label = [](const char* l, std::size_t n) { return std::string(l, strnlen(l, n)); };
+    std::vector<std::string> said;
+    int count = 0;
+    for (int i = 0; i < doc.natin && a; ++i) {
+        const AtomSite& at = a[i];
+        const int n = std::clamp(at.nocc, 1, kMaxOcc);
+        // The scale of a value given per general position: general over the
+        // site's multiplicity.
+        const double scale = pergeneral && general > 0 && at.mult > 0 ? general / at.mult : 1;
+        double total = 0, slack = 0;
+        for (int k = 0; k < n; ++k) {
+            SiteOccupant given = at.occ[k];
+            given.sof /= scale;
+            given.sofesd /= scale;
+            total += at.occ[k].sof;
+            slack += occslack(given) * scale;
+        }
+        slack += partslack[std::size_t(i)];
+        const MergedSite* parts = bysite[std::size_t(i)];
+        if (!parts && (sitesum(total, slack) == SiteSum::One || !(total > 1))) continue;
+        ++count;
+        if (said.size() == kNamedOverOne) continue;
+        std::string name = label(at.label, sizeof at.label);
+        if (name.empty()) name = "atom " + std::to_string(i + 1);
+        std::string text = name + " " + occtext(total) + " (";
+        if (parts) {
+            std::string names;
+            for (std::size_t k = 0; k < parts->parts.size(); ++k)
+                names += (k == 0 ? "" : k + 1 == parts->parts.size() ? " and " : ", ") + parts->parts[k];
+            text += "the parts " + names + " of one site overfill it";
+        } else {
+            if (n > 1) {
+                for (int k = 0; k < n; ++k) {
+                    std::string occupant = label(at.occ[k].label, sizeof at.occ[k].label);
+                    if (occupant.empty()) occupant = label(at.occ[k].element, sizeof at.occ[k].element);
+                    text += (k ? ", " : "") + (occupant.empty() ? std::string("?") : occupant) + " " +
+                            occtext(at.occ[k].sof);
+                }
+                text += " at one place";
+            }
+            if (scale != 1) {
+                std::string given;
+                for (int k = 0; k < n; ++k) given += (k ? ", " : "") + occtext(at.occ[k].sof / scale);
+                text += std::string(n > 1 ? "; " : "") + "the file's occupancy " + given +
+                        " relative to the general position: " + occtext(general) +
+                        " positions over the site's " + std::to_string(at.mult);
+            } else if (n == 1) {
+                text += "as the file gives it";
+            }
+        }
+        said.push_back(text + ")");
+    }
+    if (said.empty()) return;
+    std::string text = "Occupancy above one - a site holds at most one atom: ";
+    for (std::size_t k = 0; k < said.size(); ++k) text += (k ? "; " : "") + said[k];
+    if (count > int(said.size())) text += "; and " + std::to_string(count - int(said.size())) + " more";
+    msgbox(text, "Message");
 }
 
 }  // namespace
@@ -340,7 +458,8 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     // Cartesian atoms (PDB, mmCIF) are P 1 whatever group the file names: the
     // group is not set up on their axes of 1 A, which it would not fit.
     const bool molecule = kind.cartesianatoms || h.axestype == AxesUnitCartesian;
-    if (!useoperators && !molecule && !symbolbranch(d, h, useoperators)) return false;
+    if (!useoperators && !molecule && !symbolbranch(d, h, doc.inat[0], doc.natin, kind.origin2, useoperators))
+        return false;
     if (useoperators) {
         d.symkind = SymCustom;
         d.nmat = 0;
@@ -382,9 +501,11 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     // list every atom of the cell beside the operators, a refinement lists a
     // methyl group's hydrogens at a third each) are one site. Never along an
     // axis without lattice translations, and not for Cartesian atoms.
-    if (doc.natin > 1 && !cartesianatoms) mergeequivalent(doc, xf.vecsym != 0, pergeneral);
+    std::vector<MergedSite> merged;
+    if (doc.natin > 1 && !cartesianatoms) mergeequivalent(doc, xf.vecsym != 0, pergeneral, &merged);
 
     if (pergeneral) scaleocc(doc, xf.vecsym != 0);
+    sayoverone(doc, merged, pergeneral);
     if (cartesianatoms && !kind.cartesianatoms) setp1cartesian(d);
 
     if (kind.cartesianatoms) {

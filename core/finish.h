@@ -22,6 +22,10 @@ struct FinishTraits {
     // The header may give the Cartesian matrix of an mmCIF file (CIF): the user
     // may set up the conversion from it.
     bool mmcifmatrix = false;
+    // The format puts the origin of a group of two origin choices at its
+    // centre of symmetry (origin choice 2) whatever the atoms (GSAS, Ravel
+    // ATOMS): a bare symbol names that choice.
+    bool origin2 = false;
 };
 
 // Makes what a reader collected in data set 0 of doc, with the header, a

@@ -129,6 +129,7 @@ struct SiteOccupant {
     int elemidx;      // work index of the ICSD writers and the full-cell transformation
     int type;         // atom type number
     char element[8];  // element symbol
+    double sofesd;    // standard uncertainty of sof as the file gives it, 0 when none
 };
 
 struct AtomSite {

@@ -26,6 +26,7 @@ constexpr FinishTraits kPlain{};
 constexpr FinishTraits kCartesianAtoms{.cartesianatoms = true};
 constexpr FinishTraits kPerGeneral{.occpergeneral = true};
 constexpr FinishTraits kMmcifMatrix{.mmcifmatrix = true};
+constexpr FinishTraits kOrigin2{.origin2 = true};
 
 constexpr FormatTraits kTraits[kNumImportCodes] = {
     {FmtFree, rdfree, wrfree, false, kPlain},
@@ -40,7 +41,7 @@ constexpr FormatTraits kTraits[kNumImportCodes] = {
     {FmtOrtep, rdortep, wrortep, true, kPlain},
     {FmtXtlview, rdxtl, nullptr, false, kPlain},
     {FmtRietan, rdrietan, wrrietan, false, kPerGeneral},
-    {FmtGsas, rdgsas, wrgsas, false, kPlain},
+    {FmtGsas, rdgsas, wrgsas, false, kOrigin2},
     {FmtAmc, rdamc, nullptr, false, kPlain},
     {FmtFullprof, rdfprof, wrfprof, false, kPerGeneral},
     {FmtPdb, rdpdb, nullptr, false, kCartesianAtoms},
@@ -48,7 +49,7 @@ constexpr FormatTraits kTraits[kNumImportCodes] = {
     {FmtMot, nullptr, nullptr, false, kPlain},
     {FmtOnx, rdonx, nullptr, false, kPlain},
     {FmtIcsdFindit, rdicsd, nullptr, false, kPlain},
-    {FmtRavel, rdravel, wrravel, false, kPlain},
+    {FmtRavel, rdravel, wrravel, false, kOrigin2},
     {FmtWien2k, rdwien, nullptr, false, kPlain},
     {FmtIza, rdiza, nullptr, false, kPlain},
     {FmtFchk, nullptr, nullptr, false, kPlain},

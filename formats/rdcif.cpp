@@ -22,7 +22,9 @@
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, settfbylabel, ...
+#include "core/elements.h"  // elementno
 #include "core/helpers.h"  // busyon, busyoff
+#include "core/sginfo.h"   // ParseSymXYZ, SeitzMxMultiply, RTMx2XYZ
 #include "core/textutil.h"  // copytext
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -44,7 +46,9 @@ enum Tag {
     Fract11, Fract12, Fract13, Fract21, Fract22, Fract23, Fract31, Fract32, Fract33,
     FractV1, FractV2, FractV3,
     FaceH, FaceK, FaceL, FaceDist,
-    CalcFlag,
+    CalcFlag, SiteMult,
+    MagnOp, MagnOpDot, MagnCentring, MagnCentringDot,
+    SsgOp, SsgOpAlg, SsgOpAlgDot, MagnSsgOp, MagnSsgOpDot,
     NTags
 };
 
@@ -71,17 +75,31 @@ const char* const kTagNames[NTags] = {
     "_atom_sites.fract_transf_vector[2]", "_atom_sites.fract_transf_vector[3]",
     "_exptl_crystal_face_index_h", "_exptl_crystal_face_index_k", "_exptl_crystal_face_index_l",
     "_exptl_crystal_face_perp_dist",
-    "_atom_site_calc_flag",
+    "_atom_site_calc_flag", "_atom_site_symmetry_multiplicity",
+    "_space_group_symop_magn_operation.xyz", "_space_group_symop.magn_operation_xyz",
+    "_space_group_symop_magn_centering.xyz", "_space_group_symop.magn_centering_xyz",
+    "_symmetry_ssg_equiv_pos_as_xyz", "_space_group_symop_ssg_operation_algebraic",
+    "_space_group_symop.ssg_operation_algebraic", "_space_group_symop_magn_ssg_operation.algebraic",
+    "_space_group_symop.magn_ssg_operation_algebraic",
 };
 
 // Atoms the atom loop makes room for at once, at most.
 constexpr std::size_t kPresized = std::size_t(1) << 20;
 
 // A loop needs one of these to be read row by row.
-constexpr Tag kRowTags[] = {FractX, CartX, U11, B11, SymOpXyz, SymSiteId, SymXyz};
+constexpr Tag kRowTags[] = {FractX, CartX, U11, B11, SymOpXyz, SymSiteId, SymXyz, MagnOp, MagnOpDot, MagnCentring,
+                            MagnCentringDot, SsgOp, SsgOpAlg, SsgOpAlgDot, MagnSsgOp, MagnSsgOpDot};
 
 // Labels named in a note, at most.
 constexpr std::size_t kNamedLabels = 10;
+
+// Two disorder groups of the same elements whose atoms of one element come
+// this close (angstroms) lie at comparable places: alternatives of one part
+// of a structure move an atom by less (a disordered ligand by tenths of an
+// angstrom, a bridging atom from one side of a dimer to the other by 3.5),
+// while sets of alternatives on separate parts of a molecule lie further
+// apart.
+constexpr double kBeside = 4.0;
 
 bool iswhite(char c) { return c == ' ' || c == '\t'; }
 
@@ -261,6 +279,34 @@ bool cifnumber(std::string_view text, double& v) {
     return true;
 }
 
+// The standard uncertainty a CIF number gives in parentheses, in the units
+// of its last digit ("0.342(3)" 0.003, "12(2)" 2); 0 for a number without
+// one or a text that is no number.
+double cifesd(std::string_view text) {
+    double v = 0;
+    if (!cifnumber(text, v)) return 0;
+    while (!text.empty() && cifspace(text.back())) text.remove_suffix(1);
+    if (text.empty() || text.back() != ')') return 0;
+    const std::size_t open = text.rfind('(');
+    double esd = 0;
+    for (char c : text.substr(open + 1, text.size() - open - 2)) esd = 10 * esd + (c - '0');
+    const std::string_view mantissa = text.substr(0, open);
+    const std::size_t e = mantissa.find_first_of("eE");
+    const std::size_t dot = mantissa.find('.');
+    int decimals = 0;
+    if (dot != std::string_view::npos) decimals = int(std::min(e, mantissa.size()) - dot - 1);
+    int exponent = 0;
+    if (e != std::string_view::npos) {
+        double x = 0;
+        std::string_view ev = mantissa.substr(e + 1);
+        if (!ev.empty() && ev.front() == '+') ev.remove_prefix(1);
+        if (std::from_chars(ev.data(), ev.data() + ev.size(), x).ec == std::errc())
+            exponent = int(std::clamp(x, -300.0, 300.0));
+    }
+    const double r = esd * std::pow(10.0, double(exponent - decimals));
+    return std::isfinite(r) ? r : 0;
+}
+
 double number(std::string_view text) {
     double v = 0;
     return cifnumber(text, v) ? v : 0;
@@ -301,6 +347,16 @@ public:
     // The message on operators of more than three coordinates (a superspace
     // group of a modulated structure); "" when there are none.
     const std::string& superspace() const { return superspace_; }
+    // A block that gives its symmetry as magnetic operators and no other
+    // operators: the positional part of each (its first three components,
+    // the time reversal set aside), combined with every centring translation,
+    // becomes the set's operator lines. The note that says so ("" when the
+    // block gives no magnetic operators or other operators too); refusal is
+    // set instead when they make no list of operator lines.
+    std::string magnetic(std::string& refusal);
+    // The refusal of a block whose symmetry is given only by superspace
+    // operators, which describe no crystal of three dimensions; "" otherwise.
+    std::string superspaceonly() const;
 
 private:
     Document& doc_;
@@ -316,6 +372,10 @@ private:
     bool firstrow_ = true;
     std::string badloop_;
     std::string superspace_;
+    // Magnetic operators and centring translations as the block gives them,
+    // with the tag of each list; the first superspace tag met.
+    std::vector<std::string> magnops_, magncentrings_;
+    std::string magnoptag_, magncentringtag_, ssgtag_;
     // The current row's values by tag; those of the loop's columns are valid.
     Token row_[NTags];
 
@@ -580,13 +640,18 @@ long groupof(const Token* v) {
 // one alternative is read. Taken in ascending order, a group is left out only
 // where it is an alternative of a group read: one of its atoms sits where an
 // atom of that group (or of its alternatives left out) sits, within the
-// merge tolerance (0.001 on each axis), or its occupancy completes that
-// group's set to one (within 0.02). Any other group is read and starts a set
-// of its own. A group's occupancy is the median of its atoms'.
+// merge tolerance (0.001 on each axis), or, failing that, its atoms are of
+// the same elements as that group's, at comparable places (an atom within
+// kBeside of an atom of its element in the set), and its occupancy completes
+// the set to one (within 0.02); of several such sets, the nearest. Occupancies
+// adding up to one alone make no alternatives of groups of other atoms (a
+// solvent beside a disordered ligand). Any other group is read and starts a
+// set of its own. A group's occupancy is the median of its atoms'.
 void CifReader::choosegroups(const std::vector<int>& tags) {
     struct Rows {
         std::vector<std::array<double, 3>> xyz;
         std::vector<double> occ;
+        std::vector<int> element;
     };
     std::map<GroupKey, Rows> groups;
     rows(tags, [this, &groups] {
@@ -598,6 +663,9 @@ void CifReader::choosegroups(const std::vector<int>& tags) {
             if (const Token* v = value(Occupancy)) occ = number(v->text);
             else if (const Token* m = value(MmOccupancy); m && !cifnumber(m->text, occ)) occ = 1;
             r.occ.push_back(occ);
+            std::string type = value(TypeSymbol) ? text(TypeSymbol) : text(MmType);
+            if (type.empty()) type = value(Label) ? text(Label) : text(MmLabel);
+            r.element.push_back(elementno(type.c_str()));
         }
     });
     auto coincide = [](const std::array<double, 3>& p, const std::array<double, 3>& q) {
@@ -608,15 +676,60 @@ void CifReader::choosegroups(const std::vector<int>& tags) {
         }
         return true;
     };
+    // Distances need the cell the file gives before its atoms; without one
+    // no group is beside another.
+    const double* cell = h_.cell;
+    const bool metric =
+        cell[0] > 0.01 && cell[1] > 0.01 && cell[2] > 0.01 && std::isfinite(cell[0] * cell[1] * cell[2]);
+    double orth[3][3] = {};
+    if (metric) {
+        const double rad = 3.14159265358979323846 / 180;
+        const double ca = std::cos(cell[3] * rad), cb = std::cos(cell[4] * rad), cg = std::cos(cell[5] * rad),
+                     sg = std::sin(cell[5] * rad);
+        const double v = std::sqrt(std::max(0.0, 1 - ca * ca - cb * cb - cg * cg + 2 * ca * cb * cg));
+        orth[0][0] = cell[0], orth[0][1] = cell[1] * cg, orth[0][2] = cell[2] * cb;
+        orth[1][1] = cell[1] * sg, orth[1][2] = sg != 0 ? cell[2] * (ca - cb * cg) / sg : 0;
+        orth[2][2] = sg != 0 ? cell[2] * v / sg : 0;
+    }
+    // The distance in angstroms between two places, the lattice translations
+    // taken into account (the nearest of the images one cell around).
+    auto distance = [&](const std::array<double, 3>& p, const std::array<double, 3>& q) {
+        double f[3];
+        for (std::size_t c = 0; c < 3; ++c) {
+            const double d = p[c] - q[c];
+            f[c] = d - std::round(d);
+        }
+        double best = HUGE_VAL;
+        for (int i = -1; i <= 1; ++i)
+            for (int j = -1; j <= 1; ++j)
+                for (int k = -1; k <= 1; ++k) {
+                    const double g[3] = {f[0] + i, f[1] + j, f[2] + k};
+                    double d2 = 0;
+                    for (int r = 0; r < 3; ++r) {
+                        const double x = orth[r][0] * g[0] + orth[r][1] * g[1] + orth[r][2] * g[2];
+                        d2 += x * x;
+                    }
+                    best = std::min(best, d2);
+                }
+        return std::sqrt(best);
+    };
     // The places of an assembly's sets on a grid of 0.001 (modulo one): a
     // place is looked for in its own and the neighbouring cells. By set
     // occupancy, the sets that have it (a group's occupancy completes the
-    // sets whose occupancy lies within 0.02 of one less it). Both keep the
-    // work near the atoms', however many groups a file lists.
+    // sets whose occupancy lies within 0.02 of one less it). On a coarse grid
+    // of cells about kBeside wide, each set's atoms with their elements. All
+    // keep the work near the atoms', however many groups a file lists.
+    struct Placed {
+        int set;
+        int element;
+        std::array<double, 3> xyz;
+    };
     struct Sets {
         std::vector<long> first;  // each set's first group, which is read
         std::vector<double> occ;
+        std::vector<std::vector<int>> elements;  // each set's first group's elements, sorted, once each
         std::unordered_map<long long, std::vector<std::pair<int, std::array<double, 3>>>> grid;
+        std::unordered_map<long long, std::vector<Placed>> coarse;
         std::map<double, std::set<int>> byocc;
     };
     constexpr long long kCells = 1000;
@@ -628,6 +741,18 @@ void CifReader::choosegroups(const std::vector<int>& tags) {
         auto wrap = [](long long c) { return (c % kCells + kCells) % kCells; };
         return (wrap(x) * kCells + wrap(y)) * kCells + wrap(z);
     };
+    long long coarsen[3] = {1, 1, 1};
+    if (metric)
+        for (int c = 0; c < 3; ++c)
+            coarsen[c] = std::clamp((long long)std::floor(cell[c] / kBeside), 1LL, 200LL);
+    auto coarsecell = [&](double v, int c) {
+        long long k = (long long)std::floor((v - std::floor(v)) * double(coarsen[c]));
+        return std::clamp(k, 0LL, coarsen[c] - 1);
+    };
+    auto coarsekey = [&](long long x, long long y, long long z) {
+        auto wrap = [](long long v, long long n) { return (v % n + n) % n; };
+        return (wrap(x, coarsen[0]) * 256 + wrap(y, coarsen[1])) * 256 + wrap(z, coarsen[2]);
+    };
     auto finite = [](const std::array<double, 3>& p) {
         return std::isfinite(p[0]) && std::isfinite(p[1]) && std::isfinite(p[2]);
     };
@@ -638,6 +763,9 @@ void CifReader::choosegroups(const std::vector<int>& tags) {
         for (double o : r.occ) sorted.push_back(std::isfinite(o) ? o : 1.0);
         std::sort(sorted.begin(), sorted.end());
         const double occ = sorted[sorted.size() / 2];
+        std::vector<int> elements = r.element;
+        std::sort(elements.begin(), elements.end());
+        elements.erase(std::unique(elements.begin(), elements.end()), elements.end());
         Sets& here = sets[group.first];
         Verdict v;
         int joined = -1;
@@ -653,11 +781,39 @@ void CifReader::choosegroups(const std::vector<int>& tags) {
                             if ((joined < 0 || set < joined) && coincide(p, q)) joined = set;
                     }
         }
-        if (joined < 0 && std::isfinite(occ)) {
+        if (joined < 0 && std::isfinite(occ) && metric) {
+            // The sets whose occupancy this group completes and whose first
+            // group holds its elements; of them the one with an atom of an
+            // element of this group nearest an atom of that element here.
+            std::set<int> candidates;
             const auto lo = here.byocc.lower_bound(1 - occ - 0.02 - 1e-12);
             const auto hi = here.byocc.upper_bound(1 - occ + 0.02 + 1e-12);
             for (auto it = lo; it != hi; ++it)
-                if (!it->second.empty() && (joined < 0 || *it->second.begin() < joined)) joined = *it->second.begin();
+                for (int set : it->second)
+                    if (here.elements[std::size_t(set)] == elements) candidates.insert(set);
+            double nearest = kBeside;
+            for (std::size_t k = 0; k < r.xyz.size() && !candidates.empty(); ++k) {
+                const auto& p = r.xyz[k];
+                if (!finite(p)) continue;
+                const long long c[3] = {coarsecell(p[0], 0), coarsecell(p[1], 1), coarsecell(p[2], 2)};
+                std::set<long long> seen;
+                for (long long dx = -1; dx <= 1; ++dx)
+                    for (long long dy = -1; dy <= 1; ++dy)
+                        for (long long dz = -1; dz <= 1; ++dz) {
+                            const long long ck = coarsekey(c[0] + dx, c[1] + dy, c[2] + dz);
+                            if (!seen.insert(ck).second) continue;
+                            const auto at = here.coarse.find(ck);
+                            if (at == here.coarse.end()) continue;
+                            for (const Placed& q : at->second) {
+                                if (q.element != r.element[k] || !candidates.count(q.set)) continue;
+                                const double d = distance(p, q.xyz);
+                                if (d <= nearest && (d < nearest || joined < 0 || q.set < joined)) {
+                                    nearest = d;
+                                    joined = q.set;
+                                }
+                            }
+                        }
+            }
             if (joined >= 0) v.why = Why::Occupancy;
         }
         if (joined >= 0) {
@@ -667,9 +823,15 @@ void CifReader::choosegroups(const std::vector<int>& tags) {
             joined = int(here.first.size());
             here.first.push_back(group.second);
             here.occ.push_back(0);
+            here.elements.push_back(elements);
         }
-        for (const auto& p : r.xyz)
-            if (finite(p)) here.grid[key(cellof(p[0]), cellof(p[1]), cellof(p[2]))].push_back({joined, p});
+        for (std::size_t k = 0; k < r.xyz.size(); ++k) {
+            const auto& p = r.xyz[k];
+            if (!finite(p)) continue;
+            here.grid[key(cellof(p[0]), cellof(p[1]), cellof(p[2]))].push_back({joined, p});
+            here.coarse[coarsekey(coarsecell(p[0], 0), coarsecell(p[1], 1), coarsecell(p[2], 2))].push_back(
+                {joined, r.element[k], p});
+        }
         double& total = here.occ[std::size_t(joined)];
         if (!v.keep) {
             auto old = here.byocc.find(total);
@@ -781,6 +943,13 @@ void CifReader::row() {
     if (const Token* v = value(UIso); v && cifnumber(v->text, atom.tfiso)) atom.tftype = TfIsoU;
     if (const Token* v = value(BIso); v && cifnumber(v->text, atom.tfiso)) atom.tftype = TfIsoB;
     if (value(Wyckoff)) copytext(atom.typesym, text(Wyckoff).c_str());
+    // The site multiplicity the file gives (a whole number above 0; any
+    // other value gives none): it tells which origin choice the atoms take
+    // where the group has two.
+    if (const Token* v = value(SiteMult)) {
+        double m = 0;
+        if (cifnumber(v->text, m) && m >= 1 && m <= 1e6 && m == std::floor(m)) atom.mult = int(m);
+    }
     // An occupancy that is no number ("2/5", "0,5") is no occupancy: the row
     // is left out, with a note, rather than read as a part of its text. An
     // mmCIF atom's occupancy and B as the PDB reader takes them.
@@ -794,6 +963,7 @@ void CifReader::row() {
             ++badocc_;
             return;
         }
+        atom.occ[0].sofesd = cifesd(v->text);
     }
     if (const Token* v = value(MmBIso); v && isatom) {
         double b = 0;
@@ -863,6 +1033,20 @@ void CifReader::row() {
             h_.hasops = true;
             break;
         }
+    for (Tag t : {MagnOp, MagnOpDot})
+        if (value(t)) {
+            magnops_.push_back(text(t));
+            if (magnoptag_.empty()) magnoptag_ = kTagNames[t];
+            break;
+        }
+    for (Tag t : {MagnCentring, MagnCentringDot})
+        if (value(t)) {
+            magncentrings_.push_back(text(t));
+            if (magncentringtag_.empty()) magncentringtag_ = kTagNames[t];
+            break;
+        }
+    for (Tag t : {SsgOp, SsgOpAlg, SsgOpAlgDot, MagnSsgOp, MagnSsgOpDot})
+        if (value(t) && ssgtag_.empty()) ssgtag_ = kTagNames[t];
     for (int k = 0; k < 12; ++k)
         if (const Token* v = value(Tag(Fract11 + k))) fract(k, number(v->text));
     if (value(FaceH) || value(FaceDist)) {
@@ -930,6 +1114,21 @@ void CifReader::item(std::string_view tag) {
             fract(k, number(value));
             return;
         }
+    // A list of one magnetic operator or centring, or a superspace operator,
+    // given as a single item.
+    for (Tag t : {MagnOp, MagnOpDot, MagnCentring, MagnCentringDot})
+        if (sametag(tag, kTagNames[t])) {
+            const bool op = t == MagnOp || t == MagnOpDot;
+            (op ? magnops_ : magncentrings_).push_back(value);
+            std::string& first = op ? magnoptag_ : magncentringtag_;
+            if (first.empty()) first = kTagNames[t];
+            return;
+        }
+    for (Tag t : {SsgOp, SsgOpAlg, SsgOpAlgDot, MagnSsgOp, MagnSsgOpDot})
+        if (sametag(tag, kTagNames[t])) {
+            if (ssgtag_.empty()) ssgtag_ = kTagNames[t];
+            return;
+        }
     // A data name ends at white space: _cell.length_a_esd is not _cell.length_a.
     const Entry* found = nullptr;
     for (const Entry& e : kItems)
@@ -981,7 +1180,9 @@ void CifReader::reportleftout() const {
     if (otherdisorder_ > 0) {
         // Each group left out with the group read that it is an alternative
         // of, and why.
-        auto why = [](Why w) { return w == Why::Place ? "at the same places" : "occupancies adding up to one"; };
+        auto why = [](Why w) {
+            return w == Why::Place ? "at the same places" : "the same elements beside it, occupancies adding up to one";
+        };
         std::string text = std::to_string(otherdisorder_) + (otherdisorder_ == 1 ? " atom" : " atoms");
         if (leftgroups_.size() == 1) {
             const auto& [key, v] = leftgroups_.front();
@@ -1029,6 +1230,83 @@ void CifReader::reportleftout() const {
     note(badocc_, badocclabels_, "atom", " whose occupancy is no number not imported: ");
 }
 
+std::string CifReader::magnetic(std::string& refusal) {
+    if (h_.hasops || magnops_.empty()) return {};
+    // The positional part of an operator: its first three components, the
+    // fourth (the time reversal, +1 or -1) set aside. More components are
+    // those of a superspace group.
+    auto positional = [&](const std::string& text, const std::string& tag, SeitzMx& m) {
+        std::string op = opline(text);
+        const auto commas = std::count(op.begin(), op.end(), ',');
+        if (commas == 3) op.erase(op.rfind(','));
+        if (commas < 2 || commas > 3) {
+            refusal = "The magnetic operator '" + text + "' (" + tag +
+                      ") has no three coordinates: a superspace group is not read - file not imported";
+            return false;
+        }
+        if (ParseSymXYZ(op.c_str(), &m, 12) != 0) {
+            refusal = "The magnetic operator '" + text + "' (" + tag +
+                      ") cannot be read as an operator of the positions - file not imported";
+            return false;
+        }
+        return true;
+    };
+    std::vector<SeitzMx> ops, centrings;
+    for (const std::string& t : magnops_) {
+        SeitzMx m;
+        if (!positional(t, magnoptag_, m)) return {};
+        ops.push_back(m);
+    }
+    for (const std::string& t : magncentrings_) {
+        SeitzMx m;
+        if (!positional(t, magncentringtag_, m)) return {};
+        centrings.push_back(m);
+    }
+    // The centrings hold the identity (a list that leaves it out, or a
+    // single centring given alone, is completed by it).
+    const SeitzMx identity{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}};
+    if (std::none_of(centrings.begin(), centrings.end(), [&](const SeitzMx& c) {
+            return std::equal(c.Rot, c.Rot + 9, identity.Rot) && std::equal(c.Tr, c.Tr + 3, identity.Tr);
+        }))
+        centrings.insert(centrings.begin(), identity);
+    // Every operator after every centring; an operation that two of them
+    // make alike (they differ by their time reversal only) is one.
+    std::vector<SeitzMx> all;
+    std::set<std::array<int, 12>> seen;
+    for (const SeitzMx& op : ops)
+        for (const SeitzMx& c : centrings) {
+            SeitzMx m;
+            SeitzMxMultiply(&op, &c, &m);
+            std::array<int, 12> key{};
+            std::copy(m.Rot, m.Rot + 9, key.begin());
+            std::copy(m.Tr, m.Tr + 3, key.begin() + 9);
+            if (seen.insert(key).second) all.push_back(m);
+        }
+    if (all.size() > std::size_t(kMaxSym)) {
+        refusal = "The magnetic operators with their centring translations make " + std::to_string(all.size()) +
+                  " operators of the positions, more than " + std::to_string(kMaxSym) + " - file not imported";
+        return {};
+    }
+    CrystalDataSet& d = doc_.xtal[doc_.iset];
+    for (const SeitzMx& m : all) {
+        char line[80];
+        if (!RTMx2XYZ(&m, 1, 12, 0, 1, 0, ",", line, sizeof line)) continue;
+        addsymline(d, line);
+    }
+    h_.hasops = true;
+    return "The symmetry is given as magnetic operators (" + magnoptag_ +
+           (magncentrings_.empty() ? std::string() : " with " + magncentringtag_) +
+           "): the crystal takes their positional part, " + std::to_string(all.size()) +
+           (all.size() == 1 ? " operator" : " operators") +
+           "; the time reversal and the magnetic moments are left out";
+}
+
+std::string CifReader::superspaceonly() const {
+    if (h_.hasops || ssgtag_.empty()) return {};
+    return "The symmetry is given as superspace operators (" + ssgtag_ +
+           "), which describe no crystal of three dimensions - file not imported";
+}
+
 }  // namespace
 
 
@@ -1058,12 +1336,18 @@ bool rdcifp(Document& d, std::string_view file, ImportHeader& header) {
     if (chosen == 0) return false;
     busyon();
     reader.readblock(chosen);
-    for (const std::string* refusal : {&reader.badloop(), &reader.superspace()})
-        if (!refusal->empty()) {
+    std::string magnetic, refusal;
+    if (reader.badloop().empty() && reader.superspace().empty()) {
+        magnetic = reader.magnetic(refusal);
+        if (refusal.empty()) refusal = reader.superspaceonly();
+    }
+    for (const std::string* r : {&reader.badloop(), &reader.superspace(), static_cast<const std::string*>(&refusal)})
+        if (!r->empty()) {
             busyoff();
-            msgbox(*refusal, "Error");
+            msgbox(*r, "Error");
             return false;
         }
+    if (!magnetic.empty()) msgbox(magnetic, "Message");
     reader.reportleftout();
     // The fractionalisation matrix of an mmCIF header converts Cartesian
     // atoms: fractional atom sites are fractions of the file's cell whatever

@@ -604,3 +604,315 @@ TEST_F(CellContent, ShelxPeaksAreNoAtoms) {
     const std::string verdict = judge(cases);
     EXPECT_TRUE(verdict.empty()) << verdict;
 }
+
+namespace {
+
+// One import of the cases below: the file, the format, how the judge reads
+// it (cif, shelx or pymatgen), the file the judge reads when it is another
+// (the same structure listed as its refinement lists it), the setting the
+// judge expands a bare symbol with where the case says which origin choice
+// the file takes, and the structure factors compared with cctbx.
+struct StepCase {
+    std::string name;
+    FileFormat code;
+    const char* kind;
+    std::string path;
+    std::string judged;  // empty: the file itself
+    const char* group;   // empty: the file's symmetry as the judge reads it
+    std::vector<Hkl> named;
+    std::string said;    // a message the import gives (empty: none asked for)
+};
+
+// Imports the case (every question answered Yes) and returns it for the
+// judge; the messages given are checked against the case's.
+std::string stepimport(const StepCase& c) {
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
+    std::string imported;
+    EXPECT_TRUE(runimport(c.code, c.path, imported)) << c.name;
+    if (!c.said.empty()) {
+        std::string all;
+        for (const auto& m : user.messages) all += "\n  " + m.text;
+        EXPECT_TRUE(user.said(c.said, "Message")) << c.name << ": the messages were" << all;
+    }
+    std::string out = "case " + c.name + "\nsource " + c.kind + " " + (c.judged.empty() ? c.path : c.judged) + "\n";
+    if (c.group[0]) out += std::string("judgegroup ") + c.group + "\n";
+    // Atoms of a file at one place within the import's tolerance (5e-4 on
+    // each axis) are one site.
+    out += "postol 5e-4\n";
+    return out + content(0, false, c.named) + "end\n";
+}
+
+std::string stepdata(const char* relative) { return std::string(TESSARO_SOURCE_DIR) + "/formats/tests/data/" + relative; }
+
+const char kStepCubic[] = "_cell_length_a 5.431\n_cell_length_b 5.431\n_cell_length_c 5.431\n"
+                          "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n";
+
+// A CIF of the given cell text, symbol, atom columns beyond the label, type
+// and coordinates, and rows.
+std::string stepcif(const char* cell, const char* symbol, const std::string& columns, const std::string& rows) {
+    return std::string("data_step\n") + cell + "_symmetry_space_group_name_H-M '" + symbol +
+           "'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+           "_atom_site_fract_z\n" + columns + rows;
+}
+
+}  // namespace
+
+// Symmetry given only as magnetic operators with their centring
+// translations: the crystal is their positional part (the time sign set
+// aside), which pymatgen expands too: MnO 32 + 32 on its doubled cell,
+// HoNiO3 16/16/48, Ca3CoMnO6 under the older tags, and a small fixture whose
+// centring is an anti-translation. Said once.
+TEST_F(CellContent, MagneticOperatorsGiveTheCrystalsSymmetry) {
+    const std::string own = write(
+        "anti.mcif",
+        "data_anti\n_cell_length_a 10\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n"
+        "_cell_angle_beta 100\n_cell_angle_gamma 90\n"
+        "loop_\n_space_group_symop_magn_operation.id\n_space_group_symop_magn_operation.xyz\n"
+        "1 x,y,z,+1\n2 -x,y+1/2,-z+1/2,-1\n3 -x,-y,-z,+1\n4 x,-y+1/2,z+1/2,-1\n"
+        "loop_\n_space_group_symop_magn_centering.id\n_space_group_symop_magn_centering.xyz\n"
+        "1 x,y,z,+1\n2 x+1/2,y,z,-1\n"
+        "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n_atom_site_fract_y\n"
+        "_atom_site_fract_z\n_atom_site_occupancy\nFe1 Fe 0.1 0.2 0.3 1\nO1 O 0 0 0 1\n"
+        "loop_\n_atom_site_moment.label\n_atom_site_moment.crystalaxis_x\n_atom_site_moment.crystalaxis_y\n"
+        "_atom_site_moment.crystalaxis_z\nFe1 1.5 0 0\n");
+    const char* magnetic = "The symmetry is given as magnetic operators (_space_group_symop_magn_operation.xyz with "
+                           "_space_group_symop_magn_centering.xyz): the crystal takes their positional part, ";
+    const StepCase cases[] = {
+        {"MnO, magnetic operators", FmtCif, "pymatgen", stepdata("peers/cif/dansdiff_MnO.mcif"), "", "",
+         {{1, 1, 1}, {2, 0, 0}}, std::string(magnetic) + "128 operators; the time reversal and the magnetic moments "
+                                                          "are left out"},
+        {"HoNiO3, magnetic operators", FmtCif, "pymatgen", stepdata("peers/cif/cfml_HoNiO3.mcif"), "", "",
+         {{1, 0, 1}}, std::string(magnetic) + "4 operators; the time reversal and the magnetic moments are left out"},
+        {"Ca3CoMnO6, the older magnetic tags", FmtCif, "pymatgen", stepdata("peers/cif/dansdiff_Ca3CoMnO6.mcif"), "",
+         "", {{1, 0, 1}},
+         "The symmetry is given as magnetic operators (_space_group_symop.magn_operation_xyz with "
+         "_space_group_symop.magn_centering_xyz): the crystal takes their positional part, 18 operators; the time "
+         "reversal and the magnetic moments are left out"},
+        {"anti-translation on a doubled cell", FmtCif, "pymatgen", own, "", "", {{1, 0, 0}, {1, 1, 1}},
+         std::string(magnetic) + "8 operators; the time reversal and the magnetic moments are left out"},
+    };
+    std::string all;
+    for (const StepCase& c : cases) all += stepimport(c);
+    const std::string verdict = judge(all);
+    EXPECT_TRUE(verdict.empty()) << verdict;
+}
+
+// A bare symbol of a group with two origin choices takes the choice whose
+// site multiplicities or Wyckoff letters the file gives, else the one in
+// which the atoms take fewer positions, else the table's (origin choice 2);
+// the judge expands the choice each case names. gemmi and pymatgen read
+// "F d -3 m" as origin choice 1: Si at 0 0 0 is 8 there, 16 in choice 2.
+TEST_F(CellContent, BareSymbolOfTwoOriginsTakesTheAtomsChoice) {
+    const std::string mult = "_atom_site_symmetry_multiplicity\n";
+    const std::string letter = "_atom_site_Wyckoff_symbol\n";
+    const char* why = "Space-group symbol 'F d -3 m' has two origin choices and the file names neither - origin choice ";
+    const StepCase cases[] = {
+        {"Si 0 0 0 of multiplicity 8", FmtCif, "cif",
+         write("si_m8.cif", stepcif(kStepCubic, "F d -3 m", mult, "Si1 Si 0 0 0 8\n")), "", "F d -3 m:1",
+         {{1, 1, 1}, {2, 2, 0}},
+         std::string(why) + "1 is taken: the site multiplicities the file gives are those of origin choice 1"},
+        {"Si 1/8 of multiplicity 8", FmtCif, "cif",
+         write("si_m8_2.cif", stepcif(kStepCubic, "F d -3 m", mult, "Si1 Si 0.125 0.125 0.125 8\n")), "",
+         "F d -3 m:2", {{1, 1, 1}, {2, 2, 2}},
+         std::string(why) + "2 is taken: the site multiplicities the file gives are those of origin choice 2"},
+        {"Si 1/8 of Wyckoff letter a", FmtCif, "cif",
+         write("si_a.cif", stepcif(kStepCubic, "F d -3 m", letter, "Si1 Si 0.125 0.125 0.125 a\n")), "",
+         "F d -3 m:2", {{1, 1, 1}},
+         std::string(why) + "2 is taken: the Wyckoff letters the file gives are those of origin choice 2"},
+        {"Si 0 0 0 alone", FmtCif, "cif", write("si.cif", stepcif(kStepCubic, "F d -3 m", "", "Si1 Si 0 0 0\n")),
+         "", "F d -3 m:1", {{1, 1, 1}},
+         std::string(why) + "1 is taken: the atoms take fewer positions in the cell with it (8 against 16)"},
+        {"spinel, as many positions in either", FmtCif, "cif",
+         write("spinel.cif", stepcif("_cell_length_a 8.08\n_cell_length_b 8.08\n_cell_length_c 8.08\n"
+                                     "_cell_angle_alpha 90\n_cell_angle_beta 90\n_cell_angle_gamma 90\n",
+                                     "F d -3 m", "",
+                                     "Mg1 Mg 0.125 0.125 0.125\nAl1 Al 0.5 0.5 0.5\nO1 O 0.2624 0.2624 0.2624\n")),
+         "", "F d -3 m:2", {{1, 1, 1}, {2, 2, 0}, {3, 1, 1}},
+         std::string(why) + "2 is taken: the atoms take as many positions with either, and it is the table's "
+                            "default"},
+        {"P n n n, an atom on 1/4 1/4 1/4", FmtCif, "cif",
+         write("pnnn.cif", stepcif("_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n"
+                                   "_cell_angle_beta 90\n_cell_angle_gamma 90\n",
+                                   "P n n n", "", "Cu1 Cu 0.25 0.25 0.25\nO1 O 0.1 0.2 0.3\n")),
+         "", "P n n n:2", {{1, 1, 1}, {1, 0, 0}},
+         "Space-group symbol 'P n n n' has two origin choices and the file names neither - origin choice 2 is "
+         "taken: the atoms take fewer positions in the cell with it (10 against 12)"},
+        {"the group's number alone, Si 0 0 0", FmtCif, "cif",
+         write("si_number.cif", std::string("data_n\n") + kStepCubic +
+                                    "_symmetry_Int_Tables_number 227\nloop_\n_atom_site_label\n_atom_site_fract_x\n"
+                                    "_atom_site_fract_y\n_atom_site_fract_z\nSi1 0 0 0\n"),
+         "", "F d -3 m:1", {{1, 1, 1}},
+         "Space-group number 227 has two origin choices and the file names neither - origin choice 1 is taken: the "
+         "atoms take fewer positions in the cell with it (8 against 16)"},
+        {"eta-alumina (COD 1101168), no multiplicities", FmtCif, "cif",
+         stepdata("peers/cif/fpapp_cod-1101168.cif"), "", "F d -3 m:1", {{1, 1, 1}, {4, 0, 0}},
+         std::string(why) + "1 is taken: the atoms take fewer positions in the cell with it (120 against 176)"},
+    };
+    std::string all;
+    for (const StepCase& c : cases) all += stepimport(c);
+    const std::string verdict = judge(all);
+    EXPECT_TRUE(verdict.empty()) << verdict;
+}
+
+namespace {
+
+const char kStepTriclinic[] = "_cell_length_a 7\n_cell_length_b 8\n_cell_length_c 9\n_cell_angle_alpha 80\n"
+                              "_cell_angle_beta 85\n_cell_angle_gamma 95\n";
+const char kStepMonoclinic[] = "_cell_length_a 8\n_cell_length_b 9\n_cell_length_c 10\n_cell_angle_alpha 90\n"
+                               "_cell_angle_beta 100\n_cell_angle_gamma 90\n";
+const std::string kStepOcc = "_atom_site_occupancy\n";
+
+// The asymmetric unit of a molecule on an inversion centre of P -1: C1 whole,
+// C2 and C3 two places of one atom (0.7 and 0.3), and an oxygen apart.
+const char kStepMolecule[] = "C1 C 0.05 0.06 0.07 1\nC2 C 0.15 0.12 0.05 0.7\nC3 C 0.17 0.10 0.08 0.3\n"
+                             "O1 O 0.3 0.3 0.3 1\n";
+// The same molecule listed whole, as a viewer grows it: the images of C1, C2
+// and C3 under labels of their own.
+const char kStepGrown[] = "C1i C -0.05 -0.06 -0.07 1\nC2i C -0.15 -0.12 -0.05 0.7\nC3i C -0.17 -0.10 -0.08 0.3\n";
+
+// Two sets of alternatives of one assembly numbered across each other:
+// carbon in groups 1 and 3 (0.6 and 0.4), oxygen in groups 2 and 4 (0.4 and
+// 0.6).
+const char kStepCrossedRows[] = "C1 C 0.10 0.10 0.10 1 . .\nC2A C 0.20 0.15 0.12 0.6 . 1\n"
+                                "O1A O 0.40 0.30 0.35 0.4 . 2\n";
+const char kStepCrossedOthers[] = "C2B C 0.22 0.18 0.10 0.4 . 3\nO1B O 0.42 0.28 0.38 0.6 . 4\n";
+
+std::string stepmono(const std::string& columns, const std::string& rows) {
+    return stepcif(kStepMonoclinic, "P 1 21/c 1", columns, rows);
+}
+
+}  // namespace
+
+// The same molecule in SHELX: two places of C2 as parts 1 and 2 of a free
+// variable, and the images that a viewer's export adds under the same labels.
+const char kStepShelxMolecule[] = "C1 1 0.05 0.06 0.07 11.0 0.02\nPART 1\nC2 1 0.15 0.12 0.05 21.0 0.02\nPART 2\n"
+                                  "C3 1 0.17 0.10 0.08 -21.0 0.02\nPART 0\nO1 2 0.3 0.3 0.3 11.0 0.02\n";
+const char kStepShelxGrown[] = "C1 1 -0.05 -0.06 -0.07 11.0 0.02\nPART 1\nC2 1 -0.15 -0.12 -0.05 21.0 0.02\n"
+                               "PART 2\nC3 1 -0.17 -0.10 -0.08 -21.0 0.02\nPART 0\n";
+
+// A listing that repeats its atoms at their images (a viewer's grown
+// export) holds copies, whatever their occupancy: the SHELX export of a
+// molecule on an inversion centre (the labels repeated, as a real export
+// does, shelxfile_2240189_EXPORTED.res, which the table of every file judges)
+// holds the C 4.0 of its refinement file (cctbx), not 4.6 with the copies of
+// the 0.3 part summed; its CIF form, the images under labels of their own,
+// the C 4.0 of its asymmetric unit (gemmi).
+TEST_F(CellContent, GrownListingsHoldTheirCopiesOnce) {
+    const std::string shelxhead = "TITL grown\nCELL 0.71073 7 8 9 80 85 95\nZERR 2 0 0 0 0 0 0\nLATT 1\nSFAC C O\n"
+                                  "UNIT 8 2\nFVAR 1.0 0.7\n";
+    const StepCase cases[] = {
+        {"SHELX export of a grown structure", FmtShelx, "shelx",
+         write("grown.res", shelxhead + kStepShelxMolecule + kStepShelxGrown + "HKLF 4\nEND\n"),
+         write("molecule.res", shelxhead + kStepShelxMolecule + "HKLF 4\nEND\n"), "", {{1, 0, 0}, {0, 1, 1}},
+         "3 atoms repeat earlier atoms on symmetry-equivalent positions (2 of the same label, 1 with occupancies "
+         "adding up to more than one) and were left out"},
+        {"CIF of a molecule listed whole", FmtCif, "cif",
+         write("grown.cif", stepcif(kStepTriclinic, "P -1", kStepOcc, std::string(kStepMolecule) + kStepGrown)),
+         write("molecule.cif", stepcif(kStepTriclinic, "P -1", kStepOcc, kStepMolecule)), "",
+         {{1, 0, 0}, {0, 1, 1}, {1, 1, 1}},
+         "3 atoms repeat earlier atoms on symmetry-equivalent positions (2 of the same occupancy in a listing that "
+         "repeats its whole atoms, 1 with occupancies adding up to more than one) and were left out"},
+    };
+    std::string all;
+    for (const StepCase& c : cases) all += stepimport(c);
+    const std::string verdict = judge(all);
+    EXPECT_TRUE(verdict.empty()) << verdict;
+}
+
+// Disorder groups of one assembly numbered across two sets: carbon 1/3,
+// oxygen 2/4. Oxygen of group 2 is no alternative of carbon of group 1,
+// whatever their occupancies add up to: groups 1 and 2 are read (gemmi on
+// the file without groups 3 and 4: O 1.6 per cell, not 0), and the note
+// names each group's true partner. The same structure as SHELX parts keeps
+// every part (cctbx).
+TEST_F(CellContent, CrossedDisorderGroupsKeepOneAlternativeOfEachSet) {
+    const std::string columns = kStepOcc + "_atom_site_disorder_assembly\n_atom_site_disorder_group\n";
+    const std::string shelx =
+        "TITL crossed\nCELL 0.71073 8 9 10 90 100 90\nZERR 4 0 0 0 0 0 0\nLATT 1\nSYMM -X, 1/2+Y, 1/2-Z\n"
+        "SFAC C O\nUNIT 8 4\nFVAR 1.0 0.6\n"
+        "C1 1 0.10 0.10 0.10 11.0 0.02\nPART 1\nC2A 1 0.20 0.15 0.12 21.0 0.02\nPART 2\n"
+        "O1A 2 0.40 0.30 0.35 -21.0 0.02\nPART 3\nC2B 1 0.22 0.18 0.10 -21.0 0.02\nPART 4\n"
+        "O1B 2 0.42 0.28 0.38 21.0 0.02\nPART 0\nHKLF 4\nEND\n";
+    const StepCase cases[] = {
+        {"CIF, groups 1/3 of carbon and 2/4 of oxygen", FmtCif, "cif",
+         write("crossed.cif", stepmono(columns, std::string(kStepCrossedRows) + kStepCrossedOthers)),
+         write("crossed_read.cif", stepmono(columns, kStepCrossedRows)), "", {{1, 0, 0}, {0, 1, 1}, {1, 1, 1}},
+         "2 atoms of disorder groups not imported - each an alternative of a group that is read: group 3 of group 1 "
+         "(the same elements beside it, occupancies adding up to one); group 4 of group 2 (the same elements beside "
+         "it, occupancies adding up to one)"},
+        {"SHELX, parts 1 to 4", FmtShelx, "shelx", write("crossed.res", shelx), "", "", {{1, 0, 0}, {0, 1, 1}}, ""},
+    };
+    std::string all;
+    for (const StepCase& c : cases) all += stepimport(c);
+    EXPECT_EQ(natin, 5);
+    const std::string verdict = judge(all);
+    EXPECT_TRUE(verdict.empty()) << verdict;
+}
+
+// Parts of one orbit refined with their uncertainties, adding up to 2.6 to
+// 3.2 % over one: within three of their uncertainties (added, as the parts
+// are refined together) they are one site, and every part stays (gemmi; the
+// chlorine thirds give cctbx's |F|(0 0 1) 48.40, not 16.13). Printed without
+// uncertainties the thirds overfill the site: they stay all the same, and
+// that is said.
+TEST_F(CellContent, RefinedPartsWithUncertaintiesAreOneSite) {
+    const char* hexcell = "_cell_length_a 6\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n"
+                          "_cell_angle_beta 90\n_cell_angle_gamma 120\n";
+    const char* tetcell = "_cell_length_a 6\n_cell_length_b 6\n_cell_length_c 7\n_cell_angle_alpha 90\n"
+                          "_cell_angle_beta 90\n_cell_angle_gamma 90\n";
+    const std::vector<const char*> p3 = {"x,y,z", "-y,x-y,z", "-x+y,-x,z"};
+    const std::vector<std::array<double, 3>> thirds = {{0.2, 0.1, 0.3}, {-0.1, 0.1, 0.3}, {-0.1, -0.2, 0.3}};
+    const RoundedOrbit orbits[] = {
+        {"P 3 thirds at 0.342(3)", "P 3", hexcell, p3, thirds, "0.342(3)", false},
+        {"P 4 quarters at 0.258(4)", "P 4", tetcell, {"x,y,z", "-y,x,z", "-x,-y,z", "y,-x,z"},
+         {{0.2, 0.1, 0.3}, {-0.1, 0.2, 0.3}, {-0.2, -0.1, 0.3}, {0.1, -0.2, 0.3}}, "0.258(4)", false},
+        {"P 6 sixths at 0.172(2)", "P 6", hexcell, {"x,y,z", "x-y,x,z", "-y,x-y,z", "-x,-y,z", "-x+y,-x,z", "y,-x+y,z"},
+         {{0.2, 0.1, 0.3}, {0.1, 0.2, 0.3}, {-0.1, 0.1, 0.3}, {-0.2, -0.1, 0.3}, {-0.1, -0.2, 0.3}, {0.1, -0.1, 0.3}},
+         "0.172(2)", false},
+        {"P 3 thirds at 0.342, no uncertainties", "P 3", hexcell, p3, thirds, "0.342", false},
+    };
+    std::string all;
+    int n = 0;
+    for (const RoundedOrbit& r : orbits) {
+        SCOPED_TRACE(r.name);
+        const std::string said = r.occ == std::string("0.342")
+                                     ? "Occupancy above one - a site holds at most one atom: Cl1 1.026 (the parts "
+                                       "Cl1, Cl2 and Cl3 of one site overfill it)"
+                                     : "";
+        const std::string file = write("esd" + std::to_string(++n) + ".cif", roundedcif(r, r.images.size()));
+        const StepCase c{r.name, FmtCif, "cif", file,
+                         "", "", {{0, 0, 1}, {1, 0, 0}, {1, 1, 1}}, said};
+        all += stepimport(c);
+        ASSERT_EQ(natin, 2);
+        EXPECT_NEAR(inat[0][0].occ[0].sof, std::atof(r.occ) * double(r.images.size()), 1e-9);
+    }
+    const std::string verdict = judge(all);
+    EXPECT_TRUE(verdict.empty()) << verdict;
+}
+
+// An occupancy above one is no crystal: the import keeps what the file says
+// (gemmi, cctbx) and says it once, naming the atom and the value it came
+// from: as the file gives it, or relative to the general position (SHELX
+// 11.0 on an inversion centre is a site of 2).
+TEST_F(CellContent, OccupanciesAboveOneAreSaid) {
+    const StepCase cases[] = {
+        {"CIF, O1 at 1.5", FmtCif, "cif",
+         write("over.cif", stepcif(kStepTriclinic, "P -1", kStepOcc, "C1 C 0.1 0.2 0.3 1\nO1 O 0.3 0.2 0.1 1.5\n")),
+         "", "", {{1, 0, 0}, {1, 1, 1}}, "Occupancy above one - a site holds at most one atom: O1 1.5 (as the file gives it)"},
+        {"SHELX, C1 at 11.5", FmtShelx, "shelx",
+         write("over.res", "TITL over\nCELL 0.71073 5 6 7 80 85 95\nZERR 1 0 0 0 0 0 0\nLATT 1\nSFAC C O\nUNIT 2 2\n"
+                           "FVAR 1.0\nC1 1 0.1 0.2 0.3 11.5 0.02\nO1 2 0.3 0.2 0.1 11.0 0.02\nHKLF 4\nEND\n"),
+         "", "", {{1, 0, 0}, {0, 1, 1}}, "Occupancy above one - a site holds at most one atom: C1 1.5 (as the file gives it)"},
+        {"SHELX, C1 at 11.0 on an inversion centre", FmtShelx, "shelx",
+         write("centre.res", "TITL centre\nCELL 0.71073 5 6 7 80 85 95\nZERR 1 0 0 0 0 0 0\nLATT 1\nSFAC C O\n"
+                             "UNIT 2 2\nFVAR 1.0\nC1 1 0 0 0 11.0 0.02\nO1 2 0.3 0.2 0.1 10.5 0.02\nHKLF 4\nEND\n"),
+         "", "", {{1, 0, 0}, {0, 1, 1}},
+         "Occupancy above one - a site holds at most one atom: C1 2 (the file's occupancy 1 relative to the general "
+         "position: 2 positions over the site's 1)"},
+    };
+    std::string all;
+    for (const StepCase& c : cases) all += stepimport(c);
+    const std::string verdict = judge(all);
+    EXPECT_TRUE(verdict.empty()) << verdict;
+}

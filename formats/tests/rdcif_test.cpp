@@ -692,6 +692,85 @@ TEST(Cif, SuperspaceOperatorsAreRefused) {
     before.expectsame();
 }
 
+// Symmetry given by magnetic or superspace tags. Magnetic operators are read
+// as their positional part with every centring translation, each operation
+// once (a grey group lists each twice, with either time sign), and said; a
+// centring may stand as a single item; operators of the ordinary tags beside
+// them are the symmetry, without a note. What makes no list of operator
+// lines of three coordinates is refused, naming it, and the document stays:
+// superspace operators of any tag, a magnetic operator of four coordinates or
+// finer than twelfths, and more operations than a data set holds.
+TEST(Cif, MagneticAndSuperspaceSymmetry) {
+    const std::string atoms = std::string(kAtoms) + "Fe1 .1 .2 .3\n";
+    auto magnops = [](const std::vector<std::string>& ops, const std::string& tag = "_space_group_symop_magn_operation") {
+        std::string t = "loop_\n" + tag + ".id\n" + tag + ".xyz\n";
+        for (std::size_t k = 0; k < ops.size(); ++k) t += std::to_string(k + 1) + " " + ops[k] + "\n";
+        return t;
+    };
+    std::vector<std::string> many;
+    for (int i = 0; i < 12; ++i)
+        for (int j = 0; j < 12; ++j) many.push_back("x+" + std::to_string(i) + "/12,y+" + std::to_string(j) + "/12,z,+1");
+    const std::string note = "The symmetry is given as magnetic operators (_space_group_symop_magn_operation.xyz";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* said;  // the refusal, or the note of a file read (nullptr: no note)
+        int lines;         // operator lines of a file read; 0 for a refusal
+        int cell;          // positions of Fe1 in the cell
+    } cases[] = {
+        {"a centring as a single item", magnops({"x,y,z,+1", "-x,-y,-z,+1"}) +
+                                            "_space_group_symop_magn_centering.xyz 'x+1/2,y+1/2,z,-1'\n" + atoms,
+         " with _space_group_symop_magn_centering.xyz): the crystal takes their positional part, 4 operators; the "
+         "time reversal and the magnetic moments are left out", 4, 4},
+        {"a grey group, each operator with either time sign",
+         magnops({"x,y,z,+1", "x,y,z,-1", "-x,-y,-z,+1", "-x,-y,-z,-1"}) + atoms,
+         "): the crystal takes their positional part, 2 operators; the time reversal and the magnetic moments are "
+         "left out", 2, 2},
+        {"ordinary operators beside magnetic ones",
+         "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,-y,-z\n" + magnops({"x,y,z,+1", "-x,y,-z,+1"}) + atoms,
+         nullptr, 2, 2},
+        {"superspace operators", "loop_\n_symmetry_ssg_equiv_pos_as_xyz\nx1,x2,x3,x4\n-x1,-x2,-x3,-x4\n" + atoms,
+         "The symmetry is given as superspace operators (_symmetry_ssg_equiv_pos_as_xyz), which describe no crystal "
+         "of three dimensions - file not imported", 0, 0},
+        {"magnetic superspace operators",
+         "loop_\n_space_group_symop_magn_ssg_operation.id\n_space_group_symop_magn_ssg_operation.algebraic\n"
+         "1 x1,x2,x3,x4,+1\n" + atoms,
+         "The symmetry is given as superspace operators (_space_group_symop_magn_ssg_operation.algebraic), which "
+         "describe no crystal of three dimensions - file not imported", 0, 0},
+        {"a magnetic operator of four coordinates", magnops({"x1,x2,x3,x4,+1"}) + atoms,
+         "The magnetic operator 'x1,x2,x3,x4,+1' (_space_group_symop_magn_operation.xyz) has no three coordinates: a "
+         "superspace group is not read - file not imported", 0, 0},
+        {"a translation of an eighth", magnops({"x,y,z,+1", "x+1/8,y,z,-1"}) + atoms,
+         "The magnetic operator 'x+1/8,y,z,-1' (_space_group_symop_magn_operation.xyz) cannot be read as an operator "
+         "of the positions - file not imported", 0, 0},
+        {"more operations than a data set holds",
+         magnops(many) + "loop_\n_space_group_symop_magn_centering.id\n_space_group_symop_magn_centering.xyz\n"
+                         "1 x,y,z,+1\n2 x,y,z+1/2,+1\n" + atoms,
+         "The magnetic operators with their centring translations make 288 operators of the positions, more than "
+         "192 - file not imported", 0, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        openquartz();
+        const Snapshot before;
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+        const std::string text = std::string(kHead) + c.text;
+        if (c.lines == 0) {
+            EXPECT_FALSE(importtext(text));
+            ASSERT_EQ(user.messages.size(), 1u) << user.messages[1].text;
+            EXPECT_TRUE(user.said(c.said, "Error")) << user.messages[0].text;
+            before.expectsame();
+            continue;
+        }
+        ASSERT_TRUE(importtext(text));
+        EXPECT_EQ(xtal[0].nsymline, c.lines);
+        EXPECT_EQ(cellcount(), c.cell);
+        EXPECT_EQ(user.said_part(note), c.said != nullptr);
+        if (c.said) EXPECT_TRUE(user.said_part(c.said));
+    }
+}
+
 // A dummy site (calculation flag "dum": a ring centroid, type '.') is no
 // atom, whatever its label names; a file of dummy sites only is refused.
 TEST(Cif, DummySitesAreNoAtoms) {
@@ -741,8 +820,9 @@ TEST(Cif, DisorderLeavesOutTheAlternativesOfAGroupKept) {
     // One note; the anisotropic row of C1B, left out, is passed over.
     ASSERT_EQ(user.messages.size(), 1u) << user.messages[1].text;
     EXPECT_TRUE(user.said("2 atoms of disorder groups not imported - each an alternative of a group that is read: "
-                          "assembly A: group 2 of group 1 (occupancies adding up to one); assembly B: group 4 of "
-                          "group 3 (occupancies adding up to one)",
+                          "assembly A: group 2 of group 1 (the same elements beside it, occupancies adding up to "
+                          "one); assembly B: group 4 of group 3 (the same elements beside it, occupancies adding "
+                          "up to one)",
                           "Message"));
     EXPECT_EQ(find("C1A")->tftype, 8);
     EXPECT_DOUBLE_EQ(find("C1A")->tfaniso[0], 0.021);
@@ -759,8 +839,8 @@ TEST(Cif, DisorderKeepsOneAlternativeOfEachIndependentSet) {
     ASSERT_EQ(natin, 3);
     for (const char* kept : {"C1", "C2A", "O1A"}) EXPECT_NE(find(kept), nullptr) << kept;
     EXPECT_TRUE(user.said("2 atoms of disorder groups not imported - each an alternative of a group that is read: "
-                          "group 2 of group 1 (occupancies adding up to one); group 4 of group 3 (occupancies "
-                          "adding up to one)",
+                          "group 2 of group 1 (the same elements beside it, occupancies adding up to one); group 4 "
+                          "of group 3 (the same elements beside it, occupancies adding up to one)",
                           "Message"));
     // Twenty-four halves at places of their own: twelve pairs, of which the
     // note names the first ten.
@@ -776,9 +856,38 @@ TEST(Cif, DisorderKeepsOneAlternativeOfEachIndependentSet) {
     bool cut = false;
     for (const auto& m : again.messages)
         cut = cut || (m.text.rfind("12 atoms of disorder groups not imported", 0) == 0 &&
-                      m.text.find("group 20 of group 19 (occupancies adding up to one); ...") != std::string::npos &&
+                      m.text.find("group 20 of group 19 (the same elements beside it, occupancies adding up to one); "
+                                  "...") != std::string::npos &&
                       m.text.find("group 22 of") == std::string::npos);
     EXPECT_TRUE(cut);
+}
+
+// A group whose occupancy completes several sets to one is an alternative of
+// the nearest set of its elements: carbon of group 3 (0.4) beside group 2
+// (0.3 A), not group 1 (2.7 A). Occupancies adding up to one alone make no
+// alternative: carbon of group 4 lies 4.5 A from either, oxygen of group 5
+// beside group 1 holds another element; both are read. A file that gives its
+// cell after the atoms measures no distance: nothing but atoms at one place
+// is an alternative there.
+TEST(Cif, DisorderAlternativeOfTheNearestSetOfItsElements) {
+    const std::string cell = "_cell_length_a 10\n_cell_length_b 10\n_cell_length_c 10\n_cell_angle_alpha 90\n"
+                             "_cell_angle_beta 90\n_cell_angle_gamma 90\n";
+    const std::string atoms = std::string(kAtoms) + "_atom_site_type_symbol\n_atom_site_occupancy\n"
+                              "_atom_site_disorder_group\n"
+                              "C1 0.10 0.10 0.10 C 0.6 1\nC2 0.40 0.10 0.10 C 0.6 2\nC3 0.37 0.10 0.10 C 0.4 3\n"
+                              "C4 0.10 0.55 0.10 C 0.4 4\nO5 0.12 0.10 0.10 O 0.4 5\n";
+    for (bool cellfirst : {true, false}) {
+        SCOPED_TRACE(cellfirst ? "cell first" : "cell last");
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importtext("data_t\n" + (cellfirst ? cell + atoms : atoms + cell)));
+        EXPECT_EQ(natin, cellfirst ? 4 : 5);
+        EXPECT_EQ(find("C3") == nullptr, cellfirst);
+        EXPECT_EQ(user.said("1 atom of disorder group 3 not imported - an alternative of group 2, which is read (the "
+                            "same elements beside it, occupancies adding up to one)",
+                            "Message"),
+                  cellfirst);
+    }
 }
 
 // Each mmCIF atom keeps the first location given for it: a side-chain atom

@@ -6,8 +6,14 @@ against what gemmi or cctbx make of the same file or the same transformation.
 
 Each case in the input file:
   case <name>
-  source cif|shelx|mmcif <path>        an imported file, read by gemmi (CIF,
-                                       mmCIF) or cctbx (SHELX)
+  source cif|shelx|mmcif|pymatgen <path>
+                                       an imported file, read by gemmi (CIF,
+                                       mmCIF), cctbx (SHELX) or pymatgen (a
+                                       CIF whose symmetry pymatgen expands
+                                       itself: magnetic operators)
+  judgegroup <symbol>                  a CIF's group as gemmi names it, where
+                                       the case says which setting the file's
+                                       bare symbol takes (an origin choice)
   old <a b c alpha beta gamma>|<symbol> a structure to transform, with
   atom <label> <element> x y z occ      its atoms
   matrix m11 .. m33                     (row i: new axis i in old axes)
@@ -95,8 +101,9 @@ def cctbx_ops(space_group):
     return [(lambda xyz, r=r: r * xyz) for r in space_group.all_ops()]
 
 
-def from_cif(path):
-    """The cell and every position of a small-molecule or mmCIF file, by gemmi."""
+def from_cif(path, judgegroup=None):
+    """The cell and every position of a small-molecule or mmCIF file, by gemmi
+    (with the group judgegroup names, when given, in place of the file's)."""
     import gemmi
     doc = gemmi.cif.read(path)
     block = doc.sole_block()
@@ -119,12 +126,35 @@ def from_cif(path):
         if len(col):
             texts = [gemmi.cif.as_string(v) for v in col]
             break
-    gops = [gemmi.Op(t) for t in texts] if texts else list(small.find_spacegroup().operations())
+    if judgegroup:
+        gops = list(gemmi.find_spacegroup_by_name(judgegroup).operations())
+    elif texts:
+        gops = [gemmi.Op(t) for t in texts]
+    else:
+        gops = list(small.find_spacegroup().operations())
     ops = [(lambda xyz, o=o: o.apply_to_xyz(list(xyz))) for o in gops]
     sites = [(s.label, element(s.element, s.type_symbol or s.label), tuple(s.fract.tolist()), s.occ,
               s.u_iso or None) for s in small.sites]
     c = small.cell
     return (c.a, c.b, c.c, c.alpha, c.beta, c.gamma), expand(ops, sites)
+
+
+def from_pymatgen(path):
+    """The cell and every position of a CIF as pymatgen expands it (with
+    the operators of a magnetic symmetry where the file gives no other)."""
+    import warnings
+    from pymatgen.io.cif import CifParser
+    with warnings.catch_warnings():
+        warnings.simplefilter("ignore")
+        st = CifParser(path).get_structures(primitive=False)[0]
+    import gemmi
+    pos = []
+    for n, site in enumerate(st):
+        for sp, occ in site.species.items():
+            # pymatgen's own element of the species (no rule of the judge's).
+            pos.append((element(gemmi.Element(sp.symbol), sp.symbol), tuple(wrap(c) for c in site.frac_coords), occ, n))
+    lat = st.lattice
+    return (lat.a, lat.b, lat.c, lat.alpha, lat.beta, lat.gamma), pos
 
 
 def from_shelx(path):
@@ -184,7 +214,12 @@ def judge(case):
     name = case["name"]
     if "source" in case:
         kind, path = case["source"]
-        cell, want = from_shelx(path) if kind == "shelx" else from_cif(path)
+        if kind == "shelx":
+            cell, want = from_shelx(path)
+        elif kind == "pymatgen":
+            cell, want = from_pymatgen(path)
+        else:
+            cell, want = from_cif(path, case.get("judgegroup"))
     else:
         cell, want = transformed(case)
     have = case["pos"]
@@ -267,6 +302,8 @@ def main(path):
             elif word == "source":
                 kind, path_ = rest.split(" ", 1)
                 case["source"] = (kind, path_)
+            elif word == "judgegroup":
+                case["judgegroup"] = rest
             elif word == "old":
                 nums, symbol = rest.split("|")
                 case["old"] = (tuple(float(x) for x in nums.split()), symbol)

@@ -179,11 +179,13 @@ def images(rot, tran, xyz, orth):
 
 def expand(atoms, ops, orth):
     """Per element the sum of the occupancies over the cell: atoms is a list
-    of (element, xyz, occupancy)."""
+    of (element, xyz, occupancy[, label[, esd of the occupancy]])."""
     rot, tran = arrays(ops)
     positions = []
-    for el, xyz, occ in atoms:
-        positions += [(el, p, occ) for p in images(rot, tran, xyz, orth)]
+    for n, (el, xyz, occ, *more) in enumerate(atoms):
+        label = more[0] if more else "#%d" % n
+        esd = more[1] if len(more) > 1 else 0.0
+        positions += [(el, p, occ, label, esd) for p in images(rot, tran, xyz, orth)]
     return content(positions, orth)
 
 
@@ -197,39 +199,53 @@ def printed_unit(v):
     return 0.0
 
 
-def parts_of_one_site(occs):
-    """Occupancies on one place are parts of one site when their sum, less
-    one unit of each value's last printed decimal (at most 0.01: files round
-    1/3 to 0.33 or 0.34), is at most 1.02; else the place holds one of them
-    (the file lists one atom more than once)."""
-    allowance = sum(min(printed_unit(float(o)), 0.01) for o in occs)
-    return float(sum(occs)) - allowance <= 1.02 + 1e-9
+def parts_of_one_site(occs, esds):
+    """Occupancies of different atoms on one place are parts of one site when
+    their sum, less one unit of each value's last printed decimal (at most
+    0.01: files round 1/3 to 0.33 or 0.34) and three of each value's standard
+    uncertainties (parts refined together), is at most 1.02, and still where
+    they overfill the site by up to a tenth beyond that (a refinement's
+    parts); clearly more, the place holds one of them (the file lists one
+    atom more than once)."""
+    allowance = sum(min(printed_unit(float(o)), 0.01) for o in occs) + 3 * sum(esds)
+    return float(sum(occs)) - allowance <= 1.12 + 1e-9
 
 
 def content(positions, orth):
     """Per element the sum of the occupancies over positions (element,
-    fractional position, occupancy): positions of one element that coincide
-    add their occupancies when these are parts of one site, else count once."""
+    fractional position, occupancy, the row's label, the occupancy's esd):
+    positions of one element that coincide add their occupancies when these
+    are parts of one site, else count once. A listing that repeats its whole
+    atoms at their images (two rows of whole atoms of one element on one
+    place: a viewer's grown export) repeats its partial atoms too: there,
+    rows of the same label or occupancy on one place are one atom."""
     per = {}
-    for el, p, occ in positions:
-        per.setdefault(el, []).append((np.asarray(p, float) % 1.0, occ))
-    counts = {}
+    for el, p, occ, label, esd in positions:
+        per.setdefault(el, []).append((np.asarray(p, float) % 1.0, occ, label, esd))
+    places = []
     for el, items in per.items():
-        pos = np.array([p for p, _ in items])
-        occ = np.array([o for _, o in items])
+        pos = np.array([p for p, *_ in items])
         d = pos[:, None, :] - pos[None, :, :]
         d -= np.round(d)
         close = np.linalg.norm(d @ orth.T, axis=2) < SAME
         taken = np.zeros(len(pos), bool)
-        total = 0.0
         for i in range(len(pos)):
             if taken[i]:
                 continue
             here = close[i] & ~taken
             taken |= here
-            s = occ[here].sum()
-            total += s if parts_of_one_site(occ[here]) else occ[here].max()
-        counts[el] = total
+            places.append((el, [items[k][1:] for k in np.flatnonzero(here)]))
+    grown = any(sum(1 for occ, _, _ in rows if occ >= 0.99) >= 2 for _, rows in places)
+    counts = {}
+    for el, rows in places:
+        kept = []
+        for occ, label, esd in rows:
+            if grown and any(lab == label or abs(o - occ) <= 1e-4 for o, lab, _ in kept):
+                continue
+            kept.append((occ, label, esd))
+        occs = [o for o, _, _ in kept]
+        total = sum(occs) if parts_of_one_site(occs, [e for _, _, e in kept]) else max(occs)
+        counts[el] = counts.get(el, 0.0) + total
     return counts
 
 
@@ -336,31 +352,117 @@ def cif_cell(block):
 
 def origin_choice(g, block, atoms, orth):
     """Of a group with two origin choices named without one, the choice whose
-    site multiplicities are those the file lists (origin choice 1 when the
-    file lists none or neither fits)."""
+    site multiplicities are those the file lists, else whose Wyckoff
+    multiplicities (cctbx's tables) are those of the letters it lists, else
+    the one in which the atoms take fewer positions in the cell, else origin
+    choice 2 (the table's default). atoms: (element, xyz, occupancy, label)."""
     g2 = gemmi.find_spacegroup_by_name(g.hm + ":2")
-    listed = block.find_values("_atom_site_symmetry_multiplicity")
-    if not g2 or g2.hall == g.hall or not listed or len(listed) != len(atoms):
+    if not g2 or g2.hall == g.hall:
         return g
-    try:
-        mult = [int(gemmi.cif.as_number(v)) for v in listed]
-    except (TypeError, ValueError):
-        return g
-    for choice in (g, g2):
+    g1 = gemmi.find_spacegroup_by_name(g.hm + ":1")
+    choices = (g1, g2)
+    sizes = []
+    for choice in choices:
         rot, tran = arrays(list(choice.operations()))
-        if all(len(images(rot, tran, xyz, orth)) == m for (_, xyz, _), m in zip(atoms, mult)):
-            return choice
-    return g
+        sizes.append([len(images(rot, tran, a[1], orth)) for a in atoms])
+    rows = {}
+    table = block.find(["_atom_site_label", "?_atom_site_symmetry_multiplicity", "?_atom_site_Wyckoff_symbol"])
+    for r in table:
+        rows[gemmi.cif.as_string(r[0])] = (r.str(1) if r.has(1) else None, r.str(2) if r.has(2) else None)
+
+    def decide(given):
+        """The choice whose sizes are all those given, where only one is."""
+        wanted = [(k, given(a[3])) for k, a in enumerate(atoms)]
+        wanted = [(k, w) for k, w in wanted if w]
+        if not wanted:
+            return None
+        fits = [all(sizes[c][k] == w for k, w in wanted) for c in (0, 1)]
+        return None if fits[0] == fits[1] else choices[0 if fits[0] else 1]
+
+    def listed_mult(label):
+        v = rows.get(label, (None, None))[0]
+        return int(float(v)) if v and isnumber(v) and float(v) >= 1 else 0
+
+    from cctbx import sgtbx
+    letters = {}
+    wy = sgtbx.space_group_info(g.number).wyckoff_table()
+    for k in range(wy.size()):
+        letters[wy.position(k).letter()] = wy.position(k).multiplicity()
+
+    def letter_mult(label):
+        v = rows.get(label, (None, None))[1]
+        m = re.fullmatch(r"(\d*)([a-z])", v or "")
+        if not m or (m.group(1) and int(m.group(1)) != letters.get(m.group(2))):
+            return 0
+        return letters.get(m.group(2), 0)
+
+    for given in (listed_mult, letter_mult):
+        chosen = decide(given)
+        if chosen:
+            return chosen
+    total = [sum(s) for s in sizes]
+    if total[0] != total[1]:
+        return choices[0 if total[0] < total[1] else 1]
+    return g2
+
+
+# Magnetic operators (x,y,z,+1) and their centring translations, and the
+# superspace operators, which describe no crystal of three dimensions.
+MAGN_OP_TAGS = ["_space_group_symop_magn_operation.xyz", "_space_group_symop.magn_operation_xyz"]
+MAGN_CENTRING_TAGS = ["_space_group_symop_magn_centering.xyz", "_space_group_symop.magn_centering_xyz"]
+SSG_TAGS = ["_symmetry_ssg_equiv_pos_as_xyz", "_space_group_symop_ssg_operation_algebraic",
+            "_space_group_symop.ssg_operation_algebraic", "_space_group_symop_magn_ssg_operation.algebraic",
+            "_space_group_symop.magn_ssg_operation_algebraic"]
+
+
+def positional(text):
+    """The operator of the positions of a magnetic operator: its first three
+    components (the fourth, the time reversal, set aside)."""
+    return op_of(",".join(gemmi.cif.as_string(text).replace(" ", "").split(",")[:3]))
+
+
+def magnetic_ops(block):
+    """The crystal's operators from a magnetic symmetry: every operator after
+    every centring translation, each operation once; None without magnetic
+    operators."""
+    for tag in MAGN_OP_TAGS:
+        ops = [positional(v) for v in block.find_values(tag)]
+        if ops:
+            break
+    else:
+        return None
+    centrings = []
+    for tag in MAGN_CENTRING_TAGS:
+        centrings = [positional(v) for v in block.find_values(tag)]
+        if centrings:
+            break
+    # The centrings hold the identity, listed or not.
+    if not any(c.triplet() == "x,y,z" for c in centrings):
+        centrings.insert(0, gemmi.Op("x,y,z"))
+    out, seen = [], set()
+    for o in ops:
+        for c in centrings:
+            m = (o * c).wrap()
+            if m.triplet() not in seen:
+                seen.add(m.triplet())
+                out.append(m)
+    return out
 
 
 def cif_ops(block, cell, atoms, orth):
     """The file's symmetry: ("ops", operators), ("none", [identity]) when the
-    file names no symmetry, or ("unknown", text) when gemmi knows none of what
-    it names."""
+    file names no symmetry, ("unknown", text) when gemmi knows none of what
+    it names, or ("superspace", tag) when only superspace operators give it."""
     for tag in SYMOP_TAGS:
         col = block.find_values(tag)
         if col:
             return "ops", [op_of(gemmi.cif.as_string(v)) for v in col]
+    magnetic = magnetic_ops(block)
+    if magnetic:
+        return "ops", magnetic
+    for tag in SSG_TAGS:
+        if block.find_values(tag):
+            return "superspace", tag
     hall = value(block, HALL_TAGS)
     if hall:
         try:
@@ -383,21 +485,24 @@ def cif_ops(block, cell, atoms, orth):
         g = gemmi.find_spacegroup_by_number(int(float(num)))
         if g.hm.startswith("R") and abs(cell[3] - 90) > 0.01 and abs(cell[5] - 120) > 0.01:
             g = gemmi.find_spacegroup_by_name(g.hm + ":R")
-        return "ops", list(g.operations())
+        return "ops", list(origin_choice(g, block, atoms, orth).operations())
     if hall or hm or num:
         return "unknown", hall or hm or num
     return "none", [gemmi.Op("x,y,z")]
 
 
-def kept_groups(block, sites):
+def kept_groups(block, sites, cell):
     """Which atom rows the rule for disorder keeps. Of the positive groups of
     each disorder assembly ("." for none), in ascending order, a group is left
     out where it is an alternative of a group kept: one of its atoms lies
     within 0.001 (on each axis, modulo one) of an atom of that group or of the
-    alternatives already left out beside it, or its occupancy (the median of
-    its atoms') completes that set's occupancy to one within 0.02; any other
-    group is kept and starts a set of its own. Rows of no group, group 0 and
-    negative groups (disorder about a special position) stay."""
+    alternatives already left out beside it, or else its atoms are of the same
+    elements as that group's, one of them within COMPARABLE angstroms of an
+    atom of its element in the set, and its occupancy (the median of its
+    atoms') completes that set's occupancy to one within 0.02 (the nearest
+    such set); any other group is kept and starts a set of its own. Rows of no
+    group, group 0 and negative groups (disorder about a special position)
+    stay. cell: gemmi's unit cell of the file."""
     assembly = [gemmi.cif.as_string(v) for v in block.find_values("_atom_site_disorder_assembly")]
     if len(assembly) != len(sites):
         assembly = ["."] * len(sites)
@@ -408,31 +513,43 @@ def kept_groups(block, sites):
         if s.disorder_group > 0 and ok:
             groups.setdefault((a, s.disorder_group), []).append(s)
 
-    left = alternatives(groups)
+    left = alternatives(groups, cell)
     return [s.disorder_group <= 0 or (a, s.disorder_group) not in left for a, s in zip(assembly, sites)]
 
 
-def alternatives(groups):
-    """The disorder groups left out as alternatives of a group kept: groups
-    maps (assembly, group) to its located sites (gemmi small-structure sites);
-    of the groups of one assembly, in ascending order, a group with an atom
-    within 0.001 of an atom of a set kept, or whose occupancy (the median of
-    its atoms') completes that set's occupancy to one within 0.02, joins that
-    set and is left out; any other group starts a set of its own."""
+COMPARABLE = 4.0  # angstroms: alternatives of one part of a structure move an atom by less
+
+
+def alternatives(groups, cell):
+    """The disorder groups left out as alternatives of a group kept (see
+    kept_groups): groups maps (assembly, group) to its located sites (gemmi
+    small-structure sites)."""
     def near(p, q):
         return all(min((u - v) % 1.0, 1 - (u - v) % 1.0) <= 0.001 for u, v in zip(p, q))
+
+    def distance(p, q):
+        f = [u - v - round(u - v) for u, v in zip(p, q)]
+        return min(cell.orthogonalize(gemmi.Fractional(f[0] + i, f[1] + j, f[2] + k)).length()
+                   for i in (-1, 0, 1) for j in (-1, 0, 1) for k in (-1, 0, 1))
 
     sets, left = {}, set()
     for key in sorted(groups):
         members = groups[key]
         occ = sorted(m.occ for m in members)[len(members) // 2]
-        places = [(m.fract.x, m.fract.y, m.fract.z) for m in members]
+        places = [(m.element.name, (m.fract.x, m.fract.y, m.fract.z)) for m in members]
+        elements = {e for e, _ in places}
         here = sets.setdefault(key[0], [])
-        joined = next((t for t in here if any(near(p, q) for p in places for q in t[0])), None)
+        joined = next((t for t in here if any(near(p, q) for _, p in places for _, q in t[0])), None)
         if joined is None:
-            joined = next((t for t in here if abs(t[1] + occ - 1) <= 0.02 + 1e-12), None)
+            best = COMPARABLE
+            for t in here:
+                if t[2] != elements or abs(t[1] + occ - 1) > 0.02 + 1e-12:
+                    continue
+                d = min((distance(p, q) for e, p in places for f, q in t[0] if e == f), default=math.inf)
+                if d <= best and (d < best or joined is None):
+                    best, joined = d, t
         if joined is None:
-            here.append([places, occ])
+            here.append([places, occ, elements])
         else:
             joined[0] += places
             joined[1] += occ
@@ -447,12 +564,26 @@ def dummies(block):
     return {gemmi.cif.as_string(r[0]) for r in table if gemmi.cif.as_string(r[1]).lower() == "dum"}
 
 
+def esd_of(text):
+    """The standard uncertainty a CIF number gives in brackets ("0.342(3)"
+    0.003), 0 for none."""
+    m = re.fullmatch(r"\s*[-+]?\d*\.?(\d*)(?:[eE][-+]?\d+)?\((\d+)\)\s*", text or "")
+    return int(m.group(2)) * 10.0 ** -len(m.group(1)) if m else 0.0
+
+
+def occupancy_esds(block):
+    """The esd of each row's occupancy, by label."""
+    table = block.find(["_atom_site_label", "?_atom_site_occupancy"])
+    return {gemmi.cif.as_string(r[0]): esd_of(r.str(1)) for r in table if r.has(1)}
+
+
 def judge_small_cif(block):
     small = gemmi.make_small_structure_from_block(block)
     cell = cif_cell(block)
     atoms, keep, unnamed = [], [], []
     dummy = dummies(block)
-    for s, kept in zip(small.sites, kept_groups(block, small.sites)):
+    esds = occupancy_esds(block)
+    for s, kept in zip(small.sites, kept_groups(block, small.sites, small.cell)):
         if s.label in dummy:
             continue  # a dummy site is no atom
         xyz = [s.fract.x, s.fract.y, s.fract.z]
@@ -461,7 +592,7 @@ def judge_small_cif(block):
         # gemmi reads the type symbol, or the label where the row has none;
         # pymatgen reads the same text where gemmi finds no element in it.
         el = named(reference_element(s.element, s.type_symbol or s.label), s.label, unnamed)
-        atoms.append((el, xyz, s.occ))
+        atoms.append((el, xyz, s.occ, s.label, esds.get(s.label, 0.0)))
         keep.append(kept)
     if not atoms:
         return Judgement(refuse="no atoms")
@@ -471,6 +602,8 @@ def judge_small_cif(block):
     kind, ops = cif_ops(block, cell, atoms, orth)
     if kind == "unknown":
         return Judgement(refuse="space group '%s' unknown to gemmi" % ops)
+    if kind == "superspace":
+        return Judgement(refuse="superspace operators (%s): no crystal of three dimensions" % ops)
     j = Judgement(expand(atoms, ops, orth), unnamed=unnamed)
     j.onegroup = expand([a for a, k in zip(atoms, keep) if k], ops, orth) if not all(keep) else j.counts
     return j
@@ -563,8 +696,9 @@ READ_ITEMS = ("_cell_length", "_cell_angle", "_cell.length", "_cell.angle", "_sy
 
 def read_cif(text):
     """gemmi's reading of CIF text (a list of lines). An item that gemmi
-    refuses as given twice or without a value is left out when the program
-    does not read it (a second formula, an empty volume), and words after a
+    refuses as given twice, without a value or with a value it cannot parse
+    is left out when the program does not read it (a second formula, an
+    empty volume, a journal name in typographic quotes), and words after a
     block's name on its data_ line are left out, so that the rest is
     judged."""
     text = [ln.split()[0] if ln.lower().startswith("data_") else ln for ln in text]
@@ -577,6 +711,13 @@ def read_cif(text):
         except (RuntimeError, ValueError) as e:
             m = re.search(r":(\d+) in [^:]*: (?:duplicate tag (\S+)|(_\S+) has no value)", str(e))
             tag = m and (m.group(2) or m.group(3))
+            if not m:
+                # A value gemmi cannot parse (typographic quotes around words)
+                # on the line of an item: the item is left out when the
+                # program does not read it.
+                m = re.search(r":(\d+):\d+: parse error", str(e))
+                words = m and 0 < int(m.group(1)) <= len(text) and text[int(m.group(1)) - 1].split()
+                tag = words and words[0].startswith("_") and words[0]
             if not tag or tag.lower().startswith(READ_ITEMS):
                 raise
             line = int(m.group(1)) - 1
@@ -713,11 +854,12 @@ CCTBX_SKIPS = ("EQIV", "BIND", "HTAB", "RTAB", "CONN", "FREE", "RESI", "PATS", "
 ATOM_LINE = re.compile(r"^([A-Za-z][^\s=!]{0,7})(\s+\d+\s+[-+.\d])")
 
 
-def unique_labels(text):
+def unique_labels(text, original=None):
     """The lines with a repeated atom label renamed (first letter kept, at most
     four characters, as cctbx reads labels): with the residue lines left out,
     cctbx refuses the labels that residues repeat. Atom lines are a label, an
-    SFAC number and a coordinate."""
+    SFAC number and a coordinate. original, when given, receives each new
+    label's original."""
     def base36(k):
         digits = "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ"
         return base36(k // 36) + digits[k % 36] if k >= 36 else digits[k]
@@ -733,6 +875,8 @@ def unique_labels(text):
                     fresh = "%s%s" % (label[0], base36(count))
                     count += 1
                 ln = fresh + ln[len(m.group(1)):]
+                if original is not None:
+                    original[fresh] = label
                 label = fresh
             seen.add(label)
         out.append(ln)
@@ -752,7 +896,7 @@ SHELX_COMMANDS = {"AFIX", "PART", "HFIX", "FVAR", "SFAC", "UNIT", "ZERR", "LATT"
                   "DIRE", "WPDB", "FMAP"}
 
 
-def shelx_lines(path):
+def shelx_lines(path, original=None):
     """The lines cctbx is given: without the instructions of CCTBX_SKIPS,
     the fragments between FRAG and FEND (coordinates of a model fragment, no
     atoms of the structure) and the indented lines that continue no line
@@ -781,15 +925,18 @@ def shelx_lines(path):
         if word in CCTBX_SKIPS or (ln[:1] in (" ", "\t") and ln.strip() and not follows):
             continue
         out.append(ln)
-    return unique_labels(out)
+    return unique_labels(out, original)
 
 
 def judge_shelx(path):
-    kept = shelx_lines(path)
+    original = {}
+    kept = shelx_lines(path, original)
     xs = xray.structure.from_shelx(file=io.StringIO("\n".join(kept) + "\n"), strictly_shelxl=False)
     if xs.scatterers().size() == 0:
         return {1: Judgement(refuse="no atoms")}
-    positions = [(gemmi.Element(sc.scattering_type.rstrip("+-0123456789")).name, sc.site, sc.occupancy)
+    # The rows: each scatterer's images in P 1 keep its label.
+    positions = [(gemmi.Element(sc.scattering_type.rstrip("+-0123456789")).name, sc.site, sc.occupancy,
+                  original.get(sc.label.upper(), sc.label.upper()), 0.0)
                  for sc in xs.expand_to_p1().scatterers()]
     uc = xs.unit_cell().parameters()
     return {1: Judgement(content(positions, orthogonaliser(*uc)))}
@@ -1176,7 +1323,8 @@ ON_PURPOSE = {
         "which groups it left out", ONE_GROUP),
     "peers/cif/fcif_1514866.cif": (
         "assembly '.' for the groups of several independent sets: each set keeps one alternative; group 13 "
-        "completes group 1 to one and is left out, as the note says", ONE_GROUP),
+        "(a solvent, C Cl H) completes the occupancy of group 1 (C H, 2.7 angstroms away) to one but holds other "
+        "elements: no alternative of it, both are read", ONE_GROUP),
     "peers/cif/codtools_1004001-disorder.cif": (
         "groups 1 and 2 of the assemblies A, B and C (occupancies adding to one): the reader keeps one alternative of each set and names the groups it leaves out", ONE_GROUP),
     "peers/cif/codtools_1100854_tag_mandatory_in_reference.cif": (
@@ -1281,9 +1429,6 @@ ON_PURPOSE = {
     "peers/cif/codtools_1000002-test-symop.cif": (
         "the rows labelled max and min (no type symbols) name no element for any reader: imported without one, "
         "as the message says", {"?": 8, "C": 12, "D": 12, "O": 28, "Sr": 4}),
-    "peers/cif/fpapp_cod-1101168.cif": (
-        "pending: two-origin symbol - the bare symbol F d -3 m without operators takes origin choice 2 in the "
-        "program, origin choice 1 in the judge", {"Al": 25.84, "O": 32}),
     "peers/cif/fcif_P21c-final.cif": (
         "disorder groups 1/2 of assembly A and 3/4 of assembly B (each pair adding to one): the reader keeps one "
         "alternative of each set and names the groups it leaves out", ONE_GROUP),
@@ -1324,9 +1469,6 @@ ON_PURPOSE = {
         "a generator's minimal fixture in no WIEN2K layout: refused at the line the reader cannot read", "refused"),
     "peers/shelx/gsas2_205c-tof.res": (
         "no SHELX file (a report template of '#' lines): neither the judge nor the program reads it", "refused"),
-    "peers/cif/cfml_Co3_PO4_2.mcif": (
-        "the judge cannot read the file (gemmi: a parse error in a magnetic item)",
-        {"Co": 2, "O": 4, "P": 1}),
     "peers/cif/diffpy_LiCl-bad.cif": (
         "the judge cannot read the file (an unterminated quoted string that the program reads as a word)",
         {"Cl": 4, "Li": 4}),
@@ -1355,6 +1497,10 @@ ON_PURPOSE = {
     "own/cif_disorder_assemblies.cif": (
         "disorder groups of several assemblies: the reader leaves out groups 2 of A and 4 of B, "
         "alternatives of groups 1 and 3 (occupancies adding up to one), and says so", ONE_GROUP),
+    "own/cif_disorder_crossed.cif": (
+        "two sets of alternatives of one assembly numbered across each other (carbon 1/3, oxygen 2/4): the reader "
+        "keeps groups 1 and 2, leaves out their alternatives 3 and 4 (the same elements beside them, occupancies "
+        "adding up to one) and says so", ONE_GROUP),
     "own/cif_disorder_two_sets.cif": (
         "two independent sets of alternatives in one assembly: the reader keeps groups 1 and 3, leaves out "
         "their alternatives 2 and 4 (occupancies adding up to one) and says so", ONE_GROUP),

@@ -88,8 +88,9 @@ def keep_imported_sites(block, small):
     """Leaves in small the sites that the reader imports: the located ones,
     and of each set of alternatives in one disorder assembly one group (of
     the groups in ascending order, a group is left out where one of its atoms
-    lies within 0.001 of an atom of a set kept, or its occupancy, the median
-    of its atoms', completes that set's occupancy to one within 0.02)."""
+    lies within 0.001 of an atom of a set kept, or else where it holds that
+    set's elements at comparable places and its occupancy, the median of its
+    atoms', completes that set's occupancy to one within 0.02)."""
     table = block.find("_atom_site_", ["label", "?disorder_assembly", "?disorder_group"])
     rows = [(row[1] if row.has(1) and not gemmi.cif.is_null(row[1]) else ".",
              disorder_group(row[2]) if row.has(2) else 0) for row in table]
@@ -99,7 +100,7 @@ def keep_imported_sites(block, small):
         if g > 0 and ok:
             groups.setdefault((assembly, g), []).append(small.sites[i])
 
-    left = alternatives(groups)
+    left = alternatives(groups, small.cell)
     for i in reversed(range(len(rows))):
         if not located[i] or rows[i] in left:
             small.sites.pop(i)
