@@ -467,7 +467,7 @@ bool writedata(const char* path, const Document& d, const TransformSettings& xf,
     }
     writelines(f, d, xf, pow, pre);
     if (!out.commit()) {
-        msgbox("File write failed", "Message");
+        msgbox(savefailed("File write failed"), "Message");
         return false;
     }
     return true;

@@ -439,6 +439,7 @@ TEST_F(OwnData, HostileFileSystemsKeepTheOldFile) {
     };
     s.openfailed = "File open for write failed";
     s.writefailed = "File write failed";
+    s.writereason = true;
     s.reasons = true;
     s.limit = 200;
     expecthostilesafe(s);
