@@ -54,15 +54,17 @@ void appendutf8(std::string& out, char32_t c) {
 
 }  // namespace
 
-bool isutf8(std::string_view bytes) {
+std::size_t firstnonutf8(std::string_view bytes) {
     char32_t v;
     for (std::size_t i = 0; i < bytes.size();) {
         const std::size_t n = utf8at(bytes, i, v);
-        if (n == 0) return false;
+        if (n == 0) return i;
         i += n;
     }
-    return true;
+    return std::string_view::npos;
 }
+
+bool isutf8(std::string_view bytes) { return firstnonutf8(bytes) == std::string_view::npos; }
 
 TextCoding textcoding(std::string_view bytes) { return isutf8(bytes) ? TextCoding::Utf8 : TextCoding::Latin1; }
 

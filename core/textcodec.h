@@ -12,6 +12,8 @@ enum class TextCoding { Utf8, Latin1 };
 // Whether bytes are UTF-8 by the standard's rule: no byte sequence that is
 // cut, overlong or stands for a surrogate or a value above U+10FFFF.
 bool isutf8(std::string_view bytes);
+// The position of the first byte where bytes stop being UTF-8, or npos.
+std::size_t firstnonutf8(std::string_view bytes);
 // UTF-8 when bytes are UTF-8, else Latin-1.
 TextCoding textcoding(std::string_view bytes);
 // The characters of bytes in coding.
