@@ -496,6 +496,8 @@ bool readdata(const char* path, Document& d, TransformSettings& xf, PowderSettin
         if (!longline()) msgbox(filereadfailed(path), "Message");
         return false;
     };
+    // A save into the file that was cut off may have left it part new.
+    saynewercopy(path);
     Reader rd(f, d, xf, pow, pre);
     std::string line;
     const bool first = getline(f, line);

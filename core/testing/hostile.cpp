@@ -494,3 +494,21 @@ long long fillupto(const std::string& folder, const std::string& name, long kb) 
     if (!ok || ::statvfs(folder.c_str(), &vfs) != 0) return -1;
     return (long long)vfs.f_bavail * (long long)vfs.f_frsize;
 }
+
+bool killmidcopy(const std::string& path, const std::string& text, long limit) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        SaveFile f(path);
+        if (!f.write(text.data(), text.size())) ::_exit(1);
+        // Only the copy into the file meets the size limit, after its first bytes.
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit size{rlim_t(limit), rlim_t(limit)};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        f.commit();
+        ::_exit(2);
+    }
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}

@@ -96,6 +96,13 @@ private:
     void keep(const std::string& path);
 };
 
+// Saves text into the file at path in a child process that is killed in the
+// middle of writing it into the file (the size limit meets it after limit
+// bytes): the file must be one that is written into (with a second name, say)
+// and at least as long as text (so that no room is taken first), and text
+// longer than limit. True when the child ended so, leaving the file part new.
+bool killmidcopy(const std::string& path, const std::string& text, long limit = 8192);
+
 // Runs check in a child process on a fresh ext4 file system of kb kilobytes
 // (no blocks reserved for root), mounted at a folder that check is handed, in
 // a mount namespace of the child's own, so that nothing outside the child ever

@@ -596,22 +596,7 @@ TEST_F(SaveFileTest, KillInTheMiddleOfACopyIntoTheFileKeepsTheWholeContent) {
     const std::string old(100000, 'o'), text(50000, 'n');
     put(file, old);
     fs::create_hard_link(file, dir / "second.vxo");
-    std::fflush(nullptr);
-    pid_t pid = ::fork();
-    ASSERT_GE(pid, 0);
-    if (pid == 0) {
-        SaveFile f(file);
-        if (!f.write(text.data(), text.size())) ::_exit(1);
-        // The copy into the file meets the size limit after its first bytes.
-        ::signal(SIGXFSZ, SIG_DFL);
-        rlimit size{8192, 8192};
-        ::setrlimit(RLIMIT_FSIZE, &size);
-        f.commit();
-        ::_exit(2);
-    }
-    int status = 0;
-    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-    ASSERT_TRUE(WIFSIGNALED(status)) << "the copy was not cut off";
+    ASSERT_TRUE(killmidcopy(file, text, 8192)) << "the copy was not cut off";
     const std::string part = filebytes(file);
     ASSERT_NE(part, old);
     ASSERT_NE(part, text);

@@ -16,6 +16,7 @@
 
 #include "core/defs.h"  // textfont
 #include "core/paths.h"
+#include "core/savefile.h"  // newercopies
 #include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
 #include "core/appstate.h"
@@ -553,4 +554,24 @@ TEST(TextFrame, ListingTheWindowCannotShowIsNeverWrittenBack) {
         EXPECT_EQ(user.pending(), 0u);
         fs::remove(path);
     }
+}
+
+// A listing whose save into it was cut off (it has a second name, so it is
+// written into) opens with the note that its whole new content lies beside it.
+TEST(TextFrame, ListingBesideANewerCopySaysSo) {
+    ScriptedUi user;
+    const std::string path = listing("Copied.vxd", 2000);
+    const std::string second = path + ".second";
+    fs::remove(second);
+    fs::create_hard_link(path, second);
+    ASSERT_TRUE(killmidcopy(path, std::string(20000, 'n') + "\n", 8192));
+    const std::vector<std::string> copies = newercopies(path);
+    ASSERT_EQ(copies.size(), 1u);
+    WinPlace place{};
+    bool open = false;
+    auto* f = new TextFrame(&place, &open, wxString::FromUTF8(path), nullptr, wxID_ANY, "t");
+    EXPECT_TRUE(user.said(newercopynote(path), "Message"));
+    f->Close(true);
+    settle();
+    for (const std::string& p : {path, second, copies[0]}) fs::remove(p);
 }
