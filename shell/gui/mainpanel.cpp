@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/appstate.h"    // globs.appname
+#include "core/build.h"       // axesfromcell
 #include "core/cellcheck.h"   // constantfault, anglesfault
 #include "core/defs.h"        // degtorad
 #include "core/numtext.h"     // dbltext, kDblCaption
@@ -209,11 +210,16 @@ bool MainPanel::StoreFields() {
         if (std::string why = anglesfault(deg); !why.empty()) return refuse(k, why);
         break;
     }
+    bool typedcell = false;
     for (int k = 0; k < 6; ++k) {
         if (!entry[k]) continue;
         cellvals[k] = typed[k];
         xtal[0].cell[k] = typed[k] * (k < 3 ? 1.0 : degtorad);
+        typedcell = true;
     }
+    // The axes follow the cell as reading a file derives them, so that a value
+    // typed back gives the axes (and the file) it had before.
+    if (typedcell) axesfromcell(xtal[0]);
     if (auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(kIdTitle))) {
         const std::string text = t->GetValue().utf8_string();
         if (text != showntitle(title)) {
