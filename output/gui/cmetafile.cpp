@@ -211,7 +211,8 @@ bool Cmetafile::deliver(int graphKind) {
     bool ok = job.file && job.file->write(bytes.data(), bytes.size());
     ok = closeoutfile(job, ok) && ok;
     if (!ok) {
-        msgbox(enhanced ? "Enhanced Metafile handle creation failed" : "Metafile handle creation failed", "Error");
+        msgbox(outfailed(enhanced ? "Enhanced Metafile handle creation failed" : "Metafile handle creation failed"),
+               "Error");
         return false;
     }
     return true;

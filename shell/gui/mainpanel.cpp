@@ -72,7 +72,11 @@ MainPanel::MainPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     };
 
     wxSizer* r1 = row();
-    add(r1, new wxStaticText(this, kIdFileLabel, "", wxDefaultPosition, wxSize(470, 30)));
+    // The path keeps its room: a long one is shortened in its middle (the
+    // whole path in the tooltip), so that the window never grows past the
+    // screen with it.
+    add(r1, new wxStaticText(this, kIdFileLabel, "", wxDefaultPosition, wxSize(470, 30),
+                             wxST_ELLIPSIZE_MIDDLE | wxST_NO_AUTORESIZE));
     add(r1, button(kIdTransform, "Transform", fillsize));
 
     wxSizer* r2 = row();
@@ -142,10 +146,13 @@ void MainPanel::UpdateFields() {
     TransferDataToWindow();
     showing_ = false;
     ShowSelectedAtom();
-    // The six cell fields are lines of one height, whatever their values.
+    // The six cell fields are lines of one height, whatever their values, and
+    // keep it at every refresh: the height they first had (the toolkit's best
+    // height of a field grows once the window is on the screen).
     int height = 0;
     for (int k = 0; k < 6; ++k)
-        if (wxWindow* w = FindWindow(kIdCellA + k)) height = std::max(height, w->GetBestSize().y);
+        if (wxWindow* w = FindWindow(kIdCellA + k))
+            height = std::max(height, w->GetMinSize().y >= 0 ? w->GetMinSize().y : w->GetBestSize().y);
     for (int k = 0; k < 6; ++k)
         if (wxWindow* w = FindWindow(kIdCellA + k); w && w->GetMinSize().y != height)
             w->SetMinSize(wxSize(w->GetMinSize().x, height));
@@ -160,11 +167,17 @@ void MainPanel::UpdateFields() {
         frame->SetMinClientSize(need);
         growclient(frame, this);
         frame->Layout();
+        keeponscreen(frame);
     }
 }
 
 void MainPanel::ShowFileName() {
-    SetItemLabel(kIdFileLabel, wx("File: " + std::string(docstate.filepath)));
+    const wxString text = wx("File: " + std::string(docstate.filepath));
+    if (auto* label = dynamic_cast<wxStaticText*>(FindWindow(kIdFileLabel))) {
+        // As it stands: a "&" in a path is no mnemonic.
+        label->SetLabelText(text);
+        label->SetToolTip(text);
+    }
 }
 
 bool MainPanel::StoreFields() {
