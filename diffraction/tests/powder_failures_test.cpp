@@ -115,7 +115,7 @@ TEST_F(PowderCalc, ACellThatIsNoneIsSaidBeforeTheSearch) {
     };
     const Bad bad[] = {{0, 1e-7, "Cell edge a = 1e-07 is refused"},
                        {3, 0, "Cell angle alpha = 0 is refused"},
-                       {5, 99999999, "Cell angle gamma = 1e+08 is refused"},
+                       {5, 99999999, "Cell angle gamma = 99999999 is refused"},
                        {4, 180, "Cell angle beta = 180 is refused"}};
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.says);

@@ -191,12 +191,16 @@ bool MainPanel::StoreFields() {
     // refused: only entries are checked.
     double typed[6];
     bool entry[6] = {};
+    std::string shown[6];  // each value as its field shows it, for a refusal
     for (int k = 0; k < 6; ++k) {
         const double held = xtal[0].cell[k] / (k < 3 ? 1.0 : degtorad);
         typed[k] = held;
         auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(kIdCellA + k));
         auto* v = t ? dynamic_cast<wxDblValidator*>(t->GetValidator()) : nullptr;
         if (!t || !v) continue;
+        shown[k] = t->GetValue().utf8_string();
+        const std::size_t b = shown[k].find_first_not_of(" \t"), e = shown[k].find_last_not_of(" \t");
+        shown[k] = b == std::string::npos ? std::string() : shown[k].substr(b, e - b + 1);
         if (t->GetValue().utf8_string() == dbltext(held)) continue;
         if (!v->Validate(this)) {
             t->SetFocus();
@@ -214,13 +218,15 @@ bool MainPanel::StoreFields() {
         if (wxWindow* w = FindWindow(kIdCellA + k)) w->SetFocus();
         return false;
     };
+    // A refusal gives each value as typed and the rule it breaks.
     for (int k = 0; k < 6; ++k)
         if (entry[k])
-            if (std::string why = constantfault(k, typed[k]); !why.empty()) return refuse(k, why);
+            if (std::string why = constantfault(k, typed[k], shown[k]); !why.empty()) return refuse(k, why);
     for (int k = 3; k < 6; ++k) {
         if (!entry[k]) continue;
         const double deg[3] = {typed[3], typed[4], typed[5]};
-        if (std::string why = anglesfault(deg); !why.empty()) return refuse(k, why);
+        const std::string angles[3] = {shown[3], shown[4], shown[5]};
+        if (std::string why = anglesfault(deg, angles); !why.empty()) return refuse(k, why);
         break;
     }
     bool typedcell = false;
