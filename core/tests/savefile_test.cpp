@@ -144,6 +144,23 @@ TEST_F(SaveFileTest, LongNamesGetATemporaryFileOfTheirOwn) {
     EXPECT_LE(savetempprefix(name).size() + 6, 255u);
     ASSERT_TRUE(savewhole((dir / name).string(), "long"));
     EXPECT_EQ(filebytes((dir / name).string()), "long");
+    // Written into (a second name), its copy's name fits too, and a copy left
+    // by a cut-off save of it is found.
+    const std::string longext = std::string(240, 'E') + ".vxo";
+    for (const std::string& n : {name, longext}) {
+        SCOPED_TRACE(n.size());
+        const fs::path file = dir / n;
+        put(file, std::string(20000, 'o'));
+        fs::create_hard_link(file, dir / ("second-" + std::to_string(n.size())));
+        ASSERT_TRUE(killmidcopy(file.string(), std::string(10000, 'n'), 4096));
+        const std::vector<std::string> copies = newercopies(file.string());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_LE(fs::path(copies[0]).filename().string().size(), 255u);
+        if (file.has_extension()) EXPECT_EQ(fs::path(copies[0]).extension(), file.extension());
+        EXPECT_EQ(filebytes(copies[0]), std::string(10000, 'n'));
+        ASSERT_TRUE(savewhole(file.string(), "in place"));
+        EXPECT_EQ(filebytes(file.string()), "in place");
+    }
 }
 
 TEST_F(SaveFileTest, DroppedContentLeavesTheOldFile) {
