@@ -1,7 +1,6 @@
 // The symmetry entry through its dialogs: the choice of option, the space-group
 // list of HALL.DAT and the custom operator lines.
 #include <wx/button.h>
-#include <wx/uiaction.h>
 
 #include <cstdlib>  // mkdtemp
 #include <cstring>
@@ -492,10 +491,9 @@ TEST_F(CsymcuDialog, EnterEndsTheLineNotTheDialog) {
             settle();
             entered = false;
             user.clear();
-            wxUIActionSimulator keys;
-            keys.Char(WXK_RETURN);
-            EXPECT_TRUE(waitfor([&] { return entered || !w->IsModal(); }));
+            ASSERT_TRUE(pressenter(edit));
             settle();
+            EXPECT_TRUE(entered);
             ASSERT_TRUE(w->IsModal()) << "Enter ended the dialog";
             EXPECT_EQ(wxWindow::FindFocus(), edit);
             EXPECT_STREQ(d.symline[0], typed);
