@@ -659,8 +659,9 @@ bool SaveFile::commit() {
     std::string kept;  // the copy kept because the file may be part new
     if (ok && inplace) {
         ok = note(::flock(oldfd, LOCK_EX) == 0);
-        const std::string copy =
-            folderof(target_) + "/" + copyname(nameof(target_), temp_.substr(temp_.size() - kRandomChars));
+        const std::string folder = folderof(target_);
+        const std::string copy = (folder == "/" ? "" : folder) + "/" +
+                                 copyname(nameof(target_), temp_.substr(temp_.size() - kRandomChars));
         ok = ok && note(keepname(temp_, copy));
         if (ok) temp_ = copy;
         bool touched = false;
