@@ -215,7 +215,7 @@ int bondlist(const ProgramFolders& folders, const Document& doc, int set, int ce
     bool ok = out.commit();
     busyoff();
     if (!ok) {
-        msgbox("File write failed: " + path, "Message");
+        msgbox(savefailed("File write failed: " + path), "Message");
         return 0;
     }
     return 1;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
 
 #include "core/constants.h"  // kProgDegree
 #include "core/ui.h"    // msgbox
@@ -12,9 +14,19 @@ namespace {
 
 const char* const kNames[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
 
-std::string num(double v) {
-    char buf[32];
-    std::snprintf(buf, sizeof buf, "%g", v);
+// v with ten significant digits, or as many more as it takes for the text not
+// to read as one of the limits v is refused against (100000.00000001 is not
+// said as 100000, the limit it passed).
+std::string num(double v, std::initializer_list<double> limits = {}) {
+    char buf[40];
+    for (int digits = 10;; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*g", digits, v);
+        if (digits >= 17) break;
+        const double back = std::strtod(buf, nullptr);
+        bool same = true;
+        for (double limit : limits) same = same && ((back == limit) == (v == limit));
+        if (same) break;
+    }
     return buf;
 }
 
@@ -26,9 +38,11 @@ constexpr double kMinVolumeSquare = 1e-6;
 
 }  // namespace
 
-std::string constantfault(int k, double v) {
+std::string constantfault(int k, double v, const std::string& shown) {
     if (k < 0 || k > 5) return "No cell constant";
-    const std::string what = std::string(k < 3 ? "Cell edge " : "Cell angle ") + kNames[k] + " = " + num(v);
+    const std::string text =
+        !shown.empty() ? shown : k < 3 ? num(v, {kMinCellEdge, kMaxCellEdge}) : num(v, {0.0, 180.0});
+    const std::string what = std::string(k < 3 ? "Cell edge " : "Cell angle ") + kNames[k] + " = " + text;
     if (k < 3) {
         if (!(v >= kMinCellEdge && v <= kMaxCellEdge))
             return what + " is refused: an edge is a length from " + num(kMinCellEdge) + " to " +
@@ -41,13 +55,36 @@ std::string constantfault(int k, double v) {
 }
 
 std::string anglesfault(const double (&deg)[3]) {
+    const std::string shown[3] = {num(deg[0]), num(deg[1]), num(deg[2])};
+    return anglesfault(deg, shown);
+}
+
+std::string anglesfault(const double (&deg)[3], const std::string (&shown)[3]) {
     double c[3];
     for (int k = 0; k < 3; ++k) c[k] = std::cos(deg[k] * kProgDegree);
     const double v2 = 1 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2 * c[0] * c[1] * c[2];
     if (v2 > kMinVolumeSquare) return {};
-    return "Cell angles alpha = " + num(deg[0]) + ", beta = " + num(deg[1]) + ", gamma = " + num(deg[2]) +
-           " are refused: together they enclose no volume (each angle must be less than the sum of "
-           "the other two, and the three less than 360 degrees)";
+    const std::string what = "Cell angles alpha = " + shown[0] + ", beta = " + shown[1] + ", gamma = " + shown[2] +
+                             " are refused: ";
+    // The rule the angles break: each less than the sum of the other two, and
+    // the three less than 360 degrees; angles that keep it make a cell too
+    // flat by its volume.
+    for (int k = 0; k < 3; ++k) {
+        const int i = (k + 1) % 3, j = (k + 2) % 3;
+        const int first = std::min(i, j), second = std::max(i, j);
+        if (!(deg[k] < deg[first] + deg[second]))
+            return what + "together they enclose no volume, as " + kNames[k + 3] + " = " + shown[k] +
+                   " is not less than " + kNames[first + 3] + " + " + kNames[second + 3] + " = " +
+                   num(deg[first] + deg[second]) + " (each angle must be less than the sum of the other two)";
+    }
+    if (!(deg[0] + deg[1] + deg[2] < 360))
+        return what + "together they enclose no volume, as their sum " + num(deg[0] + deg[1] + deg[2]) +
+               " is not less than 360 degrees";
+    char volume[32], least[32];
+    std::snprintf(volume, sizeof volume, "%.3g", std::sqrt(std::max(v2, 0.0)));
+    std::snprintf(least, sizeof least, "%.3g", std::sqrt(kMinVolumeSquare));
+    return what + "they make a cell too flat for a crystal: with edges of 1 A its volume would be " + volume +
+           " A^3, and a cell needs more than " + least + " A^3";
 }
 
 std::string cellfault(const double (&cell)[6]) {

@@ -15,11 +15,17 @@ inline constexpr double kMinCellEdge = 0.1;
 inline constexpr double kMaxCellEdge = 100000;
 
 // Why constant k (0..5: a, b, c, alpha, beta, gamma; angles in degrees) with
-// value v makes no cell; empty when it may be part of one.
-std::string constantfault(int k, double v);
+// value v makes no cell; empty when it may be part of one. The message gives
+// the value as shown (the text typed), else with ten significant digits, or
+// more where fewer would read as the limit it is refused against.
+std::string constantfault(int k, double v, const std::string& shown = {});
 // Why the angles alpha, beta, gamma (degrees, each strictly between 0 and 180)
-// make no cell: empty when they enclose a volume.
+// make no cell: empty when they enclose a volume. The message names the rule
+// they break: an angle not less than the sum of the other two, a sum not less
+// than 360 degrees, or, keeping both, a cell too flat (the volume of its cell
+// with unit edges). The angles as shown, or with ten significant digits.
 std::string anglesfault(const double (&deg)[3]);
+std::string anglesfault(const double (&deg)[3], const std::string (&shown)[3]);
 // The first fault of a, b, c, alpha, beta, gamma (angles in degrees); empty
 // when they make a cell.
 std::string cellfault(const double (&cell)[6]);

@@ -5,14 +5,18 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/resource.h>
 #include <sys/xattr.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstring>
 #include <deque>
+#include <vector>
 
 #include "core/ui.h"  // msgbox
 
@@ -38,6 +42,27 @@ std::string folderof(const std::string& path) {
 std::string nameof(const std::string& path) {
     std::size_t slash = path.rfind('/');
     return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+// The kept copy of a save into a file: the file's name with ".new-" and the
+// six random characters before its extension (cell.vxo: cell.new-AbC123.vxo),
+// so that the copy opens as a file of its kind. The two parts of a name.
+const char kCopyMark[] = ".new-";
+
+void splitname(const std::string& name, std::string& stem, std::string& ext) {
+    const std::size_t dot = name.rfind('.');
+    const bool hasext = dot != std::string::npos && dot > 0 && name.size() - dot <= 16;
+    stem = hasext ? name.substr(0, dot) : name;
+    ext = hasext ? name.substr(dot) : std::string();
+    // The copy's name stays within the limit of a file name.
+    const std::size_t room = NAME_MAX - (sizeof kCopyMark - 1) - kRandomChars - ext.size();
+    if (stem.size() > room) stem.resize(room);
+}
+
+std::string copyname(const std::string& name, const std::string& random) {
+    std::string stem, ext;
+    splitname(name, stem, ext);
+    return stem + kCopyMark + random + ext;
 }
 
 // Whether a symbolic link with the status link, found in folder, may be
@@ -249,22 +274,47 @@ int maketemp(std::string& temp, const std::string& pattern) {
     return -1;
 }
 
+// Takes room for size bytes in the open file fd, whose size and times are
+// old, without changing its size: the blocks beyond its end are reserved, so
+// that the copy that follows cannot meet a full disk. Where the file system
+// cannot reserve beyond the end, the file is grown instead. A reservation that
+// fails (a full disk, a size limit) leaves the file's bytes, size and times as
+// they were, and gives back what it took. False with errno.
+bool reserve(int fd, const struct stat& old, off_t size) {
+    // A size limit is met by the writes only, which would then have changed
+    // the file: it is checked first.
+    rlimit limit {};
+    if (::getrlimit(RLIMIT_FSIZE, &limit) == 0 && limit.rlim_cur != RLIM_INFINITY &&
+        (unsigned long long)size > (unsigned long long)limit.rlim_cur) {
+        errno = EFBIG;
+        return false;
+    }
+    int rc = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, size) == 0 ? 0 : errno;
+    if (rc == EOPNOTSUPP || rc == ENOSYS) rc = ::posix_fallocate(fd, old.st_size, size - old.st_size);
+    if (rc == 0) return true;
+    // A reservation cut off part way keeps the blocks it took (beyond the end,
+    // or as a longer file): a truncation to the old size gives them back, and
+    // the old times are put back after it.
+    [[maybe_unused]] int cut = ::ftruncate(fd, old.st_size);
+    const timespec times[2] = {old.st_atim, old.st_mtim};
+    ::futimens(fd, times);
+    errno = rc;
+    return false;
+}
+
 // Writes the whole content of the finished file from (a descriptor open for
 // reading) into the existing file to, which keeps its inode and so its owner,
 // access list and other names. Room for the new size is taken before the first
 // byte of the old content is overwritten: a full disk or a size limit fails
-// there, with the old file as it was. False with errno.
-bool copyinto(int from, int to) {
+// there, with the old file as it was. touched tells whether a byte of the file
+// was written (only then can a failure have left it part new). False with
+// errno.
+bool copyinto(int from, int to, bool& touched) {
+    touched = false;
     struct stat src, dst;
     if (::fstat(from, &src) != 0 || ::fstat(to, &dst) != 0) return false;
     const off_t size = src.st_size;
-    if (size > dst.st_size) {
-        int rc = ::posix_fallocate(to, 0, size);
-        if (rc != 0) {
-            errno = rc;
-            return false;
-        }
-    }
+    if (size > dst.st_size && !reserve(to, dst, size)) return false;
     char buf[65536];
     for (off_t at = 0; at < size;) {
         ssize_t n = ::pread(from, buf, sizeof buf, at);
@@ -274,6 +324,7 @@ bool copyinto(int from, int to) {
             return false;
         }
         for (ssize_t done = 0; done < n;) {
+            touched = true;
             ssize_t k = ::pwrite(to, buf + done, std::size_t(n - done), at + done);
             if (k < 0 && errno == EINTR) continue;
             if (k <= 0) {
@@ -284,13 +335,63 @@ bool copyinto(int from, int to) {
         }
         at += n;
     }
+    if (size != dst.st_size) touched = true;
     return ::ftruncate(to, size) == 0 && ::fsync(to) == 0;
+}
+
+// Gives the finished temporary file temp the name copy, never over a file of
+// that name, and makes the new name last (the folder is synced). False with
+// errno.
+bool keepname(const std::string& temp, const std::string& copy) {
+    int rc = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, copy.c_str(), RENAME_NOREPLACE);
+    if (rc != 0 && (errno == EINVAL || errno == ENOSYS)) {
+        // A file system that cannot rename without replacing: a second name
+        // (refused where one exists), then the first goes.
+        rc = ::link(temp.c_str(), copy.c_str());
+        if (rc == 0) ::unlink(temp.c_str());
+    }
+    if (rc != 0) return false;
+    int dfd = ::open(folderof(copy).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return true;
 }
 
 // Whether the open file fd has the attribute name (false where it cannot be
 // told, with errno).
 bool hasattr(int fd, const char* name) {
     return ::fgetxattr(fd, name, nullptr, 0) >= 0;
+}
+
+// The stream of a save writes through these, so that the system's words for a
+// write that failed (a full disk) are kept for the message.
+struct StreamCookie {
+    int fd;
+    int* err;
+};
+
+ssize_t streamwrite(void* cookie, const char* buf, std::size_t n) {
+    auto* c = static_cast<StreamCookie*>(cookie);
+    std::size_t done = 0;
+    while (done < n) {
+        ssize_t k = ::write(c->fd, buf + done, n - done);
+        if (k < 0 && errno == EINTR) continue;
+        if (k <= 0) {
+            if (!*c->err) *c->err = k == 0 ? EIO : errno;
+            return 0;
+        }
+        done += std::size_t(k);
+    }
+    return ssize_t(done);
+}
+
+int streamclose(void* cookie) {
+    auto* c = static_cast<StreamCookie*>(cookie);
+    const int rc = ::close(c->fd);
+    delete c;
+    return rc;
 }
 
 }  // namespace
@@ -306,6 +407,54 @@ std::string savetempprefix(const std::string& name) {
     // file name.
     const std::size_t room = NAME_MAX - (sizeof kTempPrefix - 1) - 1 - kRandomChars;
     return kTempPrefix + name.substr(0, room) + "-";
+}
+
+std::vector<std::string> newercopies(const std::string& path) {
+    std::vector<std::string> found;
+    const std::string target = resolvelinks(path);
+    if (target.empty()) return found;
+    std::string stem, ext;
+    splitname(nameof(target), stem, ext);
+    const std::string head = stem + kCopyMark;
+    const std::string folder = folderof(target);
+    DIR* d = ::opendir(folder.c_str());
+    if (!d) return found;
+    std::vector<std::pair<timespec, std::string>> copies;
+    while (const dirent* e = ::readdir(d)) {
+        const std::string n = e->d_name;
+        if (n.size() != head.size() + kRandomChars + ext.size() || n.compare(0, head.size(), head) != 0 ||
+            n.compare(n.size() - ext.size(), ext.size(), ext) != 0)
+            continue;
+        bool random = true;
+        for (std::size_t i = head.size(); i < head.size() + kRandomChars; ++i)
+            random = random && std::isalnum(static_cast<unsigned char>(n[i]));
+        struct stat st;
+        const std::string full = folder == "/" ? "/" + n : folder + "/" + n;
+        if (random && ::lstat(full.c_str(), &st) == 0 && S_ISREG(st.st_mode)) copies.push_back({st.st_mtim, full});
+    }
+    ::closedir(d);
+    std::sort(copies.begin(), copies.end(), [](const auto& x, const auto& y) {
+        return x.first.tv_sec != y.first.tv_sec ? x.first.tv_sec > y.first.tv_sec : x.first.tv_nsec > y.first.tv_nsec;
+    });
+    for (auto& c : copies) found.push_back(std::move(c.second));
+    return found;
+}
+
+std::string newercopynote(const std::string& path) {
+    const std::vector<std::string> copies = newercopies(path);
+    if (copies.empty()) return {};
+    std::string text = "A newer copy of " + path + " exists beside it: " + copies[0];
+    for (std::size_t i = 1; i < copies.size(); ++i) text += (i + 1 == copies.size() ? " and " : ", ") + copies[i];
+    return text + (copies.size() > 1 ? " hold" : " holds") +
+           " the whole content of a save that was cut off while it was written into the file, which may "
+           "therefore be part new. Open the copy to check it; the program does not remove it.";
+}
+
+bool saynewercopy(const std::string& path) {
+    const std::string note = newercopynote(path);
+    if (note.empty()) return false;
+    msgbox(note, "Message");
+    return true;
 }
 
 SaveFile::SaveFile(const std::string& path) {
@@ -414,8 +563,12 @@ SaveFile::~SaveFile() { discard(); }
 
 std::FILE* SaveFile::stream() {
     if (!f_ && fd_ >= 0) {
-        f_ = ::fdopen(fd_, "w");
-        if (!f_) failed_ = true;
+        auto* cookie = new StreamCookie{fd_, &werr_};
+        f_ = ::fopencookie(cookie, "w", cookie_io_functions_t{nullptr, streamwrite, nullptr, streamclose});
+        if (!f_) {
+            delete cookie;
+            failed_ = true;
+        }
     }
     return f_;
 }
@@ -423,7 +576,10 @@ std::FILE* SaveFile::stream() {
 bool SaveFile::write(const void* data, std::size_t n) {
     if (fd_ < 0 || failed_) return false;
     if (f_) {
-        if (std::fwrite(data, 1, n, f_) != n) failed_ = true;
+        if (std::fwrite(data, 1, n, f_) != n) {
+            setfailure(werr_);
+            failed_ = true;
+        }
         return !failed_;
     }
     const char* p = static_cast<const char*>(data);
@@ -431,6 +587,8 @@ bool SaveFile::write(const void* data, std::size_t n) {
         ssize_t k = ::write(fd_, p, n);
         if (k < 0 && errno == EINTR) continue;
         if (k <= 0) {
+            if (!werr_) werr_ = k == 0 ? EIO : errno;
+            setfailure(werr_);
             failed_ = true;
             return false;
         }
@@ -456,13 +614,17 @@ bool SaveFile::commit() {
         return false;
     }
     bool ok = !failed_;
-    int err = ok ? 0 : EIO;
+    int err = ok ? 0 : werr_ ? werr_ : EIO;
     auto note = [&err](bool step) {
         if (!step && !err) err = errno ? errno : EIO;
         return step;
     };
     errno = 0;
-    if (f_) ok = note(std::fflush(f_) == 0 && !std::ferror(f_)) && ok;
+    if (f_) {
+        const bool flushed = std::fflush(f_) == 0 && !std::ferror(f_);
+        if (!flushed && !err) err = werr_ ? werr_ : errno ? errno : EIO;
+        ok = flushed && ok;
+    }
     // On disk before the rename: a crash after it must not leave an empty file
     // in place of the old one.
     ok = ok && note(::fsync(fd_) == 0);
@@ -490,15 +652,31 @@ bool SaveFile::commit() {
         ok = note(::fstat(oldfd, &now) == 0 && ::fstat(lockfd, &made) == 0);
         inplace = inplace_ || now.st_nlink > 1 || now.st_uid != made.st_uid || now.st_gid != made.st_gid;
     }
-    // Two copies writing into one file take turns: each copy is whole.
-    if (ok && inplace) ok = note(::flock(oldfd, LOCK_EX) == 0 && copyinto(lockfd, oldfd));
-    else ok = ok && note(std::rename(temp_.c_str(), target_.c_str()) == 0);
+    // Two copies writing into one file take turns: each copy is whole. The
+    // finished content takes a name of its own beside the file first, which
+    // no later save removes: a kill in the middle of the copy leaves the file
+    // part new, and that copy whole, until the copy is known complete.
+    std::string kept;  // the copy kept because the file may be part new
+    if (ok && inplace) {
+        ok = note(::flock(oldfd, LOCK_EX) == 0);
+        const std::string folder = folderof(target_);
+        const std::string copy = (folder == "/" ? "" : folder) + "/" +
+                                 copyname(nameof(target_), temp_.substr(temp_.size() - kRandomChars));
+        ok = ok && note(keepname(temp_, copy));
+        if (ok) temp_ = copy;
+        bool touched = false;
+        ok = ok && note(copyinto(lockfd, oldfd, touched));
+        if (!ok && touched) kept = copy;
+    } else {
+        ok = ok && note(std::rename(temp_.c_str(), target_.c_str()) == 0);
+    }
     if (oldfd >= 0) ::close(oldfd);
-    if (!ok || inplace) ::unlink(temp_.c_str());
+    if ((!ok || inplace) && kept.empty()) ::unlink(temp_.c_str());
     temp_.clear();
     if (lockfd >= 0) ::close(lockfd);
     if (!ok) {
         setfailure(err);
+        if (!kept.empty()) failure += "; the whole new content is kept in " + kept;
         failed_ = true;
         return false;
     }

@@ -10,12 +10,16 @@
 // shared group), or where the file has more than one name (hard links), the
 // whole new content is still written into a temporary file first and then
 // written into the existing file, which so keeps its owner, access list and
-// links.
+// links. That content is kept beside the file under a name of its own
+// (cell.new-AbC123.vxo for cell.vxo) until the copy is complete, so that a
+// save cut off in the middle of it leaves the whole new content; the next
+// open of the file says so (newercopies).
 #pragma once
 
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 class SaveFile {
 public:
@@ -51,11 +55,14 @@ public:
     bool failed() const { return failed_; }
     // Puts the new file in place: flushes, syncs to disk, closes and renames it
     // over the target, which the user must still be allowed to write. False
-    // when any write or step failed; the temporary file is then removed and the
-    // old file is untouched. Where the file must keep its inode (see above)
-    // the finished content is written into it instead: room for the new size
-    // is taken first, so that a full disk leaves the old file as it was; only
-    // a disk failing in the middle of that copy could leave it part new.
+    // when any write or step failed (savefailure gives the system's words);
+    // the temporary file is then removed and the old file is untouched. Where
+    // the file must keep its inode (see above) the finished content is written
+    // into it instead: room for the new size is taken first, without changing
+    // the file's size, so that a full disk leaves the old file as it was
+    // (bytes, size and times); only a disk failing in the middle of that copy,
+    // or a kill, could leave it part new, and the whole new content then stays
+    // in its copy beside the file (which savefailure names).
     bool commit();
     // Drops the content; the old file stays.
     void discard();
@@ -69,6 +76,7 @@ private:
     std::FILE* f_ = nullptr;
     bool failed_ = false;
     bool inplace_ = false;  // written into the existing file at commit
+    int werr_ = 0;          // errno of the first write that failed
 };
 
 // Why the last SaveFile that was refused or failed to commit did so, in the
@@ -90,3 +98,15 @@ inline bool savewhole(const std::string& path, const std::string& text) {
 // The prefix of the temporary files that replace the file named name (the
 // name without its folder); six random characters follow it.
 std::string savetempprefix(const std::string& name);
+
+// The copies beside the file at path (its link's target when path is a link)
+// that saves into it left when they were cut off in the middle of writing the
+// new content into it: each holds the whole content of such a save, newest
+// first. Empty when there are none.
+std::vector<std::string> newercopies(const std::string& path);
+// The note for them: "A newer copy of <path> exists beside it: <copy> ...",
+// empty when there is none.
+std::string newercopynote(const std::string& path);
+// Says newercopynote (caption "Message") when there is one: every command that
+// opens a file the program saves calls it. True when something was said.
+bool saynewercopy(const std::string& path);

@@ -244,6 +244,6 @@ TransformRecord listedrun(const char* listname, const std::function<TransformRec
     // questions, leaves the listing file as it was.
     if (!rec.begun || rec.stopped) return rec;
     writelisting(f, rec);
-    if (!out.commit()) msgbox("Output file write failed - the listing was not saved", "Message");
+    if (!out.commit()) msgbox(savefailed("Output file write failed - the listing was not saved"), "Message");
     return rec;
 }

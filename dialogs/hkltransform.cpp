@@ -200,7 +200,7 @@ bool hkltransform() {
     }
     // The old output file stays unless the new one was written whole.
     bool written = saved.commit();
-    if (!written) msgbox("File write failed", "Message");
+    if (!written) msgbox(savefailed("File write failed"), "Message");
     if (unreadable > 0) {
         char text[96];
         std::snprintf(text, sizeof text, "%ld lines with unreadable indices were copied unchanged", unreadable);

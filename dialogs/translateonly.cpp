@@ -42,6 +42,6 @@ int translateonly(const char* listname) {
         std::fputs("\n", f);
     }
     if (out.commit()) return 0;
-    msgbox("Output file write failed - the listing was not saved", "Message");
+    msgbox(savefailed("Output file write failed - the listing was not saved"), "Message");
     return -1;
 }

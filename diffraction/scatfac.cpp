@@ -1,6 +1,7 @@
 #include "diffraction/scatfac.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +18,69 @@
 namespace {
 // A failure to open or read the table was said since it last read whole.
 bool failuresaid = false;
+
+// Whether nothing but white space is left in f (which is then at its end).
+bool atend(std::FILE* f) {
+    int c;
+    while ((c = std::fgetc(f)) != EOF)
+        if (!std::isspace(c)) {
+            std::ungetc(c, f);
+            return false;
+        }
+    return true;
+}
 }  // namespace
+
+std::optional<ScatteringTable> readscat(std::FILE* f, const std::string& path, int rows, std::string& said) {
+    said.clear();
+    ScatteringTable table;
+    std::vector<ScatRow>& read = table.rows;
+    const int room = std::max(rows, 0);
+    const int need = std::min(room, kScatRowsNeeded);
+    read.reserve(std::size_t(room));
+    const std::string refused = " - the scattering factors are not used";
+    auto cut = [&](int n) {
+        said = "Scattering factor file " + path + " ends inside record " + std::to_string(n) + refused;
+        return std::nullopt;
+    };
+    auto unreadable = [&](int n) {
+        said = "Scattering factor file " + path + ": record " + std::to_string(n) + " cannot be read" + refused;
+        return std::nullopt;
+    };
+    // The table's room bounds the reading: records beyond it are not read.
+    while (int(read.size()) < room) {
+        const int n = int(read.size()) + 1;
+        int number = 0;
+        char word[64];
+        const int got = scanfile(f, "%d %s", &number, word);
+        if (got != 2) {
+            // The file's end between two records ends the table; so does text
+            // that is no record once the table holds what it needs.
+            if (got <= 0 && (atend(f) || n > need)) break;
+            return atend(f) ? cut(n) : unreadable(n);
+        }
+        double v[10] = {};
+        int got10 = 0;
+        while (got10 < 10 && scanfile(f, "%f", &v[got10]) == 1) ++got10;
+        int check = 0;
+        if (scanfile(f, "%d", &check) != 1) return atend(f) ? cut(n) : unreadable(n);
+        if (check != n) {
+            said = "Missing or extra scattering factor: record " + std::to_string(n) + " of " + path +
+                   " carries the number " + std::to_string(check);
+            // The rows before it are used when they are all the table needs.
+            if (n - 1 >= need) break;
+            said += refused;
+            return std::nullopt;
+        }
+        read.push_back(ScatRow{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]});
+    }
+    if (int(read.size()) < need) {
+        said = "Scattering factor file " + path + " holds " + std::to_string(read.size()) + " records and needs " +
+               std::to_string(need) + " (one for each element)" + refused;
+        return std::nullopt;
+    }
+    return table;
+}
 
 std::optional<ScatteringTable> loadscat(const ProgramFolders& folders, int rows, bool repeat) {
     const std::string path = progfile(folders, "SCATFAC.DAT");
@@ -27,26 +90,8 @@ std::optional<ScatteringTable> loadscat(const ProgramFolders& folders, int rows,
         failuresaid = true;
         return std::nullopt;
     }
-    ScatteringTable table;
-    std::vector<ScatRow>& read = table.rows;
-    const int room = std::max(rows, 0);
-    read.reserve(std::size_t(room));
-    // The table's room bounds the reading: records beyond it are not read.
-    while (int(read.size()) < room) {
-        int number = 0;
-        char word[64];
-        if (scanfile(f, "%d %s", &number, word) != 2) break;
-        double v[10] = {};
-        int got = 0;
-        while (got < 10 && scanfile(f, "%f", &v[got]) == 1) ++got;
-        int check = 0;
-        if (scanfile(f, "%d", &check) != 1) break;
-        if (check != int(read.size()) + 1) {
-            msgbox("Missing or extra scattering factor", "Message");
-            break;
-        }
-        read.push_back(ScatRow{v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8], v[9]});
-    }
+    std::string said;
+    std::optional<ScatteringTable> table = readscat(f, path, rows, said);
     // A read that failed is no end of the file: the rows after it would be
     // missing, and their atoms would scatter nothing. No row is kept.
     const bool failed = std::ferror(f) != 0;
@@ -56,6 +101,14 @@ std::optional<ScatteringTable> loadscat(const ProgramFolders& folders, int rows,
         failuresaid = true;
         return std::nullopt;
     }
+    if (!table) {
+        // A table cut short or missing records is refused whole: atoms of the
+        // elements it lacks would scatter nothing.
+        if (repeat || !failuresaid) msgbox(said, "Message");
+        failuresaid = true;
+        return std::nullopt;
+    }
+    if (!said.empty() && (repeat || !failuresaid)) msgbox(said, "Message");
     failuresaid = false;
     return table;
 }

@@ -3,7 +3,9 @@
 // the powder and the precession patterns, and the rule that finds an occupant's row.
 #pragma once
 
+#include <cstdio>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "core/xtal.h"  // SiteOccupant
@@ -20,6 +22,9 @@ struct ScatRow {
 // Table capacities of the two patterns.
 constexpr int kPowderScatRows = 100;
 constexpr int kPrecessionScatRows = 120;
+// The records a table needs: those of the elements the file holds, H to Bk
+// (records 1..97), T (98) and D (99); scatteringno in core/elements.h.
+constexpr int kScatRowsNeeded = 99;
 
 // A scattering-factor table as read from the file: rows[0..] hold records 1..
 // of it. Read-only after loading; the calculations take it as a parameter.
@@ -32,12 +37,20 @@ struct ScatteringTable {
 
 // Reads SCATFAC.DAT from the program folder (progfile of folders) into a table of at most rows
 // records. None when the file cannot be opened ("Scattering factor file open
-// failed") or a read of it fails ("File read error: " and its path; no row is
-// kept); a record whose check number is wrong ends the reading with "Missing
-// or extra scattering factor", keeping the rows before it. With repeat false
-// (a window's repaint) a failure to open or read is not said again while it was
-// said since the file last read whole.
+// failed"), a read of it fails ("File read error: " and its path; no row is
+// kept) or readscat refuses it (its message). With repeat false (a window's
+// repaint) a failure is not said again while it was said since the file last
+// read whole.
 std::optional<ScatteringTable> loadscat(const ProgramFolders& folders, int rows, bool repeat = true);
+
+// The records of the text open in f (the file at path) in a table of at most
+// rows records. A file that ends inside a record, a record that cannot be read,
+// or a table of fewer records than it needs (kScatRowsNeeded, or rows when that
+// is less) is refused: none, with said naming the file and why. A record whose
+// check number is wrong ends the reading with "Missing or extra scattering
+// factor" and the record and file in said; the rows before it are kept when
+// the table needs no more, else the table is refused.
+std::optional<ScatteringTable> readscat(std::FILE* f, const std::string& path, int rows, std::string& said);
 
 // Whether SCATFAC.DAT opens and reads whole into a table of rows records (said
 // when not, as by loadscat). A command that opens a pattern window asks it

@@ -9,6 +9,7 @@
 #include "core/getfname.h"  // pathtoolong
 #include "core/build.h"     // impdialog
 #include "core/helpers.h"   // busyoff
+#include "core/savefile.h"  // saynewercopy
 #include "core/textfile.h"  // readtext, longline, readerror
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -45,6 +46,8 @@ bool rdformat(FileFormat code, const std::string& path) {
     // A read that failed part way, or a line beyond the cap, was noted by the
     // stream (readerror, longline): the caller refuses the import and says so.
     if (how == TextRead::Failed) return false;
+    // An exported file whose save was cut off may be part new.
+    saynewercopy(file.path);
     return readimport(doc, code, file);
 }
 

@@ -474,7 +474,7 @@ bool writedata(const char* path, const Document& d, const TransformSettings& xf,
     }
     writelines(f, d, xf, pow, pre);
     if (!out.commit()) {
-        msgbox("File write failed", "Message");
+        msgbox(savefailed("File write failed"), "Message");
         return false;
     }
     return true;
@@ -503,6 +503,8 @@ bool readdata(const char* path, Document& d, TransformSettings& xf, PowderSettin
         if (!longline()) msgbox(filereadfailed(path), "Message");
         return false;
     };
+    // A save into the file that was cut off may have left it part new.
+    saynewercopy(path);
     Reader rd(f, d, xf, pow, pre);
     std::string line;
     const bool first = getline(f, line);

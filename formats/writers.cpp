@@ -61,7 +61,7 @@ bool closeexport(std::FILE* f) {
     std::unique_ptr<SaveFile> save = std::move(it->second);
     exports().erase(it);
     bool ok = save->commit();
-    if (!ok) msgbox("File write failed", "Message");
+    if (!ok) msgbox(savefailed("File write failed"), "Message");
     return ok;
 }
 

@@ -10,6 +10,7 @@
 
 #include <cctype>
 #include <cerrno>
+#include <cstring>
 
 #include "core/getfname.h"
 #include "core/output_state.h"
@@ -18,20 +19,39 @@
 
 extern char** environ;
 
-OutFile::OutFile(std::unique_ptr<SaveFile> save) : save_(std::move(save)) {}
+namespace {
+thread_local std::string outfailure;  // see outfailed
+
+void noteoutfailure(const std::string& why) {
+    if (outfailure.empty()) outfailure = why;
+}
+}  // namespace
+
+std::string outfailed(const std::string& message) {
+    return outfailure.empty() ? message : message + ": " + outfailure;
+}
+
+OutFile::OutFile(int fd, pid_t child) : fd_(fd), child_(child) { outfailure.clear(); }
+
+OutFile::OutFile(std::unique_ptr<SaveFile> save) : save_(std::move(save)) { outfailure.clear(); }
 
 OutFile::~OutFile() { close(false); }
 
 bool OutFile::isopen() const { return save_ ? save_->isopen() : fd_ >= 0; }
 
 bool OutFile::write(const void* data, std::size_t n) {
-    if (save_) return save_->write(data, n);
+    if (save_) {
+        if (save_->write(data, n)) return true;
+        noteoutfailure(savefailure());
+        return false;
+    }
     if (fd_ < 0) return false;
     const char* p = static_cast<const char*>(data);
     while (n > 0) {
         ssize_t k = ::write(fd_, p, n);
         if (k < 0) {
             if (errno == EINTR) continue;
+            noteoutfailure(std::strerror(errno));
             return false;
         }
         if (k == 0) return false;
@@ -57,12 +77,17 @@ bool OutFile::close(bool keep) {
     bool ok = true;
     if (save_) {
         if (!save_->isopen()) return false;
-        if (keep) return save_->commit();
+        if (keep) {
+            if (save_->commit()) return true;
+            noteoutfailure(savefailure());
+            return false;
+        }
         save_->discard();
         return false;
     }
     if (fd_ >= 0) {
         ok = ::close(fd_) == 0;
+        if (!ok) noteoutfailure(std::strerror(errno));
         fd_ = -1;
     }
     if (child_ > 0) {
@@ -71,7 +96,9 @@ bool OutFile::close(bool keep) {
         do r = ::waitpid(child_, &status, 0);
         while (r < 0 && errno == EINTR);
         child_ = -1;
-        ok = ok && r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        const bool spooled = r > 0 && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+        if (!spooled) noteoutfailure("the print spooler lp ended with an error");
+        ok = ok && spooled;
     }
     return ok;
 }

@@ -17,7 +17,7 @@
 class OutFile {
 public:
     // Takes over fd; child is the spooler reading the other end of a pipe (or -1).
-    explicit OutFile(int fd, pid_t child = -1) : fd_(fd), child_(child) {}
+    explicit OutFile(int fd, pid_t child = -1);
     // A file written through save, which replaces the old file when it closes.
     explicit OutFile(std::unique_ptr<SaveFile> save);
     ~OutFile();
@@ -42,6 +42,11 @@ private:
     pid_t child_ = -1;
     std::unique_ptr<SaveFile> save_;
 };
+
+// message with the system's words for the last failed write or close of an
+// output file after ": " ("WriteFile error - psopt: No space left on device");
+// message alone when none failed since the last output file was opened.
+std::string outfailed(const std::string& message);
 
 struct DocumentState;  // core/document.h
 struct OutputJob;      // output/outjob.h

@@ -136,7 +136,7 @@ void preview(OutputJob& job, int graphKind, const PsBox& box) {
         }
     }
     // An EPS file whose preview failed is dropped: the old file stays.
-    if (!closeoutfile(job, whole) && whole) msgbox("WriteFile error - psopt", "Error");
+    if (!closeoutfile(job, whole) && whole) msgbox(outfailed("WriteFile error - psopt"), "Error");
     o.rastertype = keeptype;
     o.rasterbits = keepbits;
     o.epspreview = 0;

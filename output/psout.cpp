@@ -20,7 +20,7 @@ std::string fixedtext(const char* p, std::size_t n) { return std::string(p, strn
 
 // A failed write after the page was opened: reported once, the file closed.
 void writefailed(OutputJob& job, const char* what) {
-    msgbox(what, "Error");
+    msgbox(outfailed(what), "Error");
     job.out.outerror = 1;
     closeoutfile(job, false);
 }
@@ -304,7 +304,7 @@ void psout(OutputJob& job, double x0, double y0, double width, double height, in
             psline(job, "end showpage");
             // A spooler that ends with an error has not printed the page.
             if (!o.epspreview && !closeoutfile(job, !o.outerror) && !o.outerror) {
-                msgbox("WriteFile error - psopt", "Error");
+                msgbox(outfailed("WriteFile error - psopt"), "Error");
                 o.outerror = 1;
             }
         }
@@ -360,7 +360,7 @@ void pstif(OutputJob& job, int phase, int* error) {
     unsigned char head[30];
     epshead.bytes(head);
     if (!f->write(head, sizeof head)) {
-        msgbox("WriteFile error - pstif2", "Error");
+        msgbox(outfailed("WriteFile error - pstif2"), "Error");
         *error = 1;
     }
 }

@@ -381,7 +381,7 @@ void imgout(OutputJob& job, int graphKind, double width, double height) {
             }
         }
         if (!wrote) {
-            msgbox("Error - writing bitmap data", "Error");
+            msgbox(outfailed("Error - writing bitmap data"), "Error");
             o.outerror = 1;
             ok = false;
         }
@@ -392,7 +392,7 @@ void imgout(OutputJob& job, int graphKind, double width, double height) {
         else if (s.type == 3) end = tifend(job);
         else if (s.type == 4) end = pngclose(job);
         if (!end) {
-            msgbox("Error writing file trailer", "Error");
+            msgbox(outfailed("Error writing file trailer"), "Error");
             o.outerror = 1;
             ok = false;
         } else if (rle && !bmpfinish(job, written)) {
@@ -404,7 +404,7 @@ void imgout(OutputJob& job, int graphKind, double width, double height) {
     rasterdone();
     // The file replaces the old one only when it was written whole.
     if (!o.epspreview && !closeoutfile(job, ok) && ok) {
-        msgbox("Error - writing bitmap data", "Error");
+        msgbox(outfailed("Error - writing bitmap data"), "Error");
         o.outerror = 1;
     }
     r->close();

@@ -72,7 +72,7 @@ bool tifstrip(OutputJob& job, int y0, int y1, std::uint32_t* bytes) {
 
 bool writeout(OutputJob& job, const void* p, std::size_t n, const char* failure) {
     if (job.file && job.file->write(p, n)) return true;
-    msgbox(failure, "Error");
+    msgbox(outfailed(failure), "Error");
     return false;
 }
 

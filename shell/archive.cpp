@@ -301,7 +301,7 @@ void wrscrptr() {
             std::fprintf(f, "%s\n", linetext(n, true).c_str());
         }
     }
-    if (!out.commit()) msgbox("Error writing SCRPTR file", "Message");
+    if (!out.commit()) msgbox(savefailed("Error writing SCRPTR file"), "Message");
 }
 
 void rdscrptr() {

@@ -1,6 +1,7 @@
 #include "ui/fitcontent.h"
 
 #include <wx/dcclient.h>
+#include <wx/display.h>
 #include <wx/listbox.h>
 #include <wx/settings.h>
 #include <wx/menu.h>
@@ -8,6 +9,7 @@
 #include <wx/statbmp.h>
 #include <wx/statbox.h>
 #include <wx/statline.h>
+#include <wx/stattext.h>
 #include <wx/statusbr.h>
 #include <wx/textctrl.h>
 #include <wx/toolbar.h>
@@ -32,6 +34,12 @@ void growchildren(wxWindow* parent) {
         if (showswholetext(c)) {
             wxSize need = neededsize(c);
             wxSize min = c->GetMinSize();
+            // A one-line field keeps the height of a line as it first had it:
+            // the toolkit's best height of a field changes once its window is
+            // on the screen (and whenever its minimum size is set), which
+            // would give the fields of one window two heights, or grow them
+            // at each refresh.
+            if (auto* t = dynamic_cast<wxTextCtrl*>(c); t && min.y < 0) min.y = t->GetBestSize().y;
             // A component left at -1 already takes the best size in a sizer.
             wxSize grown(min.x < 0 ? -1 : std::max(min.x, need.x),
                          min.y < 0 ? -1 : std::max(min.y, need.y));
@@ -50,6 +58,8 @@ bool showswholetext(wxWindow* w) {
         dynamic_cast<wxStaticLine*>(w) || dynamic_cast<wxStaticBitmap*>(w))
         return false;
     if (auto* t = dynamic_cast<wxTextCtrl*>(w)) return !t->IsMultiLine();
+    if (dynamic_cast<wxStaticText*>(w) && w->HasFlag(wxST_ELLIPSIZE_START | wxST_ELLIPSIZE_MIDDLE | wxST_ELLIPSIZE_END))
+        return false;
     return true;
 }
 
@@ -141,6 +151,16 @@ void keepclientsize(wxFrame* frame, wxSize need) {
     });
     wxSize c = frame->GetClientSize();
     if (c.x < need.x || c.y < need.y) frame->SetClientSize(larger(c, need));
+}
+
+void keeponscreen(wxWindow* top) {
+    int display = wxDisplay::GetFromWindow(top);
+    const wxRect area = wxDisplay(display == wxNOT_FOUND ? 0u : unsigned(display)).GetClientArea();
+    wxRect r = top->GetRect();
+    wxPoint at = r.GetPosition();
+    if (r.GetRight() > area.GetRight()) at.x = std::max(area.x, area.GetRight() + 1 - r.width);
+    if (r.GetBottom() > area.GetBottom()) at.y = std::max(area.y, area.GetBottom() + 1 - r.height);
+    if (at != r.GetPosition()) top->Move(at);
 }
 
 std::vector<std::string> layoutfaults(wxWindow* top) {

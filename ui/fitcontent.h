@@ -14,7 +14,8 @@
 // text field the room for its current value. Windows that scroll their content
 // (lists, multi-line fields) and plain panels need nothing of their own.
 wxSize neededsize(wxWindow* w);
-// True for the controls whose text must show whole.
+// True for the controls whose text must show whole (not a label that shortens
+// its text with an ellipsis where it has no room).
 bool showswholetext(wxWindow* w);
 // Raises every such control under top to its needed size (a control placed
 // by hand grows in place) and lays top out again; a window with a sizer grows to
@@ -35,6 +36,10 @@ void growclient(wxFrame* frame, wxWindow* content);
 // Keeps a frame's client area at least `need` once the window manager's
 // decorations are known: the check runs again whenever the frame is resized.
 void keepclientsize(wxFrame* frame, wxSize need);
+// Moves a top-level window that reaches past the right or bottom edge of its
+// display's work area back onto it, as far as its size allows (it is not made
+// smaller).
+void keeponscreen(wxWindow* top);
 // The controls under top that are smaller than their needed size or reach
 // outside their parent's client area, each as "label: what is wrong".
 std::vector<std::string> layoutfaults(wxWindow* top);

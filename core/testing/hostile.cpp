@@ -3,7 +3,10 @@
 #include <grp.h>
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
+#include <sys/statvfs.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -14,6 +17,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstring>
 #include <chrono>
 #include <thread>
 #include <cstdlib>
@@ -173,7 +177,7 @@ void expecthostilesafe(const HostileSave& s) {
     };
     const std::string reason = s.reasons ? ": " : "";
     const Case cases[] = {
-        {Hostile::FullDisk, "full disk", s.writefailed},
+        {Hostile::FullDisk, "full disk", s.writefailed + (s.writereason ? ": File too large" : "")},
         {Hostile::ReadOnlyFolder, "read-only folder", s.openfailed + reason},
         {Hostile::KilledMidWrite, "killed in mid-write", ""},
         {Hostile::ReadOnlyFile, "own file set to 0444", s.openfailed + (s.reasons ? ": the file is read-only" : "")},
@@ -268,6 +272,7 @@ void expecthostilesafe(const HostileSave& s) {
         EXPECT_EQ(filebytes(other.string()), filebytes(target.string()));
         EXPECT_EQ(fs::hard_link_count(target, ec), 2u);
         EXPECT_TRUE(savetemps(folder).empty());
+        EXPECT_TRUE(newercopies(target.string()).empty());
         fs::remove(other, ec);
     }
 
@@ -421,3 +426,89 @@ FifoWatch::~FifoWatch() {
 }
 
 bool FifoWatch::opened() const { return state_->opened; }
+
+std::string onsmallext4(long kb, const std::function<std::string(const std::string&)>& check) {
+    std::error_code ec;
+    std::string tmpl = (fs::temp_directory_path(ec) / "tessaro-ext4-XXXXXX").string();
+    if (!::mkdtemp(tmpl.data())) return "no temporary folder";
+    const fs::path dir = tmpl;
+    const std::string image = (dir / "disk.img").string(), mount = (dir / "mnt").string();
+    fs::create_directory(mount, ec);
+    std::string why;
+    std::ofstream(image, std::ios::binary).close();
+    if (::truncate(image.c_str(), off_t(kb) * 1024) != 0) why = "no image of that size";
+    if (why.empty() && std::system(("mkfs.ext4 -q -F -m 0 " + quoted(image) + " >/dev/null 2>&1").c_str()) != 0)
+        why = "mkfs.ext4 failed (is e2fsprogs installed?)";
+    if (!why.empty()) {
+        fs::remove_all(dir, ec);
+        return why;
+    }
+    int fds[2];
+    if (::pipe(fds) != 0) return "no pipe";
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        std::string report;
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            report = std::string("no mount namespace of its own: ") + std::strerror(errno);
+        else if (std::system(("mount -o loop " + quoted(image) + " " + quoted(mount) + " >/dev/null 2>&1").c_str()) != 0)
+            report = "the ext4 image could not be mounted (is there a loop device?)";
+        else {
+            report = check(mount);
+            if (report.empty() && ::testing::Test::HasFailure()) report = "a check of the child failed";
+            ::umount2(mount.c_str(), MNT_DETACH);
+        }
+        if (report.empty()) report = "ok";
+        [[maybe_unused]] ssize_t k = ::write(fds[1], report.data(), report.size());
+        ::_exit(0);
+    }
+    ::close(fds[1]);
+    std::string report;
+    char buf[4096];
+    ssize_t k;
+    while ((k = ::read(fds[0], buf, sizeof buf)) > 0) report.append(buf, std::size_t(k));
+    ::close(fds[0]);
+    int status = 0;
+    if (pid > 0) ::waitpid(pid, &status, 0);
+    fs::remove_all(dir, ec);
+    if (pid < 0) return "no child process";
+    if (!WIFEXITED(status)) return "the child ended by a signal";
+    return report == "ok" ? std::string() : report.empty() ? "the child said nothing" : report;
+}
+
+long long fillupto(const std::string& folder, const std::string& name, long kb) {
+    const std::string path = folder + "/" + name;
+    int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0) return -1;
+    const std::string block(4096, '\0');
+    while (::write(fd, block.data(), block.size()) > 0) {
+    }
+    ::fsync(fd);
+    struct stat st {};
+    ::fstat(fd, &st);
+    const off_t cut = std::max<off_t>(0, st.st_size - off_t(kb) * 1024);
+    const bool ok = ::ftruncate(fd, cut) == 0 && ::fsync(fd) == 0;
+    ::close(fd);
+    struct statvfs vfs {};
+    if (!ok || ::statvfs(folder.c_str(), &vfs) != 0) return -1;
+    return (long long)vfs.f_bavail * (long long)vfs.f_frsize;
+}
+
+bool killmidcopy(const std::string& path, const std::string& text, long limit) {
+    std::fflush(nullptr);
+    pid_t pid = ::fork();
+    if (pid < 0) return false;
+    if (pid == 0) {
+        SaveFile f(path);
+        if (!f.write(text.data(), text.size())) ::_exit(1);
+        // Only the copy into the file meets the size limit, after its first bytes.
+        ::signal(SIGXFSZ, SIG_DFL);
+        rlimit size{rlim_t(limit), rlim_t(limit)};
+        ::setrlimit(RLIMIT_FSIZE, &size);
+        f.commit();
+        ::_exit(2);
+    }
+    int status = 0;
+    return ::waitpid(pid, &status, 0) == pid && WIFSIGNALED(status) && WTERMSIG(status) == SIGXFSZ;
+}

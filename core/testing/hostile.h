@@ -55,6 +55,9 @@ struct HostileSave {
     // file is read-only" for the saver's own 0444 file, "Permission denied"
     // for the other user's, any reason for the read-only folder.
     bool reasons = false;
+    // Whether writefailed is followed by ": " and the system's words for the
+    // failed write ("File too large" under the size limit of a full disk).
+    bool writereason = false;
 };
 
 // The table: the target holds old bytes; a full disk, a read-only folder, a
@@ -65,8 +68,8 @@ struct HostileSave {
 // and its target gets the new content; a file with an access list giving
 // another user write access and an extended attribute keeps both; a file
 // without an access list in a folder with a default one stays without; a file
-// with a second name (a hard link) is written under both. No temporary file
-// is left anywhere.
+// with a second name (a hard link) is written under both, and no copy of the
+// content is left beside it. No temporary file is left anywhere.
 void expecthostilesafe(const HostileSave& s);
 
 // Sets target and its folder up for a permission case while it lives and puts
@@ -92,6 +95,25 @@ private:
     bool ok_ = false;
     void keep(const std::string& path);
 };
+
+// Saves text into the file at path in a child process that is killed in the
+// middle of writing it into the file (the size limit meets it after limit
+// bytes): the file must be one that is written into (with a second name, say)
+// and at least as long as text (so that no room is taken first), and text
+// longer than limit. True when the child ended so, leaving the file part new.
+bool killmidcopy(const std::string& path, const std::string& text, long limit = 8192);
+
+// Runs check in a child process on a fresh ext4 file system of kb kilobytes
+// (no blocks reserved for root), mounted at a folder that check is handed, in
+// a mount namespace of the child's own, so that nothing outside the child ever
+// sees it. check returns what went wrong (empty when nothing). The result is
+// check's, or why the file system could not be made (it needs root, a loop
+// device and mkfs.ext4).
+std::string onsmallext4(long kb, const std::function<std::string(const std::string& folder)>& check);
+
+// Fills the file system of folder with a file named name until at most kb
+// kilobytes are left free; the free room left, in bytes (-1 on failure).
+long long fillupto(const std::string& folder, const std::string& name, long kb);
 
 // Every extended attribute of the file at path (the access list among them),
 // each as "name=value" in the order of the names.

@@ -179,6 +179,7 @@ TEST(Bonds, HostileFileSystemsKeepTheOldListing) {
     s.save = [](ScriptedUi&) { bondlist(programfolders(), doc, iset, -1, bondsettings); };
     s.openfailed = "File open for write failed: " + s.target;
     s.writefailed = "File write failed: " + s.target;
+    s.writereason = true;
     s.reasons = true;
     s.limit = 200;
     expecthostilesafe(s);

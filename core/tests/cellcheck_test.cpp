@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -52,7 +53,7 @@ TEST(CellCheck, ConstantsThatMakeNoCell) {
         {{nan, 5, 5, 90, 90, 90}, "Cell edge a = nan is refused"},
         {{5, 5, 5, 0, 90, 90}, "Cell angle alpha = 0 is refused: an angle lies strictly between 0 and 180 degrees"},
         {{5, 5, 5, 90, 180, 90}, "Cell angle beta = 180 is refused"},
-        {{5, 5, 5, 90, 90, 99999999}, "Cell angle gamma = 1e+08 is refused"},
+        {{5, 5, 5, 90, 90, 99999999}, "Cell angle gamma = 99999999 is refused"},
         {{5, 5, 5, 90, 90, -60}, "Cell angle gamma = -60 is refused"},
         {{5, 5, 5, 90, nan, 90}, "Cell angle beta = nan is refused"},
         // Angles each in range that enclose nothing: flat (120 120 120, and
@@ -72,6 +73,69 @@ TEST(CellCheck, ConstantsThatMakeNoCell) {
         }
         EXPECT_EQ(got.rfind(c.fault, 0), 0u) << got;
     }
+}
+
+// A refusal says each value as typed (or, for a value of the document, with
+// the digits that keep it apart from the limit it passed) and the rule the
+// values break, never one they keep.
+TEST(CellCheck, RefusalsSayTheValueAndTheRuleItBreaks) {
+    const std::string edge = " is refused: an edge is a length from 0.1 to 100000 A";
+    const std::string angle = " is refused: an angle lies strictly between 0 and 180 degrees";
+    struct One {
+        int k;
+        double v;
+        std::string shown;
+        std::string said;
+    } ones[] = {
+        {0, 100000.1, "100000.1", "Cell edge a = 100000.1" + edge},
+        {0, 100000.1, "", "Cell edge a = 100000.1" + edge},
+        {0, 100000.00000001, "", "Cell edge a = 100000.00000001" + edge},
+        {2, 0.09999999999, "", "Cell edge c = 0.09999999999" + edge},
+        {2, 1e-7, "0.0000001", "Cell edge c = 0.0000001" + edge},
+        {4, 180.0000000001, "", "Cell angle beta = 180.0000000001" + angle},
+        {3, -1e-12, "", "Cell angle alpha = -1e-12" + angle},
+    };
+    for (const One& o : ones) EXPECT_EQ(constantfault(o.k, o.v, o.shown), o.said);
+    EXPECT_EQ(constantfault(0, 100000), "");
+    EXPECT_EQ(constantfault(3, 179.9999), "");
+
+    const std::string none = " are refused: together they enclose no volume, as ";
+    struct Three {
+        double deg[3];
+        std::string said;  // from the refusal's second part
+    } threes[] = {
+        {{120, 120, 120}, none + "their sum 360 is not less than 360 degrees"},
+        {{30, 40, 70}, none + "gamma = 70 is not less than alpha + beta = 70 (each angle must be less than the sum "
+                              "of the other two)"},
+        {{20, 40, 10}, none + "beta = 40 is not less than alpha + gamma = 30 (each angle must be less than the sum "
+                              "of the other two)"},
+        // 0.1 + 0.2 is a little more than 0.3: the rule is kept, the cell flat.
+        {{0.1, 0.2, 0.3}, " are refused: they make a cell too flat for a crystal: with edges of 1 A its volume "
+                          "would be 0 A^3"},
+    };
+    for (const Three& t : threes) {
+        const std::string got = anglesfault(t.deg);
+        EXPECT_NE(got.find(t.said), std::string::npos) << got;
+    }
+    // Angles that keep both rules but leave next to no volume: the volume the
+    // metric gives (with edges of 1 A) is what is said.
+    const double flat[][3] = {{0.0001, 90, 90}, {179.9999, 90, 90}, {90, 0.05, 90}};
+    for (const auto& deg : flat) {
+        const double shown = std::sqrt(cellcheckvolume2(deg[0], deg[1], deg[2]));
+        char volume[32];
+        std::snprintf(volume, sizeof volume, "%.3g", shown);
+        const std::string got = anglesfault(deg);
+        EXPECT_NE(got.find("are refused: they make a cell too flat for a crystal: with edges of 1 A its volume "
+                           "would be " + std::string(volume) + " A^3, and a cell needs more than 0.001 A^3"),
+                  std::string::npos)
+            << got;
+        EXPECT_EQ(got.find("sum of the other two"), std::string::npos) << got;
+    }
+    // The angles as typed.
+    const double deg[3] = {179.9999, 90, 90};
+    const std::string typed[3] = {"179.99990", "90", "90.0"};
+    EXPECT_EQ(anglesfault(deg, typed).rfind("Cell angles alpha = 179.99990, beta = 90, gamma = 90.0 are refused", 0),
+              0u);
 }
 
 TEST(CellCheck, AnglesAgreeWithTheMetricsVolume) {
@@ -102,7 +166,7 @@ TEST(CellCheck, CalculationsRefuseACellThatIsNoneFirst) {
         double v;  // angstroms or degrees
         const char* names;
     };
-    const Bad bad[] = {{0, -5, "Cell edge a = -5"}, {3, 180, "Cell angle alpha = 180"}, {5, 1e8, "gamma = 1e+08"}};
+    const Bad bad[] = {{0, -5, "Cell edge a = -5"}, {3, 180, "Cell angle alpha = 180"}, {5, 1e8, "gamma = 100000000"}};
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.names);
         for (int run = 0; run < 3; ++run) {

@@ -144,6 +144,23 @@ TEST_F(SaveFileTest, LongNamesGetATemporaryFileOfTheirOwn) {
     EXPECT_LE(savetempprefix(name).size() + 6, 255u);
     ASSERT_TRUE(savewhole((dir / name).string(), "long"));
     EXPECT_EQ(filebytes((dir / name).string()), "long");
+    // Written into (a second name), its copy's name fits too, and a copy left
+    // by a cut-off save of it is found.
+    const std::string longext = std::string(240, 'E') + ".vxo";
+    for (const std::string& n : {name, longext}) {
+        SCOPED_TRACE(n.size());
+        const fs::path file = dir / n;
+        put(file, std::string(20000, 'o'));
+        fs::create_hard_link(file, dir / ("second-" + std::to_string(n.size())));
+        ASSERT_TRUE(killmidcopy(file.string(), std::string(10000, 'n'), 4096));
+        const std::vector<std::string> copies = newercopies(file.string());
+        ASSERT_EQ(copies.size(), 1u);
+        EXPECT_LE(fs::path(copies[0]).filename().string().size(), 255u);
+        if (file.has_extension()) EXPECT_EQ(fs::path(copies[0]).extension(), file.extension());
+        EXPECT_EQ(filebytes(copies[0]), std::string(10000, 'n'));
+        ASSERT_TRUE(savewhole(file.string(), "in place"));
+        EXPECT_EQ(filebytes(file.string()), "in place");
+    }
 }
 
 TEST_F(SaveFileTest, DroppedContentLeavesTheOldFile) {
@@ -508,4 +525,151 @@ TEST_F(SaveFileTest, WriteIntoTheFileNeedsRoomFirst) {
     EXPECT_EQ(filebytes(file.string()), old);
     EXPECT_EQ(filebytes((dir / "other-name.vxo").string()), old);
     EXPECT_TRUE(savetemps(dir.string()).empty());
+}
+
+namespace {
+
+// The facts of a file that a refused save must leave as they were.
+struct SavedFileState {
+    std::string bytes;
+    off_t size = -1;
+    ino_t ino = 0;
+    nlink_t links = 0;
+    blkcnt_t blocks = -1;
+    long long mtime = -1;
+    bool operator==(const SavedFileState&) const = default;
+};
+
+SavedFileState savedstate(const std::string& path) {
+    SavedFileState s;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return s;
+    s.bytes = filebytes(path);
+    s.size = st.st_size;
+    s.ino = st.st_ino;
+    s.links = st.st_nlink;
+    s.blocks = st.st_blocks;
+    s.mtime = (long long)st.st_mtim.tv_sec * 1000000000LL + st.st_mtim.tv_nsec;
+    return s;
+}
+
+std::string describe(const SavedFileState& s) {
+    return std::to_string(s.bytes.size()) + " bytes, size " + std::to_string(s.size) + ", inode " +
+           std::to_string(s.ino) + ", " + std::to_string(s.blocks) + " blocks, mtime " + std::to_string(s.mtime);
+}
+
+}  // namespace
+
+// On a real ext4 disk near full, a save into a file with a second name (which
+// is written into, keeping its inode) whose new content finds no room is
+// refused with the system's words, and the file keeps its bytes, size, inode,
+// times and blocks: the room is reserved beyond the file's end, and what a
+// reservation cut off part way took is given back. With room made, the same
+// save goes through. A new file written through the stream on the full disk
+// says the system's words too.
+TEST_F(SaveFileTest, FullExt4DiskLeavesTheFileExactlyAsItWas) {
+    ASSERT_EQ(::geteuid(), 0u) << "a file system of its own needs root";
+    const std::string report = onsmallext4(2048, [](const std::string& mnt) -> std::string {
+        std::string faults;
+        auto fault = [&faults](const std::string& what) { faults += what + "\n"; };
+        const std::string file = mnt + "/cell.vxo", other = mnt + "/second.vxo";
+        const std::string old(4000, 'o'), text(300000, 'n');
+        std::ofstream(file, std::ios::binary) << old;
+        if (::link(file.c_str(), other.c_str()) != 0) return "no second name";
+        ::sync();
+        const SavedFileState before = savedstate(file);
+        // Room for the temporary file, not for it and the file's new size.
+        if (fillupto(mnt, "filler", 450) < 0) return "the disk could not be filled";
+        if (savewhole(file, text)) fault("saved on a full disk");
+        if (savefailure() != "No space left on device") fault("reason: " + savefailure());
+        const SavedFileState after = savedstate(file);
+        if (!(after == before)) fault("the file changed: " + describe(before) + " -> " + describe(after));
+        if (filebytes(other) != old) fault("the second name changed");
+        if (!savetemps(mnt).empty()) fault("a temporary file was left");
+        if (!newercopies(file).empty()) fault("a copy was left: " + newercopies(file)[0]);
+        {
+            SaveFile fresh(mnt + "/new.vxd");
+            std::fputs(std::string(1000000, 'b').c_str(), fresh.stream());
+            if (fresh.commit()) fault("a new file was saved on a full disk");
+            if (savefailure() != "No space left on device") fault("stream reason: " + savefailure());
+        }
+        std::remove((mnt + "/filler").c_str());
+        if (!savewhole(file, text)) fault("not saved with room: " + savefailure());
+        const SavedFileState saved = savedstate(file);
+        if (saved.bytes != text || saved.ino != before.ino || filebytes(other) != text)
+            fault("the save with room: " + describe(saved));
+        if (!savetemps(mnt).empty() || !newercopies(file).empty()) fault("a temporary file or copy was left");
+        return faults;
+    });
+    EXPECT_EQ(report, "");
+}
+
+// A save killed while it writes the new content into a file with a second
+// name leaves the file part new; the whole new content stays beside it under
+// a name of its own, which the next save does not remove, and the next open
+// of the file says so, naming both.
+TEST_F(SaveFileTest, KillInTheMiddleOfACopyIntoTheFileKeepsTheWholeContent) {
+    const std::string file = (dir / "cell.vxo").string();
+    const std::string old(100000, 'o'), text(50000, 'n');
+    put(file, old);
+    fs::create_hard_link(file, dir / "second.vxo");
+    ASSERT_TRUE(killmidcopy(file, text, 8192)) << "the copy was not cut off";
+    const std::string part = filebytes(file);
+    ASSERT_NE(part, old);
+    ASSERT_NE(part, text);
+    const std::vector<std::string> copies = newercopies(file);
+    ASSERT_EQ(copies.size(), 1u);
+    EXPECT_EQ(fs::path(copies[0]).parent_path(), dir);
+    EXPECT_EQ(fs::path(copies[0]).extension(), ".vxo");
+    EXPECT_EQ(fs::path(copies[0]).filename().string().rfind("cell.new-", 0), 0u);
+    EXPECT_EQ(filebytes(copies[0]), text);
+
+    // The next save of the file leaves the copy.
+    ASSERT_TRUE(savewhole(file, "next"));
+    EXPECT_EQ(newercopies(file), copies);
+    EXPECT_EQ(filebytes(copies[0]), text);
+    // The next open says so.
+    ScriptedUi user;
+    EXPECT_TRUE(saynewercopy(file));
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].caption, "Message");
+    EXPECT_EQ(user.messages[0].text, newercopynote(file));
+    EXPECT_EQ(user.messages[0].text.rfind("A newer copy of " + file + " exists beside it: " + copies[0], 0), 0u);
+    // Other files and names that only look alike are no copies of it.
+    put(dir / "cell.new-abc.vxo", "short random part");
+    put(dir / "cell.new-abcdef.txt", "other extension");
+    put(dir / "cellar.new-abcdef.vxo", "other file");
+    EXPECT_EQ(newercopies(file), copies);
+    EXPECT_TRUE(newercopies((dir / "other.vxo").string()).empty());
+    EXPECT_FALSE(saynewercopy((dir / "other.vxo").string()));
+    EXPECT_EQ(user.messages.size(), 1u);
+}
+
+// A write that fails (a size limit as a full disk) is said in the system's
+// words, whether the content went through the stream or was written raw.
+TEST_F(SaveFileTest, WriteFailuresKeepTheSystemsWords) {
+    for (const bool raw : {false, true}) {
+        SCOPED_TRACE(raw ? "raw writes" : "the stream");
+        const std::string file = (dir / (raw ? "raw.dat" : "stream.dat")).string();
+        std::fflush(nullptr);
+        pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            ::signal(SIGXFSZ, SIG_IGN);
+            rlimit size{4096, 4096};
+            ::setrlimit(RLIMIT_FSIZE, &size);
+            const std::string text(100000, 'w');
+            SaveFile f(file);
+            if (raw) f.write(text.data(), text.size());
+            else std::fputs(text.c_str(), f.stream());
+            if (f.commit()) ::_exit(1);
+            ::_exit(savefailure() == "File too large" && savefailed("File write failed") == "File write failed: File too large" ? 0 : 2);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 0);
+        EXPECT_FALSE(fs::exists(file));
+        EXPECT_TRUE(savetemps(dir.string()).empty());
+    }
 }

@@ -293,6 +293,7 @@ TEST(TransformAtoms, HostileFileSystemsKeepTheOldListing) {
         s.openfailed = "Output file open failed - be sure directory is not write-protected";
         s.reasons = true;
         s.writefailed = "Output file write failed - the listing was not saved";
+        s.writereason = true;
         s.limit = 200;
         expecthostilesafe(s);
     }

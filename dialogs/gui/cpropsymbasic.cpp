@@ -25,6 +25,7 @@
 using namespace cpropsymbasicid;
 
 wxBEGIN_EVENT_TABLE(Cpropsymbasic, Validialog)
+    EVT_BUTTON(kIdOk, Cpropsymbasic::OnOk)
     EVT_BUTTON(IdSelect, Cpropsymbasic::OnSelect)
     EVT_LISTBOX_DCLICK(IdSettings, Cpropsymbasic::OnSelect)
     EVT_RADIOBUTTON(IdFromHm, Cpropsymbasic::OnSource)
@@ -64,8 +65,13 @@ bool Cpropsymbasic::Run(wxWindow* parent) {
     const int fields[] = {IdHmSymbol, IdHallSymbol, IdNumber};
     SetStartField(fields[source_]);
     LoadHallList();
-    if (RunModal() != kIdOk) return false;
+    // OK sets the space group up (OnOk): a refused symbol keeps the dialog
+    // open for another.
+    return RunModal() == kIdOk;
+}
 
+bool Cpropsymbasic::Apply() {
+    CrystalDataSet& d = xtal[iset];
     // A refused symbol leaves the set as it was (its message says why).
     const auto before = std::make_unique<CrystalDataSet>(d);
     d.symsource = source_;
@@ -124,6 +130,20 @@ void Cpropsymbasic::OnSelect(wxCommandEvent&) {
     halltext_ = wxString::FromUTF8(c.hall);
     TransferDataToWindow();
     Refresh();
+}
+
+void Cpropsymbasic::OnOk(wxCommandEvent&) {
+    if (!Validate() || !TransferDataFromWindow()) return;
+    if (Apply()) {
+        EndModal(kIdOk);
+        return;
+    }
+    // The refused symbol stays in its field, selected, to be typed again.
+    const int fields[] = {IdHmSymbol, IdHallSymbol, IdNumber};
+    if (auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(fields[source_ >= 0 && source_ <= 2 ? source_ : 0]))) {
+        t->SetFocus();
+        t->SelectAll();
+    }
 }
 
 void Cpropsymbasic::OnSource(wxCommandEvent& event) {

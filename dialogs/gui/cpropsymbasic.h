@@ -28,21 +28,30 @@ class wxCommandEvent;
 class Cpropsymbasic : public Validialog {
 public:
     // True when the space group was set from the chosen field; false on
-    // Cancel, on "Change Option", when the window cannot be created and when
-    // the symbol is refused (its message has been shown); the data set then
-    // stays as it was, but for symkind 0 after "Change Option".
+    // Cancel, on "Change Option" and when the window cannot be created; the
+    // data set then stays as it was, but for symkind 0 after "Change Option".
+    // A symbol that is refused (its message has been shown) leaves the set as
+    // it was and the dialog open, with the symbol selected in its field to be
+    // typed again.
     bool Run(wxWindow* parent);
     void CreateControls(wxWindow* parent);
     // Fills the list from HALL.DAT and selects the set's current group; false
     // (after a message) when the file cannot be opened.
     bool LoadHallList();
 
+    // OK: sets the space group up from the chosen field and ends the dialog,
+    // or keeps it open when the symbol is refused.
+    void OnOk(wxCommandEvent& event);
     void OnSelect(wxCommandEvent& event);
     void OnSource(wxCommandEvent& event);
     void OnChangeOption(wxCommandEvent& event);
     void OnNothing(wxCommandEvent& event);
 
 private:
+    // Sets the space group of the current set up from the chosen field; false,
+    // with the set as it was, when the symbol is refused.
+    bool Apply();
+
     wxListBox* list_ = nullptr;
     wxString hmtext_;
     wxString numtext_;

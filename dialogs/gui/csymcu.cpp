@@ -8,9 +8,11 @@
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <cstring>
 #include <memory>
 
 #include "core/helpers.h"      // limitmsg
+#include "core/sginfo.h"       // ParseSymXYZ, SeitzMx
 #include "core/sgservices.h"   // symmats, sgfromxyz
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -28,6 +30,7 @@ wxBEGIN_EVENT_TABLE(Csymcu, Validialog)
     EVT_BUTTON(IdGetSymbol, Csymcu::OnGetSymbol)
     EVT_LISTBOX(IdOperations, Csymcu::OnSelectLine)
     EVT_TEXT(IdEditLine, Csymcu::OnEditLine)
+    EVT_TEXT_ENTER(IdEditLine, Csymcu::OnEditLineEnter)
 wxEND_EVENT_TABLE()
 
 namespace {
@@ -110,6 +113,28 @@ void Csymcu::OnEditLine(wxCommandEvent&) {
         copyfield(set().symline[iatsel], editline_.utf8_string());
     FillLineList();
     if (list_) list_->Refresh();
+}
+
+void Csymcu::OnEditLineEnter(wxCommandEvent&) {
+    // Enter ends the line, not the dialog: the line (stored at each keystroke)
+    // is checked, and one that is no operator is said here, with the keyboard
+    // still in it.
+    if (!ready_) return;
+    // The line as the record holds it, read as OK's set-up reads it.
+    if (iatsel >= 0 && iatsel < kMaxSym) {
+        char text[kSymLineLen + 1] = {};
+        std::memcpy(text, set().symline[iatsel], kSymLineLen);
+        for (char& c : text)
+            if (c == ';') c = ' ';
+        SeitzMx smx;
+        if (ParseSymXYZ(text, &smx, 12) != 0)
+            msgbox(wxString::Format("Failed to parse symmetry operator number %d", iatsel + 1).utf8_string(),
+                   "Message");
+    }
+    if (auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(IdEditLine))) {
+        t->SetFocus();
+        t->SetInsertionPointEnd();
+    }
 }
 
 void Csymcu::OnSelectLine(wxCommandEvent&) {
@@ -227,7 +252,9 @@ void Csymcu::CreateControls(wxWindow* parent) {
     add(top, new wxListBox(parent, IdOperations, wxDefaultPosition, wxSize(260, 90), 0, nullptr,
                            wxLB_SINGLE));
     add(top, new wxStaticText(parent, IdStatic, "Edit selected line"));
-    add(top, new wxTextCtrl(parent, IdEditLine, "IDC_EDIT2", wxDefaultPosition, wxSize(156, -1)));
+    // Enter in the line ends the line, not the dialog (OnEditLineEnter).
+    add(top, new wxTextCtrl(parent, IdEditLine, "IDC_EDIT2", wxDefaultPosition, wxSize(156, -1),
+                            wxTE_PROCESS_ENTER));
 
     auto* last = new wxBoxSizer(wxHORIZONTAL);
     add(last, new wxButton(parent, IdAddLine, "Add Line...", wxDefaultPosition, fillsize));

@@ -41,6 +41,9 @@ public:
     void OnGetSymbol(wxCommandEvent& event);
     void OnSelectLine(wxCommandEvent& event);
     void OnEditLine(wxCommandEvent& event);
+    // Enter in "Edit selected line": checks the line and keeps the dialog
+    // open (a line that is no operator is said).
+    void OnEditLineEnter(wxCommandEvent& event);
 
 private:
     // Writes the members into the controls without treating it as typing.

@@ -4,10 +4,13 @@
 #include <cstdlib>  // mkdtemp
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
 #include "core/paths.h"
+#include "core/sginfo.h"  // TabSgName
 #include "core/testing/hostile.h"  // FailingReads
 #include "core/testing/scripted_ui.h"
 #include "dialogs/fieldtext.h"
@@ -117,4 +120,69 @@ TEST(HallDat, ReadErrorOffersNoList) {
         EXPECT_TRUE(user.said("File read error: " + path, "Message"));
     }
     copytext(progdir, saved.c_str());
+}
+
+// HALL.DAT cut short (inside its last line, or between two lines) or holding
+// fewer settings than the table is refused, naming the file: no list that
+// lacks the settings after the cut is offered, nor a preselection in one.
+TEST(HallDat, ListCutShortIsRefused) {
+    const std::string whole = [] {
+        std::ifstream in(TESSARO_SOURCE_DIR "/data/HALL.DAT", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }();
+    ASSERT_GT(whole.size(), 1000u);
+    std::size_t after144 = 0;
+    for (int k = 0; k < 144; ++k) after144 = whole.find('\n', after144) + 1;
+    std::string blanked = whole;  // a line without its Hall symbol
+    blanked.replace(blanked.find("-P 2ybc"), 7, "       ");
+    std::string crlf;
+    for (char c : whole) crlf += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    const std::string tail = " - the list is not offered";
+    struct Case {
+        const char* what;
+        std::string text;
+        std::string said;  // empty: the list is offered
+    };
+    std::string tmpl = (std::filesystem::temp_directory_path() / "tessaro-cuthall-XXXXXX").string();
+    ASSERT_NE(mkdtemp(tmpl.data()), nullptr);
+    const std::string path = tmpl + "/HALL.DAT";
+    const Case cases[] = {
+        {"cut inside its last line", whole.substr(0, whole.size() - 5),
+         "Space-group list " + path + " ends inside its line 530" + tail},
+        {"without its last line end", whole.substr(0, whole.size() - 1),
+         "Space-group list " + path + " ends inside its line 530" + tail},
+        {"cut after 144 lines", whole.substr(0, after144),
+         "Space-group list " + path + " holds 144 space-group settings and needs 530 (one for each setting of the table)" + tail},
+        {"empty", "", "Space-group list " + path + " holds 0 space-group settings and needs 530 (one for each setting of the table)" + tail},
+        {"a line without its Hall symbol", blanked,
+         "Space-group list " + path + " holds 529 space-group settings and needs 530 (one for each setting of the table)" + tail},
+        {"whole", whole, ""},
+        {"whole with CR LF line ends", crlf, ""},
+    };
+    std::string saved = progdir;
+    copytext(progdir, tmpl.c_str());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.text;
+        ScriptedUi user;
+        std::vector<std::string> entries{"old"};
+        int sel = -1;
+        EXPECT_EQ(readhalldat(programfolders(), entries, "225", &sel), c.said.empty());
+        if (c.said.empty()) {
+            EXPECT_EQ(entries.size(), 530u);
+            EXPECT_EQ(splithall(entries[std::size_t(sel)]).number, "225");
+            EXPECT_TRUE(user.messages.empty());
+        } else {
+            EXPECT_TRUE(entries.empty());
+            EXPECT_EQ(sel, 0);
+            ASSERT_EQ(user.messages.size(), 1u);
+            EXPECT_TRUE(user.said(c.said, "Message"));
+        }
+    }
+    copytext(progdir, saved.c_str());
+    std::filesystem::remove_all(tmpl);
+    // One setting a line for each setting of the space-group table.
+    int rows = 0;
+    while (TabSgName[rows].HallSymbol && TabSgName[rows].HallSymbol[0]) ++rows;
+    EXPECT_EQ(rows, kHallSettings);
 }

@@ -324,6 +324,7 @@ TEST(Hkl, HostileFileSystemsKeepTheOldOutput) {
     };
     s.openfailed = "File open failed";
     s.writefailed = "File write failed";
+    s.writereason = true;
     s.reasons = true;
     s.limit = 100;
     expecthostilesafe(s);
@@ -372,6 +373,7 @@ TEST(TranslateOnly, ShiftsIntoTheCellAndLists) {
     h.openfailed = "Output file open failed - be sure directory is not write-protected";
     h.reasons = true;
     h.writefailed = "Output file write failed - the listing was not saved";
+    h.writereason = true;
     h.limit = 100;
     expecthostilesafe(h);
 }

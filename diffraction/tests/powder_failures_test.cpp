@@ -116,7 +116,7 @@ TEST_F(PowderCalc, ACellThatIsNoneIsSaidBeforeTheSearch) {
     };
     const Bad bad[] = {{0, 1e-7, "Cell edge a = 1e-07 is refused"},
                        {3, 0, "Cell angle alpha = 0 is refused"},
-                       {5, 99999999, "Cell angle gamma = 1e+08 is refused"},
+                       {5, 99999999, "Cell angle gamma = 99999999 is refused"},
                        {4, 180, "Cell angle beta = 180 is refused"}};
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.says);
@@ -325,6 +325,36 @@ TEST_F(PowderCalc, ScatteringFactorsCutByAReadErrorStopThePattern) {
         ASSERT_EQ(runpowder(user, choice(0, 4)), 1);
         EXPECT_EQ(lists[0].refl[0].fabs, fabs0);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// SCATFAC.DAT cut inside a record (iron's): the pattern is not calculated on
+// the rows before it, where iron would scatter nothing; the file is named.
+TEST_F(PowderCalc, ScatteringFactorsCutInsideARecordStopThePattern) {
+    const std::string shipped = progfile(programfolders(), "SCATFAC.DAT");
+    const std::string text = readall(shipped);
+    const std::size_t fe = text.find(" 26 Fe");
+    ASSERT_NE(fe, std::string::npos);
+    const std::string own = writedir(programfolders()) + "/SCATFAC.DAT";
+    ASSERT_NE(own, shipped);
+    makestructure(5.417, 5.417, 5.417, 90, 90, 90, "P a -3", {{"Fe", 0, 0, 0}, {"S", 0.385, 0.385, 0.385}});
+    ScriptedUi user;
+    ASSERT_EQ(runpowder(user, choice(0, 4)), 1);
+    const int n = lists[0].count();
+    const double fabs0 = lists[0].refl[0].fabs;
+    std::ofstream(own, std::ios::binary) << text.substr(0, fe + 30);
+    ASSERT_EQ(progfile(programfolders(), "SCATFAC.DAT"), own);
+    user.clear();
+    EXPECT_EQ(runpowder(user, choice(0, 4)), -1);
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_EQ(user.messages[0].text,
+              "Scattering factor file " + own + " ends inside record 26 - the scattering factors are not used");
+    EXPECT_EQ(lists[0].count(), n);
+    EXPECT_EQ(lists[0].refl[0].fabs, fabs0);
+    fs::remove(own);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
-// The scattering-factor reader: the shipped table, malformed tables (wrong check
-// number, more records than the table holds, an overlong word) and a seeded
-// replay of mutated files. Nothing is read or written outside the table.
+// The scattering-factor reader: the shipped table, malformed tables (cut inside
+// a record, too few records, wrong check number, more records than the table
+// holds, an overlong word) and a seeded replay of mutated files. Nothing is
+// read or written outside the table.
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -10,6 +11,7 @@
 #include <cstring>
 #include <random>
 #include <sstream>
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -61,41 +63,87 @@ TEST(Scatfac, ShippedTableHasItsNinetyNineRecords) {
     EXPECT_NEAR(na.bn, 0.363, 1e-6);
 }
 
+// Tables read, refused or cut at a record whose number is wrong: a table is
+// used only whole, with a record for each element; what is refused names the
+// file and why.
 TEST(Scatfac, MalformedTables) {
-    std::string three = record(1, "A", 1, 1) + record(2, "B", 2, 2) + record(3, "C", 3, 4);
-    std::string many;
-    for (int n = 1; n <= 150; ++n) many += record(n, "X", n, n);
-    std::string longword = record(1, "A", 1, 1) + record(2, std::string(300, 'W').c_str(), 2, 2) +
-                           record(3, "C", 3, 3);
-    std::string shortrec = record(1, "A", 1, 1) + "2 B 1 2 3 4 5 6 7 8 9 2\n" + record(3, "C", 3, 3);
+    const std::string path = writedir(programfolders()) + "/SCATFAC.DAT";
+    const std::string refused = " - the scattering factors are not used";
+    auto records = [](int first, int last) {
+        std::string text;
+        for (int n = first; n <= last; ++n) text += record(n, "X", n, n);
+        return text;
+    };
+    const std::string full = records(1, 99);
+    const std::string base = shipped();
+    // The shipped table cut in the middle of Fe's record 26 and after its
+    // first 16 records (between two records).
+    const std::size_t fe = base.find(" 26 Fe");
+    ASSERT_NE(fe, std::string::npos);
+    std::size_t at17 = 0;
+    for (int k = 0; k < 16; ++k) at17 = base.find('\n', at17) + 1;
     const struct {
         const char* name;
         std::string text;
-        int rows;       // for a table of 100
-        bool mismatch;  // "Missing or extra scattering factor"
+        int rows;            // read for a table of 100; -1 refused
+        std::string said;    // the one message, if any
     } cases[] = {
-        {"check 4 on record 3", three, 2, true},
-        {"150 records", many, 100, false},
-        {"300-character word", longword, 1, false},
-        {"record with nine reals", shortrec, 1, true},
-        {"empty file", "", 0, false},
+        {"the shipped table cut inside Fe's record", base.substr(0, fe + 40), -1,
+         "Scattering factor file " + path + " ends inside record 26" + refused},
+        {"the shipped table cut before its check number", base.substr(0, base.find("  26\n") + 1), -1,
+         "Scattering factor file " + path + " ends inside record 26" + refused},
+        {"the shipped table cut after 16 records", base.substr(0, at17), -1,
+         "Scattering factor file " + path + " holds 16 records and needs 99 (one for each element)" + refused},
+        {"empty file", "", -1,
+         "Scattering factor file " + path + " holds 0 records and needs 99 (one for each element)" + refused},
+        {"check 4 on record 3", records(1, 2) + record(3, "C", 3, 4) + records(4, 99), -1,
+         "Missing or extra scattering factor: record 3 of " + path + " carries the number 4" + refused},
+        {"record with nine reals", records(1, 1) + "2 B 1 2 3 4 5 6 7 8 9 2\n" + records(3, 99), -1,
+         "Missing or extra scattering factor: record 2 of " + path + " carries the number 3" + refused},
+        {"300-character word", records(1, 1) + record(2, std::string(300, 'W').c_str(), 2, 2) + records(3, 99), -1,
+         "Scattering factor file " + path + ": record 2 cannot be read" + refused},
+        {"text that is no record", records(1, 40) + "END\n" + records(41, 99), -1,
+         "Scattering factor file " + path + ": record 41 cannot be read" + refused},
+        {"the whole table", full, 99, ""},
+        {"the whole table and text after it", full + "END of the table\n", 99, ""},
+        {"a wrong number after the whole table", full + record(100, "X", 100, 101), 99,
+         "Missing or extra scattering factor: record 100 of " + path + " carries the number 101"},
+        {"150 records", records(1, 150), 100, ""},
     };
     for (const auto& t : cases) {
         SCOPED_TRACE(t.name);
         OwnTable own(t.text);
         ScriptedUi user;
         const std::optional<ScatteringTable> table = loadscat(programfolders(), kPowderScatRows);
-        ASSERT_TRUE(table);
+        ASSERT_EQ(table.has_value(), t.rows >= 0);
+        if (t.said.empty()) {
+            EXPECT_TRUE(user.messages.empty());
+        } else {
+            ASSERT_EQ(user.messages.size(), 1u);
+            EXPECT_EQ(user.messages[0].text, t.said);
+            EXPECT_EQ(user.messages[0].caption, "Message");
+        }
+        if (!table) continue;
         EXPECT_EQ(table->size(), t.rows);
-        EXPECT_EQ(user.said("Missing or extra scattering factor", "Message"), t.mismatch);
-        EXPECT_EQ(user.messages.size(), t.mismatch ? 1u : 0u);
         for (int r = 0; r < table->size(); ++r) EXPECT_EQ((*table)[r].a1, r + 1);
     }
     // The precession pattern's table takes 120 of the 150.
-    OwnTable own(many);
+    OwnTable own(records(1, 150));
     const std::optional<ScatteringTable> table = loadscat(programfolders(), kPrecessionScatRows);
     ASSERT_TRUE(table);
     EXPECT_EQ(table->size(), 120);
+}
+
+// A record for each element the program gives: 99 names, and no more.
+TEST(Scatfac, NeedsARecordForEachElement) {
+    // Every record an element code points at lies within the records the
+    // table must hold, and the last of them is needed.
+    int last = 0;
+    for (int n = 1; n <= kElementCodes; ++n) {
+        EXPECT_LE(scatteringno(n), kScatRowsNeeded) << n;
+        last = std::max(last, scatteringno(n));
+    }
+    EXPECT_EQ(last, kScatRowsNeeded);
 }
 
 TEST(Scatfac, MissingFileIsReported) {
@@ -177,7 +225,8 @@ TEST(Scatfac, EachElementFindsItsOwnRecord) {
 }
 
 // Mutated copies of the shipped table: every read returns, stays within the
-// table and reads between 0 rows and its room.
+// table and reads the rows it needs up to its room, or refuses the file and
+// says why.
 TEST(ScatfacReplay, MutatedTablesStayInsideTheTable) {
     const std::string base = shipped();
     ASSERT_GT(base.size(), 1000u);
@@ -201,9 +250,14 @@ TEST(ScatfacReplay, MutatedTablesStayInsideTheTable) {
         ScriptedUi user;
         int room = c % 2 ? kPowderScatRows : kPrecessionScatRows;
         const std::optional<ScatteringTable> table = loadscat(programfolders(), room);
-        ASSERT_TRUE(table) << "case " << c;
-        ASSERT_LE(table->size(), room);
         EXPECT_LE(user.messages.size(), 1u);
+        // A refused table says why.
+        if (!table) {
+            EXPECT_EQ(user.messages.size(), 1u) << "case " << c;
+            continue;
+        }
+        ASSERT_GE(table->size(), kScatRowsNeeded);
+        ASSERT_LE(table->size(), room);
         SiteOccupant o{};
         for (int s : {1, 11, 99, 101, 150, 250}) {
             o.scatno = s;

@@ -63,6 +63,7 @@ TEST_F(ExportHostile, EveryWriterKeepsTheOldFile) {
         };
         s.openfailed = "File open failed";
         s.writefailed = "File write failed";
+        s.writereason = true;
         s.reasons = true;
         s.limit = 40;
         expecthostilesafe(s);

@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -13,12 +14,14 @@
 #include "core/defs.h"  // degtorad
 #include "core/document.h"
 #include "core/powder_settings.h"
+#include "core/savefile.h"  // newercopies
 #include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
 #include "core/transform_settings.h"
 #include "core/xtal.h"
 #include "diffraction/settings.h"
 #include "docfixture.h"
+#include "formats/import.h"  // rdformat
 #include "formats/owndata.h"
 #include "core/textutil.h"  // copytext
 
@@ -338,6 +341,33 @@ TEST_F(OwnData, ReadErrorNamesTheFileAndChangesNothing) {
     EXPECT_STREQ(title, "Another document");
 }
 
+// A data file whose save into it was cut off (it has a second name, so it is
+// written into) may be part new: the next open says that the whole new
+// content is beside it, naming both, and an import of it says so too.
+TEST_F(OwnData, OpenSaysANewerCopyBesideTheFile) {
+    makedocument();
+    const std::string first = save("doc.vxo");
+    const std::string path = (dir / "doc.vxo").string();
+    // The file on disk is longer than the save that is cut off.
+    std::ofstream(path, std::ios::binary | std::ios::app) << std::string(20000, '\n');
+    fs::create_hard_link(path, dir / "second.vxo");
+    ASSERT_GT(first.size(), 1000u);
+    ASSERT_TRUE(killmidcopy(path, first, 1000));
+    const std::vector<std::string> copies = newercopies(path);
+    ASSERT_EQ(copies.size(), 1u);
+    cleardocument();
+    user.clear();
+    rddata(path.c_str());
+    EXPECT_TRUE(user.said(newercopynote(path), "Message"));
+    EXPECT_NE(newercopynote(path).find(copies[0]), std::string::npos);
+    user.clear();
+    // Read as free-form input, the data file is refused at its first line.
+    user.expect_question("", Answer::Cancel);
+    rdformat(FmtFree, path);
+    EXPECT_TRUE(user.said(newercopynote(path), "Message"));
+    EXPECT_EQ(slurp(copies[0]), first);
+}
+
 TEST_F(OwnData, OpenTakesTheFileAndItsNames) {
     makedocument();
     save("doc.vxo");
@@ -439,6 +469,7 @@ TEST_F(OwnData, HostileFileSystemsKeepTheOldFile) {
     };
     s.openfailed = "File open for write failed";
     s.writefailed = "File write failed";
+    s.writereason = true;
     s.reasons = true;
     s.limit = 200;
     expecthostilesafe(s);

@@ -202,16 +202,17 @@ bool Cmetafile::deliver(int graphKind) {
             return false;
         }
         bool ok = job.file->write(head.data(), head.size());
-        if (!ok) msgbox("WriteFile error - header", "Error");
-        else if (!(ok = job.file->write(bytes.data(), bytes.size()))) msgbox("WriteFile error - metafile", "Error");
+        if (!ok) msgbox(outfailed("WriteFile error - header"), "Error");
+        else if (!(ok = job.file->write(bytes.data(), bytes.size()))) msgbox(outfailed("WriteFile error - metafile"), "Error");
         // Put in place only whole; a failure to do so is a failed write too.
-        if (!closeoutfile(job, ok) && ok) msgbox("WriteFile error - metafile", "Error");
+        if (!closeoutfile(job, ok) && ok) msgbox(outfailed("WriteFile error - metafile"), "Error");
         return true;
     }
     bool ok = job.file && job.file->write(bytes.data(), bytes.size());
     ok = closeoutfile(job, ok) && ok;
     if (!ok) {
-        msgbox(enhanced ? "Enhanced Metafile handle creation failed" : "Metafile handle creation failed", "Error");
+        msgbox(outfailed(enhanced ? "Enhanced Metafile handle creation failed" : "Metafile handle creation failed"),
+               "Error");
         return false;
     }
     return true;

@@ -276,8 +276,11 @@ TEST_F(PsOut, PortDeviceAndSpooler) {
         fakelp(script);
         user.clear();
         psout(job, 0, 0, 1200, 1200, 1);
-        EXPECT_EQ(user.messages.size(), 1u);
-        EXPECT_TRUE(user.said("WriteFile error - psopt", "Error"));
+        ASSERT_EQ(user.messages.size(), 1u);
+        // With the reason: the spooler's end, or the pipe it left first.
+        EXPECT_TRUE(user.said("WriteFile error - psopt: the print spooler lp ended with an error", "Error") ||
+                    user.said("WriteFile error - psopt: Broken pipe", "Error"))
+            << user.messages[0].text;
         EXPECT_EQ(outstate.outerror, 1);
         restorepath();
     }
@@ -452,6 +455,7 @@ TEST_F(PsOut, HostileFileSystemsKeepTheOldEps) {
         };
         s.openfailed = "Error in CreateFile";
         s.writefailed = "WriteFile error - psopt";
+        s.writereason = true;
         s.reasons = true;
         s.limit = 1500;
         expecthostilesafe(s);
@@ -502,7 +506,8 @@ TEST_F(PsOut, WriteFailureIsReportedOnce) {
         setrlimit(RLIMIT_FSIZE, &small);
         psout(job, 0, 0, 1200, 1200, 1);
         setrlimit(RLIMIT_FSIZE, &saved);
-        EXPECT_EQ(count(user.messages, "WriteFile error - psopt"), 1);
+        // With the system's words for the failed write.
+        EXPECT_EQ(count(user.messages, "WriteFile error - psopt: File too large"), 1);
         EXPECT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(outstate.outerror, 1);
         EXPECT_EQ(job.file, nullptr);

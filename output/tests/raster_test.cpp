@@ -552,6 +552,7 @@ TEST_F(Raster, HostileFileSystemsKeepTheOldFile) {
         };
         s.openfailed = type == 4 ? "Error in fopen" : "Error in CreateFile";
         s.writefailed = "Error - writing bitmap data";
+        s.writereason = true;
         s.reasons = true;
         s.limit = 4000;
         expecthostilesafe(s);
@@ -574,7 +575,8 @@ TEST_F(Raster, WriteFailuresReportOnceAndCloseTheFile) {
         ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &old), 0);
         EXPECT_FALSE(ok);
         int n = 0;
-        for (const auto& m : user.messages) n += m.text == "Error - writing bitmap data" && m.caption == "Error";
+        for (const auto& m : user.messages)
+            n += m.text == "Error - writing bitmap data: File too large" && m.caption == "Error";
         EXPECT_EQ(n, 1);
         EXPECT_EQ(job.file, nullptr);
     }

@@ -2,6 +2,7 @@
 
 #include <wx/fileconf.h>
 #include <wx/image.h>
+#include <wx/log.h>
 #include <wx/mstream.h>
 
 #include <sys/stat.h>
@@ -18,6 +19,7 @@
 #include "core/document.h"
 #include "core/paths.h"
 #include "core/savefile.h"
+#include "core/textcodec.h"  // firstnonutf8
 #include "core/textfile.h"  // readtext, readplain
 #include "core/ui.h"
 #include "output/hooks.h"
@@ -77,6 +79,42 @@ bool saveconfigatexit(wxFileConfig& config, const std::string& path, bool readwh
     return false;
 }
 
+namespace {
+
+// Keeps the first error or warning the toolkit logs while it is installed (the
+// configuration's reader logs a text it cannot convert and the lines it
+// cannot take), instead of showing it without the file's name.
+class KeptLog : public wxLog {
+public:
+    KeptLog() : previous_(wxLog::SetActiveTarget(this)) {}
+    ~KeptLog() override { wxLog::SetActiveTarget(previous_); }
+    KeptLog(const KeptLog&) = delete;
+    KeptLog& operator=(const KeptLog&) = delete;
+    std::string first;  // the first error or warning, empty when none
+
+protected:
+    void DoLogRecord(wxLogLevel level, const wxString& msg, const wxLogRecordInfo&) override {
+        if (level > wxLOG_Warning || !first.empty()) return;
+        first = msg.utf8_string();
+        while (!first.empty() && first.back() == '.') first.pop_back();
+    }
+
+private:
+    wxLog* previous_;
+};
+
+}  // namespace
+
+std::string configfault(const std::string& text) {
+    // The configuration's reader takes UTF-8 text only: a byte that is no
+    // UTF-8 fails the whole file, and a NUL byte ends it there.
+    if (const std::size_t nul = text.find('\0'); nul != std::string::npos)
+        return "it holds a NUL byte at byte " + std::to_string(nul + 1);
+    if (const std::size_t bad = firstnonutf8(text); bad != std::string::npos)
+        return "byte " + std::to_string(bad + 1) + " is no UTF-8";
+    return {};
+}
+
 wxFileConfig* openconfig(const std::string& path, bool* whole) {
     // Read as every file is, through the opener that takes only a plain file
     // (a FIFO in its place would stop the start); the program writes it back
@@ -85,6 +123,20 @@ wxFileConfig* openconfig(const std::string& path, bool* whole) {
     int err = 0;
     const TextRead how = path.empty() ? TextRead::NotOpened : readtext(path.c_str(), text, err);
     if (whole) *whole = how == TextRead::Whole || path.empty() || (how == TextRead::NotOpened && err == ENOENT);
+    if (how != TextRead::NotOpened) saynewercopy(path);
+    // What the configuration's reader cannot take whole is not read at all:
+    // the file is kept, said by its name, and the session starts from the
+    // defaults.
+    auto notwhole = [&](const std::string& fault) {
+        text.clear();
+        if (whole) *whole = false;
+        msgbox("The settings file " + path + " was not read whole: " + fault +
+                   ". It is kept as it is; this session starts from the default settings and does not save "
+                   "its own.",
+               "Message");
+    };
+    if (how == TextRead::Whole)
+        if (const std::string fault = configfault(text); !fault.empty()) notwhole(fault);
     if (how != TextRead::Whole) {
         text.clear();
         std::string why;
@@ -94,8 +146,21 @@ wxFileConfig* openconfig(const std::string& path, bool* whole) {
             why = "Error reading Config file " + path + ": " + std::strerror(err);
         if (!why.empty()) msgbox(why, "Message");
     }
-    wxMemoryInputStream in(text.data(), text.size());
-    return new wxFileConfig(in, wxConvUTF8);
+    wxFileConfig* config = nullptr;
+    std::string logged;
+    {
+        KeptLog log;
+        wxMemoryInputStream in(text.data(), text.size());
+        config = new wxFileConfig(in, wxConvUTF8);
+        logged = log.first;
+    }
+    if (!logged.empty() && !text.empty()) {
+        delete config;
+        notwhole(logged);
+        wxMemoryInputStream none(text.data(), 0);
+        config = new wxFileConfig(none, wxConvUTF8);
+    }
+    return config;
 }
 
 bool appstartup(const std::vector<std::string>& args) {

@@ -28,7 +28,14 @@ bool saveconfigfile(wxFileConfig& config, const std::string& path);
 // message: "Error reading Config file" with the path and the system's reason
 // or why, or "File read error: " and the path) give an empty configuration. *whole (when given)
 // tells whether the file was read whole or is not there at all.
+// A text that the configuration's reader cannot take whole (a byte that is no
+// UTF-8, a NUL byte) counts as not read whole: that is said, naming the file,
+// and the configuration is empty. Where a save into the file was cut off, the
+// copy left beside it is said (saynewercopy).
 wxFileConfig* openconfig(const std::string& path, bool* whole = nullptr);
+// Why the configuration's reader cannot take text whole ("byte 12 is no
+// UTF-8", "it holds a NUL byte at byte 40"); empty when it can.
+std::string configfault(const std::string& text);
 // The exit's write of the configuration into path: a file that was not read
 // whole at start (readwhole false) and is still there is kept as it is, which
 // is said once; otherwise saveconfigfile, whose failure is said with its

@@ -11,6 +11,7 @@
 #include <string>
 
 #include "core/appstate.h"    // globs.appname
+#include "core/build.h"       // axesfromcell
 #include "core/cellcheck.h"   // constantfault, anglesfault
 #include "core/defs.h"        // degtorad
 #include "core/numtext.h"     // dbltext, kDblCaption
@@ -71,7 +72,11 @@ MainPanel::MainPanel(wxWindow* parent, wxWindowID id, const wxPoint& pos, const 
     };
 
     wxSizer* r1 = row();
-    add(r1, new wxStaticText(this, kIdFileLabel, "", wxDefaultPosition, wxSize(470, 30)));
+    // The path keeps its room: a long one is shortened in its middle (the
+    // whole path in the tooltip), so that the window never grows past the
+    // screen with it.
+    add(r1, new wxStaticText(this, kIdFileLabel, "", wxDefaultPosition, wxSize(470, 30),
+                             wxST_ELLIPSIZE_MIDDLE | wxST_NO_AUTORESIZE));
     add(r1, button(kIdTransform, "Transform", fillsize));
 
     wxSizer* r2 = row();
@@ -141,10 +146,13 @@ void MainPanel::UpdateFields() {
     TransferDataToWindow();
     showing_ = false;
     ShowSelectedAtom();
-    // The six cell fields are lines of one height, whatever their values.
+    // The six cell fields are lines of one height, whatever their values, and
+    // keep it at every refresh: the height they first had (the toolkit's best
+    // height of a field grows once the window is on the screen).
     int height = 0;
     for (int k = 0; k < 6; ++k)
-        if (wxWindow* w = FindWindow(kIdCellA + k)) height = std::max(height, w->GetBestSize().y);
+        if (wxWindow* w = FindWindow(kIdCellA + k))
+            height = std::max(height, w->GetMinSize().y >= 0 ? w->GetMinSize().y : w->GetBestSize().y);
     for (int k = 0; k < 6; ++k)
         if (wxWindow* w = FindWindow(kIdCellA + k); w && w->GetMinSize().y != height)
             w->SetMinSize(wxSize(w->GetMinSize().x, height));
@@ -159,11 +167,17 @@ void MainPanel::UpdateFields() {
         frame->SetMinClientSize(need);
         growclient(frame, this);
         frame->Layout();
+        keeponscreen(frame);
     }
 }
 
 void MainPanel::ShowFileName() {
-    SetItemLabel(kIdFileLabel, wx("File: " + std::string(docstate.filepath)));
+    const wxString text = wx("File: " + std::string(docstate.filepath));
+    if (auto* label = dynamic_cast<wxStaticText*>(FindWindow(kIdFileLabel))) {
+        // As it stands: a "&" in a path is no mnemonic.
+        label->SetLabelText(text);
+        label->SetToolTip(text);
+    }
 }
 
 bool MainPanel::StoreFields() {
@@ -177,12 +191,16 @@ bool MainPanel::StoreFields() {
     // refused: only entries are checked.
     double typed[6];
     bool entry[6] = {};
+    std::string shown[6];  // each value as its field shows it, for a refusal
     for (int k = 0; k < 6; ++k) {
         const double held = xtal[0].cell[k] / (k < 3 ? 1.0 : degtorad);
         typed[k] = held;
         auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(kIdCellA + k));
         auto* v = t ? dynamic_cast<wxDblValidator*>(t->GetValidator()) : nullptr;
         if (!t || !v) continue;
+        shown[k] = t->GetValue().utf8_string();
+        const std::size_t b = shown[k].find_first_not_of(" \t"), e = shown[k].find_last_not_of(" \t");
+        shown[k] = b == std::string::npos ? std::string() : shown[k].substr(b, e - b + 1);
         if (t->GetValue().utf8_string() == dbltext(held)) continue;
         if (!v->Validate(this)) {
             t->SetFocus();
@@ -200,20 +218,27 @@ bool MainPanel::StoreFields() {
         if (wxWindow* w = FindWindow(kIdCellA + k)) w->SetFocus();
         return false;
     };
+    // A refusal gives each value as typed and the rule it breaks.
     for (int k = 0; k < 6; ++k)
         if (entry[k])
-            if (std::string why = constantfault(k, typed[k]); !why.empty()) return refuse(k, why);
+            if (std::string why = constantfault(k, typed[k], shown[k]); !why.empty()) return refuse(k, why);
     for (int k = 3; k < 6; ++k) {
         if (!entry[k]) continue;
         const double deg[3] = {typed[3], typed[4], typed[5]};
-        if (std::string why = anglesfault(deg); !why.empty()) return refuse(k, why);
+        const std::string angles[3] = {shown[3], shown[4], shown[5]};
+        if (std::string why = anglesfault(deg, angles); !why.empty()) return refuse(k, why);
         break;
     }
+    bool typedcell = false;
     for (int k = 0; k < 6; ++k) {
         if (!entry[k]) continue;
         cellvals[k] = typed[k];
         xtal[0].cell[k] = typed[k] * (k < 3 ? 1.0 : degtorad);
+        typedcell = true;
     }
+    // The axes follow the cell as reading a file derives them, so that a value
+    // typed back gives the axes (and the file) it had before.
+    if (typedcell) axesfromcell(xtal[0]);
     if (auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(kIdTitle))) {
         const std::string text = t->GetValue().utf8_string();
         if (text != showntitle(title)) {

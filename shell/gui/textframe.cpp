@@ -22,6 +22,7 @@
 #include "core/helpers.h"  // iround
 #include "core/output_state.h"
 #include "core/savefile.h"
+#include "core/textcodec.h"  // textcoding, decodetext, encodetext
 #include "core/textfile.h"  // readtext, fileopenfailed
 #include "core/ui.h"
 #include "core/appstate.h"
@@ -94,6 +95,12 @@ TextFrame::TextFrame(WinPlace* place, bool* open, const wxString& path, wxWindow
     showfirstline();
 }
 
+std::string TextFrame::savequestion() const {
+    // The question in the box, the file under it, as the main window asks;
+    // the title bar, which a window manager may cut short, names the program.
+    return "Save changes to file:\n" + std::string(filename_.utf8_str());
+}
+
 void TextFrame::showfirstline() {
     // The listing opens at its first line and first column, wherever loading
     // the text left the caret.
@@ -104,8 +111,7 @@ void TextFrame::showfirstline() {
 TextFrame::~TextFrame() {
     if (!asked_ && text_ && text_->IsModified()) {
         asked_ = true;
-        if (askbox(std::string(filename_.utf8_str()), "Save changes to file:", Buttons::YesNo) ==
-            Answer::Yes)
+        if (askbox(savequestion(), globs.appname, Buttons::YesNo) == Answer::Yes)
             SaveText();
     }
     if (!IsMaximized() && !IsIconized()) {
@@ -130,10 +136,29 @@ std::string wxtopath(const wxString& path) {
 
 namespace {
 
-// The text of a file, as the toolkit would take it from a file (UTF-8, else
-// Latin-1).
-wxString filetext(const std::string& bytes) {
-    return bytes.empty() ? wxString() : wxString(bytes.data(), wxConvAuto(), bytes.size());
+static_assert(sizeof(wchar_t) == sizeof(char32_t), "a wxString holds one character a code point");
+
+wxString fromchars(const std::u32string& text) {
+    return wxString(std::wstring(text.begin(), text.end()));
+}
+
+std::u32string tochars(const wxString& text) {
+    const std::wstring w = text.ToStdWstring();
+    return std::u32string(w.begin(), w.end());
+}
+
+// The characters of a file's bytes as the window shows them: UTF-8 where the
+// bytes are UTF-8, else one character a byte (Latin-1), so that every byte
+// comes back when the text is saved. A NUL byte, which the text control
+// cannot hold, is shown as U+FFFD; nul receives the first one's position.
+wxString filetext(const std::string& bytes, TextCoding coding, std::size_t* nul = nullptr) {
+    std::u32string text = decodetext(bytes, coding);
+    const std::size_t first = firstnul(text);
+    if (nul) *nul = first;
+    if (first != std::u32string::npos)
+        for (char32_t& c : text)
+            if (c == 0) c = 0xFFFD;
+    return fromchars(text);
 }
 
 }  // namespace
@@ -148,11 +173,31 @@ void TextFrame::LoadFile(const wxString& path) {
     std::string bytes;
     int err = 0;
     const TextRead how = readtext(bytespath.c_str(), bytes, err);
+    // A save into the file that was cut off may have left it part new.
+    saynewercopy(bytespath);
     // Only a file that is not there yet is stood for by an empty text; one
     // that exists but was not read whole must never be saved over.
     unread_ = how != TextRead::Whole && !(how == TextRead::NotOpened && err == ENOENT);
+    coding_ = TextCoding::Utf8;
     if (how == TextRead::Whole) {
-        text_->SetValue(filetext(bytes));
+        // The text is shown and saved byte for byte, or the file counts as
+        // not read whole: a save must never write back a text that does not
+        // stand for it.
+        coding_ = textcoding(bytes);
+        std::size_t nul = std::string::npos;
+        const wxString shown = filetext(bytes, coding_, &nul);
+        text_->SetValue(shown);
+        std::string why;
+        if (nul != std::string::npos)
+            why = bytespath + " holds a NUL byte (at byte " + std::to_string(nul + 1) +
+                  "), which this window cannot show: it shows each as \xEF\xBF\xBD";
+        else if (text_->GetValue() != shown)
+            why = bytespath + " could not be shown whole in this window";
+        if (!why.empty()) {
+            unread_ = true;
+            if (text_->GetValue() != shown) text_->Clear();
+            msgbox(why + ", and the file is kept as it is. Save As saves the text in another file.", "Message");
+        }
     } else {
         text_->Clear();
         const std::string why = how == TextRead::NotOpened
@@ -172,9 +217,11 @@ bool TextFrame::SaveText() {
                "Message");
         return false;
     }
-    // The old file is replaced only by the whole text: a full disk or a folder
-    // that takes no file leaves it as it was, and the text stays modified.
-    if (!savewhole(path, std::string(text_->GetValue().utf8_str()))) {
+    // The old file is replaced only by the whole text, in the file's own
+    // coding (so that an unchanged text keeps every byte): a full disk or a
+    // folder that takes no file leaves it as it was, and the text stays
+    // modified.
+    if (!savewhole(path, encodetext(tochars(text_->GetValue()), coding_))) {
         msgbox(savefailed("The text could not be saved in " + path), "Error", MsgIcon::Error);
         return false;
     }
@@ -188,7 +235,7 @@ void TextFrame::OnClose(wxCloseEvent& event) {
     // keeps the window open with its text for Save As; a forced close (the
     // program ending) asks in the destructor.
     if (!asked_ && text_ && text_->IsModified() && event.CanVeto()) {
-        const Answer a = askbox(std::string(filename_.utf8_str()), "Save changes to file:", Buttons::YesNo);
+        const Answer a = askbox(savequestion(), globs.appname, Buttons::YesNo);
         if (a == Answer::Cancel || (a == Answer::Yes && !SaveText())) {
             event.Veto();
             return;
@@ -308,7 +355,7 @@ bool TextPrintout::readfile() {
     int err = 0;
     const TextRead how = readtext(path.c_str(), bytes, err);
     if (how == TextRead::Whole) {
-        const wxString text = filetext(bytes);
+        const wxString text = filetext(bytes, textcoding(bytes));
         wxString line;
         for (std::size_t i = 0; i < text.length(); ++i) {
             const wxUniChar c = text[i];

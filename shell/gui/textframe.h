@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/textcodec.h"  // TextCoding
 #include "core/winplace.h"
 
 enum : int {
@@ -39,11 +40,17 @@ public:
               const wxString& title);
     // Asks to save a modified text (once), then writes the placement back.
     ~TextFrame() override;
+    // The close question of a modified text: "Save changes to file:" and the
+    // file's path on the next line (Yes/No, the program's name as caption).
+    std::string savequestion() const;
 
     // Loads path into the window and makes it the window's file. Only a plain
     // file is read (see opentext); one that cannot be read leaves the text
     // empty and says why ("File open failed" with the path, or "File read
-    // error: " and the path).
+    // error: " and the path). The text is the file's bytes as UTF-8 where they
+    // are UTF-8, else one character a byte (Latin-1), and Save writes it back
+    // the same way, byte for byte. A file the window cannot show whole (a NUL
+    // byte, shown as U+FFFD) counts as not read whole, which is said.
     void LoadFile(const wxString& path);
     // Saves the text into the window's file, replacing it only when the whole
     // text was written; a failure is reported (false) and the text stays
@@ -91,6 +98,7 @@ private:
     bool* open_;
     bool asked_ = false;
     bool unread_ = false;
+    TextCoding coding_ = TextCoding::Utf8;  // how the file's bytes became the text
     wxDECLARE_EVENT_TABLE();
 };
 

@@ -593,6 +593,7 @@ TEST(SettingsArchive, HostileFileSystemsKeepTheOldArchive) {
     s.openfailed = "Failed to open SCRPTR file";
     s.reasons = true;
     s.writefailed = "Error writing SCRPTR file";
+    s.writereason = true;
     s.limit = 300;
     expecthostilesafe(s);
     std::remove(scrptrpath().c_str());

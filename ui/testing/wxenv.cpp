@@ -6,6 +6,8 @@
 #include <wx/init.h>
 #include <wx/menu.h>
 
+#include <dlfcn.h>
+
 #include <chrono>
 #include <clocale>
 #include <cstdlib>
@@ -73,6 +75,28 @@ void click(wxWindow* dialog, int id) {
     wxCommandEvent event(wxEVT_BUTTON, id);
     event.SetEventObject(button);
     button->ProcessWindowEvent(event);
+}
+
+bool pressenter(wxWindow* field) {
+    // The key goes to the window's handlers first, as the toolkit passes a
+    // key on (the dialog's hook, the key, the character): a field that takes
+    // Enter (wxTE_PROCESS_ENTER) handles it there. What none handles reaches
+    // the toolkit's field, whose Enter is its "activate" signal (the dialog's
+    // default button, for a field that does not take Enter), found in the
+    // process: the toolkit's object library is loaded with it.
+    if (!field || !field->GetHandle()) return false;
+    for (wxEventType type : {wxEVT_CHAR_HOOK, wxEVT_KEY_DOWN, wxEVT_CHAR}) {
+        wxKeyEvent key(type);
+        key.m_keyCode = WXK_RETURN;
+        key.m_uniChar = WXK_RETURN;
+        key.SetEventObject(field);
+        if (field->HandleWindowEvent(key)) return true;
+    }
+    using Emit = void (*)(void*, const char*, ...);
+    static const Emit emit = reinterpret_cast<Emit>(::dlsym(RTLD_DEFAULT, "g_signal_emit_by_name"));
+    if (!emit) return false;
+    emit(field->GetHandle(), "activate");
+    return true;
 }
 
 void settle() {

@@ -45,6 +45,12 @@ protected:
 // Presses the button with identifier id as a click would.
 void click(wxWindow* dialog, int id);
 
+// Enter in the one-line text field, as the toolkit's key binding gives it:
+// the field is activated (its own Enter handling, or the dialog's default
+// button). A key sent through the display would go to whichever window of the
+// display the tests share has the focus. False when it cannot be done.
+bool pressenter(wxWindow* field);
+
 // Handles the pending events and runs one idle pass, as the main loop does
 // between two actions of the user.
 void settle();

@@ -220,20 +220,50 @@ TEST_F(CpropsymbasicDialog, HallSymbolSourceIsTrimmed) {
     EXPECT_EQ(d.sgnumber, 4);
 }
 
+// A symbol the table does not hold is said and leaves the set as it was; the
+// dialog stays open with the symbol selected in its field, to be typed again
+// (Cancel then leaves the set as it was).
 TEST_F(CpropsymbasicDialog, RefusedSymbolLeavesTheSet) {
     d.symkind = 11;
     copytext(d.hmsymbol, "P 1");
     CrystalDataSet before;
     std::memcpy(&before, &d, sizeof d);
-    LiveDialog live([](wxDialog* w) {
+    LiveDialog live([&](wxDialog* w) {
         fill(w, cpropsymbasicid::IdHmSymbol, "Q 9");
         click(w, kIdOk);
+        settle();
+        ASSERT_TRUE(w->IsModal()) << "the refused symbol ended the dialog";
+        EXPECT_EQ(user.messages.size(), 1u);
+        EXPECT_EQ(user.messages[0].caption, "Message");
+        EXPECT_EQ(std::memcmp(&before, &d, sizeof d), 0);
+        wxTextCtrl* hm = field(w, cpropsymbasicid::IdHmSymbol);
+        EXPECT_EQ(wxWindow::FindFocus(), hm);
+        EXPECT_EQ(hm->GetValue(), "Q 9");
+        EXPECT_EQ(hm->GetStringSelection(), "Q 9");
+        click(w, kIdCancel);
     });
     Cpropsymbasic dlg;
     EXPECT_FALSE(dlg.Run(nullptr));
-    EXPECT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(user.messages[0].caption, "Message");
     EXPECT_EQ(std::memcmp(&before, &d, sizeof d), 0);
+}
+
+// In the symmetry command, a symbol not in the table is typed again in the
+// same dialog: the command goes on without asking for the option again.
+TEST_F(Symopt, ASymbolNotInTheTableIsTypedAgain) {
+    LiveDialog live{choose(0), [&](wxDialog* w) {
+                        fill(w, cpropsymbasicid::IdHmSymbol, "P 1 21/q 1");
+                        click(w, kIdOk);
+                        settle();
+                        ASSERT_TRUE(w->IsModal());
+                        EXPECT_EQ(user.messages.size(), 1u);
+                        fill(w, cpropsymbasicid::IdHmSymbol, "P 1 21/c 1");
+                        click(w, kIdOk);
+                    }};
+    symopt();
+    EXPECT_EQ(live.left(), 0u);
+    EXPECT_EQ(d.symkind, 1);
+    EXPECT_EQ(d.sgnumber, 14);
+    EXPECT_STREQ(d.hallsymbol, "-P 2ybc");
 }
 
 TEST_F(CpropsymbasicDialog, LongTextIsCutToTheField) {
@@ -434,4 +464,51 @@ TEST_F(CsymcuDialog, EscapeOnAQuestionStopsTheButton) {
         EXPECT_EQ(live.left(), 0u);
         EXPECT_EQ(std::memcmp(&before, &d, sizeof d), 0);
     }
+}
+
+// Enter in "Edit selected line" ends the line, not the dialog: a line that is
+// no operator is said at once, with the keyboard still in it; an operator is
+// kept, and the dialog stays open until OK or Cancel.
+TEST_F(CsymcuDialog, EnterEndsTheLineNotTheDialog) {
+    d.nsymline = 0;
+    copytext(d.hmsymbol, "P 1");
+    LiveDialog live([&](wxDialog* w) {
+        click(w, csymcuid::IdAddLine);
+        wxTextCtrl* edit = field(w, csymcuid::IdEditLine);
+        bool entered = false;
+        edit->Bind(wxEVT_TEXT_ENTER, [&entered](wxCommandEvent& e) {
+            entered = true;
+            e.Skip();
+        });
+        const struct {
+            const char* typed;
+            const char* said;
+        } lines[] = {{"X,Y", "Failed to parse symmetry operator number 1"}, {"-X,1/2+Y,1/2-Z", nullptr}};
+        for (const auto& [typed, said] : lines) {
+            SCOPED_TRACE(typed);
+            type(w, csymcuid::IdEditLine, typed);
+            edit->SetFocus();
+            settle();
+            entered = false;
+            user.clear();
+            ASSERT_TRUE(pressenter(edit));
+            settle();
+            EXPECT_TRUE(entered);
+            ASSERT_TRUE(w->IsModal()) << "Enter ended the dialog";
+            EXPECT_EQ(wxWindow::FindFocus(), edit);
+            EXPECT_STREQ(d.symline[0], typed);
+            EXPECT_EQ(fieldtext(w, csymcuid::IdSymbol), "P 1");
+            if (said) {
+                EXPECT_TRUE(user.said(said, "Message"));
+                EXPECT_EQ(user.messages.size(), 1u);
+            } else {
+                EXPECT_TRUE(user.messages.empty());
+            }
+        }
+        click(w, kIdCancel);
+    });
+    user.clear();
+    Csymcu dlg;
+    EXPECT_FALSE(dlg.Run(nullptr));
+    EXPECT_EQ(live.left(), 0u);
 }

@@ -253,7 +253,8 @@ TEST_F(MetafileDevice, UnusableDestinations) {
     EXPECT_TRUE(std::filesystem::is_directory(dir / "folder.wmf"));
 }
 
-// A disk that fills up keeps an old metafile byte for byte and says so.
+// A disk that fills up keeps an old metafile byte for byte and says so, with
+// the system's words.
 TEST_F(MetafileDevice, FullDiskKeepsTheOldFile) {
     struct sigaction ignore = {}, previous = {};
     ignore.sa_handler = SIG_IGN;
@@ -266,9 +267,9 @@ TEST_F(MetafileDevice, FullDiskKeepsTheOldFile) {
         const char* file;
         const char* message;
     } cases[] = {
-        {2, "full.emf", "Enhanced Metafile handle creation failed"},
-        {0, "full.wmf", "Metafile handle creation failed"},
-        {1, "placeable.wmf", "WriteFile error - metafile"},
+        {2, "full.emf", "Enhanced Metafile handle creation failed: File too large"},
+        {0, "full.wmf", "Metafile handle creation failed: File too large"},
+        {1, "placeable.wmf", "WriteFile error - metafile: File too large"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.file);

@@ -569,3 +569,47 @@ TEST_F(Program, TitleOutsideAsciiIsSavedClosedAndReadBack) {
     settle();
     EXPECT_EQ(mainframe, nullptr);
 }
+
+// A cell value typed derives the axes from the cell as reading a file does: a
+// monoclinic set with alpha typed to 91 is saved and read back triclinic, and
+// 90 typed back gives the monoclinic axes and the file as it was, byte for
+// byte; the symmetry command then finds the group on its own axes.
+TEST_F(Program, ACellValueTypedBackGivesTheFileAsItWas) {
+    makestructure(5, 6, 7, 90, 100, 90, "P 1 21/c 1", {{"Na", 0.1, 0.2, 0.3}});
+    ASSERT_EQ(xtal[0].axestype, AxesMonoclinic);
+    const std::string path = writedir(programfolders()) + "/monoclinic.vxo";
+    std::filesystem::remove(path);
+    copytext(docstate.filepath, path.c_str());
+    docstate.curfile = "monoclinic.vxo";
+    showmain(mainframe);
+    auto slurp = [](const std::string& p) {
+        std::ifstream in(p, std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    };
+    // The file as a reopened document saves it.
+    menu(kIdMainSave);
+    cleardata(doc);
+    ASSERT_TRUE(rddata(path.c_str()));
+    mainframe->panel()->UpdateFields();
+    menu(kIdMainSave);
+    const std::string before = slurp(path);
+    ASSERT_FALSE(before.empty());
+    const int unique = xtal[0].uniqueaxis;
+    panelfield(kIdCellA + 3)->SetValue("91");
+    menu(kIdMainSave);
+    EXPECT_EQ(xtal[0].axestype, AxesTriclinic);
+    cleardata(doc);
+    ASSERT_TRUE(rddata(path.c_str()));
+    EXPECT_EQ(xtal[0].axestype, AxesTriclinic);
+    mainframe->panel()->UpdateFields();
+    panelfield(kIdCellA + 3)->SetValue("90");
+    menu(kIdMainSave);
+    EXPECT_EQ(xtal[0].axestype, AxesMonoclinic);
+    EXPECT_EQ(xtal[0].uniqueaxis, unique);
+    EXPECT_EQ(slurp(path), before);
+    cleardata(doc);
+    ASSERT_TRUE(rddata(path.c_str()));
+    EXPECT_EQ(xtal[0].axestype, AxesMonoclinic);
+    EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
+    mainframe->Close(true);
+}

@@ -5,10 +5,13 @@
 #include <wx/app.h>
 #include <wx/button.h>
 #include <wx/dialog.h>
+#include <wx/display.h>
+#include <wx/gdicmn.h>
 #include <wx/filehistory.h>
 #include <wx/stattext.h>
 #include <wx/textctrl.h>
 
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -74,14 +77,50 @@ protected:
     ScriptedUi user;
 };
 
+// The one-line text fields under top of another height than the first one
+// found, each as "id: height, not height".
+Faults fieldheightfaults(wxWindow* top) {
+    Faults faults;
+    int first = -1;
+    std::function<void(wxWindow*)> walk = [&](wxWindow* parent) {
+        for (wxWindow* c : parent->GetChildren()) {
+            if (c->IsTopLevel() || !c->IsShown()) continue;
+            if (auto* t = dynamic_cast<wxTextCtrl*>(c); t && !t->IsMultiLine()) {
+                const int h = t->GetSize().y;
+                if (first < 0) first = h;
+                else if (h != first)
+                    faults.push_back("field " + std::to_string(t->GetId()) + ": " + std::to_string(h) +
+                                     " high, not " + std::to_string(first));
+            }
+            walk(c);
+        }
+    };
+    walk(top);
+    return faults;
+}
+
+// The window's rectangle on the screen inside the display's work area.
+Faults offscreen(wxWindow* w, const std::string& what) {
+    const wxRect area = wxGetClientDisplayRect();
+    const wxRect r = w->GetScreenRect();
+    if (area.Contains(r)) return {};
+    return {what + " (" + std::to_string(r.x) + ", " + std::to_string(r.y) + ", " + std::to_string(r.width) +
+            " x " + std::to_string(r.height) + ") reaches outside the screen's " + std::to_string(area.width) +
+            " x " + std::to_string(area.height)};
+}
+
 // Opens the dialog that `open` starts, checks its layout inside its own modal
-// loop and cancels it.
+// loop and cancels it: every control whole, every one-line field of one
+// height, the dialog on the screen.
 Faults dialogfaults(const std::function<void()>& open) {
     Faults faults;
     bool opened = false;
     LiveDialog live([&](wxDialog* dlg) {
         opened = true;
+        settle();
         faults = layoutfaults(dlg);
+        for (const std::string& f : fieldheightfaults(dlg)) faults.push_back(f);
+        for (const std::string& f : offscreen(dlg, "the dialog")) faults.push_back(f);
         dlg->EndModal(wxID_CANCEL);
     });
     open();
@@ -126,6 +165,68 @@ TEST_F(Layout, MainWindowAtDefaultSizeShowsItsWholePanel) {
     EXPECT_GE(mainframe->GetClientSize().x, need.x);
     EXPECT_GE(mainframe->GetClientSize().y, need.y);
     mainframe->Close(true);
+}
+
+// The test runs on the screen it was asked to run on (TESSARO_SCREEN, such as
+// "1024x768", set by the second run of these tests on a smaller screen).
+TEST_F(Layout, RunsOnTheScreenAsked) {
+    const char* asked = std::getenv("TESSARO_SCREEN");
+    const wxSize screen = wxGetDisplaySize();
+    if (asked) EXPECT_EQ(std::to_string(screen.x) + "x" + std::to_string(screen.y), asked);
+    EXPECT_GE(screen.x, 1024);
+}
+
+// A long file path is shortened in the path label (whole in its tooltip):
+// the main window stays within the screen with its Transform and Help buttons
+// on it, also when its stored place is at the screen's right edge; its fields
+// keep one height at every refresh.
+TEST_F(Layout, MainWindowWithALongPathStaysOnTheScreen) {
+    // The document keeps a path of up to 255 bytes.
+    const std::string folder = "/data/minerals";
+    const std::string name220 = std::string(216, 'n') + ".vxo";
+    struct Case {
+        const char* what;
+        std::string path;
+        WinPlace place;
+    } cases[] = {
+        {"a path of 103 characters", folder + "/" + std::string(103 - folder.size() - 5, 'p') + ".vxo", WinPlace{}},
+        {"a name of 220 characters", folder + "/" + name220, WinPlace{}},
+        {"a long name at the right edge", folder + "/" + name220, WinPlace{1000, 20, 500, 400, 0}},
+    };
+    ASSERT_EQ(cases[0].path.size(), 103u);
+    ASSERT_LT(cases[1].path.size(), sizeof docstate.filepath);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        copytext(docstate.filepath, c.path.c_str());
+        docstate.curfile = c.path.substr(c.path.rfind('/') + 1);
+        mainplace = c.place;
+        showmain(mainframe);
+        settle();
+        ASSERT_NE(mainframe, nullptr);
+        MainPanel* panel = mainframe->panel();
+        panel->UpdateFields();
+        settle();
+        EXPECT_EQ(offscreen(mainframe, "the main window"), Faults{});
+        EXPECT_EQ(offscreen(panel->FindWindow(kIdTransform), "Transform"), Faults{});
+        EXPECT_EQ(offscreen(panel->FindWindow(kIdPanelHelp), "Help"), Faults{});
+        EXPECT_EQ(layoutfaults(mainframe), Faults{});
+        auto* label = dynamic_cast<wxStaticText*>(panel->FindWindow(kIdFileLabel));
+        ASSERT_NE(label, nullptr);
+        EXPECT_EQ(label->GetLabelText().utf8_string(), "File: " + c.path);
+        EXPECT_EQ(label->GetToolTipText().utf8_string(), "File: " + c.path);
+        EXPECT_LT(label->GetSize().x, label->GetBestSize().x) << "shortened";
+        // Refreshes (as each close of the Symmetry dialog) keep the fields'
+        // one height.
+        const int height = panel->FindWindow(kIdTitle)->GetSize().y;
+        for (int refresh = 0; refresh < 3; ++refresh) {
+            panel->UpdateFields();
+            settle();
+            EXPECT_EQ(fieldheightfaults(panel), Faults{}) << "refresh " << refresh;
+            EXPECT_EQ(panel->FindWindow(kIdCellA)->GetSize().y, height) << "refresh " << refresh;
+        }
+        mainframe->Close(true);
+        settle();
+    }
 }
 
 // The powder dialog opens whole every time, not only the first: as wide and

@@ -308,6 +308,10 @@ TEST(App, SettingsFileNotReadWholeIsKept) {
     const std::string kept = "The settings file " + conf +
                              " was not read whole at start: it is kept as it is, and the settings of this "
                              "session are not saved";
+    auto notwhole = [&conf](const std::string& fault) {
+        return "The settings file " + conf + " was not read whole: " + fault +
+               ". It is kept as it is; this session starts from the default settings and does not save its own.";
+    };
     struct Case {
         const char* what;
         std::string bytes;
@@ -318,22 +322,36 @@ TEST(App, SettingsFileNotReadWholeIsKept) {
          "File read error: " + conf},
         {"line too long", "[RecentFiles]\nfile1=/data/mine.vxo\n" + std::string(1100000, '#') + "\n", -1,
          "Line 3 is too long"},
+        // Texts the configuration's reader cannot take whole.
+        {"a byte that is no UTF-8", "[RecentFiles]\nfile1=/data/caf\xe9.vxo\n[scrptr]\nline01=kept\n", -1,
+         notwhole("byte 30 is no UTF-8")},
+        {"a NUL byte in the middle",
+         "[RecentFiles]\nfile1=/data/mine.vxo\n" + std::string(1, '\0') + "[scrptr]\nline01=kept\n", -1,
+         notwhole("it holds a NUL byte at byte 36")},
+        {"a line the reader cannot take", "[RecentFiles] stray words\nfile1=/data/mine.vxo\n", -1,
+         notwhole("file '', line 1: 'stray words' ignored after group header")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         std::ofstream(conf, std::ios::binary) << c.bytes;
+        struct stat before {};
+        ASSERT_EQ(::stat(conf.c_str(), &before), 0);
         {
             std::unique_ptr<FailingReads> damage;
             if (c.failafter >= 0) damage = std::make_unique<FailingReads>(conf, c.failafter);
             RecordingHook hook;
             ASSERT_TRUE(appstartup({"wxTessaro"}));
-            EXPECT_TRUE(holds(hook.said, c.said));
+            EXPECT_TRUE(holds(hook.said, c.said)) << ::testing::PrintToString(hook.said);
         }
         closestartup();
         RecordingHook hook;
         appshutdown();
         EXPECT_EQ(hook.said, std::vector<std::string>{kept});
         EXPECT_EQ(readfile(conf), c.bytes);
+        struct stat after {};
+        ASSERT_EQ(::stat(conf.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
     }
     // Once read whole, the next exit writes it as usual.
     std::ofstream(conf, std::ios::binary) << "[RecentFiles]\n";

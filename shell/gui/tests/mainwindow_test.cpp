@@ -391,17 +391,30 @@ TEST_F(MainWindow, CellConstantsThatMakeNoCellAreRefused) {
     const Typed cases[] = {
         {{{0, "0"}}, 0, "Cell edge a = 0 is refused: an edge is a length from 0.1 to 100000 A"},
         {{{1, "-5"}}, 1, "Cell edge b = -5 is refused"},
-        {{{2, "0.0000001"}}, 2, "Cell edge c = 1e-07 is refused"},
-        {{{2, "1000000"}}, 2, "Cell edge c = 1e+06 is refused"},
+        // The value as typed, with the rule it breaks.
+        {{{2, "0.0000001"}}, 2, "Cell edge c = 0.0000001 is refused"},
+        {{{2, "1000000"}}, 2, "Cell edge c = 1000000 is refused"},
+        {{{0, " 100000.1 "}}, 0, "Cell edge a = 100000.1 is refused: an edge is a length from 0.1 to 100000 A"},
         {{{3, "0"}}, 3, "Cell angle alpha = 0 is refused: an angle lies strictly between 0 and 180 degrees"},
         {{{4, "180"}}, 4, "Cell angle beta = 180 is refused"},
-        {{{5, "99999999"}}, 5, "Cell angle gamma = 1e+08 is refused"},
+        {{{5, "99999999"}}, 5, "Cell angle gamma = 99999999 is refused"},
+        {{{4, "180.0000001"}}, 4, "Cell angle beta = 180.0000001 is refused"},
         {{{3, "-90"}}, 3, "Cell angle alpha = -90 is refused"},
         // Angles each in range that enclose no volume: flat, or one longer
         // than the other two together.
         {{{3, "120"}, {4, "120"}, {5, "120"}}, 3,
-         "Cell angles alpha = 120, beta = 120, gamma = 120 are refused: together they enclose no volume"},
-        {{{5, "10"}, {3, "20"}, {4, "40"}}, 3, "Cell angles alpha = 20, beta = 40, gamma = 10 are refused"},
+         "Cell angles alpha = 120, beta = 120, gamma = 120 are refused: together they enclose no volume, as their "
+         "sum 360 is not less than 360 degrees"},
+        {{{5, "10"}, {3, "20"}, {4, "40"}}, 3,
+         "Cell angles alpha = 20, beta = 40, gamma = 10 are refused: together they enclose no volume, as beta = 40 "
+         "is not less than alpha + gamma = 30"},
+        // Angles that keep that rule but make a cell too flat: the rule applied
+        // is the volume's; the angles left as shown are said as shown.
+        {{{3, "179.9999"}}, 3,
+         "Cell angles alpha = 179.9999, beta = 90, gamma = 90 are refused: they make a cell too flat for a "
+         "crystal: with edges of 1 A its volume would be 1.7e-06 A^3, and a cell needs more than 0.001 A^3"},
+        {{{3, "0.0001"}}, 3,
+         "Cell angles alpha = 0.0001, beta = 90, gamma = 90 are refused: they make a cell too flat for a crystal"},
     };
     for (const Typed& c : cases) {
         SCOPED_TRACE(c.says);

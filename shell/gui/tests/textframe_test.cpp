@@ -16,6 +16,7 @@
 
 #include "core/defs.h"  // textfont
 #include "core/paths.h"
+#include "core/savefile.h"  // newercopies
 #include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
 #include "core/appstate.h"
@@ -79,8 +80,10 @@ TEST(TextFrame, OpensSavesAndAsksOnce) {
     settle();
     EXPECT_FALSE(open);
     ASSERT_EQ(user.questions.size(), 1u);
-    EXPECT_EQ(user.questions[0].text, path);
-    EXPECT_EQ(user.questions[0].caption, "Save changes to file:");
+    // The question in the box and the file under it; the program's name as
+    // the title, as the main window asks.
+    EXPECT_EQ(user.questions[0].text, "Save changes to file:\n" + path);
+    EXPECT_EQ(user.questions[0].caption, "TESSARO");
     EXPECT_EQ(user.questions[0].buttons, Buttons::YesNo);
     EXPECT_NE(readall(path).find("asked line"), std::string::npos);
     // The placement comes back from the window; the fifth word is 0.
@@ -194,6 +197,7 @@ TEST(TextFrame, HostileFileSystemsKeepTheOldFile) {
     s.target = path;
     s.save = [&](ScriptedUi&) { f->SaveText(); };
     s.openfailed = s.writefailed = "The text could not be saved in " + path;
+    s.writereason = true;
     s.reasons = true;
     s.limit = 1000;
     expecthostilesafe(s);
@@ -408,4 +412,166 @@ TEST(TextFrame, PrintsAtTheWindowFontBetweenTheMarginsOnTheLinesPages) {
     EXPECT_EQ(count(out, "(line 244 "), 1);
     f->Close(true);
     settle();
+}
+
+namespace {
+
+struct TextFileFacts {
+    std::string bytes;
+    off_t size = -1;
+    ino_t ino = 0;
+};
+
+TextFileFacts textfilefacts(const std::string& path) {
+    TextFileFacts f;
+    struct stat st {};
+    if (::stat(path.c_str(), &st) != 0) return f;
+    f.bytes = readall(path);
+    f.size = st.st_size;
+    f.ino = st.st_ino;
+    return f;
+}
+
+}  // namespace
+
+// What the window can show it shows and saves byte for byte: UTF-8 as UTF-8,
+// any other bytes one character each (Latin-1), line ends of every kind and
+// control characters as they are. An unchanged text saves the same bytes; a
+// typed line goes into the file's own coding (UTF-8 where that cannot hold
+// it), and the file read again shows what the window showed.
+TEST(TextFrame, TextIsShownAndSavedByteForByte) {
+    ScriptedUi user;
+    globs.appname = "TESSARO";
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::u32string shown;  // what the window shows
+    } cases[] = {
+        {"UTF-8", "caf\xc3\xa9 \xe2\x82\xac\n", U"caf\u00e9 \u20ac\n"},
+        {"UTF-8 with its byte order mark", "\xef\xbb\xbfNaCl\n", U"\ufeffNaCl\n"},
+        {"byte order mark and one Latin-1 byte", "\xef\xbb\xbf" "a\xe9\n", U"\u00ef\u00bb\u00bf" "a\u00e9\n"},
+        {"FF FE without NUL bytes", "\xff\xfe" "abc\n", U"\u00ff\u00fe" "abc\n"},
+        {"Latin-1", "Fe\xb2\xb3 \xe9t\xe9\r\n", U"Fe\u00b2\u00b3 \u00e9t\u00e9\r\n"},
+        {"line ends of every kind", "a\r\nb\rc\n\rd\ne", U"a\r\nb\rc\n\rd\ne"},
+        {"control characters", "\ttab\x01\x1b\x7f\f\n", U"\ttab\x01\x1b\x7f\f\n"},
+        {"C1 controls in Latin-1", "x\x85\x9f\n", U"x\u0085\u009f\n"},
+        {"cut UTF-8 sequence", "ab\xe2\x82", U"ab\u00e2\u0082"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writedir(programfolders()) + "/Coded.vxd";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        WinPlace place{};
+        bool open = false;
+        user.clear();
+        auto* f = new TextFrame(&place, &open, wxString::FromUTF8(path), nullptr, wxID_ANY, "t");
+        EXPECT_TRUE(user.messages.empty());
+        EXPECT_FALSE(f->unread());
+        EXPECT_EQ(f->text()->GetValue().ToStdWstring(), std::wstring(c.shown.begin(), c.shown.end()));
+        ASSERT_TRUE(f->SaveText());
+        EXPECT_EQ(readall(path), c.bytes) << "saved unchanged";
+        // A typed line: the file read again shows what the window showed.
+        f->text()->AppendText(wxString::FromUTF8("typed \xc3\xa9\n"));
+        const wxString typed = f->text()->GetValue();
+        ASSERT_TRUE(f->SaveText());
+        f->LoadFile(wxString::FromUTF8(path));
+        EXPECT_EQ(f->text()->GetValue(), typed);
+        EXPECT_FALSE(f->unread());
+        // A character beyond Latin-1 in a Latin-1 text: the file becomes UTF-8
+        // and still reads back as shown.
+        f->text()->AppendText(wxString::FromUTF8("\xe2\x82\xac\n"));
+        const wxString wide = f->text()->GetValue();
+        ASSERT_TRUE(f->SaveText());
+        f->LoadFile(wxString::FromUTF8(path));
+        EXPECT_EQ(f->text()->GetValue(), wide);
+        f->text()->SetModified(false);
+        f->Close(true);
+        settle();
+        fs::remove(path);
+    }
+}
+
+// A listing read whole that the window cannot show whole (a NUL byte, as a
+// crash can leave) counts as not read whole: it is said, naming the file, and
+// neither Save, nor Print after typing, nor Yes at the close question writes
+// over it; its bytes, size and inode stay. Save As saves the text elsewhere.
+TEST(TextFrame, ListingTheWindowCannotShowIsNeverWrittenBack) {
+    ScriptedUi user;
+    globs.appname = "TESSARO";
+    TempDir dir;
+    const std::string ps = dir / "nul.ps";
+    std::string listing361;
+    for (int i = 0; i < 19; ++i) listing361 += "line of the listing\n";
+    const std::string utf16 = std::string("\xff\xfe", 2) + std::string("l\0i\0n\0e\0\n\0", 10);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::size_t at;  // the first NUL, counted from 1
+    } cases[] = {
+        {"one NUL byte at the end", listing361 + std::string(1, '\0'), listing361.size() + 1},
+        {"a NUL byte in the middle", "first\n" + std::string(1, '\0') + "second\n", 7},
+        {"UTF-16 with its byte order mark", utf16, 4},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string path = writedir(programfolders()) + "/Nul.vxd";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << c.bytes;
+        const TextFileFacts before = textfilefacts(path);
+        ASSERT_EQ(before.bytes, c.bytes);
+        user.clear();
+        WinPlace place{};
+        bool open = false;
+        auto* f = new TextFrame(&place, &open, wxString::FromUTF8(path), nullptr, wxID_ANY, "t");
+        ASSERT_EQ(user.messages.size(), 1u);
+        EXPECT_EQ(user.messages[0].text,
+                  path + " holds a NUL byte (at byte " + std::to_string(c.at) +
+                      "), which this window cannot show: it shows each as \xef\xbf\xbd, and the file is kept as "
+                      "it is. Save As saves the text in another file.");
+        EXPECT_TRUE(f->unread());
+        EXPECT_NE(f->text()->GetValue().Find(wxUniChar(0xFFFD)), wxNOT_FOUND);
+
+        user.clear();
+        EXPECT_FALSE(f->SaveText());
+        EXPECT_TRUE(user.said_part("was not read whole"));
+        f->text()->AppendText("typed\n");
+        f->text()->MarkDirty();
+        user.clear();
+        EXPECT_FALSE(f->Print(wxString::FromUTF8(ps)));
+        EXPECT_TRUE(user.said_part("was not read whole"));
+        user.clear();
+        user.expect_question(f->savequestion(), Answer::Yes);
+        EXPECT_FALSE(f->Close(false));
+        settle();
+        EXPECT_TRUE(f->IsShown());
+        const TextFileFacts after = textfilefacts(path);
+        EXPECT_EQ(after.bytes, before.bytes);
+        EXPECT_EQ(after.size, before.size);
+        EXPECT_EQ(after.ino, before.ino);
+        EXPECT_TRUE(savetemps(writedir(programfolders())).empty());
+        user.expect_question(f->savequestion(), Answer::No);
+        f->Close(true);
+        settle();
+        EXPECT_EQ(user.pending(), 0u);
+        fs::remove(path);
+    }
+}
+
+// A listing whose save into it was cut off (it has a second name, so it is
+// written into) opens with the note that its whole new content lies beside it.
+TEST(TextFrame, ListingBesideANewerCopySaysSo) {
+    ScriptedUi user;
+    const std::string path = listing("Copied.vxd", 2000);
+    const std::string second = path + ".second";
+    fs::remove(second);
+    fs::create_hard_link(path, second);
+    ASSERT_TRUE(killmidcopy(path, std::string(20000, 'n') + "\n", 8192));
+    const std::vector<std::string> copies = newercopies(path);
+    ASSERT_EQ(copies.size(), 1u);
+    WinPlace place{};
+    bool open = false;
+    auto* f = new TextFrame(&place, &open, wxString::FromUTF8(path), nullptr, wxID_ANY, "t");
+    EXPECT_TRUE(user.said(newercopynote(path), "Message"));
+    f->Close(true);
+    settle();
+    for (const std::string& p : {path, second, copies[0]}) fs::remove(p);
 }
