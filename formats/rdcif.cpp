@@ -301,6 +301,8 @@ public:
     // The message on operators of more than three coordinates (a superspace
     // group of a modulated structure); "" when there are none.
     const std::string& superspace() const { return superspace_; }
+    // A group number that names no group ("0", "166.5"); "" when there is none.
+    const std::string& badnumber() const { return badnumber_; }
 
 private:
     Document& doc_;
@@ -316,6 +318,7 @@ private:
     bool firstrow_ = true;
     std::string badloop_;
     std::string superspace_;
+    std::string badnumber_;
     // The current row's values by tag; those of the loop's columns are valid.
     Token row_[NTags];
 
@@ -971,7 +974,15 @@ void CifReader::item(std::string_view tag) {
         }
         copytext(h_.hmsymbol, value.c_str());
         break;
-    case Number: h_.sgnumber = cifint(value); break;
+    case Number: {
+        // A group number is a whole number: "0", "166.5" or "x" names no
+        // group and is never read as one (P 1, 166); the reader says what
+        // stands in its place (badnumber).
+        double v = 0;
+        if (cifnumber(value, v) && v == std::floor(v) && v != 0 && std::fabs(v) < 1e6) h_.sgnumber = int(v);
+        else if (badnumber_.empty()) badnumber_ = value.substr(0, 40);
+        break;
+    }
     }
 }
 
@@ -1064,6 +1075,19 @@ bool rdcifp(Document& d, std::string_view file, ImportHeader& header) {
             msgbox(*refusal, "Error");
             return false;
         }
+    if (!reader.badnumber().empty()) {
+        // What stands in the number's place: a symbol, the operators, or
+        // nothing, which refuses the file.
+        const std::string named = "Space-group number '" + reader.badnumber() + "' not found in Int. Tables list";
+        if (!header.hallsymbol[0] && !header.hmsymbol[0] && !header.hasops) {
+            busyoff();
+            msgbox(named + " - file not imported", "Error");
+            return false;
+        }
+        msgbox(named + (header.hallsymbol[0] || header.hmsymbol[0] ? " - the space-group symbol is used"
+                                                                    : " - the file's symmetry operators are used"),
+               "Message");
+    }
     reader.reportleftout();
     // The fractionalisation matrix of an mmCIF header converts Cartesian
     // atoms: fractional atom sites are fractions of the file's cell whatever

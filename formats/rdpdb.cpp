@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -18,6 +17,7 @@
 #include "core/build.h"    // resetset, allocinat, addinat
 #include "core/elements.h"  // elementno, elementsymbol
 #include "core/helpers.h"  // busyon, busyoff
+#include "core/lines.h"    // decimaltext
 #include "core/textutil.h"  // copytext
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -29,15 +29,14 @@ namespace {
 
 constexpr std::size_t kLineLen = 89;  // characters of a line that are read
 
-// The number that text[0..len) holds whole, as strtod reads it. False when
-// the text is no number, holds more than one, or is not finite.
+// The number that text[0..len) holds whole (decimaltext). False when the text
+// is no number, holds more than one, or is not finite.
 //
 // A plain decimal of at most 15 digits (all that coordinates, occupancies and
 // B values are) is its digits as an integer over a power of ten: both are
 // exact doubles, so the one division is correctly rounded, the value strtod
-// gives. Any other form goes to from_chars (the same correctly rounded value,
-// without the locale), and what that does not take (a sign '+',
-// hexadecimal, a value out of range) to strtod itself.
+// gives. Any other form goes to decimaltext, which takes only the decimal
+// forms (the same correctly rounded value, without the locale).
 bool wholenumber(const char* text, std::size_t len, double& v) {
     static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
     if (len == 0) return false;
@@ -63,19 +62,9 @@ bool wholenumber(const char* text, std::size_t len, double& v) {
             return true;
         }
     }
-    // Not "nan", "inf" and their kin, which strtod would take.
-    const char first = char(text[0] | 0x20);
-    if (first >= 'a' && first <= 'z') return false;
-    const char* const stop = text + len;
-    auto [ptr, ec] = std::from_chars(text, stop, v);
-    if (ec == std::errc() && ptr == stop) return std::isfinite(v);
-    char buf[kLineLen + 1];
-    if (len > kLineLen) return false;
-    std::memcpy(buf, text, len);
-    buf[len] = 0;
-    char* end = nullptr;
-    v = std::strtod(buf, &end);
-    return end == buf + len && std::isfinite(v);
+    // Any other form: a decimal number whole (no hexadecimal form, no "nan"
+    // or "inf", which strtod would take).
+    return decimaltext(std::string_view(text, len), v);
 }
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
@@ -228,6 +217,7 @@ bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
     char firstalt = 0;
     bool otheralt = false;  // an atom kept under another letter than the first
     int altleft = 0;        // atoms left out in favour of a location kept
+    int badlines = 0;       // atom lines whose coordinates are no numbers, said once
     while (lines.next(line)) {
         const Record kind = recordof(line);
         if (kind == Record::Header) {
@@ -269,7 +259,7 @@ bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
             // -100 or less meets the one before it without a blank.
             if (!fieldnumber(line, 31, 38, a.xyz[0]) || !fieldnumber(line, 39, 46, a.xyz[1]) ||
                 !fieldnumber(line, 47, 54, a.xyz[2])) {
-                msgbox("Error reading atom coordinate line", "Message");
+                ++badlines;
                 continue;
             }
             // One occupant, full unless the occupancy (columns 55-60) says
@@ -322,6 +312,10 @@ bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
             }
         }
     }
+    if (badlines > 0)
+        msgbox(std::string("Error reading atom coordinate line") +
+                   (badlines > 1 ? "\n" + std::to_string(badlines) + " atoms not imported" : std::string()),
+               "Message");
     if (!(scaleread[0] && scaleread[1] && scaleread[2])) pdbidentity(d);
     if (firstalt) msgbox(altlocnote(std::string(1, firstalt), otheralt, altleft), "Message");
     return true;

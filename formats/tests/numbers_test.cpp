@@ -133,7 +133,8 @@ TEST(ValuesNoNumbers, FreeFormFractionsAndFieldsThatAreNone) {
 // FULLPROF: an atom line whose coordinate or occupancy is no number refuses
 // the phase at that line, where the values were read as 1 (1/4) or 0 before.
 // SHELX: such an atom line, whatever value is none, is not taken for an atom
-// (cctbx refuses the file).
+// (cctbx refuses the file), and it is said so, once, naming the value; the
+// line is never offered for the list of instructions to ignore.
 TEST(ValuesNoNumbers, FullprofAndShelxAtomLines) {
     const std::string pcr = datatext("ce1_CeO2_Fm-3m.pcr");
     const std::string oline = "O      O       0.25000  0.25000  0.25000";
@@ -155,14 +156,11 @@ TEST(ValuesNoNumbers, FullprofAndShelxAtomLines) {
                                                        "NA2 1 0.25 0.25 0.1 2/5 0.02\n"
                                                        "O1 2 0.1 0.2 0.3 11.0 0.02\nEND\n")));
     EXPECT_EQ(natin, 1);
-    ASSERT_EQ(user.questions.size(), 2u);
-    EXPECT_NE(user.questions[0].text.find("\"NA1 1 0.25 1/4 0.1 11.0 0.02\" - cannot be interpreted"),
-              std::string::npos)
-        << user.questions[0].text;
+    EXPECT_TRUE(user.questions.empty());
     // An occupancy that is none is not left for the default of 1.
-    EXPECT_NE(user.questions[1].text.find("\"NA2 1 0.25 0.25 0.1 2/5 0.02\" - cannot be interpreted"),
-              std::string::npos)
-        << user.questions[1].text;
+    EXPECT_TRUE(user.said("NA1: y '1/4' is no number - atom not imported\n"
+                          "NA2: occupancy '2/5' is no number - atom not imported",
+                          "Message"));
 }
 
 // IZA: an atom whose coordinate or occupancy is no number is left out with a
