@@ -352,7 +352,7 @@ private:
     std::string firstalt_;
     bool otheralt_ = false;  // an atom kept under another location than the first
     int altleft_ = 0;        // atoms left out in favour of a location kept
-    long altrows_ = 0;       // rows in a location without a residue number
+    long altrows_ = 0;       // rows in a location without a residue number, all kept
 
     // Anisotropic rows, given to their atoms when the whole block is read,
     // since the anisotropic loop may come before the atom loop.
@@ -706,14 +706,19 @@ bool CifReader::keepdisorder() {
 // A residue is keyed on its chain, its number and insertion code: the author's
 // number where the row gives one, else the sequence number (the column the
 // format requires; a file may leave the author's out). A row that gives
-// neither is a residue of its own, of which nothing is left out.
+// neither (a water without numbers) is a residue of its own, of which nothing
+// is left out: its location is kept whatever its letter, and the note says so
+// apart from the locations chosen.
 bool CifReader::keepaltloc(std::string_view label) {
     const Token* alt = value(AltId);
     if (!alt) return true;
     std::string number;
     if (value(AuthSeq)) number = text(AuthSeq);
     else if (value(LabelSeq)) number = "label " + text(LabelSeq);
-    else number = "row " + std::to_string(++altrows_);
+    else {
+        ++altrows_;
+        return true;
+    }
     std::string residue = text(AsymId) + '\x1f' + number + '\x1f' + text(InsCode);
     const std::string comp = text(CompId);
     auto [it, added] = altresidues_.emplace(residue, comp);
@@ -988,7 +993,17 @@ void CifReader::item(std::string_view tag) {
 
 void CifReader::reportleftout() const {
     // The words of the PDB reader's note, naming the first location met.
-    if (!firstalt_.empty()) msgbox(altlocnote(firstalt_, otheralt_, altleft_), "Message");
+    // Rows without a residue number keep every location: said apart from
+    // the locations chosen, so that the note says what was imported.
+    const std::string unnumbered = std::to_string(altrows_) + (altrows_ == 1 ? " atom" : " atoms");
+    if (!firstalt_.empty())
+        msgbox(altlocnote(firstalt_, otheralt_, altleft_) +
+                   (altrows_ > 0 ? "; of atoms without a residue number every location kept (" + unnumbered + ")"
+                                 : std::string()),
+               "Message");
+    else if (altrows_ > 0)
+        msgbox("Atoms in alternate locations found without residue numbers - every location kept (" + unnumbered + ")",
+               "Message");
     if (otherdisorder_ > 0) {
         // Each group left out with the group read that it is an alternative
         // of, and why.
