@@ -50,9 +50,40 @@ std::size_t integerprefix(const char* p, std::size_t n) {
 }  // namespace
 
 bool decimaltext(std::string_view t, double& v) {
-    if (t.empty() || decimalprefix(t.data(), t.size()) != t.size()) return false;
-    const char* b = t.data() + (t[0] == '+' ? 1 : 0);
-    const char* e = t.data() + t.size();
+    const std::size_t n = t.size();
+    const char* p = t.data();
+    // The common form first: an optional sign and at most 15 digits with at
+    // most one point, no exponent. Its digits as an integer and the power of
+    // ten are exact doubles, so the one division is correctly rounded: the
+    // value strtod gives.
+    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+    const char* const end = p + n;
+    const char* q = n > 0 && (p[0] == '-' || p[0] == '+') ? p + 1 : p;
+    const char* const first = q;
+    const char* point = nullptr;
+    unsigned long long digits = 0;  // wraps beyond 19 digits; only 15 are taken
+    for (; q < end; ++q) {
+        const unsigned d = unsigned(*q - '0');
+        if (d < 10) {
+            digits = digits * 10 + d;
+        } else if (*q == '.' && !point) {
+            point = q;
+        } else {
+            break;
+        }
+    }
+    if (q == end) {
+        const long count = long(end - first) - (point ? 1 : 0);
+        if (count > 0 && count <= 15) {
+            const double x = double(digits) / kTens[point ? end - point - 1 : 0];
+            v = p[0] == '-' ? -x : x;
+            return true;
+        }
+    }
+    // Any other form: the grammar whole, then the correctly rounded value.
+    if (n == 0 || decimalprefix(p, n) != n) return false;
+    const char* b = p + (p[0] == '+' ? 1 : 0);
+    const char* e = p + n;
     double x = 0;
     auto [ptr, ec] = std::from_chars(b, e, x);
     if (ec != std::errc() || ptr != e) {

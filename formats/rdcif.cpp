@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -23,6 +22,7 @@
 
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, settfbylabel, ...
 #include "core/helpers.h"  // busyon, busyoff
+#include "core/lines.h"    // decimaltext
 #include "core/textutil.h"  // copytext
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -231,34 +231,7 @@ bool cifnumber(std::string_view text, double& v) {
             if (c < '0' || c > '9') return false;
         text = text.substr(0, open);
     }
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        const bool minus = text.front() == '-';
-        text.remove_prefix(1);
-        if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.')) return false;
-        if (!cifnumber(text, v)) return false;
-        if (minus) v = -v;
-        return true;
-    }
-    std::size_t i = 0, digits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        std::size_t expdigits = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++expdigits;
-        if (expdigits == 0) return false;
-    }
-    if (i != text.size()) return false;
-    double x = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
-    if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(x)) return false;
-    v = x;
-    return true;
+    return decimaltext(text, v);
 }
 
 double number(std::string_view text) {

@@ -16,7 +16,7 @@
 
 #include "core/build.h"    // resetset, allocinat, addinat
 #include "core/elements.h"  // elementno, elementsymbol
-#include "core/helpers.h"  // busyon, busyoff
+#include "core/helpers.h"  // busyon, busyoff, recordblock
 #include "core/lines.h"    // decimaltext
 #include "core/textutil.h"  // copytext
 #include "core/ui.h"
@@ -31,41 +31,7 @@ constexpr std::size_t kLineLen = 89;  // characters of a line that are read
 
 // The number that text[0..len) holds whole (decimaltext). False when the text
 // is no number, holds more than one, or is not finite.
-//
-// A plain decimal of at most 15 digits (all that coordinates, occupancies and
-// B values are) is its digits as an integer over a power of ten: both are
-// exact doubles, so the one division is correctly rounded, the value strtod
-// gives. Any other form goes to decimaltext, which takes only the decimal
-// forms (the same correctly rounded value, without the locale).
-bool wholenumber(const char* text, std::size_t len, double& v) {
-    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    if (len == 0) return false;
-    if (len <= 17) {
-        std::size_t i = text[0] == '-' ? 1 : 0;
-        long long digits = 0;
-        int count = 0, decimals = -1;
-        for (; i < len && count <= 15; ++i) {
-            const char c = text[i];
-            if (c >= '0' && c <= '9') {
-                digits = digits * 10 + (c - '0');
-                ++count;
-                if (decimals >= 0) ++decimals;
-            } else if (c == '.' && decimals < 0) {
-                decimals = 0;
-            } else {
-                break;
-            }
-        }
-        if (i == len && count > 0 && count <= 15) {
-            v = double(digits) / kTens[decimals > 0 ? decimals : 0];
-            if (text[0] == '-') v = -v;
-            return true;
-        }
-    }
-    // Any other form: a decimal number whole (no hexadecimal form, no "nan"
-    // or "inf", which strtod would take).
-    return decimaltext(std::string_view(text, len), v);
-}
+bool wholenumber(const char* text, std::size_t len, double& v) { return decimaltext(std::string_view(text, len), v); }
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -212,7 +178,31 @@ bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
             alternates = alternates || columnat(line, 17) != ' ';
         }
     lines.rewind();
-    if (records > d.maxatin && !allocinat(d, records)) return false;
+    // A fresh document takes one block of the records' size, not zeroed
+    // first: every record is written whole as its line is read, and the
+    // records left (alternate locations, lines without coordinates) are zeroed
+    // after, so that the block is gone through once.
+    const bool fresh = records > 0 && !d.inat[0].get() && d.maxatin == 0;
+    if (fresh) {
+        void* block = recordblock(std::size_t(records) * sizeof(AtomSite), false);
+        if (!block) {
+            msgbox("New allocation for input atoms failed", "Message");
+            return false;
+        }
+        d.inat[0].reset(static_cast<AtomSite*>(block));
+        d.maxatin = records;
+    } else if (records > d.maxatin && !allocinat(d, records)) {
+        return false;
+    }
+    struct ZeroTail {
+        Document& d;
+        bool fresh;
+        ~ZeroTail() {
+            if (fresh && d.natin < d.maxatin)
+                std::memset(static_cast<void*>(d.inat[0] + d.natin), 0,
+                            std::size_t(d.maxatin - d.natin) * sizeof(AtomSite));
+        }
+    } zerotail{d, fresh};
     Alternates seen;
     char firstalt = 0;
     bool otheralt = false;  // an atom kept under another letter than the first
