@@ -62,15 +62,10 @@ bool decimaltext(std::string_view t, double& v) {
     const char* const first = q;
     const char* point = nullptr;
     unsigned long long digits = 0;  // wraps beyond 19 digits; only 15 are taken
-    for (; q < end; ++q) {
-        const unsigned d = unsigned(*q - '0');
-        if (d < 10) {
-            digits = digits * 10 + d;
-        } else if (*q == '.' && !point) {
-            point = q;
-        } else {
-            break;
-        }
+    for (unsigned d; q < end && (d = unsigned(*q - '0')) < 10; ++q) digits = digits * 10 + d;
+    if (q < end && *q == '.') {
+        point = q++;
+        for (unsigned d; q < end && (d = unsigned(*q - '0')) < 10; ++q) digits = digits * 10 + d;
     }
     if (q == end) {
         const long count = long(end - first) - (point ? 1 : 0);

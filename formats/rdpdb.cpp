@@ -108,9 +108,10 @@ int columnelement(std::string_view line) {
     // none ("XX" would be no element, "CX" carbon): the whole text must be
     // the symbol.
     if (n <= 0) return 0;
+    // Symbols have one or two letters: the same length and letters, case
+    // ignored.
     const char* s = elementsymbol(n);
-    if (std::strlen(s) != std::strlen(text) || upper(s[0]) != upper(text[0]) ||
-        (s[1] && upper(s[1]) != upper(text[1])))
+    if (upper(s[0]) != upper(text[0]) || (s[1] != '\0') != (text[1] != '\0') || (s[1] && upper(s[1]) != upper(text[1])))
         return 0;
     return n;
 }
@@ -230,7 +231,9 @@ bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
             char element[5] = {0, 0, 0, 0, 0};
             const int symbol = columnelement(line);
             if (symbol > 0) {
-                std::memcpy(element, elementsymbol(symbol), std::strlen(elementsymbol(symbol)));
+                const char* s = elementsymbol(symbol);  // one or two letters
+                element[0] = s[0];
+                element[1] = s[1];
             } else if (name[1] == 'H' && name[0] != 'R' && name[0] != 'T') {
                 element[0] = 'H';
             } else if (name[0] == ' ') {
@@ -256,7 +259,7 @@ bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
             // otherwise, so that the patterns see the atom; an isotropic B in
             // columns 61-66 where there is one.
             a.nocc = 1;
-            copytext(a.occ[0].label, a.label);
+            std::memcpy(a.occ[0].label, a.label, 4);  // at most four characters, the rest zero
             a.occ[0].sof = 1.0;
             double v;
             if (fieldnumber(line, 55, 60, v)) a.occ[0].sof = v;
@@ -269,7 +272,7 @@ bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
             // another element.
             if (symbol > 0) {
                 a.type = symbol;
-                copytext(a.occ[0].element, elementsymbol(symbol));
+                std::memcpy(a.occ[0].element, element, 2);  // its symbol, as above
             }
             if (!addinat(d, a, a.label, element)) return false;
             if (alternates) seen.taken(line);
