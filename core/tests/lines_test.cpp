@@ -206,7 +206,9 @@ TEST(DecimalText, AgreesWithTheGrammarAndStrtod) {
         const long lwant = std::strtol(t.c_str(), &end, 10);
         const bool whole = std::regex_match(t, wholegrammar) && errno != ERANGE;
         ASSERT_EQ(integertext(t, l), whole) << t;
-        if (whole) EXPECT_EQ(l, lwant) << t;
+        if (whole) {
+            EXPECT_EQ(l, lwant) << t;
+        }
     }
 }
 
