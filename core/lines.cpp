@@ -304,7 +304,7 @@ int scanline_v(const char* text, const char* format, const ScanDest* dest, int n
     return count;
 }
 
-ScanEnd scanline_e(const char* text, const char* format, const ScanDest* dest, int ndest) {
+ScanEnd scanlinestop_v(const char* text, const char* format, const ScanDest* dest, int ndest) {
     ScanEnd e;
     std::size_t stop = 0;
     e.count = scanline_v(text, format, dest, ndest, &stop);

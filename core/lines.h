@@ -76,12 +76,12 @@ struct ScanEnd {
     int count = 0;
     std::string field;
 };
-ScanEnd scanline_e(const char* text, const char* format, const ScanDest* dest, int ndest);
+ScanEnd scanlinestop_v(const char* text, const char* format, const ScanDest* dest, int ndest);
 // scanline, telling where it stopped.
 template <class... A>
-ScanEnd scanfields(const char* text, const char* format, A&&... a) {
+ScanEnd scanlinestop(const char* text, const char* format, A&&... a) {
     ScanDest d[sizeof...(A) + 1] = {scandest(a)...};
-    return scanline_e(text, format, d, int(sizeof...(A)));
+    return scanlinestop_v(text, format, d, int(sizeof...(A)));
 }
 
 // The same directly on a stream (items split at "%" only, trailing blanks of an

@@ -107,7 +107,7 @@ bool GsasReader::datanumbers(const char* format, int n, double* v, const char* c
     ScanDest d[6];
     for (int k = 0; k < n; ++k) d[k] = scandest(&v[k]);
     const std::string part = columns(rec_, 13, 10 * n);
-    const ScanEnd e = scanline_e(part.c_str(), format, d, n);
+    const ScanEnd e = scanlinestop_v(part.c_str(), format, d, n);
     got = e.count;
     if (e.field.empty()) return true;
     if (!items) {  // the cell angles

@@ -431,7 +431,7 @@ bool Keywords::record(const char* line) {
         int v[10] = {h_.molkind, h_.aux2, h_.axestype, h_.nonperiodic[0], h_.nonperiodic[1], h_.nonperiodic[2],
                      g7_, g8_, 0, g10_};
         static const char* const kItems[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
-        const ScanEnd e = scanfields(rest, "%d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+        const ScanEnd e = scanlinestop(rest, "%d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
                                      &v[6], &v[7], &v[8], &v[9]);
         if (e.count < 1 || nonumber(e, "GNIN1", kItems)) return false;
         h_.molkind = v[0], h_.aux2 = v[1], h_.axestype = v[2];
@@ -440,7 +440,7 @@ bool Keywords::record(const char* line) {
     } else if (is("GNFP1 ")) {
         double c[6] = {};
         static const char* const kItems[] = {"a", "b", "c", "alpha", "beta", "gamma"};
-        const ScanEnd e = scanfields(rest, "%f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
+        const ScanEnd e = scanlinestop(rest, "%f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
         if (e.count < 1 || nonumber(e, "GNFP1", kItems)) return false;
         for (int k = 0; k < 6; ++k) h_.cell[k] = c[k];
         h_.cellfound = true;
@@ -449,7 +449,7 @@ bool Keywords::record(const char* line) {
         int used = 0;
         static const char* const kItems[] = {"1", "2", "3", "4", "5", "6", "7"};
         const ScanEnd e =
-            scanfields(rest, "%d %d %d %d %d %d %d %n", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &used);
+            scanlinestop(rest, "%d %d %d %d %d %d %d %n", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &used);
         const int n = e.count;
         if (n < 1 || (n < 7 && nonumber(e, "SYMI", kItems))) return false;
         h_.rhombaxes = v[0], h_.cartsym = v[2], h_.acentric = v[3], h_.latcode = v[4], h_.sgnumber = v[5];
@@ -484,7 +484,7 @@ bool Keywords::record(const char* line) {
         char word[256] = "";
         int type = 0;
         double r[5] = {};
-        const ScanEnd e = scanfields(rest, "%s %d %f %f %f %f %f", word, &type, &r[0], &r[1], &r[2], &r[3], &r[4]);
+        const ScanEnd e = scanlinestop(rest, "%s %d %f %f %f %f %f", word, &type, &r[0], &r[1], &r[2], &r[3], &r[4]);
         if (e.count < 1) return false;
         atom_ = newatom();
         skip_ = false;
@@ -500,7 +500,7 @@ bool Keywords::record(const char* line) {
         long c[6] = {};
         for (int k = 0; k < 6; ++k) c[k] = atom_.drawattr[k] << 8;
         double unused = 0;
-        const ScanEnd e = scanfields(rest, "%d %d %d %d %d %d %f %ld %ld %ld %ld %ld %ld", &v[0], &v[1], &v[2], &v[3],
+        const ScanEnd e = scanlinestop(rest, "%d %d %d %d %d %d %f %ld %ld %ld %ld %ld %ld", &v[0], &v[1], &v[2], &v[3],
                                      &v[4], &v[5], &unused, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
         if (e.count < 1) return false;
         static const char* const kItems[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"};
@@ -511,7 +511,7 @@ bool Keywords::record(const char* line) {
     } else if (is("ATTFS ")) {
         int t = 0;
         double b[6] = {};
-        const ScanEnd e = scanfields(rest, "%d %f %f %f %f %f %f", &t, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+        const ScanEnd e = scanlinestop(rest, "%d %f %f %f %f %f %f", &t, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
         if (e.count < 1) return false;
         static const char* const kItems[] = {"type", "b11", "b22", "b33", "b12", "b13", "b23"};
         nonumber(e, "ATTFS", kItems);
@@ -520,7 +520,7 @@ bool Keywords::record(const char* line) {
         if (g8_ != 0 && g7_ == 0 && g10_ == 0) append();
     } else if (is("ATVEC ")) {
         double v[4] = {atom_.vec[0], atom_.vec[1], atom_.vec[2], atom_.veclen};
-        const ScanEnd e = scanfields(rest, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
+        const ScanEnd e = scanlinestop(rest, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
         if (e.count < 1) return false;
         static const char* const kItems[] = {"vector x", "vector y", "vector z", "vector length"};
         nonumber(e, "ATVEC", kItems);

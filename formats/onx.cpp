@@ -83,7 +83,7 @@ bool OnxReader::record() {
     } else if (is("FLG2")) {
         int v[7] = {};
         char word[kLineLen] = "";
-        const ScanEnd e = scanfields(rest(), "%d %d %d %d %d %d %d %s", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+        const ScanEnd e = scanlinestop(rest(), "%d %d %d %d %d %d %d %s", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
                                      &v[6], word);
         const int n = e.count;
         if (n < 1 || nonumber(e)) return false;
@@ -92,7 +92,7 @@ bool OnxReader::record() {
         if (n > 7) copytext(h_.lattice, word);
     } else if (is("SYM1")) {
         int v[12] = {};
-        const ScanEnd e = scanfields(rest(), "%d %d %d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3],
+        const ScanEnd e = scanlinestop(rest(), "%d %d %d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3],
                                      &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11]);
         const int n = e.count;
         if (n < 1 || nonumber(e)) return false;
@@ -119,7 +119,7 @@ bool OnxReader::record() {
         h_.hasops = true;
     } else if (is("CELL")) {
         double c[6] = {};
-        const ScanEnd e = scanfields(rest(), "%f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
+        const ScanEnd e = scanlinestop(rest(), "%f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
         const int n = e.count;
         static const char* const kEdges[] = {"a", "b", "c", "alpha", "beta", "gamma"};
         if (n < 1 || nonumber(e, kEdges)) return false;
@@ -127,7 +127,7 @@ bool OnxReader::record() {
         h_.cellfound = true;
     } else if (is("LATT")) {
         int v[3] = {};
-        const ScanEnd e = scanfields(rest(), "%d %d %d", &v[0], &v[1], &v[2]);
+        const ScanEnd e = scanlinestop(rest(), "%d %d %d", &v[0], &v[1], &v[2]);
         const int n = e.count;
         if (n < 1 || nonumber(e)) return false;
         for (int k = 0; k < n; ++k) h_.nonperiodic[k] = v[k];
@@ -135,7 +135,7 @@ bool OnxReader::record() {
         int unused = 0, type = 0;
         char label[kLineLen] = "";
         double xyz[3] = {};
-        const ScanEnd e = scanfields(rest(), "%d %s %d %f %f %f", &unused, label, &type, &xyz[0], &xyz[1], &xyz[2]);
+        const ScanEnd e = scanlinestop(rest(), "%d %s %d %f %f %f", &unused, label, &type, &xyz[0], &xyz[1], &xyz[2]);
         if (e.count < 1) return false;
         if (!e.field.empty()) {
             static const char* const kItems[] = {"number", "label", "type", "x", "y", "z"};
@@ -153,7 +153,7 @@ bool OnxReader::record() {
         addinat(doc_, atom, atom.label, atom.label);
     } else if (is("ATTY")) {
         int i = 0;
-        const ScanEnd e = scanfields(rest(), "%d", &i);
+        const ScanEnd e = scanlinestop(rest(), "%d", &i);
         if (e.count < 1) return false;
     } else if (is("CFTT")) {
         cartesian();

@@ -86,7 +86,7 @@ bool RietanReader::atomline() {
     }
     if (label.size() > 6) label.resize(6);
     double v[10] = {};
-    const ScanEnd e = scanfields(line_, "%f %f %f %f %f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+    const ScanEnd e = scanlinestop(line_, "%f %f %f %f %f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
                                  &v[6], &v[7], &v[8], &v[9]);
     const int n = e.count;
     if (n < 1) {

@@ -94,7 +94,7 @@ bool numbers(TextCursor& in, char* line, double* v, int n, std::string* nonumber
     if (nonumber) nonumber->clear();
     if (!next(in, line)) return false;
     double r[9] = {};
-    const ScanEnd e = scanfields(line, "%f %f %f %f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6],
+    const ScanEnd e = scanlinestop(line, "%f %f %f %f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6],
                                  &r[7], &r[8]);
     for (int k = 0; k < n && k < 9; ++k) v[k] = r[k];
     if (nonumber && e.count < n && !e.field.empty()) {

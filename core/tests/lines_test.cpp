@@ -173,7 +173,7 @@ TEST(Scanline, FieldsTellWhereTheyStopped) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        const ScanEnd e = scanfields(c.text, "%s %d %f %f %f", label, &type, &v[0], &v[1], &v[2]);
+        const ScanEnd e = scanlinestop(c.text, "%s %d %f %f %f", label, &type, &v[0], &v[1], &v[2]);
         EXPECT_EQ(e.count, c.count);
         EXPECT_EQ(e.field, c.field);
     }
