@@ -103,13 +103,37 @@ bool cellusable(const CrystalDataSet& d) {
     return false;
 }
 
-bool hexshape(const double cell[6]) {
+namespace {
+
+// Whether a cell is hexagonal with edges a and b equal within the part
+// edgetol of the longer and angles within angletol degrees of 90, 90, 120.
+bool hexagonal(const double cell[6], double edgetol, double angletol) {
     const double* c = cell;
     const bool radians = c[3] < 7;
-    const double tol = radians ? 0.001 : 0.001 / kProgDegree;
-    const double hex = radians ? 120 * kProgDegree : 120;
-    return c[0] > 0 && std::fabs(c[0] - c[1]) <= 0.001 * std::max(std::fabs(c[0]), std::fabs(c[1])) &&
-           std::fabs(c[5] - hex) <= tol;
+    const double tol = radians ? angletol * kProgDegree : angletol;
+    const double right = radians ? 90 * kProgDegree : 90, hex = radians ? 120 * kProgDegree : 120;
+    return c[0] > 0 && std::fabs(c[0] - c[1]) <= edgetol * std::max(std::fabs(c[0]), std::fabs(c[1])) &&
+           std::fabs(c[3] - right) <= tol && std::fabs(c[4] - right) <= tol && std::fabs(c[5] - hex) <= tol;
+}
+
+}  // namespace
+
+bool hexshape(const double cell[6]) { return hexagonal(cell, 0.01, 1.0); }
+
+bool hexexact(const double cell[6]) {
+    // 0.001 radians, in degrees.
+    return hexagonal(cell, 0.001, 0.001 / kProgDegree);
+}
+
+std::string hexwarning(const double cell[6]) {
+    if (!hexshape(cell) || hexexact(cell)) return {};
+    const double f = cell[3] < 7 ? 1 / kProgDegree : 1;
+    char t[200];
+    std::snprintf(t, sizeof t,
+                  "The cell (%.4f %.4f %.4f %.3f %.3f %.3f) is hexagonal only within 1 %% and 1 degree - the R group "
+                  "is taken on hexagonal axes",
+                  cell[0], cell[1], cell[2], cell[3] * f, cell[4] * f, cell[5] * f);
+    return t;
 }
 
 bool rhombnear(const double cell[6]) {

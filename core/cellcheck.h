@@ -35,10 +35,17 @@ bool cellusable(const CrystalDataSet& d);
 
 // The shape of a cell that decides the axes of an R group. Angles are in
 // radians, or in degrees when alpha is 7 or more.
-// Whether a cell has hexagonal axes: a = b within a part in a thousand and
-// gamma 120 degrees within 0.001 radians. An R group named without its axes is
-// on hexagonal axes on such a cell only.
+// Whether a cell has hexagonal axes as refined: a = b within one per cent,
+// alpha and beta 90 and gamma 120 degrees within one degree each. An R group
+// named without its axes is on hexagonal axes on such a cell only.
 bool hexshape(const double cell[6]);
+// Whether it has them as written for them: a = b within a part in a
+// thousand, the angles within 0.001 radians. A cell that is hexagonal only by
+// hexshape is taken as hexagonal with a warning (hexwarning).
+bool hexexact(const double cell[6]);
+// The warning for an R group on hexagonal axes of a cell that is hexagonal
+// only within one per cent and one degree; "" for an exact one.
+std::string hexwarning(const double cell[6]);
 // Whether a cell is a rhombohedral one as refined: three edges equal within
 // one per cent and three angles equal within one degree (50.0, 50.1, 50.0).
 // An R group on a cell that is neither this nor hexagonal makes no crystal.

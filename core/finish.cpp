@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "core/build.h"
-#include "core/cellcheck.h"  // hexshape, rhombnear
+#include "core/cellcheck.h"  // hexshape, hexwarning, rhombnear
 #include "core/constants.h"  // kProgDegree
 #include "core/cellexp.h"
 #include "core/defs.h"
@@ -232,6 +232,16 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, const AtomSite* atom
             std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d:R", row->SgNumber);
         }
         rhombic = true;
+    }
+    if (hexsetting && !rhombic && h.cellfound) {
+        // The hexagonal setting on a cell that is hexagonal only within one
+        // per cent and one degree: taken so, on hexagonal axes, and said.
+        const std::string warning = hexwarning(d.cell);
+        if (!warning.empty()) {
+            msgbox(warning, "Warning", MsgIcon::Warning);
+            d.axestype = AxesHexagonal;
+            d.rhombaxes = 0;
+        }
     }
     if (rhombic) {
         // The rhombohedral setting on a cell that is rhombohedral within a
@@ -472,6 +482,10 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
         // whose lattice is primitive.
         if (letterlattice && d.latcode > LatP) {
             const bool rhomb = d.latcode == LatR && h.cellfound && !hexshape(d.cell);
+            if (d.latcode == LatR && h.cellfound && !rhomb) {
+                const std::string warning = hexwarning(d.cell);
+                if (!warning.empty()) msgbox(warning, "Warning", MsgIcon::Warning);
+            }
             if (rhomb) {
                 d.axestype = AxesTrigonal;
                 d.rhombaxes = 1;

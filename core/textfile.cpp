@@ -286,25 +286,96 @@ bool readplain(const char* path, std::string& bytes) {
     return whole;
 }
 
+namespace {
+
+// The offset of the first character beyond the cap in text[0..n); -1 when
+// every line keeps within it. Only a run of more than kMaxLineLength
+// characters without a line end can hold one: blocks of that size are
+// passed by the position of their last line end.
+long long firstlongin(const char* text, std::size_t n) {
+    constexpr std::size_t kBlock = 1 << 16;
+    long long run = 0;  // characters of the line open before the block
+    for (std::size_t at = 0; at < n;) {
+        const std::size_t len = std::min(kBlock, n - at);
+        const char* b = text + at;
+        if (run + (long long)len <= kMaxLineLength) {
+            run = tailrun(b, ssize_t(len), run);
+        } else {
+            for (std::size_t i = 0; i < len; ++i) {
+                if (b[i] == '\n' || b[i] == '\r') run = 0;
+                else if (++run > kMaxLineLength) return (long long)(at + i);
+            }
+        }
+        at += len;
+    }
+    return -1;
+}
+
+// The number of the line holding offset at of text, counted from 1 as the
+// streams count it (CR LF and LF CR end one line).
+long long linein(const char* text, long long at) {
+    Capped count;
+    for (long long i = 0; i < at; ++i) step(count, text[i]);
+    return count.line;
+}
+
+}  // namespace
+
 TextRead readtext(const char* path, std::string& text, int& err) {
     text.clear();
     err = 0;
-    std::FILE* f = opentext(path);
-    if (!f) {
+    const int fd = openplain(path);
+    if (fd < 0) {
         err = errno;
         return TextRead::NotOpened;
     }
-    char buf[65536];
-    for (std::size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;) text.append(buf, n);
-    const bool failed = std::ferror(f) != 0;
-    err = errno;
-    std::fclose(f);
-    if (!failed) {
-        err = 0;
-        return TextRead::Whole;
+    // The file goes straight into a text of its own size (as the open file
+    // tells it), without a stream and without growing copies; a file that
+    // grows meanwhile is read on to its end.
+    struct stat st {};
+    std::size_t size = fstat(fd, &st) == 0 && st.st_size > 0 ? std::size_t(st.st_size) : 0;
+    std::size_t got = 0;
+    bool failed = false;
+    text.resize(size);
+    char probe[1 << 12];  // what comes after the size the file had
+    for (;;) {
+        const bool full = got == text.size();
+        char* to = full ? probe : text.data() + got;
+        ssize_t n;
+        do n = readcall(fd, to, full ? sizeof probe : text.size() - got);
+        while (n < 0 && errno == EINTR);
+        if (full && n > 0) {
+            text.append(probe, std::size_t(n));
+            got += std::size_t(n);
+            if (text.capacity() == text.size()) text.reserve(text.size() + text.size() / 2);
+            text.resize(text.capacity());
+            continue;
+        }
+        if (n < 0) {
+            // A failed read is no end of the file: nothing of it is used, and
+            // the file is noted, as its stream would note it.
+            err = errno;
+            failed = true;
+            if (lastbroken.empty()) lastbroken = path;
+            break;
+        }
+        if (n == 0) break;
+        got += std::size_t(n);
     }
-    text.clear();
-    return TextRead::Failed;
+    close(fd);
+    if (failed) {
+        text.clear();
+        return TextRead::Failed;
+    }
+    text.resize(got);
+    // A line beyond the cap refuses the file whole, as opentext refuses it.
+    if (const long long at = firstlongin(text.data(), text.size()); at >= 0) {
+        saylong(linein(text.data(), at));
+        text.clear();
+        err = EFBIG;
+        return TextRead::NotOpened;
+    }
+    return TextRead::Whole;
 }
 
 std::string textreadfailed(const std::string& message, const char* path, TextRead how, int err) {

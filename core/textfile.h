@@ -67,10 +67,12 @@ bool readplain(const char* path, std::string& bytes);
 // when a read failed. fd stays open.
 bool readrest(int fd, std::string& bytes);
 
-// The whole text file at path read through opentext into text: Whole; NotOpened
-// when it did not open (err as opentext left errno); Failed when its reading
-// failed before the end (err EFBIG when a line grew beyond the bound, already
-// said), with text empty.
+// The whole text file at path read into text: opened by openplain, read by the
+// read call below straight into a text of the open file's size (no stream, no
+// growing copies), then looked through for a line beyond the bound. Whole;
+// NotOpened when it did not open (err as openplain left errno) or holds a line
+// beyond the bound (err EFBIG, said as opentext says it); Failed when a read
+// failed before the end (noted: readerror), with text empty.
 enum class TextRead { Whole, NotOpened, Failed };
 TextRead readtext(const char* path, std::string& text, int& err);
 // The message for what readtext could not read: openfailed(message, path, err)

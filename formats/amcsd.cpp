@@ -15,7 +15,7 @@
 
 #include "core/build.h"    // resetset, allocinat, addinat, adddataset, impdialog
 #include "core/helpers.h"  // copytext, busyon
-#include "core/lines.h"    // rdline, scanline
+#include "core/lines.h"    // decimaltext
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "core/textcursor.h"
@@ -53,22 +53,17 @@ bool formatline(const char* line, bool exact) {
     return std::strncmp(line, "atom", 4) == 0;
 }
 
-// The whole of text as a finite decimal number, which may carry a standard
-// uncertainty in parentheses ("0.1234(5)"); false otherwise.
+// The whole of text as a finite decimal number (decimaltext: no hexadecimal
+// form, no "nan" or "inf"), which may carry a standard uncertainty in
+// parentheses ("0.1234(5)"); false otherwise.
 bool decimal(const std::string& text, double* v) {
-    if (text.empty() || std::isspace(static_cast<unsigned char>(text[0]))) return false;
-    char* end = nullptr;
-    double d = std::strtod(text.c_str(), &end);
-    if (end == text.c_str() || !std::isfinite(d)) return false;
-    if (*end == '(') {
-        const char* p = end + 1;
-        while (std::isdigit(static_cast<unsigned char>(*p))) ++p;
-        if (p == end + 1 || *p != ')') return false;
-        end = const_cast<char*>(p + 1);
+    std::size_t end = text.find('(');
+    if (end != std::string::npos) {
+        std::size_t p = end + 1;
+        while (p < text.size() && std::isdigit(static_cast<unsigned char>(text[p]))) ++p;
+        if (p == end + 1 || p + 1 != text.size() || text[p] != ')') return false;
     }
-    if (*end) return false;
-    *v = d;
-    return true;
+    return decimaltext(std::string_view(text).substr(0, end), *v);
 }
 
 // A number of the file: a decimal number or a fraction n/m ("1/4", "-2/3").

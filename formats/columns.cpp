@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "core/cellexp.h"  // centrings
+#include "core/lines.h"    // decimaltext
 #include "core/xtal.h"
 #include "formats/rietveld.h"
 #include "formats/symgroup.h"  // symgroup: the operators of explicit listings
@@ -35,18 +36,8 @@ std::string trimmedfield(const char* line, int from, int width) {
 }
 
 bool colreal(const char* line, int from, int width, double& value) {
-    std::string s = trimmedfield(line, from, width);
-    if (s.empty()) return false;
-    // Only a decimal number: no names such as "nan", no hexadecimal forms.
-    for (char c : s)
-        if (!(std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-' || c == 'e' ||
-              c == 'E'))
-            return false;
-    char* end = nullptr;
-    double v = std::strtod(s.c_str(), &end);
-    if (end != s.c_str() + s.size() || !std::isfinite(v)) return false;
-    value = v;
-    return true;
+    // Only a decimal number whole: no names such as "nan", no hexadecimal forms.
+    return decimaltext(trimmedfield(line, from, width), value);
 }
 
 bool countfits(long long count) { return count <= INT_MAX - 10 && count >= INT_MIN; }

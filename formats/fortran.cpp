@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "core/lines.h"  // rdline
+#include "core/lines.h"  // rdline, decimaltext, integertext
 #include "core/textcursor.h"
 #include "core/textfile.h"  // readtext
 #include "core/ui.h"
@@ -252,44 +252,70 @@ std::int64_t fuifld() {
     if (start == std::string::npos) return 0;
     for (std::size_t i = start; i < field.size(); ++i)
         if (field[i] == ' ') field[i] = '0';
-    const char* p = field.c_str() + start;
-    if (!(std::isdigit(static_cast<unsigned char>(p[0])) ||
-          ((p[0] == '+' || p[0] == '-') && std::isdigit(static_cast<unsigned char>(p[1])))))
+    // What is left is a whole number whole, an optional sign and digits:
+    // "1/4", "1.5", "0x10" or a word is an error of the field, never its
+    // leading digits.
+    long v = 0;
+    if (!integertext(std::string_view(field).substr(start), v)) {
+        unit.error = kFuBad;
         return 0;
-    return std::strtoll(p, nullptr, 10);
+    }
+    return v;
 }
 
 double fuffld() {
     const Item* it = current(KF, unit.column >= unit.reclen);
     if (!it) return 0;
-    int d = it->decimals;
+    const int d = it->decimals;
     std::string field = takefield(*it);
-    if (field.find('.') == std::string::npos) {
-        if (int(field.size()) <= d) {
-            unit.error = kFuBad;
-            return 0;
-        }
-        field.insert(field.size() - std::size_t(d), ".");
-    }
-    // Blanks in a numeric field are ignored, as Fortran reads it, and a
-    // field of blanks (or a point alone) is 0; an exponent may be written
-    // with D. What is left is the number whole: "1/4" or "0.25x" is an
-    // error of the field, never its leading digits.
-    std::string text;
-    for (char c : field) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
-        text += c == 'D' || c == 'd' ? 'E' : c;
-    }
-    if (text.empty() || text == "." || text == "+." || text == "-.") return 0;
-    // Text that begins as no number at all ("nan", a word) reads 0, as an
-    // integer field's does.
-    if (!std::strchr("0123456789.+-", text[0])) return 0;
-    char* end = nullptr;
-    const double v = std::strtod(text.c_str(), &end);
-    if (text.find_first_not_of("0123456789.+-eE") != std::string::npos || *end || !std::isfinite(v)) {
+    if (field.find('.') == std::string::npos && int(field.size()) <= d) {
         unit.error = kFuBad;
         return 0;
     }
+    // Blanks in a numeric field are ignored, as Fortran reads it, and a field
+    // of blanks is 0. What is left is a number whole: an optional sign, digits
+    // with at most one point, and an optional exponent (E or D and an optional
+    // sign, or a sign alone, then digits). Without a point the last d digits
+    // of the digits before the exponent are the decimals (1234 in F8.2 is
+    // 12.34, 1E-2 in F8.2 is 0.01E-2). Anything else ("1/4", "0.25x", "nan",
+    // a word, a point alone) is an error of the field, never its leading
+    // digits.
+    std::string text;
+    for (char c : field)
+        if (c != ' ' && c != '\t' && c != '\r' && c != '\n') text += c;
+    if (text.empty()) return 0;
+    auto bad = [] {
+        unit.error = kFuBad;
+        return 0.0;
+    };
+    std::size_t i = 0;
+    std::string sign;
+    if (text[i] == '+' || text[i] == '-') sign = text[i++];
+    std::string digits;
+    int point = -1;  // digits before the point, when there is one
+    for (; i < text.size(); ++i) {
+        if (std::isdigit(static_cast<unsigned char>(text[i]))) digits += text[i];
+        else if (text[i] == '.' && point < 0) point = int(digits.size());
+        else break;
+    }
+    if (digits.empty()) return bad();
+    std::string exponent;
+    if (i < text.size()) {
+        if (std::strchr("EeDd", text[i])) ++i;
+        else if (text[i] != '+' && text[i] != '-') return bad();
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) exponent += text[i++];
+        const std::size_t from = i;
+        while (i < text.size() && std::isdigit(static_cast<unsigned char>(text[i]))) exponent += text[i++];
+        if (i == from || i != text.size()) return bad();
+    }
+    if (point < 0) {
+        if (int(digits.size()) < d) digits.insert(0, std::size_t(d - int(digits.size())), '0');
+        point = int(digits.size()) - d;
+    }
+    const std::string number = sign + digits.substr(0, std::size_t(point)) + "." +
+                               digits.substr(std::size_t(point)) + (exponent.empty() ? "" : "E" + exponent);
+    double v = 0;
+    if (!decimaltext(number, v)) return bad();
     return v;
 }
 

@@ -39,6 +39,8 @@ const char* datapart(const char* rec) { return std::strlen(rec) > 12 ? rec + 12 
 class GsasReader {
 public:
     GsasReader(Document& d, FileFormat code, TextCursor& in) : doc_(d), code_(code), in_(in) {}
+    // False after a cancel, a failed allocation or the refusal of a cell
+    // value that is no number.
     bool run();
 
 private:
@@ -54,6 +56,18 @@ private:
     AtomSite atom_{};
     bool inhand_ = false;
     char typeword_[16] = {};
+    // A value of the atom in hand that is there and is no number ("1/4",
+    // "nan") leaves the atom out, noted once; one of the cell refuses the file.
+    bool skip_ = false;
+    NoNumberNote leftout_;
+
+    // The numbers of columns from.. (width each) into v; false after noting
+    // the atom in hand (or refusing the file, for the cell) when one that is
+    // there is no number; blank fields leave blank set.
+    bool fields(int from, int width, int n, double* v, const char* const* items, bool& blank);
+    // Up to n numbers of the data part's first n 10-column fields (flags
+    // follow them), blank-separated; false as fields.
+    bool datanumbers(const char* format, int n, double* v, const char* const* items, int& got);
 
     void handover();
     bool record();
@@ -63,8 +77,47 @@ private:
 };
 
 void GsasReader::handover() {
-    if (inhand_) addinat(doc_, atom_, atom_.label, typeword_);
+    if (inhand_ && !skip_) addinat(doc_, atom_, atom_.label, typeword_);
     inhand_ = false;
+    skip_ = false;
+}
+
+bool GsasReader::fields(int from, int width, int n, double* v, const char* const* items, bool& blank) {
+    blank = false;
+    for (int k = 0; k < n; ++k) {
+        const int at = from + width * k;
+        if (colreal(rec_, at, width, v[k])) continue;
+        const std::string text = trimmedfield(rec_, at, width);
+        if (text.empty()) {
+            blank = true;
+            continue;
+        }
+        if (!items) {  // the cell
+            nonumberrefusal("ABC " + std::string(1, char('a' + k)), text);
+            return false;
+        }
+        if (!skip_) leftout_.add(atom_.label, items[k], text);
+        skip_ = true;
+        return false;
+    }
+    return true;
+}
+
+bool GsasReader::datanumbers(const char* format, int n, double* v, const char* const* items, int& got) {
+    ScanDest d[6];
+    for (int k = 0; k < n; ++k) d[k] = scandest(&v[k]);
+    const std::string part = columns(rec_, 13, 10 * n);
+    const ScanEnd e = scanlinestop_v(part.c_str(), format, d, n);
+    got = e.count;
+    if (e.field.empty()) return true;
+    if (!items) {  // the cell angles
+        static const char* const kAngles[] = {"alpha", "beta", "gamma"};
+        nonumberrefusal(std::string("ANGLES ") + kAngles[e.count], e.field);
+        return false;
+    }
+    if (inhand_ && !skip_) leftout_.add(atom_.label, items[e.count], e.field);
+    skip_ = skip_ || inhand_;
+    return false;
 }
 
 void GsasReader::atomrecord() {
@@ -73,14 +126,20 @@ void GsasReader::atomrecord() {
     // 63-70: the fraction and the label touch in real files.
     std::string type = trimmedfield(rec_, 15, 8);
     std::string label = trimmedfield(rec_, 63, 8);
-    double v[4];
-    for (int k = 0; k < 4; ++k)
-        if (!colreal(rec_, 23 + 10 * k, 10, v[k])) return;
-    if (type.empty() || label.empty()) return;
     atom_ = AtomSite{};
     std::string lab;
     for (char c : label.substr(0, 6))
         if (c != ' ' && c != '\t') lab += c;
+    copytext(atom_.label, lab.c_str());
+    double v[4];
+    bool blank = false;
+    static const char* const kItems[] = {"x", "y", "z", "fraction"};
+    if (!fields(23, 10, 4, v, kItems, blank)) {
+        inhand_ = true;  // left out at its handover, after its other records
+        return;
+    }
+    if (blank || type.empty() || label.empty()) return;
+    atom_ = AtomSite{};
     copytext(atom_.label, lab.c_str());
     copytext(atom_.occ[0].label, lab.c_str());
     copytext(atom_.occ[0].element, type.c_str());
@@ -95,8 +154,9 @@ void GsasReader::atomrecord() {
 void GsasReader::tfrecord() {
     if (!inhand_) return;
     double u[6] = {};
-    int n = scanline(datapart(rec_), "%f %f %f %f %f %f", &u[0], &u[1], &u[2], &u[3], &u[4], &u[5]);
-    if (n < 1) return;
+    int n = 0;
+    static const char* const kItems[] = {"U11", "U22", "U33", "U12", "U13", "U23"};
+    if (!datanumbers("%f %f %f %f %f %f", 6, u, kItems, n) || n < 1) return;
     char kind = std::strlen(rec_) >= 75 ? rec_[74] : ' ';
     if (kind == 'I') {
         atom_.tfiso = u[0];
@@ -110,7 +170,9 @@ void GsasReader::tfrecord() {
 void GsasReader::momentrecord() {
     if (!inhand_) return;
     double m[3];
-    if (scanline(datapart(rec_), "%f %f %f", &m[0], &m[1], &m[2]) < 3) return;
+    int got = 0;
+    static const char* const kItems[] = {"moment x", "moment y", "moment z"};
+    if (!datanumbers("%f %f %f", 3, m, kItems, got) || got < 3) return;
     atom_.veclen = std::sqrt(m[0] * m[0] + m[1] * m[1] + m[2] * m[2]);
     for (int i = 0; i < 3; ++i) {
         // Before the cell angles there is no matrix: the moment stays as written.
@@ -125,7 +187,8 @@ void GsasReader::momentrecord() {
     atom_.hasvec = 1;
 }
 
-// False when the atom array cannot be allocated.
+// False when the atom array cannot be allocated, or after the refusal of a
+// cell value that is no number.
 bool GsasReader::record() {
     if (keyat(rec_, 9, "PNAM")) {
         std::string t = columns(rec_, 13, 66);
@@ -140,13 +203,16 @@ bool GsasReader::record() {
         return allocinat(doc_, prealloc(int(n)) + 10);
     } else if (keyat(rec_, 7, "ABC   ")) {
         double c[3];
-        for (int k = 0; k < 3; ++k)
-            if (!colreal(rec_, 13 + 10 * k, 10, c[k])) return true;
+        bool blank = false;
+        if (!fields(13, 10, 3, c, nullptr, blank)) return false;
+        if (blank) return true;
         for (int k = 0; k < 3; ++k) h_.cell[k] = c[k];
         h_.cellfound = true;
     } else if (keyat(rec_, 7, "ANGLES")) {
         double g[3];
-        if (scanline(datapart(rec_), "%f %f %f", &g[0], &g[1], &g[2]) < 3) return true;
+        int got = 0;
+        if (!datanumbers("%f %f %f", 3, g, nullptr, got)) return false;
+        if (got < 3) return true;
         for (int k = 0; k < 3; ++k) h_.cell[k + 3] = g[k];
         h_.cellfound = true;
         // A cell with sin gamma 0 or angles that close no volume has no
@@ -194,6 +260,7 @@ bool GsasReader::run() {
         if (!record()) return false;
     }
     handover();
+    leftout_.say();
     busyoff();
     return impfinish(doc_, code_, false, h_);
 }

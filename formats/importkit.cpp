@@ -132,3 +132,30 @@ std::string altlocnote(const std::string& first, bool others, int leftout) {
     if (leftout > 0) text += "; " + std::to_string(leftout) + (leftout == 1 ? " atom" : " atoms") + " not imported";
     return text;
 }
+
+void NoNumberNote::add(const std::string& label, const std::string& item, const std::string& text) {
+    constexpr std::size_t kShown = 10;
+    ++count_;
+    said_ = false;
+    if (lines_.size() < kShown)
+        lines_.push_back((label.empty() ? std::string("An atom") : label) + ": " + item + " '" + text.substr(0, 40) +
+                         "' is no number - atom not imported");
+}
+
+std::string NoNumberNote::text() const {
+    std::string out;
+    for (const std::string& line : lines_) out += (out.empty() ? "" : "\n") + line;
+    const long more = count_ - long(lines_.size());
+    if (more > 0) out += "\n... and " + std::to_string(more) + (more == 1 ? " more atom" : " more atoms") + " not imported";
+    return out;
+}
+
+void NoNumberNote::say() {
+    if (count_ == 0 || said_) return;
+    msgbox(text(), "Message");
+    said_ = true;
+}
+
+void nonumberrefusal(const std::string& item, const std::string& text) {
+    msgbox(item + " '" + text.substr(0, 40) + "' is no number - file not imported", "Error");
+}

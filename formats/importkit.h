@@ -80,6 +80,32 @@ bool pickstart(TextCursor& in, const std::vector<long>& starts, const DataSetNam
 // were kept too (of each atom the first location given is read), and how many
 // atoms were left out.
 std::string altlocnote(const std::string& first, bool others, int leftout);
+// The atoms that a reader leaves out because a value of theirs is no number
+// ("1/4", "0,25", "nan"), said once per import: a line an atom, "Na1: y '1/4'
+// is no number - atom not imported" (the first ten, then how many more),
+// caption "Message".
+class NoNumberNote {
+public:
+    // Atom label left out: its value item (x, y, z, occupancy, ...) held text.
+    void add(const std::string& label, const std::string& item, const std::string& text);
+    bool empty() const { return count_ == 0; }
+    long count() const { return count_; }
+    // The note, "" when no atom was left out.
+    std::string text() const;
+    // Says the note, once; nothing when no atom was left out.
+    void say();
+
+private:
+    std::vector<std::string> lines_;
+    long count_ = 0;
+    bool said_ = false;
+};
+
+// The refusal of a file in which a value that the structure needs (a cell
+// edge, an angle) is no number: "<item> '<text>' is no number - file not
+// imported", caption "Error".
+void nonumberrefusal(const std::string& item, const std::string& text);
+
 // Reads lines of in (128 bytes each) into buf until one that does not begin
 // with "!" and holds a character other than a blank before its end; false at
 // the end of the text. buf holds 128 characters.

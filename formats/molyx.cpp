@@ -6,6 +6,7 @@
 #include "formats/molyx.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstring>
@@ -69,6 +70,8 @@ public:
     Positional(Document& d, ImportHeader& h, TextCursor& in) : doc_(d), h_(h), in_(in) {}
     // Reads from line 2 on; Stop::End when the file ended where it may.
     Stop run();
+    // The value that is no number where the reading stopped ("" for none).
+    const std::string& nonumber() const { return nonumber_; }
 
 private:
     enum Need { First, All };
@@ -81,7 +84,13 @@ private:
     long extra_ = 0, option_ = 0, extraline_ = 0, matrix_ = 0, tfbits_ = 0;
     std::vector<int> vecflags_;
     char line_[kLineLen] = {};
+    // A value on the line of the values before it that is no number ("1/4",
+    // "nan"): no end of a group or of the file, a read error.
+    std::string nonumber_;
 
+    // After a scan that failed from position before: whether it stopped at
+    // a value on the same line that is no number (noted in nonumber_).
+    bool failedhere(long before);
     // n values; false when need is not met (the first, or every one).
     bool ints(long* v, long n, Need need = First);
     bool reals(double* v, long n, Need need = First);
@@ -98,10 +107,26 @@ private:
     Stop tail();
 };
 
+bool Positional::failedhere(long before) {
+    const std::string_view text = in_.text();
+    std::size_t from = std::size_t(before), at = std::size_t(in_.tell());
+    // Back over the start of a number that the scan took before it failed.
+    while (at > from && !std::isspace(static_cast<unsigned char>(text[at - 1]))) --at;
+    for (std::size_t i = from; i < at; ++i)
+        if (text[i] == '\n' || text[i] == '\r') return false;
+    while (at < text.size() && (text[at] == ' ' || text[at] == '\t')) ++at;
+    std::size_t end = at;
+    while (end < text.size() && !std::isspace(static_cast<unsigned char>(text[end]))) ++end;
+    if (end == at) return false;
+    if (nonumber_.empty()) nonumber_.assign(text.substr(at, std::min<std::size_t>(end - at, 40)));
+    return true;
+}
+
 bool Positional::ints(long* v, long n, Need need) {
     for (long k = 0; k < n; ++k) {
         long x = 0;
-        if (in_.scan("%ld", &x) != 1) return need == First ? k > 0 : false;
+        const long before = in_.tell();
+        if (in_.scan("%ld", &x) != 1) return !failedhere(before) && need == First && k > 0;
         if (v) v[k] = x;
     }
     return true;
@@ -110,7 +135,8 @@ bool Positional::ints(long* v, long n, Need need) {
 bool Positional::reals(double* v, long n, Need need) {
     for (long k = 0; k < n; ++k) {
         double x = 0;
-        if (in_.scan("%lf", &x) != 1) return need == First ? k > 0 : false;
+        const long before = in_.tell();
+        if (in_.scan("%lf", &x) != 1) return !failedhere(before) && need == First && k > 0;
         if (v) v[k] = x;
     }
     return true;
@@ -343,7 +369,8 @@ Stop Positional::run() {
     for (long i = 0; i < natoms_; ++i)
         if (!atom()) return Stop::Error;
     if (!records()) return Stop::Error;
-    return tail();
+    const Stop stop = tail();
+    return nonumber_.empty() ? stop : Stop::Error;
 }
 
 // ------------------------------------------------------------ keyword form
@@ -351,15 +378,45 @@ Stop Positional::run() {
 class Keywords {
 public:
     Keywords(Document& d, ImportHeader& h) : doc_(d), h_(h) {}
-    // False when the record's leading value does not convert.
+    // False when the record's leading value does not convert, or when a value
+    // of a record of the structure is no number (refused() then, said).
     bool record(const char* line);
+    bool refused() const { return refused_; }
+    NoNumberNote& leftout() { return leftout_; }
 
 private:
     Document& doc_;
     ImportHeader& h_;
     AtomSite atom_ = newatom();
     int g7_ = 0, g8_ = 0, g10_ = 0;
+    // A value of the atom in hand is no number: it is left out (noted once).
+    bool skip_ = false;
+    bool refused_ = false;
+    NoNumberNote leftout_;
+
+    // A value that is there and is no number ("1/4", "nan") is never read as
+    // one: in a record of the atom in hand it leaves the atom out, in any
+    // other record it refuses the file. True when e stopped at such a value.
+    bool nonumber(const ScanEnd& e, const char* key, const char* const* items);
+    // Hands the atom in hand to the structure, unless it is left out.
+    void append();
 };
+
+bool Keywords::nonumber(const ScanEnd& e, const char* key, const char* const* items) {
+    if (e.count < 1 || e.field.empty()) return false;
+    if (std::strncmp(key, "AT", 2) == 0) {
+        if (!skip_) leftout_.add(atom_.label, items[e.count], e.field);
+        skip_ = true;
+        return true;
+    }
+    nonumberrefusal(std::string(key) + " " + items[e.count], e.field);
+    refused_ = true;
+    return true;
+}
+
+void Keywords::append() {
+    if (!skip_) addinat(doc_, atom_, atom_.label, atom_.occ[0].element);
+}
 
 bool Keywords::record(const char* line) {
     auto is = [line](const char* key) { return std::strncmp(line, key, std::strlen(key)) == 0; };
@@ -373,22 +430,28 @@ bool Keywords::record(const char* line) {
     } else if (is("GNIN1 ")) {
         int v[10] = {h_.molkind, h_.aux2, h_.axestype, h_.nonperiodic[0], h_.nonperiodic[1], h_.nonperiodic[2],
                      g7_, g8_, 0, g10_};
-        if (scanline(rest, "%d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
-                     &v[8], &v[9]) < 1)
-            return false;
+        static const char* const kItems[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10"};
+        const ScanEnd e = scanlinestop(rest, "%d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                                     &v[6], &v[7], &v[8], &v[9]);
+        if (e.count < 1 || nonumber(e, "GNIN1", kItems)) return false;
         h_.molkind = v[0], h_.aux2 = v[1], h_.axestype = v[2];
         for (int k = 0; k < 3; ++k) h_.nonperiodic[k] = v[3 + k];
         g7_ = v[6], g8_ = v[7], g10_ = v[9];
     } else if (is("GNFP1 ")) {
         double c[6] = {};
-        if (scanline(rest, "%f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]) < 1) return false;
+        static const char* const kItems[] = {"a", "b", "c", "alpha", "beta", "gamma"};
+        const ScanEnd e = scanlinestop(rest, "%f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
+        if (e.count < 1 || nonumber(e, "GNFP1", kItems)) return false;
         for (int k = 0; k < 6; ++k) h_.cell[k] = c[k];
         h_.cellfound = true;
     } else if (is("SYMI  ")) {
         int v[7] = {h_.rhombaxes, 0, h_.cartsym, h_.acentric, h_.latcode, h_.sgnumber, h_.uniqueaxis};
         int used = 0;
-        int n = scanline(rest, "%d %d %d %d %d %d %d %n", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &used);
-        if (n < 1) return false;
+        static const char* const kItems[] = {"1", "2", "3", "4", "5", "6", "7"};
+        const ScanEnd e =
+            scanlinestop(rest, "%d %d %d %d %d %d %d %n", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &used);
+        const int n = e.count;
+        if (n < 1 || (n < 7 && nonumber(e, "SYMI", kItems))) return false;
         h_.rhombaxes = v[0], h_.cartsym = v[2], h_.acentric = v[3], h_.latcode = v[4], h_.sgnumber = v[5];
         h_.uniqueaxis = v[6];
         if (n == 7) {
@@ -421,10 +484,13 @@ bool Keywords::record(const char* line) {
         char word[256] = "";
         int type = 0;
         double r[5] = {};
-        if (scanline(rest, "%s %d %f %f %f %f %f", word, &type, &r[0], &r[1], &r[2], &r[3], &r[4]) < 1)
-            return false;
+        const ScanEnd e = scanlinestop(rest, "%s %d %f %f %f %f %f", word, &type, &r[0], &r[1], &r[2], &r[3], &r[4]);
+        if (e.count < 1) return false;
         atom_ = newatom();
+        skip_ = false;
         setlabel(atom_, std::strcmp(word, "*") == 0 ? "" : word);
+        static const char* const kItems[] = {"label", "type", "x", "y", "z", "radius", "7"};
+        if (nonumber(e, "ATBAS1", kItems)) return true;
         atom_.type = type;
         atom_.occ[0].type = type;
         for (int k = 0; k < 3; ++k) atom_.xyz[k] = r[k];
@@ -434,26 +500,34 @@ bool Keywords::record(const char* line) {
         long c[6] = {};
         for (int k = 0; k < 6; ++k) c[k] = atom_.drawattr[k] << 8;
         double unused = 0;
-        if (scanline(rest, "%d %d %d %d %d %d %f %ld %ld %ld %ld %ld %ld", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-                     &unused, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]) < 1)
-            return false;
+        const ScanEnd e = scanlinestop(rest, "%d %d %d %d %d %d %f %ld %ld %ld %ld %ld %ld", &v[0], &v[1], &v[2], &v[3],
+                                     &v[4], &v[5], &unused, &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
+        if (e.count < 1) return false;
+        static const char* const kItems[] = {"1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13"};
+        nonumber(e, "ATBAS2", kItems);
         for (int k = 0; k < 3; ++k) atom_.drawattr[6 + k] = v[k];
         for (int k = 0; k < 6; ++k) atom_.drawattr[k] = colour(c[k]);
-        if (g8_ == 0 || g7_ != 0) addinat(doc_, atom_, atom_.label, atom_.occ[0].element);
+        if (g8_ == 0 || g7_ != 0) append();
     } else if (is("ATTFS ")) {
         int t = 0;
         double b[6] = {};
-        if (scanline(rest, "%d %f %f %f %f %f %f", &t, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]) < 1) return false;
+        const ScanEnd e = scanlinestop(rest, "%d %f %f %f %f %f %f", &t, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+        if (e.count < 1) return false;
+        static const char* const kItems[] = {"type", "b11", "b22", "b33", "b12", "b13", "b23"};
+        nonumber(e, "ATTFS", kItems);
         atom_.tftype = t;
         for (int k = 0; k < 6; ++k) atom_.tfaniso[k] = b[k];
-        if (g8_ != 0 && g7_ == 0 && g10_ == 0) addinat(doc_, atom_, atom_.label, atom_.occ[0].element);
+        if (g8_ != 0 && g7_ == 0 && g10_ == 0) append();
     } else if (is("ATVEC ")) {
         double v[4] = {atom_.vec[0], atom_.vec[1], atom_.vec[2], atom_.veclen};
-        if (scanline(rest, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]) < 1) return false;
+        const ScanEnd e = scanlinestop(rest, "%f %f %f %f", &v[0], &v[1], &v[2], &v[3]);
+        if (e.count < 1) return false;
+        static const char* const kItems[] = {"vector x", "vector y", "vector z", "vector length"};
+        nonumber(e, "ATVEC", kItems);
         for (int k = 0; k < 3; ++k) atom_.vec[k] = v[k];
         atom_.veclen = v[3];
         atom_.hasvec = 1;  // a vector given is present
-        addinat(doc_, atom_, atom_.label, atom_.occ[0].element);
+        append();
     }
     return true;
 }
@@ -466,10 +540,11 @@ bool rdmolyx2(Document& d, TextCursor& in, ImportHeader* h) {
     char line[255];
     while (in.line(line, sizeof line)) {
         if (!reader.record(line)) {
-            filereaderror(line);
+            if (!reader.refused()) filereaderror(line);
             return false;
         }
     }
+    reader.leftout().say();
     return true;
 }
 
@@ -493,7 +568,10 @@ bool rdmolyx(Document& d, FileFormat code, const ImportText& file) {
         Stop stop = reader.run();
         if (stop == Stop::None) return false;
         if (stop == Stop::Error) {
-            msgbox("Error reading file", "Error");
+            const std::string& bad = reader.nonumber();
+            msgbox(bad.empty() ? std::string("Error reading file")
+                               : "Error reading file - '" + bad + "' is no number",
+                   "Error");
             return false;
         }
     }

@@ -44,9 +44,12 @@ void columns(char (&dst)[N], const char* line, std::size_t from, std::size_t n) 
 class OnxReader {
 public:
     OnxReader(Document& d, ImportHeader& h, TextCursor& in) : doc_(d), h_(h), in_(in) {}
-    // False after the read-error box.
+    // False after the read-error box, or after the refusal of a value that is
+    // no number.
     bool run();
     bool valid() const { return vers_; }
+    // The atoms left out for a value that is no number.
+    NoNumberNote& leftout() { return leftout_; }
 
 private:
     Document& doc_;
@@ -54,6 +57,8 @@ private:
     TextCursor& in_;
     char line_[kLineLen + 1] = {};
     bool vers_ = false;
+    bool refused_ = false;  // a value that is no number refused the file (said)
+    NoNumberNote leftout_;
 
     bool record();
     bool is(const char* word) const { return std::strncmp(line_, word, 4) == 0; }
@@ -62,24 +67,35 @@ private:
 };
 
 // Handles the current line by its keyword; false when a required record has
-// no field.
+// no field, or when a value that is no number refuses the file (refused_ set,
+// said). A record's values are taken as far as they go, but a value that is
+// there and is no number ("1/4", "nan") is never read as one: an ATOM record
+// with one is left out (with the note), any other record refuses the file.
 bool OnxReader::record() {
+    auto nonumber = [this](const ScanEnd& e, const char* const* items = nullptr) {
+        if (e.count < 1 || e.field.empty()) return false;
+        nonumberrefusal(std::string(line_, 4) + (items ? std::string(" ") + items[e.count] : ""), e.field);
+        refused_ = true;
+        return true;
+    };
     if (is("VERS")) {
         vers_ = true;
     } else if (is("FLG2")) {
         int v[7] = {};
         char word[kLineLen] = "";
-        int n = scanline(rest(), "%d %d %d %d %d %d %d %s", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6],
-                         word);
-        if (n < 1) return false;
+        const ScanEnd e = scanlinestop(rest(), "%d %d %d %d %d %d %d %s", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                                     &v[6], word);
+        const int n = e.count;
+        if (n < 1 || nonumber(e)) return false;
         if (n > 5) h_.pgnumber = v[5];
         if (n > 6) h_.latcode = v[6] < 1 ? 1 : v[6];
         if (n > 7) copytext(h_.lattice, word);
     } else if (is("SYM1")) {
         int v[12] = {};
-        int n = scanline(rest(), "%d %d %d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
-                         &v[6], &v[7], &v[8], &v[9], &v[10], &v[11]);
-        if (n < 1) return false;
+        const ScanEnd e = scanlinestop(rest(), "%d %d %d %d %d %d %d %d %d %d %d %d", &v[0], &v[1], &v[2], &v[3],
+                                     &v[4], &v[5], &v[6], &v[7], &v[8], &v[9], &v[10], &v[11]);
+        const int n = e.count;
+        if (n < 1 || nonumber(e)) return false;
         int* const dst[12] = {&h_.aux2, nullptr,     &h_.rhombaxes, &h_.sgnumber, &h_.axestype, &h_.uniqueaxis,
                               &h_.cartsym, &h_.invoffset, &h_.aux1, nullptr, &h_.acentric, &h_.invoffset};
         for (int k = 0; k < n; ++k)
@@ -103,21 +119,29 @@ bool OnxReader::record() {
         h_.hasops = true;
     } else if (is("CELL")) {
         double c[6] = {};
-        int n = scanline(rest(), "%f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
-        if (n < 1) return false;
+        const ScanEnd e = scanlinestop(rest(), "%f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
+        const int n = e.count;
+        static const char* const kEdges[] = {"a", "b", "c", "alpha", "beta", "gamma"};
+        if (n < 1 || nonumber(e, kEdges)) return false;
         for (int k = 0; k < n; ++k) h_.cell[k] = k < 3 ? c[k] : c[k] / kRadian;
         h_.cellfound = true;
     } else if (is("LATT")) {
         int v[3] = {};
-        int n = scanline(rest(), "%d %d %d", &v[0], &v[1], &v[2]);
-        if (n < 1) return false;
+        const ScanEnd e = scanlinestop(rest(), "%d %d %d", &v[0], &v[1], &v[2]);
+        const int n = e.count;
+        if (n < 1 || nonumber(e)) return false;
         for (int k = 0; k < n; ++k) h_.nonperiodic[k] = v[k];
     } else if (is("ATOM")) {
         int unused = 0, type = 0;
         char label[kLineLen] = "";
         double xyz[3] = {};
-        int n = scanline(rest(), "%d %s %d %f %f %f", &unused, label, &type, &xyz[0], &xyz[1], &xyz[2]);
-        if (n < 1) return false;
+        const ScanEnd e = scanlinestop(rest(), "%d %s %d %f %f %f", &unused, label, &type, &xyz[0], &xyz[1], &xyz[2]);
+        if (e.count < 1) return false;
+        if (!e.field.empty()) {
+            static const char* const kItems[] = {"number", "label", "type", "x", "y", "z"};
+            leftout_.add(e.count > 1 ? label : "", kItems[e.count], e.field);
+            return true;
+        }
         AtomSite atom{};
         copytext(atom.label, label);
         copytext(atom.occ[0].label, atom.label);
@@ -129,7 +153,8 @@ bool OnxReader::record() {
         addinat(doc_, atom, atom.label, atom.label);
     } else if (is("ATTY")) {
         int i = 0;
-        if (scanline(rest(), "%d", &i) < 1) return false;
+        const ScanEnd e = scanlinestop(rest(), "%d", &i);
+        if (e.count < 1) return false;
     } else if (is("CFTT")) {
         cartesian();
     }
@@ -158,7 +183,7 @@ bool OnxReader::run() {
     columns(h_.title, first, 0, 80);
     while (in_.line(line_, sizeof line_)) {
         if (!record()) {
-            filereaderror(line_);
+            if (!refused_) filereaderror(line_);
             return false;
         }
     }
@@ -180,6 +205,7 @@ bool rdonx(Document& d, FileFormat code, const ImportText& file) {
         msgbox("Not a valid .ONX file", "Error");
         return false;
     }
+    reader.leftout().say();
     completecell(&header);
     busyoff();
     return impfinish(d, code, false, header);

@@ -44,8 +44,9 @@ bool readortep(Document& d, FileFormat code) {
 
     double c[6] = {};
     furead(kUnit, "(6f9.6)", "%f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
-    // A cell edge that is not positive, or cosines outside -1..1, describe no cell.
-    if (!(c[0] > 0 && c[1] > 0 && c[2] > 0)) return fail();
+    // A value that is no number, a cell edge that is not positive, or cosines
+    // outside -1..1, describe no cell.
+    if (readerror() || !(c[0] > 0 && c[1] > 0 && c[2] > 0)) return fail();
     for (int k = 0; k < 3; ++k) h.cell[k] = c[k];
     if (std::fabs(c[3]) < 1) {
         for (int k = 3; k < 6; ++k) {

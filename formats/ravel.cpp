@@ -12,6 +12,7 @@
 
 #include "core/build.h"    // resetset, allocinat, addinat
 #include "core/helpers.h"  // copytext, busyon
+#include "core/lines.h"    // decimaltext
 #include "core/textcursor.h"
 #include "core/sginfo.h"   // LookupTabSgName
 #include "core/ui.h"
@@ -25,30 +26,35 @@ namespace {
 // The line up to its first "!" or "#", which start a comment.
 std::string uncommented(const std::string& line) { return line.substr(0, line.find_first_of("!#")); }
 
-// Words of a line: separated by blanks, tabs, "=", "," and line ends.
-std::vector<std::string> tokens(const std::string& line) {
+// Words of a line: separated by blanks, tabs, "=", "," and line ends. With
+// assigned, whether a "=" stands between each word and the next.
+std::vector<std::string> tokens(const std::string& line, std::vector<bool>* assigned = nullptr) {
     std::vector<std::string> out;
     std::string t;
+    bool equals = false;
+    auto flush = [&] {
+        if (t.empty()) return;
+        if (assigned && !out.empty()) assigned->back() = equals;
+        out.push_back(t);
+        if (assigned) assigned->push_back(false);
+        t.clear();
+        equals = false;
+    };
     for (char c : line) {
         if (c == ' ' || c == '=' || c == ',' || c == '\t' || c == '\n' || c == '\r') {
-            if (!t.empty()) out.push_back(t);
-            t.clear();
+            flush();
+            equals = equals || c == '=';
         } else {
             t += c;
         }
     }
-    if (!t.empty()) out.push_back(t);
+    flush();
     return out;
 }
 
-// The whole token as a decimal number.
-bool decimal(const std::string& t, double& v) {
-    if (t.empty() || !(std::isdigit(static_cast<unsigned char>(t[0])) || t[0] == '-' || t[0] == '+' || t[0] == '.'))
-        return false;
-    char* end = nullptr;
-    v = std::strtod(t.c_str(), &end);
-    return *end == 0 && std::isfinite(v);
-}
+// The whole token as a decimal number (decimaltext: no hexadecimal form, no
+// "nan" or "inf").
+bool decimal(const std::string& t, double& v) { return decimaltext(t, v); }
 
 // The whole token as a number: a decimal number or a fraction n/m ("1/4",
 // "-3/4"), as ATOMS files write special positions.
@@ -67,7 +73,8 @@ const char* const kCellWords[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
 class RavelReader {
 public:
     RavelReader(Document& d, ImportHeader& h, TextCursor& in) : doc_(d), h_(h), in_(in) {}
-    // False after the message when an atom line cannot be read.
+    // False after the message when an atom line cannot be read or a cell
+    // value is no number.
     bool run();
 
 private:
@@ -78,19 +85,20 @@ private:
     bool given_[6] = {};
     double value_[6] = {};
 
-    void keyword(const std::string& line);
+    // False after the refusal of a cell value that is no number.
+    bool keyword(const std::string& line);
     bool atom(const std::string& line);
     void finishcell();
 };
 
-void RavelReader::keyword(const std::string& line) {
+bool RavelReader::keyword(const std::string& line) {
     if (strncasecmp(line.c_str(), "title", 5) == 0) {
-        if (titled_) return;
+        if (titled_) return true;
         titled_ = true;
         std::string t = line.substr(5);
         t = t.substr(0, t.find_first_of("!#\n"));
         copytext(h_.title, t.substr(0, 75).c_str());
-        return;
+        return true;
     }
     if (strncasecmp(line.c_str(), "space", 5) == 0) {
         std::string s = uncommented(line.substr(5));
@@ -100,29 +108,44 @@ void RavelReader::keyword(const std::string& line) {
         // Room for a setting suffix within the symbol field.
         if (s.size() > sizeof h_.hmsymbol - 3) s.resize(sizeof h_.hmsymbol - 3);
         copytext(h_.hmsymbol, s.c_str());
-        return;
+        return true;
     }
     // Any other line: keyword and value pairs, several to a line
-    // ("a=4.653, b = 3.41  alpha 54.2"); a keyword whose next word is not a
-    // number leaves its quantity as it was.
-    std::vector<std::string> t = tokens(uncommented(line));
+    // ("a=4.653, b = 3.41  alpha 54.2"). A cell value is a number whole (a
+    // fraction too). A keyword whose next word is no number leaves its quantity as it
+    // was ("core = C  rmax = 6.0": C is no keyword there); but one assigned
+    // with "=" a word that is no number ("b = x", "a = 1/4", "a = nan")
+    // refuses the file, since the cell would otherwise take a value the file
+    // does not give (a = 1, b = a).
+    std::vector<bool> assigned;
+    std::vector<std::string> t = tokens(uncommented(line), &assigned);
     for (std::size_t i = 0; i + 1 < t.size(); ++i)
         for (int k = 0; k < 6; ++k) {
             double v;
-            if (strcasecmp(t[i].c_str(), kCellWords[k]) != 0 || !number(t[i + 1], v)) continue;
+            if (strcasecmp(t[i].c_str(), kCellWords[k]) != 0) continue;
+            if (!number(t[i + 1], v)) {
+                if (!assigned[i]) continue;
+                nonumberrefusal(kCellWords[k], t[i + 1]);
+                return false;
+            }
             given_[k] = true;
             value_[k] = v;
             ++i;
             break;
         }
+    return true;
 }
 
-// An atom line: element, x, y, z, tag and an optional sixth field; the
+// An atom line: element, x, y, z, tag and an optional sixth field (fields
+// between white space); the
 // coordinates are decimal numbers or fractions. A line that begins with a
 // letter or a number and cannot be read so is an error that names it (false);
 // lines that begin with other characters ("%", "*") are passed over.
 bool RavelReader::atom(const std::string& line) {
-    std::vector<std::string> f = tokens(uncommented(line));
+    // The fields of an atom line are separated by white space only: "0,25" is
+    // one field, and no number.
+    const std::string text = uncommented(line);
+    std::vector<std::string> f = blankwords(text.substr(0, text.find_first_of("\r\n")));
     if (f.empty()) return true;
     const unsigned char first = static_cast<unsigned char>(f[0][0]);
     if (!std::isalnum(first) && first != '-' && first != '+' && first != '.') return true;
@@ -210,8 +233,8 @@ bool RavelReader::run() {
             if (!atom(line)) return false;
         } else if (strncasecmp(line.c_str(), "atom", 4) == 0) {
             atoms = true;
-        } else {
-            keyword(line);
+        } else if (!keyword(line)) {
+            return false;
         }
     }
     if (!atoms) msgbox("End of file or read error", "Error");

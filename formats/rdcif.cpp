@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <charconv>
+#include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -25,6 +25,7 @@
 #include "core/elements.h"  // elementno
 #include "core/helpers.h"  // busyon, busyoff
 #include "core/sginfo.h"   // ParseSymXYZ, SeitzMxMultiply, RTMx2XYZ
+#include "core/lines.h"    // decimaltext
 #include "core/textutil.h"  // copytext
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -249,34 +250,7 @@ bool cifnumber(std::string_view text, double& v) {
             if (c < '0' || c > '9') return false;
         text = text.substr(0, open);
     }
-    if (!text.empty() && (text.front() == '+' || text.front() == '-')) {
-        const bool minus = text.front() == '-';
-        text.remove_prefix(1);
-        if (text.empty() || !((text.front() >= '0' && text.front() <= '9') || text.front() == '.')) return false;
-        if (!cifnumber(text, v)) return false;
-        if (minus) v = -v;
-        return true;
-    }
-    std::size_t i = 0, digits = 0;
-    while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    if (i < text.size() && text[i] == '.') {
-        ++i;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++digits;
-    }
-    if (digits == 0) return false;
-    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
-        std::size_t expdigits = 0;
-        while (i < text.size() && text[i] >= '0' && text[i] <= '9') ++i, ++expdigits;
-        if (expdigits == 0) return false;
-    }
-    if (i != text.size()) return false;
-    double x = 0;
-    auto [ptr, ec] = std::from_chars(text.data(), text.data() + text.size(), x);
-    if (ec != std::errc() || ptr != text.data() + text.size() || !std::isfinite(x)) return false;
-    v = x;
-    return true;
+    return decimaltext(text, v);
 }
 
 // The standard uncertainty a CIF number gives in parentheses, in the units
@@ -357,6 +331,8 @@ public:
     // The refusal of a block whose symmetry is given only by superspace
     // operators, which describe no crystal of three dimensions; "" otherwise.
     std::string superspaceonly() const;
+    // A group number that names no group ("0", "166.5"); "" when there is none.
+    const std::string& badnumber() const { return badnumber_; }
 
 private:
     Document& doc_;
@@ -376,6 +352,7 @@ private:
     // with the tag of each list; the first superspace tag met.
     std::vector<std::string> magnops_, magncentrings_;
     std::string magnoptag_, magncentringtag_, ssgtag_;
+    std::string badnumber_;
     // The current row's values by tag; those of the loop's columns are valid.
     Token row_[NTags];
 
@@ -409,7 +386,7 @@ private:
     std::string firstalt_;
     bool otheralt_ = false;  // an atom kept under another location than the first
     int altleft_ = 0;        // atoms left out in favour of a location kept
-    long altrows_ = 0;       // rows in a location without a residue number
+    long altrows_ = 0;       // rows in a location without a residue number, all kept
 
     // Anisotropic rows, given to their atoms when the whole block is read,
     // since the anisotropic loop may come before the atom loop.
@@ -865,14 +842,19 @@ bool CifReader::keepdisorder() {
 // A residue is keyed on its chain, its number and insertion code: the author's
 // number where the row gives one, else the sequence number (the column the
 // format requires; a file may leave the author's out). A row that gives
-// neither is a residue of its own, of which nothing is left out.
+// neither (a water without numbers) is a residue of its own, of which nothing
+// is left out: its location is kept whatever its letter, and the note says so
+// apart from the locations chosen.
 bool CifReader::keepaltloc(std::string_view label) {
     const Token* alt = value(AltId);
     if (!alt) return true;
     std::string number;
     if (value(AuthSeq)) number = text(AuthSeq);
     else if (value(LabelSeq)) number = "label " + text(LabelSeq);
-    else number = "row " + std::to_string(++altrows_);
+    else {
+        ++altrows_;
+        return true;
+    }
     std::string residue = text(AsymId) + '\x1f' + number + '\x1f' + text(InsCode);
     const std::string comp = text(CompId);
     auto [it, added] = altresidues_.emplace(residue, comp);
@@ -1170,13 +1152,31 @@ void CifReader::item(std::string_view tag) {
         }
         copytext(h_.hmsymbol, value.c_str());
         break;
-    case Number: h_.sgnumber = cifint(value); break;
+    case Number: {
+        // A group number is a whole number: "0", "166.5" or "x" names no
+        // group and is never read as one (P 1, 166); the reader says what
+        // stands in its place (badnumber).
+        double v = 0;
+        if (cifnumber(value, v) && v == std::floor(v) && v != 0 && std::fabs(v) < 1e6) h_.sgnumber = int(v);
+        else if (badnumber_.empty()) badnumber_ = value.substr(0, 40);
+        break;
+    }
     }
 }
 
 void CifReader::reportleftout() const {
     // The words of the PDB reader's note, naming the first location met.
-    if (!firstalt_.empty()) msgbox(altlocnote(firstalt_, otheralt_, altleft_), "Message");
+    // Rows without a residue number keep every location: said apart from
+    // the locations chosen, so that the note says what was imported.
+    const std::string unnumbered = std::to_string(altrows_) + (altrows_ == 1 ? " atom" : " atoms");
+    if (!firstalt_.empty())
+        msgbox(altlocnote(firstalt_, otheralt_, altleft_) +
+                   (altrows_ > 0 ? "; of atoms without a residue number every location kept (" + unnumbered + ")"
+                                 : std::string()),
+               "Message");
+    else if (altrows_ > 0)
+        msgbox("Atoms in alternate locations found without residue numbers - every location kept (" + unnumbered + ")",
+               "Message");
     if (otherdisorder_ > 0) {
         // Each group left out with the group read that it is an alternative
         // of, and why.
@@ -1348,6 +1348,19 @@ bool rdcifp(Document& d, std::string_view file, ImportHeader& header) {
             return false;
         }
     if (!magnetic.empty()) msgbox(magnetic, "Message");
+    if (!reader.badnumber().empty()) {
+        // What stands in the number's place: a symbol, the operators, or
+        // nothing, which refuses the file.
+        const std::string named = "Space-group number '" + reader.badnumber() + "' not found in Int. Tables list";
+        if (!header.hallsymbol[0] && !header.hmsymbol[0] && !header.hasops) {
+            busyoff();
+            msgbox(named + " - file not imported", "Error");
+            return false;
+        }
+        msgbox(named + (header.hallsymbol[0] || header.hmsymbol[0] ? " - the space-group symbol is used"
+                                                                    : " - the file's symmetry operators are used"),
+               "Message");
+    }
     reader.reportleftout();
     // The fractionalisation matrix of an mmCIF header converts Cartesian
     // atoms: fractional atom sites are fractions of the file's cell whatever

@@ -72,10 +72,8 @@ double realof(const char* p, std::size_t n, std::size_t* used = nullptr) {
 bool wholereal(const char* p, std::size_t n, double& v, bool& fraction) {
     fraction = false;
     std::size_t len = numberlen(p, n, false);
-    if (len == n && n > 0) {
-        v = realof(p, n);
-        return true;
-    }
+    // A decimal number beyond the range of a double ("1e999") is none.
+    if (len == n && n > 0) return decimaltext(std::string_view(p, n), v);
     const std::size_t num = numberlen(p, n, true);
     if (num == 0 || num >= n || p[num] != '/') return false;
     const char* q = p + num + 1;
@@ -105,10 +103,13 @@ int scannumbers(const char* p, double* out, int max) {
     int count = 0;
     while (count < max) {
         while (*p && std::isspace(static_cast<unsigned char>(*p))) ++p;
-        std::size_t used = 0;
-        double v = realof(p, std::strlen(p), &used);
-        // A number ends at white space: "1/4" or "90x" is none.
-        if (used == 0 || (p[used] && !std::isspace(static_cast<unsigned char>(p[used])))) break;
+        std::size_t used = numberlen(p, std::strlen(p), false);
+        double v = 0;
+        // A number ends at white space: "1/4" or "90x" is none, and so is one
+        // beyond the range of a double.
+        if (used == 0 || (p[used] && !std::isspace(static_cast<unsigned char>(p[used]))) ||
+            !decimaltext(std::string_view(p, used), v))
+            break;
         out[count++] = v;
         p += used;
     }

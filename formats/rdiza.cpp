@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat
@@ -29,8 +30,12 @@ bool nonempty(TextCursor& in, std::string& out) {
     return false;
 }
 
-// Fields 3, 7 and 11 of line into v; false (after the message) when the line holds none.
-bool threevalues(const std::string& line, double* v, const char* error) {
+// Fields 3, 7 and 11 of line into v (those missing 0); false (after the
+// message) when the line holds none. A value that is there and is no number
+// ("1/4", "nan") is never read as one: the first such value's name from
+// names and its text go to bad.
+bool threevalues(const std::string& line, double* v, const char* error, const char* const* names,
+                 std::pair<std::string, std::string>& bad) {
     std::vector<std::string> f = blankwords(line);
     if (f.empty()) {
         msgbox(error, "Error");
@@ -38,7 +43,8 @@ bool threevalues(const std::string& line, double* v, const char* error) {
     }
     for (int k = 0; k < 3; ++k) {
         std::size_t i = std::size_t(2 + 4 * k);
-        if (i < f.size()) v[k] = leadingnumber(f[i]);
+        v[k] = 0;
+        if (i < f.size() && !wholenumber(f[i], v[k]) && bad.first.empty()) bad = {names[k], f[i]};
     }
     return true;
 }
@@ -65,6 +71,7 @@ bool rdiza(Document& d, FileFormat code, const ImportText& file) {
     }
 
     std::string title, line;
+    std::pair<std::string, std::string> badcell;  // a cell value that is no number: its name and text
     bool first = true, atoms = false;
     while (!atoms) {
         if (!nonempty(in, line)) {
@@ -95,15 +102,20 @@ bool rdiza(Document& d, FileFormat code, const ImportText& file) {
                 msgbox("a, b, c line not found", "Error");
                 continue;
             }
-            threevalues(line, h.cell, "Error reading a, b, c line");
+            static const char* const kEdges[] = {"a", "b", "c"}, *const kAngles[] = {"alpha", "beta", "gamma"};
+            threevalues(line, h.cell, "Error reading a, b, c line", kEdges, badcell);
             if (!nonempty(in, line)) {
                 msgbox("alpha, beta, gamma line not found", "Error");
                 continue;
             }
-            threevalues(line, h.cell + 3, "Error reading alpha, beta, gamma line");
+            threevalues(line, h.cell + 3, "Error reading alpha, beta, gamma line", kAngles, badcell);
         } else if (startsnocase(line, "Atomic coordinates")) {
             atoms = true;
         }
+    }
+    if (!badcell.first.empty()) {
+        nonumberrefusal(badcell.first, badcell.second);
+        return false;
     }
     copytext(h.title, title.substr(0, 79).c_str());
     std::vector<std::string> leftout;

@@ -5,7 +5,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +16,8 @@
 
 #include "core/build.h"    // resetset, allocinat, addinat
 #include "core/elements.h"  // elementno, elementsymbol, namedelement, waterelement
-#include "core/helpers.h"  // busyon, busyoff
+#include "core/helpers.h"  // busyon, busyoff, recordblock
+#include "core/lines.h"    // decimaltext
 #include "core/textutil.h"  // copytext
 #include "core/ui.h"
 #include "core/xtal.h"
@@ -29,54 +29,9 @@ namespace {
 
 constexpr std::size_t kLineLen = 89;  // characters of a line that are read
 
-// The number that text[0..len) holds whole, as strtod reads it. False when
-// the text is no number, holds more than one, or is not finite.
-//
-// A plain decimal of at most 15 digits (all that coordinates, occupancies and
-// B values are) is its digits as an integer over a power of ten: both are
-// exact doubles, so the one division is correctly rounded, the value strtod
-// gives. Any other form goes to from_chars (the same correctly rounded value,
-// without the locale), and what that does not take (a sign '+',
-// hexadecimal, a value out of range) to strtod itself.
-bool wholenumber(const char* text, std::size_t len, double& v) {
-    static constexpr double kTens[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
-    if (len == 0) return false;
-    if (len <= 17) {
-        std::size_t i = text[0] == '-' ? 1 : 0;
-        long long digits = 0;
-        int count = 0, decimals = -1;
-        for (; i < len && count <= 15; ++i) {
-            const char c = text[i];
-            if (c >= '0' && c <= '9') {
-                digits = digits * 10 + (c - '0');
-                ++count;
-                if (decimals >= 0) ++decimals;
-            } else if (c == '.' && decimals < 0) {
-                decimals = 0;
-            } else {
-                break;
-            }
-        }
-        if (i == len && count > 0 && count <= 15) {
-            v = double(digits) / kTens[decimals > 0 ? decimals : 0];
-            if (text[0] == '-') v = -v;
-            return true;
-        }
-    }
-    // Not "nan", "inf" and their kin, which strtod would take.
-    const char first = char(text[0] | 0x20);
-    if (first >= 'a' && first <= 'z') return false;
-    const char* const stop = text + len;
-    auto [ptr, ec] = std::from_chars(text, stop, v);
-    if (ec == std::errc() && ptr == stop) return std::isfinite(v);
-    char buf[kLineLen + 1];
-    if (len > kLineLen) return false;
-    std::memcpy(buf, text, len);
-    buf[len] = 0;
-    char* end = nullptr;
-    v = std::strtod(buf, &end);
-    return end == buf + len && std::isfinite(v);
-}
+// The number that text[0..len) holds whole (decimaltext). False when the text
+// is no number, holds more than one, or is not finite.
+bool wholenumber(const char* text, std::size_t len, double& v) { return decimaltext(std::string_view(text, len), v); }
 
 bool blank(char c) { return c == ' ' || c == '\t'; }
 
@@ -153,9 +108,10 @@ int columnelement(std::string_view line) {
     // none ("XX" would be no element, "CX" carbon): the whole text must be
     // the symbol.
     if (n <= 0) return 0;
+    // Symbols have one or two letters: the same length and letters, case
+    // ignored.
     const char* s = elementsymbol(n);
-    if (std::strlen(s) != std::strlen(text) || upper(s[0]) != upper(text[0]) ||
-        (s[1] && upper(s[1]) != upper(text[1])))
+    if (upper(s[0]) != upper(text[0]) || (s[1] != '\0') != (text[1] != '\0') || (s[1] && upper(s[1]) != upper(text[1])))
         return 0;
     return n;
 }
@@ -242,11 +198,36 @@ bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
             alternates = alternates || columnat(line, 17) != ' ';
         }
     lines.rewind();
-    if (records > d.maxatin && !allocinat(d, records)) return false;
+    // A fresh document takes one block of the records' size, not zeroed
+    // first: every record is written whole as its line is read, and the
+    // records left (alternate locations, lines without coordinates) are zeroed
+    // after, so that the block is gone through once.
+    const bool fresh = records > 0 && !d.inat[0].get() && d.maxatin == 0;
+    if (fresh) {
+        void* block = recordblock(std::size_t(records) * sizeof(AtomSite), false);
+        if (!block) {
+            msgbox("New allocation for input atoms failed", "Message");
+            return false;
+        }
+        d.inat[0].reset(static_cast<AtomSite*>(block));
+        d.maxatin = records;
+    } else if (records > d.maxatin && !allocinat(d, records)) {
+        return false;
+    }
+    struct ZeroTail {
+        Document& d;
+        bool fresh;
+        ~ZeroTail() {
+            if (fresh && d.natin < d.maxatin)
+                std::memset(static_cast<void*>(d.inat[0] + d.natin), 0,
+                            std::size_t(d.maxatin - d.natin) * sizeof(AtomSite));
+        }
+    } zerotail{d, fresh};
     Alternates seen;
     char firstalt = 0;
     bool otheralt = false;  // an atom kept under another letter than the first
     int altleft = 0;        // atoms left out in favour of a location kept
+    int badlines = 0;       // atom lines whose coordinates are no numbers, said once
     while (lines.next(line)) {
         const Record kind = recordof(line);
         if (kind == Record::Header) {
@@ -281,14 +262,14 @@ bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
             // -100 or less meets the one before it without a blank.
             if (!fieldnumber(line, 31, 38, a.xyz[0]) || !fieldnumber(line, 39, 46, a.xyz[1]) ||
                 !fieldnumber(line, 47, 54, a.xyz[2])) {
-                msgbox("Error reading atom coordinate line", "Message");
+                ++badlines;
                 continue;
             }
             // One occupant, full unless the occupancy (columns 55-60) says
             // otherwise, so that the patterns see the atom; an isotropic B in
             // columns 61-66 where there is one.
             a.nocc = 1;
-            copytext(a.occ[0].label, a.label);
+            std::memcpy(a.occ[0].label, a.label, 4);  // at most four characters, the rest zero
             a.occ[0].sof = 1.0;
             double v;
             if (fieldnumber(line, 55, 60, v)) a.occ[0].sof = v;
@@ -298,7 +279,9 @@ bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
             }
             if (symbol > 0) {
                 a.type = symbol;
-                copytext(a.occ[0].element, elementsymbol(symbol));
+                const char* e = elementsymbol(symbol);  // one or two letters
+                a.occ[0].element[0] = e[0];
+                a.occ[0].element[1] = e[1];
             }
             if (!addinat(d, a, "", "")) return false;
             if (alternates) seen.taken(line);
@@ -331,6 +314,10 @@ bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
             }
         }
     }
+    if (badlines > 0)
+        msgbox(std::string("Error reading atom coordinate line") +
+                   (badlines > 1 ? "\n" + std::to_string(badlines) + " atoms not imported" : std::string()),
+               "Message");
     if (!(scaleread[0] && scaleread[1] && scaleread[2])) pdbidentity(d);
     if (firstalt) msgbox(altlocnote(std::string(1, firstalt), otheralt, altleft), "Message");
     return true;

@@ -16,7 +16,7 @@
 #include "core/constants.h"  // kDegree
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, shxignored, shxignore
 #include "core/helpers.h"  // copytext, elementno, limitmsg, busyoff
-#include "core/lines.h"    // rdline
+#include "core/lines.h"    // rdline, decimaltext, integertext
 #include "core/textcursor.h"
 #include "core/textfile.h"  // opentext
 #include "core/ui.h"
@@ -38,21 +38,31 @@ constexpr int kMaxSfac = 20;
 constexpr std::size_t kJoinedLen = 255;
 constexpr int kMaxExyz = 10;
 
-// The whole word as a number; false when it is none.
-bool number(const std::string& w, double& v) {
-    if (w.empty()) return false;
-    char* end = nullptr;
-    v = std::strtod(w.c_str(), &end);
-    return *end == 0 && std::isfinite(v) && !std::isalpha(static_cast<unsigned char>(w[0]));
-}
+// The whole word as a decimal number (decimaltext: "1/4", "0x10", "1e" and
+// "nan" are none); false when it is none.
+bool number(const std::string& w, double& v) { return decimaltext(w, v); }
 
 bool integer(const std::string& w, int& v) {
-    if (w.empty()) return false;
-    char* end = nullptr;
-    long n = std::strtol(w.c_str(), &end, 10);
-    if (*end != 0 || n > 1000000 || n < -1000000) return false;
+    long n = 0;
+    if (!integertext(w, n) || n > 1000000 || n < -1000000) return false;
     v = int(n);
     return true;
+}
+
+// The instruction word of a line as the ignore list compares it: its first
+// four characters, in capitals.
+std::string instructionword(std::string_view line) {
+    std::string w(line.substr(0, 4));
+    for (char& c : w) c = char(std::toupper(static_cast<unsigned char>(c)));
+    return w;
+}
+
+// Whether the words of a line make an atom line: a label, an SFAC number and
+// at least three more words (the coordinates), whether or not those are
+// numbers.
+bool atomwords(const std::vector<std::string>& w) {
+    int sfac = 0;
+    return w.size() >= 5 && integer(w[1], sfac);
 }
 
 // The equivalent isotropic U of anisotropic U's (11, 22, 33, 12, 13, 23) in
@@ -85,6 +95,9 @@ public:
     // Says each limit met and each kind of include that was not read, once
     // for the import, with the number of what was left out.
     void sayskipped() const;
+    // Says, once for the import, the atoms left out for a value that is no
+    // number and the lines left out for beginning with an atom's word.
+    void saynotes();
     bool lattseen() const { return latt_; }
     bool symmseen() const { return symm_; }
 
@@ -131,7 +144,21 @@ private:
     // coordinates, occupancies and U's).
     double resolve(double v) const;
     bool instruction(const std::string& line, bool& stop);
-    bool atom(const std::string& line);
+    // What a line is to the atom reader.
+    enum class AtomLine { No, Atom, NoNumber };
+    AtomLine atom(const std::string& line);
+    // The instruction words (first four characters, capitals) of the atom
+    // lines of the file: never offered for the ignore list, so that an
+    // answer to the question cannot drop atoms from this or a later import.
+    std::vector<std::string> atomwords_;
+    void findatomwords();
+    bool atomword(const std::string& line) const;
+    // Atoms left out for a value that is no number; lines that cannot be
+    // interpreted and begin with an atom's word (the first, and how many):
+    // each said once for the import.
+    NoNumberNote leftout_;
+    std::string firstuninterpreted_;
+    long uninterpreted_ = 0;
 };
 
 void ShelxReader::closeincludes() {
@@ -222,9 +249,39 @@ double ShelxReader::resolve(double v) const {
     return m > 0 ? p * fv(m) : p * (fv(-m) - 1);
 }
 
+void ShelxReader::findatomwords() {
+    TextCursor scan(in_.text());
+    char buf[kLineLen];
+    while (scan.line(buf, kLineLen)) {
+        const std::string line(buf, strnlen(buf, kLineLen));
+        if (line.empty() || line[0] == ' ' || line[0] == '+') continue;
+        if (atomwords(blankwords(line.substr(0, line.find_first_of("\r\n!=")))))
+            atomwords_.push_back(instructionword(line));
+    }
+}
+
+bool ShelxReader::atomword(const std::string& line) const {
+    const std::string word = instructionword(line);
+    for (const std::string& w : atomwords_)
+        if (w == word) return true;
+    return false;
+}
+
+void ShelxReader::saynotes() {
+    leftout_.say();
+    if (uninterpreted_ > 0) {
+        std::string text = "The line \"" + firstuninterpreted_ + "\" - cannot be interpreted - not imported";
+        if (uninterpreted_ > 1)
+            text += "\n" + std::to_string(uninterpreted_ - 1) + " more such " +
+                    (uninterpreted_ == 2 ? "line" : "lines") + " not imported";
+        msgbox(text, "Message");
+    }
+}
+
 bool ShelxReader::run() {
     struct stat st;
     if (::stat(path_.c_str(), &st) == 0) chain_.emplace_back(st.st_dev, st.st_ino);
+    findatomwords();
     char buf[kLineLen];
     for (;;) {
         std::string line;
@@ -346,8 +403,14 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
     } else if (startsnocase(line, "EXYZ")) {
         if (nexyz_ >= kMaxExyz) ++exyzskipped_;
         else ++nexyz_;
-    } else if (!shxignored(importoptions, line.substr(0, 4).c_str()) && !frag_ && !atom(line)) {
+    } else if (!shxignored(importoptions, line.substr(0, 4).c_str()) && !frag_ && atom(line) == AtomLine::No) {
         std::string word = line.substr(0, 4);
+        // A word of an atom of the file is never offered for the ignore list:
+        // the line is left out and said.
+        if (atomword(line)) {
+            if (uninterpreted_++ == 0) firstuninterpreted_ = line;
+            return true;
+        }
         Answer a = askbox("The line \"" + line + "\" - cannot be interpreted - do youwant to add \"" + word +
                               "\" to the list of commands to be ignored ?",
                           "", Buttons::YesNoCancel);
@@ -362,8 +425,11 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
     return true;
 }
 
-// Appends the atom of the line; false when the line is no atom.
-bool ShelxReader::atom(const std::string& line) {
+// Appends the atom of the line. An atom line (a label, an SFAC number and at
+// least three more words) with a word among its numbers that is none (a "1/4",
+// an occupancy "2/5", a U "0.0,2") is left out with the note, never read
+// without that value nor offered for the ignore list.
+ShelxReader::AtomLine ShelxReader::atom(const std::string& line) {
     std::vector<std::string> w = blankwords(line);
     int sfacno = 0;
     double num[10] = {};
@@ -374,15 +440,20 @@ bool ShelxReader::atom(const std::string& line) {
             n = 2;
             std::size_t i = 2;
             for (; i < w.size() && n < 12 && number(w[i], num[n - 2]); ++i) ++n;
-            // A word among the numbers that is none (an occupancy "2/5", a U
-            // "0.0,2") makes the line no atom, never an atom without it.
-            if (i < w.size() && n < 12) return false;
+            if (i < w.size() && n < 12) {
+                if (!atomwords(w)) return AtomLine::No;
+                // Q peaks are passed over whatever they hold.
+                if (w[0][0] == 'Q' || w[0][0] == 'q') return AtomLine::Atom;
+                static const char* const kItems[] = {"x", "y", "z", "occupancy", "U", "U22", "U33", "U23", "U13", "U12"};
+                leftout_.add(w[0], kItems[n - 2], w[i]);
+                return AtomLine::NoNumber;
+            }
         }
     }
-    if (n < 5) return false;
+    if (n < 5) return AtomLine::No;
     // A residual-density peak (Q1, Q2, ... of a result file) is no atom,
     // whatever its SFAC number says: the line is passed over.
-    if (w[0][0] == 'Q' || w[0][0] == 'q') return true;
+    if (w[0][0] == 'Q' || w[0][0] == 'q') return AtomLine::Atom;
 
     AtomSite a;
     std::memset(static_cast<void*>(&a), 0, sizeof a);
@@ -424,7 +495,7 @@ bool ShelxReader::atom(const std::string& line) {
     // element's.
     a.occ[0].type = a.type;
     addinat(doc_, a, a.label, name);
-    return true;
+    return AtomLine::Atom;
 }
 
 }  // namespace
@@ -438,6 +509,7 @@ bool rdshelx(Document& d, FileFormat code, const ImportText& file) {
         ShelxReader reader(d, h, in, file.path);
         if (!reader.run()) return false;
         reader.sayskipped();
+        reader.saynotes();
         busyoff();
         if (!reader.lattseen())
             msgbox("LATT command not found - centric P lattice will be assumed", "Warning");

@@ -90,17 +90,32 @@ std::string component(const std::string& row) {
     return text;
 }
 
+// The number in columns from..to of line into v: true when it is one, or
+// when the columns are blank (v then 0); false when they hold text that is no
+// number ("1/4", "nan"), with the text in bad.
+bool fieldnumber(const std::string& line, std::size_t from, std::size_t to, double& v, std::string& bad) {
+    const std::string field = trimmed(columns(line, from, to));
+    v = 0;
+    bad.clear();
+    if (field.empty() || wholenumber(field, v)) return true;
+    bad = field;
+    return false;
+}
+
 class WienReader {
 public:
     WienReader(Document& d, ImportHeader& h, TextCursor& in) : doc_(d), h_(h), in_(in) {}
-    // False after the message on a missing line.
+    // False after the message on a missing line, or after the refusal of a
+    // value that is no number.
     bool run();
+    NoNumberNote& leftout() { return leftout_; }
 
 private:
     Document& doc_;
     ImportHeader& h_;
     TextCursor& in_;
     char buf_[128] = {};
+    NoNumberNote leftout_;
     // The next data line for the given step; false after the message.
     bool line(double step, std::string& out);
 };
@@ -127,11 +142,24 @@ bool WienReader::run() {
     std::string l;
     if (!line(2, l)) return false;
     lattice(columns(l, 1, 3), h_);
-    int natoms = roundwithin(leadingnumber(columns(l, 28, 30)), 0, 1000);
+    // A count, a cell value or a multiplicity that is no number refuses the
+    // file; a position or an atomic number that is none leaves the atom out.
+    std::string bad;
+    double count = 0;
+    if (!fieldnumber(l, 28, 30, count, bad)) {
+        nonumberrefusal("NONEQUIV.ATOMS", bad);
+        return false;
+    }
+    int natoms = roundwithin(count, 0, 1000);
     spacegroup(l, h_);
     if (!line(3, l) || !line(4, l)) return false;
     double cell[6];
-    for (int k = 0; k < 6; ++k) cell[k] = leadingnumber(columns(l, std::size_t(1 + 10 * k), std::size_t(10 + 10 * k)));
+    static const char* const kCell[] = {"a", "b", "c", "alpha", "beta", "gamma"};
+    for (int k = 0; k < 6; ++k)
+        if (!fieldnumber(l, std::size_t(1 + 10 * k), std::size_t(10 + 10 * k), cell[k], bad)) {
+            nonumberrefusal(kCell[k], bad);
+            return false;
+        }
     if (h_.latcode == LatR) {
         // Hexagonal a and c of the R lattice give the rhombohedral cell.
         double a = cell[0], c = cell[2];
@@ -157,18 +185,33 @@ bool WienReader::run() {
         }
         AtomSite a;
         std::memset(static_cast<void*>(&a), 0, sizeof a);
-        a.xyz[0] = leadingnumber(columns(l, 13, 22));
-        a.xyz[1] = leadingnumber(columns(l, 26, 35));
-        a.xyz[2] = leadingnumber(columns(l, 39, 48));
+        std::string nonumber, item;
+        static const std::size_t kX[3] = {13, 26, 39};
+        static const char* const kXyz[3] = {"x", "y", "z"};
+        for (int k = 0; k < 3; ++k)
+            if (!fieldnumber(l, kX[k], kX[k] + 9, a.xyz[k], bad) && nonumber.empty()) {
+                nonumber = bad;
+                item = kXyz[k];
+            }
         if (!line(5.1, l)) return false;
-        int mult = roundwithin(leadingnumber(columns(l, 16, 21)), 0, 1000000);
+        double multiplicity = 0;
+        if (!fieldnumber(l, 16, 21, multiplicity, bad)) {
+            nonumberrefusal("MULT", bad);
+            return false;
+        }
+        int mult = roundwithin(multiplicity, 0, 1000000);
         for (int k = 1; k < mult; ++k)
             if (!line(5.1, l)) return false;
         if (!line(5.1, l)) return false;
         std::string label;
         for (char c : columns(l, 1, 6))
             if (c != ' ' && c != '\t') label += c;
-        a.type = roundwithin(leadingnumber(columns(l, 56, 65)), -1000, 1000);
+        double z = 0;
+        if (!fieldnumber(l, 56, 65, z, bad) && nonumber.empty()) {
+            nonumber = bad;
+            item = "Z";
+        }
+        a.type = roundwithin(z, -1000, 1000);
         a.tftype = TfNone;
         a.nocc = 1;
         copytext(a.label, label.c_str());
@@ -176,6 +219,10 @@ bool WienReader::run() {
         a.occ[0].sof = 1.0;
         for (int k = 0; k < 3; ++k)
             if (!line(5, l)) return false;
+        if (!nonumber.empty()) {
+            leftout_.add(a.label, item, nonumber);
+            continue;
+        }
         addinat(doc_, a, a.label, a.label);
     }
     if (!line(6, l)) return false;
@@ -204,6 +251,7 @@ bool rdwien(Document& d, FileFormat code, const ImportText& file) {
     TextCursor in(file.text);
     WienReader reader(d, h, in);
     if (!reader.run()) return false;
+    reader.leftout().say();
     busyoff();
     return impfinish(d, code, false, h);
 }

@@ -49,7 +49,9 @@ private:
     bool begins(const char* key) const { return strncasecmp(line_, key, std::strlen(key)) == 0; }
     bool atomline();
     void cellline();
-    void operatorline();
+    // False after the refusal of a value that is no number.
+    bool operatorline();
+    NoNumberNote leftout_;  // atoms with a value that is no number
 };
 
 bool RietanReader::next() {
@@ -84,11 +86,19 @@ bool RietanReader::atomline() {
     }
     if (label.size() > 6) label.resize(6);
     double v[10] = {};
-    int n = scanline(line_, "%f %f %f %f %f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5], &v[6], &v[7],
-                     &v[8], &v[9]);
+    const ScanEnd e = scanlinestop(line_, "%f %f %f %f %f %f %f %f %f %f", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5],
+                                 &v[6], &v[7], &v[8], &v[9]);
+    const int n = e.count;
     if (n < 1) {
         msgbox("Error reading file", "Error");
         return false;
+    }
+    // A value that is there and is no number ("1/4", "nan") leaves the atom
+    // out, never read as its leading digits or as 0.
+    if (!e.field.empty()) {
+        static const char* const kItems[] = {"occupancy", "x", "y", "z", "B or U11", "U22", "U33", "U12", "U13", "U23"};
+        leftout_.add(label, kItems[n], e.field);
+        return true;
     }
     AtomSite a{};
     copytext(a.label, label.c_str());
@@ -129,17 +139,24 @@ void RietanReader::cellline() {
     h_.cellfound = true;
 }
 
-void RietanReader::operatorline() {
+bool RietanReader::operatorline() {
     double m[3][4] = {};
+    // A translation or an axis code that is there and is no number refuses
+    // the file: the operator is not read as its leading digits or as 0.
+    auto field = [this](int from, int width, double& v) {
+        if (colreal(line_, from, width, v) || trimmedfield(line_, from, width).empty()) return true;
+        nonumberrefusal("Operator line " + std::to_string(lineno_), trimmedfield(line_, from, width));
+        return false;
+    };
     for (int r = 0; r < 3; ++r) {
         double t = 0;
-        colreal(line_, 1 + 15 * r, 11, t);
+        if (!field(1 + 15 * r, 11, t)) return false;
         if (t < 0) t += 1;
         if (t > 1) t -= 1;
         m[r][3] = t;
         for (int k = 0; k < 2; ++k) {
             double code = 0;
-            if (!colreal(line_, 12 + 15 * r + 2 * k, 2, code)) continue;
+            if (!field(12 + 15 * r + 2 * k, 2, code)) return false;
             // 1, 2, 3 name +x, +y, +z; their negatives -x, -y, -z; any other
             // value names no axis.
             const int axis = int(std::fabs(code) <= 3 ? std::fabs(code) : 0);
@@ -148,6 +165,7 @@ void RietanReader::operatorline() {
     }
     addsymmat(doc_.xtal[doc_.iset], m);
     h_.hasops = true;
+    return true;
 }
 
 bool RietanReader::run() {
@@ -185,10 +203,10 @@ bool RietanReader::run() {
     for (;;) {
         if (!next()) return false;
         if (begins("ENDSYM")) break;
-        if (!fixedcolumns(45)) return false;
-        operatorline();
+        if (!fixedcolumns(45) || !operatorline()) return false;
         if (!next()) return false;
     }
+    leftout_.say();
     busyoff();
     return impfinish(doc_, code_, true, h_);
 }

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "core/lines.h"  // decimaltext
+
 std::string blanknuls(std::string_view text) {
     std::string out(text);
     for (char* p = out.data(), *end = p + out.size(); (p = static_cast<char*>(std::memchr(p, 0, end - p)));)
@@ -66,16 +68,9 @@ std::string columns(std::string_view line, std::size_t from, std::size_t to) {
 }
 
 bool wholenumber(std::string_view text, double& v) {
-    std::string t(trimview(text));
-    // "1/4", "0.25x" or a hexadecimal form is no number, never its leading
-    // digits; nor are "nan" and "inf".
-    for (char c : t)
-        if (!std::strchr("0123456789.+-eE", c)) return false;
-    char* end = nullptr;
-    const double x = std::strtod(t.c_str(), &end);
-    if (end == t.c_str() || *end != 0 || !std::isfinite(x)) return false;
-    v = x;
-    return true;
+    // "1/4", "0.25x", "1e" or a hexadecimal form is no number, never its
+    // leading digits; nor are "nan" and "inf".
+    return decimaltext(trimview(text), v);
 }
 
 double leadingnumber(std::string_view text) {

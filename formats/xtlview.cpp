@@ -86,19 +86,33 @@ bool next(TextCursor& in, char* line) {
 }
 
 // Numbers of the next line, the missing ones 0; false at the end of the text.
-bool numbers(TextCursor& in, char* line, double* v, int n) {
+// A value among the first n that is there and is no number ("1/4", "nan") is
+// never read as one: its text goes to nonumber and its index to at (the
+// values after it stay 0).
+bool numbers(TextCursor& in, char* line, double* v, int n, std::string* nonumber = nullptr, int* at = nullptr) {
     for (int k = 0; k < n; ++k) v[k] = 0;
+    if (nonumber) nonumber->clear();
     if (!next(in, line)) return false;
     double r[9] = {};
-    scanline(line, "%f %f %f %f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6], &r[7], &r[8]);
+    const ScanEnd e = scanlinestop(line, "%f %f %f %f %f %f %f %f %f", &r[0], &r[1], &r[2], &r[3], &r[4], &r[5], &r[6],
+                                 &r[7], &r[8]);
     for (int k = 0; k < n && k < 9; ++k) v[k] = r[k];
+    if (nonumber && e.count < n && !e.field.empty()) {
+        *nonumber = e.field;
+        if (at) *at = e.count;
+    }
     return true;
 }
 
 bool near(double a, double b) { return std::fabs(a - b) < 0.001; }
 
-// Code 0: the matrices, then the centring vectors up to a line of zeros.
-void matrices(TextCursor& in, Document& d, char* line, ImportHeader& h) {
+// Code 0: the matrices, then the centring vectors up to a line of zeros. A
+// value that is no number goes to bad (the first one met).
+void matrices(TextCursor& in, Document& d, char* line, ImportHeader& h, std::string& bad) {
+    std::string nonumber;
+    auto keep = [&] {
+        if (bad.empty()) bad = nonumber;
+    };
     addsymline(d.xtal[d.iset], "X,Y,Z;");
     int n = 0;
     if (!next(in, line)) return;
@@ -107,7 +121,10 @@ void matrices(TextCursor& in, Document& d, char* line, ImportHeader& h) {
     for (int k = 0; k < n; ++k) {
         double m[3][4] = {};
         bool more = true;
-        for (int r = 0; r < 3 && more; ++r) more = numbers(in, line, m[r], 4);
+        for (int r = 0; r < 3 && more; ++r) {
+            more = numbers(in, line, m[r], 4, &nonumber);
+            keep();
+        }
         if (!more) return;
         bool inversion = true;
         for (int r = 0; r < 3; ++r)
@@ -125,7 +142,11 @@ void matrices(TextCursor& in, Document& d, char* line, ImportHeader& h) {
     }
     std::vector<std::vector<double>> vectors;
     double v[3];
-    while (numbers(in, line, v, 3) && (v[0] != 0 || v[1] != 0 || v[2] != 0)) vectors.push_back({v[0], v[1], v[2]});
+    while (numbers(in, line, v, 3, &nonumber)) {
+        keep();
+        if (!nonumber.empty() || (v[0] == 0 && v[1] == 0 && v[2] == 0)) break;
+        vectors.push_back({v[0], v[1], v[2]});
+    }
     struct Centring {
         double v[3];
         const char* letter;
@@ -154,11 +175,16 @@ void matrices(TextCursor& in, Document& d, char* line, ImportHeader& h) {
 // stands for. The setting's Hall symbol goes into the header, so that the
 // import finishing assigns the group in that setting; without a table row for
 // it the symbol alone decides.
-void transposition(TextCursor& in, char* line, ImportHeader& h, double shift[3]) {
-    numbers(in, line, shift, 3);
+void transposition(TextCursor& in, char* line, ImportHeader& h, double shift[3], std::string& bad) {
+    std::string nonumber;
+    numbers(in, line, shift, 3, &nonumber);
+    bad = nonumber;
     double m[3][3];
-    for (auto& row : m) numbers(in, line, row, 3);
-    if (shift[0] != 0 || shift[1] != 0 || shift[2] != 0) return;
+    for (auto& row : m) {
+        numbers(in, line, row, 3, &nonumber);
+        if (bad.empty()) bad = nonumber;
+    }
+    if (!bad.empty() || shift[0] != 0 || shift[1] != 0 || shift[2] != 0) return;
     struct Setting {
         int rows[3][3];
         const char* code;
@@ -185,8 +211,9 @@ void transposition(TextCursor& in, char* line, ImportHeader& h, double shift[3])
     msgbox("Unknown axis transposition - try using symbol", "Error");
 }
 
-// The data set from its title line at the position of in.
-void readset(TextCursor& in, Document& d, ImportHeader& h) {
+// The data set from its title line at the position of in; false when a value
+// of its symmetry is no number (said).
+bool readset(TextCursor& in, Document& d, ImportHeader& h, NoNumberNote& leftout) {
     char line[kLineLen];
     next(in, line);
     copytext(h.title, bare(line).substr(0, 79).c_str());
@@ -205,8 +232,13 @@ void readset(TextCursor& in, Document& d, ImportHeader& h) {
         code = 1;
     }
     double shift[3] = {};
-    if (code == 0) matrices(in, d, line, h);
-    else if (code < 0) transposition(in, line, h, shift);
+    std::string bad;
+    if (code == 0) matrices(in, d, line, h, bad);
+    else if (code < 0) transposition(in, line, h, shift, bad);
+    if (!bad.empty()) {
+        nonumberrefusal("Symmetry value", bad);
+        return false;
+    }
     const bool shifted = shift[0] != 0 || shift[1] != 0 || shift[2] != 0;
 
     int mode = -1;  // -1 ISO, 0 ANISOB, 8 ANISOU
@@ -235,7 +267,14 @@ void readset(TextCursor& in, Document& d, ImportHeader& h) {
         atom.occ[0].sof = 1;
         atom.tftype = mode;
         double v[9];
-        numbers(in, line, v, mode < 0 ? 3 : 9);
+        std::string nonumber;
+        int at = 0;
+        numbers(in, line, v, mode < 0 ? 3 : 9, &nonumber, &at);
+        if (!nonumber.empty()) {
+            static const char* const kItems[] = {"x", "y", "z", "U11", "U22", "U33", "U12", "U13", "U23"};
+            leftout.add(atom.label, kItems[at], nonumber);
+            continue;
+        }
         for (int k = 0; k < 3; ++k) {
             atom.xyz[k] = v[k];
             if (shifted) {
@@ -248,6 +287,7 @@ void readset(TextCursor& in, Document& d, ImportHeader& h) {
             for (int k = 0; k < 6; ++k) atom.tfaniso[k] = v[3 + k];
         addinat(d, atom, atom.label, "");
     }
+    return true;
 }
 
 }  // namespace
@@ -263,7 +303,12 @@ bool rdxtl(Document& d, FileFormat code, const ImportText& file) {
 
     ImportHeader header{};
     header.acentric = 1;
-    readset(in, d, header);
+    NoNumberNote leftout;
+    if (!readset(in, d, header, leftout)) {
+        busyoff();
+        return false;
+    }
+    leftout.say();
     busyoff();
     const bool ok = impfinish(d, code, false, header);
     busyoff();

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <random>
+#include <regex>
 #include <string>
 
 #include "core/lines.h"
@@ -114,6 +119,13 @@ TEST(Scanline, NumbersAreWholeNumbers) {
         {"C1 nan 0.5", 1, 0},       {"C1 inf 1", 1, 0},          {"C1 0x10 1", 1, 0},
         {"C1 -0.5-0.25", 3, -0.25}, {"C1 0.5 0.25!c", 3, 0.25},  {"C1 0.5 0.25(3)", 3, 0.25},
         {"C1 +1e-3\t2E+1", 3, 20}, {"C1 0.5 0.25#c", 3, 0.25},
+        // An exponent cut short, a value beyond a double, a hexadecimal
+        // float, a second point: no numbers. A standard uncertainty is taken
+        // along with its number, so that the next number is read after it.
+        {"C1 1e 0.5", 1, 0},        {"C1 1e+ 0.5", 1, 0},        {"C1 1e999 1", 1, 0},
+        {"C1 0x1p3 1", 1, 0},       {"C1 1.2.3 1", 1, 0},        {"C1 -nan 1", 1, 0},
+        {"C1 .5(3) 0.25", 3, 0.25}, {"C1 5.(3) -1", 3, -1},      {"C1 0.5(x) 1", 1, 0},
+        {"C1 0.5() 1", 1, 0},       {"C1 +.5 -1e-2", 3, -0.01},  {"C1 1d-1 1", 1, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
@@ -125,6 +137,79 @@ TEST(Scanline, NumbersAreWholeNumbers) {
     double a = 0, b = 0;
     EXPECT_EQ(scanline("1.5,2.5", "%f,%f", &a, &b), 2);
     EXPECT_DOUBLE_EQ(b, 2.5);
+    // What is no number stores nothing.
+    double x = 7;
+    EXPECT_EQ(scanline("1/4", "%f", &x), 0);
+    EXPECT_EQ(x, 7);
+    // An integer is digits with an optional sign, whole.
+    int i = 7, j = 7;
+    EXPECT_EQ(scanline("-7 +3", "%d %d", &i, &j), 2);
+    EXPECT_EQ(j, 3);
+    for (const char* t : {"1.5 2", "0x10 2", "1/4 2", "1e2 2", "99999999999 2", "- 2"}) {
+        SCOPED_TRACE(t);
+        i = 7;
+        EXPECT_EQ(scanline(t, "%d %d", &i, &j), 0);
+        EXPECT_EQ(i, 7);
+    }
+    long l = 0;
+    EXPECT_EQ(scanline("99999999999", "%ld", &l), 1);
+    EXPECT_EQ(l, 99999999999L);
+}
+
+// Where a scan stopped: the field that is no number, or nothing when the line
+// was short or every conversion was made.
+TEST(Scanline, FieldsTellWhereTheyStopped) {
+    char label[8] = "";
+    int type = 0;
+    double v[3] = {};
+    const struct {
+        const char* text;
+        int count;
+        const char* field;
+    } cases[] = {
+        {"Na1 11 0.3 1/4 0.2", 3, "1/4"}, {"Na1 11 0.3", 3, ""},     {"Na1 11 0.3 0.1 0.2", 5, ""},
+        {"Na1 1.5 0.3 0.1 0.2", 1, "1.5"}, {"Na1 11 nan(3) 0 0", 2, "nan(3)"}, {"Na1 11 0.3\t\n", 3, ""},
+        {"", 0, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const ScanEnd e = scanlinestop(c.text, "%s %d %f %f %f", label, &type, &v[0], &v[1], &v[2]);
+        EXPECT_EQ(e.count, c.count);
+        EXPECT_EQ(e.field, c.field);
+    }
+}
+
+// decimaltext against an independent reading of the same texts: the grammar
+// of a decimal number as a regular expression, and strtod for the value and
+// its range.
+TEST(DecimalText, AgreesWithTheGrammarAndStrtod) {
+    const std::regex grammar(R"([+-]?(\d+\.?\d*|\.\d+)([eE][+-]?\d+)?)"), wholegrammar(R"([+-]?\d+)");
+    std::mt19937 rng(73);
+    const char alphabet[] = "0123456789+-.eE9x/,d n(";
+    for (int c = 0; c < 20000; ++c) {
+        std::string t;
+        const int len = 1 + int(rng() % 9);
+        for (int k = 0; k < len; ++k) t += alphabet[rng() % (sizeof alphabet - 1)];
+        if (c % 50 == 0) t = "1e" + std::to_string(300 + int(rng() % 20));
+        double want = std::strtod(t.c_str(), nullptr);
+        const bool number = std::regex_match(t, grammar) && std::isfinite(want);
+        double got = -12345;
+        ASSERT_EQ(decimaltext(t, got), number) << t;
+        if (number) {
+            EXPECT_EQ(got, want) << t;
+        } else {
+            EXPECT_EQ(got, -12345) << t;
+        }
+        long l = 0;
+        errno = 0;
+        char* end = nullptr;
+        const long lwant = std::strtol(t.c_str(), &end, 10);
+        const bool whole = std::regex_match(t, wholegrammar) && errno != ERANGE;
+        ASSERT_EQ(integertext(t, l), whole) << t;
+        if (whole) {
+            EXPECT_EQ(l, lwant) << t;
+        }
+    }
 }
 
 TEST(Scanline, TextNeverOverrunsItsDestination) {

@@ -3,7 +3,10 @@
 // conversion fails part way into a number (the readers read on from there).
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <random>
 #include <string>
 
@@ -13,13 +16,44 @@
 namespace {
 
 // One scan of the stream and of the cursor by format into values the case
-// prints; what each gave and where each stands afterwards.
+// prints; what each gave and where each stands afterwards. The cursor takes a
+// number only whole: where the stream reads the leading digits of a field
+// that is no number ("4.5e1" for an integer, "1e+q"), the cursor converts
+// nothing, and the two stand at the same place again.
 struct CursorScanStep {
     int got;
     std::string values;
     long pos;
     bool operator==(const CursorScanStep&) const = default;
 };
+
+// Whether the words of text that reach into [from, to) (a word cut by to read
+// whole) hold one that the C library takes whole for no number of the kind:
+// no integer (strtol) for integer, no finite decimal (strtod, no hexadecimal,
+// "nan" or "inf") otherwise.
+bool cursorscannonumber(const std::string& text, long from, long to, bool integer) {
+    std::size_t i = std::size_t(from);
+    while (i < text.size() && (i < std::size_t(to) || !std::isspace(static_cast<unsigned char>(text[i - 1])))) {
+        while (i < text.size() && std::isspace(static_cast<unsigned char>(text[i]))) ++i;
+        std::size_t j = i;
+        while (j < text.size() && !std::isspace(static_cast<unsigned char>(text[j]))) ++j;
+        if (j == i) break;
+        const std::string word = text.substr(i, j - i);
+        char* end = nullptr;
+        bool whole;
+        if (integer) {
+            std::strtol(word.c_str(), &end, 10);
+            whole = *end == 0;
+        } else {
+            const double v = std::strtod(word.c_str(), &end);
+            whole = *end == 0 && std::isfinite(v) && word.find_first_not_of("0123456789+-.eE") == std::string::npos;
+        }
+        if (!whole) return true;
+        i = j;
+        if (i >= std::size_t(to)) break;
+    }
+    return false;
+}
 
 template <class Scan>
 void cursorscancompare(const std::string& text, const char* format, Scan scan) {
@@ -31,8 +65,16 @@ void cursorscancompare(const std::string& text, const char* format, Scan scan) {
         CursorScanStep file{}, cursor{};
         file.got = scan([&](auto&&... a) { return scanfile(f, format, a...); }, file.values);
         file.pos = std::ftell(f);
+        const long from = in.tell();
         cursor.got = scan([&](auto&&... a) { return in.scan(format, a...); }, cursor.values);
         cursor.pos = in.tell();
+        // Where the stream takes the leading digits of a field that is no
+        // number, the cursor converts nothing there; both stand at one place.
+        if (cursor.got < file.got && cursor.pos == file.pos) {
+            EXPECT_TRUE(cursorscannonumber(text, from, file.pos, std::string(format).find('f') == std::string::npos))
+                << "text \"" << text << "\" format " << format << " step " << step;
+            continue;
+        }
         ASSERT_EQ(file, cursor) << "text \"" << text << "\" format " << format << " step " << step << ": got "
                                 << file.got << "/" << cursor.got << " values " << file.values << "/"
                                 << cursor.values << " at " << file.pos << "/" << cursor.pos;

@@ -145,6 +145,69 @@ TEST_F(TextFile, FileGrownWhileReadEndsAtTheLongLine) {
     }
 }
 
+// readtext reads the whole file in one go: the same text byte for byte at
+// every size around the block and page edges, a line beyond the bound refused
+// as opentext refuses it (with its number), and a file that grows after its
+// size was taken read on to its new end.
+TEST_F(TextFile, ReadTextReadsTheWholeFileOnce) {
+    for (const LongCase& c : longcases()) {
+        SCOPED_TRACE(c.what);
+        const std::string path = write("t.txt", c.text);
+        ScriptedUi user;
+        clearlongline();
+        std::string got = "old";
+        int err = 0;
+        const TextRead how = readtext(path.c_str(), got, err);
+        EXPECT_EQ(longline(), c.line);
+        if (c.line) {
+            EXPECT_EQ(how, TextRead::NotOpened);
+            EXPECT_EQ(err, EFBIG);
+            EXPECT_TRUE(got.empty());
+            ASSERT_EQ(user.messages.size(), 1u);
+            EXPECT_TRUE(user.said("Line " + std::to_string(c.line) + " is too long", "Message"));
+            EXPECT_EQ(textreadfailed("File open failed", path.c_str(), how, err), "");
+        } else {
+            EXPECT_EQ(how, TextRead::Whole);
+            EXPECT_TRUE(got == c.text);
+            EXPECT_TRUE(user.messages.empty());
+        }
+    }
+    for (std::size_t n : {std::size_t(0), std::size_t(1), std::size_t(4095), std::size_t(4096), std::size_t(65535),
+                          std::size_t(65536), std::size_t(65537), std::size_t(3 << 20)}) {
+        SCOPED_TRACE(n);
+        std::string text(n, 'a');
+        for (std::size_t i = 79; i < n; i += 80) text[i] = i % 160 == 79 ? '\n' : '\r';
+        const std::string path = write("n.txt", text);
+        std::string got;
+        int err = -1;
+        ASSERT_EQ(readtext(path.c_str(), got, err), TextRead::Whole);
+        EXPECT_EQ(err, 0);
+        EXPECT_TRUE(got == text);
+    }
+    {
+        // The file grows by more than a block between the size taken and the
+        // end of the reading: the read call appends to it when first called.
+        static std::string grownpath;
+        grownpath = write("grows.txt", "first line\n");
+        static const std::string more = std::string(100000, 'm') + "\nlast\n";
+        static bool grown = false;
+        grown = false;
+        setreadcall([](int fd, void* buf, std::size_t size) -> ssize_t {
+            if (!grown) {
+                grown = true;
+                std::ofstream(grownpath, std::ios::binary | std::ios::app) << more;
+            }
+            return ::read(fd, buf, size);
+        });
+        std::string got;
+        int err = 0;
+        const TextRead how = readtext(grownpath.c_str(), got, err);
+        setreadcall(nullptr);
+        EXPECT_EQ(how, TextRead::Whole);
+        EXPECT_TRUE(got == "first line\n" + more);
+    }
+}
+
 // What is not a plain file is refused at once and says nothing (its caller
 // names it): a FIFO that no one writes would block, a link to an endless
 // device would never end, a folder cannot be read.

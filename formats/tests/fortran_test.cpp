@@ -97,16 +97,26 @@ TEST(Fortran, NumericFieldsFollowFortransColumns) {
         {"  1234\r\n", "(F8.2)", 12.34, 0},
         {"1.5E2", "(G8.0)", 150, 0},
         {"12", "(F8.2)", 0, 5},               // no more characters than decimals
-        {"     nan", "(F8.2)", 0, 0},
+        {"     nan", "(F8.2)", 0, 5},             // no number: an error, never 0
         {"     1/4", "(F8.2)", 0, 5},             // no number: an error, never 1
         {"   0.25x", "(F8.2)", 0, 5},
+        {"       .", "(F8.2)", 0, 5},             // a point alone holds no digit
+        {"  0x10  ", "(F8.0)", 0, 5},
+        {"     1e-", "(F8.0)", 0, 5},
+        {"    1E-2", "(F8.2)", 1e-4, 0},          // the decimals are those of the digits: 0.01E-2
+        {"    1E-2", "(F8.0)", 0.01, 0},
+        {"  1.0-02", "(F8.2)", 0.01, 0},          // an exponent written as a sign alone
+        {"   25D+1", "(F8.1)", 25, 0},
         {" 1.5D+02", "(F8.2)", 150, 0},           // an exponent written with D
         {"  1  . 5", "(F8.2)", 1.5, 0},           // blanks inside are ignored
         {"  7 ", "(I4)", 70, 0},
         {"12  ", "(I4)", 1200, 0},
         {" 1 2", "(I4)", 102, 0},
         {"-1 2", "(I4)", -102, 0},
-        {"  ab", "(I4)", 0, 0},
+        {"  ab", "(I4)", 0, 5},               // no number: an error, never 0
+        {" 1/4", "(I4)", 0, 5},               // never 1
+        {" 1.5", "(I4)", 0, 5},
+        {"0x10", "(I4)", 0, 5},
         {"1.5", "(E8.2)", 0, 2},              // E items are read by no conversion
         {"", "(I4)", 0, 0},                   // an empty record
         {"12", "(A2,I4)", 0, 2},              // the text item is skipped by nothing

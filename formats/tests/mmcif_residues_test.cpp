@@ -34,22 +34,39 @@ TEST(MmcifResidues, LabelSeqIdWhereTheAuthorsNumberIsAbsent) {
 }
 
 // Rows that give neither number are residues of their own: nothing of them
-// is left out (two waters in A and B, no third location to drop).
+// is left out (two waters in A and B, no third location to drop), and the
+// note says so, not that only 'A' was accepted; beside residues with a
+// number, whose first location is kept, it says both.
 TEST(MmcifResidues, RowsWithoutANumberAreTheirOwnResidue) {
-    const std::string text =
+    const std::string head =
         "data_w\nloop_\n_atom_site.id\n_atom_site.type_symbol\n_atom_site.label_atom_id\n_atom_site.label_alt_id\n"
-        "_atom_site.label_comp_id\n_atom_site.label_asym_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
-        "_atom_site.Cartn_z\n_atom_site.occupancy\n"
-        "1 O O A HOH W 1.0 1.0 1.0 0.5\n2 O O B HOH W 4.0 1.0 1.0 0.5\n"
-        "3 O O A HOH W 7.0 1.0 1.0 0.5\n";
-    freshstate();
-    ScriptedUi user;
-    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-    ASSERT_TRUE(importpath(FmtCif, writefile("w.cif", text)));
-    EXPECT_EQ(natin, 3);
-    EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A', and of atoms "
-                          "not given so the first location given",
-                          "Message"));
+        "_atom_site.label_comp_id\n_atom_site.label_asym_id\n_atom_site.label_seq_id\n_atom_site.Cartn_x\n"
+        "_atom_site.Cartn_y\n_atom_site.Cartn_z\n_atom_site.occupancy\n";
+    const std::string waters = "1 O O A HOH W . 1.0 1.0 1.0 0.5\n2 O O B HOH W . 1.4 1.0 1.0 0.5\n"
+                               "3 O O A HOH W . 7.0 1.0 1.0 0.5\n";
+    {
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+        ASSERT_TRUE(importpath(FmtCif, writefile("w.cif", head + waters)));
+        EXPECT_EQ(natin, 3);
+        EXPECT_TRUE(user.said("Atoms in alternate locations found without residue numbers - every location kept "
+                              "(3 atoms)",
+                              "Message"));
+        EXPECT_FALSE(user.said_part("accepted only"));
+    }
+    {
+        freshstate();
+        ScriptedUi user;
+        user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+        ASSERT_TRUE(importpath(FmtCif, writefile("w.cif", head + waters +
+                                                              "4 C CA A SER A 1 2.0 2.0 2.0 0.6\n"
+                                                              "5 C CA B SER A 1 2.1 2.0 2.0 0.4\n")));
+        EXPECT_EQ(natin, 4);
+        EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A'; 1 atom not "
+                              "imported; of atoms without a residue number every location kept (3 atoms)",
+                              "Message"));
+    }
 }
 
 // Cartesian mmCIF atoms are a molecule in P1 whatever group the file names:

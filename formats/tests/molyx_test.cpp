@@ -178,18 +178,20 @@ TEST(Molyx, PositionalReadErrors) {
     struct Case {
         const char* name;
         std::string text;
+        const char* message = "Error reading file";
     };
     std::string oneop = v44;
     oneop.replace(oneop.find("X,Y,Z;-X, -Y, -Z;1/2+X"), 22, "X,Y,Z;-X, -Y, -Z");
     // A group of numbers cut short where a text line follows: the reading of
     // the numbers has passed the line end when it meets the text, so the text
     // line is taken as the rest of the numbers' line and the lines after it
-    // are out of step.
+    // are out of step: two numbers on, "1.5" is read where a whole number
+    // belongs, which it is not.
     std::string shortgroup = datatext("rocksalt_v46.str");
     shortgroup.replace(shortgroup.find("1 2 3 4 5 6\na text line"), 11, "1 2 3 6");
     const Case cases[] = {
         {"cut in the atoms", v44.substr(0, v44.find("Cl1"))},
-        {"six numbers cut short before a text line", shortgroup},
+        {"six numbers cut short before a text line", shortgroup, "Error reading file - '1.5' is no number"},
         {"cut in the header", v44.substr(0, v44.find("0 5\n"))},
         {"a negative count", [&] {
              std::string s = v44;
@@ -212,7 +214,7 @@ TEST(Molyx, PositionalReadErrors) {
         ScriptedUi user;
         EXPECT_FALSE(readmolyx(c.text));
         ASSERT_EQ(user.messages.size(), 1u);
-        EXPECT_EQ(user.messages[0].text, "Error reading file");
+        EXPECT_EQ(user.messages[0].text, c.message);
         EXPECT_EQ(user.messages[0].caption, "Error");
     }
     {

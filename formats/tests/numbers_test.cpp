@@ -133,7 +133,8 @@ TEST(ValuesNoNumbers, FreeFormFractionsAndFieldsThatAreNone) {
 // FULLPROF: an atom line whose coordinate or occupancy is no number refuses
 // the phase at that line, where the values were read as 1 (1/4) or 0 before.
 // SHELX: such an atom line, whatever value is none, is not taken for an atom
-// (cctbx refuses the file).
+// (cctbx refuses the file), and it is said so, once, naming the value; the
+// line is never offered for the list of instructions to ignore.
 TEST(ValuesNoNumbers, FullprofAndShelxAtomLines) {
     const std::string pcr = datatext("ce1_CeO2_Fm-3m.pcr");
     const std::string oline = "O      O       0.25000  0.25000  0.25000";
@@ -155,14 +156,11 @@ TEST(ValuesNoNumbers, FullprofAndShelxAtomLines) {
                                                        "NA2 1 0.25 0.25 0.1 2/5 0.02\n"
                                                        "O1 2 0.1 0.2 0.3 11.0 0.02\nEND\n")));
     EXPECT_EQ(natin, 1);
-    ASSERT_EQ(user.questions.size(), 2u);
-    EXPECT_NE(user.questions[0].text.find("\"NA1 1 0.25 1/4 0.1 11.0 0.02\" - cannot be interpreted"),
-              std::string::npos)
-        << user.questions[0].text;
+    EXPECT_TRUE(user.questions.empty());
     // An occupancy that is none is not left for the default of 1.
-    EXPECT_NE(user.questions[1].text.find("\"NA2 1 0.25 0.25 0.1 2/5 0.02\" - cannot be interpreted"),
-              std::string::npos)
-        << user.questions[1].text;
+    EXPECT_TRUE(user.said("NA1: y '1/4' is no number - atom not imported\n"
+                          "NA2: occupancy '2/5' is no number - atom not imported",
+                          "Message"));
 }
 
 // IZA: an atom whose coordinate or occupancy is no number is left out with a
@@ -178,6 +176,86 @@ TEST(ValuesNoNumbers, IzaAtomsLeftOut) {
     ASSERT_EQ(natin, 1);
     EXPECT_TRUE(user.said("3 atoms without numbers for their coordinates or occupancy not imported: O1, O2, O3",
                           "Message"));
+}
+
+// The atoms a reader leaves out for a value that is no number are said in one
+// note for the import, each naming its value (the first ten, then how many
+// more); a cell value that is none refuses the file naming it.
+TEST(ValuesNoNumbers, LeftOutAtomsAreSaidOnce) {
+    std::string onx = "T\nVERS 3.2\nSYM1 1 0 0 1 0 0 0 0 0 0 1 0\nINTN P 1\nCELL 5 6 7 1.5707963 1.5707963 1.5707963\n"
+                      "ATOM 1 C0 6 0.1 0.2 0.3\n";
+    for (int i = 1; i <= 11; ++i) onx += "ATOM 1 C" + std::to_string(i) + " 6 0.1 0.2 0." + std::to_string(i) + "x\n";
+    freshstate();
+    ScriptedUi user;
+    ASSERT_TRUE(importpath(FmtOnx, writefile("many.onx", onx)));
+    EXPECT_EQ(natin, 1);
+    std::string note;
+    for (int i = 1; i <= 10; ++i) note += "C" + std::to_string(i) + ": z '0." + std::to_string(i) + "x' is no number - atom not imported\n";
+    EXPECT_TRUE(user.said(note + "... and 1 more atom not imported", "Message"));
+    EXPECT_EQ(user.messages.size(), 1u);
+
+    auto rec = [](const std::string& text) { return text + std::string(80 - text.size(), ' ') + "\n"; };
+    const std::string gsas = rec("CRS1    PNAM  test") + rec("CRS1  ABC     4.000000  4.000000  4.000000    Y    0") +
+                             rec("CRS1  ANGLES   90.0000   90.0000   90.0000") + rec("CRS1  SG SYM  P 1");
+    const std::string na = "CRS1  AT  1A  NA        0.125000  0.000000  0.250000  1.000000NA1        1 000";
+    const std::string cl = "CRS1  AT  2A  CL        0.500000       1/4  0.500000  1.000000CL1        1 000";
+    {
+        freshstate();
+        ScriptedUi gsasuser;
+        ASSERT_TRUE(importpath(FmtGsas, writefile("t.exp", gsas + rec(na) + rec(cl))));
+        EXPECT_EQ(natin, 1);
+        EXPECT_TRUE(gsasuser.said("CL1: y '1/4' is no number - atom not imported", "Message"));
+    }
+    {
+        std::string text = gsas + rec(na);
+        text.replace(text.find("4.000000  4.000000  4"), 8, "  4.000x");
+        freshstate();
+        ScriptedUi gsasuser;
+        EXPECT_FALSE(importpath(FmtGsas, writefile("t.exp", text)));
+        EXPECT_TRUE(gsasuser.said("ABC a '4.000x' is no number - file not imported", "Error"));
+    }
+    {
+        // XTLVIEW: a matrix value that is none refuses the file.
+        freshstate();
+        ScriptedUi xtluser;
+        EXPECT_FALSE(importpath(FmtXtlview, writefile("t.xtl", "T\n2\nSPACE GROUP P1\n5 6 7 90 90 90 0\n1\n"
+                                                                  "1 0 0 0\n0 1 0 1/2\n0 0 1 0\n0 0 0\nC1\n.1 .2 .3\nEND\n")));
+        EXPECT_TRUE(xtluser.said("Symmetry value '1/2' is no number - file not imported", "Error"));
+    }
+}
+
+// A CIF group number is a whole number of the tables: one that names no
+// group (0, 166.5, a word) is never read as P 1 or as its whole part; the
+// symbol or the operators stand in its place, with a note, else the file is
+// refused.
+TEST(ValuesNoNumbers, CifGroupNumbersThatNameNoGroup) {
+    const std::string atoms = "_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\nloop_\n_atom_site_label\n"
+                              "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nNa1 .1 .2 .3\n";
+    for (const char* number : {"0", "166.5", "x", "1/4"}) {
+        SCOPED_TRACE(number);
+        const std::string named = std::string("Space-group number '") + number + "' not found in Int. Tables list";
+        {
+            freshstate();
+            ScriptedUi user;
+            EXPECT_FALSE(importpath(FmtCif, writefile("n.cif", "data_t\n_symmetry_Int_Tables_number " +
+                                                                  std::string(number) + "\n" + atoms)));
+            EXPECT_TRUE(user.said(named + " - file not imported", "Error"));
+        }
+        {
+            freshstate();
+            ScriptedUi user;
+            ASSERT_TRUE(importpath(FmtCif, writefile("n.cif", "data_t\n_symmetry_Int_Tables_number " +
+                                                                 std::string(number) +
+                                                                 "\n_symmetry_space_group_name_H-M 'P -1'\n" + atoms)));
+            EXPECT_TRUE(user.said(named + " - the space-group symbol is used", "Message"));
+            EXPECT_EQ(xtal[0].sgnumber, 2);
+        }
+    }
+    freshstate();
+    ScriptedUi user;
+    ASSERT_TRUE(importpath(FmtCif, writefile("n.cif", "data_t\n_symmetry_Int_Tables_number ?\n"
+                                                      "_symmetry_space_group_name_H-M 'P -1'\n" + atoms)));
+    EXPECT_FALSE(user.said_part("Space-group number"));
 }
 
 }  // namespace

@@ -148,15 +148,15 @@ TEST(Pdb, Lines) {
     }
 }
 
-// Coordinates in every form a number may take read as strtod reads them: a
-// sign '+', an exponent, hexadecimal, a value below the normal range; one out
-// of range, not a number, with an unfinished exponent, two numbers in one
-// field's columns or a field left blank makes the line an error.
+// Coordinates in every decimal form a number may take read as strtod reads
+// them: a sign '+', an exponent, a value below the normal range; one out of
+// range, not a number, hexadecimal, with an unfinished exponent, two numbers
+// in one field's columns or a field left blank makes the line an error.
 TEST(Pdb, CoordinateForms) {
     const char* const prefix = "ATOM      1  C   ALA A   1    ";  // columns 1..30
-    const char* const good[] = {"    +1.5 -2.25e1    0x10", "  1.0000 -0.0000  1e-320", "     .25      7.  -1E+01"};
+    const char* const good[] = {"    +1.5 -2.25e1    16.0", "  1.0000 -0.0000  1e-320", "     .25      7.  -1E+01"};
     const char* const bad[] = {"  1.0000  2.0000   1e400", "     nan  1.0000  2.0000", "    1.5e   2.000   3.000",
-                               " 1.0 2.0  3.0000  4.0000", "  1.0000          3.0000"};
+                               " 1.0 2.0  3.0000  4.0000", "  1.0000          3.0000", "  1.0000  2.0000    0x10"};
     std::string text;
     for (const char* c : good) text += std::string(prefix) + c + "\n";
     for (const char* c : bad) text += std::string(prefix) + c + "\n";
@@ -173,7 +173,9 @@ TEST(Pdb, CoordinateForms) {
             EXPECT_EQ(std::memcmp(&inat[0][i].xyz[k], &want, sizeof want), 0) << good[i] << " number " << k;
         }
     }
-    EXPECT_TRUE(user.said("Error reading atom coordinate line", "Message"));
+    // Said once for the import, with the number of atoms left out.
+    ASSERT_EQ(user.messages.size(), 2u);
+    EXPECT_TRUE(user.said("Error reading atom coordinate line\n6 atoms not imported", "Message"));
 }
 
 // The atoms of each file as gemmi reads them (oracle/pdb_atoms.py, run on

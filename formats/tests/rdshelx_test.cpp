@@ -346,4 +346,42 @@ TEST(Shelx, TheIgnoreListQuestion) {
     }
 }
 
+// An atom line with a value that is no number is said as such and left out;
+// it is never offered for the ignore list, and neither is a line beginning
+// with the word of an atom of the file: no answer can then drop that atom
+// from this import or a later one. An unknown instruction still gets the
+// question.
+TEST(Shelx, AtomsAreNeverOfferedForTheIgnoreList) {
+    freshstate();
+    const ImportOptions options = importoptions;
+    {
+        ScriptedUi user;  // any question fails the test
+        ASSERT_TRUE(importpath(FmtShelx, writefile("fe.ins", std::string(kShelxHead) +
+                                                                "FE1 1 0.6496 1/4 0.2018 11.0 0.02\n"
+                                                                "C1 1 .1 .2 .3\nEND\n")));
+        EXPECT_TRUE(user.said("FE1: y '1/4' is no number - atom not imported", "Message"));
+        EXPECT_EQ(shelxfind("FE1"), nullptr);
+        EXPECT_NE(shelxfind("C1"), nullptr);
+    }
+    {
+        // The same word on a line that is no atom, before and after the atom.
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(FmtShelx, writefile("fe2.ins", std::string(kShelxHead) +
+                                                                 "FE1 x 0.5 0.5 0.5\nFE1 1 0.6496 0.25 0.2018\n"
+                                                                 "fe1 2/3\nEND\n")));
+        EXPECT_TRUE(user.said("The line \"FE1 x 0.5 0.5 0.5\" - cannot be interpreted - not imported\n"
+                              "1 more such line not imported",
+                              "Message"));
+        ASSERT_NE(shelxfind("FE1"), nullptr);
+        EXPECT_DOUBLE_EQ(shelxfind("FE1")->xyz[1], 0.25);
+    }
+    EXPECT_TRUE(importoptions == options) << "the ignore list changed";
+    {
+        ScriptedUi user;
+        user.expect_question("do youwant to add \"ZZZZ\" to the list", Answer::No);
+        ASSERT_TRUE(importpath(FmtShelx, writefile("z.ins", std::string(kShelxHead) + "ZZZZ 0x10\nC1 1 .1 .2 .3\nEND\n")));
+        EXPECT_EQ(user.pending(), 0u);
+    }
+}
+
 }  // namespace

@@ -46,6 +46,78 @@ TEST(SymbolAssignment, RGroupsOnRhombohedralCellsTakeTheRhombohedralAxes) {
     }
 }
 
+// An R group named without its axes on a cell that is hexagonal within one
+// per cent and one degree (gamma 119.9, b 0.2 % longer than a, alpha 89.5) is
+// on hexagonal axes, as gemmi reads it and cctbx accepts it: R -3 m:H, Bi at
+// the origin and O at x, 2x, z (3 + 18 positions), with a warning
+// that names the cell; an exact hexagonal cell says nothing, and one two
+// degrees off is neither hexagonal nor rhombohedral (refused, as cctbx does).
+TEST(SymbolAssignment, RGroupsOnNearlyHexagonalCells) {
+    const struct {
+        const char* cell;   // a b c alpha beta gamma
+        const char* shown;  // as the messages show it
+        bool hexagonal;
+        bool warned;
+    } cells[] = {
+        {"5 5 13 90 90 119.9", "5.0000 5.0000 13.0000 90.000 90.000 119.900", true, true},
+        {"5 5.01 13 90 90 120", "5.0000 5.0100 13.0000 90.000 90.000 120.000", true, true},
+        {"5 5 13 89.5 90 120", "5.0000 5.0000 13.0000 89.500 90.000 120.000", true, true},
+        {"5 5 13 90 90 120", "", true, false},
+        {"5 5 13 88 90 120", "5.0000 5.0000 13.0000 88.000 90.000 120.000", false, false},
+    };
+    for (const auto& c : cells) {
+        std::string cell = c.cell;
+        const std::string a = cell.substr(0, cell.find(' ')), rest = cell.substr(cell.find(' ') + 1);
+        std::string cif = "data_r\n_symmetry_space_group_name_H-M 'R -3 m'\n";
+        const char* const names[] = {"_cell_length_a", "_cell_length_b", "_cell_length_c",
+                                     "_cell_angle_alpha", "_cell_angle_beta", "_cell_angle_gamma"};
+        std::size_t at = 0;
+        for (const char* name : names) {
+            const std::size_t end = cell.find(' ', at);
+            cif += std::string(name) + " " + cell.substr(at, end - at) + "\n";
+            at = end == std::string::npos ? cell.size() : end + 1;
+        }
+        cif += "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+               "Bi1 0 0 0\nO1 .1 .2 .3\n";
+        const struct {
+            FileFormat format;
+            std::string text;
+        } files[] = {
+            {FmtCif, cif},
+            {FmtAmc, std::string("  R-3m\n  ") + c.cell + " R-3m\n  atom    x    y    z\n  Bi1     0    0    0\n"
+                         "  O1     .1   .2   .3\n"},
+            {FmtFree, std::string("TITLE R\nCELL ") + c.cell + "\nSPGP R -3 m\nBI1 0 0 0\nO1 0.1 0.2 0.3\n"},
+        };
+        for (const auto& f : files) {
+            SCOPED_TRACE(std::string(c.cell) + " " + formatname(f.format));
+            freshstate();
+            ScriptedUi user;
+            const bool imported = importpath(f.format, writefile("near.txt", f.text));
+            ASSERT_EQ(imported, c.hexagonal);
+            const std::string warning = std::string("The cell (") + c.shown +
+                                        ") is hexagonal only within 1 % and 1 degree - the R group is taken on "
+                                        "hexagonal axes";
+            if (!c.hexagonal) {
+                EXPECT_TRUE(user.said(std::string("Space-group symbol '") + (f.format == FmtAmc ? "R-3m" : f.format == FmtFree ? "R -3 M" : "R -3 m") +
+                                          "' is an R group and the cell (" + c.shown +
+                                          ") is neither hexagonal nor rhombohedral - file not imported",
+                                      "Error"))
+                    << user.messages.back().text;  // the free-form reader reads its lines in capitals
+                continue;
+            }
+            EXPECT_EQ(xtal[0].rhombaxes, 0);
+            EXPECT_EQ(xtal[0].latcode, LatR);
+            EXPECT_EQ(cellcount(), 21);
+            if (c.warned) {
+                ASSERT_EQ(user.messages.size(), 1u) << user.messages.back().text;
+                EXPECT_TRUE(user.said(warning, "Warning"));
+            } else {
+                EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
+            }
+        }
+    }
+}
+
 // The operators of R -3 m on rhombohedral axes listed beside 'R -3 m' on the
 // cell refined 0.1 degrees apart: the letter R adds no centring to them (13
 // positions, as by the symbol; three times as many with it).

@@ -68,6 +68,13 @@ UNKNOWN_SYMBOLS = ["P 4/x m m", "R 3 c {rhombohedral axes}", "P n x a", "P      
 MISFITS = [('Hall: -R 3 2"', (5, 5, 5, 50, 50, 50)), ("R -3 m:H", (5, 5, 5, 50, 50, 50)),
            ("R -3 m:R", (5, 5, 13, 90, 90, 120)), ("R -3 m", (5, 6, 7, 90, 90, 90)),
            ("F m -3 m", (5, 5, 5, 60, 60, 60))]
+# R -3 m named without its axes on cells that are hexagonal within one per
+# cent and one degree (symbol_assignment_test.cpp): gemmi takes the hexagonal
+# setting and counts 3 + 18 positions for Bi1 and O1, and cctbx takes the
+# cells for it; two degrees off, cctbx refuses the cell as the test does.
+NEAR_HEXAGONAL = [((5, 5, 13, 90, 90, 119.9), True), ((5, 5.01, 13, 90, 90, 120), True),
+                  ((5, 5, 13, 89.5, 90, 120), True), ((5, 5, 13, 90, 90, 120), True),
+                  ((5, 5, 13, 88, 90, 120), False)]
 MMCIF_FILES = [
     ("own/mmcif_altloc.cif", 4),
     ("own/mmcif_altloc_later_only.cif", 13),
@@ -171,6 +178,18 @@ for symbol, cell in MISFITS:
         failed += 1
     except AssertionError:
         pass
-total = len(MISFITS) + len(CASES) + len(CIF_FILES) + len(MMCIF_FILES) + len(OPS_FILES) + len(UNKNOWN_SYMBOLS)
+for cell, taken in NEAR_HEXAGONAL:
+    sg = gemmi.find_spacegroup_by_name("R -3 m", cell[3], cell[5])
+    n = sum(count(list(sg.operations()), a) for a in [(0, 0, 0), (0.1, 0.2, 0.3)])
+    try:
+        crystal.symmetry(unit_cell=cell, space_group_symbol="R -3 m:H")
+        accepted = True
+    except AssertionError:
+        accepted = False
+    if (taken and (sg.ext != "H" or n != 21)) or accepted != taken:
+        print(f"R -3 m on {cell}: gemmi {sg.xhm()} with {n} positions, cctbx "
+              f"{'accepts' if accepted else 'refuses'}; the test {'takes' if taken else 'refuses'} it")
+        failed += 1
+total = len(MISFITS) + len(NEAR_HEXAGONAL) + len(CASES) + len(CIF_FILES) + len(MMCIF_FILES) + len(OPS_FILES) + len(UNKNOWN_SYMBOLS)
 print(f"{total - failed} of {total} checks agree with gemmi and cctbx")
 sys.exit(1 if failed else 0)
