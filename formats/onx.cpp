@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "core/constants.h"  // kProgDegree
-#include "core/build.h"    // resetset, allocinat, addinat, addsymline, completecell
+#include "core/build.h"    // allocinat, addinat, addsymline, completecell
 #include "core/helpers.h"  // squeeze
 #include "core/lines.h"    // scanline
 #include "core/textcursor.h"
@@ -196,7 +196,6 @@ bool OnxReader::run() {
 }  // namespace
 
 void readonx(const ReadInput& in, ReadRecord& out) {
-    resetset(out.structure, 0);
     if (!allocinat(out.structure, 20)) return out.refuse();
     out.header.acentric = 1;
     TextCursor text(in.text);

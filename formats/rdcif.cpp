@@ -21,7 +21,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/build.h"    // resetset, allocinat, addinat, addsymline, settfbylabel, ...
+#include "core/build.h"    // allocinat, addinat, addsymline, settfof, setpdbcif
 #include "core/elements.h"  // elementno
 #include "core/sginfo.h"   // ParseSymXYZ, SeitzMxMultiply, RTMx2XYZ
 #include "core/lines.h"    // decimaltext
@@ -1330,7 +1330,6 @@ int cifint(std::string_view text) {
 void readcif(const ReadInput& in, ReadRecord& out) {
     Document& d = out.structure;
     ImportHeader& header = out.header;
-    resetset(d, 0);
     if (!allocinat(d, 20)) return out.refuse();
     // A CIF lists every operator: the list is complete as it stands.
     header.acentric = 1;

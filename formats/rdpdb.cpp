@@ -14,7 +14,7 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/build.h"    // resetset, allocinat, addinat
+#include "core/build.h"    // allocinat, addinat
 #include "core/elements.h"  // elementno, elementsymbol, namedelement, waterelement
 #include "core/helpers.h"  // recordblock
 #include "core/lines.h"    // decimaltext
@@ -183,7 +183,6 @@ void readpdb(const ReadInput& in, ReadRecord& out) {
     Document& d = out.structure;
     ImportHeader& h = out.header;
     const std::string_view text = in.text;
-    resetset(d, 0);
     out.useops = true;
     // No SCALE lines, or any of them incomplete, leave the identity: nothing to convert.
     pdbidentity(d);

@@ -1,6 +1,7 @@
 // The record a structure-file reader returns, and one run of a reader.
 #include "formats/readrecord.h"
 
+#include "core/build.h"    // resetset
 #include "core/helpers.h"  // limittext
 
 namespace {
@@ -61,6 +62,7 @@ void ReadRecord::fail(const IncludedFile& file) {
 
 ReadRecord runreader(RecordReader reader, const ReadInput& in) {
     ReadRecord out;
+    resetset(out.structure, 0);
     out.answers_ = &in.answers;
     try {
         reader(in, out);

@@ -92,8 +92,9 @@ using RecordReader = void (*)(const ReadInput& in, ReadRecord& out);
 struct ReadRecord {
     ImportHeader header{};
     // Data set 0 (operator lines, the symmetry kind) and the input atoms as
-    // read, built through core/build.h (resetset, addinat, addsymline); the
-    // finishing moves them into the document.
+    // read, built through core/build.h (addinat, addsymline); it starts as
+    // resetset(structure, 0) leaves it. The finishing moves it into the
+    // document.
     Document structure;
     // Operator lines read from the file win over the symbol (SHELX, PDB).
     bool useops = false;
