@@ -16,7 +16,9 @@
 // Questions
 //   out.ask returns the answer in.answers holds for that question. When there
 //   is none yet, the question is recorded as the last step and the reader is
-//   left at once (ReadRecord::asking); the dispatcher shows the notes before
+//   left at once (ReadRecord::asking; an exception that runreader catches, so
+//   a reader keeps what it holds in objects that free themselves, never in
+//   state beyond the run); the dispatcher shows the notes before
 //   it, asks it, and runs the reader again from the start with the answer
 //   added. Given the same inputs a reader records the same steps, so the
 //   notes already shown are not shown again, and a question whose answer
