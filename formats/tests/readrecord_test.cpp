@@ -23,28 +23,6 @@
 
 namespace {
 
-// Runs reader once on text with the answers given so far; files names the
-// texts of the files the text includes (their names are their ids).
-ReadRecord readscripted(RecordReader reader, const std::string& text, std::vector<int> answers = {},
-                        std::map<std::string, std::string> files = {}) {
-    ReadInput in;
-    in.text = text;
-    in.path = "main.ins";
-    in.id = "main.ins";
-    in.answers = std::move(answers);
-    in.include = [files](const std::string& name) {
-        IncludedFile f;
-        f.path = name;
-        if (auto it = files.find(name); it != files.end()) {
-            f.status = it->second == "<failed>" ? IncludedFile::Failed : IncludedFile::Read;
-            f.text = it->second;
-            f.id = name;
-        }
-        return f;
-    };
-    return runreader(reader, in);
-}
-
 std::vector<std::string> notes(const ReadRecord& r) {
     std::vector<std::string> out;
     for (const ReadStep& s : r.steps)
@@ -101,6 +79,7 @@ const char kShelx[] =
 // before it in the record; the answers given change what it reads, and the
 // words answered Yes go into the record, not into the options it was given.
 TEST(ReadRecord, ShelxQuestionsOnAString) {
+    freshstate();
     ReadRecord r = readscripted(readshelx, kShelx);
     ASSERT_TRUE(r.asking());
     ASSERT_EQ(r.steps.size(), 2u);
@@ -129,7 +108,7 @@ TEST(ReadRecord, ShelxQuestionsOnAString) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.answers));
-        ImportOptions options{};
+        const ImportOptions options = importoptions;
         ReadInput in;
         const std::string text = kShelx;
         in.text = text;
@@ -146,7 +125,7 @@ TEST(ReadRecord, ShelxQuestionsOnAString) {
             EXPECT_EQ(done.header.cell[2], 7);
             EXPECT_TRUE(done.useops);
         }
-        EXPECT_TRUE(in.options == options) << "the reader wrote a setting";
+        EXPECT_TRUE(importoptions == options) << "the reader wrote a setting";
     }
 }
 
@@ -154,6 +133,7 @@ TEST(ReadRecord, ShelxQuestionsOnAString) {
 // itself passed over with its note, one that did not open noted, and one
 // whose read failed ends the read with its name.
 TEST(ReadRecord, ShelxIncludesThroughTheCallback) {
+    freshstate();
     const std::string main = "CELL 0.71 5 6 7 90 90 90\nLATT 1\nSFAC C\nC1 1 .1 .1 .1\n+a.inc\n+gone.inc\nEND\n";
     const std::map<std::string, std::string> files = {{"a.inc", "C2 1 .2 .2 .2\n+a.inc\nEND\n"}};
     ReadRecord r = readscripted(readshelx, main, {}, files);
@@ -172,6 +152,7 @@ TEST(ReadRecord, ShelxIncludesThroughTheCallback) {
 // The data-set chooser is a question like the others: the record stops at
 // it with the block names, and the answer picks the block (0 cancels).
 TEST(ReadRecord, CifBlockChoice) {
+    freshstate();
     const std::string text =
         "data_one\n_cell_length_a 5\n_cell_length_b 5\n_cell_length_c 5\n"
         "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\nNa1 0 0 0\n"
@@ -196,6 +177,7 @@ TEST(ReadRecord, CifBlockChoice) {
 
 // Notes and refusals of the other readers are values of the record.
 TEST(ReadRecord, NotesAndRefusals) {
+    freshstate();
     const struct {
         RecordReader reader;
         const char* text;
