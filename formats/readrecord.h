@@ -84,8 +84,11 @@ struct ReadStep {
     bool beep = false;              // a Note the information beep goes before
     Buttons buttons = Buttons::Ok;  // a Question's
     DataSetNames names;             // a Choice's data sets
-    int answer = 0;                 // a question's answer (Answer or the data set chosen, 0 cancelled)
-    bool answered = false;          // false only for the question the read stopped at
+    // A question's answer (an Answer, or the data set chosen, 0 cancelled);
+    // for the question the read stopped at, not answered yet, its default:
+    // what a closed box answers (No, Cancel, OK; the chooser 0).
+    int answer = 0;
+    bool answered = false;
 };
 
 struct ReadRecord;
