@@ -45,15 +45,16 @@
 #include <string_view>
 #include <vector>
 
-#include "core/build.h"  // resetset, allocinat
 #include "core/defs.h"
-#include "core/helpers.h"   // busyoff
-#include "core/textfile.h"  // readtext
+#include "core/import_options.h"      // importoptions
+#include "core/textfile.h"            // readtext
+#include "core/transform_settings.h"  // xfsettings
 #include "core/xtal.h"
 #include "formats/import.h"
-#include "formats/importkit.h"  // impfinish
+#include "formats/importkit.h"  // finishrecord
 #include "formats/rdcif.h"
 #include "formats/rdpdb.h"
+#include "formats/readrecord.h"
 #include "fuzz/fuzz.h"  // QuietUi
 #include "shell/defaults.h"
 
@@ -237,34 +238,37 @@ int gemmicif(const std::string& path) {
 
 // ---------------------------------------------------------------- repeated, in one process
 
-// The file read whole and the reader's parser on its text (no finishing).
-template <bool (*Parse)(Document&, std::string_view, ImportHeader&)>
+// The reader's run on what the file holds: the record it returns.
+ReadRecord readfile(RecordReader read, const std::string& path, const std::string& text) {
+    ReadInput in;
+    in.text = text;
+    in.path = path;
+    in.options = importoptions;
+    return runreader(read, in);
+}
+
+// The file read whole and the reader on its text (no finishing).
+template <RecordReader Read>
 void readonly(benchmark::State& state, const std::string& path, FileFormat code) {
     setup();
+    int atoms = 0;
     for (auto _ : state) {
         setfmt(code);
         std::string text;
         int err = 0;
         readtext(path.c_str(), text, err);
-        // An empty document, as the import entry point gives the reader.
-        {
-            Document empty;
-            doc.swap(empty);
-        }
-        resetset(doc, 0);
-        ImportHeader h;
-        Parse(doc, text, h);
-        busyoff();
-        benchmark::DoNotOptimize(natin);
+        ReadRecord record = readfile(Read, path, text);
+        atoms = record.structure.natin;
+        benchmark::DoNotOptimize(atoms);
     }
-    state.counters["atoms"] = natin;
+    state.counters["atoms"] = atoms;
 }
 
 // The import finishing alone (the duplicate merge, the symmetry, the merge of
-// atoms on symmetry-equivalent positions and the cell expansion), on what the
-// reader's parser left; the parse before it is not timed.
-template <bool (*Parse)(Document&, std::string_view, ImportHeader&)>
-void finishonly(benchmark::State& state, const std::string& path, FileFormat code, bool useops) {
+// atoms on symmetry-equivalent positions and the cell expansion), on the
+// record the reader returned; the read before it is not timed.
+template <RecordReader Read>
+void finishonly(benchmark::State& state, const std::string& path, FileFormat code) {
     setup();
     for (auto _ : state) {
         state.PauseTiming();
@@ -276,12 +280,9 @@ void finishonly(benchmark::State& state, const std::string& path, FileFormat cod
             Document empty;
             doc.swap(empty);
         }
-        resetset(doc, 0);
-        ImportHeader h;
-        Parse(doc, text, h);
-        busyoff();
+        ReadRecord record = readfile(Read, path, text);
         state.ResumeTiming();
-        impfinish(doc, code, useops, h);
+        finishrecord(doc, code, std::move(record), importoptions, xfsettings);
         benchmark::DoNotOptimize(natin);
     }
     state.counters["atoms"] = natin;
@@ -335,25 +336,24 @@ void registerall() {
         if (code == FmtPdb) {
             benchmark::RegisterBenchmark(c.gemmi, [path](benchmark::State& s) { gemmiread<gemmipdb>(s, path()); })
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(c.read, [path](benchmark::State& s) { readonly<rdpdbp>(s, path(), FmtPdb); })
+            benchmark::RegisterBenchmark(c.read, [path](benchmark::State& s) { readonly<readpdb>(s, path(), FmtPdb); })
                 ->Unit(benchmark::kMillisecond);
         } else {
             benchmark::RegisterBenchmark(c.gemmi, [path](benchmark::State& s) { gemmiread<gemmicif>(s, path()); })
                 ->Unit(benchmark::kMillisecond);
-            benchmark::RegisterBenchmark(c.read, [path](benchmark::State& s) { readonly<rdcifp>(s, path(), FmtCif); })
+            benchmark::RegisterBenchmark(c.read, [path](benchmark::State& s) { readonly<readcif>(s, path(), FmtCif); })
                 ->Unit(benchmark::kMillisecond);
         }
         benchmark::RegisterBenchmark(c.import, [path, code](benchmark::State& s) { wholeimport(s, path(), code); })
             ->Unit(benchmark::kMillisecond);
         if (!c.finish) continue;
-        // The readers' own calls: the PDB reader takes the file's operators, the CIF reader the options'.
         if (code == FmtPdb)
             benchmark::RegisterBenchmark(c.finish,
-                                         [path](benchmark::State& s) { finishonly<rdpdbp>(s, path(), FmtPdb, true); })
+                                         [path](benchmark::State& s) { finishonly<readpdb>(s, path(), FmtPdb); })
                 ->Unit(benchmark::kMillisecond);
         else
             benchmark::RegisterBenchmark(c.finish,
-                                         [path](benchmark::State& s) { finishonly<rdcifp>(s, path(), FmtCif, false); })
+                                         [path](benchmark::State& s) { finishonly<readcif>(s, path(), FmtCif); })
                 ->Unit(benchmark::kMillisecond);
     }
 }

@@ -213,6 +213,10 @@ void veclengths(Document& d) {
 }
 
 void settfbylabel(Document& d, const char label[8], const double values[6], int mult, int tftype, bool bymult) {
+    if (!settfof(d, label, values, mult, tftype, bymult)) msgbox(kTfLabelUnknown, "Message");
+}
+
+bool settfof(Document& d, const char label[8], const double values[6], int mult, int tftype, bool bymult) {
     const int natin = d.natin;
     AtomSite* const atoms = d.inat[0];
     AtomSite* found = nullptr;
@@ -232,13 +236,11 @@ void settfbylabel(Document& d, const char label[8], const double values[6], int 
             if (found) break;
         }
     }
-    if (!found) {
-        msgbox("Temperature factor atom label not identified", "Message");
-        return;
-    }
+    if (!found) return false;
     found->tftype = tftype;
     if (tftype == TfIsoB || tftype == TfIsoRms || tftype == TfIsoU) found->tfiso = values[0];
     for (int i = 0; i < 6; ++i) found->tfaniso[i] = values[i];
+    return true;
 }
 
 bool shxignored(const ImportOptions& options, const char* text) {

@@ -47,8 +47,12 @@ void setvector(Document& d, bool setvalues, double x, double y, double z, double
 void completecell(ImportHeader* h);
 // Recomputes veclen of every input atom of d through data set 0's metric.
 void veclengths(Document& d);
-// Stores temperature factors in the input atom of d that the label names.
+// Stores temperature factors in the input atom of d that the label names;
+// says kTfLabelUnknown (caption "Message") when no atom has that label.
 void settfbylabel(Document& d, const char label[8], const double values[6], int mult, int tftype, bool bymult);
+// The same saying nothing: false when no atom has that label.
+bool settfof(Document& d, const char label[8], const double values[6], int mult, int tftype, bool bymult);
+inline constexpr const char* kTfLabelUnknown = "Temperature factor atom label not identified";
 // Whether a SHELX instruction is on the options' ignore list; adds one to it.
 bool shxignored(const ImportOptions& options, const char* text);
 void shxignore(ImportOptions& options, const char* text);

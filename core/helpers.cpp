@@ -207,10 +207,14 @@ void limitmsg(int limit, const char* what) { limitmsg(limit, what, 0, ""); }
 
 void limitmsg(int limit, const char* what, long leftout, const char* noun) {
     beepinfo();
+    msgbox(limittext(limit, what, leftout, noun), "Warning", MsgIcon::Warning);
+}
+
+std::string limittext(int limit, const char* what, long leftout, const char* noun) {
     char text[256];
     std::snprintf(text, sizeof text, "Limit reached for %s: %d", what, limit);
     const std::string more = leftouttext(leftout, noun);
-    msgbox(more.empty() ? std::string(text) : std::string(text) + "\n" + more, "Warning", MsgIcon::Warning);
+    return more.empty() ? std::string(text) : std::string(text) + "\n" + more;
 }
 
 std::string leftouttext(long n, const char* noun) {

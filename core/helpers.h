@@ -112,6 +112,8 @@ void limitmsg(int limit, const char* what);
 // a second line gives their number, "<n> <noun>s left out" ("1 <noun> left
 // out"), when it is above 0.
 void limitmsg(int limit, const char* what, long leftout, const char* noun);
+// The text of that warning.
+std::string limittext(int limit, const char* what, long leftout, const char* noun);
 // The count line of that warning: empty for n below 1.
 std::string leftouttext(long n, const char* noun);
 

@@ -13,7 +13,6 @@
 namespace {
 
 long lastlong = 0;
-std::string lastbroken;  // the file of the first stream whose reading failed
 ReadCall readcall = ::read;
 
 // The state of one stream: where its reading stands in the file and in the
@@ -26,7 +25,6 @@ struct Capped {
     char last = 0;        // CR or LF when the byte before was one (the first of a pair)
     bool ended = false;   // a line was too long: nothing more is read
     bool broken = false;  // a read failed: nothing more is read
-    std::string path;     // the file's name as it was opened
 };
 
 // Advances over one byte: true when it is a line's character beyond the cap.
@@ -98,7 +96,7 @@ void saylong(long long line) {
     const long n = line > 0 ? long(line) : 1;
     // Said before it is noted, so that a caller who keeps back what follows
     // a cut file lets this message through.
-    msgbox("Line " + std::to_string(n) + " is too long", "Message");
+    msgbox(linetoolong(n), "Message");
     lastlong = n;
 }
 
@@ -117,13 +115,10 @@ ssize_t cappedread(void* cookie, char* buf, std::size_t size) {
     while (n < 0 && errno == EINTR);
     if (n < 0) {
         // A failed read is no end of the file: the stream reports an error
-        // (its readers see the end with the error flag set) and the file is
-        // noted, so that what was read of it is not taken for the whole. Later
-        // reads fail too: nothing after the gap is read.
-        const int e = errno;
+        // (its readers see the end with the error flag set), so that what was
+        // read of it is not taken for the whole. Later reads fail too: nothing
+        // after the gap is read.
         s.broken = true;
-        if (lastbroken.empty()) lastbroken = s.path.empty() ? std::string("?") : s.path;
-        errno = e;
         return -1;
     }
     if (n == 0) return n;
@@ -225,7 +220,6 @@ std::FILE* opentext(const char* path) {
     }
     auto* s = new Capped;
     s->fd = fd;
-    s->path = path;
     std::FILE* f = fopencookie(s, "r", cookie_io_functions_t{cappedread, nullptr, cappedseek, cappedclose});
     if (!f) {
         int e = errno;
@@ -249,10 +243,9 @@ std::string fileopenfailed(const char* path, int err) {
 long longline() { return lastlong; }
 void clearlongline() { lastlong = 0; }
 
-const std::string& readerror() { return lastbroken; }
-void clearreaderror() { lastbroken.clear(); }
-
 std::string filereadfailed(const std::string& path) { return "File read error: " + path; }
+
+std::string linetoolong(long line) { return "Line " + std::to_string(line) + " is too long"; }
 
 ReadCall setreadcall(ReadCall call) {
     ReadCall previous = readcall;
@@ -322,8 +315,16 @@ long long linein(const char* text, long long at) {
 }  // namespace
 
 TextRead readtext(const char* path, std::string& text, int& err) {
+    long line = 0;
+    const TextRead how = readtextquiet(path, text, err, line);
+    if (line > 0) saylong(line);
+    return how;
+}
+
+TextRead readtextquiet(const char* path, std::string& text, int& err, long& longline) {
     text.clear();
     err = 0;
+    longline = 0;
     const int fd = openplain(path);
     if (fd < 0) {
         err = errno;
@@ -352,11 +353,9 @@ TextRead readtext(const char* path, std::string& text, int& err) {
             continue;
         }
         if (n < 0) {
-            // A failed read is no end of the file: nothing of it is used, and
-            // the file is noted, as its stream would note it.
+            // A failed read is no end of the file: nothing of it is used.
             err = errno;
             failed = true;
-            if (lastbroken.empty()) lastbroken = path;
             break;
         }
         if (n == 0) break;
@@ -370,7 +369,8 @@ TextRead readtext(const char* path, std::string& text, int& err) {
     text.resize(got);
     // A line beyond the cap refuses the file whole, as opentext refuses it.
     if (const long long at = firstlongin(text.data(), text.size()); at >= 0) {
-        saylong(linein(text.data(), at));
+        const long long n = linein(text.data(), at);
+        longline = n > 0 ? long(n) : 1;
         text.clear();
         err = EFBIG;
         return TextRead::NotOpened;

@@ -29,7 +29,7 @@ int openplain(const char* path);
 // one is not opened at all (null, errno EFBIG); one that grows such a line
 // while it is read ends there: every later read reports end of file with the
 // error flag set. A read that fails is no end of the file: the stream's error
-// flag is set, every later read fails too, and the file is noted (readerror).
+// flag is set and every later read fails too.
 // ftell and fseek work as on the plain file. Null when the file cannot be
 // opened (errno as open leaves it).
 std::FILE* opentext(const char* path);
@@ -49,14 +49,10 @@ std::string openfailed(const std::string& message, const char* path, int err);
 // openfailed's message for what is not a plain file.
 std::string fileopenfailed(const char* path, int err);
 
-// The name of the first file, opened by opentext, whose reading failed since
-// clearreaderror(); empty when none did. A caller that must refuse what was
-// read of a file cut short by a read error clears it before reading and looks
-// at it afterwards, as with longline.
-const std::string& readerror();
-void clearreaderror();
 // "File read error: " followed by path.
 std::string filereadfailed(const std::string& path);
+// "Line <line> is too long": what is said of a line beyond the cap.
+std::string linetoolong(long line);
 
 // The whole plain file at path (a picture, say) read into bytes, opened by
 // openplain and without a bound on its lines; false when it did not open or a
@@ -72,9 +68,12 @@ bool readrest(int fd, std::string& bytes);
 // growing copies), then looked through for a line beyond the bound. Whole;
 // NotOpened when it did not open (err as openplain left errno) or holds a line
 // beyond the bound (err EFBIG, said as opentext says it); Failed when a read
-// failed before the end (noted: readerror), with text empty.
+// failed before the end, with text empty.
 enum class TextRead { Whole, NotOpened, Failed };
 TextRead readtext(const char* path, std::string& text, int& err);
+// readtext saying nothing: a line beyond the bound gives its number (from 1)
+// in longline, which is 0 otherwise.
+TextRead readtextquiet(const char* path, std::string& text, int& err, long& longline);
 // The message for what readtext could not read: openfailed(message, path, err)
 // for a file that did not open, filereadfailed(path) for a read that failed;
 // empty when there is nothing more to say (read whole, or a line too long,

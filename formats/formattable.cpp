@@ -4,12 +4,12 @@
 #include "formats/fdat.h"      // rdfdat
 #include "formats/icsd.h"      // rdicsd, wricsd, wrcansnd, wricsdo
 #include "formats/molyx.h"     // rdmolyx
-#include "formats/onx.h"       // rdonx
+#include "formats/onx.h"       // readonx
 #include "formats/ravel.h"     // rdravel
-#include "formats/rdcif.h"     // rdcif
+#include "formats/rdcif.h"     // readcif
 #include "formats/rdfree.h"    // rdfree
-#include "formats/rdpdb.h"     // rdpdb
-#include "formats/rdshelx.h"   // rdshelx
+#include "formats/rdpdb.h"     // readpdb
+#include "formats/rdshelx.h"   // readshelx
 #include "formats/rdwien.h"    // rdwien, rdiza
 #include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
 #include "formats/writers.h"   // the writers
@@ -31,8 +31,8 @@ constexpr FinishTraits kOrigin2{.origin2 = true};
 constexpr FormatTraits kTraits[kNumImportCodes] = {
     {FmtFree, rdfree, wrfree, false, kPlain},
     {FmtFdat, rdfdat, nullptr, true, kPlain},
-    {FmtShelx, rdshelx, wrshelx, false, kPerGeneral},
-    {FmtCif, rdcif, wrcif, false, kMmcifMatrix},
+    {FmtShelx, nullptr, wrshelx, false, kPerGeneral, readshelx},
+    {FmtCif, nullptr, wrcif, false, kMmcifMatrix, readcif},
     {FmtDbws, rddbws, writedbws, true, kPerGeneral},
     {FmtLhpm, rddbws, writelhpm, true, kPerGeneral},
     {FmtIcsdRetrieve, rdicsd, wricsd, false, kPlain},
@@ -44,10 +44,10 @@ constexpr FormatTraits kTraits[kNumImportCodes] = {
     {FmtGsas, rdgsas, wrgsas, false, kOrigin2},
     {FmtAmc, rdamc, nullptr, false, kPlain},
     {FmtFullprof, rdfprof, wrfprof, false, kPerGeneral},
-    {FmtPdb, rdpdb, nullptr, false, kCartesianAtoms},
+    {FmtPdb, nullptr, nullptr, false, kCartesianAtoms, readpdb},
     {FmtMolyx, rdmolyx, nullptr, false, kPlain},
     {FmtMot, nullptr, nullptr, false, kPlain},
-    {FmtOnx, rdonx, nullptr, false, kPlain},
+    {FmtOnx, nullptr, nullptr, false, kPlain, readonx},
     {FmtIcsdFindit, rdicsd, nullptr, false, kPlain},
     {FmtRavel, rdravel, wrravel, false, kOrigin2},
     {FmtWien2k, rdwien, nullptr, false, kPlain},

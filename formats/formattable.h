@@ -9,18 +9,22 @@
 #include "core/finish.h"  // FinishTraits
 #include "core/xtal.h"    // Document
 #include "formats/options.h"  // ExportOptions
+#include "formats/readrecord.h"  // RecordReader
 
 struct ImportText;
 
-// One reader: it parses the text of file as format code and builds the
-// structure in the document d (data set 0). The dispatcher has asked for the
+// A reader of the older form, which builds the structure in the document d
+// (data set 0) itself, talks to the user and runs the import finishing: it
+// parses the text of file as format code. The dispatcher has asked for the
 // import options and the file and read it whole; the reader asks only what
 // the file leaves open (which data set, say).
 using ImportReader = bool (*)(Document& d, FileFormat code, const ImportText& file);
+// A reader that returns what it read is a RecordReader (formats/readrecord.h).
 // One writer of data set set of the document from (0 original, 1
 // transformed) under the export options opts; it asks for its file.
 using ExportWriter = bool (*)(Document& from, int set, const ExportOptions& opts);
 
+// A format has a reader of one form or of the other (or none).
 struct FormatTraits {
     FormatCode code;
     ImportReader reader;
@@ -31,6 +35,7 @@ struct FormatTraits {
     // (SHELX, DBWS, LHPM, RIETAN, FULLPROF), a Cartesian matrix an mmCIF file
     // may give (CIF).
     FinishTraits finish;
+    RecordReader read = nullptr;
 };
 
 // Number of FormatCodes the dispatcher knows (0..26).

@@ -106,9 +106,7 @@ int fumore(int unit, const char* list, A&&... a) {
 }
 // Reads the next line of the unit as the record, parses format and, when list
 // is not empty, fills the destinations: the number of conversions (the number
-// of items for an empty list); 0 with error code 1 at the end of the file, and
-// at a read that failed (the unit's stream, opened by opentext, notes its file:
-// readerror).
+// of items for an empty list); 0 with error code 1 at the end of the file.
 template <class... A>
 int furead(int unit, const char* format, const char* list, A&&... a) {
     FuDest d[sizeof...(A) + 1] = {fudest(a)...};

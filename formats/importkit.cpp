@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <utility>
 
 #include "core/constants.h" // kDegree
 #include "core/build.h"     // addinat
@@ -14,6 +15,7 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/formattable.h"  // formattraits
+#include "formats/readrecord.h"   // ReadRecord
 
 #include "core/textutil.h"  // copytext
 
@@ -70,6 +72,26 @@ bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const cha
 }
 
 bool impfinish(Document& d, FileFormat code, bool useops, const ImportHeader& h) {
+    return impfinish(d, code, useops, h, importoptions, xfsettings);
+}
+
+bool finishrecord(Document& d, FileFormat code, ReadRecord&& record, const ImportOptions& options,
+                  TransformSettings& xf) {
+    // What a reader builds: data set 0 and the input atoms (with their block,
+    // handed over whole), and what a PDB or mmCIF file adds.
+    Document& from = record.structure;
+    d.iset = 0;
+    d.xtal[0] = from.xtal[0];
+    d.inat[0] = std::move(from.inat[0]);
+    d.natin = std::exchange(from.natin, 0);
+    d.maxatin = std::exchange(from.maxatin, 0);
+    d.pdbcif = from.pdbcif;
+    std::memcpy(d.pdbscale, from.pdbscale, sizeof d.pdbscale);
+    return impfinish(d, code, record.useops, record.header, options, xf);
+}
+
+bool impfinish(Document& d, FileFormat code, bool useops, const ImportHeader& h, const ImportOptions& options,
+               TransformSettings& xf) {
     if (d.natin <= 0) {
         msgbox("No atoms found in import file", "Error");
         return false;
@@ -79,7 +101,7 @@ bool impfinish(Document& d, FileFormat code, bool useops, const ImportHeader& h)
         msgbox("Unit-cell not found in import file", "Error");
         return false;
     }
-    return finishimport(d, importoptions, xfsettings, useops, h, kind);
+    return finishimport(d, options, xf, useops, h, kind);
 }
 
 void showsets(const DataSetNames& names) { shownsets = names; }
@@ -120,10 +142,12 @@ bool nextdata(TextCursor& in, char* buf) {
     return false;
 }
 
-void filereaderror(const char* line) {
+void filereaderror(const char* line) { msgbox(readerrortext(line), "Error"); }
+
+std::string readerrortext(const char* line) {
     std::string text(line ? line : "");
     text = text.substr(0, text.find_first_of("\r\n"));
-    msgbox("File read error: " + text.substr(0, 20), "Error");
+    return "File read error: " + text.substr(0, 20);
 }
 
 std::string altlocnote(const std::string& first, bool others, int leftout) {
@@ -156,6 +180,8 @@ void NoNumberNote::say() {
     said_ = true;
 }
 
-void nonumberrefusal(const std::string& item, const std::string& text) {
-    msgbox(item + " '" + text.substr(0, 40) + "' is no number - file not imported", "Error");
+void nonumberrefusal(const std::string& item, const std::string& text) { msgbox(nonumbertext(item, text), "Error"); }
+
+std::string nonumbertext(const std::string& item, const std::string& text) {
+    return item + " '" + text.substr(0, 40) + "' is no number - file not imported";
 }

@@ -15,6 +15,9 @@
 struct Document;
 struct DocumentState;
 struct ImportHeader;
+struct ImportOptions;
+struct ReadRecord;
+struct TransformSettings;
 class TextCursor;
 
 // Full path of the import under way (chosen or named on the command line); the
@@ -51,13 +54,24 @@ bool usablecell(const ImportHeader& h);
 // options in use: the readers' form while they build the document themselves.
 bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const char* typetext);
 
-// The last step of every reader, on the document d it built as format code.
-// An import that yielded no atoms, or no usable cell (except in a file of
-// Cartesian atoms, a PDB file, which needs none: the formats table,
-// formats/formattable.h, says which), is refused with a message and false, so
-// that the open document stays; otherwise the structure goes to finishimport,
-// whose result it returns (false for a space-group symbol that names no group).
+// The last step of every import, on the document d that a reader built as
+// format code, under the import options and the transformation settings
+// (which a file of Cartesian atoms may set up). An import that yielded no
+// atoms, or no usable cell (except in a file of Cartesian atoms, a PDB file,
+// which needs none: the formats table, formats/formattable.h, says which), is
+// refused with a message and false, so that the open document stays;
+// otherwise the structure goes to finishimport, whose result it returns
+// (false for a space-group symbol that names no group).
+bool impfinish(Document& d, FileFormat code, bool useops, const ImportHeader& h, const ImportOptions& options,
+               TransformSettings& xf);
+// The same under the program-wide import options and transformation
+// settings: the form of the readers that build the document themselves.
 bool impfinish(Document& d, FileFormat code, bool useops, const ImportHeader& h);
+// The import finishing of what a reader returned (formats/readrecord.h):
+// data set 0 and the input atoms of the record become d's (d's state stays),
+// then impfinish with the record's header.
+bool finishrecord(Document& d, FileFormat code, ReadRecord&& record, const ImportOptions& options,
+                  TransformSettings& xf);
 
 // The list the data-set chooser dialog ("CIF_LIST") shows: the names the
 // chooser hands it. Only showsets writes it and only the dialog reads it.
@@ -105,6 +119,7 @@ private:
 // edge, an angle) is no number: "<item> '<text>' is no number - file not
 // imported", caption "Error".
 void nonumberrefusal(const std::string& item, const std::string& text);
+std::string nonumbertext(const std::string& item, const std::string& text);
 
 // Reads lines of in (128 bytes each) into buf until one that does not begin
 // with "!" and holds a character other than a blank before its end; false at
@@ -114,3 +129,4 @@ bool nextdata(TextCursor& in, char* buf);
 // The read-error box of the keyword readers: "File read error: " and the first
 // 20 characters of the offending line (without its line end), caption "Error".
 void filereaderror(const char* line);
+std::string readerrortext(const char* line);

@@ -8,13 +8,13 @@
 #include <cstring>
 
 #include "core/constants.h"  // kProgDegree
-#include "core/build.h"    // resetset, allocinat, addinat, addsymline, completecell, impdialog
-#include "core/helpers.h"  // copytext, squeeze, busyon, busyoff
+#include "core/build.h"    // allocinat, addinat, addsymline, completecell
+#include "core/helpers.h"  // squeeze
 #include "core/lines.h"    // scanline
 #include "core/textcursor.h"
-#include "core/ui.h"
 #include "core/xtal.h"
-#include "formats/importkit.h"
+#include "formats/importkit.h"  // NoNumberNote, readerrortext, nonumbertext
+#include "formats/readrecord.h"
 #include "core/textutil.h"  // copytext, squeeze
 
 namespace {
@@ -43,17 +43,19 @@ void columns(char (&dst)[N], const char* line, std::size_t from, std::size_t n) 
 
 class OnxReader {
 public:
-    OnxReader(Document& d, ImportHeader& h, TextCursor& in) : doc_(d), h_(h), in_(in) {}
-    // False after the read-error box, or after the refusal of a value that is
-    // no number.
+    OnxReader(ReadRecord& out, const ImportOptions& opts, TextCursor& in)
+        : out_(out), h_(out.header), opts_(opts), in_(in) {}
+    // False after the read-error note, or after the refusal of a value that
+    // is no number.
     bool run();
     bool valid() const { return vers_; }
     // The atoms left out for a value that is no number.
     NoNumberNote& leftout() { return leftout_; }
 
 private:
-    Document& doc_;
+    ReadRecord& out_;
     ImportHeader& h_;
+    const ImportOptions& opts_;
     TextCursor& in_;
     char line_[kLineLen + 1] = {};
     bool vers_ = false;
@@ -74,7 +76,8 @@ private:
 bool OnxReader::record() {
     auto nonumber = [this](const ScanEnd& e, const char* const* items = nullptr) {
         if (e.count < 1 || e.field.empty()) return false;
-        nonumberrefusal(std::string(line_, 4) + (items ? std::string(" ") + items[e.count] : ""), e.field);
+        out_.note(nonumbertext(std::string(line_, 4) + (items ? std::string(" ") + items[e.count] : ""), e.field),
+                  "Error");
         refused_ = true;
         return true;
     };
@@ -115,7 +118,7 @@ bool OnxReader::record() {
         std::size_t k = 0;
         for (std::size_t i = 4; i < 80 && line_[i] && line_[i] != '\n'; ++i)
             if (line_[i] != ' ' && line_[i] != '\t' && line_[i] != '\r') text[k++] = line_[i];
-        addsymline(doc_.xtal[doc_.iset], text);
+        addsymline(out_.structure.xtal[0], text);
         h_.hasops = true;
     } else if (is("CELL")) {
         double c[6] = {};
@@ -150,7 +153,7 @@ bool OnxReader::record() {
         atom.nocc = 1;
         atom.occ[0].sof = 1.0;
         atom.tftype = TfNone;
-        addinat(doc_, atom, atom.label, atom.label);
+        addinat(out_.structure, atom, atom.label, atom.label, opts_);
     } else if (is("ATTY")) {
         int i = 0;
         const ScanEnd e = scanlinestop(rest(), "%d", &i);
@@ -167,7 +170,7 @@ void OnxReader::cartesian() {
     h_.aux2 = 3;
     int a = 0, b = 0;
     if (in_.scan("%d %d", &a, &b) < 2) {
-        msgbox("Error reading Cartesian symmetry matrices", "Error");
+        out_.note("Error reading Cartesian symmetry matrices", "Error");
         copytext(h_.hallsymbol, "P1");
         copytext(h_.sgnumtext, "1");
         h_.sgnumber = 1;
@@ -177,13 +180,13 @@ void OnxReader::cartesian() {
 bool OnxReader::run() {
     char first[80] = "";
     if (!in_.line(first, sizeof first)) {
-        filereaderror(first);
+        out_.note(readerrortext(first), "Error");
         return false;
     }
     columns(h_.title, first, 0, 80);
     while (in_.line(line_, sizeof line_)) {
         if (!record()) {
-            if (!refused_) filereaderror(line_);
+            if (!refused_) out_.note(readerrortext(line_), "Error");
             return false;
         }
     }
@@ -192,21 +195,16 @@ bool OnxReader::run() {
 
 }  // namespace
 
-bool rdonx(Document& d, FileFormat code, const ImportText& file) {
-    resetset(d, 0);
-    busyon();
-    if (!allocinat(d, 20)) return false;
-    ImportHeader header{};
-    header.acentric = 1;
-    TextCursor in(file.text);
-    OnxReader reader(d, header, in);
-    if (!reader.run()) return false;
+void readonx(const ReadInput& in, ReadRecord& out) {
+    if (!allocinat(out.structure, 20)) return out.refuse();
+    out.header.acentric = 1;
+    TextCursor text(in.text);
+    OnxReader reader(out, in.options, text);
+    if (!reader.run()) return out.refuse();
     if (!reader.valid()) {
-        msgbox("Not a valid .ONX file", "Error");
-        return false;
+        out.note("Not a valid .ONX file", "Error");
+        return out.refuse();
     }
-    reader.leftout().say();
-    completecell(&header);
-    busyoff();
-    return impfinish(d, code, false, header);
+    if (!reader.leftout().empty()) out.note(reader.leftout().text(), "Message");
+    completecell(&out.header);
 }

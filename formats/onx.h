@@ -1,10 +1,8 @@
 // The reader of the drawing program's .ONX structure files (FmtOnx).
 #pragma once
 
-#include "core/defs.h"  // FileFormat
-#include "core/xtal.h"  // Document
+struct ReadInput;
+struct ReadRecord;
 
-struct ImportText;
-
-// Parses the text of file. True when the structure went to finishimport.
-bool rdonx(Document& d, FileFormat code, const ImportText& file);
+// The reader (FmtOnx), formats/readrecord.h.
+void readonx(const ReadInput& in, ReadRecord& out);

@@ -21,15 +21,14 @@
 #include <unordered_set>
 #include <vector>
 
-#include "core/build.h"    // resetset, allocinat, addinat, addsymline, settfbylabel, ...
+#include "core/build.h"    // allocinat, addinat, addsymline, settfof, setpdbcif
 #include "core/elements.h"  // elementno
-#include "core/helpers.h"  // busyon, busyoff
 #include "core/sginfo.h"   // ParseSymXYZ, SeitzMxMultiply, RTMx2XYZ
 #include "core/lines.h"    // decimaltext
 #include "core/textutil.h"  // copytext
-#include "core/ui.h"
 #include "core/xtal.h"
-#include "formats/importkit.h"
+#include "formats/importkit.h"  // altlocnote
+#include "formats/readrecord.h"
 #include "formats/textlines.h"  // blanknuls, startsnocase, trimview
 
 namespace {
@@ -304,17 +303,20 @@ std::string labelkey(const char* label) {
 
 class CifReader {
 public:
-    CifReader(Document& d, std::string_view text, ImportHeader& h) : doc_(d), text_(text), tokens_(text), h_(h) {}
-    // Enters the block names as data sets; their count.
-    int listblocks();
+    CifReader(Document& d, std::string_view text, ImportHeader& h, const ImportOptions& opts)
+        : doc_(d), text_(text), tokens_(text), h_(h), opts_(opts) {}
+    // Enters the block names as data sets (beyond the chooser's bound only
+    // the note of out says there are more); their count.
+    int listblocks(ReadRecord& out);
     // The block names listblocks entered, for the chooser.
     const DataSetNames& blocknames() const { return names_; }
-    // Reads the n-th block (1-based).
-    void readblock(int n);
+    // Reads the n-th block (1-based); out notes each anisotropic row that
+    // names no atom.
+    void readblock(int n, ReadRecord& out);
     bool cartesian() const { return cartesian_; }
     // The notes on the atom rows left out of the block: alternate
     // locations, disorder groups, rows without coordinates.
-    void reportleftout() const;
+    void reportleftout(ReadRecord& out) const;
     // The message on a loop read whose values are no whole number of rows
     // (the block is not read beyond it); "" when there is none.
     const std::string& badloop() const { return badloop_; }
@@ -339,6 +341,7 @@ private:
     std::string_view text_;
     Tokens tokens_;
     ImportHeader& h_;
+    const ImportOptions& opts_;
     std::vector<const char*> blocks_;  // where each block's tokens begin
     DataSetNames names_;               // the blocks' names, 1-based
     bool csd_ = false;
@@ -437,19 +440,23 @@ private:
     void fract(int index, double v);
 };
 
-int CifReader::listblocks() {
+int CifReader::listblocks(ReadRecord& out) {
     int n = 0;
     tokens_.seek(text_.data());
     for (Token t; (t = tokens_.next()).kind != Token::End;) {
         if (t.kind != Token::Data) continue;
-        if (!adddataset(names_, std::string(t.text).c_str(), n + 1)) break;
+        if (n + 1 > maxdsets) {
+            out.note("More than 100 data sets: remainder ignored", "Message");
+            break;
+        }
+        adddataset(names_, std::string(t.text).c_str(), n + 1);
         blocks_.push_back(tokens_.pos());
         ++n;
     }
     return n;
 }
 
-void CifReader::readblock(int n) {
+void CifReader::readblock(int n, ReadRecord& out) {
     aniso_.clear();
     readbody(n);
     // The anisotropic rows of atoms left out are no atom's: passed over
@@ -460,7 +467,7 @@ void CifReader::readblock(int n) {
     for (const Aniso& a : aniso_) {
         const std::string key = labelkey(a.label);
         if (leftlabels_.count(key) && !kept.count(key)) continue;
-        settfbylabel(doc_, a.label, a.u, 0, a.tftype, false);
+        if (!settfof(doc_, a.label, a.u, 0, a.tftype, false)) out.note(kTfLabelUnknown, "Message");
     }
 }
 
@@ -990,7 +997,7 @@ void CifReader::row() {
         copytext(name, label.c_str());
         copytext(atom.label, name);
         copytext(atom.occ[0].label, name);
-        addinat(doc_, atom, atom.label, type.empty() ? atom.label : type.c_str());
+        addinat(doc_, atom, atom.label, type.empty() ? atom.label : type.c_str(), opts_);
     }
     for (Tag first : {AnisoLabel, BetaLabel}) {
         if (!value(first)) continue;
@@ -1164,19 +1171,20 @@ void CifReader::item(std::string_view tag) {
     }
 }
 
-void CifReader::reportleftout() const {
+void CifReader::reportleftout(ReadRecord& out) const {
     // The words of the PDB reader's note, naming the first location met.
     // Rows without a residue number keep every location: said apart from
     // the locations chosen, so that the note says what was imported.
     const std::string unnumbered = std::to_string(altrows_) + (altrows_ == 1 ? " atom" : " atoms");
     if (!firstalt_.empty())
-        msgbox(altlocnote(firstalt_, otheralt_, altleft_) +
-                   (altrows_ > 0 ? "; of atoms without a residue number every location kept (" + unnumbered + ")"
-                                 : std::string()),
-               "Message");
+        out.note(altlocnote(firstalt_, otheralt_, altleft_) +
+                     (altrows_ > 0 ? "; of atoms without a residue number every location kept (" + unnumbered + ")"
+                                   : std::string()),
+                 "Message");
     else if (altrows_ > 0)
-        msgbox("Atoms in alternate locations found without residue numbers - every location kept (" + unnumbered + ")",
-               "Message");
+        out.note("Atoms in alternate locations found without residue numbers - every location kept (" + unnumbered +
+                     ")",
+                 "Message");
     if (otherdisorder_ > 0) {
         // Each group left out with the group read that it is an alternative
         // of, and why.
@@ -1210,11 +1218,11 @@ void CifReader::reportleftout() const {
             }
             text.pop_back();
         }
-        msgbox(text, "Message");
+        out.note(text, "Message");
     }
     // One note for each kind of row left out: its count, what it is, why, and
     // the labels (the first of them in a long list).
-    auto note = [](int count, const std::vector<std::string>& labels, const char* what, const char* why) {
+    auto note = [&out](int count, const std::vector<std::string>& labels, const char* what, const char* why) {
         if (count <= 0) return;
         std::string text = std::to_string(count) + " " + what + (count == 1 ? "" : "s") + why;
         if (std::size_t(count) == labels.size()) {
@@ -1223,7 +1231,7 @@ void CifReader::reportleftout() const {
             for (const std::string& l : labels) text += l + ", ";
             text += "...";
         }
-        msgbox(text, "Message");
+        out.note(text, "Message");
     };
     note(dummies_, dummylabels_, "dummy site", " (calculation flag 'dum', no atoms) not imported: ");
     note(nocoords_, nocoordlabels_, "atom", " without coordinates not imported: ");
@@ -1319,23 +1327,24 @@ int cifint(std::string_view text) {
     return int(v);
 }
 
-bool rdcifp(Document& d, std::string_view file, ImportHeader& header) {
-    header = ImportHeader{};
+void readcif(const ReadInput& in, ReadRecord& out) {
+    Document& d = out.structure;
+    ImportHeader& header = out.header;
+    if (!allocinat(d, 20)) return out.refuse();
     // A CIF lists every operator: the list is complete as it stands.
     header.acentric = 1;
     // An angle the file does not give is 90 degrees, as the CIF dictionary has it.
     for (int i = 3; i < 6; ++i) header.cell[i] = 90;
-    const std::string text = blanknuls(file);
-    CifReader reader(d, text, header);
-    int blocks = reader.listblocks();
+    const std::string text = blanknuls(in.text);
+    CifReader reader(d, text, header, in.options);
+    int blocks = reader.listblocks(out);
     if (blocks == 0) {
-        msgbox("No data_ line found", "Error");
-        return false;
+        out.note("No data_ line found", "Error");
+        return out.refuse();
     }
-    int chosen = blocks == 1 ? 1 : pickset(reader.blocknames());
-    if (chosen == 0) return false;
-    busyon();
-    reader.readblock(chosen);
+    int chosen = blocks == 1 ? 1 : out.choose(reader.blocknames());
+    if (chosen == 0) return out.refuse();
+    reader.readblock(chosen, out);
     std::string magnetic, refusal;
     if (reader.badloop().empty() && reader.superspace().empty()) {
         magnetic = reader.magnetic(refusal);
@@ -1343,25 +1352,23 @@ bool rdcifp(Document& d, std::string_view file, ImportHeader& header) {
     }
     for (const std::string* r : {&reader.badloop(), &reader.superspace(), static_cast<const std::string*>(&refusal)})
         if (!r->empty()) {
-            busyoff();
-            msgbox(*r, "Error");
-            return false;
+            out.note(*r, "Error");
+            return out.refuse();
         }
-    if (!magnetic.empty()) msgbox(magnetic, "Message");
+    if (!magnetic.empty()) out.note(magnetic, "Message");
     if (!reader.badnumber().empty()) {
         // What stands in the number's place: a symbol, the operators, or
         // nothing, which refuses the file.
         const std::string named = "Space-group number '" + reader.badnumber() + "' not found in Int. Tables list";
         if (!header.hallsymbol[0] && !header.hmsymbol[0] && !header.hasops) {
-            busyoff();
-            msgbox(named + " - file not imported", "Error");
-            return false;
+            out.note(named + " - file not imported", "Error");
+            return out.refuse();
         }
-        msgbox(named + (header.hallsymbol[0] || header.hmsymbol[0] ? " - the space-group symbol is used"
-                                                                    : " - the file's symmetry operators are used"),
-               "Message");
+        out.note(named + (header.hallsymbol[0] || header.hmsymbol[0] ? " - the space-group symbol is used"
+                                                                      : " - the file's symmetry operators are used"),
+                 "Message");
     }
-    reader.reportleftout();
+    reader.reportleftout(out);
     // The fractionalisation matrix of an mmCIF header converts Cartesian
     // atoms: fractional atom sites are fractions of the file's cell whatever
     // else it carries, read with the file's group.
@@ -1377,16 +1384,6 @@ bool rdcifp(Document& d, std::string_view file, ImportHeader& header) {
                std::fabs(header.cell[2]) > 0.01) {
         header.cellfound = true;
     } else {
-        msgbox(" Cell dimension(s) missing!", "Warning");
+        out.note(" Cell dimension(s) missing!", "Warning");
     }
-    return true;
-}
-
-bool rdcif(Document& d, FileFormat code, const ImportText& file) {
-    resetset(d, 0);
-    if (!allocinat(d, 20)) return false;
-    ImportHeader header;
-    if (!rdcifp(d, file.text, header)) return false;
-    busyoff();
-    return impfinish(d, code, false, header);
 }

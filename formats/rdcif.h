@@ -5,18 +5,13 @@
 
 #include <string_view>
 
-#include "core/xtal.h"  // Document, ImportHeader
-#include "core/defs.h"  // FileFormat
+struct ReadInput;
+struct ReadRecord;
 
-struct ImportText;
-
-// The reader (FmtCif): block choice, parse, finishing.
-bool rdcif(Document& d, FileFormat code, const ImportText& file);
-
-// The parser on the text of a file: lists the blocks, lets the user choose
-// one, reads it into header (cleared first) and data set 0 of d (no
-// finishing). False when the text has no block or the choice is cancelled.
-bool rdcifp(Document& d, std::string_view text, ImportHeader& header);
+// The reader (FmtCif), formats/readrecord.h: lists the blocks, asks which
+// one to read when there are two or more (the data-set chooser), and reads
+// it. Refused when the text has no block or the choice is cancelled.
+void readcif(const ReadInput& in, ReadRecord& out);
 
 // The number at the start of text, cut at its first "(" (the standard
 // uncertainty); "?", "." and text that is no number read 0.

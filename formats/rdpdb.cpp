@@ -14,14 +14,14 @@
 #include <unordered_map>
 #include <unordered_set>
 
-#include "core/build.h"    // resetset, allocinat, addinat
+#include "core/build.h"    // allocinat, addinat
 #include "core/elements.h"  // elementno, elementsymbol, namedelement, waterelement
-#include "core/helpers.h"  // busyon, busyoff, recordblock
+#include "core/helpers.h"  // recordblock
 #include "core/lines.h"    // decimaltext
 #include "core/textutil.h"  // copytext
-#include "core/ui.h"
 #include "core/xtal.h"
-#include "formats/importkit.h"
+#include "formats/importkit.h"  // altlocnote
+#include "formats/readrecord.h"
 #include "formats/linescan.h"
 #include "formats/textlines.h"  // columns, trimmed
 
@@ -179,12 +179,14 @@ void pdbidentity(Document& d) {
     for (int i = 0; i < 3; ++i) d.pdbscale[3 + 4 * i] = 1.0;
 }
 
-bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
-    h = ImportHeader{};
+void readpdb(const ReadInput& in, ReadRecord& out) {
+    Document& d = out.structure;
+    ImportHeader& h = out.header;
+    const std::string_view text = in.text;
+    out.useops = true;
     // No SCALE lines, or any of them incomplete, leave the identity: nothing to convert.
     pdbidentity(d);
     bool scaleread[3] = {false, false, false};
-    busyon();
     LineScanner lines(text, kLineLen);
     std::string_view line;
     // The atom records are counted first, so that the atoms take one block of
@@ -206,13 +208,13 @@ bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
     if (fresh) {
         void* block = recordblock(std::size_t(records) * sizeof(AtomSite), false);
         if (!block) {
-            msgbox("New allocation for input atoms failed", "Message");
-            return false;
+            out.note("New allocation for input atoms failed", "Message");
+            return out.refuse();
         }
         d.inat[0].reset(static_cast<AtomSite*>(block));
         d.maxatin = records;
     } else if (records > d.maxatin && !allocinat(d, records)) {
-        return false;
+        return out.refuse();
     }
     struct ZeroTail {
         Document& d;
@@ -283,7 +285,7 @@ bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
                 a.occ[0].element[0] = e[0];
                 a.occ[0].element[1] = e[1];
             }
-            if (!addinat(d, a, "", "")) return false;
+            if (!addinat(d, a, "", "", in.options)) return out.refuse();
             if (alternates) seen.taken(line);
             otheralt = otheralt || (alt != ' ' && alt != firstalt);
         } else if (kind == Record::Model) {
@@ -310,24 +312,14 @@ bool rdpdbp(Document& d, std::string_view text, ImportHeader& h) {
             if (got < 4) {
                 char text[32];
                 std::snprintf(text, sizeof text, "Error reading SCALE%d line", n + 1);
-                msgbox(text, "Message");
+                out.note(text, "Message");
             }
         }
     }
     if (badlines > 0)
-        msgbox(std::string("Error reading atom coordinate line") +
-                   (badlines > 1 ? "\n" + std::to_string(badlines) + " atoms not imported" : std::string()),
-               "Message");
+        out.note(std::string("Error reading atom coordinate line") +
+                     (badlines > 1 ? "\n" + std::to_string(badlines) + " atoms not imported" : std::string()),
+                 "Message");
     if (!(scaleread[0] && scaleread[1] && scaleread[2])) pdbidentity(d);
-    if (firstalt) msgbox(altlocnote(std::string(1, firstalt), otheralt, altleft), "Message");
-    return true;
-}
-
-bool rdpdb(Document& d, FileFormat code, const ImportText& file) {
-    resetset(d, 0);
-    ImportHeader h;
-    // The parser sizes the atom block from the file's atom records.
-    if (!rdpdbp(d, file.text, h)) return false;
-    busyoff();
-    return impfinish(d, code, true, h);
+    if (firstalt) out.note(altlocnote(std::string(1, firstalt), otheralt, altleft), "Message");
 }

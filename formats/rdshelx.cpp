@@ -8,20 +8,19 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
-#include <sys/stat.h>
 #include <utility>
 #include <vector>
 
 #include "core/constants.h"  // kDegree
 #include "core/build.h"    // resetset, allocinat, addinat, addsymline, shxignored, shxignore
-#include "core/helpers.h"  // copytext, elementno, limitmsg, busyoff
-#include "core/lines.h"    // rdline, decimaltext, integertext
+#include "core/helpers.h"  // leftouttext
+#include "core/lines.h"    // decimaltext, integertext
 #include "core/textcursor.h"
-#include "core/textfile.h"  // opentext
-#include "core/ui.h"
 #include "core/xtal.h"
-#include "formats/importkit.h"
+#include "formats/importkit.h"   // centricp1, NoNumberNote
+#include "formats/readrecord.h"
 #include "formats/textlines.h"  // roundwithin, blankwords, startsnocase
 #include "core/textutil.h"  // copytext
 
@@ -83,34 +82,39 @@ double ueq(const double u[6], const double cell[6]) {
 
 class ShelxReader {
 public:
-    // in is the main file's text, path where it was read (include files are
-    // found beside it).
-    ShelxReader(Document& d, ImportHeader& h, TextCursor& in, const std::string& path)
-        : doc_(d), h_(h), in_(in), path_(path) {}
-    ~ShelxReader() { closeincludes(); }
-    ShelxReader(const ShelxReader&) = delete;
-    ShelxReader& operator=(const ShelxReader&) = delete;
-    // False when the user abandons the import.
+    // The main file's text is in.text; in.include reads the files it includes.
+    ShelxReader(const ReadInput& in, ReadRecord& out, TextCursor& text)
+        : in_(in), out_(out), h_(out.header), doc_(out.structure), opts_(in.options), text_(text) {}
+    // False when the user abandons the import or an include file cannot be
+    // read whole (out says which).
     bool run();
-    // Says each limit met and each kind of include that was not read, once
+    // Notes each limit met and each kind of include that was not read, once
     // for the import, with the number of what was left out.
     void sayskipped() const;
-    // Says, once for the import, the atoms left out for a value that is no
+    // Notes, once for the import, the atoms left out for a value that is no
     // number and the lines left out for beginning with an atom's word.
     void saynotes();
     bool lattseen() const { return latt_; }
     bool symmseen() const { return symm_; }
 
 private:
-    Document& doc_;
+    const ReadInput& in_;
+    ReadRecord& out_;
     ImportHeader& h_;
-    TextCursor& in_;
-    const std::string path_;
-    std::vector<std::FILE*> includes_;  // the open include files, innermost (the one being read) last
-    // The main file and the open include files, innermost last (device and
-    // inode), so that a file including itself, directly or through another,
-    // is found.
-    std::vector<std::pair<dev_t, ino_t>> chain_;
+    Document& doc_;
+    // The import options, with the words the answers add to the ignore list.
+    ImportOptions opts_;
+    TextCursor& text_;
+    // An include file being read: its text and where the reading stands.
+    struct Level {
+        std::string text;
+        TextCursor cursor{text};
+        explicit Level(std::string t) : text(std::move(t)) {}
+    };
+    std::vector<std::unique_ptr<Level>> includes_;  // the open include files, innermost (the one being read) last
+    // The ids of the main file and the open include files, innermost last,
+    // so that a file including itself, directly or through another, is found.
+    std::vector<std::string> chain_;
     int included_ = 0;  // include files opened, or tried, in this import
     // What was left out, said once per import by sayskipped: include lines
     // beyond the depth or the number, of files including themselves, of files
@@ -133,10 +137,10 @@ private:
     bool hasueq_ = false;
     double lastueq_ = 0;  // Ueq of the last atom with a U of its own
 
-    void closeincludes();
     // The next line of the file being read (rdline's line in buf); null at its end.
     char* nextline(char* buf);
-    void include(const std::string& line);
+    // False when the file cannot be read whole (out_ ends the read).
+    bool include(const std::string& line);
     // Ends the file being read; false when it was the main file.
     bool endfile();
     double fv(int k) const { return k >= 1 && k <= int(fvar_.size()) ? fvar_[std::size_t(k - 1)] : 0; }
@@ -161,80 +165,71 @@ private:
     long uninterpreted_ = 0;
 };
 
-void ShelxReader::closeincludes() {
-    if (chain_.size() > 1) chain_.resize(1);
-    for (std::size_t i = includes_.size(); i > 0; --i) std::fclose(includes_[i - 1]);
-    includes_.clear();
-}
-
 char* ShelxReader::nextline(char* buf) {
-    return includes_.empty() ? in_.line(buf, kLineLen) : rdline(buf, kLineLen, includes_.back());
+    return includes_.empty() ? text_.line(buf, kLineLen) : includes_.back()->cursor.line(buf, kLineLen);
 }
 
-void ShelxReader::include(const std::string& line) {
+bool ShelxReader::include(const std::string& line) {
     std::string rest = line.substr(1, line.find('\n') - 1);
     std::vector<std::string> w = blankwords(rest);
     if (int(includes_.size()) >= kMaxIncludes) {
         ++nestskipped_;
-        return;
+        return true;
     }
     if (included_ >= kMaxIncludeFiles) {
         ++countskipped_;
-        return;
+        return true;
     }
     std::string name = w.empty() ? std::string() : w[0];
-    // A relative name is found beside the file that was imported.
-    std::string path = name;
-    if (!name.empty() && name[0] != '/') {
-        const std::string& base = path_;
-        std::size_t slash = base.rfind('/');
-        path = slash == std::string::npos ? name : base.substr(0, slash + 1) + name;
-    }
-    // Only a plain file: a folder, a device or a pipe could not be read to its end.
-    struct stat st;
-    bool plain = !name.empty() && ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
-    if (plain) {
-        for (const auto& id : chain_) {
-            if (id.first != st.st_dev || id.second != st.st_ino) continue;
+    // The dispatcher finds a relative name beside the file that was imported,
+    // and reads only a plain file.
+    IncludedFile file = name.empty() || !in_.include ? IncludedFile{} : in_.include(name);
+    if (!file.id.empty()) {
+        for (const std::string& id : chain_) {
+            if (id != file.id) continue;
             if (selfskipped_++ == 0) firstself_ = name;
-            return;
+            return true;
         }
     }
     // A file that does not open counts against the bound as one that does:
     // a file naming thousands of missing files is not tried thousands of times.
     ++included_;
-    std::FILE* f = plain ? opentext(path.c_str()) : nullptr;
-    if (!f) {
-        if (openfailed_++ == 0) firstfailed_ = name;
-        return;
+    if (file.status == IncludedFile::Failed || file.status == IncludedFile::TooLong) {
+        // Nothing of a file cut short is read.
+        out_.fail(file);
+        return false;
     }
-    chain_.emplace_back(st.st_dev, st.st_ino);
-    includes_.push_back(f);
+    if (file.status != IncludedFile::Read) {
+        if (openfailed_++ == 0) firstfailed_ = name;
+        return true;
+    }
+    chain_.push_back(file.id);
+    includes_.push_back(std::make_unique<Level>(std::move(file.text)));
+    return true;
 }
 
 void ShelxReader::sayskipped() const {
     if (selfskipped_ > 0) {
         std::string text = "Include file \"" + firstself_ + "\" includes itself and is not read again";
         if (selfskipped_ > 1) text += "\n" + leftouttext(selfskipped_, "include line") + " for files including themselves";
-        msgbox(text, "Error");
+        out_.note(text, "Error");
     }
     if (openfailed_ > 0) {
         std::string text = "Open failed for include file \"" + firstfailed_ + "\" ";
         if (openfailed_ > 1) text += "\n" + std::to_string(openfailed_) + " include files could not be opened";
-        msgbox(text, "Error");
+        out_.note(text, "Error");
     }
-    if (nestskipped_ > 0) limitmsg(kMaxIncludes + 1, "nested include files", nestskipped_, "include line");
-    if (countskipped_ > 0) limitmsg(kMaxIncludeFiles + 1, "include files", countskipped_, "include line");
-    if (fvarskipped_ > 0) limitmsg(kMaxFvar, "free variables", fvarskipped_, "free variable");
-    if (sfacskipped_ > 0) limitmsg(kMaxSfac, "SFAC names", sfacskipped_, "SFAC line");
+    if (nestskipped_ > 0) out_.limit(kMaxIncludes + 1, "nested include files", nestskipped_, "include line");
+    if (countskipped_ > 0) out_.limit(kMaxIncludeFiles + 1, "include files", countskipped_, "include line");
+    if (fvarskipped_ > 0) out_.limit(kMaxFvar, "free variables", fvarskipped_, "free variable");
+    if (sfacskipped_ > 0) out_.limit(kMaxSfac, "SFAC names", sfacskipped_, "SFAC line");
     if (exyzskipped_ > 0)
-        limitmsg(kMaxExyz, "EXYZ commands (multi-atom positions)", exyzskipped_, "EXYZ line");
+        out_.limit(kMaxExyz, "EXYZ commands (multi-atom positions)", exyzskipped_, "EXYZ line");
 }
 
 bool ShelxReader::endfile() {
     if (includes_.empty()) return false;
     chain_.pop_back();
-    std::fclose(includes_.back());
     includes_.pop_back();
     return true;
 }
@@ -250,7 +245,7 @@ double ShelxReader::resolve(double v) const {
 }
 
 void ShelxReader::findatomwords() {
-    TextCursor scan(in_.text());
+    TextCursor scan(text_.text());
     char buf[kLineLen];
     while (scan.line(buf, kLineLen)) {
         const std::string line(buf, strnlen(buf, kLineLen));
@@ -268,31 +263,30 @@ bool ShelxReader::atomword(const std::string& line) const {
 }
 
 void ShelxReader::saynotes() {
-    leftout_.say();
+    if (!leftout_.empty()) out_.note(leftout_.text(), "Message");
     if (uninterpreted_ > 0) {
         std::string text = "The line \"" + firstuninterpreted_ + "\" - cannot be interpreted - not imported";
         if (uninterpreted_ > 1)
             text += "\n" + std::to_string(uninterpreted_ - 1) + " more such " +
                     (uninterpreted_ == 2 ? "line" : "lines") + " not imported";
-        msgbox(text, "Message");
+        out_.note(text, "Message");
     }
 }
 
 bool ShelxReader::run() {
-    struct stat st;
-    if (::stat(path_.c_str(), &st) == 0) chain_.emplace_back(st.st_dev, st.st_ino);
+    if (!in_.id.empty()) chain_.push_back(in_.id);
     findatomwords();
     char buf[kLineLen];
     for (;;) {
         std::string line;
         if (!nextline(buf)) {
-            msgbox("End of file or read error", "Error");
+            out_.note("End of file or read error", "Error");
             line = "END";
         } else {
             line.assign(buf, strnlen(buf, kLineLen));
         }
         if (!line.empty() && line[0] == '+') {
-            include(line);
+            if (!include(line)) return false;
             continue;
         }
         if (continued_) {
@@ -341,7 +335,7 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
         int n = 0;
         while (n < 7 && std::size_t(n + 1) < w.size() && number(w[std::size_t(n + 1)], v[n])) ++n;
         if (n < 7) {
-            msgbox("Error reading CELL line", "Error");
+            out_.note("Error reading CELL line", "Error");
             return true;
         }
         for (int i = 0; i < 6; ++i) h_.cell[i] = v[i + 1];
@@ -360,7 +354,7 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
         latt_ = true;
         int n;
         if (w.size() < 2 || !integer(w[1], n)) {
-            msgbox("Error reading LATT line", "Error");
+            out_.note("Error reading LATT line", "Error");
             return true;
         }
         h_.acentric = n < 0 ? 1 : 0;
@@ -403,7 +397,7 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
     } else if (startsnocase(line, "EXYZ")) {
         if (nexyz_ >= kMaxExyz) ++exyzskipped_;
         else ++nexyz_;
-    } else if (!shxignored(importoptions, line.substr(0, 4).c_str()) && !frag_ && atom(line) == AtomLine::No) {
+    } else if (!shxignored(opts_, line.substr(0, 4).c_str()) && !frag_ && atom(line) == AtomLine::No) {
         std::string word = line.substr(0, 4);
         // A word of an atom of the file is never offered for the ignore list:
         // the line is left out and said.
@@ -411,13 +405,15 @@ bool ShelxReader::instruction(const std::string& line, bool& stop) {
             if (uninterpreted_++ == 0) firstuninterpreted_ = line;
             return true;
         }
-        Answer a = askbox("The line \"" + line + "\" - cannot be interpreted - do youwant to add \"" + word +
-                              "\" to the list of commands to be ignored ?",
-                          "", Buttons::YesNoCancel);
+        Answer a = out_.ask("The line \"" + line + "\" - cannot be interpreted - do youwant to add \"" + word +
+                                "\" to the list of commands to be ignored ?",
+                            "", Buttons::YesNoCancel);
         if (a == Answer::Yes) {
-            shxignore(importoptions, word.c_str());
+            // The dispatcher writes the word into the import options' list.
+            shxignore(opts_, word.c_str());
+            out_.ignore.push_back(word);
         } else if (a == Answer::Cancel &&
-                   askbox("Do you really want to abort input?", "", Buttons::YesNo) != Answer::No) {
+                   out_.ask("Do you really want to abort input?", "", Buttons::YesNo) != Answer::No) {
             // Yes, or Escape, which leaves the import as Cancel did.
             return false;
         }
@@ -494,29 +490,29 @@ ShelxReader::AtomLine ShelxReader::atom(const std::string& line) {
     // either import option (addinat); the scattering number is then that
     // element's.
     a.occ[0].type = a.type;
-    addinat(doc_, a, a.label, name);
+    addinat(doc_, a, a.label, name, opts_);
     return AtomLine::Atom;
 }
 
 }  // namespace
 
-bool rdshelx(Document& d, FileFormat code, const ImportText& file) {
-    resetset(d, 2);
-    if (!allocinat(d, 20)) return false;
-    ImportHeader h = centricp1();
-    {
-        TextCursor in(file.text);
-        ShelxReader reader(d, h, in, file.path);
-        if (!reader.run()) return false;
-        reader.sayskipped();
-        reader.saynotes();
-        busyoff();
-        if (!reader.lattseen())
-            msgbox("LATT command not found - centric P lattice will be assumed", "Warning");
-        if (!reader.symmseen()) {
-            copytext(h.hmsymbol, h.acentric == 1 ? "P1" : "P-1");
-            copytext(h.hallsymbol, h.acentric == 1 ? "P 1" : "-P 1");
-        }
+void readshelx(const ReadInput& in, ReadRecord& out) {
+    resetset(out.structure, 2);
+    if (!allocinat(out.structure, 20)) return out.refuse();
+    out.header = centricp1();
+    out.useops = true;
+    ImportHeader& h = out.header;
+    TextCursor text(in.text);
+    ShelxReader reader(in, out, text);
+    if (!reader.run()) {
+        if (out.end == ReadRecord::Done) out.refuse();
+        return;
     }
-    return impfinish(d, code, true, h);
+    reader.sayskipped();
+    reader.saynotes();
+    if (!reader.lattseen()) out.note("LATT command not found - centric P lattice will be assumed", "Warning");
+    if (!reader.symmseen()) {
+        copytext(h.hmsymbol, h.acentric == 1 ? "P1" : "P-1");
+        copytext(h.hallsymbol, h.acentric == 1 ? "P 1" : "-P 1");
+    }
 }

@@ -1,11 +1,11 @@
 // The reader of SHELX instruction and result files (.ins, .res).
 #pragma once
 
-#include "core/defs.h"  // FileFormat
-#include "core/xtal.h"  // Document
+struct ReadInput;
+struct ReadRecord;
 
-struct ImportText;
-
-// The reader (FmtShelx): parses the text of file (with the files it includes,
-// found beside file.path), then the finishing.
-bool rdshelx(Document& d, FileFormat code, const ImportText& file);
+// The reader (FmtShelx), formats/readrecord.h: the text with the files it
+// includes (read through in.include); a "cannot be interpreted" line asks
+// whether its word goes on the ignore list (the words answered Yes are
+// out.ignore).
+void readshelx(const ReadInput& in, ReadRecord& out);

@@ -262,14 +262,13 @@ TEST_F(TextFile, SeeksKeepPositions) {
 
 // A read that fails part way is told from the end of the file: the stream
 // reports an error, stays failed after a rewind (nothing beyond the gap is
-// read as if it followed), and the file is noted for its reader's caller.
+// read as if it followed), and readtext returns the failure.
 TEST_F(TextFile, ReadErrorIsNoEndOfTheFile) {
     std::string text;
     for (int i = 0; i < 2000; ++i) text += "line " + std::to_string(i) + "\n";
     const std::string path = write("damaged.txt", text);
     const std::string other = write("sound.txt", "sound\n");
     ScriptedUi user;
-    clearreaderror();
     {
         FailingReads damage(path, 5000);
         std::FILE* f = opentext(path.c_str());
@@ -278,13 +277,12 @@ TEST_F(TextFile, ReadErrorIsNoEndOfTheFile) {
         EXPECT_GT(lines, 0);
         EXPECT_LT(lines, 2000);
         EXPECT_TRUE(std::ferror(f));
-        EXPECT_EQ(readerror(), path);
         std::rewind(f);
         char buf[64];
         EXPECT_EQ(rdline(buf, sizeof buf, f), nullptr) << "a failed stream reads nothing more";
         std::fclose(f);
 
-        // Another file reads whole; the first failure stays the one noted.
+        // Another file reads whole.
         std::string got;
         int err = 0;
         EXPECT_EQ(readtext(other.c_str(), got, err), TextRead::Whole);
@@ -292,17 +290,13 @@ TEST_F(TextFile, ReadErrorIsNoEndOfTheFile) {
         EXPECT_EQ(readtext(path.c_str(), got, err), TextRead::Failed);
         EXPECT_TRUE(got.empty());
         EXPECT_EQ(textreadfailed("File open failed", path.c_str(), TextRead::Failed, err), "File read error: " + path);
-        EXPECT_EQ(readerror(), path);
     }
     EXPECT_TRUE(user.messages.empty()) << "the stream says nothing itself";
-    clearreaderror();
-    EXPECT_TRUE(readerror().empty());
     std::FILE* f = opentext(path.c_str());
     ASSERT_NE(f, nullptr);
     EXPECT_EQ(rdlines(f), 2000);
     EXPECT_FALSE(std::ferror(f));
     std::fclose(f);
-    EXPECT_TRUE(readerror().empty());
 }
 
 }  // namespace

@@ -44,7 +44,7 @@ TEST(ImportLimits, EndlessAndBlockingFilesAreRefusedByEveryReader) {
     };
     for (int n = 0; n < kNumImportCodes; ++n) {
         const auto code = static_cast<FileFormat>(n);
-        if (!importreader(code)) continue;
+        if (!hasreader(code)) continue;
         for (const auto& c : cases) {
             SCOPED_TRACE("format code " + std::to_string(code) + ", " + c.path);
             openquartz();

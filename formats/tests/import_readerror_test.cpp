@@ -167,7 +167,7 @@ TEST(ImportReadError, EveryReaderRefusesAFileCutShort) {
         expectrefused(c.code, c.path, sizeof_(c.path) / 2);
     }
     for (int n = 0; n < kNumImportCodes; ++n)
-        if (const auto code = static_cast<FileFormat>(n); importreader(code)) {
+        if (const auto code = static_cast<FileFormat>(n); hasreader(code)) {
             EXPECT_NE(std::find(seen.begin(), seen.end(), code), seen.end()) << code;
         }
 

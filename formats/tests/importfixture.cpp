@@ -131,6 +131,27 @@ bool readtextwith(FileFormat code, const std::string& text, const std::string& p
     return readimport(doc, code, ImportText{path, text});
 }
 
+ReadRecord readscripted(RecordReader reader, const std::string& text, std::vector<int> answers,
+                        std::map<std::string, std::string> files) {
+    ReadInput in;
+    in.text = text;
+    in.path = "main.ins";
+    in.id = "main.ins";
+    in.options = importoptions;
+    in.answers = std::move(answers);
+    in.include = [files = std::move(files)](const std::string& name) {
+        IncludedFile f;
+        f.path = name;
+        if (auto it = files.find(name); it != files.end()) {
+            f.status = it->second == "<failed>" ? IncludedFile::Failed : IncludedFile::Read;
+            f.text = it->second;
+            f.id = name;
+        }
+        return f;
+    };
+    return runreader(reader, in);
+}
+
 void answerrandomly(ScriptedUi& user, std::mt19937& answers) {
     user.answerer = [&answers](const ScriptedUi::Question& q) {
         bool first = answers() % 3 != 0;

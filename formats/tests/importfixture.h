@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -10,6 +11,7 @@
 #include "core/testing/scripted_ui.h"
 #include "core/defs.h"  // FileFormat
 #include "core/xtal.h"
+#include "formats/readrecord.h"  // RecordReader, ReadRecord
 
 // Built-in settings records, format tables and an empty document, each reset
 // whole.
@@ -26,6 +28,14 @@ int openfds();
 bool readwith(FileFormat code, const std::string& path);
 // Hands the reader of code text, as a file at path would give it.
 bool readtextwith(FileFormat code, const std::string& text, const std::string& path = "import.txt");
+// Runs a reader that returns what it read once on text ("main.ins" its path
+// and id) under the import options as they stand (freshstate gives the
+// built-in ones), with the answers given so far
+// (Answer values, or the data set chosen); files holds the texts of the
+// files it includes by name (their names are their ids), "<failed>" for one
+// whose read fails. The record: Asking when it stopped at a question.
+ReadRecord readscripted(RecordReader reader, const std::string& text, std::vector<int> answers = {},
+                        std::map<std::string, std::string> files = {});
 
 // The free-form file of low quartz.
 extern const char kQuartz[];
