@@ -442,7 +442,11 @@ bool rdshelx(Document& d, FileFormat code, const ImportText& file) {
         busyoff();
         if (!reader.lattseen())
             msgbox("LATT command not found - centric P lattice will be assumed", "Warning");
-        if (!reader.symmseen()) {
+        if (!reader.symmseen() && h.latcode > LatP && h.acentric == 1) {
+            // No SYMM line on a centred lattice without a centre (LATT -4
+            // alone is F 1): the identity line with the lattice's centring.
+            h.hasops = true;
+        } else if (!reader.symmseen()) {
             copytext(h.hmsymbol, h.acentric == 1 ? "P1" : "P-1");
             copytext(h.hallsymbol, h.acentric == 1 ? "P 1" : "-P 1");
         }

@@ -126,7 +126,7 @@ TEST(Dispatcher, PicksetTakesOnlyAListedDataSet) {
 
 TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {
     openquartz();
-    ASSERT_STREQ(title, "QUARTZ, LOW");
+    ASSERT_STREQ(title, "Quartz, low");
     const Snapshot before;
     const int fds = openfds();
     const std::string broken = writefile("broken.inp", "TITLE Broken\nCELL 1 2 3\n");
