@@ -643,7 +643,7 @@ namespace {
 // setting of R under the letter R) cannot be written beside its operators.
 bool letterfits(const std::string& symbol, const SymGroup& g) {
     const LatticeTr* lt = LatticeFromLatcode(latcodeof(symbol.c_str()));
-    if (!lt) return false;
+    if (!lt) return true;  // a name without a lattice letter adds no centring
     std::set<std::array<int, 3>> group;
     static const int unit[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     for (const SeitzMx& m : g.ops)

@@ -115,12 +115,6 @@ void occupancynotes(const Document& from, int set, const ExportOptions& opts, Wr
               "site)");
 }
 
-int occelement(const SiteOccupant& o) {
-    if (o.type >= 1 && o.type <= 99) return o.type;
-    const int n = elementno(o.element);
-    return n >= 1 && n <= 99 ? n : 0;
-}
-
 namespace {
 
 bool sameletters(const std::string& a, const char* b) {
@@ -133,14 +127,14 @@ bool sameletters(const std::string& a, const char* b) {
 
 // Whether text is the symbol of element n, bare or with a charge: digits
 // and a sign after it, or a sign and digits.
-bool symbolwithcharge(const std::string& text, int n) {
+bool symbolwithcharge(const std::string& text, int n, bool unsignedcharge) {
     std::size_t k = 0;
     while (k < text.size() && std::isalpha(static_cast<unsigned char>(text[k]))) ++k;
     if (!sameletters(text.substr(0, k), elementsymbol(n))) return false;
     const std::string rest = text.substr(k);
     if (rest.empty()) return true;
     std::size_t d = rest.find_first_not_of("0123456789");
-    if (d == std::string::npos) return false;  // digits alone are no charge
+    if (d == std::string::npos) return unsignedcharge;  // "FE3", a charge without its sign
     const std::string after = rest.substr(d);
     if (after == "+" || after == "-") return true;  // "3+", "2-", "+", "-"
     if ((after[0] == '+' || after[0] == '-') && d == 0)  // "+3", "-2"
@@ -148,22 +142,50 @@ bool symbolwithcharge(const std::string& text, int n) {
     return false;
 }
 
+// The element a text names as a symbol, bare or with a charge (with its
+// sign, or also without it); 0 for none.
+int symbolof(const std::string& text, bool unsignedcharge = true) {
+    std::size_t k = 0;
+    while (k < text.size() && std::isalpha(static_cast<unsigned char>(text[k]))) ++k;
+    if (k == 0 || k > 2) return 0;
+    const int n = elementno(text.substr(0, k).c_str());
+    return n >= 1 && std::strlen(elementsymbol(n)) == k && symbolwithcharge(text, n, unsignedcharge) ? n : 0;
+}
+
+// The element of a magnetic form-factor code (M or J, the element's symbol
+// and the ion's charge: "MFE3", "JHO3"); 0 for none.
+int magneticof(const std::string& text) {
+    if (text.size() < 3 || (std::toupper(static_cast<unsigned char>(text[0])) != 'M' &&
+                            std::toupper(static_cast<unsigned char>(text[0])) != 'J'))
+        return 0;
+    std::size_t k = 1;
+    while (k < text.size() && std::isalpha(static_cast<unsigned char>(text[k]))) ++k;
+    if (k == 1 || k > 3 || k == text.size() || text.find_first_not_of("0123456789", k) != std::string::npos)
+        return 0;
+    const int n = elementno(text.substr(1, k - 1).c_str());
+    return n >= 1 && std::strlen(elementsymbol(n)) == k - 1 ? n : 0;
+}
+
 }  // namespace
+
+int occelement(const SiteOccupant& o) {
+    // The element text first: the type number of an occupant is the SFAC
+    // place after a SHELX export that wrote an SFAC line.
+    if (int n = symbolof(o.element)) return n;
+    if (int n = magneticof(o.element)) return n;
+    if (o.type >= 1 && o.type <= 99) return o.type;
+    const int n = elementno(o.element);
+    return n >= 1 && n <= 99 ? n : 0;
+}
 
 std::string writtenelement(const SiteOccupant& o, bool magnetic) {
     const int n = occelement(o);
     // An occupant of no known element: its text where it is a name, else X.
     if (n == 0) return std::isalpha(static_cast<unsigned char>(o.element[0])) ? std::string(o.element) : "X";
     const std::string text = o.element;
-    if (symbolwithcharge(text, n)) return text;
+    if (symbolof(text, false) == n) return text;
     // A magnetic form factor: M or J, the element and the ion's charge.
-    if (magnetic && text.size() >= 3 && (text[0] == 'M' || text[0] == 'J' || text[0] == 'm' || text[0] == 'j')) {
-        const std::string symbol = elementsymbol(n);
-        if (sameletters(text.substr(1, symbol.size()), symbol.c_str())) {
-            const std::string rest = text.substr(1 + symbol.size());
-            if (!rest.empty() && rest.find_first_not_of("0123456789") == std::string::npos) return text;
-        }
-    }
+    if (magnetic && magneticof(text) == n) return text;
     return elementsymbol(n);
 }
 

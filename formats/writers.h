@@ -84,8 +84,10 @@ private:
 // "Remove multiple occupancies", which asks for that).
 void occupancynotes(const Document& from, int set, const ExportOptions& opts, WriteNotes& notes);
 
-// The element number of an occupant: its type number, else the one its
-// element text names; 0 when neither names an element.
+// The element number of an occupant: the element its text names as a
+// symbol (bare or with a charge: "Fe", "FE3+") or as a magnetic form factor
+// ("MFE3"), else its type number, else the element at the start of its text
+// ("Ow", "OH2"); 0 when none names an element.
 int occelement(const SiteOccupant& o);
 // The text to write in a format's element column for occupant o: its element
 // text where that is the symbol of its element (either case), bare or with a

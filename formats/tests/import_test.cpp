@@ -193,7 +193,7 @@ TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {
     EXPECT_EQ(imported, small);
     EXPECT_TRUE(user.dialogs.empty()) << "a preset file asks for no options";
     EXPECT_TRUE(user.filerequests.empty()) << "a preset file asks for no file";
-    EXPECT_STREQ(title, "SMALL");
+    EXPECT_STREQ(title, "Small");
     EXPECT_EQ(natin, 1);
     EXPECT_EQ(openfds(), fds);
     EXPECT_FALSE(user.busynow);
