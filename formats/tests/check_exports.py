@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Checks the export files written by formats_exports with outside readers:
-gemmi, pymatgen and cctbx read the CIF files, cctbx the SHELX files. A missing
-module is a failure, never a skip. For the sets whose group is no setting of
-the table, what the unit cell of each file holds (every position of each
-element with its occupancy) must be the original's."""
+gemmi, pymatgen and cctbx read the CIF files, cctbx the SHELX files, the
+cell-content net's judges of the file's own numbers the ORTEP, Ravel ATOMS and
+GSAS files. A missing module is a failure, never a skip. For the sets whose
+group is no setting of the table, what the unit cell of each file holds (every
+position of each element with its occupancy) must be the original's."""
 import math
 import os
 import sys

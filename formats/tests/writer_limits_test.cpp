@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cctype>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -355,4 +357,71 @@ TEST(WriterLimits, RightAnglesOfANewDocument) {
         limitswrite(w, path);
         EXPECT_NE(slurp(path).find(angles.at(w.name)), std::string::npos) << slurp(path);
     }
+}
+
+// Hostile texts: a title of bytes beyond ASCII that are no UTF-8, control
+// characters, a line that would end a CIF text field, nothing but blanks;
+// labels that are empty, a SHELX instruction, too long, or beyond ASCII. The
+// CIF file is ASCII whatever the title; SHELX names are four letters or
+// digits, a letter first, no instruction and each once; the files read back.
+TEST(WriterLimits, HostileTitlesAndLabels) {
+    const char* const titles[] = {"\xFF\xFE broken \xC3", "tab\there\rcr", ";ends a field", "   ",
+                                  "\xE4\xB8\xAD\xE6\x96\x87", ""};
+    for (const char* t : titles) {
+        SCOPED_TRACE(t);
+        freshstate();
+        makestructure(5, 6, 7, 90, 90, 90, "P 1", {{"C1", 0.1, 0.2, 0.3}});
+        limitsatom(0, "C1", "C", 6);
+        copytext(title, t);
+        std::string path;
+        EXPECT_TRUE(limitswrite(limitswriter("CIF"), path).empty());
+        const std::string cif = slurp(path);
+        for (unsigned char c : cif) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << int(c);
+        EXPECT_EQ(cif.find("\n;;"), std::string::npos);
+        EXPECT_TRUE(limitsread(FmtCif, path)) << cif;
+        EXPECT_EQ(natin, 1);
+    }
+
+    freshstate();
+    makestructure(5, 6, 7, 90, 90, 90, "P 1",
+                  {{"", 0.1, 0.1, 0.1}, {"END", 0.2, 0.2, 0.2}, {"HKLF", 0.3, 0.3, 0.3}, {"1C", 0.4, 0.4, 0.4},
+                   {"C\xC3\xA9", 0.5, 0.5, 0.5}, {"Fe_1", 0.6, 0.6, 0.6}, {"C1", 0.7, 0.7, 0.7}});
+    const char* el[] = {"", "C", "H", "C", "C", "Fe", "c1"};
+    const int num[] = {0, 6, 1, 6, 6, 26, 6};
+    for (int i = 0; i < natin; ++i) {
+        std::string label = inat[0][i].label;
+        limitsatom(i, label.c_str(), el[i], num[i]);
+    }
+    std::string path;
+    limitswrite(limitswriter("SHELX"), path);
+    ASSERT_FALSE(path.empty());
+    std::vector<std::string> names;
+    for (const std::string& line : [&] {
+             std::vector<std::string> v;
+             std::string text = slurp(path), l;
+             for (char c : text)
+                 if (c == '\n') v.push_back(l), l.clear();
+                 else l += c;
+             return v;
+         }()) {
+        if (line.size() < 8 || line[0] == ' ') continue;
+        const std::string word = line.substr(0, line.find(' '));
+        if (word == "TITL" || word == "REM" || word == "CELL" || word == "LATT" || word == "SFAC" || word == "HKLF" ||
+            word == "END")
+            continue;
+        names.push_back(word);
+    }
+    ASSERT_EQ(names.size(), 7u) << slurp(path);
+    std::set<std::string> seen;
+    for (const std::string& n : names) {
+        EXPECT_TRUE(n.size() <= 4 && std::isalpha(static_cast<unsigned char>(n[0]))) << n;
+        for (char c : n) EXPECT_TRUE(std::isalnum(static_cast<unsigned char>(c))) << n;
+        std::string upper = n;
+        for (char& c : upper) c = char(std::toupper(static_cast<unsigned char>(c)));
+        EXPECT_TRUE(seen.insert(upper).second) << n;
+        EXPECT_NE(upper, "END");
+        EXPECT_NE(upper, "HKLF");
+    }
+    ASSERT_TRUE(limitsread(FmtShelx, path)) << slurp(path);
+    EXPECT_EQ(natin, 7);
 }

@@ -2,8 +2,9 @@
 // gismondine and silicon carbide documents, the five structures of the
 // round-trip table and two sets whose group is no setting of the table (R -3 m
 // in the reverse setting, P 1 21/c 1 on a doubled cell) as CIF and SHELX
-// files, with the export options the checks name. The folder comes from
-// TESSARO_EXPORT_DIR.
+// files, with the export options the checks name, and the cases of what a
+// format cannot hold (writer_limits_test.cpp) in CIF, SHELX, ORTEP, Ravel
+// ATOMS and GSAS files. The folder comes from TESSARO_EXPORT_DIR.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
