@@ -425,3 +425,38 @@ TEST(WriterLimits, HostileTitlesAndLabels) {
     ASSERT_TRUE(limitsread(FmtShelx, path)) << slurp(path);
     EXPECT_EQ(natin, 7);
 }
+
+// A centred lattice whose group has no further operator: F 1 is LATT -4
+// alone, which reads back with the centring; A -1 is written with its
+// inversion as a SYMM line beside a negative LATT (a positive LATT alone
+// reads as P -1 to some readers).
+TEST(WriterLimits, ShelxCentredLatticesWithoutOperators) {
+    struct Case {
+        const char* name;
+        int latcode, acentric;
+        const char* latt;
+        bool inversion;
+        double atoms;
+    };
+    const Case cases[] = {{"F 1", LatF, 1, "LATT -4\n", false, 4}, {"A -1", LatA, 0, "LATT -5\n", true, 4}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        freshstate();
+        makestructure(5, 6, 7, 90, 90, 90, nullptr, {{"C1", 0.1, 0.2, 0.3}});
+        limitsatom(0, "C1", "C", 6);
+        CrystalDataSet& d = xtal[0];
+        d.symkind = SymCustom;
+        d.nsymline = 1;
+        copytext(d.symline[0], "X,Y,Z; ");
+        d.latcode = c.latcode;
+        d.acentric = c.acentric;
+        d.matvalid = 0;
+        std::string path;
+        limitswrite(limitswriter("SHELX"), path);
+        const std::string text = slurp(path);
+        EXPECT_NE(text.find(c.latt), std::string::npos) << text;
+        EXPECT_EQ(text.find("SYMM  -X,-Y,-Z\n") != std::string::npos, c.inversion) << text;
+        ASSERT_TRUE(limitsread(FmtShelx, path)) << text;
+        EXPECT_EQ(limitscontent(), (std::map<std::string, double>{{"C", c.atoms}})) << limitsshow(limitscontent());
+    }
+}
