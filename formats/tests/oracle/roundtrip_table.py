@@ -25,27 +25,40 @@ heading before the phase flags), and the program's reader and the FULLPROF
 judge of the net (each atom's occupancy times the general multiplicity of the
 symbol's group) read that file.
 
+Both imports take the net's import options (the symmetry from the file's
+operator lines, each atom's element from its type symbol where the file gives
+one), so that the crystal is the one the net judges; the export options are
+the defaults.
+
 What is compared: the cell (edges within 1e-4 of their value, angles within
 1e-3 degree), the group with its origin (the operators, translations modulo
-one), and the unit cell's content: every position of each element with its
-occupancy. Positions of one element closer than SAME angstroms are one
-position there (the occupancies of parts of one site added, as the net does),
-in what the program held and in what is read back alike; two positions match
-within POSTOL angstroms, two occupancies within OCCTOL.
+one), and the unit cell's content: each element's places with their
+occupancies. Positions of one element closer than SAME angstroms (or a chain
+of such) are one place, whose occupancy is their sum when they are parts of
+one site, as the net counts them, in what the program held and in what is
+read back alike; two places match when a position of each lies within
+POSTOL angstroms of the other, two occupancies within OCCTOL. The Cartesian
+atoms of a molecule, which the program holds in a cell of 1 angstrom in P 1,
+are compared atom by atom to 0.001 angstrom (and not by the judges that
+count, for which atoms whole angstroms apart are one). cctbx and pymatgen
+take positions within TOLERANCE of the longest edge for one.
 
 A writer may write no file when the format cannot name the set's group or
 cannot number its atoms (its one message names the format); it may write a
 file that changes the crystal only where its one message before the file
 says what the format cannot hold and what was changed: occupancies written
-as whole atoms (the message says "written as fully occupied") and further
-occupants of a site left out ("first element only"). Any other difference
-fails the test unless LISTED gives its reason; KNOWN_FAULTS stays empty.
-The judges run in a pool of processes and the program in one process per
-core.
+as whole atoms (the message says "written as fully occupied"), further
+occupants of a site left out ("first element only"), the atoms moved to
+origin choice 2 (the read-back is then compared with the original moved by
+the shift that takes its group to the one read back), and a molecule's atoms
+that coincide in the cell of 1 angstrom. Any other difference fails the test
+unless LISTED gives its reason; KNOWN_FAULTS stays empty, and a listed entry
+that no longer differs fails too (remove it). The judges run in a pool of
+processes and the program in one process per core. A second argument keeps
+only the data sets whose key holds it.
 """
 import concurrent.futures
 import json
-import math
 import os
 import shutil
 import subprocess
