@@ -18,6 +18,7 @@
 #include "formats/rietveld.h"
 #include "formats/symgroup.h"  // generalpositions, symbolonly
 #include "formats/writers.h"
+#include "core/elements.h"  // elementsymbol
 #include "core/textutil.h"  // copytext
 
 namespace {
@@ -273,6 +274,9 @@ bool wrlhpm(Document& from, int set, const ExportOptions& opts, int which) {
     if (symbol.empty()) return false;
     // The atom count is a four-column field (I4).
     if (!atomsfit(from, set, 9999, dbws ? "DBWS" : "LHPM", opts)) return false;
+    WriteNotes notes(dbws ? "DBWS" : "LHPM");
+    moleculenote(from.xtal[set], notes);
+    notes.say();
     std::FILE* f = dbws ? openexport(from.state, "Write a DBWS File", "dbw", "DBWS files")
                         : openexport(from.state, "Write a LHPM File", "lhp", "LHPM files");
     if (!f) return false;
@@ -321,11 +325,15 @@ bool wrlhpm(Document& from, int set, const ExportOptions& opts, int which) {
             // x occupancy / N), as the reader does; six decimals where they fit
             // keep 1/48 of a site within 1e-4 of the occupancy.
             const std::string sof = fitfield(npos < 1 ? o.sof : a.mult * o.sof / npos, 8, 6);
+            // The scattering type in four columns: the element's symbol where
+            // the occupant's text is longer or names it otherwise.
+            std::string el = writtenelement(o);
+            if (el.size() > 4 && occelement(o) >= 1) el = elementsymbol(occelement(o));
             if (dbws) {
-                std::fprintf(f, "%-4s %4d %-4s  %s%s\n", lab, 0, o.element, values.c_str(), sof.c_str());
+                std::fprintf(f, "%-4s %4d %-4.4s  %s%s\n", lab, 0, el.c_str(), values.c_str(), sof.c_str());
                 std::fprintf(f, "                     0.0     0.0     0.0     0.0     0.0\n");
             } else {
-                std::fprintf(f, "%-4s%-4s        %s%s\n", lab, o.element, values.c_str(), sof.c_str());
+                std::fprintf(f, "%-4s%-4.4s        %s%s\n", lab, el.c_str(), values.c_str(), sof.c_str());
             }
             std::fprintf(f, "%s\n", betas.c_str());
             if (dbws) std::fprintf(f, "     0.0     0.0     0.0     0.0     0.0     0.0 \n");
@@ -335,8 +343,8 @@ bool wrlhpm(Document& from, int set, const ExportOptions& opts, int which) {
     if (dbws) std::fprintf(f, "0.0\n");
     std::fprintf(f, "1.0\n");
     if (dbws) std::fprintf(f, "0.0\n");
-    std::fprintf(f, "%8g%8g%8g%8g%8g%8g\n", d.cell[0], d.cell[1], d.cell[2], d.cell[3] / degtorad, d.cell[4] / degtorad,
-                 d.cell[5] / degtorad);
+    std::fprintf(f, "%8g%8g%8g%8g%8g%8g\n", d.cell[0], d.cell[1], d.cell[2], cellangle(d, 0), cellangle(d, 1),
+                 cellangle(d, 2));
     // The records after the cell that each program reads, zero: DBWS the
     // cell codes and the preferred-orientation, asymmetry and further lines
     // of its newer layout; LHPM those lines and, for JOB 0, a pair of lines

@@ -13,6 +13,8 @@
 #include "core/xtal.h"
 #include "formats/options.h"
 #include "formats/owndata.h"   // tfkindof, tfuformof
+#include "formats/writers.h"   // occelement
+#include "core/elements.h"     // elementsymbol
 
 int tfwsel(const Document& from, int set, const TfOptions& opts) {
     int k = tfkindof(from, set);
@@ -44,8 +46,12 @@ void elcount(Document& from, int set) {
         AtomSite& a = atoms[i];
         for (int k = 0; k < a.nocc && k < kMaxOcc; ++k) {
             SiteOccupant& o = a.occ[k];
+            // By the element the writers write: the symbol of the
+            // occupant's element ("FE+3" and "Fe" count as Fe).
             std::string sym = o.element;
+            const int el = occelement(o);
             if (sym == "OH2" || sym == "OH1") sym = "O";
+            else if (el >= 1) sym = elementsymbol(el);
             Count* found = nullptr;
             for (Count& c : table)
                 if (c.symbol == sym) found = &c;

@@ -5,7 +5,9 @@
 // and magnetic moments, and its cell.
 #include <algorithm>
 #include <cctype>
+#include <array>
 #include <cmath>
+#include <set>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -635,26 +637,22 @@ namespace {
 // symbol starts with is an operation of g, or the operators written carry a
 // centring translation of their own (then the reader takes no centring from
 // the letter): the letter then adds nothing to the group.
+// Whether every centring vector of the lattice letter of symbol is a pure
+// translation of g: FULLPROF adds that letter's centring to the operators
+// listed, so a group whose centring the letter does not hold (the reverse
+// setting of R under the letter R) cannot be written beside its operators.
 bool letterfits(const std::string& symbol, const SymGroup& g) {
     const LatticeTr* lt = LatticeFromLatcode(latcodeof(symbol.c_str()));
-    if (!lt) return true;
-    auto pure = [&](const int v[3]) {
-        for (const SeitzMx& m : g.ops) {
-            static const int unit[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-            if (std::equal(m.Rot, m.Rot + 9, unit) && m.Tr[0] == ModPositive(v[0], 12) &&
-                m.Tr[1] == ModPositive(v[1], 12) && m.Tr[2] == ModPositive(v[2], 12))
-                return true;
-        }
-        return false;
-    };
-    bool all = true;
-    for (int v = 1; v < lt->nTrVector; ++v) all = all && pure(lt->TrVector[v]);
-    if (all) return true;
-    for (const SeitzMx& m : g.ops) {
-        static const int unit[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-        if (std::equal(m.Rot, m.Rot + 9, unit) && (m.Tr[0] || m.Tr[1] || m.Tr[2])) return true;
-    }
-    return false;
+    if (!lt) return true;  // a name without a lattice letter adds no centring
+    std::set<std::array<int, 3>> group;
+    static const int unit[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    for (const SeitzMx& m : g.ops)
+        if (std::equal(m.Rot, m.Rot + 9, unit)) group.insert({m.Tr[0], m.Tr[1], m.Tr[2]});
+    for (int v = 1; v < lt->nTrVector; ++v)
+        if (!group.count({ModPositive(lt->TrVector[v][0], 12), ModPositive(lt->TrVector[v][1], 12),
+                          ModPositive(lt->TrVector[v][2], 12)}))
+            return false;
+    return true;
 }
 
 }  // namespace
@@ -668,7 +666,9 @@ bool wrfprof(Document& from, int set, const ExportOptions& opts) {
     constexpr std::size_t kSymbolWidth = 19;
     std::string symbol = names.row ? symbolonly(d, "FULLPROF", kSymbolWidth) : names.label;
     if (names.row && symbol.empty()) return false;
-    const bool custom = d.symkind == SymCustom || !names.row;
+    // A group of the table is written by its symbol alone: FULLPROF adds the
+    // centring of a symbol's lattice letter to the operators listed with it.
+    const bool custom = !names.row;
     if (!names.row && symbol.size() > kSymbolWidth) {
         // The name without its blanks, where that names no group either.
         std::string squeezed;
@@ -685,6 +685,9 @@ bool wrfprof(Document& from, int set, const ExportOptions& opts) {
                "Message");
         return false;
     }
+    WriteNotes notes("FULLPROF");
+    moleculenote(d, notes);
+    notes.say();
     std::FILE* f = openexport(from.state, "Write a FULLPROF File", "pcr", "FULLPROF Files");
     if (!f) return false;
     const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
@@ -756,8 +759,10 @@ bool wrfprof(Document& from, int set, const ExportOptions& opts) {
             char lab[10];
             orstar(lab, a.label);
             double occ = npos < 1 ? o.sof : a.mult * o.sof / npos;
-            std::fprintf(f, "%-4s %-4s 0 0 %9.6f %9.6f %9.6f %5.6f %5.6f %d\n", lab, o.element, a.xyz[0], a.xyz[1],
-                         a.xyz[2], tv.iso, occ, kind);
+            // The scattering type: an ion or a magnetic form factor of the
+            // occupant's element as it stands, any other text as the symbol.
+            std::fprintf(f, "%-4s %-4s 0 0 %9.6f %9.6f %9.6f %5.6f %5.6f %d\n", lab, writtenelement(o, true).c_str(),
+                         a.xyz[0], a.xyz[1], a.xyz[2], tv.iso, occ, kind);
             std::fprintf(f, "   0.0 0.0 0.0 0.0 0.0\n");
             if (kind == 1 || kind == 3) {
                 std::fprintf(f, "   %f %f %f 0.0 0.0 0.0 0.0\n", a.vec[0], a.vec[1], a.vec[2]);
@@ -771,7 +776,7 @@ bool wrfprof(Document& from, int set, const ExportOptions& opts) {
         }
     }
     std::fprintf(f, "\n! Line 11-7-2  Cell parameters\n");
-    std::fprintf(f, "%f %f %f %f %f %f\n", d.cell[0], d.cell[1], d.cell[2], d.cell[3] / degtorad, d.cell[4] / degtorad,
-                 d.cell[5] / degtorad);
+    std::fprintf(f, "%f %f %f %f %f %f\n", d.cell[0], d.cell[1], d.cell[2], cellangle(d, 0), cellangle(d, 1),
+                 cellangle(d, 2));
     return closeexport(f);
 }

@@ -21,6 +21,7 @@
 #include "core/tempfactor.h"  // tfconv, reccell
 #include "core/textutil.h"  // copytext
 #include "core/matrix.h"  // inv3
+#include "core/elements.h"  // elementsymbol
 
 namespace {
 
@@ -224,7 +225,7 @@ bool GsasReader::record() {
         if (matrix_) std::memcpy(cartinv_, m, sizeof m);
     } else if (keyat(rec_, 7, "SG")) {
         std::memset(h_.hmsymbol, 0, sizeof h_.hmsymbol);
-        std::string s = trimmedfield(rec_, 13, 14);
+        std::string s = trimmedfield(rec_, 13, 15);
         copytext(h_.hmsymbol, s.c_str());
     } else if (keyat(rec_, 7, "AT")) {
         char kind = std::strlen(rec_) >= 12 ? rec_[11] : ' ';
@@ -276,12 +277,20 @@ bool rdgsas(Document& d, FileFormat code, const ImportText& file) {
 
 bool wrgsas(Document& from, int set, const ExportOptions& opts) {
     const CrystalDataSet& d = from.xtal[set];
-    // The symbol names the group the set uses (14 columns of the SG record).
-    const std::string symbol = symbolonly(d, "GSAS", 14);
+    // The symbol names the group the set uses: the SG record's field is the
+    // 15 columns after its key, the symbol stands after two blanks.
+    std::string symbol = symbolonly(d, "GSAS", 13);
     if (symbol.empty()) return false;
+    // GSAS takes a group of two origins in origin choice 2.
+    const OriginShift origin = origintwo(d);
+    if (origin.moved) symbol = origin.symbol;
     // The atom records are keyed "AT" and the number in three columns
     // (AT999A): a thousandth atom would shift the record's columns.
     if (!atomsfit(from, set, 999, "GSAS", opts)) return false;
+    WriteNotes notes("GSAS");
+    moleculenote(d, notes);
+    originnote(origin, notes);
+    notes.say();
     std::FILE* f = openexport(from.state, "Write a GSAS File", "exp", "GSAS Files");
     if (!f) return false;
     const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
@@ -298,10 +307,10 @@ bool wrgsas(Document& from, int set, const ExportOptions& opts) {
     std::fprintf(f, "      DESCR  File written by Tessaro\n");
     std::fprintf(f, "CRS1    PNAM  %s\n", from.title);
     std::fprintf(f, "CRS1   NATOM%5d\n", count);
-    std::fprintf(f, "CRS1  ABC   %10.6f%10.6f%10.6f    Y    0\n", d.cell[0], d.cell[1], d.cell[2]);
+    std::fprintf(f, "CRS1  ABC   %s%s%s    Y    0\n", fitfield(d.cell[0], 10, 6).c_str(),
+                 fitfield(d.cell[1], 10, 6).c_str(), fitfield(d.cell[2], 10, 6).c_str());
     std::fprintf(f, "CRS1  ABCSIG\n");
-    std::fprintf(f, "CRS1  ANGLES%10.4f%10.4f%10.4f    Y    0\n", d.cell[3] / degtorad, d.cell[4] / degtorad,
-                 d.cell[5] / degtorad);
+    std::fprintf(f, "CRS1  ANGLES%10.4f%10.4f%10.4f    Y    0\n", cellangle(d, 0), cellangle(d, 1), cellangle(d, 2));
     std::fprintf(f, "CRS1  ANGSIG\n");
     int num = 0;
     for (int i = 0; atoms && i < n; ++i) {
@@ -312,8 +321,16 @@ bool wrgsas(Document& from, int set, const ExportOptions& opts) {
             char lab[10];
             orstar(lab, o.label);
             ++num;
-            std::fprintf(f, "CRS1  AT%3dA  %-8s%10.6f%10.6f%10.6f%10.6f%-8s %3d 000\n", num, o.element, a.xyz[0],
-                         a.xyz[1], a.xyz[2], o.sof, lab, a.mult);
+            // Ten columns for each number whatever its size (fewer decimals
+            // for a wide one), eight for the type: the record keeps its
+            // columns.
+            std::string type = writtenelement(o);
+            if (type.size() > 8 && occelement(o) >= 1) type = elementsymbol(occelement(o));
+            std::fprintf(f, "CRS1  AT%3dA  %-8.8s%s%s%s%s%-8s %3d 000\n", num, type.c_str(),
+                         fitfield(a.xyz[0] + origin.shift[0], 10, 6).c_str(),
+                         fitfield(a.xyz[1] + origin.shift[1], 10, 6).c_str(),
+                         fitfield(a.xyz[2] + origin.shift[2], 10, 6).c_str(), fitfield(o.sof, 10, 6).c_str(), lab,
+                         a.mult);
             std::fprintf(f, "CRS1  AT%3dB%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f  I XU\n", num, uiso, 0.0, 0.0, 0.0,
                          0.0, 0.0);
             if (!a.hasvec) continue;

@@ -1,11 +1,15 @@
 // The ICSD writers: the RETRIEVE, CAN/SND and Original text forms of data set
 // iset, in the layouts the ICSD readers take back.
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <vector>
 #include <map>
 #include <string>
 
 #include "core/defs.h"        // degtorad
+#include "core/elements.h"    // elementsymbol
 #include "core/helpers.h"     // iround
 #include "core/tempfactor.h"  // tfconv, reccell
 #include "core/ui.h"          // msgbox
@@ -18,13 +22,35 @@ namespace {
 
 AtomSite* atoms(Document& from, int set) { return from.inat[set == 0 ? 0 : 1]; }
 
-// The symbol of an occupant in the temperature-factor lines: water oxygens
-// ("OH2", "OH1") are counted and written as O.
-const char* tfelement(const SiteOccupant& o) {
-    return std::strcmp(o.element, "OH2") == 0 || std::strcmp(o.element, "OH1") == 0 ? "O" : o.element;
+bool water(const SiteOccupant& o) { return std::strcmp(o.element, "OH2") == 0 || std::strcmp(o.element, "OH1") == 0; }
+
+// The element of an occupant in the atom lines: the water oxygens as they
+// stand, any other occupant by its element's symbol (the charge has a
+// column of its own; "MNI2" or "Ow" would read as other elements).
+std::string icsdelement(const SiteOccupant& o) {
+    if (water(o)) return o.element;
+    const int n = occelement(o);
+    return n >= 1 ? std::string(elementsymbol(n)) : writtenelement(o);
 }
 
+// The symbol of an occupant in the temperature-factor lines: water oxygens
+// ("OH2", "OH1") are counted and written as O.
+std::string tfelement(const SiteOccupant& o) { return water(o) ? std::string("O") : icsdelement(o); }
+
 const char* wyckoff(const AtomSite& a) { return a.typesym[0] ? a.typesym : "    *"; }
+
+
+// An occupancy with two decimals, or more where the value has them (at
+// most four).
+std::string occupancytext(double sof) {
+    char buf[32];
+    for (int digits = 2; digits < 4; ++digits) {
+        std::snprintf(buf, sizeof buf, "%.*f", digits, sof);
+        if (std::fabs(std::strtod(buf, nullptr) - sof) < 5e-7) return buf;
+    }
+    std::snprintf(buf, sizeof buf, "%.4f", sof);
+    return buf;
+}
 
 // Whether the atoms of each element (water oxygens counted as O, as elcount
 // numbers them) fit a numbering of at most `most`; else one message naming
@@ -87,7 +113,7 @@ std::string numbertext(const CrystalDataSet& d, const GroupNames& names) {
 }
 
 void cellangles(const Document& from, int set, double out[3]) {
-    for (int k = 0; k < 3; ++k) out[k] = from.xtal[set].cell[3 + k] / degtorad;
+    for (int k = 0; k < 3; ++k) out[k] = cellangle(from.xtal[set], k);
 }
 
 // Calls line(atom, occupant) for every written occupant of every atom.
@@ -113,6 +139,9 @@ void eachconverted(Document& from, int set, const ExportOptions& opts, int a, in
 }  // namespace
 
 bool wricsd(Document& from, int set, const ExportOptions& opts) {
+    WriteNotes notes("ICSD RETRIEVE");
+    moleculenote(from.xtal[set], notes);
+    notes.say();
     std::FILE* f = openexport(from.state, "Write an ICSD (RETRIEVE) File", "ret", "ICSD (RETRIEVE) File");
     if (!f) return false;
     const CrystalDataSet& d = from.xtal[set];
@@ -132,7 +161,7 @@ bool wricsd(Document& from, int set, const ExportOptions& opts) {
     const GroupNames names = groupnames(d);
     if (d.symkind == SymFromSymbol && !names.hm.empty()) {
         std::fprintf(f, " SGR  %s          (%s)\n", names.hm.c_str(), numbertext(d, names).c_str());
-    } else if (d.symkind == SymFromSymbol || d.symkind == SymCustom) {
+    } else if (names.group.ok || d.symkind == SymFromSymbol || d.symkind == SymCustom) {
         const SymGroup& group = names.group;
         if (group.ok) {
             for (std::size_t k = 0; k < group.ops.size(); ++k)
@@ -144,8 +173,10 @@ bool wricsd(Document& from, int set, const ExportOptions& opts) {
     }
     std::fprintf(f, " PARM Atom__No OxStat  Wyck -----X----- -----Y----- -----Z-----  -SOF-\n");
     eachoccupant(from, set, opts, [f](const AtomSite& a, const SiteOccupant& o) {
-        std::fprintf(f, "      %-4s %3d %6.3f %5s %8.5f    %8.5f    %8.5f     %4.2f\n", o.element, o.elemidx,
-                     o.charge, wyckoff(a), a.xyz[0], a.xyz[1], a.xyz[2], o.sof);
+        // The occupancy with the decimals it needs, up to four (0.3725 is
+        // no 0.37).
+        std::fprintf(f, "      %-4s %3d %6.3f %5s %8.5f    %8.5f    %8.5f     %s\n", icsdelement(o).c_str(),
+                     o.elemidx, o.charge, wyckoff(a), a.xyz[0], a.xyz[1], a.xyz[2], occupancytext(o.sof).c_str());
     });
     if (tfkindof(from, set) != 0) {
         if (tfwani(from, set, opts)) {
@@ -156,13 +187,13 @@ bool wricsd(Document& from, int set, const ExportOptions& opts) {
                                           : " TF   Atom   \xEF\xBF\xBD(1,1)  \xEF\xBF\xBD(2,2)  \xEF\xBF\xBD(3,3)  "
                                             "\xEF\xBF\xBD(1,2)  \xEF\xBF\xBD(1,3)  \xEF\xBF\xBD(2,3)\n");
             eachconverted(from, set, opts, TfUTwice, TfBetaTwice, [f](const TfValues& tv, const SiteOccupant& o) {
-                std::fprintf(f, "      %-2s%2d   %7.4f %7.4f %7.4f %7.4f %7.4f %7.4f\n", tfelement(o), o.elemidx,
+                std::fprintf(f, "      %-2s%2d   %7.4f %7.4f %7.4f %7.4f %7.4f %7.4f\n", tfelement(o).c_str(), o.elemidx,
                              tv.ani[0], tv.ani[1], tv.ani[2], tv.ani[3], tv.ani[4], tv.ani[5]);
             });
         }
         if (tfwiso(from, set, opts)) {
             eachconverted(from, set, opts, TfIsoB, TfIsoU, [f](const TfValues& tv, const SiteOccupant& o) {
-                std::fprintf(f, tv.type == TfIsoB ? " ITF  %-2s%3d   B=%7.4f\n" : " ITF  %-2s%3d   U=%7.4f\n", tfelement(o),
+                std::fprintf(f, tv.type == TfIsoB ? " ITF  %-2s%3d   B=%7.4f\n" : " ITF  %-2s%3d   U=%7.4f\n", tfelement(o).c_str(),
                              o.elemidx, tv.iso);
             });
         }
@@ -172,13 +203,37 @@ bool wricsd(Document& from, int set, const ExportOptions& opts) {
 
 bool wrcansnd(Document& from, int set, const ExportOptions& opts) {
     const CrystalDataSet& d = from.xtal[set];
-    // The symbol without blanks, naming the group the set uses.
-    const std::string sg = symbolonly(d, "ICSD CAN/SND", 0, true);
+    // The symbol without blanks, naming the group the set uses; the axes of
+    // an R group follow it as the letter R or H, without the colon.
+    std::string sg = symbolonly(d, "ICSD CAN/SND", 0, true);
     if (sg.empty()) return false;
-    std::FILE* f = openexport(from.state, "Write an ICSD CANSND File", "cry", "ICSD CANSND Files");
-    if (!f) return false;
+    if (sg.size() > 2 && sg[sg.size() - 2] == ':' && (sg.back() == 'R' || sg.back() == 'H'))
+        sg.erase(sg.size() - 2, 1);
     AtomSite* at = atoms(from, set);
     const int n = from.natoms(set);
+    // The reader takes each atom's element from the first two columns of its
+    // label, the label from five columns (the anisotropic table's from four)
+    // and its factors by the label.
+    const bool aniso = tfkindof(from, set) != 0 && tfwani(from, set, opts);
+    std::vector<std::string> texts;
+    std::vector<int> elements;
+    for (int i = 0; at && i < n; ++i) {
+        texts.push_back(at[i].label);
+        elements.push_back(occelement(at[i].occ[0]));
+    }
+    LabelRule rule;
+    rule.width = aniso ? 4 : 5;
+    rule.element = true;
+    rule.unique = true;
+    long relabelled = 0;
+    const std::vector<std::string> labels = fitlabels(texts, elements, rule, relabelled);
+    WriteNotes notes("ICSD CAN/SND");
+    moleculenote(d, notes);
+    occupancynotes(from, set, opts, notes);
+    notes.add(relabelled, kElementLabel, kElementLabels);
+    notes.say();
+    std::FILE* f = openexport(from.state, "Write an ICSD CANSND File", "cry", "ICSD CANSND Files");
+    if (!f) return false;
     double ang[3];
     cellangles(from, set, ang);
     std::fprintf(f, "ID: 00001\n");
@@ -188,12 +243,11 @@ bool wrcansnd(Document& from, int set, const ExportOptions& opts) {
     std::fprintf(f, "SG: %s\n", sg.c_str());
     std::fprintf(f, "AT COORDS: ATOM     X         Y         Z\n");
     for (int i = 0; at && i < n; ++i) {
-        char lab[8];
-        orstar(lab, at[i].label);
         // The reader takes the coordinates from column 17 on, the label's
         // sixth column: at most five characters of the label are written, so
         // that a long label (C10000) never runs into the coordinates.
-        std::fprintf(f, "           %-5.5s   %9.5f %9.5f %9.5f\n", lab, at[i].xyz[0], at[i].xyz[1], at[i].xyz[2]);
+        std::fprintf(f, "           %-5.5s   %9.5f %9.5f %9.5f\n", labels[std::size_t(i)].c_str(), at[i].xyz[0],
+                     at[i].xyz[1], at[i].xyz[2]);
     }
     if (tfkindof(from, set) != 0) {
         reccell(from.xtal[set]);
@@ -205,9 +259,7 @@ bool wrcansnd(Document& from, int set, const ExportOptions& opts) {
                 // without anisotropic values is left out.
                 const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], -1, opts);
                 if (!anisotropic(tv.type)) continue;
-                char lab[8];
-                orstar(lab, at[i].label);
-                std::fprintf(f, "%-4.4s", lab);
+                std::fprintf(f, "%-4.4s", labels[std::size_t(i)].c_str());
                 for (double v : tv.ani) std::fprintf(f, " %-11s", fieldg(v).c_str());
                 std::fprintf(f, " \n");
             }
@@ -222,6 +274,9 @@ bool wricsdo(Document& from, int set, const ExportOptions& opts) {
     if (symbol.empty()) return false;
     // The atoms are numbered element by element in three columns (O999).
     if (!perelementfit(from, set, 999, "ICSD Original")) return false;
+    WriteNotes notes("ICSD Original");
+    moleculenote(d, notes);
+    notes.say();
     std::FILE* f = openexport(from.state, "Write an ICSD (Original) File", "cry", "ICSD (Original) Files");
     if (!f) return false;
     elcount(from, set);
@@ -235,9 +290,10 @@ bool wricsdo(Document& from, int set, const ExportOptions& opts) {
     std::fprintf(f, " At   Nr Ox     Wy  ---- x ----    ---- y ----    ---- z ----   SOF\n");
     eachoccupant(from, set, opts, [f](const AtomSite& a, const SiteOccupant& o) {
         // The water oxygens keep their H in the element columns.
+        const std::string symbol = icsdelement(o);
         const char* el = std::strcmp(o.element, "OH2") == 0   ? "O H2"
                          : std::strcmp(o.element, "OH1") == 0 ? "O H1"
-                                                               : o.element;
+                                                               : symbol.c_str();
         std::fprintf(f, " %-4s%3d %2d   %4s  %7.5f        %7.5f        %7.5f      %7.4f\n", el, o.elemidx,
                      iround(o.charge), wyckoff(a), a.xyz[0], a.xyz[1], a.xyz[2], o.sof);
     });
@@ -249,7 +305,7 @@ bool wricsdo(Document& from, int set, const ExportOptions& opts) {
                                 ? " Atom      U(1,1)    U(2,2)    U(3,3)    U(1,2)    U(1,3)    U(2,3)\n"
                                 : " Atom      Beta(1,1) Beta(2,2) Beta(3,3) Beta(1,2) Beta(1,3) Beta(2,3)\n");
             eachconverted(from, set, opts, TfUTwice, TfBetaTwice, [f](const TfValues& tv, const SiteOccupant& o) {
-                std::fprintf(f, " %-2s %3d   %8.5f  %8.5f  %8.5f  %8.5f  %8.5f  %8.5f\n", tfelement(o), o.elemidx,
+                std::fprintf(f, " %-2s %3d   %8.5f  %8.5f  %8.5f  %8.5f  %8.5f  %8.5f\n", tfelement(o).c_str(), o.elemidx,
                              tv.ani[0], tv.ani[1], tv.ani[2], tv.ani[3], tv.ani[4], tv.ani[5]);
             });
         }
@@ -257,8 +313,8 @@ bool wricsdo(Document& from, int set, const ExportOptions& opts) {
         if (tfwiso(from, set, opts)) {
             eachconverted(from, set, opts, TfIsoB, TfIsoU, [f](const TfValues& tv, const SiteOccupant& o) {
                 // U with four decimals: two would write a Uiso of 0.004 as 0.00.
-                if (tv.type == TfIsoB) std::fprintf(f, " %-2s %3d  B=%6.2f\n", tfelement(o), o.elemidx, tv.iso);
-                else std::fprintf(f, " %-2s %3d  U=%7.4f\n", o.element, o.elemidx, tv.iso);
+                if (tv.type == TfIsoB) std::fprintf(f, " %-2s %3d  B=%6.2f\n", tfelement(o).c_str(), o.elemidx, tv.iso);
+                else std::fprintf(f, " %-2s %3d  U=%7.4f\n", icsdelement(o).c_str(), o.elemidx, tv.iso);
             });
         }
     }

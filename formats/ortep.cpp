@@ -135,16 +135,33 @@ bool rdortep(Document& d, FileFormat code, const ImportText& file) {
 }
 
 bool wrortep(Document& from, int set, const ExportOptions& opts) {
+    // The reader takes each atom's element from its label (six columns).
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const int n = from.natoms(set);
+    std::vector<std::string> texts;
+    std::vector<int> elements;
+    for (int i = 0; atoms && i < n; ++i) {
+        texts.push_back(atoms[i].label);
+        elements.push_back(occelement(atoms[i].occ[0]));
+    }
+    LabelRule rule;
+    rule.width = 6;
+    rule.element = true;
+    long relabelled = 0;
+    const std::vector<std::string> labels = fitlabels(texts, elements, rule, relabelled);
+    WriteNotes notes("ORTEP");
+    moleculenote(from.xtal[set], notes);
+    occupancynotes(from, set, opts, notes);
+    notes.add(relabelled, kElementLabel, kElementLabels);
+    notes.say();
     std::FILE* f = openexport(from.state, "Write an ORTEP File", "ort", "ORTEP Files");
     if (!f) return false;
     symmats(from.xtal[set]);
     reccell(from.xtal[set]);
     const CrystalDataSet& d = from.xtal[set];
-    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
-    const int n = from.natoms(set);
     std::fprintf(f, "%s\n", from.title);
-    std::fprintf(f, "%9.5f%9.5f%9.5f%9.4f%9.4f%9.4f\n", d.cell[0], d.cell[1], d.cell[2], d.cell[3] / degtorad,
-                 d.cell[4] / degtorad, d.cell[5] / degtorad);
+    std::fprintf(f, "%9.5f%9.5f%9.5f%9.4f%9.4f%9.4f\n", d.cell[0], d.cell[1], d.cell[2], cellangle(d, 0),
+                 cellangle(d, 1), cellangle(d, 2));
     const std::vector<ExplicitOp> ops = explicitops(d);
     for (std::size_t k = 0; k < ops.size(); ++k) {
         for (int p = 0; p < 3; ++p) {
@@ -156,9 +173,7 @@ bool wrortep(Document& from, int set, const ExportOptions& opts) {
     }
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        char lab[10];
-        orstar(lab, a.label);
-        std::string card = lab;
+        std::string card = labels[std::size_t(i)];
         card.resize(6, ' ');
         card += "   ";
         // Two zeros in columns 10-27, x, y, z in 28-54: ORTEP's columns,

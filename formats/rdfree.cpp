@@ -141,6 +141,9 @@ private:
     ImportHeader& h_;
     TextCursor& in_;
     char line_[kLineLen] = {};
+    // The line as the file has it: the title, the symbols and the labels
+    // are taken from it as written (line_ is upper-cased for the keywords).
+    char raw_[kLineLen] = {};
     int len_ = 0;
     bool used_ = false;
     double factor_ = 1.0;
@@ -208,6 +211,7 @@ bool FreeReader::ffline() {
         line_[len_] = 0;
         if (len_ > 0 && line_[len_ - 1] == '\n') line_[--len_] = 0;
         bool blank = true;
+        std::memcpy(raw_, line_, std::size_t(len_) + 1);
         for (int i = 0; i < len_; ++i) {
             line_[i] = char(std::toupper(static_cast<unsigned char>(line_[i])));
             if (!isblankc(line_[i])) blank = false;
@@ -244,7 +248,7 @@ bool FreeReader::keywordline() {
     } else if (is("TITL", 4)) {
         int i = e;
         while (i < len_ && isspacec(line_[i])) ++i;
-        std::string text(line_ + i, std::size_t(len_ - i));
+        std::string text(raw_ + i, std::size_t(len_ - i));
         if (text.size() > 75) text.resize(75);
         while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back()))) text.pop_back();
         copytext(h_.title, text.c_str());
@@ -258,13 +262,13 @@ bool FreeReader::keywordline() {
         }
     } else if (is("SPGP", 4)) {
         // Columns 6 to 29, whatever the keyword's length.
-        std::string text = len_ > 5 ? std::string(line_ + 5, std::size_t(std::min(len_ - 5, 24))) : "";
+        std::string text = len_ > 5 ? std::string(raw_ + 5, std::size_t(std::min(len_ - 5, 24))) : "";
         std::size_t a = text.find_first_not_of(" \t");
         std::size_t b = text.find_last_not_of(" \t");
         text = a == std::string::npos ? std::string() : text.substr(a, b - a + 1);
         copytext(h_.hmsymbol, text.c_str());
     } else if (is("HALL", 4)) {
-        const char* p = afterword(line_);
+        const char* p = raw_ + (afterword(line_) - line_);
         std::size_t n = 0;
         while (p[n] && !isspacec(p[n])) ++n;
         if (n == 0) {
@@ -491,7 +495,7 @@ bool FreeReader::atomline() {
         case LAB: {
             int n = 0;
             for (int i = s; i < e && n < 6; ++i)
-                if (!std::isspace(static_cast<unsigned char>(line_[i]))) label[n++] = line_[i];
+                if (!std::isspace(static_cast<unsigned char>(raw_[i]))) label[n++] = raw_[i];
             label[n] = 0;
             haslabel = true;
             break;

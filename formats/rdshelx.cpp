@@ -511,7 +511,11 @@ void readshelx(const ReadInput& in, ReadRecord& out) {
     reader.sayskipped();
     reader.saynotes();
     if (!reader.lattseen()) out.note("LATT command not found - centric P lattice will be assumed", "Warning");
-    if (!reader.symmseen()) {
+    if (!reader.symmseen() && h.latcode > LatP && h.acentric == 1) {
+        // No SYMM line on a centred lattice without a centre (LATT -4
+        // alone is F 1): the identity line with the lattice's centring.
+        h.hasops = true;
+    } else if (!reader.symmseen()) {
         copytext(h.hmsymbol, h.acentric == 1 ? "P1" : "P-1");
         copytext(h.hallsymbol, h.acentric == 1 ? "P 1" : "-P 1");
     }

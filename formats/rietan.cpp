@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/build.h"       // resetset, allocinat, addinat, addsymmat, impdialog
+#include "core/constants.h"   // kPi
 #include "core/defs.h"        // degtorad
 #include "core/helpers.h"     // copytext, busyon, busyoff
 #include "core/lines.h"       // scanline
@@ -222,6 +223,26 @@ bool rdrietan(Document& d, FileFormat code, const ImportText& file) {
 }
 
 bool wrrietan(Document& from, int set, const ExportOptions& opts) {
+    // The reader takes each atom's element from its label (six characters).
+    std::vector<std::string> texts;
+    std::vector<int> elements;
+    {
+        const AtomSite* at = from.inat[set == 0 ? 0 : 1];
+        for (int i = 0; at && i < from.natoms(set); ++i)
+            for (int k = 0; k < noccwritten(at[i], opts); ++k) {
+                texts.push_back(at[i].occ[k].label);
+                elements.push_back(occelement(at[i].occ[k]));
+            }
+    }
+    LabelRule rule;
+    rule.width = 6;
+    rule.element = true;
+    long relabelled = 0;
+    const std::vector<std::string> labels = fitlabels(texts, elements, rule, relabelled);
+    WriteNotes notes("RIETAN");
+    moleculenote(from.xtal[set], notes);
+    notes.add(relabelled, kElementLabel, kElementLabels);
+    notes.say();
     std::FILE* f = openexport(from.state, "Write a RIETAN File", "xyz", "RIETAN Files");
     if (!f) return false;
     symmats(from.xtal[set]);
@@ -240,12 +261,12 @@ bool wrrietan(Document& from, int set, const ExportOptions& opts) {
     std::fprintf(f, "    0\n");
     std::fprintf(f, "ENDCON1\n");
     std::fprintf(f, "%5d\n", 10 * count);
+    std::size_t written = 0;
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
         for (int k = 0; k < noccwritten(a, opts); ++k) {
             const SiteOccupant& o = a.occ[k];
-            char lab[10];
-            orstar(lab, o.label);
+            const char* lab = labels[written++].c_str();
             double occ = npos < 1 ? o.sof : a.mult * o.sof / npos;
             // The occupancy comes first, as RIETAN and the reader take it, per
             // general position; the import turns it back into a site occupancy.
@@ -256,8 +277,14 @@ bool wrrietan(Document& from, int set, const ExportOptions& opts) {
     std::fprintf(f, "00000\n");
     std::fprintf(f, "    1\n");
     std::fprintf(f, "  1.0\n");
-    std::fprintf(f, "%14.6g%14.6g%14.6g%14.6g%14.6g%14.6g\n", d.cell[0], d.cell[1], d.cell[2], std::cos(d.cell[3]),
-                 std::cos(d.cell[4]), std::cos(d.cell[5]));
+    // The cosines of the angles as written elsewhere: a right angle's is 0.
+    double cosines[3];
+    for (int k = 0; k < 3; ++k) {
+        const double deg = cellangle(d, k);
+        cosines[k] = deg == 90 ? 0.0 : deg == 120 ? -0.5 : deg == 60 ? 0.5 : std::cos(deg * kPi / 180);
+    }
+    std::fprintf(f, "%14.6g%14.6g%14.6g%14.6g%14.6g%14.6g\n", d.cell[0], d.cell[1], d.cell[2], cosines[0], cosines[1],
+                 cosines[2]);
     std::fprintf(f, "  0.0\n");
     const std::vector<ExplicitOp> ops = explicitops(d);
     for (std::size_t k = 0; k < ops.size(); ++k) {

@@ -184,16 +184,24 @@ std::string namingsymbol(const CrystalDataSet& d, const TabSgNameRow* row, bool 
     std::vector<std::string> candidates;
     char own[sizeof d.hmsymbol + 1] = {};
     std::memcpy(own, d.hmsymbol, sizeof d.hmsymbol);
-    // The set's own symbol with blanks where it has underscores ("P_1_21/c_1").
-    std::string ownblanks = own;
-    for (char& c : ownblanks)
-        if (c == '_') c = ' ';
-    if (!ownblanks.empty()) candidates.push_back(ownblanks);
+    // The set's own symbol first where it is one of the table's H-M symbols
+    // of the setting, with or without its blanks ("P1", "P 21/c"): a
+    // Schoenflies symbol ("C_3I^2"), a subscript written "2_1" or a setting
+    // letter after the symbol ("R -3 c H") is no H-M symbol to other programs.
     const std::string ext = row->Extension ? row->Extension : "";
+    std::vector<std::string> table;
     for (const std::string& label : labelsof(row)) {
-        candidates.push_back(label);
-        if (!ext.empty()) candidates.push_back(label + ":" + ext);
+        table.push_back(label);
+        if (!ext.empty()) table.push_back(label + ":" + ext);
     }
+    const std::string ownsymbol = own;
+    if (!ownsymbol.empty() && ownsymbol.find('_') == std::string::npos)
+        for (const std::string& t : table)
+            if (withoutblanks(t) == withoutblanks(ownsymbol)) {
+                candidates.push_back(ownsymbol);
+                break;
+            }
+    candidates.insert(candidates.end(), table.begin(), table.end());
     for (std::string c : candidates) {
         if (squeeze) c = withoutblanks(c);
         if (!c.empty() && c.size() < sizeof d.hmsymbol && (width == 0 || c.size() <= width) &&

@@ -12,21 +12,86 @@
 #include "formats/symgroup.h"  // groupnames, optext: the group the set uses and its names
 #include "formats/writers.h"
 
+namespace {
+
+// The name of a data block made of a title: printable ASCII without white
+// space; a blank, a control character and each character beyond ASCII (a
+// UTF-8 sequence of any length) become "_".
+std::string blockname(const char* title) {
+    std::string t = title;
+    std::size_t b = t.find_first_not_of(" \t\r\n");
+    std::size_t e = t.find_last_not_of(" \t\r\n");
+    t = b == std::string::npos ? std::string() : t.substr(b, e - b + 1);
+    std::string out;
+    for (std::size_t k = 0; k < t.size(); ++k) {
+        const unsigned char c = static_cast<unsigned char>(t[k]);
+        if (c >= 0x80 && c < 0xC0 && k > 0 && static_cast<unsigned char>(t[k - 1]) >= 0x80) continue;
+        out += c > 0x20 && c < 0x7F ? char(c) : '_';
+    }
+    return out;
+}
+
+// A title as the ASCII text of a CIF text field: the letters of Latin-1 and
+// the Greek letters in CIF's codes for them (\'e for e acute, \a for alpha),
+// any other character beyond ASCII as "?", and no line that begins with ";"
+// (which would end the field).
+std::string asciitext(const char* title) {
+    // Latin-1 letters U+00C0 to U+00FF: accent code and base letter ("" where
+    // CIF has none).
+    static const char* const kLatin[64] = {
+        "\\`A", "\\'A", "\\^A", "\\~A", "\\\"A", "\\%A", "\\AE", "\\,C", "\\`E", "\\'E", "\\^E", "\\\"E", "\\`I", "\\'I",
+        "\\^I", "\\\"I", "",    "\\~N", "\\`O", "\\'O", "\\^O", "\\~O", "\\\"O", "",    "\\/O", "\\`U", "\\'U", "\\^U",
+        "\\\"U", "\\'Y", "",    "\\&s", "\\`a", "\\'a", "\\^a", "\\~a", "\\\"a", "\\%a", "\\ae", "\\,c", "\\`e", "\\'e",
+        "\\^e", "\\\"e", "\\`i", "\\'i", "\\^i", "\\\"i", "",    "\\~n", "\\`o", "\\'o", "\\^o", "\\~o", "\\\"o", "",
+        "\\/o", "\\`u", "\\'u", "\\^u", "\\\"u", "\\'y", "",    "\\\"y"};
+    // Greek capitals and small letters U+0391 to U+03A9 and U+03B1 to U+03C9.
+    static const char kGreek[] = "abgdezhqiklmnxoprsstufcyw";
+    std::string out;
+    const std::string t = title;
+    for (std::size_t k = 0; k < t.size();) {
+        const unsigned char c = static_cast<unsigned char>(t[k]);
+        if (c < 0x80) {
+            out += c >= 0x20 && c < 0x7F ? char(c) : ' ';
+            ++k;
+            continue;
+        }
+        // One UTF-8 sequence; a byte that starts none stands for itself.
+        int len = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        unsigned long cp = len == 1 ? c : c & (0xFF >> (len + 1));
+        int got = 1;
+        while (got < len && k + got < t.size() && (static_cast<unsigned char>(t[k + got]) & 0xC0) == 0x80)
+            cp = (cp << 6) | (static_cast<unsigned char>(t[k + got++]) & 0x3F);
+        if (got < len) len = got, cp = c;
+        k += std::size_t(len);
+        std::string code;
+        if (cp >= 0xC0 && cp <= 0xFF) code = kLatin[cp - 0xC0];
+        else if (cp >= 0x391 && cp <= 0x3A9 && cp != 0x3A2) code = std::string("\\") + char(std::toupper(kGreek[cp - 0x391]));
+        else if (cp >= 0x3B1 && cp <= 0x3C9) code = std::string("\\") + kGreek[cp - 0x3B1];
+        out += code.empty() ? "?" : code;
+    }
+    if (!out.empty() && out[0] == ';') out.insert(out.begin(), ' ');
+    return out;
+}
+
+}  // namespace
+
 bool wrcif(Document& from, int set, const ExportOptions& opts) {
+    WriteNotes notes("CIF");
+    moleculenote(from.xtal[set], notes);
+    notes.say();
     std::FILE* f = openexport(from.state, "Write a CIF File", "cif", "CIF Files");
     if (!f) return false;
     CrystalDataSet& d = from.xtal[set];
     const int n = from.natoms(set);
 
     reccell(from.xtal[set]);
-    // A data-block name holds no white space.
-    std::string block = from.title;
-    std::size_t b = block.find_first_not_of(" \t\r\n");
-    std::size_t e = block.find_last_not_of(" \t\r\n");
-    block = b == std::string::npos ? std::string() : block.substr(b, e - b + 1);
-    for (char& c : block)
-        if (std::isspace(static_cast<unsigned char>(c))) c = '_';
+    // The block's name is the title as far as CIF readers take it: printable
+    // ASCII without white space (a blank becomes "_", and so does each
+    // character beyond ASCII); the title itself goes into a text item.
+    std::string block = blockname(from.title);
     std::fprintf(f, "data_%s\n", block.empty() ? "Untitled" : block.c_str());
+    if (from.title[std::strspn(from.title, " \t")])
+        std::fprintf(f, "_publ_section_title\n;\n%s\n;\n", asciitext(from.title).c_str());
     // The symbols and the operators are those of the group the set uses (its
     // lines with the centring and inversion its lattice code and centric flag
     // add), never the group its name would make, and so is the crystal
@@ -68,7 +133,9 @@ bool wrcif(Document& from, int set, const ExportOptions& opts) {
     std::fprintf(f, "  _symmetry_equiv_pos_as_xyz\n");
     std::vector<std::string> lines;
     if (names.group.ok) {
-        for (std::size_t k = 0; k < names.group.ops.size(); ++k) lines.push_back(optext(names.group, d, k));
+        // Each operator as fractions (x,y,z forms): a line as a file gave it
+        // ("0.5+Y") is no operator to every reader.
+        for (const SeitzMx& op : names.group.ops) lines.push_back(optext(op));
     } else {
         for (int i = 0; i < d.nsymline && i < kMaxSym; ++i) lines.push_back(d.symline[i]);
     }
@@ -90,12 +157,11 @@ bool wrcif(Document& from, int set, const ExportOptions& opts) {
     // 1e-4 degrees of a whole degree: written as that degree, it reads back
     // as 90, not as 89.99998, and a measured angle loses nothing its
     // precision holds.
-    for (int k = 3; k < 6; ++k) {
+    for (int k = 0; k < 3; ++k) {
         static const char* const tags[] = {"_cell_angle_alpha  ", "_cell_angle_beta   ", "_cell_angle_gamma  "};
-        const double deg = d.cell[k] / degtorad;
-        const double whole = std::round(deg);
-        if (std::fabs(deg - whole) < 1e-4) std::fprintf(f, "%s %.0f\n", tags[k - 3], whole);
-        else std::fprintf(f, "%s %f\n", tags[k - 3], deg);
+        const double deg = cellangle(d, k);
+        if (deg == std::round(deg)) std::fprintf(f, "%s %.0f\n", tags[k], deg);
+        else std::fprintf(f, "%s %f\n", tags[k], deg);
     }
 
     std::fprintf(f, "loop_\n");
@@ -112,9 +178,9 @@ bool wrcif(Document& from, int set, const ExportOptions& opts) {
         const double uiso = tfconv(from.xtal[set], from.inat[set][i], TfIsoU).iso;
         for (int k = 0; k < noccwritten(a, opts); ++k) {
             const SiteOccupant& o = a.occ[k];
-            char lab[10], el[10];
+            char lab[10], el[16];
             orstar(lab, o.label);
-            orstar(el, o.element);
+            orstar(el, writtenelement(o).c_str());
             std::fprintf(f, "    %-6.6s", lab);
             for (double v : a.xyz) std::fprintf(f, numfmtsp, v);
             // Four decimals keep an occupancy such as 1/3 within 1e-4.

@@ -15,6 +15,10 @@ bool isotype(int t) { return t == TfIsoB || t == TfIsoRms || t == TfIsoU; }
 }  // namespace
 
 bool wrfree(Document& from, int set, const ExportOptions& opts) {
+    WriteNotes notes("FreeForm (.INP)");
+    moleculenote(from.xtal[set], notes);
+    occupancynotes(from, set, opts, notes);
+    notes.say();
     std::FILE* f = openexport(from.state, "Write a Free-Form data file", "inp", "Free-Form (.inp) files");
     if (!f) return false;
     CrystalDataSet& d = from.xtal[set];
@@ -24,8 +28,8 @@ bool wrfree(Document& from, int set, const ExportOptions& opts) {
     std::string t = from.title;
     if (t.size() > 74) t.resize(74);
     std::fprintf(f, "TITL %s\n", t.c_str());
-    std::fprintf(f, "CELL %f %f %f %f %f %f \n", d.cell[0], d.cell[1], d.cell[2],
-                 d.cell[3] / degtorad, d.cell[4] / degtorad, d.cell[5] / degtorad);
+    std::fprintf(f, "CELL %f %f %f %f %f %f \n", d.cell[0], d.cell[1], d.cell[2], cellangle(d, 0), cellangle(d, 1),
+                 cellangle(d, 2));
     // The group the set uses: its symbol where one names exactly that group
     // on these axes, and its operators (every one, so that the reader adds no
     // centring or inversion) where the set has its own lines or no symbol

@@ -9,10 +9,18 @@
 #include "formats/writers.h"
 #include "core/elements.h"  // elementsymbol
 
-bool wrravel(Document& from, int set, const ExportOptions& /*opts: the Ravel file writes no option*/) {
+bool wrravel(Document& from, int set, const ExportOptions& opts) {
     const CrystalDataSet& d = from.xtal[set];
-    const std::string spacegroup = symbolonly(d, "Ravel ATOMS");
+    std::string spacegroup = symbolonly(d, "Ravel ATOMS");
     if (spacegroup.empty()) return false;
+    // ATOMS takes a group of two origins in origin choice 2.
+    const OriginShift origin = origintwo(d);
+    if (origin.moved) spacegroup = origin.symbol;
+    WriteNotes notes("Ravel ATOMS");
+    moleculenote(d, notes);
+    occupancynotes(from, set, opts, notes);
+    originnote(origin, notes);
+    notes.say();
     std::FILE* f = openexport(from.state, "Write a Ravel ATOMS (.inp) File", "inp", "Ravel ATOMS (.inp) Files");
     if (!f) return false;
     const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
@@ -20,17 +28,21 @@ bool wrravel(Document& from, int set, const ExportOptions& /*opts: the Ravel fil
     std::fprintf(f, "title %s\n", from.title);
     std::fprintf(f, "space %s\n", spacegroup.c_str());
     std::fprintf(f, "a    = %f b = %f c = %f\n", d.cell[0], d.cell[1], d.cell[2]);
-    std::fprintf(f, "alpha= %f beta = %f gamma = %f\n", d.cell[3] / degtorad, d.cell[4] / degtorad, d.cell[5] / degtorad);
+    std::fprintf(f, "alpha= %f beta = %f gamma = %f\n", cellangle(d, 0), cellangle(d, 1), cellangle(d, 2));
     std::fprintf(f, "rmax = 6.0\n");
     std::fprintf(f, "core = %s\n", atoms && n > 0 ? atoms[0].label : "");
     std::fprintf(f, "atom\n");
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
         // A type outside the element list is named by the first occupant's element.
-        const char* symbol = iselementcode(a.type) ? elementsymbol(a.type) : a.occ[0].element;
+        // An atom of no known element is an X: a line without its element
+        // would not be read.
+        const std::string symbol = iselementcode(a.type) ? std::string(elementsymbol(a.type))
+                                                         : writtenelement(a.occ[0]);
         char lab[10];
         orstar(lab, a.label);
-        std::fprintf(f, "%-6.6s %10.5f %10.5f %10.5f %s (%s)\n", symbol, a.xyz[0], a.xyz[1], a.xyz[2], lab, a.typesym);
+        std::fprintf(f, "%-6.6s %10.5f %10.5f %10.5f %s (%s)\n", symbol.c_str(), a.xyz[0] + origin.shift[0],
+                     a.xyz[1] + origin.shift[1], a.xyz[2] + origin.shift[2], lab, a.typesym);
     }
     std::fprintf(f, "------\n");
     return closeexport(f);

@@ -1,9 +1,10 @@
 // The SHELX instruction file writer.
+#include <cmath>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "core/defs.h"        // degtorad
+#include "core/elements.h"    // elementsymbol
 #include "core/tempfactor.h"  // tfconv, reccell
 #include "core/ui.h"
 #include "formats/symgroup.h"  // symgroup: lattice number, centre, SYMM lines
@@ -33,14 +34,67 @@ std::string format(const char* fmt, double a, double b, double c) {
     return buf;
 }
 
+// A coordinate as SHELX reads it: a value of 5 or more in magnitude is a
+// free-variable code (10 m + p), so such a coordinate is moved by whole
+// cells into 0..1 (the same crystal); moved counts them.
+double shelxcoordinate(double v, long& moved) {
+    if (!(std::fabs(v) >= 4.999995)) return v;
+    ++moved;
+    return v - std::floor(v);
+}
+
 }  // namespace
 
 bool wrshelx(Document& from, int set, const ExportOptions& opts) {
-    std::FILE* f = openexport(from.state, "Write a SHELX (.ins) File", "ins", "SHELX (.ins) Files");
-    if (!f) return false;
     CrystalDataSet& d = from.xtal[set];
     AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
     const int n = from.natoms(set);
+
+    // The atom names: SHELX takes at most four characters, a letter first,
+    // and tells the atoms apart by their names.
+    std::vector<std::string> texts;
+    std::vector<int> elements;
+    for (int i = 0; atoms && i < n; ++i)
+        for (int k = 0; k < noccwritten(atoms[i], opts); ++k) {
+            texts.push_back(atoms[i].occ[k].label);
+            elements.push_back(occelement(atoms[i].occ[k]));
+        }
+    LabelRule rule;
+    rule.width = 4;
+    rule.unique = true;
+    rule.shelx = true;
+    long renamed = 0, moved = 0;
+    const std::vector<std::string> names = fitlabels(texts, elements, rule, renamed);
+    for (int i = 0; atoms && i < n; ++i)
+        for (double v : atoms[i].xyz) shelxcoordinate(v, moved);
+    // An occupancy is written per general position; SHELX reads 5 or more
+    // as a free-variable code, and 15 or more even with 10 added.
+    fillmults(from, set);
+    {
+        const SymGroup g = symgroup(d);
+        const int positions = g.ok ? int(g.ops.size()) : genpositions(d);
+        for (int i = 0; atoms && i < n; ++i)
+            for (int k = 0; k < noccwritten(atoms[i], opts); ++k) {
+                const double occ = positions < 1 ? atoms[i].occ[k].sof : atoms[i].mult * atoms[i].occ[k].sof / positions;
+                if (!(std::fabs(occ) < 4.999995)) {
+                    msgbox("The data set holds an atom of occupancy " + std::to_string(occ) +
+                               " per general position, and SHELX files hold occupancies below 5 - file not written",
+                           "Message");
+                    return false;
+                }
+            }
+    }
+    WriteNotes notes("SHELX");
+    moleculenote(d, notes);
+    notes.add(renamed, "atom name is changed to a name SHELX takes (unique, at most 4 characters)",
+              "atom names are changed to names SHELX takes (unique, at most 4 characters)");
+    notes.add(moved, "coordinate of 5 or more is moved by whole cells into the cell (SHELX reads it as a free "
+                     "variable)",
+              "coordinates of 5 or more are moved by whole cells into the cell (SHELX reads them as free "
+              "variables)");
+    notes.say();
+    std::FILE* f = openexport(from.state, "Write a SHELX (.ins) File", "ins", "SHELX (.ins) Files");
+    if (!f) return false;
 
     reccell(from.xtal[set]);
     // The multiplicities must be those of this set and of the atoms as they are
@@ -55,7 +109,12 @@ bool wrshelx(Document& from, int set, const ExportOptions& opts) {
     // LATT's sign adds the inversion to the SYMM lines: only where the lines
     // leave it out (a list whose inversion cannot be left out is written
     // whole, with a negative LATT).
-    const bool centric = group.ok ? group.inversionfactored : d.acentric == 0;
+    bool centric = group.ok ? group.inversionfactored : d.acentric == 0;
+    // A centred lattice with the inversion alone (A -1, F -1): a positive
+    // LATT without a SYMM line reads as P -1 to some readers, so the
+    // inversion is written out beside a negative LATT.
+    const bool inversionwritten = group.ok && centric && latcode > LatP && group.reps.size() == 1;
+    if (inversionwritten) centric = false;
 
     std::fprintf(f, "TITL %s\n", from.title);
     const bool withtf = tfkindof(from, set) != 0;
@@ -63,8 +122,8 @@ bool wrshelx(Document& from, int set, const ExportOptions& opts) {
     for (int i = 0; atoms && i < n; ++i) missingu = missingu || atoms[i].tftype < 0;
     if (missingu)
         std::fprintf(f, "REM Atoms without a temperature factor are written with Uiso %.2f\n", kDefaultUiso);
-    std::fprintf(f, "CELL 1.0 %f %f %f %f %f %f\n", d.cell[0], d.cell[1], d.cell[2],
-                 d.cell[3] / degtorad, d.cell[4] / degtorad, d.cell[5] / degtorad);
+    std::fprintf(f, "CELL 1.0 %f %f %f %f %f %f\n", d.cell[0], d.cell[1], d.cell[2], cellangle(d, 0),
+                 cellangle(d, 1), cellangle(d, 2));
     int latt;
     switch (latcode) {
         case LatA: latt = 5; break;
@@ -78,7 +137,10 @@ bool wrshelx(Document& from, int set, const ExportOptions& opts) {
     std::fprintf(f, "LATT %d\n", centric ? latt : -latt);
     std::vector<std::string> ops;
     if (group.ok) {
-        for (std::size_t i = 1; i < group.reps.size(); ++i) ops.push_back(optext(group, d, group.reps[i]));
+        // As fractions: a line as a file gave it ("0.5+Y") is not read alike
+        // by every reader.
+        for (std::size_t i = 1; i < group.reps.size(); ++i) ops.push_back(optext(group.ops[group.reps[i]]));
+        if (inversionwritten) ops.push_back("-X,-Y,-Z");
     } else {
         for (int i = 1; i < d.nsymline && i < kMaxSym; ++i) ops.push_back(d.symline[i]);
     }
@@ -96,13 +158,18 @@ bool wrshelx(Document& from, int set, const ExportOptions& opts) {
         return false;
     }
     if (sfac == Answer::Yes) {
+        // The scattering types are element symbols: an occupant's element
+        // text that names its element otherwise ("OH2", "MNI2") is written
+        // as the element's symbol.
         std::vector<std::string> symbols;
         for (int i = 0; atoms && i < n; ++i) {
             for (int k = 0; k < noccwritten(atoms[i], opts); ++k) {
                 SiteOccupant& o = atoms[i].occ[k];
+                const int el = occelement(o);
+                const std::string symbol = el >= 1 ? std::string(elementsymbol(el)) : writtenelement(o);
                 std::size_t j = 0;
-                while (j < symbols.size() && symbols[j] != o.element) ++j;
-                if (j == symbols.size()) symbols.push_back(o.element);
+                while (j < symbols.size() && symbols[j] != symbol) ++j;
+                if (j == symbols.size()) symbols.push_back(symbol);
                 o.type = int(j) + 1;
             }
         }
@@ -115,6 +182,7 @@ bool wrshelx(Document& from, int set, const ExportOptions& opts) {
         std::fprintf(f, "\n");
     }
 
+    std::size_t written = 0;
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
         bool iso = opts.tfmode == 2;
@@ -122,16 +190,17 @@ bool wrshelx(Document& from, int set, const ExportOptions& opts) {
         if (withtf) tv = tfconv(from.xtal[set], from.inat[set][i], iso ? TfIsoU : TfUTwice);
         for (int k = 0; k < noccwritten(a, opts); ++k) {
             const SiteOccupant& o = a.occ[k];
-            char lab[10];
-            orstar(lab, o.label);
+            const std::string& name = names[written++];
             // The occupancy relative to the general position; a set without
             // operator lines keeps the site occupancy.
             double occ = npos < 1 ? o.sof : a.mult * o.sof / npos;
-            char head[128];
+            char head[160];
+            long ignored = 0;
             // Six decimals keep the site occupancy within 1e-4 even for an
             // atom on a site of multiplicity 1 among 192 positions.
-            std::snprintf(head, sizeof head, "%-6.6s %3d %8.6f %8.6f %8.6f %9.6f", lab, o.type,
-                          a.xyz[0], a.xyz[1], a.xyz[2], occ);
+            std::snprintf(head, sizeof head, "%-6.6s %3d %8.6f %8.6f %8.6f %9.6f", name.c_str(), o.type,
+                          shelxcoordinate(a.xyz[0], ignored), shelxcoordinate(a.xyz[1], ignored),
+                          shelxcoordinate(a.xyz[2], ignored), occ);
             std::string line = head;
             if (!withtf || a.tftype < 0) {
                 // Strict readers refuse an atom line without U; the remark line

@@ -10,6 +10,8 @@ packages=(
   # gemmi, header-only, beside which the readers benchmark runs.
   gemmi-dev tao-pegtl-dev libstb-dev
   python3-gemmi python3-pymatgen python3-cctbx
+  # The writers' round-trip table pairs positions through a k-d tree.
+  python3-scipy python3-numpy
   # The crystal library whose every CIF the cell-content test imports.
   libavogadro-data
   xvfb xauth

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
 """Checks the export files written by formats_exports with outside readers:
-gemmi, pymatgen and cctbx read the CIF files, cctbx the SHELX files. A missing
-module is a failure, never a skip. For the sets whose group is no setting of
-the table, what the unit cell of each file holds (every position of each
-element with its occupancy) must be the original's."""
+gemmi, pymatgen and cctbx read the CIF files, cctbx the SHELX files, the
+cell-content net's judges of the file's own numbers the ORTEP, Ravel ATOMS and
+GSAS files. A missing module is a failure, never a skip. For the sets whose
+group is no setting of the table, what the unit cell of each file holds (every
+position of each element with its occupancy) must be the original's."""
 import math
 import os
 import sys
@@ -277,6 +278,39 @@ for name, want in (('reverse', reverse_want), ('newaxes', newaxes_want)):
                  f"cctbx {name} CIF")
     same_content(cctbx_content(xray.structure.from_shelx(file=open(path(name + '.ins')))), want,
                  f"cctbx {name} SHELX")
+
+# --- What a format cannot hold, read by the outside readers: the CIF of a
+# title beyond ASCII, the SHELX names, the labels of an ORTEP file (the
+# element is the one the label names), a site of Pu and U written as one
+# whole Pu, and hausmannite moved from origin choice 1 to 2 (GSAS, ATOMS).
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), 'oracle'))
+import cell_content as net  # noqa: E402
+
+block = cif_block('nonascii.cif')
+check(all(32 < ord(c) < 127 for c in block.name), f"block name {block.name!r}")
+check(block.find_value('_publ_section_title').strip(';\n ') == '\\,Ca \\a-quartz',
+      f"title item {block.find_value('_publ_section_title')!r}")
+xs = list(xray.structure.from_cif(file_path=path('nonascii.cif')).values())[0]
+content_ok(dict(xs.unit_cell_content()), {'Si': 6, 'O': 6}, 'cctbx nonascii.cif')
+structure = CifParser(path('nonascii.cif')).get_structures(primitive=False)[0]
+content_ok({el.symbol: amt for el, amt in structure.composition.items()}, {'Si': 6, 'O': 6}, 'pymatgen nonascii.cif')
+
+xs = xray.structure.from_shelx(file=open(path('names.ins')))
+names = [sc.label for sc in xs.scatterers()]
+check(len(names) == 5 and len(set(n.upper() for n in names)) == 5 and all(len(n) <= 4 for n in names),
+      f"SHELX names {names}")
+content_ok(dict(xs.unit_cell_content()), {'C': 4, 'O': 1}, 'cctbx names.ins')
+
+JUDGED = (('labels.dat', net.judge_ortep, {'C': 1, 'H': 1, 'O': 1, 'Ca': 1}),
+          ('plutonium.dat', net.judge_ortep, {'Pu': 1, 'O': 1}),
+          ('plutonium.inp', net.judge_atoms, {'Pu': 1, 'O': 1}),
+          ('hausmannite.exp', net.judge_gsas, {'Mn': 12, 'O': 16}),
+          ('hausmannite.inp', net.judge_atoms, {'Mn': 12, 'O': 16}))
+for name, judge, want in JUDGED:
+    j = judge(path(name))[1]
+    check(not j.refuse, f"{name}: {j.refuse}")
+    if not j.refuse:
+        content_ok(j.counts, want, name)
 
 for f in failures:
     print("FAIL:", f)

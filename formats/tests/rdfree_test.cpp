@@ -51,10 +51,10 @@ TEST(FreeForm, LinesAndFields) {
              EXPECT_EQ(natin, 0);
              EXPECT_TRUE(h.cellfound);
          }},
-        {"a title is upper-cased and trimmed", "TITLE  Quartz, low  \nSI 0 0 0\n", {},
-         [](const ImportHeader& h) { EXPECT_STREQ(h.title, "QUARTZ, LOW"); }},
+        {"a title keeps its case and is trimmed", "TITLE  Quartz, low  \nSI 0 0 0\n", {},
+         [](const ImportHeader& h) { EXPECT_STREQ(h.title, "Quartz, low"); }},
         {"a title keeps 75 characters", "TITL " + std::string(100, 'a') + "\nSI 0 0 0\n", {},
-         [](const ImportHeader& h) { EXPECT_EQ(std::string(h.title), std::string(75, 'A')); }},
+         [](const ImportHeader& h) { EXPECT_EQ(std::string(h.title), std::string(75, 'a')); }},
         {"a cell by white space", "CELL 4.9 4.9\t5.4 90 90 120\nSI 0 0 0\n", {},
          [](const ImportHeader& h) {
              EXPECT_TRUE(h.cellfound);
@@ -67,15 +67,15 @@ TEST(FreeForm, LinesAndFields) {
         {"names are no numbers", "CELL 4.9 4.9 5.4 nan 90 inf\nSI 0 0 0\n",
          {"Error in CELL line - line will be ignored"}, nullptr},
         {"a Hall symbol with its blanks as _", "HALL -P_2ybc\nSI 0 0 0\n", {},
-         [](const ImportHeader& h) { EXPECT_STREQ(h.hallsymbol, "-P_2YBC"); }},
+         [](const ImportHeader& h) { EXPECT_STREQ(h.hallsymbol, "-P_2ybc"); }},
         {"a Hall symbol with blanks keeps its first word", "HALL -P 2ybc\nSI 0 0 0\n", {},
          [](const ImportHeader& h) { EXPECT_STREQ(h.hallsymbol, "-P"); }},
         {"a Hall line without a symbol", "HALL\nSI 0 0 0\n", {"Error in SPGP line - line will be ignored"},
          nullptr},
         {"an H-M symbol from column 6", "SPGPXP 21/c 1 \nSI 0 0 0\n", {},
-         [](const ImportHeader& h) { EXPECT_STREQ(h.hmsymbol, "P 21/C 1"); }},
+         [](const ImportHeader& h) { EXPECT_STREQ(h.hmsymbol, "P 21/c 1"); }},
         {"an H-M symbol keeps 24 columns", "SPGP " + std::string(30, 'p') + "\nSI 0 0 0\n", {},
-         [](const ImportHeader& h) { EXPECT_EQ(std::string(h.hmsymbol), std::string(24, 'P')); }},
+         [](const ImportHeader& h) { EXPECT_EQ(std::string(h.hmsymbol), std::string(24, 'p')); }},
         {"a short SPGP line gives no symbol", "SPGP\nSI 0 0 0\n", {},
          [](const ImportHeader& h) { EXPECT_STREQ(h.hmsymbol, ""); }},
         {"an operator loses its blanks", "SYMM  -X, Y+1/2, -Z\nSI 0 0 0\n", {},
@@ -116,7 +116,7 @@ TEST(FreeForm, LinesAndFields) {
         {"uncertainties are dropped", "o1 0.4567(12) 1e-1 .5(3)\n", {},
          [](const ImportHeader&) {
              ASSERT_EQ(natin, 1);
-             EXPECT_STREQ(freeatom(0).label, "O1");
+             EXPECT_STREQ(freeatom(0).label, "o1");
              EXPECT_DOUBLE_EQ(freeatom(0).xyz[0], 0.4567);
              EXPECT_DOUBLE_EQ(freeatom(0).xyz[1], 0.1);
              EXPECT_DOUBLE_EQ(freeatom(0).xyz[2], 0.5);
@@ -129,8 +129,8 @@ TEST(FreeForm, LinesAndFields) {
         {"a label keeps six characters", "Ca12345678,0.1,0.2,0.3\n", {},
          [](const ImportHeader&) {
              ASSERT_EQ(natin, 1);
-             EXPECT_STREQ(freeatom(0).label, "CA1234");
-             EXPECT_STREQ(freeatom(0).occ[0].label, "CA1234");
+             EXPECT_STREQ(freeatom(0).label, "Ca1234");
+             EXPECT_STREQ(freeatom(0).occ[0].label, "Ca1234");
          }},
         {"a label that begins with a keyword is a keyword line", "CELL1 0.1 0.2 0.3\nO1 0 0 0\n",
          {"Error in CELL line - line will be ignored"},
@@ -332,7 +332,7 @@ TEST(FreeForm, QuartzFile) {
     ScriptedUi user;
     ASSERT_TRUE(importfree(kQuartz));
     EXPECT_TRUE(user.messages.empty());
-    EXPECT_STREQ(title, "QUARTZ, LOW");
+    EXPECT_STREQ(title, "Quartz, low");
     EXPECT_EQ(xtal[0].sgnumber, 154);
     ASSERT_EQ(natin, 2);
     EXPECT_NEAR(xtal[0].cell[5], 120 * degtorad, 1e-9);

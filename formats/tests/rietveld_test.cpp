@@ -674,10 +674,12 @@ TEST(Fullprof, WriterCustomOperatorsMomentsAndBetas) {
     freshstate();
     makestructure(5, 6, 7, 90, 90, 90, nullptr, {{"Fe1", 0.1, 0.2, 0.3}});
     CrystalDataSet& d = xtal[0];
+    // The inversion at 1/4,1/4,1/4: a group of no table setting, written
+    // as its operators.
     d.symkind = 4;
     d.nsymline = 2;
     copytext(d.symline[0], "X,Y,Z; ");
-    copytext(d.symline[1], "-X,-Y,-Z; ");
+    copytext(d.symline[1], "1/2-X,1/2-Y,1/2-Z; ");
     d.acentric = 1;
     d.matvalid = 0;
     copytext(d.hmsymbol, "custom");
@@ -693,7 +695,7 @@ TEST(Fullprof, WriterCustomOperatorsMomentsAndBetas) {
     std::string path = writeout(wrfprof, "custom.pcr");
     auto block = lines(path);
     EXPECT_TRUE(hasline(block, "2 1 0 0"));
-    EXPECT_TRUE(hasline(block, "SYMM  -X,-Y,-Z  "));
+    EXPECT_TRUE(hasline(block, "SYMM  1/2-X,1/2-Y,1/2-Z  "));
     std::string text = slurp(path);
     std::size_t cellline = text.find("\n! Line 11-7-2");
     std::string phase = text.substr(0, cellline);

@@ -17,6 +17,7 @@
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -334,10 +335,13 @@ struct DataSetKind {
     const char* name;
     int (*make)();
     bool table;  // the group is a setting of the table
+    // A centring that no lattice letter names: FULLPROF, which adds the
+    // letter's centring to the operators listed, writes no file.
+    bool centringofitsown = false;
 };
 const DataSetKind kKinds[] = {
-    {"R -3 m in the reverse setting, named 'R -3 m'", reversenamed, false},
-    {"R -3 m in the reverse setting, named from its lines", reverseunnamed, false},
+    {"R -3 m in the reverse setting, named 'R -3 m'", reversenamed, false, true},
+    {"R -3 m in the reverse setting, named from its lines", reverseunnamed, false, true},
     {"P 1 21/c 1 on new axes 2a x b x c", newaxes, false},
     {"P 1 21/c 1", ordinary, true},
     {"F d -3 m origin 1, 192 operators listed", listed<kFd3m1>, true},
@@ -383,7 +387,10 @@ std::string keepscontent(const DataSetKind& kind, const Format* fm) {
     const std::string path = writefile("out.txt", "");
     std::remove(path.c_str());
     std::ostringstream out;
-    const bool refuse = fm && !kind.table && symbolonlyformat(fm->name);
+    bool moved = false;
+    const bool symbolonly = fm && !kind.table && symbolonlyformat(fm->name);
+    const bool fullprof = fm && kind.centringofitsown && std::string(fm->name) == "FULLPROF";
+    const bool refuse = symbolonly || fullprof;
     {
         ScriptedUi user;
         user.answerer = yes;
@@ -393,14 +400,25 @@ std::string keepscontent(const DataSetKind& kind, const Format* fm) {
         if (opsof(set) != group) out << "the writer changed the data set's group\n";
         if (refuse) {
             // One message naming the format, and no file.
-            if (wrote || user.messages.size() != 1 || !user.said_part(std::string(fm->name) + " files give") ||
-                !user.said_part("file not written") || fs::exists(path))
+            const std::string names = fullprof ? "a FULLPROF phase can carry" : std::string(fm->name) + " files give";
+            if (wrote || user.messages.size() != 1 || !user.said_part(names) || !user.said_part("file not written") ||
+                fs::exists(path))
                 out << "not refused with one message: " << (user.messages.empty() ? "" : user.messages[0].text)
                     << "\n";
             return out.str();
         }
         if (!wrote) return out.str() + "the writer failed\n";
-        for (const ScriptedUi::Message& m : user.messages) out << "the writer said: " << m.text << "\n";
+        for (const ScriptedUi::Message& m : user.messages) {
+            // What the format cannot hold, said before the file: occupancies
+            // (which an Occ::None format is not compared by) and a move to
+            // origin choice 2.
+            const bool note = m.caption == "Warning" &&
+                              m.text.find(" files cannot hold all of this data set") != std::string::npos;
+            moved = moved || (note && m.text.find("to origin choice 2") != std::string::npos);
+            const bool occupancy = note && m.text.find("written as fully occupied") != std::string::npos;
+            if (!(note && (occupancy || moved)) || (occupancy && fm && fm->occ != Occ::None))
+                out << "the writer said: " << m.text << "\n";
+        }
     }
     if (fm && fm->wrap) spill(path, fm->wrap(slurp(path)));
     ScriptedUi user;
@@ -415,7 +433,20 @@ std::string keepscontent(const DataSetKind& kind, const Format* fm) {
     } else if (opsof(back) != group) {
         out << "the group of data set " << back << " changed\n";
     }
-    out << contentdiff(want, cellcontent(0), fm ? fm->occ : Occ::Site);
+    if (moved) {
+        // The atoms moved by the shift between the two origins: the same
+        // group order and each element's atoms per cell.
+        if (opsof(0).size() != group.size()) out << "a group of " << opsof(0).size() << " operators\n";
+        std::map<std::string, double> was, is;
+        // (Positions alone where the format holds no occupancy.)
+        const bool none = fm->occ == Occ::None;
+        for (const Position& p : want) was[p.element] += none ? 1 : p.occ;
+        for (const Position& p : cellcontent(0)) is[p.element] += none ? 1 : p.occ;
+        for (const auto& [el, n] : was)
+            if (std::fabs(is[el] - n) > 1e-3) out << el << ": " << is[el] << " atoms per cell, was " << n << "\n";
+    } else {
+        out << contentdiff(want, cellcontent(0), fm ? fm->occ : Occ::Site);
+    }
     if (!out.str().empty()) out << slurp(path);
     return out.str();
 }

@@ -98,7 +98,7 @@ TEST(SymbolAssignment, RGroupsOnNearlyHexagonalCells) {
                                         ") is hexagonal only within 1 % and 1 degree - the R group is taken on "
                                         "hexagonal axes";
             if (!c.hexagonal) {
-                EXPECT_TRUE(user.said(std::string("Space-group symbol '") + (f.format == FmtAmc ? "R-3m" : f.format == FmtFree ? "R -3 M" : "R -3 m") +
+                EXPECT_TRUE(user.said(std::string("Space-group symbol '") + (f.format == FmtAmc ? "R-3m" : "R -3 m") +
                                           "' is an R group and the cell (" + c.shown +
                                           ") is neither hexagonal nor rhombohedral - file not imported",
                                       "Error"))

@@ -139,15 +139,15 @@ TEST_F(Writers, ShelxLatticeAndOperatorsFromTheWholeGroup) {
                                            "X,-Y,1/2+Z; ",     "1/2+X,1/2+Y,Z; ",    "1/2-X,1/2+Y,1/2-Z; ",
                                            "1/2-X,1/2-Y,-Z; ", "1/2+X,1/2-Y,1/2+Z; "};
     const Case cases[] = {
-        {"C 2/c, all 8 operators, lattice code C", kC2c, 4, 1, "LATT 7", {"SYMM  -X,Y,1/2-Z  "}, 0.5},
-        {"C 2/c, all 8 operators, lattice code P", kC2c, 1, 1, "LATT 7", {"SYMM  -X,Y,1/2-Z  "}, 0.5},
+        {"C 2/c, all 8 operators, lattice code C", kC2c, 4, 1, "LATT 7", {"SYMM  -X,Y,1/2-Z"}, 0.5},
+        {"C 2/c, all 8 operators, lattice code P", kC2c, 1, 1, "LATT 7", {"SYMM  -X,Y,1/2-Z"}, 0.5},
         {"C 2/c, representatives completed by C and the inversion",
-         {"X,Y,Z; ", "-X,Y,1/2-Z; "}, 4, 0, "LATT 7", {"SYMM  -X,Y,1/2-Z  "}, 0.5},
+         {"X,Y,Z; ", "-X,Y,1/2-Z; "}, 4, 0, "LATT 7", {"SYMM  -X,Y,1/2-Z"}, 0.5},
         {"P 2/c with the inversion written out and the flag saying centric",
-         {"X,Y,Z; ", "-X,Y,1/2-Z; ", "-X,-Y,-Z; ", "X,-Y,1/2+Z; "}, 1, 0, "LATT 1", {"SYMM  -X,Y,1/2-Z  "}, 1},
+         {"X,Y,Z; ", "-X,Y,1/2-Z; ", "-X,-Y,-Z; ", "X,-Y,1/2+Z; "}, 1, 0, "LATT 1", {"SYMM  -X,Y,1/2-Z"}, 1},
         // Inversion only at 1/4,1/4,1/4: no -x,-y,-z, so the list stays whole.
         {"P -1 with the centre off the origin",
-         {"X,Y,Z; ", "1/2-X,1/2-Y,1/2-Z; "}, 1, 1, "LATT -1", {"SYMM  1/2-X,1/2-Y,1/2-Z  "}, 1},
+         {"X,Y,Z; ", "1/2-X,1/2-Y,1/2-Z; "}, 1, 1, "LATT -1", {"SYMM  1/2-X,1/2-Y,1/2-Z"}, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,8 +2,9 @@
 // gismondine and silicon carbide documents, the five structures of the
 // round-trip table and two sets whose group is no setting of the table (R -3 m
 // in the reverse setting, P 1 21/c 1 on a doubled cell) as CIF and SHELX
-// files, with the export options the checks name. The folder comes from
-// TESSARO_EXPORT_DIR.
+// files, with the export options the checks name, and the cases of what a
+// format cannot hold (writer_limits_test.cpp) in CIF, SHELX, ORTEP, Ravel
+// ATOMS and GSAS files. The folder comes from TESSARO_EXPORT_DIR.
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -160,4 +161,82 @@ TEST(Exports, CrystalSystemAndRightAngles) {
         ASSERT_TRUE(runimport(FmtCif, out(c.name), imported));
         for (int k = 3; k < 6; ++k) EXPECT_EQ(xtal[0].cell[k] / degtorad, 90.0) << k;
     }
+}
+
+namespace {
+
+// Gives atom i of data set 0 the element el (number n) and label.
+void element(int i, const char* label, const char* el, int n) {
+    AtomSite& a = inat[0][i];
+    copytext(a.label, label);
+    copytext(a.occ[0].label, label);
+    copytext(a.occ[0].element, el);
+    a.occ[0].type = a.type = n;
+}
+
+// Writes through writer expecting its one note of what the format cannot
+// hold (and the SFAC question for SHELX).
+void writenoted(bool (*writer)(Document&, int, const ExportOptions&), const char* name, bool shelx = false) {
+    ScriptedUi user;
+    user.expect_file(out(name));
+    if (shelx) user.expect_question("SFAC", Answer::Yes);
+    ASSERT_TRUE(writer(doc, iset, exportoptions)) << name;
+    EXPECT_EQ(user.pending(), 0u) << name;
+    ASSERT_EQ(user.messages.size(), 1u) << name;
+    EXPECT_NE(user.messages[0].text.find(" files cannot hold all of this data set"), std::string::npos) << name;
+}
+
+}  // namespace
+
+// The cases of what a format cannot hold, for the outside readers: a title
+// beyond ASCII (CIF), names too long for SHELX, labels that name the element
+// (ORTEP), a site of two elements (ORTEP, Ravel ATOMS) and a group of two
+// origins in origin choice 1 (GSAS, Ravel ATOMS).
+TEST(Exports, WhatFormatsCannotHold) {
+    options(0, 0);
+    iset = 0;
+    makestructure(4.9, 4.9, 5.4, 90, 90, 120, "P 31 2 1", {{"Si1", 0.47, 0, 0}, {"O1", 0.41, 0.27, 0.12}});
+    element(0, "Si1", "Si", 14);
+    element(1, "O1", "O", 8);
+    copytext(title, "\xC3\x87" "a \xCE\xB1-quartz");
+    write(wrcif, "nonascii.cif");
+
+    makestructure(10, 11, 12, 90, 90, 90, "P 1",
+                  {{"C12AB", 0.1, 0.1, 0.1}, {"O1W12", 0.2, 0.2, 0.2}, {"C1000", 0.3, 0.3, 0.3}, {"C1", 0.4, 0.4, 0.4},
+                   {"c1", 0.5, 0.5, 0.5}});
+    for (int i = 0; i < 5; ++i) element(i, inat[0][i].label, i == 1 ? "O" : "C", i == 1 ? 8 : 6);
+    copytext(title, "names");
+    writenoted(wrshelx, "names.ins", true);
+
+    makestructure(6, 7, 8, 90, 90, 90, "P 1",
+                  {{"CA_2", 0.1, 0.2, 0.3}, {"HG1", 0.4, 0.5, 0.6}, {"Ow1", 0.7, 0.8, 0.9}, {"Ca1", 0.2, 0.2, 0.2}});
+    element(0, "CA_2", "C", 6);
+    element(1, "HG1", "H", 1);
+    element(2, "Ow1", "O", 8);
+    element(3, "Ca1", "Ca", 20);
+    copytext(title, "labels");
+    writenoted(wrortep, "labels.dat");
+
+    makestructure(5, 5, 5, 90, 90, 90, "P m -3 m", {{"Pu1", 0, 0, 0}, {"O1", 0.5, 0.5, 0.5}});
+    element(0, "Pu1", "Pu", 94);
+    element(1, "O1", "O", 8);
+    AtomSite& pu = inat[0][0];
+    pu.nocc = 2;
+    pu.occ[0].sof = 0.25;
+    copytext(pu.occ[1].label, "U1");
+    copytext(pu.occ[1].element, "U");
+    pu.occ[1].type = 92;
+    pu.occ[1].sof = 0.75;
+    copytext(title, "plutonium");
+    writenoted(wrortep, "plutonium.dat");
+    writenoted(wrravel, "plutonium.inp");
+
+    makestructure(5.765, 5.765, 9.442, 90, 90, 90, "I 41/a m d :1",
+                  {{"Mn1", 0, 0, 0}, {"Mn2", 0, 0.75, 0.625}, {"O1", 0, 0.2214, 0.3837}});
+    element(0, "Mn1", "Mn", 25);
+    element(1, "Mn2", "Mn", 25);
+    element(2, "O1", "O", 8);
+    copytext(title, "hausmannite");
+    writenoted(wrgsas, "hausmannite.exp");
+    writenoted(wrravel, "hausmannite.inp");
 }

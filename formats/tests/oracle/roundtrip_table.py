@@ -1,0 +1,661 @@
+#!/usr/bin/python3
+"""Every structure file of the cell-content net (cell_content.py) that the
+program imports, written by every writer and read back.
+
+formats_roundtrip (the path named as the first argument) imports each file
+as the command line imports it, writes data set 0 with every writer under the
+default export options and reads each export back with the program's own
+reader; it prints what the unit cell holds before and after. This script
+compares the two and reads the exports with outside readers where they read
+the format:
+
+- CIF: gemmi (the cell, the operator loop and the atom sites, expanded
+  here), cctbx (iotbx.cif: its cell, its space group and its expansion to
+  P 1) and pymatgen (CifParser: the cell and the sites of its structure);
+- SHELX: cctbx (iotbx.shelx, expanded to P 1);
+- ORTEP, Ravel ATOMS, GSAS and FULLPROF: the net's judges of these formats,
+  which read the file by the format's rules with gemmi's space-group tables
+  and give each element's atoms per cell (the element of an ORTEP atom is the
+  one its label names).
+
+A FULLPROF export is a phase block, which no reader reads alone: the program
+puts it into a whole control file (the ceria control file of the readers'
+tests, its phase and cell line replaced by the block's, and FULLPROF's column
+heading before the phase flags), and the program's reader and the FULLPROF
+judge of the net (each atom's occupancy times the general multiplicity of the
+symbol's group) read that file.
+
+Both imports take the net's import options (the symmetry from the file's
+operator lines, each atom's element from its type symbol where the file gives
+one), so that the crystal is the one the net judges; the export options are
+the defaults.
+
+What is compared: the cell (edges within 1e-4 of their value, angles within
+1e-3 degree), the group with its origin (the operators, translations modulo
+one), and the unit cell's content: each element's places with their
+occupancies. Positions of one element closer than SAME angstroms (or a chain
+of such) are one place, whose occupancy is their sum when they are parts of
+one site, as the net counts them, in what the program held and in what is
+read back alike; two places match when a position of each lies within
+POSTOL angstroms of the other, two occupancies within OCCTOL. The Cartesian
+atoms of a molecule, which the program holds in a cell of 1 angstrom in P 1,
+are compared atom by atom to 0.001 angstrom (and not by the judges that
+count, for which atoms whole angstroms apart are one). cctbx and pymatgen
+take positions within TOLERANCE of the longest edge for one.
+
+A writer may write no file when the format cannot name the set's group or
+cannot number its atoms (its one message names the format); it may write a
+file that changes the crystal only where its one message before the file
+says what the format cannot hold and what was changed: occupancies written
+as whole atoms (the message says "written as fully occupied"), further
+occupants of a site left out ("first element only"), the atoms moved to
+origin choice 2 (the read-back is then compared with the original moved by
+the shift that takes its group to the one read back), and a molecule's atoms
+that coincide in the cell of 1 angstrom. Any other difference fails the test
+unless LISTED gives its reason; KNOWN_FAULTS stays empty, and a listed entry
+that no longer differs fails too (remove it). The judges run in a pool of
+processes and the program in one process per core. A second argument keeps
+only the data sets whose key holds it.
+"""
+import concurrent.futures
+import json
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import numpy as np
+from scipy.spatial import cKDTree
+
+import gemmi
+from cctbx import xray
+from pymatgen.io.cif import CifParser
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import cell_content as net  # noqa: E402  (the net's files, judges and helpers)
+
+SAME = net.SAME     # angstroms: positions of one element this close are one
+POSTOL = 0.01       # angstroms between a position and its read-back
+OCCTOL = 0.0025     # occupancy per position (5 decimals of a value per general position)
+COUNTTOL = net.TOL  # atoms per cell and element, for the judges that count
+# pymatgen's reading of a CIF grows with the square of its positions: it
+# reads the exports of the sets of up to this many positions.
+PYMATGEN_MOST = 2000
+
+CIF, SHELX, ORTEP, GSAS, FULLPROF, RAVEL = 3, 2, 9, 12, 14, 20
+
+# (file key, format code) -> why the export differs; the file key as the net
+# names a data set ("name" or "name:n").
+NEAR_MIRROR = ("an atom 0.02-0.04 angstrom from its image across a mirror keeps both images (as the cell-content "
+               "net lists on purpose), and GSAS and FULLPROF files carry the multiplicities that count them: the "
+               "judge of the file's numbers takes the two for one position")
+NO_ELEMENT = ("atoms of no known element (markers of a drawing program) are written with the scattering type X, "
+              "which cctbx does not know")
+CELL_SHAPE = ("the library's cell does not have the shape its group needs: cctbx refuses the pair, as it refuses "
+              "the library's own file")
+NOT_EQUAL = ("a rhombohedral cell whose angles differ by up to 0.1 degree (the program takes R groups on such a "
+             "cell): cctbx makes the angles equal before it expands the atoms; the file holds the program's cell")
+OFF_TABLE = ("a setting outside gemmi's tables, written with its operators under the set's own name: the FULLPROF "
+             "judge takes the symbol's lattice from gemmi and cannot")
+LISTED = {
+    **{(f, c): NOT_EQUAL for f in ("own/R-3m_angles_0.1_apart.amc", "own/R-3m_angles_0.1_apart.cif",
+                                   "own/R-3m_angles_apart_rhombohedral.cif") for c in (SHELX, CIF)},
+    **{(f, c): CELL_SHAPE for f in ("avogadro/carbides/W2C.cif", "avogadro/elements/In-Indium.cif",
+                                    "avogadro/oxides/WO2.cif") for c in (SHELX, CIF)},
+    **{(f, SHELX): NO_ELEMENT for f in ("hcp_P63mmc_24ops.dat", "wide/ortep/norbornanone_P21n_cosines.dat",
+                                        "peers/cif/codtools_1000002-test-symop.cif", "xenate_K4XeO6_Pbc21.dat")},
+    **{(f, c): NEAR_MIRROR for f in ("peers/cif/codtools_sgb_2102163.cif", "peers/cif/codtools_sgb_2102164.cif",
+                                     "peers/cif/codtools_sgb_2102165.cif", "peers/cif/jsmol_maleic.cif:9",
+                                     "peers/cif/jsmol_maleic.cif:14") for c in (GSAS, FULLPROF)},
+    **{("peers/cif/jsmol_maleic.cif:%d" % n, FULLPROF): NEAR_MIRROR for n in (4, 6, 7, 10, 11, 12)},
+    **{("peers/shelx/dsr_p21c_step2.ins", c): (
+        "fragment atoms parked at the origin at site factor 0.5 relative to the general position (as the net lists "
+        "on purpose): the program takes two of them for the halves of one site, the judge of the file's numbers "
+        "counts both") for c in (GSAS, FULLPROF)},
+    **{("peers/fullprof/pycrysfml_dy_dy2k.pcr:2", c): (
+        "a magnetic phase that lists each atom once per propagation vector (as the net lists on purpose): the "
+        "program keeps one of the listings on one place, the judge of the file's numbers counts both")
+       for c in (GSAS, FULLPROF)},
+    **{("wide/ortep/norbornanone_P21n_cosines.dat", c): (
+        "two pseudo-atoms of no element on positions related by the inversion (as the net lists on purpose): the "
+        "program keeps both as occupants of one site, the judge of the file's numbers counts them apart")
+       for c in (GSAS, FULLPROF)},
+    ("peers/shelx/shelxfile_I-43d.res", CIF): (
+        "a disordered carbon 0.008 angstrom from its image across a twofold axis: gemmi takes the two images for "
+        "one position of a quarter, the program for two"),
+    **{(f, FULLPROF): OFF_TABLE for f in ("three_sets.xtl", "peers/cif/pyxtal_Fd.cif", "peers/cif/pyxtal_F2.cif",
+                                          "peers/cif/pyxtal_B2_1-d.cif")},
+}
+
+# Known faults of the writers, to be mended: (file key, format code) ->
+# diagnosis. Stays empty.
+KNOWN_FAULTS = {
+}
+
+
+# ---------------------------------------------------------------- content
+
+def orthogonaliser(cell):
+    return net.orthogonaliser(*cell)
+
+
+def element(name):
+    """An element symbol as the judges name it; '?' for none."""
+    e = gemmi.Element(name).name if name not in ("?", "") else "X"
+    return "?" if e == "X" else e
+
+
+def program_sites(sites):
+    return [(s[0], s[1:4], s[4]) for s in sites]
+
+
+class Space:
+    """The cell of a comparison: its orthogonalisation matrix and which axes
+    repeat (a set the program marks without lattice translations along an
+    axis keeps its coordinates there)."""
+
+    def __init__(self, cell, periodic, orth=None):
+        self.orth = orthogonaliser(cell) if orth is None else np.asarray(orth, float)
+        self.periodic = np.array(periodic, bool)
+        # A fractional step of length f is at least f * shortest angstroms long.
+        self.shortest = np.linalg.svd(self.orth, compute_uv=False).min()
+
+    def wrap(self, f):
+        f = np.array(f, float).reshape(-1, 3)
+        return np.where(self.periodic, f - np.floor(f), f)
+
+    def pairs(self, fa, fb, r):
+        """(i, j, distance) of the points of fa and fb closer than r
+        angstroms, images by lattice translations included."""
+        if len(fa) == 0 or len(fb) == 0 or r <= 0:
+            return np.zeros(0, int), np.zeros(0, int), np.zeros(0)
+        fa, fb = self.wrap(fa), self.wrap(fb)
+        both = np.vstack([fa, fb])
+        low = both.min(axis=0)
+        rf = r / self.shortest
+        box = np.where(self.periodic, 1.0, both.max(axis=0) - low + 2 * rf + 1)
+        shift = np.where(self.periodic, 0.0, low - rf)
+        a = np.clip(fa - shift, 0, np.nextafter(box, 0))
+        b = np.clip(fb - shift, 0, np.nextafter(box, 0))
+        tree = cKDTree(b, boxsize=box)
+        hits = tree.query_ball_point(a, min(rf, 0.4999), return_sorted=False)
+        lens = np.array([len(h) for h in hits])
+        i = np.repeat(np.arange(len(a)), lens)
+        j = np.concatenate([np.asarray(h, int) for h in hits]) if lens.sum() else np.zeros(0, int)
+        d = fb[j] - fa[i]
+        d = np.where(self.periodic, d - np.round(d), d)
+        dist = np.linalg.norm(d @ self.orth.T, axis=1)
+        keep = dist < r
+        return i[keep], j[keep], dist[keep]
+
+
+class Content:
+    """What one element holds in a cell: its positions (fractional), their
+    occupancies, and the places they make: positions closer than `same`
+    (a chain of them) are one place, whose occupancy is their sum when they
+    are parts of one site, else the largest (the file lists one atom more
+    than once); the places do not depend on the order of the positions."""
+
+    def __init__(self, pos, occ, space, same):
+        self.pos, self.occ = pos, occ
+        parent = np.arange(len(pos))
+
+        def root(k):
+            while parent[k] != k:
+                parent[k] = parent[parent[k]]
+                k = parent[k]
+            return k
+
+        i, j, _ = space.pairs(pos, pos, same)
+        for a, b in zip(i.tolist(), j.tolist()):
+            ra, rb = root(a), root(b)
+            if ra != rb:
+                parent[max(ra, rb)] = min(ra, rb)
+        self.place = np.array([root(k) for k in range(len(pos))], int)
+        order = np.argsort(self.place, kind="stable")
+        cuts = np.nonzero(np.diff(self.place[order]))[0] + 1
+        self.members = {int(self.place[m[0]]): m for m in np.split(order, cuts) if len(m)}
+        self.places = sorted(self.members)
+        self.total = {}
+        for p, m in self.members.items():
+            o = occ[m]
+            self.total[p] = float(o.sum() if len(o) == 1 or net.parts_of_one_site(o) else o.max())
+
+
+def merged(sites, space, same):
+    """sites: (element, fractional xyz, occupancy): per element its
+    Content."""
+    per = {}
+    for el, xyz, occ in sites:
+        per.setdefault(element(el), []).append((xyz, float(occ)))
+    return {el: Content(space.wrap([p for p, _ in items]), np.array([o for _, o in items]), space, same)
+            for el, items in per.items()}
+
+
+def counted(positions, orth):
+    """The net's content (per element the sum of the occupancies, positions
+    closer than SAME taken as one by the same rule) without its table of
+    every pair of positions: the counting judges of the net take it."""
+    return totals(merged(positions, Space(None, [True, True, True], orth), SAME))
+
+
+net.content = counted
+
+
+def compare_content(want, got, space, postol):
+    """What differs between two contents: (kind, text) with kind occupancy
+    (a place of the element is there with another occupancy), occupant (a
+    place of the element is missing where another element stands), missing,
+    or extra. A place matches a place read back when a position of the one
+    lies within postol of a position of the other."""
+    counts = {"occupancy": 0, "occupant": 0, "missing": 0, "extra": 0}
+    examples = {}
+    allgot = np.vstack([c.pos for c in got.values()]) if got else np.zeros((0, 3))
+    empty = Content(np.zeros((0, 3)), np.zeros(0), space, 0)
+    for el in sorted(set(want) | set(got)):
+        w, g = want.get(el, empty), got.get(el, empty)
+        i, j, d = space.pairs(w.pos, g.pos, postol)
+        candidates = sorted(set(zip(w.place[i].tolist(), g.place[j].tolist())))
+        near_any = set(space.pairs(w.pos, allgot, postol)[0].tolist()) if len(allgot) else set()
+        matched, used = {}, set()
+        for a, b in candidates:
+            if a not in matched and b not in used:
+                matched[a] = b
+                used.add(b)
+        for a in w.places:
+            at = np.round(w.pos[w.members[a][0]], 4).tolist()
+            if a in matched:
+                got_occ = g.total[matched[a]]
+                if abs(got_occ - w.total[a]) > OCCTOL:
+                    counts["occupancy"] += 1
+                    examples.setdefault("occupancy", "%s at %s: %.4f, was %.4f" % (el, at, got_occ, w.total[a]))
+                continue
+            other = any(k in near_any for k in w.members[a].tolist())
+            kind = "occupant" if other else "missing"
+            counts[kind] += 1
+            examples.setdefault(kind, "%s %.4f at %s" % (el, w.total[a], at))
+        for b in g.places:
+            if b not in used:
+                counts["extra"] += 1
+                examples.setdefault("extra", "%s %.4f at %s" % (el, g.total[b],
+                                                              np.round(g.pos[g.members[b][0]], 4).tolist()))
+    return [(kind, "%d places: %s (as %s)" % (n, kind, examples[kind])) for kind, n in counts.items() if n]
+
+
+def totals(content):
+    return {el: sum(c.total.values()) for el, c in content.items()}
+
+
+def compare_counts(want, counts):
+    """A judge's atoms per cell and element against the content's: an
+    element missing is a lost occupant, one more a different crystal, a
+    count that differs another occupancy."""
+    judged = {}
+    for el, n in counts.items():
+        judged[element(el)] = judged.get(element(el), 0) + n
+    counts = judged
+    t = totals(want)
+    bad = [el for el in set(t) | set(counts) if abs(t.get(el, 0) - counts.get(el, 0)) > COUNTTOL]
+    if not bad:
+        return []
+    text = "atoms per cell: %s, was %s" % (net.show(counts), net.show(t))
+    if any(el not in t for el in bad):
+        return [("extra", text)]
+    return [("occupant" if any(el not in counts for el in bad) else "occupancy", text)]
+
+
+def compare_cell(want, got):
+    bad = [k for k in range(6) if abs(want[k] - got[k]) > (1e-4 * max(1.0, abs(want[k])) if k < 3 else 1e-3)]
+    return [("cell", "cell %s, was %s" % (list(np.round(got, 5)), list(np.round(want, 5))))] if bad else []
+
+
+def opset(ops):
+    """Operators as (rotation, translation in 24ths modulo 24)."""
+    return {(tuple(r), tuple(int(round(t)) % 24 for t in tr)) for r, tr in ops}
+
+
+def program_ops(ops):
+    return opset([(o[:9], [2 * t for t in o[9:]]) for o in ops]) if ops is not None else None
+
+
+def compare_ops(want, got):
+    if want is None or got is None:
+        return []
+    if want == got:
+        return []
+    return [("group", "group of %d operators (%d of them the original's), was %d" % (
+        len(got), len(got & want), len(want)))]
+
+
+# ------------------------------------------------------------ the judges
+
+def gemmi_cif(path, snap):
+    block = gemmi.cif.read_file(path).sole_block()
+    small = gemmi.make_small_structure_from_block(block)
+    c = small.cell
+    cell = [c.a, c.b, c.c, c.alpha, c.beta, c.gamma]
+    texts = [gemmi.cif.as_string(v) for v in block.find_values("_symmetry_equiv_pos_as_xyz")]
+    ops = [gemmi.Op(t) for t in texts] or [gemmi.Op("x,y,z")]
+    rot, tran = net.arrays(ops)
+    orth = orthogonaliser(cell)
+    sites = []
+    for s in small.sites:
+        xyz = [s.fract.x, s.fract.y, s.fract.z]
+        for p in net.images(rot, tran, xyz, orth):
+            sites.append((s.element.name, p, s.occ))
+    got_ops = opset([(np.array(o.rot).flatten() // gemmi.Op.DEN, [t * 24 // gemmi.Op.DEN for t in o.tran])
+                     for o in ops])
+    return cell, got_ops, sites
+
+
+# cctbx moves an atom within min_distance_sym_equiv (0.5 angstrom by
+# default) of a special position onto it, and pymatgen takes positions
+# within site_tolerance (1e-4 of the edges) for one: the judges use the
+# same tolerance for both, 5e-4 of the longest edge, which the positions
+# the writers write keep to far better than that.
+TOLERANCE = 5e-4
+
+
+def cctbx_structure(xs):
+    cell = list(xs.unit_cell().parameters())
+    ops = []
+    for op in xs.space_group().all_ops():
+        r = op.r().num()
+        den = op.r().den()
+        t = op.t()
+        ops.append(([v // den for v in r], [v * 24 // t.den() for v in t.num()]))
+    sites = [(gemmi.Element(sc.scattering_type.rstrip("+-0123456789")).name, sc.site, sc.occupancy)
+             for sc in xs.expand_to_p1(sites_mod_positive=True).scatterers()]
+    return cell, opset(ops), sites
+
+
+def cctbx_cif(path, snap):
+    """cctbx's reading of a CIF (iotbx.cif: its crystal symmetry and atom
+    sites, as its structure builder takes them)."""
+    import iotbx.cif
+    from cctbx import crystal
+    from iotbx.cif.builders import crystal_symmetry_builder
+    model = iotbx.cif.reader(file_path=path).model()
+    if len(model) != 1:
+        raise RuntimeError("%d blocks in the file" % len(model))
+    block = model[list(model.keys())[0]]
+    symmetry = crystal_symmetry_builder(block, strict=True).crystal_symmetry
+    sites = [block["_atom_site_fract_%s" % a] for a in "xyz"]
+    types = block.get("_atom_site_type_symbol")
+    occupancies = block.get("_atom_site_occupancy")
+    scatterers = xray.flex.xray_scatterer()
+    for k in range(len(sites[0])):
+        scatterers.append(xray.scatterer(
+            label=str(block["_atom_site_label"][k]), scattering_type=str(types[k]),
+            site=tuple(float(v[k].split("(")[0]) for v in sites),
+            occupancy=float(occupancies[k]) if occupancies is not None else 1.0))
+    xs = xray.structure(crystal.special_position_settings(symmetry, min_distance_sym_equiv=snap),
+                        scatterers=scatterers)
+    return cctbx_structure(xs)
+
+
+def cctbx_shelx(path, snap):
+    with open(path) as f:
+        return cctbx_structure(xray.structure.from_shelx(file=f, strictly_shelxl=False,
+                                                         min_distance_sym_equiv=snap))
+
+
+def pymatgen_cif(path, snap):
+    structure = CifParser(path, site_tolerance=TOLERANCE).get_structures(primitive=False)[0]
+    lat = structure.lattice
+    cell = [lat.a, lat.b, lat.c, lat.alpha, lat.beta, lat.gamma]
+    sites = []
+    for site in structure:
+        for sp, occ in site.species.items():
+            sites.append((sp.symbol, site.frac_coords, occ))
+    return cell, None, sites
+
+
+# The readers of each format: name -> reading of the file (cell, operators
+# or None, sites) or, for the counting judges, atoms per cell and element.
+DETAILED = {CIF: [("gemmi", gemmi_cif), ("cctbx", cctbx_cif), ("pymatgen", pymatgen_cif)],
+            SHELX: [("cctbx", cctbx_shelx)]}
+COUNTING = {ORTEP: ("the ORTEP judge", net.judge_ortep), RAVEL: ("the ATOMS judge", net.judge_atoms),
+            GSAS: ("the GSAS judge", net.judge_gsas), FULLPROF: ("the FULLPROF judge", net.judge_fullprof)}
+
+
+# ------------------------------------------------------------ one file
+
+def accepted(kind, said, molecule):
+    """Whether the writer's message before the file said this kind of change."""
+    text = " ".join(said)
+    if molecule and "whole angstroms" in text and kind in ("occupancy", "occupant", "missing", "extra"):
+        return True
+    if kind == "occupancy":
+        return "written as fully occupied" in text
+    if kind == "occupant":
+        return "first element only" in text
+    return False
+
+
+def origin_shift(want_ops, got_ops):
+    """The translation s (in 24ths) that takes the original's group to the
+    one read back (R x + t + (I - R) s), or None."""
+    if want_ops is None or got_ops is None or len(want_ops) != len(got_ops):
+        return None
+    allowed = {}
+    for r, t in got_ops:
+        allowed.setdefault(r, set()).add(t[0] * 576 + t[1] * 24 + t[2])
+    grid = np.stack(np.meshgrid(np.arange(24), np.arange(24), np.arange(24), indexing="ij"), -1).reshape(-1, 3)
+    ok = np.ones(len(grid), bool)
+    for r, t in want_ops:
+        if r not in allowed:
+            return None
+        moved = (np.array(t) + grid - grid @ np.array(r).reshape(3, 3).T) % 24
+        code = moved[:, 0] * 576 + moved[:, 1] * 24 + moved[:, 2]
+        ok &= np.isin(code, list(allowed[r]))
+    found = np.nonzero(ok)[0]
+    return grid[found[0]] if len(found) else None
+
+
+def overfull(sites, space):
+    """Whether some atom, or some position in all, holds an occupancy above
+    one (pymatgen refuses such a file)."""
+    pos = space.wrap([p for _, p, _ in sites])
+    occ = np.array([o for _, _, o in sites])
+    i, j, _ = space.pairs(pos, pos, SAME)
+    total = np.bincount(i, weights=occ[j], minlength=len(pos))
+    return bool((total > 1 + 1e-6).any() or (occ > 1 + 1e-6).any())
+
+
+def judge_file(line):
+    """The problems of every export of one file: [(key, code, name, [(who,
+    kind, text)], said, molecule)], and the refusals [(key, code, name,
+    message)]."""
+    r = json.loads(line)
+    key = r["key"]
+    original = r["original"]
+    cell = original["cell"]
+    space = Space(cell, [not n for n in original["nonperiodic"]])
+    sites = program_sites(original["sites"])
+    # Cartesian atoms of a molecule (PDB, mmCIF) on the cell of 1 angstrom
+    # in P 1: every atom a position of its own, compared to 0.001 angstrom.
+    molecule = (all(abs(c - 1) < 1e-6 for c in cell[:3]) and all(abs(c - 90) < 1e-3 for c in cell[3:])
+                and original["ops"] is not None and len(original["ops"]) == 1)
+    same, postol = (0.0, 0.001) if molecule else (SAME, POSTOL)
+    want = merged(sites, space, same)
+    want_ops = program_ops(original["ops"])
+
+    def against(gcell, gops, gsites, gspace, said):
+        """What differs between the original and one reading of an export;
+        a group read back in another origin, which the writer said it moved
+        the atoms to, is compared in that origin."""
+        problems = compare_cell(cell, gcell)
+        target, ops = want, want_ops
+        if gops is not None and want_ops is not None and gops != want_ops and "origin choice 2" in " ".join(said):
+            shift = origin_shift(want_ops, gops)
+            if shift is not None:
+                ops = gops
+                target = merged([(el, np.array(p, float) + shift / 24.0, o) for el, p, o in sites], space, same)
+        if gops is not None:
+            problems += compare_ops(ops, gops)
+        problems += compare_content(target, merged(gsites, gspace, same), space, postol)
+        return problems
+
+    out, refusals = [], []
+    for e in r["exports"]:
+        code, name = e["code"], e["name"]
+        if not e["written"]:
+            refusals.append((key, code, name, " | ".join(e["said"])))
+            continue
+        problems = []
+        back = e.get("back")
+        if back is None:
+            problems.append(("program", "refused", "the reader refused it: " + " | ".join(e["backsaid"])[:300]))
+        else:
+            errors = [t for t in e["backsaid"] if t.startswith("Error:")]
+            if errors:
+                problems.append(("program", "reader", " | ".join(errors)[:300]))
+            problems += [("program",) + p for p in against(
+                back["cell"], program_ops(back["ops"]), program_sites(back["sites"]),
+                Space(back["cell"], [not n for n in back["nonperiodic"]]), e["said"])]
+        for who, read in DETAILED.get(code, []):
+            if who == "pymatgen" and len(original["sites"]) > PYMATGEN_MOST:
+                continue
+            try:
+                gcell, gops, gsites = read(e["read"], TOLERANCE * max(cell[:3]))
+            except Exception as x:  # noqa: BLE001 -- a reader that refuses the file is a difference
+                if who == "pymatgen" and "no structures" in str(x) and overfull(sites, space):
+                    continue  # pymatgen refuses a site of more than one atom, which the original holds
+                problems.append((who, "refused", "%s: %s" % (type(x).__name__, str(x)[:200])))
+                continue
+            problems += [(who,) + p for p in against(gcell, gops, gsites, Space(gcell, [True, True, True]),
+                                                      e["said"])]
+        if code in COUNTING and not molecule:
+            # (A molecule put into a cell of 1 angstrom is full of atoms
+            # closer than the judges' SAME: they would take them for one.)
+            who, judge = COUNTING[code]
+            try:
+                j = judge(e["read"])[1]
+                if j.refuse:
+                    problems.append((who, "refused", j.refuse))
+                else:
+                    problems += [(who,) + p for p in compare_counts(want, j.counts)]
+            except Exception as x:  # noqa: BLE001
+                problems.append((who, "refused", "%s: %s" % (type(x).__name__, str(x)[:200])))
+        out.append((key, code, name, problems, e["said"], molecule))
+    return out, refusals
+
+
+# ------------------------------------------------------------ the run
+
+def cases():
+    """(key, path, code, data set) of every data set of the net: the sets
+    the net's judges read of each file."""
+    files = net.structure_files()
+    with concurrent.futures.ProcessPoolExecutor(max_workers=net.cores()) as pool:
+        judged = list(pool.map(net.judgeone, files, chunksize=8))
+    out = []
+    for name, path, code, sets in judged:
+        for n in sorted(sets):
+            out.append((name if n == 1 else "%s:%d" % (name, n), path, code, n))
+    return out
+
+
+def run_program(program, folder, items):
+    """The program's JSON line of each item, the items shared out among one
+    process per core."""
+    skeleton = os.path.join(net.DATA, "ce1_CeO2_Fm-3m.pcr")
+    args = ["%d:%d:%d:%s" % (k, code, n, path) for k, (_, path, code, n) in enumerate(items)]
+    workers = max(1, min(len(args), net.cores()))
+    runs = [subprocess.Popen([program, folder, skeleton] + args[k::workers], stdout=subprocess.PIPE,
+                             stderr=subprocess.PIPE, text=True) for k in range(workers)]
+    out = [None] * len(args)
+    for k, run in enumerate(runs):
+        stdout, stderr = run.communicate()
+        got = stdout.splitlines()
+        mine = args[k::workers]
+        if run.returncode != 0 or len(got) != len(mine):
+            crashed = mine[len(got)] if len(got) < len(mine) else "?"
+            sys.exit("%s ended with status %d on %s after %d of its %d files: %s"
+                     % (program, run.returncode, crashed, len(got), len(mine), stderr[-400:]))
+        out[k::workers] = got
+    return out
+
+
+def main():
+    program = sys.argv[1]
+    started = time.time()
+    items = cases()
+    if len(sys.argv) > 2:
+        # Only the data sets whose key holds the second argument.
+        items = [i for i in items if sys.argv[2] in i[0]]
+    # ROUNDTRIP_DIR keeps the exports and the program's lines in that folder
+    # and reads them from there again (to look at them).
+    keep = os.environ.get("ROUNDTRIP_DIR")
+    folder = keep or tempfile.mkdtemp(prefix="roundtrip_")
+    try:
+        cache = os.path.join(folder, "lines.json")
+        if keep and os.path.exists(cache):
+            with open(cache) as f:
+                lines = f.read().splitlines()
+        else:
+            os.makedirs(folder, exist_ok=True)
+            lines = run_program(program, folder, items)
+            if keep:
+                with open(cache, "w") as f:
+                    f.write("\n".join(lines) + "\n")
+        exported = time.time()
+        todo = []
+        skipped = 0
+        for (key, _, _, _), line in zip(items, lines):
+            r = json.loads(line)
+            if not r["ok"]:
+                skipped += 1
+                continue
+            r["key"] = key
+            todo.append(json.dumps(r))
+        with concurrent.futures.ProcessPoolExecutor(max_workers=net.cores()) as pool:
+            results = list(pool.map(judge_file, todo, chunksize=2))
+    finally:
+        if not keep:
+            shutil.rmtree(folder, ignore_errors=True)
+    failures, listed, mended, refused, said = [], set(), [], {}, 0
+    exports = 0
+    for out, refusals in results:
+        for key, code, name, message in refusals:
+            refused.setdefault(name, []).append(key)
+            if "file not written" not in message:
+                failures.append("%s through %s: not written, and no message names the format's limit: %s"
+                                % (key, name, message))
+        for key, code, name, problems, wsaid, molecule in out:
+            exports += 1
+            left = [p for p in problems if not accepted(p[1], wsaid, molecule)]
+            if len(left) < len(problems):
+                said += 1
+            if (key, code) in KNOWN_FAULTS:
+                listed.add((key, code))
+                if not left:
+                    mended.append("%s through %s (a known fault)" % (key, name))
+                continue
+            if left and (key, code) in LISTED:
+                listed.add((key, code))
+                continue
+            if left:
+                failures.append("%s through %s:\n    %s\n    the writer said: %s" % (
+                    key, name, "\n    ".join("%s: %s" % (who, text) for who, _, text in left),
+                    " | ".join(wsaid)[:300] or "nothing"))
+    for key, code in sorted(set(LISTED) - listed, key=str):
+        mended.append("%s through format %d (listed: %s)" % (key, code, LISTED[(key, code)]))
+    print("%d data sets of the net imported (%d not), %d exports read back; %d differ as their writer said, "
+          "%d listed" % (len(todo), skipped, exports, said, len(listed)))
+    print("program %.1f s, judges %.1f s" % (exported - started, time.time() - exported))
+    for name, keys in sorted(refused.items()):
+        print("not written by %s: %d data sets" % (name, len(keys)))
+    for m in mended:
+        print("MENDED (remove it from the list): " + m)
+    for f in failures:
+        print("DIFFERS: " + f)
+    print("%d differences" % len(failures))
+    sys.exit(1 if failures or mended else 0)
+
+
+if __name__ == "__main__":
+    main()
