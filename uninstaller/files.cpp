@@ -332,6 +332,25 @@ public:
     void closeAll() {
         for (const Entry& e : open_) platform().closeFolder(e.handle);
         open_.clear();
+        if (base_) platform().closeFolder(base_);
+        base_ = 0;
+    }
+
+    // Every folder but the installation folder closed (before a folder below
+    // it is removed).
+    void closeOthers() {
+        for (const Entry& e : open_) platform().closeFolder(e.handle);
+        open_.clear();
+    }
+
+    // The installation folder (resolved, no link), held open for the lines
+    // that lie in it: 0 when it cannot be opened. Opened again after closeAll.
+    FolderHandle base(const std::string& folder) {
+        if (!base_ && !folder.empty()) {
+            std::string real;
+            base_ = platform().openFolder(folder, real);
+        }
+        return base_;
     }
 
 private:
@@ -361,6 +380,7 @@ private:
         return h;
     }
     std::vector<Entry> open_;
+    FolderHandle base_ = 0;
 };
 
 // A file, or the line as an empty folder; a the path's attributes as just
@@ -374,7 +394,7 @@ void removePath(Handler& h, OpenFolders& folders, const std::string& path, const
         folders.closeAll();
         pf.setFileAttributes(path, ATTR_NORMAL);
         if (!pf.removeFolder(path)) h.note(pf.lastFileError());
-        ForgetLongNames();
+        ForgetFolder(path);
         return;
     }
     long error = 0;
@@ -401,7 +421,7 @@ void removeCopy(OpenFolders& folders, const std::string& path, const std::string
         folders.closeAll();
         pf.setFileAttributes(path, ATTR_NORMAL);
         pf.removeFolder(path);
-        ForgetLongNames();
+        ForgetFolder(path);
         return;
     }
     long error = 0;
@@ -413,6 +433,9 @@ void removeCopy(OpenFolders& folders, const std::string& path, const std::string
 bool QueueFileAtRestart(std::uint64_t folder, const std::string& folderPath, const std::string& name) {
     Platform& pf = platform();
     const std::string path = AddBackslash(folderPath) + name;
+    // Waiting for the restart already (a file moved aside, met again among
+    // the files of its folder): neither moved nor queued again.
+    if (QueuedAtRestart(path)) return true;
     std::string queued = path, aside;
     if (folder) {
         char buf[32];
@@ -440,6 +463,12 @@ bool QueueFileAtRestart(const std::string& path) {
     return queued;
 }
 
+bool StillListedFile(const std::string& path) {
+    if (DeletedFiles.contains(path)) return false;
+    const std::uint32_t a = platform().fileAttributes(path);
+    return a != INVALID_ATTRIBUTES && !(a & ATTR_DIRECTORY);
+}
+
 bool IsHarmlessLeftover(const std::string& path) {
     std::string name = upper(leafOf(path));
     for (const char* part : {".GID", ".FTS", ".CHW"})
@@ -456,9 +485,10 @@ void DeleteMatchingFiles(const std::string& folder, const std::string& pattern, 
     deleteGroup(*CurrentProtectedFolders(), f, pattern, b, false);
 }
 
-void RemoveListedFiles() {
+std::vector<ListedLine> RemoveListedFiles() {
     Platform& pf = platform();
     LongNameCache longNames;
+    std::vector<ListedLine> recheck;
     VirtualStoreUsed = false;
     FirstSetupFolderLine = -1;
     RefusedListedFiles.clear();
@@ -481,6 +511,8 @@ void RemoveListedFiles() {
     } else {
         vsCopy.clear();
     }
+    // Where the installation folder really lies, for the folder lines' guard.
+    const std::string curReal = cur.empty() ? std::string() : pf.finalPathName(cur);
     auto baseFor = [&](const std::string& path) {
         if (IsAtOrInside(path, cur)) return cur;
         if (!vsCopy.empty() && IsAtOrInside(path, vsCopy)) return vsCopy;
@@ -522,13 +554,67 @@ void RemoveListedFiles() {
             if (toggled) (RedirectionOff ? RevertRedirection() : DisableRedirection());
         };
 
+        const bool wild = isWildcardLine(l);
+        const bool setupFolderLine = FirstSetupFolderLine != -1;
+        auto isFolder = [](std::uint32_t a) { return a != INVALID_ATTRIBUTES && (a & ATTR_DIRECTORY); };
+        // The VirtualStore copy of a path strictly inside the installation
+        // folder goes too. What is in use there is left: the user may plant a
+        // link in the copy before the restart, when the system would delete
+        // through it.
+        auto removeVirtualStoreCopy = [&](const std::string& path) {
+            if (vsCopy.empty() || !IsInside(path, cur) || !FolderExists(vsCopy)) return;
+            const std::string v = vsCopy + path.substr(cur.size());
+            VirtualStoreUsed = true;
+            entry = v;
+            if (wild) deleteGroup(g, folderOf(v), leafOf(v), vsCopy, false, false);
+            else if (const std::uint32_t a = pf.fileAttributes(v); !isFolder(a) || !g.guards(v))
+                removeCopy(folders, v, vsCopy, a);
+        };
+        // After the separator only what lies in the product is done with.
+        auto bookkeeping = [&] {
+            if (FirstSetupFolderLine == -1 || IsAtOrInside(entry, cur) ||
+                (!vsCopy.empty() && IsAtOrInside(entry, vsCopy)))
+                entry.clear();
+            restoreRedirection();
+        };
+
+        // A plain line of the product's own (no component to unregister) goes
+        // through the installation folder held open: its entry is deleted where
+        // it really lies, in as few questions to the system as a plain deletion
+        // asks. Anything else (a link on the way, a short name, an entry in use
+        // or of the other kind) takes the long way below.
+        std::string c;
+        if (!wild && !cur.empty() && !trim(l).empty() && ResolvePathText(l, c) && IsInside(c, cur) &&
+            lacksComponentExtension(c) && !IsInside(c, system)) {
+            const std::string rel = c.substr(AddBackslash(cur).size());
+            bool gone = KnownMissingFolder(folderOf(c));
+            // A folder line removes no protected folder (judged by its text and
+            // by the place the removal finds it in).
+            if (!gone && !(setupFolderLine && (g.names(c) || (!curReal.empty() && g.names(AddBackslash(curReal) + rel))))) {
+                folders.closeOthers();
+                if (const FolderHandle b = folders.base(cur)) {
+                    const long rc = pf.deleteBelow(b, rel, setupFolderLine);
+                    if (rc == 0) {
+                        if (setupFolderLine) ForgetFolder(c);
+                        else DeletedFiles.insert(c);
+                    } else if (rc == ERROR_PATH_NOT_FOUND_) {
+                        NoteMissingFolder(folderOf(c), cur);
+                    }
+                    gone = rc == 0 || rc == ERROR_FILE_NOT_FOUND_ || rc == ERROR_PATH_NOT_FOUND_;
+                }
+            }
+            if (gone) {
+                entry = c;
+                removeVirtualStoreCopy(c);
+                bookkeeping();
+                continue;
+            }
+        }
+
         // The line as the system reads it: one folder for the check, the listing
         // and the deletion. A line that is refused, or that names a protected
         // folder, does nothing and is no leftover either.
-        const bool wild = isWildcardLine(l);
-        std::string c;
         std::uint32_t attributes = INVALID_ATTRIBUTES;
-        auto isFolder = [](std::uint32_t a) { return a != INVALID_ATTRIBUTES && (a & ATTR_DIRECTORY); };
         const bool resolved = !trim(l).empty() && ResolvePath(l, c, wild);
         // The long-name lookup's listing gives the entry's attributes when it
         // found it, and tells when it found the path (or a folder on its way)
@@ -546,6 +632,8 @@ void RemoveListedFiles() {
             continue;
         }
         entry = c;
+        // A plain file line not found gone is checked again after the step.
+        if (!setupFolderLine && !wild && !missing) recheck.push_back({trim(l), is64});
 
         Handler h;
         if (!wild && IsInside(c, system)) {
@@ -561,17 +649,7 @@ void RemoveListedFiles() {
             else removePath(h, folders, c, baseFor(c), attributes);
             if (h.error) handOnFolder(entry);
             h.error = 0;
-            // Only a path strictly inside the installation folder has a copy. What
-            // is in use there is left: the user may plant a link in the copy
-            // before the restart, when the system would delete through it.
-            if (!vsCopy.empty() && IsInside(c, cur) && FolderExists(vsCopy)) {
-                const std::string v = vsCopy + c.substr(cur.size());
-                VirtualStoreUsed = true;
-                entry = v;
-                if (wild) deleteGroup(g, folderOf(v), leafOf(v), vsCopy, false, false);
-                else if (const std::uint32_t a = pf.fileAttributes(v); !isFolder(a) || !g.guards(v))
-                    removeCopy(folders, v, vsCopy, a);
-            }
+            removeVirtualStoreCopy(c);
         } else if (cur.empty() || !IsInside(c, cur)) {
             // A shared component elsewhere.
             if (AdjustSharedDllCount(c, is64) == 2) removeComponent(c, reg, is64, baseFor(c));
@@ -582,11 +660,7 @@ void RemoveListedFiles() {
 
         // A folder in use waits for the restart.
         if (h.error) handOnFolder(entry);
-
-        // Bookkeeping: after the separator only what lies in the product is done with.
-        if (FirstSetupFolderLine == -1 || IsAtOrInside(entry, cur) || (!vsCopy.empty() && IsAtOrInside(entry, vsCopy)))
-            entry.clear();
-        restoreRedirection();
+        bookkeeping();
     }
 
     folders.closeAll();
@@ -629,6 +703,7 @@ void RemoveListedFiles() {
     }
     UninstallFileList.clear();
     UninstallFileCount = 0;
+    return recheck;
 }
 
 void ResetFileStepState() {

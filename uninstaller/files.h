@@ -33,7 +33,15 @@ int FileErrorNumber(long systemError);
 // An error number that means the file is in use (and may go at the restart).
 inline bool IsInUseError(int number) { return number == ErrPermissionDenied || number == ErrPathFileAccess; }
 
-void RemoveListedFiles();
+// A plain file line of the file step (before the setup-created folders, no
+// wildcard), its markers cut off, and whether it names the 64-bit file.
+struct ListedLine {
+    std::string path;
+    bool is64;
+};
+// The file step. Returns the plain file lines whose files it did not find
+// gone (deleted, or not there at all), to be checked again.
+std::vector<ListedLine> RemoveListedFiles();
 // Lowers the shared-library count of a path in the given view (left selected):
 // 2 when the count reached 0 (the value is then deleted), 0 when still counted.
 int AdjustSharedDllCount(const std::string& path, bool view64);
@@ -70,6 +78,9 @@ void DeleteMatchingFiles(const std::string& folder, const std::string& pattern, 
 // base is given, nothing when a link lies below base on the way. 0 or the
 // system's error code.
 long DeleteFileChecked(const std::string& path, const std::string& base);
+// A listed file is still there: neither deleted (DeletedFiles) nor gone, and
+// no folder.
+bool StillListedFile(const std::string& path);
 // A leftover file that is deleted without asking, judged by its own name.
 bool IsHarmlessLeftover(const std::string& path);
 

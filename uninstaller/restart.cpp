@@ -1,5 +1,8 @@
 #include "uninstaller/restart.h"
 
+#include <set>
+#include <utility>
+
 #include "uninstaller/folders.h"
 #include "uninstaller/platform.h"
 #include "uninstaller/registry.h"
@@ -33,18 +36,49 @@ bool AppendRestartList(const std::string& line) {
     return true;
 }
 
+namespace {
+
+// The operations this run queued, by their names in the system's capitals:
+// each is queued once, however many steps hand it on.
+std::set<std::pair<std::string, std::string>>& queuedThisRun() {
+    static std::set<std::pair<std::string, std::string>> queued;
+    return queued;
+}
+
+std::pair<std::string, std::string> queueKey(const std::string& source, const std::string& target) {
+    Platform& pf = platform();
+    return {pf.upperName(source), pf.upperName(target)};
+}
+
+}  // namespace
+
+bool QueuedAtRestart(const std::string& path) {
+    if (queuedThisRun().empty() || trim(path).empty()) return false;
+    std::string l = platform().longPathName(path);
+    return queuedThisRun().count(queueKey(l.empty() ? path : l, {})) > 0;
+}
+
+void ForgetRestartQueue() { queuedThisRun().clear(); }
+
 bool ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, const std::string& source,
                           const std::string& target) {
     if (trim(source).empty()) return false;
     Platform& pf = platform();
+    // Only what is there is queued: a name that no longer stands for anything
+    // could stand for something else by the restart.
+    if (pf.fileAttributes(source) == INVALID_ATTRIBUTES) return false;
     if (osPlatform == 2) {
         // The system's queue gets the long names: a short name may stand for
         // another file by the time of the restart (one made in the folder since).
-        // A path that does not exist (yet) is named as it stands.
+        // A target that does not exist (yet) is named as it stands.
         std::string s = pf.longPathName(source), t = target.empty() ? std::string() : pf.longPathName(target);
         if (s.empty()) s = source;
         if (t.empty()) t = target;
-        return pf.moveFileAtRestart(s, t);
+        const auto key = queueKey(s, t);
+        if (queuedThisRun().count(key)) return true;
+        if (!pf.moveFileAtRestart(s, t)) return false;
+        queuedThisRun().insert(key);
+        return true;
     }
     // Windows 9x reads short names only.
     std::string s = ShortPathName(source);
@@ -54,7 +88,13 @@ bool ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, cons
     // a deletion.
     if (s.empty()) s = source;
     if (t.empty()) t = target;
-    if (FolderExists(source)) return AppendRestartList("DELETE:" + s);
+    const auto key = queueKey(s, t);
+    if (queuedThisRun().count(key)) return true;
+    if (FolderExists(source)) {
+        if (!AppendRestartList("DELETE:" + s)) return false;
+        queuedThisRun().insert(key);
+        return true;
+    }
     // Windows 9x: the [Rename] section of WinInit.ini, assumed to be its last.
     const std::string ini = windowsFolder + "\\WinInit.ini";
     const std::string line = (t.empty() ? std::string("NUL") : t) + "=" + s + "\r\n";
@@ -67,7 +107,9 @@ bool ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, cons
     } else {
         text = "[Rename]\r\n";
     }
-    return pf.writeFile(ini, text + line);
+    if (!pf.writeFile(ini, text + line)) return false;
+    queuedThisRun().insert(key);
+    return true;
 }
 
 }  // namespace unin

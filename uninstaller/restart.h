@@ -10,9 +10,15 @@ namespace unin {
 // starts; an empty source schedules nothing. On the NT family through the
 // system's delayed move, by the long names (never the 8.3 ones); on Windows 9x
 // through WinInit.ini (files) or the restart list (folders), by the short
-// names. True only when the operation was queued.
+// names. Each operation is queued once a run (a repeat queues nothing and
+// returns true), and only for a source that is there. True when the
+// operation is queued.
 bool ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, const std::string& source,
                           const std::string& target);
+// The path's deletion is queued by this run.
+bool QueuedAtRestart(const std::string& path);
+// A fresh run: nothing queued by it yet.
+void ForgetRestartQueue();
 // The short (8.3) form of an existing path; empty when the path does not exist or has none.
 std::string ShortPathName(const std::string& path);
 

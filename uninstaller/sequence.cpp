@@ -57,32 +57,6 @@ std::string numberedFolder(const std::string& base, std::int32_t number) {
 
 bool silent() { return UninstQuestion.AutoUninstallMode; }
 
-// The plain file lines of the file step (wildcard groups and the
-// setup-created folders aside), with their markers cut off and whether they
-// name the 64-bit file.
-struct ListedLine {
-    std::string path;
-    bool is64;
-};
-std::vector<ListedLine> listedLines() {
-    std::vector<ListedLine> lines;
-    const int count = std::min<int>(UninstallFileCount, static_cast<int>(UninstallFileList.size()));
-    for (int i = 0; i < count; ++i) {
-        const std::string& l = UninstallFileList[static_cast<std::size_t>(i)];
-        if (upper(trim(l)) == SetupFoldersFlag) break;
-        bool is64 = Mode64Bit == 1 || Mode64Bit == 2;
-        std::size_t cut = l.size();
-        for (const char* marker : {"<YESREG>", "<NOREG>", "<32BIT>", "<64BIT>"})
-            if (std::size_t p = l.find(marker); p != npos && p < cut) cut = p;
-        if (l.find("<32BIT>") != npos) is64 = false;
-        if (l.find("<64BIT>") != npos) is64 = true;
-        std::string path = trim(l.substr(0, cut));
-        if (path.empty() || path.find("*.") != npos) continue;
-        lines.push_back({path, is64});
-    }
-    return lines;
-}
-
 // A drive path the system can be asked about as it stands.
 bool plainDrivePath(const std::string& p) {
     return p.size() > 3 && std::isalpha(static_cast<unsigned char>(p[0])) && p[1] == ':' && p[2] == '\\' &&
@@ -106,7 +80,10 @@ std::vector<std::string> filesLeft(const std::vector<ListedLine>& lines) {
         left.push_back(f);
     };
     for (const std::string& done : UninstQuestion.List3) queued.insert(done);
-    for (const std::string& f : RefusedListedFiles) add(f);
+    // A file the step refused counts only while it is still there: a later
+    // line may have removed it.
+    for (const std::string& f : RefusedListedFiles)
+        if (!queued.contains(f) && StillListedFile(f)) add(f);
     LongNameCache longNames;
     std::string system;
     ResolvePath(SystemFolder, system);
@@ -124,6 +101,8 @@ std::vector<std::string> filesLeft(const std::vector<ListedLine>& lines) {
         return it->second.count(pf.upperName(leafOf(path))) > 0;
     };
     for (const ListedLine& line : lines) {
+        // Deleted, though another program that holds it open keeps it there for now.
+        if (std::string text; ResolvePathText(line.path, text) && DeletedFiles.contains(text)) continue;
         // A line in the system folder names another file in the other view, and
         // a short name may stand for a part of that folder.
         if (plainDrivePath(line.path) && line.path.find_first_of("~/") == npos && line.path.back() != '.' &&
@@ -141,8 +120,10 @@ std::vector<std::string> filesLeft(const std::vector<ListedLine>& lines) {
     return left;
 }
 
-// Says in the log which listed files stayed.
+// Says in the log which listed files stayed: those still there at the end
+// (a later step may have removed one).
 void logFilesLeft() {
+    std::erase_if(ListedFilesLeft, [](const std::string& f) { return !StillListedFile(f); });
     if (ListedFilesLeft.empty()) return;
     std::string text = "The uninstall could neither remove nor schedule for removal at the next restart " +
                        std::to_string(ListedFilesLeft.size()) + " listed file" +
@@ -354,10 +335,9 @@ void RunUninstallSequence() {
         RunRegistrySteps();
         pf.traceStep("registry steps done");
         SetRegistryViewForProduct();
-        const std::vector<ListedLine> listed = listedLines();
-        RemoveListedFiles();
+        const std::vector<ListedLine> recheck = RemoveListedFiles();
         pf.traceStep("file step done");
-        ListedFilesLeft = filesLeft(listed);
+        ListedFilesLeft = filesLeft(recheck);
         pf.traceStep("files left checked");
         SetRegistryViewForProduct();
     });

@@ -24,16 +24,24 @@ constexpr std::size_t npos = std::string::npos;
 bool has(const std::string& upperText, const char* sw) { return upperText.find(sw) != npos; }
 
 // The second stage's folder and copy while the first stage owns them: the
-// copy is held so that nobody can change it between the check and the start,
-// and both go when the first stage ends without a second stage that needs them.
+// folder is held so that nobody can move it aside and put another in its
+// place, the copy so that nobody can change it between the check and the
+// start, and both go when the first stage ends without a second stage that
+// needs them.
 struct StageCopy {
     std::string folder, copy;
+    FileLock folderHold = 0;
     FileLock lock = 0;
 } stageCopy;
 
+void releaseStageCopy() {
+    platform().unlockFile(stageCopy.lock);
+    platform().unlockFile(stageCopy.folderHold);
+}
+
 // The running second stage owns its copy from now on.
 void handStageCopyOver() {
-    platform().unlockFile(stageCopy.lock);
+    releaseStageCopy();
     stageCopy = StageCopy{};
 }
 
@@ -41,7 +49,7 @@ void handStageCopyOver() {
 // for the restart (the copy then runs once more after it).
 void removeStageCopy() {
     Platform& pf = platform();
-    pf.unlockFile(stageCopy.lock);
+    releaseStageCopy();
     if (!stageCopy.folder.empty() && !FileExists(stageCopy.folder + "\\QVLregisf-" + OwnName() + ".dat")) {
         pf.deleteFile(stageCopy.copy);
         pf.removeFolder(stageCopy.folder);
@@ -76,6 +84,9 @@ bool makeStageCopy() {
     Platform& pf = platform();
     stageCopy.folder = makeStageFolder();
     if (stageCopy.folder.empty()) return false;
+    // Held from now on; where the system cannot hold it, the start's check
+    // below still runs nothing but the copy.
+    stageCopy.folderHold = pf.holdFolder(stageCopy.folder);
     stageCopy.copy = stageCopy.folder + "\\" + OwnName() + ".exe";
     const std::string own = pf.ownExecutable();
     if (!pf.copyFile(own, stageCopy.copy, false)) return false;
@@ -107,14 +118,16 @@ bool transientStartError(long error) {
     }
 }
 
-// Starts the held copy as the second stage; a start that fails for a reason
-// that passes is tried again after a short pause, a few times. The copy stays
-// held (unchanged, in its folder of its own) throughout.
-ProcessHandle startStageCopy(const std::string& commandLine) {
+// Starts the held copy as the second stage: the new process runs only when
+// the program the system started is the held copy itself (foreign: it was
+// another, ended before it ran). A start that fails for a reason that passes
+// is tried again after a short pause, a few times. The copy stays held
+// (unchanged, in its folder of its own) throughout.
+ProcessHandle startStageCopy(const std::string& commandLine, bool& foreign) {
     Platform& pf = platform();
     for (int attempt = 1;; ++attempt) {
-        ProcessHandle h = pf.startProcess(commandLine, TempFolderPath, SW_SHOWNORMAL_);
-        if (h || attempt == StageStartAttempts || !transientStartError(pf.lastStartError())) return h;
+        ProcessHandle h = pf.startLockedProgram(stageCopy.lock, commandLine, TempFolderPath, SW_SHOWNORMAL_, foreign);
+        if (h || foreign || attempt == StageStartAttempts || !transientStartError(pf.lastStartError())) return h;
         pf.sleep(StageStartPause * attempt);
     }
 }
@@ -233,7 +246,12 @@ int exitCodeOf(const char* what) {
 
     // The second stage runs with this process's rights. A silent uninstall is
     // awaited, so that whoever started it gets the second stage's exit code.
-    ProcessHandle h = startStageCopy(quotedPath(copy) + " " + composed);
+    bool foreign = false;
+    ProcessHandle h = startStageCopy(quotedPath(copy) + " " + composed, foreign);
+    if (foreign)
+        handOverFailed("The program the system started as the uninstaller's copy " + copy +
+                       " was another program (its folder was changed); it was ended before it ran, and nothing "
+                       "was removed.");
     if (!h)
         handOverFailed("The uninstaller could not start its copy " + copy + " (system error " +
                        std::to_string(pf.lastStartError()) + "); nothing was removed.");

@@ -11,6 +11,7 @@
 #include "uninstaller/processes.h"
 #include "uninstaller/programs.h"
 #include "uninstaller/registry.h"
+#include "uninstaller/restart.h"
 #include "uninstaller/search.h"
 #include "uninstaller/start.h"
 #include "uninstaller/taskitems.h"
@@ -74,6 +75,7 @@ void ResetUninstallerState() {
     ResetTaskItem();
     ResetRegistryState();
     ResetFileStepState();
+    ForgetRestartQueue();
     ResetSearchState();
     ResetProcessState();
     EndingProcesses = false;
