@@ -1,6 +1,7 @@
 #include "uninstaller/guard.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "uninstaller/folders.h"
@@ -152,6 +153,9 @@ private:
         anchor(A::Windows, WindowsFolder);
         for (const SharedDefaultFolder& f : DefaultSharedFolders())
             for (const std::string& root : anchors[f.anchor]) addFolder(AddBackslash(root) + f.relative, true);
+        // The localized resources folder, which some systems name no place for.
+        for (const std::string& rel : LocalizedResourcesFolders())
+            for (const std::string& root : anchors[A::Windows]) addFolder(AddBackslash(root) + rel, true);
     }
 
     // The other users' profiles (the profile list of the registry), their shell
@@ -236,6 +240,8 @@ const std::vector<std::string>& DefaultPerUserFolders() {
         "AppData\\Roaming\\Microsoft\\Windows\\Network Shortcuts",
         "AppData\\Roaming\\Microsoft\\Windows\\Printer Shortcuts",
         "AppData\\Roaming\\Microsoft\\Windows\\Libraries",
+        // The one library whose place some systems (Wine) give no parent for.
+        "AppData\\Roaming\\Microsoft\\Windows\\Libraries\\Videos.library-ms",
         "AppData\\Roaming\\Microsoft\\Windows\\AccountPictures",
         "AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch\\User Pinned\\ImplicitAppShortcuts",
         "AppData\\Roaming\\Microsoft\\Windows\\Themes",
@@ -315,6 +321,17 @@ const std::vector<SharedDefaultFolder>& DefaultSharedFolders() {
         {A::ProgramFiles, "ModifiableWindowsApps"},
         {A::Windows, "Resources"},
     };
+    return folders;
+}
+
+std::vector<std::string> LocalizedResourcesFolders() {
+    std::vector<std::string> folders;
+    for (std::uint16_t lang : platform().uiLanguages()) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04x", static_cast<unsigned>(lang));
+        const std::string rel = std::string("Resources\\") + hex;
+        if (std::find(folders.begin(), folders.end(), rel) == folders.end()) folders.push_back(rel);
+    }
     return folders;
 }
 

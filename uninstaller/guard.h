@@ -50,6 +50,10 @@ struct SharedDefaultFolder {
     const char* relative;
 };
 const std::vector<SharedDefaultFolder>& DefaultSharedFolders();
+// The localized resources folder of each user interface language the system
+// lists: the Windows folder's Resources and the language as four hex digits
+// ("Resources\\0409"), relative to the Windows folder.
+std::vector<std::string> LocalizedResourcesFolders();
 
 // A folder that no wildcard or recursive deletion may touch: a drive or share
 // root, or one of the protected folders above or a folder that holds one. The

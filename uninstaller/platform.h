@@ -395,6 +395,9 @@ public:
     // the per-user Program Files among them. Folders without a place on disk
     // are left out.
     virtual std::vector<std::string> knownFolderPaths() { return {}; }
+    // The user interface languages the system lists (installed, and those the
+    // system and the user prefer), each once; empty when it lists none.
+    virtual std::vector<std::uint16_t> uiLanguages() { return {}; }
     // The temporary folder with its trailing "\"; empty when the system gives none.
     virtual std::string tempPath() = 0;
     virtual std::string windowsDirectory() = 0;

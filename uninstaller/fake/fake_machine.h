@@ -160,6 +160,9 @@ public:
     std::vector<std::string> heldFolders() const;
     bool createPrivateFolder(const std::string& path) override;
     std::uint64_t randomNumber() override;
+    // The user interface languages the machine lists.
+    std::vector<std::uint16_t> uiLanguageIds{0x0409};
+    std::vector<std::uint16_t> uiLanguages() override { return uiLanguageIds; }
     // Runs before each openFolder with its path, and before each deleteBelow with the
     // folder its entry lies in (a test changes the disk there).
     std::function<void(const std::string&)> onOpenFolder;

@@ -388,6 +388,7 @@ TEST_F(Sequence, AShellFolderOrALinkIsNoProductFolder) {
 // Downloads to a folder of her profile. The shell names this user's Saved Games
 // on D: and a folder another program defined in the profile.
 void useOtherProfiles(FakeMachine& machine) {
+    machine.uiLanguageIds = {0x0409, 0x0C0A};
     machine.knownFolders = {"C:\\Users\\user\\Downloads", "D:\\Games", "C:\\Users\\user\\Custom Known"};
     const std::string list = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
     for (const auto& [sid, path] : {std::pair<std::string, std::string>{"S-1-5-21-1-1001", "%SystemDrive%\\Users\\bob"},
@@ -433,6 +434,9 @@ const std::vector<std::string> KnownPlaces = {
     "C:\\ProgramData\\Microsoft\\Windows\\RetailDemo",
     "C:\\ProgramData\\Microsoft\\Windows\\Ringtones",
     "C:\\Users\\Public\\AccountPictures",
+    // The localized resources folder of each user interface language listed.
+    "C:\\Windows\\Resources\\0409",
+    "C:\\Windows\\Resources\\0c0a",
 };
 
 // A definition in a known folder names no product's folder: nothing goes, the

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <cstring>
 #include <commctrl.h>
 #include <ntsecapi.h>   // RtlGenRandom
@@ -995,6 +996,27 @@ std::vector<std::string> Win32Platform::knownFolderPaths() {
         knownFoldersAsked_ = true;
     }
     return paths;
+}
+
+namespace {
+
+BOOL CALLBACK addUiLanguage(LPWSTR name, LONG_PTR list) {
+    // MUI_LANGUAGE_ID: the language as hex digits ("0409").
+    const unsigned long id = std::wcstoul(name, nullptr, 16);
+    auto& langs = *reinterpret_cast<std::vector<std::uint16_t>*>(list);
+    if (id > 0 && id <= 0xFFFF && std::find(langs.begin(), langs.end(), static_cast<std::uint16_t>(id)) == langs.end())
+        langs.push_back(static_cast<std::uint16_t>(id));
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> Win32Platform::uiLanguages() {
+    std::vector<std::uint16_t> langs;
+    for (LANGID id : {GetSystemDefaultUILanguage(), GetUserDefaultUILanguage()})
+        if (id && std::find(langs.begin(), langs.end(), id) == langs.end()) langs.push_back(id);
+    EnumUILanguagesW(addUiLanguage, MUI_LANGUAGE_ID, reinterpret_cast<LONG_PTR>(&langs));
+    return langs;
 }
 
 // ---- processes ----

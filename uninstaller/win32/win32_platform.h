@@ -61,6 +61,7 @@ public:
     long deleteBelow(FolderHandle folder, const std::string& relative, bool folderEntry) override;
     std::string upperName(const std::string& name) override;
     std::vector<std::string> knownFolderPaths() override;
+    std::vector<std::uint16_t> uiLanguages() override;
 
     std::string commandLine() override;
     std::string ownExecutable() override;

@@ -5,6 +5,9 @@
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <knownfolders.h>
 
 #include <tlhelp32.h>
 
@@ -1466,6 +1469,8 @@ TEST_CASE(KnownFoldersByTheirDefaultPlaces) {
         programData + "\\Microsoft\\Windows\\RetailDemo",
         programData + "\\Microsoft\\Windows\\Ringtones",
         publicFolder + "\\AccountPictures",
+        // The localized resources folder, whose place Wine leaves empty.
+        WindowsFolder + "\\Resources\\0409",
         folderOf(profile) + "\\qvl-other\\AppData\\Local\\Microsoft\\Windows\\Ringtones",
     };
     for (const std::string& p : places)
@@ -1510,6 +1515,99 @@ TEST_CASE(KnownFoldersByTheirDefaultPlaces) {
     }
     keep.check("an ordinary product naming the default places");
     CHECK(!entryExists(dir + "\\app.exe"));
+}
+
+// The places Windows gives known folders by default where neither this system
+// nor their definitions tell (Wine names the localized resources folder with
+// an empty path and gives the videos library no parent): the Windows folder's
+// Resources and each user interface language as four hex digits, the videos
+// library beside the other libraries.
+std::vector<std::string> defaultPlacesOf(const GUID& id, const std::function<std::vector<std::string>(const GUID&)>& placeOf) {
+    std::vector<std::string> out;
+    if (id == FOLDERID_LocalizedResourcesDir) {
+        wchar_t langs[512];
+        ULONG count = 0, size = 512;
+        std::vector<std::wstring> ids;
+        for (auto query : {GetSystemPreferredUILanguages, GetUserPreferredUILanguages}) {
+            size = 512;
+            if (!query(MUI_LANGUAGE_ID, &count, langs, &size)) continue;
+            for (const wchar_t* l = langs; *l; l += wcslen(l) + 1) ids.push_back(l);
+        }
+        char windows[MAX_PATH + 1] = {};
+        GetWindowsDirectoryA(windows, MAX_PATH);
+        for (const std::wstring& l : ids) out.push_back(std::string(windows) + "\\Resources\\" + std::string(l.begin(), l.end()));
+    } else if (id == FOLDERID_VideosLibrary) {
+        for (const std::string& libraries : placeOf(FOLDERID_Libraries)) out.push_back(libraries + "\\Videos.library-ms");
+    }
+    return out;
+}
+
+// Every known folder the system lists, not only those it gives a place for,
+// is protected where it lies: the system's place, else the place its
+// definition gives (its parent's place and its relative path), else the place
+// Windows gives it by default. A virtual folder has no place on disk.
+TEST_CASE(EveryListedKnownFolderIsProtected) {
+    ResetUninstallerState();
+    DetectOsVersion();
+    GetSystemFolders();
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IKnownFolderManager* manager = nullptr;
+    CHECK(SUCCEEDED(CoCreateInstance(CLSID_KnownFolderManager, nullptr, CLSCTX_INPROC_SERVER, IID_IKnownFolderManager,
+                                     reinterpret_cast<void**>(&manager))));
+    if (!manager) return;
+    std::function<std::vector<std::string>(const GUID&)> placeOf = [&](const GUID& id) -> std::vector<std::string> {
+        PWSTR path = nullptr;
+        std::vector<std::string> out;
+        if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path && *path) {
+            char text[32768];
+            if (WideCharToMultiByte(CP_ACP, 0, path, -1, text, sizeof text, nullptr, nullptr)) out.push_back(text);
+        }
+        CoTaskMemFree(path);
+        if (!out.empty()) return out;
+        IKnownFolder* folder = nullptr;
+        KNOWNFOLDER_DEFINITION d{};
+        if (SUCCEEDED(manager->GetFolder(id, &folder)) && folder && SUCCEEDED(folder->GetFolderDefinition(&d))) {
+            if (d.fidParent != GUID_NULL && d.pszRelativePath && *d.pszRelativePath) {
+                char rel[MAX_PATH * 2];
+                WideCharToMultiByte(CP_ACP, 0, d.pszRelativePath, -1, rel, sizeof rel, nullptr, nullptr);
+                for (const std::string& parent : placeOf(d.fidParent)) out.push_back(parent + "\\" + rel);
+            }
+            FreeKnownFolderDefinitionFields(&d);
+        }
+        if (folder) folder->Release();
+        return out.empty() ? defaultPlacesOf(id, placeOf) : out;
+    };
+    KNOWNFOLDERID* ids = nullptr;
+    UINT count = 0;
+    CHECK(SUCCEEDED(manager->GetFolderIds(&ids, &count)) && count > 50);
+    const ProtectedFoldersScope scope;
+    int checked = 0;
+    for (UINT i = 0; i < count; ++i) {
+        IKnownFolder* folder = nullptr;
+        KNOWNFOLDER_DEFINITION d{};
+        std::string name = "?";
+        bool isVirtual = false;
+        if (SUCCEEDED(manager->GetFolder(ids[i], &folder)) && folder && SUCCEEDED(folder->GetFolderDefinition(&d))) {
+            char n[MAX_PATH * 2] = "?";
+            if (d.pszName) WideCharToMultiByte(CP_ACP, 0, d.pszName, -1, n, sizeof n, nullptr, nullptr);
+            name = n;
+            isVirtual = d.category == KF_CATEGORY_VIRTUAL;
+            FreeKnownFolderDefinitionFields(&d);
+        }
+        if (folder) folder->Release();
+        if (isVirtual) continue;
+        const std::vector<std::string> places = placeOf(ids[i]);
+        if (places.empty()) std::printf("  the known folder %s has no place\n", name.c_str());
+        CHECK(!places.empty());
+        for (const std::string& place : places) {
+            ++checked;
+            if (!IsProtectedFolder(place)) std::printf("  %s at %s is not protected\n", name.c_str(), place.c_str());
+            CHECK(IsProtectedFolder(place));
+        }
+    }
+    CoTaskMemFree(ids);
+    manager->Release();
+    CHECK(checked > 50);
 }
 
 // A folder held open by another program waits for the restart as a file held
