@@ -150,6 +150,64 @@ TEST_F(Outcome, ARunningProgramIsMovedAsideSoThatOnlyItGoesAtTheRestart) {
     EXPECT_FALSE(machine.exists(Held));
 }
 
+// A file held without leave to delete it in a setup-created folder, beside the
+// product's running uninstaller: the restart queue names each entry once, and
+// only entries that are there (the program moved aside is not moved aside
+// again when the folder's files go at the end).
+TEST_F(Outcome, TheRestartQueueNamesEachEntryOnceAndOnlyWhatIsThere) {
+    const std::string own = HeldApp + "\\QVLUninstall.exe", data = HeldApp + "\\data", held = data + "\\held.dat";
+    machine.putFile(own, "MZ old");
+    machine.runningImages = {own};
+    machine.putFile(held, "held");
+    machine.putFile(data + "\\other.dat", "x");
+    machine.lockedFiles = {held};
+    machine.putFile(HeldApp + "\\qvlun.dat", "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" +
+                                             own + "\r\n" + held + "\r\n" + data + "\\other.dat\r\n" +
+                                             "--SETUPCREATEDFOLDERSFLAG--\r\n" + data + "\r\n" + HeldApp +
+                                             "\r\n</UNINSTALLFILES>\r\n");
+    EXPECT_EQ(run("/SILENT"), 0);
+    const std::vector<std::string> q = queued();
+    std::vector<std::string> once = q;
+    std::sort(once.begin(), once.end());
+    EXPECT_EQ(std::unique(once.begin(), once.end()), once.end());
+    for (const std::string& source : q) EXPECT_TRUE(machine.exists(source)) << source;
+    for (const std::string& entry : {held, data, HeldApp})
+        EXPECT_EQ(std::count(q.begin(), q.end(), entry), 1) << entry;
+    ASSERT_EQ(machine.runningImages.size(), 1u);
+    EXPECT_EQ(std::count(q.begin(), q.end(), machine.runningImages[0]), 1);
+    EXPECT_FALSE(machine.exists(data + "\\other.dat"));
+}
+
+// A file of a wildcard line the step refuses (one in a protected folder) that
+// a plain line then removes is no listed file left: the count and the exit
+// code tell only of the files still there.
+TEST_F(Outcome, AListedFileLeftIsOneStillThere) {
+    const std::string shared = "C:\\ProgramData";
+    struct Case {
+        std::vector<std::string> plain;   // the files plain lines name
+        int code;
+        std::string log;
+    };
+    for (const Case& c : {Case{{"a.qvlt"}, 2,
+                               "Error: The uninstall could neither remove nor schedule for removal at the next restart "
+                               "1 listed file, first " + shared + "\\b.qvlt.\r\n"},
+                          Case{{"a.qvlt", "b.qvlt"}, 0, ""}}) {
+        SCOPED_TRACE(c.plain.size());
+        ResetUninstallerState();
+        machine.lockedFiles.clear();
+        machine.putFile(Log, "");
+        machine.putFile(HeldApp + "\\app.exe", "MZ");
+        for (const char* f : {"\\a.qvlt", "\\b.qvlt"}) machine.putFile(shared + f, "product");
+        std::string lines = HeldApp + "\\app.exe\r\n" + shared + "\\*.qvlt\r\n";
+        for (const std::string& f : c.plain) lines += shared + "\\" + f + "\r\n";
+        machine.putFile(HeldApp + "\\qvlun.dat", "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" +
+                                                 lines + "</UNINSTALLFILES>\r\n");
+        EXPECT_EQ(run("/SILENT"), c.code);
+        EXPECT_EQ(machine.fileText(Log), c.log);
+        for (const std::string& f : c.plain) EXPECT_FALSE(machine.exists(shared + "\\" + f)) << f;
+    }
+}
+
 // When the restart queue cannot be written, the held file stays: the run says so
 // and ends with 2, silent or through the completion window.
 TEST_F(Outcome, ListedFileThatStaysEndsWithTwo) {

@@ -1,6 +1,7 @@
 // The roles of the uninstaller process, run on the fake machine.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "uninstaller/definition.h"
@@ -134,6 +135,41 @@ TEST_F(Start, FirstStageThatCannotHandOverSaysWhy) {
             EXPECT_FALSE(machine.exists(stageFolder));
             EXPECT_TRUE(machine.lockedFiles.empty());
         }
+    }
+}
+
+// The second stage's folder moved aside and another program of the same name
+// put in its place before the start (past the hold, as a program outside the
+// system's rules could): the program started is not the held copy, so it is
+// ended before it ran, silent or not; the run says why, ends with 2 and
+// removes nothing. The folder is held while the first stage owns it.
+TEST_F(Start, ACopySwappedBeforeItsStartNeverRuns) {
+    const std::string log = "C:\\Windows\\Temp\\qvlunsilent.log";
+    machine.putFile("C:\\App\\def.dat", Definition);
+    machine.putFile("C:\\App\\a.exe", "MZ");
+    for (const char* cmd : {"C:\\App\\def.dat /SILENT", "C:\\App\\def.dat"}) {
+        SCOPED_TRACE(cmd);
+        ResetUninstallerState();
+        machine.deleteFile(log);
+        machine.randomNumbers = {0x0123456789ABCDEFull};
+        bool held = false;
+        machine.beforeLockedStart = [&] {
+            held = machine.heldFolders() == std::vector<std::string>{stageFolder};
+            std::filesystem::rename(machine.hostPath(stageFolder), machine.hostPath(stageFolder + "-aside"));
+            machine.putFile(stageCopy, "MZ another program");
+        };
+        EXPECT_EQ(runMain(cmd), 2);
+        EXPECT_TRUE(held);
+        EXPECT_EQ(machine.foreignStarts, 1);
+        EXPECT_TRUE(machine.started.empty());
+        EXPECT_EQ(machine.fileText(log), "Error: The program the system started as the uninstaller's copy " + stageCopy +
+                                             " was another program (its folder was changed); it was ended before it "
+                                             "ran, and nothing was removed.\r\n");
+        EXPECT_TRUE(machine.exists("C:\\App\\a.exe"));
+        EXPECT_TRUE(machine.heldFolders().empty());
+        machine.foreignStarts = 0;
+        std::filesystem::remove_all(machine.hostPath(stageFolder + "-aside"));
+        std::filesystem::remove_all(machine.hostPath(stageFolder));
     }
 }
 

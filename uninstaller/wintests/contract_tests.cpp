@@ -1723,6 +1723,194 @@ TEST_CASE(AFileHeldWithLeaveToDeleteIsRemoved) {
     CHECK(!entryExists(product.file));
 }
 
+// The restart queue's sources that lie at or below a folder, in queue order,
+// upper-cased, without the "\??\" before each.
+std::vector<std::string> queuedBelow(const std::string& folder) {
+    RegValue v;
+    machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                          "PendingFileRenameOperations", RegView::View64, v);
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start < v.data.size();) {
+        std::size_t end = v.data.find('\0', start);
+        if (end == std::string::npos) end = v.data.size();
+        parts.push_back(v.data.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<std::string> sources;
+    const std::string f = upper(folder);
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        std::string source = upper(parts[i]);
+        if (source.rfind("\\??\\", 0) == 0) source = source.substr(4);
+        if (source == f || source.rfind(f + "\\", 0) == 0) sources.push_back(source);
+    }
+    return sources;
+}
+
+// A listed file held open without leave to delete it, in a setup-created
+// folder, beside the product's uninstaller running as the first stage: the
+// restart queue names each entry once, and each entry it names is there.
+TEST_CASE(TheRestartQueueNamesEachEntryOnceAndOnlyWhatIsThere) {
+    const std::string dir = freshStateAndFolder("queue-once"), app = dir + "\\App", data = app + "\\data";
+    CreateDirectoryA(app.c_str(), nullptr);
+    CreateDirectoryA(data.c_str(), nullptr);
+    const std::string exe = app + "\\QVLUninstall.exe", held = data + "\\held.dat", def = app + "\\qvlun.dat";
+    CHECK(CopyFileA(uninstallerPath.c_str(), exe.c_str(), FALSE));
+    writeText(held, "held");
+    writeText(data + "\\other.dat", "x");
+    writeText(def, "<PROGRAMINFO>\r\nNAME:QVL Queue\r\nVERSION:1.0\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n"
+                   "<UNINSTALLFILES>\r\n" + exe + "\r\n" + held + "\r\n" + data + "\\other.dat\r\n" +
+                   SetupFoldersFlag + "\r\n" + data + "\r\n" + app + "\r\n</UNINSTALLFILES>\r\n");
+    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    CHECK(holder != INVALID_HANDLE_VALUE);
+    DeleteFileA((winTemp() + "\\qvlunsilent.log").c_str());
+    CHECK_EQ(run(quotedPath(exe) + " \"" + def + "\" /SILENT"), 0);
+    CloseHandle(holder);
+    CHECK_EQ(readLog(), std::string());
+    const std::vector<std::string> q = queuedBelow(app);
+    std::vector<std::string> once = q;
+    std::sort(once.begin(), once.end());
+    CHECK(std::unique(once.begin(), once.end()) == once.end());
+    for (const std::string& source : q) {
+        if (!entryExists(source)) std::printf("  queued but not there: %s\n", source.c_str());
+        CHECK(entryExists(source));
+    }
+    for (const std::string& entry : {held, data, app}) CHECK_EQ(std::count(q.begin(), q.end(), upper(entry)), 1L);
+    // The running uninstaller, moved aside in its folder: once.
+    CHECK_EQ(std::count_if(q.begin(), q.end(), [&](const std::string& s) { return s.rfind(upper(app) + "\\~QVL", 0) == 0; }),
+             1L);
+    CHECK(!entryExists(data + "\\other.dat"));
+}
+
+// A file of a wildcard line the file step refuses (one in a protected folder)
+// that a plain line then removes is no listed file left: the exit code and
+// the log tell only of the files still there.
+TEST_CASE(AListedFileLeftIsOneStillThere) {
+    OneFileProduct product("left-count");
+    Layout l;
+    const std::string shared = machine.environmentVariable("ProgramData");
+    CHECK(!shared.empty());
+    struct Case {
+        std::vector<std::string> plain;
+        int code;
+    };
+    for (const Case& c : {Case{{"a.qvlt"}, 2}, Case{{"a.qvlt", "b.qvlt"}, 0}}) {
+        CreateDirectoryA(product.dir.c_str(), nullptr);
+        writeText(product.file, "x");
+        for (const char* f : {"\\a.qvlt", "\\b.qvlt"}) writeText(shared + f, "product");
+        std::string lines = product.file + "\r\n" + shared + "\\*.qvlt\r\n";
+        for (const std::string& f : c.plain) lines += shared + "\\" + f + "\r\n";
+        writeText(product.def, "<PROGRAMINFO>\r\nNAME:QVL Left\r\nVERSION:1.0\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n"
+                               "<UNINSTALLFILES>\r\n" + lines + "</UNINSTALLFILES>\r\n");
+        DeleteFileA((winTemp() + "\\qvlunsilent.log").c_str());
+        CHECK_EQ(run(quotedPath(l.exe) + " \"" + product.def + "\" /SILENT"), c.code);
+        const std::string log = readLog();
+        if (c.code == 0) {
+            CHECK_EQ(log, std::string());
+        } else {
+            if (!icontains(log, "1 listed file, first " + shared + "\\b.qvlt.")) std::printf("  log: %s\n", log.c_str());
+            CHECK(icontains(log, "1 listed file, first " + shared + "\\b.qvlt."));
+        }
+        for (const std::string& f : c.plain) CHECK(!entryExists(shared + "\\" + f));
+        DeleteFileA((shared + "\\b.qvlt").c_str());
+    }
+}
+
+// The program the system starts for a locked file runs only when it is that
+// file: a start whose program is another file, such as one put in the place
+// of the locked file's folder moved aside, is ended before it ran.
+TEST_CASE(ALockedProgramStartsOnlyAsItself) {
+    const std::string dir = freshStateAndFolder("locked-start"), a = dir + "\\a", b = dir + "\\b";
+    // Each copy, named Maker.exe, leaves planted-ran.txt in dir when it runs.
+    char self[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    for (const std::string& f : {a, b}) {
+        CreateDirectoryA(f.c_str(), nullptr);
+        CHECK(CopyFileA(self, (f + "\\Maker.exe").c_str(), FALSE));
+    }
+    const std::string mark = dir + "\\planted-ran.txt";
+    DeleteFileA(mark.c_str());
+    const FileLock lock = machine.lockFile(a + "\\Maker.exe");
+    CHECK(lock != 0);
+    bool foreign = false;
+    // Another program on the command line.
+    CHECK_EQ(machine.startLockedProgram(lock, quotedPath(b + "\\Maker.exe"), dir, SW_HIDE_, foreign), ProcessHandle(0));
+    CHECK(foreign);
+    // The locked file's folder moved aside and another program put in its place.
+    CHECK(MoveFileExA(a.c_str(), (a + "-aside").c_str(), 0));
+    CreateDirectoryA(a.c_str(), nullptr);
+    CHECK(CopyFileA(self, (a + "\\Maker.exe").c_str(), FALSE));
+    foreign = false;
+    CHECK_EQ(machine.startLockedProgram(lock, quotedPath(a + "\\Maker.exe"), dir, SW_HIDE_, foreign), ProcessHandle(0));
+    CHECK(foreign);
+    Sleep(500);
+    CHECK(!entryExists(mark));
+    // The locked file itself starts and runs.
+    foreign = true;
+    const ProcessHandle h =
+        machine.startLockedProgram(lock, quotedPath(a + "-aside\\Maker.exe"), dir, SW_HIDE_, foreign);
+    CHECK(h != 0);
+    CHECK(!foreign);
+    if (h) {
+        CHECK(machine.waitProcess(h, 20000) == WaitResult::Ended);
+        machine.closeProcess(h);
+    }
+    CHECK(entryExists(mark));
+    machine.unlockFile(lock);
+}
+
+// A program of the same user watches the temporary folder, moves each new
+// second-stage folder aside and puts a program of the same name in its
+// place. It cannot move the folder the first stage holds, and whatever it
+// does, its program never runs with the uninstaller's command line: each run
+// removes the product and ends with 0, or removes nothing and ends with 2.
+TEST_CASE(ASwappingProgramNeverRunsAsTheSecondStage) {
+    Layout l;
+    const std::string dir = freshStateAndFolder("swapper");
+    char self[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const std::string planted = dir + "\\QVLUninstall.exe";   // leaves planted-ran.txt beside itself when it runs
+    CHECK(CopyFileA(self, planted.c_str(), FALSE));
+    const std::string temp = winTemp();
+    std::atomic<bool> stop{false};
+    std::atomic<int> refused{0};
+    std::vector<std::string> swapped;
+    // The folders already there (waiting for the restart) are none of these runs'.
+    const std::vector<std::string> before = stageFolders(temp);
+    std::thread swapper([&] {
+        std::vector<std::string> seen = before;
+        while (!stop) {
+            for (const std::string& f : stageFolders(temp)) {
+                if (std::find(seen.begin(), seen.end(), f) != seen.end() || icontains(f, "-aside")) continue;
+                if (MoveFileExA(f.c_str(), (f + "-aside").c_str(), 0)) {
+                    CreateDirectoryA(f.c_str(), nullptr);
+                    CopyFileA(planted.c_str(), (f + "\\QVLUninstall.exe").c_str(), FALSE);
+                    swapped.push_back(f);
+                    seen.push_back(f);
+                } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+                    ++refused;
+                }
+            }
+            Sleep(1);
+        }
+    });
+    for (int i = 0; i < 4; ++i) {
+        OneFileProduct p("swapped-" + std::to_string(i));
+        DeleteFileA((temp + "\\qvlunsilent.log").c_str());
+        const int code = run(quotedPath(l.exe) + " \"" + p.def + "\" /SILENT");
+        CHECK(code == 0 || code == 2);
+        CHECK_EQ(entryExists(p.file), code == 2);
+        if (code == 2) CHECK(!readLog().empty());
+    }
+    stop = true;
+    swapper.join();
+    for (const std::string& f : swapped) CHECK(!entryExists(f + "\\planted-ran.txt"));
+    CHECK(!entryExists(dir + "\\planted-ran.txt"));
+    // While the first stage held a folder, the swapper could not move it (it
+    // may once the first stage has ended and let it go).
+    CHECK(refused.load() > 0);
+}
+
 std::string readLog(const std::string& folder) {
     std::string text;
     machine.readFile(folder + "\\qvlunsilent.log", text);
