@@ -587,7 +587,7 @@ std::vector<ListedLine> RemoveListedFiles() {
         if (!wild && !cur.empty() && !trim(l).empty() && ResolvePathText(l, c) && IsInside(c, cur) &&
             lacksComponentExtension(c) && !IsInside(c, system)) {
             const std::string rel = c.substr(AddBackslash(cur).size());
-            bool gone = KnownMissingFolder(folderOf(c));
+            bool gone = KnownMissingFolder(folderOf(c), cur);
             // A folder line removes no protected folder (judged by its text and
             // by the place the removal finds it in).
             if (!gone && !(setupFolderLine && (g.names(c) || (!curReal.empty() && g.names(AddBackslash(curReal) + rel))))) {

@@ -271,10 +271,19 @@ bool ResolvePath(const std::string& line, std::string& resolved, bool allowWildc
 
 bool ResolvePathText(const std::string& line, std::string& resolved) { return resolve(line, resolved, false, false); }
 
-bool KnownMissingFolder(const std::string& folder) {
+bool KnownMissingFolder(const std::string& folder, const std::string& below) {
     if (longNameUsers == 0) return false;
-    const auto it = longFolders().find(platform().upperName(folder));
-    return it != longFolders().end() && it->second.missing;
+    const auto& cache = longFolders();
+    const std::string key = platform().upperName(folder);
+    if (const auto it = cache.find(key); it != cache.end()) return it->second.missing;
+    // The folders on the way, from the top down, while the cache knows them.
+    if (!IsInside(folder, below)) return false;
+    for (std::size_t end = key.find('\\', AddBackslash(below).size()); end != npos; end = key.find('\\', end + 1)) {
+        const auto it = cache.find(key.substr(0, end));
+        if (it == cache.end()) return false;
+        if (it->second.missing) return true;
+    }
+    return false;
 }
 
 void NoteMissingFolder(const std::string& folder, const std::string& existing) {

@@ -40,8 +40,9 @@ public:
 };
 void ForgetLongNames();
 // Under a LongNameCache: the cache knows the folder (resolved) is missing, it
-// or a folder on its way; nothing below it is there.
-bool KnownMissingFolder(const std::string& folder);
+// or a folder on its way below the folder below (resolved); nothing below it
+// is there.
+bool KnownMissingFolder(const std::string& folder, const std::string& below);
 // Under a LongNameCache: the folder (resolved, inside existing, a resolved
 // folder that is there) was found missing, it or a folder on its way.
 void NoteMissingFolder(const std::string& folder, const std::string& existing);

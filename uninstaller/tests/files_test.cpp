@@ -13,6 +13,7 @@
 #include "uninstaller/restart.h"
 #include "uninstaller/search.h"
 #include "uninstaller/state.h"
+#include "uninstaller/text.h"
 #include "uninstaller/sysbackup.h"
 
 using namespace unin;
@@ -208,11 +209,76 @@ TEST_F(FileStep, LinesBelowAMissingFolderAskNothingMoreOfTheSystem) {
         EXPECT_FALSE(machine.exists(FilesApp + "\\kept.dat"));
         EXPECT_TRUE(RefusedListedFiles.empty());
         int count = 0;
-        for (const char* call : {"fileAttributes", "findFiles", "longPathName", "openFolder", "finalPathName"})
+        for (const char* call :
+             {"fileAttributes", "findFiles", "longPathName", "openFolder", "finalPathName", "deleteBelow"})
             count += machine.calls[call];
         return count;
     };
     EXPECT_EQ(asked(200), asked(10));
+}
+
+// Folders each holding one file, each file listed and each folder listed as
+// setup-created: each line costs the same questions to the system however
+// many folders there are (no folder is listed again after another went).
+TEST_F(FileStep, OneFileFoldersCostTheSameForEachLine) {
+    auto asked = [&](int n) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < n; ++i) {
+            const std::string f = FilesApp + "\\dir" + std::to_string(i) + "\\file" + std::to_string(i) + ".dat";
+            machine.putFile(f, "x");
+            lines.push_back(f);
+        }
+        lines.push_back(SetupFoldersFlag);
+        for (int i = 0; i < n; ++i) lines.push_back(FilesApp + "\\dir" + std::to_string(i));
+        files(lines);
+        machine.calls.clear();
+        RemoveListedFiles();
+        for (int i = 0; i < n; ++i) EXPECT_FALSE(machine.exists(FilesApp + "\\dir" + std::to_string(i)));
+        long count = 0;
+        for (const auto& [name, c] : machine.calls) count += c;
+        return count;
+    };
+    EXPECT_EQ(asked(80) - asked(60), asked(40) - asked(20));
+}
+
+// Lines spelled by the 8.3 names of the product's files and folders delete
+// them as their long names do.
+TEST_F(FileStep, ShortNamesOfTheProductsEntriesDeleteThem) {
+    const std::string report = FilesApp + "\\Sub Dir\\report file.txt", data = FilesApp + "\\customers.database";
+    machine.putFile(report, "x");
+    machine.putFile(data, "x");
+    const std::string shortReport = machine.shortPath(report), shortData = machine.shortPath(data);
+    ASSERT_NE(shortReport, report);
+    ASSERT_NE(shortData, data);
+    files({shortReport, shortData, SetupFoldersFlag, folderOf(shortReport)});
+    RemoveListedFiles();
+    EXPECT_FALSE(machine.exists(report));
+    EXPECT_FALSE(machine.exists(data));
+    EXPECT_FALSE(machine.exists(FilesApp + "\\Sub Dir"));
+}
+
+// A folder removed while the long names are kept is forgotten alone: a path
+// below it is looked up again (and found missing), while the folders beside it
+// are not listed again.
+TEST_F(FileStep, ARemovedFolderIsForgottenAlone) {
+    machine.putFile(FilesApp + "\\a\\x.dat", "x");
+    machine.putFile(FilesApp + "\\b\\y.dat", "y");
+    const LongNameCache keep;
+    std::string r;
+    ASSERT_TRUE(ResolvePath(FilesApp + "\\a\\x.dat", r));
+    ASSERT_TRUE(ResolvePath(FilesApp + "\\b\\y.dat", r));
+    EXPECT_NE(ListedAttributes(r), INVALID_ATTRIBUTES);
+    ASSERT_TRUE(machine.deleteFile(FilesApp + "\\a\\x.dat"));
+    ASSERT_TRUE(machine.removeFolder(FilesApp + "\\a"));
+    ForgetFolder(FilesApp + "\\a");
+    machine.calls.clear();
+    ASSERT_TRUE(ResolvePath(FilesApp + "\\b\\y.dat", r));
+    EXPECT_NE(ListedAttributes(r), INVALID_ATTRIBUTES);
+    EXPECT_EQ(machine.calls["findFiles"], 0);
+    ASSERT_TRUE(ResolvePath(FilesApp + "\\a\\x.dat", r));
+    bool missing = false;
+    ListedAttributes(r, &missing);
+    EXPECT_TRUE(missing);
 }
 
 TEST_F(FileStep, TheVirtualStoreCopyIsRemovedToo) {
