@@ -49,11 +49,13 @@ void handStageCopyOver() {
 // for the restart (the copy then runs once more after it).
 void removeStageCopy() {
     Platform& pf = platform();
-    releaseStageCopy();
-    if (!stageCopy.folder.empty() && !FileExists(stageCopy.folder + "\\QVLregisf-" + OwnName() + ".dat")) {
-        pf.deleteFile(stageCopy.copy);
-        pf.removeFolder(stageCopy.folder);
-    }
+    // The copy goes while the folder is still held; the folder once let go.
+    pf.unlockFile(stageCopy.lock);
+    const bool remove =
+        !stageCopy.folder.empty() && !FileExists(stageCopy.folder + "\\QVLregisf-" + OwnName() + ".dat");
+    if (remove) pf.deleteFile(stageCopy.copy);
+    pf.unlockFile(stageCopy.folderHold);
+    if (remove) pf.removeFolder(stageCopy.folder);
     stageCopy = StageCopy{};
 }
 

@@ -1906,6 +1906,12 @@ TEST_CASE(ASwappingProgramNeverRunsAsTheSecondStage) {
     swapper.join();
     for (const std::string& f : swapped) CHECK(!entryExists(f + "\\planted-ran.txt"));
     CHECK(!entryExists(dir + "\\planted-ran.txt"));
+    // What the swapper moved and made (after the first stages let their folders go).
+    for (const std::string& f : swapped)
+        for (const std::string& folder : {f, f + "-aside"}) {
+            DeleteFileA((folder + "\\QVLUninstall.exe").c_str());
+            RemoveDirectoryA(folder.c_str());
+        }
     // While the first stage held a folder, the swapper could not move it (it
     // may once the first stage has ended and let it go).
     CHECK(refused.load() > 0);
