@@ -11,10 +11,10 @@
 # Usage: uninstall_wine.sh <folder of QVLUninstall.exe> [counts] [values] [lines|wildcards]
 # counts: separated by commas, each a number of files (in 20 folders, listed
 # as the mode says) or "<n>:<shape>", a definition of n lines of one shape:
-#   deep     each line a file that does not exist below 48 missing folders of
-#            long names (about 1.9 KB a line), the folders the same for every
-#            line; its floor asks the system to delete each file once;
-#   deepall  the same, each line below folders of its own;
+#   deep     each line a file that does not exist below 48 folders of long
+#            names of its own that do not exist either (about 1.9 KB a line);
+#            its floor asks the system to delete each file once;
+#   deepshared  the same, below the same 48 folders for every line;
 #   onefile  n/2 folders in the product each holding one file, each file
 #            listed and each folder listed as setup-created; its floor deletes
 #            each file and removes each folder once;
@@ -88,7 +88,7 @@ make_product() {
   cp "$dir/QVLUninstall.exe" "$root/"
   case $mode in
     missing) make_missing "$n"; return ;;
-    deep | deepall) make_deep "$n"; return ;;
+    deep | deepshared) make_deep "$n"; return ;;
     onefile) make_onefile "$n"; return ;;
   esac
   {
@@ -154,7 +154,7 @@ make_deep() {
     printf '<PROGRAMINFO>\r\nNAME:QVL Speed\r\nVERSION:1.0\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n'
     printf '<UNINSTALLFILES>\r\n'
     printf '%s\\QVLUninstall.exe\r\n%s\\kept.dat\r\n' "$win" "$win"
-    if [ "$mode" = deepall ]; then
+    if [ "$mode" = deep ]; then
       for ((i = 0; i < n; ++i)); do printf '%s\\line%d%s\\file%d.dat\r\n' "$win" "$i" "$long" "$i"; done
     else
       for ((i = 0; i < n; ++i)); do printf '%s\\all%s\\file%d.dat\r\n' "$win" "$long" "$i"; done
@@ -184,8 +184,8 @@ make_plain() {
   local n=$1
   rm -rf "$plain"
   mkdir -p "$plain"
-  if [ "$mode" = deep ] || [ "$mode" = deepall ]; then
-    if [ "$mode" = deepall ]; then
+  if [ "$mode" = deep ] || [ "$mode" = deepshared ]; then
+    if [ "$mode" = deep ]; then
       for ((i = 0; i < n; ++i)); do printf 'C:\\plain\\line%d%s\\file%d.dat\r\n' "$i" "$long" "$i"; done
     else
       for ((i = 0; i < n; ++i)); do printf 'C:\\plain\\all%s\\file%d.dat\r\n' "$long" "$i"; done
@@ -243,7 +243,7 @@ for size in "${sizes[@]}"; do
     start=$(now)
     # Every path of the missing files' lists fails to delete: the exit code says so.
     "$wine" "$work/uninstall_plain_delete.exe" "Z:$(printf '%s' "$work/list.txt" | tr / '\\')" ||
-      [ "$mode" = missing ] || [ "$mode" = deep ] || [ "$mode" = deepall ] || echo "plain delete exit code $?" >&2
+      [ "$mode" = missing ] || [ "$mode" = deep ] || [ "$mode" = deepshared ] || echo "plain delete exit code $?" >&2
     end=$(now)
     echo "$end - $start" | bc >> "$work/p.txt"
   done
