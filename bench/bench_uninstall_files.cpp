@@ -15,9 +15,12 @@
 #include "uninstaller/registry.h"
 #include "uninstaller/sequence.h"
 #include "uninstaller/start.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 
 namespace {
+
+// The run the benchmarks work on.
+unin::UninstallRun urun;
 
 constexpr int Files = 2000;
 constexpr int Folders = 20;
@@ -73,16 +76,16 @@ void run(benchmark::State& state, bool wildcards, bool virtualStore) {
     Counts counts;
     for (auto _ : state) {
         state.PauseTiming();
-        unin::UseWow64ProductLayout(machine, App);
+        unin::UseWow64ProductLayout(urun, machine, App);
         if (virtualStore) {
-            unin::VirtualStoreBase = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)";
-            unin::InstallFolderLeaf = "App";
+            urun.VirtualStoreBase = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)";
+            urun.InstallFolderLeaf = "App";
         }
-        unin::UninstallFileList = makeProduct(machine, wildcards, virtualStore);
-        unin::UninstallFileCount = static_cast<int>(unin::UninstallFileList.size());
+        urun.UninstallFileList = makeProduct(machine, wildcards, virtualStore);
+        urun.UninstallFileCount = static_cast<int>(urun.UninstallFileList.size());
         machine.calls.clear();
         state.ResumeTiming();
-        unin::RemoveListedFiles();
+        unin::RemoveListedFiles(urun);
         state.PauseTiming();
         counts.add(machine);
         if (machine.exists(App + fileName(0)) || (virtualStore && machine.exists(VsCopy + fileName(0))))
@@ -95,7 +98,7 @@ void run(benchmark::State& state, bool wildcards, bool virtualStore) {
 // A fresh second stage on machine: the uninstaller's state and sequence as at
 // its start, its program in the temporary folder and the user's profile.
 void freshrun(unin::FakeMachine& machine) {
-    unin::ResetUninstallerState();
+    unin::ResetUninstallerState(urun);
     unin::Seams = unin::StartSeams{};
     unin::InstallSequence();
     machine.exePath = "C:\\Windows\\Temp\\QVLUninstall.exe";
@@ -134,7 +137,7 @@ void BM_SilentRun(benchmark::State& state) {
         machine.calls.clear();
         state.ResumeTiming();
         try {
-            unin::Main();
+            unin::Main(urun);
         } catch (const unin::ProgramEnded&) {
         }
         state.PauseTiming();
@@ -169,7 +172,7 @@ void BM_MissingFolderLines(benchmark::State& state) {
         machine.calls.clear();
         state.ResumeTiming();
         try {
-            unin::Main();
+            unin::Main(urun);
         } catch (const unin::ProgramEnded&) {
         }
         state.PauseTiming();
@@ -219,7 +222,7 @@ void runShape(benchmark::State& state, bool deep) {
         machine.calls.clear();
         state.ResumeTiming();
         try {
-            unin::Main();
+            unin::Main(urun);
         } catch (const unin::ProgramEnded&) {
         }
         state.PauseTiming();

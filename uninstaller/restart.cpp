@@ -1,13 +1,10 @@
 #include "uninstaller/restart.h"
 
-#include <set>
-#include <utility>
-
 #include "uninstaller/folders.h"
 #include "uninstaller/platform.h"
 #include "uninstaller/registry.h"
 #include "uninstaller/start.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
@@ -16,15 +13,15 @@ std::string ShortPathName(const std::string& path) { return platform().shortPath
 
 std::string RestartListPath() { return OwnFolder() + "\\QVLregisf-" + OwnName() + ".dat"; }
 
-void AddReRegisterRunOnce() {
+void AddReRegisterRunOnce(UninstallRun& run) {
     // The program path is quoted: the uninstaller's folder may hold blanks.
     std::string data = quotedPath(OwnFolder() + "\\" + OwnName() + ".exe") + " /PROCUN /PROCREG:" + OwnFolder();
     std::uint32_t type = REG_SZ_;
-    CreateRegKey(RunOnceKey, HKEY_CURRENT_USER_);
-    WriteRegValue(HKEY_CURRENT_USER_, RunOnceKey, "QVLRegMod", RegData::ofText(data), type);
+    CreateRegKey(run, RunOnceKey, HKEY_CURRENT_USER_);
+    WriteRegValue(run, HKEY_CURRENT_USER_, RunOnceKey, "QVLRegMod", RegData::ofText(data), type);
 }
 
-bool AppendRestartList(const std::string& line) {
+bool AppendRestartList(UninstallRun& run, const std::string& line) {
     Platform& pf = platform();
     const std::string list = RestartListPath();
     std::string text;
@@ -32,18 +29,11 @@ bool AppendRestartList(const std::string& line) {
     if (existed && !text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
     text += line + "\r\n";
     if (!pf.writeFile(list, text)) return false;
-    if (!existed) AddReRegisterRunOnce();
+    if (!existed) AddReRegisterRunOnce(run);
     return true;
 }
 
 namespace {
-
-// The operations this run queued, by their names in the system's capitals:
-// each is queued once, however many steps hand it on.
-std::set<std::pair<std::string, std::string>>& queuedThisRun() {
-    static std::set<std::pair<std::string, std::string>> queued;
-    return queued;
-}
 
 std::pair<std::string, std::string> queueKey(const std::string& source, const std::string& target) {
     Platform& pf = platform();
@@ -52,16 +42,14 @@ std::pair<std::string, std::string> queueKey(const std::string& source, const st
 
 }  // namespace
 
-bool QueuedAtRestart(const std::string& path) {
-    if (queuedThisRun().empty() || trim(path).empty()) return false;
+bool QueuedAtRestart(const UninstallRun& run, const std::string& path) {
+    if (run.RestartOperations.empty() || trim(path).empty()) return false;
     std::string l = platform().longPathName(path);
-    return queuedThisRun().count(queueKey(l.empty() ? path : l, {})) > 0;
+    return run.RestartOperations.count(queueKey(l.empty() ? path : l, {})) > 0;
 }
 
-void ForgetRestartQueue() { queuedThisRun().clear(); }
-
-bool ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, const std::string& source,
-                          const std::string& target) {
+bool ReplaceFileAtRestart(UninstallRun& run, int osPlatform, const std::string& windowsFolder,
+                          const std::string& source, const std::string& target) {
     if (trim(source).empty()) return false;
     Platform& pf = platform();
     // Only what is there is queued: a name that no longer stands for anything
@@ -75,9 +63,9 @@ bool ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, cons
         if (s.empty()) s = source;
         if (t.empty()) t = target;
         const auto key = queueKey(s, t);
-        if (queuedThisRun().count(key)) return true;
+        if (run.RestartOperations.count(key)) return true;
         if (!pf.moveFileAtRestart(s, t)) return false;
-        queuedThisRun().insert(key);
+        run.RestartOperations.insert(key);
         return true;
     }
     // Windows 9x reads short names only.
@@ -89,10 +77,10 @@ bool ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, cons
     if (s.empty()) s = source;
     if (t.empty()) t = target;
     const auto key = queueKey(s, t);
-    if (queuedThisRun().count(key)) return true;
+    if (run.RestartOperations.count(key)) return true;
     if (FolderExists(source)) {
-        if (!AppendRestartList("DELETE:" + s)) return false;
-        queuedThisRun().insert(key);
+        if (!AppendRestartList(run, "DELETE:" + s)) return false;
+        run.RestartOperations.insert(key);
         return true;
     }
     // Windows 9x: the [Rename] section of WinInit.ini, assumed to be its last.
@@ -108,7 +96,7 @@ bool ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, cons
         text = "[Rename]\r\n";
     }
     if (!pf.writeFile(ini, text + line)) return false;
-    queuedThisRun().insert(key);
+    run.RestartOperations.insert(key);
     return true;
 }
 

@@ -14,7 +14,7 @@
 #include "uninstaller/language.h"   // ParseStringTable
 #include "uninstaller/paths.h"      // NameMatches, the one wildcard match
 #include "uninstaller/registry.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace fs = std::filesystem;
@@ -232,7 +232,8 @@ std::string FakeMachine::windowsPathOf(const fs::path& host) const {
     std::string out;
     std::size_t from = 1;
     if (parts[0] == "UNC") {
-        out = "\\\\" + (parts.size() > 1 ? parts[1] : std::string()) + "\\" + (parts.size() > 2 ? parts[2] : std::string());
+        out = "\\\\" + (parts.size() > 1 ? parts[1] : std::string()) + "\\" +
+              (parts.size() > 2 ? parts[2] : std::string());
         from = 3;
     } else if (parts[0] == "DEVICE") {
         out = "\\\\?\\DEVICE";
@@ -788,7 +789,8 @@ long FakeMachine::heldDeletion(const fs::path& host) {
 void FakeMachine::closeHeldFile(const std::string& path) {
     std::error_code ec;
     const fs::path h = fs::weakly_canonical(hostPath(path), ec);
-    std::erase_if(deleteSharedFiles, [&](const std::string& held) { return fs::weakly_canonical(hostPath(held), ec) == h; });
+    std::erase_if(deleteSharedFiles,
+                  [&](const std::string& held) { return fs::weakly_canonical(hostPath(held), ec) == h; });
     if (std::erase(pendingDeletions_, h) > 0) fs::remove(h, ec);
 }
 
@@ -1373,17 +1375,17 @@ long FakeMachine::refreshPolicy(bool machine, bool forced) {
     return refreshMissing ? 0 : 1;
 }
 
-void UseWow64ProductLayout(FakeMachine& machine, const std::string& app) {
-    ResetUninstallerState();
+void UseWow64ProductLayout(UninstallRun& run, FakeMachine& machine, const std::string& app) {
+    ResetUninstallerState(run);
     machine.specialFolders[0x28] = "C:\\Users\\user";
     machine.specialFolders[0x10] = "C:\\Users\\user\\Desktop";
-    OsPlatform = 2;
-    OsMajor = 10;
-    RunningUnderWow64 = true;
-    GetSystemFolders();
-    ProgramFilesFolder = "C:\\Program Files (x86)";
-    UninstQuestion.ActualCurDir = app;
-    UseRegistryView32();
+    run.OsPlatform = 2;
+    run.OsMajor = 10;
+    run.RunningUnderWow64 = true;
+    GetSystemFolders(run);
+    run.ProgramFilesFolder = "C:\\Program Files (x86)";
+    run.UninstQuestion.ActualCurDir = app;
+    UseRegistryView32(run);
 }
 
 }  // namespace unin

@@ -13,6 +13,8 @@
 
 namespace unin {
 
+struct UninstallRun;   // uninstaller/run.h
+
 class FakeMachine : public Platform {
 public:
     // Installs itself as the platform; a Windows layout with the uninstaller at
@@ -213,7 +215,8 @@ public:
     std::vector<std::string> notImplemented;
     bool refuseElevated = false;      // registering with RunLevel 1 is refused
     bool listsCountZero = false;      // GetTasks gives no tasks (Wine)
-    std::vector<std::string> taskCalls;   // "Run \\F\\T ", "RunEx \\F\\T p 4 1 user", "Stop ...", "Delete ...", "Register ..."
+    std::vector<std::string>
+        taskCalls; // "Run \\F\\T ", "RunEx \\F\\T p 4 1 user", "Stop ...", "Delete ...", "Register ..."
     FakeFolder* taskFolder(const std::string& path);
 
     // ---- LSA ----
@@ -421,6 +424,6 @@ private:
 // The file step's usual setting: the uninstaller's state reset, a 32-bit
 // product installed in app on a 64-bit Windows 10, the user's profile and desktop
 // named, the 32-bit registry view.
-void UseWow64ProductLayout(FakeMachine& machine, const std::string& app);
+void UseWow64ProductLayout(UninstallRun& run, FakeMachine& machine, const std::string& app);
 
 }  // namespace unin

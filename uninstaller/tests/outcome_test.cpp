@@ -12,7 +12,8 @@
 #include "uninstaller/forms.h"
 #include "uninstaller/sequence.h"
 #include "uninstaller/start.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 #include "uninstaller/text.h"
 
 using namespace unin;
@@ -27,7 +28,7 @@ const std::string Log = "C:\\Windows\\Temp\\qvlunsilent.log";
 class Outcome : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         Seams = StartSeams{};
         InstallSequence();
         machine.exePath = "C:\\Windows\\Temp\\QVLUn-0000000000000001\\QVLUninstall.exe";
@@ -46,7 +47,7 @@ protected:
     std::optional<int> run(const std::string& switches) {
         machine.cmdLine = HeldApp + "\\qvlun.dat " + switches + " /PP";
         try {
-            Main();
+            Main(urun);
         } catch (const ProgramEnded& e) {
             return e.code;
         }
@@ -72,7 +73,7 @@ TEST_F(Outcome, HeldFileWaitsForTheRestartWithItsFolders) {
               (std::vector<std::string>{Held, Deep, HeldApp + "\\sub\\a", HeldApp + "\\sub", HeldApp}));
     EXPECT_EQ(std::vector<std::string>(q.end() - 2, q.end()),
               (std::vector<std::string>{machine.exePath, "C:\\Windows\\Temp\\QVLUn-0000000000000001"}));
-    EXPECT_EQ(RestartNeeded, 1);
+    EXPECT_EQ(urun.RestartNeeded, 1);
     EXPECT_FALSE(machine.exists(Log));
 }
 
@@ -84,7 +85,7 @@ TEST_F(Outcome, AFileDeletedWhileAnotherProgramHoldsItIsRemoved) {
     const std::string def = HeldApp + "\\qvlun.dat", text = machine.fileText(def);
     for (const char* switches : {"/SILENT", "/SILENT /PR"}) {
         SCOPED_TRACE(switches);
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         machine.restartOps.clear();
         machine.putFile(def, text);
         machine.putFile(machine.exePath, "MZ");
@@ -124,9 +125,10 @@ TEST_F(Outcome, ARunningProgramIsMovedAsideSoThatOnlyItGoesAtTheRestart) {
     const std::string own = HeldApp + "\\QVLUninstall.exe";
     machine.putFile(own, "MZ old");
     machine.runningImages = {own};
-    machine.putFile(HeldApp + "\\qvlun.dat", "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" +
-                                             own + "\r\n" + HeldApp + "\\app.exe\r\n" + Held +
-                                             "\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + HeldApp + "\r\n</UNINSTALLFILES>\r\n");
+    machine.putFile(HeldApp + "\\qvlun.dat",
+                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + own + "\r\n" +
+                        HeldApp + "\\app.exe\r\n" + Held + "\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + HeldApp +
+                        "\r\n</UNINSTALLFILES>\r\n");
     EXPECT_EQ(run("/SILENT"), 0);
     EXPECT_FALSE(machine.exists(own));
     ASSERT_EQ(machine.runningImages.size(), 1u);
@@ -161,10 +163,10 @@ TEST_F(Outcome, TheRestartQueueNamesEachEntryOnceAndOnlyWhatIsThere) {
     machine.putFile(held, "held");
     machine.putFile(data + "\\other.dat", "x");
     machine.lockedFiles = {held};
-    machine.putFile(HeldApp + "\\qvlun.dat", "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" +
-                                             own + "\r\n" + held + "\r\n" + data + "\\other.dat\r\n" +
-                                             "--SETUPCREATEDFOLDERSFLAG--\r\n" + data + "\r\n" + HeldApp +
-                                             "\r\n</UNINSTALLFILES>\r\n");
+    machine.putFile(HeldApp + "\\qvlun.dat",
+                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + own + "\r\n" + held +
+                        "\r\n" + data + "\\other.dat\r\n" + "--SETUPCREATEDFOLDERSFLAG--\r\n" + data + "\r\n" +
+                        HeldApp + "\r\n</UNINSTALLFILES>\r\n");
     EXPECT_EQ(run("/SILENT"), 0);
     const std::vector<std::string> q = queued();
     std::vector<std::string> once = q;
@@ -193,15 +195,16 @@ TEST_F(Outcome, AListedFileLeftIsOneStillThere) {
                                "1 listed file, first " + shared + "\\b.qvlt.\r\n"},
                           Case{{"a.qvlt", "b.qvlt"}, 0, ""}}) {
         SCOPED_TRACE(c.plain.size());
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         machine.lockedFiles.clear();
         machine.putFile(Log, "");
         machine.putFile(HeldApp + "\\app.exe", "MZ");
         for (const char* f : {"\\a.qvlt", "\\b.qvlt"}) machine.putFile(shared + f, "product");
         std::string lines = HeldApp + "\\app.exe\r\n" + shared + "\\*.qvlt\r\n";
         for (const std::string& f : c.plain) lines += shared + "\\" + f + "\r\n";
-        machine.putFile(HeldApp + "\\qvlun.dat", "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" +
-                                                 lines + "</UNINSTALLFILES>\r\n");
+        machine.putFile(HeldApp + "\\qvlun.dat",
+                        "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + lines +
+                            "</UNINSTALLFILES>\r\n");
         EXPECT_EQ(run("/SILENT"), c.code);
         EXPECT_EQ(machine.fileText(Log), c.log);
         for (const std::string& f : c.plain) EXPECT_FALSE(machine.exists(shared + "\\" + f)) << f;
@@ -218,12 +221,12 @@ TEST_F(Outcome, ListedFileThatStaysEndsWithTwo) {
     EXPECT_EQ(machine.fileText(Log), line);
     EXPECT_FALSE(machine.exists(HeldApp + "\\app.exe"));
 
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     machine.deleteFile(Log);
     machine.putFile(HeldApp + "\\qvlun.dat",
                     "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + Held +
                         " <NOREG>\r\n</UNINSTALLFILES>\r\n");
-    Seams.showQuestion = [] { QuestionYes(); };
+    Seams.showQuestion = [](UninstallRun&) { QuestionYes(urun); };
     EXPECT_EQ(run(""), 2);
     EXPECT_EQ(machine.fileText(Log), line);
     EXPECT_EQ(machine.windowsShown.back(), "UninstallComplete");
@@ -233,10 +236,10 @@ TEST_F(Outcome, ListedFileThatStaysEndsWithTwo) {
 TEST_F(Outcome, RefusalSaysWhyInTheLog) {
     machine.wow64 = false;
     machine.putFile(HeldApp + "\\qvlun.dat",
-                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + HeldApp +
-                        "\\app.exe\r\n</UNINSTALLFILES>\r\n");
+                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" +
+                        HeldApp + "\\app.exe\r\n</UNINSTALLFILES>\r\n");
     for (const char* mode : {"/SILENT", ""}) {
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         machine.deleteFile(Log);
         machine.notices.clear();
         EXPECT_EQ(run(mode), 2) << mode;
@@ -269,7 +272,7 @@ TEST_F(Outcome, RefusedFilesAreLeftMissingOnesAreNot) {
     // The data folder is swapped for a link to another folder after the run
     // resolved the lines and before it opens the folder: the files that moved
     // away with the folder stay, and so does what the link leads to.
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     machine.deleteFile(Log);
     machine.putFile("C:\\Victim\\f1.dat", "victim");
     std::string lines;
@@ -278,8 +281,9 @@ TEST_F(Outcome, RefusedFilesAreLeftMissingOnesAreNot) {
         machine.putFile(f, "product");
         lines += f + "\r\n";
     }
-    machine.putFile(HeldApp + "\\qvlun.dat", "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" +
-                                              lines + HeldApp + "\\data\\*.log\r\n</UNINSTALLFILES>\r\n");
+    machine.putFile(HeldApp + "\\qvlun.dat",
+                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + lines + HeldApp +
+                        "\\data\\*.log\r\n</UNINSTALLFILES>\r\n");
     machine.putFile(HeldApp + "\\data\\a.log", "product");
     // The swap comes with the first folder opened for a deletion.
     machine.onOpenFolder = [&](const std::string& folder) {
