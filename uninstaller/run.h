@@ -1,8 +1,7 @@
 // The record of one run of the uninstaller: everything its steps read and
 // change while the process runs, one value. The entry point hands the run of
 // the process (TheRun) to Main, which hands it on to every step; a test starts
-// from UninstallRun{}. Each member is documented where it was set before it
-// became part of the record, in the order of the modules that set it.
+// from UninstallRun{}. The members are grouped by the module that sets them.
 #pragma once
 
 #include <cstdint>
