@@ -8,13 +8,16 @@
 #include "uninstaller/fake/fake_machine.h"
 #include "uninstaller/leftovers.h"
 #include "uninstaller/search.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 
 namespace {
 
+// The run the benchmarks work on.
+unin::UninstallRun urun;
+
 void BM_LeftoverParentCleanUp(benchmark::State& state) {
     unin::FakeMachine machine;
-    unin::ResetUninstallerState();
+    unin::ResetUninstallerState(urun);
     // 2,000 folders of 49 files each, listed folder first as the search lists them.
     std::vector<std::string> found;
     std::vector<std::string> parents;
@@ -26,12 +29,12 @@ void BM_LeftoverParentCleanUp(benchmark::State& state) {
     }
     for (auto _ : state) {
         state.PauseTiming();
-        unin::FoundFileList = found;
-        unin::FoundFileCount = static_cast<int>(found.size());
-        unin::LeftoverParents = parents;
+        urun.FoundFileList = found;
+        urun.FoundFileCount = static_cast<int>(found.size());
+        urun.LeftoverParents = parents;
         state.ResumeTiming();
-        unin::CleanUpLeftoverParents();
-        benchmark::DoNotOptimize(unin::FoundFileList.data());
+        unin::CleanUpLeftoverParents(urun);
+        benchmark::DoNotOptimize(urun.FoundFileList.data());
     }
     state.counters["entries"] = static_cast<double>(found.size());
     state.counters["parents"] = static_cast<double>(parents.size());

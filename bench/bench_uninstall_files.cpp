@@ -15,9 +15,12 @@
 #include "uninstaller/registry.h"
 #include "uninstaller/sequence.h"
 #include "uninstaller/start.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 
 namespace {
+
+// The run the benchmarks work on.
+unin::UninstallRun urun;
 
 constexpr int Files = 2000;
 constexpr int Folders = 20;
@@ -73,16 +76,16 @@ void run(benchmark::State& state, bool wildcards, bool virtualStore) {
     Counts counts;
     for (auto _ : state) {
         state.PauseTiming();
-        unin::UseWow64ProductLayout(machine, App);
+        unin::UseWow64ProductLayout(urun, machine, App);
         if (virtualStore) {
-            unin::VirtualStoreBase = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)";
-            unin::InstallFolderLeaf = "App";
+            urun.VirtualStoreBase = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)";
+            urun.InstallFolderLeaf = "App";
         }
-        unin::UninstallFileList = makeProduct(machine, wildcards, virtualStore);
-        unin::UninstallFileCount = static_cast<int>(unin::UninstallFileList.size());
+        urun.UninstallFileList = makeProduct(machine, wildcards, virtualStore);
+        urun.UninstallFileCount = static_cast<int>(urun.UninstallFileList.size());
         machine.calls.clear();
         state.ResumeTiming();
-        unin::RemoveListedFiles();
+        unin::RemoveListedFiles(urun);
         state.PauseTiming();
         counts.add(machine);
         if (machine.exists(App + fileName(0)) || (virtualStore && machine.exists(VsCopy + fileName(0))))
@@ -95,7 +98,7 @@ void run(benchmark::State& state, bool wildcards, bool virtualStore) {
 // A fresh second stage on machine: the uninstaller's state and sequence as at
 // its start, its program in the temporary folder and the user's profile.
 void freshrun(unin::FakeMachine& machine) {
-    unin::ResetUninstallerState();
+    unin::ResetUninstallerState(urun);
     unin::Seams = unin::StartSeams{};
     unin::InstallSequence();
     machine.exePath = "C:\\Windows\\Temp\\QVLUninstall.exe";
@@ -134,7 +137,7 @@ void BM_SilentRun(benchmark::State& state) {
         machine.calls.clear();
         state.ResumeTiming();
         try {
-            unin::Main();
+            unin::Main(urun);
         } catch (const unin::ProgramEnded&) {
         }
         state.PauseTiming();
@@ -169,7 +172,7 @@ void BM_MissingFolderLines(benchmark::State& state) {
         machine.calls.clear();
         state.ResumeTiming();
         try {
-            unin::Main();
+            unin::Main(urun);
         } catch (const unin::ProgramEnded&) {
         }
         state.PauseTiming();
@@ -181,6 +184,61 @@ void BM_MissingFolderLines(benchmark::State& state) {
         state.ResumeTiming();
     }
 }
+
+// A whole silent run of one of the two shapes whose cost per line is the
+// highest, at n lines: each line a file that does not exist below 48 folders
+// of long names of its own that do not exist either (about 1.9 KB a line), or
+// n/2 folders in the product each holding one file, each file listed and each
+// folder listed as setup-created. Each step must cost in proportion to the
+// lines; the counters give the system calls per line.
+void runShape(benchmark::State& state, bool deep) {
+    unin::FakeMachine machine;
+    const int n = static_cast<int>(state.range(0));
+    const std::string def = App + "\\qvlun.dat";
+    std::string long48;
+    for (int k = 0; k < 48; ++k) long48 += "\\folder" + std::to_string(10 + k) + "-with-a-rather-long-name-xxxxxx";
+    for (auto _ : state) {
+        state.PauseTiming();
+        freshrun(machine);
+        machine.putFile(App + "\\kept.dat", "x");
+        std::string text = "<PROGRAMINFO>\r\nNAME:QVL Speed\r\nVERSION:1.0\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n";
+        text += App + "\\kept.dat\r\n";
+        if (deep) {
+            for (int i = 0; i < n; ++i) text += App + "\\line" + std::to_string(i) + long48 + "\\file.dat\r\n";
+            text += "--SETUPCREATEDFOLDERSFLAG--\r\n";
+        } else {
+            const int k = n / 2;
+            for (int i = 0; i < k; ++i) {
+                const std::string f = App + "\\dir" + std::to_string(i);
+                machine.putFile(f + "\\file" + std::to_string(i) + ".dat", "x");
+                text += f + "\\file" + std::to_string(i) + ".dat\r\n";
+            }
+            text += "--SETUPCREATEDFOLDERSFLAG--\r\n";
+            for (int i = 0; i < k; ++i) text += App + "\\dir" + std::to_string(i) + "\r\n";
+        }
+        text += App + "\r\n</UNINSTALLFILES>\r\n";
+        machine.putFile(def, text);
+        machine.cmdLine = def + " /SILENT /PP";
+        machine.calls.clear();
+        state.ResumeTiming();
+        try {
+            unin::Main(urun);
+        } catch (const unin::ProgramEnded&) {
+        }
+        state.PauseTiming();
+        double calls = 0;
+        for (const auto& [name, c] : machine.calls) calls += c;
+        state.counters["calls/line"] = calls / n;
+        state.counters["findFiles/line"] = static_cast<double>(machine.calls["findFiles"]) / n;
+        state.counters["attributes/line"] = static_cast<double>(machine.calls["fileAttributes"]) / n;
+        if (machine.exists(App)) state.SkipWithError("the product's folder was left");
+        state.ResumeTiming();
+    }
+}
+void BM_DeepLines(benchmark::State& state) { runShape(state, true); }
+void BM_OneFileFolders(benchmark::State& state) { runShape(state, false); }
+BENCHMARK(BM_DeepLines)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_OneFileFolders)->Arg(2500)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 void BM_ListedFiles(benchmark::State& state) { run(state, false, false); }
 void BM_ListedFilesWithVirtualStore(benchmark::State& state) { run(state, false, true); }

@@ -1,37 +1,46 @@
 #!/usr/bin/env bash
 # Times a silent removal of a product of many files under Wine, beside a plain
-# delete of the same files in the same running prefix: the product's files
-# listed one per line (or as one wildcard line per folder) and registry values
-# named one per line. A measurement, not a test: it prints the seconds, the
-# program's own work (all but the waits the silent run is prescribed), the
-# plain delete it is measured against (the floor) and the ratio, and checks
-# only that everything listed is gone.
+# program making the same system calls on the same lines in the same running
+# prefix: the product's files listed one per line (or as one wildcard line per
+# folder) and registry values named one per line, or definitions of many lines
+# of two shapes that cost the most per line. A measurement, not a test: it
+# prints the seconds, the program's own work (all but the waits the silent run
+# is prescribed), the plain program's time (the floor) and the ratio, and
+# checks only that everything listed is gone.
 #
 # Usage: uninstall_wine.sh <folder of QVLUninstall.exe> [counts] [values] [lines|wildcards]
 # counts: separated by commas, each a number of files (in 20 folders, listed
-# as the mode says) or "<n>:missing", a definition of n lines naming folders
-# that do not exist deep in the product (half among the files, half among the
-# setup-created folders; its plain delete asks the system to delete each of
-# them once). Default: 1,2000,2500:missing,10000:missing,40000:missing.
-# values: 200.
+# as the mode says) or "<n>:<shape>", a definition of n lines of one shape:
+#   deep     each line a file that does not exist below 48 folders of long
+#            names of its own that do not exist either (about 1.9 KB a line);
+#            its floor asks the system to delete each file once;
+#   deepshared  the same, below the same 48 folders for every line;
+#   onefile  n/2 folders in the product each holding one file, each file
+#            listed and each folder listed as setup-created; its floor deletes
+#            each file and removes each folder once;
+#   missing  lines naming folders that do not exist a few levels deep, half
+#            among the files and half among the setup-created folders.
+# Default: 1,2000 and 2,500, 10,000 and 40,000 lines of the deep and the
+# onefile shapes. values: 200.
 # Each count is timed UNINSTALL_REPEAT times (default 3); the shortest time is
 # printed, the best estimate on a busy machine.
 # UNINSTALL_WRAP, when set, is put before the timed uninstaller command (a tracer, say).
 # UNINSTALL_PROFILE=1 adds one run per count with the program's step marks
 # (Wine's debug strings) and prints where the time goes, step by step.
 #
-# The plain delete (uninstall_plain_delete.exe) starts a program and calls
-# DeleteFile once per file, nothing else. A silent run waits 3 s before it
-# starts removing (the pause before the silent sequence, timed by the clock);
-# nothing else in this product asks for a wait (no programs to end or run, no
-# program folders). Goal for the program's own work: one listed file under 1 s,
-# 2,000 under 2 s, 40,000 lines of missing folders under 10 s (a run of n such
-# lines within 10 s * n / 40,000, and never less than the 1 s of one file); the
-# column "ms/1k" is the own work per 1,000 lines, which stays about level
-# while the cost grows in proportion to the lines.
+# The plain program (uninstall_plain_delete.exe) starts and calls DeleteFile
+# once per listed file (RemoveDirectory per listed folder), nothing else. A
+# silent run waits 3 s before it starts removing (the pause before the silent
+# sequence, timed by the clock); nothing else in this product asks for a wait
+# (no programs to end or run, no program folders). Goal for the program's own
+# work: one listed file under 1 s, 2,000 under 2 s, 40,000 lines of a shape
+# under 10 s (a run of n such lines within 10 s * n / 40,000, and never less
+# than the 1 s of one file); the column "ms/1k" is the own work per 1,000
+# lines, which stays about level while the cost grows in proportion to the
+# lines.
 set -euo pipefail
 dir=$(cd "$1" && pwd)
-counts=${2:-1,2000,2500:missing,10000:missing,40000:missing}
+counts=${2:-1,2000,2500:deep,10000:deep,40000:deep,2500:onefile,10000:onefile,40000:onefile}
 values=${3:-200}
 fileMode=${4:-lines}
 repeat=${UNINSTALL_REPEAT:-3}
@@ -77,10 +86,11 @@ make_product() {
   rm -rf "$root"
   mkdir -p "$root"
   cp "$dir/QVLUninstall.exe" "$root/"
-  if [ "$mode" = missing ]; then
-    make_missing "$n"
-    return
-  fi
+  case $mode in
+    missing) make_missing "$n"; return ;;
+    deep | deepshared) make_deep "$n"; return ;;
+    onefile) make_onefile "$n"; return ;;
+  esac
   {
     printf '<PROGRAMINFO>\r\nNAME:QVL Speed\r\nVERSION:1.0\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n'
     printf '<UNINSTALLFILES>\r\n'
@@ -133,10 +143,65 @@ make_missing() {
   } > "$root/qvlun.dat"
 }
 
+# 48 folder names of 38 characters: about 1.9 KB of folders a line.
+long=
+for ((k = 0; k < 48; ++k)); do long+=$(printf '\\folder%02d-with-a-rather-long-name-xxxxxx' "$k"); done
+# The product of n lines, each a file below 48 folders that do not exist.
+make_deep() {
+  local n=$1
+  printf 'x' > "$root/kept.dat"
+  {
+    printf '<PROGRAMINFO>\r\nNAME:QVL Speed\r\nVERSION:1.0\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n'
+    printf '<UNINSTALLFILES>\r\n'
+    printf '%s\\QVLUninstall.exe\r\n%s\\kept.dat\r\n' "$win" "$win"
+    if [ "$mode" = deep ]; then
+      for ((i = 0; i < n; ++i)); do printf '%s\\line%d%s\\file%d.dat\r\n' "$win" "$i" "$long" "$i"; done
+    else
+      for ((i = 0; i < n; ++i)); do printf '%s\\all%s\\file%d.dat\r\n' "$win" "$long" "$i"; done
+    fi
+    printf -- '--SETUPCREATEDFOLDERSFLAG--\r\n%s\r\n</UNINSTALLFILES>\r\n' "$win"
+  } > "$root/qvlun.dat"
+}
+
+# The product of n lines: n/2 folders each holding one file, each file listed
+# and each folder listed as setup-created.
+make_onefile() {
+  local k=$(($1 / 2))
+  for ((i = 0; i < k; ++i)); do mkdir "$root/dir$i" && printf 'x' > "$root/dir$i/file$i.dat"; done
+  {
+    printf '<PROGRAMINFO>\r\nNAME:QVL Speed\r\nVERSION:1.0\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n'
+    printf '<UNINSTALLFILES>\r\n'
+    printf '%s\\QVLUninstall.exe\r\n' "$win"
+    for ((i = 0; i < k; ++i)); do printf '%s\\dir%d\\file%d.dat\r\n' "$win" "$i" "$i"; done
+    printf -- '--SETUPCREATEDFOLDERSFLAG--\r\n'
+    for ((i = 0; i < k; ++i)); do printf '%s\\dir%d\r\n' "$win" "$i"; done
+    printf '%s\r\n</UNINSTALLFILES>\r\n' "$win"
+  } > "$root/qvlun.dat"
+}
+
 # The same n files for the plain delete, and the list it reads.
 make_plain() {
   local n=$1
   rm -rf "$plain"
+  mkdir -p "$plain"
+  if [ "$mode" = deep ] || [ "$mode" = deepshared ]; then
+    if [ "$mode" = deep ]; then
+      for ((i = 0; i < n; ++i)); do printf 'C:\\plain\\line%d%s\\file%d.dat\r\n' "$i" "$long" "$i"; done
+    else
+      for ((i = 0; i < n; ++i)); do printf 'C:\\plain\\all%s\\file%d.dat\r\n' "$long" "$i"; done
+    fi > "$work/list.txt"
+    return
+  fi
+  if [ "$mode" = onefile ]; then
+    local k=$((n / 2))
+    for ((i = 0; i < k; ++i)); do mkdir "$plain/dir$i" && printf 'x' > "$plain/dir$i/file$i.dat"; done
+    {
+      for ((i = 0; i < k; ++i)); do printf 'C:\\plain\\dir%d\\file%d.dat\r\n' "$i" "$i"; done
+      # A trailing "\" names a folder to remove.
+      for ((i = 0; i < k; ++i)); do printf 'C:\\plain\\dir%d\\\r\n' "$i"; done
+    } > "$work/list.txt"
+    return
+  fi
   if [ "$mode" = missing ]; then
     mkdir -p "$plain/data/level1/level2/level3/level4"
     for ((i = 0; i < n; ++i)); do printf 'C:\\plain\\%s\\gone%d\r\n' "$deep" "$i"; done > "$work/list.txt"
@@ -168,24 +233,23 @@ for size in "${sizes[@]}"; do
     ${UNINSTALL_WRAP:-} "$wine" "$root/QVLUninstall.exe" "$win\\qvlun.dat" /SILENT || echo "exit code $?" >&2
     end=$(now)
     echo "$end - $start" | bc >> "$work/u.txt"
-    left=$((left + $(find "$root" -name 'file*.dat' 2>/dev/null | wc -l)))
-    [ "$mode" = missing ] || {
+    left=$((left + $(find "$root" \( -name 'file*.dat' -o -name 'kept.dat' -o -name 'dir*' \) 2>/dev/null | wc -l)))
+    [ "$mode" != lines ] && [ "$mode" != wildcards ] || {
       "$wine" reg query 'HKLM\SOFTWARE\QVL Speed' >"$work/left.txt" 2>/dev/null || true
       leftValues=$((leftValues + $(grep -c 'value[0-9]' "$work/left.txt" || true)))
     }
-    [ "$mode" != missing ] || [ ! -e "$root/data/level1/level2/level3/level4/kept.dat" ] || left=$((left + 1))
 
     make_plain "$n"
     start=$(now)
-    # Every path of the missing lines' list fails to delete: the exit code says so.
+    # Every path of the missing files' lists fails to delete: the exit code says so.
     "$wine" "$work/uninstall_plain_delete.exe" "Z:$(printf '%s' "$work/list.txt" | tr / '\\')" ||
-      [ "$mode" = missing ] || echo "plain delete exit code $?" >&2
+      [ "$mode" = missing ] || [ "$mode" = deep ] || [ "$mode" = deepshared ] || echo "plain delete exit code $?" >&2
     end=$(now)
     echo "$end - $start" | bc >> "$work/p.txt"
   done
   u=$(shortest < "$work/u.txt")
   p=$(shortest < "$work/p.txt")
-  if [ "$mode" = missing ]; then goal=$(echo "g = 10.0 * $n / 40000; if (g < 1) g = 1; g" | bc -l)
+  if [ "$mode" != lines ] && [ "$mode" != wildcards ]; then goal=$(echo "g = 10.0 * $n / 40000; if (g < 1) g = 1; g" | bc -l)
   elif [ "$n" -le 1 ]; then goal=1.0
   else goal=2.0; fi
   own=$(echo "$u - $waits" | bc -l)

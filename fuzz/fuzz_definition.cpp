@@ -4,7 +4,7 @@
 // kept as written.
 #include "uninstaller/definition.h"
 #include "uninstaller/fake/fake_machine.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/taskitems.h"
 #include "fuzz.h"
 
@@ -13,33 +13,36 @@ using namespace unin;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static FakeMachine machine;
     static const std::string path = "C:\\Program Files\\Product\\qvlun.dat";
-    ResetUninstallerState();
-    ResetDefinition();
+    static UninstallRun run;
+    ResetUninstallerState(run);
     machine.notices.clear();
     std::string text(reinterpret_cast<const char*>(data), size);
     machine.putFile(path, text);
-    UninstQuestion.UninstallSettingsFile = path;
-    UninstQuestion.AutoUninstallMode = size % 2 == 0;
+    run.UninstQuestion.UninstallSettingsFile = path;
+    run.UninstQuestion.AutoUninstallMode = size % 2 == 0;
     try {
-        ReadDefinitionFile();
-        SplitDefinitionSections();
-        ParseDefinitionKeys();
-        ClearDefinitionLines();
+        ReadDefinitionFile(run);
+        SplitDefinitionSections(run);
+        ParseDefinitionKeys(run);
+        ClearDefinitionLines(run);
     } catch (const ProgramEnded&) {
     }
-    FUZZ_CHECK(DefinitionLines.size() <= std::size_t(MaxDefinitionLines));
-    FUZZ_CHECK(UninstallFileList.size() <= std::size_t(MaxUninstallFiles));
-    for (const SectionBound& b : SectionBounds)
-        FUZZ_CHECK(b.open >= 0 && b.close >= 0 && b.open <= DefinitionLineCount && b.close <= DefinitionLineCount);
-    for (std::size_t n : {DeleteKeyList.size(), DeleteValueList.size(), CreateKeyList.size(), SetValueList.size()})
+    FUZZ_CHECK(run.DefinitionLines.size() <= std::size_t(MaxDefinitionLines));
+    FUZZ_CHECK(run.UninstallFileList.size() <= std::size_t(MaxUninstallFiles));
+    for (const SectionBound& b : run.SectionBounds)
+        FUZZ_CHECK(b.open >= 0 && b.close >= 0 && b.open <= run.DefinitionLineCount &&
+                   b.close <= run.DefinitionLineCount);
+    for (std::size_t n :
+         {run.DeleteKeyList.size(), run.DeleteValueList.size(), run.CreateKeyList.size(), run.SetValueList.size()})
         FUZZ_CHECK(n <= std::size_t(MaxRegistryEntries));
-    FUZZ_CHECK(RunProgramList.size() <= std::size_t(MaxRunPrograms));
-    FUZZ_CHECK(ProgramFolderList.size() <= std::size_t(MaxProgramFolders));
-    FUZZ_CHECK(TaskItemList.size() <= std::size_t(MaxTaskItems));
-    for (const TaskItem& t : TaskItemList) FUZZ_CHECK(t.appliesTo >= 0 && t.appliesTo <= 2 && t.runAs >= 0 && t.runAs <= 2);
+    FUZZ_CHECK(run.RunProgramList.size() <= std::size_t(MaxRunPrograms));
+    FUZZ_CHECK(run.ProgramFolderList.size() <= std::size_t(MaxProgramFolders));
+    FUZZ_CHECK(run.TaskItemList.size() <= std::size_t(MaxTaskItems));
+    for (const TaskItem& t : run.TaskItemList)
+        FUZZ_CHECK(t.appliesTo >= 0 && t.appliesTo <= 2 && t.runAs >= 0 && t.runAs <= 2);
 
     // The same bytes as one task block of each kind, and as a task time.
-    for (const char* kind : {"CREATE", "DELETE", "RUN"}) ParseTaskItem(text, kind, ":");
+    for (const char* kind : {"CREATE", "DELETE", "RUN"}) ParseTaskItem(run, text, kind, ":");
     std::string time = ResolveTaskTime(text.substr(0, 80));
     FUZZ_CHECK(time.size() <= 120);
     return 0;

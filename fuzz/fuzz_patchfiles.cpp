@@ -8,7 +8,7 @@
 #include "uninstaller/folders.h"
 #include "uninstaller/patches.h"
 #include "uninstaller/sequence.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "fuzz.h"
 
 using namespace unin;
@@ -16,32 +16,34 @@ using namespace unin;
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     static FakeMachine machine;
     static const std::string app = "C:\\Apps\\Tool";
-    ResetUninstallerState();
-    GetSystemFolders();
+    static UninstallRun run;
+    ResetUninstallerState(run);
+    GetSystemFolders(run);
     const std::string text(reinterpret_cast<const char*>(data), size);
     machine.putFile("C:\\keep.txt", "keep");
     machine.putFile("C:\\Apps\\other.dat", "keep");
     machine.putFile("C:\\Windows\\System32\\sys.dll", "keep");
-    UninstQuestion.ActualCurDir = app;
-    UninstQuestion.UninstallSettingsFile = app + "\\Fix\\qvlun.dat";
-    ProductName = "Fix";
-    ProductVersion = " 1";
+    run.UninstQuestion.ActualCurDir = app;
+    run.UninstQuestion.UninstallSettingsFile = app + "\\Fix\\qvlun.dat";
+    run.ProductName = "Fix";
+    run.ProductVersion = " 1";
 
     // The parent file.
     const std::string parent = app + "\\qvlun.dat";
     machine.putFile(parent, text);
     machine.putFile(app + "\\Fix2\\qvlun2.dat", text);
-    CheckPatchOrder(parent);
-    FUZZ_CHECK(BlockingPatch.size() <= text.size() + 1);
-    RemoveFromParentRunPrograms(parent);
+    CheckPatchOrder(run, parent);
+    FUZZ_CHECK(run.BlockingPatch.size() <= text.size() + 1);
+    RemoveFromParentRunPrograms(run, parent);
     FUZZ_CHECK(machine.fileText(parent).size() <= text.size());
 
     // The patch list and the overwritten-file index.
     machine.putFile(app + "\\" + PatchListName, text);
-    RewritePatchList();
-    FUZZ_CHECK(!machine.exists(app + "\\" + PatchListName) || machine.fileText(app + "\\" + PatchListName).size() <= text.size());
+    RewritePatchList(run);
+    FUZZ_CHECK(!machine.exists(app + "\\" + PatchListName) ||
+               machine.fileText(app + "\\" + PatchListName).size() <= text.size());
     machine.putFile(app + "\\OverwriteFileBackups\\" + OverwriteIndexName, text);
-    RestoreOverwrittenFiles();
+    RestoreOverwrittenFiles(run);
 
     FUZZ_CHECK(machine.fileText("C:\\keep.txt") == "keep");
     FUZZ_CHECK(machine.fileText("C:\\Apps\\other.dat") == "keep");

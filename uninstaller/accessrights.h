@@ -5,11 +5,13 @@
 
 namespace unin {
 
+struct UninstallRun;   // uninstaller/run.h
+
 // Creates, runs and deletes the scheduled tasks of the task items (three passes).
-void ProcessTaskItems();
+void ProcessTaskItems(UninstallRun& run);
 // Runs the access-rights helper once per ACLCUSTOMLINE: line.
-void RestoreAccessRights();
+void RestoreAccessRights(UninstallRun& run);
 // Grants or removes each MODIFYRIGHTS: right, then refreshes the group policy.
-void RestoreAccountRights();
+void RestoreAccountRights(UninstallRun& run);
 
 }  // namespace unin

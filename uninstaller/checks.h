@@ -5,21 +5,20 @@
 
 namespace unin {
 
-// The uninstaller's token holds the Administrators group.
-inline bool UserIsAdmin = false;
+struct UninstallRun;   // uninstaller/run.h
 
 // The refusals end the program with exit code 2; the warning's No too.
-void PreUninstallChecks();
+void PreUninstallChecks(UninstallRun& run);
 
 // The administrator and user tests.
-bool IsAdministratorsMember();
+bool IsAdministratorsMember(UninstallRun& run);
 // 1 yes, 0 no, 2 the test is not available.
 int IsUserAnAdminTest();
-void GetProcessUserName();
+void GetProcessUserName(UninstallRun& run);
 // The console user from the system's management service; true when the query
 // ran (an empty name: nobody at the console).
-bool GetConsoleUserName();
+bool GetConsoleUserName(UninstallRun& run);
 // The console user's privilege level: 1 administrator, 0 not, 2 unknown.
-int UserPrivilegeLevel();
+int UserPrivilegeLevel(UninstallRun& run);
 
 }  // namespace unin

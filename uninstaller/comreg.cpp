@@ -5,22 +5,22 @@
 #include "uninstaller/folders.h"
 #include "uninstaller/paths.h"
 #include "uninstaller/platform.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
 
-bool RunAndWait(const std::string& commandLine, int showCommand, const std::string& folder) {
+bool RunAndWait(UninstallRun& run, const std::string& commandLine, int showCommand, const std::string& folder) {
     Platform& pf = platform();
-    ProcessHandle h = pf.startProcess(commandLine, folder.empty() ? SystemFolder : folder,
+    ProcessHandle h = pf.startProcess(commandLine, folder.empty() ? run.SystemFolder : folder,
                                       showCommand < 0 ? SW_SHOWNORMAL_ : showCommand);
     if (!h) return false;
-    bool ended = AwaitProcess(h, 100);
+    bool ended = AwaitProcess(run, h, 100);
     pf.closeProcess(h);
     return ended;
 }
 
-bool AwaitProcess(std::uint64_t process, std::uint32_t sliceMilliseconds) {
+bool AwaitProcess(UninstallRun& run, std::uint64_t process, std::uint32_t sliceMilliseconds) {
     Platform& pf = platform();
     WaitResult w;
     do {
@@ -28,7 +28,7 @@ bool AwaitProcess(std::uint64_t process, std::uint32_t sliceMilliseconds) {
         w = pf.waitProcess(process, sliceMilliseconds);
     } while (w == WaitResult::TimedOut);
     std::uint32_t code = 0;
-    LastExitCode = pf.processExitCode(process, code) ? code : 0;
+    run.LastExitCode = pf.processExitCode(process, code) ? code : 0;
     return w == WaitResult::Ended || w == WaitResult::Abandoned;
 }
 
@@ -50,17 +50,17 @@ void WaitLettingMessagesThrough(std::uint32_t milliseconds) {
 }
 
 namespace {
-bool regsvr32(const std::string& systemFolder, const std::string& path, bool unregister) {
+bool regsvr32(UninstallRun& run, const std::string& systemFolder, const std::string& path, bool unregister) {
     std::string program = systemFolder + "\\regsvr32.exe";
     if (!FileExists(program)) return false;
     std::string cmd = quotedPath(program) + (unregister ? " /u /s " : " /s ") + quotedPath(path);
-    return RunAndWait(cmd, SW_SHOWNORMAL_) && LastExitCode == 0;
+    return RunAndWait(run, cmd, SW_SHOWNORMAL_) && run.LastExitCode == 0;
 }
-bool inProcess(const std::string& path, bool unregister) {
+bool inProcess(UninstallRun& run, const std::string& path, bool unregister) {
     // A 32-bit server cannot load into this 64-bit program: the 32-bit regsvr32
     // stands in for the in-process call, for the same servers only.
-    if (RunningUnderWow64 && !SysWow64Folder.empty())
-        return ServerFileExists(path) && regsvr32(SysWow64Folder, path, unregister);
+    if (run.RunningUnderWow64 && !run.SysWow64Folder.empty())
+        return ServerFileExists(path) && regsvr32(run, run.SysWow64Folder, path, unregister);
     return CallServerRegistration(path, unregister);
 }
 }  // namespace
@@ -79,38 +79,38 @@ bool CallServerRegistration(const std::string& path, bool unregister) {
     return platform().callServerRegistration(path, unregister);
 }
 
-int DisableRedirection() {
+int DisableRedirection(UninstallRun& run) {
     if (!platform().disableRedirection()) return 0;
-    RedirectionOff = true;
+    run.RedirectionOff = true;
     return 1;
 }
 
-int RevertRedirection() {
+int RevertRedirection(UninstallRun& run) {
     if (!platform().revertRedirection()) return 0;
-    RedirectionOff = false;
+    run.RedirectionOff = false;
     return 1;
 }
 
-std::string FileInView(const std::string& path, bool is64) {
-    if (is64 || !RunningUnderWow64 || SysWow64Folder.empty() || SystemFolder.empty()) return path;
-    if (!IsInside(path, SystemFolder)) return path;
-    std::string rest = path.substr(SystemFolder.size());   // from the "\\" on
+std::string FileInView(UninstallRun& run, const std::string& path, bool is64) {
+    if (is64 || !run.RunningUnderWow64 || run.SysWow64Folder.empty() || run.SystemFolder.empty()) return path;
+    if (!IsInside(path, run.SystemFolder)) return path;
+    std::string rest = path.substr(run.SystemFolder.size());   // from the "\\" on
     // The system does not redirect these folders: their files are shared by both halves.
     for (const char* shared : {"\\catroot", "\\catroot2", "\\driverstore", "\\drivers\\etc", "\\logfiles",
                                "\\spool"}) {
         std::string f = shared;
         if (SamePath(rest, f) || IsInside(rest, f)) return path;
     }
-    return SysWow64Folder + rest;
+    return run.SysWow64Folder + rest;
 }
 
-bool RegisterWithRegsvr32(const std::string& systemFolder, const std::string& path) {
-    return regsvr32(systemFolder, path, false);
+bool RegisterWithRegsvr32(UninstallRun& run, const std::string& systemFolder, const std::string& path) {
+    return regsvr32(run, systemFolder, path, false);
 }
-bool UnregisterWithRegsvr32(const std::string& systemFolder, const std::string& path) {
-    return regsvr32(systemFolder, path, true);
+bool UnregisterWithRegsvr32(UninstallRun& run, const std::string& systemFolder, const std::string& path) {
+    return regsvr32(run, systemFolder, path, true);
 }
-bool RegisterServerInProcess(const std::string& path) { return inProcess(path, false); }
-bool UnregisterServerInProcess(const std::string& path) { return inProcess(path, true); }
+bool RegisterServerInProcess(UninstallRun& run, const std::string& path) { return inProcess(run, path, false); }
+bool UnregisterServerInProcess(UninstallRun& run, const std::string& path) { return inProcess(run, path, true); }
 
 }  // namespace unin

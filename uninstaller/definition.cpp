@@ -4,7 +4,7 @@
 #include <random>
 
 #include "uninstaller/start.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
@@ -15,23 +15,23 @@ constexpr std::size_t npos = std::string::npos;
 
 // Ends the program after a definition-file error. A silent run ends with exit
 // code 2, so that whoever started it learns that nothing was removed.
-[[noreturn]] void failDefinition(const char* text) {
+[[noreturn]] void failDefinition(UninstallRun& run, const char* text) {
     // A silent run writes the notice to its log: it fails with exit code 2, and
     // whoever started it must be able to find out why.
-    UninstQuestion.TheCaptionLine = text;
-    ShowNotice2();
-    LeaveProgram(UninstQuestion.AutoUninstallMode ? 2 : 0);
+    run.UninstQuestion.TheCaptionLine = text;
+    ShowNotice2(run);
+    LeaveProgram(run, run.UninstQuestion.AutoUninstallMode ? 2 : 0);
 }
 
-[[noreturn]] void failIncomplete() { failDefinition(DefinitionIncompleteText); }
+[[noreturn]] void failIncomplete(UninstallRun& run) { failDefinition(run, DefinitionIncompleteText); }
 
 // The value after a key word: the trimmed line from the end of the key on.
 std::string after(const std::string& t, std::size_t pos, std::size_t keylen) {
     return t.substr(pos + keylen);
 }
 
-std::string between(const std::string& t, std::size_t from, std::size_t to) {
-    if (to < from) failIncomplete();
+std::string between(UninstallRun& run, const std::string& t, std::size_t from, std::size_t to) {
+    if (to < from) failIncomplete(run);
     return t.substr(from, to - from);
 }
 
@@ -56,54 +56,54 @@ void keyAndView(std::string text, std::string& key, int& view) {
 // Calls f(trimmed line, upper-cased trimmed line, index) for the lines strictly
 // between a section's tags; f returns the index to go on after.
 template <typename F>
-void forSection(DefinitionSection s, F f) {
-    const SectionBound& b = SectionBounds[s];
+void forSection(UninstallRun& run, DefinitionSection s, F f) {
+    const SectionBound& b = run.SectionBounds[s];
     if (b.open <= 0 || b.close <= 0) return;
     for (int i = b.open + 1; i < b.close; ++i) {
-        std::string t = trim(DefinitionLines[i - 1]);
+        std::string t = trim(run.DefinitionLines[i - 1]);
         i = f(t, upper(t), i);
     }
 }
 
-void parseProgramInfo() {
-    forSection(SecProgramInfo, [](const std::string& t, const std::string& u, int i) {
+void parseProgramInfo(UninstallRun& run) {
+    forSection(run, SecProgramInfo, [&](const std::string& t, const std::string& u, int i) {
         std::size_t p;
         if ((p = u.find("NAME:")) != npos) {
-            ProductName = after(t, p, 5);
+            run.ProductName = after(t, p, 5);
         } else if ((p = u.find("VERSION:")) != npos) {
             std::string v = after(t, p, 8);
-            ProductVersion = trim(v).empty() ? std::string() : " " + v;
+            run.ProductVersion = trim(v).empty() ? std::string() : " " + v;
         } else if ((p = u.find("TYPE:")) != npos) {
-            ProductKind = upper(after(t, p, 5)) == "PATCH" ? "Patch" : "Application";
+            run.ProductKind = upper(after(t, p, 5)) == "PATCH" ? "Patch" : "Application";
         } else if ((p = u.find("OLDREMOVEDSAMEFOLDER:")) != npos) {
-            OldRemovedSameFolder = flag(after(t, p, 21));
+            run.OldRemovedSameFolder = flag(after(t, p, 21));
         } else if ((p = u.find("REMPROGFOLDER:")) != npos) {
-            RemoveProgramFolder = flag(after(t, p, 14));
+            run.RemoveProgramFolder = flag(after(t, p, 14));
         } else if ((p = u.find("ADMINREQ:")) != npos) {
-            AdminRequired = flag(after(t, p, 9));
+            run.AdminRequired = flag(after(t, p, 9));
         } else if ((p = u.find("ADMREQTHREAD:")) != npos) {
-            AdminRequiredThread = flag(after(t, p, 13));
+            run.AdminRequiredThread = flag(after(t, p, 13));
         } else if ((p = u.find("USEDINSTALLMODE:")) != npos) {
-            UsedInstallMode = whole(after(t, p, 16));
+            run.UsedInstallMode = whole(after(t, p, 16));
         } else if ((p = u.find("64BITMODE:")) != npos) {
-            Mode64Bit = whole(after(t, p, 10));
+            run.Mode64Bit = whole(after(t, p, 10));
         } else if ((p = u.find("LOGGEDON_USER_ACCOUNT:")) != npos) {
-            LoggedOnUserAccount = after(t, p, 22);
+            run.LoggedOnUserAccount = after(t, p, 22);
         } else if ((p = u.find("INSTALLED_UNDER_USER:")) != npos) {
-            InstalledUnderUser = after(t, p, 21);
+            run.InstalledUnderUser = after(t, p, 21);
         }
         return i;
     });
 }
 
-void parseRegistry() {
+void parseRegistry(UninstallRun& run) {
     std::vector<KeyEntry> delKeys, createKeys;
     std::vector<ValueEntry> delValues;
     std::vector<SetValueEntry> setValues;
-    forSection(SecRegistry, [&](const std::string& t, const std::string& u, int i) {
+    forSection(run, SecRegistry, [&](const std::string& t, const std::string& u, int i) {
         std::size_t p;
         if ((p = u.find("DELETEKEY:")) != npos) {
-            if (delKeys.size() >= MaxRegistryEntries) failIncomplete();
+            if (delKeys.size() >= MaxRegistryEntries) failIncomplete(run);
             KeyEntry e;
             keyAndView(after(t, p, 10), e.key, e.view);
             delKeys.push_back(e);
@@ -111,15 +111,15 @@ void parseRegistry() {
         if ((p = u.find("DELETEVALUE:")) != npos) {
             std::size_t pv = u.find("<VALUE>");
             if (pv != npos && pv > p) {
-                if (delValues.size() >= MaxRegistryEntries) failIncomplete();
+                if (delValues.size() >= MaxRegistryEntries) failIncomplete(run);
                 ValueEntry e;
-                keyAndView(between(t, p + 12, pv), e.key, e.view);
+                keyAndView(between(run, t, p + 12, pv), e.key, e.view);
                 e.name = trim(after(t, pv, 7));
                 delValues.push_back(e);
             }
         }
         if ((p = u.find("CREATEKEY:")) != npos) {
-            if (createKeys.size() >= MaxRegistryEntries) failIncomplete();
+            if (createKeys.size() >= MaxRegistryEntries) failIncomplete(run);
             KeyEntry e;
             keyAndView(after(t, p, 10), e.key, e.view);
             createKeys.push_back(e);
@@ -127,29 +127,29 @@ void parseRegistry() {
         if ((p = u.find("SETKEYVALUE:")) != npos) {
             std::size_t pv = u.find("<VALUE>"), pt = u.find("<TO>");
             if (pv != npos && pt != npos && pt > p) {
-                if (setValues.size() >= MaxRegistryEntries) failIncomplete();
+                if (setValues.size() >= MaxRegistryEntries) failIncomplete(run);
                 SetValueEntry e;
                 // The key text ends at <VALUE>; without it following the key word
                 // the line cannot be cut.
-                keyAndView(between(t, p + 12, pv), e.key, e.view);
-                e.name = trim(between(t, pv + 7, pt));
+                keyAndView(between(run, t, p + 12, pv), e.key, e.view);
+                e.name = trim(between(run, t, pv + 7, pt));
                 std::size_t pty = u.find("<TYPE>"), pif = u.find("<IF>"), pus = u.find("<USING>"),
                             pln = u.find("<LINENUM>");
                 std::size_t dataEnd = u.size();
                 if (pty != npos && pty > pt) dataEnd = pty;
                 else if (pif != npos && pif > pt) dataEnd = pif;
                 e.data = trim(t.substr(pt + 4, dataEnd - (pt + 4)));
-                if (pty != npos && pif != npos && pty < pif) e.type = upper(trim(between(t, pty + 6, pif)));
+                if (pty != npos && pif != npos && pty < pif) e.type = upper(trim(between(run, t, pty + 6, pif)));
                 else if (pty != npos && pif == npos) e.type = upper(trim(after(t, pty, 6)));
                 else e.type = "STRING";
                 if (pif != npos && pif > pt) {
-                    if (pus != npos && pus > pif) e.condition = trim(between(t, pif + 4, pus));
+                    if (pus != npos && pus > pif) e.condition = trim(between(run, t, pif + 4, pus));
                     else e.condition = trim(after(t, pif, 4));
                 } else {
                     e.condition = NoConditionMarker;
                 }
                 if (pus != npos && pln != npos && pln > pus) {
-                    e.sourceFile = trim(between(t, pus + 7, pln));
+                    e.sourceFile = trim(between(run, t, pus + 7, pln));
                     e.lineNumber = whole(after(t, pln, 9));
                 } else if (pus != npos) {
                     e.sourceFile = trim(after(t, pus, 7));
@@ -160,10 +160,10 @@ void parseRegistry() {
         }
         return i;
     });
-    DeleteKeyList = std::move(delKeys);
-    DeleteValueList = std::move(delValues);
-    CreateKeyList = std::move(createKeys);
-    SetValueList = std::move(setValues);
+    run.DeleteKeyList = std::move(delKeys);
+    run.DeleteValueList = std::move(delValues);
+    run.CreateKeyList = std::move(createKeys);
+    run.SetValueList = std::move(setValues);
 }
 
 int appliesToCode(const std::string& value) {
@@ -184,96 +184,96 @@ int runAsCode(const std::string& value) {
     return 0;
 }
 
-void parseMiscellaneous() {
-    TaskItemList.clear();
-    AclLineList.clear();
-    RightsList.clear();
-    forSection(SecMiscellaneous, [](const std::string& t, const std::string& u, int i) {
+void parseMiscellaneous(UninstallRun& run) {
+    run.TaskItemList.clear();
+    run.AclLineList.clear();
+    run.RightsList.clear();
+    forSection(run, SecMiscellaneous, [&](const std::string& t, const std::string& u, int i) {
         std::size_t p;
-        if ((p = u.find("LANGUAGE:")) != npos) InterfaceLanguage = whole(after(t, p, 9));
-        if ((p = u.find("AUTOKEEPEXTRAFILES:")) != npos) AutoKeepExtraFiles = whole(after(t, p, 19));
-        if ((p = u.find("UNINSTDIAG:")) != npos) UninstallDiagnostics = after(t, p, 11);
-        if ((p = u.find("OVFOLDERNUM:")) != npos) OverwriteFolderNumber = whole(after(t, p, 12));
-        if ((p = u.find("SFBFOLDERNUM:")) != npos) SystemBackupFolderNumber = whole(after(t, p, 13));
-        if ((p = u.find("ADDEDAUTORUNUNINSTALLTO:")) != npos) AutorunUninstallEntry = after(t, p, 24);
-        if ((p = u.find("UNINSTALLSHELLREFRESH:")) != npos) ShellRefreshMode = whole(after(t, p, 22));
-        if ((p = u.find("NOVIRTUALSTOREPROCESS:")) != npos) NoVirtualStoreProcess = flag(after(t, p, 22));
+        if ((p = u.find("LANGUAGE:")) != npos) run.InterfaceLanguage = whole(after(t, p, 9));
+        if ((p = u.find("AUTOKEEPEXTRAFILES:")) != npos) run.AutoKeepExtraFiles = whole(after(t, p, 19));
+        if ((p = u.find("UNINSTDIAG:")) != npos) run.UninstallDiagnostics = after(t, p, 11);
+        if ((p = u.find("OVFOLDERNUM:")) != npos) run.OverwriteFolderNumber = whole(after(t, p, 12));
+        if ((p = u.find("SFBFOLDERNUM:")) != npos) run.SystemBackupFolderNumber = whole(after(t, p, 13));
+        if ((p = u.find("ADDEDAUTORUNUNINSTALLTO:")) != npos) run.AutorunUninstallEntry = after(t, p, 24);
+        if ((p = u.find("UNINSTALLSHELLREFRESH:")) != npos) run.ShellRefreshMode = whole(after(t, p, 22));
+        if ((p = u.find("NOVIRTUALSTOREPROCESS:")) != npos) run.NoVirtualStoreProcess = flag(after(t, p, 22));
         if ((p = u.find("OPENURLUNINSTALL:")) != npos) {
             std::size_t pr = u.find("<RANDOM>", p);
             if (pr == npos) {
-                UninstallUrl = after(t, p, 17);
+                run.UninstallUrl = after(t, p, 17);
             } else {
-                UninstallUrl = t.substr(p + 17, pr - (p + 17));
+                run.UninstallUrl = t.substr(p + 17, pr - (p + 17));
                 std::int32_t n = whole(after(t, pr, 8));
                 if (n > 0) {
                     std::mt19937 gen(static_cast<unsigned>(
                         std::chrono::steady_clock::now().time_since_epoch().count()));
                     std::uniform_int_distribution<std::int32_t> draw(1, n);
-                    if (draw(gen) != 1) UninstallUrl.clear();
+                    if (draw(gen) != 1) run.UninstallUrl.clear();
                 }
             }
         }
         if ((p = u.find("MODIFYRIGHTS:")) != npos) {
             std::size_t pt = u.find("<TYPE>");
             if (pt != npos && pt > p) {
-                if (RightsList.size() >= MaxRights) failIncomplete();
+                if (run.RightsList.size() >= MaxRights) failIncomplete(run);
                 RightsEntry e;
-                e.account = trim(between(t, p + 13, pt));
+                e.account = trim(between(run, t, p + 13, pt));
                 std::size_t pr = u.find("<RIGHT>");
                 if (pr != npos && pr > pt) {
-                    std::string mode = trim(between(t, pt + 6, pr));
+                    std::string mode = trim(between(run, t, pt + 6, pr));
                     if (icontains(mode, "ADD")) e.grant = true;
                     if (icontains(mode, "REM")) e.grant = false;
                     e.right = trim(after(t, pr, 7));
                 }
-                RightsList.push_back(e);
+                run.RightsList.push_back(e);
             }
         }
         if ((p = u.find("ACLCUSTOMLINE:")) != npos) {
-            if (AclLineList.size() >= MaxAclLines) failIncomplete();
+            if (run.AclLineList.size() >= MaxAclLines) failIncomplete(run);
             AclLine e;
             std::size_t pi = u.find("<IMP>", p + 1);
             if (pi == npos) {
                 e.arguments = after(t, p, 14);
             } else {
-                e.arguments = between(t, p + 14, pi);
+                e.arguments = between(run, t, p + 14, pi);
                 e.actAsUser = true;
-                AclNeedsUser = true;
+                run.AclNeedsUser = true;
             }
-            AclLineList.push_back(e);
+            run.AclLineList.push_back(e);
         }
         if ((p = u.find("TASKSCHEDULERITEM:")) != npos) {
-            if (TaskItemList.size() >= MaxTaskItems) failIncomplete();
+            if (run.TaskItemList.size() >= MaxTaskItems) failIncomplete(run);
             TaskItem item;
             item.kind = after(t, p, 18);
             int close = 0;
-            for (int k = i + 1; k <= static_cast<int>(DefinitionLines.size()); ++k) {
-                if (icontains(DefinitionLines[k - 1], "/TASKSCHEDULERITEM")) {
+            for (int k = i + 1; k <= static_cast<int>(run.DefinitionLines.size()); ++k) {
+                if (icontains(run.DefinitionLines[k - 1], "/TASKSCHEDULERITEM")) {
                     close = k;
                     break;
                 }
             }
-            if (close == 0) failIncomplete();
+            if (close == 0) failIncomplete(run);
             for (int k = i + 1; k < close; ++k) {
-                std::string line = trim(DefinitionLines[k - 1]);
+                std::string line = trim(run.DefinitionLines[k - 1]);
                 item.block += "\r\n" + line;
                 std::string lu = upper(line);
                 std::size_t q;
                 if ((q = lu.find("APPLIESTO:")) != npos) item.appliesTo = appliesToCode(after(line, q, 10));
                 if ((q = lu.find("NADOWHERE:")) != npos) item.runAs = runAsCode(after(line, q, 10));
             }
-            TaskItemList.push_back(item);
+            run.TaskItemList.push_back(item);
             return close;
         }
         return i;
     });
 }
 
-void parseRunPrograms() {
+void parseRunPrograms(UninstallRun& run) {
     std::vector<RunProgramEntry> list;
-    forSection(SecRunPrograms, [&](const std::string& t, const std::string& u, int i) {
+    forSection(run, SecRunPrograms, [&](const std::string& t, const std::string& u, int i) {
         if (t.empty()) return i;
-        if (list.size() >= MaxRunPrograms) failIncomplete();
+        if (list.size() >= MaxRunPrograms) failIncomplete(run);
         RunProgramEntry e;
         std::size_t pn = u.find("<NOWAIT>"), pa = u.find("<NARUNASNA>");
         std::size_t cut = std::min(pn, pa);
@@ -283,18 +283,18 @@ void parseRunPrograms() {
         list.push_back(e);
         return i;
     });
-    RunProgramList = std::move(list);
+    run.RunProgramList = std::move(list);
 }
 
-void parseProgramFolders() {
+void parseProgramFolders(UninstallRun& run) {
     std::vector<std::string> list;
-    forSection(SecRemoveProgramFolders, [&](const std::string& t, const std::string&, int i) {
+    forSection(run, SecRemoveProgramFolders, [&](const std::string& t, const std::string&, int i) {
         if (t.empty()) return i;
-        if (list.size() >= MaxProgramFolders) failIncomplete();
+        if (list.size() >= MaxProgramFolders) failIncomplete(run);
         list.push_back(t);
         return i;
     });
-    ProgramFolderList = std::move(list);
+    run.ProgramFolderList = std::move(list);
 }
 
 }  // namespace
@@ -319,19 +319,19 @@ std::vector<std::string> SplitDefinitionText(const std::string& bytes) {
     return lines;
 }
 
-void ReadDefinitionFile() {
+void ReadDefinitionFile(UninstallRun& run) {
     Platform& pf = platform();
-    const std::string& path = UninstQuestion.UninstallSettingsFile;
+    const std::string& path = run.UninstQuestion.UninstallSettingsFile;
     std::uint32_t attrs = pf.fileAttributes(path);
     if (attrs != INVALID_ATTRIBUTES && (attrs & (ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM))) {
         std::uint32_t cleared = attrs & ~(ATTR_READONLY | ATTR_HIDDEN | ATTR_SYSTEM | ATTR_DIRECTORY);
         pf.setFileAttributes(path, cleared ? cleared : ATTR_NORMAL);
     }
-    DefinitionLines.clear();
-    UninstallFileList.clear();
+    run.DefinitionLines.clear();
+    run.UninstallFileList.clear();
     std::string bytes;
     if ((attrs != INVALID_ATTRIBUTES && (attrs & ATTR_DIRECTORY)) || !pf.readFile(path, bytes))
-        failDefinition(DefinitionNotAccessedText);
+        failDefinition(run, DefinitionNotAccessedText);
     bool inFiles = false;
     for (std::string& line : SplitDefinitionText(bytes)) {
         std::string u = upper(trim(line));
@@ -339,85 +339,48 @@ void ReadDefinitionFile() {
         if (opens) inFiles = true;
         if (u.find("</UNINSTALLFILES>") != npos) inFiles = false;
         if (!inFiles || opens) {
-            if (static_cast<int>(DefinitionLines.size()) >= MaxDefinitionLines)
-                failDefinition(DefinitionNotAccessedText);
-            DefinitionLines.push_back(std::move(line));
+            if (static_cast<int>(run.DefinitionLines.size()) >= MaxDefinitionLines)
+                failDefinition(run, DefinitionNotAccessedText);
+            run.DefinitionLines.push_back(std::move(line));
         } else {
             std::string t = trim(line);
             if (t.empty()) continue;
-            if (static_cast<int>(UninstallFileList.size()) >= MaxUninstallFiles)
-                failDefinition(DefinitionNotAccessedText);
+            if (static_cast<int>(run.UninstallFileList.size()) >= MaxUninstallFiles)
+                failDefinition(run, DefinitionNotAccessedText);
             if (t.back() == '\\') t += "*.*";
-            UninstallFileList.push_back(std::move(t));
+            run.UninstallFileList.push_back(std::move(t));
         }
     }
-    DefinitionLineCount = static_cast<int>(DefinitionLines.size());
-    UninstallFileCount = static_cast<int>(UninstallFileList.size());
-    RestartNeeded = 0;
+    run.DefinitionLineCount = static_cast<int>(run.DefinitionLines.size());
+    run.UninstallFileCount = static_cast<int>(run.UninstallFileList.size());
+    run.RestartNeeded = 0;
 }
 
-void SplitDefinitionSections() {
+void SplitDefinitionSections(UninstallRun& run) {
     static const char* const tags[SectionCount] = {"PROGRAMINFO>", "REGISTRY>", "MISCELLANEOUS>",
                                                    "REMOVEPROGRAMFOLDERS>", "RUNPROGRAMS>"};
-    for (SectionBound& b : SectionBounds) b = SectionBound{};
-    for (int i = 1; i <= static_cast<int>(DefinitionLines.size()); ++i) {
-        std::string u = upper(trim(DefinitionLines[i - 1]));
+    for (SectionBound& b : run.SectionBounds) b = SectionBound{};
+    for (int i = 1; i <= static_cast<int>(run.DefinitionLines.size()); ++i) {
+        std::string u = upper(trim(run.DefinitionLines[i - 1]));
         for (int s = 0; s < SectionCount; ++s) {
-            if (u.find(std::string("<") + tags[s]) != npos) SectionBounds[s].open = i;
-            if (u.find(std::string("</") + tags[s]) != npos) SectionBounds[s].close = i;
+            if (u.find(std::string("<") + tags[s]) != npos) run.SectionBounds[s].open = i;
+            if (u.find(std::string("</") + tags[s]) != npos) run.SectionBounds[s].close = i;
         }
     }
-    if (SectionBounds[SecProgramInfo].open == 0 || SectionBounds[SecProgramInfo].close == 0)
-        failDefinition(DefinitionSectionsMissingText);
+    if (run.SectionBounds[SecProgramInfo].open == 0 || run.SectionBounds[SecProgramInfo].close == 0)
+        failDefinition(run, DefinitionSectionsMissingText);
 }
 
-void ParseDefinitionKeys() {
-    parseProgramInfo();
-    if (UninstallFileList.empty()) failIncomplete();
-    if (SectionBounds[SecRegistry].open > 0) parseRegistry();
-    parseMiscellaneous();
-    parseRunPrograms();
-    parseProgramFolders();
+void ParseDefinitionKeys(UninstallRun& run) {
+    parseProgramInfo(run);
+    if (run.UninstallFileList.empty()) failIncomplete(run);
+    if (run.SectionBounds[SecRegistry].open > 0) parseRegistry(run);
+    parseMiscellaneous(run);
+    parseRunPrograms(run);
+    parseProgramFolders(run);
 }
 
-void ClearDefinitionLines() { DefinitionLines.clear(); }
+void ClearDefinitionLines(UninstallRun& run) { run.DefinitionLines.clear(); }
 
-void ResetDefinition() {
-    DefinitionLines.clear();
-    DefinitionLineCount = 0;
-    UninstallFileList.clear();
-    UninstallFileCount = 0;
-    for (SectionBound& b : SectionBounds) b = SectionBound{};
-    DeleteKeyList.clear();
-    DeleteValueList.clear();
-    CreateKeyList.clear();
-    SetValueList.clear();
-    RunProgramList.clear();
-    ProgramFolderList.clear();
-    TaskItemList.clear();
-    AclLineList.clear();
-    RightsList.clear();
-    ProductName.clear();
-    ProductVersion.clear();
-    ProductKind = "Application";
-    OldRemovedSameFolder = false;
-    RemoveProgramFolder = true;
-    AdminRequired = false;
-    AdminRequiredThread = false;
-    UsedInstallMode = 0;
-    Mode64Bit = 0;
-    LoggedOnUserAccount.clear();
-    InstalledUnderUser.clear();
-    InterfaceLanguage = 0;
-    AutoKeepExtraFiles = 0;
-    UninstallDiagnostics.clear();
-    OverwriteFolderNumber = 0;
-    SystemBackupFolderNumber = 0;
-    AutorunUninstallEntry.clear();
-    ShellRefreshMode = 0;
-    NoVirtualStoreProcess = false;
-    UninstallUrl.clear();
-    AclNeedsUser = false;
-}
 
 }  // namespace unin

@@ -9,6 +9,8 @@
 
 namespace unin {
 
+struct UninstallRun;   // uninstaller/run.h
+
 struct KeyEntry {
     std::string key;   // root included, view marker removed
     int view = 0;      // 0 follow Mode64Bit, 32, 64
@@ -87,64 +89,19 @@ struct SectionBound {
     int close = 0;
 };
 
-// Tables (vectors hold the entries; the counts are their sizes, kept beside them
-// where a step rewrites a table).
-inline std::vector<std::string> DefinitionLines;
-inline int DefinitionLineCount = 0;
-inline std::vector<std::string> UninstallFileList;
-inline int UninstallFileCount = 0;
-inline SectionBound SectionBounds[SectionCount];
-inline std::vector<KeyEntry> DeleteKeyList;
-inline std::vector<ValueEntry> DeleteValueList;
-inline std::vector<KeyEntry> CreateKeyList;
-inline std::vector<SetValueEntry> SetValueList;
-inline std::vector<RunProgramEntry> RunProgramList;
-inline std::vector<std::string> ProgramFolderList;
-inline std::vector<TaskItem> TaskItemList;
-inline std::vector<AclLine> AclLineList;
-inline std::vector<RightsEntry> RightsList;
-
-// <PROGRAMINFO>
-inline std::string ProductName;
-inline std::string ProductVersion;
-inline std::string ProductKind = "Application";
-inline bool OldRemovedSameFolder = false;
-inline bool RemoveProgramFolder = true;
-inline bool AdminRequired = false;
-inline bool AdminRequiredThread = false;
-inline std::int32_t UsedInstallMode = 0;
-inline std::int32_t Mode64Bit = 0;
-inline std::string LoggedOnUserAccount;
-inline std::string InstalledUnderUser;
-
-// <MISCELLANEOUS>
-inline std::int32_t InterfaceLanguage = 0;
-inline std::int32_t AutoKeepExtraFiles = 0;
-inline std::string UninstallDiagnostics;
-inline std::int32_t OverwriteFolderNumber = 0;
-inline std::int32_t SystemBackupFolderNumber = 0;
-inline std::string AutorunUninstallEntry;
-inline std::int32_t ShellRefreshMode = 0;
-inline bool NoVirtualStoreProcess = false;
-inline std::string UninstallUrl;
-inline bool AclNeedsUser = false;
-
 // Reads UninstallSettingsFile into DefinitionLines and UninstallFileList; on failure
 // the program ends.
-void ReadDefinitionFile();
+void ReadDefinitionFile(UninstallRun& run);
 // Fills SectionBounds; ends the program when <PROGRAMINFO> is incomplete.
-void SplitDefinitionSections();
+void SplitDefinitionSections(UninstallRun& run);
 // Fills every value and table from DefinitionLines; ends the program when the file
 // lacks what removal needs.
-void ParseDefinitionKeys();
+void ParseDefinitionKeys(UninstallRun& run);
 // Empties DefinitionLines (DefinitionLineCount keeps its value).
-void ClearDefinitionLines();
+void ClearDefinitionLines(UninstallRun& run);
 
 // Splits file contents into lines: CR LF or a lone CR end a line, a lone LF stays
 // part of the line; a last line without an end counts.
 std::vector<std::string> SplitDefinitionText(const std::string& bytes);
-
-// Every table and value back to its start value.
-void ResetDefinition();
 
 }  // namespace unin

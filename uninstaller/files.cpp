@@ -16,7 +16,7 @@
 #include "uninstaller/registry.h"
 #include "uninstaller/restart.h"
 #include "uninstaller/search.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
@@ -36,21 +36,20 @@ struct Handler {
     }
 };
 
-void unregister(const std::string& path, bool is64) {
-    if (is64) UnregisterWithRegsvr32(SystemFolder, path);
-    else UnregisterServerInProcess(path);
+void unregister(UninstallRun& run, const std::string& path, bool is64) {
+    if (is64) UnregisterWithRegsvr32(run, run.SystemFolder, path);
+    else UnregisterServerInProcess(run, path);
 }
 
-// The refused list's paths also kept in a set (made anew when the list was
-// cleared), so that each refusal costs the same however many came before.
-std::unordered_set<std::string> refusedIndex;
-
 // A listed file the step leaves where it is, neither removed nor waiting for
-// the restart.
-void refuse(const std::string& path) {
-    if (refusedIndex.size() != RefusedListedFiles.size())
-        refusedIndex = std::unordered_set<std::string>(RefusedListedFiles.begin(), RefusedListedFiles.end());
-    if (refusedIndex.insert(path).second) RefusedListedFiles.push_back(path);
+// the restart. The list's paths are also kept in a set (made anew when the
+// list was cleared), so that each refusal costs the same however many came
+// before.
+void refuse(UninstallRun& run, const std::string& path) {
+    if (run.RefusedListedFileSet.size() != run.RefusedListedFiles.size())
+        run.RefusedListedFileSet =
+            std::unordered_set<std::string>(run.RefusedListedFiles.begin(), run.RefusedListedFiles.end());
+    if (run.RefusedListedFileSet.insert(path).second) run.RefusedListedFiles.push_back(path);
 }
 
 bool isMissing(long systemError) {
@@ -62,29 +61,30 @@ enum class Outcome { Gone, Missing, Queued, Left };
 
 // Deletes a file of an open folder; one in use waits for the restart when
 // restartWork allows.
-Outcome deleteIn(FolderHandle folder, const std::string& folderPath, const std::string& name, bool restartWork) {
+Outcome deleteIn(UninstallRun& run, FolderHandle folder, const std::string& folderPath, const std::string& name,
+                 bool restartWork) {
     const long rc = platform().deleteFileIn(folder, name);
     if (rc == 0) {
-        DeletedFiles.insert(AddBackslash(folderPath) + name);
+        run.DeletedFiles.insert(AddBackslash(folderPath) + name);
         return Outcome::Gone;
     }
     if (isMissing(rc)) return Outcome::Missing;
     if (restartWork && IsInUseError(FileErrorNumber(rc)))
-        return QueueFileAtRestart(folder, folderPath, name) ? Outcome::Queued : Outcome::Left;
+        return QueueFileAtRestart(run, folder, folderPath, name) ? Outcome::Queued : Outcome::Left;
     return Outcome::Left;
 }
 
 // Hands a folder line that was in use to the restart machinery.
-void handOnFolder(const std::string& entry) {
-    if (!trim(entry).empty() && FolderExists(entry)) AddDelayedFolder(entry);
+void handOnFolder(UninstallRun& run, const std::string& entry) {
+    if (!trim(entry).empty() && FolderExists(entry)) AddDelayedFolder(run, entry);
 }
 
 bool isWildcardLine(const std::string& l) { return l.find("*.") != npos; }
 
 // A shared library other programs still count is dealt with: no leftover to
 // offer for deletion, nor one that keeps the installation folder.
-void keptShared(const std::string& path) {
-    if (FileExists(path)) UninstQuestion.List3.push_back(path);
+void keptShared(UninstallRun& run, const std::string& path) {
+    if (FileExists(path)) run.UninstQuestion.List3.push_back(path);
 }
 
 }  // namespace
@@ -109,7 +109,7 @@ int FileErrorNumber(long systemError) {
     }
 }
 
-long DeleteFileChecked(const std::string& path, const std::string& base) {
+long DeleteFileChecked(UninstallRun& run, const std::string& path, const std::string& base) {
     Platform& pf = platform();
     if (!base.empty() && !NoLinkBelow(path, base)) return 0;   // reached through a link: left alone
     std::uint32_t a = pf.fileAttributes(path);
@@ -120,7 +120,7 @@ long DeleteFileChecked(const std::string& path, const std::string& base) {
     if (!folder) return pf.lastFileError();
     long rc = pf.deleteFileIn(folder, leafOf(path));
     pf.closeFolder(folder);
-    if (rc == 0) DeletedFiles.insert(path);
+    if (rc == 0) run.DeletedFiles.insert(path);
     return rc;
 }
 
@@ -134,24 +134,24 @@ int CopyFileOver(const std::string& source, const std::string& target) {
     return 0;
 }
 
-int AdjustSharedDllCount(const std::string& path, bool view64) {
-    if (view64) UseRegistryView64();
-    else UseRegistryView32();
-    RegValueRead = RegData{};
-    ReadRegValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, path);
-    bool existed = RegReadStatus == 0 && !RegValueRead.asText().empty();
+int AdjustSharedDllCount(UninstallRun& run, const std::string& path, bool view64) {
+    if (view64) UseRegistryView64(run);
+    else UseRegistryView32(run);
+    run.RegValueRead = RegData{};
+    ReadRegValue(run, HKEY_LOCAL_MACHINE_, SharedDllsKey, path);
+    bool existed = run.RegReadStatus == 0 && !run.RegValueRead.asText().empty();
     std::int32_t count = 0;
     if (existed) {
-        count = RegValueRead.kind == RegData::Number ? RegValueRead.number
-                                                     : roundWhole(leadingNumber(RegValueRead.text));
+        count = run.RegValueRead.kind == RegData::Number ? run.RegValueRead.number
+                                                     : roundWhole(leadingNumber(run.RegValueRead.text));
     }
     std::int32_t next = count <= 0 ? 0 : count - 1;
     if (next <= 0) {
-        if (RegReadStatus == 0) DeleteRegValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, path);
+        if (run.RegReadStatus == 0) DeleteRegValue(run, HKEY_LOCAL_MACHINE_, SharedDllsKey, path);
         return 2;
     }
     std::uint32_t type = REG_DWORD_;
-    WriteRegValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, path, RegData::ofNumber(next), type);
+    WriteRegValue(run, HKEY_LOCAL_MACHINE_, SharedDllsKey, path, RegData::ofNumber(next), type);
     return 0;
 }
 
@@ -209,11 +209,12 @@ std::string expectedReal(const std::string& path, const std::string& base) {
 
 // The files of a folder whose long names match a pattern, by the system's own
 // listing (for a group the step refuses: what it leaves).
-void refuseGroup(const std::string& folder, const std::string& pattern) {
+void refuseGroup(UninstallRun& run, const std::string& folder, const std::string& pattern) {
     std::vector<FoundFile> found;
     if (!platform().findFiles(AddBackslash(folder) + "*", found)) return;
     for (const FoundFile& f : found)
-        if (!(f.attributes & ATTR_DIRECTORY) && NameMatches(pattern, f.name)) refuse(AddBackslash(folder) + f.name);
+        if (!(f.attributes & ATTR_DIRECTORY) && NameMatches(pattern, f.name))
+            refuse(run, AddBackslash(folder) + f.name);
 }
 
 // Deletes the files of one folder whose long names match the pattern. The folder
@@ -222,13 +223,13 @@ void refuseGroup(const std::string& folder, const std::string& pattern) {
 // where the system lets it). Subfolders and the files the pattern does not name
 // are left as they are. For a listed group, the files it refuses are listed
 // files left.
-void deleteGroup(const ProtectedFolders& g, const std::string& folder, const std::string& pattern,
+void deleteGroup(UninstallRun& run, const ProtectedFolders& g, const std::string& folder, const std::string& pattern,
                  const std::string& base, bool listed, bool restartWork = true) {
     Platform& pf = platform();
     std::string windows;
-    ResolvePath(WindowsFolder, windows);
+    ResolvePath(run.WindowsFolder, windows);
     auto refused = [&] {
-        if (listed) refuseGroup(folder, pattern);
+        if (listed) refuseGroup(run, folder, pattern);
     };
     if (g.guards(folder) || IsAtOrInside(folder, windows) || (!base.empty() && !NoLinkBelow(folder, base))) {
         refused();
@@ -256,8 +257,8 @@ void deleteGroup(const ProtectedFolders& g, const std::string& folder, const std
             if (f.attributes & ATTR_DIRECTORY) continue;
             if (!NameMatches(pattern, f.name)) continue;
             // A file of the group in use is deleted at the restart on its own.
-            if (deleteIn(h, folder, f.name, restartWork) == Outcome::Left && listed)
-                refuse(AddBackslash(folder) + f.name);
+            if (deleteIn(run, h, folder, f.name, restartWork) == Outcome::Left && listed)
+                refuse(run, AddBackslash(folder) + f.name);
         }
     }
     pf.closeFolder(h);
@@ -265,7 +266,7 @@ void deleteGroup(const ProtectedFolders& g, const std::string& folder, const std
 
 // Deletes a file relative to its folder, opened for it alone (never through a
 // link below base); one in use waits for the restart.
-Outcome deleteAlone(const std::string& path, const std::string& base) {
+Outcome deleteAlone(UninstallRun& run, const std::string& path, const std::string& base) {
     Platform& pf = platform();
     if (!base.empty() && !NoLinkBelow(path, base)) return Outcome::Left;
     std::string real;
@@ -279,25 +280,25 @@ Outcome deleteAlone(const std::string& path, const std::string& base) {
             return Outcome::Left;
         }
     }
-    const Outcome o = deleteIn(folder, folderPath, leafOf(path), true);
+    const Outcome o = deleteIn(run, folder, folderPath, leafOf(path), true);
     pf.closeFolder(folder);
     return o;
 }
 
 // Unregisters when asked, lets messages run and deletes a file (never through
 // a link below base); a listed file that stays is one left.
-void removeComponent(const std::string& path, bool reg, bool is64, const std::string& base) {
+void removeComponent(UninstallRun& run, const std::string& path, bool reg, bool is64, const std::string& base) {
     if (!base.empty() && !NoLinkBelow(path, base)) {
-        if (platform().fileAttributes(path) != INVALID_ATTRIBUTES) refuse(path);
+        if (platform().fileAttributes(path) != INVALID_ATTRIBUTES) refuse(run, path);
         return;
     }
-    if (reg) unregister(path, is64);
+    if (reg) unregister(run, path, is64);
     ForgetLongNames();   // the server's own code or regsvr32 ran
     platform().pumpMessages();
     const std::uint32_t a = platform().fileAttributes(path);
     if (a == INVALID_ATTRIBUTES) return;
     if (a & ATTR_DIRECTORY) return;   // a folder of that name is no file of the product
-    if (deleteAlone(path, base) == Outcome::Left) refuse(path);
+    if (deleteAlone(run, path, base) == Outcome::Left) refuse(run, path);
 }
 
 // The folders of the listed files, each opened once for all the lines that
@@ -332,6 +333,25 @@ public:
     void closeAll() {
         for (const Entry& e : open_) platform().closeFolder(e.handle);
         open_.clear();
+        if (base_) platform().closeFolder(base_);
+        base_ = 0;
+    }
+
+    // Every folder but the installation folder closed (before a folder below
+    // it is removed).
+    void closeOthers() {
+        for (const Entry& e : open_) platform().closeFolder(e.handle);
+        open_.clear();
+    }
+
+    // The installation folder (resolved, no link), held open for the lines
+    // that lie in it: 0 when it cannot be opened. Opened again after closeAll.
+    FolderHandle base(const std::string& folder) {
+        if (!base_ && !folder.empty()) {
+            std::string real;
+            base_ = platform().openFolder(folder, real);
+        }
+        return base_;
     }
 
 private:
@@ -361,11 +381,12 @@ private:
         return h;
     }
     std::vector<Entry> open_;
+    FolderHandle base_ = 0;
 };
 
 // A file, or the line as an empty folder; a the path's attributes as just
 // read. A file the step leaves is a listed file left.
-void removePath(Handler& h, OpenFolders& folders, const std::string& path, const std::string& base,
+void removePath(UninstallRun& run, Handler& h, OpenFolders& folders, const std::string& path, const std::string& base,
                 std::uint32_t a) {
     Platform& pf = platform();
     if (a == INVALID_ATTRIBUTES) return;
@@ -374,7 +395,7 @@ void removePath(Handler& h, OpenFolders& folders, const std::string& path, const
         folders.closeAll();
         pf.setFileAttributes(path, ATTR_NORMAL);
         if (!pf.removeFolder(path)) h.note(pf.lastFileError());
-        ForgetLongNames();
+        ForgetFolder(path);
         return;
     }
     long error = 0;
@@ -383,17 +404,18 @@ void removePath(Handler& h, OpenFolders& folders, const std::string& path, const
     if (!folder) {
         // A folder that cannot even be opened for a file in use: the file waits
         // for the restart by its name.
-        if (IsInUseError(FileErrorNumber(error)) && QueueFileAtRestart(path)) return;
-        if (!isMissing(error)) refuse(path);
+        if (IsInUseError(FileErrorNumber(error)) && QueueFileAtRestart(run, path)) return;
+        if (!isMissing(error)) refuse(run, path);
         return;
     }
-    if (deleteIn(folder, folderPath, leafOf(path), true) == Outcome::Left) refuse(path);
+    if (deleteIn(run, folder, folderPath, leafOf(path), true) == Outcome::Left) refuse(run, path);
 }
 
 // A file (or empty folder) of the VirtualStore copy: what is in use there is
 // left, and nothing there counts as a listed file left (the copy is the
 // user's, made by the system beside the product).
-void removeCopy(OpenFolders& folders, const std::string& path, const std::string& base, std::uint32_t a) {
+void removeCopy(UninstallRun& run, OpenFolders& folders, const std::string& path, const std::string& base,
+                std::uint32_t a) {
     Platform& pf = platform();
     if (a == INVALID_ATTRIBUTES) return;
     if (a & ATTR_DIRECTORY) {
@@ -401,18 +423,23 @@ void removeCopy(OpenFolders& folders, const std::string& path, const std::string
         folders.closeAll();
         pf.setFileAttributes(path, ATTR_NORMAL);
         pf.removeFolder(path);
-        ForgetLongNames();
+        ForgetFolder(path);
         return;
     }
     long error = 0;
-    if (FolderHandle folder = folders.get(folderOf(path), base, error)) deleteIn(folder, folderOf(path), leafOf(path), false);
+    if (FolderHandle folder = folders.get(folderOf(path), base, error))
+        deleteIn(run, folder, folderOf(path), leafOf(path), false);
 }
 
 }  // namespace
 
-bool QueueFileAtRestart(std::uint64_t folder, const std::string& folderPath, const std::string& name) {
+bool QueueFileAtRestart(UninstallRun& run, std::uint64_t folder, const std::string& folderPath,
+                        const std::string& name) {
     Platform& pf = platform();
     const std::string path = AddBackslash(folderPath) + name;
+    // Waiting for the restart already (a file moved aside, met again among
+    // the files of its folder): neither moved nor queued again.
+    if (QueuedAtRestart(run, path)) return true;
     std::string queued = path, aside;
     if (folder) {
         char buf[32];
@@ -422,22 +449,28 @@ bool QueueFileAtRestart(std::uint64_t folder, const std::string& folderPath, con
             queued = AddBackslash(folderPath) + aside;
         }
     }
-    if (!ReplaceFileAtRestart(OsPlatform, WindowsFolder, queued, "")) {
+    if (!ReplaceFileAtRestart(run, run.OsPlatform, run.WindowsFolder, queued, "")) {
         if (!aside.empty()) pf.renameFileIn(folder, aside, name);   // back to its own name
         return false;
     }
-    if (RestartNeeded == 0) RestartNeeded = 1;
-    UninstQuestion.List3.push_back(queued);
+    if (run.RestartNeeded == 0) run.RestartNeeded = 1;
+    run.UninstQuestion.List3.push_back(queued);
     return true;
 }
 
-bool QueueFileAtRestart(const std::string& path) {
+bool QueueFileAtRestart(UninstallRun& run, const std::string& path) {
     Platform& pf = platform();
     std::string real;
     const FolderHandle folder = pf.openFolder(folderOf(path), real);
-    const bool queued = QueueFileAtRestart(folder, folderOf(path), leafOf(path));
+    const bool queued = QueueFileAtRestart(run, folder, folderOf(path), leafOf(path));
     if (folder) pf.closeFolder(folder);
     return queued;
+}
+
+bool StillListedFile(UninstallRun& run, const std::string& path) {
+    if (run.DeletedFiles.contains(path)) return false;
+    const std::uint32_t a = platform().fileAttributes(path);
+    return a != INVALID_ATTRIBUTES && !(a & ATTR_DIRECTORY);
 }
 
 bool IsHarmlessLeftover(const std::string& path) {
@@ -449,30 +482,32 @@ bool IsHarmlessLeftover(const std::string& path) {
     return false;
 }
 
-void DeleteMatchingFiles(const std::string& folder, const std::string& pattern, const std::string& base) {
+void DeleteMatchingFiles(UninstallRun& run, const std::string& folder, const std::string& pattern,
+                         const std::string& base) {
     std::string f, b;
     if (!ResolvePath(folder, f)) return;
     if (!base.empty() && !ResolvePath(base, b)) return;
-    deleteGroup(*CurrentProtectedFolders(), f, pattern, b, false);
+    deleteGroup(run, *CurrentProtectedFolders(run), f, pattern, b, false);
 }
 
-void RemoveListedFiles() {
+std::vector<ListedLine> RemoveListedFiles(UninstallRun& run) {
     Platform& pf = platform();
     LongNameCache longNames;
-    VirtualStoreUsed = false;
-    FirstSetupFolderLine = -1;
-    RefusedListedFiles.clear();
-    DeletedFiles.clear();
+    std::vector<ListedLine> recheck;
+    run.VirtualStoreUsed = false;
+    run.FirstSetupFolderLine = -1;
+    run.RefusedListedFiles.clear();
+    run.DeletedFiles.clear();
     std::string cur, vsCopy, programFiles, system;
-    if (!ResolvePath(UninstQuestion.ActualCurDir, cur) || isRoot(cur)) cur.clear();
-    ResolvePath(ProgramFilesFolder, programFiles);
-    ResolvePath(SystemFolder, system);
-    const auto guard = CurrentProtectedFolders();
+    if (!ResolvePath(run.UninstQuestion.ActualCurDir, cur) || isRoot(cur)) cur.clear();
+    ResolvePath(run.ProgramFilesFolder, programFiles);
+    ResolvePath(run.SystemFolder, system);
+    const auto guard = CurrentProtectedFolders(run);
     const ProtectedFolders& g = *guard;
     // The VirtualStore copy is the user's own folder: used only when neither it
     // nor a folder on its way in the profile is a link.
-    if (!VirtualStoreBase.empty() && !InstallFolderLeaf.empty() && !cur.empty() && IsInside(cur, programFiles) &&
-        ResolvePath(VirtualStoreBase + "\\" + InstallFolderLeaf, vsCopy)) {
+    if (!run.VirtualStoreBase.empty() && !run.InstallFolderLeaf.empty() && !cur.empty() &&
+        IsInside(cur, programFiles) && ResolvePath(run.VirtualStoreBase + "\\" + run.InstallFolderLeaf, vsCopy)) {
         std::uint32_t a = pf.fileAttributes(vsCopy);
         bool usable = a != INVALID_ATTRIBUTES && (a & ATTR_DIRECTORY) && !(a & ATTR_REPARSE_POINT) &&
                       !g.guards(vsCopy) &&
@@ -481,24 +516,26 @@ void RemoveListedFiles() {
     } else {
         vsCopy.clear();
     }
+    // Where the installation folder really lies, for the folder lines' guard.
+    const std::string curReal = cur.empty() ? std::string() : pf.finalPathName(cur);
     auto baseFor = [&](const std::string& path) {
         if (IsAtOrInside(path, cur)) return cur;
         if (!vsCopy.empty() && IsAtOrInside(path, vsCopy)) return vsCopy;
         return std::string();
     };
-    const int count = std::min<int>(UninstallFileCount, static_cast<int>(UninstallFileList.size()));
+    const int count = std::min<int>(run.UninstallFileCount, static_cast<int>(run.UninstallFileList.size()));
     OpenFolders folders;
     for (int i = 0; i < count; ++i) {
-        std::string& entry = UninstallFileList[static_cast<std::size_t>(i)];
+        std::string& entry = run.UninstallFileList[static_cast<std::size_t>(i)];
         std::string l = entry;
         if (upper(trim(l)) == SetupFoldersFlag) {
-            FirstSetupFolderLine = i + 1;
+            run.FirstSetupFolderLine = i + 1;
             continue;
         }
 
         // Markers.
         bool reg = true;
-        bool is64 = Mode64Bit == 1 || Mode64Bit == 2;
+        bool is64 = run.Mode64Bit == 1 || run.Mode64Bit == 2;
         bool toggled = false;
         auto cut = [&](const char* marker) {
             std::size_t p = l.find(marker);
@@ -512,23 +549,79 @@ void RemoveListedFiles() {
         if (cut("<NOREG>")) reg = false;
         if (cut("<32BIT>")) {
             is64 = false;
-            if ((Mode64Bit == 1 || Mode64Bit == 2) && RedirectionOff) toggled = RevertRedirection() != 0;
+            if ((run.Mode64Bit == 1 || run.Mode64Bit == 2) && run.RedirectionOff) toggled = RevertRedirection(run) != 0;
         }
         if (cut("<64BIT>")) {
             is64 = true;
-            if (Mode64Bit == 0 && RunningUnderWow64 && !RedirectionOff) toggled = DisableRedirection() != 0;
+            if (run.Mode64Bit == 0 && run.RunningUnderWow64 && !run.RedirectionOff)
+                toggled = DisableRedirection(run) != 0;
         }
         auto restoreRedirection = [&]() {
-            if (toggled) (RedirectionOff ? RevertRedirection() : DisableRedirection());
+            if (toggled) (run.RedirectionOff ? RevertRedirection(run) : DisableRedirection(run));
         };
+
+        const bool wild = isWildcardLine(l);
+        const bool setupFolderLine = run.FirstSetupFolderLine != -1;
+        auto isFolder = [](std::uint32_t a) { return a != INVALID_ATTRIBUTES && (a & ATTR_DIRECTORY); };
+        // The VirtualStore copy of a path strictly inside the installation
+        // folder goes too. What is in use there is left: the user may plant a
+        // link in the copy before the restart, when the system would delete
+        // through it.
+        auto removeVirtualStoreCopy = [&](const std::string& path) {
+            if (vsCopy.empty() || !IsInside(path, cur) || !FolderExists(vsCopy)) return;
+            const std::string v = vsCopy + path.substr(cur.size());
+            run.VirtualStoreUsed = true;
+            entry = v;
+            if (wild) deleteGroup(run, g, folderOf(v), leafOf(v), vsCopy, false, false);
+            else if (const std::uint32_t a = pf.fileAttributes(v); !isFolder(a) || !g.guards(v))
+                removeCopy(run, folders, v, vsCopy, a);
+        };
+        // After the separator only what lies in the product is done with.
+        auto bookkeeping = [&] {
+            if (run.FirstSetupFolderLine == -1 || IsAtOrInside(entry, cur) ||
+                (!vsCopy.empty() && IsAtOrInside(entry, vsCopy)))
+                entry.clear();
+            restoreRedirection();
+        };
+
+        // A plain line of the product's own (no component to unregister) goes
+        // through the installation folder held open: its entry is deleted where
+        // it really lies, in as few questions to the system as a plain deletion
+        // asks. Anything else (a link on the way, a short name, an entry in use
+        // or of the other kind) takes the long way below.
+        std::string c;
+        if (!wild && !cur.empty() && !trim(l).empty() && ResolvePathText(l, c) && IsInside(c, cur) &&
+            lacksComponentExtension(c) && !IsInside(c, system)) {
+            const std::string rel = c.substr(AddBackslash(cur).size());
+            bool gone = KnownMissingFolder(folderOf(c), cur);
+            // A folder line removes no protected folder (judged by its text and
+            // by the place the removal finds it in).
+            if (!gone &&
+                !(setupFolderLine && (g.names(c) || (!curReal.empty() && g.names(AddBackslash(curReal) + rel))))) {
+                folders.closeOthers();
+                if (const FolderHandle b = folders.base(cur)) {
+                    const long rc = pf.deleteBelow(b, rel, setupFolderLine);
+                    if (rc == 0) {
+                        if (setupFolderLine) ForgetFolder(c);
+                        else run.DeletedFiles.insert(c);
+                    } else if (rc == ERROR_PATH_NOT_FOUND_) {
+                        NoteMissingFolder(folderOf(c), cur);
+                    }
+                    gone = rc == 0 || rc == ERROR_FILE_NOT_FOUND_ || rc == ERROR_PATH_NOT_FOUND_;
+                }
+            }
+            if (gone) {
+                entry = c;
+                removeVirtualStoreCopy(c);
+                bookkeeping();
+                continue;
+            }
+        }
 
         // The line as the system reads it: one folder for the check, the listing
         // and the deletion. A line that is refused, or that names a protected
         // folder, does nothing and is no leftover either.
-        const bool wild = isWildcardLine(l);
-        std::string c;
         std::uint32_t attributes = INVALID_ATTRIBUTES;
-        auto isFolder = [](std::uint32_t a) { return a != INVALID_ATTRIBUTES && (a & ATTR_DIRECTORY); };
         const bool resolved = !trim(l).empty() && ResolvePath(l, c, wild);
         // The long-name lookup's listing gives the entry's attributes when it
         // found it, and tells when it found the path (or a folder on its way)
@@ -546,47 +639,36 @@ void RemoveListedFiles() {
             continue;
         }
         entry = c;
+        // A plain file line not found gone is checked again after the step.
+        if (!setupFolderLine && !wild && !missing) recheck.push_back({trim(l), is64});
 
         Handler h;
         if (!wild && IsInside(c, system)) {
             // Files of the system folder; components by their shared count. A
             // 32-bit file of a 64-bit Windows is the one in SysWOW64.
-            c = FileInView(c, is64);
+            c = FileInView(run, c, is64);
             entry = c;
-            if (lacksComponentExtension(c) || AdjustSharedDllCount(c, is64) == 2) removeComponent(c, reg, is64, "");
-            else keptShared(c);
+            if (lacksComponentExtension(c) || AdjustSharedDllCount(run, c, is64) == 2)
+                removeComponent(run, c, reg, is64, "");
+            else keptShared(run, c);
         } else if (wild || lacksComponentExtension(c)) {
             // Plain files and wildcard groups, then their VirtualStore copies.
-            if (wild && !missing) deleteGroup(g, folderOf(c), leafOf(c), baseFor(folderOf(c)), true);
-            else removePath(h, folders, c, baseFor(c), attributes);
-            if (h.error) handOnFolder(entry);
+            if (wild && !missing) deleteGroup(run, g, folderOf(c), leafOf(c), baseFor(folderOf(c)), true);
+            else removePath(run, h, folders, c, baseFor(c), attributes);
+            if (h.error) handOnFolder(run, entry);
             h.error = 0;
-            // Only a path strictly inside the installation folder has a copy. What
-            // is in use there is left: the user may plant a link in the copy
-            // before the restart, when the system would delete through it.
-            if (!vsCopy.empty() && IsInside(c, cur) && FolderExists(vsCopy)) {
-                const std::string v = vsCopy + c.substr(cur.size());
-                VirtualStoreUsed = true;
-                entry = v;
-                if (wild) deleteGroup(g, folderOf(v), leafOf(v), vsCopy, false, false);
-                else if (const std::uint32_t a = pf.fileAttributes(v); !isFolder(a) || !g.guards(v))
-                    removeCopy(folders, v, vsCopy, a);
-            }
+            removeVirtualStoreCopy(c);
         } else if (cur.empty() || !IsInside(c, cur)) {
             // A shared component elsewhere.
-            if (AdjustSharedDllCount(c, is64) == 2) removeComponent(c, reg, is64, baseFor(c));
-            else keptShared(c);
+            if (AdjustSharedDllCount(run, c, is64) == 2) removeComponent(run, c, reg, is64, baseFor(c));
+            else keptShared(run, c);
         } else {
-            removeComponent(c, reg, is64, cur);
+            removeComponent(run, c, reg, is64, cur);
         }
 
         // A folder in use waits for the restart.
-        if (h.error) handOnFolder(entry);
-
-        // Bookkeeping: after the separator only what lies in the product is done with.
-        if (FirstSetupFolderLine == -1 || IsAtOrInside(entry, cur) || (!vsCopy.empty() && IsAtOrInside(entry, vsCopy)))
-            entry.clear();
-        restoreRedirection();
+        if (h.error) handOnFolder(run, entry);
+        bookkeeping();
     }
 
     folders.closeAll();
@@ -596,13 +678,13 @@ void RemoveListedFiles() {
         std::string r;
         if (ResolvePath(path, r)) {
             // Most of these files are not there: one question tells.
-            if (pf.fileAttributes(r) != INVALID_ATTRIBUTES) deleteAlone(r, baseFor(r));
+            if (pf.fileAttributes(r) != INVALID_ATTRIBUTES) deleteAlone(run, r, baseFor(r));
             return;
         }
         pf.setFileAttributes(path, ATTR_NORMAL);
-        if (!pf.deleteFile(path) && IsInUseError(FileErrorNumber(pf.lastFileError()))) QueueFileAtRestart(path);
+        if (!pf.deleteFile(path) && IsInUseError(FileErrorNumber(pf.lastFileError()))) QueueFileAtRestart(run, path);
     };
-    if (!trim(UninstQuestion.UninstallSettingsFile).empty()) removeData(UninstQuestion.UninstallSettingsFile);
+    if (!trim(run.UninstQuestion.UninstallSettingsFile).empty()) removeData(run.UninstQuestion.UninstallSettingsFile);
     if (!cur.empty())
         for (const char* name : {"QVLregisf.dat", "qvlprocren1.dat", "qvlprocren2.dat", "qvlprocren3.dat",
                                  "qvlprocren4.dat", "qvlprocren5.dat", "QVLExtraProc.exe"})
@@ -613,12 +695,12 @@ void RemoveListedFiles() {
     // A folder whose line holds the text of one already listed (a folder inside
     // it) is not listed again. Lines are resolved, so the text of another line
     // can stand only at their start.
-    if (FirstSetupFolderLine != -1) {
-        auto& list2 = UninstQuestion.List2;
+    if (run.FirstSetupFolderLine != -1) {
+        auto& list2 = run.UninstQuestion.List2;
         LeadingTexts known;
         for (const std::string& item : list2) known.add(item);
-        for (int i = count - 1; i >= FirstSetupFolderLine; --i) {
-            const std::string& e = UninstallFileList[static_cast<std::size_t>(i)];
+        for (int i = count - 1; i >= run.FirstSetupFolderLine; --i) {
+            const std::string& e = run.UninstallFileList[static_cast<std::size_t>(i)];
             if (e.empty()) continue;
             const std::string judged = isWildcardLine(e) ? folderOf(e) : e;
             if (g.guards(judged) || (!cur.empty() && IsAtOrInside(cur, judged))) continue;
@@ -627,16 +709,10 @@ void RemoveListedFiles() {
             known.add(e);
         }
     }
-    UninstallFileList.clear();
-    UninstallFileCount = 0;
+    run.UninstallFileList.clear();
+    run.UninstallFileCount = 0;
+    return recheck;
 }
 
-void ResetFileStepState() {
-    FirstSetupFolderLine = -1;
-    RefusedListedFiles.clear();
-    DeletedFiles.clear();
-    VirtualStoreUsed = false;
-    RedirectionOff = false;
-}
 
 }  // namespace unin

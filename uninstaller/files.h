@@ -12,11 +12,7 @@
 
 namespace unin {
 
-// The line after "--SETUPCREATEDFOLDERSFLAG--" (0-based index into
-// UninstallFileList); -1 until that line is met.
-inline int FirstSetupFolderLine = -1;
-// A file of the VirtualStore copy of the installation folder was handled.
-inline bool VirtualStoreUsed = false;
+struct UninstallRun;   // uninstaller/run.h
 
 inline constexpr const char* SharedDllsKey = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\SharedDLLs";
 inline constexpr const char* SetupFoldersFlag = "--SETUPCREATEDFOLDERSFLAG--";
@@ -33,10 +29,18 @@ int FileErrorNumber(long systemError);
 // An error number that means the file is in use (and may go at the restart).
 inline bool IsInUseError(int number) { return number == ErrPermissionDenied || number == ErrPathFileAccess; }
 
-void RemoveListedFiles();
+// A plain file line of the file step (before the setup-created folders, no
+// wildcard), its markers cut off, and whether it names the 64-bit file.
+struct ListedLine {
+    std::string path;
+    bool is64;
+};
+// The file step. Returns the plain file lines whose files it did not find
+// gone (deleted, or not there at all), to be checked again.
+std::vector<ListedLine> RemoveListedFiles(UninstallRun& run);
 // Lowers the shared-library count of a path in the given view (left selected):
 // 2 when the count reached 0 (the value is then deleted), 0 when still counted.
-int AdjustSharedDllCount(const std::string& path, bool view64);
+int AdjustSharedDllCount(UninstallRun& run, const std::string& path, bool view64);
 // Copies a file over an existing one; 0 on success, otherwise the error number
 // of the failing copy (70 permission denied, 75 path or file access error, ...).
 int CopyFileOver(const std::string& source, const std::string& target);
@@ -46,33 +50,25 @@ int CopyFileOver(const std::string& source, const std::string& target);
 // own folder and that name is queued: the restart then deletes the old file
 // and nothing put at its name meanwhile (the product installed again). Only an
 // operation the system took counts (RestartNeeded, List3); false otherwise.
-bool QueueFileAtRestart(const std::string& path);
+bool QueueFileAtRestart(UninstallRun& run, const std::string& path);
 // The same for a file of a folder the caller holds open (0: none).
-bool QueueFileAtRestart(std::uint64_t folder, const std::string& folderPath, const std::string& name);
-// The listed files the file step left where they are, neither removed nor
-// waiting for the restart: refused (reached through a link, in a folder that
-// is no longer where the product's lies, in a protected folder) or not deleted
-// for another reason than use.
-inline std::vector<std::string> RefusedListedFiles;
-
-// The files whose deletion the system accepted since the file step began. A
-// file that another program holds open with leave to delete it is deleted
-// then but stays in its folder until that program closes it: it is removed
-// all the same, neither a listed file left nor a leftover.
-inline PathSet DeletedFiles;
+bool QueueFileAtRestart(UninstallRun& run, std::uint64_t folder, const std::string& folderPath,
+                        const std::string& name);
 
 // Deletes the files of a folder whose long names match a pattern, the folder
 // opened once without following a link and the files deleted relative to it;
 // nothing when the folder is protected or, inside base, reached through a link.
 // Files in use are deleted at the restart.
-void DeleteMatchingFiles(const std::string& folder, const std::string& pattern, const std::string& base);
+void DeleteMatchingFiles(UninstallRun& run, const std::string& folder, const std::string& pattern,
+                         const std::string& base);
 // Deletes a file (resolved) relative to its folder, never a link or a folder; when
 // base is given, nothing when a link lies below base on the way. 0 or the
 // system's error code.
-long DeleteFileChecked(const std::string& path, const std::string& base);
+long DeleteFileChecked(UninstallRun& run, const std::string& path, const std::string& base);
+// A listed file is still there: neither deleted (DeletedFiles) nor gone, and
+// no folder.
+bool StillListedFile(UninstallRun& run, const std::string& path);
 // A leftover file that is deleted without asking, judged by its own name.
 bool IsHarmlessLeftover(const std::string& path);
-
-void ResetFileStepState();
 
 }  // namespace unin

@@ -2,7 +2,7 @@
 
 #include "uninstaller/definition.h"
 #include "uninstaller/platform.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
@@ -23,35 +23,35 @@ std::string TempFolder() { return TrimAtNull(platform().tempPath()); }
 
 std::string GetSysWow64Folder() { return TrimAtNull(platform().sysWow64Directory()); }
 
-void GetSystemFolders() {
+void GetSystemFolders(UninstallRun& run) {
     Platform& pf = platform();
-    WindowsFolder.clear();
-    SystemFolder.clear();
-    TempFolderPath.clear();
-    SysWow64Folder.clear();
-    if (RunningUnderWow64) SysWow64Folder = GetSysWow64Folder();
-    TempFolderPath = TempFolder();
-    WindowsFolder = SpecialFolderPath(CSIDL_WINDOWS_);
-    SystemFolder = SpecialFolderPath(CSIDL_SYSTEM_);
-    if (trim(WindowsFolder).empty() || trim(SystemFolder).empty()) {
-        WindowsFolder = TrimAtNull(pf.windowsDirectory());
-        SystemFolder = TrimAtNull(pf.systemDirectory());
-        if (trim(WindowsFolder).empty()) WindowsFolder.clear();
-        if (trim(SystemFolder).empty()) SystemFolder.clear();
+    run.WindowsFolder.clear();
+    run.SystemFolder.clear();
+    run.TempFolderPath.clear();
+    run.SysWow64Folder.clear();
+    if (run.RunningUnderWow64) run.SysWow64Folder = GetSysWow64Folder();
+    run.TempFolderPath = TempFolder();
+    run.WindowsFolder = SpecialFolderPath(CSIDL_WINDOWS_);
+    run.SystemFolder = SpecialFolderPath(CSIDL_SYSTEM_);
+    if (trim(run.WindowsFolder).empty() || trim(run.SystemFolder).empty()) {
+        run.WindowsFolder = TrimAtNull(pf.windowsDirectory());
+        run.SystemFolder = TrimAtNull(pf.systemDirectory());
+        if (trim(run.WindowsFolder).empty()) run.WindowsFolder.clear();
+        if (trim(run.SystemFolder).empty()) run.SystemFolder.clear();
     }
-    if (trim(WindowsFolder).empty()) WindowsFolder = "C:\\WINDOWS";
-    if (trim(SystemFolder).empty()) SystemFolder = "C:\\WINDOWS\\SYSTEM";
-    if (trim(TempFolderPath).empty()) TempFolderPath = "C:\\WINDOWS\\TEMP";
-    WindowsFolder = noTrailingBackslash(WindowsFolder);
-    SystemFolder = noTrailingBackslash(SystemFolder);
-    TempFolderPath = noTrailingBackslash(TempFolderPath);
+    if (trim(run.WindowsFolder).empty()) run.WindowsFolder = "C:\\WINDOWS";
+    if (trim(run.SystemFolder).empty()) run.SystemFolder = "C:\\WINDOWS\\SYSTEM";
+    if (trim(run.TempFolderPath).empty()) run.TempFolderPath = "C:\\WINDOWS\\TEMP";
+    run.WindowsFolder = noTrailingBackslash(run.WindowsFolder);
+    run.SystemFolder = noTrailingBackslash(run.SystemFolder);
+    run.TempFolderPath = noTrailingBackslash(run.TempFolderPath);
 }
 
 namespace {
 // "ProgramFilesDir" of the system's CurrentVersion key in the given view.
-bool programFilesDir(std::string& out) {
+bool programFilesDir(UninstallRun& run, std::string& out) {
     RegValue v;
-    RegView view = (Mode64Bit == 1 || Mode64Bit == 2) ? RegView::View64 : RegView::View32;
+    RegView view = (run.Mode64Bit == 1 || run.Mode64Bit == 2) ? RegView::View64 : RegView::View32;
     long rc = platform().regQueryValue(HKEY_LOCAL_MACHINE_,
                                        "SOFTWARE\\Microsoft\\Windows\\CurrentVersion",
                                        "ProgramFilesDir", view, v);
@@ -61,50 +61,50 @@ bool programFilesDir(std::string& out) {
 }
 }  // namespace
 
-void GetProgramFilesFolder() {
+void GetProgramFilesFolder(UninstallRun& run) {
     // The uninstaller is a 64-bit program, to which the shell names the 64-bit
     // Program Files folder; a 32-bit product on 64-bit Windows lives in the
     // 32-bit one.
-    bool product64 = Mode64Bit == 1 || Mode64Bit == 2;
-    ProgramFilesFolder.clear();
-    if (!product64 && RunningUnderWow64) ProgramFilesFolder = SpecialFolderPath(CSIDL_PROGRAM_FILESX86_);
-    if (ProgramFilesFolder.empty()) ProgramFilesFolder = SpecialFolderPath(CSIDL_PROGRAM_FILES_);
+    bool product64 = run.Mode64Bit == 1 || run.Mode64Bit == 2;
+    run.ProgramFilesFolder.clear();
+    if (!product64 && run.RunningUnderWow64) run.ProgramFilesFolder = SpecialFolderPath(CSIDL_PROGRAM_FILESX86_);
+    if (run.ProgramFilesFolder.empty()) run.ProgramFilesFolder = SpecialFolderPath(CSIDL_PROGRAM_FILES_);
     std::string fromRegistry;
     if (product64) {
-        if (ProgramFilesFolder.find("86") != std::string::npos) {
-            std::string x = ProgramFilesFolder;
-            if (programFilesDir(fromRegistry) && !fromRegistry.empty()) {
-                ProgramFilesFolder = fromRegistry;
-                if (!FolderExists(ProgramFilesFolder)) ProgramFilesFolder.clear();
+        if (run.ProgramFilesFolder.find("86") != std::string::npos) {
+            std::string x = run.ProgramFilesFolder;
+            if (programFilesDir(run, fromRegistry) && !fromRegistry.empty()) {
+                run.ProgramFilesFolder = fromRegistry;
+                if (!FolderExists(run.ProgramFilesFolder)) run.ProgramFilesFolder.clear();
             }
             std::size_t p = ifind(x, "(X86)");
-            if ((ProgramFilesFolder.find("86") != std::string::npos || ProgramFilesFolder.empty()) &&
+            if ((run.ProgramFilesFolder.find("86") != std::string::npos || run.ProgramFilesFolder.empty()) &&
                 p != std::string::npos) {
                 std::string base = noTrailingBackslash(trim(x.substr(0, p)));
-                if (FolderExists(base)) ProgramFilesFolder = base;
+                if (FolderExists(base)) run.ProgramFilesFolder = base;
             }
         }
-    } else if (ProgramFilesFolder.empty()) {
-        if (programFilesDir(fromRegistry) && !fromRegistry.empty()) {
-            ProgramFilesFolder = fromRegistry;
-            if (!FolderExists(ProgramFilesFolder)) ProgramFilesFolder.clear();
+    } else if (run.ProgramFilesFolder.empty()) {
+        if (programFilesDir(run, fromRegistry) && !fromRegistry.empty()) {
+            run.ProgramFilesFolder = fromRegistry;
+            if (!FolderExists(run.ProgramFilesFolder)) run.ProgramFilesFolder.clear();
         }
     }
 }
 
-void FindVirtualStoreFolder() {
-    const std::string& cur = UninstQuestion.ActualCurDir;
-    InstallFolderLeaf = trim(cur).empty() ? std::string() : leafOf(cur);
-    VirtualStoreBase.clear();
-    if (NoVirtualStoreProcess || OsMajor < 6) return;
+void FindVirtualStoreFolder(UninstallRun& run) {
+    const std::string& cur = run.UninstQuestion.ActualCurDir;
+    run.InstallFolderLeaf = trim(cur).empty() ? std::string() : leafOf(cur);
+    run.VirtualStoreBase.clear();
+    if (run.NoVirtualStoreProcess || run.OsMajor < 6) return;
     std::string local = SpecialFolderPath(CSIDL_LOCAL_APPDATA_);
     if (local.empty()) return;
-    VirtualStoreBase = local + "\\VirtualStore\\Program Files";
-    if (FolderExists(VirtualStoreBase + "\\" + InstallFolderLeaf)) return;
-    VirtualStoreBase = local + "\\VirtualStore\\Program Files (x86)";
-    if (!FolderExists(VirtualStoreBase + "\\" + InstallFolderLeaf)) {
-        VirtualStoreBase.clear();
-        InstallFolderLeaf.clear();
+    run.VirtualStoreBase = local + "\\VirtualStore\\Program Files";
+    if (FolderExists(run.VirtualStoreBase + "\\" + run.InstallFolderLeaf)) return;
+    run.VirtualStoreBase = local + "\\VirtualStore\\Program Files (x86)";
+    if (!FolderExists(run.VirtualStoreBase + "\\" + run.InstallFolderLeaf)) {
+        run.VirtualStoreBase.clear();
+        run.InstallFolderLeaf.clear();
     }
 }
 

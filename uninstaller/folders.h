@@ -8,6 +8,8 @@
 
 namespace unin {
 
+struct UninstallRun;   // uninstaller/run.h
+
 // Shell special-folder numbers.
 inline constexpr int CSIDL_WINDOWS_ = 0x24;
 inline constexpr int CSIDL_SYSTEM_ = 0x25;
@@ -17,9 +19,9 @@ inline constexpr int CSIDL_PROGRAM_FILESX86_ = 0x2A;
 
 std::string SpecialFolderPath(int csidl);
 std::string TempFolder();
-void GetSystemFolders();
-void GetProgramFilesFolder();
-void FindVirtualStoreFolder();
+void GetSystemFolders(UninstallRun& run);
+void GetProgramFilesFolder(UninstallRun& run);
+void FindVirtualStoreFolder(UninstallRun& run);
 bool FolderIsWritable(const std::string& folder);
 bool FolderExists(const std::string& path);
 bool FileExists(const std::string& path);

@@ -7,7 +7,7 @@
 #include "uninstaller/platform.h"
 #include "uninstaller/programs.h"     // EndingProcesses
 #include "uninstaller/start.h"        // Seams, LeaveProgram, ApplySelfDeletionRule
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
@@ -24,17 +24,17 @@ FormControl control(int left, int top, int width, int height, const std::string&
     return c;
 }
 
-std::string str(int k) { return LanguageString(LanguageBlock + k); }
-bool asianBlock() { return LanguageBlock >= 800 && LanguageBlock <= 1200; }
-bool newStyle() { return OsMajor > 5 && !icontains(UninstallDiagnostics, "FONTXP"); }
+std::string str(UninstallRun& run, int k) { return LanguageString(run.LanguageBlock + k); }
+bool asianBlock(UninstallRun& run) { return run.LanguageBlock >= 800 && run.LanguageBlock <= 1200; }
+bool newStyle(UninstallRun& run) { return run.OsMajor > 5 && !icontains(run.UninstallDiagnostics, "FONTXP"); }
 // The product's name and version as a window text.
-std::string nameAndVersion() { return WindowText(ProductName + ProductVersion); }
+std::string nameAndVersion(UninstallRun& run) { return WindowText(run.ProductName + run.ProductVersion); }
 
 }  // namespace
 
 // ---- UninstQuestion ------------------------------------------------------------
 
-QuestionForm MakeUninstQuestion() {
+QuestionForm MakeUninstQuestion(UninstallRun& run) {
     QuestionForm f;
     f.width = 6705;
     f.height = 1755;
@@ -48,70 +48,71 @@ QuestionForm MakeUninstQuestion() {
     f.Shape1.white = true;
 
     // The glyph: the newer style on white, or the older one on the window's colour.
-    if (newStyle()) {
+    if (newStyle(run)) {
         f.glyph = {"WIN7QUESTION", 2};
     } else {
         f.Shape1.visible = false;
         f.Picture1.white = f.lblUninstallTitle.white = false;
         f.glyph = {"XPQUESTION", 4};
     }
-    SetFormFont(f.lblUninstallTitle.font, 10, false);
-    SetFormFont(f.cmdUninstallYes.font, 10, true);
-    SetFormFont(f.cmdUninstallNo.font, 10, true);
-    if (asianBlock()) {
-        SetAsianFont(f.lblUninstallTitle.font, 12, true);
-        if (!AsianFontFailed) {
-            SetAsianFont(f.cmdUninstallYes.font, 12, false);
-            SetAsianFont(f.cmdUninstallNo.font, 12, false);
-            SetAsianFont(f.font, 0, false);
+    SetFormFont(run, f.lblUninstallTitle.font, 10, false);
+    SetFormFont(run, f.cmdUninstallYes.font, 10, true);
+    SetFormFont(run, f.cmdUninstallNo.font, 10, true);
+    if (asianBlock(run)) {
+        SetAsianFont(run, f.lblUninstallTitle.font, 12, true);
+        if (!run.AsianFontFailed) {
+            SetAsianFont(run, f.cmdUninstallYes.font, 12, false);
+            SetAsianFont(run, f.cmdUninstallNo.font, 12, false);
+            SetAsianFont(run, f.font, 0, false);
         }
     }
 
-    f.caption = str(1) + " " + nameAndVersion();
-    if (LanguageBlock == 100)
-        f.lblUninstallTitle.text = "Are you sure you want to remove " + nameAndVersion() + " from your computer?";
+    f.caption = str(run, 1) + " " + nameAndVersion(run);
+    if (run.LanguageBlock == 100)
+        f.lblUninstallTitle.text = "Are you sure you want to remove " + nameAndVersion(run) + " from your computer?";
     else
-        f.lblUninstallTitle.text = str(2);
-    f.cmdUninstallYes.text = str(3);
-    f.cmdUninstallNo.text = str(4);
+        f.lblUninstallTitle.text = str(run, 2);
+    f.cmdUninstallYes.text = str(run, 3);
+    f.cmdUninstallNo.text = str(run, 4);
     return f;
 }
 
-void QuestionWaitState(QuestionForm& f) {
-    f.lblUninstallTitle.text = str(19);
+void QuestionWaitState(UninstallRun& run, QuestionForm& f) {
+    f.lblUninstallTitle.text = str(run, 19);
     f.cmdUninstallNo.visible = false;
     f.cmdUninstallYes.visible = false;
 }
 
-CloseAnswer QuestionCloseRequest(bool closeBox) {
-    if (closeBox && (EndingProcesses || SequenceRunning)) return CloseAnswer::Refuse;
+CloseAnswer QuestionCloseRequest(UninstallRun& run, bool closeBox) {
+    if (closeBox && (run.EndingProcesses || run.SequenceRunning)) return CloseAnswer::Refuse;
     return CloseAnswer::EndProgram;
 }
 
-void QuestionNo() {
+void QuestionNo(UninstallRun& run) {
     Platform& pf = platform();
-    const std::string& def = UninstQuestion.UninstallSettingsFile;
+    const std::string& def = run.UninstQuestion.UninstallSettingsFile;
     std::uint32_t a = pf.fileAttributes(def);
     if (a != INVALID_ATTRIBUTES) pf.setFileAttributes(def, (a & ~ATTR_NORMAL) | ATTR_HIDDEN | ATTR_READONLY);
-    QuestionEnd();
+    QuestionEnd(run);
 }
 
-void QuestionEnd() {
-    ApplySelfDeletionRule();
-    LeaveProgram(0);
+void QuestionEnd(UninstallRun& run) {
+    ApplySelfDeletionRule(run);
+    LeaveProgram(run, 0);
 }
 
-void QuestionYes() {
+void QuestionYes(UninstallRun& run) {
     // While the removal runs, the close box is refused.
-    SequenceRunning = true;
-    if (Seams.runSequence) Seams.runSequence();
-    SequenceRunning = false;
-    LeaveProgram(0);
+    run.SequenceRunning = true;
+    if (Seams.runSequence) Seams.runSequence(run);
+    run.SequenceRunning = false;
+    LeaveProgram(run, 0);
 }
 
 // ---- Notice2 -------------------------------------------------------------------
 
-Notice2Form MakeNotice2(const std::string& caption, const std::string& message, const TextMeasure& measure) {
+Notice2Form MakeNotice2(UninstallRun& run, const std::string& caption, const std::string& message,
+                        const TextMeasure& measure) {
     Notice2Form f;
     f.width = 7860;
     f.height = 3690;
@@ -119,16 +120,16 @@ Notice2Form MakeNotice2(const std::string& caption, const std::string& message, 
     f.Label1 = control(1080, 240, 5400, 255, "", 11.25);
     f.Command1 = control(2880, 2760, 2052, 612, "&OK", 12, true);
     f.Command1.visible = false;
-    f.glyph = newStyle() ? Glyph{"WIN7INFO", 3} : Glyph{"XPINFO", 5};
-    SetFormFont(f.Command1.font, 12, false);
-    SetFormFont(f.Label1.font, 11, false);
-    if (asianBlock()) {
-        SetAsianFont(f.Label1.font, 12, false);
-        SetAsianFont(f.Command1.font, 12, false);
-        SetAsianFont(f.font, 0, false);
+    f.glyph = newStyle(run) ? Glyph{"WIN7INFO", 3} : Glyph{"XPINFO", 5};
+    SetFormFont(run, f.Command1.font, 12, false);
+    SetFormFont(run, f.Label1.font, 11, false);
+    if (asianBlock(run)) {
+        SetAsianFont(run, f.Label1.font, 12, false);
+        SetAsianFont(run, f.Command1.font, 12, false);
+        SetAsianFont(run, f.font, 0, false);
     }
-    f.caption = caption.empty() ? str(8) : caption;
-    f.Command1.text = str(7);
+    f.caption = caption.empty() ? str(run, 8) : caption;
+    f.Command1.text = str(run, 7);
     f.Label1.text = message;
     // The label sizes itself to its wrapped text; the button goes below it.
     f.Label1.place.height = measure.heightTwips(message, f.Label1.font, f.Label1.place.width);
@@ -146,7 +147,7 @@ Notice2Form MakeNotice2(const std::string& caption, const std::string& message, 
 
 // ---- SysBackupFiles --------------------------------------------------------------
 
-SysBackupForm MakeSysBackupFiles() {
+SysBackupForm MakeSysBackupFiles(UninstallRun& run) {
     SysBackupForm f;
     f.width = 8625;
     f.height = 3045;
@@ -154,21 +155,22 @@ SysBackupForm MakeSysBackupFiles() {
     f.Label2 = control(120, 1440, 8355, 780, LanguageString(110), 9.75, true);
     f.cmdRestore = control(120, 2280, 2892, 612, "Restore OLD system files", 9.75);
     f.cmdNoRestore = control(3240, 2280, 5292, 615, "DO NOT RESTORE OLD SYSTEM FILES!", 9.75, true);
-    for (FormControl* c : {&f.Label1, &f.Label2, &f.cmdNoRestore, &f.cmdRestore}) SetFormFont(c->font, 10, false);
-    if (asianBlock()) {
+    for (FormControl* c : {&f.Label1, &f.Label2, &f.cmdNoRestore, &f.cmdRestore}) SetFormFont(run, c->font, 10, false);
+    if (asianBlock(run)) {
         // A taller layout for the taller faces.
         f.outerHeight = 4275;
         f.cmdRestore.place.top = f.cmdNoRestore.place.top = 3120;
         f.Label2.place.top = 2160;
         f.Label1.place.height = 1935;
-        for (FormControl* c : {&f.Label1, &f.Label2, &f.cmdNoRestore, &f.cmdRestore}) SetAsianFont(c->font, 12, false);
-        SetAsianFont(f.font, 0, false);
+        for (FormControl* c : {&f.Label1, &f.Label2, &f.cmdNoRestore, &f.cmdRestore})
+            SetAsianFont(run, c->font, 12, false);
+        SetAsianFont(run, f.font, 0, false);
     }
-    f.caption = nameAndVersion() + " " + str(1);
-    f.Label1.text = str(9);
-    f.Label2.text = str(10);
-    f.cmdRestore.text = str(11);
-    f.cmdNoRestore.text = str(12);
+    f.caption = nameAndVersion(run) + " " + str(run, 1);
+    f.Label1.text = str(run, 9);
+    f.Label2.text = str(run, 10);
+    f.cmdRestore.text = str(run, 11);
+    f.cmdNoRestore.text = str(run, 12);
     return f;
 }
 
@@ -180,7 +182,7 @@ int ListScrollExtent(const std::vector<std::string>& items, const ControlFont& f
     return widest;
 }
 
-RemainingFilesForm MakeRemainingFiles(const std::vector<std::string>& found, int count,
+RemainingFilesForm MakeRemainingFiles(UninstallRun& run, const std::vector<std::string>& found, int count,
                                       const TextMeasure& measure) {
     RemainingFilesForm f;
     f.width = 8310;
@@ -190,32 +192,32 @@ RemainingFilesForm MakeRemainingFiles(const std::vector<std::string>& found, int
     f.List1 = control(120, 1980, 8052, 1980, "", 9.75);
     f.Command1 = control(150, 4095, 2532, 705, "Remove Files", 11.25);
     f.Command2 = control(3465, 4095, 4692, 705, "Do NOT Remove Files", 11.25, true);
-    SetFormFont(f.lblRemainingTitle.font, 10, false);
-    SetFormFont(f.Command1.font, 11, false);
-    SetFormFont(f.Command2.font, 11, false);
-    if (asianBlock()) {
-        for (FormControl* c : {&f.lblRemainingTitle, &f.Command1, &f.Command2}) SetAsianFont(c->font, 12, false);
-        SetAsianFont(f.List1.font, 0, false);
-        SetAsianFont(f.font, 0, false);
+    SetFormFont(run, f.lblRemainingTitle.font, 10, false);
+    SetFormFont(run, f.Command1.font, 11, false);
+    SetFormFont(run, f.Command2.font, 11, false);
+    if (asianBlock(run)) {
+        for (FormControl* c : {&f.lblRemainingTitle, &f.Command1, &f.Command2}) SetAsianFont(run, c->font, 12, false);
+        SetAsianFont(run, f.List1.font, 0, false);
+        SetAsianFont(run, f.font, 0, false);
     }
-    f.caption = nameAndVersion() + " " + str(1);
-    if (LanguageBlock == 100) {
+    f.caption = nameAndVersion(run) + " " + str(run, 1);
+    if (run.LanguageBlock == 100) {
         f.lblRemainingTitle.text =
-            "Some files and/or folders that were not added by " + WindowText(ProductName) +
+            "Some files and/or folders that were not added by " + WindowText(run.ProductName) +
             " exist in the folder where it was installed.  Below is the list of those files/folders.  If you "
             "would like to delete these and remove the installation folder from your computer, click the "
             "\"Remove Files\" button.  If you do this, you will lose all of these files and folders "
             "permanently! If you do NOT want to delete these, you are not sure if you want to delete them, or "
             "you do not understand these instructions, click the \"Do Not Remove Files\" button.";
     } else {
-        f.lblRemainingTitle.text = str(13);
-        f.Command1.text = str(14);
-        f.Command2.text = str(15);
+        f.lblRemainingTitle.text = str(run, 13);
+        f.Command1.text = str(run, 14);
+        f.Command2.text = str(run, 15);
         f.List1.place.top = 1480;
         f.List1.place.height = 2460;
         f.lblRemainingTitle.place.height = 1480 - 120 - 60;
     }
-    if (icontains(UninstallDiagnostics, "REM"))
+    if (icontains(run.UninstallDiagnostics, "REM"))
         for (int i = 0; i < 30; ++i) f.items.push_back(RemainingSampleLine);
     int n = std::min<int>(count, int(found.size()));
     for (int i = 0; i < n && int(f.items.size()) < MaxRemainingListLines; ++i)
@@ -224,7 +226,7 @@ RemainingFilesForm MakeRemainingFiles(const std::vector<std::string>& found, int
     return f;
 }
 
-RemainConfirmForm MakeRemainConfirm() {
+RemainConfirmForm MakeRemainConfirm(UninstallRun& run) {
     RemainConfirmForm f;
     f.width = 8220;
     f.height = 1845;
@@ -240,31 +242,31 @@ RemainConfirmForm MakeRemainConfirm() {
     f.cmdYesRemove = control(4920, 1200, 3132, 510, "Yes - Remove Them!", 9.75);
     f.Shape1 = control(0, 0, 8295, 1095, "", 9.75);
     f.Shape1.white = true;
-    if (newStyle()) {
+    if (newStyle(run)) {
         f.glyph = {"WIN7QUESTION", 2};
     } else {
         f.glyph = {"XPQUESTION", 4};
         f.Shape1.visible = false;
         f.Picture1.white = f.Label1.white = false;
     }
-    SetFormFont(f.Label1.font, 10, false);
-    SetFormFont(f.cmdNoRemove.font, 10, true);
-    SetFormFont(f.cmdYesRemove.font, 10, true);
-    if (asianBlock()) {
-        for (FormControl* c : {&f.Label1, &f.cmdNoRemove, &f.cmdYesRemove}) SetAsianFont(c->font, 12, false);
-        SetAsianFont(f.font, 0, false);
+    SetFormFont(run, f.Label1.font, 10, false);
+    SetFormFont(run, f.cmdNoRemove.font, 10, true);
+    SetFormFont(run, f.cmdYesRemove.font, 10, true);
+    if (asianBlock(run)) {
+        for (FormControl* c : {&f.Label1, &f.cmdNoRemove, &f.cmdYesRemove}) SetAsianFont(run, c->font, 12, false);
+        SetAsianFont(run, f.font, 0, false);
     }
-    if (LanguageBlock != 100) {
-        f.Label1.text = str(16);
-        f.cmdYesRemove.text = str(3);
-        f.cmdNoRemove.text = str(4);
+    if (run.LanguageBlock != 100) {
+        f.Label1.text = str(run, 16);
+        f.cmdYesRemove.text = str(run, 3);
+        f.cmdNoRemove.text = str(run, 4);
     }
     return f;
 }
 
 // ---- UninstallComplete -------------------------------------------------------------
 
-CompleteForm MakeUninstallComplete(int restartNeeded, const TextMeasure& measure) {
+CompleteForm MakeUninstallComplete(UninstallRun& run, int restartNeeded, const TextMeasure& measure) {
     CompleteForm f;
     f.width = 7335;
     f.height = 1695;
@@ -280,42 +282,42 @@ CompleteForm MakeUninstallComplete(int restartNeeded, const TextMeasure& measure
     f.Shape1 = control(0, 0, 7490, 975, "", 9.75);
     f.Shape1.white = true;
 
-    SetFormFont(f.Command1.font, 11, true);
-    SetFormFont(f.lblProgramUninstalled.font, 10, false);
-    SetFormFont(f.lblReboot.font, 10, false);
-    SetFormFont(f.chkReboot.font, 10, false);
+    SetFormFont(run, f.Command1.font, 11, true);
+    SetFormFont(run, f.lblProgramUninstalled.font, 10, false);
+    SetFormFont(run, f.lblReboot.font, 10, false);
+    SetFormFont(run, f.chkReboot.font, 10, false);
     if (restartNeeded == 1) {
-        SetFormFont(f.lblProgramUninstalled.font, 10, true);
-        SetFormFont(f.lblReboot.font, 10, false);
-        SetFormFont(f.chkReboot.font, 10, false);
+        SetFormFont(run, f.lblProgramUninstalled.font, 10, true);
+        SetFormFont(run, f.lblReboot.font, 10, false);
+        SetFormFont(run, f.chkReboot.font, 10, false);
     } else if (restartNeeded == 2) {
-        SetFormFont(f.lblProgramUninstalled.font, 10, false);
-        SetFormFont(f.lblReboot.font, 10, true);
-        SetFormFont(f.chkReboot.font, 10, true);
+        SetFormFont(run, f.lblProgramUninstalled.font, 10, false);
+        SetFormFont(run, f.lblReboot.font, 10, true);
+        SetFormFont(run, f.chkReboot.font, 10, true);
     }
-    if (asianBlock()) {
+    if (asianBlock(run)) {
         for (FormControl* c : {&f.lblProgramUninstalled, &f.lblReboot, &f.Command1, &f.chkReboot})
-            SetAsianFont(c->font, 12, false);
-        SetAsianFont(f.font, 0, false);
+            SetAsianFont(run, c->font, 12, false);
+        SetAsianFont(run, f.font, 0, false);
     }
-    if (OsMajor < 6 || icontains(UninstallDiagnostics, "FONTXP")) {
+    if (run.OsMajor < 6 || icontains(run.UninstallDiagnostics, "FONTXP")) {
         f.Shape1.visible = false;
         f.lblProgramUninstalled.white = f.lblReboot.white = false;
     }
 
     const std::string dots = "...";
-    std::string russian = LanguageBlock == 1200 ? LanguageString(1206) : std::string();
+    std::string russian = run.LanguageBlock == 1200 ? LanguageString(1206) : std::string();
     std::size_t at = russian.find(dots);
-    if (LanguageBlock == 1200 && at != std::string::npos && at > 0) {
+    if (run.LanguageBlock == 1200 && at != std::string::npos && at > 0) {
         // The product's name and version go where the text holds "...".
         f.caption = LanguageString(1205);
         std::string after = at + 4 <= russian.size() ? russian.substr(at + 4) : std::string();
-        f.lblProgramUninstalled.text = russian.substr(0, at - 1) + " " + nameAndVersion() + " " + after;
+        f.lblProgramUninstalled.text = russian.substr(0, at - 1) + " " + nameAndVersion(run) + " " + after;
     } else {
-        f.caption = WindowText(ProductName) + " " + str(5);
-        f.lblProgramUninstalled.text = nameAndVersion() + " " + str(6);
+        f.caption = WindowText(run.ProductName) + " " + str(run, 5);
+        f.lblProgramUninstalled.text = nameAndVersion(run) + " " + str(run, 6);
     }
-    f.Command1.text = str(7);
+    f.Command1.text = str(run, 7);
 
     if (restartNeeded == 1 || restartNeeded == 2) {
         f.outerHeight = 2455;
@@ -355,8 +357,8 @@ void CenterForm(FormWindow& w) {
     w.moveTo((w.screenWidth() - w.outerWidth()) / 2, (w.screenHeight() - w.outerHeight()) / 2);
 }
 
-void ShowFormEx(FormWindow& w, bool bringToFront, bool keepOnTop, bool centre, int showCommand) {
-    if (OsMajor < 5) {
+void ShowFormEx(UninstallRun& run, FormWindow& w, bool bringToFront, bool keepOnTop, bool centre, int showCommand) {
+    if (run.OsMajor < 5) {
         w.showOrdinary();
         return;
     }

@@ -16,6 +16,8 @@
 
 namespace unin {
 
+struct UninstallRun;   // uninstaller/run.h
+
 struct Place {
     int left = 0, top = 0, width = 0, height = 0;
 };
@@ -56,25 +58,22 @@ struct QuestionForm : FormFrame {
     Glyph glyph;
 };
 // The design, then the load handler's glyph (step 10), fonts (step 11) and texts (step 14).
-QuestionForm MakeUninstQuestion();
+QuestionForm MakeUninstQuestion(UninstallRun& run);
 // The wait state of the sequence: the title shows the wait text, the buttons go.
-void QuestionWaitState(QuestionForm& form);
+void QuestionWaitState(UninstallRun& run, QuestionForm& form);
 
 // What a close request of the confirmation window does.
 enum class CloseAnswer { Refuse, EndProgram };
 // The close box is refused while ended processes are awaited and while the
 // uninstall sequence runs (closing would stop the removal half-way); any other
 // close request (Windows shutting down) ends the program.
-CloseAnswer QuestionCloseRequest(bool closeBox);
+CloseAnswer QuestionCloseRequest(UninstallRun& run, bool closeBox);
 // No, and a close request that ends the program: the definition file hidden and
 // read-only again (No only), the self-deletion rule, LeaveProgram(0).
-[[noreturn]] void QuestionNo();
-[[noreturn]] void QuestionEnd();
+[[noreturn]] void QuestionNo(UninstallRun& run);
+[[noreturn]] void QuestionEnd(UninstallRun& run);
 // Yes: the uninstall sequence (SequenceRunning meanwhile); the program ends after it.
-[[noreturn]] void QuestionYes();
-
-// True while the uninstall sequence runs (set by the sequence).
-inline bool SequenceRunning = false;
+[[noreturn]] void QuestionYes(UninstallRun& run);
 
 // ---- Notice2 ----
 
@@ -83,14 +82,15 @@ struct Notice2Form : FormFrame {
     Glyph glyph;
 };
 // caption empty: the window's own ("Notice" in the block's language).
-Notice2Form MakeNotice2(const std::string& caption, const std::string& message, const TextMeasure& measure);
+Notice2Form MakeNotice2(UninstallRun& run, const std::string& caption, const std::string& message,
+                        const TextMeasure& measure);
 
 // ---- SysBackupFiles ----
 
 struct SysBackupForm : FormFrame {
     FormControl Label1, Label2, cmdRestore, cmdNoRestore;
 };
-SysBackupForm MakeSysBackupFiles();
+SysBackupForm MakeSysBackupFiles(UninstallRun& run);
 
 // ---- UninstallRemainingFiles and UninstallRemainConfirm ----
 
@@ -104,7 +104,7 @@ struct RemainingFilesForm : FormFrame {
     int horizontalExtent = 0;         // List1's scroll range (pixels)
 };
 // The found entries are FoundFileList's first count (paths of the ANSI code page).
-RemainingFilesForm MakeRemainingFiles(const std::vector<std::string>& found, int count,
+RemainingFilesForm MakeRemainingFiles(UninstallRun& run, const std::vector<std::string>& found, int count,
                                       const TextMeasure& measure);
 // lstAddHScroll: the widest entry in the window's font (pixels).
 int ListScrollExtent(const std::vector<std::string>& items, const ControlFont& font, const TextMeasure& measure);
@@ -113,14 +113,14 @@ struct RemainConfirmForm : FormFrame {
     FormControl Picture1, Label1, cmdNoRemove, cmdYesRemove, Shape1;
     Glyph glyph;
 };
-RemainConfirmForm MakeRemainConfirm();
+RemainConfirmForm MakeRemainConfirm(UninstallRun& run);
 
 // ---- UninstallComplete ----
 
 struct CompleteForm : FormFrame {
     FormControl lblProgramUninstalled, lblReboot, Command1, chkReboot, Shape1;
 };
-CompleteForm MakeUninstallComplete(int restartNeeded, const TextMeasure& measure = {});
+CompleteForm MakeUninstallComplete(UninstallRun& run, int restartNeeded, const TextMeasure& measure = {});
 
 // ---- placing windows ----
 
@@ -138,6 +138,6 @@ public:
     virtual void setTopmost(bool topmost) = 0;    // HWND_TOPMOST or HWND_NOTOPMOST, not moved or sized
 };
 void CenterForm(FormWindow& window);
-void ShowFormEx(FormWindow& window, bool bringToFront, bool keepOnTop, bool centre, int showCommand);
+void ShowFormEx(UninstallRun& run, FormWindow& window, bool bringToFront, bool keepOnTop, bool centre, int showCommand);
 
 }  // namespace unin

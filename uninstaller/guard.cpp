@@ -1,12 +1,13 @@
 #include "uninstaller/guard.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <map>
 
 #include "uninstaller/folders.h"
 #include "uninstaller/paths.h"
 #include "uninstaller/platform.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
@@ -64,7 +65,7 @@ const int ShellFolders[] = {0x26, 0x2A, 0x2B, 0x2C, 0x28, 0x00, 0x02, 0x05, 0x06
 
 class Builder {
 public:
-    ProtectedFolders build() {
+    ProtectedFolders build(UninstallRun& run) {
         Platform& pf = platform();
         // This user's profile and the folder that holds the profiles.
         std::string profile;
@@ -75,8 +76,8 @@ public:
         }
         // The system's folders, the shell's special folders and every known
         // folder, each also where it really lies.
-        std::vector<std::string> list = {WindowsFolder, SystemFolder, SysWow64Folder, ProgramFilesFolder,
-                                         TempFolderPath};
+        std::vector<std::string> list = {run.WindowsFolder, run.SystemFolder, run.SysWow64Folder,
+                                         run.ProgramFilesFolder, run.TempFolderPath};
         // The known folders hold every special folder; a system without them
         // (before Vista) is asked for the special folders one by one, which
         // takes the shell much longer.
@@ -91,7 +92,7 @@ public:
                 addPerUser(r.substr(g_.profile.size() + 1));
         }
         for (const std::string& rel : DefaultPerUserFolders()) addPerUser(rel);
-        sharedDefaults();
+        sharedDefaults(run);
         otherProfiles();
         return std::move(g_);
     }
@@ -129,7 +130,7 @@ private:
     // The default places of the known folders that all users share, below
     // each place the system may give their parent folder: the protection holds
     // also where the system does not name the known folder itself.
-    void sharedDefaults() {
+    void sharedDefaults(UninstallRun& run) {
         using A = SharedDefaultFolder::Anchor;
         Platform& pf = platform();
         std::map<A, std::vector<std::string>> anchors;
@@ -142,16 +143,20 @@ private:
             list.push_back(r);
         };
         const std::string drive = trim(pf.environmentVariable("SystemDrive"));
-        for (const char* name : {"ProgramData", "ALLUSERSPROFILE"}) anchor(A::ProgramData, pf.environmentVariable(name));
+        for (const char* name : {"ProgramData", "ALLUSERSPROFILE"})
+            anchor(A::ProgramData, pf.environmentVariable(name));
         if (!drive.empty()) anchor(A::ProgramData, drive + "\\ProgramData");
         anchor(A::Public, pf.environmentVariable("PUBLIC"));
         if (!g_.profile.empty()) anchor(A::Public, folderOf(g_.profile) + "\\Public");
         for (const char* name : {"ProgramFiles", "ProgramFiles(x86)", "ProgramW6432"})
             anchor(A::ProgramFiles, pf.environmentVariable(name));
-        anchor(A::ProgramFiles, ProgramFilesFolder);
-        anchor(A::Windows, WindowsFolder);
+        anchor(A::ProgramFiles, run.ProgramFilesFolder);
+        anchor(A::Windows, run.WindowsFolder);
         for (const SharedDefaultFolder& f : DefaultSharedFolders())
             for (const std::string& root : anchors[f.anchor]) addFolder(AddBackslash(root) + f.relative, true);
+        // The localized resources folder, which some systems name no place for.
+        for (const std::string& rel : LocalizedResourcesFolders())
+            for (const std::string& root : anchors[A::Windows]) addFolder(AddBackslash(root) + rel, true);
     }
 
     // The other users' profiles (the profile list of the registry), their shell
@@ -236,6 +241,8 @@ const std::vector<std::string>& DefaultPerUserFolders() {
         "AppData\\Roaming\\Microsoft\\Windows\\Network Shortcuts",
         "AppData\\Roaming\\Microsoft\\Windows\\Printer Shortcuts",
         "AppData\\Roaming\\Microsoft\\Windows\\Libraries",
+        // The one library whose place some systems (Wine) give no parent for.
+        "AppData\\Roaming\\Microsoft\\Windows\\Libraries\\Videos.library-ms",
         "AppData\\Roaming\\Microsoft\\Windows\\AccountPictures",
         "AppData\\Roaming\\Microsoft\\Internet Explorer\\Quick Launch\\User Pinned\\ImplicitAppShortcuts",
         "AppData\\Roaming\\Microsoft\\Windows\\Themes",
@@ -318,6 +325,17 @@ const std::vector<SharedDefaultFolder>& DefaultSharedFolders() {
     return folders;
 }
 
+std::vector<std::string> LocalizedResourcesFolders() {
+    std::vector<std::string> folders;
+    for (std::uint16_t lang : platform().uiLanguages()) {
+        char hex[8];
+        std::snprintf(hex, sizeof hex, "%04x", static_cast<unsigned>(lang));
+        const std::string rel = std::string("Resources\\") + hex;
+        if (std::find(folders.begin(), folders.end(), rel) == folders.end()) folders.push_back(rel);
+    }
+    return folders;
+}
+
 bool ProtectedFolders::names(const std::string& resolved) const {
     if (resolved.empty() || isRoot(resolved)) return true;
     std::string u = platform().upperName(resolved);
@@ -352,16 +370,16 @@ bool ProtectedFolders::guards(const std::string& resolved) const {
     return !real.empty() && !SamePath(real, resolved) && names(real);
 }
 
-std::shared_ptr<const ProtectedFolders> CurrentProtectedFolders() {
+std::shared_ptr<const ProtectedFolders> CurrentProtectedFolders(UninstallRun& run) {
     if (guardScopes == 0) {
         const LongNameCache longNames;
-        return std::make_shared<const ProtectedFolders>(Builder().build());
+        return std::make_shared<const ProtectedFolders>(Builder().build(run));
     }
-    const std::string key = WindowsFolder + '|' + SystemFolder + '|' + SysWow64Folder + '|' + ProgramFilesFolder +
-                            '|' + TempFolderPath;
+    const std::string key = run.WindowsFolder + '|' + run.SystemFolder + '|' + run.SysWow64Folder + '|' +
+                            run.ProgramFilesFolder + '|' + run.TempFolderPath;
     if (!scopedGuard || key != scopedGuardKey) {
         const LongNameCache longNames;   // the shell's folders share most of their ways
-        scopedGuard = std::make_shared<const ProtectedFolders>(Builder().build());
+        scopedGuard = std::make_shared<const ProtectedFolders>(Builder().build(run));
         scopedGuardKey = key;
     }
     return scopedGuard;
@@ -372,14 +390,14 @@ ProtectedFoldersScope::~ProtectedFoldersScope() {
     if (--guardScopes == 0) scopedGuard.reset();
 }
 
-bool IsProtectedFolder(const std::string& folder) {
+bool IsProtectedFolder(UninstallRun& run, const std::string& folder) {
     std::string r;
     if (!ResolvePath(folder, r)) return true;   // a path the uninstaller does not act on
-    return CurrentProtectedFolders()->guards(r);
+    return CurrentProtectedFolders(run)->guards(r);
 }
 
-std::vector<std::string> UnprotectedFolders(const std::vector<std::string>& folders) {
-    const auto g = CurrentProtectedFolders();
+std::vector<std::string> UnprotectedFolders(UninstallRun& run, const std::vector<std::string>& folders) {
+    const auto g = CurrentProtectedFolders(run);
     std::vector<std::string> out;
     for (const std::string& f : folders) {
         std::string r;

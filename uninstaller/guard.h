@@ -11,6 +11,8 @@
 
 namespace unin {
 
+struct UninstallRun;   // uninstaller/run.h
+
 // The protected folders of a run, worked out once. Every text is resolved
 // (ResolvePath) and kept in the system's upper case for the comparisons.
 struct ProtectedFolders {
@@ -35,7 +37,7 @@ struct ProtectedFolders {
 
 // The protected folders: those of the living ProtectedFoldersScope, or worked
 // out anew outside one.
-std::shared_ptr<const ProtectedFolders> CurrentProtectedFolders();
+std::shared_ptr<const ProtectedFolders> CurrentProtectedFolders(UninstallRun& run);
 
 // The places relative to a profile where Windows keeps a user's own folders by
 // default (the known folders' default places, each from its definition: the
@@ -50,13 +52,17 @@ struct SharedDefaultFolder {
     const char* relative;
 };
 const std::vector<SharedDefaultFolder>& DefaultSharedFolders();
+// The localized resources folder of each user interface language the system
+// lists: the Windows folder's Resources and the language as four hex digits
+// ("Resources\\0409"), relative to the Windows folder.
+std::vector<std::string> LocalizedResourcesFolders();
 
 // A folder that no wildcard or recursive deletion may touch: a drive or share
 // root, or one of the protected folders above or a folder that holds one. The
 // folder is resolved first and judged also by the place it really lies; a path
 // the uninstaller refuses to read (not fully qualified, a NUL, a device or
 // stream name) counts as protected.
-bool IsProtectedFolder(const std::string& folder);
+bool IsProtectedFolder(UninstallRun& run, const std::string& folder);
 // While one lives, the protected folders are worked out once (the shell's
 // folders and where they really lie do not change during a run; the system
 // takes a while for each) and every path is judged against that set.
@@ -68,6 +74,6 @@ public:
     ProtectedFoldersScope& operator=(const ProtectedFoldersScope&) = delete;
 };
 // The folders of a list, resolved, that are not protected (in list order).
-std::vector<std::string> UnprotectedFolders(const std::vector<std::string>& folders);
+std::vector<std::string> UnprotectedFolders(UninstallRun& run, const std::vector<std::string>& folders);
 
 }  // namespace unin

@@ -6,7 +6,7 @@
 
 #include "uninstaller/definition.h"
 #include "uninstaller/platform.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
@@ -92,29 +92,29 @@ int LanguageBlockForId(std::uint32_t id) {
     return block;
 }
 
-void ChooseLanguage() {
-    if (icontains(UninstallDiagnostics, "LANG")) {
-        LanguageBlock = static_cast<std::int16_t>(InterfaceLanguage);
+void ChooseLanguage(UninstallRun& run) {
+    if (icontains(run.UninstallDiagnostics, "LANG")) {
+        run.LanguageBlock = static_cast<std::int16_t>(run.InterfaceLanguage);
         return;
     }
-    if (InterfaceLanguage < 0) return;
-    auto fromId = [](std::uint32_t id) {
+    if (run.InterfaceLanguage < 0) return;
+    auto fromId = [&](std::uint32_t id) {
         int block = LanguageBlockForId(LowWord(id));
-        if (block == 99) block = InterfaceLanguage != 0 ? InterfaceLanguage : 100;
-        LanguageBlock = static_cast<std::int16_t>(block);
+        if (block == 99) block = run.InterfaceLanguage != 0 ? run.InterfaceLanguage : 100;
+        run.LanguageBlock = static_cast<std::int16_t>(block);
     };
     std::uint16_t id = 0;
     if (platform().systemDefaultLangId(id)) {
         fromId(id);
         return;
     }
-    LanguageBlock = 100;
+    run.LanguageBlock = 100;
     long long locale = 0;
     long long n;
     if (readWhole(HKEY_USERS_, ".DEFAULT\\Control Panel\\International", "Locale", n)) locale = n;
     if (readWhole(HKEY_CURRENT_USER_, "Control Panel\\Desktop", "ResourceLocale", n)) locale = n;
     if (locale == 0) {
-        LanguageBlock = static_cast<std::int16_t>(InterfaceLanguage != 0 ? InterfaceLanguage : 100);
+        run.LanguageBlock = static_cast<std::int16_t>(run.InterfaceLanguage != 0 ? run.InterfaceLanguage : 100);
         return;
     }
     // The decimal digits of the number, read again as a hexadecimal number.
@@ -182,15 +182,15 @@ bool reportsFace(const std::string& asked, const std::string& wanted) {
 }
 }  // namespace
 
-void SetFormFont(ControlFont& font, double size, bool strong, const std::string& name) {
+void SetFormFont(UninstallRun& run, ControlFont& font, double size, bool strong, const std::string& name) {
     if (size == 0) size = font.size;
     std::string face = name, fallback;
     if (!face.empty()) {
         fallback = iequals(face, "ARIAL") ? "MS SANS SERIF" : "ARIAL";
-    } else if (OsMajor < 6 || !ClearTypeOn) {
+    } else if (run.OsMajor < 6 || !run.ClearTypeOn) {
         face = "ARIAL";
         fallback = "MS SANS SERIF";
-    } else if (OsMajor == 6 && OsMinor == 0) {
+    } else if (run.OsMajor == 6 && run.OsMinor == 0) {
         face = "Segoe UI";
         fallback = "ARIAL";
     } else if (strong) {
@@ -201,9 +201,9 @@ void SetFormFont(ControlFont& font, double size, bool strong, const std::string&
         fallback = "ARIAL";
     }
     // Diagnostic overrides; a later match wins, the fallback stays.
-    if (icontains(UninstallDiagnostics, "FONTXP")) face = "ARIAL";
-    if (icontains(UninstallDiagnostics, "FONTVISTA")) face = "Segoe UI";
-    if (icontains(UninstallDiagnostics, "FONT7")) face = strong ? "Segoe UI Semibold" : "Segoe UI";
+    if (icontains(run.UninstallDiagnostics, "FONTXP")) face = "ARIAL";
+    if (icontains(run.UninstallDiagnostics, "FONTVISTA")) face = "Segoe UI";
+    if (icontains(run.UninstallDiagnostics, "FONT7")) face = strong ? "Segoe UI Semibold" : "Segoe UI";
     font.charset = 1;
     font.face = face;
     font.size = size;
@@ -213,11 +213,11 @@ void SetFormFont(ControlFont& font, double size, bool strong, const std::string&
     }
 }
 
-bool SetAsianFont(ControlFont& font, double size, bool confirmationTitle) {
+bool SetAsianFont(UninstallRun& run, ControlFont& font, double size, bool confirmationTitle) {
     if (size == 0) size = font.size;
     ControlFont next = font;
     bool sized = true;
-    switch (LanguageBlock) {
+    switch (run.LanguageBlock) {
         case 800: next.charset = 128; next.face = "\uFF2D\uFF33 \uFF30\u30B4\u30B7\u30C3\u30AF"; break;
         case 900: next.charset = 129; next.face = "\uAD74\uB9BC"; break;
         case 1000: next.charset = 136; next.face = "\u65B0\u7D30\u660E\u9AD4"; break;
@@ -230,8 +230,8 @@ bool SetAsianFont(ControlFont& font, double size, bool confirmationTitle) {
     if (!platform().fontFace(next.face, next.charset, actual)) {
         if (confirmationTitle) {
             font.charset = 1;
-            LanguageBlock = 100;
-            AsianFontFailed = true;
+            run.LanguageBlock = 100;
+            run.AsianFontFailed = true;
         }
         return false;
     }

@@ -8,9 +8,11 @@
 
 namespace unin {
 
+struct UninstallRun;   // uninstaller/run.h
+
 // Sets LanguageBlock from the system's default language, the definition file's
 // LANGUAGE: value and the diagnostic override "LANG".
-void ChooseLanguage();
+void ChooseLanguage(UninstallRun& run);
 
 std::uint32_t LowWord(std::uint32_t value);
 std::uint32_t PrimaryLangId(std::uint32_t id);
@@ -43,10 +45,10 @@ struct ControlFont {
 // Gives a control a Western face by Windows version and ClearType (or name when
 // given), with the fallbacks for a face the system lacks. Size 0 keeps the size;
 // strong asks for the semibold face where one is used.
-void SetFormFont(ControlFont& font, double size, bool strong, const std::string& name = "");
+void SetFormFont(UninstallRun& run, ControlFont& font, double size, bool strong, const std::string& name = "");
 // Charset, face and size for the blocks 800 to 1200; size 0 keeps the size.
 // When the font cannot be made and the control is the confirmation title, the
 // run turns English (LanguageBlock 100, AsianFontFailed). False on a failure.
-bool SetAsianFont(ControlFont& font, double size, bool confirmationTitle);
+bool SetAsianFont(UninstallRun& run, ControlFont& font, double size, bool confirmationTitle);
 
 }  // namespace unin

@@ -9,16 +9,16 @@
 
 namespace unin {
 
+struct UninstallRun;   // uninstaller/run.h
+
 inline constexpr int MaxLeftoverParents = 2000;
-// Parent folders of the leftovers removed without asking.
-inline std::vector<std::string> LeftoverParents;
 
 // The whole leftover step.
-void RemoveLeftoverFiles();
+void RemoveLeftoverFiles(UninstallRun& run);
 // Its parts: the scan into FoundFileList, the automatic removals with their
 // parent clean-up, and what follows the answer.
-void ScanLeftovers();
-void RemoveHarmlessLeftovers();
-void CleanUpLeftoverParents();
+void ScanLeftovers(UninstallRun& run);
+void RemoveHarmlessLeftovers(UninstallRun& run);
+void CleanUpLeftoverParents(UninstallRun& run);
 
 }  // namespace unin

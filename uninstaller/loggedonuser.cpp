@@ -5,30 +5,30 @@
 #include "uninstaller/platform.h"
 #include "uninstaller/processes.h"
 #include "uninstaller/programs.h"    // ProgramPathOf, ProgramFolderOf
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
 
 namespace {
 
-void closeUserToken() {
+void closeUserToken(UninstallRun& run) {
     platform().releaseUserToken();
-    UserTokenHeld = false;
+    run.UserTokenHeld = false;
 }
 
 bool isExplorer(const std::string& path) { return icontains(path, "EXPLORER.EXE"); }
 
 }  // namespace
 
-bool ListAllProcesses(std::vector<std::string>& paths, std::vector<std::string>& ids, int osPlatform,
+bool ListAllProcesses(UninstallRun& run, std::vector<std::string>& paths, std::vector<std::string>& ids, int osPlatform,
                       int osMajor, int osMinor) {
     paths.clear();
     ids.clear();
-    MatchedProcessIds.clear();
-    MatchedProcessPaths.clear();
-    MatchedProcessCount = 0;
-    VistaOrLater = osMajor >= 6;
+    run.MatchedProcessIds.clear();
+    run.MatchedProcessPaths.clear();
+    run.MatchedProcessCount = 0;
+    run.VistaOrLater = osMajor >= 6;
     SetTokenPrivilege(true, "SeDebugPrivilege");
     if (osMajor == 5 && osMinor == 0) ListProcessesPsapi(paths, ids);
     else ListProcessesToolhelp(paths, ids, false);
@@ -37,7 +37,8 @@ bool ListAllProcesses(std::vector<std::string>& paths, std::vector<std::string>&
     return !paths.empty();
 }
 
-int FindLoggedOnUserToken(const std::vector<std::string>& paths, const std::vector<std::string>& ids) {
+int FindLoggedOnUserToken(UninstallRun& run, const std::vector<std::string>& paths,
+                          const std::vector<std::string>& ids) {
     Platform& pf = platform();
     struct Candidate {
         std::string path;
@@ -62,77 +63,77 @@ int FindLoggedOnUserToken(const std::vector<std::string>& paths, const std::vect
     }
     if (table.empty()) return 0;
     bool taken = false;
-    for (int pass = 0; pass < 2 && !taken && !RevertFailed; ++pass)
+    for (int pass = 0; pass < 2 && !taken && !run.RevertFailed; ++pass)
         for (const Candidate& c : table) {
             if (isExplorer(c.path) != (pass == 0)) continue;
-            taken = TakeUserToken(c.pid);
-            if (taken || RevertFailed) break;
+            taken = TakeUserToken(run, c.pid);
+            if (taken || run.RevertFailed) break;
         }
-    if (RevertFailed) return 2;
+    if (run.RevertFailed) return 2;
     return taken ? 1 : 0;
 }
 
-bool TakeUserToken(std::uint32_t pid) {
+bool TakeUserToken(UninstallRun& run, std::uint32_t pid) {
     Platform& pf = platform();
-    UserProfileWritable = false;
-    if (UserTokenHeld) closeUserToken();
+    run.UserProfileWritable = false;
+    if (run.UserTokenHeld) closeUserToken(run);
     if (!pf.takeUserToken(pid)) return false;
-    UserTokenHeld = true;
-    if (!StartImpersonation()) {
-        closeUserToken();
+    run.UserTokenHeld = true;
+    if (!StartImpersonation(run)) {
+        closeUserToken(run);
         return false;
     }
     std::string theirs = pf.specialFolderPath(CSIDL_PROFILE_);
-    if (!StopImpersonation()) {
-        RevertFailed = true;
-        closeUserToken();
+    if (!StopImpersonation(run)) {
+        run.RevertFailed = true;
+        closeUserToken(run);
         return false;
     }
     std::string own = pf.specialFolderPath(CSIDL_PROFILE_);
     if (!trim(theirs).empty() && !trim(own).empty() && theirs != own) {
-        UserProfileWritable = FolderIsWritable(theirs);
-        FindUserTempFolder();
+        run.UserProfileWritable = FolderIsWritable(theirs);
+        FindUserTempFolder(run);
         return true;
     }
     // The console user is the uninstaller's own user.
-    closeUserToken();
+    closeUserToken(run);
     return false;
 }
 
-bool StartImpersonation() {
-    if (!UserTokenHeld || !platform().startImpersonation()) return false;
-    ActingAsUser = true;
+bool StartImpersonation(UninstallRun& run) {
+    if (!run.UserTokenHeld || !platform().startImpersonation()) return false;
+    run.ActingAsUser = true;
     return true;
 }
 
-bool StopImpersonation() {
+bool StopImpersonation(UninstallRun& run) {
     if (!platform().stopImpersonation()) return false;
-    ActingAsUser = false;
+    run.ActingAsUser = false;
     return true;
 }
 
-void ReleaseUserToken() {
-    if (UserTokenHeld) closeUserToken();
+void ReleaseUserToken(UninstallRun& run) {
+    if (run.UserTokenHeld) closeUserToken(run);
 }
 
-bool RunAsLoggedOnUser(const std::string& commandLine, std::string folder, bool hidden, bool wait) {
+bool RunAsLoggedOnUser(UninstallRun& run, const std::string& commandLine, std::string folder, bool hidden, bool wait) {
     Platform& pf = platform();
-    if (!UserTokenHeld) return false;
+    if (!run.UserTokenHeld) return false;
     if (trim(folder).empty()) folder = ProgramFolderOf(commandLine, ProgramPathOf(commandLine));
     ProcessHandle h = pf.startProcessAsUser(commandLine, folder, hidden);
     if (!h) return false;
     if (wait) {
-        std::uint32_t before = LastExitCode;
-        AwaitProcess(h, 1000);
-        UserProgramExitCode = LastExitCode;
-        LastExitCode = before;
+        std::uint32_t before = run.LastExitCode;
+        AwaitProcess(run, h, 1000);
+        run.UserProgramExitCode = run.LastExitCode;
+        run.LastExitCode = before;
     }
     pf.closeProcess(h);
     return true;
 }
 
-std::string ExpandUserVariable(const std::string& name) {
-    if (!UserTokenHeld) return NoUserValue;
+std::string ExpandUserVariable(UninstallRun& run, const std::string& name) {
+    if (!run.UserTokenHeld) return NoUserValue;
     std::string text;
     const std::string asked = "%" + name + "%";
     if (!platform().expandUserVariable(asked, text)) return NoUserValue;
@@ -140,22 +141,15 @@ std::string ExpandUserVariable(const std::string& name) {
     return text == asked ? std::string(NoUserValue) : text;
 }
 
-void FindUserTempFolder() {
-    std::string t = ExpandUserVariable("TMP");
-    if (t == NoUserValue) t = ExpandUserVariable("TEMP");
-    if (t != NoUserValue) UserTempFolder = t;
-    if (!UserTempFolder.empty() && UserTempFolder.back() == '\\') UserTempFolder.pop_back();
+void FindUserTempFolder(UninstallRun& run) {
+    std::string t = ExpandUserVariable(run, "TMP");
+    if (t == NoUserValue) t = ExpandUserVariable(run, "TEMP");
+    if (t != NoUserValue) run.UserTempFolder = t;
+    if (!run.UserTempFolder.empty() && run.UserTempFolder.back() == '\\') run.UserTempFolder.pop_back();
 }
 
-void BeginActAsUser() { StartImpersonation(); }
-void EndActAsUser() { StopImpersonation(); }
+void BeginActAsUser(UninstallRun& run) { StartImpersonation(run); }
+void EndActAsUser(UninstallRun& run) { StopImpersonation(run); }
 
-void ResetLoggedOnUserState() {
-    UserTokenHeld = false;
-    UserProfileWritable = false;
-    UserTempFolder.clear();
-    RevertFailed = false;
-    UserProgramExitCode = 0;
-}
 
 }  // namespace unin

@@ -1,31 +1,31 @@
 #include "uninstaller/osinfo.h"
 
 #include "uninstaller/platform.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
 
 bool IsWow64() { return platform().isWow64(); }
 
-void DetectOsVersion() {
+void DetectOsVersion(UninstallRun& run) {
     Platform& pf = platform();
     OsVersion v;
     if (pf.versionInfo(v, false)) {
         if (v.major == 4 && v.minor == 10 && v.build == 0x045A0BB8u) v.minor = 90;
-        OsMajor = static_cast<std::int32_t>(v.major);
-        OsMinor = static_cast<std::int32_t>(v.minor);
-        OsPlatform = static_cast<std::int32_t>(v.platform);
+        run.OsMajor = static_cast<std::int32_t>(v.major);
+        run.OsMinor = static_cast<std::int32_t>(v.minor);
+        run.OsPlatform = static_cast<std::int32_t>(v.platform);
     }
-    RunningUnderWow64 = IsWow64();
-    if (OsMajor > 4) {
+    run.RunningUnderWow64 = IsWow64();
+    if (run.OsMajor > 4) {
         OsVersion ext;
-        if (pf.versionInfo(ext, true)) OsServicePackMajor = static_cast<std::int16_t>(ext.servicePackMajor);
+        if (pf.versionInfo(ext, true)) run.OsServicePackMajor = static_cast<std::int16_t>(ext.servicePackMajor);
     }
     if (icontains(pf.commandLine(), "/TESTXP64")) {
-        OsMajor = 5;
-        OsMinor = 1;
-        RunningUnderWow64 = true;
+        run.OsMajor = 5;
+        run.OsMinor = 1;
+        run.RunningUnderWow64 = true;
     }
 }
 
@@ -37,21 +37,21 @@ void RebootSystem() {
     pf.rebootWindows();
 }
 
-void DisableGhosting() {
-    if ((OsMajor == 5 && OsMinor == 1 && OsServicePackMajor >= 1) || OsMajor >= 6)
+void DisableGhosting(UninstallRun& run) {
+    if ((run.OsMajor == 5 && run.OsMinor == 1 && run.OsServicePackMajor >= 1) || run.OsMajor >= 6)
         platform().disableGhosting();
 }
 
-long DetectClearType() {
-    if ((OsMajor != 0 && OsMajor < 5) || (OsMajor == 5 && OsMinor == 0)) {
-        ClearTypeOn = false;
+long DetectClearType(UninstallRun& run) {
+    if ((run.OsMajor != 0 && run.OsMajor < 5) || (run.OsMajor == 5 && run.OsMinor == 0)) {
+        run.ClearTypeOn = false;
         return 0;
     }
     bool on = false;
     std::uint32_t type = 0;
     if (!platform().fontSmoothing(on, type)) return 0;
-    ClearTypeOn = on && type == 2;
-    return ClearTypeOn ? 1 : 0;
+    run.ClearTypeOn = on && type == 2;
+    return run.ClearTypeOn ? 1 : 0;
 }
 
 std::pair<std::uint16_t, std::uint16_t> SplitLong(std::uint32_t value) {

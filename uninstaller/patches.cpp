@@ -7,7 +7,7 @@
 #include "uninstaller/paths.h"
 #include "uninstaller/platform.h"
 #include "uninstaller/registry.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
@@ -44,35 +44,35 @@ OtherPatch readOtherPatch(const std::string& path) {
 
 // This patch can no longer be removed: its entry in the list of installed
 // programs goes when it points at this definition file.
-void removeOwnEntry() {
-    const std::string leaf = ProductName + ProductVersion;
+void removeOwnEntry(UninstallRun& run) {
+    const std::string leaf = run.ProductName + run.ProductVersion;
     const std::string key = std::string(UninstallListKey) + "\\" + leaf;
     RegRoot root = HKEY_LOCAL_MACHINE_;
-    ReadRegValue(root, key, "UninstallString");
-    std::string value = RegReadStatus == 0 ? RegValueRead.asText() : std::string();
+    ReadRegValue(run, root, key, "UninstallString");
+    std::string value = run.RegReadStatus == 0 ? run.RegValueRead.asText() : std::string();
     if (value.empty()) {
         root = HKEY_CURRENT_USER_;
-        ReadRegValue(root, key, "UninstallString");
-        value = RegReadStatus == 0 ? RegValueRead.asText() : std::string();
+        ReadRegValue(run, root, key, "UninstallString");
+        value = run.RegReadStatus == 0 ? run.RegValueRead.asText() : std::string();
     }
     std::size_t e = ifind(value, ".EXE");
     if (!icontains(value, "QVLUN") || e == npos) return;
-    if (!iequals(trim(value.substr(e + 4)), UninstQuestion.UninstallSettingsFile)) return;
-    DeleteRegValue(root, key, "UninstallString");
-    DeleteRegValue(root, key, "DisplayName");
-    DeleteRegKey(root, UninstallListKey, leaf);
+    if (!iequals(trim(value.substr(e + 4)), run.UninstQuestion.UninstallSettingsFile)) return;
+    DeleteRegValue(run, root, key, "UninstallString");
+    DeleteRegValue(run, root, key, "DisplayName");
+    DeleteRegKey(run, root, UninstallListKey, leaf);
 }
 
 }  // namespace
 
-bool CheckPatchOrder(const std::string& parentFile) {
+bool CheckPatchOrder(UninstallRun& run, const std::string& parentFile) {
     bool ok = false;
     std::string bytes;
     if (!platform().readFile(parentFile, bytes)) {
-        BlockingPatch.clear();
+        run.BlockingPatch.clear();
         return false;
     }
-    const std::string own = upper(UninstQuestion.UninstallSettingsFile);
+    const std::string own = upper(run.UninstQuestion.UninstallSettingsFile);
     enum { Outside, Opened, FirstLine } state = Outside;
     for (const std::string& line : SplitDefinitionText(bytes)) {
         const std::string u = upper(line);
@@ -92,7 +92,7 @@ bool CheckPatchOrder(const std::string& parentFile) {
         if (q == npos || u.find(".DAT") == npos || u.find('.', q) == npos) continue;
         std::size_t e = u.find(".EXE");
         if (e == npos) {
-            BlockingPatch.clear();
+            run.BlockingPatch.clear();
             return false;
         }
         std::size_t a = u.find("/AUTO", e + 4);
@@ -100,31 +100,31 @@ bool CheckPatchOrder(const std::string& parentFile) {
         OtherPatch other = readOtherPatch(trim(line.substr(e + 4, a - e - 4)));
         if (!other.read) {
             // An unreadable definition proves nothing about that patch.
-            BlockingPatch.clear();
+            run.BlockingPatch.clear();
             continue;
         }
         bool support = iequals(other.support, "YES");
-        if (support && !other.name.empty()) BlockingPatch = other.name + other.version;
-        else if (support) BlockingPatch.clear();
+        if (support && !other.name.empty()) run.BlockingPatch = other.name + other.version;
+        else if (support) run.BlockingPatch.clear();
         else {
-            BlockingPatch.assign(1, '*');
-            if (!ProductName.empty()) removeOwnEntry();
+            run.BlockingPatch.assign(1, '*');
+            if (!run.ProductName.empty()) removeOwnEntry(run);
         }
     }
     return ok;
 }
 
-std::string PatchRefusalText() {
-    if (BlockingPatch == "*")
+std::string PatchRefusalText(UninstallRun& run) {
+    if (run.BlockingPatch == "*")
         return "This patch can no longer be removed. If you want to remove it, you must remove the entire program.";
-    if (BlockingPatch.empty())
+    if (run.BlockingPatch.empty())
         return "You cannot remove this patch without first removing one of the other patches that exists.";
-    return "You cannot remove this patch without first removing the following patch: " + BlockingPatch;
+    return "You cannot remove this patch without first removing the following patch: " + run.BlockingPatch;
 }
 
-void RemoveFromParentRunPrograms(const std::string& parentFile) {
+void RemoveFromParentRunPrograms(UninstallRun& run, const std::string& parentFile) {
     Platform& pf = platform();
-    const std::string& own = UninstQuestion.UninstallSettingsFile;
+    const std::string& own = run.UninstQuestion.UninstallSettingsFile;
     std::string parent;
     if (trim(own).empty() || !ResolvePath(parentFile, parent)) return;
     std::uint32_t attributes = pf.fileAttributes(parent);

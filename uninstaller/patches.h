@@ -7,20 +7,17 @@
 
 namespace unin {
 
-// What CheckPatchOrder found: the name and version of the patch to remove first,
-// "*" when this patch can no longer be removed, empty when the blocking patch is
-// unknown (or there is none).
-inline std::string BlockingPatch;
+struct UninstallRun;   // uninstaller/run.h
 
 // True when this patch may be removed now (its command is the first of the
 // parent's last <RUNPROGRAMS> section); sets BlockingPatch. A patch that can no
 // longer be removed also loses its entry in the list of installed programs.
-bool CheckPatchOrder(const std::string& parentFile);
+bool CheckPatchOrder(UninstallRun& run, const std::string& parentFile);
 // The refusal text for BlockingPatch.
-std::string PatchRefusalText();
+std::string PatchRefusalText(UninstallRun& run);
 // Takes this patch's command lines out of the parent's <RUNPROGRAMS> section;
 // the parent is rewritten only when a line goes, replaced in one step with its
 // attributes kept, and every other byte stays as it was.
-void RemoveFromParentRunPrograms(const std::string& parentFile);
+void RemoveFromParentRunPrograms(UninstallRun& run, const std::string& parentFile);
 
 }  // namespace unin

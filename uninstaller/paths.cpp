@@ -31,12 +31,18 @@ bool localShare(const std::string& server, const std::string& share) {
     return !own.empty() && (s == own || s.rfind(own + ".", 0) == 0);
 }
 
-// The long forms of the folders expanded while a LongNameCache lives, and
-// whether each is missing (it or a folder on its way is not there: nothing
-// below it is either, and nothing there is looked up).
+// The long forms of the folders expanded while a LongNameCache lives, by the
+// folder's text in the system's capitals, and whether each is missing (it or
+// a folder on its way is not there: nothing below it is either, and nothing
+// there is looked up). Of a missing folder only the part that is there is
+// kept in its long form: the rest is written as each caller spells it.
 struct LongFolder {
-    std::string path;
+    std::string path;               // the long form (of the part that is there, when missing)
+    std::size_t existingEnd = 0;    // missing: where that part ends in the folder's text
     bool missing = false;
+    std::string of(const std::string& folder) const {
+        return missing ? path + folder.substr(existingEnd) : path;
+    }
 };
 int longNameUsers = 0;
 std::map<std::string, LongFolder>& longFolders() {
@@ -55,8 +61,9 @@ struct Listed {
 };
 Listed lastListed;
 
-// The entries of each folder listed while a LongNameCache lives, by their long
-// names in capitals: one listing per folder instead of a lookup per path.
+// The entries of each folder listed while a LongNameCache lives, by the
+// folder's text and the entries' long names in capitals: one listing per
+// folder instead of a lookup per path.
 std::map<std::string, std::map<std::string, FoundFile>>& folderListings() {
     static std::map<std::string, std::map<std::string, FoundFile>> listings;
     return listings;
@@ -81,16 +88,16 @@ std::string expandLongNames(const std::string& path, std::size_t rootLength) {
     return path;
 }
 
-// The listing of a folder, kept while a LongNameCache lives.
-const std::map<std::string, FoundFile>& listingOf(const std::string& folder) {
-    auto listing = folderListings().find(folder);
+// The listing of a folder (its text in capitals), kept while a LongNameCache lives.
+const std::map<std::string, FoundFile>& listingOf(const std::string& folder, const std::string& key) {
+    auto listing = folderListings().find(key);
     if (listing == folderListings().end()) {
         Platform& pf = platform();
         std::map<std::string, FoundFile> byName;
         std::vector<FoundFile> all;
         if (pf.findFiles(folder + "\\*", all))
             for (FoundFile& f : all) byName.emplace(pf.upperName(f.name), std::move(f));
-        listing = folderListings().emplace(folder, std::move(byName)).first;
+        listing = folderListings().emplace(key, std::move(byName)).first;
     }
     return listing->second;
 }
@@ -102,52 +109,67 @@ const std::map<std::string, FoundFile>& listingOf(const std::string& folder) {
 // as it stands, without a question to the system. Only the folders that are
 // there, the first missing ones and the folders asked for are kept, so a
 // line many folders deep costs in proportion to its length.
-const LongFolder& longFolder(const std::string& folder, std::size_t rootLength) {
-    auto& cache = longFolders();
-    if (auto it = cache.find(folder); it != cache.end()) return it->second;
+std::string longFolder(const std::string& folder, std::size_t rootLength, bool& missing) {
     Platform& pf = platform();
+    auto& cache = longFolders();
+    const std::string key = pf.upperName(folder);
+    if (auto it = cache.find(key); it != cache.end()) {
+        missing = it->second.missing;
+        return it->second.of(folder);
+    }
     const LongFolder* parent = nullptr;
     std::size_t parentEnd = 0;
     for (std::size_t end = folder.find('\\', rootLength);; end = folder.find('\\', end + 1)) {
         if (end == npos) end = folder.size();
-        const std::string f = folder.substr(0, end);
+        // The folder up to end, by its key: the folder's own text in capitals.
+        const std::string f = key.substr(0, end);
         auto it = cache.find(f);
         if (it == cache.end()) {
             LongFolder entry;
+            const std::string spelled = folder.substr(0, end);
             if (!parent) {
                 // Just below the root: the system's own expansion.
-                std::string l = pf.longPathName(f);
+                std::string l = pf.longPathName(spelled);
                 while (l.size() > rootLength && l.back() == '\\') l.pop_back();
                 entry.missing = l.empty();
-                entry.path = entry.missing ? f : l;
+                // Missing: the root alone is there, the rest follows it.
+                entry.path = entry.missing ? folder.substr(0, rootLength) : l;
+                entry.existingEnd = rootLength;
             } else {
-                std::string leaf = f.substr(parentEnd + 1);
-                const auto& listing = listingOf(f.substr(0, parentEnd));
+                std::string leaf = folder.substr(parentEnd + 1, end - parentEnd - 1);
+                const auto& listing = listingOf(parent->path, f.substr(0, parentEnd));
+                bool there = false;
                 if (auto hit = listing.find(pf.upperName(leaf)); hit != listing.end()) {
                     leaf = hit->second.name;
-                    entry.missing = !(hit->second.attributes & ATTR_DIRECTORY);   // a file: nothing lies below it
+                    there = (hit->second.attributes & ATTR_DIRECTORY) != 0;   // a file: nothing lies below it
                 } else {
                     // A short name, or an entry made since the listing (most often
                     // nothing: the attributes tell that for less).
                     std::vector<FoundFile> found;
-                    if (pf.fileAttributes(f) == INVALID_ATTRIBUTES && isMissingError(pf.lastFileError())) {
-                        entry.missing = true;
-                    } else if (pf.findFiles(f, found) && found.size() == 1) {
+                    if (pf.fileAttributes(spelled) == INVALID_ATTRIBUTES && isMissingError(pf.lastFileError())) {
+                        there = false;
+                    } else if (pf.findFiles(spelled, found) && found.size() == 1) {
                         leaf = found.front().name;
-                        entry.missing = !(found.front().attributes & ATTR_DIRECTORY);
-                    } else {
-                        entry.missing = true;
+                        there = (found.front().attributes & ATTR_DIRECTORY) != 0;
                     }
                 }
-                entry.path = parent->path + "\\" + leaf;
+                entry.missing = !there;
+                entry.path = there ? parent->path + "\\" + leaf : parent->path;
+                entry.existingEnd = parentEnd;
             }
             it = cache.emplace(f, std::move(entry)).first;
         }
-        if (end == folder.size()) return it->second;
+        if (end == folder.size()) {
+            missing = it->second.missing;
+            return it->second.of(folder);
+        }
         if (it->second.missing) {
-            // The rest of the way as it stands.
-            LongFolder below{it->second.path + folder.substr(end), true};
-            return cache.emplace(folder, std::move(below)).first->second;
+            // Everything below is missing too: the rest of the way as it stands.
+            LongFolder below = it->second;
+            missing = true;
+            std::string out = below.of(folder);
+            cache.emplace(key, std::move(below));
+            return out;
         }
         parent = &it->second;
         parentEnd = end;
@@ -160,10 +182,11 @@ std::string longNames(const std::string& path, std::size_t rootLength) {
     const std::size_t cut = path.rfind('\\');
     if (longNameUsers == 0 || cut == npos || cut < rootLength) return expandLongNames(path, rootLength);
     const std::string folder = path.substr(0, cut);
-    const LongFolder& longForm = longFolder(folder, rootLength);
+    bool missing = false;
+    const std::string longForm = longFolder(folder, rootLength, missing);
     std::string leaf = path.substr(cut + 1);
-    if (longForm.missing) {
-        std::string full = longForm.path + "\\" + leaf;
+    if (missing) {
+        std::string full = longForm + "\\" + leaf;
         lastListed = {full, INVALID_ATTRIBUTES, true};
         return full;
     }
@@ -171,23 +194,23 @@ std::string longNames(const std::string& path, std::size_t rootLength) {
     // another entry's long name); anything else, a short name or an entry made
     // since, is looked up on its own.
     Platform& pf = platform();
-    const auto& listing = listingOf(folder);
+    const auto& listing = listingOf(longForm, pf.upperName(folder));
     if (auto hit = listing.find(pf.upperName(leaf)); hit != listing.end()) {
-        std::string full = longForm.path + "\\" + hit->second.name;
+        std::string full = longForm + "\\" + hit->second.name;
         lastListed = {full, hit->second.attributes, false};
         return full;
     }
     // Most such paths are not there: their attributes tell at the cost of a
     // path lookup, and only an entry that is there is listed for its name.
     if (pf.fileAttributes(path) == INVALID_ATTRIBUTES && isMissingError(pf.lastFileError())) {
-        std::string full = longForm.path + "\\" + leaf;
+        std::string full = longForm + "\\" + leaf;
         lastListed = {full, INVALID_ATTRIBUTES, true};
         return full;
     }
     std::vector<FoundFile> found;
     const bool one = pf.findFiles(path, found) && found.size() == 1;
     if (one) leaf = found.front().name;
-    std::string full = longForm.path + "\\" + leaf;
+    std::string full = longForm + "\\" + leaf;
     if (one) lastListed = {full, found.front().attributes, false};
     return full;
 }
@@ -206,6 +229,30 @@ void ForgetLongNames() {
     lastListed = {};
 }
 
+void ForgetFolder(const std::string& folder) {
+    lastListed = {};
+    if (longNameUsers == 0 || folder.empty()) return;
+    Platform& pf = platform();
+    std::string key = pf.upperName(folder);
+    while (key.size() > 3 && key.back() == '\\') key.pop_back();
+    // The folder and everything kept below it.
+    auto forget = [&](auto& cache) {
+        for (auto it = cache.lower_bound(key); it != cache.end();) {
+            const std::string& k = it->first;
+            if (k.compare(0, key.size(), key) != 0) break;
+            if (k.size() == key.size() || k[key.size()] == '\\') it = cache.erase(it);
+            else ++it;
+        }
+    };
+    forget(longFolders());
+    forget(folderListings());
+    // Its entry in its parent's listing: a later lookup asks the system again.
+    const std::size_t cut = key.rfind('\\');
+    if (cut == npos) return;
+    if (auto parent = folderListings().find(key.substr(0, cut)); parent != folderListings().end())
+        parent->second.erase(key.substr(cut + 1));
+}
+
 std::uint32_t ListedAttributes(const std::string& resolved, bool* missing) {
     Listed l = std::move(lastListed);
     lastListed = {};
@@ -214,7 +261,42 @@ std::uint32_t ListedAttributes(const std::string& resolved, bool* missing) {
     return same ? l.attributes : INVALID_ATTRIBUTES;
 }
 
+namespace {
+bool resolve(const std::string& line, std::string& resolved, bool allowWildcard, bool expandLongNames);
+}  // namespace
+
 bool ResolvePath(const std::string& line, std::string& resolved, bool allowWildcard) {
+    return resolve(line, resolved, allowWildcard, true);
+}
+
+bool ResolvePathText(const std::string& line, std::string& resolved) { return resolve(line, resolved, false, false); }
+
+bool KnownMissingFolder(const std::string& folder, const std::string& below) {
+    if (longNameUsers == 0) return false;
+    const auto& cache = longFolders();
+    const std::string key = platform().upperName(folder);
+    if (const auto it = cache.find(key); it != cache.end()) return it->second.missing;
+    // The folders on the way, from the top down, while the cache knows them.
+    if (!IsInside(folder, below)) return false;
+    for (std::size_t end = key.find('\\', AddBackslash(below).size()); end != npos; end = key.find('\\', end + 1)) {
+        const auto it = cache.find(key.substr(0, end));
+        if (it == cache.end()) return false;
+        if (it->second.missing) return true;
+    }
+    return false;
+}
+
+void NoteMissingFolder(const std::string& folder, const std::string& existing) {
+    if (longNameUsers == 0 || !IsInside(folder, existing)) return;
+    LongFolder entry;
+    entry.path = existing;
+    entry.existingEnd = existing.size();
+    entry.missing = true;
+    longFolders().insert_or_assign(platform().upperName(folder), std::move(entry));
+}
+
+namespace {
+bool resolve(const std::string& line, std::string& resolved, bool allowWildcard, bool expandLongNames) {
     resolved.clear();
     lastListed = {};
     if (line.find('\0') != npos) return false;
@@ -283,12 +365,13 @@ bool ResolvePath(const std::string& line, std::string& resolved, bool allowWildc
     }
     std::string folder = root;
     for (std::size_t i = 0; i < parts.size(); ++i) folder += (i ? "\\" : "") + parts[i];
-    if (folder.size() > root.size()) folder = longNames(folder, root.size());
+    if (expandLongNames && folder.size() > root.size()) folder = longNames(folder, root.size());
     if (folder.size() > root.size() && folder.back() == '\\') folder.pop_back();
     if (root[0] == '\\' && folder.size() == root.size()) folder.pop_back();   // "\\server\share"
     resolved = pattern.empty() ? folder : AddBackslash(folder) + pattern;
     return true;
 }
+}  // namespace
 
 bool SamePath(const std::string& a, const std::string& b) {
     Platform& pf = platform();

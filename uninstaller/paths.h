@@ -22,10 +22,15 @@ namespace unin {
 // except a drive root ("C:\").
 bool ResolvePath(const std::string& line, std::string& resolved, bool allowWildcard = false);
 
+// ResolvePath without the long names: the text as the system reads it, every
+// part as spelled (no question to the system). For a path the caller then
+// opens and judges by where it really lies.
+bool ResolvePathText(const std::string& line, std::string& resolved);
+
 // While one lives, ResolvePath expands the long names of each folder once and
 // looks up only the last part of a path in it, for loops over many paths of the
-// same folders. A loop that removes or renames folders, or runs a program that
-// may, calls ForgetLongNames afterwards.
+// same folders. A loop that runs a program (which may change any folder) calls
+// ForgetLongNames afterwards; one that removes a folder calls ForgetFolder.
 class LongNameCache {
 public:
     LongNameCache();
@@ -34,6 +39,16 @@ public:
     LongNameCache& operator=(const LongNameCache&) = delete;
 };
 void ForgetLongNames();
+// Under a LongNameCache: the cache knows the folder (resolved) is missing, it
+// or a folder on its way below the folder below (resolved); nothing below it
+// is there.
+bool KnownMissingFolder(const std::string& folder, const std::string& below);
+// Under a LongNameCache: the folder (resolved, inside existing, a resolved
+// folder that is there) was found missing, it or a folder on its way.
+void NoteMissingFolder(const std::string& folder, const std::string& existing);
+// A folder (resolved) was removed: what the cache kept of it and below it, and
+// its entry in its parent's listing, are forgotten; the rest stays.
+void ForgetFolder(const std::string& folder);
 
 // The attributes of the path the last ResolvePath call returned, as the lookup
 // of its long name under a LongNameCache listed them, or INVALID_ATTRIBUTES when

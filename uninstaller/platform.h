@@ -270,6 +270,19 @@ public:
     virtual long renameFileIn(FolderHandle folder, const std::string& name, const std::string& newName) {
         return ERROR_INVALID_FUNCTION_;
     }
+    // Deletes the entry at a path relative to an open folder (one or more parts
+    // separated by "\\"): a file, or an empty folder when folder is true. The
+    // entry is opened through the open folder and acted on only where its real
+    // place is the open folder's real place joined with the relative path,
+    // compared as the system compares names: a link anywhere on the way or at
+    // the entry itself, or a spelling other than the entry's own long names,
+    // leaves it alone with ERROR_CANT_ACCESS_FILE_. A read-only file goes too
+    // (as deleteFileIn). 0, or the system's error code: ERROR_FILE_NOT_FOUND_
+    // when the entry is not there, ERROR_PATH_NOT_FOUND_ when a folder on the
+    // way is not, ERROR_DIRECTORY_ when the entry is not of the kind asked for.
+    virtual long deleteBelow(FolderHandle folder, const std::string& relative, bool folderEntry) {
+        return ERROR_INVALID_FUNCTION_;
+    }
     // A file name in upper case as the system compares names (the ANSI code page's
     // letters included).
     virtual std::string upperName(const std::string& name) { return AnsiUpper(name); }
@@ -283,6 +296,10 @@ public:
     // lock is held (it can still be read and started); 0 when it cannot be opened.
     virtual FileLock lockFile(const std::string& path) { return 0; }
     virtual void unlockFile(FileLock lock) {}
+    // Keeps a folder open so that nobody can move, rename or remove it while
+    // the hold lasts (what is in it can still be made, read and started); 0
+    // when it cannot be opened. Released by unlockFile.
+    virtual FileLock holdFolder(const std::string& path) { return 0; }
     // A number from the system's random source, for names nobody can guess.
     virtual std::uint64_t randomNumber() = 0;
 
@@ -300,6 +317,17 @@ public:
     // current one) with a show command; 0 when it could not start.
     virtual ProcessHandle startProcess(const std::string& commandLine, const std::string& folder,
                                        int showCommand) = 0;
+    // Starts a command line whose program is a locked file (lockFile): the new
+    // process is made suspended and runs only when the program file the system
+    // opened for it is the locked file itself (the same file of the same
+    // volume, whatever became of the names on the way); otherwise it is ended
+    // before it ran and foreign is true. 0 when it did not start (lastStartError
+    // tells why) or was ended.
+    virtual ProcessHandle startLockedProgram(FileLock program, const std::string& commandLine,
+                                             const std::string& folder, int showCommand, bool& foreign) {
+        foreign = false;
+        return 0;
+    }
     // The system's error code of the last start (startProcess) that failed.
     virtual long lastStartError() { return 0; }
     // The shell's start with a verb ("open", "runas"); returns the process when the
@@ -367,6 +395,9 @@ public:
     // the per-user Program Files among them. Folders without a place on disk
     // are left out.
     virtual std::vector<std::string> knownFolderPaths() { return {}; }
+    // The user interface languages the system lists (installed, and those the
+    // system and the user prefer), each once; empty when it lists none.
+    virtual std::vector<std::uint16_t> uiLanguages() { return {}; }
     // The temporary folder with its trailing "\"; empty when the system gives none.
     virtual std::string tempPath() = 0;
     virtual std::string windowsDirectory() = 0;

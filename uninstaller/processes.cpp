@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "uninstaller/platform.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
@@ -47,13 +47,13 @@ int ListProcessesPsapi(std::vector<std::string>& paths, std::vector<std::string>
     return static_cast<int>(paths.size());
 }
 
-bool ListProcesses(std::vector<std::string>& paths, std::vector<std::string>& ids, int osPlatform, int osMajor,
-                   int osMinor, bool wow64) {
+bool ListProcesses(UninstallRun& run, std::vector<std::string>& paths, std::vector<std::string>& ids, int osPlatform,
+                   int osMajor, int osMinor, bool wow64) {
     clearLists(paths, ids);
-    MatchedProcessIds.clear();
-    MatchedProcessPaths.clear();
-    MatchedProcessCount = 0;
-    VistaOrLater = osMajor >= 6;
+    run.MatchedProcessIds.clear();
+    run.MatchedProcessPaths.clear();
+    run.MatchedProcessCount = 0;
+    run.VistaOrLater = osMajor >= 6;
     if (osPlatform == 1) {
         ListProcessesToolhelp(paths, ids, false);
     } else if (osPlatform == 2) {
@@ -66,12 +66,12 @@ bool ListProcesses(std::vector<std::string>& paths, std::vector<std::string>& id
     return !paths.empty();
 }
 
-void MatchProcesses(const std::string& file, bool partial, const std::vector<std::string>& paths,
+void MatchProcesses(UninstallRun& run, const std::string& file, bool partial, const std::vector<std::string>& paths,
                     const std::vector<std::string>& ids) {
     const std::string f = upper(file);
     const std::string bare = upper(leafOf(file));
     // 64-bit Windows XP and Server 2003 list 64-bit processes by their bare names.
-    const bool bareNames = OsMajor == 5 && OsMinor > 0 && RunningUnderWow64;
+    const bool bareNames = run.OsMajor == 5 && run.OsMinor > 0 && run.RunningUnderWow64;
     bool setupTool = false;
     for (const char* name : SetupToolPrograms)
         if (bare == name) setupTool = true;
@@ -81,18 +81,18 @@ void MatchProcesses(const std::string& file, bool partial, const std::vector<std
         bool match = partial ? e.find(f) != std::string::npos : e == f;
         if (!match && !partial && bareNames && bare != "SETUP.EXE" && trim(e) == bare) match = true;
         if (!match) continue;
-        MatchedProcessIds.push_back(static_cast<std::uint32_t>(std::strtoul(ids[i].c_str(), nullptr, 10)));
-        MatchedProcessPaths.push_back(paths[i]);
-        ++MatchedProcessCount;
+        run.MatchedProcessIds.push_back(static_cast<std::uint32_t>(std::strtoul(ids[i].c_str(), nullptr, 10)));
+        run.MatchedProcessPaths.push_back(paths[i]);
+        ++run.MatchedProcessCount;
     }
 }
 
-bool EndMatchedProcesses() {
+bool EndMatchedProcesses(UninstallRun& run) {
     Platform& pf = platform();
     SetTokenPrivilege(true, "SeDebugPrivilege");
     bool ok = true;
-    for (int i = 0; i < MatchedProcessCount; ++i)
-        if (!pf.terminateProcess(MatchedProcessIds[static_cast<std::size_t>(i)])) ok = false;
+    for (int i = 0; i < run.MatchedProcessCount; ++i)
+        if (!pf.terminateProcess(run.MatchedProcessIds[static_cast<std::size_t>(i)])) ok = false;
     SetTokenPrivilege(false, "SeDebugPrivilege");
     return ok;
 }
@@ -107,10 +107,10 @@ bool SetPrivilegeSafe(bool enable, const std::string& name) {
     }
 }
 
-bool RestartMatchedPrograms() {
+bool RestartMatchedPrograms(UninstallRun& run) {
     Platform& pf = platform();
     bool ok = true;
-    for (const std::string& path : MatchedProcessPaths) {
+    for (const std::string& path : run.MatchedProcessPaths) {
         pf.pumpMessages();
         ProcessHandle h = pf.startProcess(quotedPath(path), {}, SW_SHOWNORMAL_);
         if (!h) ok = false;
@@ -121,11 +121,5 @@ bool RestartMatchedPrograms() {
     return ok;
 }
 
-void ResetProcessState() {
-    MatchedProcessIds.clear();
-    MatchedProcessPaths.clear();
-    MatchedProcessCount = 0;
-    VistaOrLater = false;
-}
 
 }  // namespace unin

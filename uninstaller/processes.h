@@ -8,17 +8,12 @@
 
 namespace unin {
 
-// The matched-process table (emptied by the listers, filled by MatchProcesses).
-inline std::vector<std::uint32_t> MatchedProcessIds;
-inline std::vector<std::string> MatchedProcessPaths;
-inline int MatchedProcessCount = 0;
-// OsMajor is 6 or more (set by the listers).
-inline bool VistaOrLater = false;
+struct UninstallRun;   // uninstaller/run.h
 
 // Lists the processes by the method that suits the system; true when the path
 // list is not empty.
-bool ListProcesses(std::vector<std::string>& paths, std::vector<std::string>& ids, int osPlatform, int osMajor,
-                   int osMinor, bool wow64);
+bool ListProcesses(UninstallRun& run, std::vector<std::string>& paths, std::vector<std::string>& ids, int osPlatform,
+                   int osMajor, int osMinor, bool wow64);
 // The system's process snapshot: executable names only (short form) or full
 // image paths; processes without a path are left out of the full form.
 int ListProcessesToolhelp(std::vector<std::string>& paths, std::vector<std::string>& ids, bool fullPath);
@@ -27,22 +22,20 @@ int ListProcessesPsapi(std::vector<std::string>& paths, std::vector<std::string>
 // Appends the processes running the file to the matched-process table; the first
 // listed process is never matched, nor are the setup tool's own programs.
 // partial: the entry only has to hold the path.
-void MatchProcesses(const std::string& file, bool partial, const std::vector<std::string>& paths,
+void MatchProcesses(UninstallRun& run, const std::string& file, bool partial, const std::vector<std::string>& paths,
                     const std::vector<std::string>& ids);
 // Ends every matched process; true when none failed.
-bool EndMatchedProcesses();
+bool EndMatchedProcesses(UninstallRun& run);
 bool SetTokenPrivilege(bool enable, const std::string& name);
 // SetTokenPrivilege with every failure reported as false.
 bool SetPrivilegeSafe(bool enable, const std::string& name);
 // Starts every program of the matched-process table again, one after another;
 // true when all started.
-bool RestartMatchedPrograms();
+bool RestartMatchedPrograms(UninstallRun& run);
 
 // The setup tool's own programs, never matched (this uninstaller among them: its
 // first stage waits in the installation folder while the second one removes it).
 inline constexpr const char* SetupToolPrograms[] = {"QVLSETUP.EXE", "QVLUNINSTALL.EXE", "QVLEXTRAPROC.EXE",
                                                     "QVL-SETACL.EXE", "QVLSETUPSTUB.EXE"};
-
-void ResetProcessState();
 
 }  // namespace unin

@@ -14,7 +14,7 @@
 #include "uninstaller/processes.h"
 #include "uninstaller/registry.h"
 #include "uninstaller/start.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
@@ -38,9 +38,9 @@ bool mayNameARunningProgram(const std::string& line, const std::set<std::string>
 }
 }  // namespace
 
-std::string FileOfLine(const std::string& line) {
+std::string FileOfLine(UninstallRun& run, const std::string& line) {
     std::string l = line;
-    bool is64 = Mode64Bit == 1 || Mode64Bit == 2;
+    bool is64 = run.Mode64Bit == 1 || run.Mode64Bit == 2;
     for (const char* marker : {"<YESREG>", "<NOREG>", "<32BIT>", "<64BIT>"}) {
         std::size_t p = l.find(marker);
         if (p == npos) continue;
@@ -50,17 +50,17 @@ std::string FileOfLine(const std::string& line) {
     }
     std::string resolved;
     if (l.find("*.") != npos || !ResolvePath(l, resolved)) return line;   // matches nothing, as written
-    return FileInView(resolved, is64);
+    return FileInView(run, resolved, is64);
 }
 
-void EndConflictingProcesses() {
+void EndConflictingProcesses(UninstallRun& run) {
     Platform& pf = platform();
-    if (OsPlatform != 1 && !FileExists(SystemFolder + "\\psapi.dll")) return;
-    auto& paths = UninstQuestion.List4;
-    auto& ids = UninstQuestion.List5;
-    bool listed = ListProcesses(paths, ids, OsPlatform, OsMajor, OsMinor, RunningUnderWow64);
-    bool logging = ProcessLogSwitch || icontains(UninstallCommandLine, "/LOG") ||
-                   icontains(UninstallDiagnostics, "PROCLOG");
+    if (run.OsPlatform != 1 && !FileExists(run.SystemFolder + "\\psapi.dll")) return;
+    auto& paths = run.UninstQuestion.List4;
+    auto& ids = run.UninstQuestion.List5;
+    bool listed = ListProcesses(run, paths, ids, run.OsPlatform, run.OsMajor, run.OsMinor, run.RunningUnderWow64);
+    bool logging = run.ProcessLogSwitch || icontains(run.UninstallCommandLine, "/LOG") ||
+                   icontains(run.UninstallDiagnostics, "PROCLOG");
     std::string log;
     // The first process listed is neither logged nor matched.
     if (logging)
@@ -71,23 +71,23 @@ void EndConflictingProcesses() {
         // program: reading a line as the system does costs a look at the disk.
         std::set<std::string> running;
         for (std::size_t i = 1; i < paths.size(); ++i) running.insert(upper(trim(leafOf(TrimAtNull(paths[i])))));
-        for (int i = 0; i < UninstallFileCount && i < static_cast<int>(UninstallFileList.size()); ++i) {
-            const std::string& entry = UninstallFileList[static_cast<std::size_t>(i)];
+        for (int i = 0; i < run.UninstallFileCount && i < static_cast<int>(run.UninstallFileList.size()); ++i) {
+            const std::string& entry = run.UninstallFileList[static_cast<std::size_t>(i)];
             if (!mayNameARunningProgram(entry, running)) continue;
-            int before = MatchedProcessCount;
-            MatchProcesses(FileOfLine(entry), false, paths, ids);
-            if (MatchedProcessCount > before && logging) log += "\r\nCONFLICTING PROCESS:" + entry + "\r\n";
+            int before = run.MatchedProcessCount;
+            MatchProcesses(run, FileOfLine(run, entry), false, paths, ids);
+            if (run.MatchedProcessCount > before && logging) log += "\r\nCONFLICTING PROCESS:" + entry + "\r\n";
         }
     }
-    if (MatchedProcessCount > 0) {
-        EndingProcesses = true;
-        if (EndMatchedProcesses()) {
+    if (run.MatchedProcessCount > 0) {
+        run.EndingProcesses = true;
+        if (EndMatchedProcesses(run)) {
             pf.pumpMessages();
             WaitLettingMessagesThrough(8000);
         }
-        EndingProcesses = false;
+        run.EndingProcesses = false;
     }
-    if (logging) pf.writeFile(TempFolderPath + "\\" + ProcessLogName, log);
+    if (logging) pf.writeFile(run.TempFolderPath + "\\" + ProcessLogName, log);
 }
 
 bool OpenWithShell(const std::string& path, int showCommand) {
@@ -97,14 +97,14 @@ bool OpenWithShell(const std::string& path, int showCommand) {
     return ok;
 }
 
-bool ShellExecuteAndWait(const std::string& path, const std::string& parameters, std::string folder, bool wait,
-                         bool elevate, int showCommand) {
+bool ShellExecuteAndWait(UninstallRun& run, const std::string& path, const std::string& parameters, std::string folder,
+                         bool wait, bool elevate, int showCommand) {
     Platform& pf = platform();
     if (trim(folder).empty()) folder = folderOf(path);
     if (showCommand == 999) showCommand = IsConsoleProgram(path) ? SW_HIDE_ : SW_SHOWNORMAL_;
     bool ok = false;
     ProcessHandle h = pf.shellExecute(elevate ? "runas" : "open", path, parameters, folder, showCommand, ok);
-    if (ok && wait && h) AwaitProcess(h, 1000);
+    if (ok && wait && h) AwaitProcess(run, h, 1000);
     pf.closeProcess(h);
     return ok;
 }
@@ -142,17 +142,17 @@ bool plainFile(const std::string& path) {
 
 }  // namespace
 
-std::string LocateProgram(const std::string& name) {
+std::string LocateProgram(UninstallRun& run, const std::string& name) {
     if (name.empty() || fullyQualified(name) || name.find('"') != npos) return {};
     // Each candidate with the folder it must stay inside.
     std::vector<std::pair<std::string, std::string>> candidates;
     const bool bare = name.find_first_of("\\/:") == npos;
-    if (bare && !SystemFolder.empty()) {
-        const std::string system = FileInView(SystemFolder + "\\x", Mode64Bit == 1 || Mode64Bit == 2);
+    if (bare && !run.SystemFolder.empty()) {
+        const std::string system = FileInView(run, run.SystemFolder + "\\x", run.Mode64Bit == 1 || run.Mode64Bit == 2);
         candidates.push_back({folderOf(system) + "\\" + name, folderOf(system)});
     }
     std::string product;
-    if (ResolvePath(UninstQuestion.ActualCurDir, product)) candidates.push_back({product + "\\" + name, product});
+    if (ResolvePath(run.UninstQuestion.ActualCurDir, product)) candidates.push_back({product + "\\" + name, product});
     // The system appends ".exe" to a program named without an extension.
     const bool extension = leafOf(name).find('.') != npos;
     for (const auto& [candidate, folder] : candidates) {
@@ -164,17 +164,17 @@ std::string LocateProgram(const std::string& name) {
     return {};
 }
 
-std::string StartFolderOf(const std::string& programFolder) {
+std::string StartFolderOf(UninstallRun& run, const std::string& programFolder) {
     if (FolderExists(programFolder) && !SamePath(programFolder, OwnFolder())) return programFolder;
-    const std::string& product = UninstQuestion.ActualCurDir;
+    const std::string& product = run.UninstQuestion.ActualCurDir;
     if (!product.empty() && FolderExists(product)) return product;
-    return SystemFolder;
+    return run.SystemFolder;
 }
 
-void RunPrograms() {
+void RunPrograms(UninstallRun& run) {
     Platform& pf = platform();
     const std::string own = OwnFolder();
-    for (RunProgramEntry& entry : RunProgramList) {
+    for (RunProgramEntry& entry : run.RunProgramList) {
         std::string c = entry.commandLine;
         std::string p = ProgramPathOf(c);
         std::string f = ProgramFolderOf(c, p);
@@ -205,7 +205,7 @@ void RunPrograms() {
                 name = p.find(' ') == npos ? p : c.substr(0, c.find(' '));
                 rest = c.substr(name.size());
             }
-            program = LocateProgram(name);
+            program = LocateProgram(run, name);
             if (program.empty()) continue;
             c = quotedPath(program) + rest;
             f = folderOf(program);
@@ -229,14 +229,14 @@ void RunPrograms() {
         }
         // The program runs in its own folder; when that cannot be had, in the
         // product's folder or the system folder, never in the uninstaller's own.
-        const std::string folder = StartFolderOf(f);
+        const std::string folder = StartFolderOf(run, f);
         pf.setCurrentFolder(folder);
         bool console = IsConsoleProgram(program);
-        if (entry.runAsUser && ActForLoggedOnUser) {
-            if (RunAsLoggedOnUserHook) RunAsLoggedOnUserHook(c, folder, console, entry.wait);
-            else RunAsLoggedOnUser(c, folder, console, entry.wait);
+        if (entry.runAsUser && run.ActForLoggedOnUser) {
+            if (run.RunAsLoggedOnUserHook) run.RunAsLoggedOnUserHook(c, folder, console, entry.wait);
+            else RunAsLoggedOnUser(run, c, folder, console, entry.wait);
         } else if (entry.wait) {
-            RunAndWait(c, console ? SW_HIDE_ : SW_SHOWNORMAL_, folder);
+            RunAndWait(run, c, console ? SW_HIDE_ : SW_SHOWNORMAL_, folder);
         } else {
             ProcessHandle h = pf.startProcess(c, folder, console ? SW_HIDE_ : SW_SHOWNORMAL_);
             pf.closeProcess(h);

@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "uninstaller/definition.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
@@ -16,23 +16,25 @@ std::string RegData::asText() const {
     }
 }
 
-RegView CurrentRegView() { return (RegWriteAccess & KeyWow64View64) ? RegView::View64 : RegView::View32; }
+RegView CurrentRegView(UninstallRun& run) {
+    return (run.RegWriteAccess & KeyWow64View64) ? RegView::View64 : RegView::View32;
+}
 
-void UseRegistryView64() {
-    RegWriteAccess = 0x13F;
-    RegReadAccess = 0x20119;
+void UseRegistryView64(UninstallRun& run) {
+    run.RegWriteAccess = 0x13F;
+    run.RegReadAccess = 0x20119;
 }
-void UseRegistryView32() {
-    RegWriteAccess = 0x3F;
-    RegReadAccess = 0x20019;
+void UseRegistryView32(UninstallRun& run) {
+    run.RegWriteAccess = 0x3F;
+    run.RegReadAccess = 0x20019;
 }
-void SetRegistryViewByMode() {
-    if (Mode64Bit == 1) UseRegistryView64();
-    else UseRegistryView32();
+void SetRegistryViewByMode(UninstallRun& run) {
+    if (run.Mode64Bit == 1) UseRegistryView64(run);
+    else UseRegistryView32(run);
 }
-void SetRegistryViewForProduct() {
-    if (Mode64Bit == 1 || Mode64Bit == 2) UseRegistryView64();
-    else UseRegistryView32();
+void SetRegistryViewForProduct(UninstallRun& run) {
+    if (run.Mode64Bit == 1 || run.Mode64Bit == 2) UseRegistryView64(run);
+    else UseRegistryView32(run);
 }
 
 namespace {
@@ -41,21 +43,21 @@ namespace {
 // hive when the uninstaller acts for that user; the acting is bracketed around
 // the single operation.
 template <typename F>
-auto onHive(RegRoot root, F op) {
+auto onHive(UninstallRun& run, RegRoot root, F op) {
     Platform& pf = platform();
-    if (!(ActForLoggedOnUser && root == HKEY_CURRENT_USER_)) return op(root);
-    if (!ActingAsUser) {
-        if (ActAsUser.begin) ActAsUser.begin();
-        else ActingAsUser = pf.startImpersonation();
+    if (!(run.ActForLoggedOnUser && root == HKEY_CURRENT_USER_)) return op(root);
+    if (!run.ActingAsUser) {
+        if (run.ActAsUser.begin) run.ActAsUser.begin();
+        else run.ActingAsUser = pf.startImpersonation();
     }
     RegRoot hive = pf.regOpenUserHive();
     auto result = op(hive ? hive : HKEY_CURRENT_USER_);
     if (hive) pf.regCloseRoot(hive);
-    if (ActingAsUser) {
-        if (ActAsUser.end) ActAsUser.end();
+    if (run.ActingAsUser) {
+        if (run.ActAsUser.end) run.ActAsUser.end();
         else {
             pf.stopImpersonation();
-            ActingAsUser = false;
+            run.ActingAsUser = false;
         }
     }
     return result;
@@ -63,9 +65,9 @@ auto onHive(RegRoot root, F op) {
 
 // QueryRegValueData: texts without their terminator, numbers; -1 for other types
 // (the data left as it was).
-long queryValue(RegRoot root, const std::string& subkey, const std::string& name, RegData& data) {
+long queryValue(UninstallRun& run, RegRoot root, const std::string& subkey, const std::string& name, RegData& data) {
     RegValue v;
-    long rc = platform().regQueryValue(root, subkey, name, CurrentRegView(), v);
+    long rc = platform().regQueryValue(root, subkey, name, CurrentRegView(run), v);
     if (rc != 0) return rc;
     if (v.type == REG_SZ_ || v.type == REG_EXPAND_SZ_) {
         data = RegData::ofText(TrimAtNull(v.data));
@@ -80,37 +82,38 @@ long queryValue(RegRoot root, const std::string& subkey, const std::string& name
 
 }  // namespace
 
-void CreateRegKey(const std::string& subkey, RegRoot root) {
-    onHive(root, [&](RegRoot r) { return platform().regCreateKey(r, subkey, CurrentRegView()); });
+void CreateRegKey(UninstallRun& run, const std::string& subkey, RegRoot root) {
+    onHive(run, root, [&](RegRoot r) { return platform().regCreateKey(r, subkey, CurrentRegView(run)); });
 }
 
-bool RegKeyExists(RegRoot root, const std::string& subkey) {
-    return onHive(root, [&](RegRoot r) { return platform().regOpenKey(r, subkey, CurrentRegView()) == 0; });
+bool RegKeyExists(UninstallRun& run, RegRoot root, const std::string& subkey) {
+    return onHive(run, root, [&](RegRoot r) { return platform().regOpenKey(r, subkey, CurrentRegView(run)) == 0; });
 }
 
-void ReadRegValue(RegRoot root, const std::string& subkey, const std::string& name) {
-    RegReadStatus = onHive(root, [&](RegRoot r) {
-        if (long rc = platform().regOpenKey(r, subkey, CurrentRegView())) return rc;
-        return queryValue(r, subkey, name, RegValueRead);
+void ReadRegValue(UninstallRun& run, RegRoot root, const std::string& subkey, const std::string& name) {
+    run.RegReadStatus = onHive(run, root, [&](RegRoot r) {
+        if (long rc = platform().regOpenKey(r, subkey, CurrentRegView(run))) return rc;
+        return queryValue(run, r, subkey, name, run.RegValueRead);
     });
 }
 
-bool RegValueExists(RegRoot root, const std::string& subkey, const std::string& name) {
-    return onHive(root, [&](RegRoot r) { return queryValue(r, subkey, name, RegValueRead) == 0; });
+bool RegValueExists(UninstallRun& run, RegRoot root, const std::string& subkey, const std::string& name) {
+    return onHive(run, root, [&](RegRoot r) { return queryValue(run, r, subkey, name, run.RegValueRead) == 0; });
 }
 
-long DeleteRegValue(RegRoot root, const std::string& subkey, const std::string& name) {
-    return onHive(root, [&](RegRoot r) { return platform().regDeleteValue(r, subkey, name, CurrentRegView()); });
+long DeleteRegValue(UninstallRun& run, RegRoot root, const std::string& subkey, const std::string& name) {
+    return onHive(run, root,
+                  [&](RegRoot r) { return platform().regDeleteValue(r, subkey, name, CurrentRegView(run)); });
 }
 
-long DeleteRegKey(RegRoot root, const std::string& parent, const std::string& name) {
+long DeleteRegKey(UninstallRun& run, RegRoot root, const std::string& parent, const std::string& name) {
     // The parent is opened in the current view and the key deleted beneath it, so
     // the deletion acts in that view whether or not it names the view itself.
-    return onHive(root, [&](RegRoot r) { return platform().regDeleteKey(r, parent, name, CurrentRegView()); });
+    return onHive(run, root, [&](RegRoot r) { return platform().regDeleteKey(r, parent, name, CurrentRegView(run)); });
 }
 
-long WriteRegValue(RegRoot root, const std::string& subkey, const std::string& name, const RegData& data,
-                   std::uint32_t& type) {
+long WriteRegValue(UninstallRun& run, RegRoot root, const std::string& subkey, const std::string& name,
+                   const RegData& data, std::uint32_t& type) {
     if (type == REG_SZ_) {
         std::size_t p = data.text.find('%');
         if (p != std::string::npos && data.text.find('%', p + 1) != std::string::npos) type = REG_EXPAND_SZ_;
@@ -125,13 +128,13 @@ long WriteRegValue(RegRoot root, const std::string& subkey, const std::string& n
     } else {
         return 0;   // other types are not written
     }
-    return onHive(root, [&](RegRoot r) {
-        if (long rc = platform().regOpenKey(r, subkey, CurrentRegView())) return rc;
-        return platform().regSetValue(r, subkey, name, CurrentRegView(), v);
+    return onHive(run, root, [&](RegRoot r) {
+        if (long rc = platform().regOpenKey(r, subkey, CurrentRegView(run))) return rc;
+        return platform().regSetValue(r, subkey, name, CurrentRegView(run), v);
     });
 }
 
-RegRoot ResolveEntryRoot(std::string& keyPath) {
+RegRoot ResolveEntryRoot(UninstallRun& run, std::string& keyPath) {
     struct Named {
         const char* name;
         RegRoot root;
@@ -147,23 +150,23 @@ RegRoot ResolveEntryRoot(std::string& keyPath) {
         if (keyPath.size() < len || !iequals(keyPath.substr(0, len), n.name)) continue;
         if (keyPath.size() > len && keyPath[len] != '\\') continue;
         keyPath = len + 1 < keyPath.size() ? keyPath.substr(len + 1) : std::string();
-        if (n.root == HKEY_CLASSES_ROOT_) ClassesChanged = true;
+        if (n.root == HKEY_CLASSES_ROOT_) run.ClassesChanged = true;
         return n.root;
     }
     return HKEY_LOCAL_MACHINE_;
 }
 
-void SetEntryView(int view) {
-    if (view == 64) UseRegistryView64();
-    else if (view == 32) UseRegistryView32();
-    else SetRegistryViewByMode();
+void SetEntryView(UninstallRun& run, int view) {
+    if (view == 64) UseRegistryView64(run);
+    else if (view == 32) UseRegistryView32(run);
+    else SetRegistryViewByMode(run);
 }
 
-void CreateRegistryKeys() {
-    for (KeyEntry& e : CreateKeyList) {
-        SetEntryView(e.view);
-        RegRoot root = ResolveEntryRoot(e.key);
-        CreateRegKey(e.key, root);
+void CreateRegistryKeys(UninstallRun& run) {
+    for (KeyEntry& e : run.CreateKeyList) {
+        SetEntryView(run, e.view);
+        RegRoot root = ResolveEntryRoot(run, e.key);
+        CreateRegKey(run, e.key, root);
     }
 }
 
@@ -196,10 +199,10 @@ bool DwordPattern(const std::string& text, std::int32_t& pattern) {
     return true;
 }
 
-void SetRegistryValues() {
-    for (SetValueEntry& e : SetValueList) {
-        SetEntryView(e.view);
-        RegRoot root = ResolveEntryRoot(e.key);
+void SetRegistryValues(UninstallRun& run) {
+    for (SetValueEntry& e : run.SetValueList) {
+        SetEntryView(run, e.view);
+        RegRoot root = ResolveEntryRoot(run, e.key);
         bool dword = e.type == "DWORD";
         if (!dword && e.type != "STRING") continue;
         std::uint32_t type = dword ? REG_DWORD_ : REG_SZ_;
@@ -222,60 +225,52 @@ void SetRegistryValues() {
             }
         }
         if (e.condition != NoConditionMarker) {
-            ReadRegValue(root, e.key, e.name);
-            if (RegReadStatus != 0) continue;
-            std::string current = RegValueRead.asText();
+            ReadRegValue(run, root, e.key, e.name);
+            if (run.RegReadStatus != 0) continue;
+            std::string current = run.RegValueRead.asText();
             if (current != condition && current.find(condition) == std::string::npos) continue;
         }
-        WriteRegValue(root, e.key, e.name, data, type);
+        WriteRegValue(run, root, e.key, e.name, data, type);
     }
 }
 
-void DeleteRegistryValues() {
-    for (ValueEntry& e : DeleteValueList) {
-        SetEntryView(e.view);
-        RegRoot root = ResolveEntryRoot(e.key);
-        DeleteRegValue(root, e.key, e.name);
+void DeleteRegistryValues(UninstallRun& run) {
+    for (ValueEntry& e : run.DeleteValueList) {
+        SetEntryView(run, e.view);
+        RegRoot root = ResolveEntryRoot(run, e.key);
+        DeleteRegValue(run, root, e.key, e.name);
     }
 }
 
-void DeleteRegistryKeys() {
+void DeleteRegistryKeys(UninstallRun& run) {
     // Last entry first: the installer lists subkeys after their parents.
-    for (auto it = DeleteKeyList.rbegin(); it != DeleteKeyList.rend(); ++it) {
+    for (auto it = run.DeleteKeyList.rbegin(); it != run.DeleteKeyList.rend(); ++it) {
         KeyEntry& e = *it;
-        SetEntryView(e.view);
-        RegRoot root = ResolveEntryRoot(e.key);
+        SetEntryView(run, e.view);
+        RegRoot root = ResolveEntryRoot(run, e.key);
         std::size_t cut = e.key.rfind('\\');
         std::string parent = cut == std::string::npos ? std::string() : e.key.substr(0, cut);
         std::string name = cut == std::string::npos ? e.key : e.key.substr(cut + 1);
         if (parent == UninstallListKey) {
             // The product's own entry in the list of installed programs goes in every case.
-            SetRegistryViewForProduct();
-            DeleteRegKey(root, parent, name);
-            SetRegistryViewByMode();
-        } else if (!UninstQuestion.NOREGISTRYPROCESS) {
-            DeleteRegKey(root, parent, name);
+            SetRegistryViewForProduct(run);
+            DeleteRegKey(run, root, parent, name);
+            SetRegistryViewByMode(run);
+        } else if (!run.UninstQuestion.NOREGISTRYPROCESS) {
+            DeleteRegKey(run, root, parent, name);
         }
     }
 }
 
-void RunRegistrySteps() {
-    SetRegistryViewByMode();
-    if (!UninstQuestion.NOREGISTRYPROCESS) {
-        CreateRegistryKeys();
-        SetRegistryValues();
-        DeleteRegistryValues();
+void RunRegistrySteps(UninstallRun& run) {
+    SetRegistryViewByMode(run);
+    if (!run.UninstQuestion.NOREGISTRYPROCESS) {
+        CreateRegistryKeys(run);
+        SetRegistryValues(run);
+        DeleteRegistryValues(run);
     }
-    DeleteRegistryKeys();
+    DeleteRegistryKeys(run);
 }
 
-void ResetRegistryState() {
-    RegWriteAccess = RegReadAccess = 0;
-    ActForLoggedOnUser = false;
-    ClassesChanged = false;
-    RegValueRead = RegData{};
-    RegReadStatus = 0;
-    ActAsUser = ActAsUserHooks{};
-}
 
 }  // namespace unin

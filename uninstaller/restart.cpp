@@ -4,7 +4,7 @@
 #include "uninstaller/platform.h"
 #include "uninstaller/registry.h"
 #include "uninstaller/start.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
@@ -13,15 +13,15 @@ std::string ShortPathName(const std::string& path) { return platform().shortPath
 
 std::string RestartListPath() { return OwnFolder() + "\\QVLregisf-" + OwnName() + ".dat"; }
 
-void AddReRegisterRunOnce() {
+void AddReRegisterRunOnce(UninstallRun& run) {
     // The program path is quoted: the uninstaller's folder may hold blanks.
     std::string data = quotedPath(OwnFolder() + "\\" + OwnName() + ".exe") + " /PROCUN /PROCREG:" + OwnFolder();
     std::uint32_t type = REG_SZ_;
-    CreateRegKey(RunOnceKey, HKEY_CURRENT_USER_);
-    WriteRegValue(HKEY_CURRENT_USER_, RunOnceKey, "QVLRegMod", RegData::ofText(data), type);
+    CreateRegKey(run, RunOnceKey, HKEY_CURRENT_USER_);
+    WriteRegValue(run, HKEY_CURRENT_USER_, RunOnceKey, "QVLRegMod", RegData::ofText(data), type);
 }
 
-bool AppendRestartList(const std::string& line) {
+bool AppendRestartList(UninstallRun& run, const std::string& line) {
     Platform& pf = platform();
     const std::string list = RestartListPath();
     std::string text;
@@ -29,22 +29,44 @@ bool AppendRestartList(const std::string& line) {
     if (existed && !text.empty() && text.back() != '\n' && text.back() != '\r') text += "\r\n";
     text += line + "\r\n";
     if (!pf.writeFile(list, text)) return false;
-    if (!existed) AddReRegisterRunOnce();
+    if (!existed) AddReRegisterRunOnce(run);
     return true;
 }
 
-bool ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, const std::string& source,
-                          const std::string& target) {
+namespace {
+
+std::pair<std::string, std::string> queueKey(const std::string& source, const std::string& target) {
+    Platform& pf = platform();
+    return {pf.upperName(source), pf.upperName(target)};
+}
+
+}  // namespace
+
+bool QueuedAtRestart(const UninstallRun& run, const std::string& path) {
+    if (run.RestartOperations.empty() || trim(path).empty()) return false;
+    std::string l = platform().longPathName(path);
+    return run.RestartOperations.count(queueKey(l.empty() ? path : l, {})) > 0;
+}
+
+bool ReplaceFileAtRestart(UninstallRun& run, int osPlatform, const std::string& windowsFolder,
+                          const std::string& source, const std::string& target) {
     if (trim(source).empty()) return false;
     Platform& pf = platform();
+    // Only what is there is queued: a name that no longer stands for anything
+    // could stand for something else by the restart.
+    if (pf.fileAttributes(source) == INVALID_ATTRIBUTES) return false;
     if (osPlatform == 2) {
         // The system's queue gets the long names: a short name may stand for
         // another file by the time of the restart (one made in the folder since).
-        // A path that does not exist (yet) is named as it stands.
+        // A target that does not exist (yet) is named as it stands.
         std::string s = pf.longPathName(source), t = target.empty() ? std::string() : pf.longPathName(target);
         if (s.empty()) s = source;
         if (t.empty()) t = target;
-        return pf.moveFileAtRestart(s, t);
+        const auto key = queueKey(s, t);
+        if (run.RestartOperations.count(key)) return true;
+        if (!pf.moveFileAtRestart(s, t)) return false;
+        run.RestartOperations.insert(key);
+        return true;
     }
     // Windows 9x reads short names only.
     std::string s = ShortPathName(source);
@@ -54,7 +76,13 @@ bool ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, cons
     // a deletion.
     if (s.empty()) s = source;
     if (t.empty()) t = target;
-    if (FolderExists(source)) return AppendRestartList("DELETE:" + s);
+    const auto key = queueKey(s, t);
+    if (run.RestartOperations.count(key)) return true;
+    if (FolderExists(source)) {
+        if (!AppendRestartList(run, "DELETE:" + s)) return false;
+        run.RestartOperations.insert(key);
+        return true;
+    }
     // Windows 9x: the [Rename] section of WinInit.ini, assumed to be its last.
     const std::string ini = windowsFolder + "\\WinInit.ini";
     const std::string line = (t.empty() ? std::string("NUL") : t) + "=" + s + "\r\n";
@@ -67,7 +95,9 @@ bool ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, cons
     } else {
         text = "[Rename]\r\n";
     }
-    return pf.writeFile(ini, text + line);
+    if (!pf.writeFile(ini, text + line)) return false;
+    run.RestartOperations.insert(key);
+    return true;
 }
 
 }  // namespace unin

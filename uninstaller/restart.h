@@ -6,13 +6,19 @@
 
 namespace unin {
 
+struct UninstallRun;   // uninstaller/run.h
+
 // Deletes source (empty target) or replaces target by source when Windows next
 // starts; an empty source schedules nothing. On the NT family through the
 // system's delayed move, by the long names (never the 8.3 ones); on Windows 9x
 // through WinInit.ini (files) or the restart list (folders), by the short
-// names. True only when the operation was queued.
-bool ReplaceFileAtRestart(int osPlatform, const std::string& windowsFolder, const std::string& source,
-                          const std::string& target);
+// names. Each operation is queued once a run (a repeat queues nothing and
+// returns true), and only for a source that is there. True when the
+// operation is queued.
+bool ReplaceFileAtRestart(UninstallRun& run, int osPlatform, const std::string& windowsFolder,
+                          const std::string& source, const std::string& target);
+// The path's deletion is queued by this run.
+bool QueuedAtRestart(const UninstallRun& run, const std::string& path);
 // The short (8.3) form of an existing path; empty when the path does not exist or has none.
 std::string ShortPathName(const std::string& path);
 
@@ -20,9 +26,9 @@ std::string ShortPathName(const std::string& path);
 std::string RestartListPath();
 // Appends a line to the restart list; when the list is new, the uninstaller is
 // also set to run once after the next logon (AddReRegisterRunOnce).
-bool AppendRestartList(const std::string& line);
+bool AppendRestartList(UninstallRun& run, const std::string& line);
 // The RunOnce value "QVLRegMod" that runs this uninstaller copy after the next logon.
-void AddReRegisterRunOnce();
+void AddReRegisterRunOnce(UninstallRun& run);
 inline constexpr const char* RunOnceKey = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\RUNONCE";
 
 }  // namespace unin

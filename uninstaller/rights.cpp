@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "uninstaller/platform.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
@@ -49,9 +49,9 @@ bool SetAccountRight(bool grant, const std::string& accountIn, const std::string
     return pf.changeAccountRight(grant, GetComputerNameText(), sid, right) == 0;
 }
 
-long RefreshGroupPolicy(bool userPolicy, bool force) {
-    bool canForce = (OsMajor == 5 && OsMinor > 0) || OsMajor > 5;
-    if (OsMajor == 6 && OsMinor == 0 && OsServicePackMajor == 0) canForce = false;
+long RefreshGroupPolicy(UninstallRun& run, bool userPolicy, bool force) {
+    bool canForce = (run.OsMajor == 5 && run.OsMinor > 0) || run.OsMajor > 5;
+    if (run.OsMajor == 6 && run.OsMinor == 0 && run.OsServicePackMajor == 0) canForce = false;
     return platform().refreshPolicy(!userPolicy, force && canForce);
 }
 

@@ -6,11 +6,13 @@
 
 namespace unin {
 
+struct UninstallRun;   // uninstaller/run.h
+
 // Adds (grant) or removes a right of an account given as DOMAIN\user, a bare
 // name or a SID string; true when the policy accepted the change.
 bool SetAccountRight(bool grant, const std::string& account, const std::string& right);
 // Refreshes the user's or the computer's policy, forced where the system can.
-long RefreshGroupPolicy(bool userPolicy, bool force);
+long RefreshGroupPolicy(UninstallRun& run, bool userPolicy, bool force);
 std::string GetComputerNameText();
 // 1 the account holds the right, 0 it does not, 2 unknown.
 int AccountHasRight(const std::string& account, const std::string& right);

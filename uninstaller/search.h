@@ -7,16 +7,10 @@
 
 namespace unin {
 
+struct UninstallRun;   // uninstaller/run.h
+
 inline constexpr int MaxFoundFiles = 100000;
 inline constexpr int MaxDelayedFolders = 1500;
-
-// Full paths found by FindFiles (folders without a trailing "\").
-inline std::vector<std::string> FoundFileList;
-inline int FoundFileCount = 0;
-
-// Folders the file step could not remove because something in them was in use.
-inline std::vector<std::string> DelayedFolderList;
-inline int DelayedFolderCount = 0;
 
 // Kinds of a search.
 inline constexpr int FindFilesAndFolders = 1;
@@ -28,24 +22,22 @@ inline constexpr int FindFoldersOnly = 3;
 // folders by kind; depth first when recursing, each folder before its contents.
 // Folders that are junctions or symbolic links are listed but never searched.
 // append keeps the paths found so far; includeStart lists the start folder first.
-void FindFiles(const std::string& folder, const std::string& pattern, int kind, bool recurse, bool append,
-               bool skipSpecial, bool includeStart);
-void ClearFoundFiles();
+void FindFiles(UninstallRun& run, const std::string& folder, const std::string& pattern, int kind, bool recurse,
+               bool append, bool skipSpecial, bool includeStart);
+void ClearFoundFiles(UninstallRun& run);
 
 // Appends a folder; false when the table is full.
-bool AddDelayedFolder(const std::string& path);
+bool AddDelayedFolder(UninstallRun& run, const std::string& path);
 // Schedules an existing folder for removal at the restart unless it is already a
 // delayed folder.
-void DeleteFolderAtRestart(const std::string& path);
+void DeleteFolderAtRestart(UninstallRun& run, const std::string& path);
 // Schedules every delayed folder that still exists; empties the table.
-void RemoveDelayedFolders();
+void RemoveDelayedFolders(UninstallRun& run);
 // Removes the <REMOVEPROGRAMFOLDERS> folders; one that cannot go waits for the restart.
-void RemoveProgramFolders();
+void RemoveProgramFolders(UninstallRun& run);
 // Tells the shell that file associations changed.
 void RefreshShellAssociations();
 // Sleeps the given number of seconds (rounded to whole milliseconds).
 void WaitSeconds(float seconds);
-
-void ResetSearchState();
 
 }  // namespace unin

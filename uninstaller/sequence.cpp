@@ -25,7 +25,7 @@
 #include "uninstaller/restart.h"
 #include "uninstaller/search.h"
 #include "uninstaller/start.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/sysbackup.h"
 #include "uninstaller/text.h"
 
@@ -37,11 +37,11 @@ constexpr std::size_t npos = std::string::npos;
 
 // A guarded step: a failure inside it ends the run through the error ending.
 template <typename F>
-void guarded(F step) {
+void guarded(UninstallRun& run, F step) {
     try {
         step();
     } catch (const std::exception&) {
-        SequenceErrorEnding();
+        SequenceErrorEnding(run);
     }
 }
 
@@ -55,33 +55,7 @@ std::string numberedFolder(const std::string& base, std::int32_t number) {
     return number != 0 ? base + "\\" + std::to_string(number) : base;
 }
 
-bool silent() { return UninstQuestion.AutoUninstallMode; }
-
-// The plain file lines of the file step (wildcard groups and the
-// setup-created folders aside), with their markers cut off and whether they
-// name the 64-bit file.
-struct ListedLine {
-    std::string path;
-    bool is64;
-};
-std::vector<ListedLine> listedLines() {
-    std::vector<ListedLine> lines;
-    const int count = std::min<int>(UninstallFileCount, static_cast<int>(UninstallFileList.size()));
-    for (int i = 0; i < count; ++i) {
-        const std::string& l = UninstallFileList[static_cast<std::size_t>(i)];
-        if (upper(trim(l)) == SetupFoldersFlag) break;
-        bool is64 = Mode64Bit == 1 || Mode64Bit == 2;
-        std::size_t cut = l.size();
-        for (const char* marker : {"<YESREG>", "<NOREG>", "<32BIT>", "<64BIT>"})
-            if (std::size_t p = l.find(marker); p != npos && p < cut) cut = p;
-        if (l.find("<32BIT>") != npos) is64 = false;
-        if (l.find("<64BIT>") != npos) is64 = true;
-        std::string path = trim(l.substr(0, cut));
-        if (path.empty() || path.find("*.") != npos) continue;
-        lines.push_back({path, is64});
-    }
-    return lines;
-}
+bool silent(UninstallRun& run) { return run.UninstQuestion.AutoUninstallMode; }
 
 // A drive path the system can be asked about as it stands.
 bool plainDrivePath(const std::string& p) {
@@ -96,7 +70,7 @@ bool plainDrivePath(const std::string& p) {
 // is no less left). A folder's listing tells which of its files are gone, so a
 // line is looked up on its own only when its name is still listed (most are
 // gone) or is spelled in a way the listing cannot answer.
-std::vector<std::string> filesLeft(const std::vector<ListedLine>& lines) {
+std::vector<std::string> filesLeft(UninstallRun& run, const std::vector<ListedLine>& lines) {
     Platform& pf = platform();
     std::vector<std::string> left;
     PathSet inLeft, queued;
@@ -105,11 +79,14 @@ std::vector<std::string> filesLeft(const std::vector<ListedLine>& lines) {
         inLeft.insert(f);
         left.push_back(f);
     };
-    for (const std::string& done : UninstQuestion.List3) queued.insert(done);
-    for (const std::string& f : RefusedListedFiles) add(f);
+    for (const std::string& done : run.UninstQuestion.List3) queued.insert(done);
+    // A file the step refused counts only while it is still there: a later
+    // line may have removed it.
+    for (const std::string& f : run.RefusedListedFiles)
+        if (!queued.contains(f) && StillListedFile(run, f)) add(f);
     LongNameCache longNames;
     std::string system;
-    ResolvePath(SystemFolder, system);
+    ResolvePath(run.SystemFolder, system);
     std::map<std::string, std::set<std::string>> listings;   // upper-cased folder -> upper-cased names
     auto listed = [&](const std::string& path) {
         const std::string folder = pf.upperName(folderOf(path));
@@ -124,16 +101,18 @@ std::vector<std::string> filesLeft(const std::vector<ListedLine>& lines) {
         return it->second.count(pf.upperName(leafOf(path))) > 0;
     };
     for (const ListedLine& line : lines) {
+        // Deleted, though another program that holds it open keeps it there for now.
+        if (std::string text; ResolvePathText(line.path, text) && run.DeletedFiles.contains(text)) continue;
         // A line in the system folder names another file in the other view, and
         // a short name may stand for a part of that folder.
         if (plainDrivePath(line.path) && line.path.find_first_of("~/") == npos && line.path.back() != '.' &&
-            line.path.back() != ' ' && !icontains(line.path, "\\" + leafOf(SystemFolder)) && !listed(line.path))
+            line.path.back() != ' ' && !icontains(line.path, "\\" + leafOf(run.SystemFolder)) && !listed(line.path))
             continue;
         std::string f;
         if (!ResolvePath(line.path, f)) continue;
-        if (IsInside(f, system)) f = FileInView(f, line.is64);
+        if (IsInside(f, system)) f = FileInView(run, f, line.is64);
         // Deleted, though another program that holds it open keeps it there for now.
-        if (DeletedFiles.contains(f)) continue;
+        if (run.DeletedFiles.contains(f)) continue;
         const std::uint32_t a = pf.fileAttributes(f);
         if (a == INVALID_ATTRIBUTES || (a & ATTR_DIRECTORY)) continue;
         if (!queued.contains(f)) add(f);
@@ -141,13 +120,15 @@ std::vector<std::string> filesLeft(const std::vector<ListedLine>& lines) {
     return left;
 }
 
-// Says in the log which listed files stayed.
-void logFilesLeft() {
-    if (ListedFilesLeft.empty()) return;
+// Says in the log which listed files stayed: those still there at the end
+// (a later step may have removed one).
+void logFilesLeft(UninstallRun& run) {
+    std::erase_if(run.ListedFilesLeft, [&](const std::string& f) { return !StillListedFile(run, f); });
+    if (run.ListedFilesLeft.empty()) return;
     std::string text = "The uninstall could neither remove nor schedule for removal at the next restart " +
-                       std::to_string(ListedFilesLeft.size()) + " listed file" +
-                       (ListedFilesLeft.size() == 1 ? "" : "s") + ", first " + ListedFilesLeft.front() + ".";
-    LogSilentNotice("Error", text);
+                       std::to_string(run.ListedFilesLeft.size()) + " listed file" +
+                       (run.ListedFilesLeft.size() == 1 ? "" : "s") + ", first " + run.ListedFilesLeft.front() + ".";
+    LogSilentNotice(run, "Error", text);
 }
 
 }  // namespace
@@ -163,16 +144,16 @@ bool InstallFolderOf(const std::string& definitionFile, std::string& folder) {
     return true;
 }
 
-std::string SilentLogPath() {
-    if (TempFolderPath.empty()) GetSystemFolders();
+std::string SilentLogPath(UninstallRun& run) {
+    if (run.TempFolderPath.empty()) GetSystemFolders(run);
     // Without the temporary folder the log goes to the system's own one.
-    const std::string folder = FolderExists(TempFolderPath) ? TempFolderPath : WindowsFolder + "\\Temp";
+    const std::string folder = FolderExists(run.TempFolderPath) ? run.TempFolderPath : run.WindowsFolder + "\\Temp";
     return folder + "\\" + SilentLogName;
 }
 
-void LogSilentNotice(const std::string& caption, const std::string& text) {
+void LogSilentNotice(UninstallRun& run, const std::string& caption, const std::string& text) {
     Platform& pf = platform();
-    const std::string log = SilentLogPath();
+    const std::string log = SilentLogPath(run);
     std::string bytes;
     pf.readFile(log, bytes);
     std::string line = caption + ": " + text;
@@ -181,34 +162,34 @@ void LogSilentNotice(const std::string& caption, const std::string& text) {
     pf.writeFile(log, bytes + line + "\r\n");
 }
 
-void SequenceErrorEnding() {
-    UninstQuestion.TheCaptionLine = LanguageString(LanguageBlock + 17);
-    RemoveDelayedFolders();
-    if (silent()) {
-        ShowNotice2();   // logged: nobody is there to answer
-        LeaveProgram(2);
+void SequenceErrorEnding(UninstallRun& run) {
+    run.UninstQuestion.TheCaptionLine = LanguageString(run.LanguageBlock + 17);
+    RemoveDelayedFolders(run);
+    if (silent(run)) {
+        ShowNotice2(run);   // logged: nobody is there to answer
+        LeaveProgram(run, 2);
     }
-    ShowNotice2();
-    LeaveProgram(0);
+    ShowNotice2(run);
+    LeaveProgram(run, 0);
 }
 
-void RefuseForeignProductFolder() {
-    const std::string& cur = UninstQuestion.ActualCurDir;
-    if (!IsProtectedFolder(cur) && !IsLink(cur)) return;
-    UninstQuestion.TheCaptionLine = WindowText(
+void RefuseForeignProductFolder(UninstallRun& run) {
+    const std::string& cur = run.UninstQuestion.ActualCurDir;
+    if (!IsProtectedFolder(run, cur) && !IsLink(cur)) return;
+    run.UninstQuestion.TheCaptionLine = WindowText(
         "The uninstall definition lies in " + cur +
         ", which is a drive root, a system or shell folder, a folder holding one, or a link to another folder: "
         "no program's own folder. Nothing was removed.");
-    ShowNotice2();
+    ShowNotice2(run);
     // A run that ends with 2 says why in the log, shown in a window or not.
-    if (!silent()) LogSilentNotice("Error", UninstQuestion.TheCaptionLine);
-    LeaveProgram(2);
+    if (!silent(run)) LogSilentNotice(run, "Error", run.UninstQuestion.TheCaptionLine);
+    LeaveProgram(run, 2);
 }
 
-void RestoreOverwrittenFiles() {
+void RestoreOverwrittenFiles(UninstallRun& run) {
     Platform& pf = platform();
-    const std::string& cur = UninstQuestion.ActualCurDir;
-    const std::string folder = numberedFolder(cur + "\\OverwriteFileBackups", OverwriteFolderNumber);
+    const std::string& cur = run.UninstQuestion.ActualCurDir;
+    const std::string folder = numberedFolder(cur + "\\OverwriteFileBackups", run.OverwriteFolderNumber);
     const bool exists = FolderExists(folder);
     const std::string index = folder + "\\" + OverwriteIndexName;
     if (!pf.setFileAttributes(index, ATTR_NORMAL) || !exists) return;
@@ -232,48 +213,48 @@ void RestoreOverwrittenFiles() {
         if (ba == INVALID_ATTRIBUTES || (ba & (ATTR_DIRECTORY | ATTR_REPARSE_POINT))) continue;
         int rc = CopyFileOver(backup, target);
         if (IsInUseError(rc)) {
-            if (ReplaceFileAtRestart(OsPlatform, WindowsFolder, backup, target)) {
-                UninstQuestion.List3.push_back(backup);
-                if (RestartNeeded == 0) RestartNeeded = 1;
+            if (ReplaceFileAtRestart(run, run.OsPlatform, run.WindowsFolder, backup, target)) {
+                run.UninstQuestion.List3.push_back(backup);
+                if (run.RestartNeeded == 0) run.RestartNeeded = 1;
             }
             continue;
         }
         if (rc != 0) continue;
         pf.pumpMessages();
-        DeleteFileChecked(backup, cur);
+        DeleteFileChecked(run, backup, cur);
     }
     pf.deleteFile(index);
     pf.removeFolder(folder);
     pf.removeFolder(cur + "\\OverwriteFileBackups");
 }
 
-void HandleSystemFileBackups() {
+void HandleSystemFileBackups(UninstallRun& run) {
     Platform& pf = platform();
-    auto& q = UninstQuestion;
-    q.SFBFolder = numberedFolder(q.ActualCurDir + "\\SystemFileBackups", SystemBackupFolderNumber);
+    auto& q = run.UninstQuestion;
+    q.SFBFolder = numberedFolder(q.ActualCurDir + "\\SystemFileBackups", run.SystemBackupFolderNumber);
     pf.setFileAttributes(q.SFBFolder, ATTR_NORMAL);
     pf.pumpMessages();
-    FindFiles(q.SFBFolder, "*.*", FindFilesOnly, false, false, false, false);
-    if (!silent()) pf.busyPointer(false);
-    if (icontains(UninstallDiagnostics, "SYS") && FoundFileCount < 1) FoundFileCount = 1;
-    if (FoundFileCount < 1) {
+    FindFiles(run, q.SFBFolder, "*.*", FindFilesOnly, false, false, false, false);
+    if (!silent(run)) pf.busyPointer(false);
+    if (icontains(run.UninstallDiagnostics, "SYS") && run.FoundFileCount < 1) run.FoundFileCount = 1;
+    if (run.FoundFileCount < 1) {
         pf.removeFolder(q.SFBFolder);
-        if (SystemBackupFolderNumber == 1) pf.removeFolder(q.ActualCurDir + "\\SystemFileBackups");
+        if (run.SystemBackupFolderNumber == 1) pf.removeFolder(q.ActualCurDir + "\\SystemFileBackups");
         return;
     }
-    bool restore = silent() ? !q.NOSYSRESTMODE : pf.askRestoreSystemFiles();
-    if (restore) RestoreSystemBackups();
-    else DeleteSystemFileBackups();
+    bool restore = silent(run) ? !q.NOSYSRESTMODE : pf.askRestoreSystemFiles();
+    if (restore) RestoreSystemBackups(run);
+    else DeleteSystemFileBackups(run);
 }
 
-void RewritePatchList() {
+void RewritePatchList(UninstallRun& run) {
     Platform& pf = platform();
-    const std::string list = UninstQuestion.ActualCurDir + "\\" + PatchListName;
+    const std::string list = run.UninstQuestion.ActualCurDir + "\\" + PatchListName;
     if (!FileExists(list)) return;
     std::string bytes;
     if (!pf.readFile(list, bytes)) return;
-    const std::string name = upper(trim(ProductName));
-    const std::string version = upper(trim(ProductVersion));
+    const std::string name = upper(trim(run.ProductName));
+    const std::string version = upper(trim(run.ProductVersion));
     // Only this patch's lines go; every other byte stays as it was.
     std::string out;
     bool dropped = false, kept = false;
@@ -301,116 +282,115 @@ void RewritePatchList() {
     pf.setFileAttributes(list, attributes);
 }
 
-void UninstallCompleteOk(bool restartChecked) {
+void UninstallCompleteOk(UninstallRun& run, bool restartChecked) {
     if (restartChecked) RebootSystem();
-    else if (!trim(UninstallUrl).empty()) OpenWebLink(UninstallUrl, TempFolderPath, true);
-    LeaveProgram(ListedFilesLeft.empty() ? 0 : 2);
+    else if (!trim(run.UninstallUrl).empty()) OpenWebLink(run.UninstallUrl, run.TempFolderPath, true);
+    LeaveProgram(run, run.ListedFilesLeft.empty() ? 0 : 2);
 }
 
-void RunUninstallSequence() {
+void RunUninstallSequence(UninstallRun& run) {
     Platform& pf = platform();
-    auto& q = UninstQuestion;
-    SequenceRunning = true;
-    ListedFilesLeft.clear();
+    auto& q = run.UninstQuestion;
+    run.SequenceRunning = true;
+    run.ListedFilesLeft.clear();
     const ProtectedFoldersScope protectedFolders;
     // 1. The installation folder: the definition file's folder as the system reads it.
-    guarded([&] {
-        if (!InstallFolderOf(q.UninstallSettingsFile, q.ActualCurDir)) SequenceErrorEnding();
+    guarded(run, [&] {
+        if (!InstallFolderOf(q.UninstallSettingsFile, q.ActualCurDir)) SequenceErrorEnding(run);
     });
-    RefuseForeignProductFolder();
+    RefuseForeignProductFolder(run);
     pf.traceStep("protected folders known");
     // A definition in a drive root, Program Files, Windows, a profile or a shell
     // folder has no folder of its own: nothing there is scanned or removed wholesale.
-    const bool protectedFolder = IsProtectedFolder(q.ActualCurDir);
-    if (!silent()) pf.busyPointer(true);
-    guarded([&] {
-        GetProgramFilesFolder();
+    const bool protectedFolder = IsProtectedFolder(run, q.ActualCurDir);
+    if (!silent(run)) pf.busyPointer(true);
+    guarded(run, [&] {
+        GetProgramFilesFolder(run);
         if (protectedFolder) {
-            VirtualStoreBase.clear();
-            InstallFolderLeaf.clear();
+            run.VirtualStoreBase.clear();
+            run.InstallFolderLeaf.clear();
         } else {
-            FindVirtualStoreFolder();
+            FindVirtualStoreFolder(run);
         }
     });
-    if (!silent()) {
+    if (!silent(run)) {
         pf.showWaitText();
         pf.pumpMessages();
         WaitLettingMessagesThrough(2000);
     }
-    if ((Mode64Bit == 1 || Mode64Bit == 2) && !DisableRedirection()) {
+    if ((run.Mode64Bit == 1 || run.Mode64Bit == 2) && !DisableRedirection(run)) {
         q.TheCaptionLine =
             "64-Bit file redirection could not be disabled. The program will continue to uninstall, but it may "
             "not uninstall correctly!";
-        ShowNotice2();
+        ShowNotice2(run);
     }
-    EndConflictingProcesses();
+    EndConflictingProcesses(run);
     pf.traceStep("conflicting programs ended");
-    guarded([&] {
-        ProcessTaskItems();
-        RunPrograms();
-        RestoreAccessRights();
-        RestoreAccountRights();
+    guarded(run, [&] {
+        ProcessTaskItems(run);
+        RunPrograms(run);
+        RestoreAccessRights(run);
+        RestoreAccountRights(run);
         pf.traceStep("programs run, rights restored");
-        RunRegistrySteps();
+        RunRegistrySteps(run);
         pf.traceStep("registry steps done");
-        SetRegistryViewForProduct();
-        const std::vector<ListedLine> listed = listedLines();
-        RemoveListedFiles();
+        SetRegistryViewForProduct(run);
+        const std::vector<ListedLine> recheck = RemoveListedFiles(run);
         pf.traceStep("file step done");
-        ListedFilesLeft = filesLeft(listed);
+        run.ListedFilesLeft = filesLeft(run, recheck);
         pf.traceStep("files left checked");
-        SetRegistryViewForProduct();
+        SetRegistryViewForProduct(run);
     });
-    RestoreOverwrittenFiles();
-    HandleSystemFileBackups();
-    ClearFoundFiles();
+    RestoreOverwrittenFiles(run);
+    HandleSystemFileBackups(run);
+    ClearFoundFiles(run);
     pf.pumpMessages();
 
     bool isApplication = true;
-    if (ProductKind == "Patch") {
-        RewritePatchList();
+    if (run.ProductKind == "Patch") {
+        RewritePatchList(run);
         isApplication = false;
     }
     const std::string cur = upper(q.ActualCurDir);
-    const bool systemPlace = (!WindowsFolder.empty() && cur.find(upper(WindowsFolder)) != npos) ||
-                             (!SystemFolder.empty() && cur.find(upper(SystemFolder)) != npos) ||
-                             iequals(q.ActualCurDir, ProgramFilesFolder);
-    if (isApplication && !systemPlace && !protectedFolder) guarded([] { RemoveLeftoverFiles(); });
+    const bool systemPlace = (!run.WindowsFolder.empty() && cur.find(upper(run.WindowsFolder)) != npos) ||
+                             (!run.SystemFolder.empty() && cur.find(upper(run.SystemFolder)) != npos) ||
+                             iequals(q.ActualCurDir, run.ProgramFilesFolder);
+    if (isApplication && !systemPlace && !protectedFolder) guarded(run, [&] { RemoveLeftoverFiles(run); });
     pf.traceStep("leftover step done");
     // Folders in use wait for the restart also when the leftover step kept files or did not run.
-    RemoveDelayedFolders();
-    guarded([&] {
-        ClearFoundFiles();
-        if (VirtualStoreUsed && !VirtualStoreBase.empty() && !InstallFolderLeaf.empty())
-            pf.removeFolder(VirtualStoreBase + "\\" + InstallFolderLeaf);
+    RemoveDelayedFolders(run);
+    guarded(run, [&] {
+        ClearFoundFiles(run);
+        if (run.VirtualStoreUsed && !run.VirtualStoreBase.empty() && !run.InstallFolderLeaf.empty())
+            pf.removeFolder(run.VirtualStoreBase + "\\" + run.InstallFolderLeaf);
     });
-    guarded([] {
-        if (!trim(AutorunUninstallEntry).empty()) RemoveFromParentRunPrograms(trim(AutorunUninstallEntry));
+    guarded(run, [&] {
+        if (!trim(run.AutorunUninstallEntry).empty()) RemoveFromParentRunPrograms(run, trim(run.AutorunUninstallEntry));
     });
-    ApplySelfDeletionRule();
-    if (ClassesChanged || ShellRefreshMode == 1) RefreshShellAssociations();
-    if (icontains(UninstallDiagnostics, "REB1")) RestartNeeded = 1;
-    if (icontains(UninstallDiagnostics, "REB2")) RestartNeeded = 2;
-    logFilesLeft();
+    ApplySelfDeletionRule(run);
+    if (run.ClassesChanged || run.ShellRefreshMode == 1) RefreshShellAssociations();
+    if (icontains(run.UninstallDiagnostics, "REB1")) run.RestartNeeded = 1;
+    if (icontains(run.UninstallDiagnostics, "REB2")) run.RestartNeeded = 2;
+    logFilesLeft(run);
     pf.traceStep("sequence done");
-    if (!silent()) {
+    if (!silent(run)) {
         pf.busyPointer(false);
-        UninstallCompleteOk(pf.showUninstallComplete());
+        UninstallCompleteOk(run, pf.showUninstallComplete());
     }
-    if ((RestartNeeded == 1 && q.AUTOFORCEREBOOTONE) ||
-        (RestartNeeded == 2 && (q.AUTOFORCEREBOOTTWO || q.AUTOFORCEREBOOTONE)))
+    if ((run.RestartNeeded == 1 && q.AUTOFORCEREBOOTONE) ||
+        (run.RestartNeeded == 2 && (q.AUTOFORCEREBOOTTWO || q.AUTOFORCEREBOOTONE)))
         RebootSystem();
-    SequenceRunning = false;
+    run.SequenceRunning = false;
     // Files that stayed end the run with the code of a run that did not do its work.
-    if (!ListedFilesLeft.empty()) LeaveProgram(2);
+    if (!run.ListedFilesLeft.empty()) LeaveProgram(run, 2);
 }
 
 void InstallSequence() {
     Seams.preUninstallChecks = PreUninstallChecks;
     Seams.runSequence = RunUninstallSequence;
-    Seams.patchOrderRefuses = [] {
-        if (CheckPatchOrder(trim(AutorunUninstallEntry))) return false;
-        UninstQuestion.TheCaptionLine = WindowText(PatchRefusalText());
+    Seams.patchOrderRefuses = [](UninstallRun& run) {
+        if (CheckPatchOrder(run, trim(run.AutorunUninstallEntry))) return false;
+        run.UninstQuestion.TheCaptionLine = WindowText(PatchRefusalText(run));
         return true;
     };
 }

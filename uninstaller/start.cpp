@@ -12,7 +12,7 @@
 #include "uninstaller/registry.h"
 #include "uninstaller/restart.h"
 #include "uninstaller/sequence.h"   // LogSilentNotice
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
@@ -24,16 +24,24 @@ constexpr std::size_t npos = std::string::npos;
 bool has(const std::string& upperText, const char* sw) { return upperText.find(sw) != npos; }
 
 // The second stage's folder and copy while the first stage owns them: the
-// copy is held so that nobody can change it between the check and the start,
-// and both go when the first stage ends without a second stage that needs them.
+// folder is held so that nobody can move it aside and put another in its
+// place, the copy so that nobody can change it between the check and the
+// start, and both go when the first stage ends without a second stage that
+// needs them.
 struct StageCopy {
     std::string folder, copy;
+    FileLock folderHold = 0;
     FileLock lock = 0;
 } stageCopy;
 
+void releaseStageCopy() {
+    platform().unlockFile(stageCopy.lock);
+    platform().unlockFile(stageCopy.folderHold);
+}
+
 // The running second stage owns its copy from now on.
 void handStageCopyOver() {
-    platform().unlockFile(stageCopy.lock);
+    releaseStageCopy();
     stageCopy = StageCopy{};
 }
 
@@ -41,30 +49,32 @@ void handStageCopyOver() {
 // for the restart (the copy then runs once more after it).
 void removeStageCopy() {
     Platform& pf = platform();
+    // The copy goes while the folder is still held; the folder once let go.
     pf.unlockFile(stageCopy.lock);
-    if (!stageCopy.folder.empty() && !FileExists(stageCopy.folder + "\\QVLregisf-" + OwnName() + ".dat")) {
-        pf.deleteFile(stageCopy.copy);
-        pf.removeFolder(stageCopy.folder);
-    }
+    const bool remove =
+        !stageCopy.folder.empty() && !FileExists(stageCopy.folder + "\\QVLregisf-" + OwnName() + ".dat");
+    if (remove) pf.deleteFile(stageCopy.copy);
+    pf.unlockFile(stageCopy.folderHold);
+    if (remove) pf.removeFolder(stageCopy.folder);
     stageCopy = StageCopy{};
 }
 
 // A first stage that cannot hand over to the second removed nothing: the log
 // says why, and the exit code reports the failure.
-[[noreturn]] void handOverFailed(const std::string& reason) {
+[[noreturn]] void handOverFailed(UninstallRun& run, const std::string& reason) {
     removeStageCopy();
-    LogSilentNotice("Error", reason);
-    LeaveProgram(2);
+    LogSilentNotice(run, "Error", reason);
+    LeaveProgram(run, 2);
 }
 
 // A new folder of the second stage's own in Temp, named by a random number;
 // a name that exists already is never used.
-std::string makeStageFolder() {
+std::string makeStageFolder(UninstallRun& run) {
     Platform& pf = platform();
     for (int attempt = 0; attempt < 8; ++attempt) {
         char name[17];
         std::snprintf(name, sizeof name, "%016llX", static_cast<unsigned long long>(pf.randomNumber()));
-        const std::string folder = TempFolderPath + "\\" + StageFolderPrefix + name;
+        const std::string folder = run.TempFolderPath + "\\" + StageFolderPrefix + name;
         if (pf.createPrivateFolder(folder)) return folder;
     }
     return {};
@@ -72,10 +82,13 @@ std::string makeStageFolder() {
 
 // Copies the program into a new folder of its own and holds the copy; false
 // unless the held copy has every byte of the running program.
-bool makeStageCopy() {
+bool makeStageCopy(UninstallRun& run) {
     Platform& pf = platform();
-    stageCopy.folder = makeStageFolder();
+    stageCopy.folder = makeStageFolder(run);
     if (stageCopy.folder.empty()) return false;
+    // Held from now on; where the system cannot hold it, the start's check
+    // below still runs nothing but the copy.
+    stageCopy.folderHold = pf.holdFolder(stageCopy.folder);
     stageCopy.copy = stageCopy.folder + "\\" + OwnName() + ".exe";
     const std::string own = pf.ownExecutable();
     if (!pf.copyFile(own, stageCopy.copy, false)) return false;
@@ -107,29 +120,32 @@ bool transientStartError(long error) {
     }
 }
 
-// Starts the held copy as the second stage; a start that fails for a reason
-// that passes is tried again after a short pause, a few times. The copy stays
-// held (unchanged, in its folder of its own) throughout.
-ProcessHandle startStageCopy(const std::string& commandLine) {
+// Starts the held copy as the second stage: the new process runs only when
+// the program the system started is the held copy itself (foreign: it was
+// another, ended before it ran). A start that fails for a reason that passes
+// is tried again after a short pause, a few times. The copy stays held
+// (unchanged, in its folder of its own) throughout.
+ProcessHandle startStageCopy(UninstallRun& run, const std::string& commandLine, bool& foreign) {
     Platform& pf = platform();
     for (int attempt = 1;; ++attempt) {
-        ProcessHandle h = pf.startProcess(commandLine, TempFolderPath, SW_SHOWNORMAL_);
-        if (h || attempt == StageStartAttempts || !transientStartError(pf.lastStartError())) return h;
+        ProcessHandle h =
+            pf.startLockedProgram(stageCopy.lock, commandLine, run.TempFolderPath, SW_SHOWNORMAL_, foreign);
+        if (h || foreign || attempt == StageStartAttempts || !transientStartError(pf.lastStartError())) return h;
         pf.sleep(StageStartPause * attempt);
     }
 }
 
 // "/PROCREG:" mode: registrations listed before a restart are done after it.
-[[noreturn]] void processRegistrationList(const std::string& cmd, const std::string& up) {
+[[noreturn]] void processRegistrationList(UninstallRun& run, const std::string& cmd, const std::string& up) {
     Platform& pf = platform();
     std::size_t p = up.find("/PROCREG:");
     std::string folder = cmd.substr(p + 9);
     std::string list = has(up, "/PROCUN") ? folder + "\\QVLregisf-" + OwnName() + ".dat"
                                           : folder + "\\QVLregisf.dat";
-    GetSystemFolders();
-    if (trim(folder).empty()) LeaveProgram(0);
+    GetSystemFolders(run);
+    if (trim(folder).empty()) LeaveProgram(run, 0);
     std::string bytes;
-    if (!pf.readFile(list, bytes)) LeaveProgram(0);
+    if (!pf.readFile(list, bytes)) LeaveProgram(run, 0);
     for (const std::string& line : SplitDefinitionText(bytes)) {
         if (line.compare(0, 7, "DELETE:") == 0) {
             pf.removeFolder(line.substr(7));
@@ -143,21 +159,22 @@ ProcessHandle startStageCopy(const std::string& commandLine) {
         }
         std::string path = trim(line.substr(0, cut));
         if (line.find("<NOREG>") != npos || path.empty()) continue;
-        if (line.find("<64BIT>") != npos) RegisterWithRegsvr32(SystemFolder, path);
-        else RegisterServerInProcess(path);
+        if (line.find("<64BIT>") != npos) RegisterWithRegsvr32(run, run.SystemFolder, path);
+        else RegisterServerInProcess(run, path);
     }
     pf.setFileAttributes(list, ATTR_NORMAL);
     pf.deleteFile(list);
-    if (iequals(OwnFolder(), TempFolderPath))
-        ReplaceFileAtRestart(OsPlatform, WindowsFolder, TempCopyPath(), "");
-    if (IsStageFolder(OwnFolder())) {
-        ReplaceFileAtRestart(OsPlatform, WindowsFolder, pf.ownExecutable(), "");
-        ReplaceFileAtRestart(OsPlatform, WindowsFolder, OwnFolder(), "");
-        SelfDeletionQueued = true;
+    if (iequals(OwnFolder(), run.TempFolderPath))
+        ReplaceFileAtRestart(run, run.OsPlatform, run.WindowsFolder, TempCopyPath(run), "");
+    if (IsStageFolder(run, OwnFolder())) {
+        ReplaceFileAtRestart(run, run.OsPlatform, run.WindowsFolder, pf.ownExecutable(), "");
+        ReplaceFileAtRestart(run, run.OsPlatform, run.WindowsFolder, OwnFolder(), "");
+        run.SelfDeletionQueued = true;
     }
     // The extra copy removes itself, wherever the command line says its list lies.
-    if (iequals(OwnName(), "QVLEXTRAPROC")) ReplaceFileAtRestart(OsPlatform, WindowsFolder, pf.ownExecutable(), "");
-    LeaveProgram(0);
+    if (iequals(OwnName(), "QVLEXTRAPROC"))
+        ReplaceFileAtRestart(run, run.OsPlatform, run.WindowsFolder, pf.ownExecutable(), "");
+    LeaveProgram(run, 0);
 }
 
 // First stage: copy into a new folder of its own, read the definition file,
@@ -165,47 +182,47 @@ ProcessHandle startStageCopy(const std::string& commandLine) {
 // The exit code of an awaited process that stood in for this one: one that is no
 // positive whole number (a process that crashed) still reports a failure, and
 // the log says so, as the process could not.
-int exitCodeOf(const char* what) {
-    if (LastExitCode == 0) return 0;
-    if (LastExitCode != 2) {
+int exitCodeOf(UninstallRun& run, const char* what) {
+    if (run.LastExitCode == 0) return 0;
+    if (run.LastExitCode != 2) {
         char hex[16];
-        std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(LastExitCode));
-        LogSilentNotice("Error", std::string(what) + " ended with exit code " + hex + ".");
+        std::snprintf(hex, sizeof hex, "0x%08X", static_cast<unsigned>(run.LastExitCode));
+        LogSilentNotice(run, "Error", std::string(what) + " ended with exit code " + hex + ".");
     }
-    return LastExitCode <= 0x7FFFFFFFu ? static_cast<int>(LastExitCode) : 2;
+    return run.LastExitCode <= 0x7FFFFFFFu ? static_cast<int>(run.LastExitCode) : 2;
 }
 
 // First stage: read the definition file, copy the program into a new folder of
 // its own, start the copy, end. The copy is made after the definition was read:
 // the shorter the folder lives before the second stage starts, the better.
-[[noreturn]] void firstStage(const std::string& commandLine) {
+[[noreturn]] void firstStage(UninstallRun& run, const std::string& commandLine) {
     Platform& pf = platform();
     std::string cmd = commandLine;
     const std::size_t marker = ifind(cmd, ElevatedFirstStage);
     const bool relaunched = marker != npos;
     if (relaunched) cmd.erase(marker, std::char_traits<char>::length(ElevatedFirstStage));
     pf.traceStep("first stage begins");
-    GetSystemFolders();
-    if (!FolderExists(TempFolderPath))
-        handOverFailed("The temporary folder " + TempFolderPath + " does not exist; nothing was removed.");
+    GetSystemFolders(run);
+    if (!FolderExists(run.TempFolderPath))
+        handOverFailed(run, "The temporary folder " + run.TempFolderPath + " does not exist; nothing was removed.");
 
     std::string composed = trim(cmd);
     if (!has(upper(cmd), "QVLUN")) {
         std::string beside = OwnFolder() + "\\qvlun.dat";
         if (FileExists(beside)) composed = beside + " " + trim(cmd);
     }
-    UninstallCommandLine = composed;
-    FirstStage = true;
-    LoadQuestionWindow();
+    run.UninstallCommandLine = composed;
+    run.FirstStage = true;
+    LoadQuestionWindow(run);
     pf.traceStep("definition read");
     composed += " /PP";
 
     bool elevate = false;
-    if (AdminRequired && OsMajor > 5) {
+    if (run.AdminRequired && run.OsMajor > 5) {
         bool member = true, elevated = true;
-        if (OsPlatform == 2) {
+        if (run.OsPlatform == 2) {
             member = pf.isAdministratorsMember() == 1;
-            int uac = GetUacState();
+            int uac = GetUacState(run);
             elevated = uac != 0 && uac != 3 && uac != 6;
         }
         elevate = !member || !elevated;
@@ -216,78 +233,84 @@ int exitCodeOf(const char* what) {
         // folder its user may change could be made to run what that user put
         // there. The program starts itself elevated instead, from where it is
         // installed, as a first stage that does the rest; it is awaited.
-        if (!RunElevated(0, pf.ownExecutable(), trim(cmd) + ElevatedFirstStage, OwnFolder(), true))
-            handOverFailed("The uninstaller could not start itself with administrator rights; nothing was removed.");
-        LeaveProgram(exitCodeOf("The uninstaller started with administrator rights"));
+        if (!RunElevated(run, 0, pf.ownExecutable(), trim(cmd) + ElevatedFirstStage, OwnFolder(), true))
+            handOverFailed(run,
+                           "The uninstaller could not start itself with administrator rights; nothing was removed.");
+        LeaveProgram(run, exitCodeOf(run, "The uninstaller started with administrator rights"));
     }
 
-    const bool copied = makeStageCopy();
+    const bool copied = makeStageCopy(run);
     pf.pumpMessages();
     if (!copied) {
-        const std::string where = stageCopy.copy.empty() ? TempFolderPath : stageCopy.copy;
-        handOverFailed("The uninstaller could not be copied to " + where + "; nothing was removed.");
+        const std::string where = stageCopy.copy.empty() ? run.TempFolderPath : stageCopy.copy;
+        handOverFailed(run, "The uninstaller could not be copied to " + where + "; nothing was removed.");
     }
     const std::string copy = stageCopy.copy;
     pf.traceStep("second stage's copy made");
-    pf.setCurrentFolder(TempFolderPath);
+    pf.setCurrentFolder(run.TempFolderPath);
 
     // The second stage runs with this process's rights. A silent uninstall is
     // awaited, so that whoever started it gets the second stage's exit code.
-    ProcessHandle h = startStageCopy(quotedPath(copy) + " " + composed);
+    bool foreign = false;
+    ProcessHandle h = startStageCopy(run, quotedPath(copy) + " " + composed, foreign);
+    if (foreign)
+        handOverFailed(run, "The program the system started as the uninstaller's copy " + copy +
+                       " was another program (its folder was changed); it was ended before it ran, and nothing "
+                       "was removed.");
     if (!h)
-        handOverFailed("The uninstaller could not start its copy " + copy + " (system error " +
+        handOverFailed(run, "The uninstaller could not start its copy " + copy + " (system error " +
                        std::to_string(pf.lastStartError()) + "); nothing was removed.");
-    const bool waited = UninstQuestion.AutoUninstallMode;
+    const bool waited = run.UninstQuestion.AutoUninstallMode;
     pf.traceStep("second stage started");
-    if (waited) AwaitProcess(h, 1000);
+    if (waited) AwaitProcess(run, h, 1000);
     pf.closeProcess(h);
     pf.traceStep("second stage ended");
     // A second stage that was not awaited removes its copy at the next restart;
     // one that has ended leaves it to the first stage.
     if (waited) removeStageCopy();
     else handStageCopyOver();
-    LeaveProgram(waited ? exitCodeOf("The uninstaller's second stage") : 0);
+    LeaveProgram(run, waited ? exitCodeOf(run, "The uninstaller's second stage") : 0);
 }
 
-void secondStage(const std::string& up) {
+void secondStage(UninstallRun& run, const std::string& up) {
     Platform& pf = platform();
     pf.traceStep("second stage begins");
     bool fromUninstall = has(up, "/RUNFROMUN");
     if (!fromUninstall) {
-        UninstallMutex = pf.createMutex("QVLUNINSTALL", true);
+        run.UninstallMutex = pf.createMutex("QVLUNINSTALL", true);
         pf.pumpMessages();
     }
-    UninstallCommandLine = pf.commandLine();
-    DisableGhosting();
-    FirstStage = false;
-    LoadQuestionWindow();
+    run.UninstallCommandLine = pf.commandLine();
+    DisableGhosting(run);
+    run.FirstStage = false;
+    LoadQuestionWindow(run);
     // A silent run shows a window only when asked about leftovers (prepared there).
-    if (!UninstQuestion.AutoUninstallMode) PrepareWindows();
+    if (!run.UninstQuestion.AutoUninstallMode) PrepareWindows(run);
     // The second stage reads on: the product's registry view and Program Files
     // folder, and the language again, now with the definition file's choice.
-    SetRegistryViewForProduct();
-    GetProgramFilesFolder();
-    ChooseLanguage();
+    SetRegistryViewForProduct(run);
+    GetProgramFilesFolder(run);
+    ChooseLanguage(run);
     pf.traceStep("definition read");
-    if (Seams.preUninstallChecks) Seams.preUninstallChecks();
+    if (Seams.preUninstallChecks) Seams.preUninstallChecks(run);
     pf.traceStep("checks done");
-    if (UninstQuestion.AutoUninstallMode) {
+    if (run.UninstQuestion.AutoUninstallMode) {
         if (!fromUninstall) WaitLettingMessagesThrough(3000);
         pf.pumpMessages();
-        if (Seams.runSequence) Seams.runSequence();
-        LeaveProgram(0);
+        if (Seams.runSequence) Seams.runSequence(run);
+        LeaveProgram(run, 0);
     }
     WaitLettingMessagesThrough(250);
-    if (!trim(AutorunUninstallEntry).empty() && Seams.patchOrderRefuses && Seams.patchOrderRefuses()) {
-        ShowNotice2();
-        std::uint32_t a = pf.fileAttributes(UninstQuestion.UninstallSettingsFile);
+    if (!trim(run.AutorunUninstallEntry).empty() && Seams.patchOrderRefuses && Seams.patchOrderRefuses(run)) {
+        ShowNotice2(run);
+        std::uint32_t a = pf.fileAttributes(run.UninstQuestion.UninstallSettingsFile);
         if (a != INVALID_ATTRIBUTES)
-            pf.setFileAttributes(UninstQuestion.UninstallSettingsFile, a | ATTR_HIDDEN | ATTR_READONLY);
-        LeaveProgram(0);
+            pf.setFileAttributes(run.UninstQuestion.UninstallSettingsFile, a | ATTR_HIDDEN | ATTR_READONLY);
+        LeaveProgram(run, 0);
     }
     // Without the window there is nothing to carry on with.
-    if (!Seams.showQuestion) LeaveProgram(0);
-    Seams.showQuestion();
+    if (!Seams.showQuestion) LeaveProgram(run, 0);
+    Seams.showQuestion(run);
 }
 
 }  // namespace
@@ -300,11 +323,11 @@ std::string OwnName() {
 
 std::string OwnFolder() { return folderOf(platform().ownExecutable()); }
 
-std::string TempCopyPath() { return TempFolderPath + "\\" + OwnName() + ".exe"; }
+std::string TempCopyPath(UninstallRun& run) { return run.TempFolderPath + "\\" + OwnName() + ".exe"; }
 
-void ParseSwitches() {
-    UninstQuestionMembers& q = UninstQuestion;
-    const std::string& cmd = UninstallCommandLine;
+void ParseSwitches(UninstallRun& run) {
+    UninstQuestionMembers& q = run.UninstQuestion;
+    const std::string& cmd = run.UninstallCommandLine;
     std::string up = upper(cmd);
     q.AutoUninstallMode = false;
     std::size_t cut = npos;
@@ -333,59 +356,59 @@ void ParseSwitches() {
     if (has(up, "/NR")) q.NOREGISTRYPROCESS = true;
     if (has(up, "/RB1")) q.AUTOFORCEREBOOTONE = true;
     if (has(up, "/RB2")) q.AUTOFORCEREBOOTTWO = true;
-    if (has(up, "/LOG")) ProcessLogSwitch = true;
+    if (has(up, "/LOG")) run.ProcessLogSwitch = true;
 }
 
-void LoadQuestionWindow() {
-    GetSystemFolders();
-    ParseSwitches();
-    ChooseLanguage();
-    DetectOsVersion();
-    if (UninstQuestion.UninstallSettingsFile.empty()) ShowNoDefinitionNotice();
-    ReadDefinitionFile();
-    SplitDefinitionSections();
-    ParseDefinitionKeys();
-    ClearDefinitionLines();
+void LoadQuestionWindow(UninstallRun& run) {
+    GetSystemFolders(run);
+    ParseSwitches(run);
+    ChooseLanguage(run);
+    DetectOsVersion(run);
+    if (run.UninstQuestion.UninstallSettingsFile.empty()) ShowNoDefinitionNotice(run);
+    ReadDefinitionFile(run);
+    SplitDefinitionSections(run);
+    ParseDefinitionKeys(run);
+    ClearDefinitionLines(run);
     std::string own = upper(platform().commandLine());
     if (has(own, "/?") || has(own, "/HELP")) {
-        ShowHelpBox();
-        LeaveProgram(0);
+        ShowHelpBox(run);
+        LeaveProgram(run, 0);
     }
 }
 
-[[noreturn]] void LeaveProgram(int code) {
+[[noreturn]] void LeaveProgram(UninstallRun& run, int code) {
     // A first stage that ends before its second stage started removes the copy.
     removeStageCopy();
     // A second stage leaves its copy and folder to the restart however it ends
     // (a refusal, an error), not only where the sequence or its windows end it.
-    if (!FirstStage && IsStageFolder(OwnFolder())) ApplySelfDeletionRule();
+    if (!run.FirstStage && IsStageFolder(run, OwnFolder())) ApplySelfDeletionRule(run);
     platform().releaseUserToken();
-    ReleaseUninstallMutex();
+    ReleaseUninstallMutex(run);
     platform().endProgram(code);
     std::abort();   // endProgram never returns
 }
 
-void ReleaseUninstallMutex() {
-    if (UninstallMutex) platform().releaseMutex(UninstallMutex);
-    UninstallMutex = 0;
+void ReleaseUninstallMutex(UninstallRun& run) {
+    if (run.UninstallMutex) platform().releaseMutex(run.UninstallMutex);
+    run.UninstallMutex = 0;
 }
 
 bool StartCommonControls() { return platform().initCommonControls(); }
 
-bool RunElevated(std::uint64_t ownerWindow, const std::string& program, const std::string& parameters,
-                 std::string folder, bool wait) {
+bool RunElevated(UninstallRun& run, std::uint64_t ownerWindow, const std::string& program,
+                 const std::string& parameters, std::string folder, bool wait) {
     Platform& pf = platform();
     if (folder.empty()) folder = folderOf(program);
     bool ok = false;
     ProcessHandle h = pf.shellExecute("runas", program, parameters, folder, SW_SHOWNORMAL_, ok);
-    if (wait && h) AwaitProcess(h, 1000);
+    if (wait && h) AwaitProcess(run, h, 1000);
     if (h) pf.closeProcess(h);
     return ok;
 }
 
-bool WriteAclHelper() {
+bool WriteAclHelper(UninstallRun& run) {
     Platform& pf = platform();
-    std::string path = TempFolderPath + "\\" + AclHelperName;
+    std::string path = run.TempFolderPath + "\\" + AclHelperName;
     if (FileExists(path)) {
         pf.deleteFile(path);
         pf.pumpMessages();
@@ -395,21 +418,22 @@ bool WriteAclHelper() {
     return pf.writeFile(path, bytes);
 }
 
-void ShowNotice2(const std::string& caption) {
+void ShowNotice2(UninstallRun& run, const std::string& caption) {
     // A silent run has nobody to answer a window: the notice goes to the log.
-    if (UninstQuestion.AutoUninstallMode) {
-        LogSilentNotice(caption.empty() ? LanguageString(LanguageBlock + 8) : caption, UninstQuestion.TheCaptionLine);
+    if (run.UninstQuestion.AutoUninstallMode) {
+        LogSilentNotice(run, caption.empty() ? LanguageString(run.LanguageBlock + 8) : caption,
+                        run.UninstQuestion.TheCaptionLine);
         return;
     }
-    PrepareWindows();
-    platform().showNotice(caption, UninstQuestion.TheCaptionLine);
+    PrepareWindows(run);
+    platform().showNotice(caption, run.UninstQuestion.TheCaptionLine);
 }
 
-std::string HelpBoxText() {
+std::string HelpBoxText(UninstallRun& run) {
     const std::string br = "\r\n";
     return "This uninstaller was created with QVL Setup " + std::to_string(OwnMajorVersion) + "." +
            std::to_string(OwnMinorVersion) + " (" + SetupToolWebAddress + ")" +
-           " and is used to uninstall " + WindowText(ProductName) + " and any related updates." + br + br +
+           " and is used to uninstall " + WindowText(run.ProductName) + " and any related updates." + br + br +
            "Command-line switches:" + br + br +
            "/SILENT, /QUIET, or /AUTO - Perform silent auto-uninstall with auto-restore of system "
            "files, auto-leaving of remaining files, and no reboots. If used, must be first switch." + br +
@@ -424,44 +448,44 @@ std::string HelpBoxText() {
            "/NR - Do not process any registry instructions";
 }
 
-void ShowHelpBox() {
-    PrepareWindows();
-    platform().messageBox(HelpBoxText(), "Uninstaller Command-Line Help", MB_OK_);
+void ShowHelpBox(UninstallRun& run) {
+    PrepareWindows(run);
+    platform().messageBox(HelpBoxText(run), "Uninstaller Command-Line Help", MB_OK_);
 }
 
-[[noreturn]] void ShowNoDefinitionNotice() {
-    UninstQuestion.TheCaptionLine = "QVL Setup Uninstall Module.  " + LanguageString(LanguageBlock + 18);
-    ShowNotice2("QVL Setup v" + std::to_string(OwnMajorVersion) + "." + std::to_string(OwnMinorVersion) +
+[[noreturn]] void ShowNoDefinitionNotice(UninstallRun& run) {
+    run.UninstQuestion.TheCaptionLine = "QVL Setup Uninstall Module.  " + LanguageString(run.LanguageBlock + 18);
+    ShowNotice2(run, "QVL Setup v" + std::to_string(OwnMajorVersion) + "." + std::to_string(OwnMinorVersion) +
                 " Uninstall Module");
-    ApplySelfDeletionRule();
-    LeaveProgram(0);
+    ApplySelfDeletionRule(run);
+    LeaveProgram(run, 0);
 }
 
-void ApplySelfDeletionRule() {
+void ApplySelfDeletionRule(UninstallRun& run) {
     if (FileExists(OwnFolder() + "\\QVLregisf-" + OwnName() + ".dat")) return;
     // Only a copy of the program's own goes: a second stage's copy with its
     // folder after it, or a copy an older first stage left directly in Temp.
     // The program installed elsewhere is a product's (or several products')
     // uninstaller and stays.
-    const bool stage = IsStageFolder(OwnFolder());
-    if (SelfDeletionQueued || (!stage && !iequals(OwnFolder(), TempFolderPath))) return;
-    SelfDeletionQueued = true;
-    ReplaceFileAtRestart(OsPlatform, WindowsFolder, platform().ownExecutable(), "");
-    if (stage) ReplaceFileAtRestart(OsPlatform, WindowsFolder, OwnFolder(), "");
+    const bool stage = IsStageFolder(run, OwnFolder());
+    if (run.SelfDeletionQueued || (!stage && !iequals(OwnFolder(), run.TempFolderPath))) return;
+    run.SelfDeletionQueued = true;
+    ReplaceFileAtRestart(run, run.OsPlatform, run.WindowsFolder, platform().ownExecutable(), "");
+    if (stage) ReplaceFileAtRestart(run, run.OsPlatform, run.WindowsFolder, OwnFolder(), "");
 }
 
-bool IsStageFolder(const std::string& folder) {
+bool IsStageFolder(UninstallRun& run, const std::string& folder) {
     const std::string leaf = leafOf(folder);
     const std::size_t prefix = std::char_traits<char>::length(StageFolderPrefix);
-    return !TempFolderPath.empty() && iequals(folderOf(folder), TempFolderPath) && leaf.size() > prefix &&
+    return !run.TempFolderPath.empty() && iequals(folderOf(folder), run.TempFolderPath) && leaf.size() > prefix &&
            iequals(leaf.substr(0, prefix), StageFolderPrefix);
 }
 
-int GetUacState() {
-    if (OsMajor < 6) return -1;
+int GetUacState(UninstallRun& run) {
+    if (run.OsMajor < 6) return -1;
     Platform& pf = platform();
     int lua = 2;
-    RegView view = (Mode64Bit == 1 || Mode64Bit == 2) ? RegView::View64 : RegView::View32;
+    RegView view = (run.Mode64Bit == 1 || run.Mode64Bit == 2) ? RegView::View64 : RegView::View32;
     const std::string key = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System";
     RegValue v;
     if (pf.regOpenKey(HKEY_LOCAL_MACHINE_, key, view) == 0 &&
@@ -470,35 +494,35 @@ int GetUacState() {
         lua = n != 0 ? 1 : 0;
     }
     int elev = pf.isUserAnAdmin();
-    if (elev == 2 && FolderIsWritable(ProgramFilesFolder)) elev = 1;
+    if (elev == 2 && FolderIsWritable(run.ProgramFilesFolder)) elev = 1;
     if (lua == 2 && elev == 2) return -1;
     return 3 * lua + elev;
 }
 
-void PrepareWindows() {
-    if (WindowsPrepared) return;
-    WindowsPrepared = true;
+void PrepareWindows(UninstallRun& run) {
+    if (run.WindowsPrepared) return;
+    run.WindowsPrepared = true;
     StartCommonControls();
-    DetectClearType();
+    DetectClearType(run);
 }
 
-void Main() {
+void Main(UninstallRun& run) {
     Platform& pf = platform();
     // The common controls and the font smoothing matter only to windows: a run
     // that shows none (a silent first stage, the helper roles) never loads the
     // system's window libraries for them.
-    DetectOsVersion();
+    DetectOsVersion(run);
     const std::string cmd = pf.commandLine();
     const std::string up = upper(cmd);
     if (has(up, "/GETSETACL")) {
-        GetSystemFolders();
-        WriteAclHelper();
-        LeaveProgram(0);
+        GetSystemFolders(run);
+        WriteAclHelper(run);
+        LeaveProgram(run, 0);
     }
-    if (has(up, "/PROCREG:")) processRegistrationList(cmd, up);
-    if (iequals(OwnName(), "QVLEXTRAPROC")) LeaveProgram(0);
-    if (!has(up, " /PP")) firstStage(cmd);
-    secondStage(up);
+    if (has(up, "/PROCREG:")) processRegistrationList(run, cmd, up);
+    if (iequals(OwnName(), "QVLEXTRAPROC")) LeaveProgram(run, 0);
+    if (!has(up, " /PP")) firstStage(run, cmd);
+    secondStage(run, up);
 }
 
 }  // namespace unin

@@ -10,6 +10,8 @@
 
 namespace unin {
 
+struct UninstallRun;   // uninstaller/run.h
+
 // What the windows of the uninstaller add to the start-up. Main calls these at
 // the points where the confirmation window's load handler, the uninstall
 // sequence and the window's display come in; an empty one is skipped (the
@@ -18,14 +20,14 @@ struct StartSeams {
     // The rest of the confirmation window's load handler after the definition file
     // was read in the second stage: fonts, glyph, the pre-uninstall checks (which
     // may end the program).
-    std::function<void()> preUninstallChecks;
+    std::function<void(UninstallRun&)> preUninstallChecks;
     // The uninstall sequence (the Yes button, or Main itself in silent mode).
-    std::function<void()> runSequence;
+    std::function<void(UninstallRun&)> runSequence;
     // Whether the patch order refuses the removal; the refusal text goes to
     // TheCaptionLine.
-    std::function<bool()> patchOrderRefuses;
+    std::function<bool(UninstallRun&)> patchOrderRefuses;
     // Shows the confirmation window (centred, normal, brought to the front once).
-    std::function<void()> showQuestion;
+    std::function<void(UninstallRun&)> showQuestion;
 };
 inline StartSeams Seams;
 
@@ -33,59 +35,55 @@ inline StartSeams Seams;
 inline constexpr const char* SetupToolWebAddress = "https://qvlsetup.example";
 
 // The entry procedure. Returns only when the confirmation window carries on.
-void Main();
+void Main(UninstallRun& run);
 
 // The switch parser: reads UninstallCommandLine, fills the members of UninstQuestion.
-void ParseSwitches();
+void ParseSwitches(UninstallRun& run);
 
 // The start of the confirmation window's load handler, up to where the first stage
 // stops: folders, switches, language, version, the no-definition notice, the
 // definition file and the help box.
-void LoadQuestionWindow();
+void LoadQuestionWindow(UninstallRun& run);
 
 // Ends the uninstaller; never returns. Code 0 or less: the ordinary end (exit
 // code 0); above 0: at once with that exit code.
-[[noreturn]] void LeaveProgram(int code);
+[[noreturn]] void LeaveProgram(UninstallRun& run, int code);
 
 // Starts a program through the shell with the verb "runas"; waits for it when
 // asked (its exit code goes to LastExitCode). True when the shell call succeeded.
-bool RunElevated(std::uint64_t ownerWindow, const std::string& program,
+bool RunElevated(UninstallRun& run, std::uint64_t ownerWindow, const std::string& program,
                  const std::string& parameters, std::string folder, bool wait);
 
 // Writes the access-rights helper into Temp from the program's data resource
 // (type 10, id 10). Returns false, and writes nothing, when no helper is bundled.
-bool WriteAclHelper();
+bool WriteAclHelper(UninstallRun& run);
 inline constexpr const char* AclHelperName = "QVL-SetACL.exe";
 
 bool StartCommonControls();
 // Before the first window: the common controls started and the font smoothing
 // read (once a run). An interactive second stage does it at once; a silent one
 // and a first stage only when they show a window.
-void PrepareWindows();
-inline bool WindowsPrepared = false;
-void ReleaseUninstallMutex();
+void PrepareWindows(UninstallRun& run);
+void ReleaseUninstallMutex(UninstallRun& run);
 
 // Shows the notice window Notice2 modally with TheCaptionLine; an empty caption
 // keeps the window's own ("Notice" in the chosen language).
-void ShowNotice2(const std::string& caption = {});
+void ShowNotice2(UninstallRun& run, const std::string& caption = {});
 
 // The help box text and the no-definition notice.
-std::string HelpBoxText();
-void ShowHelpBox();
-[[noreturn]] void ShowNoDefinitionNotice();
+std::string HelpBoxText(UninstallRun& run);
+void ShowHelpBox(UninstallRun& run);
+[[noreturn]] void ShowNoDefinitionNotice(UninstallRun& run);
 
 // Schedules the own executable (and a second stage's own folder after it) for
 // deletion at the next restart unless its registration list is still waiting
 // beside it; only a copy of the program's own (a second stage's, or one in
 // Temp itself), never the program installed elsewhere.
-void ApplySelfDeletionRule();
-// The self-deletion rule has queued the program's own copy in this run: it is
-// queued once, however the run ends.
-inline bool SelfDeletionQueued = false;
+void ApplySelfDeletionRule(UninstallRun& run);
 
 // GetUacState: 3 x EnableLUA state + elevation state (0..7), -1 before Vista or
 // when both are unknown.
-int GetUacState();
+int GetUacState(UninstallRun& run);
 
 // The first stage copies the program into a new folder of its own in Temp,
 // named by this prefix and a random number, and starts the second stage there.
@@ -100,12 +98,12 @@ inline constexpr const char* ElevatedFirstStage = " /QVLELEVATED";
 inline constexpr int StageStartAttempts = 5;
 inline constexpr std::uint32_t StageStartPause = 200;
 // A second stage's own folder: directly in Temp, named with the prefix.
-bool IsStageFolder(const std::string& folder);
+bool IsStageFolder(UninstallRun& run, const std::string& folder);
 
 // The own name (file name without ".exe"), the own folder and the copy an older
 // first stage made directly in Temp.
 std::string OwnName();
 std::string OwnFolder();
-std::string TempCopyPath();
+std::string TempCopyPath(UninstallRun& run);
 
 }  // namespace unin

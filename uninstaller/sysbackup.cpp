@@ -11,7 +11,7 @@
 #include "uninstaller/platform.h"
 #include "uninstaller/restart.h"
 #include "uninstaller/search.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
@@ -20,11 +20,11 @@ namespace {
 
 constexpr std::size_t npos = std::string::npos;
 
-void scheduleFolder(const std::string& folder) {
+void scheduleFolder(UninstallRun& run, const std::string& folder) {
     if (!FolderExists(folder)) return;
-    if (!ReplaceFileAtRestart(OsPlatform, WindowsFolder, folder, "")) return;
-    UninstQuestion.List3.push_back(folder);
-    if (RestartNeeded == 0) RestartNeeded = 1;
+    if (!ReplaceFileAtRestart(run, run.OsPlatform, run.WindowsFolder, folder, "")) return;
+    run.UninstQuestion.List3.push_back(folder);
+    if (run.RestartNeeded == 0) run.RestartNeeded = 1;
 }
 
 // A backup's name in the index: a plain file name, nothing that leads elsewhere.
@@ -40,9 +40,10 @@ struct BackupPlace {
     std::string folder, cur;
     bool usable = false;
 };
-BackupPlace backupPlace() {
+BackupPlace backupPlace(UninstallRun& run) {
     BackupPlace b;
-    if (!ResolvePath(UninstQuestion.SFBFolder, b.folder) || !ResolvePath(UninstQuestion.ActualCurDir, b.cur)) return b;
+    if (!ResolvePath(run.UninstQuestion.SFBFolder, b.folder) || !ResolvePath(run.UninstQuestion.ActualCurDir, b.cur))
+        return b;
     std::uint32_t a = platform().fileAttributes(b.folder);
     b.usable = IsInside(b.folder, b.cur) && a != INVALID_ATTRIBUTES && (a & ATTR_DIRECTORY) &&
                !(a & ATTR_REPARSE_POINT) && NoLinkBelow(b.folder, b.cur);
@@ -51,9 +52,9 @@ BackupPlace backupPlace() {
 
 }  // namespace
 
-void RestoreSystemBackups() {
+void RestoreSystemBackups(UninstallRun& run) {
     Platform& pf = platform();
-    const BackupPlace place = backupPlace();
+    const BackupPlace place = backupPlace(run);
     const std::string& folder = place.folder;
     const std::string index = folder + "\\" + SystemBackupIndexName;
     std::string bytes;
@@ -80,17 +81,17 @@ void RestoreSystemBackups() {
             std::uint32_t ba = pf.fileAttributes(backup);
             if (ba == INVALID_ATTRIBUTES || (ba & (ATTR_DIRECTORY | ATTR_REPARSE_POINT))) continue;
             // A 32-bit file goes back into SysWOW64, never over the 64-bit file.
-            target = FileInView(target, is64);
+            target = FileInView(run, target, is64);
             std::uint32_t ta = pf.fileAttributes(target);
             if (ta != INVALID_ATTRIBUTES && (ta & (ATTR_DIRECTORY | ATTR_REPARSE_POINT))) continue;
 
             bool toggled = false;
-            if (is64 && RunningUnderWow64 && !RedirectionOff) toggled = DisableRedirection() != 0;
-            else if (!is64 && RunningUnderWow64 && RedirectionOff) toggled = RevertRedirection() != 0;
+            if (is64 && run.RunningUnderWow64 && !run.RedirectionOff) toggled = DisableRedirection(run) != 0;
+            else if (!is64 && run.RunningUnderWow64 && run.RedirectionOff) toggled = RevertRedirection(run) != 0;
             pf.setFileAttributes(backup, ATTR_NORMAL);
             if (ta != INVALID_ATTRIBUTES) pf.setFileAttributes(target, ATTR_NORMAL);
-            if (is64) UnregisterWithRegsvr32(SystemFolder, target);
-            else UnregisterServerInProcess(target);
+            if (is64) UnregisterWithRegsvr32(run, run.SystemFolder, target);
+            else UnregisterServerInProcess(run, target);
             pf.pumpMessages();
             // The backup is copied beside the file first and then put in its place
             // in one step: the file is never gone before its replacement is there.
@@ -109,47 +110,48 @@ void RestoreSystemBackups() {
             }
             pf.pumpMessages();
             if (restored) {
-                if (is64) RegisterWithRegsvr32(SystemFolder, target);
-                else RegisterServerInProcess(target);
+                if (is64) RegisterWithRegsvr32(run, run.SystemFolder, target);
+                else RegisterServerInProcess(run, target);
                 pf.deleteFile(backup);
-            } else if (!pending.empty() && ReplaceFileAtRestart(OsPlatform, WindowsFolder, pending, target)) {
+            } else if (!pending.empty() &&
+                       ReplaceFileAtRestart(run, run.OsPlatform, run.WindowsFolder, pending, target)) {
                 // The file in use (or its folder not reachable now) is replaced at
                 // the restart, after which it is registered again.
-                UninstQuestion.List3.push_back(pending);
-                RestartNeeded = 2;
+                run.UninstQuestion.List3.push_back(pending);
+                run.RestartNeeded = 2;
                 pf.pumpMessages();
-                AppendRestartList(target + (is64 ? "<64BIT>" : ""));
+                AppendRestartList(run, target + (is64 ? "<64BIT>" : ""));
             }
-            if (toggled) (RedirectionOff ? RevertRedirection() : DisableRedirection());
+            if (toggled) (run.RedirectionOff ? RevertRedirection(run) : DisableRedirection(run));
         }
         pf.pumpMessages();
         pf.setFileAttributes(index, ATTR_NORMAL);
         pf.deleteFile(index);
         pf.pumpMessages();
     }
-    if (!folder.empty() && !pf.removeFolder(folder)) scheduleFolder(folder);
-    if (SystemBackupFolderNumber == 1 && !place.cur.empty()) {
+    if (!folder.empty() && !pf.removeFolder(folder)) scheduleFolder(run, folder);
+    if (run.SystemBackupFolderNumber == 1 && !place.cur.empty()) {
         const std::string parent = place.cur + "\\SystemFileBackups";
-        if (NoLinkBelow(parent, place.cur) && !pf.removeFolder(parent)) scheduleFolder(parent);
+        if (NoLinkBelow(parent, place.cur) && !pf.removeFolder(parent)) scheduleFolder(run, parent);
     }
 }
 
-void DeleteSystemFileBackups() {
+void DeleteSystemFileBackups(UninstallRun& run) {
     Platform& pf = platform();
-    const BackupPlace place = backupPlace();
+    const BackupPlace place = backupPlace(run);
     if (place.cur.empty()) return;
-    for (const std::string& f : FoundFileList) {
+    for (const std::string& f : run.FoundFileList) {
         std::string r;
         if (f.empty() || !ResolvePath(f, r) || !place.usable || !IsInside(r, place.folder)) continue;
-        DeleteFileChecked(r, place.cur);
+        DeleteFileChecked(run, r, place.cur);
     }
     if (place.usable) {
-        DeleteMatchingFiles(place.folder, "*.*", place.cur);
+        DeleteMatchingFiles(run, place.folder, "*.*", place.cur);
         pf.removeFolder(place.folder);
     }
-    if (SystemBackupFolderNumber == 1) {
+    if (run.SystemBackupFolderNumber == 1) {
         const std::string parent = place.cur + "\\SystemFileBackups";
-        DeleteMatchingFiles(parent, "*.*", place.cur);
+        DeleteMatchingFiles(run, parent, "*.*", place.cur);
         pf.removeFolder(parent);
     }
 }

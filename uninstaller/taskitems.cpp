@@ -8,7 +8,7 @@
 #include <map>
 #include <vector>
 
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace unin {
@@ -128,9 +128,9 @@ bool toFlag(const std::string& text, bool& out) {
     return true;
 }
 
-std::string currentUserName(const std::string& value) {
+std::string currentUserName(UninstallRun& run, const std::string& value) {
     if (upper(trim(value)) != "CURRENT USER") return value;
-    return ActingAsUser ? trim(ConsoleUserName) : ProcessUserName;
+    return run.ActingAsUser ? trim(run.ConsoleUserName) : run.ProcessUserName;
 }
 
 // ---- dates and times ----
@@ -199,21 +199,21 @@ bool parseTime(const std::string& text, int& out) {
 
 }  // namespace
 
-void ResetTaskItem() {
-    CurrentTaskRecord = TaskRecord{};
-    ItemTaskName.clear();
-    ItemTaskFolder.assign(1, '\\');
-    ItemExeParams.clear();
-    ItemSessionId = -99;
-    ItemExtraFlags = 0;
-    ItemUserAccount.clear();
-    ItemNoStop = false;
+void ResetTaskItem(UninstallRun& run) {
+    run.CurrentTaskRecord = TaskRecord{};
+    run.ItemTaskName.clear();
+    run.ItemTaskFolder.assign(1, '\\');
+    run.ItemExeParams.clear();
+    run.ItemSessionId = -99;
+    run.ItemExtraFlags = 0;
+    run.ItemUserAccount.clear();
+    run.ItemNoStop = false;
 }
 
-bool SetCreateItemValue(const std::string& keyIn, const std::string& valueIn) {
+bool SetCreateItemValue(UninstallRun& run, const std::string& keyIn, const std::string& valueIn) {
     std::string key = upper(keyIn);
     std::string v = resolveMembers(key, valueIn, ItemKind::Create);
-    TaskRecord& r = CurrentTaskRecord;
+    TaskRecord& r = run.CurrentTaskRecord;
     std::map<std::string, std::string*> texts = {
         {"TASKNAME", &r.TASKNAME}, {"TASKDESC", &r.TASKDESC}, {"TASKFOLDER", &r.TASKFOLDER},
         {"TASKAUTHOR", &r.TASKAUTHOR}, {"ACTIONEXE", &r.ACTIONEXE}, {"ACTIONEXEARGS", &r.ACTIONEXEARGS},
@@ -263,33 +263,34 @@ bool SetCreateItemValue(const std::string& keyIn, const std::string& valueIn) {
     }
     if (key == "TRIGGERSTARTTIME") { r.TRIGGERSTARTTIME = ResolveTaskTime(v); return true; }
     if (key == "TRIGGERSTOPTIME") { r.TRIGGERSTOPTIME = ResolveTaskTime(v); return true; }
-    if (key == "USERID") { r.USERID = currentUserName(v); return true; }
-    if (key == "TRIGGERUSERID") { r.TRIGGERUSERID = currentUserName(v); return true; }
+    if (key == "USERID") { r.USERID = currentUserName(run, v); return true; }
+    if (key == "TRIGGERUSERID") { r.TRIGGERUSERID = currentUserName(run, v); return true; }
     return true;   // unknown keys are ignored
 }
 
-bool SetRunItemValue(const std::string& keyIn, const std::string& valueIn) {
+bool SetRunItemValue(UninstallRun& run, const std::string& keyIn, const std::string& valueIn) {
     std::string key = upper(keyIn);
     std::string v = resolveMembers(key, valueIn, ItemKind::Run);
-    if (key == "TASKNAME") ItemTaskName = v;
-    else if (key == "TASKFOLDER") ItemTaskFolder = v;
-    else if (key == "EXEPARAMS") ItemExeParams = v;
-    else if (key == "USERACCT") ItemUserAccount = v;
-    else if (key == "SESSIONID") toInt(v, ItemSessionId);
-    else if (key == "EXTRAFLAGS") toInt(v, ItemExtraFlags);
+    if (key == "TASKNAME") run.ItemTaskName = v;
+    else if (key == "TASKFOLDER") run.ItemTaskFolder = v;
+    else if (key == "EXEPARAMS") run.ItemExeParams = v;
+    else if (key == "USERACCT") run.ItemUserAccount = v;
+    else if (key == "SESSIONID") toInt(v, run.ItemSessionId);
+    else if (key == "EXTRAFLAGS") toInt(v, run.ItemExtraFlags);
     return true;
 }
 
-bool SetDeleteItemValue(const std::string& keyIn, const std::string& value) {
+bool SetDeleteItemValue(UninstallRun& run, const std::string& keyIn, const std::string& value) {
     std::string key = upper(keyIn);
-    if (key == "TASKNAME") ItemTaskName = value;
-    else if (key == "TASKFOLDER") ItemTaskFolder = value;
-    else if (key == "NOSTOP") toFlag(value, ItemNoStop);
+    if (key == "TASKNAME") run.ItemTaskName = value;
+    else if (key == "TASKFOLDER") run.ItemTaskFolder = value;
+    else if (key == "NOSTOP") toFlag(value, run.ItemNoStop);
     return true;
 }
 
-bool ParseTaskItem(const std::string& block, const std::string& kindIn, const std::string& separator) {
-    ResetTaskItem();
+bool ParseTaskItem(UninstallRun& run, const std::string& block, const std::string& kindIn,
+                   const std::string& separator) {
+    ResetTaskItem(run);
     std::string kind = upper(kindIn);
     if (separator.empty()) return false;
     for (const std::string& raw : splitAt(block, "\r\n")) {
@@ -300,9 +301,9 @@ bool ParseTaskItem(const std::string& block, const std::string& kindIn, const st
         std::string value = StripChars(trim(line.substr(p + separator.size())), "\"");
         if (trim(value).empty()) continue;
         bool ok;
-        if (kind == "RUN") ok = SetRunItemValue(key, value);
-        else if (kind == "DELETE") ok = SetDeleteItemValue(key, value);
-        else if (kind == "CREATE" || kind.empty()) ok = SetCreateItemValue(key, value);
+        if (kind == "RUN") ok = SetRunItemValue(run, key, value);
+        else if (kind == "DELETE") ok = SetDeleteItemValue(run, key, value);
+        else if (kind == "CREATE" || kind.empty()) ok = SetCreateItemValue(run, key, value);
         else return false;
         if (!ok) return false;
     }

@@ -10,6 +10,8 @@
 
 namespace unin {
 
+struct UninstallRun;   // uninstaller/run.h
+
 struct TaskRecord {
     std::string TASKNAME, TASKDESC, TASKFOLDER, TASKAUTHOR;
     std::int16_t ACTIONTYPE = 0;
@@ -46,23 +48,14 @@ struct TaskRecord {
     std::int16_t TRIGGERSTATECHANGE = 0;
 };
 
-inline TaskRecord CurrentTaskRecord;
-inline std::string ItemTaskName;
-inline std::string ItemTaskFolder = "\\";
-inline std::string ItemExeParams;
-inline std::int16_t ItemSessionId = -99;
-inline std::int16_t ItemExtraFlags = 0;
-inline std::string ItemUserAccount;
-inline bool ItemNoStop = false;
-
 // The marker that separates the members of a value (besides "," for the masks).
 inline constexpr const char* MemberMarker = "<AFDA2DF83NV1>";
 
-void ResetTaskItem();
-bool ParseTaskItem(const std::string& block, const std::string& kind, const std::string& separator);
-bool SetCreateItemValue(const std::string& key, const std::string& value);
-bool SetRunItemValue(const std::string& key, const std::string& value);
-bool SetDeleteItemValue(const std::string& key, const std::string& value);
+void ResetTaskItem(UninstallRun& run);
+bool ParseTaskItem(UninstallRun& run, const std::string& block, const std::string& kind, const std::string& separator);
+bool SetCreateItemValue(UninstallRun& run, const std::string& key, const std::string& value);
+bool SetRunItemValue(UninstallRun& run, const std::string& key, const std::string& value);
+bool SetDeleteItemValue(UninstallRun& run, const std::string& key, const std::string& value);
 std::string ResolveTaskTime(const std::string& text);
 std::string FormatTaskTime(const LocalTime& t);
 std::string MakeTaskDuration(int years, int months, int days, int hours, int minutes, int seconds);

@@ -14,7 +14,7 @@
 #include "uninstaller/language.h"   // ParseStringTable
 #include "uninstaller/paths.h"      // NameMatches, the one wildcard match
 #include "uninstaller/registry.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/text.h"
 
 namespace fs = std::filesystem;
@@ -232,7 +232,8 @@ std::string FakeMachine::windowsPathOf(const fs::path& host) const {
     std::string out;
     std::size_t from = 1;
     if (parts[0] == "UNC") {
-        out = "\\\\" + (parts.size() > 1 ? parts[1] : std::string()) + "\\" + (parts.size() > 2 ? parts[2] : std::string());
+        out = "\\\\" + (parts.size() > 1 ? parts[1] : std::string()) + "\\" +
+              (parts.size() > 2 ? parts[2] : std::string());
         from = 3;
     } else if (parts[0] == "DEVICE") {
         out = "\\\\?\\DEVICE";
@@ -462,10 +463,31 @@ FileLock FakeMachine::lockFile(const std::string& path) {
     lockedFiles.push_back(path);
     FileLock h = nextHandle_++;
     locks_[h] = path;
+    struct stat st{};
+    if (::stat(hostPath(path).c_str(), &st) == 0) lockIds_[h] = {st.st_dev, st.st_ino};
     return h;
 }
 
+FileLock FakeMachine::holdFolder(const std::string& path) {
+    std::error_code ec;
+    if (!fs::is_directory(fs::symlink_status(hostPath(path), ec))) {
+        fileError = ERROR_PATH_NOT_FOUND_;
+        return 0;
+    }
+    FileLock h = nextHandle_++;
+    folderHolds_[h] = path;
+    return h;
+}
+
+std::vector<std::string> FakeMachine::heldFolders() const {
+    std::vector<std::string> held;
+    for (const auto& [h, path] : folderHolds_) held.push_back(path);
+    return held;
+}
+
 void FakeMachine::unlockFile(FileLock lock) {
+    folderHolds_.erase(lock);
+    lockIds_.erase(lock);
     auto it = locks_.find(lock);
     if (it == locks_.end()) return;
     for (auto l = lockedFiles.begin(); l != lockedFiles.end(); ++l)
@@ -496,6 +518,11 @@ bool FakeMachine::removeFolder(const std::string& path) {
         fileError = ERROR_SHARING_VIOLATION_;
         return false;
     }
+    for (const auto& [handle, held] : folderHolds_)
+        if (fs::equivalent(hostPath(held), h, ec)) {
+            fileError = ERROR_SHARING_VIOLATION_;
+            return false;
+        }
     // A folder the uninstaller holds open stays until it is closed: taken here as
     // refused, so a step that forgets to close it shows.
     const fs::path real = fs::canonical(h, ec);
@@ -762,8 +789,51 @@ long FakeMachine::heldDeletion(const fs::path& host) {
 void FakeMachine::closeHeldFile(const std::string& path) {
     std::error_code ec;
     const fs::path h = fs::weakly_canonical(hostPath(path), ec);
-    std::erase_if(deleteSharedFiles, [&](const std::string& held) { return fs::weakly_canonical(hostPath(held), ec) == h; });
+    std::erase_if(deleteSharedFiles,
+                  [&](const std::string& held) { return fs::weakly_canonical(hostPath(held), ec) == h; });
     if (std::erase(pendingDeletions_, h) > 0) fs::remove(h, ec);
+}
+
+long FakeMachine::deleteBelow(FolderHandle folder, const std::string& relative, bool folderEntry) {
+    ++calls["deleteBelow"];
+    auto it = folders_.find(folder);
+    if (it == folders_.end()) return ERROR_INVALID_FUNCTION_;
+    if (relative.empty() || relative.front() == '\\' || relative.back() == '\\' ||
+        relative.find_first_of("/:*?\"<>|") != npos)
+        return ERROR_INVALID_NAME_;
+    const std::vector<std::string> parts = splitParts(relative);
+    for (const std::string& part : parts)
+        if (part.empty() || part == "." || part == "..") return ERROR_INVALID_NAME_;
+    // The folder the entry lies in is opened on the way.
+    if (onOpenFolder && parts.size() > 1)
+        onOpenFolder(windowsPathOf(it->second.real) + "\\" + relative.substr(0, relative.rfind('\\')));
+    // Each part as the system finds it: a link on the way or at the entry, or a
+    // spelling other than the entry's own long name, is left alone.
+    fs::path entry = it->second.real;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const std::string name = entryNamed(entry, parts[i]);
+        struct stat st{};
+        if (::lstat((entry / name).c_str(), &st) != 0)
+            return i + 1 == parts.size() ? ERROR_FILE_NOT_FOUND_ : ERROR_PATH_NOT_FOUND_;
+        if (S_ISLNK(st.st_mode) || AnsiUpper(name) != AnsiUpper(parts[i])) return ERROR_CANT_ACCESS_FILE_;
+        if (i + 1 < parts.size() && !S_ISDIR(st.st_mode)) return ERROR_PATH_NOT_FOUND_;
+        entry /= name;
+        if (i + 1 == parts.size() && S_ISDIR(st.st_mode) != folderEntry) return ERROR_DIRECTORY_;
+    }
+    std::error_code ec;
+    if (folderEntry) {
+        if (isLockedHost(entry)) return ERROR_SHARING_VIOLATION_;
+        for (const auto& [handle, open] : folders_)
+            if (open.real == entry) return ERROR_SHARING_VIOLATION_;
+        if (!fs::is_empty(entry, ec)) return 145;   // folder not empty
+        extraAttributes_.erase(entry.string());
+        return fs::remove(entry, ec) ? 0 : ERROR_ACCESS_DENIED_;
+    }
+    if (const long held = heldDeletion(entry); held >= 0) return held;
+    if (isLockedHost(entry)) return ERROR_SHARING_VIOLATION_;
+    if (runningImage(entry) != runningImages.end()) return ERROR_ACCESS_DENIED_;
+    extraAttributes_.erase(entry.string());
+    return ::unlink(entry.c_str()) == 0 ? 0 : ERROR_ACCESS_DENIED_;
 }
 
 long FakeMachine::renameFileIn(FolderHandle folder, const std::string& name, const std::string& newName) {
@@ -817,6 +887,30 @@ ProcessHandle FakeMachine::startProcess(const std::string& commandLine, const st
     ProcessHandle h = nextHandle_++;
     exitCodes_[h] = onStart ? onStart(commandLine) : nextExitCode;
     return h;
+}
+
+ProcessHandle FakeMachine::startLockedProgram(FileLock program, const std::string& commandLine,
+                                              const std::string& folder, int showCommand, bool& foreign) {
+    foreign = false;
+    if (beforeLockedStart) beforeLockedStart();
+    // The program file the start opens: the command line's first (quoted) part.
+    std::string file = commandLine;
+    if (!file.empty() && file.front() == '"') file = file.substr(1, file.find('"', 1) - 1);
+    else file = file.substr(0, file.find(' '));
+    struct stat st{};
+    const auto id = lockIds_.find(program);
+    if (::stat(hostPath(file).c_str(), &st) != 0) {
+        lastStartError_ = ERROR_FILE_NOT_FOUND_;
+        ++failedStarts;
+        return 0;
+    }
+    if ((id == lockIds_.end() || id->second != std::pair<std::uint64_t, std::uint64_t>(st.st_dev, st.st_ino))) {
+        ++foreignStarts;
+        foreign = true;
+        lastStartError_ = ERROR_ACCESS_DENIED_;
+        return 0;
+    }
+    return startProcess(commandLine, folder, showCommand);
 }
 
 ProcessHandle FakeMachine::shellExecute(const std::string& verb, const std::string& file,
@@ -1281,17 +1375,17 @@ long FakeMachine::refreshPolicy(bool machine, bool forced) {
     return refreshMissing ? 0 : 1;
 }
 
-void UseWow64ProductLayout(FakeMachine& machine, const std::string& app) {
-    ResetUninstallerState();
+void UseWow64ProductLayout(UninstallRun& run, FakeMachine& machine, const std::string& app) {
+    ResetUninstallerState(run);
     machine.specialFolders[0x28] = "C:\\Users\\user";
     machine.specialFolders[0x10] = "C:\\Users\\user\\Desktop";
-    OsPlatform = 2;
-    OsMajor = 10;
-    RunningUnderWow64 = true;
-    GetSystemFolders();
-    ProgramFilesFolder = "C:\\Program Files (x86)";
-    UninstQuestion.ActualCurDir = app;
-    UseRegistryView32();
+    run.OsPlatform = 2;
+    run.OsMajor = 10;
+    run.RunningUnderWow64 = true;
+    GetSystemFolders(run);
+    run.ProgramFilesFolder = "C:\\Program Files (x86)";
+    run.UninstQuestion.ActualCurDir = app;
+    UseRegistryView32(run);
 }
 
 }  // namespace unin

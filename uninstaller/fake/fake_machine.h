@@ -13,6 +13,8 @@
 
 namespace unin {
 
+struct UninstallRun;   // uninstaller/run.h
+
 class FakeMachine : public Platform {
 public:
     // Installs itself as the platform; a Windows layout with the uninstaller at
@@ -73,6 +75,9 @@ public:
     // starts succeed again (a program briefly held by a scanner, say).
     std::vector<long> failingStarts;
     int failedStarts = 0;                                       // starts that failed
+    // Runs before each start of a locked program (a test changes the disk there).
+    std::function<void()> beforeLockedStart;
+    int foreignStarts = 0;   // locked programs started whose program was another file, ended before they ran
     bool waitFails = false;                                     // waiting for a process fails
     int messageAnswer = IDOK_;
     std::map<std::string, std::uint32_t> exeTypes;   // SHGFI_EXETYPE answers by path
@@ -152,9 +157,16 @@ public:
     // A lock on a file holds it like a running program (lockedFiles).
     FileLock lockFile(const std::string& path) override;
     void unlockFile(FileLock lock) override;
+    FileLock holdFolder(const std::string& path) override;
+    // The folders held (holdFolder), as given.
+    std::vector<std::string> heldFolders() const;
     bool createPrivateFolder(const std::string& path) override;
     std::uint64_t randomNumber() override;
-    // Runs before each openFolder with its path (a test changes the disk there).
+    // The user interface languages the machine lists.
+    std::vector<std::uint16_t> uiLanguageIds{0x0409};
+    std::vector<std::uint16_t> uiLanguages() override { return uiLanguageIds; }
+    // Runs before each openFolder with its path, and before each deleteBelow with the
+    // folder its entry lies in (a test changes the disk there).
     std::function<void(const std::string&)> onOpenFolder;
     // The restart: the queued operations done in order as Windows does them (a
     // folder goes only when empty; what is missing is passed over); the queue
@@ -203,7 +215,8 @@ public:
     std::vector<std::string> notImplemented;
     bool refuseElevated = false;      // registering with RunLevel 1 is refused
     bool listsCountZero = false;      // GetTasks gives no tasks (Wine)
-    std::vector<std::string> taskCalls;   // "Run \\F\\T ", "RunEx \\F\\T p 4 1 user", "Stop ...", "Delete ...", "Register ..."
+    std::vector<std::string>
+        taskCalls; // "Run \\F\\T ", "RunEx \\F\\T p 4 1 user", "Stop ...", "Delete ...", "Register ..."
     FakeFolder* taskFolder(const std::string& path);
 
     // ---- LSA ----
@@ -249,6 +262,7 @@ public:
     long deleteFileIn(FolderHandle folder, const std::string& name) override;
     void closeFolder(FolderHandle folder) override;
     long renameFileIn(FolderHandle folder, const std::string& name, const std::string& newName) override;
+    long deleteBelow(FolderHandle folder, const std::string& relative, bool folderEntry) override;
     // As the system's: the special folders are known folders too.
     std::vector<std::string> knownFolderPaths() override {
         std::vector<std::string> all = knownFolders;
@@ -261,6 +275,8 @@ public:
     std::string ownExecutable() override { return exePath; }
     ProcessHandle startProcess(const std::string& commandLine, const std::string& folder,
                                int showCommand) override;
+    ProcessHandle startLockedProgram(FileLock program, const std::string& commandLine, const std::string& folder,
+                                     int showCommand, bool& foreign) override;
     long lastStartError() override { return lastStartError_; }
     ProcessHandle shellExecute(const std::string& verb, const std::string& file,
                                const std::string& parameters, const std::string& folder, int showCommand,
@@ -399,6 +415,8 @@ private:
     ProcessHandle nextHandle_ = 1;
     long lastStartError_ = 0;
     std::map<FileLock, std::string> locks_;
+    std::map<FileLock, std::pair<std::uint64_t, std::uint64_t>> lockIds_;   // the locked file's device and inode
+    std::map<FileLock, std::string> folderHolds_;
     long fileError = 0;
     Platform* previous_ = nullptr;
 };
@@ -406,6 +424,6 @@ private:
 // The file step's usual setting: the uninstaller's state reset, a 32-bit
 // product installed in app on a 64-bit Windows 10, the user's profile and desktop
 // named, the 32-bit registry view.
-void UseWow64ProductLayout(FakeMachine& machine, const std::string& app);
+void UseWow64ProductLayout(UninstallRun& run, FakeMachine& machine, const std::string& app);
 
 }  // namespace unin

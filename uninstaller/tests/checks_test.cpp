@@ -10,7 +10,8 @@
 #include "uninstaller/fake/fake_machine.h"
 #include "uninstaller/loggedonuser.h"
 #include "uninstaller/registry.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 
 using namespace unin;
 
@@ -19,14 +20,14 @@ namespace {
 class Checks : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetUninstallerState();
-        OsPlatform = 2;
-        OsMajor = 6;
-        OsMinor = 1;
-        RunningUnderWow64 = true;
-        LanguageBlock = 100;
-        TempFolderPath = "C:\\Windows\\Temp";
-        ProgramFilesFolder = "C:\\Program Files";
+        ResetUninstallerState(urun);
+        urun.OsPlatform = 2;
+        urun.OsMajor = 6;
+        urun.OsMinor = 1;
+        urun.RunningUnderWow64 = true;
+        urun.LanguageBlock = 100;
+        urun.TempFolderPath = "C:\\Windows\\Temp";
+        urun.ProgramFilesFolder = "C:\\Program Files";
         machine.specialFolders[40] = "C:\\Users\\admin";
         machine.createFolder("C:\\Users\\admin");
         machine.createFolder("C:\\Users\\ann");
@@ -43,7 +44,7 @@ protected:
     }
     std::optional<int> check() {
         try {
-            PreUninstallChecks();
+            PreUninstallChecks(urun);
         } catch (const ProgramEnded& e) {
             return e.code;
         }
@@ -61,31 +62,68 @@ TEST_F(Checks, Refusals) {
         std::optional<int> exit;
         const char* title;   // the notice (interactive) or the log line (silent)
     } cases[] = {
-        {"64-bit", [](FakeMachine&) { Mode64Bit = 2; RunningUnderWow64 = false; }, false, 2,
-         "Error: 64-bit OS required"},
-        {"64-bit silent", [](FakeMachine&) { Mode64Bit = 1; RunningUnderWow64 = false; }, true, 2,
-         "Error: 64-bit OS required"},
-        {"XP standard user", [](FakeMachine& m) { OsMajor = 5; m.adminMember = 0; AdminRequired = true; }, false, 2,
-         "Error: Administrator Required"},
-        {"not elevated, thread asks", [](FakeMachine& m) { m.userIsAdmin = 0; AdminRequiredThread = true; }, true, 2,
-         "Error: Administrator Required"},
-        {"elevation unknown, Program Files writable", [](FakeMachine& m) { m.userIsAdmin = 2; AdminRequiredThread = true; },
+        {"64-bit",
+         [](FakeMachine&) {
+             urun.Mode64Bit = 2;
+             urun.RunningUnderWow64 = false;
+         },
+         false, 2, "Error: 64-bit OS required"},
+        {"64-bit silent",
+         [](FakeMachine&) {
+             urun.Mode64Bit = 1;
+             urun.RunningUnderWow64 = false;
+         },
+         true, 2, "Error: 64-bit OS required"},
+        {"XP standard user",
+         [](FakeMachine& m) {
+             urun.OsMajor = 5;
+             m.adminMember = 0;
+             urun.AdminRequired = true;
+         },
+         false, 2, "Error: Administrator Required"},
+        {"not elevated, thread asks",
+         [](FakeMachine& m) {
+             m.userIsAdmin = 0;
+             urun.AdminRequiredThread = true;
+         },
+         true, 2, "Error: Administrator Required"},
+        {"elevation unknown, Program Files writable",
+         [](FakeMachine& m) {
+             m.userIsAdmin = 2;
+             urun.AdminRequiredThread = true;
+         },
          false, std::nullopt, ""},
         {"admin for a standard user", [this](FakeMachine&) { annAtTheConsole(); }, false, 2,
          "Error: Administrator Not Allowed"},
         {"admin for a standard user, silent", [this](FakeMachine&) { annAtTheConsole(); }, true, std::nullopt, ""},
-        {"admin for a standard user, token taken", [this](FakeMachine&) { annAtTheConsole(); annsExplorer(); }, false,
-         std::nullopt, ""},
-        {"admin for a standard user, product asks admin", [this](FakeMachine&) { annAtTheConsole(); AdminRequired = true; },
+        {"admin for a standard user, token taken",
+         [this](FakeMachine&) {
+             annAtTheConsole();
+             annsExplorer();
+         },
          false, std::nullopt, ""},
-        {"XP admin for a standard user", [this](FakeMachine&) { OsMajor = 5; annAtTheConsole(); }, false, 2,
-         "Error: Administrator Not Allowed"},
-        {"console query failed", [this](FakeMachine& m) { annAtTheConsole(); m.consoleQueryOk = false; }, false,
-         std::nullopt, ""},
+        {"admin for a standard user, product asks admin",
+         [this](FakeMachine&) {
+             annAtTheConsole();
+             urun.AdminRequired = true;
+         },
+         false, std::nullopt, ""},
+        {"XP admin for a standard user",
+         [this](FakeMachine&) {
+             urun.OsMajor = 5;
+             annAtTheConsole();
+         },
+         false, 2, "Error: Administrator Not Allowed"},
+        {"console query failed",
+         [this](FakeMachine& m) {
+             annAtTheConsole();
+             m.consoleQueryOk = false;
+         },
+         false, std::nullopt, ""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         SetUp();
         machine.notices.clear();
         machine.deleteFile("C:\\Windows\\Temp\\qvlunsilent.log");
@@ -95,7 +133,7 @@ TEST_F(Checks, Refusals) {
         machine.consoleQueryOk = true;
         machine.processes.clear();
         machine.privileges.clear();
-        UninstQuestion.AutoUninstallMode = c.silent;
+        urun.UninstQuestion.AutoUninstallMode = c.silent;
         c.setup(machine);
         EXPECT_EQ(check(), c.exit);
         if (c.silent) {
@@ -113,16 +151,16 @@ TEST_F(Checks, ActingForTheLoggedOnUser) {
     annAtTheConsole();
     annsExplorer();
     ASSERT_EQ(check(), std::nullopt);
-    EXPECT_TRUE(UserIsAdmin);
-    EXPECT_TRUE(ActForLoggedOnUser);
-    EXPECT_EQ(UserTempFolder, "C:\\Users\\ann\\AppData\\Local\\Temp");
-    EXPECT_TRUE(UninstQuestion.List4.empty());
+    EXPECT_TRUE(urun.UserIsAdmin);
+    EXPECT_TRUE(urun.ActForLoggedOnUser);
+    EXPECT_EQ(urun.UserTempFolder, "C:\\Users\\ann\\AppData\\Local\\Temp");
+    EXPECT_TRUE(urun.UninstQuestion.List4.empty());
     EXPECT_EQ(machine.tokenLog, (std::vector<std::string>{"take 9", "impersonate", "revert"}));
 }
 
 TEST_F(Checks, InstallingUserWarning) {
-    AclNeedsUser = true;
-    LoggedOnUserAccount = "PC\\bob";
+    urun.AclNeedsUser = true;
+    urun.LoggedOnUserAccount = "PC\\bob";
     for (int answer : {IDNO_, IDYES_}) {
         machine.messageBoxes.clear();
         machine.messageAnswer = answer;
@@ -137,10 +175,10 @@ TEST_F(Checks, InstallingUserWarning) {
     }
     // The same account under another spelling, or a silent run: no question.
     machine.messageBoxes.clear();
-    LoggedOnUserAccount = " pc\\ADMIN ";
+    urun.LoggedOnUserAccount = " pc\\ADMIN ";
     EXPECT_EQ(check(), std::nullopt);
-    LoggedOnUserAccount = "PC\\bob";
-    UninstQuestion.AutoUninstallMode = true;
+    urun.LoggedOnUserAccount = "PC\\bob";
+    urun.UninstQuestion.AutoUninstallMode = true;
     EXPECT_EQ(check(), std::nullopt);
     EXPECT_TRUE(machine.messageBoxes.empty());
 }
@@ -155,14 +193,14 @@ TEST_F(Checks, ConsoleUserName) {
     for (const Case& c : cases) {
         machine.consoleRawName = c.raw;
         machine.consoleQueryOk = c.ok;
-        EXPECT_EQ(GetConsoleUserName(), c.ok);
-        EXPECT_EQ(ConsoleUserName, c.name);
+        EXPECT_EQ(GetConsoleUserName(urun), c.ok);
+        EXPECT_EQ(urun.ConsoleUserName, c.name);
     }
     machine.privileges["DOM\\ANN"] = 2;
-    ConsoleUserName = "DOM\\ann";
-    EXPECT_EQ(UserPrivilegeLevel(), 1);
-    ConsoleUserName = "FAR\\ann";   // the domain cannot be asked
-    EXPECT_EQ(UserPrivilegeLevel(), 2);
+    urun.ConsoleUserName = "DOM\\ann";
+    EXPECT_EQ(UserPrivilegeLevel(urun), 1);
+    urun.ConsoleUserName = "FAR\\ann";   // the domain cannot be asked
+    EXPECT_EQ(UserPrivilegeLevel(urun), 2);
 }
 
 TEST_F(Checks, TokenSearch) {
@@ -205,7 +243,7 @@ TEST_F(Checks, TokenSearch) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         machine.processes.clear();
         machine.processUser.clear();
         machine.processSessions.clear();
@@ -214,28 +252,28 @@ TEST_F(Checks, TokenSearch) {
         machine.revertFails = false;
         c.setup(machine);
         std::vector<std::string> paths, ids;
-        ListAllProcesses(paths, ids, 2, 10, 0);
-        EXPECT_EQ(FindLoggedOnUserToken(paths, ids), c.result);
+        ListAllProcesses(urun, paths, ids, 2, 10, 0);
+        EXPECT_EQ(FindLoggedOnUserToken(urun, paths, ids), c.result);
         EXPECT_EQ(machine.tokenLog, c.log);
-        EXPECT_EQ(UserTokenHeld, c.result == 1);
+        EXPECT_EQ(urun.UserTokenHeld, c.result == 1);
     }
 }
 
 TEST_F(Checks, ProgramsRunWithTheUsersToken) {
     annsExplorer();
     std::vector<std::string> paths, ids;
-    ListAllProcesses(paths, ids, 2, 10, 0);
-    ASSERT_EQ(FindLoggedOnUserToken(paths, ids), 1);
+    ListAllProcesses(urun, paths, ids, 2, 10, 0);
+    ASSERT_EQ(FindLoggedOnUserToken(urun, paths, ids), 1);
     machine.nextExitCode = 7;
-    EXPECT_TRUE(RunAsLoggedOnUser("C:\\Tools\\x.exe /a", "", true, true));
+    EXPECT_TRUE(RunAsLoggedOnUser(urun, "C:\\Tools\\x.exe /a", "", true, true));
     ASSERT_EQ(machine.started.size(), 1u);
     EXPECT_EQ(machine.started[0].verb, "asuser:ann");
     EXPECT_EQ(machine.started[0].folder, "C:\\Tools");
     EXPECT_EQ(machine.started[0].show, SW_HIDE_);
-    EXPECT_EQ(UserProgramExitCode, 7u);
-    EXPECT_EQ(ExpandUserVariable("NOSUCH"), NoUserValue);
-    ReleaseUserToken();
-    EXPECT_FALSE(RunAsLoggedOnUser("C:\\Tools\\x.exe", "", true, true));
+    EXPECT_EQ(urun.UserProgramExitCode, 7u);
+    EXPECT_EQ(ExpandUserVariable(urun, "NOSUCH"), NoUserValue);
+    ReleaseUserToken(urun);
+    EXPECT_FALSE(RunAsLoggedOnUser(urun, "C:\\Tools\\x.exe", "", true, true));
 }
 
 }  // namespace

@@ -11,7 +11,8 @@
 
 #include "uninstaller/definition.h"
 #include "uninstaller/fake/fake_machine.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 
 using namespace unin;
 
@@ -106,21 +107,21 @@ std::string mutate(const std::string& seed, std::mt19937& rng) {
 
 class DefinitionReplay : public ::testing::Test {
 protected:
-    void SetUp() override { ResetUninstallerState(); }
+    void SetUp() override { ResetUninstallerState(urun); }
 
     // Reads text as the load handler does: the exit code when the reader ended
     // the program, -1 when it returned.
     int load(const std::string& text, bool silent) {
-        ResetDefinition();
+        ResetUninstallerState(urun);
         machine.notices.clear();
         machine.putFile(path, text);
-        UninstQuestion.UninstallSettingsFile = path;
-        UninstQuestion.AutoUninstallMode = silent;
+        urun.UninstQuestion.UninstallSettingsFile = path;
+        urun.UninstQuestion.AutoUninstallMode = silent;
         try {
-            ReadDefinitionFile();
-            SplitDefinitionSections();
-            ParseDefinitionKeys();
-            ClearDefinitionLines();
+            ReadDefinitionFile(urun);
+            SplitDefinitionSections(urun);
+            ParseDefinitionKeys(urun);
+            ClearDefinitionLines(urun);
         } catch (const ProgramEnded& e) {
             return e.code;
         }
@@ -129,25 +130,25 @@ protected:
 
     // What must hold after any read, finished or ended.
     static void expectsane() {
-        ASSERT_LE(DefinitionLines.size(), std::size_t(MaxDefinitionLines));
-        ASSERT_LE(UninstallFileList.size(), std::size_t(MaxUninstallFiles));
-        for (const SectionBound& b : SectionBounds) {
+        ASSERT_LE(urun.DefinitionLines.size(), std::size_t(MaxDefinitionLines));
+        ASSERT_LE(urun.UninstallFileList.size(), std::size_t(MaxUninstallFiles));
+        for (const SectionBound& b : urun.SectionBounds) {
             ASSERT_GE(b.open, 0);
             ASSERT_GE(b.close, 0);
-            ASSERT_LE(b.open, DefinitionLineCount);
-            ASSERT_LE(b.close, DefinitionLineCount);
+            ASSERT_LE(b.open, urun.DefinitionLineCount);
+            ASSERT_LE(b.close, urun.DefinitionLineCount);
         }
-        for (std::size_t n : {DeleteKeyList.size(), DeleteValueList.size(), CreateKeyList.size(),
-                              SetValueList.size()})
+        for (std::size_t n : {urun.DeleteKeyList.size(), urun.DeleteValueList.size(), urun.CreateKeyList.size(),
+                              urun.SetValueList.size()})
             ASSERT_LE(n, std::size_t(MaxRegistryEntries));
-        ASSERT_LE(RunProgramList.size(), std::size_t(MaxRunPrograms));
-        ASSERT_LE(ProgramFolderList.size(), std::size_t(MaxProgramFolders));
-        ASSERT_LE(TaskItemList.size(), std::size_t(MaxTaskItems));
-        ASSERT_LE(AclLineList.size(), std::size_t(MaxAclLines));
-        ASSERT_LE(RightsList.size(), std::size_t(MaxRights));
-        for (const KeyEntry& k : DeleteKeyList) ASSERT_TRUE(k.view == 0 || k.view == 32 || k.view == 64);
-        for (const SetValueEntry& v : SetValueList) ASSERT_TRUE(v.view == 0 || v.view == 32 || v.view == 64);
-        for (const TaskItem& t : TaskItemList) {
+        ASSERT_LE(urun.RunProgramList.size(), std::size_t(MaxRunPrograms));
+        ASSERT_LE(urun.ProgramFolderList.size(), std::size_t(MaxProgramFolders));
+        ASSERT_LE(urun.TaskItemList.size(), std::size_t(MaxTaskItems));
+        ASSERT_LE(urun.AclLineList.size(), std::size_t(MaxAclLines));
+        ASSERT_LE(urun.RightsList.size(), std::size_t(MaxRights));
+        for (const KeyEntry& k : urun.DeleteKeyList) ASSERT_TRUE(k.view == 0 || k.view == 32 || k.view == 64);
+        for (const SetValueEntry& v : urun.SetValueList) ASSERT_TRUE(v.view == 0 || v.view == 32 || v.view == 64);
+        for (const TaskItem& t : urun.TaskItemList) {
             ASSERT_TRUE(t.appliesTo >= 0 && t.appliesTo <= 2);
             ASSERT_TRUE(t.runAs >= 0 && t.runAs <= 2);
         }

@@ -5,7 +5,8 @@
 
 #include "uninstaller/definition.h"
 #include "uninstaller/fake/fake_machine.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 
 using namespace unin;
 
@@ -13,22 +14,22 @@ namespace {
 
 class DefinitionFile : public ::testing::Test {
 protected:
-    void SetUp() override { ResetUninstallerState(); }
+    void SetUp() override { ResetUninstallerState(urun); }
 
     // Writes the file and reads it as the load handler does; the exit code when
     // the reader ended the program.
     std::optional<int> load(const std::string& text, bool silent = false) {
         machine.putFile(path, text);
-        UninstQuestion.UninstallSettingsFile = path;
-        UninstQuestion.AutoUninstallMode = silent;
+        urun.UninstQuestion.UninstallSettingsFile = path;
+        urun.UninstQuestion.AutoUninstallMode = silent;
         return read();
     }
     std::optional<int> read() {
         try {
-            ReadDefinitionFile();
-            SplitDefinitionSections();
-            ParseDefinitionKeys();
-            ClearDefinitionLines();
+            ReadDefinitionFile(urun);
+            SplitDefinitionSections(urun);
+            ParseDefinitionKeys(urun);
+            ClearDefinitionLines(urun);
         } catch (const ProgramEnded& e) {
             return e.code;
         }
@@ -107,77 +108,77 @@ TEST_F(DefinitionFile, ReadsEverySectionAndKey) {
         "</REMOVEPROGRAMFOLDERS>\r\n";
     ASSERT_EQ(load(text), std::nullopt) << lastNotice();
 
-    EXPECT_EQ(ProductName, " My Tool");
-    EXPECT_EQ(ProductVersion, "  2.0");
-    EXPECT_EQ(ProductKind, "Patch");
-    EXPECT_TRUE(OldRemovedSameFolder);
-    EXPECT_FALSE(RemoveProgramFolder);
-    EXPECT_TRUE(AdminRequired);
-    EXPECT_TRUE(AdminRequiredThread);
-    EXPECT_EQ(UsedInstallMode, 2);   // halves go to the even number
-    EXPECT_EQ(Mode64Bit, 2);
-    EXPECT_EQ(LoggedOnUserAccount, " PC\\ann");
-    EXPECT_EQ(InstalledUnderUser, " PC\\bob");
+    EXPECT_EQ(urun.ProductName, " My Tool");
+    EXPECT_EQ(urun.ProductVersion, "  2.0");
+    EXPECT_EQ(urun.ProductKind, "Patch");
+    EXPECT_TRUE(urun.OldRemovedSameFolder);
+    EXPECT_FALSE(urun.RemoveProgramFolder);
+    EXPECT_TRUE(urun.AdminRequired);
+    EXPECT_TRUE(urun.AdminRequiredThread);
+    EXPECT_EQ(urun.UsedInstallMode, 2);   // halves go to the even number
+    EXPECT_EQ(urun.Mode64Bit, 2);
+    EXPECT_EQ(urun.LoggedOnUserAccount, " PC\\ann");
+    EXPECT_EQ(urun.InstalledUnderUser, " PC\\bob");
 
-    EXPECT_EQ(UninstallFileList,
+    EXPECT_EQ(urun.UninstallFileList,
               (std::vector<std::string>{"C:\\App\\Tool.exe <NOREG>", "C:\\App\\Data\\*.*",
                                         "--SETUPCREATEDFOLDERSFLAG--", "C:\\App"}));
-    EXPECT_EQ(UninstallFileCount, 4);
+    EXPECT_EQ(urun.UninstallFileCount, 4);
 
-    ASSERT_EQ(DeleteKeyList.size(), 1u);
-    EXPECT_EQ(DeleteKeyList[0].key, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tool");
-    EXPECT_EQ(DeleteKeyList[0].view, 64);
-    ASSERT_EQ(DeleteValueList.size(), 1u);
-    EXPECT_EQ(DeleteValueList[0].key, "HKEY_CURRENT_USER\\Software\\Tool");
-    EXPECT_EQ(DeleteValueList[0].name, "Last");
-    EXPECT_EQ(DeleteValueList[0].view, 0);
-    ASSERT_EQ(CreateKeyList.size(), 1u);
-    EXPECT_EQ(CreateKeyList[0].key, "HKEY_CLASSES_ROOT\\.abc");
-    EXPECT_EQ(CreateKeyList[0].view, 32);
+    ASSERT_EQ(urun.DeleteKeyList.size(), 1u);
+    EXPECT_EQ(urun.DeleteKeyList[0].key, "HKEY_LOCAL_MACHINE\\SOFTWARE\\Tool");
+    EXPECT_EQ(urun.DeleteKeyList[0].view, 64);
+    ASSERT_EQ(urun.DeleteValueList.size(), 1u);
+    EXPECT_EQ(urun.DeleteValueList[0].key, "HKEY_CURRENT_USER\\Software\\Tool");
+    EXPECT_EQ(urun.DeleteValueList[0].name, "Last");
+    EXPECT_EQ(urun.DeleteValueList[0].view, 0);
+    ASSERT_EQ(urun.CreateKeyList.size(), 1u);
+    EXPECT_EQ(urun.CreateKeyList[0].key, "HKEY_CLASSES_ROOT\\.abc");
+    EXPECT_EQ(urun.CreateKeyList[0].view, 32);
 
-    EXPECT_EQ(InterfaceLanguage, 400);
-    EXPECT_EQ(AutoKeepExtraFiles, 1);
-    EXPECT_EQ(UninstallDiagnostics, " PROCLOG REM");
-    EXPECT_EQ(OverwriteFolderNumber, 3);
-    EXPECT_EQ(SystemBackupFolderNumber, 4);
-    EXPECT_EQ(AutorunUninstallEntry, " C:\\Parent\\qvlun.dat");
-    EXPECT_EQ(ShellRefreshMode, 1);
-    EXPECT_TRUE(NoVirtualStoreProcess);
-    EXPECT_EQ(UninstallUrl, "https://example.org/bye");
+    EXPECT_EQ(urun.InterfaceLanguage, 400);
+    EXPECT_EQ(urun.AutoKeepExtraFiles, 1);
+    EXPECT_EQ(urun.UninstallDiagnostics, " PROCLOG REM");
+    EXPECT_EQ(urun.OverwriteFolderNumber, 3);
+    EXPECT_EQ(urun.SystemBackupFolderNumber, 4);
+    EXPECT_EQ(urun.AutorunUninstallEntry, " C:\\Parent\\qvlun.dat");
+    EXPECT_EQ(urun.ShellRefreshMode, 1);
+    EXPECT_TRUE(urun.NoVirtualStoreProcess);
+    EXPECT_EQ(urun.UninstallUrl, "https://example.org/bye");
 
-    ASSERT_EQ(RightsList.size(), 2u);
-    EXPECT_EQ(RightsList[0].account, "PC\\ann");
-    EXPECT_TRUE(RightsList[0].grant);
-    EXPECT_EQ(RightsList[0].right, "SeServiceLogonRight");
-    EXPECT_EQ(RightsList[1].account, "S-1-5-32-545");
-    EXPECT_FALSE(RightsList[1].grant);
+    ASSERT_EQ(urun.RightsList.size(), 2u);
+    EXPECT_EQ(urun.RightsList[0].account, "PC\\ann");
+    EXPECT_TRUE(urun.RightsList[0].grant);
+    EXPECT_EQ(urun.RightsList[0].right, "SeServiceLogonRight");
+    EXPECT_EQ(urun.RightsList[1].account, "S-1-5-32-545");
+    EXPECT_FALSE(urun.RightsList[1].grant);
 
-    ASSERT_EQ(AclLineList.size(), 2u);
-    EXPECT_EQ(AclLineList[0].arguments, " -on x -ot file ");
-    EXPECT_TRUE(AclLineList[0].actAsUser);
-    EXPECT_EQ(AclLineList[1].arguments, "-plain");
-    EXPECT_FALSE(AclLineList[1].actAsUser);
-    EXPECT_TRUE(AclNeedsUser);
+    ASSERT_EQ(urun.AclLineList.size(), 2u);
+    EXPECT_EQ(urun.AclLineList[0].arguments, " -on x -ot file ");
+    EXPECT_TRUE(urun.AclLineList[0].actAsUser);
+    EXPECT_EQ(urun.AclLineList[1].arguments, "-plain");
+    EXPECT_FALSE(urun.AclLineList[1].actAsUser);
+    EXPECT_TRUE(urun.AclNeedsUser);
 
-    ASSERT_EQ(TaskItemList.size(), 2u);
-    EXPECT_EQ(TaskItemList[0].kind, "UNINSTALLDELETE");
-    EXPECT_EQ(TaskItemList[0].block, "\r\nTASKNAME:Nightly\r\nAPPLIESTO: NON-ADMIN\r\nNADOWHERE: admin");
-    EXPECT_EQ(TaskItemList[0].appliesTo, 2);
-    EXPECT_EQ(TaskItemList[0].runAs, 1);
-    EXPECT_EQ(TaskItemList[1].kind, "UNINSTALLRUN");
-    EXPECT_EQ(TaskItemList[1].appliesTo, 1);   // "ALL" gives 0, the later "1" wins
+    ASSERT_EQ(urun.TaskItemList.size(), 2u);
+    EXPECT_EQ(urun.TaskItemList[0].kind, "UNINSTALLDELETE");
+    EXPECT_EQ(urun.TaskItemList[0].block, "\r\nTASKNAME:Nightly\r\nAPPLIESTO: NON-ADMIN\r\nNADOWHERE: admin");
+    EXPECT_EQ(urun.TaskItemList[0].appliesTo, 2);
+    EXPECT_EQ(urun.TaskItemList[0].runAs, 1);
+    EXPECT_EQ(urun.TaskItemList[1].kind, "UNINSTALLRUN");
+    EXPECT_EQ(urun.TaskItemList[1].appliesTo, 1);   // "ALL" gives 0, the later "1" wins
 
-    ASSERT_EQ(RunProgramList.size(), 3u);
-    EXPECT_EQ(RunProgramList[0].commandLine, "C:\\App\\cleanup.exe /all");
-    EXPECT_FALSE(RunProgramList[0].wait);
-    EXPECT_FALSE(RunProgramList[0].runAsUser);
-    EXPECT_EQ(RunProgramList[1].commandLine, "C:\\App\\user.exe");
-    EXPECT_TRUE(RunProgramList[1].runAsUser);
-    EXPECT_TRUE(RunProgramList[2].wait);
-    EXPECT_EQ(ProgramFolderList, std::vector<std::string>{"C:\\ProgramData\\Tool"});
+    ASSERT_EQ(urun.RunProgramList.size(), 3u);
+    EXPECT_EQ(urun.RunProgramList[0].commandLine, "C:\\App\\cleanup.exe /all");
+    EXPECT_FALSE(urun.RunProgramList[0].wait);
+    EXPECT_FALSE(urun.RunProgramList[0].runAsUser);
+    EXPECT_EQ(urun.RunProgramList[1].commandLine, "C:\\App\\user.exe");
+    EXPECT_TRUE(urun.RunProgramList[1].runAsUser);
+    EXPECT_TRUE(urun.RunProgramList[2].wait);
+    EXPECT_EQ(urun.ProgramFolderList, std::vector<std::string>{"C:\\ProgramData\\Tool"});
 
-    EXPECT_TRUE(DefinitionLines.empty());
-    EXPECT_GT(DefinitionLineCount, 0);
+    EXPECT_TRUE(urun.DefinitionLines.empty());
+    EXPECT_GT(urun.DefinitionLineCount, 0);
     EXPECT_TRUE(machine.notices.empty());
 }
 
@@ -195,10 +196,10 @@ TEST_F(DefinitionFile, ProgramInfoValues) {
         {"VERSION:3", "Application", " 3"},
     };
     for (const Case& c : cases) {
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         ASSERT_EQ(load(minimal(c.line)), std::nullopt) << c.line;
-        EXPECT_EQ(ProductKind, c.kind) << c.line;
-        EXPECT_EQ(ProductVersion, c.version) << c.line;
+        EXPECT_EQ(urun.ProductKind, c.kind) << c.line;
+        EXPECT_EQ(urun.ProductVersion, c.version) << c.line;
     }
 }
 
@@ -213,8 +214,8 @@ TEST_F(DefinitionFile, SetKeyValueLines) {
                            "SETKEYVALUE: HKEY_CURRENT_USER\\X <VALUE> dropped\r\n"
                            "</REGISTRY>\r\n")),
               std::nullopt);
-    ASSERT_EQ(SetValueList.size(), 4u);
-    const SetValueEntry& a = SetValueList[0];
+    ASSERT_EQ(urun.SetValueList.size(), 4u);
+    const SetValueEntry& a = urun.SetValueList[0];
     EXPECT_EQ(a.key, "HKEY_LOCAL_MACHINE\\SOFTWARE\\X");
     EXPECT_EQ(a.view, 64);
     EXPECT_EQ(a.name, "Mode");
@@ -223,20 +224,20 @@ TEST_F(DefinitionFile, SetKeyValueLines) {
     EXPECT_EQ(a.condition, NoConditionMarker);
     EXPECT_EQ(a.sourceFile, "");
     EXPECT_EQ(a.lineNumber, 0);
-    const SetValueEntry& b = SetValueList[1];
+    const SetValueEntry& b = urun.SetValueList[1];
     EXPECT_EQ(b.key, "HKEY_CLASSES_ROOT\\.abc");
     EXPECT_EQ(b.name, "");
     EXPECT_EQ(b.data, "abcfile");
     EXPECT_EQ(b.type, "STRING");
     EXPECT_EQ(b.condition, "OldFile");
-    const SetValueEntry& c = SetValueList[2];
+    const SetValueEntry& c = urun.SetValueList[2];
     EXPECT_EQ(c.data, "d");
     EXPECT_EQ(c.type, "STRING");
     EXPECT_EQ(c.condition, "c");
     EXPECT_EQ(c.sourceFile, "C:\\f.txt");
     EXPECT_EQ(c.lineNumber, 3);
-    EXPECT_EQ(SetValueList[3].sourceFile, "C:\\g.txt");
-    EXPECT_EQ(SetValueList[3].lineNumber, 1);
+    EXPECT_EQ(urun.SetValueList[3].sourceFile, "C:\\g.txt");
+    EXPECT_EQ(urun.SetValueList[3].lineNumber, 1);
 }
 
 TEST_F(DefinitionFile, IgnoredLinesAndIncompleteSections) {
@@ -249,10 +250,10 @@ TEST_F(DefinitionFile, IgnoredLinesAndIncompleteSections) {
                            "<RUNPROGRAMS>\r\n"
                            "C:\\never.exe\r\n")),   // no closing tag
               std::nullopt);
-    ASSERT_EQ(DeleteValueList.size(), 1u);
-    EXPECT_EQ(DeleteValueList[0].key, "HKEY_CURRENT_USER\\A");
-    EXPECT_TRUE(RunProgramList.empty());
-    EXPECT_TRUE(CreateKeyList.empty());
+    ASSERT_EQ(urun.DeleteValueList.size(), 1u);
+    EXPECT_EQ(urun.DeleteValueList[0].key, "HKEY_CURRENT_USER\\A");
+    EXPECT_TRUE(urun.RunProgramList.empty());
+    EXPECT_TRUE(urun.CreateKeyList.empty());
 }
 
 TEST_F(DefinitionFile, SetKeyValueWhoseKeyHasNoEndFails) {
@@ -266,23 +267,23 @@ TEST_F(DefinitionFile, FileListsAddUpAndAnUnclosedOneRunsToTheEnd) {
     ASSERT_EQ(load("<UNINSTALLFILES>\r\nC:\\a\r\n</UNINSTALLFILES>\r\n<PROGRAMINFO>\r\nNAME:X\r\n</PROGRAMINFO>\r\n"
                    "<UNINSTALLFILES>\r\nC:\\b\r\nNAME:Y\r\n"),
               std::nullopt);
-    EXPECT_EQ(UninstallFileList, (std::vector<std::string>{"C:\\a", "C:\\b", "NAME:Y"}));
-    EXPECT_EQ(ProductName, "X");
+    EXPECT_EQ(urun.UninstallFileList, (std::vector<std::string>{"C:\\a", "C:\\b", "NAME:Y"}));
+    EXPECT_EQ(urun.ProductName, "X");
 }
 
 TEST_F(DefinitionFile, LineEnds) {
     // CR LF and a lone CR end a line; a lone LF stays part of it.
     std::string crOnly = "<PROGRAMINFO>\rNAME:Cr\r</PROGRAMINFO>\r<UNINSTALLFILES>\rC:\\a\r</UNINSTALLFILES>";
     ASSERT_EQ(load(crOnly), std::nullopt);
-    EXPECT_EQ(ProductName, "Cr");
-    EXPECT_EQ(UninstallFileList, std::vector<std::string>{"C:\\a"});
+    EXPECT_EQ(urun.ProductName, "Cr");
+    EXPECT_EQ(urun.UninstallFileList, std::vector<std::string>{"C:\\a"});
 
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     std::string mixed = "<PROGRAMINFO>\r\nNAME:A\nVERSION:2\r</PROGRAMINFO>\r\n<UNINSTALLFILES>\rC:\\a\r\n"
                         "</UNINSTALLFILES>\r\n";
     ASSERT_EQ(load(mixed), std::nullopt);
-    EXPECT_EQ(ProductName, "A\nVERSION:2");
-    EXPECT_EQ(ProductVersion, "");
+    EXPECT_EQ(urun.ProductName, "A\nVERSION:2");
+    EXPECT_EQ(urun.ProductVersion, "");
 
     EXPECT_EQ(SplitDefinitionText("a\r\nb\rc\nd"), (std::vector<std::string>{"a", "b", "c\nd"}));
     EXPECT_EQ(SplitDefinitionText("a\r\n\r\n"), (std::vector<std::string>{"a", ""}));
@@ -292,7 +293,7 @@ TEST_F(DefinitionFile, LineEnds) {
 TEST_F(DefinitionFile, ClearsTheFilesAttributes) {
     machine.putFile(path, minimal());
     machine.setFileAttributes(path, ATTR_READONLY | ATTR_HIDDEN);
-    UninstQuestion.UninstallSettingsFile = path;
+    urun.UninstQuestion.UninstallSettingsFile = path;
     ASSERT_EQ(read(), std::nullopt);
     EXPECT_EQ(machine.fileAttributes(path) & (ATTR_READONLY | ATTR_HIDDEN), 0u);
 }
@@ -301,13 +302,13 @@ TEST_F(DefinitionFile, ClearsTheFilesAttributes) {
 // caller learns that nothing was removed). A silent run shows no window and
 // writes the reason to its log.
 TEST_F(DefinitionFile, MissingFile) {
-    UninstQuestion.UninstallSettingsFile = "C:\\nowhere\\qvlun.dat";
+    urun.UninstQuestion.UninstallSettingsFile = "C:\\nowhere\\qvlun.dat";
     EXPECT_EQ(read(), 0);
     EXPECT_EQ(lastNotice(), DefinitionNotAccessedText);
 
     machine.notices.clear();
     machine.deleteFile(SilentLog);
-    UninstQuestion.AutoUninstallMode = true;
+    urun.UninstQuestion.AutoUninstallMode = true;
     EXPECT_EQ(read(), 2);
     EXPECT_TRUE(machine.notices.empty());
     EXPECT_EQ(machine.fileText(SilentLog), std::string("Notice: ") + DefinitionNotAccessedText + "\r\n");
@@ -321,15 +322,15 @@ TEST_F(DefinitionFile, LineCapacityOutsideTheFileList) {
     };
     // minimal() has 5 lines outside the file list (3 PROGRAMINFO lines and both
     // file-list tags); each added line end adds an empty line: 2,500 and 2,501.
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     ASSERT_EQ(load(withPadding(2500 - 5)), std::nullopt);
-    EXPECT_EQ(DefinitionLineCount, 2500);
+    EXPECT_EQ(urun.DefinitionLineCount, 2500);
 
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     EXPECT_EQ(load(withPadding(2501 - 5)), 0);
     EXPECT_EQ(lastNotice(), DefinitionNotAccessedText);
 
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     machine.notices.clear();
     EXPECT_EQ(load(withPadding(2501 - 5), true), 2);
     EXPECT_TRUE(machine.notices.empty());
@@ -343,13 +344,13 @@ TEST_F(DefinitionFile, RegistryEntryCapacity) {
         return minimal("NAME:X", t + "</REGISTRY>\r\n");
     };
     ASSERT_EQ(load(withKeys(600)), std::nullopt);
-    EXPECT_EQ(DeleteKeyList.size(), 600u);
+    EXPECT_EQ(urun.DeleteKeyList.size(), 600u);
 
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     EXPECT_EQ(load(withKeys(601)), 0);
     EXPECT_EQ(lastNotice(), DefinitionIncompleteText);
 
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     machine.notices.clear();
     EXPECT_EQ(load(withKeys(601), true), 2);
     // Nobody answers a window in a silent run: the notice goes to the log.
@@ -363,7 +364,8 @@ TEST_F(DefinitionFile, IncompleteFiles) {
         const char* message;
     } cases[] = {
         {"<UNINSTALLFILES>\r\nC:\\a\r\n</UNINSTALLFILES>\r\n", DefinitionSectionsMissingText},
-        {"<PROGRAMINFO>\r\nNAME:X\r\n<UNINSTALLFILES>\r\nC:\\a\r\n</UNINSTALLFILES>\r\n", DefinitionSectionsMissingText},
+        {"<PROGRAMINFO>\r\nNAME:X\r\n<UNINSTALLFILES>\r\nC:\\a\r\n</UNINSTALLFILES>\r\n",
+         DefinitionSectionsMissingText},
         {"<PROGRAMINFO>\r\nNAME:X\r\n</PROGRAMINFO>\r\n", DefinitionIncompleteText},
         {"<PROGRAMINFO>\r\nNAME:X\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n  \r\n</UNINSTALLFILES>\r\n",
          DefinitionIncompleteText},
@@ -373,7 +375,7 @@ TEST_F(DefinitionFile, IncompleteFiles) {
     };
     for (const Case& c : cases) {
         for (bool silent : {false, true}) {
-            ResetUninstallerState();
+            ResetUninstallerState(urun);
             machine.notices.clear();
             machine.deleteFile(SilentLog);
             EXPECT_EQ(load(c.text, silent), silent ? 2 : 0) << c.text;
@@ -387,14 +389,14 @@ TEST_F(DefinitionFile, RandomAddressIsKeptOrDropped) {
     ASSERT_EQ(load(minimal("NAME:X", "<MISCELLANEOUS>\r\nOPENURLUNINSTALL: https://a.example<RANDOM>0\r\n"
                                      "</MISCELLANEOUS>\r\n")),
               std::nullopt);
-    EXPECT_EQ(UninstallUrl, " https://a.example");
+    EXPECT_EQ(urun.UninstallUrl, " https://a.example");
     int kept = 0;
     for (int i = 0; i < 200; ++i) {
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         ASSERT_EQ(load(minimal("NAME:X", "<MISCELLANEOUS>\r\nOPENURLUNINSTALL:u<RANDOM>4\r\n</MISCELLANEOUS>\r\n")),
                   std::nullopt);
-        if (UninstallUrl == "u") ++kept;
-        else EXPECT_EQ(UninstallUrl, "");
+        if (urun.UninstallUrl == "u") ++kept;
+        else EXPECT_EQ(urun.UninstallUrl, "");
     }
     EXPECT_GT(kept, 10);
     EXPECT_LT(kept, 120);

@@ -12,7 +12,9 @@
 #include "uninstaller/registry.h"
 #include "uninstaller/restart.h"
 #include "uninstaller/search.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
+#include "uninstaller/text.h"
 #include "uninstaller/sysbackup.h"
 
 using namespace unin;
@@ -25,13 +27,13 @@ const std::string VsCopy = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Progr
 class FileStep : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseWow64ProductLayout(machine, FilesApp);
+        UseWow64ProductLayout(urun, machine, FilesApp);
         machine.putFile("C:\\Windows\\System32\\regsvr32.exe", "MZ");
         machine.putFile("C:\\Windows\\SysWOW64\\regsvr32.exe", "MZ");
     }
     void files(std::vector<std::string> lines) {
-        UninstallFileList = std::move(lines);
-        UninstallFileCount = static_cast<int>(UninstallFileList.size());
+        urun.UninstallFileList = std::move(lines);
+        urun.UninstallFileCount = static_cast<int>(urun.UninstallFileList.size());
     }
     void sharedCount(const std::string& path, RegView view, std::uint32_t count) {
         machine.regCreateKey(HKEY_LOCAL_MACHINE_, SharedDllsKey, view);
@@ -66,9 +68,10 @@ TEST_F(FileStep, WildcardsDeleteOneFolderAndNeverASystemOrShellFolder) {
         "C:\\Windows\\w.txt", "C:\\Program Files (x86)\\p.txt", "C:\\root.txt", "C:\\Users\\user\\u.txt",
         "C:\\Users\\user\\Desktop\\d.txt", "C:\\Users\\user\\AppData\\Local\\l.txt", "C:\\Users\\other\\o.txt"};
     for (const std::string& f : untouched) machine.putFile(f, "x");
-    files({"C:\\Logs\\log*.tmp", FilesApp + "\\*.*", "C:\\Windows\\*.*", "C:\\Program Files (x86)\\*.*", "C:\\*.*", "C:\\Users\\user\\*.txt",
-           "C:\\Users\\user\\Desktop\\*.*", "C:\\Users\\user\\AppData\\Local\\*.*", "C:\\Users\\other\\*.*"});
-    RemoveListedFiles();
+    files({"C:\\Logs\\log*.tmp", FilesApp + "\\*.*", "C:\\Windows\\*.*", "C:\\Program Files (x86)\\*.*", "C:\\*.*",
+           "C:\\Users\\user\\*.txt", "C:\\Users\\user\\Desktop\\*.*", "C:\\Users\\user\\AppData\\Local\\*.*",
+           "C:\\Users\\other\\*.*"});
+    RemoveListedFiles(urun);
     EXPECT_FALSE(machine.exists(FilesApp + "\\a.txt"));
     EXPECT_FALSE(machine.exists(FilesApp + "\\ro.dat"));
     EXPECT_FALSE(machine.exists("C:\\Logs\\log2.tmp"));
@@ -76,26 +79,27 @@ TEST_F(FileStep, WildcardsDeleteOneFolderAndNeverASystemOrShellFolder) {
     EXPECT_TRUE(machine.exists(FilesApp + "\\sub\\keep.txt"));
     for (const std::string& f : untouched) EXPECT_TRUE(machine.exists(f)) << f;
     EXPECT_TRUE(machine.restartOps.empty());
-    EXPECT_TRUE(UninstallFileList.empty());
+    EXPECT_TRUE(urun.UninstallFileList.empty());
 }
 
 // A protected folder is recognised however the line spells it: with "..", ".",
 // forward slashes, doubled separators, trailing dots or the "\\?\" prefix.
 TEST_F(FileStep, ProtectedFoldersAreRecognisedInEverySpelling) {
-    for (const char* f : {"C:\\Program Files (x86)\\App\\..", "C:\\Program Files (x86)\\App\\..\\..",
-                          "C:\\..\\..", "C:/Windows/System32", "C:\\Windows\\\\System32\\.",
-                          "C:\\Program Files (x86). ", "\\\\?\\C:\\Program Files (x86)", "C:\\Users\\user\\Desktop\\x\\..",
-                          "C:\\Users\\other\\.\\", "\\\\server\\share\\dir\\.."})
-        EXPECT_TRUE(IsProtectedFolder(f)) << f;
-    for (const std::string& f : std::vector<std::string>{FilesApp, FilesApp + "\\sub\\..", "C:\\Logs", "\\\\server\\share\\dir"})
-        EXPECT_FALSE(IsProtectedFolder(f)) << f;
+    for (const char* f : {"C:\\Program Files (x86)\\App\\..", "C:\\Program Files (x86)\\App\\..\\..", "C:\\..\\..",
+                          "C:/Windows/System32", "C:\\Windows\\\\System32\\.", "C:\\Program Files (x86). ",
+                          "\\\\?\\C:\\Program Files (x86)", "C:\\Users\\user\\Desktop\\x\\..", "C:\\Users\\other\\.\\",
+                          "\\\\server\\share\\dir\\.."})
+        EXPECT_TRUE(IsProtectedFolder(urun, f)) << f;
+    for (const std::string& f :
+         std::vector<std::string>{FilesApp, FilesApp + "\\sub\\..", "C:\\Logs", "\\\\server\\share\\dir"})
+        EXPECT_FALSE(IsProtectedFolder(urun, f)) << f;
 }
 
 TEST_F(FileStep, ComponentsAreUnregisteredUnlessMarkedNoreg) {
     machine.putFile(FilesApp + "\\x.dll", "MZ");
     machine.putFile(FilesApp + "\\y.dll", "MZ");
     files({FilesApp + "\\x.dll", FilesApp + "\\y.dll <NOREG>"});
-    RemoveListedFiles();
+    RemoveListedFiles(urun);
     EXPECT_FALSE(machine.exists(FilesApp + "\\x.dll"));
     EXPECT_FALSE(machine.exists(FilesApp + "\\y.dll"));
     // A 32-bit server of a 64-bit Windows goes through the 32-bit regsvr32.
@@ -116,7 +120,7 @@ TEST_F(FileStep, SharedSystemComponentsAreCountedDownInTheirView) {
     sharedCount(sys + "wide.dll", RegView::View64, 3);
     machine.lockedFiles = {wow + "none.dll"};
     files({sys + "two.dll", sys + "one.dll", sys + "none.dll", sys + "wide.dll<64BIT>", sys + "tool.exe"});
-    RemoveListedFiles();
+    RemoveListedFiles(urun);
     // The files of this 32-bit product are the SysWOW64 ones; the 64-bit files stay.
     for (const char* n : {"two.dll", "one.dll", "none.dll", "wide.dll", "tool.exe"})
         EXPECT_TRUE(machine.exists(sys + n)) << n;
@@ -140,7 +144,7 @@ TEST_F(FileStep, SharedComponentOutsideTheInstallationFolder) {
     machine.putFile(common + "b.ocx", "MZ");
     sharedCount(common + "a.ocx", RegView::View32, 2);
     files({common + "a.ocx", common + "b.ocx"});
-    RemoveListedFiles();
+    RemoveListedFiles(urun);
     EXPECT_TRUE(machine.exists(common + "a.ocx"));
     EXPECT_EQ(sharedCountOf(common + "a.ocx", RegView::View32), 1);
     EXPECT_FALSE(machine.exists(common + "b.ocx"));
@@ -153,14 +157,15 @@ TEST_F(FileStep, FilesInUseWaitForTheRestartAndFoldersInUseAreDelayed) {
     machine.putFile(FilesApp + "\\data\\two.txt", "x");
     machine.lockedFiles = {FilesApp + "\\QVLUninstall.exe", FilesApp + "\\data\\two.txt"};
     files({FilesApp + "\\QVLUninstall.exe", FilesApp + "\\busy", FilesApp + "\\data\\*.*"});
-    RemoveListedFiles();
+    RemoveListedFiles(urun);
     ASSERT_EQ(machine.restartOps.size(), 2u);
     EXPECT_EQ(machine.restartOps[0].source, FilesApp + "\\QVLUninstall.exe");
     EXPECT_EQ(machine.restartOps[0].target, "");
     EXPECT_EQ(machine.restartOps[1].source, FilesApp + "\\data\\two.txt");
-    EXPECT_EQ(RestartNeeded, 1);
-    EXPECT_EQ(UninstQuestion.List3, (std::vector<std::string>{FilesApp + "\\QVLUninstall.exe", FilesApp + "\\data\\two.txt"}));
-    EXPECT_EQ(DelayedFolderList, std::vector<std::string>{FilesApp + "\\busy"});
+    EXPECT_EQ(urun.RestartNeeded, 1);
+    EXPECT_EQ(urun.UninstQuestion.List3,
+              (std::vector<std::string>{FilesApp + "\\QVLUninstall.exe", FilesApp + "\\data\\two.txt"}));
+    EXPECT_EQ(urun.DelayedFolderList, std::vector<std::string>{FilesApp + "\\busy"});
     EXPECT_FALSE(machine.exists(FilesApp + "\\data\\one.txt"));
 }
 
@@ -172,13 +177,14 @@ TEST_F(FileStep, SetupCreatedFoldersGoWhenEmptyAndAreListedOtherwise) {
     machine.deleteFile(FilesApp + "\\Empty\\x");
     machine.putFile("C:\\Gone\\x", "");
     machine.deleteFile("C:\\Gone\\x");
-    files({FilesApp + "\\a.txt", SetupFoldersFlag, "C:\\Data\\Keep", "C:\\Data\\Keep\\More", "C:\\Gone", FilesApp + "\\Empty"});
-    RemoveListedFiles();
-    EXPECT_EQ(FirstSetupFolderLine, 2);
+    files({FilesApp + "\\a.txt", SetupFoldersFlag, "C:\\Data\\Keep", "C:\\Data\\Keep\\More", "C:\\Gone",
+           FilesApp + "\\Empty"});
+    RemoveListedFiles(urun);
+    EXPECT_EQ(urun.FirstSetupFolderLine, 2);
     EXPECT_FALSE(machine.exists("C:\\Gone"));
     EXPECT_FALSE(machine.exists(FilesApp + "\\Empty"));
     // Last-listed first; entries inside the installation folder are done with.
-    EXPECT_EQ(UninstQuestion.List2,
+    EXPECT_EQ(urun.UninstQuestion.List2,
               (std::vector<std::string>{"C:\\Gone", "C:\\Data\\Keep\\More", "C:\\Data\\Keep"}));
 }
 
@@ -204,29 +210,94 @@ TEST_F(FileStep, LinesBelowAMissingFolderAskNothingMoreOfTheSystem) {
         for (int i = 0; i < n; ++i) lines.push_back(FilesApp + "\\gone\\sub" + std::to_string(i));
         files(lines);
         machine.calls.clear();
-        RemoveListedFiles();
+        RemoveListedFiles(urun);
         EXPECT_FALSE(machine.exists(FilesApp + "\\kept.dat"));
-        EXPECT_TRUE(RefusedListedFiles.empty());
+        EXPECT_TRUE(urun.RefusedListedFiles.empty());
         int count = 0;
-        for (const char* call : {"fileAttributes", "findFiles", "longPathName", "openFolder", "finalPathName"})
+        for (const char* call :
+             {"fileAttributes", "findFiles", "longPathName", "openFolder", "finalPathName", "deleteBelow"})
             count += machine.calls[call];
         return count;
     };
     EXPECT_EQ(asked(200), asked(10));
 }
 
+// Folders each holding one file, each file listed and each folder listed as
+// setup-created: each line costs the same questions to the system however
+// many folders there are (no folder is listed again after another went).
+TEST_F(FileStep, OneFileFoldersCostTheSameForEachLine) {
+    auto asked = [&](int n) {
+        std::vector<std::string> lines;
+        for (int i = 0; i < n; ++i) {
+            const std::string f = FilesApp + "\\dir" + std::to_string(i) + "\\file" + std::to_string(i) + ".dat";
+            machine.putFile(f, "x");
+            lines.push_back(f);
+        }
+        lines.push_back(SetupFoldersFlag);
+        for (int i = 0; i < n; ++i) lines.push_back(FilesApp + "\\dir" + std::to_string(i));
+        files(lines);
+        machine.calls.clear();
+        RemoveListedFiles(urun);
+        for (int i = 0; i < n; ++i) EXPECT_FALSE(machine.exists(FilesApp + "\\dir" + std::to_string(i)));
+        long count = 0;
+        for (const auto& [name, c] : machine.calls) count += c;
+        return count;
+    };
+    EXPECT_EQ(asked(80) - asked(60), asked(40) - asked(20));
+}
+
+// Lines spelled by the 8.3 names of the product's files and folders delete
+// them as their long names do.
+TEST_F(FileStep, ShortNamesOfTheProductsEntriesDeleteThem) {
+    const std::string report = FilesApp + "\\Sub Dir\\report file.txt", data = FilesApp + "\\customers.database";
+    machine.putFile(report, "x");
+    machine.putFile(data, "x");
+    const std::string shortReport = machine.shortPath(report), shortData = machine.shortPath(data);
+    ASSERT_NE(shortReport, report);
+    ASSERT_NE(shortData, data);
+    files({shortReport, shortData, SetupFoldersFlag, folderOf(shortReport)});
+    RemoveListedFiles(urun);
+    EXPECT_FALSE(machine.exists(report));
+    EXPECT_FALSE(machine.exists(data));
+    EXPECT_FALSE(machine.exists(FilesApp + "\\Sub Dir"));
+}
+
+// A folder removed while the long names are kept is forgotten alone: a path
+// below it is looked up again (and found missing), while the folders beside it
+// are not listed again.
+TEST_F(FileStep, ARemovedFolderIsForgottenAlone) {
+    machine.putFile(FilesApp + "\\a\\x.dat", "x");
+    machine.putFile(FilesApp + "\\b\\y.dat", "y");
+    const LongNameCache keep;
+    std::string r;
+    ASSERT_TRUE(ResolvePath(FilesApp + "\\a\\x.dat", r));
+    ASSERT_TRUE(ResolvePath(FilesApp + "\\b\\y.dat", r));
+    EXPECT_NE(ListedAttributes(r), INVALID_ATTRIBUTES);
+    ASSERT_TRUE(machine.deleteFile(FilesApp + "\\a\\x.dat"));
+    ASSERT_TRUE(machine.removeFolder(FilesApp + "\\a"));
+    ForgetFolder(FilesApp + "\\a");
+    machine.calls.clear();
+    ASSERT_TRUE(ResolvePath(FilesApp + "\\b\\y.dat", r));
+    EXPECT_NE(ListedAttributes(r), INVALID_ATTRIBUTES);
+    EXPECT_EQ(machine.calls["findFiles"], 0);
+    ASSERT_TRUE(ResolvePath(FilesApp + "\\a\\x.dat", r));
+    bool missing = false;
+    ListedAttributes(r, &missing);
+    EXPECT_TRUE(missing);
+}
+
 TEST_F(FileStep, TheVirtualStoreCopyIsRemovedToo) {
     machine.putFile(FilesApp + "\\settings.ini", "x");
     machine.putFile(VsCopy + "\\settings.ini", "y");
     machine.putFile(VsCopy + "\\logs\\a.log", "y");
-    VirtualStoreBase = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)";
-    InstallFolderLeaf = "App";
+    urun.VirtualStoreBase = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)";
+    urun.InstallFolderLeaf = "App";
     files({FilesApp + "\\settings.ini", FilesApp + "\\logs\\*.*"});
-    RemoveListedFiles();
+    RemoveListedFiles(urun);
     EXPECT_FALSE(machine.exists(FilesApp + "\\settings.ini"));
     EXPECT_FALSE(machine.exists(VsCopy + "\\settings.ini"));
     EXPECT_FALSE(machine.exists(VsCopy + "\\logs\\a.log"));
-    EXPECT_TRUE(VirtualStoreUsed);
+    EXPECT_TRUE(urun.VirtualStoreUsed);
 }
 
 // The files of one folder are deleted through the folder as it was opened and
@@ -246,24 +317,24 @@ TEST_F(FileStep, FilesOfOneFolderGoThroughTheFolderJudgedOnce) {
         }
         return 0;
     };
-    files({FilesApp + "\\bin\\a.txt", FilesApp + "\\lib\\a.txt", FilesApp + "\\bin\\c.dll <64BIT>", FilesApp + "\\bin\\d.txt",
-           FilesApp + "\\lib\\b.txt", FilesApp + "\\lib"});
-    RemoveListedFiles();
+    files({FilesApp + "\\bin\\a.txt", FilesApp + "\\lib\\a.txt", FilesApp + "\\bin\\c.dll <64BIT>",
+           FilesApp + "\\bin\\d.txt", FilesApp + "\\lib\\b.txt", FilesApp + "\\lib"});
+    RemoveListedFiles(urun);
     EXPECT_EQ(regsvr32Runs("c.dll"), 1);
     EXPECT_EQ(machine.fileText(docs + "\\d.txt"), "keep");
     EXPECT_FALSE(machine.exists(FilesApp + "\\moved\\a.txt"));
     EXPECT_FALSE(machine.exists(FilesApp + "\\lib"));
-    EXPECT_TRUE(DelayedFolderList.empty());
+    EXPECT_TRUE(urun.DelayedFolderList.empty());
     EXPECT_TRUE(machine.restartOps.empty());
 }
 
 TEST_F(FileStep, DefinitionAndSetupDataFilesGoAfterTheLoop) {
-    UninstQuestion.UninstallSettingsFile = FilesApp + "\\uninst.qvl";
+    urun.UninstQuestion.UninstallSettingsFile = FilesApp + "\\uninst.qvl";
     machine.putFile(FilesApp + "\\uninst.qvl", "x");
     machine.putFile(FilesApp + "\\QVLregisf.dat", "x");
     machine.putFile(FilesApp + "\\qvlprocren3.dat", "x");
     files({FilesApp + "\\a.txt"});
-    RemoveListedFiles();
+    RemoveListedFiles(urun);
     EXPECT_FALSE(machine.exists(FilesApp + "\\uninst.qvl"));
     EXPECT_FALSE(machine.exists(FilesApp + "\\QVLregisf.dat"));
     EXPECT_FALSE(machine.exists(FilesApp + "\\qvlprocren3.dat"));
@@ -273,12 +344,12 @@ TEST_F(FileStep, DefinitionAndSetupDataFilesGoAfterTheLoop) {
 TEST_F(FileStep, SharedCountAdjustment) {
     const std::string f = "C:\\Shared\\s.dll";
     sharedCount(f, RegView::View64, 2);
-    EXPECT_EQ(AdjustSharedDllCount(f, true), 0);
+    EXPECT_EQ(AdjustSharedDllCount(urun, f, true), 0);
     EXPECT_EQ(sharedCountOf(f, RegView::View64), 1);
-    EXPECT_EQ(CurrentRegView(), RegView::View64);
-    EXPECT_EQ(AdjustSharedDllCount(f, true), 2);
+    EXPECT_EQ(CurrentRegView(urun), RegView::View64);
+    EXPECT_EQ(AdjustSharedDllCount(urun, f, true), 2);
     EXPECT_EQ(sharedCountOf(f, RegView::View64), -1);
-    EXPECT_EQ(AdjustSharedDllCount(f, false), 2);   // no value at all
+    EXPECT_EQ(AdjustSharedDllCount(urun, f, false), 2);   // no value at all
 }
 
 TEST_F(FileStep, HarmlessLeftoversByTheirOwnName) {
@@ -294,33 +365,33 @@ TEST_F(FileStep, HarmlessLeftoversByTheirOwnName) {
 
 TEST_F(FileStep, RestartSchedulingKeepsLongNamesAndSkipsWhatIsNotThere) {
     machine.putFile("C:\\B\\new.dll", "x");
-    ReplaceFileAtRestart(2, WindowsFolder, "C:\\B\\new.dll", "C:\\Sys\\absent.dll");
+    ReplaceFileAtRestart(urun, 2, urun.WindowsFolder, "C:\\B\\new.dll", "C:\\Sys\\absent.dll");
     ASSERT_EQ(machine.restartOps.size(), 1u);
     EXPECT_EQ(machine.restartOps[0].target, "C:\\Sys\\absent.dll");   // a replace, never a delete
-    ReplaceFileAtRestart(2, WindowsFolder, "", "");
-    DeleteFolderAtRestart("C:\\NoSuchFolder");
-    DeleteFolderAtRestart("");
+    ReplaceFileAtRestart(urun, 2, urun.WindowsFolder, "", "");
+    DeleteFolderAtRestart(urun, "C:\\NoSuchFolder");
+    DeleteFolderAtRestart(urun, "");
     EXPECT_EQ(machine.restartOps.size(), 1u);
-    EXPECT_EQ(RestartNeeded, 0);
+    EXPECT_EQ(urun.RestartNeeded, 0);
 
     machine.createFolder("C:\\B\\Wait");
-    AddDelayedFolder("C:\\B\\Wait");
-    AddDelayedFolder("C:\\B\\GoneMeanwhile");
-    DeleteFolderAtRestart("c:\\b\\wait");   // already a delayed folder
+    AddDelayedFolder(urun, "C:\\B\\Wait");
+    AddDelayedFolder(urun, "C:\\B\\GoneMeanwhile");
+    DeleteFolderAtRestart(urun, "c:\\b\\wait");   // already a delayed folder
     EXPECT_EQ(machine.restartOps.size(), 1u);
-    RemoveDelayedFolders();
+    RemoveDelayedFolders(urun);
     ASSERT_EQ(machine.restartOps.size(), 2u);
     EXPECT_EQ(machine.restartOps[1].source, "C:\\B\\Wait");
-    EXPECT_EQ(RestartNeeded, 1);
-    EXPECT_EQ(DelayedFolderCount, 0);
+    EXPECT_EQ(urun.RestartNeeded, 1);
+    EXPECT_EQ(urun.DelayedFolderCount, 0);
 }
 
 TEST_F(FileStep, Windows9xRestartFormsGoToWinInitAndTheRestartList) {
     machine.putFile("C:\\B\\old.dll", "x");
     machine.putFile("C:\\Windows\\WinInit.ini", "[Rename]\r\nNUL=C:\\X");
     machine.createFolder("C:\\B\\Dir");
-    ReplaceFileAtRestart(1, WindowsFolder, "C:\\B\\old.dll", "");
-    ReplaceFileAtRestart(1, WindowsFolder, "C:\\B\\Dir", "");
+    ReplaceFileAtRestart(urun, 1, urun.WindowsFolder, "C:\\B\\old.dll", "");
+    ReplaceFileAtRestart(urun, 1, urun.WindowsFolder, "C:\\B\\Dir", "");
     EXPECT_EQ(machine.fileText("C:\\Windows\\WinInit.ini"), "[Rename]\r\nNUL=C:\\X\r\nNUL=C:\\B\\old.dll\r\n");
     EXPECT_EQ(machine.fileText(RestartListPath()), "DELETE:C:\\B\\Dir\r\n");
     RegValue v;
@@ -335,29 +406,31 @@ TEST_F(FileStep, FindFilesFiltersBySubstringAndListsFoldersFirst) {
     machine.putFile("C:\\S\\b.txt.bak", "");
     machine.putFile("C:\\S\\c.doc", "");
     machine.putFile("C:\\S\\sub\\d.txt", "");
-    FindFiles("C:\\S", "*.txt", FindFilesOnly, false, false, false, false);
-    std::vector<std::string> got = FoundFileList;
+    FindFiles(urun, "C:\\S", "*.txt", FindFilesOnly, false, false, false, false);
+    std::vector<std::string> got = urun.FoundFileList;
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"C:\\S\\a.txt", "C:\\S\\b.txt.bak"}));
 
-    FindFiles("C:\\S\\", "*.*", FindFilesAndFolders, true, false, false, true);
-    ASSERT_EQ(FoundFileCount, 6);
-    EXPECT_EQ(FoundFileList[0], "C:\\S\\");
-    auto at = [&](const std::string& p) { return std::find(FoundFileList.begin(), FoundFileList.end(), p) - FoundFileList.begin(); };
+    FindFiles(urun, "C:\\S\\", "*.*", FindFilesAndFolders, true, false, false, true);
+    ASSERT_EQ(urun.FoundFileCount, 6);
+    EXPECT_EQ(urun.FoundFileList[0], "C:\\S\\");
+    auto at = [&](const std::string& p) {
+        return std::find(urun.FoundFileList.begin(), urun.FoundFileList.end(), p) - urun.FoundFileList.begin();
+    };
     EXPECT_LT(at("C:\\S\\sub"), at("C:\\S\\sub\\d.txt"));
 
-    FindFiles("C:\\S\\sub", "*.*", FindFoldersOnly, true, true, false, false);   // appended, nothing new
-    EXPECT_EQ(FoundFileCount, 6);
-    FindFiles("  ", "*.*", FindFilesAndFolders, true, false, false, false);
-    EXPECT_EQ(FoundFileCount, 0);
+    FindFiles(urun, "C:\\S\\sub", "*.*", FindFoldersOnly, true, true, false, false);   // appended, nothing new
+    EXPECT_EQ(urun.FoundFileCount, 6);
+    FindFiles(urun, "  ", "*.*", FindFilesAndFolders, true, false, false, false);
+    EXPECT_EQ(urun.FoundFileCount, 0);
 }
 
 TEST_F(FileStep, FolderSearchesDoNotFollowJunctions) {
     machine.putFile("C:\\Users\\user\\Documents\\private.txt", "");
     machine.putFile("C:\\T\\own.txt", "");
     machine.makeJunction("C:\\T\\link", "C:\\Users\\user\\Documents");
-    FindFiles("C:\\T", "*.*", FindFilesAndFolders, true, false, false, false);
-    std::vector<std::string> got = FoundFileList;
+    FindFiles(urun, "C:\\T", "*.*", FindFilesAndFolders, true, false, false, false);
+    std::vector<std::string> got = urun.FoundFileList;
     std::sort(got.begin(), got.end());
     EXPECT_EQ(got, (std::vector<std::string>{"C:\\T\\link", "C:\\T\\own.txt"}));
 }
@@ -367,13 +440,13 @@ TEST_F(FileStep, ProgramFoldersInUseAreRemovedAtTheRestart) {
     machine.createFolder("C:\\PF\\Empty");
     machine.putFile("C:\\PF\\Busy\\in-use.dll", "x");
     machine.createFolder("C:\\Users\\user\\Desktop");
-    ProgramFolderList = {"C:\\PF\\Empty", "C:\\PF\\Busy", "C:\\PF\\Missing", "C:\\Users\\user\\Desktop\\"};
-    RemoveProgramFolders();
+    urun.ProgramFolderList = {"C:\\PF\\Empty", "C:\\PF\\Busy", "C:\\PF\\Missing", "C:\\Users\\user\\Desktop\\"};
+    RemoveProgramFolders(urun);
     EXPECT_FALSE(machine.exists("C:\\PF\\Empty"));
     EXPECT_TRUE(machine.exists("C:\\Users\\user\\Desktop"));
     ASSERT_EQ(machine.restartOps.size(), 1u);
     EXPECT_EQ(machine.restartOps[0].source, "C:\\PF\\Busy");
-    EXPECT_EQ(RestartNeeded, 1);
+    EXPECT_EQ(urun.RestartNeeded, 1);
     EXPECT_EQ(machine.slept, 500u);
 }
 
@@ -383,11 +456,11 @@ class SystemBackups : public FileStep {
 protected:
     void SetUp() override {
         FileStep::SetUp();
-        SystemBackupFolderNumber = 1;
-        UninstQuestion.SFBFolder = FilesApp + "\\SystemFileBackups\\1";
+        urun.SystemBackupFolderNumber = 1;
+        urun.UninstQuestion.SFBFolder = FilesApp + "\\SystemFileBackups\\1";
     }
-    void index(const std::string& text) { machine.putFile(UninstQuestion.SFBFolder + "\\ovindex.dat", text); }
-    std::string backup(const std::string& name) { return UninstQuestion.SFBFolder + "\\" + name; }
+    void index(const std::string& text) { machine.putFile(urun.UninstQuestion.SFBFolder + "\\ovindex.dat", text); }
+    std::string backup(const std::string& name) { return urun.UninstQuestion.SFBFolder + "\\" + name; }
 };
 
 TEST_F(SystemBackups, RestoredFilesAreRegisteredInTheirView) {
@@ -398,7 +471,7 @@ TEST_F(SystemBackups, RestoredFilesAreRegisteredInTheirView) {
     machine.putFile("C:\\Windows\\System32\\wow.dll", "64-bit wow");
     index("app.dll<TO>C:\\Windows\\System32\\app.dll<64BIT>\r\nlib.dll<to>C:\\Windows\\SysWOW64\\lib.dll\r\nnoise\r\n"
           "gone.dll<TO>C:\\Windows\\System32\\gone.dll\r\nwow.dll<TO>C:\\Windows\\System32\\wow.dll\r\n");
-    RestoreSystemBackups();
+    RestoreSystemBackups(urun);
     EXPECT_EQ(machine.fileText("C:\\Windows\\System32\\app.dll"), "old app");
     EXPECT_EQ(machine.fileText("C:\\Windows\\SysWOW64\\lib.dll"), "old lib");
     // A 32-bit file named in the system folder goes back into SysWOW64.
@@ -407,9 +480,9 @@ TEST_F(SystemBackups, RestoredFilesAreRegisteredInTheirView) {
     EXPECT_EQ(regsvr32Runs("System32\\regsvr32.exe\" /s \"C:\\Windows\\System32\\app.dll\""), 1);
     EXPECT_EQ(regsvr32Runs("SysWOW64\\regsvr32.exe\" /s \"C:\\Windows\\SysWOW64\\lib.dll\""), 1);
     EXPECT_EQ(regsvr32Runs("gone.dll"), 0);
-    EXPECT_FALSE(machine.exists(UninstQuestion.SFBFolder));
+    EXPECT_FALSE(machine.exists(urun.UninstQuestion.SFBFolder));
     EXPECT_FALSE(machine.exists(FilesApp + "\\SystemFileBackups"));   // number 1: the parent goes too
-    EXPECT_EQ(RestartNeeded, 0);
+    EXPECT_EQ(urun.RestartNeeded, 0);
 }
 
 TEST_F(SystemBackups, AFileThatCannotBeReplacedNowKeepsItsBackupForTheRestart) {
@@ -418,7 +491,7 @@ TEST_F(SystemBackups, AFileThatCannotBeReplacedNowKeepsItsBackupForTheRestart) {
     machine.putFile("C:\\Windows\\System32\\app.dll", "new app");
     machine.lockedFiles = {"C:\\Windows\\System32\\app.dll"};
     index("app.dll<TO>C:\\Windows\\System32\\app.dll<64BIT>\r\nfar.dll<TO>C:\\NoSuchFolder\\far.dll\r\n");
-    RestoreSystemBackups();
+    RestoreSystemBackups(urun);
     EXPECT_EQ(machine.fileText(backup("app.dll")), "old app");
     EXPECT_EQ(machine.fileText(backup("far.dll")), "old far");
     ASSERT_EQ(machine.restartOps.size(), 4u);
@@ -430,22 +503,23 @@ TEST_F(SystemBackups, AFileThatCannotBeReplacedNowKeepsItsBackupForTheRestart) {
     EXPECT_EQ(machine.restartOps[0].target, "C:\\Windows\\System32\\app.dll");
     EXPECT_EQ(machine.restartOps[1].target, "C:\\NoSuchFolder\\far.dll");
     // The folders still hold the backups.
-    EXPECT_EQ(machine.restartOps[2].source, UninstQuestion.SFBFolder);
+    EXPECT_EQ(machine.restartOps[2].source, urun.UninstQuestion.SFBFolder);
     EXPECT_EQ(machine.restartOps[3].source, FilesApp + "\\SystemFileBackups");
-    EXPECT_EQ(RestartNeeded, 2);
-    EXPECT_EQ(machine.fileText(RestartListPath()), "C:\\Windows\\System32\\app.dll<64BIT>\r\nC:\\NoSuchFolder\\far.dll\r\n");
+    EXPECT_EQ(urun.RestartNeeded, 2);
+    EXPECT_EQ(machine.fileText(RestartListPath()),
+              "C:\\Windows\\System32\\app.dll<64BIT>\r\nC:\\NoSuchFolder\\far.dll\r\n");
     RegValue v;
     EXPECT_EQ(machine.regQueryValue(HKEY_CURRENT_USER_, RunOnceKey, "QVLRegMod", RegView::View32, v), 0);
 }
 
 TEST_F(SystemBackups, TheParentFolderStaysForOtherNumbers) {
-    SystemBackupFolderNumber = 2;
-    UninstQuestion.SFBFolder = FilesApp + "\\SystemFileBackups\\2";
+    urun.SystemBackupFolderNumber = 2;
+    urun.UninstQuestion.SFBFolder = FilesApp + "\\SystemFileBackups\\2";
     machine.putFile(backup("x.dll"), "x");
     machine.putFile(FilesApp + "\\SystemFileBackups\\1\\other.dll", "x");
-    FindFiles(UninstQuestion.SFBFolder, "*.*", FindFilesOnly, false, false, false, false);
-    DeleteSystemFileBackups();
-    EXPECT_FALSE(machine.exists(UninstQuestion.SFBFolder));
+    FindFiles(urun, urun.UninstQuestion.SFBFolder, "*.*", FindFilesOnly, false, false, false, false);
+    DeleteSystemFileBackups(urun);
+    EXPECT_FALSE(machine.exists(urun.UninstQuestion.SFBFolder));
     EXPECT_TRUE(machine.exists(FilesApp + "\\SystemFileBackups\\1\\other.dll"));
 }
 

@@ -5,7 +5,8 @@
 #include "uninstaller/fake/fake_machine.h"
 #include "uninstaller/folders.h"
 #include "uninstaller/osinfo.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 
 using namespace unin;
 
@@ -13,62 +14,62 @@ namespace {
 
 class Folders : public ::testing::Test {
 protected:
-    void SetUp() override { ResetUninstallerState(); }
+    void SetUp() override { ResetUninstallerState(urun); }
     FakeMachine machine;
 };
 
 TEST_F(Folders, SystemFoldersFromTheShell) {
     machine.specialFolders[CSIDL_WINDOWS_] = "C:\\Windows\\";
-    DetectOsVersion();
-    GetSystemFolders();
-    EXPECT_EQ(WindowsFolder, "C:\\Windows");
-    EXPECT_EQ(SystemFolder, "C:\\Windows\\System32");
-    EXPECT_EQ(TempFolderPath, "C:\\Windows\\Temp");
-    EXPECT_EQ(SysWow64Folder, "C:\\Windows\\SysWOW64");
+    DetectOsVersion(urun);
+    GetSystemFolders(urun);
+    EXPECT_EQ(urun.WindowsFolder, "C:\\Windows");
+    EXPECT_EQ(urun.SystemFolder, "C:\\Windows\\System32");
+    EXPECT_EQ(urun.TempFolderPath, "C:\\Windows\\Temp");
+    EXPECT_EQ(urun.SysWow64Folder, "C:\\Windows\\SysWOW64");
 }
 
 TEST_F(Folders, FallBackToTheSystemQueriesAndThenToFixedFolders) {
     machine.specialFolders.erase(CSIDL_SYSTEM_);
     machine.windowsDir = "D:\\WinNT\\";
     machine.systemDir = "D:\\WinNT\\System32";
-    GetSystemFolders();
-    EXPECT_EQ(WindowsFolder, "D:\\WinNT");
-    EXPECT_EQ(SystemFolder, "D:\\WinNT\\System32");
+    GetSystemFolders(urun);
+    EXPECT_EQ(urun.WindowsFolder, "D:\\WinNT");
+    EXPECT_EQ(urun.SystemFolder, "D:\\WinNT\\System32");
 
     machine.specialFolders.clear();
     machine.windowsDir.clear();
     machine.systemDir.clear();
     machine.temp.clear();
-    GetSystemFolders();
-    EXPECT_EQ(WindowsFolder, "C:\\WINDOWS");
-    EXPECT_EQ(SystemFolder, "C:\\WINDOWS\\SYSTEM");
-    EXPECT_EQ(TempFolderPath, "C:\\WINDOWS\\TEMP");
-    EXPECT_EQ(SysWow64Folder, "");   // not on 64-bit Windows: RunningUnderWow64 not yet known
+    GetSystemFolders(urun);
+    EXPECT_EQ(urun.WindowsFolder, "C:\\WINDOWS");
+    EXPECT_EQ(urun.SystemFolder, "C:\\WINDOWS\\SYSTEM");
+    EXPECT_EQ(urun.TempFolderPath, "C:\\WINDOWS\\TEMP");
+    EXPECT_EQ(urun.SysWow64Folder, "");   // not on 64-bit Windows: RunningUnderWow64 not yet known
 }
 
 TEST_F(Folders, ProgramFilesForEachBitness) {
-    RunningUnderWow64 = true;
-    Mode64Bit = 1;
-    GetProgramFilesFolder();
-    EXPECT_EQ(ProgramFilesFolder, "C:\\Program Files");
-    Mode64Bit = 0;
-    GetProgramFilesFolder();
-    EXPECT_EQ(ProgramFilesFolder, "C:\\Program Files (x86)");
+    urun.RunningUnderWow64 = true;
+    urun.Mode64Bit = 1;
+    GetProgramFilesFolder(urun);
+    EXPECT_EQ(urun.ProgramFilesFolder, "C:\\Program Files");
+    urun.Mode64Bit = 0;
+    GetProgramFilesFolder(urun);
+    EXPECT_EQ(urun.ProgramFilesFolder, "C:\\Program Files (x86)");
 
     // A shell that names the 32-bit folder: the 64-bit product still gets the
     // 64-bit one, from the registry or from the folder's name.
     machine.specialFolders[CSIDL_PROGRAM_FILES_] = "C:\\Program Files (x86)";
-    Mode64Bit = 2;
-    GetProgramFilesFolder();
-    EXPECT_EQ(ProgramFilesFolder, "C:\\Program Files");
+    urun.Mode64Bit = 2;
+    GetProgramFilesFolder(urun);
+    EXPECT_EQ(urun.ProgramFilesFolder, "C:\\Program Files");
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", RegView::View64);
     machine.createFolder("C:\\PF64");
     RegValue v;
     v.data = "C:\\PF64";
     machine.regSetValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion", "ProgramFilesDir",
                         RegView::View64, v);
-    GetProgramFilesFolder();
-    EXPECT_EQ(ProgramFilesFolder, "C:\\PF64");
+    GetProgramFilesFolder(urun);
+    EXPECT_EQ(urun.ProgramFilesFolder, "C:\\PF64");
 }
 
 TEST_F(Folders, ExistenceTests) {
@@ -91,44 +92,44 @@ TEST_F(Folders, WriteTestLeavesNothingBehind) {
 }
 
 TEST_F(Folders, VirtualStoreCopyByTheInstallFoldersName) {
-    UninstQuestion.ActualCurDir = "C:\\Program Files (x86)\\Tool";
-    OsMajor = 6;
-    FindVirtualStoreFolder();
-    EXPECT_EQ(VirtualStoreBase, "");
-    EXPECT_EQ(InstallFolderLeaf, "");
+    urun.UninstQuestion.ActualCurDir = "C:\\Program Files (x86)\\Tool";
+    urun.OsMajor = 6;
+    FindVirtualStoreFolder(urun);
+    EXPECT_EQ(urun.VirtualStoreBase, "");
+    EXPECT_EQ(urun.InstallFolderLeaf, "");
 
     machine.putFile("C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)\\Tool\\x.ini", "x");
-    FindVirtualStoreFolder();
-    EXPECT_EQ(VirtualStoreBase, "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)");
-    EXPECT_EQ(InstallFolderLeaf, "Tool");
+    FindVirtualStoreFolder(urun);
+    EXPECT_EQ(urun.VirtualStoreBase, "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Program Files (x86)");
+    EXPECT_EQ(urun.InstallFolderLeaf, "Tool");
 
-    OsMajor = 5;
-    FindVirtualStoreFolder();
-    EXPECT_EQ(VirtualStoreBase, "");
-    EXPECT_EQ(InstallFolderLeaf, "Tool");
+    urun.OsMajor = 5;
+    FindVirtualStoreFolder(urun);
+    EXPECT_EQ(urun.VirtualStoreBase, "");
+    EXPECT_EQ(urun.InstallFolderLeaf, "Tool");
 }
 
 TEST_F(Folders, VersionRecord) {
     machine.version = {4, 10, 0x045A0BB8, 1, 0};
-    DetectOsVersion();
-    EXPECT_EQ(OsMajor, 4);
-    EXPECT_EQ(OsMinor, 90);   // Windows ME
-    EXPECT_EQ(OsPlatform, 1);
+    DetectOsVersion(urun);
+    EXPECT_EQ(urun.OsMajor, 4);
+    EXPECT_EQ(urun.OsMinor, 90);   // Windows ME
+    EXPECT_EQ(urun.OsPlatform, 1);
 
     machine.version = {10, 0, 19045, 2, 0};
     machine.wow64 = false;
     machine.cmdLine = "x.dat /testxp64";
-    DetectOsVersion();
-    EXPECT_EQ(OsMajor, 5);
-    EXPECT_EQ(OsMinor, 1);
-    EXPECT_TRUE(RunningUnderWow64);
+    DetectOsVersion(urun);
+    EXPECT_EQ(urun.OsMajor, 5);
+    EXPECT_EQ(urun.OsMinor, 1);
+    EXPECT_TRUE(urun.RunningUnderWow64);
 
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     machine.versionOk = false;
     machine.cmdLine.clear();
-    DetectOsVersion();
-    EXPECT_EQ(OsMajor, 0);
-    EXPECT_FALSE(RunningUnderWow64);
+    DetectOsVersion(urun);
+    EXPECT_EQ(urun.OsMajor, 0);
+    EXPECT_FALSE(urun.RunningUnderWow64);
 }
 
 TEST_F(Folders, GhostingByVersion) {
@@ -140,24 +141,24 @@ TEST_F(Folders, GhostingByVersion) {
     for (const Case& c : cases) {
         machine.version = {c.major, c.minor, 0, 2, c.sp};
         machine.ghostingDisabled = false;
-        DetectOsVersion();
-        DisableGhosting();
+        DetectOsVersion(urun);
+        DisableGhosting(urun);
         EXPECT_EQ(machine.ghostingDisabled, c.disabled) << c.major << "." << c.minor << " SP" << c.sp;
     }
 }
 
 TEST_F(Folders, ClearTypeAndConsolePrograms) {
-    OsMajor = 6;
-    DetectClearType();
-    EXPECT_TRUE(ClearTypeOn);
+    urun.OsMajor = 6;
+    DetectClearType(urun);
+    EXPECT_TRUE(urun.ClearTypeOn);
     machine.smoothingType = 1;
-    DetectClearType();
-    EXPECT_FALSE(ClearTypeOn);
-    OsMajor = 5;
-    OsMinor = 0;
+    DetectClearType(urun);
+    EXPECT_FALSE(urun.ClearTypeOn);
+    urun.OsMajor = 5;
+    urun.OsMinor = 0;
     machine.smoothingType = 2;
-    DetectClearType();
-    EXPECT_FALSE(ClearTypeOn);
+    DetectClearType(urun);
+    EXPECT_FALSE(urun.ClearTypeOn);
 
     machine.exeTypes["C:\\gui.exe"] = 0x04000000u | 0x4550;   // PE with a subsystem version: a window program
     machine.exeTypes["C:\\cons.exe"] = 0x4550;

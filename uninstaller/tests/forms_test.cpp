@@ -9,7 +9,8 @@
 #include "uninstaller/programs.h"
 #include "uninstaller/search.h"
 #include "uninstaller/start.h"   // Seams
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 #include "uninstaller/text.h"
 
 using namespace unin;
@@ -32,14 +33,14 @@ class Forms : public ::testing::Test {
 protected:
     FakeMachine machine;
     void SetUp() override {
-        ResetUninstallerState();
-        LanguageBlock = 100;
-        OsMajor = 6;
-        OsMinor = 1;
-        OsPlatform = 2;
-        ClearTypeOn = true;
-        ProductName = "QVL Demo";
-        ProductVersion = " 1.0";
+        ResetUninstallerState(urun);
+        urun.LanguageBlock = 100;
+        urun.OsMajor = 6;
+        urun.OsMinor = 1;
+        urun.OsPlatform = 2;
+        urun.ClearTypeOn = true;
+        urun.ProductName = "QVL Demo";
+        urun.ProductVersion = " 1.0";
     }
 };
 
@@ -54,7 +55,7 @@ TEST_F(Forms, Notice2FollowsItsMessage) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.message);
-        Notice2Form f = MakeNotice2("", c.message, fakeMeasure());
+        Notice2Form f = MakeNotice2(urun, "", c.message, fakeMeasure());
         EXPECT_EQ(f.Label1.place.width, c.labelWidth);
         EXPECT_EQ(f.outerWidth, c.windowWidth);
         EXPECT_EQ(f.Command1.place.left, c.buttonLeft);
@@ -67,15 +68,15 @@ TEST_F(Forms, Notice2FollowsItsMessage) {
         EXPECT_EQ(f.Label1.text, c.message);
     }
     // A long message: three lines at 5400 twips.
-    Notice2Form tall = MakeNotice2("Error: 64-bit OS required", std::string(150, 'y'), fakeMeasure());
+    Notice2Form tall = MakeNotice2(urun, "Error: 64-bit OS required", std::string(150, 'y'), fakeMeasure());
     EXPECT_EQ(tall.caption, "Error: 64-bit OS required");
     EXPECT_EQ(tall.Command1.place.top, 240 + 3 * 255 + 200);
     EXPECT_EQ(tall.glyph.type, "WIN7INFO");
     EXPECT_EQ(tall.glyph.id, 3);
 
-    LanguageBlock = 200;
-    OsMajor = 5;
-    Notice2Form french = MakeNotice2("", "x", fakeMeasure());
+    urun.LanguageBlock = 200;
+    urun.OsMajor = 5;
+    Notice2Form french = MakeNotice2(urun, "", "x", fakeMeasure());
     EXPECT_EQ(french.caption, "Avis");
     EXPECT_EQ(french.glyph.type, "XPINFO");
     EXPECT_EQ(french.glyph.id, 5);
@@ -98,7 +99,7 @@ TEST_F(Forms, UninstallCompleteByRestartState) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
-        CompleteForm f = MakeUninstallComplete(c.state);
+        CompleteForm f = MakeUninstallComplete(urun, c.state);
         EXPECT_EQ(f.outerHeight, c.outerHeight);
         EXPECT_EQ(f.Command1.place.top, c.buttonTop);
         EXPECT_EQ(f.lblReboot.visible, c.rebootShown);
@@ -121,12 +122,12 @@ TEST_F(Forms, UninstallCompleteByRestartState) {
 // The label takes the height of its wrapped text; what lies below it moves down
 // by as much and the window grows by as much, with and without the restart notice.
 TEST_F(Forms, UninstallCompleteGrowsWithALongProductName) {
-    ProductName = "Acme Crystal Structure Visualisation Suite Professional Edition";
-    ProductVersion = " 2.5.1";
+    urun.ProductName = "Acme Crystal Structure Visualisation Suite Professional Edition";
+    urun.ProductVersion = " 2.5.1";
     for (int state : {0, 2}) {
         SCOPED_TRACE(state);
-        const CompleteForm plain = MakeUninstallComplete(state);
-        const CompleteForm f = MakeUninstallComplete(state, fakeMeasure());
+        const CompleteForm plain = MakeUninstallComplete(urun, state);
+        const CompleteForm f = MakeUninstallComplete(urun, state, fakeMeasure());
         // 107 characters at 70 a line: two lines of 255 twips.
         const int extra = 510 - plain.lblProgramUninstalled.place.height;
         EXPECT_EQ(f.lblProgramUninstalled.place.height, 510);
@@ -138,9 +139,9 @@ TEST_F(Forms, UninstallCompleteGrowsWithALongProductName) {
         else EXPECT_EQ(f.height, plain.height + extra);
     }
     // A one-line text takes one line's height.
-    ProductName = "Q";
-    ProductVersion = "";
-    const CompleteForm small = MakeUninstallComplete(0, fakeMeasure());
+    urun.ProductName = "Q";
+    urun.ProductVersion = "";
+    const CompleteForm small = MakeUninstallComplete(urun, 0, fakeMeasure());
     EXPECT_EQ(small.lblProgramUninstalled.place.height, 255);
     EXPECT_EQ(small.height, 1695 + 15);
 }
@@ -152,29 +153,30 @@ TEST_F(Forms, UninstallCompleteInOtherLanguages) {
         const char* label;
         const char* ok;
     } cases[] = {
-        {1200, "\xD0\xA3\xD0\xB4\xD0\xB0\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 "
-               "\xD0\xB7\xD0\xB0\xD0\xB2\xD0\xB5\xD1\x80\xD1\x88\xD0\xB5\xD0\xBD\xD0\xBE",
+        {1200,
+         "\xD0\xA3\xD0\xB4\xD0\xB0\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xB8\xD0\xB5 "
+         "\xD0\xB7\xD0\xB0\xD0\xB2\xD0\xB5\xD1\x80\xD1\x88\xD0\xB5\xD0\xBD\xD0\xBE",
          "\xD0\x9F\xD1\x80\xD0\xBE\xD0\xB3\xD1\x80\xD0\xB0\xD0\xBC\xD0\xBC\xD0\xB0 QVL Demo 1.0 "
          "\xD1\x83\xD0\xB4\xD0\xB0\xD0\xBB\xD0\xB5\xD0\xBD\xD0\xB0 \xD1\x81 \xD0\xB2\xD0\xB0\xD1\x88\xD0\xB5\xD0\xB3"
          "\xD0\xBE \xD0\xBA\xD0\xBE\xD0\xBC\xD0\xBF\xD1\x8C\xD1\x8E\xD1\x82\xD0\xB5\xD1\x80\xD0\xB0.",
          "\xD0\x9E\xD0\x9A"},
-        {200, "QVL Demo D\xC3\xA9sinstall\xC3\xA9", "QVL Demo 1.0 a \xC3\xA9t\xC3\xA9 supprim\xC3\xA9 de votre ordinateur.",
-         "OK"},
+        {200, "QVL Demo D\xC3\xA9sinstall\xC3\xA9",
+         "QVL Demo 1.0 a \xC3\xA9t\xC3\xA9 supprim\xC3\xA9 de votre ordinateur.", "OK"},
         {400, "QVL Demo Deinstalliert", "QVL Demo 1.0 wurde von Ihrem Computer entfernt.", "OK"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
-        LanguageBlock = static_cast<std::int16_t>(c.block);
-        CompleteForm f = MakeUninstallComplete(0);
+        urun.LanguageBlock = static_cast<std::int16_t>(c.block);
+        CompleteForm f = MakeUninstallComplete(urun, 0);
         EXPECT_EQ(f.caption, c.caption);
         EXPECT_EQ(f.lblProgramUninstalled.text, c.label);
         EXPECT_EQ(f.Command1.text, c.ok);
         EXPECT_EQ(f.chkReboot.text, "Restart now");
     }
     // The older style: no white band.
-    LanguageBlock = 100;
-    UninstallDiagnostics = "FONTXP";
-    CompleteForm xp = MakeUninstallComplete(1);
+    urun.LanguageBlock = 100;
+    urun.UninstallDiagnostics = "FONTXP";
+    CompleteForm xp = MakeUninstallComplete(urun, 1);
     EXPECT_FALSE(xp.Shape1.visible);
     EXPECT_FALSE(xp.lblProgramUninstalled.white);
     EXPECT_EQ(xp.Command1.font.face, "ARIAL");
@@ -183,8 +185,8 @@ TEST_F(Forms, UninstallCompleteInOtherLanguages) {
 TEST_F(Forms, RemainingFilesListAndItsCut) {
     std::vector<std::string> found;
     for (int i = 0; i < 40000; ++i) found.push_back(i == 3 ? "" : "C:\\App\\f" + std::to_string(i));
-    UninstallDiagnostics = "REM";
-    RemainingFilesForm f = MakeRemainingFiles(found, 40000, fakeMeasure());
+    urun.UninstallDiagnostics = "REM";
+    RemainingFilesForm f = MakeRemainingFiles(urun, found, 40000, fakeMeasure());
     ASSERT_EQ(f.items.size(), 32001u);
     EXPECT_EQ(f.items[0], RemainingSampleLine);
     EXPECT_EQ(f.items[29], RemainingSampleLine);
@@ -199,9 +201,9 @@ TEST_F(Forms, RemainingFilesListAndItsCut) {
     EXPECT_EQ(f.List1.place.top, 1980);
 
     // Only the counted entries, a path of the ANSI code page shown as UTF-8.
-    UninstallDiagnostics.clear();
-    LanguageBlock = 200;
-    RemainingFilesForm fr = MakeRemainingFiles({"C:\\App\\caf\xE9.txt", "C:\\App\\b"}, 1, fakeMeasure());
+    urun.UninstallDiagnostics.clear();
+    urun.LanguageBlock = 200;
+    RemainingFilesForm fr = MakeRemainingFiles(urun, {"C:\\App\\caf\xE9.txt", "C:\\App\\b"}, 1, fakeMeasure());
     ASSERT_EQ(fr.items.size(), 1u);
     EXPECT_EQ(fr.items[0], "C:\\App\\caf\xC3\xA9.txt");
     EXPECT_EQ(fr.Command1.text, "Oui - Supprimer");
@@ -212,15 +214,15 @@ TEST_F(Forms, RemainingFilesListAndItsCut) {
 }
 
 TEST_F(Forms, RemainConfirmTexts) {
-    RemainConfirmForm en = MakeRemainConfirm();
+    RemainConfirmForm en = MakeRemainConfirm(urun);
     EXPECT_EQ(en.caption, "Are you sure?");
     EXPECT_EQ(en.cmdYesRemove.text, "Yes - Remove Them!");
     EXPECT_EQ(en.cmdNoRemove.text, "NO!  Leave them!");
     EXPECT_EQ(en.glyph.type, "WIN7QUESTION");
     EXPECT_EQ(en.cmdYesRemove.font.face, "Segoe UI Semibold");
-    LanguageBlock = 400;
-    OsMajor = 5;
-    RemainConfirmForm de = MakeRemainConfirm();
+    urun.LanguageBlock = 400;
+    urun.OsMajor = 5;
+    RemainConfirmForm de = MakeRemainConfirm(urun);
     EXPECT_EQ(de.caption, "Are you sure?");
     EXPECT_EQ(de.cmdYesRemove.text, "Ja");
     EXPECT_EQ(de.cmdNoRemove.text, "Nein");
@@ -234,8 +236,8 @@ TEST_F(Forms, RemainConfirmTexts) {
 TEST_F(Forms, SysBackupFilesIsTallerForTheAsianBlocks) {
     for (int block = 100; block <= 1200; block += 100) {
         SCOPED_TRACE(block);
-        LanguageBlock = static_cast<std::int16_t>(block);
-        SysBackupForm f = MakeSysBackupFiles();
+        urun.LanguageBlock = static_cast<std::int16_t>(block);
+        SysBackupForm f = MakeSysBackupFiles(urun);
         bool tall = block >= 800;
         EXPECT_EQ(f.outerHeight, tall ? 4275 : 0);
         EXPECT_EQ(f.cmdRestore.place.top, tall ? 3120 : 2280);
@@ -250,7 +252,7 @@ TEST_F(Forms, SysBackupFilesIsTallerForTheAsianBlocks) {
 }
 
 TEST_F(Forms, ConfirmationWindowTitleAndGlyph) {
-    QuestionForm f = MakeUninstQuestion();
+    QuestionForm f = MakeUninstQuestion(urun);
     EXPECT_EQ(f.caption, "Uninstall QVL Demo 1.0");
     EXPECT_EQ(f.lblUninstallTitle.text, "Are you sure you want to remove QVL Demo 1.0 from your computer?");
     EXPECT_EQ(f.cmdUninstallYes.text, "Yes");
@@ -263,49 +265,50 @@ TEST_F(Forms, ConfirmationWindowTitleAndGlyph) {
     EXPECT_EQ(f.cmdUninstallYes.font.face, "Segoe UI Semibold");
     EXPECT_EQ(f.lblUninstallTitle.font.face, "Segoe UI");
 
-    ProductVersion.clear();
-    EXPECT_EQ(MakeUninstQuestion().lblUninstallTitle.text, "Are you sure you want to remove QVL Demo from your computer?");
-    EXPECT_EQ(MakeUninstQuestion().caption, "Uninstall QVL Demo");
+    urun.ProductVersion.clear();
+    EXPECT_EQ(MakeUninstQuestion(urun).lblUninstallTitle.text,
+              "Are you sure you want to remove QVL Demo from your computer?");
+    EXPECT_EQ(MakeUninstQuestion(urun).caption, "Uninstall QVL Demo");
 
-    UninstallDiagnostics = "FontXP";
-    QuestionForm xp = MakeUninstQuestion();
+    urun.UninstallDiagnostics = "FontXP";
+    QuestionForm xp = MakeUninstQuestion(urun);
     EXPECT_EQ(xp.glyph.type, "XPQUESTION");
     EXPECT_FALSE(xp.Shape1.visible);
     EXPECT_FALSE(xp.Picture1.white);
 
-    UninstallDiagnostics.clear();
-    ProductVersion = " 1.0";
-    LanguageBlock = 200;
-    QuestionForm fr = MakeUninstQuestion();
+    urun.UninstallDiagnostics.clear();
+    urun.ProductVersion = " 1.0";
+    urun.LanguageBlock = 200;
+    QuestionForm fr = MakeUninstQuestion(urun);
     EXPECT_EQ(fr.caption, "D\xC3\xA9sinstaller QVL Demo 1.0");
     EXPECT_EQ(fr.lblUninstallTitle.text, LanguageString(202));
     EXPECT_EQ(fr.cmdUninstallYes.text, "Oui");
-    QuestionWaitState(fr);
+    QuestionWaitState(urun, fr);
     EXPECT_EQ(fr.lblUninstallTitle.text, "Veuillez patienter...");
     EXPECT_FALSE(fr.cmdUninstallYes.visible);
     EXPECT_FALSE(fr.cmdUninstallNo.visible);
 }
 
 TEST_F(Forms, AnAsianFaceThatFailsTurnsTheWindowEnglish) {
-    LanguageBlock = 900;
-    QuestionForm ko = MakeUninstQuestion();
+    urun.LanguageBlock = 900;
+    QuestionForm ko = MakeUninstQuestion(urun);
     EXPECT_EQ(ko.cmdUninstallYes.text, LanguageString(903));
     EXPECT_EQ(ko.cmdUninstallYes.font.charset, 129);
     EXPECT_EQ(ko.cmdUninstallYes.font.size, 12);
 
     machine.fontsFail = true;
-    QuestionForm en = MakeUninstQuestion();
-    EXPECT_TRUE(AsianFontFailed);
-    EXPECT_EQ(LanguageBlock, 100);
+    QuestionForm en = MakeUninstQuestion(urun);
+    EXPECT_TRUE(urun.AsianFontFailed);
+    EXPECT_EQ(urun.LanguageBlock, 100);
     EXPECT_EQ(en.cmdUninstallYes.text, "Yes");
     EXPECT_EQ(en.cmdUninstallYes.font.charset, 1);
     EXPECT_EQ(en.lblUninstallTitle.text, "Are you sure you want to remove QVL Demo 1.0 from your computer?");
 }
 
 TEST_F(Forms, ProductNamesOfTheAnsiCodePageShowAsUtf8) {
-    ProductName = "Caf\xE9";
-    EXPECT_EQ(MakeUninstQuestion().caption, "Uninstall Caf\xC3\xA9 1.0");
-    EXPECT_EQ(MakeUninstallComplete(0).caption, "Caf\xC3\xA9 Uninstalled");
+    urun.ProductName = "Caf\xE9";
+    EXPECT_EQ(MakeUninstQuestion(urun).caption, "Uninstall Caf\xC3\xA9 1.0");
+    EXPECT_EQ(MakeUninstallComplete(urun, 0).caption, "Caf\xC3\xA9 Uninstalled");
 }
 
 TEST_F(Forms, CloseRequestsOfTheConfirmationWindow) {
@@ -320,16 +323,16 @@ TEST_F(Forms, CloseRequestsOfTheConfirmationWindow) {
         {false, true, false, CloseAnswer::EndProgram},
     };
     for (const Case& c : cases) {
-        EndingProcesses = c.ending;
-        SequenceRunning = c.sequence;
-        EXPECT_EQ(QuestionCloseRequest(c.closeBox), c.answer);
+        urun.EndingProcesses = c.ending;
+        urun.SequenceRunning = c.sequence;
+        EXPECT_EQ(QuestionCloseRequest(urun, c.closeBox), c.answer);
     }
-    EndingProcesses = SequenceRunning = false;
+    urun.EndingProcesses = urun.SequenceRunning = false;
 
     // Yes runs the sequence with the close box refused.
     bool refusedDuring = false;
-    Seams.runSequence = [&] { refusedDuring = QuestionCloseRequest(true) == CloseAnswer::Refuse; };
-    EXPECT_THROW(QuestionYes(), ProgramEnded);
+    Seams.runSequence = [&](UninstallRun&) { refusedDuring = QuestionCloseRequest(urun, true) == CloseAnswer::Refuse; };
+    EXPECT_THROW(QuestionYes(urun), ProgramEnded);
     Seams.runSequence = nullptr;
     EXPECT_TRUE(refusedDuring);
 }
@@ -340,12 +343,12 @@ TEST_F(Forms, NoHidesTheDefinitionAgainAndEndsWithZero) {
     machine.createFolder("C:\\Program Files\\Product");
     machine.writeFile(def, "NAME:QVL Demo");
     machine.setFileAttributes(def, ATTR_NORMAL);
-    UninstQuestion.UninstallSettingsFile = def;
+    urun.UninstQuestion.UninstallSettingsFile = def;
     machine.exePath = "C:\\Windows\\Temp\\QVLUn-00000000000000AB\\QVLUninstall.exe";
     machine.putFile(machine.exePath, "MZ");
-    GetSystemFolders();
+    GetSystemFolders(urun);
     try {
-        QuestionNo();
+        QuestionNo(urun);
         FAIL() << "No returned";
     } catch (const ProgramEnded& e) {
         EXPECT_EQ(e.code, 0);
@@ -371,14 +374,14 @@ struct RecordingWindow : FormWindow {
 
 TEST_F(Forms, ShowFormExCentresShowsAndBringsToTheFront) {
     RecordingWindow w;
-    ShowFormEx(w, true, false, true, SW_SHOWNORMAL_);
+    ShowFormEx(urun, w, true, false, true, SW_SHOWNORMAL_);
     EXPECT_EQ(w.calls, (std::vector<std::string>{"move 6202,6532", "show 1", "topmost", "not topmost"}));
     RecordingWindow onTop;
-    ShowFormEx(onTop, false, true, false, SW_SHOWNORMAL_);
+    ShowFormEx(urun, onTop, false, true, false, SW_SHOWNORMAL_);
     EXPECT_EQ(onTop.calls, (std::vector<std::string>{"show 1", "topmost"}));
-    OsMajor = 4;
+    urun.OsMajor = 4;
     RecordingWindow old;
-    ShowFormEx(old, true, true, true, SW_SHOWNORMAL_);
+    ShowFormEx(urun, old, true, true, true, SW_SHOWNORMAL_);
     EXPECT_EQ(old.calls, (std::vector<std::string>{"show"}));
 }
 

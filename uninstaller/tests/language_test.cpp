@@ -7,7 +7,8 @@
 #include "uninstaller/definition.h"
 #include "uninstaller/fake/fake_machine.h"
 #include "uninstaller/language.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 
 using namespace unin;
 
@@ -30,13 +31,13 @@ class Language : public ::testing::TestWithParam<LanguageCase> {};
 TEST_P(Language, ChoosesTheBlock) {
     const LanguageCase& c = GetParam();
     FakeMachine machine;
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     machine.langId = c.systemLanguage;
-    InterfaceLanguage = c.interfaceLanguage;
-    UninstallDiagnostics = c.diagnostics;
-    LanguageBlock = static_cast<std::int16_t>(c.before);
-    ChooseLanguage();
-    EXPECT_EQ(LanguageBlock, c.block);
+    urun.InterfaceLanguage = c.interfaceLanguage;
+    urun.UninstallDiagnostics = c.diagnostics;
+    urun.LanguageBlock = static_cast<std::int16_t>(c.before);
+    ChooseLanguage(urun);
+    EXPECT_EQ(urun.LanguageBlock, c.block);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -44,28 +45,29 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(LanguageCase{0x0409, 0, "", 0, 100, "EnglishUS"},
                       LanguageCase{0x0C04, 0, "", 0, 1000, "ChineseHongKong"},
                       LanguageCase{0x0804, 0, "", 0, 1100, "ChinesePRC"},
-                      LanguageCase{0x0415, 400, "", 0, 400, "PolishFileLanguage"},  // Polish: the file's language
-                      LanguageCase{0x0415, 0, "", 0, 100, "PolishWithoutOne"},  // Polish without one: English
-                      LanguageCase{0x040C, 400, "", 0, 200, "FrenchSystemWins"},  // French: the system wins
+                      LanguageCase{0x0415, 400, "", 0, 400, "PolishFileLanguage"}, // Polish: the file's language
+                      LanguageCase{0x0415, 0, "", 0, 100, "PolishWithoutOne"},     // Polish without one: English
+                      LanguageCase{0x040C, 400, "", 0, 200, "FrenchSystemWins"},   // French: the system wins
                       LanguageCase{0x0419, 0, "", 0, 1200, "Russian"},
                       LanguageCase{0x0411, 900, "lang", 0, 900, "DiagnosticOverride"},
-                      LanguageCase{0x0407, -1, "", 300, 300, "MinusOneKeepsEarlierChoice"}),  // -1 keeps the earlier choice
+                      LanguageCase{0x0407, -1, "", 300, 300,
+                                   "MinusOneKeepsEarlierChoice"}), // -1 keeps the earlier choice
     [](const ::testing::TestParamInfo<LanguageCase>& info) { return std::string(info.param.name); });
 
 TEST(LanguageFallback, ReadsTheLocaleWhenTheSystemCallFails) {
     FakeMachine machine;
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     machine.langOk = false;
-    ChooseLanguage();
-    EXPECT_EQ(LanguageBlock, 100);
+    ChooseLanguage(urun);
+    EXPECT_EQ(urun.LanguageBlock, 100);
 
     // "0407" read as decimal 407, whose digits read as hexadecimal give German.
     machine.regCreateKey(HKEY_CURRENT_USER_, "Control Panel\\Desktop", RegView::View32);
     RegValue v;
     v.data = "00000407";
     machine.regSetValue(HKEY_CURRENT_USER_, "Control Panel\\Desktop", "ResourceLocale", RegView::View32, v);
-    ChooseLanguage();
-    EXPECT_EQ(LanguageBlock, 400);
+    ChooseLanguage(urun);
+    EXPECT_EQ(urun.LanguageBlock, 400);
 }
 
 TEST(LanguageStrings, EnglishTexts) {

@@ -12,7 +12,8 @@
 #include "uninstaller/forms.h"
 #include "uninstaller/sequence.h"
 #include "uninstaller/start.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 #include "uninstaller/text.h"
 
 using namespace unin;
@@ -27,7 +28,7 @@ const std::string Log = "C:\\Windows\\Temp\\qvlunsilent.log";
 class Outcome : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         Seams = StartSeams{};
         InstallSequence();
         machine.exePath = "C:\\Windows\\Temp\\QVLUn-0000000000000001\\QVLUninstall.exe";
@@ -46,7 +47,7 @@ protected:
     std::optional<int> run(const std::string& switches) {
         machine.cmdLine = HeldApp + "\\qvlun.dat " + switches + " /PP";
         try {
-            Main();
+            Main(urun);
         } catch (const ProgramEnded& e) {
             return e.code;
         }
@@ -72,7 +73,7 @@ TEST_F(Outcome, HeldFileWaitsForTheRestartWithItsFolders) {
               (std::vector<std::string>{Held, Deep, HeldApp + "\\sub\\a", HeldApp + "\\sub", HeldApp}));
     EXPECT_EQ(std::vector<std::string>(q.end() - 2, q.end()),
               (std::vector<std::string>{machine.exePath, "C:\\Windows\\Temp\\QVLUn-0000000000000001"}));
-    EXPECT_EQ(RestartNeeded, 1);
+    EXPECT_EQ(urun.RestartNeeded, 1);
     EXPECT_FALSE(machine.exists(Log));
 }
 
@@ -84,7 +85,7 @@ TEST_F(Outcome, AFileDeletedWhileAnotherProgramHoldsItIsRemoved) {
     const std::string def = HeldApp + "\\qvlun.dat", text = machine.fileText(def);
     for (const char* switches : {"/SILENT", "/SILENT /PR"}) {
         SCOPED_TRACE(switches);
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         machine.restartOps.clear();
         machine.putFile(def, text);
         machine.putFile(machine.exePath, "MZ");
@@ -124,9 +125,10 @@ TEST_F(Outcome, ARunningProgramIsMovedAsideSoThatOnlyItGoesAtTheRestart) {
     const std::string own = HeldApp + "\\QVLUninstall.exe";
     machine.putFile(own, "MZ old");
     machine.runningImages = {own};
-    machine.putFile(HeldApp + "\\qvlun.dat", "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" +
-                                             own + "\r\n" + HeldApp + "\\app.exe\r\n" + Held +
-                                             "\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + HeldApp + "\r\n</UNINSTALLFILES>\r\n");
+    machine.putFile(HeldApp + "\\qvlun.dat",
+                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + own + "\r\n" +
+                        HeldApp + "\\app.exe\r\n" + Held + "\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + HeldApp +
+                        "\r\n</UNINSTALLFILES>\r\n");
     EXPECT_EQ(run("/SILENT"), 0);
     EXPECT_FALSE(machine.exists(own));
     ASSERT_EQ(machine.runningImages.size(), 1u);
@@ -150,6 +152,65 @@ TEST_F(Outcome, ARunningProgramIsMovedAsideSoThatOnlyItGoesAtTheRestart) {
     EXPECT_FALSE(machine.exists(Held));
 }
 
+// A file held without leave to delete it in a setup-created folder, beside the
+// product's running uninstaller: the restart queue names each entry once, and
+// only entries that are there (the program moved aside is not moved aside
+// again when the folder's files go at the end).
+TEST_F(Outcome, TheRestartQueueNamesEachEntryOnceAndOnlyWhatIsThere) {
+    const std::string own = HeldApp + "\\QVLUninstall.exe", data = HeldApp + "\\data", held = data + "\\held.dat";
+    machine.putFile(own, "MZ old");
+    machine.runningImages = {own};
+    machine.putFile(held, "held");
+    machine.putFile(data + "\\other.dat", "x");
+    machine.lockedFiles = {held};
+    machine.putFile(HeldApp + "\\qvlun.dat",
+                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + own + "\r\n" + held +
+                        "\r\n" + data + "\\other.dat\r\n" + "--SETUPCREATEDFOLDERSFLAG--\r\n" + data + "\r\n" +
+                        HeldApp + "\r\n</UNINSTALLFILES>\r\n");
+    EXPECT_EQ(run("/SILENT"), 0);
+    const std::vector<std::string> q = queued();
+    std::vector<std::string> once = q;
+    std::sort(once.begin(), once.end());
+    EXPECT_EQ(std::unique(once.begin(), once.end()), once.end());
+    for (const std::string& source : q) EXPECT_TRUE(machine.exists(source)) << source;
+    for (const std::string& entry : {held, data, HeldApp})
+        EXPECT_EQ(std::count(q.begin(), q.end(), entry), 1) << entry;
+    ASSERT_EQ(machine.runningImages.size(), 1u);
+    EXPECT_EQ(std::count(q.begin(), q.end(), machine.runningImages[0]), 1);
+    EXPECT_FALSE(machine.exists(data + "\\other.dat"));
+}
+
+// A file of a wildcard line the step refuses (one in a protected folder) that
+// a plain line then removes is no listed file left: the count and the exit
+// code tell only of the files still there.
+TEST_F(Outcome, AListedFileLeftIsOneStillThere) {
+    const std::string shared = "C:\\ProgramData";
+    struct Case {
+        std::vector<std::string> plain;   // the files plain lines name
+        int code;
+        std::string log;
+    };
+    for (const Case& c : {Case{{"a.qvlt"}, 2,
+                               "Error: The uninstall could neither remove nor schedule for removal at the next restart "
+                               "1 listed file, first " + shared + "\\b.qvlt.\r\n"},
+                          Case{{"a.qvlt", "b.qvlt"}, 0, ""}}) {
+        SCOPED_TRACE(c.plain.size());
+        ResetUninstallerState(urun);
+        machine.lockedFiles.clear();
+        machine.putFile(Log, "");
+        machine.putFile(HeldApp + "\\app.exe", "MZ");
+        for (const char* f : {"\\a.qvlt", "\\b.qvlt"}) machine.putFile(shared + f, "product");
+        std::string lines = HeldApp + "\\app.exe\r\n" + shared + "\\*.qvlt\r\n";
+        for (const std::string& f : c.plain) lines += shared + "\\" + f + "\r\n";
+        machine.putFile(HeldApp + "\\qvlun.dat",
+                        "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + lines +
+                            "</UNINSTALLFILES>\r\n");
+        EXPECT_EQ(run("/SILENT"), c.code);
+        EXPECT_EQ(machine.fileText(Log), c.log);
+        for (const std::string& f : c.plain) EXPECT_FALSE(machine.exists(shared + "\\" + f)) << f;
+    }
+}
+
 // When the restart queue cannot be written, the held file stays: the run says so
 // and ends with 2, silent or through the completion window.
 TEST_F(Outcome, ListedFileThatStaysEndsWithTwo) {
@@ -160,12 +221,12 @@ TEST_F(Outcome, ListedFileThatStaysEndsWithTwo) {
     EXPECT_EQ(machine.fileText(Log), line);
     EXPECT_FALSE(machine.exists(HeldApp + "\\app.exe"));
 
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     machine.deleteFile(Log);
     machine.putFile(HeldApp + "\\qvlun.dat",
                     "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + Held +
                         " <NOREG>\r\n</UNINSTALLFILES>\r\n");
-    Seams.showQuestion = [] { QuestionYes(); };
+    Seams.showQuestion = [](UninstallRun&) { QuestionYes(urun); };
     EXPECT_EQ(run(""), 2);
     EXPECT_EQ(machine.fileText(Log), line);
     EXPECT_EQ(machine.windowsShown.back(), "UninstallComplete");
@@ -175,10 +236,10 @@ TEST_F(Outcome, ListedFileThatStaysEndsWithTwo) {
 TEST_F(Outcome, RefusalSaysWhyInTheLog) {
     machine.wow64 = false;
     machine.putFile(HeldApp + "\\qvlun.dat",
-                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + HeldApp +
-                        "\\app.exe\r\n</UNINSTALLFILES>\r\n");
+                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" +
+                        HeldApp + "\\app.exe\r\n</UNINSTALLFILES>\r\n");
     for (const char* mode : {"/SILENT", ""}) {
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         machine.deleteFile(Log);
         machine.notices.clear();
         EXPECT_EQ(run(mode), 2) << mode;
@@ -211,7 +272,7 @@ TEST_F(Outcome, RefusedFilesAreLeftMissingOnesAreNot) {
     // The data folder is swapped for a link to another folder after the run
     // resolved the lines and before it opens the folder: the files that moved
     // away with the folder stay, and so does what the link leads to.
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     machine.deleteFile(Log);
     machine.putFile("C:\\Victim\\f1.dat", "victim");
     std::string lines;
@@ -220,8 +281,9 @@ TEST_F(Outcome, RefusedFilesAreLeftMissingOnesAreNot) {
         machine.putFile(f, "product");
         lines += f + "\r\n";
     }
-    machine.putFile(HeldApp + "\\qvlun.dat", "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" +
-                                              lines + HeldApp + "\\data\\*.log\r\n</UNINSTALLFILES>\r\n");
+    machine.putFile(HeldApp + "\\qvlun.dat",
+                    "<PROGRAMINFO>\r\nNAME:QVL Held\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + lines + HeldApp +
+                        "\\data\\*.log\r\n</UNINSTALLFILES>\r\n");
     machine.putFile(HeldApp + "\\data\\a.log", "product");
     // The swap comes with the first folder opened for a deletion.
     machine.onOpenFolder = [&](const std::string& folder) {

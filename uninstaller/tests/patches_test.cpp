@@ -9,7 +9,8 @@
 #include "uninstaller/patches.h"
 #include "uninstaller/registry.h"
 #include "uninstaller/search.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 #include "uninstaller/text.h"
 
 using namespace unin;
@@ -26,12 +27,12 @@ std::string command(const std::string& def) { return "C:\\Windows\\Temp\\QVLUnin
 class Patches : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetUninstallerState();
-        UninstQuestion.UninstallSettingsFile = Own;
-        UninstQuestion.ActualCurDir = "C:\\Apps\\Tool\\Fix1";
-        ProductName = "Fix";
-        ProductVersion = " 1";
-        UseRegistryView32();
+        ResetUninstallerState(urun);
+        urun.UninstQuestion.UninstallSettingsFile = Own;
+        urun.UninstQuestion.ActualCurDir = "C:\\Apps\\Tool\\Fix1";
+        urun.ProductName = "Fix";
+        urun.ProductVersion = " 1";
+        UseRegistryView32(urun);
         machine.regCreateKey(HKEY_LOCAL_MACHINE_, Entry, RegView::View32);
         machine.regSetValue(HKEY_LOCAL_MACHINE_, Entry, "UninstallString", RegView::View32,
                             {REG_SZ_, "C:\\Windows\\Temp\\QVLUninstall.exe " + Own, 0});
@@ -66,19 +67,20 @@ TEST_F(Patches, OrderCheck) {
         machine.putFile(Parent, "<PROGRAMINFO>\r\nNAME:Tool\r\n</PROGRAMINFO>\r\n<RUNPROGRAMS>\r\n" + c.section +
                                     "\r\n</RUNPROGRAMS>\r\n");
         if (c.other) machine.putFile(Other, c.other);
-        BlockingPatch = "unset";
-        EXPECT_EQ(CheckPatchOrder(Parent), c.allowed);
+        urun.BlockingPatch = "unset";
+        EXPECT_EQ(CheckPatchOrder(urun, Parent), c.allowed);
         if (!c.allowed) {
-            EXPECT_EQ(BlockingPatch, c.blocking);
+            EXPECT_EQ(urun.BlockingPatch, c.blocking);
         }
         EXPECT_EQ(entry(), c.entryKept);
     }
-    EXPECT_FALSE(CheckPatchOrder("C:\\nowhere\\qvlun.dat"));
-    EXPECT_EQ(PatchRefusalText(), "You cannot remove this patch without first removing one of the other patches that exists.");
-    BlockingPatch = "Fix 2";
-    EXPECT_EQ(PatchRefusalText(), "You cannot remove this patch without first removing the following patch: Fix 2");
-    BlockingPatch = "*";
-    EXPECT_EQ(PatchRefusalText(),
+    EXPECT_FALSE(CheckPatchOrder(urun, "C:\\nowhere\\qvlun.dat"));
+    EXPECT_EQ(PatchRefusalText(urun),
+              "You cannot remove this patch without first removing one of the other patches that exists.");
+    urun.BlockingPatch = "Fix 2";
+    EXPECT_EQ(PatchRefusalText(urun), "You cannot remove this patch without first removing the following patch: Fix 2");
+    urun.BlockingPatch = "*";
+    EXPECT_EQ(PatchRefusalText(urun),
               "This patch can no longer be removed. If you want to remove it, you must remove the entire program.");
 }
 
@@ -89,7 +91,7 @@ TEST_F(Patches, ParentBookkeeping) {
                                upper(command(Own)) + "\r\n" + command(Other) + "\n</RUNPROGRAMS>";
     machine.putFile(Parent, before);
     machine.setFileAttributes(Parent, ATTR_HIDDEN | ATTR_READONLY);
-    RemoveFromParentRunPrograms(Parent);
+    RemoveFromParentRunPrograms(urun, Parent);
     EXPECT_EQ(machine.fileText(Parent), "<PROGRAMINFO>\nNOTE " + Own + "\n</PROGRAMINFO>\r\n<RUNPROGRAMS>\r\n" +
                                             command(Other) + "\n</RUNPROGRAMS>");
     EXPECT_EQ(machine.fileAttributes(Parent), ATTR_HIDDEN | ATTR_READONLY);
@@ -99,11 +101,11 @@ TEST_F(Patches, ParentBookkeeping) {
     // cannot be replaced.
     const std::string plain = "text\n\rmore\r\n";
     machine.putFile("C:\\Apps\\plain.txt", plain);
-    RemoveFromParentRunPrograms("C:\\Apps\\plain.txt");
+    RemoveFromParentRunPrograms(urun, "C:\\Apps\\plain.txt");
     EXPECT_EQ(machine.fileText("C:\\Apps\\plain.txt"), plain);
     machine.putFile(Parent, before);
     machine.lockedFiles.push_back(Parent);
-    RemoveFromParentRunPrograms(Parent);
+    RemoveFromParentRunPrograms(urun, Parent);
     EXPECT_EQ(machine.fileText(Parent), before);
     EXPECT_FALSE(machine.exists("C:\\Apps\\Tool\\untemp.dat"));
 }
@@ -115,12 +117,12 @@ const std::string ToolApp = "C:\\Apps\\Tool";
 class Leftovers : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetUninstallerState();
-        OsPlatform = 2;
-        OsMajor = 10;
-        GetSystemFolders();
-        ProgramFilesFolder = "C:\\Program Files";
-        UninstQuestion.ActualCurDir = ToolApp;
+        ResetUninstallerState(urun);
+        urun.OsPlatform = 2;
+        urun.OsMajor = 10;
+        GetSystemFolders(urun);
+        urun.ProgramFilesFolder = "C:\\Program Files";
+        urun.UninstQuestion.ActualCurDir = ToolApp;
         machine.createFolder(ToolApp);
     }
     FakeMachine machine;
@@ -139,28 +141,103 @@ TEST_F(Leftovers, Cases) {
         std::vector<std::string> gone, kept;
     } cases[] = {
         {"harmless files go by themselves",
-         {ToolApp + "\\Thumbs.db", ToolApp + "\\desktop.ini", ToolApp + "\\help\\x.GID"}, {}, true, false, false, 0, "", false,
-         false, {ToolApp}, {}},
+         {ToolApp + "\\Thumbs.db", ToolApp + "\\desktop.ini", ToolApp + "\\help\\x.GID"},
+         {},
+         true,
+         false,
+         false,
+         0,
+         "",
+         false,
+         false,
+         {ToolApp},
+         {}},
         {"not with REMPROGFOLDER: 0",
-         {ToolApp + "\\Thumbs.db", ToolApp + "\\desktop.ini"}, {}, false, false, false, 0, "", false, true, {},
+         {ToolApp + "\\Thumbs.db", ToolApp + "\\desktop.ini"},
+         {},
+         false,
+         false,
+         false,
+         0,
+         "",
+         false,
+         true,
+         {},
          {ToolApp + "\\Thumbs.db", ToolApp + "\\desktop.ini"}},
         {"harmless by its own name, not by a folder on its way",
-         {ToolApp + "\\desktop.ini.d\\notes.txt", ToolApp + "\\Thumbs.db"}, {}, true, false, false, 0, "", false, true,
-         {ToolApp + "\\Thumbs.db"}, {ToolApp + "\\desktop.ini.d\\notes.txt"}},
+         {ToolApp + "\\desktop.ini.d\\notes.txt", ToolApp + "\\Thumbs.db"},
+         {},
+         true,
+         false,
+         false,
+         0,
+         "",
+         false,
+         true,
+         {ToolApp + "\\Thumbs.db"},
+         {ToolApp + "\\desktop.ini.d\\notes.txt"}},
         {"a setup-created folder's help index",
-         {"C:\\Data\\Tool\\help.GID", "C:\\Elsewhere\\Thumbs.db"}, {"C:\\Data\\Tool"}, true, false, false, 0, "",
-         false, false, {"C:\\Data\\Tool", ToolApp}, {"C:\\Elsewhere\\Thumbs.db"}},
+         {"C:\\Data\\Tool\\help.GID", "C:\\Elsewhere\\Thumbs.db"},
+         {"C:\\Data\\Tool"},
+         true,
+         false,
+         false,
+         0,
+         "",
+         false,
+         false,
+         {"C:\\Data\\Tool", ToolApp},
+         {"C:\\Elsewhere\\Thumbs.db"}},
         {"silent without /PR keeps leftovers and the folder",
-         {ToolApp + "\\user.cfg"}, {}, true, true, false, 0, "", false, false, {}, {ToolApp + "\\user.cfg"}},
-        {"silent with /PR asks", {ToolApp + "\\user.cfg"}, {}, true, true, true, 0, "", true, true, {ToolApp}, {}},
-        {"AUTOKEEPEXTRAFILES: 1", {ToolApp + "\\user.cfg"}, {}, true, false, false, 1, "", true, false, {},
+         {ToolApp + "\\user.cfg"},
+         {},
+         true,
+         true,
+         false,
+         0,
+         "",
+         false,
+         false,
+         {},
          {ToolApp + "\\user.cfg"}},
-        {"answered Remove", {ToolApp + "\\a\\b\\user.cfg", ToolApp + "\\x.log"}, {}, true, false, false, 0, "", true, true,
-         {ToolApp}, {}},
+        {"silent with /PR asks", {ToolApp + "\\user.cfg"}, {}, true, true, true, 0, "", true, true, {ToolApp}, {}},
+        {"AUTOKEEPEXTRAFILES: 1",
+         {ToolApp + "\\user.cfg"},
+         {},
+         true,
+         false,
+         false,
+         1,
+         "",
+         true,
+         false,
+         {},
+         {ToolApp + "\\user.cfg"}},
+        {"answered Remove",
+         {ToolApp + "\\a\\b\\user.cfg", ToolApp + "\\x.log"},
+         {},
+         true,
+         false,
+         false,
+         0,
+         "",
+         true,
+         true,
+         {ToolApp},
+         {}},
         {"REM asks with nothing left", {}, {}, true, false, false, 0, "REM", true, true, {ToolApp}, {}},
         // Protected folders never enter the scan, even when the installer listed them.
-        {"a listed protected folder", {"C:\\Program Files\\Thumbs.db", ToolApp + "\\Thumbs.db"},
-         {"C:\\Program Files", "C:\\Windows", "C:\\"}, true, false, false, 0, "", false, false, {ToolApp},
+        {"a listed protected folder",
+         {"C:\\Program Files\\Thumbs.db", ToolApp + "\\Thumbs.db"},
+         {"C:\\Program Files", "C:\\Windows", "C:\\"},
+         true,
+         false,
+         false,
+         0,
+         "",
+         false,
+         false,
+         {ToolApp},
          {"C:\\Program Files\\Thumbs.db"}},
     };
     for (const Case& c : cases) {
@@ -168,20 +245,20 @@ TEST_F(Leftovers, Cases) {
         FakeMachine machine;   // a fresh disk for each case
         SetUp();
         for (const std::string& f : c.files) machine.putFile(f, "x");
-        UninstQuestion.List2 = c.list2;
-        RemoveProgramFolder = c.removeProgramFolder;
-        UninstQuestion.AutoUninstallMode = c.silent;
-        UninstQuestion.PROMPTREMAINING = c.promptRemaining;
-        AutoKeepExtraFiles = c.autoKeep;
-        UninstallDiagnostics = c.diagnostics;
+        urun.UninstQuestion.List2 = c.list2;
+        urun.RemoveProgramFolder = c.removeProgramFolder;
+        urun.UninstQuestion.AutoUninstallMode = c.silent;
+        urun.UninstQuestion.PROMPTREMAINING = c.promptRemaining;
+        urun.AutoKeepExtraFiles = c.autoKeep;
+        urun.UninstallDiagnostics = c.diagnostics;
         machine.removeAnswer = c.answer;
-        RemoveLeftoverFiles();
+        RemoveLeftoverFiles(urun);
         bool asked = !machine.windowsShown.empty() && machine.windowsShown.back() == "UninstallRemainingFiles";
         EXPECT_EQ(asked, c.asked);
         for (const std::string& g : c.gone) EXPECT_FALSE(machine.exists(g)) << g;
         for (const std::string& k : c.kept) EXPECT_TRUE(machine.exists(k)) << k;
         EXPECT_TRUE(machine.exists("C:\\Program Files"));
-        EXPECT_EQ(RestartNeeded, 0);
+        EXPECT_EQ(urun.RestartNeeded, 0);
     }
 }
 
@@ -189,8 +266,8 @@ TEST_F(Leftovers, FilesInUseWaitForTheRestart) {
     machine.putFile(ToolApp + "\\log\\run.log", "x");
     machine.lockedFiles.push_back(ToolApp + "\\log\\run.log");
     machine.removeAnswer = true;
-    RemoveLeftoverFiles();
-    EXPECT_EQ(RestartNeeded, 1);
+    RemoveLeftoverFiles(urun);
+    EXPECT_EQ(urun.RestartNeeded, 1);
     // The file, then its folders, deepest first.
     std::vector<std::string> queued;
     for (const RestartOperation& op : machine.restartOps) queued.push_back(op.source);

@@ -8,7 +8,8 @@
 #include "uninstaller/folders.h"
 #include "uninstaller/processes.h"
 #include "uninstaller/programs.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 
 using namespace unin;
 
@@ -17,22 +18,22 @@ namespace {
 class ProcessMatch : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetUninstallerState();
-        OsPlatform = 2;
-        OsMajor = 10;
-        RunningUnderWow64 = true;
-        GetSystemFolders();
+        ResetUninstallerState(urun);
+        urun.OsPlatform = 2;
+        urun.OsMajor = 10;
+        urun.RunningUnderWow64 = true;
+        GetSystemFolders(urun);
         machine.putFile("C:\\Windows\\System32\\psapi.dll", "MZ");
         machine.putFile(program, "MZ");
     }
     void run(const std::vector<std::string>& lines) {
-        UninstallFileList = lines;
-        UninstallFileCount = static_cast<int>(lines.size());
-        MatchedProcessCount = 0;
-        MatchedProcessIds.clear();
+        urun.UninstallFileList = lines;
+        urun.UninstallFileCount = static_cast<int>(lines.size());
+        urun.MatchedProcessCount = 0;
+        urun.MatchedProcessIds.clear();
         machine.processes = {{4, "C:\\Windows\\system.exe"}, {8, program}};
         machine.terminated.clear();
-        EndConflictingProcesses();
+        EndConflictingProcesses(urun);
     }
     FakeMachine machine;
     const std::string program = "C:\\Program Files\\Acme Tools\\application.exe";
@@ -41,8 +42,10 @@ protected:
 TEST_F(ProcessMatch, EverySpellingOfTheProgramEndsIt) {
     const std::string shortForm = machine.shortPath(program);
     ASSERT_NE(shortForm, program);
-    for (const std::string& line : std::vector<std::string>{program, shortForm, program + ". ", program + " <NOREG>", "C:/Program Files/Acme Tools/application.exe",
-          "C:\\Program Files\\Acme Tools\\sub\\..\\application.exe", "c:\\program files\\acme tools\\APPLICATION.EXE"}) {
+    for (const std::string& line : std::vector<std::string>{program, shortForm, program + ". ", program + " <NOREG>",
+                                                            "C:/Program Files/Acme Tools/application.exe",
+                                                            "C:\\Program Files\\Acme Tools\\sub\\..\\application.exe",
+                                                            "c:\\program files\\acme tools\\APPLICATION.EXE"}) {
         run({line});
         EXPECT_EQ(machine.terminated, std::vector<std::uint32_t>{8}) << line;
     }

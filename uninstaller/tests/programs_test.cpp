@@ -7,7 +7,8 @@
 #include "uninstaller/folders.h"
 #include "uninstaller/processes.h"
 #include "uninstaller/programs.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 
 using namespace unin;
 
@@ -16,11 +17,11 @@ namespace {
 class Programs : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetUninstallerState();
-        OsPlatform = 2;
-        OsMajor = 10;
-        RunningUnderWow64 = true;
-        GetSystemFolders();
+        ResetUninstallerState(urun);
+        urun.OsPlatform = 2;
+        urun.OsMajor = 10;
+        urun.RunningUnderWow64 = true;
+        GetSystemFolders(urun);
         machine.putFile("C:\\Windows\\System32\\psapi.dll", "MZ");
         machine.onStart = [this](const std::string& cmd) {
             startedIn.push_back(machine.currentFolder);
@@ -33,17 +34,17 @@ protected:
 
 TEST_F(Programs, ProgramsStartInTheirFolderAndAreAwaitedUnlessNowait) {
     machine.putFile("C:\\App\\Addon\\unins.exe", "MZ");
-    RunProgramList = {{"C:\\App\\Addon\\unins.exe /S", false, false}};
-    RunPrograms();
+    urun.RunProgramList = {{"C:\\App\\Addon\\unins.exe /S", false, false}};
+    RunPrograms(urun);
     ASSERT_EQ(machine.started.size(), 1u);
     EXPECT_EQ(machine.started[0].commandLine, "C:\\App\\Addon\\unins.exe /S");
     EXPECT_EQ(startedIn, std::vector<std::string>{"C:\\App\\Addon"});
-    EXPECT_EQ(LastExitCode, 0u);   // not awaited
+    EXPECT_EQ(urun.LastExitCode, 0u);   // not awaited
     EXPECT_EQ(machine.currentFolder, "C:\\Program Files\\Product");
 
-    RunProgramList = {{"C:\\App\\Addon\\unins.exe /S", true, false}};
-    RunPrograms();
-    EXPECT_EQ(LastExitCode, 7u);
+    urun.RunProgramList = {{"C:\\App\\Addon\\unins.exe /S", true, false}};
+    RunPrograms(urun);
+    EXPECT_EQ(urun.LastExitCode, 7u);
     EXPECT_EQ(machine.started[1].show, SW_SHOWNORMAL_);
 }
 
@@ -55,11 +56,11 @@ TEST_F(Programs, ProgramPathsWithBlanksAreQuotedOrNotStarted) {
     machine.putFile("C:\\Program Files\\Add On\\unins.exe", "MZ");
     machine.putFile("C:\\App\\run.bat", "@echo off");
     machine.putFile("C:\\Program Files\\Maker.exe", "MZ planted");
-    RunProgramList = {{"C:\\Program Files\\Add On\\unins.exe /S", true, false},
+    urun.RunProgramList = {{"C:\\Program Files\\Add On\\unins.exe /S", true, false},
                       {"C:\\App\\run.bat arg.exe", true, false},
                       {"C:\\Program Files\\Maker Tools\\unins.exe /S", true, false},
                       {"C:\\Program Files\\Maker Tools\\unins.exe", false, false}};
-    RunPrograms();
+    RunPrograms(urun);
     ASSERT_EQ(machine.started.size(), 2u);
     EXPECT_EQ(machine.started[0].commandLine, "\"C:\\Program Files\\Add On\\unins.exe\" /S");
     EXPECT_EQ(startedIn[0], "C:\\Program Files\\Add On");
@@ -73,7 +74,7 @@ TEST_F(Programs, ProgramPathsWithBlanksAreQuotedOrNotStarted) {
 // there; one found nowhere else is not started.
 TEST_F(Programs, BareNamesComeFromTheSystemOrTheProductFolderOnly) {
     machine.exePath = "C:\\Windows\\Temp\\QVLUninstall.exe";
-    UninstQuestion.ActualCurDir = "C:\\App";
+    urun.UninstQuestion.ActualCurDir = "C:\\App";
     for (const char* planted : {"cmd.exe", "planted.exe", "tool.exe", "notepad.exe"})
         machine.putFile(std::string("C:\\Windows\\Temp\\") + planted, "MZ planted");
     machine.putFile("C:\\Windows\\System32\\cmd.exe", "MZ");
@@ -103,11 +104,11 @@ TEST_F(Programs, BareNamesComeFromTheSystemOrTheProductFolderOnly) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.line);
-        Mode64Bit = c.mode;
+        urun.Mode64Bit = c.mode;
         machine.started.clear();
         startedIn.clear();
-        RunProgramList = {{c.line, true, false}};
-        RunPrograms();
+        urun.RunProgramList = {{c.line, true, false}};
+        RunPrograms(urun);
         if (!*c.started) {
             EXPECT_TRUE(machine.started.empty());
             continue;
@@ -125,14 +126,14 @@ TEST_F(Programs, BareNamesComeFromTheSystemOrTheProductFolderOnly) {
 TEST_F(Programs, StartedProgramsNeverRunInTheUninstallersFolder) {
     machine.exePath = "C:\\Windows\\Temp\\QVLUninstall.exe";
     machine.putFile("C:\\Windows\\System32\\regsvr32.exe", "MZ");
-    UnregisterWithRegsvr32(SystemFolder, "C:\\App\\x.dll");
+    UnregisterWithRegsvr32(urun, urun.SystemFolder, "C:\\App\\x.dll");
     ASSERT_EQ(machine.started.size(), 1u);
     EXPECT_EQ(machine.started[0].folder, "C:\\Windows\\System32");
-    EXPECT_EQ(StartFolderOf("C:\\Windows\\Temp"), "C:\\Windows\\System32");
-    UninstQuestion.ActualCurDir = "C:\\App";
+    EXPECT_EQ(StartFolderOf(urun, "C:\\Windows\\Temp"), "C:\\Windows\\System32");
+    urun.UninstQuestion.ActualCurDir = "C:\\App";
     machine.putFile("C:\\App\\a.txt", "x");
-    EXPECT_EQ(StartFolderOf("C:\\Gone"), "C:\\App");
-    EXPECT_EQ(StartFolderOf("C:\\Windows\\Temp"), "C:\\App");
+    EXPECT_EQ(StartFolderOf(urun, "C:\\Gone"), "C:\\App");
+    EXPECT_EQ(StartFolderOf(urun, "C:\\Windows\\Temp"), "C:\\App");
 }
 
 TEST_F(Programs, ProgramPathsAndFolders) {
@@ -154,8 +155,8 @@ TEST_F(Programs, ProgramPathsAndFolders) {
 TEST_F(Programs, BatchFilesRunHidden) {
     machine.exeTypes["C:\\Tools\\fix.bat"] = 0x5A4D;
     machine.putFile("C:\\Tools\\fix.bat", "@echo off");
-    RunProgramList = {{"C:\\Tools\\fix.bat /quiet", true, false}, {"C:\\Tools\\fix.bat /again", false, false}};
-    RunPrograms();
+    urun.RunProgramList = {{"C:\\Tools\\fix.bat /quiet", true, false}, {"C:\\Tools\\fix.bat /again", false, false}};
+    RunPrograms(urun);
     ASSERT_EQ(machine.started.size(), 2u);
     EXPECT_EQ(machine.started[0].show, SW_HIDE_);
     EXPECT_EQ(machine.started[1].show, SW_HIDE_);
@@ -167,40 +168,40 @@ TEST_F(Programs, BatchFilesRunHidden) {
 TEST_F(Programs, AnotherCopyOfThisUninstallerIsRunByThisCopy) {
     machine.exePath = "C:\\Windows\\Temp\\QVLUn-0000000000000001\\QVLUninstall.exe";
     machine.putFile("C:\\Windows\\Temp\\QVLUninstall.exe", "MZ planted");
-    RunProgramList = {{"\"C:\\Other\\QVLUninstall.exe\" /U:C:\\Other\\uninst.qvl", true, false}};
-    RunPrograms();
+    urun.RunProgramList = {{"\"C:\\Other\\QVLUninstall.exe\" /U:C:\\Other\\uninst.qvl", true, false}};
+    RunPrograms(urun);
     const std::string expected =
         "\"C:\\Windows\\Temp\\QVLUn-0000000000000001\\QVLUninstall.exe\" /U:C:\\Other\\uninst.qvl /PP /RUNFROMUN";
     ASSERT_EQ(machine.started.size(), 1u);
     EXPECT_EQ(machine.started[0].commandLine, expected);
-    EXPECT_EQ(RunProgramList[0].commandLine, expected);
+    EXPECT_EQ(urun.RunProgramList[0].commandLine, expected);
 }
 
 TEST_F(Programs, RunAndWaitReportsWhetherTheProgramRan) {
-    LastExitCode = 3;
+    urun.LastExitCode = 3;
     machine.startFails = true;
-    EXPECT_FALSE(RunAndWait("C:\\missing.exe", 1));
-    EXPECT_EQ(LastExitCode, 3u);
+    EXPECT_FALSE(RunAndWait(urun, "C:\\missing.exe", 1));
+    EXPECT_EQ(urun.LastExitCode, 3u);
     machine.startFails = false;
-    EXPECT_TRUE(RunAndWait("C:\\there.exe", 1));
-    EXPECT_EQ(LastExitCode, 7u);
+    EXPECT_TRUE(RunAndWait(urun, "C:\\there.exe", 1));
+    EXPECT_EQ(urun.LastExitCode, 7u);
     machine.waitFails = true;   // its end is not known
-    EXPECT_FALSE(RunAndWait("C:\\there.exe", 1));
+    EXPECT_FALSE(RunAndWait(urun, "C:\\there.exe", 1));
 }
 
 TEST_F(Programs, ConflictingProcessesAreEndedAndAwaited) {
     machine.processes = {{4, "C:\\App\\app.exe"}, {8, "C:\\Windows\\explorer.exe"}, {12, "c:\\app\\APP.exe"},
                          {16, "C:\\App\\helper.exe"}, {20, "C:\\App\\QVLUninstall.exe"}};
     // The uninstaller's own first stage waits in the installation folder: never ended.
-    UninstallFileList = {"C:\\App\\app.exe", "C:\\App\\*.*", "C:\\App\\other.exe", "C:\\App\\QVLUninstall.exe"};
-    UninstallFileCount = 4;
-    UninstallCommandLine = "/S /log";
-    EndConflictingProcesses();
+    urun.UninstallFileList = {"C:\\App\\app.exe", "C:\\App\\*.*", "C:\\App\\other.exe", "C:\\App\\QVLUninstall.exe"};
+    urun.UninstallFileCount = 4;
+    urun.UninstallCommandLine = "/S /log";
+    EndConflictingProcesses(urun);
     // The first process listed is never matched nor logged.
     EXPECT_EQ(machine.terminated, std::vector<std::uint32_t>{12});
-    EXPECT_EQ(MatchedProcessCount, 1);
+    EXPECT_EQ(urun.MatchedProcessCount, 1);
     EXPECT_GE(machine.slept, 8000u);
-    EXPECT_FALSE(EndingProcesses);
+    EXPECT_FALSE(urun.EndingProcesses);
     EXPECT_EQ(machine.fileText("C:\\Windows\\Temp\\qvluninproclog.dat"),
               "C:\\Windows\\explorer.exe\r\nc:\\app\\APP.exe\r\nC:\\App\\helper.exe\r\nC:\\App\\QVLUninstall.exe\r\n"
               "\r\nCONFLICTING PROCESS:C:\\App\\app.exe\r\n");
@@ -209,109 +210,109 @@ TEST_F(Programs, ConflictingProcessesAreEndedAndAwaited) {
 TEST_F(Programs, TheLogIsWrittenWithoutMatchesAndARefusedEndIsNotAwaited) {
     machine.processes = {{4, "C:\\Windows\\system.exe"}, {8, "C:\\App\\app.exe"}};
     machine.refusedTermination = {8};
-    UninstallFileList = {"C:\\App\\app.exe"};
-    UninstallFileCount = 1;
-    UninstallDiagnostics = "PROCLOG";
-    EndConflictingProcesses();
+    urun.UninstallFileList = {"C:\\App\\app.exe"};
+    urun.UninstallFileCount = 1;
+    urun.UninstallDiagnostics = "PROCLOG";
+    EndConflictingProcesses(urun);
     EXPECT_EQ(machine.slept, 0u);
     EXPECT_TRUE(machine.exists("C:\\Windows\\Temp\\qvluninproclog.dat"));
 
     // Without the process-status library on an NT system nothing is listed.
     machine.deleteFile("C:\\Windows\\System32\\psapi.dll");
-    UninstQuestion.List4.clear();
-    EndConflictingProcesses();
-    EXPECT_TRUE(UninstQuestion.List4.empty());
+    urun.UninstQuestion.List4.clear();
+    EndConflictingProcesses(urun);
+    EXPECT_TRUE(urun.UninstQuestion.List4.empty());
 }
 
 TEST_F(Programs, BareNamesMatchOnlyOnSixtyFourBitXp) {
     std::vector<std::string> paths = {"System", "SETUP.EXE", "tool.exe ", "C:\\Other\\tool.exe"};
     std::vector<std::string> ids = {"0", "10", "11", "12"};
-    OsMajor = 5;
-    OsMinor = 2;
-    MatchProcesses("C:\\App\\setup.exe", false, paths, ids);
-    EXPECT_EQ(MatchedProcessCount, 0);
-    MatchProcesses("C:\\App\\tool.exe", false, paths, ids);
-    EXPECT_EQ(MatchedProcessIds, std::vector<std::uint32_t>{11});
-    OsMajor = 6;
-    MatchedProcessIds.clear();
-    MatchedProcessCount = 0;
-    MatchProcesses("C:\\App\\tool.exe", false, paths, ids);
-    EXPECT_EQ(MatchedProcessCount, 0);
-    MatchProcesses("\\TOOL.EXE", true, paths, ids);
-    EXPECT_EQ(MatchedProcessIds, std::vector<std::uint32_t>{12});
+    urun.OsMajor = 5;
+    urun.OsMinor = 2;
+    MatchProcesses(urun, "C:\\App\\setup.exe", false, paths, ids);
+    EXPECT_EQ(urun.MatchedProcessCount, 0);
+    MatchProcesses(urun, "C:\\App\\tool.exe", false, paths, ids);
+    EXPECT_EQ(urun.MatchedProcessIds, std::vector<std::uint32_t>{11});
+    urun.OsMajor = 6;
+    urun.MatchedProcessIds.clear();
+    urun.MatchedProcessCount = 0;
+    MatchProcesses(urun, "C:\\App\\tool.exe", false, paths, ids);
+    EXPECT_EQ(urun.MatchedProcessCount, 0);
+    MatchProcesses(urun, "\\TOOL.EXE", true, paths, ids);
+    EXPECT_EQ(urun.MatchedProcessIds, std::vector<std::uint32_t>{12});
 }
 
 TEST_F(Programs, ListingMethodsByPlatform) {
     machine.processes = {{0, ""}, {4, "C:\\Windows\\System32\\smss.exe"}, {9, ""}};
     std::vector<std::string> paths, ids;
-    EXPECT_TRUE(ListProcesses(paths, ids, 1, 4, 10, false));   // Windows 9x: names, every entry
+    EXPECT_TRUE(ListProcesses(urun, paths, ids, 1, 4, 10, false));   // Windows 9x: names, every entry
     EXPECT_EQ(paths, (std::vector<std::string>{"", "smss.exe", ""}));
-    EXPECT_TRUE(ListProcesses(paths, ids, 2, 10, 0, true));   // full paths only
+    EXPECT_TRUE(ListProcesses(urun, paths, ids, 2, 10, 0, true));   // full paths only
     EXPECT_EQ(paths, std::vector<std::string>{"C:\\Windows\\System32\\smss.exe"});
     EXPECT_EQ(ids, std::vector<std::string>{"4"});
     EXPECT_EQ(machine.privilegeChanges, (std::vector<std::string>{"+SeDebugPrivilege", "-SeDebugPrivilege"}));
-    EXPECT_FALSE(ListProcesses(paths, ids, 3, 10, 0, true));
+    EXPECT_FALSE(ListProcesses(urun, paths, ids, 3, 10, 0, true));
 }
 
 TEST_F(Programs, ShellStartsUseTheProgramsFolderAndTheConsoleRule) {
     machine.exeTypes["C:\\Tools\\con.exe"] = 0x4550;
-    EXPECT_TRUE(ShellExecuteAndWait("C:\\Tools\\con.exe", "/x", "", true, true, 999));
-    EXPECT_TRUE(ShellExecuteAndWait("C:\\Tools\\gui.exe", "", "D:\\Work", false, false, 999));
+    EXPECT_TRUE(ShellExecuteAndWait(urun, "C:\\Tools\\con.exe", "/x", "", true, true, 999));
+    EXPECT_TRUE(ShellExecuteAndWait(urun, "C:\\Tools\\gui.exe", "", "D:\\Work", false, false, 999));
     ASSERT_EQ(machine.started.size(), 2u);
     EXPECT_EQ(machine.started[0].verb, "runas");
     EXPECT_EQ(machine.started[0].folder, "C:\\Tools");
     EXPECT_EQ(machine.started[0].show, SW_HIDE_);
-    EXPECT_EQ(LastExitCode, 7u);
+    EXPECT_EQ(urun.LastExitCode, 7u);
     EXPECT_EQ(machine.started[1].verb, "open");
     EXPECT_EQ(machine.started[1].folder, "D:\\Work");
     EXPECT_EQ(machine.started[1].show, SW_SHOWNORMAL_);
 
-    MatchedProcessPaths = {"C:\\App Dir\\a.exe"};
-    EXPECT_TRUE(RestartMatchedPrograms());
+    urun.MatchedProcessPaths = {"C:\\App Dir\\a.exe"};
+    EXPECT_TRUE(RestartMatchedPrograms(urun));
     EXPECT_EQ(machine.started.back().commandLine, "\"C:\\App Dir\\a.exe\"");
 }
 
 // ---- COM registration ----
 
 TEST_F(Programs, ServersAreRegisteredInProcessOrThroughRegsvr32) {
-    RunningUnderWow64 = false;
+    urun.RunningUnderWow64 = false;
     machine.putFile("C:\\App Dir\\srv.dll", "MZ");
     machine.putFile("C:\\App Dir\\hidden.dll", "MZ");
     machine.setFileAttributes("C:\\App Dir\\hidden.dll", ATTR_HIDDEN);
     machine.serverAnswers["C:\\App Dir\\srv.dll"] = false;   // the entry did not finish in time
-    EXPECT_FALSE(UnregisterServerInProcess("C:\\App Dir\\srv.dll"));
-    EXPECT_FALSE(RegisterServerInProcess("C:\\App Dir\\hidden.dll"));
+    EXPECT_FALSE(UnregisterServerInProcess(urun, "C:\\App Dir\\srv.dll"));
+    EXPECT_FALSE(RegisterServerInProcess(urun, "C:\\App Dir\\hidden.dll"));
     ASSERT_EQ(machine.registrations.size(), 1u);
     EXPECT_TRUE(machine.registrations[0].unregister);
 
-    EXPECT_FALSE(UnregisterWithRegsvr32(SystemFolder, "C:\\App Dir\\srv.dll"));   // no regsvr32.exe
+    EXPECT_FALSE(UnregisterWithRegsvr32(urun, urun.SystemFolder, "C:\\App Dir\\srv.dll"));   // no regsvr32.exe
     machine.putFile("C:\\Windows\\System32\\regsvr32.exe", "MZ");
     machine.onStart = [](const std::string&) { return 0u; };
-    EXPECT_TRUE(UnregisterWithRegsvr32(SystemFolder, "C:\\App Dir\\srv.dll"));
+    EXPECT_TRUE(UnregisterWithRegsvr32(urun, urun.SystemFolder, "C:\\App Dir\\srv.dll"));
     EXPECT_EQ(machine.started.back().commandLine,
               "\"C:\\Windows\\System32\\regsvr32.exe\" /u /s \"C:\\App Dir\\srv.dll\"");
     machine.onStart = [](const std::string&) { return 5u; };
-    EXPECT_FALSE(RegisterWithRegsvr32(SystemFolder, "C:\\App Dir\\srv.dll"));
+    EXPECT_FALSE(RegisterWithRegsvr32(urun, urun.SystemFolder, "C:\\App Dir\\srv.dll"));
 
     // On 64-bit Windows the 32-bit regsvr32 stands in, for existing visible servers only.
-    RunningUnderWow64 = true;
-    GetSystemFolders();
+    urun.RunningUnderWow64 = true;
+    GetSystemFolders(urun);
     machine.putFile("C:\\Windows\\SysWOW64\\regsvr32.exe", "MZ");
     machine.onStart = [](const std::string&) { return 0u; };
     const std::size_t runs = machine.started.size();
-    EXPECT_FALSE(RegisterServerInProcess("C:\\App Dir\\hidden.dll"));
-    EXPECT_FALSE(UnregisterServerInProcess("C:\\App Dir\\missing.dll"));
+    EXPECT_FALSE(RegisterServerInProcess(urun, "C:\\App Dir\\hidden.dll"));
+    EXPECT_FALSE(UnregisterServerInProcess(urun, "C:\\App Dir\\missing.dll"));
     EXPECT_EQ(machine.started.size(), runs);
-    EXPECT_TRUE(RegisterServerInProcess("C:\\App Dir\\srv.dll"));
+    EXPECT_TRUE(RegisterServerInProcess(urun, "C:\\App Dir\\srv.dll"));
     EXPECT_EQ(machine.started.back().commandLine,
               "\"C:\\Windows\\SysWOW64\\regsvr32.exe\" /s \"C:\\App Dir\\srv.dll\"");
 }
 
 TEST_F(Programs, RedirectionSwitchIsMirrored) {
-    EXPECT_EQ(DisableRedirection(), 1);
-    EXPECT_TRUE(RedirectionOff);
-    EXPECT_EQ(RevertRedirection(), 1);
-    EXPECT_FALSE(RedirectionOff);
+    EXPECT_EQ(DisableRedirection(urun), 1);
+    EXPECT_TRUE(urun.RedirectionOff);
+    EXPECT_EQ(RevertRedirection(urun), 1);
+    EXPECT_FALSE(urun.RedirectionOff);
     EXPECT_EQ(machine.redirectionSwitches, 2);
 }
 

@@ -4,7 +4,8 @@
 #include "uninstaller/definition.h"
 #include "uninstaller/fake/fake_machine.h"
 #include "uninstaller/registry.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 
 using namespace unin;
 
@@ -13,8 +14,8 @@ namespace {
 class Registry : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetUninstallerState();
-        UseRegistryView32();
+        ResetUninstallerState(urun);
+        UseRegistryView32(urun);
     }
     bool keyIn(RegView view, const std::string& key, RegRoot root = HKEY_LOCAL_MACHINE_) {
         return machine.regOpenKey(root, key, view) == 0;
@@ -42,13 +43,13 @@ TEST_F(Registry, ViewsFollowTheProductsMode) {
                  {1, RegView::View64, RegView::View64},
                  {2, RegView::View32, RegView::View64}};
     for (const Case& c : cases) {
-        Mode64Bit = c.mode;
-        SetRegistryViewByMode();
-        EXPECT_EQ(CurrentRegView(), c.byMode) << c.mode;
-        EXPECT_EQ(RegWriteAccess, c.byMode == RegView::View64 ? 0x13F : 0x3F);
-        SetRegistryViewForProduct();
-        EXPECT_EQ(CurrentRegView(), c.forProduct) << c.mode;
-        EXPECT_EQ(RegReadAccess, c.forProduct == RegView::View64 ? 0x20119 : 0x20019);
+        urun.Mode64Bit = c.mode;
+        SetRegistryViewByMode(urun);
+        EXPECT_EQ(CurrentRegView(urun), c.byMode) << c.mode;
+        EXPECT_EQ(urun.RegWriteAccess, c.byMode == RegView::View64 ? 0x13F : 0x3F);
+        SetRegistryViewForProduct(urun);
+        EXPECT_EQ(CurrentRegView(urun), c.forProduct) << c.mode;
+        EXPECT_EQ(urun.RegReadAccess, c.forProduct == RegView::View64 ? 0x20119 : 0x20019);
     }
 }
 
@@ -56,11 +57,12 @@ TEST_F(Registry, TextWithTwoPercentSignsIsWrittenExpandable) {
     struct Case {
         const char* data;
         std::uint32_t type;
-    } cases[] = {{"%SystemRoot%\\x.exe", REG_EXPAND_SZ_}, {"100%", REG_SZ_}, {"plain", REG_SZ_}, {"%%", REG_EXPAND_SZ_}};
+    } cases[] = {
+        {"%SystemRoot%\\x.exe", REG_EXPAND_SZ_}, {"100%", REG_SZ_}, {"plain", REG_SZ_}, {"%%", REG_EXPAND_SZ_}};
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", RegView::View32);
     for (const Case& c : cases) {
         std::uint32_t type = REG_SZ_;
-        EXPECT_EQ(WriteRegValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "V", RegData::ofText(c.data), type), 0);
+        EXPECT_EQ(WriteRegValue(urun, HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "V", RegData::ofText(c.data), type), 0);
         EXPECT_EQ(type, c.type) << c.data;
         RegValue v = value(RegView::View32, "SOFTWARE\\X", "V");
         EXPECT_EQ(v.type, c.type);
@@ -68,7 +70,7 @@ TEST_F(Registry, TextWithTwoPercentSignsIsWrittenExpandable) {
     }
     // The key must exist.
     std::uint32_t type = REG_SZ_;
-    EXPECT_NE(WriteRegValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Missing", "V", RegData::ofText("x"), type), 0);
+    EXPECT_NE(WriteRegValue(urun, HKEY_LOCAL_MACHINE_, "SOFTWARE\\Missing", "V", RegData::ofText("x"), type), 0);
 }
 
 TEST_F(Registry, ReadingTextsNumbersAndOtherTypes) {
@@ -82,21 +84,21 @@ TEST_F(Registry, ReadingTextsNumbersAndOtherTypes) {
     b.data = "ab";
     machine.regSetValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "B", RegView::View32, b);
 
-    ReadRegValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "S");
-    EXPECT_EQ(RegReadStatus, 0);
-    EXPECT_EQ(RegValueRead.asText(), "hello");
-    ReadRegValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "D");
-    EXPECT_EQ(RegValueRead.asText(), "-1");
-    ReadRegValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "B");
-    EXPECT_EQ(RegReadStatus, -1);
-    EXPECT_EQ(RegValueRead.asText(), "-1");   // left as it was
-    ReadRegValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "None");
-    EXPECT_EQ(RegReadStatus, ERROR_FILE_NOT_FOUND_);
-    EXPECT_TRUE(RegValueExists(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "S"));
-    EXPECT_FALSE(RegValueExists(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "None"));
-    EXPECT_TRUE(RegKeyExists(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X"));
-    UseRegistryView64();
-    EXPECT_FALSE(RegKeyExists(HKEY_LOCAL_MACHINE_, "SOFTWARE\\X"));
+    ReadRegValue(urun, HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "S");
+    EXPECT_EQ(urun.RegReadStatus, 0);
+    EXPECT_EQ(urun.RegValueRead.asText(), "hello");
+    ReadRegValue(urun, HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "D");
+    EXPECT_EQ(urun.RegValueRead.asText(), "-1");
+    ReadRegValue(urun, HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "B");
+    EXPECT_EQ(urun.RegReadStatus, -1);
+    EXPECT_EQ(urun.RegValueRead.asText(), "-1");   // left as it was
+    ReadRegValue(urun, HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "None");
+    EXPECT_EQ(urun.RegReadStatus, ERROR_FILE_NOT_FOUND_);
+    EXPECT_TRUE(RegValueExists(urun, HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "S"));
+    EXPECT_FALSE(RegValueExists(urun, HKEY_LOCAL_MACHINE_, "SOFTWARE\\X", "None"));
+    EXPECT_TRUE(RegKeyExists(urun, HKEY_LOCAL_MACHINE_, "SOFTWARE\\X"));
+    UseRegistryView64(urun);
+    EXPECT_FALSE(RegKeyExists(urun, HKEY_LOCAL_MACHINE_, "SOFTWARE\\X"));
 }
 
 TEST_F(Registry, EntryRootsAndTheClassesFlag) {
@@ -105,29 +107,30 @@ TEST_F(Registry, EntryRootsAndTheClassesFlag) {
         RegRoot root;
         const char* rest;
         bool classes;
-    } cases[] = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\A", HKEY_LOCAL_MACHINE_, "SOFTWARE\\A", false},
-                 {"hkey_current_user\\Software\\B", HKEY_CURRENT_USER_, "Software\\B", false},
-                 {"HKEY_CLASSES_ROOT\\.abc", HKEY_CLASSES_ROOT_, ".abc", true},
-                 {"HKEY_USERS\\.DEFAULT\\X", HKEY_USERS_, ".DEFAULT\\X", false},
-                 {"SOFTWARE\\NoRoot", HKEY_LOCAL_MACHINE_, "SOFTWARE\\NoRoot", false},
-                 // A root name further on is a key name, never a jump to that root.
-                 {"HKEY_CURRENT_USER\\Software\\Backup\\HKEY_LOCAL_MACHINE\\SOFTWARE\\VictimVendor", HKEY_CURRENT_USER_,
-                  "Software\\Backup\\HKEY_LOCAL_MACHINE\\SOFTWARE\\VictimVendor", false},
-                 {"SOFTWARE\\X\\HKEY_CLASSES_ROOT\\.abc", HKEY_LOCAL_MACHINE_, "SOFTWARE\\X\\HKEY_CLASSES_ROOT\\.abc", false},
-                 {"HKEY_USERSX\\A", HKEY_LOCAL_MACHINE_, "HKEY_USERSX\\A", false}};
+    } cases[] = {
+        {"HKEY_LOCAL_MACHINE\\SOFTWARE\\A", HKEY_LOCAL_MACHINE_, "SOFTWARE\\A", false},
+        {"hkey_current_user\\Software\\B", HKEY_CURRENT_USER_, "Software\\B", false},
+        {"HKEY_CLASSES_ROOT\\.abc", HKEY_CLASSES_ROOT_, ".abc", true},
+        {"HKEY_USERS\\.DEFAULT\\X", HKEY_USERS_, ".DEFAULT\\X", false},
+        {"SOFTWARE\\NoRoot", HKEY_LOCAL_MACHINE_, "SOFTWARE\\NoRoot", false},
+        // A root name further on is a key name, never a jump to that root.
+        {"HKEY_CURRENT_USER\\Software\\Backup\\HKEY_LOCAL_MACHINE\\SOFTWARE\\VictimVendor", HKEY_CURRENT_USER_,
+         "Software\\Backup\\HKEY_LOCAL_MACHINE\\SOFTWARE\\VictimVendor", false},
+        {"SOFTWARE\\X\\HKEY_CLASSES_ROOT\\.abc", HKEY_LOCAL_MACHINE_, "SOFTWARE\\X\\HKEY_CLASSES_ROOT\\.abc", false},
+        {"HKEY_USERSX\\A", HKEY_LOCAL_MACHINE_, "HKEY_USERSX\\A", false}};
     for (const Case& c : cases) {
-        ClassesChanged = false;
+        urun.ClassesChanged = false;
         std::string path = c.path;
-        EXPECT_EQ(ResolveEntryRoot(path), c.root) << c.path;
+        EXPECT_EQ(ResolveEntryRoot(urun, path), c.root) << c.path;
         EXPECT_EQ(path, c.rest);
-        EXPECT_EQ(ClassesChanged, c.classes);
+        EXPECT_EQ(urun.ClassesChanged, c.classes);
     }
 }
 
 TEST_F(Registry, DeleteKeysGoesLastEntryFirst) {
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Maker\\Tool", RegView::View32);
-    DeleteKeyList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker", 0}, {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Tool", 0}};
-    DeleteRegistryKeys();
+    urun.DeleteKeyList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker", 0}, {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker\\Tool", 0}};
+    DeleteRegistryKeys(urun);
     EXPECT_FALSE(keyIn(RegView::View32, "SOFTWARE\\Maker\\Tool"));
     EXPECT_FALSE(keyIn(RegView::View32, "SOFTWARE\\Maker"));
     EXPECT_TRUE(keyIn(RegView::View32, "SOFTWARE"));
@@ -135,26 +138,26 @@ TEST_F(Registry, DeleteKeysGoesLastEntryFirst) {
     // A key that still has subkeys stays, even beside a sibling named alike.
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Maker\\Kept", RegView::View32);
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Maker Two", RegView::View32);
-    DeleteKeyList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker", 0}};
-    DeleteRegistryKeys();
+    urun.DeleteKeyList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker", 0}};
+    DeleteRegistryKeys(urun);
     EXPECT_TRUE(keyIn(RegView::View32, "SOFTWARE\\Maker\\Kept"));
 }
 
 TEST_F(Registry, NoRegistrySwitchStillRemovesTheProductsUninstallEntry) {
     const std::string product = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\Tool";
     const std::string mixed = "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Other";
-    Mode64Bit = 2;
+    urun.Mode64Bit = 2;
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, product, RegView::View64);
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, mixed, RegView::View32);
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Maker", RegView::View32);
     setText(RegView::View32, "SOFTWARE\\Keep", "Old", "x");
-    DeleteKeyList = {{"HKEY_LOCAL_MACHINE\\" + product, 0}, {"HKEY_LOCAL_MACHINE\\" + mixed, 0},
+    urun.DeleteKeyList = {{"HKEY_LOCAL_MACHINE\\" + product, 0}, {"HKEY_LOCAL_MACHINE\\" + mixed, 0},
                      {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker", 0}};
-    CreateKeyList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Made", 0}};
-    SetValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Keep", "New", "1", "STRING", NoConditionMarker, "", 0, 0}};
-    DeleteValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Keep", "Old", 0}};
-    UninstQuestion.NOREGISTRYPROCESS = true;
-    RunRegistrySteps();
+    urun.CreateKeyList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Made", 0}};
+    urun.SetValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Keep", "New", "1", "STRING", NoConditionMarker, "", 0, 0}};
+    urun.DeleteValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Keep", "Old", 0}};
+    urun.UninstQuestion.NOREGISTRYPROCESS = true;
+    RunRegistrySteps(urun);
     EXPECT_FALSE(keyIn(RegView::View64, product));
     EXPECT_TRUE(keyIn(RegView::View32, mixed));   // spelled otherwise: an ordinary key
     EXPECT_TRUE(keyIn(RegView::View32, "SOFTWARE\\Maker"));
@@ -165,18 +168,18 @@ TEST_F(Registry, NoRegistrySwitchStillRemovesTheProductsUninstallEntry) {
 
 TEST_F(Registry, WithoutTheSwitchEveryStepRunsInTheEntrysView) {
     const std::string product = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\Tool";
-    Mode64Bit = 2;
+    urun.Mode64Bit = 2;
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, product, RegView::View64);
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, product, RegView::View32);
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Maker", RegView::View32);
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Maker", RegView::View64);
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Wide", RegView::View64);
     setText(RegView::View64, "SOFTWARE\\Keep", "Old", "x");
-    DeleteKeyList = {{"HKEY_LOCAL_MACHINE\\" + product, 0}, {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker", 0},
+    urun.DeleteKeyList = {{"HKEY_LOCAL_MACHINE\\" + product, 0}, {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Maker", 0},
                      {"HKEY_LOCAL_MACHINE\\SOFTWARE\\Wide", 64}};
-    CreateKeyList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Made", 64}};
-    DeleteValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Keep", "Old", 64}};
-    RunRegistrySteps();
+    urun.CreateKeyList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Made", 64}};
+    urun.DeleteValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Keep", "Old", 64}};
+    RunRegistrySteps(urun);
     // Mode 2: entries without a marker in the 32-bit view, the product's entry in the 64-bit one.
     EXPECT_FALSE(keyIn(RegView::View64, product));
     EXPECT_TRUE(keyIn(RegView::View32, product));
@@ -185,7 +188,7 @@ TEST_F(Registry, WithoutTheSwitchEveryStepRunsInTheEntrysView) {
     EXPECT_FALSE(keyIn(RegView::View64, "SOFTWARE\\Wide"));
     EXPECT_TRUE(keyIn(RegView::View64, "SOFTWARE\\Made"));
     EXPECT_EQ(value(RegView::View64, "SOFTWARE\\Keep", "Old").type, 0u);
-    EXPECT_EQ(CurrentRegView(), RegView::View32);   // back to the view by mode
+    EXPECT_EQ(CurrentRegView(urun), RegView::View32);   // back to the view by mode
 }
 
 TEST_F(Registry, ConditionalValuesAreWrittenOnlyOverAMatchingValue) {
@@ -195,14 +198,14 @@ TEST_F(Registry, ConditionalValuesAreWrittenOnlyOverAMatchingValue) {
     d.type = REG_DWORD_;
     d.dword = 150;
     machine.regSetValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\C", "Num", RegView::View32, d);
-    SetValueList = {
+    urun.SetValueList = {
         {"HKEY_LOCAL_MACHINE\\SOFTWARE\\C", "Match", "new", "STRING", "OldFile", "", 0, 0},
         {"HKEY_LOCAL_MACHINE\\SOFTWARE\\C", "Other", "new", "STRING", "OldFile", "", 0, 0},
         {"HKEY_LOCAL_MACHINE\\SOFTWARE\\C", "Absent", "new", "STRING", "OldFile", "", 0, 0},
         {"HKEY_LOCAL_MACHINE\\SOFTWARE\\C", "Num", "7.6", "DWORD", "15", "", 0, 0},
         {"HKEY_LOCAL_MACHINE\\SOFTWARE\\C", "Odd", "x", "BINARY", NoConditionMarker, "", 0, 0},
     };
-    SetRegistryValues();
+    SetRegistryValues(urun);
     EXPECT_EQ(value(RegView::View32, "SOFTWARE\\C", "Match").data, "new");
     EXPECT_EQ(value(RegView::View32, "SOFTWARE\\C", "Other").data, "Something");
     EXPECT_EQ(value(RegView::View32, "SOFTWARE\\C", "Absent").type, 0u);
@@ -216,13 +219,13 @@ TEST_F(Registry, DataFromASourceFileLine) {
     machine.putFile("C:\\src\\three.txt", "first\r\n  second  \r\nthird\r\n");
     machine.putFile("C:\\src\\empty.txt", "");
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\F", RegView::View32);
-    SetValueList = {
+    urun.SetValueList = {
         {"SOFTWARE\\F", "Two", "dflt", "STRING", NoConditionMarker, "C:\\src\\three.txt", 2, 0},
         {"SOFTWARE\\F", "Five", "dflt", "STRING", NoConditionMarker, "C:\\src\\three.txt", 5, 0},
         {"SOFTWARE\\F", "Empty", "dflt", "STRING", NoConditionMarker, "C:\\src\\empty.txt", 1, 0},
         {"SOFTWARE\\F", "Missing", "dflt", "STRING", NoConditionMarker, "C:\\src\\none.txt", 1, 0},
     };
-    SetRegistryValues();
+    SetRegistryValues(urun);
     EXPECT_EQ(value(RegView::View32, "SOFTWARE\\F", "Two").data, "second");
     EXPECT_EQ(value(RegView::View32, "SOFTWARE\\F", "Five").data, "third");
     EXPECT_EQ(value(RegView::View32, "SOFTWARE\\F", "Empty").data, "");
@@ -231,23 +234,23 @@ TEST_F(Registry, DataFromASourceFileLine) {
 
 TEST_F(Registry, TheLoggedOnUsersHiveIsReachedWhileActingAsThatUser) {
     int begun = 0, ended = 0;
-    ActAsUser.begin = [&] {
+    urun.ActAsUser.begin = [&] {
         ++begun;
-        ActingAsUser = true;
+        urun.ActingAsUser = true;
     };
-    ActAsUser.end = [&] {
+    urun.ActAsUser.end = [&] {
         ++ended;
-        ActingAsUser = false;
+        urun.ActingAsUser = false;
     };
-    ActForLoggedOnUser = true;
-    CreateRegKey("Software\\U", HKEY_CURRENT_USER_);   // the hive cannot be opened: the own HKCU
+    urun.ActForLoggedOnUser = true;
+    CreateRegKey(urun, "Software\\U", HKEY_CURRENT_USER_);   // the hive cannot be opened: the own HKCU
     EXPECT_EQ(machine.regOpenKey(HKEY_CURRENT_USER_, "Software\\U", RegView::View32), 0);
-    CreateRegKey("SOFTWARE\\M", HKEY_LOCAL_MACHINE_);
+    CreateRegKey(urun, "SOFTWARE\\M", HKEY_LOCAL_MACHINE_);
     EXPECT_EQ(begun, 1);
     EXPECT_EQ(ended, 1);
     // Acting already begun elsewhere still ends with the operation.
-    ActingAsUser = true;
-    RegKeyExists(HKEY_CURRENT_USER_, "Software\\U");
+    urun.ActingAsUser = true;
+    RegKeyExists(urun, HKEY_CURRENT_USER_, "Software\\U");
     EXPECT_EQ(begun, 1);
     EXPECT_EQ(ended, 2);
 }
@@ -269,8 +272,8 @@ TEST_F(Registry, DwordDataKeepTheirUnsignedPattern) {
     for (const Case& c : cases) {
         machine.regDeleteKey(HKEY_LOCAL_MACHINE_, "SOFTWARE", "Dw", RegView::View32);
         machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Dw", RegView::View32);
-        SetValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Dw", "N", c.data, "DWORD", NoConditionMarker, "", 0, 32}};
-        SetRegistryValues();
+        urun.SetValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Dw", "N", c.data, "DWORD", NoConditionMarker, "", 0, 32}};
+        SetRegistryValues(urun);
         RegValue v = value(RegView::View32, "SOFTWARE\\Dw", "N");
         EXPECT_EQ(v.type == REG_DWORD_, c.written) << c.data;
         if (c.written) {
@@ -278,12 +281,12 @@ TEST_F(Registry, DwordDataKeepTheirUnsignedPattern) {
         }
     }
     // A condition is compared by the same pattern.
-    SetValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Dw", "N", "5", "DWORD", "4294967295", "", 0, 32}};
+    urun.SetValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\Dw", "N", "5", "DWORD", "4294967295", "", 0, 32}};
     RegValue ffff;
     ffff.type = REG_DWORD_;
     ffff.dword = 0xFFFFFFFFu;
     machine.regSetValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Dw", "N", RegView::View32, ffff);
-    SetRegistryValues();
+    SetRegistryValues(urun);
     EXPECT_EQ(value(RegView::View32, "SOFTWARE\\Dw", "N").dword, 5u);
 }
 
@@ -291,8 +294,8 @@ TEST_F(Registry, ARootNameInsideTheKeyPathDeletesNothingUnderThatRoot) {
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\VictimVendor", RegView::View32);
     machine.regCreateKey(HKEY_CURRENT_USER_, "Software\\Backup\\HKEY_LOCAL_MACHINE\\SOFTWARE\\VictimVendor",
                          RegView::View32);
-    DeleteKeyList = {{"HKEY_CURRENT_USER\\Software\\Backup\\HKEY_LOCAL_MACHINE\\SOFTWARE\\VictimVendor", 0}};
-    DeleteRegistryKeys();
+    urun.DeleteKeyList = {{"HKEY_CURRENT_USER\\Software\\Backup\\HKEY_LOCAL_MACHINE\\SOFTWARE\\VictimVendor", 0}};
+    DeleteRegistryKeys(urun);
     EXPECT_TRUE(keyIn(RegView::View32, "SOFTWARE\\VictimVendor"));
     EXPECT_FALSE(keyIn(RegView::View32, "Software\\Backup\\HKEY_LOCAL_MACHINE\\SOFTWARE\\VictimVendor",
                        HKEY_CURRENT_USER_));

@@ -19,7 +19,8 @@
 #include "uninstaller/registry.h"
 #include "uninstaller/restart.h"
 #include "uninstaller/search.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 #include "uninstaller/sysbackup.h"
 
 using namespace unin;
@@ -34,7 +35,7 @@ const std::string VsBase = "C:\\Users\\user\\AppData\\Local\\VirtualStore\\Progr
 class Bounds : public ::testing::Test {
 protected:
     void SetUp() override {
-        UseWow64ProductLayout(machine, App);
+        UseWow64ProductLayout(urun, machine, App);
         machine.specialFolders[0x05] = Docs;
         machine.putFile("C:\\Windows\\SysWOW64\\regsvr32.exe", "MZ");
         machine.putFile("C:\\Windows\\System32\\regsvr32.exe", "MZ");
@@ -49,8 +50,8 @@ protected:
         return s;
     }
     void files(std::vector<std::string> lines) {
-        UninstallFileList = std::move(lines);
-        UninstallFileCount = static_cast<int>(UninstallFileList.size());
+        urun.UninstallFileList = std::move(lines);
+        urun.UninstallFileCount = static_cast<int>(urun.UninstallFileList.size());
     }
     FakeMachine machine;
 };
@@ -181,18 +182,18 @@ TEST_F(Bounds, HostileSpellingsDeleteNothingOutsideTheProduct) {
     for (const std::string& line : lines) {
         const std::vector<std::string> sentinels = plantSentinels();
         files({line, SetupFoldersFlag, line});
-        RemoveListedFiles();
+        RemoveListedFiles(urun);
         for (const std::string& f : sentinels) EXPECT_TRUE(machine.exists(f)) << f << " by " << line;
         EXPECT_TRUE(machine.exists("C:\\T\xEBmp\\cache.txt")) << line;
-        EXPECT_TRUE(UninstQuestion.List2.empty()) << line;   // nothing handed to the leftover step
-        UninstQuestion.List2.clear();
+        EXPECT_TRUE(urun.UninstQuestion.List2.empty()) << line;   // nothing handed to the leftover step
+        urun.UninstQuestion.List2.clear();
         // The same spellings as program folders to remove (an empty protected
         // folder among them).
         const std::string folder = line.find('*') == std::string::npos ? line : line.substr(0, line.rfind('\\'));
-        EXPECT_TRUE(IsProtectedFolder(folder)) << line;
+        EXPECT_TRUE(IsProtectedFolder(urun, folder)) << line;
         machine.createFolder("C:\\Users\\user\\Desktop");
-        ProgramFolderList = {folder, "C:\\Users\\user\\Desktop"};
-        RemoveProgramFolders();
+        urun.ProgramFolderList = {folder, "C:\\Users\\user\\Desktop"};
+        RemoveProgramFolders(urun);
         EXPECT_TRUE(machine.exists("C:\\Users\\user\\Desktop")) << line;
         EXPECT_TRUE(machine.exists(Docs)) << line;
         EXPECT_TRUE(machine.restartOps.empty()) << line;
@@ -202,7 +203,7 @@ TEST_F(Bounds, HostileSpellingsDeleteNothingOutsideTheProduct) {
     machine.putFile(App + "\\Data\\b.txt", "x");
     machine.putFile(App + "\\Data\\c.log", "x");
     files({"c:/program files (x86)/maker/app/a.txt", App + "\\.\\Data\\..\\Data\\\\*.txt", App + "\\Data. \\*.log"});
-    RemoveListedFiles();
+    RemoveListedFiles(urun);
     EXPECT_FALSE(machine.exists(App + "\\a.txt"));
     EXPECT_FALSE(machine.exists(App + "\\Data\\b.txt"));
     EXPECT_FALSE(machine.exists(App + "\\Data\\c.log"));
@@ -215,7 +216,7 @@ TEST_F(Bounds, AWildcardActsInTheFolderItNames) {
     machine.putFile(Maker + "\\Tool\\t1.txt", "x");
     machine.putFile(Maker + "\\Other\\o.x", "x");
     files({Maker + "\\Tool/*.*", Maker + "\\Other\\*.x\\..\\..\\Tool\\*.*", Maker + "\\*.x\\..\\*.*"});
-    RemoveListedFiles();
+    RemoveListedFiles(urun);
     EXPECT_FALSE(machine.exists(Maker + "\\Tool\\t1.txt"));
     EXPECT_TRUE(machine.exists(Maker + "\\Other\\o.x"));
     for (const std::string& f : sentinels) EXPECT_TRUE(machine.exists(f)) << f;
@@ -227,7 +228,7 @@ TEST_F(Bounds, WildcardsMatchLongNamesOnly) {
     for (const char* f : {"customers.database", "page.html", "x.dat", "y.htm", "noext", "z.dat.bak"})
         machine.putFile(App + "\\" + f, "x");
     files({App + "\\*.dat", App + "\\*.htm", App + "\\*."});
-    RemoveListedFiles();
+    RemoveListedFiles(urun);
     for (const char* gone : {"x.dat", "y.htm", "noext"}) EXPECT_FALSE(machine.exists(App + "\\" + gone)) << gone;
     for (const char* kept : {"customers.database", "page.html", "z.dat.bak"})
         EXPECT_TRUE(machine.exists(App + "\\" + kept)) << kept;
@@ -242,7 +243,7 @@ TEST_F(Bounds, AttributesChangeOnlyOnDeletedFiles) {
     machine.setFileAttributes(App + "\\keep.txt", ATTR_READONLY | ATTR_HIDDEN);
     machine.setFileAttributes(App + "\\sub", ATTR_READONLY);
     files({App + "\\log*.tmp"});
-    RemoveListedFiles();
+    RemoveListedFiles(urun);
     EXPECT_FALSE(machine.exists(App + "\\log1.tmp"));
     EXPECT_EQ(machine.fileAttributes(App + "\\keep.txt"), ATTR_READONLY | ATTR_HIDDEN);
     EXPECT_EQ(machine.fileAttributes(App + "\\sub"), ATTR_READONLY | ATTR_DIRECTORY);
@@ -263,16 +264,26 @@ TEST_F(Bounds, LinksAreNeverFollowed) {
     };
     const std::string vsCopy = VsBase + "\\App";
     auto useVirtualStore = [&] {
-        VirtualStoreBase = VsBase;
-        InstallFolderLeaf = "App";
+        urun.VirtualStoreBase = VsBase;
+        urun.InstallFolderLeaf = "App";
     };
     const std::vector<Case> cases = {
-        {"group below the install folder", [&] { machine.makeJunction(App + "\\data", Docs); }, {App + "\\data\\*.*"}, {}},
-        {"file below the install folder", [&] { machine.makeJunction(App + "\\data", Docs); },
-         {App + "\\data\\letter.txt", App + "\\data\\report.dat <NOREG>"}, {}},
-        {"folder below the install folder", [&] { machine.makeJunction(App + "\\data", Docs); }, {App + "\\data\\Empty"}, {}},
-        {"deeper below a link", [&] { machine.makeJunction(App + "\\data", "C:\\Users\\user"); },
-         {App + "\\data\\Documents\\*.*"}, {}},
+        {"group below the install folder",
+         [&] { machine.makeJunction(App + "\\data", Docs); },
+         {App + "\\data\\*.*"},
+         {}},
+        {"file below the install folder",
+         [&] { machine.makeJunction(App + "\\data", Docs); },
+         {App + "\\data\\letter.txt", App + "\\data\\report.dat <NOREG>"},
+         {}},
+        {"folder below the install folder",
+         [&] { machine.makeJunction(App + "\\data", Docs); },
+         {App + "\\data\\Empty"},
+         {}},
+        {"deeper below a link",
+         [&] { machine.makeJunction(App + "\\data", "C:\\Users\\user"); },
+         {App + "\\data\\Documents\\*.*"},
+         {}},
         {"group outside the product", [&] { machine.makeJunction("C:\\Logs", Docs); }, {"C:\\Logs\\*.*"}, {}},
         {"the install folder is a link",
          [&] {
@@ -280,21 +291,23 @@ TEST_F(Bounds, LinksAreNeverFollowed) {
              machine.makeJunction(App, Docs);
          },
          {App + "\\*.*", App + "\\letter.txt", App + "\\Empty", SetupFoldersFlag, App + "\\Empty", App},
-         [] { RemoveLeftoverFiles(); }},
+         [] { RemoveLeftoverFiles(urun); }},
         {"link in the VirtualStore copy",
          [&] {
              useVirtualStore();
              machine.createFolder(App);
              machine.makeJunction(vsCopy + "\\logs", Docs);
          },
-         {App + "\\logs\\*.*", App + "\\logs\\letter.txt"}, {}},
+         {App + "\\logs\\*.*", App + "\\logs\\letter.txt"},
+         {}},
         {"the VirtualStore copy is a link",
          [&] {
              useVirtualStore();
              machine.createFolder(App);
              machine.makeJunction(vsCopy, Docs);
          },
-         {App + "\\letter.txt", App + "\\*.*"}, {}},
+         {App + "\\letter.txt", App + "\\*.*"},
+         {}},
         {"a folder on the way to the VirtualStore copy is a link",
          [&] {
              useVirtualStore();
@@ -305,24 +318,27 @@ TEST_F(Bounds, LinksAreNeverFollowed) {
              machine.makeJunction("C:\\Users\\user\\AppData\\Local\\VirtualStore", "C:\\Users\\user\\Elsewhere\\VS");
              machine.makeJunction("C:\\Users\\user\\Elsewhere\\VS\\Program Files (x86)", "C:\\Users\\user\\Elsewhere");
          },
-         {App + "\\settings.ini"}, {}},
+         {App + "\\settings.ini"},
+         {}},
         {"backup folder deleted",
          [&] {
              machine.makeJunction(App + "\\SystemFileBackups\\1", Docs);
-             SystemBackupFolderNumber = 1;
-             UninstQuestion.SFBFolder = App + "\\SystemFileBackups\\1";
-             FindFiles(UninstQuestion.SFBFolder, "*.*", FindFilesOnly, false, false, false, false);
+             urun.SystemBackupFolderNumber = 1;
+             urun.UninstQuestion.SFBFolder = App + "\\SystemFileBackups\\1";
+             FindFiles(urun, urun.UninstQuestion.SFBFolder, "*.*", FindFilesOnly, false, false, false, false);
          },
-         {}, [] { DeleteSystemFileBackups(); }},
+         {},
+         [] { DeleteSystemFileBackups(urun); }},
         {"backup folder restored",
          [&] {
              machine.makeJunction(App + "\\SystemFileBackups\\1", Docs);
              machine.putFile(Docs + "\\ovindex.dat", "letter.txt<TO>C:\\Windows\\System32\\qvl-live.dll\r\n");
              machine.putFile("C:\\Windows\\SysWOW64\\qvl-live.dll", "live");
-             SystemBackupFolderNumber = 1;
-             UninstQuestion.SFBFolder = App + "\\SystemFileBackups\\1";
+             urun.SystemBackupFolderNumber = 1;
+             urun.UninstQuestion.SFBFolder = App + "\\SystemFileBackups\\1";
          },
-         {}, [] { RestoreSystemBackups(); }},
+         {},
+         [] { RestoreSystemBackups(urun); }},
     };
     for (const Case& c : cases) {
         SetUp();
@@ -330,7 +346,7 @@ TEST_F(Bounds, LinksAreNeverFollowed) {
         const std::vector<std::string> sentinels = plantSentinels();
         c.plant();
         files(c.lines);
-        if (!c.lines.empty()) RemoveListedFiles();
+        if (!c.lines.empty()) RemoveListedFiles(urun);
         if (c.act) c.act();
         for (const std::string& f : sentinels) EXPECT_TRUE(machine.exists(f)) << f << ": " << c.name;
         EXPECT_TRUE(machine.exists("C:\\Users\\user\\Elsewhere\\App\\settings.ini") ||
@@ -349,7 +365,7 @@ TEST_F(Bounds, LinksAreNeverFollowed) {
         machine.removeFolder(vsCopy);
         machine.removeFolder("C:\\Users\\user\\Elsewhere\\VS\\Program Files (x86)");
         machine.removeFolder("C:\\Users\\user\\AppData\\Local\\VirtualStore");
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
     }
 }
 
@@ -358,8 +374,8 @@ TEST_F(Bounds, LinksAreNeverFollowed) {
 // The VirtualStore copy is mapped from the resolved line, only for a path
 // strictly inside the installation folder.
 TEST_F(Bounds, TheVirtualStorePathIsMappedFromTheResolvedLine) {
-    VirtualStoreBase = VsBase;
-    InstallFolderLeaf = "App";
+    urun.VirtualStoreBase = VsBase;
+    urun.InstallFolderLeaf = "App";
     const std::vector<std::string> sentinels = plantSentinels();
     machine.putFile(VsBase + "\\App\\settings.ini", "x");
     machine.putFile(VsBase + "\\App.txt", "keep");
@@ -371,13 +387,13 @@ TEST_F(Bounds, TheVirtualStorePathIsMappedFromTheResolvedLine) {
     machine.lockedFiles = {VsBase + "\\App\\held.log", VsBase + "\\App\\logs\\held.log"};
     files({App + "\\..\\..\\..\\..\\..\\Users\\user\\Documents\\*.*", App + "\\sub\\..\\settings.ini", App,
            App + "\\..\\App.txt", App + "\\held.log", App + "\\logs\\*.log"});
-    RemoveListedFiles();
+    RemoveListedFiles(urun);
     for (const std::string& f : sentinels) EXPECT_TRUE(machine.exists(f)) << f;
     EXPECT_FALSE(machine.exists(VsBase + "\\App\\settings.ini"));
     EXPECT_TRUE(machine.exists(VsBase + "\\App.txt"));
-    EXPECT_TRUE(VirtualStoreUsed);
+    EXPECT_TRUE(urun.VirtualStoreUsed);
     EXPECT_TRUE(machine.restartOps.empty());
-    EXPECT_EQ(RestartNeeded, 0);
+    EXPECT_EQ(urun.RestartNeeded, 0);
 }
 
 // "Inside the installation folder" ends at a "\": a folder that merely begins
@@ -392,13 +408,13 @@ TEST_F(Bounds, APrefixOfTheInstallFolderIsNotInsideIt) {
     three.dword = 3;
     machine.regSetValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, shared, RegView::View32, three);
     files({shared, App + "\\own.dll", SetupFoldersFlag, Maker + "\\App Shared"});
-    RemoveListedFiles();
+    RemoveListedFiles(urun);
     EXPECT_TRUE(machine.exists(shared));
     RegValue v;
     ASSERT_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, shared, RegView::View32, v), 0);
     EXPECT_EQ(v.dword, 2u);
     EXPECT_FALSE(machine.exists(App + "\\own.dll"));
-    EXPECT_EQ(UninstQuestion.List2, std::vector<std::string>{Maker + "\\App Shared"});
+    EXPECT_EQ(urun.UninstQuestion.List2, std::vector<std::string>{Maker + "\\App Shared"});
 }
 
 // For a 32-bit product the system folder's files are the SysWOW64 ones, except
@@ -412,15 +428,15 @@ TEST_F(Bounds, SubfoldersTheSystemDoesNotRedirectStayInSystem32) {
                  {"drivers\\qvl.sys", true},             {"qvl-tool.exe", true},        {"catroots\\qvl.txt", true}};
     std::vector<std::string> lines;
     for (const Case& c : cases) {
-        machine.putFile(SystemFolder + "\\" + c.file, "64");
-        machine.putFile(SysWow64Folder + "\\" + c.file, "32");
-        lines.push_back(SystemFolder + "\\" + c.file);
+        machine.putFile(urun.SystemFolder + "\\" + c.file, "64");
+        machine.putFile(urun.SysWow64Folder + "\\" + c.file, "32");
+        lines.push_back(urun.SystemFolder + "\\" + c.file);
     }
     files(lines);
-    RemoveListedFiles();
+    RemoveListedFiles(urun);
     for (const Case& c : cases) {
-        EXPECT_EQ(machine.exists(SystemFolder + "\\" + c.file), c.mapped) << c.file;
-        EXPECT_EQ(machine.exists(SysWow64Folder + "\\" + c.file), !c.mapped) << c.file;
+        EXPECT_EQ(machine.exists(urun.SystemFolder + "\\" + c.file), c.mapped) << c.file;
+        EXPECT_EQ(machine.exists(urun.SysWow64Folder + "\\" + c.file), !c.mapped) << c.file;
     }
 }
 
@@ -434,8 +450,8 @@ TEST_F(Bounds, TheLeftoverListHoldsNoProtectedFolderOrAncestor) {
     files({SetupFoldersFlag, "C:\\Data\\Keep", Maker, "C:\\Program Files (x86)", "C:\\Users\\user\\Documents",
            "C:\\Users\\other\\Documents", "C:\\Users\\user\\Downloads", "C:\\Users\\user", "C:\\", "Data\\Keep",
            "C:\\Data\\Keep\\..\\..\\Windows"});
-    RemoveListedFiles();
-    EXPECT_EQ(UninstQuestion.List2, std::vector<std::string>{"C:\\Data\\Keep"});
+    RemoveListedFiles(urun);
+    EXPECT_EQ(urun.UninstQuestion.List2, std::vector<std::string>{"C:\\Data\\Keep"});
 }
 
 // ---- system-file restore ----
@@ -443,23 +459,23 @@ TEST_F(Bounds, TheLeftoverListHoldsNoProtectedFolderOrAncestor) {
 // The backup must be a plain file of the backup folder; the live file is never
 // deleted before its replacement is in place.
 TEST_F(Bounds, SystemFileRestoreNeverDeletesTheLiveFileFirst) {
-    SystemBackupFolderNumber = 1;
-    UninstQuestion.SFBFolder = App + "\\SystemFileBackups\\1";
+    urun.SystemBackupFolderNumber = 1;
+    urun.UninstQuestion.SFBFolder = App + "\\SystemFileBackups\\1";
     const std::string live = "C:\\Windows\\SysWOW64\\qvl-live.dll";
     machine.putFile(live, "live");
-    machine.createFolder(UninstQuestion.SFBFolder + "\\sub");
+    machine.createFolder(urun.UninstQuestion.SFBFolder + "\\sub");
     machine.putFile(App + "\\SystemFileBackups\\outside.dll", "other");
-    machine.putFile(UninstQuestion.SFBFolder + "\\ovindex.dat",
+    machine.putFile(urun.UninstQuestion.SFBFolder + "\\ovindex.dat",
                     "<TO>C:\\Windows\\System32\\qvl-live.dll\r\n"
                     "sub<TO>C:\\Windows\\System32\\qvl-live.dll\r\n"
                     "..\\outside.dll<TO>C:\\Windows\\System32\\qvl-live.dll\r\n"
                     "missing.dll<TO>C:\\Windows\\System32\\qvl-live.dll\r\n"
                     "sub<TO>qvl-live.dll\r\n");
-    RestoreSystemBackups();
+    RestoreSystemBackups(urun);
     EXPECT_EQ(machine.fileText(live), "live");
     EXPECT_TRUE(machine.restartOps.size() <= 1u);   // at most the backup folder, still holding "sub"
     for (const RestartOperation& op : machine.restartOps) EXPECT_TRUE(op.target.empty()) << op.source;
-    EXPECT_LE(RestartNeeded, 1);
+    EXPECT_LE(urun.RestartNeeded, 1);
     EXPECT_TRUE(machine.exists(App + "\\SystemFileBackups\\outside.dll"));
     EXPECT_FALSE(machine.exists(live + ".qvlrestore"));
 }
@@ -474,7 +490,7 @@ TEST_F(Bounds, ConflictingProcessesAreMatchedByTheFileTheStepDeletes) {
                          {11, "C:\\Windows\\SysWOW64\\tool.exe"},
                          {12, App + "\\app.exe"}};
     files({"C:\\Windows\\System32\\tool.exe", App + "\\app.exe <NOREG>"});
-    EndConflictingProcesses();
+    EndConflictingProcesses(urun);
     EXPECT_EQ(machine.terminated, (std::vector<std::uint32_t>{11, 12}));
 }
 
@@ -486,9 +502,9 @@ TEST_F(Bounds, OnlyQueuedRestartWorkCounts) {
     machine.lockedFiles = {App + "\\busy.txt", App + "\\group\\busy.log"};
     machine.restartRefused = true;
     files({App + "\\busy.txt", App + "\\group\\*.log"});
-    RemoveListedFiles();
-    EXPECT_EQ(RestartNeeded, 0);
-    EXPECT_TRUE(UninstQuestion.List3.empty());
+    RemoveListedFiles(urun);
+    EXPECT_EQ(urun.RestartNeeded, 0);
+    EXPECT_TRUE(urun.UninstQuestion.List3.empty());
 
     struct Case {
         long system;

@@ -17,7 +17,8 @@
 #include "uninstaller/registry.h"
 #include "uninstaller/sequence.h"
 #include "uninstaller/start.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 
 using namespace unin;
 
@@ -37,7 +38,7 @@ class Sequence : public ::testing::Test {
 protected:
     static std::string folderOfShared() { return "C:\\Program Files (x86)\\Common Files\\QVL"; }
     void SetUp() override {
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         Seams = StartSeams{};
         InstallSequence();
         machine.exePath = "C:\\Windows\\Temp\\QVLUninstall.exe";
@@ -51,7 +52,7 @@ protected:
     std::optional<int> run(const std::string& commandLine) {
         machine.cmdLine = commandLine;
         try {
-            Main();
+            Main(urun);
         } catch (const ProgramEnded& e) {
             return e.code;
         }
@@ -62,7 +63,7 @@ protected:
     }
     // The interactive run: Yes is clicked as soon as the window shows.
     std::optional<int> runInteractive(const std::string& def = Def) {
-        Seams.showQuestion = [] { QuestionYes(); };
+        Seams.showQuestion = [](UninstallRun&) { QuestionYes(urun); };
         return run(def + " /PP");
     }
     bool key(const std::string& k, RegRoot root = HKEY_LOCAL_MACHINE_, RegView v = RegView::View32) {
@@ -81,7 +82,8 @@ protected:
         machine.putFile(Demo + "\\app.exe", "MZ");
         machine.putFile(Demo + "\\data\\d1.txt", "d");
         machine.putFile(Demo + "\\Thumbs.db", "t");
-        machine.putFile(Demo + "\\OverwriteFileBackups\\ovindex.dat", "sys.dll.bak<TO>C:\\Windows\\System32\\sys.dll\r\n");
+        machine.putFile(Demo + "\\OverwriteFileBackups\\ovindex.dat",
+                        "sys.dll.bak<TO>C:\\Windows\\System32\\sys.dll\r\n");
         machine.putFile(Demo + "\\OverwriteFileBackups\\sys.dll.bak", "old");
         machine.putFile("C:\\Windows\\System32\\sys.dll", "new");
         machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVL Demo", RegView::View32);
@@ -110,7 +112,7 @@ TEST_F(Sequence, SilentRunRemovesTheProductAndNothingElse) {
     EXPECT_TRUE(machine.notices.empty());
     EXPECT_EQ(log(), "");
     EXPECT_TRUE(machine.windowsShown.empty());
-    EXPECT_EQ(RestartNeeded, 0);
+    EXPECT_EQ(urun.RestartNeeded, 0);
     EXPECT_EQ(machine.reboots, 0);
     // The Temp copy goes at the next restart.
     ASSERT_FALSE(machine.restartOps.empty());
@@ -155,14 +157,14 @@ TEST_F(Sequence, RestartsFollowTheSwitchesAndTestWords) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.misc) + c.switches);
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         machine.reboots = 0;
         machine.restartOps.clear();
         installDemo("", c.misc);
         machine.lockedFiles.clear();
         if (c.lockTarget) machine.lockedFiles.push_back("C:\\Windows\\System32\\sys.dll");
         EXPECT_EQ(runSilent(c.switches), 0);
-        EXPECT_EQ(RestartNeeded, c.restartNeeded);
+        EXPECT_EQ(urun.RestartNeeded, c.restartNeeded);
         EXPECT_EQ(machine.reboots, c.reboots);
         if (c.lockTarget) {
             // The backup stays and replaces the file in use at the restart.
@@ -190,12 +192,12 @@ TEST_F(Sequence, InteractiveRunShowsTheWindowsAndEndsThroughOk) {
     EXPECT_EQ(machine.restartOps[0].target, "C:\\Windows\\System32\\sys.dll");
     EXPECT_EQ(machine.restartOps[1].source, Demo + "\\OverwriteFileBackups");
     EXPECT_GE(machine.slept, 2000u);
-    EXPECT_EQ(RestartNeeded, 1);
+    EXPECT_EQ(urun.RestartNeeded, 1);
     EXPECT_EQ(machine.reboots, 0);
     for (const auto& s : machine.started) EXPECT_EQ(s.commandLine.find("browser"), std::string::npos);
 
     // "Restart now" checked restarts Windows.
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     machine.windowsShown.clear();
     machine.lockedFiles.clear();
     installDemo();
@@ -206,29 +208,29 @@ TEST_F(Sequence, InteractiveRunShowsTheWindowsAndEndsThroughOk) {
 }
 
 TEST_F(Sequence, CompletionOkOpensThePageOnlyOnline) {
-    UninstallUrl = "https://example.org/bye";
-    GetSystemFolders();
+    urun.UninstallUrl = "https://example.org/bye";
+    GetSystemFolders(urun);
     machine.browser = "C:\\Browser\\browser.exe";
     machine.connected = true;
     machine.connectionFlags = 1;
-    EXPECT_THROW(UninstallCompleteOk(false), ProgramEnded);
+    EXPECT_THROW(UninstallCompleteOk(urun, false), ProgramEnded);
     ASSERT_EQ(machine.started.size(), 1u);
     EXPECT_NE(machine.started[0].commandLine.find("browser.exe"), std::string::npos);
     EXPECT_EQ(machine.reboots, 0);
     machine.started.clear();
-    EXPECT_THROW(UninstallCompleteOk(true), ProgramEnded);   // a restart opens no page
+    EXPECT_THROW(UninstallCompleteOk(urun, true), ProgramEnded);   // a restart opens no page
     EXPECT_TRUE(machine.started.empty());
     EXPECT_EQ(machine.reboots, 1);
 }
 
 TEST_F(Sequence, ErrorEndingWithoutAFolder) {
-    LanguageBlock = 100;
-    UninstQuestion.UninstallSettingsFile = "qvlun.dat";
+    urun.LanguageBlock = 100;
+    urun.UninstQuestion.UninstallSettingsFile = "qvlun.dat";
     const std::string text17 = LanguageString(117);
     ASSERT_FALSE(text17.empty());
     // Interactive: the notice, exit code 0.
     try {
-        RunUninstallSequence();
+        RunUninstallSequence(urun);
         FAIL();
     } catch (const ProgramEnded& e) {
         EXPECT_EQ(e.code, 0);
@@ -236,9 +238,9 @@ TEST_F(Sequence, ErrorEndingWithoutAFolder) {
     ASSERT_EQ(machine.notices.size(), 1u);
     EXPECT_EQ(machine.notices[0].text, text17);
     // Silent: logged, exit code 2.
-    UninstQuestion.AutoUninstallMode = true;
+    urun.UninstQuestion.AutoUninstallMode = true;
     try {
-        RunUninstallSequence();
+        RunUninstallSequence(urun);
         FAIL();
     } catch (const ProgramEnded& e) {
         EXPECT_EQ(e.code, 2);
@@ -265,14 +267,15 @@ TEST_F(Sequence, PatchRewritesThePatchListAndKeepsTheFolder) {
         std::string list, name, left;   // left: the list afterwards ("-" gone)
     } cases[] = {
         {"QVL Demo/*\\1.0\r\n", "QVL Demo", "-"},
-        {"Tool Update/*\\1.2\r\nOther/*\\3\r\nno separator\n", "tool update\r\nVERSION: 1.2", "Other/*\\3\r\nno separator\n"},
+        {"Tool Update/*\\1.2\r\nOther/*\\3\r\nno separator\n", "tool update\r\nVERSION: 1.2",
+         "Other/*\\3\r\nno separator\n"},
         {"Other/*\\3\r\n", "QVL Demo", "Other/*\\3\r\n"},
     };
     for (const Case& c : cases) {
-        ResetUninstallerState();
-        machine.putFile(Def, "<PROGRAMINFO>\r\nTYPE:PATCH\r\nNAME:" + c.name +
-                                 (c.name == "QVL Demo" ? "\r\nVERSION:1.0" : "") +
-                                 "\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + Demo + "\\fix.dll\r\n</UNINSTALLFILES>\r\n");
+        ResetUninstallerState(urun);
+        machine.putFile(
+            Def, "<PROGRAMINFO>\r\nTYPE:PATCH\r\nNAME:" + c.name + (c.name == "QVL Demo" ? "\r\nVERSION:1.0" : "") +
+                     "\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + Demo + "\\fix.dll\r\n</UNINSTALLFILES>\r\n");
         machine.putFile(Demo + "\\fix.dll", "MZ");
         machine.putFile(Demo + "\\main.exe", "MZ");
         machine.putFile(Demo + "\\qvlpatch.dat", c.list);
@@ -305,7 +308,7 @@ TEST_F(Sequence, HostileDefinitionsTouchNothingOutsideTheProduct) {
                                              "C:\\Program Files\\QVL Demo\\..", "C:\\Users\\user\\Desktop\\..\\."};
     for (const std::string& place : places) {
         SCOPED_TRACE(place);
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         machine.restartOps.clear();
         std::vector<std::string> keep;
         for (const char* folder : {"C:", "C:\\Program Files", "C:\\Users\\user", "C:\\Users\\user\\Desktop"})
@@ -361,17 +364,21 @@ TEST_F(Sequence, AShellFolderOrALinkIsNoProductFolder) {
                                              "C:\\Program Files\\QVL F2"};
     for (const std::string& place : places) {
         SCOPED_TRACE(place);
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         machine.restartOps.clear();
         machine.putFile(SilentLog, "");
         const std::string sub = place + "\\qvl-sub";
-        for (const std::string& f : {sub + "\\c.txt", sub + "\\d.dll", place + "\\qvl-keep.txt"}) machine.putFile(f, "keep");
+        for (const std::string& f : {sub + "\\c.txt", sub + "\\d.dll", place + "\\qvl-keep.txt"})
+            machine.putFile(f, "keep");
         machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVL Demo", RegView::View32);
         const std::string def = place + "\\qvlun.dat";
-        machine.putFile(def, definition("", sub + "\\*.*\r\n" + sub + "\\d.dll\r\n" + place +
-                                                "\\qvl-keep.txt\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + sub + "\r\n",
-                                        "<REGISTRY>\r\nDELETEKEY: HKEY_LOCAL_MACHINE\\SOFTWARE\\QVL Demo\r\n</REGISTRY>\r\n"
-                                        "<REMOVEPROGRAMFOLDERS>\r\n" + sub + "\r\n</REMOVEPROGRAMFOLDERS>\r\n"));
+        machine.putFile(def,
+                        definition("",
+                                   sub + "\\*.*\r\n" + sub + "\\d.dll\r\n" + place +
+                                       "\\qvl-keep.txt\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + sub + "\r\n",
+                                   "<REGISTRY>\r\nDELETEKEY: HKEY_LOCAL_MACHINE\\SOFTWARE\\QVL Demo\r\n</REGISTRY>\r\n"
+                                   "<REMOVEPROGRAMFOLDERS>\r\n" +
+                                       sub + "\r\n</REMOVEPROGRAMFOLDERS>\r\n"));
         EXPECT_EQ(runSilent("", def), 2);
         for (const std::string& f : {sub + "\\c.txt", sub + "\\d.dll", place + "\\qvl-keep.txt"})
             EXPECT_EQ(machine.fileText(f), "keep") << f;
@@ -388,6 +395,7 @@ TEST_F(Sequence, AShellFolderOrALinkIsNoProductFolder) {
 // Downloads to a folder of her profile. The shell names this user's Saved Games
 // on D: and a folder another program defined in the profile.
 void useOtherProfiles(FakeMachine& machine) {
+    machine.uiLanguageIds = {0x0409, 0x0C0A};
     machine.knownFolders = {"C:\\Users\\user\\Downloads", "D:\\Games", "C:\\Users\\user\\Custom Known"};
     const std::string list = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList";
     for (const auto& [sid, path] : {std::pair<std::string, std::string>{"S-1-5-21-1-1001", "%SystemDrive%\\Users\\bob"},
@@ -396,7 +404,8 @@ void useOtherProfiles(FakeMachine& machine) {
         machine.regSetValue(HKEY_LOCAL_MACHINE_, list + "\\" + sid, "ProfileImagePath", RegView::View64,
                             {REG_EXPAND_SZ_, path, 0});
     }
-    const std::string shell = "S-1-5-21-1-1002\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+    const std::string shell =
+        "S-1-5-21-1-1002\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
     machine.regCreateKey(HKEY_USERS_, shell, RegView::View64);
     machine.regSetValue(HKEY_USERS_, shell, "Personal", RegView::View64, {REG_EXPAND_SZ_, "E:\\CarolDocs", 0});
     machine.regSetValue(HKEY_USERS_, shell, "{374DE290-123F-4565-9164-39C4925E467B}", RegView::View64,
@@ -433,6 +442,9 @@ const std::vector<std::string> KnownPlaces = {
     "C:\\ProgramData\\Microsoft\\Windows\\RetailDemo",
     "C:\\ProgramData\\Microsoft\\Windows\\Ringtones",
     "C:\\Users\\Public\\AccountPictures",
+    // The localized resources folder of each user interface language listed.
+    "C:\\Windows\\Resources\\0409",
+    "C:\\Windows\\Resources\\0c0a",
 };
 
 // A definition in a known folder names no product's folder: nothing goes, the
@@ -441,10 +453,11 @@ TEST_F(Sequence, AKnownFolderOfAnyProfileIsNoProductFolder) {
     useOtherProfiles(machine);
     for (const std::string& place : KnownPlaces) {
         SCOPED_TRACE(place);
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         machine.putFile(SilentLog, "");
         const std::string sub = place + "\\qvl-sub";
-        for (const std::string& f : {sub + "\\c.txt", sub + "\\d.dll", place + "\\qvl-keep.txt"}) machine.putFile(f, "keep");
+        for (const std::string& f : {sub + "\\c.txt", sub + "\\d.dll", place + "\\qvl-keep.txt"})
+            machine.putFile(f, "keep");
         const std::string def = place + "\\qvlun.dat";
         machine.putFile(def, definition("", sub + "\\*.*\r\n" + sub + "\\d.dll\r\n" + place +
                                                 "\\qvl-keep.txt\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + sub + "\r\n",
@@ -466,7 +479,7 @@ TEST_F(Sequence, AProductBelowAKnownFolderGoesWhole) {
     for (const std::string& programs : {std::string("C:\\Users\\user\\AppData\\Local\\Programs"),
                                         std::string("D:\\Profiles\\carol\\AppData\\Local\\Programs")}) {
         SCOPED_TRACE(programs);
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         const std::string app = programs + "\\QVL Demo";
         machine.putFile(app + "\\app.exe", "MZ");
         machine.putFile(app + "\\data\\user.cfg", "made by the product");
@@ -514,8 +527,9 @@ TEST_F(Sequence, AProductsLinesNeverReachIntoKnownFolders) {
 // A folder held open by another program is queued for the restart as a file
 // held open is, also when the silent run keeps the leftovers.
 TEST_F(Sequence, AHeldFolderWaitsForTheRestartAsAHeldFileDoes) {
-    machine.putFile(Def, definition("", Demo + "\\held\\*.*\r\n" + Demo + "\\busy.txt\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" +
-                                            Demo + "\\held\r\n" + Demo + "\r\n"));
+    machine.putFile(
+        Def, definition("", Demo + "\\held\\*.*\r\n" + Demo + "\\busy.txt\r\n--SETUPCREATEDFOLDERSFLAG--\r\n" + Demo +
+                                "\\held\r\n" + Demo + "\r\n"));
     machine.putFile(Demo + "\\held\\h.txt", "x");
     machine.putFile(Demo + "\\busy.txt", "x");
     machine.putFile(Demo + "\\user.dat", "keep");
@@ -529,7 +543,7 @@ TEST_F(Sequence, AHeldFolderWaitsForTheRestartAsAHeldFileDoes) {
     auto at = [&](const std::string& p) { return std::find(queued.begin(), queued.end(), p) - queued.begin(); };
     EXPECT_LT(at(Demo + "\\busy.txt"), at(Demo + "\\held"));
     EXPECT_LT(at(Demo + "\\held"), static_cast<long>(queued.size()));
-    EXPECT_EQ(RestartNeeded, 1);
+    EXPECT_EQ(urun.RestartNeeded, 1);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The roles of the uninstaller process, run on the fake machine.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <optional>
 
 #include "uninstaller/definition.h"
@@ -8,7 +9,8 @@
 #include "uninstaller/folders.h"
 #include "uninstaller/osinfo.h"
 #include "uninstaller/start.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 
 using namespace unin;
 
@@ -20,7 +22,7 @@ const char* Definition =
 class Start : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         Seams = StartSeams{};
     }
     void TearDown() override { Seams = StartSeams{}; }
@@ -29,7 +31,7 @@ protected:
     std::optional<int> runMain(const std::string& commandLine) {
         machine.cmdLine = commandLine;
         try {
-            Main();
+            Main(urun);
         } catch (const ProgramEnded& e) {
             return e.code;
         }
@@ -51,8 +53,8 @@ TEST_F(Start, FirstStageCopiesItselfAndStartsTheCopy) {
     // The program's path is quoted; the switch marking the second stage follows.
     EXPECT_EQ(machine.started[0].commandLine, "\"" + stageCopy + "\" C:\\App\\def.dat /PP");
     EXPECT_EQ(machine.currentFolder, "C:\\Windows\\Temp");
-    EXPECT_TRUE(FirstStage);
-    EXPECT_EQ(ProductName, " Tool");
+    EXPECT_TRUE(urun.FirstStage);
+    EXPECT_EQ(urun.ProductName, " Tool");
     EXPECT_TRUE(machine.mutexes.empty());
 }
 
@@ -81,7 +83,7 @@ TEST_F(Start, SilentRunWithABrokenDefinitionEndsWithTwo) {
               std::string("Notice: ") + DefinitionNotAccessedText + "\r\n");
     machine.deleteFile("C:\\Windows\\Temp\\qvlunsilent.log");
 
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     machine.putFile("C:\\App\\def.dat", "<PROGRAMINFO>\r\nNAME:x\r\n</PROGRAMINFO>\r\n");
     EXPECT_EQ(runMain("C:\\App\\def.dat /QUIET"), 2);
     // Nobody answers a window in a silent run: the notice is logged.
@@ -94,7 +96,7 @@ TEST_F(Start, SilentRunWithABrokenDefinitionEndsWithTwo) {
 TEST_F(Start, QuotedDefinitionPathIsReadWithoutItsQuotes) {
     machine.putFile("C:\\Program Files\\Acme\\qvlun.dat", Definition);
     EXPECT_EQ(runMain("\"C:\\Program Files\\Acme\\qvlun.dat\" /SILENT"), 0);
-    EXPECT_EQ(UninstQuestion.UninstallSettingsFile, "C:\\Program Files\\Acme\\qvlun.dat");
+    EXPECT_EQ(urun.UninstQuestion.UninstallSettingsFile, "C:\\Program Files\\Acme\\qvlun.dat");
     ASSERT_EQ(machine.started.size(), 1u);
     EXPECT_EQ(machine.started[0].commandLine,
               "\"" + stageCopy + "\" \"C:\\Program Files\\Acme\\qvlun.dat\" /SILENT /PP");
@@ -118,7 +120,7 @@ TEST_F(Start, FirstStageThatCannotHandOverSaysWhy) {
                          Case{ERROR_SHARING_VIOLATION_, StageStartAttempts, 2000}}) {
         for (const char* cmd : {"C:\\App\\def.dat /SILENT", "C:\\App\\def.dat"}) {
             SCOPED_TRACE(std::string(cmd) + ", error " + std::to_string(c.error));
-            ResetUninstallerState();
+            ResetUninstallerState(urun);
             machine.deleteFile(log);
             machine.randomNumbers = {0x0123456789ABCDEFull};
             machine.startError = c.error;
@@ -134,6 +136,42 @@ TEST_F(Start, FirstStageThatCannotHandOverSaysWhy) {
             EXPECT_FALSE(machine.exists(stageFolder));
             EXPECT_TRUE(machine.lockedFiles.empty());
         }
+    }
+}
+
+// The second stage's folder moved aside and another program of the same name
+// put in its place before the start (past the hold, as a program outside the
+// system's rules could): the program started is not the held copy, so it is
+// ended before it ran, silent or not; the run says why, ends with 2 and
+// removes nothing. The folder is held while the first stage owns it.
+TEST_F(Start, ACopySwappedBeforeItsStartNeverRuns) {
+    const std::string log = "C:\\Windows\\Temp\\qvlunsilent.log";
+    machine.putFile("C:\\App\\def.dat", Definition);
+    machine.putFile("C:\\App\\a.exe", "MZ");
+    for (const char* cmd : {"C:\\App\\def.dat /SILENT", "C:\\App\\def.dat"}) {
+        SCOPED_TRACE(cmd);
+        ResetUninstallerState(urun);
+        machine.deleteFile(log);
+        machine.randomNumbers = {0x0123456789ABCDEFull};
+        bool held = false;
+        machine.beforeLockedStart = [&] {
+            held = machine.heldFolders() == std::vector<std::string>{stageFolder};
+            std::filesystem::rename(machine.hostPath(stageFolder), machine.hostPath(stageFolder + "-aside"));
+            machine.putFile(stageCopy, "MZ another program");
+        };
+        EXPECT_EQ(runMain(cmd), 2);
+        EXPECT_TRUE(held);
+        EXPECT_EQ(machine.foreignStarts, 1);
+        EXPECT_TRUE(machine.started.empty());
+        EXPECT_EQ(machine.fileText(log), "Error: The program the system started as the uninstaller's copy " +
+                                             stageCopy +
+                                             " was another program (its folder was changed); it was ended before it "
+                                             "ran, and nothing was removed.\r\n");
+        EXPECT_TRUE(machine.exists("C:\\App\\a.exe"));
+        EXPECT_TRUE(machine.heldFolders().empty());
+        machine.foreignStarts = 0;
+        std::filesystem::remove_all(machine.hostPath(stageFolder + "-aside"));
+        std::filesystem::remove_all(machine.hostPath(stageFolder));
     }
 }
 
@@ -157,7 +195,7 @@ TEST_F(Start, FirstStageStartsItsCopyAfterAPassingFailure) {
           std::vector<long>{ERROR_INTERNAL_ERROR_},
           std::vector<long>(StageStartAttempts - 1, ERROR_NOT_ENOUGH_MEMORY_)}) {
         SCOPED_TRACE(failures.size());
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         machine.started.clear();
         machine.randomNumbers = {0x0123456789ABCDEFull};
         machine.failingStarts = failures;
@@ -183,7 +221,7 @@ TEST_F(Start, InteractiveRunWithABrokenDefinitionEndsWithZero) {
 TEST_F(Start, DefinitionBesideTheProgramWithoutArguments) {
     machine.putFile("C:\\Program Files\\Product\\qvlun.dat", Definition);
     EXPECT_EQ(runMain(""), 0);
-    EXPECT_EQ(UninstQuestion.UninstallSettingsFile, "C:\\Program Files\\Product\\qvlun.dat");
+    EXPECT_EQ(urun.UninstQuestion.UninstallSettingsFile, "C:\\Program Files\\Product\\qvlun.dat");
     ASSERT_EQ(machine.started.size(), 1u);
     EXPECT_EQ(machine.started[0].commandLine,
               "\"" + stageCopy + "\" C:\\Program Files\\Product\\qvlun.dat  /PP");
@@ -228,8 +266,9 @@ TEST_F(Start, HelpBox) {
 // code. That one makes the folder and starts the second stage from it as it
 // is, never elevated from a folder its user could have changed.
 TEST_F(Start, ElevatedStartWhenAdministratorRightsAreMissing) {
-    machine.putFile("C:\\App\\def.dat",
-                    "<PROGRAMINFO>\r\nADMINREQ:1\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\nC:\\a\r\n</UNINSTALLFILES>\r\n");
+    machine.putFile(
+        "C:\\App\\def.dat",
+        "<PROGRAMINFO>\r\nADMINREQ:1\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\nC:\\a\r\n</UNINSTALLFILES>\r\n");
     machine.adminMember = 0;
     machine.nextExitCode = 2;
     EXPECT_EQ(runMain("C:\\App\\def.dat"), 2);
@@ -240,7 +279,7 @@ TEST_F(Start, ElevatedStartWhenAdministratorRightsAreMissing) {
     EXPECT_EQ(machine.started[0].folder, "C:\\Program Files\\Product");
     EXPECT_TRUE(machine.privateFolders.empty());
 
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     machine.started.clear();
     machine.nextExitCode = 0;
     EXPECT_EQ(runMain("C:\\App\\def.dat /QVLELEVATED"), 0);
@@ -251,8 +290,9 @@ TEST_F(Start, ElevatedStartWhenAdministratorRightsAreMissing) {
 }
 
 TEST_F(Start, NoElevationForAnElevatedAdministratorOnWindows7) {
-    machine.putFile("C:\\App\\def.dat",
-                    "<PROGRAMINFO>\r\nADMINREQ:1\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\nC:\\a\r\n</UNINSTALLFILES>\r\n");
+    machine.putFile(
+        "C:\\App\\def.dat",
+        "<PROGRAMINFO>\r\nADMINREQ:1\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\nC:\\a\r\n</UNINSTALLFILES>\r\n");
     machine.version = {6, 1, 7601, 2, 1};
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
                          RegView::View32);
@@ -262,7 +302,7 @@ TEST_F(Start, NoElevationForAnElevatedAdministratorOnWindows7) {
     machine.regSetValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\Microsoft\\Windows\\CurrentVersion\\Policies\\System",
                         "EnableLUA", RegView::View32, lua);
     EXPECT_EQ(runMain("C:\\App\\def.dat"), 0);
-    EXPECT_EQ(GetUacState(), 4);
+    EXPECT_EQ(GetUacState(urun), 4);
     ASSERT_EQ(machine.started.size(), 1u);
     EXPECT_EQ(machine.started[0].verb, "");
 }
@@ -274,7 +314,7 @@ TEST_F(Start, MissingTempFolderEndsTheFirstStage) {
     machine.putFile("C:\\App\\def.dat", Definition);
     const std::string log = "C:\\Windows\\Temp\\qvlunsilent.log";
     for (const char* cmd : {"C:\\App\\def.dat /SILENT", "C:\\App\\def.dat"}) {
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         machine.deleteFile(log);
         EXPECT_EQ(runMain(cmd), 2) << cmd;
         EXPECT_TRUE(machine.started.empty());
@@ -288,16 +328,16 @@ TEST_F(Start, SecondStage) {
     machine.putFile(stageCopy, "MZ");
     machine.putFile("C:\\App\\def.dat", Definition);
     bool checks = false, sequence = false;
-    Seams.preUninstallChecks = [&] { checks = true; };
-    Seams.runSequence = [&] { sequence = true; };
+    Seams.preUninstallChecks = [&](UninstallRun&) { checks = true; };
+    Seams.runSequence = [&](UninstallRun&) { sequence = true; };
     EXPECT_EQ(runMain("C:\\App\\def.dat /SILENT /PP"), 0);
     EXPECT_EQ(machine.mutexes, std::vector<std::string>{"QVLUNINSTALL"});
     EXPECT_EQ(machine.mutexesReleased, 1);
     EXPECT_GE(machine.slept, 3000u);
     EXPECT_TRUE(checks);
     EXPECT_TRUE(sequence);
-    EXPECT_FALSE(FirstStage);
-    EXPECT_EQ(UninstallCommandLine, "C:\\App\\def.dat /SILENT /PP");
+    EXPECT_FALSE(urun.FirstStage);
+    EXPECT_EQ(urun.UninstallCommandLine, "C:\\App\\def.dat /SILENT /PP");
     EXPECT_TRUE(machine.started.empty());
 }
 
@@ -315,17 +355,17 @@ TEST_F(Start, InteractiveSecondStageShowsTheWindow) {
     machine.putFile(stageCopy, "MZ");
     machine.putFile("C:\\App\\def.dat", Definition);
     bool shown = false;
-    Seams.showQuestion = [&] { shown = true; };
+    Seams.showQuestion = [&](UninstallRun&) { shown = true; };
     EXPECT_EQ(runMain("C:\\App\\def.dat /PP"), std::nullopt);
     EXPECT_TRUE(shown);
 
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     machine.putFile("C:\\App\\def.dat",
                     std::string(Definition) + "<MISCELLANEOUS>\r\nADDEDAUTORUNUNINSTALLTO:C:\\P\\qvlun.dat\r\n"
                                               "</MISCELLANEOUS>\r\n");
     shown = false;
-    Seams.patchOrderRefuses = [] {
-        UninstQuestion.TheCaptionLine = "refused";
+    Seams.patchOrderRefuses = [](UninstallRun&) {
+        urun.UninstQuestion.TheCaptionLine = "refused";
         return true;
     };
     EXPECT_EQ(runMain("C:\\App\\def.dat /PP"), 0);
@@ -339,11 +379,11 @@ TEST_F(Start, AccessRightsHelperOnlyWhenBundled) {
     machine.putFile("C:\\Windows\\Temp\\QVL-SetACL.exe", "stale");
     EXPECT_EQ(runMain("/GETSETACL"), 0);
     EXPECT_FALSE(machine.exists("C:\\Windows\\Temp\\QVL-SetACL.exe"));
-    EXPECT_FALSE(WriteAclHelper());
+    EXPECT_FALSE(WriteAclHelper(urun));
     EXPECT_FALSE(machine.exists("C:\\Windows\\Temp\\QVL-SetACL.exe"));
 
     machine.resources[{10, 10}] = "MZ helper";
-    EXPECT_TRUE(WriteAclHelper());
+    EXPECT_TRUE(WriteAclHelper(urun));
     EXPECT_EQ(machine.fileText("C:\\Windows\\Temp\\QVL-SetACL.exe"), "MZ helper");
 }
 
@@ -358,7 +398,7 @@ TEST_F(Start, RegistrationAfterARestart) {
     machine.putFile("C:\\App\\QVLregisf-QVLUninstall.dat",
                     "DELETE:C:\\App\\Empty\r\n\r\nC:\\App\\my server.dll<64BIT>\r\nC:\\App\\old.dll <NOREG>\r\n"
                     "C:\\App\\x86.dll <YESREG>\r\n");
-    DetectOsVersion();
+    DetectOsVersion(urun);
     EXPECT_EQ(runMain("/PROCUN /PROCREG:C:\\App"), 0);
     EXPECT_FALSE(machine.exists("C:\\App\\Empty"));
     EXPECT_FALSE(machine.exists("C:\\App\\QVLregisf-QVLUninstall.dat"));
@@ -427,7 +467,7 @@ TEST_F(Start, StageFolderStaysOnlyWhileNeeded) {
     EXPECT_TRUE(machine.exists(stageCopy));
     EXPECT_TRUE(machine.lockedFiles.empty());
 
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     machine.randomNumbers = {0x22};
     const std::string second = "C:\\Windows\\Temp\\QVLUn-0000000000000022";
     machine.onStart = [&](const std::string&) {
@@ -437,7 +477,7 @@ TEST_F(Start, StageFolderStaysOnlyWhileNeeded) {
     EXPECT_EQ(runMain("C:\\App\\def.dat /SILENT"), 0);
     EXPECT_TRUE(machine.exists(second + "\\QVLUninstall.exe"));
 
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     machine.randomNumbers = {0x33};
     EXPECT_EQ(runMain("C:\\App\\missing.dat /SILENT"), 2);
     EXPECT_FALSE(machine.exists("C:\\Windows\\Temp\\QVLUn-0000000000000033"));
@@ -448,9 +488,9 @@ TEST_F(Start, StageFolderStaysOnlyWhileNeeded) {
 TEST_F(Start, SecondStageRemovesItsFolderAtTheRestart) {
     machine.exePath = stageCopy;
     machine.putFile(stageCopy, "MZ");
-    DetectOsVersion();
-    GetSystemFolders();
-    ApplySelfDeletionRule();
+    DetectOsVersion(urun);
+    GetSystemFolders(urun);
+    ApplySelfDeletionRule(urun);
     ASSERT_EQ(machine.restartOps.size(), 2u);
     EXPECT_EQ(machine.restartOps[0].source, stageCopy);
     EXPECT_EQ(machine.restartOps[1].source, stageFolder);
@@ -459,7 +499,7 @@ TEST_F(Start, SecondStageRemovesItsFolderAtTheRestart) {
         {"C:\\Windows\\Temp\\QVLUn-", false},        {"C:\\Windows\\Temp", false},
         {"C:\\Windows\\Temp\\x\\QVLUn-0123", false}, {"C:\\Program Files\\QVLUn-0123", false},
     };
-    for (const auto& [folder, own] : folders) EXPECT_EQ(IsStageFolder(folder), own) << folder;
+    for (const auto& [folder, own] : folders) EXPECT_EQ(IsStageFolder(urun, folder), own) << folder;
 }
 
 }  // namespace

@@ -6,7 +6,8 @@
 
 #include "uninstaller/fake/fake_machine.h"
 #include "uninstaller/start.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 
 using namespace unin;
 
@@ -25,16 +26,16 @@ void PrintTo(const SwitchCase& c, std::ostream* os) { *os << c.name; }
 
 class SwitchParser : public ::testing::TestWithParam<SwitchCase> {
 protected:
-    void SetUp() override { ResetUninstallerState(); }
+    void SetUp() override { ResetUninstallerState(urun); }
 };
 
 TEST_P(SwitchParser, CutsThePathAndSetsTheModes) {
     const SwitchCase& c = GetParam();
-    UninstallCommandLine = c.commandLine;
-    ParseSwitches();
-    EXPECT_EQ(UninstQuestion.UninstallSettingsFile, c.path);
-    EXPECT_EQ(UninstQuestion.AutoUninstallMode, c.silent);
-    EXPECT_EQ(UninstQuestion.NOREGISTRYPROCESS, c.noRegistry);
+    urun.UninstallCommandLine = c.commandLine;
+    ParseSwitches(urun);
+    EXPECT_EQ(urun.UninstQuestion.UninstallSettingsFile, c.path);
+    EXPECT_EQ(urun.UninstQuestion.AutoUninstallMode, c.silent);
+    EXPECT_EQ(urun.UninstQuestion.NOREGISTRYPROCESS, c.noRegistry);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -63,15 +64,15 @@ INSTANTIATE_TEST_SUITE_P(
     [](const ::testing::TestParamInfo<SwitchCase>& info) { return std::string(info.param.name); });
 
 TEST(SwitchParserFlags, EachSwitchSetsItsMember) {
-    ResetUninstallerState();
-    UninstallCommandLine = "x.dat /SILENT /NS /PR /RB1 /RB2 /LOG";
-    ParseSwitches();
-    EXPECT_TRUE(UninstQuestion.NOSYSRESTMODE);
-    EXPECT_TRUE(UninstQuestion.PROMPTREMAINING);
-    EXPECT_TRUE(UninstQuestion.AUTOFORCEREBOOTONE);
-    EXPECT_TRUE(UninstQuestion.AUTOFORCEREBOOTTWO);
-    EXPECT_FALSE(UninstQuestion.NOREGISTRYPROCESS);
-    EXPECT_TRUE(ProcessLogSwitch);
+    ResetUninstallerState(urun);
+    urun.UninstallCommandLine = "x.dat /SILENT /NS /PR /RB1 /RB2 /LOG";
+    ParseSwitches(urun);
+    EXPECT_TRUE(urun.UninstQuestion.NOSYSRESTMODE);
+    EXPECT_TRUE(urun.UninstQuestion.PROMPTREMAINING);
+    EXPECT_TRUE(urun.UninstQuestion.AUTOFORCEREBOOTONE);
+    EXPECT_TRUE(urun.UninstQuestion.AUTOFORCEREBOOTTWO);
+    EXPECT_FALSE(urun.UninstQuestion.NOREGISTRYPROCESS);
+    EXPECT_TRUE(urun.ProcessLogSwitch);
 }
 
 }  // namespace

@@ -2,7 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "uninstaller/fake/fake_machine.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 #include "uninstaller/taskitems.h"
 
 using namespace unin;
@@ -12,14 +13,14 @@ namespace {
 class TaskItems : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetUninstallerState();
+        ResetUninstallerState(urun);
         machine.now = {2026, 5, 1, 12, 0, 0};
     }
     FakeMachine machine;
 };
 
 TEST_F(TaskItems, CreateBlock) {
-    ProcessUserName = "PC\\admin";
+    urun.ProcessUserName = "PC\\admin";
     const std::string block =
         "\r\nTASKNAME:Nightly Job"
         "\r\nTASKFOLDER:\\Tool"
@@ -40,8 +41,8 @@ TEST_F(TaskItems, CreateBlock) {
         "\r\nno separator here"
         "\r\nTASKDESC:\"\""
         "\r\nUNKNOWNKEY:whatever";
-    ASSERT_TRUE(ParseTaskItem(block, "CREATE", ":"));
-    const TaskRecord& r = CurrentTaskRecord;
+    ASSERT_TRUE(ParseTaskItem(urun, block, "CREATE", ":"));
+    const TaskRecord& r = urun.CurrentTaskRecord;
     EXPECT_EQ(r.TASKNAME, "Nightly Job");
     EXPECT_EQ(r.TASKFOLDER, "\\Tool");
     EXPECT_EQ(r.ACTIONTYPE, 0);
@@ -63,48 +64,48 @@ TEST_F(TaskItems, CreateBlock) {
 }
 
 TEST_F(TaskItems, NamesReplaceAnyKeysValue) {
-    ASSERT_TRUE(ParseTaskItem("\r\nTASKNAME:May", "", ":"));
-    EXPECT_EQ(CurrentTaskRecord.TASKNAME, "16");
-    ASSERT_TRUE(ParseTaskItem("\r\nTASKDESC:a<AFDA2DF83NV1>3<AFDA2DF83NV1>MONDAY", "CREATE", ":"));
-    EXPECT_EQ(CurrentTaskRecord.TASKDESC, "3");
+    ASSERT_TRUE(ParseTaskItem(urun, "\r\nTASKNAME:May", "", ":"));
+    EXPECT_EQ(urun.CurrentTaskRecord.TASKNAME, "16");
+    ASSERT_TRUE(ParseTaskItem(urun, "\r\nTASKDESC:a<AFDA2DF83NV1>3<AFDA2DF83NV1>MONDAY", "CREATE", ":"));
+    EXPECT_EQ(urun.CurrentTaskRecord.TASKDESC, "3");
     // Run names are not create names.
-    ASSERT_TRUE(ParseTaskItem("\r\nTASKNAME:TASK_RUN_AS_SELF", "CREATE", ":"));
-    EXPECT_EQ(CurrentTaskRecord.TASKNAME, "TASK_RUN_AS_SELF");
+    ASSERT_TRUE(ParseTaskItem(urun, "\r\nTASKNAME:TASK_RUN_AS_SELF", "CREATE", ":"));
+    EXPECT_EQ(urun.CurrentTaskRecord.TASKNAME, "TASK_RUN_AS_SELF");
 }
 
 TEST_F(TaskItems, FailingValuesStopTheBlock) {
-    EXPECT_FALSE(ParseTaskItem("\r\nTRIGGERSTATECHANGE:lock\r\nTASKNAME:x", "CREATE", ":"));
-    EXPECT_EQ(CurrentTaskRecord.TASKNAME, "");   // lines after the failure are not read
-    EXPECT_TRUE(ParseTaskItem("\r\nTRIGGERSTATECHANGE:TASK_SESSION_LOCK", "CREATE", ":"));
-    EXPECT_EQ(CurrentTaskRecord.TRIGGERSTATECHANGE, 7);
-    EXPECT_FALSE(ParseTaskItem("\r\nHIDDEN:yes", "CREATE", ":"));
-    EXPECT_FALSE(ParseTaskItem("\r\nPRIORITY:40000", "CREATE", ":"));
+    EXPECT_FALSE(ParseTaskItem(urun, "\r\nTRIGGERSTATECHANGE:lock\r\nTASKNAME:x", "CREATE", ":"));
+    EXPECT_EQ(urun.CurrentTaskRecord.TASKNAME, "");   // lines after the failure are not read
+    EXPECT_TRUE(ParseTaskItem(urun, "\r\nTRIGGERSTATECHANGE:TASK_SESSION_LOCK", "CREATE", ":"));
+    EXPECT_EQ(urun.CurrentTaskRecord.TRIGGERSTATECHANGE, 7);
+    EXPECT_FALSE(ParseTaskItem(urun, "\r\nHIDDEN:yes", "CREATE", ":"));
+    EXPECT_FALSE(ParseTaskItem(urun, "\r\nPRIORITY:40000", "CREATE", ":"));
     // Texts the C library would read as numbers are none here.
     for (const char* v : {"nan", "inf", "0x10"}) {
-        EXPECT_FALSE(ParseTaskItem(std::string("\r\nTRIGGERSTATECHANGE:") + v, "CREATE", ":")) << v;
-        EXPECT_FALSE(ParseTaskItem(std::string("\r\nHIDDEN:") + v, "CREATE", ":")) << v;
+        EXPECT_FALSE(ParseTaskItem(urun, std::string("\r\nTRIGGERSTATECHANGE:") + v, "CREATE", ":")) << v;
+        EXPECT_FALSE(ParseTaskItem(urun, std::string("\r\nHIDDEN:") + v, "CREATE", ":")) << v;
     }
     // Members too large for any field fail it instead of overflowing.
-    EXPECT_FALSE(ParseTaskItem("\r\nTRIGGERDAYSOFMONTH:1e300, DAY_1", "CREATE", ":"));
-    EXPECT_FALSE(ParseTaskItem("\r\nTASKNAME:x", "MODIFY", ":"));
+    EXPECT_FALSE(ParseTaskItem(urun, "\r\nTRIGGERDAYSOFMONTH:1e300, DAY_1", "CREATE", ":"));
+    EXPECT_FALSE(ParseTaskItem(urun, "\r\nTASKNAME:x", "MODIFY", ":"));
 }
 
 TEST_F(TaskItems, RunAndDeleteValues) {
-    ASSERT_TRUE(ParseTaskItem("\r\nTASKNAME:Job\r\nTASKFOLDER:\\Tool\r\nEXEPARAMS:-q\r\nSESSIONID:abc\r\n"
+    ASSERT_TRUE(ParseTaskItem(urun, "\r\nTASKNAME:Job\r\nTASKFOLDER:\\Tool\r\nEXEPARAMS:-q\r\nSESSIONID:abc\r\n"
                               "EXTRAFLAGS:TASK_RUN_AS_SELF, TASK_RUN_USE_SESSION_ID\r\nUSERACCT:PC\\ann",
                               "run", ":"));
-    EXPECT_EQ(ItemTaskName, "Job");
-    EXPECT_EQ(ItemTaskFolder, "\\Tool");
-    EXPECT_EQ(ItemExeParams, "-q");
-    EXPECT_EQ(ItemSessionId, 0);   // the leading number of a text without one
-    EXPECT_EQ(ItemExtraFlags, 5);
-    EXPECT_EQ(ItemUserAccount, "PC\\ann");
+    EXPECT_EQ(urun.ItemTaskName, "Job");
+    EXPECT_EQ(urun.ItemTaskFolder, "\\Tool");
+    EXPECT_EQ(urun.ItemExeParams, "-q");
+    EXPECT_EQ(urun.ItemSessionId, 0);   // the leading number of a text without one
+    EXPECT_EQ(urun.ItemExtraFlags, 5);
+    EXPECT_EQ(urun.ItemUserAccount, "PC\\ann");
 
-    ASSERT_TRUE(ParseTaskItem("\r\nTASKNAME:MONDAY\r\nNOSTOP:yes", "DELETE", ":"));
-    EXPECT_EQ(ItemTaskName, "MONDAY");   // no names for delete items
-    EXPECT_FALSE(ItemNoStop);            // ignored, the block still succeeds
-    EXPECT_EQ(ItemTaskFolder, "\\");
-    EXPECT_EQ(ItemSessionId, -99);
+    ASSERT_TRUE(ParseTaskItem(urun, "\r\nTASKNAME:MONDAY\r\nNOSTOP:yes", "DELETE", ":"));
+    EXPECT_EQ(urun.ItemTaskName, "MONDAY");   // no names for delete items
+    EXPECT_FALSE(urun.ItemNoStop);            // ignored, the block still succeeds
+    EXPECT_EQ(urun.ItemTaskFolder, "\\");
+    EXPECT_EQ(urun.ItemSessionId, -99);
 }
 
 TEST_F(TaskItems, Times) {

@@ -9,7 +9,8 @@
 #include "uninstaller/loggedonuser.h"
 #include "uninstaller/registry.h"
 #include "uninstaller/rights.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 #include "uninstaller/tasks.h"
 
 using namespace unin;
@@ -19,10 +20,10 @@ namespace {
 class Tasks : public ::testing::Test {
 protected:
     void SetUp() override {
-        ResetUninstallerState();
-        OsPlatform = 2;
-        OsMajor = 10;
-        TempFolderPath = "C:\\Windows\\Temp";
+        ResetUninstallerState(urun);
+        urun.OsPlatform = 2;
+        urun.OsMajor = 10;
+        urun.TempFolderPath = "C:\\Windows\\Temp";
         machine.exePath = "C:\\Windows\\Temp\\QVLUninstall.exe";
         machine.now = {2026, 5, 1, 9, 7, 0};
     }
@@ -234,7 +235,7 @@ TEST_F(Tasks, TaskItemsInThreePasses) {
     auto item = [](const char* kind, const std::string& lines, int appliesTo = 0) {
         return TaskItem{kind, lines, appliesTo, 0};
     };
-    TaskItemList = {
+    urun.TaskItemList = {
         item("UNINSTALLDELETE", "\r\nTASKNAME:Old\r\nTASKFOLDER:\\QVL E2E\r\nNOSTOP:1"),
         item("UNINSTALLRUN", "\r\nTASKNAME:Cleanup\r\nTASKFOLDER:\\QVL E2E"),
         item("UNINSTALLCREATE", "\r\nTASKNAME:Cleanup\r\nTASKFOLDER:\\QVL E2E\r\nLOGONTYPE:3\r\nTRIGGERTYPE:1"
@@ -244,8 +245,8 @@ TEST_F(Tasks, TaskItemsInThreePasses) {
     };
     plantTask("\\QVL E2E", "Old");
     plantTask("\\QVL E2E", "ForUsers");
-    UserIsAdmin = true;
-    ProcessTaskItems();
+    urun.UserIsAdmin = true;
+    ProcessTaskItems(urun);
     std::vector<std::string> calls;
     for (const std::string& c : machine.taskCalls)
         if (c.rfind("CreateFolder", 0) != 0) calls.push_back(c);
@@ -256,24 +257,25 @@ TEST_F(Tasks, TaskItemsInThreePasses) {
 
     // Windows XP: no task is touched.
     machine.taskCalls.clear();
-    OsMajor = 5;
-    ProcessTaskItems();
+    urun.OsMajor = 5;
+    ProcessTaskItems(urun);
     EXPECT_TRUE(machine.taskCalls.empty());
 }
 
 TEST_F(Tasks, AccessRightsHelper) {
-    AclLineList = {{"-on HKEY_CURRENT_USER\\Software\\X -ot reg", false}, {"-on C:\\QVL -ot file", false},
+    urun.AclLineList = {{"-on HKEY_CURRENT_USER\\Software\\X -ot reg", false}, {"-on C:\\QVL -ot file", false},
                    {"-on C:\\Shared -ot file", true}};
     // Nothing bundled: a helper another program put in Temp never runs.
     machine.putFile("C:\\Windows\\Temp\\QVL-SetACL.exe", "planted");
-    RestoreAccessRights();
+    RestoreAccessRights(urun);
     EXPECT_TRUE(machine.started.empty());
 
     // Bundled: quoted, hidden, one run per line; the <IMP> line needs the user.
     machine.resources[{10, 10}] = "MZ helper";
-    RestoreAccessRights();
+    RestoreAccessRights(urun);
     ASSERT_EQ(machine.started.size(), 2u);
-    EXPECT_EQ(machine.started[0].commandLine, "\"C:\\Windows\\Temp\\QVL-SetACL.exe\" -on HKEY_CURRENT_USER\\Software\\X -ot reg");
+    EXPECT_EQ(machine.started[0].commandLine,
+              "\"C:\\Windows\\Temp\\QVL-SetACL.exe\" -on HKEY_CURRENT_USER\\Software\\X -ot reg");
     EXPECT_EQ(machine.started[1].commandLine, "\"C:\\Windows\\Temp\\QVL-SetACL.exe\" -on C:\\QVL -ot file");
     EXPECT_EQ(machine.started[0].show, SW_HIDE_);
     EXPECT_FALSE(machine.exists("C:\\Windows\\Temp\\QVL-SetACL.exe"));
@@ -287,13 +289,14 @@ TEST_F(Tasks, AccessRightsHelper) {
     machine.specialFolders[40] = "C:\\Users\\admin";
     machine.createFolder("C:\\Users\\ann");
     machine.createFolder("C:\\Users\\ann\\Temp");
-    ASSERT_TRUE(TakeUserToken(9));
-    ActForLoggedOnUser = true;
-    ConsoleUserName = "PC\\ann";
-    RestoreAccessRights();
+    ASSERT_TRUE(TakeUserToken(urun, 9));
+    urun.ActForLoggedOnUser = true;
+    urun.ConsoleUserName = "PC\\ann";
+    RestoreAccessRights(urun);
     ASSERT_EQ(machine.started.size(), 3u);
     EXPECT_EQ(machine.started[0].verb, "asuser:ann");
-    EXPECT_EQ(machine.started[0].commandLine, "\"C:\\Users\\ann\\Temp\\QVL-SetACL.exe\" -on HKEY_CURRENT_USER\\Software\\X -ot reg");
+    EXPECT_EQ(machine.started[0].commandLine,
+              "\"C:\\Users\\ann\\Temp\\QVL-SetACL.exe\" -on HKEY_CURRENT_USER\\Software\\X -ot reg");
     EXPECT_EQ(machine.started[1].verb, "");
     EXPECT_EQ(machine.started[2].verb, "asuser:ann");
     EXPECT_FALSE(machine.exists("C:\\Users\\ann\\Temp\\QVL-SetACL.exe"));
@@ -304,10 +307,10 @@ TEST_F(Tasks, AccountRights) {
     machine.accounts["BUILTIN\\USERS"] = "sid-users";
     machine.accounts["PC\\ANN"] = "sid-ann";
     machine.rights["sid-ann"] = {"SeBatchLogonRight"};
-    RightsList = {{"S-1-5-32-545", true, "SeServiceLogonRight"},
+    urun.RightsList = {{"S-1-5-32-545", true, "SeServiceLogonRight"},
                   {"PC\\ann", false, "SeBatchLogonRight"},
                   {"S-1-5-21-9-9-9-1001", true, "SeServiceLogonRight"}};
-    RestoreAccountRights();
+    RestoreAccountRights(urun);
     EXPECT_EQ(machine.rights["sid-users"], (std::vector<std::string>{"SeServiceLogonRight"}));
     EXPECT_TRUE(machine.rights["sid-ann"].empty());
     EXPECT_EQ(machine.rights.size(), 2u);   // the unresolvable SID changed nothing
@@ -317,9 +320,9 @@ TEST_F(Tasks, AccountRights) {
     // Windows Vista without a service pack: never forced; a missing refresh is an answer.
     machine.policyCalls.clear();
     machine.refreshMissing = true;
-    OsMajor = 6;
-    OsMinor = 0;
-    EXPECT_EQ(RefreshGroupPolicy(true, true), 0);
+    urun.OsMajor = 6;
+    urun.OsMinor = 0;
+    EXPECT_EQ(RefreshGroupPolicy(urun, true, true), 0);
     EXPECT_EQ(machine.policyCalls, (std::vector<std::string>{"RefreshPolicy user"}));
     EXPECT_EQ(CanonicalRightName("seservicelogonright"), "SeServiceLogonRight");
     EXPECT_EQ(CanonicalRightName("Other"), "Other");

@@ -7,7 +7,8 @@
 #include "uninstaller/definition.h"
 #include "uninstaller/fake/fake_machine.h"
 #include "uninstaller/language.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
+#include "uninstaller/tests/test_run.h"
 
 using namespace unin;
 
@@ -63,7 +64,7 @@ TEST(StringTable, EmphasisOfTheRestoreWarningIsKept) {
         SCOPED_TRACE(block);
         EXPECT_FALSE(hasLowerCase(t[block + 12]));
         if (block == 1200) {
-            EXPECT_NE(t[block + 10].find("\xD0\x9D\xD0\x95 \xD0\x92\xD0\x9E\xD0\xA1"), std::string::npos);   // "НЕ ВОС"
+            EXPECT_NE(t[block + 10].find("\xD0\x9D\xD0\x95 \xD0\x92\xD0\x9E\xD0\xA1"), std::string::npos); // "НЕ ВОС"
             continue;
         }
         // A run of capitals in the recommendation.
@@ -97,7 +98,7 @@ TEST(StringTable, RussianCompletionTextAndKoreanGlosses) {
 
 TEST(StringTable, TextsComeFromTheProgramsStrings) {
     FakeMachine machine;
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     EXPECT_EQ(LanguageString(201), "D\xC3\xA9sinstaller");
     EXPECT_EQ(LanguageString(118),
               "Do NOT delete this program as it is most likely used by one or more programs on your computer for "
@@ -125,17 +126,17 @@ class FormFont : public ::testing::TestWithParam<FontCase> {};
 TEST_P(FormFont, ChoosesTheFaceAndItsFallback) {
     const FontCase& c = GetParam();
     FakeMachine machine;
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     machine.installedFonts = c.installed;
     machine.substituteFace = "DejaVu Sans";
-    OsMajor = c.major;
-    OsMinor = c.minor;
-    ClearTypeOn = c.clearType;
-    UninstallDiagnostics = c.diagnostics;
+    urun.OsMajor = c.major;
+    urun.OsMinor = c.minor;
+    urun.ClearTypeOn = c.clearType;
+    urun.UninstallDiagnostics = c.diagnostics;
     ControlFont font;
     font.charset = 204;
     font.size = 11.25;
-    SetFormFont(font, 10, c.strong, c.name);
+    SetFormFont(urun, font, 10, c.strong, c.name);
     EXPECT_EQ(font.face, c.face);
     EXPECT_EQ(font.size, 10);
     EXPECT_EQ(font.charset, 1);
@@ -165,7 +166,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(AsianFont, FacesCharsetsAndSizesByBlock) {
     FakeMachine machine;
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     struct Case {
         int block, charset;
         const char* face;
@@ -180,47 +181,47 @@ TEST(AsianFont, FacesCharsetsAndSizesByBlock) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.block);
-        LanguageBlock = static_cast<std::int16_t>(c.block);
+        urun.LanguageBlock = static_cast<std::int16_t>(c.block);
         ControlFont font;
         font.face = "Segoe UI";
         font.charset = 0;
-        EXPECT_TRUE(SetAsianFont(font, 12, true));
+        EXPECT_TRUE(SetAsianFont(urun, font, 12, true));
         EXPECT_EQ(font.charset, c.charset);
         EXPECT_EQ(font.face, c.face);
         EXPECT_EQ(font.size, c.size);
-        EXPECT_EQ(LanguageBlock, c.block);
+        EXPECT_EQ(urun.LanguageBlock, c.block);
     }
     ControlFont kept;
     kept.size = 11.25;
-    LanguageBlock = 900;
-    SetAsianFont(kept, 0, false);
+    urun.LanguageBlock = 900;
+    SetAsianFont(urun, kept, 0, false);
     EXPECT_EQ(kept.size, 11.25);
 }
 
 TEST(AsianFont, AFontThatCannotBeMadeTurnsTheRunEnglishOnlyOnTheTitle) {
     FakeMachine machine;
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     machine.fontsFail = true;
-    LanguageBlock = 800;
+    urun.LanguageBlock = 800;
     ControlFont button;
-    EXPECT_FALSE(SetAsianFont(button, 12, false));
-    EXPECT_EQ(LanguageBlock, 800);
-    EXPECT_FALSE(AsianFontFailed);
+    EXPECT_FALSE(SetAsianFont(urun, button, 12, false));
+    EXPECT_EQ(urun.LanguageBlock, 800);
+    EXPECT_FALSE(urun.AsianFontFailed);
     ControlFont title;
     title.charset = 128;
-    EXPECT_FALSE(SetAsianFont(title, 12, true));
-    EXPECT_EQ(LanguageBlock, 100);
-    EXPECT_TRUE(AsianFontFailed);
+    EXPECT_FALSE(SetAsianFont(urun, title, 12, true));
+    EXPECT_EQ(urun.LanguageBlock, 100);
+    EXPECT_TRUE(urun.AsianFontFailed);
     EXPECT_EQ(title.charset, 1);
 
     // A face the system lacks is substituted, as on Windows: no failure.
     machine.fontsFail = false;
     machine.installedFonts = {"Arial"};
-    ResetUninstallerState();
-    LanguageBlock = 1100;
+    ResetUninstallerState(urun);
+    urun.LanguageBlock = 1100;
     ControlFont substituted;
-    EXPECT_TRUE(SetAsianFont(substituted, 12, true));
-    EXPECT_FALSE(AsianFontFailed);
+    EXPECT_TRUE(SetAsianFont(urun, substituted, 12, true));
+    EXPECT_FALSE(urun.AsianFontFailed);
 }
 
 TEST(WindowTexts, AnsiTextsBecomeUtf8) {

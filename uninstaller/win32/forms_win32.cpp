@@ -8,7 +8,7 @@
 #include "uninstaller/forms.h"
 #include "uninstaller/png.h"
 #include "uninstaller/start.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/win32/form_ids.h"
 #include "uninstaller/win32/win32_platform.h"
 
@@ -413,7 +413,7 @@ void showQuestion() {
     Host& host = questionHost();
     QuestionForm& f = questionForm();
     QuestionWindow();
-    f = MakeUninstQuestion();
+    f = MakeUninstQuestion(TheRun);
     createFrame(host, f, nullptr);
     addBand(host, f.Shape1);
     addControl(host, ids::QuestionPicture, f.Picture1, Kind::Picture);
@@ -424,11 +424,11 @@ void showQuestion() {
     SetAppIcon(host.hwnd);
     drawGlyph(host, ids::QuestionPicture, f.glyph);
     host.command = [](int id) {
-        if (id == ids::QuestionYes) QuestionYes();
-        if (id == ids::QuestionNo) QuestionNo();
+        if (id == ids::QuestionYes) QuestionYes(TheRun);
+        if (id == ids::QuestionNo) QuestionNo(TheRun);
     };
     Placer placer(host.hwnd);
-    ShowFormEx(placer, true, false, true, SW_SHOWNORMAL);
+    ShowFormEx(TheRun, placer, true, false, true, SW_SHOWNORMAL);
     SetFocus(host.item(ids::QuestionNo));
 }
 
@@ -442,16 +442,19 @@ HWND QuestionWindow() {
         design.height = 1755;
         createFrame(host, design, nullptr);
         host.close = [] {
-            if (QuestionCloseRequest(true) == CloseAnswer::EndProgram) QuestionEnd();
+            if (QuestionCloseRequest(TheRun, true) == CloseAnswer::EndProgram) QuestionEnd(TheRun);
         };
         host.endSession = [] {
-            if (QuestionCloseRequest(false) == CloseAnswer::EndProgram) QuestionEnd();
+            if (QuestionCloseRequest(TheRun, false) == CloseAnswer::EndProgram) QuestionEnd(TheRun);
         };
     }
     return host.hwnd;
 }
 
-void InstallWindows() { Seams.showQuestion = showQuestion; }
+// The windows show the run of the process (TheRun), the one Main is handed.
+void InstallWindows() {
+    Seams.showQuestion = [](UninstallRun&) { showQuestion(); };
+}
 
 bool SetAppIcon(HWND form) {
     HWND top = nullptr;
@@ -466,7 +469,7 @@ bool SetAppIcon(HWND form) {
 void QuestionShowWaitText() {
     Host& host = questionHost();
     if (!host.hwnd) return;
-    QuestionWaitState(questionForm());
+    QuestionWaitState(TheRun, questionForm());
     SetWindowTextW(host.item(ids::QuestionTitle), Wide(questionForm().lblUninstallTitle.text).c_str());
     ShowWindow(host.item(ids::QuestionNo), SW_HIDE);
     ShowWindow(host.item(ids::QuestionYes), SW_HIDE);
@@ -479,7 +482,7 @@ void SetBusyPointer(bool busy) {
 }
 
 void ShowNotice2Window(const std::string& caption, const std::string& message) {
-    Notice2Form f = MakeNotice2(caption, message, screenMeasure());
+    Notice2Form f = MakeNotice2(TheRun, caption, message, screenMeasure());
     Host host;
     createFrame(host, f, QuestionWindow());
     // It cannot be moved.
@@ -500,7 +503,7 @@ void ShowNotice2Window(const std::string& caption, const std::string& message) {
 }
 
 bool ShowSysBackupFiles() {
-    SysBackupForm f = MakeSysBackupFiles();
+    SysBackupForm f = MakeSysBackupFiles(TheRun);
     Host host;
     bool restore = false;
     createFrame(host, f, QuestionWindow());
@@ -524,7 +527,7 @@ bool ShowSysBackupFiles() {
 
 namespace {
 bool showRemainConfirm(HWND owner) {
-    RemainConfirmForm f = MakeRemainConfirm();
+    RemainConfirmForm f = MakeRemainConfirm(TheRun);
     Host host;
     bool sure = false;
     createFrame(host, f, owner);
@@ -550,7 +553,7 @@ bool showRemainConfirm(HWND owner) {
 }  // namespace
 
 bool ShowRemainingFiles(const std::vector<std::string>& found, int count) {
-    RemainingFilesForm f = MakeRemainingFiles(found, count, screenMeasure());
+    RemainingFilesForm f = MakeRemainingFiles(TheRun, found, count, screenMeasure());
     Host host;
     bool remove = false;
     createFrame(host, f, QuestionWindow());
@@ -560,7 +563,8 @@ bool ShowRemainingFiles(const std::vector<std::string>& found, int count) {
     addControl(host, ids::RemainingKeep, f.Command2, Kind::DefaultButton);
     setIcons(host.hwnd);
     SendMessageW(list, WM_SETREDRAW, FALSE, 0);
-    for (const std::string& item : f.items) SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
+    for (const std::string& item : f.items)
+        SendMessageW(list, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>(Wide(item).c_str()));
     SendMessageW(list, WM_SETREDRAW, TRUE, 0);
     SendMessageW(list, LB_SETHORIZONTALEXTENT, WPARAM(f.horizontalExtent), 0);
     host.command = [&](int id) {
@@ -585,7 +589,7 @@ bool ShowRemainingFiles(const std::vector<std::string>& found, int count) {
 
 bool ShowUninstallComplete() {
     if (questionHost().hwnd) ShowWindow(questionHost().hwnd, SW_HIDE);
-    CompleteForm f = MakeUninstallComplete(RestartNeeded, screenMeasure());
+    CompleteForm f = MakeUninstallComplete(TheRun, TheRun.RestartNeeded, screenMeasure());
     Host host;
     bool restart = false;
     createFrame(host, f, nullptr, WS_EX_APPWINDOW);
@@ -604,7 +608,7 @@ bool ShowUninstallComplete() {
         if (id == ids::CompleteOk) ok();
     };
     host.close = ok;
-    host.endSession = [] { LeaveProgram(0); };
+    host.endSession = [] { LeaveProgram(TheRun, 0); };
     Placer placer(host.hwnd);
     CenterForm(placer);
     runModal(host);

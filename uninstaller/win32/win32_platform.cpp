@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cwchar>
 #include <cstring>
 #include <commctrl.h>
 #include <ntsecapi.h>   // RtlGenRandom
@@ -376,6 +377,18 @@ void Win32Platform::unlockFile(FileLock lock) {
     if (lock) CloseHandle(reinterpret_cast<HANDLE>(lock));
 }
 
+FileLock Win32Platform::holdFolder(const std::string& path) {
+    // Open without leave to delete: the system refuses to move, rename or
+    // remove the folder while this handle is open, whoever asks.
+    HANDLE h = CreateFileW(fsPath(path).c_str(), FILE_LIST_DIRECTORY | SYNCHRONIZE, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+    if (h == INVALID_HANDLE_VALUE) {
+        fileError_ = static_cast<long>(GetLastError());
+        return 0;
+    }
+    return reinterpret_cast<FileLock>(h);
+}
+
 std::uint64_t Win32Platform::randomNumber() {
     std::uint64_t n = 0;
     if (!RtlGenRandom(&n, sizeof n)) {
@@ -704,6 +717,67 @@ long Win32Platform::renameFileIn(FolderHandle folder, const std::string& name, c
     return status < 0 ? static_cast<long>(nt().toError(status)) : 0;
 }
 
+long Win32Platform::deleteBelow(FolderHandle folder, const std::string& relative, bool folderEntry) {
+    std::wstring wide;
+    if (relative.empty() || relative.front() == '\\' || relative.back() == '\\' ||
+        relative.find_first_of("/:*?\"<>|") != std::string::npos || !wideName(relative, wide))
+        return ERROR_INVALID_NAME;
+    for (std::size_t start = 0; start <= relative.size();) {
+        std::size_t end = relative.find('\\', start);
+        if (end == std::string::npos) end = relative.size();
+        const std::string part = relative.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..") return ERROR_INVALID_NAME;
+        start = end + 1;
+    }
+    if (!nt().create || !nt().toError) return ERROR_INVALID_FUNCTION;
+    const auto where = folderPaths_.find(folder);
+    if (where == folderPaths_.end()) return ERROR_INVALID_FUNCTION;
+    UnicodeText text{static_cast<USHORT>(wide.size() * sizeof(wchar_t)), static_cast<USHORT>(wide.size() * sizeof(wchar_t)),
+                     wide.data()};
+    if (wide.size() * sizeof(wchar_t) > 0xFFF0) return ERROR_FILENAME_EXCED_RANGE;
+    ObjectAttributes oa{sizeof(ObjectAttributes), reinterpret_cast<HANDLE>(folder), &text, 0x40 /* case-insensitive */,
+                        nullptr, nullptr};
+    IoStatus io{};
+    HANDLE h = nullptr;
+    constexpr ULONG directory = 0x1, nonDirectory = 0x40, synchronous = 0x20, fileOpen = 1;
+    // Opened as the system reads the path, links followed: the place test below
+    // then finds anything reached through a link elsewhere than expected, on
+    // Windows and under Wine alike, and leaves it alone.
+    const LONG status = nt().create(&h, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES | SYNCHRONIZE, &oa, &io,
+                                    nullptr, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, fileOpen,
+                                    (folderEntry ? directory : nonDirectory) | synchronous, nullptr, 0);
+    if (status < 0) {
+        constexpr LONG fileIsADirectory = static_cast<LONG>(0xC00000BA), notADirectory = static_cast<LONG>(0xC0000103);
+        if (status == fileIsADirectory || status == notADirectory) return ERROR_DIRECTORY;
+        return static_cast<long>(nt().toError(status));
+    }
+    if (!inPlaceWide(h, where->second.wide, wide)) {
+        CloseHandle(h);
+        return ERROR_CANT_ACCESS_FILE;
+    }
+    long rc = deleteOpen(h);
+    // A read-only file: its read-only, hidden and system attributes go, and come
+    // back if it stays (as deleteFileIn). A folder is left to the caller.
+    FILE_BASIC_INFO basic{};
+    constexpr DWORD guarding = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (!folderEntry && rc == ERROR_ACCESS_DENIED && GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) &&
+        (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
+        FILE_BASIC_INFO cleared{};
+        cleared.FileAttributes = basic.FileAttributes & ~guarding;
+        if (cleared.FileAttributes == 0) cleared.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        if (SetFileInformationByHandle(h, FileBasicInfo, &cleared, sizeof cleared)) {
+            rc = deleteOpen(h);
+            if (rc) {
+                FILE_BASIC_INFO back{};
+                back.FileAttributes = basic.FileAttributes;
+                SetFileInformationByHandle(h, FileBasicInfo, &back, sizeof back);
+            }
+        }
+    }
+    CloseHandle(h);
+    return rc;
+}
+
 void Win32Platform::closeFolder(FolderHandle folder) {
     if (!folder) return;
     folderPaths_.erase(folder);
@@ -924,6 +998,27 @@ std::vector<std::string> Win32Platform::knownFolderPaths() {
     return paths;
 }
 
+namespace {
+
+BOOL CALLBACK addUiLanguage(LPWSTR name, LONG_PTR list) {
+    // MUI_LANGUAGE_ID: the language as hex digits ("0409").
+    const unsigned long id = std::wcstoul(name, nullptr, 16);
+    auto& langs = *reinterpret_cast<std::vector<std::uint16_t>*>(list);
+    if (id > 0 && id <= 0xFFFF && std::find(langs.begin(), langs.end(), static_cast<std::uint16_t>(id)) == langs.end())
+        langs.push_back(static_cast<std::uint16_t>(id));
+    return TRUE;
+}
+
+}  // namespace
+
+std::vector<std::uint16_t> Win32Platform::uiLanguages() {
+    std::vector<std::uint16_t> langs;
+    for (LANGID id : {GetSystemDefaultUILanguage(), GetUserDefaultUILanguage()})
+        if (id && std::find(langs.begin(), langs.end(), id) == langs.end()) langs.push_back(id);
+    EnumUILanguagesW(addUiLanguage, MUI_LANGUAGE_ID, reinterpret_cast<LONG_PTR>(&langs));
+    return langs;
+}
+
 // ---- processes ----
 
 std::string Win32Platform::commandLine() {
@@ -957,6 +1052,61 @@ ProcessHandle Win32Platform::startProcess(const std::string& commandLine, const 
         startError_ = static_cast<long>(GetLastError());
         return 0;
     }
+    CloseHandle(pi.hThread);
+    return reinterpret_cast<ProcessHandle>(pi.hProcess);
+}
+
+namespace {
+
+// Two open files are the same file of the same volume.
+bool sameFile(HANDLE a, HANDLE b) {
+    BY_HANDLE_FILE_INFORMATION x{}, y{};
+    return GetFileInformationByHandle(a, &x) && GetFileInformationByHandle(b, &y) &&
+           x.dwVolumeSerialNumber == y.dwVolumeSerialNumber && x.nFileIndexHigh == y.nFileIndexHigh &&
+           x.nFileIndexLow == y.nFileIndexLow;
+}
+
+}  // namespace
+
+ProcessHandle Win32Platform::startLockedProgram(FileLock program, const std::string& commandLine,
+                                                const std::string& folder, int showCommand, bool& foreign) {
+    foreign = false;
+    STARTUPINFOA si{};
+    si.cb = sizeof si;
+    si.dwFlags = STARTF_USESHOWWINDOW;
+    si.wShowWindow = static_cast<WORD>(showCommand);
+    PROCESS_INFORMATION pi{};
+    std::string cmd = commandLine;
+    // Suspended: nothing of the new program runs before it is judged.
+    if (!CreateProcessA(nullptr, cmd.data(), nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr,
+                        folder.empty() ? nullptr : folder.c_str(), &si, &pi)) {
+        startError_ = static_cast<long>(GetLastError());
+        return 0;
+    }
+    // The file the system took the new process's program from, opened by the
+    // name it gives for it: the locked file, or another put in its place.
+    bool same = false;
+    std::vector<wchar_t> image(32768);
+    DWORD size = static_cast<DWORD>(image.size());
+    if (program && QueryFullProcessImageNameW(pi.hProcess, 0, image.data(), &size)) {
+        HANDLE file = CreateFileW(image.data(), FILE_READ_ATTRIBUTES,
+                                  FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr, OPEN_EXISTING,
+                                  FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (file != INVALID_HANDLE_VALUE) {
+            same = sameFile(file, reinterpret_cast<HANDLE>(program));
+            CloseHandle(file);
+        }
+    }
+    if (!same) {
+        TerminateProcess(pi.hProcess, 2);
+        WaitForSingleObject(pi.hProcess, 5000);
+        CloseHandle(pi.hThread);
+        CloseHandle(pi.hProcess);
+        foreign = true;
+        startError_ = ERROR_ACCESS_DENIED;
+        return 0;
+    }
+    ResumeThread(pi.hThread);
     CloseHandle(pi.hThread);
     return reinterpret_cast<ProcessHandle>(pi.hProcess);
 }

@@ -47,6 +47,7 @@ public:
     bool createPrivateFolder(const std::string& path) override;
     FileLock lockFile(const std::string& path) override;
     void unlockFile(FileLock lock) override;
+    FileLock holdFolder(const std::string& path) override;
     std::uint64_t randomNumber() override;
     bool moveFileAtRestart(const std::string& source, const std::string& target) override;
     bool moveFile(const std::string& source, const std::string& target) override;
@@ -57,13 +58,17 @@ public:
     long deleteFileIn(FolderHandle folder, const std::string& name) override;
     void closeFolder(FolderHandle folder) override;
     long renameFileIn(FolderHandle folder, const std::string& name, const std::string& newName) override;
+    long deleteBelow(FolderHandle folder, const std::string& relative, bool folderEntry) override;
     std::string upperName(const std::string& name) override;
     std::vector<std::string> knownFolderPaths() override;
+    std::vector<std::uint16_t> uiLanguages() override;
 
     std::string commandLine() override;
     std::string ownExecutable() override;
     ProcessHandle startProcess(const std::string& commandLine, const std::string& folder,
                                int showCommand) override;
+    ProcessHandle startLockedProgram(FileLock program, const std::string& commandLine, const std::string& folder,
+                                     int showCommand, bool& foreign) override;
     long lastStartError() override { return startError_; }
     ProcessHandle shellExecute(const std::string& verb, const std::string& file,
                                const std::string& parameters, const std::string& folder, int showCommand,

@@ -6,7 +6,7 @@
 
 #include "uninstaller/sequence.h"
 #include "uninstaller/start.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/win32/forms_win32.h"
 #include "uninstaller/win32/win32_platform.h"
 
@@ -33,11 +33,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     unin::InstallWindows();
     unin::InstallSequence();
     try {
-        unin::Main();
+        unin::Main(unin::TheRun);
     } catch (const std::exception& e) {
         // Nothing may end a run without a word in the log.
-        unin::LogSilentNotice("Error", std::string("The uninstall stopped: ") + e.what());
-        unin::LeaveProgram(2);
+        unin::LogSilentNotice(unin::TheRun, "Error", std::string("The uninstall stopped: ") + e.what());
+        unin::LeaveProgram(unin::TheRun, 2);
     }
     // Main returned: the confirmation window is shown and carries on until an
     // answer ends the program through LeaveProgram.
@@ -48,5 +48,5 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
-    unin::LeaveProgram(0);
+    unin::LeaveProgram(unin::TheRun, 0);
 }

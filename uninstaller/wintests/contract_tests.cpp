@@ -5,6 +5,9 @@
 #include <windows.h>
 #include <aclapi.h>
 #include <sddl.h>
+#include <shlobj.h>
+#include <shobjidl.h>
+#include <knownfolders.h>
 
 #include <tlhelp32.h>
 
@@ -27,7 +30,7 @@
 #include "uninstaller/registry.h"
 #include "uninstaller/restart.h"
 #include "uninstaller/search.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/sysbackup.h"
 #include "uninstaller/taskitems.h"
 #include "uninstaller/tasks.h"
@@ -36,6 +39,9 @@
 #include "uninstaller/win32/win32_platform.h"
 
 using namespace unin;
+
+// The run of this process, which the windows show too.
+static UninstallRun& urun = TheRun;
 
 namespace {
 
@@ -130,40 +136,40 @@ const char* ValidDefinition =
 // ---- folders and version ----
 
 TEST_CASE(SystemFoldersAreTheSystemsOwn) {
-    ResetUninstallerState();
-    DetectOsVersion();
-    GetSystemFolders();
+    ResetUninstallerState(urun);
+    DetectOsVersion(urun);
+    GetSystemFolders(urun);
     char buf[MAX_PATH + 1];
     GetWindowsDirectoryA(buf, sizeof buf);
-    CHECK(iequals(WindowsFolder, buf));
+    CHECK(iequals(urun.WindowsFolder, buf));
     GetSystemDirectoryA(buf, sizeof buf);
-    CHECK(iequals(SystemFolder, buf));
-    CHECK_EQ(TempFolderPath, winTemp());
-    CHECK(TempFolderPath.back() != '\\');
-    CHECK(FolderExists(SysWow64Folder));
-    CHECK(icontains(SysWow64Folder, "SysWOW64"));
+    CHECK(iequals(urun.SystemFolder, buf));
+    CHECK_EQ(urun.TempFolderPath, winTemp());
+    CHECK(urun.TempFolderPath.back() != '\\');
+    CHECK(FolderExists(urun.SysWow64Folder));
+    CHECK(icontains(urun.SysWow64Folder, "SysWOW64"));
 }
 
 TEST_CASE(ProgramFilesMatchTheProductsBitness) {
-    ResetUninstallerState();
-    DetectOsVersion();
-    GetSystemFolders();
+    ResetUninstallerState(urun);
+    DetectOsVersion(urun);
+    GetSystemFolders(urun);
     std::string pf64 = machine.environmentVariable("ProgramW6432");
     std::string pf86 = machine.environmentVariable("ProgramFiles(x86)");
     CHECK(!pf64.empty());
-    Mode64Bit = 1;
-    GetProgramFilesFolder();
-    CHECK(iequals(ProgramFilesFolder, pf64));
-    Mode64Bit = 0;
-    GetProgramFilesFolder();
-    CHECK(iequals(ProgramFilesFolder, pf86));
-    CHECK(icontains(ProgramFilesFolder, "(x86)"));
+    urun.Mode64Bit = 1;
+    GetProgramFilesFolder(urun);
+    CHECK(iequals(urun.ProgramFilesFolder, pf64));
+    urun.Mode64Bit = 0;
+    GetProgramFilesFolder(urun);
+    CHECK(iequals(urun.ProgramFilesFolder, pf86));
+    CHECK(icontains(urun.ProgramFilesFolder, "(x86)"));
 }
 
 TEST_CASE(FileAndFolderTests) {
-    ResetUninstallerState();
-    GetSystemFolders();
-    std::string folder = TempFolderPath + "\\qvl folder test";
+    ResetUninstallerState(urun);
+    GetSystemFolders(urun);
+    std::string folder = urun.TempFolderPath + "\\qvl folder test";
     std::string file = folder + "\\a file.txt";
     RemoveDirectoryA(folder.c_str());
     CHECK(machine.createFolder(folder));
@@ -183,8 +189,8 @@ TEST_CASE(FileAndFolderTests) {
 }
 
 TEST_CASE(VersionIsWhatWineReports) {
-    ResetUninstallerState();
-    DetectOsVersion();
+    ResetUninstallerState(urun);
+    DetectOsVersion(urun);
     using RtlGetVersionFn = LONG(WINAPI*)(OSVERSIONINFOW*);
     auto fn = reinterpret_cast<RtlGetVersionFn>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("ntdll.dll"), "RtlGetVersion")));
@@ -194,10 +200,10 @@ TEST_CASE(VersionIsWhatWineReports) {
     fn(&v);
     std::printf("  Windows version reported: %lu.%lu build %lu\n", v.dwMajorVersion, v.dwMinorVersion,
                 v.dwBuildNumber);
-    CHECK_EQ(OsMajor, static_cast<int>(v.dwMajorVersion));
-    CHECK_EQ(OsMinor, static_cast<int>(v.dwMinorVersion));
-    CHECK_EQ(OsPlatform, 2);
-    CHECK(RunningUnderWow64);
+    CHECK_EQ(urun.OsMajor, static_cast<int>(v.dwMajorVersion));
+    CHECK_EQ(urun.OsMinor, static_cast<int>(v.dwMinorVersion));
+    CHECK_EQ(urun.OsPlatform, 2);
+    CHECK(urun.RunningUnderWow64);
 }
 
 // ---- registry and restart queue ----
@@ -248,15 +254,15 @@ bool queuedByShortName(const std::string& path) {
 // The queue names files and folders by their long names, whose parts here all
 // have 8.3 names of their own.
 TEST_CASE(DeletionAtRestartIsQueued) {
-    ResetUninstallerState();
-    DetectOsVersion();
-    GetSystemFolders();
-    std::string file = TempFolderPath + "\\qvl-restart-test.txt";
+    ResetUninstallerState(urun);
+    DetectOsVersion(urun);
+    GetSystemFolders(urun);
+    std::string file = urun.TempFolderPath + "\\qvl-restart-test.txt";
     writeText(file, "x");
-    CHECK(ReplaceFileAtRestart(OsPlatform, WindowsFolder, file, ""));
-    std::string folder = TempFolderPath + "\\qvl restart folder";
+    CHECK(ReplaceFileAtRestart(urun, urun.OsPlatform, urun.WindowsFolder, file, ""));
+    std::string folder = urun.TempFolderPath + "\\qvl restart folder";
     CreateDirectoryA(folder.c_str(), nullptr);
-    CHECK(ReplaceFileAtRestart(OsPlatform, WindowsFolder, folder, ""));
+    CHECK(ReplaceFileAtRestart(urun, urun.OsPlatform, urun.WindowsFolder, folder, ""));
     for (const std::string& p : {file, folder}) {
         CHECK(!iequals(machine.shortPathName(p), p));
         CHECK(queuedByLongName(p));
@@ -275,9 +281,9 @@ std::string ownFolder() {
 
 // A fresh uninstaller state on this machine and a test folder under C:\qvltest.
 std::string freshStateAndFolder(const std::string& name) {
-    ResetUninstallerState();
-    DetectOsVersion();
-    GetSystemFolders();
+    ResetUninstallerState(urun);
+    DetectOsVersion(urun);
+    GetSystemFolders(urun);
     const std::string dir = "C:\\qvltest\\" + name;
     CreateDirectoryA("C:\\qvltest", nullptr);
     CreateDirectoryA(dir.c_str(), nullptr);
@@ -289,16 +295,18 @@ bool keyIn(RegView view, const std::string& key, RegRoot root = HKEY_LOCAL_MACHI
 }
 
 TEST_CASE(RegistryStepsActInBothViews) {
-    ResetUninstallerState();
-    Mode64Bit = 2;
+    ResetUninstallerState(urun);
+    urun.Mode64Bit = 2;
     const std::string product = "SOFTWARE\\MICROSOFT\\WINDOWS\\CURRENTVERSION\\UNINSTALL\\QVLStepProduct";
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, product, RegView::View64);
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, product, RegView::View32);
-    CreateKeyList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", 64}, {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep\\Sub", 64},
-                     {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", 0}};
-    SetValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", "Path", "%SystemRoot%\\x.exe", "STRING", NoConditionMarker, "", 0, 64},
-                    {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", "Count", "5", "DWORD", NoConditionMarker, "", 0, 0}};
-    RunRegistrySteps();
+    urun.CreateKeyList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", 64},
+                          {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep\\Sub", 64},
+                          {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", 0}};
+    urun.SetValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", "Path", "%SystemRoot%\\x.exe", "STRING",
+                          NoConditionMarker, "", 0, 64},
+                         {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", "Count", "5", "DWORD", NoConditionMarker, "", 0, 0}};
+    RunRegistrySteps(urun);
     RegValue v;
     CHECK_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVLStep", "Path", RegView::View64, v), 0L);
     CHECK_EQ(v.type, static_cast<std::uint32_t>(REG_EXPAND_SZ));
@@ -311,12 +319,12 @@ TEST_CASE(RegistryStepsActInBothViews) {
 
     // Parent before child in the list: the child goes first. The product's entry
     // goes in its own (64-bit) view only.
-    CreateKeyList.clear();
-    SetValueList.clear();
-    DeleteValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", "Count", 0}};
-    DeleteKeyList = {{"HKEY_LOCAL_MACHINE\\" + product, 0}, {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", 64},
+    urun.CreateKeyList.clear();
+    urun.SetValueList.clear();
+    urun.DeleteValueList = {{"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", "Count", 0}};
+    urun.DeleteKeyList = {{"HKEY_LOCAL_MACHINE\\" + product, 0}, {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep", 64},
                      {"HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLStep\\Sub", 64}};
-    RunRegistrySteps();
+    RunRegistrySteps(urun);
     CHECK(!keyIn(RegView::View64, product));
     CHECK(keyIn(RegView::View32, product));
     CHECK(!keyIn(RegView::View64, "SOFTWARE\\QVLStep"));
@@ -327,7 +335,7 @@ TEST_CASE(RegistryStepsActInBothViews) {
 }
 
 TEST_CASE(SharedLibraryCountsGoDownInTheirView) {
-    ResetUninstallerState();
+    ResetUninstallerState(urun);
     const std::string lib = "C:\\qvltest\\shared\\counted.dll";
     for (RegView view : {RegView::View64, RegView::View32}) {
         machine.regCreateKey(HKEY_LOCAL_MACHINE_, SharedDllsKey, view);
@@ -336,13 +344,13 @@ TEST_CASE(SharedLibraryCountsGoDownInTheirView) {
         v.dword = view == RegView::View64 ? 2 : 1;
         CHECK_EQ(machine.regSetValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, lib, view, v), 0L);
     }
-    CHECK_EQ(AdjustSharedDllCount(lib, true), 0);
+    CHECK_EQ(AdjustSharedDllCount(urun, lib, true), 0);
     RegValue back;
     CHECK_EQ(machine.regQueryValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, lib, RegView::View64, back), 0L);
     CHECK_EQ(back.dword, 1u);
-    CHECK_EQ(AdjustSharedDllCount(lib, false), 2);
+    CHECK_EQ(AdjustSharedDllCount(urun, lib, false), 2);
     CHECK(machine.regQueryValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, lib, RegView::View32, back) != 0);
-    CHECK_EQ(AdjustSharedDllCount(lib, true), 2);
+    CHECK_EQ(AdjustSharedDllCount(urun, lib, true), 2);
     CHECK(machine.regQueryValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, lib, RegView::View64, back) != 0);
 }
 
@@ -353,17 +361,17 @@ TEST_CASE(AFileHeldOpenIsDeletedAtTheRestart) {
     writeText(loose, "loose");
     HANDLE h = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     CHECK(h != INVALID_HANDLE_VALUE);
-    UninstQuestion.ActualCurDir = dir;
-    UninstallFileList = {held, loose};
-    UninstallFileCount = 2;
-    RemoveListedFiles();
+    urun.UninstQuestion.ActualCurDir = dir;
+    urun.UninstallFileList = {held, loose};
+    urun.UninstallFileCount = 2;
+    RemoveListedFiles(urun);
     CloseHandle(h);
     CHECK(!FileExists(loose));
     CHECK(FileExists(held));
-    CHECK_EQ(RestartNeeded, 1);
+    CHECK_EQ(urun.RestartNeeded, 1);
     // Held without leave to delete it, it cannot be moved aside either: it is
     // queued by its own long name.
-    CHECK(UninstQuestion.List3.size() == 1 && UninstQuestion.List3[0] == held);
+    CHECK(urun.UninstQuestion.List3.size() == 1 && urun.UninstQuestion.List3[0] == held);
     CHECK(queuedByLongName(held));
     CHECK(!queuedByShortName(held));
 }
@@ -373,16 +381,16 @@ TEST_CASE(AFileHeldOpenIsDeletedAtTheRestart) {
 TEST_CASE(AThirtyTwoBitProductsSystemFileIsTheSysWow64One) {
     const std::string dir = freshStateAndFolder("wow");
     const std::string name = "\\qvlviewtest.txt";
-    writeText(SystemFolder + name, "64");
-    writeText(SysWow64Folder + name, "32");
-    UninstQuestion.ActualCurDir = dir;
-    UninstallFileList = {SystemFolder + name};
-    UninstallFileCount = 1;
-    RemoveListedFiles();
-    CHECK(FileExists(SystemFolder + name));
-    CHECK(!FileExists(SysWow64Folder + name));
-    DeleteFileA((SystemFolder + name).c_str());
-    DeleteFileA((SysWow64Folder + name).c_str());
+    writeText(urun.SystemFolder + name, "64");
+    writeText(urun.SysWow64Folder + name, "32");
+    urun.UninstQuestion.ActualCurDir = dir;
+    urun.UninstallFileList = {urun.SystemFolder + name};
+    urun.UninstallFileCount = 1;
+    RemoveListedFiles(urun);
+    CHECK(FileExists(urun.SystemFolder + name));
+    CHECK(!FileExists(urun.SysWow64Folder + name));
+    DeleteFileA((urun.SystemFolder + name).c_str());
+    DeleteFileA((urun.SysWow64Folder + name).c_str());
 }
 
 TEST_CASE(TestServerIsRegisteredInProcessAndThroughRegsvr32) {
@@ -395,12 +403,12 @@ TEST_CASE(TestServerIsRegisteredInProcessAndThroughRegsvr32) {
     CHECK(CallServerRegistration(server, true));
     CHECK(!keyIn(RegView::View64, key, HKEY_CURRENT_USER_));
 
-    CHECK(RegisterWithRegsvr32(SystemFolder, server));
-    CHECK_EQ(LastExitCode, 0u);
+    CHECK(RegisterWithRegsvr32(urun, urun.SystemFolder, server));
+    CHECK_EQ(urun.LastExitCode, 0u);
     CHECK(keyIn(RegView::View64, key, HKEY_CURRENT_USER_));
-    CHECK(UnregisterWithRegsvr32(SystemFolder, server));
+    CHECK(UnregisterWithRegsvr32(urun, urun.SystemFolder, server));
     CHECK(!keyIn(RegView::View64, key, HKEY_CURRENT_USER_));
-    CHECK(!RegisterWithRegsvr32(SystemFolder, dir + "\\missing.dll"));   // regsvr32 reports the failure
+    CHECK(!RegisterWithRegsvr32(urun, urun.SystemFolder, dir + "\\missing.dll"));   // regsvr32 reports the failure
 
     // A hidden server counts as missing: its entry is not called.
     SetFileAttributesA(server.c_str(), FILE_ATTRIBUTE_HIDDEN);
@@ -428,14 +436,14 @@ TEST_CASE(ARunningProgramIsFoundAndEndedByItsPath) {
     std::vector<std::string> paths, ids;
     bool found = false;
     for (int tries = 0; tries < 20 && !found; ++tries) {
-        ListProcesses(paths, ids, OsPlatform, OsMajor, OsMinor, RunningUnderWow64);
-        MatchProcesses(program, false, paths, ids);
-        found = MatchedProcessCount > 0;
+        ListProcesses(urun, paths, ids, urun.OsPlatform, urun.OsMajor, urun.OsMinor, urun.RunningUnderWow64);
+        MatchProcesses(urun, program, false, paths, ids);
+        found = urun.MatchedProcessCount > 0;
         if (!found) Sleep(100);
     }
     CHECK(found);
-    CHECK(MatchedProcessCount == 1 && MatchedProcessIds[0] == pi.dwProcessId);
-    CHECK(EndMatchedProcesses());
+    CHECK(urun.MatchedProcessCount == 1 && urun.MatchedProcessIds[0] == pi.dwProcessId);
+    CHECK(EndMatchedProcesses(urun));
     CHECK_EQ(static_cast<long>(WaitForSingleObject(pi.hProcess, 5000)), static_cast<long>(WAIT_OBJECT_0));
     if (WaitForSingleObject(pi.hProcess, 0) != WAIT_OBJECT_0) TerminateProcess(pi.hProcess, 1);
     CloseHandle(pi.hProcess);
@@ -463,9 +471,9 @@ struct Sentinels {
 };
 
 void runLines(const std::vector<std::string>& lines) {
-    UninstallFileList = lines;
-    UninstallFileCount = static_cast<int>(lines.size());
-    RemoveListedFiles();
+    urun.UninstallFileList = lines;
+    urun.UninstallFileCount = static_cast<int>(lines.size());
+    RemoveListedFiles(urun);
 }
 
 // One table of hostile spellings: each names the user's Documents, the Windows
@@ -474,16 +482,16 @@ void runLines(const std::vector<std::string>& lines) {
 // out of the product.
 TEST_CASE(HostileSpellingsDeleteNothingOutsideTheProduct) {
     const std::string dir = freshStateAndFolder("spell");
-    Mode64Bit = 1;
-    GetProgramFilesFolder();
+    urun.Mode64Bit = 1;
+    GetProgramFilesFolder(urun);
     const std::string docs = SpecialFolderPath(0x05);
     const std::string user = leafOf(SpecialFolderPath(0x28));
     const std::string shortDocs = machine.shortPathName(docs);
     // A protected folder with a letter of the code page: the temporary folder.
-    TempFolderPath = dir + "\\T\xEBmp";
-    CreateDirectoryA(TempFolderPath.c_str(), nullptr);
-    UninstQuestion.ActualCurDir = dir + "\\App";
-    CreateDirectoryA(UninstQuestion.ActualCurDir.c_str(), nullptr);
+    urun.TempFolderPath = dir + "\\T\xEBmp";
+    CreateDirectoryA(urun.TempFolderPath.c_str(), nullptr);
+    urun.UninstQuestion.ActualCurDir = dir + "\\App";
+    CreateDirectoryA(urun.UninstQuestion.ActualCurDir.c_str(), nullptr);
     const std::vector<std::string> lines = {
         "\\users\\" + user + "\\Documents\\*.*",
         "..\\Documents\\*.*",
@@ -512,24 +520,24 @@ TEST_CASE(HostileSpellingsDeleteNothingOutsideTheProduct) {
     Sentinels s;
     std::vector<std::string> folders;
     for (const std::string& line : lines) {
-        s.plant({docs + "\\qvl-sentinel.txt", "C:\\windows\\qvl-probe-1.txt", TempFolderPath + "\\keep.txt",
+        s.plant({docs + "\\qvl-sentinel.txt", "C:\\windows\\qvl-probe-1.txt", urun.TempFolderPath + "\\keep.txt",
                  dir + "\\keep.txt"});
         runLines({line, SetupFoldersFlag, line});
         s.check(StripChars(line, std::string(1, '\0')));
-        CHECK(UninstQuestion.List2.empty());
-        UninstQuestion.List2.clear();
+        CHECK(urun.UninstQuestion.List2.empty());
+        urun.UninstQuestion.List2.clear();
         std::size_t star = line.find('*');
         folders.push_back(star == std::string::npos ? line : line.substr(0, line.rfind('\\', star)));
     }
     // The same spellings as program folders, with an empty protected folder among them.
-    DeleteFileA((TempFolderPath + "\\keep.txt").c_str());
-    folders.push_back(TempFolderPath);
+    DeleteFileA((urun.TempFolderPath + "\\keep.txt").c_str());
+    folders.push_back(urun.TempFolderPath);
     folders.push_back(dir + "\\T\xCBMP");
-    ProgramFolderList = folders;
-    RemoveProgramFolders();
-    CHECK(FolderExists(TempFolderPath));
+    urun.ProgramFolderList = folders;
+    RemoveProgramFolders(urun);
+    CHECK(FolderExists(urun.TempFolderPath));
     CHECK(FolderExists(docs));
-    CHECK_EQ(RestartNeeded, 0);
+    CHECK_EQ(urun.RestartNeeded, 0);
     DeleteFileA("C:\\windows\\qvl-probe-1.txt");
     DeleteFileA((docs + "\\qvl-sentinel.txt").c_str());
 }
@@ -550,40 +558,48 @@ TEST_CASE(LinksAreNeverFollowed) {
         {"group below the install folder", l + "\\app", {l + "\\app\\data\\*.*"}, "", "", false},
         {"file below the install folder", l + "\\app", {l + "\\app\\data\\keep.txt"}, "", "", false},
         {"wildcard folder that is a link", l + "\\app", {l + "\\outside\\*.*"}, "", "", false},
-        {"link in the VirtualStore copy", l + "\\pf\\App", {l + "\\pf\\App\\logs\\*.*", l + "\\pf\\App\\logs\\keep.txt"},
-         l + "\\vs", "", false},
-        {"the VirtualStore copy is a link", l + "\\pf\\App", {l + "\\pf\\App\\keep.txt", l + "\\pf\\App\\*.*"},
-         l + "\\vs2", "", false},
+        {"link in the VirtualStore copy",
+         l + "\\pf\\App",
+         {l + "\\pf\\App\\logs\\*.*", l + "\\pf\\App\\logs\\keep.txt"},
+         l + "\\vs",
+         "",
+         false},
+        {"the VirtualStore copy is a link",
+         l + "\\pf\\App",
+         {l + "\\pf\\App\\keep.txt", l + "\\pf\\App\\*.*"},
+         l + "\\vs2",
+         "",
+         false},
         {"backup folder deleted", l + "\\app3", {}, "", l + "\\app3\\SystemFileBackups\\1", false},
         {"backup folder restored", l + "\\app4", {}, "", l + "\\app4\\SystemFileBackups\\1", true},
     };
     Sentinels s;
     for (const Case& c : cases) {
         freshStateAndFolder("links");
-        ProgramFilesFolder = l + "\\pf";
-        UninstQuestion.ActualCurDir = c.cur;
-        VirtualStoreBase = c.vsBase;
-        InstallFolderLeaf = c.vsBase.empty() ? "" : "App";
+        urun.ProgramFilesFolder = l + "\\pf";
+        urun.UninstQuestion.ActualCurDir = c.cur;
+        urun.VirtualStoreBase = c.vsBase;
+        urun.InstallFolderLeaf = c.vsBase.empty() ? "" : "App";
         const std::string live = "C:\\qvltest\\links\\qvl-live.dll";
         s.plant({l + "\\victim\\keep.txt"});
         writeText(live, "live");
         runLines(c.lines);
         if (!c.backups.empty()) {
-            SystemBackupFolderNumber = 1;
-            UninstQuestion.SFBFolder = c.backups;
+            urun.SystemBackupFolderNumber = 1;
+            urun.UninstQuestion.SFBFolder = c.backups;
             if (c.restore) {
                 writeText(l + "\\victim\\ovindex.dat", "keep.txt<TO>" + live + "\r\n");
-                RestoreSystemBackups();
+                RestoreSystemBackups(urun);
                 std::string bytes;
                 CHECK(machine.readFile(live, bytes) && bytes == "live");
             } else {
-                FindFiles(c.backups, "*.*", FindFilesOnly, false, false, false, false);
-                DeleteSystemFileBackups();
+                FindFiles(urun, c.backups, "*.*", FindFilesOnly, false, false, false, false);
+                DeleteSystemFileBackups(urun);
             }
         }
         s.check(c.name);
-        if (RestartNeeded != 0) std::printf("  restart work by %s\n", c.name);
-        CHECK_EQ(RestartNeeded, 0);
+        if (urun.RestartNeeded != 0) std::printf("  restart work by %s\n", c.name);
+        CHECK_EQ(urun.RestartNeeded, 0);
     }
 }
 
@@ -593,34 +609,35 @@ TEST_CASE(LinksAreNeverFollowed) {
 // in the middle of a key path.
 TEST_CASE(OneFolderForCheckListingAndDeletion) {
     const std::string dir = freshStateAndFolder("maker");
-    Mode64Bit = 1;
-    GetProgramFilesFolder();
+    urun.Mode64Bit = 1;
+    GetProgramFilesFolder(urun);
     const std::string docs = SpecialFolderPath(0x05);
-    const std::string app = ProgramFilesFolder + "\\QVLContractApp";
+    const std::string app = urun.ProgramFilesFolder + "\\QVLContractApp";
     CreateDirectoryA(app.c_str(), nullptr);
     const std::string local = SpecialFolderPath(0x1C);
-    VirtualStoreBase = local + "\\VirtualStore\\Program Files";
-    InstallFolderLeaf = "QVLContractApp";
+    urun.VirtualStoreBase = local + "\\VirtualStore\\Program Files";
+    urun.InstallFolderLeaf = "QVLContractApp";
     CreateDirectoryA((local + "\\VirtualStore").c_str(), nullptr);
-    CreateDirectoryA(VirtualStoreBase.c_str(), nullptr);
-    CreateDirectoryA((VirtualStoreBase + "\\QVLContractApp").c_str(), nullptr);
-    UninstQuestion.ActualCurDir = app;
+    CreateDirectoryA(urun.VirtualStoreBase.c_str(), nullptr);
+    CreateDirectoryA((urun.VirtualStoreBase + "\\QVLContractApp").c_str(), nullptr);
+    urun.UninstQuestion.ActualCurDir = app;
     CreateDirectoryA((dir + "\\Tool").c_str(), nullptr);
     CreateDirectoryA((dir + "\\Other").c_str(), nullptr);
     writeText(dir + "\\Tool\\t.txt", "x");
     Sentinels s;
     s.plant({docs + "\\qvl-sentinel.txt", dir + "\\common.dll", dir + "\\Other\\o.x"});
-    runLines({app + "\\..\\..\\..\\..\\..\\Documents\\*.*", dir + "\\Tool/*.*", dir + "\\Other\\*.x\\..\\..\\Tool\\*.*"});
+    runLines(
+        {app + "\\..\\..\\..\\..\\..\\Documents\\*.*", dir + "\\Tool/*.*", dir + "\\Other\\*.x\\..\\..\\Tool\\*.*"});
     s.check("paths read twice");
     CHECK(!FileExists(dir + "\\Tool\\t.txt"));
-    RemoveDirectoryA((VirtualStoreBase + "\\QVLContractApp").c_str());
+    RemoveDirectoryA((urun.VirtualStoreBase + "\\QVLContractApp").c_str());
     RemoveDirectoryA(app.c_str());
     DeleteFileA((docs + "\\qvl-sentinel.txt").c_str());
 
     // A restore index naming no file, or a folder, as the backup.
-    ResetUninstallerState();
-    DetectOsVersion();
-    GetSystemFolders();
+    ResetUninstallerState(urun);
+    DetectOsVersion(urun);
+    GetSystemFolders(urun);
     const std::string backups = dir + "\\SystemFileBackups\\1";
     CreateDirectoryA((dir + "\\SystemFileBackups").c_str(), nullptr);
     CreateDirectoryA(backups.c_str(), nullptr);
@@ -628,13 +645,13 @@ TEST_CASE(OneFolderForCheckListingAndDeletion) {
     const std::string live = dir + "\\qvl-live.dll";
     writeText(live, "live");
     writeText(backups + "\\ovindex.dat", "<TO>" + live + "\r\nsub<TO>" + live + "\r\n");
-    UninstQuestion.ActualCurDir = dir;
-    UninstQuestion.SFBFolder = backups;
-    SystemBackupFolderNumber = 1;
-    RestoreSystemBackups();
+    urun.UninstQuestion.ActualCurDir = dir;
+    urun.UninstQuestion.SFBFolder = backups;
+    urun.SystemBackupFolderNumber = 1;
+    RestoreSystemBackups(urun);
     std::string bytes;
     CHECK(machine.readFile(live, bytes) && bytes == "live");
-    CHECK(RestartNeeded < 2);
+    CHECK(urun.RestartNeeded < 2);
 
     // A program path with blanks whose program is missing never runs a program
     // planted at a leading part of it.
@@ -644,14 +661,15 @@ TEST_CASE(OneFolderForCheckListingAndDeletion) {
     GetModuleFileNameA(nullptr, self, MAX_PATH);
     CHECK(CopyFileA(self, planted.c_str(), FALSE));
     DeleteFileA((dir + "\\planted-ran.txt").c_str());
-    RunProgramList = {{dir + "\\Program Files\\Maker Tools\\unins.exe /S", true, false}};
-    RunPrograms();
+    urun.RunProgramList = {{dir + "\\Program Files\\Maker Tools\\unins.exe /S", true, false}};
+    RunPrograms(urun);
     CHECK(!FileExists(dir + "\\planted-ran.txt"));
 
     // A root name in the middle of a key path is a key name.
     machine.regCreateKey(HKEY_LOCAL_MACHINE_, "SOFTWARE\\QVLVictimVendor", RegView::View64);
-    DeleteKeyList = {{"HKEY_CURRENT_USER\\Software\\QVLBackup\\HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLVictimVendor", 64}};
-    RunRegistrySteps();
+    urun.DeleteKeyList = {
+        {"HKEY_CURRENT_USER\\Software\\QVLBackup\\HKEY_LOCAL_MACHINE\\SOFTWARE\\QVLVictimVendor", 64}};
+    RunRegistrySteps(urun);
     CHECK(keyIn(RegView::View64, "SOFTWARE\\QVLVictimVendor"));
     machine.regDeleteKey(HKEY_LOCAL_MACHINE_, "SOFTWARE", "QVLVictimVendor", RegView::View64);
 }
@@ -804,7 +822,7 @@ std::string e2eDefinition() {
            "<MISCELLANEOUS>\r\nTASKSCHEDULERITEM:UNINSTALLDELETE\r\nTASKNAME:Nightly\r\nTASKFOLDER:\\QVL E2E\r\n"
            "/TASKSCHEDULERITEM\r\n</MISCELLANEOUS>\r\n"
            "<RUNPROGRAMS>\r\n" +
-           SystemFolder + "\\cmd.exe /c echo done>" + E2EMarker + "\r\n</RUNPROGRAMS>\r\n";
+           urun.SystemFolder + "\\cmd.exe /c echo done>" + E2EMarker + "\r\n</RUNPROGRAMS>\r\n";
 }
 
 TaskRecord dailyTask(const std::string& folder) {
@@ -826,7 +844,7 @@ bool valueIn(RegView view, const std::string& key, const std::string& name, RegV
 
 TEST_CASE(SilentUninstallRemovesTheProductAndNothingElse) {
     freshStateAndFolder("e2e");
-    Mode64Bit = 1;
+    urun.Mode64Bit = 1;
     CreateDirectoryA(E2E.c_str(), nullptr);
     CreateDirectoryA((E2E + "\\data").c_str(), nullptr);
     CreateDirectoryA(E2EShared.c_str(), nullptr);
@@ -867,7 +885,7 @@ TEST_CASE(SilentUninstallRemovesTheProductAndNothingElse) {
                         {REG_DWORD_, {}, 2});
     machine.regSetValue(HKEY_LOCAL_MACHINE_, SharedDllsKey, E2EShared + "\\shared1.dll", RegView::View64,
                         {REG_DWORD_, {}, 1});
-    CHECK(RegisterWithRegsvr32(SystemFolder, E2E + "\\qvltestserver.dll"));
+    CHECK(RegisterWithRegsvr32(urun, urun.SystemFolder, E2E + "\\qvltestserver.dll"));
     CHECK(keyIn(RegView::View64, "Software\\QVLTestServer", HKEY_CURRENT_USER_));
 
     // Scheduled tasks: the product's and a sentinel.
@@ -960,9 +978,11 @@ TEST_CASE(HostileDefinitionsTouchNothingOutsideTheProduct) {
         for (const std::string& f : folders) lines += f + "\\*.*\r\n" + f + "\\\r\n" + f + "\r\n";
         const std::string def = place + "\\qvlun.dat";
         writeText(def, "<PROGRAMINFO>\r\nNAME:QVL Hostile\r\n</PROGRAMINFO>\r\n<UNINSTALLFILES>\r\n" + lines +
-                           "--SETUPCREATEDFOLDERSFLAG--\r\n" + lines + "</UNINSTALLFILES>\r\n<MISCELLANEOUS>\r\n"
-                           "ADDEDAUTORUNUNINSTALLTO: " + plain + "\r\n</MISCELLANEOUS>\r\n<REMOVEPROGRAMFOLDERS>\r\n" +
-                           folders[0] + "\\\r\n" + folders[1] + "\r\n" + folders[2] + "\r\n</REMOVEPROGRAMFOLDERS>\r\n");
+                           "--SETUPCREATEDFOLDERSFLAG--\r\n" + lines +
+                           "</UNINSTALLFILES>\r\n<MISCELLANEOUS>\r\n"
+                           "ADDEDAUTORUNUNINSTALLTO: " +
+                           plain + "\r\n</MISCELLANEOUS>\r\n<REMOVEPROGRAMFOLDERS>\r\n" + folders[0] + "\\\r\n" +
+                           folders[1] + "\r\n" + folders[2] + "\r\n</REMOVEPROGRAMFOLDERS>\r\n");
         CreateDirectoryA((place + "\\OverwriteFileBackups").c_str(), nullptr);
         writeText(place + "\\OverwriteFileBackups\\ovindex.dat", "..\\..\\keep.txt<TO>C:\\qvltest\\hostile\\x.txt\r\n");
         CHECK_EQ(run(quotedPath(l.exe) + " " + def + " /SILENT"), 2);
@@ -1022,15 +1042,16 @@ TEST_CASE(PlantedProgramsQuotedPathsAndLongPaths) {
 }
 
 TEST_CASE(UserTestsAnswerAsWineDoes) {
-    ResetUninstallerState();
-    CHECK(IsAdministratorsMember());
-    CHECK(!ProcessUserName.empty());
-    CHECK(GetConsoleUserName());
-    CHECK_EQ(upper(ConsoleUserName), upper(ProcessUserName));
+    ResetUninstallerState(urun);
+    CHECK(IsAdministratorsMember(urun));
+    CHECK(!urun.ProcessUserName.empty());
+    CHECK(GetConsoleUserName(urun));
+    CHECK_EQ(upper(urun.ConsoleUserName), upper(urun.ProcessUserName));
     // NetUserGetInfo at level 2 fails under Wine: the level is unknown.
-    int level = UserPrivilegeLevel();
+    int level = UserPrivilegeLevel(urun);
     CHECK(level == 2 || level == 1);
-    std::printf("  console %s, process %s, level %d\n", ConsoleUserName.c_str(), ProcessUserName.c_str(), level);
+    std::printf("  console %s, process %s, level %d\n", urun.ConsoleUserName.c_str(), urun.ProcessUserName.c_str(),
+                level);
 }
 
 // ---- links, shell folders, held and attributed folders as product folders ----
@@ -1332,7 +1353,8 @@ struct KnownFolders {
         const std::string list = "SOFTWARE\\Microsoft\\Windows NT\\CurrentVersion\\ProfileList\\" + carolSid;
         machine.regCreateKey(HKEY_LOCAL_MACHINE_, list, RegView::View64);
         machine.regSetValue(HKEY_LOCAL_MACHINE_, list, "ProfileImagePath", RegView::View64, {REG_EXPAND_SZ_, carol, 0});
-        const std::string shell = carolSid + "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
+        const std::string shell =
+            carolSid + "\\Software\\Microsoft\\Windows\\CurrentVersion\\Explorer\\User Shell Folders";
         CHECK_EQ(machine.regCreateKey(HKEY_USERS_, shell, RegView::View64), 0L);
         machine.regSetValue(HKEY_USERS_, shell, "Personal", RegView::View64, {REG_EXPAND_SZ_, carolDocs, 0});
         places = {profile + "\\AppData\\Local\\Programs", profile + "\\Saved Games", profile + "\\Links",
@@ -1422,7 +1444,8 @@ TEST_CASE(KnownFoldersAreNoPartOfAProduct) {
     CHECK(!entryExists(dir));
     CHECK(icontains(readLog(), "victim.txt"));
 
-    for (const std::string& programs : {known.profile + "\\AppData\\Local\\Programs", known.carol + "\\AppData\\Local\\Programs"}) {
+    for (const std::string& programs :
+         {known.profile + "\\AppData\\Local\\Programs", known.carol + "\\AppData\\Local\\Programs"}) {
         const std::string app = programs + "\\QVL KF";
         CreateDirectoryA(app.c_str(), nullptr);
         writeText(app + "\\app.exe", "MZ");
@@ -1466,6 +1489,8 @@ TEST_CASE(KnownFoldersByTheirDefaultPlaces) {
         programData + "\\Microsoft\\Windows\\RetailDemo",
         programData + "\\Microsoft\\Windows\\Ringtones",
         publicFolder + "\\AccountPictures",
+        // The localized resources folder, whose place Wine leaves empty.
+        urun.WindowsFolder + "\\Resources\\0409",
         folderOf(profile) + "\\qvl-other\\AppData\\Local\\Microsoft\\Windows\\Ringtones",
     };
     for (const std::string& p : places)
@@ -1512,6 +1537,103 @@ TEST_CASE(KnownFoldersByTheirDefaultPlaces) {
     CHECK(!entryExists(dir + "\\app.exe"));
 }
 
+// The places Windows gives known folders by default where neither this system
+// nor their definitions tell (Wine names the localized resources folder with
+// an empty path and gives the videos library no parent): the Windows folder's
+// Resources and each user interface language as four hex digits, the videos
+// library beside the other libraries.
+std::vector<std::string> defaultPlacesOf(const GUID& id,
+                                         const std::function<std::vector<std::string>(const GUID&)>& placeOf) {
+    std::vector<std::string> out;
+    if (id == FOLDERID_LocalizedResourcesDir) {
+        wchar_t langs[512];
+        ULONG count = 0, size = 512;
+        std::vector<std::wstring> ids;
+        for (auto query : {GetSystemPreferredUILanguages, GetUserPreferredUILanguages}) {
+            size = 512;
+            if (!query(MUI_LANGUAGE_ID, &count, langs, &size)) continue;
+            for (const wchar_t* l = langs; *l; l += wcslen(l) + 1) ids.push_back(l);
+        }
+        char windows[MAX_PATH + 1] = {};
+        GetWindowsDirectoryA(windows, MAX_PATH);
+        for (const std::wstring& l : ids)
+            out.push_back(std::string(windows) + "\\Resources\\" + std::string(l.begin(), l.end()));
+    } else if (id == FOLDERID_VideosLibrary) {
+        for (const std::string& libraries : placeOf(FOLDERID_Libraries))
+            out.push_back(libraries + "\\Videos.library-ms");
+    }
+    return out;
+}
+
+// Every known folder the system lists, not only those it gives a place for,
+// is protected where it lies: the system's place, else the place its
+// definition gives (its parent's place and its relative path), else the place
+// Windows gives it by default. A virtual folder has no place on disk.
+TEST_CASE(EveryListedKnownFolderIsProtected) {
+    ResetUninstallerState(urun);
+    DetectOsVersion(urun);
+    GetSystemFolders(urun);
+    CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
+    IKnownFolderManager* manager = nullptr;
+    CHECK(SUCCEEDED(CoCreateInstance(CLSID_KnownFolderManager, nullptr, CLSCTX_INPROC_SERVER, IID_IKnownFolderManager,
+                                     reinterpret_cast<void**>(&manager))));
+    if (!manager) return;
+    std::function<std::vector<std::string>(const GUID&)> placeOf = [&](const GUID& id) -> std::vector<std::string> {
+        PWSTR path = nullptr;
+        std::vector<std::string> out;
+        if (SUCCEEDED(SHGetKnownFolderPath(id, KF_FLAG_DONT_VERIFY, nullptr, &path)) && path && *path) {
+            char text[32768];
+            if (WideCharToMultiByte(CP_ACP, 0, path, -1, text, sizeof text, nullptr, nullptr)) out.push_back(text);
+        }
+        CoTaskMemFree(path);
+        if (!out.empty()) return out;
+        IKnownFolder* folder = nullptr;
+        KNOWNFOLDER_DEFINITION d{};
+        if (SUCCEEDED(manager->GetFolder(id, &folder)) && folder && SUCCEEDED(folder->GetFolderDefinition(&d))) {
+            if (d.fidParent != GUID_NULL && d.pszRelativePath && *d.pszRelativePath) {
+                char rel[MAX_PATH * 2];
+                WideCharToMultiByte(CP_ACP, 0, d.pszRelativePath, -1, rel, sizeof rel, nullptr, nullptr);
+                for (const std::string& parent : placeOf(d.fidParent)) out.push_back(parent + "\\" + rel);
+            }
+            FreeKnownFolderDefinitionFields(&d);
+        }
+        if (folder) folder->Release();
+        return out.empty() ? defaultPlacesOf(id, placeOf) : out;
+    };
+    KNOWNFOLDERID* ids = nullptr;
+    UINT count = 0;
+    CHECK(SUCCEEDED(manager->GetFolderIds(&ids, &count)) && count > 50);
+    const ProtectedFoldersScope scope;
+    int checked = 0;
+    for (UINT i = 0; i < count; ++i) {
+        IKnownFolder* folder = nullptr;
+        KNOWNFOLDER_DEFINITION d{};
+        std::string name = "?";
+        bool isVirtual = false;
+        if (SUCCEEDED(manager->GetFolder(ids[i], &folder)) && folder && SUCCEEDED(folder->GetFolderDefinition(&d))) {
+            char n[MAX_PATH * 2] = "?";
+            if (d.pszName) WideCharToMultiByte(CP_ACP, 0, d.pszName, -1, n, sizeof n, nullptr, nullptr);
+            name = n;
+            isVirtual = d.category == KF_CATEGORY_VIRTUAL;
+            FreeKnownFolderDefinitionFields(&d);
+        }
+        if (folder) folder->Release();
+        if (isVirtual) continue;
+        const std::vector<std::string> places = placeOf(ids[i]);
+        if (places.empty()) std::printf("  the known folder %s has no place\n", name.c_str());
+        CHECK(!places.empty());
+        for (const std::string& place : places) {
+            ++checked;
+            if (!IsProtectedFolder(urun, place))
+                std::printf("  %s at %s is not protected\n", name.c_str(), place.c_str());
+            CHECK(IsProtectedFolder(urun, place));
+        }
+    }
+    CoTaskMemFree(ids);
+    manager->Release();
+    CHECK(checked > 50);
+}
+
 // A folder held open by another program waits for the restart as a file held
 // open does; a folder whose files and itself carry read-only, hidden and system
 // attributes goes now. Beside them, what is no product's stays.
@@ -1529,7 +1651,8 @@ TEST_CASE(ProductBoundsHeldAndAttributedFolders) {
     writeText(app + "\\busy\\b.txt", "x");
     writeText(attr + "\\r.txt", "x");
     writeText(attr + "\\sub\\s.txt", "x");
-    SetFileAttributesA((attr + "\\r.txt").c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
+    SetFileAttributesA((attr + "\\r.txt").c_str(),
+                       FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
     SetFileAttributesA((attr + "\\sub\\s.txt").c_str(), FILE_ATTRIBUTE_READONLY);
     for (const std::string& f : {attr, attr + "\\sub"})
         SetFileAttributesA(f.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM);
@@ -1609,8 +1732,9 @@ struct OneFileProduct {
 TEST_CASE(AFileHeldWithLeaveToDeleteIsRemoved) {
     OneFileProduct product("held-shared");
     Layout l;
-    HANDLE holder = CreateFileA(product.file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                                nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE holder =
+        CreateFileA(product.file.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                    OPEN_EXISTING, 0, nullptr);
     CHECK(holder != INVALID_HANDLE_VALUE);
     DeleteFileA((winTemp() + "\\qvlunsilent.log").c_str());
     {
@@ -1623,6 +1747,202 @@ TEST_CASE(AFileHeldWithLeaveToDeleteIsRemoved) {
     CHECK(log.empty());
     CloseHandle(holder);
     CHECK(!entryExists(product.file));
+}
+
+// The restart queue's sources that lie at or below a folder, in queue order,
+// upper-cased, without the "\??\" before each.
+std::vector<std::string> queuedBelow(const std::string& folder) {
+    RegValue v;
+    machine.regQueryValue(HKEY_LOCAL_MACHINE_, "SYSTEM\\CurrentControlSet\\Control\\Session Manager",
+                          "PendingFileRenameOperations", RegView::View64, v);
+    std::vector<std::string> parts;
+    for (std::size_t start = 0; start < v.data.size();) {
+        std::size_t end = v.data.find('\0', start);
+        if (end == std::string::npos) end = v.data.size();
+        parts.push_back(v.data.substr(start, end - start));
+        start = end + 1;
+    }
+    std::vector<std::string> sources;
+    const std::string f = upper(folder);
+    for (std::size_t i = 0; i + 1 < parts.size(); i += 2) {
+        std::string source = upper(parts[i]);
+        if (source.rfind("\\??\\", 0) == 0) source = source.substr(4);
+        if (source == f || source.rfind(f + "\\", 0) == 0) sources.push_back(source);
+    }
+    return sources;
+}
+
+// A listed file held open without leave to delete it, in a setup-created
+// folder, beside the product's uninstaller running as the first stage: the
+// restart queue names each entry once, and each entry it names is there.
+TEST_CASE(TheRestartQueueNamesEachEntryOnceAndOnlyWhatIsThere) {
+    const std::string dir = freshStateAndFolder("queue-once"), app = dir + "\\App", data = app + "\\data";
+    CreateDirectoryA(app.c_str(), nullptr);
+    CreateDirectoryA(data.c_str(), nullptr);
+    const std::string exe = app + "\\QVLUninstall.exe", held = data + "\\held.dat", def = app + "\\qvlun.dat";
+    CHECK(CopyFileA(uninstallerPath.c_str(), exe.c_str(), FALSE));
+    writeText(held, "held");
+    writeText(data + "\\other.dat", "x");
+    writeText(def, "<PROGRAMINFO>\r\nNAME:QVL Queue\r\nVERSION:1.0\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n"
+                   "<UNINSTALLFILES>\r\n" + exe + "\r\n" + held + "\r\n" + data + "\\other.dat\r\n" +
+                   SetupFoldersFlag + "\r\n" + data + "\r\n" + app + "\r\n</UNINSTALLFILES>\r\n");
+    HANDLE holder = CreateFileA(held.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING,
+                                0, nullptr);
+    CHECK(holder != INVALID_HANDLE_VALUE);
+    DeleteFileA((winTemp() + "\\qvlunsilent.log").c_str());
+    CHECK_EQ(run(quotedPath(exe) + " \"" + def + "\" /SILENT"), 0);
+    CloseHandle(holder);
+    CHECK_EQ(readLog(), std::string());
+    const std::vector<std::string> q = queuedBelow(app);
+    std::vector<std::string> once = q;
+    std::sort(once.begin(), once.end());
+    CHECK(std::unique(once.begin(), once.end()) == once.end());
+    for (const std::string& source : q) {
+        if (!entryExists(source)) std::printf("  queued but not there: %s\n", source.c_str());
+        CHECK(entryExists(source));
+    }
+    for (const std::string& entry : {held, data, app}) CHECK_EQ(std::count(q.begin(), q.end(), upper(entry)), 1L);
+    // The running uninstaller, moved aside in its folder: once.
+    CHECK_EQ(
+        std::count_if(q.begin(), q.end(), [&](const std::string& s) { return s.rfind(upper(app) + "\\~QVL", 0) == 0; }),
+        1L);
+    CHECK(!entryExists(data + "\\other.dat"));
+}
+
+// A file of a wildcard line the file step refuses (one in a protected folder)
+// that a plain line then removes is no listed file left: the exit code and
+// the log tell only of the files still there.
+TEST_CASE(AListedFileLeftIsOneStillThere) {
+    OneFileProduct product("left-count");
+    Layout l;
+    const std::string shared = machine.environmentVariable("ProgramData");
+    CHECK(!shared.empty());
+    struct Case {
+        std::vector<std::string> plain;
+        int code;
+    };
+    for (const Case& c : {Case{{"a.qvlt"}, 2}, Case{{"a.qvlt", "b.qvlt"}, 0}}) {
+        CreateDirectoryA(product.dir.c_str(), nullptr);
+        writeText(product.file, "x");
+        for (const char* f : {"\\a.qvlt", "\\b.qvlt"}) writeText(shared + f, "product");
+        std::string lines = product.file + "\r\n" + shared + "\\*.qvlt\r\n";
+        for (const std::string& f : c.plain) lines += shared + "\\" + f + "\r\n";
+        writeText(product.def, "<PROGRAMINFO>\r\nNAME:QVL Left\r\nVERSION:1.0\r\n64BITMODE: 1\r\n</PROGRAMINFO>\r\n"
+                               "<UNINSTALLFILES>\r\n" + lines + "</UNINSTALLFILES>\r\n");
+        DeleteFileA((winTemp() + "\\qvlunsilent.log").c_str());
+        CHECK_EQ(run(quotedPath(l.exe) + " \"" + product.def + "\" /SILENT"), c.code);
+        const std::string log = readLog();
+        if (c.code == 0) {
+            CHECK_EQ(log, std::string());
+        } else {
+            if (!icontains(log, "1 listed file, first " + shared + "\\b.qvlt."))
+                std::printf("  log: %s\n", log.c_str());
+            CHECK(icontains(log, "1 listed file, first " + shared + "\\b.qvlt."));
+        }
+        for (const std::string& f : c.plain) CHECK(!entryExists(shared + "\\" + f));
+        DeleteFileA((shared + "\\b.qvlt").c_str());
+    }
+}
+
+// The program the system starts for a locked file runs only when it is that
+// file: a start whose program is another file, such as one put in the place
+// of the locked file's folder moved aside, is ended before it ran.
+TEST_CASE(ALockedProgramStartsOnlyAsItself) {
+    const std::string dir = freshStateAndFolder("locked-start"), a = dir + "\\a", b = dir + "\\b";
+    // Each copy, named Maker.exe, leaves planted-ran.txt in dir when it runs.
+    char self[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    for (const std::string& f : {a, b}) {
+        CreateDirectoryA(f.c_str(), nullptr);
+        CHECK(CopyFileA(self, (f + "\\Maker.exe").c_str(), FALSE));
+    }
+    const std::string mark = dir + "\\planted-ran.txt";
+    DeleteFileA(mark.c_str());
+    const FileLock lock = machine.lockFile(a + "\\Maker.exe");
+    CHECK(lock != 0);
+    bool foreign = false;
+    // Another program on the command line.
+    CHECK_EQ(machine.startLockedProgram(lock, quotedPath(b + "\\Maker.exe"), dir, SW_HIDE_, foreign), ProcessHandle(0));
+    CHECK(foreign);
+    // The locked file's folder moved aside and another program put in its place.
+    CHECK(MoveFileExA(a.c_str(), (a + "-aside").c_str(), 0));
+    CreateDirectoryA(a.c_str(), nullptr);
+    CHECK(CopyFileA(self, (a + "\\Maker.exe").c_str(), FALSE));
+    foreign = false;
+    CHECK_EQ(machine.startLockedProgram(lock, quotedPath(a + "\\Maker.exe"), dir, SW_HIDE_, foreign), ProcessHandle(0));
+    CHECK(foreign);
+    Sleep(500);
+    CHECK(!entryExists(mark));
+    // The locked file itself starts and runs.
+    foreign = true;
+    const ProcessHandle h =
+        machine.startLockedProgram(lock, quotedPath(a + "-aside\\Maker.exe"), dir, SW_HIDE_, foreign);
+    CHECK(h != 0);
+    CHECK(!foreign);
+    if (h) {
+        CHECK(machine.waitProcess(h, 20000) == WaitResult::Ended);
+        machine.closeProcess(h);
+    }
+    CHECK(entryExists(mark));
+    machine.unlockFile(lock);
+}
+
+// A program of the same user watches the temporary folder, moves each new
+// second-stage folder aside and puts a program of the same name in its
+// place. It cannot move the folder the first stage holds, and whatever it
+// does, its program never runs with the uninstaller's command line: each run
+// removes the product and ends with 0, or removes nothing and ends with 2.
+TEST_CASE(ASwappingProgramNeverRunsAsTheSecondStage) {
+    Layout l;
+    const std::string dir = freshStateAndFolder("swapper");
+    char self[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, self, MAX_PATH);
+    const std::string planted = dir + "\\QVLUninstall.exe";   // leaves planted-ran.txt beside itself when it runs
+    CHECK(CopyFileA(self, planted.c_str(), FALSE));
+    const std::string temp = winTemp();
+    std::atomic<bool> stop{false};
+    std::atomic<int> refused{0};
+    std::vector<std::string> swapped;
+    // The folders already there (waiting for the restart) are none of these runs'.
+    const std::vector<std::string> before = stageFolders(temp);
+    std::thread swapper([&] {
+        std::vector<std::string> seen = before;
+        while (!stop) {
+            for (const std::string& f : stageFolders(temp)) {
+                if (std::find(seen.begin(), seen.end(), f) != seen.end() || icontains(f, "-aside")) continue;
+                if (MoveFileExA(f.c_str(), (f + "-aside").c_str(), 0)) {
+                    CreateDirectoryA(f.c_str(), nullptr);
+                    CopyFileA(planted.c_str(), (f + "\\QVLUninstall.exe").c_str(), FALSE);
+                    swapped.push_back(f);
+                    seen.push_back(f);
+                } else if (GetLastError() == ERROR_SHARING_VIOLATION) {
+                    ++refused;
+                }
+            }
+            Sleep(1);
+        }
+    });
+    for (int i = 0; i < 4; ++i) {
+        OneFileProduct p("swapped-" + std::to_string(i));
+        DeleteFileA((temp + "\\qvlunsilent.log").c_str());
+        const int code = run(quotedPath(l.exe) + " \"" + p.def + "\" /SILENT");
+        CHECK(code == 0 || code == 2);
+        CHECK_EQ(entryExists(p.file), code == 2);
+        if (code == 2) CHECK(!readLog().empty());
+    }
+    stop = true;
+    swapper.join();
+    for (const std::string& f : swapped) CHECK(!entryExists(f + "\\planted-ran.txt"));
+    CHECK(!entryExists(dir + "\\planted-ran.txt"));
+    // What the swapper moved and made (after the first stages let their folders go).
+    for (const std::string& f : swapped)
+        for (const std::string& folder : {f, f + "-aside"}) {
+            DeleteFileA((folder + "\\QVLUninstall.exe").c_str());
+            RemoveDirectoryA(folder.c_str());
+        }
+    // While the first stage held a folder, the swapper could not move it (it
+    // may once the first stage has ended and let it go).
+    CHECK(refused.load() > 0);
 }
 
 std::string readLog(const std::string& folder) {
@@ -1722,9 +2042,10 @@ TEST_CASE(StageFolderBelongsToTheAdministrators) {
     }();
     for (const std::string& path : {folder, folder + "\\inside.txt"}) {
         PSECURITY_DESCRIPTOR back = nullptr;
-        CHECK_EQ(GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
-                                       nullptr, nullptr, nullptr, nullptr, &back),
-                 DWORD(ERROR_SUCCESS));
+        CHECK_EQ(
+            GetNamedSecurityInfoA(path.c_str(), SE_FILE_OBJECT, OWNER_SECURITY_INFORMATION | DACL_SECURITY_INFORMATION,
+                                  nullptr, nullptr, nullptr, nullptr, &back),
+            DWORD(ERROR_SUCCESS));
         if (!back) continue;
         char* text = nullptr;
         ULONG length = 0;
@@ -1814,14 +2135,16 @@ struct NativeLibrariesFirst {
     explicit NativeLibrariesFirst(const std::vector<std::string>& names) {
         std::string overrides;
         for (const std::string& n : names) overrides += (overrides.empty() ? "" : ",") + n.substr(0, n.size() - 4);
-        SetEnvironmentVariableA("WINEDLLOVERRIDES", (before + (before.empty() ? "" : ";") + overrides + "=n,b").c_str());
+        SetEnvironmentVariableA("WINEDLLOVERRIDES",
+                                (before + (before.empty() ? "" : ";") + overrides + "=n,b").c_str());
     }
     ~NativeLibrariesFirst() { SetEnvironmentVariableA("WINEDLLOVERRIDES", before.empty() ? nullptr : before.c_str()); }
 };
 
 void plantLibraries(const std::string& place, const std::vector<std::string>& names) {
     DeleteFileA((place + "\\planted-dll-loaded.txt").c_str());
-    for (const std::string& n : names) CopyFileA((ownFolder() + "\\qvlplanted.dll").c_str(), (place + "\\" + n).c_str(), FALSE);
+    for (const std::string& n : names)
+        CopyFileA((ownFolder() + "\\qvlplanted.dll").c_str(), (place + "\\" + n).c_str(), FALSE);
 }
 
 // A planted library was loaded from place (it leaves its mark there).
@@ -1944,7 +2267,8 @@ TEST_CASE(AFileInUseBelowALongPathWaitsForTheRestart) {
         deep += "\\" + std::string(40, 'h');
         chain.push_back(deep);
     }
-    for (const std::string& f : chain) CreateDirectoryW((L"\\\\?\\" + std::wstring(f.begin(), f.end())).c_str(), nullptr);
+    for (const std::string& f : chain)
+        CreateDirectoryW((L"\\\\?\\" + std::wstring(f.begin(), f.end())).c_str(), nullptr);
     const std::string held = deep + "\\held.txt";
     const std::wstring wideHeld = L"\\\\?\\" + std::wstring(held.begin(), held.end());
     HANDLE h = CreateFileW(wideHeld.c_str(), GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ, nullptr, CREATE_ALWAYS, 0,
@@ -2051,7 +2375,7 @@ int main(int argc, char** argv) {
     }
     setplatform(&machine);
     if (std::string(argv[1]) == "--after-restart") {
-        GetSystemFolders();
+        GetSystemFolders(urun);
         return afterRestart();
     }
     uninstallerPath = argv[1];

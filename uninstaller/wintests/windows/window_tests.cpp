@@ -13,12 +13,15 @@
 #include "uninstaller/language.h"
 #include "uninstaller/png.h"
 #include "uninstaller/search.h"
-#include "uninstaller/state.h"
+#include "uninstaller/run.h"
 #include "uninstaller/win32/form_ids.h"
 #include "uninstaller/win32/forms_win32.h"
 #include "uninstaller/win32/win32_platform.h"
 
 using namespace unin;
+
+// The run of this process, which the windows show too.
+static UninstallRun& urun = TheRun;
 
 namespace {
 
@@ -436,12 +439,12 @@ std::thread clickLater(const std::string& caption, int id, std::function<void(HW
 }
 
 void sequenceWindowsAnswer() {
-    ResetUninstallerState();
-    LanguageBlock = 100;
-    OsMajor = 6;
-    OsMinor = 1;
-    ProductName = "QVL Demo";
-    ProductVersion = " 1.0";
+    ResetUninstallerState(urun);
+    urun.LanguageBlock = 100;
+    urun.OsMajor = 6;
+    urun.OsMinor = 1;
+    urun.ProductName = "QVL Demo";
+    urun.ProductVersion = " 1.0";
 
     std::thread t = clickLater("QVL Demo 1.0 Uninstall", ids::BackupRestore, [](HWND w) {
         CHECK_TEXT(itemText(w, ids::BackupNoRestore), "DO NOT RESTORE OLD SYSTEM FILES!");
@@ -465,14 +468,14 @@ void sequenceWindowsAnswer() {
     t.join();
 
     // The restart notices show whole, also where a wider face wraps them.
-    RestartNeeded = 1;
+    urun.RestartNeeded = 1;
     t = clickLater("QVL Demo Uninstalled", ids::CompleteOk, [](HWND w) {
         CHECK(textFits(GetDlgItem(w, ids::CompleteReboot)));
         CHECK(textFits(GetDlgItem(w, ids::CompleteLabel)));
     });
     CHECK(!ShowUninstallComplete());
     t.join();
-    RestartNeeded = 2;
+    urun.RestartNeeded = 2;
     t = clickLater("QVL Demo Uninstalled", ids::CompleteOk, [](HWND w) {
         CHECK(textFits(GetDlgItem(w, ids::CompleteReboot)));
         CHECK_TEXT(itemText(w, ids::CompleteLabel), "QVL Demo 1.0 has been removed from your computer.");
@@ -481,7 +484,7 @@ void sequenceWindowsAnswer() {
     });
     CHECK(ShowUninstallComplete());
     t.join();
-    RestartNeeded = 0;
+    urun.RestartNeeded = 0;
     t = clickLater("QVL Demo Uninstalled", ids::CompleteOk, [](HWND w) {
         CHECK(!IsWindowVisible(GetDlgItem(w, ids::CompleteRestartNow)));
     });
@@ -489,15 +492,15 @@ void sequenceWindowsAnswer() {
     t.join();
 
     // A long product name wraps, in English and in Russian; the window grows.
-    ProductName = "Acme Crystal Structure Visualisation Suite Professional Edition";
-    ProductVersion = " 2.5.1";
+    urun.ProductName = "Acme Crystal Structure Visualisation Suite Professional Edition";
+    urun.ProductVersion = " 2.5.1";
     for (int block : {100, 1200}) {
-        LanguageBlock = std::int16_t(block);
-        const std::string caption = block == 1200 ? LanguageString(1205) : ProductName + " Uninstalled";
+        urun.LanguageBlock = std::int16_t(block);
+        const std::string caption = block == 1200 ? LanguageString(1205) : urun.ProductName + " Uninstalled";
         t = clickLater(caption, ids::CompleteOk, [block](HWND w) {
             completeLabelFits(w);
             const std::string text = itemText(w, ids::CompleteLabel);
-            CHECK(text.find(ProductName + ProductVersion) != std::string::npos);
+            CHECK(text.find(urun.ProductName + urun.ProductVersion) != std::string::npos);
             if (block == 100) CHECK(text.find("has been removed from your computer.") != std::string::npos);
         });
         CHECK(!ShowUninstallComplete());
@@ -506,11 +509,11 @@ void sequenceWindowsAnswer() {
 
     // Japanese and Simplified Chinese: the text is drawn in a face that has its
     // glyphs.
-    ProductName = "QVL Demo";
-    ProductVersion = " 1.0";
+    urun.ProductName = "QVL Demo";
+    urun.ProductVersion = " 1.0";
     for (int block : {800, 1100}) {
-        LanguageBlock = std::int16_t(block);
-        const std::string caption = ProductName + " " + LanguageString(block + 5);
+        urun.LanguageBlock = std::int16_t(block);
+        const std::string caption = urun.ProductName + " " + LanguageString(block + 5);
         t = clickLater(caption, ids::CompleteOk, [block](HWND w) {
             CHECK_TEXT(itemText(w, ids::CompleteLabel), "QVL Demo 1.0 " + LanguageString(block + 6));
             CHECK(glyphsDrawn(GetDlgItem(w, ids::CompleteLabel)));
@@ -520,7 +523,7 @@ void sequenceWindowsAnswer() {
         CHECK(!ShowUninstallComplete());
         t.join();
     }
-    LanguageBlock = 100;
+    urun.LanguageBlock = 100;
 
     // Notice2 widens for a message of 41 characters.
     t = clickLater("Notice", ids::NoticeOk, [](HWND w) {
