@@ -21,18 +21,11 @@
 
 namespace {
 
-constexpr int kUnit = 4;
-
-// The unit is closed on every way out.
-struct UnitExit {
-    ~UnitExit() { fuclose(kUnit); }
-};
-
 // The entries' names go to names; the position of each entry record is
 // returned.
-std::vector<long> scanentries(DataSetNames& names) {
+std::vector<long> scanentries(FortranUnit& unit, DataSetNames& names) {
     std::vector<long> starts;
-    TextCursor& in = *futext(kUnit);
+    TextCursor& in = *futext(unit);
     char line[80];
     for (;;) {
         long pos = in.tell();
@@ -49,8 +42,8 @@ std::vector<long> scanentries(DataSetNames& names) {
     return starts;
 }
 
-bool failed(int section) {
-    if (fuerr(kUnit) == kFuOk) return false;
+bool failed(const FortranUnit& unit, int section) {
+    if (fuerr(unit) == kFuOk) return false;
     msgbox("Read failed for FDAT file (" + std::to_string(section) + ")", section == 6 ? "Message" : "Error");
     return true;
 }
@@ -102,12 +95,12 @@ int uniqueaxisof(const char* symbol) {
 }
 
 // Reads the entry at the unit's position into h and d; false after its message.
-bool readentry(Document& d, ImportHeader& h) {
+bool readentry(FortranUnit& unit, Document& d, ImportHeader& h) {
     char hash[2] = "", code[9] = "";
     std::int32_t system[2] = {}, unused6 = 0, counts[11] = {}, flags[22] = {}, unused2 = 0;
-    furead(kUnit, "(1a,a8,2i1,i6,6x,11i3,22i1,i2)", "%s %s %Ad %d %Ad %Ad %d", hash, code, 2, fuarray(system),
+    furead(unit, "(1a,a8,2i1,i6,6x,11i3,22i1,i2)", "%s %s %Ad %d %Ad %Ad %d", hash, code, 2, fuarray(system),
            &unused6, 11, fuarray(counts), 22, fuarray(flags), &unused2);
-    if (failed(1)) return false;
+    if (failed(unit, 1)) return false;
     trimmed(h.title, code);
     h.acentric = flags[3] - 1;
     int textchars = 0;
@@ -118,9 +111,9 @@ bool readentry(Document& d, ImportHeader& h) {
     if (flags[0] != 0) {
         std::int32_t v[6] = {}, dec[6] = {}, sd[6] = {}, unused[2] = {}, sg = 0;
         char symbol[9] = "";
-        furead(kUnit, "(6i6,6i1,6i2,2i3,i3,a8)", "%Ad %Ad %Ad %Ad %d %s", 6, fuarray(v), 6, fuarray(dec), 6,
+        furead(unit, "(6i6,6i1,6i2,2i3,i3,a8)", "%Ad %Ad %Ad %Ad %d %s", 6, fuarray(v), 6, fuarray(dec), 6,
                fuarray(sd), 2, fuarray(unused), &sg, symbol);
-        if (failed(2)) return false;
+        if (failed(unit, 2)) return false;
         for (int k = 0; k < 6; ++k) {
             double value = v[k];
             for (int d = 0; d < dec[k]; ++d) value /= 10;
@@ -134,19 +127,19 @@ bool readentry(Document& d, ImportHeader& h) {
 
     if (textchars > 0) {
         for (int k = 0; k < textchars; ++k) {
-            if (k % 80 == 0) furead(kUnit, "(80a1)", "");
+            if (k % 80 == 0) furead(unit, "(80a1)", "");
             char c[2];
-            if (fuerr(kUnit) == kFuOk) fumore(kUnit, "%s", c);
-            if (failed(3)) return false;
+            if (fuerr(unit) == kFuOk) fumore(unit, "%s", c);
+            if (failed(unit, 3)) return false;
         }
     }
 
     if (h.sgnumber != 0 || h.hmsymbol[0]) {
-        for (int k = 0; k < nsym && fuerr(kUnit) == kFuOk; ++k) {
-            if (k % 5 == 0 && furead(kUnit, "(5(3i1,i2,3i1,i2,3i1,i2),5x)", "") == 0) break;
+        for (int k = 0; k < nsym && fuerr(unit) == kFuOk; ++k) {
+            if (k % 5 == 0 && furead(unit, "(5(3i1,i2,3i1,i2,3i1,i2),5x)", "") == 0) break;
             std::int32_t e[12] = {};
-            fumore(kUnit, "%Ad", 12, fuarray(e));
-            if (fuerr(kUnit) != kFuOk) break;
+            fumore(unit, "%Ad", 12, fuarray(e));
+            if (fuerr(unit) != kFuOk) break;
             double m[3][4];
             for (int r = 0; r < 3; ++r) {
                 for (int c = 0; c < 3; ++c) m[r][c] = e[r * 4 + c] - 1;
@@ -155,18 +148,18 @@ bool readentry(Document& d, ImportHeader& h) {
             addsymmat(d.xtal[d.iset], m);
             h.hasops = true;
         }
-        if (failed(4)) return false;
+        if (failed(unit, 4)) return false;
     }
 
-    for (int k = 0; k < npairs && fuerr(kUnit) == kFuOk; k += 16) furead(kUnit, "(16(a2,i3))", "");
-    if (failed(5)) return false;
+    for (int k = 0; k < npairs && fuerr(unit) == kFuOk; k += 16) furead(unit, "(16(a2,i3))", "");
+    if (failed(unit, 5)) return false;
 
     for (int k = 0; k < ntaken + nfurther; ++k) {
-        if (k % 3 == 0) furead(kUnit, "(a5,3i7,1x,a5,3i7,1x,a5,3i7)", "");
+        if (k % 3 == 0) furead(unit, "(a5,3i7,1x,a5,3i7,1x,a5,3i7)", "");
         char label[6] = "";
         std::int32_t xyz[3] = {};
-        if (fuerr(kUnit) == kFuOk) fumore(kUnit, "%s %Ad", label, 3, fuarray(xyz));
-        if (failed(6)) return false;
+        if (fuerr(unit) == kFuOk) fumore(unit, "%s %Ad", label, 3, fuarray(xyz));
+        if (failed(unit, 6)) return false;
         if (k >= ntaken) continue;
         AtomSite atom{};
         int n = 0;
@@ -190,18 +183,18 @@ bool readentry(Document& d, ImportHeader& h) {
 }  // namespace
 
 bool rdfdat(Document& d, FileFormat code, const ImportText& file) {
-    fuopentext(kUnit, file.text);
-    UnitExit closing;
+    FortranUnit unit;
+    fuopentext(unit, file.text);
     resetset(d, 0);
 
     DataSetNames names;
-    const std::vector<long> starts = scanentries(names);
-    if (!pickstart(*futext(kUnit), starts, names)) return false;
+    const std::vector<long> starts = scanentries(unit, names);
+    if (!pickstart(*futext(unit), starts, names)) return false;
 
     ImportHeader header{};
     header.acentric = 1;
-    if (!readentry(d, header)) return false;
-    fuclose(kUnit);
+    if (!readentry(unit, d, header)) return false;
+    fuclose(unit);
     if (header.axestype == AxesMonoclinic) header.uniqueaxis = uniqueaxisof(header.hmsymbol);
     copytext(header.lattice, "P");
     header.latcode = LatP;

@@ -11,7 +11,7 @@
 #include "formats/rdpdb.h"     // readpdb
 #include "formats/rdshelx.h"   // readshelx
 #include "formats/rdwien.h"    // rdwien, rdiza
-#include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
+#include "formats/rietveld.h"  // readgsas, readdbws, readlhpm, readortep, readrietan, readfprof
 #include "formats/writers.h"   // the writers
 #include "formats/xtlview.h"   // rdxtl
 
@@ -33,17 +33,17 @@ constexpr FormatTraits kTraits[kNumImportCodes] = {
     {FmtFdat, rdfdat, nullptr, true, kPlain},
     {FmtShelx, nullptr, wrshelx, false, kPerGeneral, readshelx},
     {FmtCif, nullptr, wrcif, false, kMmcifMatrix, readcif},
-    {FmtDbws, rddbws, writedbws, true, kPerGeneral},
-    {FmtLhpm, rddbws, writelhpm, true, kPerGeneral},
+    {FmtDbws, nullptr, writedbws, true, kPerGeneral, readdbws},
+    {FmtLhpm, nullptr, writelhpm, true, kPerGeneral, readlhpm},
     {FmtIcsdRetrieve, rdicsd, wricsd, false, kPlain},
     {FmtIcsdCanSnd, rdicsd, wrcansnd, false, kPlain},
     {FmtIcsdOriginal, rdicsd, wricsdo, false, kPlain},
-    {FmtOrtep, rdortep, wrortep, true, kPlain},
+    {FmtOrtep, nullptr, wrortep, true, kPlain, readortep},
     {FmtXtlview, rdxtl, nullptr, false, kPlain},
-    {FmtRietan, rdrietan, wrrietan, false, kPerGeneral},
-    {FmtGsas, rdgsas, wrgsas, false, kOrigin2},
+    {FmtRietan, nullptr, wrrietan, false, kPerGeneral, readrietan},
+    {FmtGsas, nullptr, wrgsas, false, kOrigin2, readgsas},
     {FmtAmc, rdamc, nullptr, false, kPlain},
-    {FmtFullprof, rdfprof, wrfprof, false, kPerGeneral},
+    {FmtFullprof, nullptr, wrfprof, false, kPerGeneral, readfprof},
     {FmtPdb, nullptr, nullptr, false, kCartesianAtoms, readpdb},
     {FmtMolyx, rdmolyx, nullptr, false, kPlain},
     {FmtMot, nullptr, nullptr, false, kPlain},

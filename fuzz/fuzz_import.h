@@ -14,7 +14,6 @@
 
 #include "core/defs.h"
 #include "core/xtal.h"
-#include "formats/fortran.h"  // futext
 #include "formats/import.h"
 #include "fuzz.h"
 #include "shell/defaults.h"
@@ -33,7 +32,6 @@ inline void fuzzimport(FileFormat code, const char* name, const std::uint8_t* da
         FUZZ_CHECK(natin == before);
         FUZZ_CHECK(std::memcmp(titlebefore, title, sizeof title) == 0);
     }
-    FUZZ_CHECK(futext(4) == nullptr);
     FUZZ_CHECK(natin >= 0 && natin <= maxatin);
     FUZZ_CHECK(shownsets.count >= 0 && shownsets.count <= kMaxDataSets);
     FUZZ_CHECK(shownsets.slots.size() <= std::size_t(kMaxDataSets));
