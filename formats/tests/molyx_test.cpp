@@ -17,7 +17,7 @@
 
 namespace {
 
-bool readmolyx(const std::string& text) { return readwith(FmtMolyx, writefile("test.str", text)); }
+bool importmolyx(const std::string& text) { return readwith(FmtMolyx, writefile("test.str", text)); }
 
 // The keyword records of text (without the first line) through rdmolyx2:
 // what it read and noted; its result in ok.
@@ -122,7 +122,7 @@ TEST(Molyx, KeywordReadError) {
     EXPECT_EQ(r.steps[0].text, "File read error: GNIN1  seven 0 0");
     EXPECT_EQ(r.steps[0].caption, "Error");
     ScriptedUi user;
-    EXPECT_FALSE(readmolyx("MXUNIV2\nATBAS1\n"));
+    EXPECT_FALSE(importmolyx("MXUNIV2\nATBAS1\n"));
     EXPECT_TRUE(user.said("File read error: ATBAS1", "Error"));
 }
 
@@ -157,7 +157,7 @@ TEST(Molyx, PositionalForm) {
         ScriptedUi user;
         std::string text = datatext("rocksalt_v44.str");
         text.replace(text.find("4.4\n2 0"), 3, "4.6");
-        EXPECT_FALSE(readmolyx(text));
+        EXPECT_FALSE(importmolyx(text));
         EXPECT_TRUE(user.said("Error reading file", "Error"));
     }
     {
@@ -213,7 +213,7 @@ TEST(Molyx, PositionalReadErrors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedUi user;
-        EXPECT_FALSE(readmolyx(c.text));
+        EXPECT_FALSE(importmolyx(c.text));
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text, c.message);
         EXPECT_EQ(user.messages[0].caption, "Error");
@@ -222,7 +222,7 @@ TEST(Molyx, PositionalReadErrors) {
         SCOPED_TRACE("an operator line without its second ;");
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-        ASSERT_TRUE(readmolyx(oneop));
+        ASSERT_TRUE(importmolyx(oneop));
         ASSERT_GE(xtal[0].nsymline, 1);
         EXPECT_STREQ(xtal[0].symline[0], "X,Y,Z");
         EXPECT_STRNE(xtal[0].symline[1], "-X, -Y, -Z");
@@ -244,7 +244,7 @@ TEST(Molyx, FirstLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ScriptedUi user;
-        EXPECT_FALSE(readmolyx(c.text));
+        EXPECT_FALSE(importmolyx(c.text));
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text, c.message);
         EXPECT_EQ(user.messages[0].caption, "Error");
