@@ -29,9 +29,9 @@ bool nonempty(TextCursor& in, std::string& out) {
     return false;
 }
 
-// Fields 3, 7 and 11 of line into v (those missing 0); false (after the
-// note error in out) when the line holds none. A value that is there and is
-// no number ("1/4", "nan") is never read as one: the first such value's name
+// Fields 3, 7 and 11 of line into v (those missing 0); false, with the note
+// error in out, when the line holds none. A value that is there and is no
+// number ("1/4", "nan") is never read as one: the first such value's name
 // from names and its text go to bad.
 bool threevalues(const std::string& line, double* v, const char* error, const char* const* names,
                  std::pair<std::string, std::string>& bad, ReadRecord& out) {

@@ -180,8 +180,8 @@ bool WienReader::run() {
         // and atomic numbers, so the import stops here.
         if (l.compare(0, 4, "ATOM") != 0) {
             out_.note("ATOM line not found - the file is not read: atom " + std::to_string(n + 1) + " of " +
-                       std::to_string(natoms) + " has no line starting with \"ATOM\"",
-                   "Error");
+                          std::to_string(natoms) + " has no line starting with \"ATOM\"",
+                      "Error");
             return false;
         }
         AtomSite a;
