@@ -3,17 +3,17 @@
 #include "formats/amcsd.h"     // rdamc
 #include "formats/fdat.h"      // rdfdat
 #include "formats/icsd.h"      // rdicsd, wricsd, wrcansnd, wricsdo
-#include "formats/molyx.h"     // rdmolyx
+#include "formats/molyx.h"     // readmolyx
 #include "formats/onx.h"       // readonx
-#include "formats/ravel.h"     // rdravel
+#include "formats/ravel.h"     // readravel
 #include "formats/rdcif.h"     // readcif
 #include "formats/rdfree.h"    // rdfree
 #include "formats/rdpdb.h"     // readpdb
 #include "formats/rdshelx.h"   // readshelx
-#include "formats/rdwien.h"    // rdwien, rdiza
+#include "formats/rdwien.h"    // readwien, readiza
 #include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
 #include "formats/writers.h"   // the writers
-#include "formats/xtlview.h"   // rdxtl
+#include "formats/xtlview.h"   // readxtl
 
 namespace {
 
@@ -39,19 +39,19 @@ constexpr FormatTraits kTraits[kNumImportCodes] = {
     {FmtIcsdCanSnd, rdicsd, wrcansnd, false, kPlain},
     {FmtIcsdOriginal, rdicsd, wricsdo, false, kPlain},
     {FmtOrtep, rdortep, wrortep, true, kPlain},
-    {FmtXtlview, rdxtl, nullptr, false, kPlain},
+    {FmtXtlview, nullptr, nullptr, false, kPlain, readxtl},
     {FmtRietan, rdrietan, wrrietan, false, kPerGeneral},
     {FmtGsas, rdgsas, wrgsas, false, kOrigin2},
     {FmtAmc, rdamc, nullptr, false, kPlain},
     {FmtFullprof, rdfprof, wrfprof, false, kPerGeneral},
     {FmtPdb, nullptr, nullptr, false, kCartesianAtoms, readpdb},
-    {FmtMolyx, rdmolyx, nullptr, false, kPlain},
+    {FmtMolyx, nullptr, nullptr, false, kPlain, readmolyx},
     {FmtMot, nullptr, nullptr, false, kPlain},
     {FmtOnx, nullptr, nullptr, false, kPlain, readonx},
     {FmtIcsdFindit, rdicsd, nullptr, false, kPlain},
-    {FmtRavel, rdravel, wrravel, false, kOrigin2},
-    {FmtWien2k, rdwien, nullptr, false, kPlain},
-    {FmtIza, rdiza, nullptr, false, kPlain},
+    {FmtRavel, nullptr, wrravel, false, kOrigin2, readravel},
+    {FmtWien2k, nullptr, nullptr, false, kPlain, readwien},
+    {FmtIza, nullptr, nullptr, false, kPlain, readiza},
     {FmtFchk, nullptr, nullptr, false, kPlain},
     {FmtLog, nullptr, nullptr, false, kPlain},
     {FmtAdf, nullptr, nullptr, false, kPlain},
