@@ -7,7 +7,7 @@
 #include "formats/onx.h"       // readonx
 #include "formats/ravel.h"     // rdravel
 #include "formats/rdcif.h"     // readcif
-#include "formats/rdfree.h"    // rdfree
+#include "formats/rdfree.h"    // readfree
 #include "formats/rdpdb.h"     // readpdb
 #include "formats/rdshelx.h"   // readshelx
 #include "formats/rdwien.h"    // rdwien, rdiza
@@ -29,7 +29,7 @@ constexpr FinishTraits kMmcifMatrix{.mmcifmatrix = true};
 constexpr FinishTraits kOrigin2{.origin2 = true};
 
 constexpr FormatTraits kTraits[kNumImportCodes] = {
-    {FmtFree, rdfree, wrfree, false, kPlain},
+    {FmtFree, nullptr, wrfree, false, kPlain, readfree},
     {FmtFdat, rdfdat, nullptr, true, kPlain},
     {FmtShelx, nullptr, wrshelx, false, kPerGeneral, readshelx},
     {FmtCif, nullptr, wrcif, false, kMmcifMatrix, readcif},

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/build.h"
 #include "core/cellexp.h"
 #include "core/defs.h"
-#include "core/helpers.h"  // busyoff
+#include "core/import_options.h"  // importoptions
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "core/transform_settings.h"  // vecsym
@@ -23,15 +22,17 @@
 
 namespace {
 
-// Parses text as a free-form file into data set 0 (no finishing); the header
-// the parser filled.
+// Reads text as a free-form file with the user (the notes shown, the
+// questions asked) and makes what was read the document (no finishing); the
+// header the reader filled.
 ImportHeader parse(const std::string& text) {
     freshstate();
-    resetset(doc, 0);
-    ImportHeader h;
-    rdfreep(doc, text, h);
-    busyoff();
-    return h;
+    ReadInput in;
+    in.text = text;
+    in.options = importoptions;
+    ReadRecord record = askuser(readfree, in);
+    doc.swap(record.structure);
+    return record.header;
 }
 
 const AtomSite& freeatom(int i) { return inat[0][i]; }
@@ -314,6 +315,7 @@ TEST(FreeForm, ShortAtomLinesAsk) {
             EXPECT_EQ(user.questions[i].text, c.questions[i]);
             EXPECT_EQ(user.questions[i].caption, "");
             EXPECT_EQ(user.questions[i].buttons, Buttons::OkCancel);
+            EXPECT_EQ(user.questions[i].icon, MsgIcon::Warning);
         }
         EXPECT_EQ(natin, c.atoms);
         if (c.check && natin == c.atoms) c.check();
