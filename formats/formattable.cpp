@@ -1,7 +1,7 @@
 #include "formats/formattable.h"
 
-#include "formats/amcsd.h"     // rdamc
-#include "formats/fdat.h"      // rdfdat
+#include "formats/amcsd.h"     // readamc
+#include "formats/fdat.h"      // readfdat
 #include "formats/icsd.h"      // rdicsd, wricsd, wrcansnd, wricsdo
 #include "formats/molyx.h"     // rdmolyx
 #include "formats/onx.h"       // readonx
@@ -30,7 +30,7 @@ constexpr FinishTraits kOrigin2{.origin2 = true};
 
 constexpr FormatTraits kTraits[kNumImportCodes] = {
     {FmtFree, nullptr, wrfree, false, kPlain, readfree},
-    {FmtFdat, rdfdat, nullptr, true, kPlain},
+    {FmtFdat, nullptr, nullptr, true, kPlain, readfdat},
     {FmtShelx, nullptr, wrshelx, false, kPerGeneral, readshelx},
     {FmtCif, nullptr, wrcif, false, kMmcifMatrix, readcif},
     {FmtDbws, rddbws, writedbws, true, kPerGeneral},
@@ -42,7 +42,7 @@ constexpr FormatTraits kTraits[kNumImportCodes] = {
     {FmtXtlview, rdxtl, nullptr, false, kPlain},
     {FmtRietan, rdrietan, wrrietan, false, kPerGeneral},
     {FmtGsas, rdgsas, wrgsas, false, kOrigin2},
-    {FmtAmc, rdamc, nullptr, false, kPlain},
+    {FmtAmc, nullptr, nullptr, false, kPlain, readamc},
     {FmtFullprof, rdfprof, wrfprof, false, kPerGeneral},
     {FmtPdb, nullptr, nullptr, false, kCartesianAtoms, readpdb},
     {FmtMolyx, rdmolyx, nullptr, false, kPlain},
