@@ -2,7 +2,7 @@
 
 #include "formats/amcsd.h"     // readamc
 #include "formats/fdat.h"      // readfdat
-#include "formats/icsd.h"      // rdicsd, wricsd, wrcansnd, wricsdo
+#include "formats/icsd.h"      // readicsd, wricsd, wrcansnd, wricsdo
 #include "formats/molyx.h"     // rdmolyx
 #include "formats/onx.h"       // readonx
 #include "formats/ravel.h"     // rdravel
@@ -35,9 +35,9 @@ constexpr FormatTraits kTraits[kNumImportCodes] = {
     {FmtCif, nullptr, wrcif, false, kMmcifMatrix, readcif},
     {FmtDbws, rddbws, writedbws, true, kPerGeneral},
     {FmtLhpm, rddbws, writelhpm, true, kPerGeneral},
-    {FmtIcsdRetrieve, rdicsd, wricsd, false, kPlain},
-    {FmtIcsdCanSnd, rdicsd, wrcansnd, false, kPlain},
-    {FmtIcsdOriginal, rdicsd, wricsdo, false, kPlain},
+    {FmtIcsdRetrieve, nullptr, wricsd, false, kPlain, readicsd},
+    {FmtIcsdCanSnd, nullptr, wrcansnd, false, kPlain, readicsd},
+    {FmtIcsdOriginal, nullptr, wricsdo, false, kPlain, readicsd},
     {FmtOrtep, rdortep, wrortep, true, kPlain},
     {FmtXtlview, rdxtl, nullptr, false, kPlain},
     {FmtRietan, rdrietan, wrrietan, false, kPerGeneral},
@@ -48,7 +48,7 @@ constexpr FormatTraits kTraits[kNumImportCodes] = {
     {FmtMolyx, rdmolyx, nullptr, false, kPlain},
     {FmtMot, nullptr, nullptr, false, kPlain},
     {FmtOnx, nullptr, nullptr, false, kPlain, readonx},
-    {FmtIcsdFindit, rdicsd, nullptr, false, kPlain},
+    {FmtIcsdFindit, nullptr, nullptr, false, kPlain, readicsd},
     {FmtRavel, rdravel, wrravel, false, kOrigin2},
     {FmtWien2k, rdwien, nullptr, false, kPlain},
     {FmtIza, rdiza, nullptr, false, kPlain},
