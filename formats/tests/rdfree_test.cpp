@@ -322,6 +322,39 @@ TEST(FreeForm, ShortAtomLinesAsk) {
     }
 }
 
+// On a string: the read stops at a short atom line's question with the notes
+// before it, and the answer decides whether it goes on; Cancel ends the
+// reading but keeps what was read, and the notes of the end come after it.
+TEST(FreeForm, QuestionsOnAString) {
+    freshstate();
+    const std::string text = "CELL 5 5\nO1 1/4 0 0\nO2 0.5 0.1\nO3 0 0 0\n";
+    ReadRecord asked = readscripted(readfree, text);
+    ASSERT_TRUE(asked.asking());
+    ASSERT_EQ(asked.steps.size(), 2u);
+    EXPECT_EQ(asked.steps[0].text, "Error in CELL line - line will be ignored");
+    const ReadStep& q = asked.steps[1];
+    EXPECT_EQ(q.kind, ReadStep::Question);
+    EXPECT_EQ(q.text, "3rd fractional coordinate field not found in line 2");
+    EXPECT_EQ(q.caption, "");
+    EXPECT_EQ(q.buttons, Buttons::OkCancel);
+    EXPECT_EQ(q.icon, MsgIcon::Warning);
+    EXPECT_EQ(Answer(q.answer), Answer::Cancel) << "the answer of a closed box";
+
+    const std::string fractions = "Coordinates written as fractions (such as 1/4) were read as their values";
+    const struct {
+        Answer answer;
+        int atoms;
+    } cases[] = {{Answer::Ok, 3}, {Answer::Cancel, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        ReadRecord r = readscripted(readfree, text, {int(c.answer)});
+        EXPECT_EQ(r.end, ReadRecord::Done) << "what was read is imported";
+        EXPECT_EQ(r.structure.natin, c.atoms);
+        ASSERT_EQ(r.steps.size(), 3u);
+        EXPECT_EQ(r.steps[2].text, fractions);
+    }
+}
+
 // Imports text as a file named on the command line.
 bool importfree(const std::string& text) {
     freshstate();
