@@ -1,13 +1,13 @@
 #include "formats/formattable.h"
 
-#include "formats/amcsd.h"     // rdamc
-#include "formats/fdat.h"      // rdfdat
-#include "formats/icsd.h"      // rdicsd, wricsd, wrcansnd, wricsdo
+#include "formats/amcsd.h"     // readamc
+#include "formats/fdat.h"      // readfdat
+#include "formats/icsd.h"      // readicsd, wricsd, wrcansnd, wricsdo
 #include "formats/molyx.h"     // readmolyx
 #include "formats/onx.h"       // readonx
 #include "formats/ravel.h"     // readravel
 #include "formats/rdcif.h"     // readcif
-#include "formats/rdfree.h"    // rdfree
+#include "formats/rdfree.h"    // readfree
 #include "formats/rdpdb.h"     // readpdb
 #include "formats/rdshelx.h"   // readshelx
 #include "formats/rdwien.h"    // readwien, readiza
@@ -29,26 +29,26 @@ constexpr FinishTraits kMmcifMatrix{.mmcifmatrix = true};
 constexpr FinishTraits kOrigin2{.origin2 = true};
 
 constexpr FormatTraits kTraits[kNumImportCodes] = {
-    {FmtFree, rdfree, wrfree, false, kPlain},
-    {FmtFdat, rdfdat, nullptr, true, kPlain},
+    {FmtFree, nullptr, wrfree, false, kPlain, readfree},
+    {FmtFdat, nullptr, nullptr, true, kPlain, readfdat},
     {FmtShelx, nullptr, wrshelx, false, kPerGeneral, readshelx},
     {FmtCif, nullptr, wrcif, false, kMmcifMatrix, readcif},
     {FmtDbws, rddbws, writedbws, true, kPerGeneral},
     {FmtLhpm, rddbws, writelhpm, true, kPerGeneral},
-    {FmtIcsdRetrieve, rdicsd, wricsd, false, kPlain},
-    {FmtIcsdCanSnd, rdicsd, wrcansnd, false, kPlain},
-    {FmtIcsdOriginal, rdicsd, wricsdo, false, kPlain},
+    {FmtIcsdRetrieve, nullptr, wricsd, false, kPlain, readicsd},
+    {FmtIcsdCanSnd, nullptr, wrcansnd, false, kPlain, readicsd},
+    {FmtIcsdOriginal, nullptr, wricsdo, false, kPlain, readicsd},
     {FmtOrtep, rdortep, wrortep, true, kPlain},
     {FmtXtlview, nullptr, nullptr, false, kPlain, readxtl},
     {FmtRietan, rdrietan, wrrietan, false, kPerGeneral},
     {FmtGsas, rdgsas, wrgsas, false, kOrigin2},
-    {FmtAmc, rdamc, nullptr, false, kPlain},
+    {FmtAmc, nullptr, nullptr, false, kPlain, readamc},
     {FmtFullprof, rdfprof, wrfprof, false, kPerGeneral},
     {FmtPdb, nullptr, nullptr, false, kCartesianAtoms, readpdb},
     {FmtMolyx, nullptr, nullptr, false, kPlain, readmolyx},
     {FmtMot, nullptr, nullptr, false, kPlain},
     {FmtOnx, nullptr, nullptr, false, kPlain, readonx},
-    {FmtIcsdFindit, rdicsd, nullptr, false, kPlain},
+    {FmtIcsdFindit, nullptr, nullptr, false, kPlain, readicsd},
     {FmtRavel, nullptr, wrravel, false, kOrigin2, readravel},
     {FmtWien2k, nullptr, nullptr, false, kPlain, readwien},
     {FmtIza, nullptr, nullptr, false, kPlain, readiza},
