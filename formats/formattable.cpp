@@ -2,7 +2,7 @@
 
 #include "formats/amcsd.h"     // rdamc
 #include "formats/fdat.h"      // rdfdat
-#include "formats/icsd.h"      // rdicsd, wricsd, wrcansnd, wricsdo
+#include "formats/icsd.h"      // rdicsd, kIcsdWriter, kCansndWriter, kIcsdoWriter
 #include "formats/molyx.h"     // rdmolyx
 #include "formats/onx.h"       // readonx
 #include "formats/ravel.h"     // rdravel
@@ -17,10 +17,6 @@
 
 namespace {
 
-// Adapters of the writers whose arguments differ.
-bool writedbws(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 1); }
-bool writelhpm(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 0); }
-
 // The finishing of each kind of file.
 constexpr FinishTraits kPlain{};
 constexpr FinishTraits kCartesianAtoms{.cartesianatoms = true};
@@ -29,27 +25,27 @@ constexpr FinishTraits kMmcifMatrix{.mmcifmatrix = true};
 constexpr FinishTraits kOrigin2{.origin2 = true};
 
 constexpr FormatTraits kTraits[kNumImportCodes] = {
-    {FmtFree, rdfree, wrfree, false, kPlain},
+    {FmtFree, rdfree, &kFreeWriter, false, kPlain},
     {FmtFdat, rdfdat, nullptr, true, kPlain},
-    {FmtShelx, nullptr, wrshelx, false, kPerGeneral, readshelx},
-    {FmtCif, nullptr, wrcif, false, kMmcifMatrix, readcif},
-    {FmtDbws, rddbws, writedbws, true, kPerGeneral},
-    {FmtLhpm, rddbws, writelhpm, true, kPerGeneral},
-    {FmtIcsdRetrieve, rdicsd, wricsd, false, kPlain},
-    {FmtIcsdCanSnd, rdicsd, wrcansnd, false, kPlain},
-    {FmtIcsdOriginal, rdicsd, wricsdo, false, kPlain},
-    {FmtOrtep, rdortep, wrortep, true, kPlain},
+    {FmtShelx, nullptr, &kShelxWriter, false, kPerGeneral, readshelx},
+    {FmtCif, nullptr, &kCifWriter, false, kMmcifMatrix, readcif},
+    {FmtDbws, rddbws, &kDbwsWriter, true, kPerGeneral},
+    {FmtLhpm, rddbws, &kLhpmWriter, true, kPerGeneral},
+    {FmtIcsdRetrieve, rdicsd, &kIcsdWriter, false, kPlain},
+    {FmtIcsdCanSnd, rdicsd, &kCansndWriter, false, kPlain},
+    {FmtIcsdOriginal, rdicsd, &kIcsdoWriter, false, kPlain},
+    {FmtOrtep, rdortep, &kOrtepWriter, true, kPlain},
     {FmtXtlview, rdxtl, nullptr, false, kPlain},
-    {FmtRietan, rdrietan, wrrietan, false, kPerGeneral},
-    {FmtGsas, rdgsas, wrgsas, false, kOrigin2},
+    {FmtRietan, rdrietan, &kRietanWriter, false, kPerGeneral},
+    {FmtGsas, rdgsas, &kGsasWriter, false, kOrigin2},
     {FmtAmc, rdamc, nullptr, false, kPlain},
-    {FmtFullprof, rdfprof, wrfprof, false, kPerGeneral},
+    {FmtFullprof, rdfprof, &kFullprofWriter, false, kPerGeneral},
     {FmtPdb, nullptr, nullptr, false, kCartesianAtoms, readpdb},
     {FmtMolyx, rdmolyx, nullptr, false, kPlain},
     {FmtMot, nullptr, nullptr, false, kPlain},
     {FmtOnx, nullptr, nullptr, false, kPlain, readonx},
     {FmtIcsdFindit, rdicsd, nullptr, false, kPlain},
-    {FmtRavel, rdravel, wrravel, false, kOrigin2},
+    {FmtRavel, rdravel, &kRavelWriter, false, kOrigin2},
     {FmtWien2k, rdwien, nullptr, false, kPlain},
     {FmtIza, rdiza, nullptr, false, kPlain},
     {FmtFchk, nullptr, nullptr, false, kPlain},
