@@ -2,7 +2,7 @@
 
 #include "formats/amcsd.h"     // readamc
 #include "formats/fdat.h"      // readfdat
-#include "formats/icsd.h"      // readicsd, wricsd, wrcansnd, wricsdo
+#include "formats/icsd.h"      // readicsd, kIcsdWriter, kCansndWriter, kIcsdoWriter
 #include "formats/molyx.h"     // readmolyx
 #include "formats/onx.h"       // readonx
 #include "formats/ravel.h"     // readravel
@@ -17,10 +17,6 @@
 
 namespace {
 
-// Adapters of the writers whose arguments differ.
-bool writedbws(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 1); }
-bool writelhpm(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 0); }
-
 // The finishing of each kind of file.
 constexpr FinishTraits kPlain{};
 constexpr FinishTraits kCartesianAtoms{.cartesianatoms = true};
@@ -29,27 +25,27 @@ constexpr FinishTraits kMmcifMatrix{.mmcifmatrix = true};
 constexpr FinishTraits kOrigin2{.origin2 = true};
 
 constexpr FormatTraits kTraits[kNumImportCodes] = {
-    {FmtFree, nullptr, wrfree, false, kPlain, readfree},
+    {FmtFree, nullptr, &kFreeWriter, false, kPlain, readfree},
     {FmtFdat, nullptr, nullptr, true, kPlain, readfdat},
-    {FmtShelx, nullptr, wrshelx, false, kPerGeneral, readshelx},
-    {FmtCif, nullptr, wrcif, false, kMmcifMatrix, readcif},
-    {FmtDbws, rddbws, writedbws, true, kPerGeneral},
-    {FmtLhpm, rddbws, writelhpm, true, kPerGeneral},
-    {FmtIcsdRetrieve, nullptr, wricsd, false, kPlain, readicsd},
-    {FmtIcsdCanSnd, nullptr, wrcansnd, false, kPlain, readicsd},
-    {FmtIcsdOriginal, nullptr, wricsdo, false, kPlain, readicsd},
-    {FmtOrtep, rdortep, wrortep, true, kPlain},
+    {FmtShelx, nullptr, &kShelxWriter, false, kPerGeneral, readshelx},
+    {FmtCif, nullptr, &kCifWriter, false, kMmcifMatrix, readcif},
+    {FmtDbws, rddbws, &kDbwsWriter, true, kPerGeneral},
+    {FmtLhpm, rddbws, &kLhpmWriter, true, kPerGeneral},
+    {FmtIcsdRetrieve, nullptr, &kIcsdWriter, false, kPlain, readicsd},
+    {FmtIcsdCanSnd, nullptr, &kCansndWriter, false, kPlain, readicsd},
+    {FmtIcsdOriginal, nullptr, &kIcsdoWriter, false, kPlain, readicsd},
+    {FmtOrtep, rdortep, &kOrtepWriter, true, kPlain},
     {FmtXtlview, nullptr, nullptr, false, kPlain, readxtl},
-    {FmtRietan, rdrietan, wrrietan, false, kPerGeneral},
-    {FmtGsas, rdgsas, wrgsas, false, kOrigin2},
+    {FmtRietan, rdrietan, &kRietanWriter, false, kPerGeneral},
+    {FmtGsas, rdgsas, &kGsasWriter, false, kOrigin2},
     {FmtAmc, nullptr, nullptr, false, kPlain, readamc},
-    {FmtFullprof, rdfprof, wrfprof, false, kPerGeneral},
+    {FmtFullprof, rdfprof, &kFullprofWriter, false, kPerGeneral},
     {FmtPdb, nullptr, nullptr, false, kCartesianAtoms, readpdb},
     {FmtMolyx, nullptr, nullptr, false, kPlain, readmolyx},
     {FmtMot, nullptr, nullptr, false, kPlain},
     {FmtOnx, nullptr, nullptr, false, kPlain, readonx},
     {FmtIcsdFindit, nullptr, nullptr, false, kPlain, readicsd},
-    {FmtRavel, nullptr, wrravel, false, kOrigin2, readravel},
+    {FmtRavel, nullptr, &kRavelWriter, false, kOrigin2, readravel},
     {FmtWien2k, nullptr, nullptr, false, kPlain, readwien},
     {FmtIza, nullptr, nullptr, false, kPlain, readiza},
     {FmtFchk, nullptr, nullptr, false, kPlain},

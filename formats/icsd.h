@@ -11,7 +11,7 @@
 #include "core/import_options.h"  // ImportOptions
 #include "core/xtal.h"  // Document, ImportHeader, AtomSite
 #include "core/defs.h"  // FileFormat
-#include "formats/options.h"  // ExportOptions
+#include "formats/writers.h"  // ExportSource, FormatWriter
 
 class TextCursor;
 struct ReadInput;
@@ -35,12 +35,15 @@ void rdicsdorg(TextCursor& in, bool choose, int code, const ImportOptions& opts,
 void rdicsdcan(TextCursor& in, bool choose, int code, const ImportOptions& opts, ReadRecord& out);
 void rdicsdfnd(TextCursor& in, bool choose, int code, const ImportOptions& opts, ReadRecord& out);
 
-// Writers of data set set of from under the export options opts: RETRIEVE,
-// CAN/SND and Original. True when the file was written; false on Cancel or
-// after a message.
-bool wricsd(Document& from, int set, const ExportOptions& opts);
-bool wrcansnd(Document& from, int set, const ExportOptions& opts);
-bool wricsdo(Document& from, int set, const ExportOptions& opts);
+// Writers of data set src.set of src.doc under the export options: RETRIEVE,
+// CAN/SND and Original, to the stream f. The CAN/SND and Original writers
+// write nothing and give false for a set whose group no symbol names (which
+// their checks refuse); the Export command runs them with their checks as
+// kIcsdWriter, kCansndWriter and kIcsdoWriter.
+bool wricsd(const ExportSource& src, std::FILE* f);
+bool wrcansnd(const ExportSource& src, std::FILE* f);
+bool wricsdo(const ExportSource& src, std::FILE* f);
+extern const FormatWriter kIcsdWriter, kCansndWriter, kIcsdoWriter;
 
 // ---------------------------------------------------------------- shared rules
 
