@@ -10,20 +10,18 @@
 #include <string>
 #include <vector>
 
-#include "core/build.h"    // resetset, allocinat, addinat, addsymmat, adddataset, impdialog
-#include "core/lines.h"    // rdline
-#include "core/ui.h"
+#include "core/build.h"    // allocinat, addinat, addsymmat, adddataset
 #include "core/xtal.h"
 #include "core/textcursor.h"
 #include "formats/fortran.h"
-#include "formats/importkit.h"
+#include "formats/readrecord.h"
 #include "core/textutil.h"  // copytext, squeeze
 
 namespace {
 
 // The entries' names go to names; the position of each entry record is
-// returned.
-std::vector<long> scanentries(FortranUnit& unit, DataSetNames& names) {
+// returned. Entries beyond the chooser's room are left out, said once.
+std::vector<long> scanentries(FortranUnit& unit, DataSetNames& names, ReadRecord& out) {
     std::vector<long> starts;
     TextCursor& in = *futext(unit);
     char line[80];
@@ -36,15 +34,19 @@ std::vector<long> scanentries(FortranUnit& unit, DataSetNames& names) {
         name[0] = ' ';
         for (char& c : name)
             if (c == '\n' || c == '\r') c = 0;
-        if (!adddataset(names, name, int(starts.size()) + 1)) break;
+        if (int(starts.size()) + 1 > maxdsets) {
+            out.note("More than 100 data sets: remainder ignored", "Message");
+            break;
+        }
+        adddataset(names, name, int(starts.size()) + 1);
         starts.push_back(pos);
     }
     return starts;
 }
 
-bool failed(const FortranUnit& unit, int section) {
+bool failed(const FortranUnit& unit, int section, ReadRecord& out) {
     if (fuerr(unit) == kFuOk) return false;
-    msgbox("Read failed for FDAT file (" + std::to_string(section) + ")", section == 6 ? "Message" : "Error");
+    out.note("Read failed for FDAT file (" + std::to_string(section) + ")", section == 6 ? "Message" : "Error");
     return true;
 }
 
@@ -94,13 +96,16 @@ int uniqueaxisof(const char* symbol) {
     return 0;
 }
 
-// Reads the entry at the unit's position into h and d; false after its message.
-bool readentry(FortranUnit& unit, Document& d, ImportHeader& h) {
+// Reads the entry at the unit's position into the record's header and
+// structure; false after its message.
+bool readentry(FortranUnit& unit, ReadRecord& out, const ImportOptions& opts) {
+    Document& d = out.structure;
+    ImportHeader& h = out.header;
     char hash[2] = "", code[9] = "";
     std::int32_t system[2] = {}, unused6 = 0, counts[11] = {}, flags[22] = {}, unused2 = 0;
     furead(unit, "(1a,a8,2i1,i6,6x,11i3,22i1,i2)", "%s %s %Ad %d %Ad %Ad %d", hash, code, 2, fuarray(system),
            &unused6, 11, fuarray(counts), 22, fuarray(flags), &unused2);
-    if (failed(unit, 1)) return false;
+    if (failed(unit, 1, out)) return false;
     trimmed(h.title, code);
     h.acentric = flags[3] - 1;
     int textchars = 0;
@@ -113,7 +118,7 @@ bool readentry(FortranUnit& unit, Document& d, ImportHeader& h) {
         char symbol[9] = "";
         furead(unit, "(6i6,6i1,6i2,2i3,i3,a8)", "%Ad %Ad %Ad %Ad %d %s", 6, fuarray(v), 6, fuarray(dec), 6,
                fuarray(sd), 2, fuarray(unused), &sg, symbol);
-        if (failed(unit, 2)) return false;
+        if (failed(unit, 2, out)) return false;
         for (int k = 0; k < 6; ++k) {
             double value = v[k];
             for (int d = 0; d < dec[k]; ++d) value /= 10;
@@ -130,7 +135,7 @@ bool readentry(FortranUnit& unit, Document& d, ImportHeader& h) {
             if (k % 80 == 0) furead(unit, "(80a1)", "");
             char c[2];
             if (fuerr(unit) == kFuOk) fumore(unit, "%s", c);
-            if (failed(unit, 3)) return false;
+            if (failed(unit, 3, out)) return false;
         }
     }
 
@@ -148,18 +153,18 @@ bool readentry(FortranUnit& unit, Document& d, ImportHeader& h) {
             addsymmat(d.xtal[d.iset], m);
             h.hasops = true;
         }
-        if (failed(unit, 4)) return false;
+        if (failed(unit, 4, out)) return false;
     }
 
     for (int k = 0; k < npairs && fuerr(unit) == kFuOk; k += 16) furead(unit, "(16(a2,i3))", "");
-    if (failed(unit, 5)) return false;
+    if (failed(unit, 5, out)) return false;
 
     for (int k = 0; k < ntaken + nfurther; ++k) {
         if (k % 3 == 0) furead(unit, "(a5,3i7,1x,a5,3i7,1x,a5,3i7)", "");
         char label[6] = "";
         std::int32_t xyz[3] = {};
         if (fuerr(unit) == kFuOk) fumore(unit, "%s %Ad", label, 3, fuarray(xyz));
-        if (failed(unit, 6)) return false;
+        if (failed(unit, 6, out)) return false;
         if (k >= ntaken) continue;
         AtomSite atom{};
         int n = 0;
@@ -175,28 +180,37 @@ bool readentry(FortranUnit& unit, Document& d, ImportHeader& h) {
             else if (v < -1) v += 1;
             atom.xyz[i] = v;
         }
-        addinat(d, atom, atom.label, "");
+        addinat(d, atom, atom.label, "", opts);
     }
     return true;
 }
 
 }  // namespace
 
-bool rdfdat(Document& d, FileFormat code, const ImportText& file) {
+void readfdat(const ReadInput& in, ReadRecord& out) {
+    // The unit belongs to this run: a run left at a question drops it.
     FortranUnit unit;
-    fuopentext(unit, file.text);
-    resetset(d, 0);
+    unit.say = [&out](const std::string& text) { out.note(text, "Message"); };
+    fuopentext(unit, in.text);
 
     DataSetNames names;
-    const std::vector<long> starts = scanentries(unit, names);
-    if (!pickstart(*futext(unit), starts, names)) return false;
+    const std::vector<long> starts = scanentries(unit, names, out);
+    // The entry chosen when there are two or more, the only one, or the start.
+    long start = 0;
+    if (starts.size() >= 2) {
+        const int n = out.choose(names);
+        if (n < 1) return out.refuse();
+        start = starts[std::size_t(n - 1)];
+    } else if (starts.size() == 1) {
+        start = starts[0];
+    }
+    futext(unit)->seek(start);
 
-    ImportHeader header{};
+    ImportHeader& header = out.header;
     header.acentric = 1;
-    if (!readentry(unit, d, header)) return false;
+    if (!readentry(unit, out, in.options)) return out.refuse();
     fuclose(unit);
     if (header.axestype == AxesMonoclinic) header.uniqueaxis = uniqueaxisof(header.hmsymbol);
     copytext(header.lattice, "P");
     header.latcode = LatP;
-    return impfinish(d, code, false, header);
 }

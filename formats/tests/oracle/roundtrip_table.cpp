@@ -32,9 +32,10 @@
 #include "core/defs.h"
 #include "core/elements.h"
 #include "core/import_options.h"
-#include "core/transform_settings.h"  // vecsym
+#include "core/transform_settings.h"  // vecsym, xfsettings
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "formats/export.h"  // exportfile
 #include "formats/formattable.h"
 #include "formats/import.h"
 #include "formats/options.h"
@@ -243,7 +244,7 @@ void roundtrip(const std::string& folder, const std::string& skeleton, const cha
         user.path = target;
         UserInterface* previous = setui(&user);
         ExportOptions opts = exportoptions;
-        const bool written = t.writer(doc, 0, opts);
+        const bool written = exportfile(doc, 0, FileFormat(w), opts, xfsettings);
         setui(previous);
         std::string read = target;
         if (written && w == FmtFullprof) {
