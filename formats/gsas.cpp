@@ -243,11 +243,18 @@ bool GsasReader::run() {
     const long start = in_.tell();
     // First pass: the phases.
     int nphase = 0;
+    bool toomany = false;
     DataSetNames sets;
     while (in_.line(rec_, kRecLen)) {
         if (!keyat(rec_, 9, "PNAM")) continue;
         std::string name = trimmedfield(rec_, 15, 31);
-        if (!adddataset(sets, name.c_str(), nphase + 1)) continue;
+        // Phases beyond the chooser's room are left out, said once.
+        if (nphase + 1 > maxdsets) {
+            if (!toomany) out_.note("More than 100 data sets: remainder ignored", "Message");
+            toomany = true;
+            continue;
+        }
+        adddataset(sets, name.c_str(), nphase + 1);
         ++nphase;
         phasedigit_[nphase] = std::strlen(rec_) >= 4 ? rec_[3] : ' ';
     }

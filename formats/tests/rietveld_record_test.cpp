@@ -54,7 +54,9 @@ std::string controlfile(bool lhpm, bool older, int nphase) {
         s += six + (lhpm ? "" : six);
         s += "     0.0     0.0\n" + std::string(lhpm ? "" : "     0.0     0.0\n");
         s += six + (lhpm ? "" : six);
-        s += "     3.0     4.0" + std::to_string(n + 4) + ".0    90.0    90.0    90.0\n" + (lhpm ? "" : six);
+        char cell[64];
+        std::snprintf(cell, sizeof cell, "%8.1f%8.1f%8.1f%8.1f%8.1f%8.1f\n", 3.0, 4.0, n + 4.0, 90.0, 90.0, 90.0);
+        s += cell + (lhpm ? "" : six);
         s += three + (lhpm ? "" : three) + three + (lhpm ? "" : three);
         if (!lhpm && !older) s += three + three + three + three;
     }
@@ -205,4 +207,32 @@ TEST(RietveldRecord, RefusalsAreNotesOfTheRecord) {
         EXPECT_TRUE(user.messages.empty());
         EXPECT_FALSE(user.busynow);
     }
+}
+
+// A GSAS file of more phases than the chooser holds: the phases beyond are
+// left out, said once before the chooser, whatever their number.
+TEST(RietveldRecord, GsasPhasesBeyondTheChoosersRoomAreSaidOnce) {
+    freshstate();
+    ScriptedUi user;
+    auto rec = [](const std::string& text) { return text + std::string(80 - text.size(), ' ') + "\n"; };
+    std::string text = rec("CRS1  ABC     4.000000  5.000000  6.000000    Y    0") +
+                       rec("CRS1  ANGLES   90.0000   90.0000   90.0000") +
+                       rec("CRS1  AT  1A  C         0.100000  0.200000  0.300000  1.000000C1         1 000");
+    for (int n = 1; n <= 103; ++n) text += rec("CRS1    PNAM  Phase" + std::to_string(n));
+    const std::string toomany = "note: More than 100 data sets: remainder ignored";
+    ReadRecord r = readscripted(readgsas, text);
+    ASSERT_TRUE(r.asking());
+    ASSERT_EQ(r.steps.size(), 2u);
+    EXPECT_EQ(stepsof(r)[0], toomany);
+    EXPECT_EQ(r.steps[0].caption, "Message");
+    EXPECT_EQ(r.steps[1].kind, ReadStep::Choice);
+    ASSERT_EQ(r.steps[1].names.count, 100);
+    EXPECT_STREQ(r.steps[1].names.name(100), "Phase100");
+
+    r = readscripted(readgsas, text, {1});
+    ASSERT_EQ(r.end, ReadRecord::Done);
+    EXPECT_EQ(r.steps.size(), 2u);
+    EXPECT_EQ(r.structure.natin, 1);
+    EXPECT_DOUBLE_EQ(r.header.cell[1], 5.0);
+    EXPECT_TRUE(user.messages.empty());
 }
