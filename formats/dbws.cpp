@@ -48,6 +48,7 @@ private:
     FortranUnit unit_;
     const bool lhpm_;
     bool newer_;
+    bool older_ = false;  // the user chose the older layout
     int chosen_ = 0;  // the phase the user chose, 0 before the choice
     DataSetNames sets_;  // the phases' names, for the chooser
     std::int32_t job_ = 0;
@@ -190,7 +191,10 @@ Pass DbwsReader::pass() {
     copytext(h_.title, first);
     std::int32_t nprof = 0, nphase = 0, nbckgd = 0, nexcrg = 0, nscat = 0;
     if (!line(2.1, "(6I4)", "%d %d %d %d %d %d", &job_, &nprof, &nphase, &nbckgd, &nexcrg, &nscat)) return error();
-    if (nprof < 0 && !lhpm_) newer_ = true;
+    // A negative NPROF marks the newer layout, which a DBWS file is read in
+    // first anyway; once the user has chosen the older layout for this file,
+    // it stays chosen, so the question is not asked again and again.
+    if (nprof < 0 && !lhpm_ && !older_) newer_ = true;
     if (nbckgd == -1 && !skip(2.1, "(I1)")) return error();
     if (!skip(3, "(I1)") || !skip(4, "(F8.0)") || !skip(5, "(I4)")) return error();
     if (nbckgd >= 2 && !skip(6, "(F8.2)", nbckgd)) return error();
@@ -237,6 +241,7 @@ bool DbwsReader::run() {
         if (p == Pass::Failed) return false;
         if (p == Pass::Retry) {
             newer_ = false;
+            older_ = true;
             chosen_ = 0;
             furewind(unit_);
             continue;

@@ -38,12 +38,12 @@ std::vector<std::string> stepsof(const ReadRecord& r) {
 }
 
 // A DBWS or LHPM control file with nphase phases of one atom each ("Phase 1",
-// ...), nphase on line 2.1; the lines the reader passes over hold zeros. In
+// ...), nprof and nphase on line 2.1; the lines the reader passes over hold zeros. In
 // DBWS's older layout a phase lacks the four lines 11.93-11.96 of the newer.
-std::string controlfile(bool lhpm, bool older, int nphase) {
+std::string controlfile(bool lhpm, bool older, int nphase, int nprof = 0) {
     char l21[40];
     // JOB 3: an LHPM file without the refinement lines of each atom.
-    std::snprintf(l21, sizeof l21, "   3   0%4d   0   0   0\n", nphase);
+    std::snprintf(l21, sizeof l21, "   3%4d%4d   0   0   0\n", nprof, nphase);
     std::string s = std::string("Control file\n") + l21 + "0\n0.0\n0\n0\n";
     s += "PATTERN                         \n0.0\n0.0\n";
     const std::string three = "     0.0     0.0     0.0\n", six = "     0.0     0.0     0.0     0.0     0.0     0.0\n";
@@ -109,6 +109,22 @@ TEST(RietveldRecord, DbwsRetryAndPhaseChooserAreStepsInOrder) {
     ASSERT_EQ(r.end, ReadRecord::Done);
     EXPECT_EQ(stepsof(r), std::vector<std::string>{"choose: Phase 1 Phase 2 = 1"});
     EXPECT_STREQ(r.header.title, "Phase 1");
+    EXPECT_TRUE(user.messages.empty());
+}
+
+// A negative NPROF marks the newer layout; a file so marked that reads only
+// in the older one is read in it once the user says so, and the question
+// does not come again.
+TEST(RietveldRecord, DbwsOlderLayoutStaysChosen) {
+    freshstate();
+    ScriptedUi user;
+    const std::string text = controlfile(false, true, 1, -1);
+    const int ok = int(Answer::Ok);
+    ReadRecord r = readscripted(readdbws, text, {ok});
+    ASSERT_EQ(r.end, ReadRecord::Done);
+    EXPECT_EQ(stepsof(r), std::vector<std::string>{std::string("ask: ") + kRetry + " = " + std::to_string(ok)});
+    EXPECT_STREQ(r.header.title, "Phase 1");
+    ASSERT_EQ(r.structure.natin, 1);
     EXPECT_TRUE(user.messages.empty());
 }
 
