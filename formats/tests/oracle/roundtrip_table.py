@@ -67,6 +67,8 @@ import tempfile
 import time
 
 import numpy as np
+from scipy.sparse import coo_matrix
+from scipy.sparse.csgraph import connected_components
 from scipy.spatial import cKDTree
 
 import gemmi
@@ -148,7 +150,9 @@ def element(name):
 
 
 def program_sites(sites):
-    return [(s[0], s[1:4], s[4]) for s in sites]
+    """The program's occupants as (element, xyz, occupancy, label, the
+    occupancy's esd)."""
+    return [(s[0], s[1:4], s[4], "", s[5] if len(s) > 5 else 0.0) for s in sites]
 
 
 class Space:
@@ -196,41 +200,44 @@ class Content:
     occupancies, and the places they make: positions closer than `same`
     (a chain of them) are one place, whose occupancy is their sum when they
     are parts of one site, else the largest (the file lists one atom more
-    than once); the places do not depend on the order of the positions."""
+    than once); the places do not depend on the order of the positions.
+    place[k] is the place of position k (0 .. count-1), total and first per
+    place its occupancy and its first position."""
 
-    def __init__(self, pos, occ, space, same):
+    def __init__(self, pos, occ, space, same, esd=None):
         self.pos, self.occ = pos, occ
-        parent = np.arange(len(pos))
-
-        def root(k):
-            while parent[k] != k:
-                parent[k] = parent[parent[k]]
-                k = parent[k]
-            return k
-
+        n = len(pos)
+        esd = np.zeros(n) if esd is None else esd
+        if n == 0:
+            self.place, self.count = np.zeros(0, int), 0
+            self.total, self.first = np.zeros(0), np.zeros(0, int)
+            return
         i, j, _ = space.pairs(pos, pos, same)
-        for a, b in zip(i.tolist(), j.tolist()):
-            ra, rb = root(a), root(b)
-            if ra != rb:
-                parent[max(ra, rb)] = min(ra, rb)
-        self.place = np.array([root(k) for k in range(len(pos))], int)
-        order = np.argsort(self.place, kind="stable")
-        cuts = np.nonzero(np.diff(self.place[order]))[0] + 1
-        self.members = {int(self.place[m[0]]): m for m in np.split(order, cuts) if len(m)}
-        self.places = sorted(self.members)
-        self.total = {}
-        for p, m in self.members.items():
-            o = occ[m]
-            self.total[p] = float(o.sum() if len(o) == 1 or net.parts_of_one_site(o) else o.max())
+        graph = coo_matrix((np.ones(len(i)), (i, j)), shape=(n, n))
+        self.count, self.place = connected_components(graph, directed=False)
+        _, self.first = np.unique(self.place, return_index=True)
+        size = np.bincount(self.place, minlength=self.count)
+        self.total = np.bincount(self.place, weights=occ, minlength=self.count)
+        several = np.nonzero(size > 1)[0]
+        if len(several):
+            order = np.argsort(self.place, kind="stable")
+            start = np.concatenate([[0], np.cumsum(size)])
+            for p in several.tolist():
+                m = order[start[p]:start[p + 1]]
+                o = occ[m]
+                if not net.parts_of_one_site(o, esd[m]):
+                    self.total[p] = o.max()
 
 
 def merged(sites, space, same):
-    """sites: (element, fractional xyz, occupancy): per element its
-    Content."""
+    """sites: (element, fractional xyz, occupancy[, label[, esd of the
+    occupancy]]): per element its Content."""
     per = {}
-    for el, xyz, occ in sites:
-        per.setdefault(element(el), []).append((xyz, float(occ)))
-    return {el: Content(space.wrap([p for p, _ in items]), np.array([o for _, o in items]), space, same)
+    for el, xyz, occ, *more in sites:
+        esd = float(more[1]) if len(more) > 1 else 0.0
+        per.setdefault(element(el), []).append((xyz, float(occ), esd))
+    return {el: Content(space.wrap([p for p, _, _ in items]), np.array([o for _, o, _ in items]), space, same,
+                        np.array([e for _, _, e in items]))
             for el, items in per.items()}
 
 
@@ -249,43 +256,56 @@ def compare_content(want, got, space, postol):
     (a place of the element is there with another occupancy), occupant (a
     place of the element is missing where another element stands), missing,
     or extra. A place matches a place read back when a position of the one
-    lies within postol of a position of the other."""
+    lies within postol of a position of the other (the pairs taken in the
+    order of the places, each place matched once)."""
     counts = {"occupancy": 0, "occupant": 0, "missing": 0, "extra": 0}
     examples = {}
     allgot = np.vstack([c.pos for c in got.values()]) if got else np.zeros((0, 3))
     empty = Content(np.zeros((0, 3)), np.zeros(0), space, 0)
+
+    def at(c, p):
+        return np.round(c.pos[c.first[p]], 4).tolist()
+
     for el in sorted(set(want) | set(got)):
         w, g = want.get(el, empty), got.get(el, empty)
-        i, j, d = space.pairs(w.pos, g.pos, postol)
-        candidates = sorted(set(zip(w.place[i].tolist(), g.place[j].tolist())))
-        near_any = set(space.pairs(w.pos, allgot, postol)[0].tolist()) if len(allgot) else set()
-        matched, used = {}, set()
-        for a, b in candidates:
-            if a not in matched and b not in used:
-                matched[a] = b
-                used.add(b)
-        for a in w.places:
-            at = np.round(w.pos[w.members[a][0]], 4).tolist()
-            if a in matched:
-                got_occ = g.total[matched[a]]
-                if abs(got_occ - w.total[a]) > OCCTOL:
-                    counts["occupancy"] += 1
-                    examples.setdefault("occupancy", "%s at %s: %.4f, was %.4f" % (el, at, got_occ, w.total[a]))
-                continue
-            other = any(k in near_any for k in w.members[a].tolist())
-            kind = "occupant" if other else "missing"
-            counts[kind] += 1
-            examples.setdefault(kind, "%s %.4f at %s" % (el, w.total[a], at))
-        for b in g.places:
-            if b not in used:
-                counts["extra"] += 1
-                examples.setdefault("extra", "%s %.4f at %s" % (el, g.total[b],
-                                                              np.round(g.pos[g.members[b][0]], 4).tolist()))
+        i, j, _ = space.pairs(w.pos, g.pos, postol)
+        matched = np.full(w.count, -1)
+        if len(i):
+            pairs = np.unique(np.stack([w.place[i], g.place[j]], axis=1), axis=0)
+            if len(np.unique(pairs[:, 0])) == len(pairs) and len(np.unique(pairs[:, 1])) == len(pairs):
+                matched[pairs[:, 0]] = pairs[:, 1]
+            else:
+                used = set()
+                for a, b in pairs.tolist():
+                    if matched[a] < 0 and b not in used:
+                        matched[a] = b
+                        used.add(b)
+        found = matched >= 0
+        off = np.zeros(w.count, bool)
+        off[found] = np.abs(g.total[matched[found]] - w.total[found]) > OCCTOL
+        if off.any():
+            counts["occupancy"] += int(off.sum())
+            a = int(np.nonzero(off)[0][0])
+            examples.setdefault("occupancy", "%s at %s: %.4f, was %.4f" % (el, at(w, a), g.total[matched[a]],
+                                                                            w.total[a]))
+        lost = np.nonzero(~found)[0]
+        if len(lost):
+            near = np.zeros(w.count, bool)
+            if len(allgot):
+                near[w.place[space.pairs(w.pos, allgot, postol)[0]]] = True
+            for kind, which in (("occupant", lost[near[lost]]), ("missing", lost[~near[lost]])):
+                if len(which):
+                    counts[kind] += len(which)
+                    examples.setdefault(kind, "%s %.4f at %s" % (el, w.total[which[0]], at(w, which[0])))
+        extra = np.setdiff1d(np.arange(g.count), matched[found])
+        if len(extra):
+            counts["extra"] += len(extra)
+            examples.setdefault("extra", "%s %.4f at %s" % (el, g.total[extra[0]], at(g, extra[0])))
     return [(kind, "%d places: %s (as %s)" % (n, kind, examples[kind])) for kind, n in counts.items() if n]
 
 
 def totals(content):
-    return {el: sum(c.total.values()) for el, c in content.items()}
+    return {el: float(c.total.sum()) for el, c in content.items()}
 
 
 def compare_counts(want, counts):
@@ -458,8 +478,8 @@ def origin_shift(want_ops, got_ops):
 def overfull(sites, space):
     """Whether some atom, or some position in all, holds an occupancy above
     one (pymatgen refuses such a file)."""
-    pos = space.wrap([p for _, p, _ in sites])
-    occ = np.array([o for _, _, o in sites])
+    pos = space.wrap([s[1] for s in sites])
+    occ = np.array([s[2] for s in sites])
     i, j, _ = space.pairs(pos, pos, SAME)
     total = np.bincount(i, weights=occ[j], minlength=len(pos))
     return bool((total > 1 + 1e-6).any() or (occ > 1 + 1e-6).any())
@@ -493,7 +513,8 @@ def judge_file(line):
             shift = origin_shift(want_ops, gops)
             if shift is not None:
                 ops = gops
-                target = merged([(el, np.array(p, float) + shift / 24.0, o) for el, p, o in sites], space, same)
+                target = merged([(el, np.array(p, float) + shift / 24.0) + tuple(more) for el, p, *more in sites],
+                                space, same)
         if gops is not None:
             problems += compare_ops(ops, gops)
         problems += compare_content(target, merged(gsites, gspace, same), space, postol)
