@@ -1,18 +1,22 @@
 // The ICSD classifier on a generated RETRIEVE file of 100 entries of 200
-// atoms each (the scan that lists the entries, chooser cancelled), and the
-// read of its last entry by the RETRIEVE reader.
+// atoms each (the scan that lists the entries, up to the chooser), and the
+// read of its last entry by the RETRIEVE reader with the import finishing.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <filesystem>
 #include <string>
 
+#include "core/build.h"  // resetset, allocinat
 #include "core/defs.h"
+#include "core/import_options.h"  // importoptions
 #include "core/textcursor.h"
 #include "core/textfile.h"  // readtext
+#include "core/transform_settings.h"  // xfsettings
 #include "core/ui.h"
 #include "formats/icsd.h"
-#include "formats/importkit.h"  // ImportText
+#include "formats/importkit.h"  // ImportText, finishrecord
+#include "formats/readrecord.h"
 #include "shell/defaults.h"
 
 namespace {
@@ -62,8 +66,14 @@ void setup() {
 static void BM_IcsdScan100Entries(benchmark::State& state) {
     setup();
     const ImportText& file = benchfile();
+    ReadInput in;
+    in.text = file.text;
+    in.path = file.path;
+    in.options = importoptions;
     for (auto _ : state) {
-        benchmark::DoNotOptimize(rdicsd(doc, FmtIcsdRetrieve, file));  // the chooser is cancelled after the scan
+        // The read stops at the chooser, after the scan.
+        ReadRecord record = runreader(readicsd, in);
+        benchmark::DoNotOptimize(record.steps.size());
     }
     state.SetItemsProcessed(state.iterations() * 100);
 }
@@ -74,7 +84,11 @@ static void BM_IcsdReadLastEntry(benchmark::State& state) {
     const ImportText& file = benchfile();
     for (auto _ : state) {
         TextCursor in(file.text);
-        benchmark::DoNotOptimize(rdicsdret(doc, FmtIcsdRetrieve, in, true, 1100));
+        ReadRecord record;
+        resetset(record.structure, 0);
+        allocinat(record.structure, 20);
+        rdicsdret(in, true, 1100, importoptions, record);
+        benchmark::DoNotOptimize(finishrecord(doc, FmtIcsdRetrieve, std::move(record), importoptions, xfsettings));
     }
     state.SetItemsProcessed(state.iterations() * 200);
 }

@@ -10,8 +10,10 @@
 #include "core/document.h"
 #include "core/ui.h"
 #include "docfixture.h"
+#include "core/transform_settings.h"  // xfsettings
+#include "formats/export.h"  // exportfile
+#include "formats/options.h"  // exportoptions
 #include "formats/owndata.h"
-#include "formats/writers.h"
 #include "core/textutil.h"  // copytext
 
 namespace {
@@ -69,7 +71,7 @@ static void BM_WriteShelx(benchmark::State& state) {
     QuietUser user;
     user.path = tmpfile("tessaro_bench.ins");
     UserInterface* previous = setui(&user);
-    for (auto _ : state) benchmark::DoNotOptimize(wrshelx(doc, iset, exportoptions));
+    for (auto _ : state) benchmark::DoNotOptimize(exportfile(doc, iset, FmtShelx, exportoptions, xfsettings));
     setui(previous);
     state.SetItemsProcessed(state.iterations() * 10000);
     std::remove(user.path.c_str());

@@ -126,7 +126,6 @@ struct SiteOccupant {
     double charge;
     int orig;         // 1-based input atom it came from
     int scatno;       // scattering number, 0 when none given
-    int elemidx;      // work index of the ICSD writers and the full-cell transformation
     int type;         // atom type number
     char element[8];  // element symbol
     double sofesd;    // standard uncertainty of sof as the file gives it, 0 when none

@@ -13,13 +13,11 @@
 #include <strings.h>  // strncasecmp
 #include <vector>
 
-#include "core/build.h"    // resetset, allocinat, addinat, adddataset, impdialog
-#include "core/helpers.h"  // copytext, busyon
+#include "core/build.h"    // allocinat, addinat, adddataset
 #include "core/lines.h"    // decimaltext
-#include "core/ui.h"
 #include "core/xtal.h"
 #include "core/textcursor.h"
-#include "formats/importkit.h"
+#include "formats/readrecord.h"
 #include "core/textutil.h"  // copytext
 
 namespace {
@@ -77,8 +75,8 @@ bool number(const std::string& text, double* v) {
 }
 
 // A field that should hold a number and does not: the message names the line.
-void badnumber(const std::string& field, const char* line) {
-    msgbox("Error reading number \"" + field + "\" in line: " + bare(line), "Error");
+void badnumber(const std::string& field, const char* line, ReadRecord& out) {
+    out.note("Error reading number \"" + field + "\" in line: " + bare(line), "Error");
 }
 
 std::vector<std::string> tokens(const char* line, std::size_t most) {
@@ -96,8 +94,9 @@ std::vector<std::string> tokens(const char* line, std::size_t most) {
 
 // First pass: the data sets' names and where each begins. A data set begins
 // at its name line, the first printable line not beginning with "<" after the
-// previous atom list (or the file's start). The names go to names.
-std::vector<long> scansets(TextCursor& in, DataSetNames& names) {
+// previous atom list (or the file's start). The names go to names; data sets
+// beyond the chooser's room are left out, said once.
+std::vector<long> scansets(TextCursor& in, DataSetNames& names, ReadRecord& out) {
     std::vector<long> starts;
     char line[kLineLen];
     long name = -1;
@@ -117,10 +116,12 @@ std::vector<long> scansets(TextCursor& in, DataSetNames& names) {
                 name = pos;
                 nametext = bare(line);
             }
-            if (!adddataset(names, nametext.substr(0, 31).c_str(), int(starts.size()) + 1)) {
+            if (int(starts.size()) + 1 > maxdsets) {
+                out.note("More than 100 data sets: remainder ignored", "Message");
                 full = true;
                 continue;
             }
+            adddataset(names, nametext.substr(0, 31).c_str(), int(starts.size()) + 1);
             starts.push_back(name);
             name = -1;
         } else if (name < 0 && !endoflist(line)) {
@@ -162,7 +163,8 @@ std::vector<Column> columns(const std::string& format) {
 
 // One atom line by the columns into atom; false, after the message, when a
 // value column holds neither a number nor a fraction.
-bool atomof(const std::string& line, const std::vector<Column>& cols, const double* offset, AtomSite& atom) {
+bool atomof(const std::string& line, const std::vector<Column>& cols, const double* offset, AtomSite& atom,
+            ReadRecord& out) {
     atom = AtomSite{};
     atom.occ[0].sof = 1;
     bool tf = false;
@@ -187,7 +189,7 @@ bool atomof(const std::string& line, const std::vector<Column>& cols, const doub
         const std::string name = kNames[c.name];
         double v = 0;
         if (name != "atom" && !number(token, &v)) {
-            badnumber(token, line.c_str());
+            badnumber(token, line.c_str(), out);
             return false;
         }
         if (name == "atom") {
@@ -219,12 +221,13 @@ bool atomof(const std::string& line, const std::vector<Column>& cols, const doub
     return true;
 }
 
-// Reads the data set at in's position into header and data set 0 of d; false
-// after its message.
-bool readset(TextCursor& in, Document& d, ImportHeader& h) {
+// Reads the data set at in's position into the record's header and
+// structure; false after its message.
+bool readset(TextCursor& in, ReadRecord& out, const ImportOptions& opts) {
+    ImportHeader& h = out.header;
     char line[kLineLen];
     if (!in.line(line, kLineLen)) {
-        msgbox("Error at data location", "Error");
+        out.note("Error at data location", "Error");
         return false;
     }
     copytext(h.title, bare(line).c_str());
@@ -253,20 +256,20 @@ bool readset(TextCursor& in, Document& d, ImportHeader& h) {
     double offset[3] = {};
     if (origin) {
         if (!in.line(line, kLineLen)) {
-            msgbox("Error reading origin offset line", "Error");
+            out.note("Error reading origin offset line", "Error");
             return false;
         }
         std::vector<std::string> t = tokens(line, 3);
         for (std::size_t k = 0; k < 3; ++k)
             if (k >= t.size() || !number(t[k], &offset[k])) {
-                badnumber(k < t.size() ? t[k] : "", line);
+                badnumber(k < t.size() ? t[k] : "", line, out);
                 return false;
             }
     }
 
     for (;;) {
         if (!in.line(line, kLineLen)) {
-            msgbox("Error reading atom format line", "Error");
+            out.note("Error reading atom format line", "Error");
             return false;
         }
         if (formatline(line, false)) break;
@@ -274,29 +277,31 @@ bool readset(TextCursor& in, Document& d, ImportHeader& h) {
     const std::vector<Column> cols = columns(bare(line));
     while (in.line(line, kLineLen) && !endoflist(line)) {
         AtomSite atom;
-        if (!atomof(bare(line), cols, origin ? offset : nullptr, atom)) return false;
-        addinat(d, atom, atom.label, atom.occ[0].element);
+        if (!atomof(bare(line), cols, origin ? offset : nullptr, atom, out)) return false;
+        addinat(out.structure, atom, atom.label, atom.occ[0].element, opts);
     }
     return true;
 }
 
 }  // namespace
 
-bool rdamc(Document& d, FileFormat code, const ImportText& file) {
-    resetset(d, 0);
-    busyon();
-    if (!allocinat(d, 20)) return false;
+void readamc(const ReadInput& in, ReadRecord& out) {
+    if (!allocinat(out.structure, 20)) return out.refuse();
 
-    TextCursor in(file.text);
+    TextCursor text(in.text);
     DataSetNames names;
-    const std::vector<long> starts = scansets(in, names);
-    if (!pickstart(in, starts, names)) return false;
+    const std::vector<long> starts = scansets(text, names, out);
+    // The data set chosen when there are two or more, the only one, or the start.
+    long start = 0;
+    if (starts.size() >= 2) {
+        const int n = out.choose(names);
+        if (n < 1) return out.refuse();
+        start = starts[std::size_t(n - 1)];
+    } else if (starts.size() == 1) {
+        start = starts[0];
+    }
+    text.seek(start);
 
-    ImportHeader header{};
-    header.acentric = 1;
-    if (!readset(in, d, header)) return false;
-    busyoff();
-    const bool ok = impfinish(d, code, false, header);
-    busyoff();
-    return ok;
+    out.header.acentric = 1;
+    if (!readset(text, out, in.options)) return out.refuse();
 }

@@ -2,11 +2,10 @@
 // (FmtAmc).
 #pragma once
 
-#include "core/defs.h"  // FileFormat
-#include "core/xtal.h"  // Document
+struct ReadInput;
+struct ReadRecord;
 
-struct ImportText;
-
-// Parses the text of file (the data set chooser when it holds several). True
-// when a data set went to finishimport.
-bool rdamc(Document& d, FileFormat code, const ImportText& file);
+// The reader (FmtAmc), formats/readrecord.h: lists the data sets, asks which
+// one to read when there are two or more (the data-set chooser) and reads
+// it. Refused when the choice is cancelled or the data set cannot be read.
+void readamc(const ReadInput& in, ReadRecord& out);

@@ -267,22 +267,32 @@ bool rddbws(Document& d, FileFormat code, const ImportText& file) {
     return reader.run();
 }
 
-bool wrlhpm(Document& from, int set, const ExportOptions& opts, int which) {
+namespace {
+
+// The symbol a DBWS or LHPM file (which: 1 DBWS, 0 LHPM) names the set's group
+// by (20 columns of the record); empty after one message when no symbol names
+// the group, or when the atoms outnumber the atom count's four columns (I4).
+std::string lhpmsymbol(const ExportSource& src, int which) {
     const bool dbws = which == 1;
-    // The symbol names the group the set uses (20 columns of the record).
-    const std::string symbol = symbolonly(from.xtal[set], dbws ? "DBWS" : "LHPM", 20);
+    const std::string symbol = symbolonly(src.doc.xtal[src.set], dbws ? "DBWS" : "LHPM", 20);
+    if (symbol.empty() || !atomsfit(src.doc, src.set, 9999, dbws ? "DBWS" : "LHPM", src.opts)) return {};
+    return symbol;
+}
+
+}  // namespace
+
+bool wrlhpm(const ExportSource& src, std::FILE* f, int which) {
+    const Document& from = src.doc;
+    const int set = src.set;
+    const ExportOptions& opts = src.opts;
+    const bool dbws = which == 1;
+    const std::string symbol = lhpmsymbol(src, which);
     if (symbol.empty()) return false;
-    // The atom count is a four-column field (I4).
-    if (!atomsfit(from, set, 9999, dbws ? "DBWS" : "LHPM", opts)) return false;
-    WriteNotes notes(dbws ? "DBWS" : "LHPM");
-    moleculenote(from.xtal[set], notes);
-    notes.say();
-    std::FILE* f = dbws ? openexport(from.state, "Write a DBWS File", "dbw", "DBWS files")
-                        : openexport(from.state, "Write a LHPM File", "lhp", "LHPM files");
-    if (!f) return false;
-    reccell(from.xtal[set]);
-    fillmults(from, set);
-    const CrystalDataSet& d = from.xtal[set];
+    // The temperature factors' conversions take the set's reciprocal cell; the
+    // occupancies per general position the multiplicities of the atoms as
+    // they are now (the cell the export expanded).
+    CrystalDataSet d = from.xtal[set];
+    reccell(d);
     const int npos = generalpositions(d);
     const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
     const int n = from.natoms(set);
@@ -299,14 +309,14 @@ bool wrlhpm(Document& from, int set, const ExportOptions& opts, int which) {
     std::fprintf(f, "%s\n", symbol.c_str());
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        const double b = tfconv(from.xtal[set], from.inat[set][i], TfIsoB).iso;
+        const double b = tfconv(d, a, TfIsoB).iso;
         // Every number keeps its 8 columns (fewer decimals when it is wide).
         std::string values;
         for (int k = 0; k < 3; ++k) values += fitfield(a.xyz[k], 8, 5);
         values += fitfield(b, 8, 5);
         std::string betas = "     0.0     0.0     0.0     0.0     0.0     0.0     ";
         if (opts.tfmode == 3) {
-            const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], TfBetaTwice);
+            const TfValues tv = tfconv(d, a, TfBetaTwice);
             betas.clear();
             for (int k = 0; k < 6; ++k) {
                 // "%7.5f " where that fits the 8 columns; a wider value
@@ -324,7 +334,7 @@ bool wrlhpm(Document& from, int set, const ExportOptions& opts, int which) {
             // Both programs take the occupancy per general position (multiplicity
             // x occupancy / N), as the reader does; six decimals where they fit
             // keep 1/48 of a site within 1e-4 of the occupancy.
-            const std::string sof = fitfield(npos < 1 ? o.sof : a.mult * o.sof / npos, 8, 6);
+            const std::string sof = fitfield(npos < 1 ? o.sof : src.mult(i) * o.sof / npos, 8, 6);
             // The scattering type in four columns: the element's symbol where
             // the occupant's text is longer or names it otherwise.
             std::string el = writtenelement(o);
@@ -362,5 +372,14 @@ bool wrlhpm(Document& from, int set, const ExportOptions& opts, int which) {
         std::fputs(zeros, f);
         std::fputs(zeros, f);
     }
-    return closeexport(f);
+    return true;
 }
+
+const FormatWriter kLhpmWriter = {
+    "LHPM", "Write a LHPM File", "lhp", "LHPM files", CellUse::AfterOpen,
+    [](const ExportSource& src, WriteNotes&) { return !lhpmsymbol(src, 0).empty(); },
+    [](const ExportSource& src, std::FILE* f, ExportEdits&) { return wrlhpm(src, f, 0); }};
+const FormatWriter kDbwsWriter = {
+    "DBWS", "Write a DBWS File", "dbw", "DBWS files", CellUse::AfterOpen,
+    [](const ExportSource& src, WriteNotes&) { return !lhpmsymbol(src, 1).empty(); },
+    [](const ExportSource& src, std::FILE* f, ExportEdits&) { return wrlhpm(src, f, 1); }};

@@ -6,14 +6,19 @@
 #include <strings.h>
 #include <vector>
 
+#include "core/cellexp.h"      // expandcell
 #include "core/defs.h"         // formatname
+#include "core/getfname.h"
+#include "core/savefile.h"     // SaveFile, savefailed: the export file replaced whole
 #include "core/sgservices.h"   // sgfromxyz
 #include "core/tempfactor.h"
+#include "core/transform_settings.h"  // TransformSettings: vecsym, numfmtsp
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "formats/formattable.h"  // formattraits: the format's writer
 #include "formats/options.h"
 #include "formats/owndata.h"   // tfkindof, tfuformof
-#include "formats/writers.h"   // occelement
+#include "formats/writers.h"   // FormatWriter, ExportSource, WriteNotes, occelement
 #include "core/elements.h"     // elementsymbol
 
 int tfwsel(const Document& from, int set, const TfOptions& opts) {
@@ -34,18 +39,26 @@ bool tfwiso(const Document& from, int set, const TfOptions& opts) {
     return opts.tfmode == 2 || (k > 0 && k != 2 && k != 5 && opts.tfmode != 3);
 }
 
-void elcount(Document& from, int set) {
+int ElementNumbers::of(int i, int k) const {
+    if (i < 0 || std::size_t(i) >= byatom.size()) return 0;
+    const std::vector<int>& occ = byatom[std::size_t(i)];
+    return k >= 0 && std::size_t(k) < occ.size() ? occ[std::size_t(k)] : 0;
+}
+
+ElementNumbers elcount(const Document& from, int set) {
     struct Count {
         std::string symbol;
         int n;
     };
     std::vector<Count> table;
-    AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    ElementNumbers out;
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
     int n = from.natoms(set == 0 ? 0 : 1);
     for (int i = 0; atoms && i < n; ++i) {
-        AtomSite& a = atoms[i];
+        const AtomSite& a = atoms[i];
+        std::vector<int>& numbers = out.byatom.emplace_back();
         for (int k = 0; k < a.nocc && k < kMaxOcc; ++k) {
-            SiteOccupant& o = a.occ[k];
+            const SiteOccupant& o = a.occ[k];
             // By the element the writers write: the symbol of the
             // occupant's element ("FE+3" and "Fe" count as Fe).
             std::string sym = o.element;
@@ -55,13 +68,51 @@ void elcount(Document& from, int set) {
             Count* found = nullptr;
             for (Count& c : table)
                 if (c.symbol == sym) found = &c;
-            if (found) o.elemidx = ++found->n;
+            if (found) numbers.push_back(++found->n);
             else {
                 table.push_back({sym, 1});
-                o.elemidx = 1;
+                numbers.push_back(1);
             }
         }
     }
+    return out;
+}
+
+bool exportfile(Document& d, int set, FileFormat fmt, const ExportOptions& opts, const TransformSettings& xf) {
+    const FormatWriter* w = formattraits(fmt).writer;
+    if (!w) return false;
+    set = set == 1 ? 1 : 0;
+    ExpandedCell cell;
+    const ExportSource src{d, set, cell, opts, xf.numfmtsp};
+    // The site multiplicities of the atoms as they are now: the SHELX checks
+    // refuse by them, the refinement formats write them.
+    if (w->cell == CellUse::BeforeCheck) cell = expandcell(d, set, xf.vecsym != 0);
+    // What the format cannot hold is said once, before the file is asked for.
+    WriteNotes notes(w->format);
+    moleculenote(d.xtal[set], notes);
+    if (w->check && !w->check(src, notes)) return false;
+    notes.say();
+    char path[256];
+    if (!getfname(d.state, 1, w->title, w->ext, w->typname, path)) return false;
+    SaveFile file(path);
+    std::FILE* f = file.isopen() ? file.stream() : nullptr;
+    if (!f) {
+        msgbox(savefailed("File open failed"), "Message");
+        return false;
+    }
+    if (w->cell == CellUse::AfterOpen) cell = expandcell(d, set, xf.vecsym != 0);
+    ExportEdits edits;
+    // A writer the user stopped leaves the old file as it was.
+    if (!w->write(src, f, edits)) {
+        file.discard();
+        return false;
+    }
+    edits.apply(d, set);
+    if (!file.commit()) {
+        msgbox(savefailed("File write failed"), "Message");
+        return false;
+    }
+    return true;
 }
 
 ExportChoice exportstart(const Document& d, const ExportOptions& opts) {

@@ -1,15 +1,33 @@
-// The computations every exporter shares: which temperature-factor forms to
-// write (tfwsel, tfwani, tfwiso), element numbering (elcount), and the logic of
-// the export dialog (Cexport in formats/gui/cexport.h) that works without the
-// toolkit: its working values, the support note and the checks after OK.
+// The Export command (exportfile), the computations every exporter shares:
+// which temperature-factor forms to write (tfwsel, tfwani, tfwiso), element
+// numbering (elcount), and the logic of the export dialog (Cexport in
+// formats/gui/cexport.h) that works without the toolkit: its working values,
+// the support note and the checks after OK.
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "core/defs.h"  // FileFormat
 #include "formats/options.h"  // ExportOptions, TfOptions
 
 struct Document;
+struct TransformSettings;
+
+// The Export command's work once the export dialog has chosen data set set
+// (0 original, 1 transformed) of d: writes it in format fmt under the export
+// options opts. The format's checks run first and its notes (what the format
+// cannot hold, WriteNotes) are said; then the file is asked for (in the
+// folders of d.state) and opened for whole replacement (core/savefile.h;
+// "File open failed" when it cannot be), the writer writes it, and it takes
+// the old file's place only when the writer finished ("File write failed"
+// when a write failed, the old file then kept). The unit cell is expanded
+// with xf.vecsym for the formats that write site multiplicities, and CIF
+// coordinates take the listings' number format xf.numfmtsp. What the writer
+// changes in the document (the SHELX SFAC numbers) is stored into d. True
+// when the file was written; false on Cancel, for a format without a writer
+// and after a message.
+bool exportfile(Document& d, int set, FileFormat fmt, const ExportOptions& opts, const TransformSettings& xf);
 
 // Of data set set (0 original, 1 transformed) of from, the aniso form to write
 // under the options opts: 0 none, else the options' form (tfuformof under "Keep
@@ -20,10 +38,17 @@ int tfwsel(const Document& from, int set, const TfOptions& opts);
 bool tfwani(const Document& from, int set, const TfOptions& opts);
 bool tfwiso(const Document& from, int set, const TfOptions& opts);
 
-// Numbers the occupants of data set set of from element by element into
-// SiteOccupant::elemidx (1 for the first of an element, 2 for the second, ...);
-// "OH1" and "OH2" count as "O".
-void elcount(Document& from, int set);
+// The running number of each occupant of a data set among the occupants of its
+// element (1 for the first of an element, 2 for the second, ...), as the ICSD
+// files number their atoms.
+struct ElementNumbers {
+    std::vector<std::vector<int>> byatom;  // byatom[i][k]: occupant k of atom i
+    // The number of occupant k of atom i; 0 for one that was not numbered.
+    int of(int i, int k) const;
+};
+// Numbers the occupants of data set set of from element by element; "OH1" and
+// "OH2" count as "O".
+ElementNumbers elcount(const Document& from, int set);
 
 // The working values of the export dialog.
 struct ExportChoice {

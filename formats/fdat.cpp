@@ -10,13 +10,11 @@
 #include <string>
 #include <vector>
 
-#include "core/build.h"    // resetset, allocinat, addinat, addsymmat, adddataset, impdialog
-#include "core/lines.h"    // rdline
-#include "core/ui.h"
+#include "core/build.h"    // allocinat, addinat, addsymmat, adddataset
 #include "core/xtal.h"
 #include "core/textcursor.h"
 #include "formats/fortran.h"
-#include "formats/importkit.h"
+#include "formats/readrecord.h"
 #include "core/textutil.h"  // copytext, squeeze
 
 namespace {
@@ -29,8 +27,8 @@ struct UnitExit {
 };
 
 // The entries' names go to names; the position of each entry record is
-// returned.
-std::vector<long> scanentries(DataSetNames& names) {
+// returned. Entries beyond the chooser's room are left out, said once.
+std::vector<long> scanentries(DataSetNames& names, ReadRecord& out) {
     std::vector<long> starts;
     TextCursor& in = *futext(kUnit);
     char line[80];
@@ -43,15 +41,19 @@ std::vector<long> scanentries(DataSetNames& names) {
         name[0] = ' ';
         for (char& c : name)
             if (c == '\n' || c == '\r') c = 0;
-        if (!adddataset(names, name, int(starts.size()) + 1)) break;
+        if (int(starts.size()) + 1 > maxdsets) {
+            out.note("More than 100 data sets: remainder ignored", "Message");
+            break;
+        }
+        adddataset(names, name, int(starts.size()) + 1);
         starts.push_back(pos);
     }
     return starts;
 }
 
-bool failed(int section) {
+bool failed(int section, ReadRecord& out) {
     if (fuerr(kUnit) == kFuOk) return false;
-    msgbox("Read failed for FDAT file (" + std::to_string(section) + ")", section == 6 ? "Message" : "Error");
+    out.note("Read failed for FDAT file (" + std::to_string(section) + ")", section == 6 ? "Message" : "Error");
     return true;
 }
 
@@ -101,13 +103,16 @@ int uniqueaxisof(const char* symbol) {
     return 0;
 }
 
-// Reads the entry at the unit's position into h and d; false after its message.
-bool readentry(Document& d, ImportHeader& h) {
+// Reads the entry at the unit's position into the record's header and
+// structure; false after its message.
+bool readentry(ReadRecord& out, const ImportOptions& opts) {
+    Document& d = out.structure;
+    ImportHeader& h = out.header;
     char hash[2] = "", code[9] = "";
     std::int32_t system[2] = {}, unused6 = 0, counts[11] = {}, flags[22] = {}, unused2 = 0;
     furead(kUnit, "(1a,a8,2i1,i6,6x,11i3,22i1,i2)", "%s %s %Ad %d %Ad %Ad %d", hash, code, 2, fuarray(system),
            &unused6, 11, fuarray(counts), 22, fuarray(flags), &unused2);
-    if (failed(1)) return false;
+    if (failed(1, out)) return false;
     trimmed(h.title, code);
     h.acentric = flags[3] - 1;
     int textchars = 0;
@@ -120,7 +125,7 @@ bool readentry(Document& d, ImportHeader& h) {
         char symbol[9] = "";
         furead(kUnit, "(6i6,6i1,6i2,2i3,i3,a8)", "%Ad %Ad %Ad %Ad %d %s", 6, fuarray(v), 6, fuarray(dec), 6,
                fuarray(sd), 2, fuarray(unused), &sg, symbol);
-        if (failed(2)) return false;
+        if (failed(2, out)) return false;
         for (int k = 0; k < 6; ++k) {
             double value = v[k];
             for (int d = 0; d < dec[k]; ++d) value /= 10;
@@ -137,7 +142,7 @@ bool readentry(Document& d, ImportHeader& h) {
             if (k % 80 == 0) furead(kUnit, "(80a1)", "");
             char c[2];
             if (fuerr(kUnit) == kFuOk) fumore(kUnit, "%s", c);
-            if (failed(3)) return false;
+            if (failed(3, out)) return false;
         }
     }
 
@@ -155,18 +160,18 @@ bool readentry(Document& d, ImportHeader& h) {
             addsymmat(d.xtal[d.iset], m);
             h.hasops = true;
         }
-        if (failed(4)) return false;
+        if (failed(4, out)) return false;
     }
 
     for (int k = 0; k < npairs && fuerr(kUnit) == kFuOk; k += 16) furead(kUnit, "(16(a2,i3))", "");
-    if (failed(5)) return false;
+    if (failed(5, out)) return false;
 
     for (int k = 0; k < ntaken + nfurther; ++k) {
         if (k % 3 == 0) furead(kUnit, "(a5,3i7,1x,a5,3i7,1x,a5,3i7)", "");
         char label[6] = "";
         std::int32_t xyz[3] = {};
         if (fuerr(kUnit) == kFuOk) fumore(kUnit, "%s %Ad", label, 3, fuarray(xyz));
-        if (failed(6)) return false;
+        if (failed(6, out)) return false;
         if (k >= ntaken) continue;
         AtomSite atom{};
         int n = 0;
@@ -182,28 +187,37 @@ bool readentry(Document& d, ImportHeader& h) {
             else if (v < -1) v += 1;
             atom.xyz[i] = v;
         }
-        addinat(d, atom, atom.label, "");
+        addinat(d, atom, atom.label, "", opts);
     }
     return true;
 }
 
 }  // namespace
 
-bool rdfdat(Document& d, FileFormat code, const ImportText& file) {
-    fuopentext(kUnit, file.text);
+void readfdat(const ReadInput& in, ReadRecord& out) {
+    // The unit is opened afresh on every run and closed on every way out,
+    // a question included.
+    fuopentext(kUnit, in.text);
     UnitExit closing;
-    resetset(d, 0);
 
     DataSetNames names;
-    const std::vector<long> starts = scanentries(names);
-    if (!pickstart(*futext(kUnit), starts, names)) return false;
+    const std::vector<long> starts = scanentries(names, out);
+    // The entry chosen when there are two or more, the only one, or the start.
+    long start = 0;
+    if (starts.size() >= 2) {
+        const int n = out.choose(names);
+        if (n < 1) return out.refuse();
+        start = starts[std::size_t(n - 1)];
+    } else if (starts.size() == 1) {
+        start = starts[0];
+    }
+    futext(kUnit)->seek(start);
 
-    ImportHeader header{};
+    ImportHeader& header = out.header;
     header.acentric = 1;
-    if (!readentry(d, header)) return false;
+    if (!readentry(out, in.options)) return out.refuse();
     fuclose(kUnit);
     if (header.axestype == AxesMonoclinic) header.uniqueaxis = uniqueaxisof(header.hmsymbol);
     copytext(header.lattice, "P");
     header.latcode = LatP;
-    return impfinish(d, code, false, header);
 }

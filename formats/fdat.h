@@ -1,11 +1,11 @@
 // The reader of CCDC FDAT files (FmtFdat).
 #pragma once
 
-#include "core/defs.h"  // FileFormat
-#include "core/xtal.h"  // Document
+struct ReadInput;
+struct ReadRecord;
 
-struct ImportText;
-
-// Parses the text of file, read as a Fortran unit (the entry chooser when it
-// holds several). True when an entry went to finishimport.
-bool rdfdat(Document& d, FileFormat code, const ImportText& file);
+// The reader (FmtFdat), formats/readrecord.h: reads the text as a Fortran
+// unit, asks which entry to read when it holds two or more (the data-set
+// chooser) and reads that one. Refused when the choice is cancelled or an
+// entry's record cannot be read.
+void readfdat(const ReadInput& in, ReadRecord& out);

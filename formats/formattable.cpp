@@ -1,25 +1,21 @@
 #include "formats/formattable.h"
 
-#include "formats/amcsd.h"     // rdamc
-#include "formats/fdat.h"      // rdfdat
-#include "formats/icsd.h"      // rdicsd, wricsd, wrcansnd, wricsdo
-#include "formats/molyx.h"     // rdmolyx
+#include "formats/amcsd.h"     // readamc
+#include "formats/fdat.h"      // readfdat
+#include "formats/icsd.h"      // readicsd, kIcsdWriter, kCansndWriter, kIcsdoWriter
+#include "formats/molyx.h"     // readmolyx
 #include "formats/onx.h"       // readonx
-#include "formats/ravel.h"     // rdravel
+#include "formats/ravel.h"     // readravel
 #include "formats/rdcif.h"     // readcif
-#include "formats/rdfree.h"    // rdfree
+#include "formats/rdfree.h"    // readfree
 #include "formats/rdpdb.h"     // readpdb
 #include "formats/rdshelx.h"   // readshelx
-#include "formats/rdwien.h"    // rdwien, rdiza
+#include "formats/rdwien.h"    // readwien, readiza
 #include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
 #include "formats/writers.h"   // the writers
-#include "formats/xtlview.h"   // rdxtl
+#include "formats/xtlview.h"   // readxtl
 
 namespace {
-
-// Adapters of the writers whose arguments differ.
-bool writedbws(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 1); }
-bool writelhpm(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 0); }
 
 // The finishing of each kind of file.
 constexpr FinishTraits kPlain{};
@@ -29,29 +25,29 @@ constexpr FinishTraits kMmcifMatrix{.mmcifmatrix = true};
 constexpr FinishTraits kOrigin2{.origin2 = true};
 
 constexpr FormatTraits kTraits[kNumImportCodes] = {
-    {FmtFree, rdfree, wrfree, false, kPlain},
-    {FmtFdat, rdfdat, nullptr, true, kPlain},
-    {FmtShelx, nullptr, wrshelx, false, kPerGeneral, readshelx},
-    {FmtCif, nullptr, wrcif, false, kMmcifMatrix, readcif},
-    {FmtDbws, rddbws, writedbws, true, kPerGeneral},
-    {FmtLhpm, rddbws, writelhpm, true, kPerGeneral},
-    {FmtIcsdRetrieve, rdicsd, wricsd, false, kPlain},
-    {FmtIcsdCanSnd, rdicsd, wrcansnd, false, kPlain},
-    {FmtIcsdOriginal, rdicsd, wricsdo, false, kPlain},
-    {FmtOrtep, rdortep, wrortep, true, kPlain},
-    {FmtXtlview, rdxtl, nullptr, false, kPlain},
-    {FmtRietan, rdrietan, wrrietan, false, kPerGeneral},
-    {FmtGsas, rdgsas, wrgsas, false, kOrigin2},
-    {FmtAmc, rdamc, nullptr, false, kPlain},
-    {FmtFullprof, rdfprof, wrfprof, false, kPerGeneral},
+    {FmtFree, nullptr, &kFreeWriter, false, kPlain, readfree},
+    {FmtFdat, nullptr, nullptr, true, kPlain, readfdat},
+    {FmtShelx, nullptr, &kShelxWriter, false, kPerGeneral, readshelx},
+    {FmtCif, nullptr, &kCifWriter, false, kMmcifMatrix, readcif},
+    {FmtDbws, rddbws, &kDbwsWriter, true, kPerGeneral},
+    {FmtLhpm, rddbws, &kLhpmWriter, true, kPerGeneral},
+    {FmtIcsdRetrieve, nullptr, &kIcsdWriter, false, kPlain, readicsd},
+    {FmtIcsdCanSnd, nullptr, &kCansndWriter, false, kPlain, readicsd},
+    {FmtIcsdOriginal, nullptr, &kIcsdoWriter, false, kPlain, readicsd},
+    {FmtOrtep, rdortep, &kOrtepWriter, true, kPlain},
+    {FmtXtlview, nullptr, nullptr, false, kPlain, readxtl},
+    {FmtRietan, rdrietan, &kRietanWriter, false, kPerGeneral},
+    {FmtGsas, rdgsas, &kGsasWriter, false, kOrigin2},
+    {FmtAmc, nullptr, nullptr, false, kPlain, readamc},
+    {FmtFullprof, rdfprof, &kFullprofWriter, false, kPerGeneral},
     {FmtPdb, nullptr, nullptr, false, kCartesianAtoms, readpdb},
-    {FmtMolyx, rdmolyx, nullptr, false, kPlain},
+    {FmtMolyx, nullptr, nullptr, false, kPlain, readmolyx},
     {FmtMot, nullptr, nullptr, false, kPlain},
     {FmtOnx, nullptr, nullptr, false, kPlain, readonx},
-    {FmtIcsdFindit, rdicsd, nullptr, false, kPlain},
-    {FmtRavel, rdravel, wrravel, false, kOrigin2},
-    {FmtWien2k, rdwien, nullptr, false, kPlain},
-    {FmtIza, rdiza, nullptr, false, kPlain},
+    {FmtIcsdFindit, nullptr, nullptr, false, kPlain, readicsd},
+    {FmtRavel, nullptr, &kRavelWriter, false, kOrigin2, readravel},
+    {FmtWien2k, nullptr, nullptr, false, kPlain, readwien},
+    {FmtIza, nullptr, nullptr, false, kPlain, readiza},
     {FmtFchk, nullptr, nullptr, false, kPlain},
     {FmtLog, nullptr, nullptr, false, kPlain},
     {FmtAdf, nullptr, nullptr, false, kPlain},

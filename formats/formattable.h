@@ -8,7 +8,6 @@
 #include "core/defs.h"    // FileFormat, FormatCode
 #include "core/finish.h"  // FinishTraits
 #include "core/xtal.h"    // Document
-#include "formats/options.h"  // ExportOptions
 #include "formats/readrecord.h"  // RecordReader
 
 struct ImportText;
@@ -20,15 +19,13 @@ struct ImportText;
 // the file leaves open (which data set, say).
 using ImportReader = bool (*)(Document& d, FileFormat code, const ImportText& file);
 // A reader that returns what it read is a RecordReader (formats/readrecord.h).
-// One writer of data set set of the document from (0 original, 1
-// transformed) under the export options opts; it asks for its file.
-using ExportWriter = bool (*)(Document& from, int set, const ExportOptions& opts);
+struct FormatWriter;  // formats/writers.h: a format's checks, file chooser texts and writer
 
 // A format has a reader of one form or of the other (or none).
 struct FormatTraits {
     FormatCode code;
     ImportReader reader;
-    ExportWriter writer;
+    const FormatWriter* writer;
     bool fortranunit;  // the reader reads its text as a Fortran unit (fixed-column records)
     // How the import finishing treats what the reader built: Cartesian atoms
     // with a SCALE matrix (PDB), occupancies relative to the general position

@@ -655,20 +655,18 @@ bool letterfits(const std::string& symbol, const SymGroup& g) {
     return true;
 }
 
-}  // namespace
-
-bool wrfprof(Document& from, int set, const ExportOptions& opts) {
-    const CrystalDataSet& d = from.xtal[set];
-    // The phase's symbol names the group the set uses; a group that no symbol
-    // names on these axes is written as its operators under a name that no
-    // lookup takes for another group.
-    const GroupNames names = groupnames(d);
+// The symbol a FULLPROF phase names the set's group by, and whether the phase
+// lists the group's operators beside it (custom): the group of a table
+// setting by its symbol alone, a group that no symbol names on these axes by
+// its operators under a name that no lookup takes for another group. Empty
+// after one message when the phase cannot carry the group.
+std::string fprofsymbol(const CrystalDataSet& d, const GroupNames& names, bool& custom) {
     constexpr std::size_t kSymbolWidth = 19;
     std::string symbol = names.row ? symbolonly(d, "FULLPROF", kSymbolWidth) : names.label;
-    if (names.row && symbol.empty()) return false;
+    if (names.row && symbol.empty()) return symbol;
     // A group of the table is written by its symbol alone: FULLPROF adds the
     // centring of a symbol's lattice letter to the operators listed with it.
-    const bool custom = !names.row;
+    custom = !names.row;
     if (!names.row && symbol.size() > kSymbolWidth) {
         // The name without its blanks, where that names no group either.
         std::string squeezed;
@@ -683,20 +681,29 @@ bool wrfprof(Document& from, int set, const ExportOptions& opts) {
                    " operators) is named by no space-group symbol on its axes that a FULLPROF phase can carry "
                    "beside its operators - file not written",
                "Message");
-        return false;
+        return {};
     }
-    WriteNotes notes("FULLPROF");
-    moleculenote(d, notes);
-    notes.say();
-    std::FILE* f = openexport(from.state, "Write a FULLPROF File", "pcr", "FULLPROF Files");
-    if (!f) return false;
+    return symbol;
+}
+
+}  // namespace
+
+bool wrfprof(const ExportSource& src, std::FILE* f) {
+    const Document& from = src.doc;
+    const int set = src.set;
+    const ExportOptions& opts = src.opts;
+    const GroupNames names = groupnames(from.xtal[set]);
+    bool custom = false;
+    const std::string symbol = fprofsymbol(from.xtal[set], names, custom);
+    if (symbol.empty()) return false;
+    // The temperature factors' conversions take the set's reciprocal cell; the
+    // occupancies per general position the multiplicities of the atoms as
+    // they are now (the cell the export expanded).
+    CrystalDataSet d = from.xtal[set];
+    reccell(d);
     const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
     const int n = from.natoms(set);
-    // The occupancies per general position need the multiplicities of this
-    // set as it is now.
-    fillmults(from, set);
     const int npos = generalpositions(d);
-    reccell(from.xtal[set]);
 
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i], opts);
@@ -743,14 +750,14 @@ bool wrfprof(Document& from, int set, const ExportOptions& opts) {
     std::fprintf(f, "\n! Line 11-4  Atom lines\n");
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        int got = tfconv(from.xtal[set], from.inat[set][i], -1, opts).type;
+        int got = tfconv(d, a, -1, opts).type;
         int kind = 0;
         TfValues tv;
         if (got == TfIsoB || got == TfIsoRms || got == TfIsoU || got == TfNone) {
-            tv = tfconv(from.xtal[set], from.inat[set][i], TfIsoB);
+            tv = tfconv(d, a, TfIsoB);
         } else {
             kind = 2;
-            tv = tfconv(from.xtal[set], from.inat[set][i], TfBetaTwice);
+            tv = tfconv(d, a, TfBetaTwice);
             tv.iso = 0;
         }
         if (a.hasvec) ++kind;
@@ -758,7 +765,7 @@ bool wrfprof(Document& from, int set, const ExportOptions& opts) {
             const SiteOccupant& o = a.occ[k];
             char lab[10];
             orstar(lab, a.label);
-            double occ = npos < 1 ? o.sof : a.mult * o.sof / npos;
+            double occ = npos < 1 ? o.sof : src.mult(i) * o.sof / npos;
             // The scattering type: an ion or a magnetic form factor of the
             // occupant's element as it stands, any other text as the symbol.
             std::fprintf(f, "%-4s %-4s 0 0 %9.6f %9.6f %9.6f %5.6f %5.6f %d\n", lab, writtenelement(o, true).c_str(),
@@ -778,5 +785,13 @@ bool wrfprof(Document& from, int set, const ExportOptions& opts) {
     std::fprintf(f, "\n! Line 11-7-2  Cell parameters\n");
     std::fprintf(f, "%f %f %f %f %f %f\n", d.cell[0], d.cell[1], d.cell[2], cellangle(d, 0), cellangle(d, 1),
                  cellangle(d, 2));
-    return closeexport(f);
+    return true;
 }
+
+const FormatWriter kFullprofWriter = {"FULLPROF", "Write a FULLPROF File", "pcr", "FULLPROF Files", CellUse::AfterOpen,
+                                      [](const ExportSource& src, WriteNotes&) {
+                                          bool custom = false;
+                                          const CrystalDataSet& d = src.doc.xtal[src.set];
+                                          return !fprofsymbol(d, groupnames(d), custom).empty();
+                                      },
+                                      [](const ExportSource& src, std::FILE* f, ExportEdits&) { return wrfprof(src, f); }};

@@ -275,31 +275,42 @@ bool rdgsas(Document& d, FileFormat code, const ImportText& file) {
     return reader.run();
 }
 
-bool wrgsas(Document& from, int set, const ExportOptions& opts) {
-    const CrystalDataSet& d = from.xtal[set];
-    // The symbol names the group the set uses: the SG record's field is the
-    // 15 columns after its key, the symbol stands after two blanks.
+namespace {
+
+// The symbol a GSAS file names the set's group by, in origin choice 2 where
+// the group has two origins (origin then says how the atoms move): the SG
+// record's field is the 15 columns after its key, the symbol stands after two
+// blanks. Empty after one message when no symbol names the group, or when the
+// atoms do not fit the atom records, keyed "AT" and the number in three
+// columns (AT999A): a thousandth atom would shift the record's columns.
+std::string gsassymbol(const ExportSource& src, OriginShift& origin) {
+    const CrystalDataSet& d = src.doc.xtal[src.set];
     std::string symbol = symbolonly(d, "GSAS", 13);
-    if (symbol.empty()) return false;
-    // GSAS takes a group of two origins in origin choice 2.
-    const OriginShift origin = origintwo(d);
+    if (symbol.empty()) return symbol;
+    origin = origintwo(d);
     if (origin.moved) symbol = origin.symbol;
-    // The atom records are keyed "AT" and the number in three columns
-    // (AT999A): a thousandth atom would shift the record's columns.
-    if (!atomsfit(from, set, 999, "GSAS", opts)) return false;
-    WriteNotes notes("GSAS");
-    moleculenote(d, notes);
-    originnote(origin, notes);
-    notes.say();
-    std::FILE* f = openexport(from.state, "Write a GSAS File", "exp", "GSAS Files");
-    if (!f) return false;
+    if (!atomsfit(src.doc, src.set, 999, "GSAS", src.opts)) return {};
+    return symbol;
+}
+
+}  // namespace
+
+bool wrgsas(const ExportSource& src, std::FILE* f) {
+    const Document& from = src.doc;
+    const int set = src.set;
+    const ExportOptions& opts = src.opts;
+    OriginShift origin;
+    const std::string symbol = gsassymbol(src, origin);
+    if (symbol.empty()) return false;
+    // The temperature factors' conversions take the set's reciprocal cell; the
+    // mult column is that of the atoms as they are now (the cell the export
+    // expanded).
+    CrystalDataSet d = from.xtal[set];
+    reccell(d);
     const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
     const int n = from.natoms(set);
     double edges[3][3];
     const bool hasedges = edgematrix(d.cell[0], d.cell[1], d.cell[2], d.cell[3], d.cell[4], d.cell[5], 1.0, edges);
-    // The mult column must be that of this set as it is now.
-    fillmults(from, set);
-    reccell(from.xtal[set]);
 
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i], opts);
@@ -315,7 +326,7 @@ bool wrgsas(Document& from, int set, const ExportOptions& opts) {
     int num = 0;
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        const double uiso = tfconv(from.xtal[set], from.inat[set][i], TfIsoU).iso;
+        const double uiso = tfconv(d, a, TfIsoU).iso;
         for (int k = 0; k < noccwritten(a, opts); ++k) {
             const SiteOccupant& o = a.occ[k];
             char lab[10];
@@ -330,7 +341,7 @@ bool wrgsas(Document& from, int set, const ExportOptions& opts) {
                          fitfield(a.xyz[0] + origin.shift[0], 10, 6).c_str(),
                          fitfield(a.xyz[1] + origin.shift[1], 10, 6).c_str(),
                          fitfield(a.xyz[2] + origin.shift[2], 10, 6).c_str(), fitfield(o.sof, 10, 6).c_str(), lab,
-                         a.mult);
+                         src.mult(i));
             std::fprintf(f, "CRS1  AT%3dB%10.6f%10.6f%10.6f%10.6f%10.6f%10.6f  I XU\n", num, uiso, 0.0, 0.0, 0.0,
                          0.0, 0.0);
             if (!a.hasvec) continue;
@@ -352,5 +363,14 @@ bool wrgsas(Document& from, int set, const ExportOptions& opts) {
     }
     std::fprintf(f, "CRS1  CELVOL %9.3f\n", cellvolume(from, set));
     std::fprintf(f, "CRS1  SG SYM  %-s\n", symbol.c_str());
-    return closeexport(f);
+    return true;
 }
+
+const FormatWriter kGsasWriter = {"GSAS", "Write a GSAS File", "exp", "GSAS Files", CellUse::AfterOpen,
+                                  [](const ExportSource& src, WriteNotes& notes) {
+                                      OriginShift origin;
+                                      if (gsassymbol(src, origin).empty()) return false;
+                                      originnote(origin, notes);
+                                      return true;
+                                  },
+                                  [](const ExportSource& src, std::FILE* f, ExportEdits&) { return wrgsas(src, f); }};

@@ -8,35 +8,42 @@
 #include <string>
 #include <vector>
 
+#include "core/import_options.h"  // ImportOptions
 #include "core/xtal.h"  // Document, ImportHeader, AtomSite
 #include "core/defs.h"  // FileFormat
-#include "formats/options.h"  // ExportOptions
+#include "formats/writers.h"  // ExportSource, FormatWriter
 
 class TextCursor;
-struct ImportText;
+struct ReadInput;
+struct ReadRecord;
 
-// The import entry for FmtIcsdRetrieve, FmtIcsdCanSnd, FmtIcsdOriginal and
-// FmtIcsdFindit: the code only names the format in use; the entries found in the
-// text of file decide which entry reader runs. False when the data-set chooser
-// is cancelled and on a text without a recognised entry.
-bool rdicsd(Document& d, FileFormat code, const ImportText& file);
+// The reader of FmtIcsdRetrieve, FmtIcsdCanSnd, FmtIcsdOriginal and
+// FmtIcsdFindit alike, formats/readrecord.h: the entries found in the text
+// decide which entry reader runs. It asks which entry to read when there are
+// two or more (the data-set chooser). Refused when the choice is cancelled
+// and on a text without a recognised entry.
+void readicsd(const ReadInput& in, ReadRecord& out);
 
-// The entry readers. They read in from its current position into d, the file
-// read as format; with choose false the text holds one entry, read from the
+// The entry readers. They read in from its current position into out (the
+// header, data set 0 and the atoms, added under the import options opts, and
+// the notes); with choose false the text holds one entry, read from the
 // start, with choose true only the entry whose collection code is code is
-// read. Each ends with finishimport and returns true.
-bool rdicsdret(Document& d, FileFormat format, TextCursor& in, bool choose, int code);
-bool rdicsddate(Document& d, FileFormat format, TextCursor& in, bool choose, int code);
-bool rdicsdorg(Document& d, FileFormat format, TextCursor& in, bool choose, int code);
-bool rdicsdcan(Document& d, FileFormat format, TextCursor& in, bool choose, int code);
-bool rdicsdfnd(Document& d, FileFormat format, TextCursor& in, bool choose, int code);
+// read. The import finishing takes the record as it stands.
+void rdicsdret(TextCursor& in, bool choose, int code, const ImportOptions& opts, ReadRecord& out);
+void rdicsddate(TextCursor& in, bool choose, int code, const ImportOptions& opts, ReadRecord& out);
+void rdicsdorg(TextCursor& in, bool choose, int code, const ImportOptions& opts, ReadRecord& out);
+void rdicsdcan(TextCursor& in, bool choose, int code, const ImportOptions& opts, ReadRecord& out);
+void rdicsdfnd(TextCursor& in, bool choose, int code, const ImportOptions& opts, ReadRecord& out);
 
-// Writers of data set set of from under the export options opts: RETRIEVE,
-// CAN/SND and Original. True when the file was written; false on Cancel or
-// after a message.
-bool wricsd(Document& from, int set, const ExportOptions& opts);
-bool wrcansnd(Document& from, int set, const ExportOptions& opts);
-bool wricsdo(Document& from, int set, const ExportOptions& opts);
+// Writers of data set src.set of src.doc under the export options: RETRIEVE,
+// CAN/SND and Original, to the stream f. The CAN/SND and Original writers
+// write nothing and give false for a set whose group no symbol names (which
+// their checks refuse); the Export command runs them with their checks as
+// kIcsdWriter, kCansndWriter and kIcsdoWriter.
+bool wricsd(const ExportSource& src, std::FILE* f);
+bool wrcansnd(const ExportSource& src, std::FILE* f);
+bool wricsdo(const ExportSource& src, std::FILE* f);
+extern const FormatWriter kIcsdWriter, kCansndWriter, kIcsdoWriter;
 
 // ---------------------------------------------------------------- shared rules
 
@@ -88,16 +95,17 @@ struct Titles {
 };
 // Copies the symbol into hmsymbol, cut to fit.
 void setsymbol(ImportHeader& h, const std::string& symbol);
-// Appends an operator taken from the file (blanks removed) to data set 0 of d;
-// an operator too long for an operator line is refused with "Error reading
-// SYM line".
-void addop(Document& d, ImportHeader& h, const std::string& text);
+// Appends an operator taken from the file (blanks removed) to data set 0 of
+// the record; an operator too long for an operator line is refused with
+// "Error reading SYM line".
+void addop(ReadRecord& out, const std::string& text);
 
-// A cell record: the line must give nitems items (else lineerror), the last
-// six the values, each turned into the text of its number by clean. An
-// unreadable value brings "Error reading cell parameter" and drops the rest of
-// the line; cellfound is set only when all six were read.
-void cellrecord(ImportHeader& h, const std::string& line, std::size_t nitems, const char* lineerror,
+// A cell record into the record's header: the line must give nitems items
+// (else lineerror), the last six the values, each turned into the text of its
+// number by clean. An unreadable value brings "Error reading cell parameter"
+// and drops the rest of the line; cellfound is set only when all six were
+// read.
+void cellrecord(ReadRecord& out, const std::string& line, std::size_t nitems, const char* lineerror,
                 std::string (*clean)(const std::string&));
 
 // What an atom line gives; the site is built and appended by addsite.
@@ -110,22 +118,25 @@ struct Site {
     double xyz[3] = {0, 0, 0};
     double sof = 1;
 };
-// Builds the cleared site with one occupant and appends it to d; the label it got.
-std::string addsite(Document& d, const Site& s);
-// Hands the factors of one temperature-factor line to settfbylabel on d.
-void settf(Document& d, const std::string& label, const double values[6], int number, int tftype, bool bymult);
+// Builds the cleared site with one occupant and appends it to the record's
+// atoms under the import options opts; the label it got.
+std::string addsite(ReadRecord& out, const ImportOptions& opts, const Site& s);
+// Stores the factors of one temperature-factor line in the record's atom
+// that the label names (settfof, core/build.h); when no atom has that label,
+// notes kTfLabelUnknown (caption "Message").
+void settf(ReadRecord& out, const std::string& label, const double values[6], int number, int tftype, bool bymult);
 // Symbol and number of an item that runs them together ("Na12" gives "Na" and
 // 12); false when item is not letters followed by digits.
 bool splitlabel(const std::string& item, std::string* symbol, int* number);
 
-// The preparation every entry reader repeats: data set 0 of d reset, 20 atom
-// records, the hourglass; and the header cleared with acentric 1.
-ImportHeader startentry(Document& d);
+// The start every entry reader shares: the record's header cleared, with
+// acentric 1.
+void startentry(ReadRecord& out);
 // An entry read from in after startentry: each line (its first character
 // dropped) goes to record until record returns false (the entry has ended) or
-// the text ends. The header record filled.
-ImportHeader readentry(Document& d, TextCursor& in, const std::function<bool(ImportHeader&, const Line&)>& record);
-// Shows an error box (caption "Error").
-void error(const char* text);
+// the text ends.
+void readentry(ReadRecord& out, TextCursor& in, const std::function<bool(const Line&)>& record);
+// Notes an error (caption "Error").
+void error(ReadRecord& out, const char* text);
 
 }  // namespace icsd

@@ -7,10 +7,9 @@
 #include <vector>
 
 #include "core/build.h"    // completecell
-#include "core/helpers.h"  // busyoff
 #include "formats/icsd.h"
 #include "core/textcursor.h"
-#include "formats/importkit.h"  // impfinish
+#include "formats/readrecord.h"
 
 namespace {
 
@@ -18,18 +17,19 @@ using namespace icsd;
 
 class CanReader {
 public:
-    CanReader(Document& d, TextCursor& in, bool choose, int code) : doc_(d), in_(in), choose_(choose), code_(code) {}
+    CanReader(ReadRecord& out, const ImportOptions& opts, TextCursor& in, bool choose, int code)
+        : out_(out), opts_(opts), in_(in), choose_(choose), code_(code) {}
 
-    ImportHeader run() {
-        ImportHeader h = startentry(doc_);
+    void run() {
+        startentry(out_);
         Line line;
         bool more = line.read(in_, false);
-        while (more && !done_) more = record(h, line);
-        return h;
+        while (more && !done_) more = record(out_.header, line);
     }
 
 private:
-    Document& doc_;
+    ReadRecord& out_;
+    const ImportOptions& opts_;
     TextCursor& in_;
     bool choose_;
     int code_;
@@ -91,12 +91,12 @@ private:
             else break;
         }
         if (n < 3) {
-            error("Error reading fractional coordinate line");
+            error(out_, "Error reading fractional coordinate line");
             return;
         }
         site.label = noblanks(line.cols(12, 17));
         site.element = noblanks(line.cols(12, 13));
-        addsite(doc_, site);
+        addsite(out_, opts_, site);
     }
 
     // The anisotropic table from its heading to a "---" line, an unreadable
@@ -113,10 +113,10 @@ private:
             double v[6];
             for (int k = 0; k < 6; ++k)
                 if (!number(cutparen(line.cols(5 + 12 * k, 15 + 12 * k)), &v[k])) {
-                    error("Error reading temp factor");
+                    error(out_, "Error reading temp factor");
                     return line.read(in_, false);
                 }
-            settf(doc_, noblanks(line.cols(1, 4)), v, 0, tftype, false);
+            settf(out_, noblanks(line.cols(1, 4)), v, 0, tftype, false);
         }
     }
 
@@ -156,9 +156,9 @@ private:
 
 }  // namespace
 
-bool rdicsdcan(Document& d, FileFormat format, TextCursor& in, bool choose, int code) {
-    CanReader reader(d, in, choose, code);
-    ImportHeader h = reader.run();
+void rdicsdcan(TextCursor& in, bool choose, int code, const ImportOptions& opts, ReadRecord& out) {
+    CanReader(out, opts, in, choose, code).run();
+    ImportHeader& h = out.header;
     // completecell takes any non-zero rhombaxes for rhombohedral axes; here 1
     // means hexagonal axes.
     ImportHeader axes = h;
@@ -166,6 +166,4 @@ bool rdicsdcan(Document& d, FileFormat format, TextCursor& in, bool choose, int 
     completecell(&axes);
     for (int k = 0; k < 6; ++k) h.cell[k] = axes.cell[k];
     h.uniqueaxis = axes.uniqueaxis;
-    busyoff();
-    return impfinish(d, format, false, h);
 }

@@ -9,7 +9,7 @@
 
 #include "formats/icsd.h"
 #include "core/textcursor.h"
-#include "formats/importkit.h"  // impfinish
+#include "formats/readrecord.h"
 
 namespace {
 
@@ -26,18 +26,19 @@ int firstnumber(const std::string& text) {
 
 class FinditReader {
 public:
-    FinditReader(Document& d, TextCursor& in, bool choose, int code) : doc_(d), in_(in), choose_(choose), code_(code) {}
+    FinditReader(ReadRecord& out, const ImportOptions& opts, TextCursor& in, bool choose, int code)
+        : out_(out), opts_(opts), in_(in), choose_(choose), code_(code) {}
 
-    ImportHeader run() {
-        ImportHeader h = startentry(doc_);
+    void run() {
+        startentry(out_);
         Line line;
         bool more = line.read(in_, false);
-        while (more) more = record(h, line);
-        return h;
+        while (more) more = record(out_.header, line);
     }
 
 private:
-    Document& doc_;
+    ReadRecord& out_;
+    const ImportOptions& opts_;
     TextCursor& in_;
     bool choose_;
     int code_;
@@ -73,7 +74,7 @@ private:
             else if (k == "B11") kind_ = 4;
             else if (k == "Beta11") kind_ = 0;
             else {
-                error("Unknown anisotropic temperature factor type");
+                error(out_, "Unknown anisotropic temperature factor type");
                 kind_ = 0;
             }
             return next();
@@ -111,18 +112,18 @@ private:
             return next();
         }
         if (begins(s, "Unit Cell")) {
-            cellrecord(h, t, 8, "Error reading Unit Cell line", cutparen);
+            cellrecord(out_, t, 8, "Error reading Unit Cell line", cutparen);
             return next();
         }
         if (begins(s, "Symmetry")) {
             // The operators from column 26: this line's and those of the lines
             // that begin with twelve blanks; the line that ends the block is
             // not examined.
-            addop(doc_, h, line.cols(26, 105));
+            addop(out_, line.cols(26, 105));
             for (int n = 1;; ++n) {
                 if (!next()) return false;
                 if (n >= 96 || line.text.compare(0, 12, std::string(12, ' ')) != 0) break;
-                addop(doc_, h, line.cols(26, 105));
+                addop(out_, line.cols(26, 105));
             }
             return next();
         }
@@ -136,7 +137,7 @@ private:
         std::vector<std::string> it = items(t, 11);
         const std::size_t off = ox_ ? 1 : 0;
         if (it.size() < 7 + off) {
-            error("Error reading PARM line");
+            error(out_, "Error reading PARM line");
             return;
         }
         Site site;
@@ -146,14 +147,14 @@ private:
         site.wyckoff = it[2 + off] + it[3 + off];
         for (int k = 0; k < 3; ++k)
             if (!coordinate(it[4 + off + std::size_t(k)], &site.xyz[k])) {
-                error("Error reading fractional coordinate line");
+                error(out_, "Error reading fractional coordinate line");
                 return;
             }
         if (it.size() > 7 + off) number(cutparen(it[7 + off]), &site.sof);
         double v[6] = {0, 0, 0, 0, 0, 0};
         bool iso = iso_ && it.size() > 9 + off && number(it[9 + off], &v[0]);
-        std::string label = addsite(doc_, site);
-        if (iso) settf(doc_, label, v, site.number, iso_, true);
+        std::string label = addsite(out_, opts_, site);
+        if (iso) settf(out_, label, v, site.number, iso_, true);
     }
 
     // Label in columns 1-5, type in 6-10, coefficients in twelve-column
@@ -163,14 +164,12 @@ private:
         for (int k = 0; k < 6; ++k)
             if (!number(line.cols(11 + 12 * k, 22 + 12 * k), &v[k])) v[k] = 0;
         std::string label = line.cols(1, 5);
-        settf(doc_, label, v, firstnumber(label), kind_, true);
+        settf(out_, label, v, firstnumber(label), kind_, true);
     }
 };
 
 }  // namespace
 
-bool rdicsdfnd(Document& d, FileFormat format, TextCursor& in, bool choose, int code) {
-    FinditReader reader(d, in, choose, code);
-    ImportHeader h = reader.run();
-    return impfinish(d, format, false, h);
+void rdicsdfnd(TextCursor& in, bool choose, int code, const ImportOptions& opts, ReadRecord& out) {
+    FinditReader(out, opts, in, choose, code).run();
 }

@@ -4,9 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "core/helpers.h"  // busyoff
 #include "formats/icsd.h"
-#include "formats/importkit.h"  // impfinish
+#include "formats/readrecord.h"
 
 namespace {
 
@@ -14,15 +13,16 @@ using namespace icsd;
 
 class OriginalReader {
 public:
-    OriginalReader(Document& d, TextCursor& in, bool choose, int code)
-        : doc_(d), in_(in), choose_(choose), code_(code) {}
+    OriginalReader(ReadRecord& out, const ImportOptions& opts, TextCursor& in, bool choose, int code)
+        : out_(out), opts_(opts), in_(in), choose_(choose), code_(code) {}
 
-    ImportHeader run() {
-        return readentry(doc_, in_, [this](ImportHeader& h, const Line& line) { return record(h, line); });
+    void run() {
+        readentry(out_, in_, [this](const Line& line) { return record(out_.header, line); });
     }
 
 private:
-    Document& doc_;
+    ReadRecord& out_;
+    const ImportOptions& opts_;
     TextCursor& in_;
     bool choose_;
     int code_;
@@ -64,7 +64,7 @@ private:
             return true;
         }
         if (begins(rest, "CELL")) {
-            cellrecord(h, s, 7, "Error reading CELL line", [](const std::string& t) {
+            cellrecord(out_, s, 7, "Error reading CELL line", [](const std::string& t) {
                 // The prefix up to its "=" and the uncertainty are dropped.
                 std::size_t eq = t.find('=');
                 return cutparen(eq == std::string::npos ? t : t.substr(eq + 1));
@@ -72,7 +72,7 @@ private:
             return true;
         }
         if (begins(rest, "SYM")) {
-            addop(doc_, h, line.text.size() > 6 ? line.text.substr(6, 80) : "");
+            addop(out_, line.text.size() > 6 ? line.text.substr(6, 80) : "");
             return true;
         }
         return true;
@@ -95,7 +95,7 @@ private:
         if (noblanks(line.cols(2, 5)).empty()) return true;
         std::vector<std::string> it = items(line.text.size() > 8 ? line.text.substr(8) : "", 6);
         if (it.size() < 5) {
-            error("Error reading PARM line");
+            error(out_, "Error reading PARM line");
             return true;
         }
         Site site;
@@ -105,11 +105,11 @@ private:
         site.wyckoff = it[1];
         for (int k = 0; k < 3; ++k)
             if (!coordinate(it[2 + std::size_t(k)], &site.xyz[k])) {
-                error("Error reading fractional coordinate line");
+                error(out_, "Error reading fractional coordinate line");
                 return true;
             }
         if (it.size() > 5) number(cutparen(it[5]), &site.sof);
-        addsite(doc_, site);
+        addsite(out_, opts_, site);
         return true;
     }
 
@@ -125,12 +125,12 @@ private:
         double v[6];
         for (int k = 0; k < 6; ++k)
             if (!number(cutparen(line.cols(11 + 10 * k, 20 + 10 * k)), &v[k])) {
-                error("Error reading aniso tf line");
+                error(out_, "Error reading aniso tf line");
                 return true;
             }
         int n = 0;
         integer(id[1], &n);
-        settf(doc_, noblanks(id[0] + id[1]), v, n, kind_, true);
+        settf(out_, noblanks(id[0] + id[1]), v, n, kind_, true);
         return true;
     }
 
@@ -142,24 +142,20 @@ private:
         if (!(p.size() == 2 && p[1] == '=' && (p[0] == 'B' || p[0] == 'b' || p[0] == 'U' || p[0] == 'u')))
             return false;
         if (it.size() < 4) {
-            error("Error reading isotropic tf line");
+            error(out_, "Error reading isotropic tf line");
             return false;
         }
         double v[6] = {0, 0, 0, 0, 0, 0};
         number(it[3], &v[0]);
         int n = 0;
         integer(it[1], &n);
-        settf(doc_, noblanks(it[0] + it[1]), v, n, p[0] == 'B' ? 6 : 10, true);
+        settf(out_, noblanks(it[0] + it[1]), v, n, p[0] == 'B' ? 6 : 10, true);
         return true;
     }
 };
 
 }  // namespace
 
-bool rdicsdorg(Document& d, FileFormat format, TextCursor& in, bool choose, int code) {
-    OriginalReader reader(d, in, choose, code);
-    ImportHeader h = reader.run();
-    const bool ok = impfinish(d, format, false, h);
-    busyoff();
-    return ok;
+void rdicsdorg(TextCursor& in, bool choose, int code, const ImportOptions& opts, ReadRecord& out) {
+    OriginalReader(out, opts, in, choose, code).run();
 }

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "formats/icsd.h"
-#include "formats/importkit.h"  // impfinish
+#include "formats/readrecord.h"
 
 namespace {
 
@@ -26,25 +26,26 @@ int colcode(const char* rest) {
 
 // An isotropic value text such as "B=0.43": Biso (6) for an upper-case B,
 // Uiso (10) otherwise; the prefix's two characters are dropped.
-void isovalue(Document& d, const std::string& element, const std::string& numtext, const std::string& valtext) {
+void isovalue(ReadRecord& out, const std::string& element, const std::string& numtext, const std::string& valtext) {
     int n = 0;
     integer(numtext, &n);
     double v[6] = {0, 0, 0, 0, 0, 0};
     number(valtext.size() > 2 ? valtext.substr(2) : "", &v[0]);
-    settf(d, noblanks(element + numtext), v, n, !valtext.empty() && valtext[0] == 'B' ? 6 : 10, true);
+    settf(out, noblanks(element + numtext), v, n, !valtext.empty() && valtext[0] == 'B' ? 6 : 10, true);
 }
 
 class RetrieveReader {
 public:
-    RetrieveReader(Document& d, TextCursor& in, bool dated, bool choose, int code)
-        : doc_(d), in_(in), dated_(dated), choose_(choose), code_(code) {}
+    RetrieveReader(ReadRecord& out, const ImportOptions& opts, TextCursor& in, bool dated, bool choose, int code)
+        : out_(out), opts_(opts), in_(in), dated_(dated), choose_(choose), code_(code) {}
 
-    ImportHeader run() {
-        return readentry(doc_, in_, [this](ImportHeader& h, const Line& line) { return record(h, line); });
+    void run() {
+        readentry(out_, in_, [this](const Line& line) { return record(out_.header, line); });
     }
 
 private:
-    Document& doc_;
+    ReadRecord& out_;
+    const ImportOptions& opts_;
     TextCursor& in_;
     bool dated_, choose_;
     int code_;
@@ -91,13 +92,13 @@ private:
             return true;
         }
         if (begins(rest, "CELL")) {
-            cellrecord(h, s, 7, "Error reading CELL line", [](const std::string& t) {
+            cellrecord(out_, s, 7, "Error reading CELL line", [](const std::string& t) {
                 return cutparen(t.size() > 2 ? t.substr(2) : "");
             });
             return true;
         }
         if (begins(rest, "SYM")) {
-            addop(doc_, h, line.text.size() > 6 ? line.text.substr(6, 80) : "");
+            addop(out_, line.text.size() > 6 ? line.text.substr(6, 80) : "");
             return true;
         }
         return true;
@@ -105,10 +106,10 @@ private:
 
     // Coordinates x, y, z from it[from..]; false (after the message) when one
     // is unreadable.
-    static bool coords(const std::vector<std::string>& it, std::size_t from, double xyz[3]) {
+    bool coords(const std::vector<std::string>& it, std::size_t from, double xyz[3]) {
         for (int k = 0; k < 3; ++k)
             if (!coordinate(it[from + std::size_t(k)], &xyz[k])) {
-                error("Error reading fractional coordinate line");
+                error(out_, "Error reading fractional coordinate line");
                 return false;
             }
         return true;
@@ -130,7 +131,7 @@ private:
         site.wyckoff = it[3];
         if (!coords(it, 4, site.xyz)) return true;
         if (it.size() > 7) number(cutparen(it[7]), &site.sof);
-        addsite(doc_, site);
+        addsite(out_, opts_, site);
         return true;
     }
 
@@ -154,7 +155,7 @@ private:
             if (!number(cutparen(it[2 + std::size_t(k)]), &v[k])) return true;
         int n = 0;
         integer(it[1], &n);
-        settf(doc_, noblanks(it[0] + it[1]), v, n, kind_, true);
+        settf(out_, noblanks(it[0] + it[1]), v, n, kind_, true);
         return true;
     }
 
@@ -162,11 +163,11 @@ private:
     bool classiciso(const Line& line) {
         std::vector<std::string> it = items(line.rest(), 5);
         if (it.size() < 4) {
-            error("Error reading ITF line");
+            error(out_, "Error reading ITF line");
             return false;
         }
         std::string val = it.size() == 5 ? it[3] + it[4] : it[3];
-        isovalue(doc_, it[1], it[2], val);
+        isovalue(out_, it[1], it[2], val);
         return true;
     }
 
@@ -194,7 +195,7 @@ private:
         site.wyckoff = it[1];
         if (!coords(it, 2, site.xyz)) return true;
         if (it.size() > 5) number(cutparen(it[5]), &site.sof);
-        addsite(doc_, site);
+        addsite(out_, opts_, site);
         return true;
     }
 
@@ -214,7 +215,7 @@ private:
         }
         int n = 0;
         integer(it[1], &n);
-        settf(doc_, noblanks(it[0] + it[1]), v, n, kind_, true);
+        settf(out_, noblanks(it[0] + it[1]), v, n, kind_, true);
         return true;
     }
 
@@ -224,25 +225,19 @@ private:
         if (begins(rest, "TEST") || begins(rest, "RVAL") || begins(rest, "REM")) return true;
         std::vector<std::string> it = items(rest, 4);
         if (it.size() < 3) {
-            error("Error reading iso tf line");
+            error(out_, "Error reading iso tf line");
             return false;
         }
-        isovalue(doc_, it[0], it[1], it.size() == 4 ? it[2] + it[3] : it[2]);
+        isovalue(out_, it[0], it[1], it.size() == 4 ? it[2] + it[3] : it[2]);
         return true;
     }
 };
 
-bool readretrieve(Document& d, FileFormat format, TextCursor& in, bool dated, bool choose, int code) {
-    RetrieveReader reader(d, in, dated, choose, code);
-    ImportHeader h = reader.run();
-    return impfinish(d, format, false, h);
-}
-
 }  // namespace
 
-bool rdicsdret(Document& d, FileFormat format, TextCursor& in, bool choose, int code) {
-    return readretrieve(d, format, in, false, choose, code);
+void rdicsdret(TextCursor& in, bool choose, int code, const ImportOptions& opts, ReadRecord& out) {
+    RetrieveReader(out, opts, in, false, choose, code).run();
 }
-bool rdicsddate(Document& d, FileFormat format, TextCursor& in, bool choose, int code) {
-    return readretrieve(d, format, in, true, choose, code);
+void rdicsddate(TextCursor& in, bool choose, int code, const ImportOptions& opts, ReadRecord& out) {
+    RetrieveReader(out, opts, in, true, choose, code).run();
 }

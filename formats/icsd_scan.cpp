@@ -10,12 +10,10 @@
 #include <strings.h>
 #include <vector>
 
-#include "core/build.h"    // resetset, allocinat, addinat, adddataset, addsymline, impdialog
-#include "core/helpers.h"  // copytext, busyon
+#include "core/build.h"    // allocinat, addinat, adddataset, addsymline, settfof
 #include "core/textcursor.h"
-#include "core/ui.h"
 #include "formats/icsd.h"
-#include "formats/importkit.h"  // ImportText, pickset
+#include "formats/readrecord.h"
 #include "core/textutil.h"  // copytext
 
 namespace icsd {
@@ -175,35 +173,36 @@ void setsymbol(ImportHeader& h, const std::string& symbol) {
     copytext(h.hmsymbol, symbol.c_str());
 }
 
-void addop(Document& d, ImportHeader& h, const std::string& text) {
+void addop(ReadRecord& out, const std::string& text) {
     std::string op = noblanks(text);
     if (op.empty()) return;
     // Cut, a longer operator could read as another one.
     if (op.size() > std::size_t(kSymLineLen - 1)) {
-        error("Error reading SYM line");
+        error(out, "Error reading SYM line");
         return;
     }
-    addsymline(d.xtal[d.iset], op.c_str());
-    h.hasops = true;
+    addsymline(out.structure.xtal[0], op.c_str());
+    out.header.hasops = true;
 }
 
-void cellrecord(ImportHeader& h, const std::string& line, std::size_t nitems, const char* lineerror,
+void cellrecord(ReadRecord& out, const std::string& line, std::size_t nitems, const char* lineerror,
                 std::string (*clean)(const std::string&)) {
+    ImportHeader& h = out.header;
     std::vector<std::string> it = items(line, nitems);
     if (it.size() < nitems) {
-        error(lineerror);
+        error(out, lineerror);
         return;
     }
     // The values before an unreadable one are kept.
     for (std::size_t k = 0; k < 6; ++k)
         if (!number(clean(it[nitems - 6 + k]), &h.cell[k])) {
-            error("Error reading cell parameter");
+            error(out, "Error reading cell parameter");
             return;
         }
     h.cellfound = true;
 }
 
-std::string addsite(Document& d, const Site& s) {
+std::string addsite(ReadRecord& out, const ImportOptions& opts, const Site& s) {
     AtomSite a;
     std::memset(static_cast<void*>(&a), 0, sizeof a);
     a.tftype = TfNone;
@@ -218,14 +217,14 @@ std::string addsite(Document& d, const Site& s) {
     copytext(a.typesym, s.wyckoff.c_str());
     a.mult = s.number;
     for (int k = 0; k < 3; ++k) a.xyz[k] = s.xyz[k];
-    addinat(d, a, label.c_str(), s.element.c_str());
+    addinat(out.structure, a, label.c_str(), s.element.c_str(), opts);
     return label;
 }
 
-void settf(Document& d, const std::string& label, const double values[6], int number, int tftype, bool bymult) {
+void settf(ReadRecord& out, const std::string& label, const double values[6], int number, int tftype, bool bymult) {
     char lab[8];
     copytext(lab, label.c_str());
-    settfbylabel(d, lab, values, number, tftype, bymult);
+    if (!settfof(out.structure, lab, values, number, tftype, bymult)) out.note(kTfLabelUnknown, "Message");
 }
 
 bool splitlabel(const std::string& item, std::string* symbol, int* number) {
@@ -239,25 +238,20 @@ bool splitlabel(const std::string& item, std::string* symbol, int* number) {
     return true;
 }
 
-ImportHeader startentry(Document& d) {
-    resetset(d, 0);
-    busyon();
-    allocinat(d, 20);
-    ImportHeader h{};
-    h.acentric = 1;
-    return h;
+void startentry(ReadRecord& out) {
+    out.header = ImportHeader{};
+    out.header.acentric = 1;
 }
 
-ImportHeader readentry(Document& d, TextCursor& in, const std::function<bool(ImportHeader&, const Line&)>& record) {
-    ImportHeader h = startentry(d);
+void readentry(ReadRecord& out, TextCursor& in, const std::function<bool(const Line&)>& record) {
+    startentry(out);
     Line line;
     while (line.read(in, true)) {
-        if (!record(h, line)) break;
+        if (!record(line)) break;
     }
-    return h;
 }
 
-void error(const char* text) { msgbox(text, "Error"); }
+void error(ReadRecord& out, const char* text) { out.note(text, "Error"); }
 
 }  // namespace icsd
 
@@ -319,7 +313,7 @@ std::string namefrom(const std::string& line, std::size_t from, std::size_t len)
 
 class Scan {
 public:
-    explicit Scan(TextCursor& in) : in_(in) {}
+    Scan(TextCursor& in, ReadRecord& out) : in_(in), out_(out) {}
 
     Style style = Style::None;
     int count = 0;
@@ -337,7 +331,7 @@ public:
                 more = line.read(in_, false);
                 continue;
             }
-            if (style != Style::None && s != style) icsd::error("Conflicting file types");
+            if (style != Style::None && s != style) icsd::error(out_, "Conflicting file types");
             style = s;
             ++count;
             if (count <= kMaxDataSets) codes[count] = code;
@@ -349,12 +343,19 @@ public:
 
 private:
     TextCursor& in_;
+    ReadRecord& out_;
     bool refused_ = false;
 
-    // Lists the entry under text, until adddataset has refused once.
+    // Lists the entry under text, until an entry beyond the chooser's room
+    // has been refused once, said.
     void offer(const std::string& text) {
         if (refused_) return;
-        if (!adddataset(names, text.c_str(), count)) refused_ = true;
+        if (count > maxdsets) {
+            out_.note("More than 100 data sets: remainder ignored", "Message");
+            refused_ = true;
+            return;
+        }
+        adddataset(names, text.c_str(), count);
     }
 
     // Searches the lines after the header for the entry's name; these lines
@@ -400,33 +401,31 @@ private:
 
 }  // namespace
 
-bool rdicsd(Document& d, FileFormat code, const ImportText& file) {
-    TextCursor in(file.text);
-    resetset(d, 0);
-    busyon();
-    allocinat(d, 20);
+void readicsd(const ReadInput& in, ReadRecord& out) {
+    TextCursor text(in.text);
+    allocinat(out.structure, 20);
 
-    const long start = in.tell();
-    Scan scan(in);
+    const long start = text.tell();
+    Scan scan(text, out);
     scan.run();
     if (scan.style == Style::None) {
-        icsd::error("ICSD file type not identified");
-        return false;
+        icsd::error(out, "ICSD file type not identified");
+        return out.refuse();
     }
     bool choose = false;
     int chosen = 0;
     if (scan.count >= 2) {
-        int n = pickset(scan.names);
-        if (n == 0) return false;
+        int n = out.choose(scan.names);
+        if (n == 0) return out.refuse();
         choose = true;
         chosen = scan.codes[n];
     }
-    in.seek(start);
+    text.seek(start);
     switch (scan.style) {
-    case Style::Dated: return rdicsddate(d, code, in, choose, chosen);
-    case Style::Retrieve: return rdicsdret(d, code, in, choose, chosen);
-    case Style::CanSnd: return rdicsdcan(d, code, in, choose, chosen);
-    case Style::Original: return rdicsdorg(d, code, in, choose, chosen);
-    default: return rdicsdfnd(d, code, in, choose, chosen);
+    case Style::Dated: return rdicsddate(text, choose, chosen, in.options, out);
+    case Style::Retrieve: return rdicsdret(text, choose, chosen, in.options, out);
+    case Style::CanSnd: return rdicsdcan(text, choose, chosen, in.options, out);
+    case Style::Original: return rdicsdorg(text, choose, chosen, in.options, out);
+    default: return rdicsdfnd(text, choose, chosen, in.options, out);
     }
 }

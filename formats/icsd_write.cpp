@@ -1,5 +1,5 @@
-// The ICSD writers: the RETRIEVE, CAN/SND and Original text forms of data set
-// iset, in the layouts the ICSD readers take back.
+// The ICSD writers: the RETRIEVE, CAN/SND and Original text forms of a data
+// set, in the layouts the ICSD readers take back.
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -16,11 +16,11 @@
 #include "formats/export.h"   // elcount, tfwsel, tfwani, tfwiso
 #include "formats/icsd.h"
 #include "formats/symgroup.h"  // groupnames, symbolonly, optext: the group the set uses
-#include "formats/writers.h"  // openexport, closeexport, noccwritten, tfkindof, orstar
+#include "formats/writers.h"  // ExportSource, FormatWriter, noccwritten, tfkindof, orstar
 
 namespace {
 
-AtomSite* atoms(Document& from, int set) { return from.inat[set == 0 ? 0 : 1]; }
+const AtomSite* atoms(const Document& from, int set) { return from.inat[set == 0 ? 0 : 1]; }
 
 bool water(const SiteOccupant& o) { return std::strcmp(o.element, "OH2") == 0 || std::strcmp(o.element, "OH1") == 0; }
 
@@ -55,7 +55,7 @@ std::string occupancytext(double sof) {
 // Whether the atoms of each element (water oxygens counted as O, as elcount
 // numbers them) fit a numbering of at most `most`; else one message naming
 // the format and its limit, and false.
-bool perelementfit(Document& from, int set, int most, const char* format) {
+bool perelementfit(const Document& from, int set, int most, const char* format) {
     std::map<std::string, int> count;
     const AtomSite* at = atoms(from, set);
     for (int i = 0; at && i < from.natoms(set); ++i)
@@ -116,37 +116,39 @@ void cellangles(const Document& from, int set, double out[3]) {
     for (int k = 0; k < 3; ++k) out[k] = cellangle(from.xtal[set], k);
 }
 
-// Calls line(atom, occupant) for every written occupant of every atom.
+// Calls line(atom, occupant, its number among its element's occupants) for
+// every written occupant of every atom; elnum as elcount numbers them.
 template <class Line>
-void eachoccupant(Document& from, int set, const ExportOptions& opts, Line line) {
-    AtomSite* at = atoms(from, set);
+void eachoccupant(const Document& from, int set, const ExportOptions& opts, const ElementNumbers& elnum, Line line) {
+    const AtomSite* at = atoms(from, set);
     for (int i = 0; at && i < from.natoms(set); ++i)
-        for (int k = 0; k < noccwritten(at[i], opts); ++k) line(at[i], at[i].occ[k]);
+        for (int k = 0; k < noccwritten(at[i], opts); ++k) line(at[i], at[i].occ[k], elnum.of(i, k));
 }
 
-// Calls line(values, occupant) for every written occupant of every atom whose
-// factor converts (tfconv, target from the export options) to type a or b.
+// Calls line(values, occupant, its number) for every written occupant of
+// every atom whose factor converts (tfconv on d, the set with its reciprocal
+// cell; target from the export options) to type a or b.
 template <class Line>
-void eachconverted(Document& from, int set, const ExportOptions& opts, int a, int b, Line line) {
-    AtomSite* at = atoms(from, set);
+void eachconverted(const Document& from, const CrystalDataSet& d, int set, const ExportOptions& opts,
+                   const ElementNumbers& elnum, int a, int b, Line line) {
+    const AtomSite* at = atoms(from, set);
     for (int i = 0; at && i < from.natoms(set); ++i) {
-        const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], -1, opts);
+        const TfValues tv = tfconv(d, at[i], -1, opts);
         if (tv.type != a && tv.type != b) continue;
-        for (int k = 0; k < noccwritten(at[i], opts); ++k) line(tv, at[i].occ[k]);
+        for (int k = 0; k < noccwritten(at[i], opts); ++k) line(tv, at[i].occ[k], elnum.of(i, k));
     }
 }
 
 }  // namespace
 
-bool wricsd(Document& from, int set, const ExportOptions& opts) {
-    WriteNotes notes("ICSD RETRIEVE");
-    moleculenote(from.xtal[set], notes);
-    notes.say();
-    std::FILE* f = openexport(from.state, "Write an ICSD (RETRIEVE) File", "ret", "ICSD (RETRIEVE) File");
-    if (!f) return false;
-    const CrystalDataSet& d = from.xtal[set];
-    elcount(from, set);
-    reccell(from.xtal[set]);
+bool wricsd(const ExportSource& src, std::FILE* f) {
+    const Document& from = src.doc;
+    const int set = src.set;
+    const ExportOptions& opts = src.opts;
+    // The reciprocal cell that the conversions of the temperature factors take.
+    CrystalDataSet d = from.xtal[set];
+    reccell(d);
+    const ElementNumbers elnum = elcount(from, set);
     double ang[3];
     cellangles(from, set, ang);
     std::fprintf(f, " COL  Collection Code 00001\n");
@@ -172,11 +174,11 @@ bool wricsd(Document& from, int set, const ExportOptions& opts) {
         }
     }
     std::fprintf(f, " PARM Atom__No OxStat  Wyck -----X----- -----Y----- -----Z-----  -SOF-\n");
-    eachoccupant(from, set, opts, [f](const AtomSite& a, const SiteOccupant& o) {
+    eachoccupant(from, set, opts, elnum, [f](const AtomSite& a, const SiteOccupant& o, int n) {
         // The occupancy with the decimals it needs, up to four (0.3725 is
         // no 0.37).
-        std::fprintf(f, "      %-4s %3d %6.3f %5s %8.5f    %8.5f    %8.5f     %s\n", icsdelement(o).c_str(),
-                     o.elemidx, o.charge, wyckoff(a), a.xyz[0], a.xyz[1], a.xyz[2], occupancytext(o.sof).c_str());
+        std::fprintf(f, "      %-4s %3d %6.3f %5s %8.5f    %8.5f    %8.5f     %s\n", icsdelement(o).c_str(), n,
+                     o.charge, wyckoff(a), a.xyz[0], a.xyz[1], a.xyz[2], occupancytext(o.sof).c_str());
     });
     if (tfkindof(from, set) != 0) {
         if (tfwani(from, set, opts)) {
@@ -186,34 +188,41 @@ bool wricsd(Document& from, int set, const ExportOptions& opts) {
             std::fprintf(f, tfwsel(from, set, opts) == 1 ? " TF   Atom   U(1,1)  U(2,2)  U(3,3)  U(1,2)  U(1,3)  U(2,3)\n"
                                           : " TF   Atom   \xEF\xBF\xBD(1,1)  \xEF\xBF\xBD(2,2)  \xEF\xBF\xBD(3,3)  "
                                             "\xEF\xBF\xBD(1,2)  \xEF\xBF\xBD(1,3)  \xEF\xBF\xBD(2,3)\n");
-            eachconverted(from, set, opts, TfUTwice, TfBetaTwice, [f](const TfValues& tv, const SiteOccupant& o) {
-                std::fprintf(f, "      %-2s%2d   %7.4f %7.4f %7.4f %7.4f %7.4f %7.4f\n", tfelement(o).c_str(), o.elemidx,
+            eachconverted(from, d, set, opts, elnum, TfUTwice, TfBetaTwice,
+                          [f](const TfValues& tv, const SiteOccupant& o, int n) {
+                std::fprintf(f, "      %-2s%2d   %7.4f %7.4f %7.4f %7.4f %7.4f %7.4f\n", tfelement(o).c_str(), n,
                              tv.ani[0], tv.ani[1], tv.ani[2], tv.ani[3], tv.ani[4], tv.ani[5]);
             });
         }
         if (tfwiso(from, set, opts)) {
-            eachconverted(from, set, opts, TfIsoB, TfIsoU, [f](const TfValues& tv, const SiteOccupant& o) {
+            eachconverted(from, d, set, opts, elnum, TfIsoB, TfIsoU, [f](const TfValues& tv, const SiteOccupant& o, int n) {
                 std::fprintf(f, tv.type == TfIsoB ? " ITF  %-2s%3d   B=%7.4f\n" : " ITF  %-2s%3d   U=%7.4f\n", tfelement(o).c_str(),
-                             o.elemidx, tv.iso);
+                             n, tv.iso);
             });
         }
     }
-    return closeexport(f);
+    return true;
 }
 
-bool wrcansnd(Document& from, int set, const ExportOptions& opts) {
-    const CrystalDataSet& d = from.xtal[set];
-    // The symbol without blanks, naming the group the set uses; the axes of
-    // an R group follow it as the letter R or H, without the colon.
+namespace {
+
+// The CAN/SND symbol: the symbol without blanks, naming the group the set
+// uses; the axes of an R group follow it as the letter R or H, without the
+// colon. Empty after one message when no symbol names the group.
+std::string cansndsymbol(const CrystalDataSet& d) {
     std::string sg = symbolonly(d, "ICSD CAN/SND", 0, true);
-    if (sg.empty()) return false;
     if (sg.size() > 2 && sg[sg.size() - 2] == ':' && (sg.back() == 'R' || sg.back() == 'H'))
         sg.erase(sg.size() - 2, 1);
-    AtomSite* at = atoms(from, set);
+    return sg;
+}
+
+// The CAN/SND labels, one for each atom. The reader takes each atom's element
+// from the first two columns of its label, the label from five columns (the
+// anisotropic table's from four) and its factors by the label; relabelled
+// counts the labels that differ from the atoms'.
+std::vector<std::string> cansndlabels(const Document& from, int set, const ExportOptions& opts, long& relabelled) {
+    const AtomSite* at = atoms(from, set);
     const int n = from.natoms(set);
-    // The reader takes each atom's element from the first two columns of its
-    // label, the label from five columns (the anisotropic table's from four)
-    // and its factors by the label.
     const bool aniso = tfkindof(from, set) != 0 && tfwani(from, set, opts);
     std::vector<std::string> texts;
     std::vector<int> elements;
@@ -225,15 +234,31 @@ bool wrcansnd(Document& from, int set, const ExportOptions& opts) {
     rule.width = aniso ? 4 : 5;
     rule.element = true;
     rule.unique = true;
+    return fitlabels(texts, elements, rule, relabelled);
+}
+
+bool cansndcheck(const ExportSource& src, WriteNotes& notes) {
+    if (cansndsymbol(src.doc.xtal[src.set]).empty()) return false;
     long relabelled = 0;
-    const std::vector<std::string> labels = fitlabels(texts, elements, rule, relabelled);
-    WriteNotes notes("ICSD CAN/SND");
-    moleculenote(d, notes);
-    occupancynotes(from, set, opts, notes);
+    cansndlabels(src.doc, src.set, src.opts, relabelled);
+    occupancynotes(src.doc, src.set, src.opts, notes);
     notes.add(relabelled, kElementLabel, kElementLabels);
-    notes.say();
-    std::FILE* f = openexport(from.state, "Write an ICSD CANSND File", "cry", "ICSD CANSND Files");
-    if (!f) return false;
+    return true;
+}
+
+}  // namespace
+
+bool wrcansnd(const ExportSource& src, std::FILE* f) {
+    const Document& from = src.doc;
+    const int set = src.set;
+    const ExportOptions& opts = src.opts;
+    const std::string sg = cansndsymbol(from.xtal[set]);
+    if (sg.empty()) return false;
+    const AtomSite* at = atoms(from, set);
+    const int n = from.natoms(set);
+    long relabelled = 0;
+    const std::vector<std::string> labels = cansndlabels(from, set, opts, relabelled);
+    CrystalDataSet d = from.xtal[set];
     double ang[3];
     cellangles(from, set, ang);
     std::fprintf(f, "ID: 00001\n");
@@ -250,14 +275,15 @@ bool wrcansnd(Document& from, int set, const ExportOptions& opts) {
                      at[i].xyz[1], at[i].xyz[2]);
     }
     if (tfkindof(from, set) != 0) {
-        reccell(from.xtal[set]);
+        // The reciprocal cell that the conversions of the temperature factors take.
+        reccell(d);
         if (tfwani(from, set, opts)) {
             std::fprintf(f, tfwsel(from, set, opts) == 1 ? "ANISOTROPIC TEMPERATURE FACTORS: U FORM\n"
                                           : "ANISOTROPIC TEMPERATURE FACTORS: BETA FORM\n");
             for (int i = 0; at && i < n; ++i) {
                 // A line of zeros would read back as six factors of 0: an atom
                 // without anisotropic values is left out.
-                const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], -1, opts);
+                const TfValues tv = tfconv(d, at[i], -1, opts);
                 if (!anisotropic(tv.type)) continue;
                 std::fprintf(f, "%-4.4s", labels[std::size_t(i)].c_str());
                 for (double v : tv.ani) std::fprintf(f, " %-11s", fieldg(v).c_str());
@@ -265,21 +291,30 @@ bool wrcansnd(Document& from, int set, const ExportOptions& opts) {
             }
         }
     }
-    return closeexport(f);
+    return true;
 }
 
-bool wricsdo(Document& from, int set, const ExportOptions& opts) {
-    const CrystalDataSet& d = from.xtal[set];
-    const std::string symbol = symbolonly(d, "ICSD Original");
+namespace {
+
+// The ICSD Original symbol: empty after one message when no symbol names the
+// group, or after one message when the atoms of an element outnumber the
+// three columns they are numbered in (O999).
+std::string originalsymbol(const Document& from, int set) {
+    const std::string symbol = symbolonly(from.xtal[set], "ICSD Original");
+    if (symbol.empty() || !perelementfit(from, set, 999, "ICSD Original")) return {};
+    return symbol;
+}
+
+}  // namespace
+
+bool wricsdo(const ExportSource& src, std::FILE* f) {
+    const Document& from = src.doc;
+    const int set = src.set;
+    const ExportOptions& opts = src.opts;
+    const std::string symbol = originalsymbol(from, set);
     if (symbol.empty()) return false;
-    // The atoms are numbered element by element in three columns (O999).
-    if (!perelementfit(from, set, 999, "ICSD Original")) return false;
-    WriteNotes notes("ICSD Original");
-    moleculenote(d, notes);
-    notes.say();
-    std::FILE* f = openexport(from.state, "Write an ICSD (Original) File", "cry", "ICSD (Original) Files");
-    if (!f) return false;
-    elcount(from, set);
+    CrystalDataSet d = from.xtal[set];
+    const ElementNumbers elnum = elcount(from, set);
     double ang[3];
     cellangles(from, set, ang);
     std::fprintf(f, " **** COLLECTION CODE COL= 00001\n");
@@ -288,35 +323,48 @@ bool wricsdo(Document& from, int set, const ExportOptions& opts) {
                  ang[2]);
     std::fprintf(f, " SGR  %s\n", symbol.c_str());
     std::fprintf(f, " At   Nr Ox     Wy  ---- x ----    ---- y ----    ---- z ----   SOF\n");
-    eachoccupant(from, set, opts, [f](const AtomSite& a, const SiteOccupant& o) {
+    eachoccupant(from, set, opts, elnum, [f](const AtomSite& a, const SiteOccupant& o, int n) {
         // The water oxygens keep their H in the element columns.
         const std::string symbol = icsdelement(o);
         const char* el = std::strcmp(o.element, "OH2") == 0   ? "O H2"
                          : std::strcmp(o.element, "OH1") == 0 ? "O H1"
                                                                : symbol.c_str();
-        std::fprintf(f, " %-4s%3d %2d   %4s  %7.5f        %7.5f        %7.5f      %7.4f\n", el, o.elemidx,
+        std::fprintf(f, " %-4s%3d %2d   %4s  %7.5f        %7.5f        %7.5f      %7.4f\n", el, n,
                      iround(o.charge), wyckoff(a), a.xyz[0], a.xyz[1], a.xyz[2], o.sof);
     });
     std::fprintf(f, "\n");
     if (tfkindof(from, set) != 0) {
-        reccell(from.xtal[set]);
+        // The reciprocal cell that the conversions of the temperature factors take.
+        reccell(d);
         if (tfwani(from, set, opts)) {
             std::fprintf(f, tfwsel(from, set, opts) == 1
                                 ? " Atom      U(1,1)    U(2,2)    U(3,3)    U(1,2)    U(1,3)    U(2,3)\n"
                                 : " Atom      Beta(1,1) Beta(2,2) Beta(3,3) Beta(1,2) Beta(1,3) Beta(2,3)\n");
-            eachconverted(from, set, opts, TfUTwice, TfBetaTwice, [f](const TfValues& tv, const SiteOccupant& o) {
-                std::fprintf(f, " %-2s %3d   %8.5f  %8.5f  %8.5f  %8.5f  %8.5f  %8.5f\n", tfelement(o).c_str(), o.elemidx,
+            eachconverted(from, d, set, opts, elnum, TfUTwice, TfBetaTwice,
+                          [f](const TfValues& tv, const SiteOccupant& o, int n) {
+                std::fprintf(f, " %-2s %3d   %8.5f  %8.5f  %8.5f  %8.5f  %8.5f  %8.5f\n", tfelement(o).c_str(), n,
                              tv.ani[0], tv.ani[1], tv.ani[2], tv.ani[3], tv.ani[4], tv.ani[5]);
             });
         }
         std::fprintf(f, " RVAL Dummy written by Tessaro\n");
         if (tfwiso(from, set, opts)) {
-            eachconverted(from, set, opts, TfIsoB, TfIsoU, [f](const TfValues& tv, const SiteOccupant& o) {
+            eachconverted(from, d, set, opts, elnum, TfIsoB, TfIsoU, [f](const TfValues& tv, const SiteOccupant& o, int n) {
                 // U with four decimals: two would write a Uiso of 0.004 as 0.00.
-                if (tv.type == TfIsoB) std::fprintf(f, " %-2s %3d  B=%6.2f\n", tfelement(o).c_str(), o.elemidx, tv.iso);
-                else std::fprintf(f, " %-2s %3d  U=%7.4f\n", icsdelement(o).c_str(), o.elemidx, tv.iso);
+                if (tv.type == TfIsoB) std::fprintf(f, " %-2s %3d  B=%6.2f\n", tfelement(o).c_str(), n, tv.iso);
+                else std::fprintf(f, " %-2s %3d  U=%7.4f\n", icsdelement(o).c_str(), n, tv.iso);
             });
         }
     }
-    return closeexport(f);
+    return true;
 }
+
+const FormatWriter kIcsdWriter = {"ICSD RETRIEVE", "Write an ICSD (RETRIEVE) File", "ret", "ICSD (RETRIEVE) File",
+                                  CellUse::None, nullptr,
+                                  [](const ExportSource& src, std::FILE* f, ExportEdits&) { return wricsd(src, f); }};
+const FormatWriter kCansndWriter = {"ICSD CAN/SND", "Write an ICSD CANSND File", "cry", "ICSD CANSND Files",
+                                    CellUse::None, cansndcheck,
+                                    [](const ExportSource& src, std::FILE* f, ExportEdits&) { return wrcansnd(src, f); }};
+const FormatWriter kIcsdoWriter = {
+    "ICSD Original", "Write an ICSD (Original) File", "cry", "ICSD (Original) Files", CellUse::None,
+    [](const ExportSource& src, WriteNotes&) { return !originalsymbol(src.doc, src.set).empty(); },
+    [](const ExportSource& src, std::FILE* f, ExportEdits&) { return wricsdo(src, f); }};

@@ -89,8 +89,9 @@ ReadRecord askuser(RecordReader reader, ReadInput in) {
                 if (step.beep) beepinfo();
                 msgbox(step.text, step.caption, step.icon);
             } else if (!step.answered) {
-                in.answers.push_back(step.kind == ReadStep::Choice ? pickset(step.names)
-                                                                   : int(askbox(step.text, step.caption, step.buttons)));
+                in.answers.push_back(step.kind == ReadStep::Choice
+                                         ? pickset(step.names)
+                                         : int(askbox(step.text, step.caption, step.buttons, step.icon)));
             }
         }
         if (!record.asking()) return record;

@@ -13,13 +13,13 @@
 #include <string>
 #include <vector>
 
-#include "core/build.h"    // resetset, allocinat, addinat, addsymline, setvector, impdialog
-#include "core/helpers.h"  // busyoff
+#include "core/build.h"    // allocinat, addinat, addsymline, setvector
+#include "core/import_options.h"  // ImportOptions
 #include "core/lines.h"    // scanline
 #include "core/textcursor.h"
-#include "core/ui.h"
 #include "core/xtal.h"
-#include "formats/importkit.h"
+#include "formats/importkit.h"  // NoNumberNote, readerrortext, nonumbertext
+#include "formats/readrecord.h"
 #include "core/textutil.h"  // copytext, squeeze
 
 namespace {
@@ -67,7 +67,8 @@ enum class Stop { None, Error, End };
 
 class Positional {
 public:
-    Positional(Document& d, ImportHeader& h, TextCursor& in) : doc_(d), h_(h), in_(in) {}
+    Positional(Document& d, ImportHeader& h, const ImportOptions& options, TextCursor& in)
+        : doc_(d), h_(h), options_(options), in_(in) {}
     // Reads from line 2 on; Stop::End when the file ended where it may.
     Stop run();
     // The value that is no number where the reading stopped ("" for none).
@@ -77,6 +78,7 @@ private:
     enum Need { First, All };
     Document& doc_;
     ImportHeader& h_;
+    const ImportOptions& options_;
     TextCursor& in_;
     double v_ = 0;  // file version
     long natoms_ = 0, nC_ = 0, nP_ = 0, nO_ = 0, nE_ = 0, nF_ = 0, nsym_ = 0, nlate_ = 0, nskip_ = 0;
@@ -210,7 +212,7 @@ bool Positional::skipped() {
                 text += line_[i];
                 continue;
             }
-            addsymline(doc_.xtal[doc_.iset], text.c_str());
+            addsymline(doc_.xtal[0], text.c_str());
             h_.hasops = true;
             text.clear();
         }
@@ -269,7 +271,7 @@ bool Positional::atom() {
             a.tftype = int(t);
         }
     }
-    addinat(doc_, a, a.label, a.occ[0].element);
+    addinat(doc_, a, a.label, a.occ[0].element, options_);
     return true;
 }
 
@@ -377,16 +379,19 @@ Stop Positional::run() {
 
 class Keywords {
 public:
-    Keywords(Document& d, ImportHeader& h) : doc_(d), h_(h) {}
+    Keywords(ReadRecord& out, const ImportOptions& options)
+        : out_(out), doc_(out.structure), h_(out.header), options_(options) {}
     // False when the record's leading value does not convert, or when a value
-    // of a record of the structure is no number (refused() then, said).
+    // of a record of the structure is no number (refused() then, noted).
     bool record(const char* line);
     bool refused() const { return refused_; }
     NoNumberNote& leftout() { return leftout_; }
 
 private:
+    ReadRecord& out_;
     Document& doc_;
     ImportHeader& h_;
+    const ImportOptions& options_;
     AtomSite atom_ = newatom();
     int g7_ = 0, g8_ = 0, g10_ = 0;
     // A value of the atom in hand is no number: it is left out (noted once).
@@ -409,13 +414,13 @@ bool Keywords::nonumber(const ScanEnd& e, const char* key, const char* const* it
         skip_ = true;
         return true;
     }
-    nonumberrefusal(std::string(key) + " " + items[e.count], e.field);
+    out_.note(nonumbertext(std::string(key) + " " + items[e.count], e.field), "Error");
     refused_ = true;
     return true;
 }
 
 void Keywords::append() {
-    if (!skip_) addinat(doc_, atom_, atom_.label, atom_.occ[0].element);
+    if (!skip_) addinat(doc_, atom_, atom_.label, atom_.occ[0].element, options_);
 }
 
 bool Keywords::record(const char* line) {
@@ -476,7 +481,7 @@ bool Keywords::record(const char* line) {
     } else if (is("SYMXYZ")) {
         char op[kSymLineLen];
         textof(op, line, 7);
-        addsymline(doc_.xtal[doc_.iset], op);
+        addsymline(doc_.xtal[0], op);
         h_.hasops = true;
     } else if (is("CFTIT ")) {
         textof(h_.carttext, line, 7);
@@ -534,47 +539,42 @@ bool Keywords::record(const char* line) {
 
 }  // namespace
 
-bool rdmolyx2(Document& d, TextCursor& in, ImportHeader* h) {
-    h->acentric = 1;
-    Keywords reader(d, *h);
+bool rdmolyx2(TextCursor& in, ReadRecord& out, const ImportOptions& options) {
+    out.header.acentric = 1;
+    Keywords reader(out, options);
     char line[255];
     while (in.line(line, sizeof line)) {
         if (!reader.record(line)) {
-            if (!reader.refused()) filereaderror(line);
+            if (!reader.refused()) out.note(readerrortext(line), "Error");
             return false;
         }
     }
-    reader.leftout().say();
+    if (!reader.leftout().empty()) out.note(reader.leftout().text(), "Message");
     return true;
 }
 
-bool rdmolyx(Document& d, FileFormat code, const ImportText& file) {
-    resetset(d, 0);
-    ImportHeader header{};
-    TextCursor in(file.text);
+void readmolyx(const ReadInput& in, ReadRecord& out) {
+    TextCursor text(in.text);
     char first[kLineLen];
-    if (!in.line(first, kLineLen)) {
-        msgbox("Error reading file", "Error");
-        return false;
+    if (!text.line(first, kLineLen)) {
+        out.note("Error reading file", "Error");
+        return out.refuse();
     }
     if (std::strncmp(first, "MXUNIV", 6) != 0) {
-        msgbox("Only V3.0 or later MOLYX files can be read", "Error");
-        return false;
+        out.note("Only V3.0 or later MOLYX files can be read", "Error");
+        return out.refuse();
     }
     if (std::strncmp(first, "MXUNIV2", 7) == 0) {
-        if (!rdmolyx2(d, in, &header)) return false;
-    } else {
-        Positional reader(d, header, in);
-        Stop stop = reader.run();
-        if (stop == Stop::None) return false;
-        if (stop == Stop::Error) {
-            const std::string& bad = reader.nonumber();
-            msgbox(bad.empty() ? std::string("Error reading file")
-                               : "Error reading file - '" + bad + "' is no number",
-                   "Error");
-            return false;
-        }
+        if (!rdmolyx2(text, out, in.options)) return out.refuse();
+        return;
     }
-    busyoff();
-    return impfinish(d, code, false, header);
+    Positional reader(out.structure, out.header, in.options, text);
+    const Stop stop = reader.run();
+    if (stop == Stop::None) return out.refuse();
+    if (stop == Stop::Error) {
+        const std::string& bad = reader.nonumber();
+        out.note(bad.empty() ? std::string("Error reading file") : "Error reading file - '" + bad + "' is no number",
+                 "Error");
+        return out.refuse();
+    }
 }

@@ -2,15 +2,16 @@
 // positional and their keyword form.
 #pragma once
 
-#include "core/xtal.h"  // Document, ImportHeader
-#include "core/defs.h"  // FileFormat
-
-struct ImportText;
+struct ImportOptions;
+struct ReadInput;
+struct ReadRecord;
 class TextCursor;
 
-// Parses the text of file. True when the structure went to finishimport.
-bool rdmolyx(Document& d, FileFormat code, const ImportText& file);
-// The keyword form from the position of in (its second line) to the end: fills
-// h and appends atoms and operator lines to data set 0 of d; false after its
-// read-error box.
-bool rdmolyx2(Document& d, TextCursor& in, ImportHeader* h);
+// The reader (FmtMolyx), formats/readrecord.h. Refused after its note when
+// the first line names no MOLYX file of version 3.0 or later, or when the
+// file cannot be read to its end.
+void readmolyx(const ReadInput& in, ReadRecord& out);
+// The keyword form from the position of in (its second line) to the end:
+// fills out's header and appends atoms (under the import options) and
+// operator lines to its structure; false after its read-error note.
+bool rdmolyx2(TextCursor& in, ReadRecord& out, const ImportOptions& options);

@@ -134,8 +134,12 @@ bool rdortep(Document& d, FileFormat code, const ImportText& file) {
     return readortep(d, code);
 }
 
-bool wrortep(Document& from, int set, const ExportOptions& opts) {
-    // The reader takes each atom's element from its label (six columns).
+namespace {
+
+// The ORTEP labels, one for each atom: the reader takes each atom's element
+// from its label (six columns); relabelled counts those that differ from the
+// atoms' labels.
+std::vector<std::string> orteplabels(const Document& from, int set, long& relabelled) {
     const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
     const int n = from.natoms(set);
     std::vector<std::string> texts;
@@ -147,18 +151,33 @@ bool wrortep(Document& from, int set, const ExportOptions& opts) {
     LabelRule rule;
     rule.width = 6;
     rule.element = true;
+    return fitlabels(texts, elements, rule, relabelled);
+}
+
+bool ortepcheck(const ExportSource& src, WriteNotes& notes) {
     long relabelled = 0;
-    const std::vector<std::string> labels = fitlabels(texts, elements, rule, relabelled);
-    WriteNotes notes("ORTEP");
-    moleculenote(from.xtal[set], notes);
-    occupancynotes(from, set, opts, notes);
+    orteplabels(src.doc, src.set, relabelled);
+    occupancynotes(src.doc, src.set, src.opts, notes);
     notes.add(relabelled, kElementLabel, kElementLabels);
-    notes.say();
-    std::FILE* f = openexport(from.state, "Write an ORTEP File", "ort", "ORTEP Files");
-    if (!f) return false;
-    symmats(from.xtal[set]);
-    reccell(from.xtal[set]);
-    const CrystalDataSet& d = from.xtal[set];
+    return true;
+}
+
+}  // namespace
+
+bool wrortep(const ExportSource& src, std::FILE* f) {
+    const Document& from = src.doc;
+    const int set = src.set;
+    const ExportOptions& opts = src.opts;
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const int n = from.natoms(set);
+    long relabelled = 0;
+    const std::vector<std::string> labels = orteplabels(from, set, relabelled);
+    // The symmetry cards come from the matrices of the set's lines, built
+    // afresh, and the temperature factors' conversions take its reciprocal
+    // cell.
+    CrystalDataSet d = from.xtal[set];
+    symmats(d);
+    reccell(d);
     std::fprintf(f, "%s\n", from.title);
     std::fprintf(f, "%9.5f%9.5f%9.5f%9.4f%9.4f%9.4f\n", d.cell[0], d.cell[1], d.cell[2], cellangle(d, 0),
                  cellangle(d, 1), cellangle(d, 2));
@@ -183,10 +202,10 @@ bool wrortep(Document& from, int set, const ExportOptions& opts) {
         std::fprintf(f, "%s\n", card.c_str());
 
         double b[6] = {};
-        const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], -2, opts);
+        const TfValues tv = tfconv(d, a, -2, opts);
         int type = tv.type;
         if (type == TfIsoB || type == TfIsoRms || type == TfIsoU) {
-            b[0] = tfconv(from.xtal[set], from.inat[set][i], TfIsoB).iso;
+            b[0] = tfconv(d, a, TfIsoB).iso;
             type = TfIsoB;
         } else if (type < 0) {
             b[0] = 1;
@@ -203,5 +222,8 @@ bool wrortep(Document& from, int set, const ExportOptions& opts) {
         std::snprintf(t, sizeof t, "%9.0f", double(type));
         std::fprintf(f, "%s%s\n", card.c_str(), t);
     }
-    return closeexport(f);
+    return true;
 }
+
+const FormatWriter kOrtepWriter = {"ORTEP", "Write an ORTEP File", "ort", "ORTEP Files", CellUse::None, ortepcheck,
+                                   [](const ExportSource& src, std::FILE* f, ExportEdits&) { return wrortep(src, f); }};

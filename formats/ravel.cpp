@@ -10,14 +10,13 @@
 #include <strings.h>
 #include <vector>
 
-#include "core/build.h"    // resetset, allocinat, addinat
-#include "core/helpers.h"  // copytext, busyon
+#include "core/build.h"    // allocinat, addinat
 #include "core/lines.h"    // decimaltext
 #include "core/textcursor.h"
 #include "core/sginfo.h"   // LookupTabSgName
-#include "core/ui.h"
 #include "core/xtal.h"
-#include "formats/importkit.h"
+#include "formats/importkit.h"  // nonumbertext
+#include "formats/readrecord.h"
 #include "formats/textlines.h"
 #include "core/textutil.h"  // copytext
 
@@ -72,14 +71,16 @@ const char* const kCellWords[6] = {"a", "b", "c", "alpha", "beta", "gamma"};
 
 class RavelReader {
 public:
-    RavelReader(Document& d, ImportHeader& h, TextCursor& in) : doc_(d), h_(h), in_(in) {}
-    // False after the message when an atom line cannot be read or a cell
-    // value is no number.
+    RavelReader(ReadRecord& out, const ImportOptions& options, TextCursor& in)
+        : out_(out), h_(out.header), options_(options), in_(in) {}
+    // False after the note when an atom line cannot be read or a cell value
+    // is no number.
     bool run();
 
 private:
-    Document& doc_;
+    ReadRecord& out_;
     ImportHeader& h_;
+    const ImportOptions& options_;
     TextCursor& in_;
     bool titled_ = false;
     bool given_[6] = {};
@@ -125,7 +126,7 @@ bool RavelReader::keyword(const std::string& line) {
             if (strcasecmp(t[i].c_str(), kCellWords[k]) != 0) continue;
             if (!number(t[i + 1], v)) {
                 if (!assigned[i]) continue;
-                nonumberrefusal(kCellWords[k], t[i + 1]);
+                out_.note(nonumbertext(kCellWords[k], t[i + 1]), "Error");
                 return false;
             }
             given_[k] = true;
@@ -151,13 +152,13 @@ bool RavelReader::atom(const std::string& line) {
     if (!std::isalnum(first) && first != '-' && first != '+' && first != '.') return true;
     std::string shown = trimmed(line.substr(0, line.find_first_of("\r\n")));
     if (f.size() < 4 || !std::isalpha(first)) {
-        msgbox("Error reading atom line: " + shown, "Error");
+        out_.note("Error reading atom line: " + shown, "Error");
         return false;
     }
     double xyz[3];
     for (int k = 0; k < 3; ++k)
         if (!number(f[std::size_t(k + 1)], xyz[k])) {
-            msgbox("Error reading number \"" + f[std::size_t(k + 1)] + "\" in line: " + shown, "Error");
+            out_.note("Error reading number \"" + f[std::size_t(k + 1)] + "\" in line: " + shown, "Error");
             return false;
         }
     AtomSite a;
@@ -169,7 +170,7 @@ bool RavelReader::atom(const std::string& line) {
     if (f.size() > 5) copytext(a.typesym, f[5].c_str());
     copytext(a.occ[0].label, a.label);
     a.occ[0].sof = 1.0;
-    addinat(doc_, a, a.label, f[0].c_str());
+    addinat(out_.structure, a, a.label, f[0].c_str(), options_);
     return true;
 }
 
@@ -237,26 +238,22 @@ bool RavelReader::run() {
             return false;
         }
     }
-    if (!atoms) msgbox("End of file or read error", "Error");
+    if (!atoms) out_.note("End of file or read error", "Error");
     finishcell();
     return true;
 }
 
 }  // namespace
 
-bool rdravel(Document& d, FileFormat code, const ImportText& file) {
-    busyon();
-    resetset(d, 0);
-    if (!allocinat(d, 20)) return false;
-    ImportHeader h{};
+void readravel(const ReadInput& in, ReadRecord& out) {
+    if (!allocinat(out.structure, 20)) return out.refuse();
+    ImportHeader& h = out.header;
     h.cellfound = true;
     copytext(h.sgnumtext, "0");
     h.uniqueaxis = 1;
-    TextCursor in(file.text);
-    RavelReader reader(d, h, in);
-    if (!reader.run()) return false;
-    busyoff();
-    // A symbol the space-group table does not know is refused there, and the
-    // open document stays.
-    return impfinish(d, code, false, h);
+    TextCursor text(in.text);
+    RavelReader reader(out, in.options, text);
+    // A symbol the space-group table does not know is refused by the import
+    // finishing, and the open document stays.
+    if (!reader.run()) return out.refuse();
 }

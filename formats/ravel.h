@@ -2,10 +2,9 @@
 // space group, cell and atoms).
 #pragma once
 
-#include "core/defs.h"  // FileFormat
-#include "core/xtal.h"  // Document
+struct ReadInput;
+struct ReadRecord;
 
-struct ImportText;
-
-// The reader (FmtRavel): parse, finishing.
-bool rdravel(Document& d, FileFormat code, const ImportText& file);
+// The reader (FmtRavel), formats/readrecord.h. Refused after its note when
+// an atom line cannot be read or a cell value is no number.
+void readravel(const ReadInput& in, ReadRecord& out);

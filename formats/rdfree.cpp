@@ -7,15 +7,14 @@
 #include <cstring>
 #include <string>
 
-#include "core/build.h"    // resetset, addinat, addsymline, setform, impdialog
+#include "core/build.h"    // addinat, addsymline, setform
 #include "core/elements.h"  // typescatno
 #include "core/defs.h"
-#include "core/helpers.h"  // copytext, busyon
 #include "core/lines.h"
 #include "core/textcursor.h"
 #include "core/ui.h"
 #include "core/xtal.h"
-#include "formats/importkit.h"
+#include "formats/readrecord.h"
 #include "core/textutil.h"  // copytext
 #include "formats/rdfree.h"
 
@@ -132,13 +131,15 @@ struct Defaults {
 
 class FreeReader {
 public:
-    FreeReader(Document& d, ImportHeader& h, TextCursor& in) : doc_(d), h_(h), in_(in) {}
+    FreeReader(ReadRecord& out, const ImportOptions& opts, TextCursor& in)
+        : out_(out), h_(out.header), opts_(opts), in_(in) {}
     void run();
     bool fractions = false;  // a coordinate was written as a fraction p/q
 
 private:
-    Document& doc_;
+    ReadRecord& out_;
     ImportHeader& h_;
+    const ImportOptions& opts_;
     TextCursor& in_;
     char line_[kLineLen] = {};
     // The line as the file has it: the title, the symbols and the labels
@@ -193,7 +194,7 @@ std::string FreeReader::inline_(const char* format, int a, int b) const {
 // OK (true) or Cancel (false, which ends the reading) on a message about the
 // current record.
 bool FreeReader::ask(const std::string& text) {
-    if (askbox(text, "", Buttons::OkCancel, MsgIcon::Warning) == Answer::Ok) return true;
+    if (out_.ask(text, "", Buttons::OkCancel, MsgIcon::Warning) == Answer::Ok) return true;
     stop_ = true;
     return false;
 }
@@ -243,7 +244,7 @@ bool FreeReader::keywordline() {
     };
     if (is("FACTOR", 6)) {
         int s2, e2;
-        if (!fffield(e, &s2, &e2)) msgbox("Error in FACTOR line - line will be ignored", "Warning");
+        if (!fffield(e, &s2, &e2)) out_.note("Error in FACTOR line - line will be ignored", "Warning");
         else factor_ = ffreal(s2, e2);
     } else if (is("TITL", 4)) {
         int i = e;
@@ -255,7 +256,7 @@ bool FreeReader::keywordline() {
     } else if (is("CELL", 4)) {
         double v[6];
         if (scannumbers(afterword(line_), v, 6) < 6) {
-            msgbox("Error in CELL line - line will be ignored", "Error");
+            out_.note("Error in CELL line - line will be ignored", "Error");
         } else {
             for (int i = 0; i < 6; ++i) h_.cell[i] = v[i];
             h_.cellfound = true;
@@ -272,7 +273,7 @@ bool FreeReader::keywordline() {
         std::size_t n = 0;
         while (p[n] && !isspacec(p[n])) ++n;
         if (n == 0) {
-            msgbox("Error in SPGP line - line will be ignored", "Error");
+            out_.note("Error in SPGP line - line will be ignored", "Error");
         } else {
             std::string text(p, std::min(n, sizeof h_.hallsymbol - 1));
             copytext(h_.hallsymbol, text.c_str());
@@ -287,9 +288,9 @@ bool FreeReader::keywordline() {
         for (char c : text)
             if (c != ' ') op += c;
         if (op.size() > std::size_t(kSymLineLen - 1)) {
-            msgbox("Error in SYMM line - line will be ignored", "Error");
+            out_.note("Error in SYMM line - line will be ignored", "Error");
         } else {
-            addsymline(doc_.xtal[doc_.iset], op.c_str());
+            addsymline(out_.structure.xtal[0], op.c_str());
             h_.hasops = true;
         }
     } else if (is("LATT", 4)) {
@@ -301,7 +302,7 @@ bool FreeReader::keywordline() {
         std::size_t used = 0;
         int flag = intof(q, std::strlen(q), &used);
         if (n == 0 || used == 0) {
-            msgbox("Error in LATT line - line will be ignored", "Error");
+            out_.note("Error in LATT line - line will be ignored", "Error");
         } else {
             // The header holds one letter: the first one counts.
             h_.lattice[0] = p[0];
@@ -310,7 +311,7 @@ bool FreeReader::keywordline() {
         }
     } else if (is("FORM", 4)) {
         double v[4];
-        if (scannumbers(afterword(line_), v, 4) < 4) msgbox("Error in FORM line - line will be ignored", "Error");
+        if (scannumbers(afterword(line_), v, 4) < 4) out_.note("Error in FORM line - line will be ignored", "Error");
         else setform(v[0], v[1], v[2], v[3]);
     } else {
         return false;
@@ -322,7 +323,7 @@ bool FreeReader::keywordline() {
 bool FreeReader::fffields() {
     int s, e;
     if (!fffield(0, &s, &e)) {
-        msgbox("No fields found", "Error");
+        out_.note("No fields found", "Error");
         return false;
     }
     if (!(e - s >= 6 && std::strncmp(line_ + s, "FIELDS", 6) == 0)) return false;
@@ -342,7 +343,7 @@ bool FreeReader::fffields() {
             follow_ = FollowTFU;
         } else if (three == "VEC") {
             if (follow_ == FollowTFB || follow_ == FollowTFU)
-                msgbox("Temp. factors not allowed with vectors - Temp. factors will not be read", "Error");
+                out_.note("Temp. factors not allowed with vectors - Temp. factors will not be read", "Error");
             follow_ = FollowVEC;
         } else {
             static const struct {
@@ -358,7 +359,7 @@ bool FreeReader::fffields() {
                     found = true;
                 }
             if (!found) {
-                msgbox("Unrecognized field in FIELDS line - this field will be read as DUM", "Error");
+                out_.note("Unrecognized field in FIELDS line - this field will be read as DUM", "Error");
                 follow_ = NoFollow;
             }
             cols[n++] = col;
@@ -370,7 +371,7 @@ bool FreeReader::fffields() {
         coo = coo || cols[i] == COO;
     }
     if (!lab || !coo) {
-        msgbox("LAB or COO field not found in FIELDS line - fields will be:  LAB COO", "Error");
+        out_.note("LAB or COO field not found in FIELDS line - fields will be:  LAB COO", "Error");
         layout_[0] = LAB;
         layout_[1] = COO;
         ncols_ = 2;
@@ -386,7 +387,7 @@ bool FreeReader::fffields() {
 bool FreeReader::ffdefault() {
     int s, e;
     if (!fffield(0, &s, &e)) {
-        msgbox("No fields found in first line", "Error");
+        out_.note("No fields found in first line", "Error");
         return false;
     }
     if (!(e - s >= 7 && std::strncmp(line_ + s, "DEFAULT", 7) == 0)) return false;
@@ -465,7 +466,7 @@ bool FreeReader::atomline() {
         copytext(atom.occ[0].label, label);
         atom.occ[0].sof = 1.0;
         atom.occ[0].scatno = typescatno(atom.type);
-        return addinat(doc_, atom, label, label);
+        return addinat(out_.structure, atom, label, label, opts_);
     };
 
     int pos = 0;
@@ -569,12 +570,12 @@ void FreeReader::run() {
     // Keyword section.
     for (;;) {
         if (!ffline()) {
-            msgbox("Input error reading first line", "Error");
+            out_.note("Input error reading first line", "Error");
             return;
         }
         int s, e;
         if (!fffield(0, &s, &e)) {
-            msgbox("No fields found in first line", "Error");
+            out_.note("No fields found in first line", "Error");
             return;
         }
         if (!keywordline()) break;
@@ -590,20 +591,11 @@ void FreeReader::run() {
 
 }  // namespace
 
-bool rdfreep(Document& d, std::string_view text, ImportHeader& header) {
-    header = ImportHeader{};
-    header.acentric = 1;
-    busyon();
-    TextCursor in(text);
-    FreeReader reader(d, header, in);
+void readfree(const ReadInput& in, ReadRecord& out) {
+    out.header.acentric = 1;
+    TextCursor text(in.text);
+    FreeReader reader(out, in.options, text);
     reader.run();
-    if (reader.fractions) msgbox("Coordinates written as fractions (such as 1/4) were read as their values", "Message");
-    return true;
-}
-
-bool rdfree(Document& d, FileFormat code, const ImportText& file) {
-    resetset(d, 0);
-    ImportHeader header;
-    rdfreep(d, file.text, header);
-    return impfinish(d, code, false, header);
+    if (reader.fractions)
+        out.note("Coordinates written as fractions (such as 1/4) were read as their values", "Message");
 }

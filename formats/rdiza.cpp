@@ -10,11 +10,10 @@
 #include <vector>
 
 #include "core/build.h"    // resetset, allocinat, addinat
-#include "core/helpers.h"  // busyoff
-#include "core/ui.h"
 #include "core/xtal.h"
 #include "core/textcursor.h"
-#include "formats/importkit.h"
+#include "formats/importkit.h"  // centricp1, nonumbertext
+#include "formats/readrecord.h"
 #include "formats/textlines.h"
 
 namespace {
@@ -30,15 +29,15 @@ bool nonempty(TextCursor& in, std::string& out) {
     return false;
 }
 
-// Fields 3, 7 and 11 of line into v (those missing 0); false (after the
-// message) when the line holds none. A value that is there and is no number
-// ("1/4", "nan") is never read as one: the first such value's name from
-// names and its text go to bad.
+// Fields 3, 7 and 11 of line into v (those missing 0); false, with the note
+// error in out, when the line holds none. A value that is there and is no
+// number ("1/4", "nan") is never read as one: the first such value's name
+// from names and its text go to bad.
 bool threevalues(const std::string& line, double* v, const char* error, const char* const* names,
-                 std::pair<std::string, std::string>& bad) {
+                 std::pair<std::string, std::string>& bad, ReadRecord& out) {
     std::vector<std::string> f = blankwords(line);
     if (f.empty()) {
-        msgbox(error, "Error");
+        out.note(error, "Error");
         return false;
     }
     for (int k = 0; k < 3; ++k) {
@@ -59,11 +58,15 @@ std::string listof(const std::vector<std::string>& labels, int count) {
 
 }  // namespace
 
-bool rdiza(Document& d, FileFormat code, const ImportText& file) {
-    TextCursor in(file.text);
+void readiza(const ReadInput& input, ReadRecord& out) {
+    TextCursor in(input.text);
+    Document& d = out.structure;
+    // The identity as the one operator line; the symbol gives the group.
     resetset(d, 2);
-    if (!allocinat(d, 20)) return false;
-    ImportHeader h = centricp1();
+    out.useops = true;
+    if (!allocinat(d, 20)) return out.refuse();
+    ImportHeader& h = out.header;
+    h = centricp1();
     h.cellfound = true;
     for (int k = 0; k < 3; ++k) {
         h.cell[k] = 1;
@@ -75,7 +78,7 @@ bool rdiza(Document& d, FileFormat code, const ImportText& file) {
     bool first = true, atoms = false;
     while (!atoms) {
         if (!nonempty(in, line)) {
-            msgbox("End of file or read error", "Error");
+            out.note("End of file or read error", "Error");
             break;
         }
         if (first) {
@@ -86,7 +89,7 @@ bool rdiza(Document& d, FileFormat code, const ImportText& file) {
             if (line.size() > 15) title += line.substr(15, 60);
         } else if (startsnocase(line, "Crystal data:")) {
             std::vector<std::string> f = blankwords(line);
-            if (f.empty()) msgbox("Error reading Space Group line", "Error");
+            if (f.empty()) out.note("Error reading Space Group line", "Error");
             h.hallsymbol[0] = 0;
             if (f.size() >= 5) copytext(h.hmsymbol, f[4].c_str());
             // Without the seventh field there is no number.
@@ -99,23 +102,23 @@ bool rdiza(Document& d, FileFormat code, const ImportText& file) {
                 h.sgnumber = 0;
             }
             if (!nonempty(in, line)) {
-                msgbox("a, b, c line not found", "Error");
+                out.note("a, b, c line not found", "Error");
                 continue;
             }
             static const char* const kEdges[] = {"a", "b", "c"}, *const kAngles[] = {"alpha", "beta", "gamma"};
-            threevalues(line, h.cell, "Error reading a, b, c line", kEdges, badcell);
+            threevalues(line, h.cell, "Error reading a, b, c line", kEdges, badcell, out);
             if (!nonempty(in, line)) {
-                msgbox("alpha, beta, gamma line not found", "Error");
+                out.note("alpha, beta, gamma line not found", "Error");
                 continue;
             }
-            threevalues(line, h.cell + 3, "Error reading alpha, beta, gamma line", kAngles, badcell);
+            threevalues(line, h.cell + 3, "Error reading alpha, beta, gamma line", kAngles, badcell, out);
         } else if (startsnocase(line, "Atomic coordinates")) {
             atoms = true;
         }
     }
     if (!badcell.first.empty()) {
-        nonumberrefusal(badcell.first, badcell.second);
-        return false;
+        out.note(nonumbertext(badcell.first, badcell.second), "Error");
+        return out.refuse();
     }
     copytext(h.title, title.substr(0, 79).c_str());
     std::vector<std::string> leftout;
@@ -139,12 +142,10 @@ bool rdiza(Document& d, FileFormat code, const ImportText& file) {
             ++nleft;
             continue;
         }
-        if (!addinat(d, a, a.label, f[1].substr(0, 3).c_str())) return false;
+        if (!addinat(d, a, a.label, f[1].substr(0, 3).c_str(), input.options)) return out.refuse();
     }
     if (nleft > 0)
-        msgbox(std::to_string(nleft) + (nleft == 1 ? " atom" : " atoms") +
-                   " without numbers for their coordinates or occupancy not imported: " + listof(leftout, nleft),
-               "Message");
-    busyoff();
-    return impfinish(d, code, true, h);
+        out.note(std::to_string(nleft) + (nleft == 1 ? " atom" : " atoms") +
+                     " without numbers for their coordinates or occupancy not imported: " + listof(leftout, nleft),
+                 "Message");
 }

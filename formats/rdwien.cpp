@@ -9,12 +9,11 @@
 #include <string>
 
 #include "core/constants.h"  // kPi
-#include "core/build.h"    // resetset, addinat, addsymline
-#include "core/helpers.h"  // copytext, busyon, busyoff
+#include "core/build.h"    // addinat, addsymline
 #include "core/textcursor.h"
-#include "core/ui.h"
 #include "core/xtal.h"
-#include "formats/importkit.h"
+#include "formats/importkit.h"  // nextdata, NoNumberNote, nonumbertext
+#include "formats/readrecord.h"
 #include "formats/textlines.h"
 #include "core/textutil.h"  // copytext
 
@@ -104,19 +103,21 @@ bool fieldnumber(const std::string& line, std::size_t from, std::size_t to, doub
 
 class WienReader {
 public:
-    WienReader(Document& d, ImportHeader& h, TextCursor& in) : doc_(d), h_(h), in_(in) {}
-    // False after the message on a missing line, or after the refusal of a
+    WienReader(ReadRecord& out, const ImportOptions& options, TextCursor& in)
+        : out_(out), h_(out.header), options_(options), in_(in) {}
+    // False after the note on a missing line, or after the refusal of a
     // value that is no number.
     bool run();
     NoNumberNote& leftout() { return leftout_; }
 
 private:
-    Document& doc_;
+    ReadRecord& out_;
     ImportHeader& h_;
+    const ImportOptions& options_;
     TextCursor& in_;
     char buf_[128] = {};
     NoNumberNote leftout_;
-    // The next data line for the given step; false after the message.
+    // The next data line for the given step; false after the note.
     bool line(double step, std::string& out);
 };
 
@@ -124,7 +125,7 @@ bool WienReader::line(double step, std::string& out) {
     if (!nextdata(in_, buf_)) {
         char text[64];
         std::snprintf(text, sizeof text, "Error reading file - line: %f", step);
-        msgbox(text, "Error");
+        out_.note(text, "Error");
         return false;
     }
     out.assign(buf_, strnlen(buf_, sizeof buf_));
@@ -134,7 +135,7 @@ bool WienReader::line(double step, std::string& out) {
 
 bool WienReader::run() {
     if (!in_.line(buf_, sizeof buf_)) {
-        msgbox("Error reading file - line: 1.000000", "Error");
+        out_.note("Error reading file - line: 1.000000", "Error");
         return false;
     }
     std::string first(buf_, strnlen(buf_, sizeof buf_));
@@ -147,7 +148,7 @@ bool WienReader::run() {
     std::string bad;
     double count = 0;
     if (!fieldnumber(l, 28, 30, count, bad)) {
-        nonumberrefusal("NONEQUIV.ATOMS", bad);
+        out_.note(nonumbertext("NONEQUIV.ATOMS", bad), "Error");
         return false;
     }
     int natoms = roundwithin(count, 0, 1000);
@@ -157,7 +158,7 @@ bool WienReader::run() {
     static const char* const kCell[] = {"a", "b", "c", "alpha", "beta", "gamma"};
     for (int k = 0; k < 6; ++k)
         if (!fieldnumber(l, std::size_t(1 + 10 * k), std::size_t(10 + 10 * k), cell[k], bad)) {
-            nonumberrefusal(kCell[k], bad);
+            out_.note(nonumbertext(kCell[k], bad), "Error");
             return false;
         }
     if (h_.latcode == LatR) {
@@ -178,9 +179,9 @@ bool WienReader::run() {
         // in this layout: reading on would take other numbers for positions
         // and atomic numbers, so the import stops here.
         if (l.compare(0, 4, "ATOM") != 0) {
-            msgbox("ATOM line not found - the file is not read: atom " + std::to_string(n + 1) + " of " +
-                       std::to_string(natoms) + " has no line starting with \"ATOM\"",
-                   "Error");
+            out_.note("ATOM line not found - the file is not read: atom " + std::to_string(n + 1) + " of " +
+                          std::to_string(natoms) + " has no line starting with \"ATOM\"",
+                      "Error");
             return false;
         }
         AtomSite a;
@@ -196,7 +197,7 @@ bool WienReader::run() {
         if (!line(5.1, l)) return false;
         double multiplicity = 0;
         if (!fieldnumber(l, 16, 21, multiplicity, bad)) {
-            nonumberrefusal("MULT", bad);
+            out_.note(nonumbertext("MULT", bad), "Error");
             return false;
         }
         int mult = roundwithin(multiplicity, 0, 1000000);
@@ -223,7 +224,7 @@ bool WienReader::run() {
             leftout_.add(a.label, item, nonumber);
             continue;
         }
-        addinat(doc_, a, a.label, a.label);
+        addinat(out_.structure, a, a.label, a.label, options_);
     }
     if (!line(6, l)) return false;
     int nops = roundwithin(leadingnumber(columns(l, 1, 4)), 0, 10000);
@@ -235,7 +236,7 @@ bool WienReader::run() {
             op += component(l);
         }
         if (!line(6, l)) return false;  // the index line
-        addsymline(doc_.xtal[doc_.iset], op.c_str());
+        addsymline(out_.structure.xtal[0], op.c_str());
         h_.hasops = true;
     }
     return true;
@@ -243,15 +244,10 @@ bool WienReader::run() {
 
 }  // namespace
 
-bool rdwien(Document& d, FileFormat code, const ImportText& file) {
-    resetset(d, 0);
-    busyon();
-    ImportHeader h{};
-    h.acentric = 1;
-    TextCursor in(file.text);
-    WienReader reader(d, h, in);
-    if (!reader.run()) return false;
-    reader.leftout().say();
-    busyoff();
-    return impfinish(d, code, false, h);
+void readwien(const ReadInput& in, ReadRecord& out) {
+    out.header.acentric = 1;
+    TextCursor text(in.text);
+    WienReader reader(out, in.options, text);
+    if (!reader.run()) return out.refuse();
+    if (!reader.leftout().empty()) out.note(reader.leftout().text(), "Message");
 }

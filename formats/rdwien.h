@@ -3,11 +3,13 @@
 // International Zeolite Association (rdiza.cpp).
 #pragma once
 
-#include "core/defs.h"  // FileFormat
-#include "core/xtal.h"  // Document
-#include "formats/importkit.h"  // ImportText
+struct ReadInput;
+struct ReadRecord;
 
-// FmtWien2k: parses the text of file, then the finishing.
-bool rdwien(Document& d, FileFormat code, const ImportText& file);
-// FmtIza, the same way.
-bool rdiza(Document& d, FileFormat code, const ImportText& file);
+// FmtWien2k, formats/readrecord.h. Refused after its note when a line is
+// missing, an atom block does not start with its ATOM line, or a count, a
+// cell value or a multiplicity is no number.
+void readwien(const ReadInput& in, ReadRecord& out);
+// FmtIza, the same way, data set 0 starting with the identity as its one
+// operator line. Refused after its note when a cell value is no number.
+void readiza(const ReadInput& in, ReadRecord& out);

@@ -36,12 +36,13 @@ int ReadRecord::answer(ReadStep step, int fallback) {
     return steps.back().answer;
 }
 
-Answer ReadRecord::ask(const std::string& text, const std::string& caption, Buttons buttons) {
+Answer ReadRecord::ask(const std::string& text, const std::string& caption, Buttons buttons, MsgIcon icon) {
     ReadStep step;
     step.kind = ReadStep::Question;
     step.text = text;
     step.caption = caption;
     step.buttons = buttons;
+    step.icon = icon;
     // Unanswered, a question takes the answer of a closed box.
     const Answer fallback = buttons == Buttons::YesNo ? Answer::No : buttons == Buttons::Ok ? Answer::Ok : Answer::Cancel;
     return Answer(answer(std::move(step), int(fallback)));

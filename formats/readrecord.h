@@ -120,9 +120,10 @@ struct ReadRecord {
     // The warning of a limit met (limitmsg, core/helpers.h): the beep and
     // "Limit reached for <what>: <limit>", with how many <noun>s were left out.
     void limit(int limit, const char* what, long leftout, const char* noun);
-    // The answer to the next question (text, caption and buttons as the
+    // The answer to the next question (text, caption, buttons and icon as the
     // message box shows them); leaves the reader when it has none yet.
-    Answer ask(const std::string& text, const std::string& caption, Buttons buttons);
+    Answer ask(const std::string& text, const std::string& caption, Buttons buttons,
+               MsgIcon icon = MsgIcon::Question);
     // The data-set chooser over names 1..names.count: the data set chosen
     // (1-based), 0 when cancelled; leaves the reader when it has no answer yet.
     int choose(const DataSetNames& names);

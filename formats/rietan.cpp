@@ -222,35 +222,47 @@ bool rdrietan(Document& d, FileFormat code, const ImportText& file) {
     return reader.run();
 }
 
-bool wrrietan(Document& from, int set, const ExportOptions& opts) {
-    // The reader takes each atom's element from its label (six characters).
+namespace {
+
+// The RIETAN labels, one for each written occupant in file order: the reader
+// takes each atom's element from its label (six characters); relabelled
+// counts those that differ from the occupants' labels.
+std::vector<std::string> rietanlabels(const Document& from, int set, const ExportOptions& opts, long& relabelled) {
     std::vector<std::string> texts;
     std::vector<int> elements;
-    {
-        const AtomSite* at = from.inat[set == 0 ? 0 : 1];
-        for (int i = 0; at && i < from.natoms(set); ++i)
-            for (int k = 0; k < noccwritten(at[i], opts); ++k) {
-                texts.push_back(at[i].occ[k].label);
-                elements.push_back(occelement(at[i].occ[k]));
-            }
-    }
+    const AtomSite* at = from.inat[set == 0 ? 0 : 1];
+    for (int i = 0; at && i < from.natoms(set); ++i)
+        for (int k = 0; k < noccwritten(at[i], opts); ++k) {
+            texts.push_back(at[i].occ[k].label);
+            elements.push_back(occelement(at[i].occ[k]));
+        }
     LabelRule rule;
     rule.width = 6;
     rule.element = true;
+    return fitlabels(texts, elements, rule, relabelled);
+}
+
+bool rietancheck(const ExportSource& src, WriteNotes& notes) {
     long relabelled = 0;
-    const std::vector<std::string> labels = fitlabels(texts, elements, rule, relabelled);
-    WriteNotes notes("RIETAN");
-    moleculenote(from.xtal[set], notes);
+    rietanlabels(src.doc, src.set, src.opts, relabelled);
     notes.add(relabelled, kElementLabel, kElementLabels);
-    notes.say();
-    std::FILE* f = openexport(from.state, "Write a RIETAN File", "xyz", "RIETAN Files");
-    if (!f) return false;
-    symmats(from.xtal[set]);
-    reccell(from.xtal[set]);
-    // The occupancies per general position need the multiplicities of this
-    // set as it is now.
-    fillmults(from, set);
-    const CrystalDataSet& d = from.xtal[set];
+    return true;
+}
+
+}  // namespace
+
+bool wrrietan(const ExportSource& src, std::FILE* f) {
+    const Document& from = src.doc;
+    const int set = src.set;
+    const ExportOptions& opts = src.opts;
+    long relabelled = 0;
+    const std::vector<std::string> labels = rietanlabels(from, set, opts, relabelled);
+    // The symmetry lines come from the matrices of the set's lines, built
+    // afresh. The occupancies per general position take the multiplicities
+    // of the atoms as they are now (the cell the export expanded).
+    CrystalDataSet d = from.xtal[set];
+    symmats(d);
+    reccell(d);
     const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
     const int n = from.natoms(set);
     const int npos = generalpositions(d);
@@ -267,7 +279,7 @@ bool wrrietan(Document& from, int set, const ExportOptions& opts) {
         for (int k = 0; k < noccwritten(a, opts); ++k) {
             const SiteOccupant& o = a.occ[k];
             const char* lab = labels[written++].c_str();
-            double occ = npos < 1 ? o.sof : a.mult * o.sof / npos;
+            double occ = npos < 1 ? o.sof : src.mult(i) * o.sof / npos;
             // The occupancy comes first, as RIETAN and the reader take it, per
             // general position; the import turns it back into a site occupancy.
             std::fprintf(f, "%-9s %14.6g%14.6g%14.6g%14.6g", lab, occ, a.xyz[0], a.xyz[1], a.xyz[2]);
@@ -299,5 +311,9 @@ bool wrrietan(Document& from, int set, const ExportOptions& opts) {
                          ops[k].t[1] + plus, codes[1][0], codes[1][1], ops[k].t[2] + plus, codes[2][0], codes[2][1]);
     }
     std::fprintf(f, "ENDSYM\n");
-    return closeexport(f);
+    return true;
 }
+
+const FormatWriter kRietanWriter = {"RIETAN", "Write a RIETAN File", "xyz", "RIETAN Files", CellUse::AfterOpen,
+                                    rietancheck,
+                                    [](const ExportSource& src, std::FILE* f, ExportEdits&) { return wrrietan(src, f); }};

@@ -7,7 +7,6 @@
 
 #include "core/defs.h"        // degtorad
 #include "core/tempfactor.h"  // tfconv, reccell
-#include "core/transform_settings.h"
 #include "formats/export.h"    // tfwani
 #include "formats/symgroup.h"  // groupnames, optext: the group the set uses and its names
 #include "formats/writers.h"
@@ -75,16 +74,15 @@ std::string asciitext(const char* title) {
 
 }  // namespace
 
-bool wrcif(Document& from, int set, const ExportOptions& opts) {
-    WriteNotes notes("CIF");
-    moleculenote(from.xtal[set], notes);
-    notes.say();
-    std::FILE* f = openexport(from.state, "Write a CIF File", "cif", "CIF Files");
-    if (!f) return false;
-    CrystalDataSet& d = from.xtal[set];
+bool wrcif(const ExportSource& src, std::FILE* f) {
+    const Document& from = src.doc;
+    const int set = src.set;
+    const ExportOptions& opts = src.opts;
+    // The reciprocal cell that the conversions of the temperature factors take.
+    CrystalDataSet d = from.xtal[set];
+    reccell(d);
     const int n = from.natoms(set);
 
-    reccell(from.xtal[set]);
     // The block's name is the title as far as CIF readers take it: printable
     // ASCII without white space (a blank becomes "_", and so does each
     // character beyond ASCII); the title itself goes into a text item.
@@ -175,14 +173,14 @@ bool wrcif(Document& from, int set, const ExportOptions& opts) {
     const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
-        const double uiso = tfconv(from.xtal[set], from.inat[set][i], TfIsoU).iso;
+        const double uiso = tfconv(d, a, TfIsoU).iso;
         for (int k = 0; k < noccwritten(a, opts); ++k) {
             const SiteOccupant& o = a.occ[k];
             char lab[10], el[16];
             orstar(lab, o.label);
             orstar(el, writtenelement(o).c_str());
             std::fprintf(f, "    %-6.6s", lab);
-            for (double v : a.xyz) std::fprintf(f, numfmtsp, v);
+            for (double v : a.xyz) std::fprintf(f, src.numfmt, v);
             // Four decimals keep an occupancy such as 1/3 within 1e-4.
             std::fprintf(f, " %6.3f %6.4f %s\n", uiso, o.sof, el);
         }
@@ -199,7 +197,7 @@ bool wrcif(Document& from, int set, const ExportOptions& opts) {
         std::fprintf(f, "  _atom_site_aniso_U_23\n");
         for (int i = 0; atoms && i < n; ++i) {
             const AtomSite& a = atoms[i];
-            const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], TfUTwice);
+            const TfValues tv = tfconv(d, a, TfUTwice);
             for (int k = 0; k < noccwritten(a, opts); ++k) {
                 char lab[10];
                 orstar(lab, a.occ[k].label);
@@ -210,5 +208,8 @@ bool wrcif(Document& from, int set, const ExportOptions& opts) {
         std::fprintf(f, "\n");
     }
     std::fprintf(f, "\n");
-    return closeexport(f);
+    return true;
 }
+
+const FormatWriter kCifWriter = {"CIF", "Write a CIF File", "cif", "CIF Files", CellUse::None, nullptr,
+                                 [](const ExportSource& src, std::FILE* f, ExportEdits&) { return wrcif(src, f); }};

@@ -14,14 +14,13 @@ bool isotype(int t) { return t == TfIsoB || t == TfIsoRms || t == TfIsoU; }
 
 }  // namespace
 
-bool wrfree(Document& from, int set, const ExportOptions& opts) {
-    WriteNotes notes("FreeForm (.INP)");
-    moleculenote(from.xtal[set], notes);
-    occupancynotes(from, set, opts, notes);
-    notes.say();
-    std::FILE* f = openexport(from.state, "Write a Free-Form data file", "inp", "Free-Form (.inp) files");
-    if (!f) return false;
-    CrystalDataSet& d = from.xtal[set];
+bool wrfree(const ExportSource& src, std::FILE* f) {
+    const Document& from = src.doc;
+    const int set = src.set;
+    const ExportOptions& opts = src.opts;
+    // The reciprocal cell that the conversions of the temperature factors take.
+    CrystalDataSet d = from.xtal[set];
+    reccell(d);
     const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
     const int n = from.natoms(set);
 
@@ -68,7 +67,6 @@ bool wrfree(Document& from, int set, const ExportOptions& opts) {
     const bool withtf = tfkindof(from, set) >= 1;
     const bool ufrom = (from.tfuform == 1 && opts.tfmode == 0) || (opts.tfanipref == 0 && opts.tfmode != 0);
     std::fprintf(f, withtf ? (ufrom ? " TFU\n" : " TFB\n") : "\n");
-    reccell(from.xtal[set]);
 
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
@@ -88,7 +86,7 @@ bool wrfree(Document& from, int set, const ExportOptions& opts) {
         int target = -1;
         if (opts.tfmode == 0)
             target = isotype(a.tftype) ? (ufrom ? TfIsoU : TfIsoB) : (ufrom ? TfUTwice : TfBetaTwice);
-        const TfValues tv = tfconv(from.xtal[set], from.inat[set][i], target, tfopts);
+        const TfValues tv = tfconv(d, a, target, tfopts);
         int got = tv.type;
         if (got == TfIsoB || got == TfIsoU || got == TfIsoRms)
             std::fprintf(f, " %f 0.0 0.0 0.0 0.0 0.0\n", tv.iso);
@@ -98,5 +96,13 @@ bool wrfree(Document& from, int set, const ExportOptions& opts) {
         else
             std::fprintf(f, " 0.0 0.0 0.0 0.0 0.0 0.0\n");
     }
-    return closeexport(f);
+    return true;
 }
+
+const FormatWriter kFreeWriter = {
+    "FreeForm (.INP)", "Write a Free-Form data file", "inp", "Free-Form (.inp) files", CellUse::None,
+    [](const ExportSource& src, WriteNotes& notes) {
+        occupancynotes(src.doc, src.set, src.opts, notes);
+        return true;
+    },
+    [](const ExportSource& src, std::FILE* f, ExportEdits&) { return wrfree(src, f); }};

@@ -5,25 +5,23 @@
 #include <cstring>
 #include <cmath>
 #include <map>
-#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
 
 #include "core/defs.h"      // degtorad
 #include "core/elements.h"  // elementno, elementsymbol
-#include "core/getfname.h"
-#include "core/document.h"  // docstate
-#include "core/savefile.h"
 #include "core/sginfo.h"      // TabSgName
 #include "core/sgservices.h"  // settabulated, symbolrow
 #include "core/ui.h"
-#include "core/transform_settings.h"  // vecsym
 #include "formats/symgroup.h"  // groupnames, symgroup
 #include "formats/options.h"
 
-void fillmults(Document& from, int set) {
-    countcell(from, set, vecsym != 0);
+void ExportEdits::apply(Document& d, int set) const {
+    AtomSite* atoms = d.inat[set == 0 ? 0 : 1];
+    for (const Type& t : types)
+        if (atoms && t.atom >= 0 && t.atom < d.natoms(set) && t.occ >= 0 && t.occ < kMaxOcc)
+            atoms[t.atom].occ[t.occ].type = t.type;
 }
 
 int noccwritten(const AtomSite& a, const ExportOptions& opts) {
@@ -40,48 +38,6 @@ bool atomsfit(const Document& from, int set, int most, const char* format, const
                std::to_string(most) + " - file not written",
            "Message");
     return false;
-}
-
-namespace {
-
-// The export files being written, by their stream: each replaces its old file
-// only when closeexport finds every byte written.
-std::map<std::FILE*, std::unique_ptr<SaveFile>>& exports() {
-    static std::map<std::FILE*, std::unique_ptr<SaveFile>> open;
-    return open;
-}
-
-}  // namespace
-
-std::FILE* openexport(DocumentState& state, const char* title, const char* ext, const char* typname) {
-    char path[256];
-    if (!getfname(state, 1, title, ext, typname, path)) return nullptr;
-    auto save = std::make_unique<SaveFile>(path);
-    std::FILE* f = save->isopen() ? save->stream() : nullptr;
-    if (!f) {
-        msgbox(savefailed("File open failed"), "Message");
-        return nullptr;
-    }
-    exports()[f] = std::move(save);
-    return f;
-}
-
-bool closeexport(std::FILE* f) {
-    auto it = exports().find(f);
-    if (it == exports().end()) return false;
-    std::unique_ptr<SaveFile> save = std::move(it->second);
-    exports().erase(it);
-    bool ok = save->commit();
-    if (!ok) msgbox(savefailed("File write failed"), "Message");
-    return ok;
-}
-
-void dropexport(std::FILE* f) {
-    auto it = exports().find(f);
-    if (it == exports().end()) return;
-    std::unique_ptr<SaveFile> save = std::move(it->second);
-    exports().erase(it);
-    save->discard();
 }
 
 void WriteNotes::add(long count, const std::string& one, const std::string& many) {

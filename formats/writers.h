@@ -1,37 +1,93 @@
-// Exporters of the free-form, SHELX and CIF files, and the helpers that every
-// exporter shares. Each writer asks for its file name (in the folders of
-// from), writes data set set of the document from (from.xtal[set] with
-// from.inat[set]; 0 original, 1 transformed) under the export options opts and
-// returns true when the file was written; Cancel and failures (after a
-// message) give false.
+// The structure-file writers and the helpers that every writer shares. A
+// writer reads only: data set `set` of a document (from.xtal[set] with its
+// atoms, from.inat[set]; 0 original, 1 transformed), the positions of its unit
+// cell as the export expanded them, and the export options. The Export command
+// (exportfile, formats/export.h) runs a format's checks before it asks for the
+// file, opens the file for whole replacement, hands the writer the stream and
+// puts the file in place only when the writer finished; so a writer is tested
+// on a memory stream.
 #pragma once
 
 #include <cstdio>
 #include <string>
 #include <vector>
 
-#include "core/cellexp.h"     // genpositions: N, the general positions of a set
+#include "core/cellexp.h"     // ExpandedCell, genpositions: N, the general positions of a set
 #include "core/xtal.h"
 #include "formats/options.h"  // ExportOptions
 #include "formats/owndata.h"  // tfkindof (the temperature-factor kind to go by), orstar
 
-bool wrfree(Document& from, int set, const ExportOptions& opts);
-bool wrshelx(Document& from, int set, const ExportOptions& opts);
-bool wrcif(Document& from, int set, const ExportOptions& opts);
-// The refinement-program and ORTEP writers (gsas.cpp, dbws.cpp, rietan.cpp,
-// fullprof.cpp, ortep.cpp) and the Ravel ATOMS writer (wrravel.cpp); wrlhpm
-// takes 0 for LHPM, 1 for DBWS.
-bool wrgsas(Document& from, int set, const ExportOptions& opts);
-bool wrfprof(Document& from, int set, const ExportOptions& opts);
-bool wrortep(Document& from, int set, const ExportOptions& opts);
-bool wrrietan(Document& from, int set, const ExportOptions& opts);
-bool wrlhpm(Document& from, int set, const ExportOptions& opts, int which);
-bool wrravel(Document& from, int set, const ExportOptions& opts);
+class WriteNotes;
 
-// Expands data set set of from afresh (countcell) so that every atom's site
-// multiplicity (mult) is that of this set and its present positions; keeps
-// trlisting. Every export that writes occupancies per general position calls it.
-void fillmults(Document& from, int set);
+// What a writer writes: data set set of doc, the positions of its unit cell
+// (cell.mult, by atom, the site multiplicities of the atoms as they are now;
+// empty for a format that writes none), the export options and the number
+// format of coordinate columns that the listings use (" %10.6f"; the CIF atom
+// lines take it).
+struct ExportSource {
+    const Document& doc;
+    int set;
+    const ExpandedCell& cell;
+    const ExportOptions& opts;
+    const char* numfmt;
+
+    // The site multiplicity of atom i in cell (0 where cell has none).
+    int mult(int i) const { return i >= 0 && std::size_t(i) < cell.mult.size() ? cell.mult[std::size_t(i)] : 0; }
+};
+
+// What a writer changes in the document besides its file: the SHELX SFAC line
+// gives each written occupant a new type number (its scattering type's place
+// in the line). The command stores them once the writer has finished.
+struct ExportEdits {
+    struct Type {
+        int atom, occ, type;
+    };
+    std::vector<Type> types;
+
+    // Stores the changes into data set set of d.
+    void apply(Document& d, int set) const;
+};
+
+// When the Export command expands the set's unit cell for a format (the site
+// multiplicities its writer writes): never; before the format's checks (they
+// refuse by it); or once the file is open, before the writer runs.
+enum class CellUse { None, BeforeCheck, AfterOpen };
+
+// One format's writer as the Export command runs it.
+struct FormatWriter {
+    const char* format;   // the format as its notes name it ("SHELX")
+    const char* title;    // the file chooser's title, extension and type name
+    const char* ext;
+    const char* typname;
+    CellUse cell;
+    // Before the file is asked for: false when the format cannot hold the set
+    // (after one message saying why; no file is asked for); notes gathers
+    // the changes the format makes to it. Null: nothing to refuse or note.
+    bool (*check)(const ExportSource& src, WriteNotes& notes);
+    // Writes the set to f; false when the user stopped the export (the file
+    // is then dropped). edits receives what it changes in the document.
+    bool (*write)(const ExportSource& src, std::FILE* f, ExportEdits& edits);
+};
+
+// The writers of the free-form, SHELX and CIF files, the refinement-program
+// and ORTEP files (gsas.cpp, dbws.cpp, rietan.cpp, fullprof.cpp, ortep.cpp)
+// and the Ravel ATOMS input (wrravel.cpp); the ICSD writers are in
+// formats/icsd.h. wrlhpm takes 0 for LHPM, 1 for DBWS. Each writes data set
+// src.set to f and gives true; a set that its format's check refuses gets the
+// check's message and false, with nothing written, and so does an Escape on
+// the SHELX writer's SFAC question.
+bool wrfree(const ExportSource& src, std::FILE* f);
+bool wrshelx(const ExportSource& src, std::FILE* f, ExportEdits& edits);
+bool wrcif(const ExportSource& src, std::FILE* f);
+bool wrgsas(const ExportSource& src, std::FILE* f);
+bool wrfprof(const ExportSource& src, std::FILE* f);
+bool wrortep(const ExportSource& src, std::FILE* f);
+bool wrrietan(const ExportSource& src, std::FILE* f);
+bool wrlhpm(const ExportSource& src, std::FILE* f, int which);
+bool wrravel(const ExportSource& src, std::FILE* f);
+// The writers as the Export command runs them, with their checks.
+extern const FormatWriter kFreeWriter, kShelxWriter, kCifWriter, kGsasWriter, kFullprofWriter, kOrtepWriter,
+    kRietanWriter, kLhpmWriter, kDbwsWriter, kRavelWriter;
 
 // Number of occupants of atom a that a writer writes: only the first under
 // "Remove multiple occupancies" (opts.nomultocc), else every one (and the first
@@ -43,16 +99,6 @@ int noccwritten(const AtomSite& a, const ExportOptions& opts);
 // each, as noccwritten counts them) fit; else, before any file is asked for,
 // one message naming the format and its limit, and false (no file written).
 bool atomsfit(const Document& from, int set, int most, const char* format, const ExportOptions& opts);
-
-// Asks for the export file (save mode, with the title, extension and type name
-// of the format) and opens a stream that replaces it whole; null on Cancel or
-// after "File open failed" (a folder, device or FIFO is refused).
-std::FILE* openexport(DocumentState& state, const char* title, const char* ext, const char* typname);
-// Closes an export file and puts it in place of the old one; false after "File
-// write failed" when any write failed, the old file then kept as it was.
-bool closeexport(std::FILE* f);
-// Drops an export file that the user stopped: the old file stays as it was.
-void dropexport(std::FILE* f);
 
 // ---- What a format cannot hold.
 

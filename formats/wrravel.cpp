@@ -9,22 +9,29 @@
 #include "formats/writers.h"
 #include "core/elements.h"  // elementsymbol
 
-bool wrravel(Document& from, int set, const ExportOptions& opts) {
-    const CrystalDataSet& d = from.xtal[set];
+namespace {
+
+// The symbol an ATOMS file names the set's group by, in origin choice 2 where
+// the group has two origins (origin then says how the atoms move); empty
+// after one message when no symbol names the group.
+std::string ravelsymbol(const CrystalDataSet& d, OriginShift& origin) {
     std::string spacegroup = symbolonly(d, "Ravel ATOMS");
-    if (spacegroup.empty()) return false;
-    // ATOMS takes a group of two origins in origin choice 2.
-    const OriginShift origin = origintwo(d);
+    if (spacegroup.empty()) return spacegroup;
+    origin = origintwo(d);
     if (origin.moved) spacegroup = origin.symbol;
-    WriteNotes notes("Ravel ATOMS");
-    moleculenote(d, notes);
-    occupancynotes(from, set, opts, notes);
-    originnote(origin, notes);
-    notes.say();
-    std::FILE* f = openexport(from.state, "Write a Ravel ATOMS (.inp) File", "inp", "Ravel ATOMS (.inp) Files");
-    if (!f) return false;
-    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
-    const int n = from.natoms(set);
+    return spacegroup;
+}
+
+}  // namespace
+
+bool wrravel(const ExportSource& src, std::FILE* f) {
+    const Document& from = src.doc;
+    const CrystalDataSet& d = from.xtal[src.set];
+    OriginShift origin;
+    const std::string spacegroup = ravelsymbol(d, origin);
+    if (spacegroup.empty()) return false;
+    const AtomSite* atoms = from.inat[src.set == 0 ? 0 : 1];
+    const int n = from.natoms(src.set);
     std::fprintf(f, "title %s\n", from.title);
     std::fprintf(f, "space %s\n", spacegroup.c_str());
     std::fprintf(f, "a    = %f b = %f c = %f\n", d.cell[0], d.cell[1], d.cell[2]);
@@ -45,5 +52,16 @@ bool wrravel(Document& from, int set, const ExportOptions& opts) {
                      a.xyz[1] + origin.shift[1], a.xyz[2] + origin.shift[2], lab, a.typesym);
     }
     std::fprintf(f, "------\n");
-    return closeexport(f);
+    return true;
 }
+
+const FormatWriter kRavelWriter = {
+    "Ravel ATOMS", "Write a Ravel ATOMS (.inp) File", "inp", "Ravel ATOMS (.inp) Files", CellUse::None,
+    [](const ExportSource& src, WriteNotes& notes) {
+        OriginShift origin;
+        if (ravelsymbol(src.doc.xtal[src.set], origin).empty()) return false;
+        occupancynotes(src.doc, src.set, src.opts, notes);
+        originnote(origin, notes);
+        return true;
+    },
+    [](const ExportSource& src, std::FILE* f, ExportEdits&) { return wrravel(src, f); }};

@@ -43,15 +43,12 @@ double shelxcoordinate(double v, long& moved) {
     return v - std::floor(v);
 }
 
-}  // namespace
-
-bool wrshelx(Document& from, int set, const ExportOptions& opts) {
-    CrystalDataSet& d = from.xtal[set];
-    AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+// The atom names: SHELX takes at most four characters, a letter first, and
+// tells the atoms apart by their names. One name for each written occupant of
+// each atom, in file order; renamed counts those that differ from their labels.
+std::vector<std::string> shelxnames(const Document& from, int set, const ExportOptions& opts, long& renamed) {
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
     const int n = from.natoms(set);
-
-    // The atom names: SHELX takes at most four characters, a letter first,
-    // and tells the atoms apart by their names.
     std::vector<std::string> texts;
     std::vector<int> elements;
     for (int i = 0; atoms && i < n; ++i)
@@ -63,19 +60,30 @@ bool wrshelx(Document& from, int set, const ExportOptions& opts) {
     rule.width = 4;
     rule.unique = true;
     rule.shelx = true;
+    return fitlabels(texts, elements, rule, renamed);
+}
+
+// Refuses a set with an occupancy that SHELX cannot read (after the message)
+// and notes the names and coordinates it changes.
+bool shelxcheck(const ExportSource& src, WriteNotes& notes) {
+    const Document& from = src.doc;
+    const int set = src.set;
+    const ExportOptions& opts = src.opts;
+    const CrystalDataSet& d = from.xtal[set];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const int n = from.natoms(set);
     long renamed = 0, moved = 0;
-    const std::vector<std::string> names = fitlabels(texts, elements, rule, renamed);
+    shelxnames(from, set, opts, renamed);
     for (int i = 0; atoms && i < n; ++i)
         for (double v : atoms[i].xyz) shelxcoordinate(v, moved);
     // An occupancy is written per general position; SHELX reads 5 or more
     // as a free-variable code, and 15 or more even with 10 added.
-    fillmults(from, set);
     {
         const SymGroup g = symgroup(d);
         const int positions = g.ok ? int(g.ops.size()) : genpositions(d);
         for (int i = 0; atoms && i < n; ++i)
             for (int k = 0; k < noccwritten(atoms[i], opts); ++k) {
-                const double occ = positions < 1 ? atoms[i].occ[k].sof : atoms[i].mult * atoms[i].occ[k].sof / positions;
+                const double occ = positions < 1 ? atoms[i].occ[k].sof : src.mult(i) * atoms[i].occ[k].sof / positions;
                 if (!(std::fabs(occ) < 4.999995)) {
                     msgbox("The data set holds an atom of occupancy " + std::to_string(occ) +
                                " per general position, and SHELX files hold occupancies below 5 - file not written",
@@ -84,22 +92,28 @@ bool wrshelx(Document& from, int set, const ExportOptions& opts) {
                 }
             }
     }
-    WriteNotes notes("SHELX");
-    moleculenote(d, notes);
     notes.add(renamed, "atom name is changed to a name SHELX takes (unique, at most 4 characters)",
               "atom names are changed to names SHELX takes (unique, at most 4 characters)");
     notes.add(moved, "coordinate of 5 or more is moved by whole cells into the cell (SHELX reads it as a free "
                      "variable)",
               "coordinates of 5 or more are moved by whole cells into the cell (SHELX reads them as free "
               "variables)");
-    notes.say();
-    std::FILE* f = openexport(from.state, "Write a SHELX (.ins) File", "ins", "SHELX (.ins) Files");
-    if (!f) return false;
+    return true;
+}
 
-    reccell(from.xtal[set]);
-    // The multiplicities must be those of this set and of the atoms as they are
-    // now, so the cell is filled on every export.
-    fillmults(from, set);
+}  // namespace
+
+bool wrshelx(const ExportSource& src, std::FILE* f, ExportEdits& edits) {
+    const Document& from = src.doc;
+    const int set = src.set;
+    const ExportOptions& opts = src.opts;
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const int n = from.natoms(set);
+    long renamed = 0;
+    const std::vector<std::string> names = shelxnames(from, set, opts, renamed);
+    // The reciprocal cell that the conversions of the temperature factors take.
+    CrystalDataSet d = from.xtal[set];
+    reccell(d);
     // The lattice number, centre and SYMM lines come from the complete group,
     // so that a list that holds the centring translations or the inversion
     // written out is not completed a second time by the reader.
@@ -147,10 +161,12 @@ bool wrshelx(Document& from, int set, const ExportOptions& opts) {
     const Answer sfac =
         askbox("Do you want to write an SFAC line, with new scattering numbers?", "", Buttons::YesNo);
     // Escape stops the export: no file, and the atoms keep their numbers.
-    if (sfac == Answer::Cancel) {
-        dropexport(f);
-        return false;
-    }
+    if (sfac == Answer::Cancel) return false;
+    // The type number each written occupant is written with: its place in the
+    // SFAC line, which it also takes in the document (edits).
+    std::vector<std::vector<int>> types(std::size_t(atoms ? n : 0));
+    for (int i = 0; atoms && i < n; ++i)
+        for (int k = 0; k < noccwritten(atoms[i], opts); ++k) types[std::size_t(i)].push_back(atoms[i].occ[k].type);
     if (sfac == Answer::Yes) {
         // The scattering types are element symbols: an occupant's element
         // text that names its element otherwise ("OH2", "MNI2") is written
@@ -158,13 +174,14 @@ bool wrshelx(Document& from, int set, const ExportOptions& opts) {
         std::vector<std::string> symbols;
         for (int i = 0; atoms && i < n; ++i) {
             for (int k = 0; k < noccwritten(atoms[i], opts); ++k) {
-                SiteOccupant& o = atoms[i].occ[k];
+                const SiteOccupant& o = atoms[i].occ[k];
                 const int el = occelement(o);
                 const std::string symbol = el >= 1 ? std::string(elementsymbol(el)) : writtenelement(o);
                 std::size_t j = 0;
                 while (j < symbols.size() && symbols[j] != symbol) ++j;
                 if (j == symbols.size()) symbols.push_back(symbol);
-                o.type = int(j) + 1;
+                types[std::size_t(i)][std::size_t(k)] = int(j) + 1;
+                edits.types.push_back({i, k, int(j) + 1});
             }
         }
         std::fprintf(f, "SFAC ");
@@ -181,18 +198,21 @@ bool wrshelx(Document& from, int set, const ExportOptions& opts) {
         const AtomSite& a = atoms[i];
         bool iso = opts.tfmode == 2;
         TfValues tv;
-        if (withtf) tv = tfconv(from.xtal[set], from.inat[set][i], iso ? TfIsoU : TfUTwice);
+        if (withtf) tv = tfconv(d, a, iso ? TfIsoU : TfUTwice);
         for (int k = 0; k < noccwritten(a, opts); ++k) {
             const SiteOccupant& o = a.occ[k];
             const std::string& name = names[written++];
-            // The occupancy relative to the general position; a set without
-            // operator lines keeps the site occupancy.
-            double occ = npos < 1 ? o.sof : a.mult * o.sof / npos;
+            // The occupancy relative to the general position (by the
+            // multiplicities of the atoms as they are now, from the cell the
+            // export expanded); a set without operator lines keeps the site
+            // occupancy.
+            double occ = npos < 1 ? o.sof : src.mult(i) * o.sof / npos;
             char head[160];
             long ignored = 0;
             // Six decimals keep the site occupancy within 1e-4 even for an
             // atom on a site of multiplicity 1 among 192 positions.
-            std::snprintf(head, sizeof head, "%-6.6s %3d %8.6f %8.6f %8.6f %9.6f", name.c_str(), o.type,
+            std::snprintf(head, sizeof head, "%-6.6s %3d %8.6f %8.6f %8.6f %9.6f", name.c_str(),
+                          types[std::size_t(i)][std::size_t(k)],
                           shelxcoordinate(a.xyz[0], ignored), shelxcoordinate(a.xyz[1], ignored),
                           shelxcoordinate(a.xyz[2], ignored), occ);
             std::string line = head;
@@ -213,5 +233,8 @@ bool wrshelx(Document& from, int set, const ExportOptions& opts) {
     }
     // SHELX files end with the reflection-data format and END.
     std::fprintf(f, "HKLF 4\nEND\n");
-    return closeexport(f);
+    return true;
 }
+
+const FormatWriter kShelxWriter = {"SHELX", "Write a SHELX (.ins) File", "ins", "SHELX (.ins) Files",
+                                   CellUse::BeforeCheck, shelxcheck, wrshelx};

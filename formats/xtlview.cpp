@@ -12,14 +12,13 @@
 #include <string>
 #include <vector>
 
-#include "core/build.h"    // resetset, allocinat, addinat, addsymline, addsymmat, adddataset, impdialog
-#include "core/helpers.h"  // copytext, busyoff
+#include "core/build.h"    // allocinat, addinat, addsymline, addsymmat, adddataset
 #include "core/lines.h"    // scanline
 #include "core/textcursor.h"
 #include "core/sginfo.h"   // LookupTabSgName
-#include "core/ui.h"
 #include "core/xtal.h"
-#include "formats/importkit.h"
+#include "formats/importkit.h"  // NoNumberNote, nonumbertext
+#include "formats/readrecord.h"
 #include "core/textutil.h"  // copytext
 
 namespace {
@@ -38,8 +37,9 @@ bool printable(const char* line) {
 }
 
 // Scans the text for its data sets: their names go to names and the position
-// of each one's first line is returned.
-std::vector<long> scansets(TextCursor& in, DataSetNames& names) {
+// of each one's first line is returned; a data set beyond the hundredth ends
+// the scan with a note in out.
+std::vector<long> scansets(TextCursor& in, DataSetNames& names, ReadRecord& out) {
     std::vector<long> starts;
     char line[kLineLen];
     bool inside = false;
@@ -55,7 +55,7 @@ std::vector<long> scansets(TextCursor& in, DataSetNames& names) {
         // no data set.
         if (!printable(line)) continue;
         if (starts.size() >= 100) {
-            msgbox("More than 100 data sets: remainder ignored", "Warning");
+            out.note("More than 100 data sets: remainder ignored", "Warning");
             break;
         }
         starts.push_back(pos);
@@ -106,14 +106,15 @@ bool numbers(TextCursor& in, char* line, double* v, int n, std::string* nonumber
 
 bool near(double a, double b) { return std::fabs(a - b) < 0.001; }
 
-// Code 0: the matrices, then the centring vectors up to a line of zeros. A
-// value that is no number goes to bad (the first one met).
-void matrices(TextCursor& in, Document& d, char* line, ImportHeader& h, std::string& bad) {
+// Code 0: the matrices (operator lines of ops), then the centring vectors up
+// to a line of zeros. A value that is no number goes to bad (the first one
+// met).
+void matrices(TextCursor& in, CrystalDataSet& ops, char* line, ImportHeader& h, std::string& bad) {
     std::string nonumber;
     auto keep = [&] {
         if (bad.empty()) bad = nonumber;
     };
-    addsymline(d.xtal[d.iset], "X,Y,Z;");
+    addsymline(ops, "X,Y,Z;");
     int n = 0;
     if (!next(in, line)) return;
     scanline(line, "%d", &n);
@@ -135,8 +136,8 @@ void matrices(TextCursor& in, Document& d, char* line, ImportHeader& h, std::str
         } else if (!full) {
             // The line limit is reported once; the matrices after it are read
             // and dropped.
-            full = d.xtal[d.iset].nsymline >= maxsym;
-            addsymmat(d.xtal[d.iset], m);
+            full = ops.nsymline >= maxsym;
+            addsymmat(ops, m);
             h.hasops = true;
         }
     }
@@ -174,8 +175,9 @@ void matrices(TextCursor& in, Document& d, char* line, ImportHeader& h, std::str
 // Negative code: the origin shift, or the setting that the axis transposition
 // stands for. The setting's Hall symbol goes into the header, so that the
 // import finishing assigns the group in that setting; without a table row for
-// it the symbol alone decides.
-void transposition(TextCursor& in, char* line, ImportHeader& h, double shift[3], std::string& bad) {
+// it the symbol alone decides. A matrix of no known setting is noted in out.
+void transposition(TextCursor& in, char* line, ReadRecord& out, double shift[3], std::string& bad) {
+    ImportHeader& h = out.header;
     std::string nonumber;
     numbers(in, line, shift, 3, &nonumber);
     bad = nonumber;
@@ -208,12 +210,15 @@ void transposition(TextCursor& in, char* line, ImportHeader& h, double shift[3],
         if (setting) copytext(h.hallsymbol, setting->HallSymbol);
         return;
     }
-    msgbox("Unknown axis transposition - try using symbol", "Error");
+    out.note("Unknown axis transposition - try using symbol", "Error");
 }
 
-// The data set from its title line at the position of in; false when a value
-// of its symmetry is no number (said).
-bool readset(TextCursor& in, Document& d, ImportHeader& h, NoNumberNote& leftout) {
+// The data set from its title line at the position of in, into out's header
+// and structure under the import options; false when a value of its symmetry
+// is no number (noted).
+bool readset(TextCursor& in, ReadRecord& out, const ImportOptions& options, NoNumberNote& leftout) {
+    Document& d = out.structure;
+    ImportHeader& h = out.header;
     char line[kLineLen];
     next(in, line);
     copytext(h.title, bare(line).substr(0, 79).c_str());
@@ -228,15 +233,15 @@ bool readset(TextCursor& in, Document& d, ImportHeader& h, NoNumberNote& leftout
         for (int k = 0; k < 6; ++k) h.cell[k] = c[k];
         h.cellfound = true;
     } else {
-        msgbox("Error reading cell line", "Error");
+        out.note("Error reading cell line", "Error");
         code = 1;
     }
     double shift[3] = {};
     std::string bad;
-    if (code == 0) matrices(in, d, line, h, bad);
-    else if (code < 0) transposition(in, line, h, shift, bad);
+    if (code == 0) matrices(in, d.xtal[0], line, h, bad);
+    else if (code < 0) transposition(in, line, out, shift, bad);
     if (!bad.empty()) {
-        nonumberrefusal("Symmetry value", bad);
+        out.note(nonumbertext("Symmetry value", bad), "Error");
         return false;
     }
     const bool shifted = shift[0] != 0 || shift[1] != 0 || shift[2] != 0;
@@ -285,32 +290,32 @@ bool readset(TextCursor& in, Document& d, ImportHeader& h, NoNumberNote& leftout
         }
         if (mode >= 0)
             for (int k = 0; k < 6; ++k) atom.tfaniso[k] = v[3 + k];
-        addinat(d, atom, atom.label, "");
+        addinat(d, atom, atom.label, "", options);
     }
     return true;
 }
 
 }  // namespace
 
-bool rdxtl(Document& d, FileFormat code, const ImportText& file) {
-    resetset(d, 0);
-    if (!allocinat(d, 20)) return false;
+void readxtl(const ReadInput& in, ReadRecord& out) {
+    if (!allocinat(out.structure, 20)) return out.refuse();
 
-    TextCursor in(file.text);
+    TextCursor text(in.text);
     DataSetNames names;
-    const std::vector<long> starts = scansets(in, names);
-    if (!pickstart(in, starts, names)) return false;
-
-    ImportHeader header{};
-    header.acentric = 1;
-    NoNumberNote leftout;
-    if (!readset(in, d, header, leftout)) {
-        busyoff();
-        return false;
+    const std::vector<long> starts = scansets(text, names, out);
+    // Of two or more data sets the user chooses one.
+    long start = 0;
+    if (starts.size() >= 2) {
+        const int n = out.choose(names);
+        if (n < 1) return out.refuse();
+        start = starts[std::size_t(n - 1)];
+    } else if (starts.size() == 1) {
+        start = starts[0];
     }
-    leftout.say();
-    busyoff();
-    const bool ok = impfinish(d, code, false, header);
-    busyoff();
-    return ok;
+    text.seek(start);
+
+    out.header.acentric = 1;
+    NoNumberNote leftout;
+    if (!readset(text, out, in.options, leftout)) return out.refuse();
+    if (!leftout.empty()) out.note(leftout.text(), "Message");
 }

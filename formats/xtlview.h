@@ -1,10 +1,11 @@
 // The reader of XTLVIEW structure files (FmtXtlview).
 #pragma once
 
-#include "core/defs.h"  // FileFormat
-#include "core/xtal.h"  // Document
+struct ReadInput;
+struct ReadRecord;
 
-struct ImportText;
-
-// Parses the text of file. True when a data set went to finishimport.
-bool rdxtl(Document& d, FileFormat code, const ImportText& file);
+// The reader (FmtXtlview), formats/readrecord.h: lists the data sets, asks
+// which one to read when there are two or more (the data-set chooser), and
+// reads it. Refused when the choice is cancelled or a value of the symmetry
+// is no number.
+void readxtl(const ReadInput& in, ReadRecord& out);

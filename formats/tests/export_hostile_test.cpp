@@ -11,27 +11,25 @@
 
 #include "core/testing/hostile.h"
 #include "core/testing/scripted_ui.h"
+#include "core/transform_settings.h"  // xfsettings
 #include "core/xtal.h"
-#include "formats/icsd.h"
-#include "formats/writers.h"
+#include "formats/export.h"  // exportfile
+#include "formats/options.h"  // exportoptions
 #include "roundtrips.h"  // makep21c
 
 namespace fs = std::filesystem;
 
 namespace {
 
-bool hostiledbws(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 1); }
-bool hostilelhpm0(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 0); }
-
 struct Writer {
     const char* name;
-    bool (*write)(Document&, int, const ExportOptions&);
+    FileFormat code;
 };
 const Writer kWriters[] = {
-    {"free-form", wrfree}, {"SHELX", wrshelx},       {"CIF", wrcif},           {"DBWS", hostiledbws},
-    {"LHPM", hostilelhpm0},     {"ICSD RETRIEVE", wricsd}, {"ICSD CAN/SND", wrcansnd}, {"ICSD Original", wricsdo},
-    {"ORTEP", wrortep},    {"RIETAN", wrrietan},     {"GSAS", wrgsas},         {"FULLPROF", wrfprof},
-    {"Ravel ATOMS", wrravel},
+    {"free-form", FmtFree}, {"SHELX", FmtShelx},       {"CIF", FmtCif},           {"DBWS", FmtDbws},
+    {"LHPM", FmtLhpm},     {"ICSD RETRIEVE", FmtIcsdRetrieve}, {"ICSD CAN/SND", FmtIcsdCanSnd}, {"ICSD Original", FmtIcsdOriginal},
+    {"ORTEP", FmtOrtep},    {"RIETAN", FmtRietan},     {"GSAS", FmtGsas},         {"FULLPROF", FmtFullprof},
+    {"Ravel ATOMS", FmtRavel},
 };
 
 class ExportHostile : public ::testing::Test {
@@ -59,7 +57,7 @@ TEST_F(ExportHostile, EveryWriterKeepsTheOldFile) {
         s.save = [&](ScriptedUi& user) {
             user.expect_file(s.target);
             user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
-            w.write(doc, iset, exportoptions);
+            exportfile(doc, iset, w.code, exportoptions, xfsettings);
         };
         s.openfailed = "File open failed";
         s.writefailed = "File write failed";
@@ -86,7 +84,7 @@ TEST_F(ExportHostile, FifoFolderAndDeviceAreRefused) {
         SCOPED_TRACE(c.path.string());
         ScriptedUi user;
         user.expect_file(c.path.string());
-        EXPECT_FALSE(wrcif(doc, iset, exportoptions));
+        EXPECT_FALSE(exportfile(doc, iset, FmtCif, exportoptions, xfsettings));
         EXPECT_TRUE(user.said(c.message, "Message"));
     }
     struct stat st;

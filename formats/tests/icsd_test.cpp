@@ -22,7 +22,8 @@
 #include "formats/importkit.h"  // ImportText
 #include "icsdfixture.h"
 #include "importfixture.h"
-#include "core/transform_settings.h"  // vecsym
+#include "core/import_options.h"      // importoptions
+#include "core/transform_settings.h"  // vecsym, xfsettings
 
 namespace {
 
@@ -47,9 +48,10 @@ bool import(const std::string& text, FileFormat code = FmtIcsdRetrieve) {
     return readimport(doc, code, ImportText{"icsd.txt", text});
 }
 
-// Hands text straight to rdicsd, past what readimport does before and after.
+// Hands text straight to the reader with the user (readrecord), past what
+// readimport does before it: the data-set names of an earlier import stay.
 bool icsdparse(const std::string& text, FileFormat code = FmtIcsdRetrieve) {
-    return rdicsd(doc, code, ImportText{"icsd.txt", text});
+    return readrecord(doc, code, readicsd, ImportText{"icsd.txt", text}, importoptions, xfsettings);
 }
 
 // Positions of the imported atoms in the unit cell.

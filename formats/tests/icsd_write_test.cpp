@@ -18,6 +18,8 @@
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "docfixture.h"  // slurp
+#include "core/transform_settings.h"  // xfsettings
+#include "formats/export.h"  // exportfile
 #include "formats/icsd.h"
 #include "formats/import.h"
 #include "formats/importkit.h"  // ImportText
@@ -44,19 +46,19 @@ protected:
         iset = 0;
     }
 
-    // Writes data set 0 with writer; the file's text.
-    std::string write(bool (*writer)(Document&, int, const ExportOptions&)) {
+    // Exports data set 0 in format code; the file's text.
+    std::string write(FileFormat code) {
         const std::string path = writefile("out.txt", "");
         user.expect_file(path);
         iset = 0;
-        EXPECT_TRUE(writer(doc, iset, exportoptions));
+        EXPECT_TRUE(exportfile(doc, iset, code, exportoptions, xfsettings));
         EXPECT_EQ(user.pending(), 0u);
         return slurp(path);
     }
 
-    // Writes with writer and reads the file back in place of the document.
-    std::string roundtrip(bool (*writer)(Document&, int, const ExportOptions&)) {
-        std::string text = write(writer);
+    // Exports in format code and reads the file back in place of the document.
+    std::string roundtrip(FileFormat code) {
+        std::string text = write(code);
         load(text);
         return text;
     }
@@ -82,15 +84,15 @@ constexpr double kWriteZnU[6] = {0.0108, 0.0108, 0.0104, 0.0054, 0, 0};
 TEST_F(IcsdWrite, ZinciteComesBack) {
     struct Form {
         const char* name;
-        bool (*writer)(Document&, int, const ExportOptions&);
+        FileFormat writer;
         bool cansnd;
-    } forms[] = {{"RETRIEVE", wricsd, false}, {"Original", wricsdo, false}, {"CAN/SND", wrcansnd, true}};
+    } forms[] = {{"RETRIEVE", FmtIcsdRetrieve, false}, {"Original", FmtIcsdOriginal, false}, {"CAN/SND", FmtIcsdCanSnd, true}};
     for (const Form& form : forms) {
         SCOPED_TRACE(form.name);
         load(icsdfile("zincite.ret"));
         ASSERT_EQ(tfkind, 0);  // derived from the atoms by the writers
         std::string text = roundtrip(form.writer);
-        if (form.writer == wricsd) {
+        if (form.writer == FmtIcsdRetrieve) {
             EXPECT_TRUE(hasline(text, " SGR  P 63 m c          (186)")) << text;
         }
         for (const auto& m : user.messages) ADD_FAILURE() << m.text;
@@ -124,7 +126,7 @@ TEST_F(IcsdWrite, OriginalCarriesConvertedBetas) {
     load(icsdfile("zincite.ret"));
     exportoptions.tfmode = 1;     // "Convert iso/iso aniso/aniso"
     exportoptions.tfanipref = 1;  // "Prefer aniso beta"
-    std::string text = roundtrip(wricsdo);
+    std::string text = roundtrip(FmtIcsdOriginal);
     // cctbx: adptbx.u_star_as_beta(u_cif_as_u_star(cell, U)) for this cell.
     const double beta[6] = {0.02692, 0.02692, 0.00757, 0.01346, 0, 0};
     EXPECT_TRUE(hasline(text, " Atom      Beta(1,1) Beta(2,2) Beta(3,3) Beta(1,2) Beta(1,3) Beta(2,3)")) << text;
@@ -141,7 +143,7 @@ TEST_F(IcsdWrite, SmallAndNumberedFactorsSurvive) {
         load(icsdfile("zincite.ret"));
         const double u[6] = {0.0108, 0.0108, 0.0104, -0.0000123456, -0.000123456, 0.0123456};
         for (int k = 0; k < 6; ++k) inat[0][0].tfaniso[k] = u[k];
-        std::string text = roundtrip(wrcansnd);
+        std::string text = roundtrip(FmtIcsdCanSnd);
         EXPECT_NE(text.find("Zn1  0.0108      0.0108      0.0104      -1.235e-05  -0.0001235  0.0123456   \n"),
                   std::string::npos)
             << text;
@@ -153,7 +155,7 @@ TEST_F(IcsdWrite, SmallAndNumberedFactorsSurvive) {
         load(icsdfile("zincite.ret"));
         inat[0][1].tftype = 10;
         inat[0][1].tfiso = 0.004;
-        std::string text = roundtrip(wricsdo);
+        std::string text = roundtrip(FmtIcsdOriginal);
         EXPECT_TRUE(hasline(text, " O    1  U= 0.0040")) << text;
         EXPECT_EQ(inat[0][1].tftype, 10);
         EXPECT_DOUBLE_EQ(inat[0][1].tfiso, 0.004);
@@ -168,7 +170,7 @@ TEST_F(IcsdWrite, SmallAndNumberedFactorsSurvive) {
             inat[0][i].tftype = 8;
             for (int k = 0; k < 6; ++k) inat[0][i].tfaniso[k] = 0.001 * (i + 1) + 0.0001 * k;
         }
-        std::string out = roundtrip(wricsd);
+        std::string out = roundtrip(FmtIcsdRetrieve);
         EXPECT_NE(out.find("      Na12    0.0120"), std::string::npos) << out;
         ASSERT_EQ(natin, 12);
         for (int i = 0; i < 12; ++i) {
@@ -189,7 +191,7 @@ TEST_F(IcsdWrite, Lines) {
         copytext(d.symline[0], "X,Y,Z; ");
         copytext(d.symline[1], "-X+1/2,Y,-Z+3/4; ");
         d.matvalid = 0;
-        std::string text = roundtrip(wricsd);
+        std::string text = roundtrip(FmtIcsdRetrieve);
         EXPECT_TRUE(hasline(text, " SYM  -X+0.500,Y,-Z+0.750 ")) << text;
         ASSERT_EQ(xtal[0].nsymline, 2);
         EXPECT_STREQ(xtal[0].symline[1], "-X+0.500,Y,-Z+0.750");
@@ -215,12 +217,12 @@ TEST_F(IcsdWrite, Lines) {
         natin = 5;
         inat[0][2].typesym[0] = 0;
         inat[0][4].occ[0].charge = -2.5;
-        std::string ret = write(wricsd);
+        std::string ret = write(FmtIcsdRetrieve);
         EXPECT_TRUE(hasline(ret, "      O      1 -2.000    2b  0.00000     0.66667     0.38190     1.00")) << ret;
         EXPECT_TRUE(hasline(ret, "      OH2    4 -2.000    2b  0.30000     0.66667     0.38190     1.00")) << ret;
         EXPECT_TRUE(hasline(ret, "      O      3 -2.000     *  0.20000     0.66667     0.38190     1.00")) << ret;
         EXPECT_TRUE(hasline(ret, " ITF  O   4   B= 0.4300")) << ret;
-        std::string org = write(wricsdo);
+        std::string org = write(FmtIcsdOriginal);
         EXPECT_TRUE(hasline(org, " O H2  2 -2     2b  0.10000        0.66667        0.38190       1.0000")) << org;
         EXPECT_TRUE(hasline(org, " O     3 -2       *  0.20000        0.66667        0.38190       1.0000")) << org;
         EXPECT_TRUE(hasline(org, " O     5 -3     2b  0.40000        0.66667        0.38190       1.0000")) << org;
@@ -229,7 +231,7 @@ TEST_F(IcsdWrite, Lines) {
         SCOPED_TRACE("no temperature factors: no factor lines, no RVAL line");
         for (int i = 0; i < natin; ++i) inat[0][i].tftype = -1;
         exportoptions.tfmode = 3;  // even under "Convert all to aniso"
-        for (bool (*w)(Document&, int, const ExportOptions&) : {wricsd, wricsdo, wrcansnd}) {
+        for (FileFormat w : {FmtIcsdRetrieve, FmtIcsdOriginal, FmtIcsdCanSnd}) {
             std::string text = write(w);
             EXPECT_EQ(text.find("TF"), std::string::npos) << text;
             EXPECT_EQ(text.find("RVAL"), std::string::npos) << text;
@@ -253,7 +255,7 @@ TEST_F(IcsdWrite, CentrosymmetricOperatorListKeepsItsGroup) {
     }
     ASSERT_EQ(xtal[0].symkind, 4) << "the case of custom operator lines";
     ASSERT_EQ(cellcount(), 4);
-    const std::string text = write(wricsd);
+    const std::string text = write(FmtIcsdRetrieve);
     int sym = 0;
     std::istringstream in(text);
     for (std::string l; std::getline(in, l);) sym += l.rfind(" SYM ", 0) == 0;
@@ -269,20 +271,20 @@ TEST_F(IcsdWrite, CentrosymmetricOperatorListKeepsItsGroup) {
 TEST_F(IcsdWrite, CancelAndFailedOpen) {
     load(icsdfile("zincite.ret"));
     struct W {
-        bool (*writer)(Document&, int, const ExportOptions&);
+        FileFormat writer;
         const char* title;
         const char* ext;
         const char* type;
-    } writers[] = {{wricsd, "Write an ICSD (RETRIEVE) File", "ret", "ICSD (RETRIEVE) File"},
-                   {wrcansnd, "Write an ICSD CANSND File", "cry", "ICSD CANSND Files"},
-                   {wricsdo, "Write an ICSD (Original) File", "cry", "ICSD (Original) Files"}};
+    } writers[] = {{FmtIcsdRetrieve, "Write an ICSD (RETRIEVE) File", "ret", "ICSD (RETRIEVE) File"},
+                   {FmtIcsdCanSnd, "Write an ICSD CANSND File", "cry", "ICSD CANSND Files"},
+                   {FmtIcsdOriginal, "Write an ICSD (Original) File", "cry", "ICSD (Original) Files"}};
     for (const W& w : writers) {
         user.clear();
         user.expect_file("");
-        EXPECT_FALSE(w.writer(doc, iset, exportoptions));
+        EXPECT_FALSE(exportfile(doc, iset, w.writer, exportoptions, xfsettings));
         EXPECT_TRUE(user.messages.empty());
         user.expect_file(missingfile() + "/no/such/folder/x.cry");
-        EXPECT_FALSE(w.writer(doc, iset, exportoptions));
+        EXPECT_FALSE(exportfile(doc, iset, w.writer, exportoptions, xfsettings));
         EXPECT_TRUE(user.said("File open failed: No such file or directory", "Message"));
         ASSERT_EQ(user.filerequests.size(), 2u);
         EXPECT_EQ(user.filerequests[0].title, w.title);

@@ -14,8 +14,10 @@
 #include "core/testing/hostile.h"  // FailingReads
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
+#include "core/transform_settings.h"  // xfsettings
+#include "formats/export.h"  // exportfile
 #include "formats/import.h"
-#include "formats/writers.h"
+#include "formats/options.h"  // exportoptions
 #include "importfixture.h"
 #include "roundtrips.h"
 
@@ -115,18 +117,18 @@ TEST(ImportReadError, EveryReaderRefusesAFileCutShort) {
     std::map<std::string, std::string> made;
     const struct {
         const char* name;
-        bool (*write)(Document&, int, const ExportOptions&);
+        FileFormat code;
     } written[] = {
-        {"p21c.dbws", [](Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 1); }},
-        {"p21c.lhpm", [](Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 0); }},
-        {"p21c.str", wrrietan},
+        {"p21c.dbws", FmtDbws},
+        {"p21c.lhpm", FmtLhpm},
+        {"p21c.str", FmtRietan},
     };
     for (const auto& w : written) {
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
         made[w.name] = writefile(w.name, "");
         user.expect_file(made[w.name]);
-        ASSERT_TRUE(w.write(doc, iset, exportoptions)) << w.name;
+        ASSERT_TRUE(exportfile(doc, iset, w.code, exportoptions, xfsettings)) << w.name;
     }
     const struct {
         FileFormat code;

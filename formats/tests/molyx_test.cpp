@@ -12,21 +12,23 @@
 #include "core/xtal.h"
 #include "formats/import.h"
 #include "formats/molyx.h"
+#include "formats/readrecord.h"
 #include "importfixture.h"
 
 namespace {
 
-bool readmolyx(const std::string& text) { return readwith(FmtMolyx, writefile("test.str", text)); }
+bool importmolyx(const std::string& text) { return readwith(FmtMolyx, writefile("test.str", text)); }
 
-// The keyword records of text (without the first line) through rdmolyx2.
-ImportHeader keywords(const std::string& text, bool* ok = nullptr) {
+// The keyword records of text (without the first line) through rdmolyx2:
+// what it read and noted; its result in ok.
+ReadRecord keywords(const std::string& text, bool* ok = nullptr) {
     freshstate();
-    resetset(doc, 0);
+    ReadRecord r;
+    resetset(r.structure, 0);
     TextCursor in(text);
-    ImportHeader h{};
-    bool result = rdmolyx2(doc, in, &h);
+    bool result = rdmolyx2(in, r, importoptions);
     if (ok) *ok = result;
-    return h;
+    return r;
 }
 
 TEST(Molyx, KeywordForm) {
@@ -52,11 +54,11 @@ TEST(Molyx, KeywordForm) {
 }
 
 TEST(Molyx, KeywordRecords) {
-    ScriptedUi user;
-    ImportHeader h = keywords("VERS 2\nCNSPG   225:1  \nHALL   -F 4 2 3\nSYMI   1 0 1 0 5 225 2   R 30\n"
-                              "CPTGPI " + std::string(10, 'm') + "\nCPTGPS Oh\nSYMXYZ  -x, y, z " +
-                              std::string(40, 'q') + "\nCFTIT  cart\nGNFP1  5 6\nTITL\nOTHER 1 2 3\n");
-    EXPECT_TRUE(user.messages.empty());
+    const ReadRecord r = keywords("VERS 2\nCNSPG   225:1  \nHALL   -F 4 2 3\nSYMI   1 0 1 0 5 225 2   R 30\n"
+                                  "CPTGPI " + std::string(10, 'm') + "\nCPTGPS Oh\nSYMXYZ  -x, y, z " +
+                                  std::string(40, 'q') + "\nCFTIT  cart\nGNFP1  5 6\nTITL\nOTHER 1 2 3\n");
+    EXPECT_TRUE(r.steps.empty());
+    const ImportHeader& h = r.header;
     EXPECT_STREQ(h.sgnumtext, "225:1") << "a HALL record after CNSPG leaves it";
     EXPECT_STREQ(h.hallsymbol, "-F 4 2 3");
     EXPECT_STREQ(h.lattice, "R") << "the letter after blanks";
@@ -70,8 +72,8 @@ TEST(Molyx, KeywordRecords) {
     EXPECT_STREQ(h.pgschoen, "Oh");
     EXPECT_STREQ(h.carttext, "cart");
     EXPECT_TRUE(h.hasops);
-    ASSERT_EQ(xtal[0].nsymline, 1);
-    EXPECT_EQ(std::string(xtal[0].symline[0]), "-x, y, z " + std::string(21, 'q'));
+    ASSERT_EQ(r.structure.xtal[0].nsymline, 1);
+    EXPECT_EQ(std::string(r.structure.xtal[0].symline[0]), "-x, y, z " + std::string(21, 'q'));
     EXPECT_TRUE(h.cellfound);
     EXPECT_EQ(h.cell[1], 6);
     EXPECT_EQ(h.cell[2], 0) << "missing reals of GNFP1 count as 0";
@@ -92,15 +94,15 @@ TEST(Molyx, WhereAtomsAreAppended) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        ScriptedUi user;
         std::string head = "GNIN1  0 0 1 0 0 0 " + c.flags + "\nATBAS1 C1 6 0.1 0.2 0.3 1 0\n";
-        keywords(head + "ATBAS2 0 0 1 0 0 0 0 0 0 0 0 0 0\n");
-        EXPECT_EQ(natin, c.afterbas2);
-        keywords(head + "ATBAS2 0 0 1 0 0 0 0 0 0 0 0 0 0\nATTFS  8 0.01 0.02\n");
-        EXPECT_EQ(natin, c.aftertfs);
-        keywords(head + "ATBAS2 0 0 1 0 0 0 0 0 0 0 0 0 0\nATTFS  8 0.01 0.02\nATVEC  1 0 0 2.5\n");
-        ASSERT_EQ(natin, c.atoms);
-        const AtomSite& last = inat[0][natin - 1];
+        EXPECT_EQ(keywords(head + "ATBAS2 0 0 1 0 0 0 0 0 0 0 0 0 0\n").structure.natin, c.afterbas2);
+        EXPECT_EQ(keywords(head + "ATBAS2 0 0 1 0 0 0 0 0 0 0 0 0 0\nATTFS  8 0.01 0.02\n").structure.natin,
+                  c.aftertfs);
+        const ReadRecord r =
+            keywords(head + "ATBAS2 0 0 1 0 0 0 0 0 0 0 0 0 0\nATTFS  8 0.01 0.02\nATVEC  1 0 0 2.5\n");
+        const int natoms = r.structure.natin;
+        ASSERT_EQ(natoms, c.atoms);
+        const AtomSite& last = r.structure.inat[0][natoms - 1];
         if (c.flags == "0 1 0 0") {
             EXPECT_EQ(last.tftype, 8);
             EXPECT_DOUBLE_EQ(last.tfaniso[1], 0.02);
@@ -113,15 +115,14 @@ TEST(Molyx, WhereAtomsAreAppended) {
 }
 
 TEST(Molyx, KeywordReadError) {
-    ScriptedUi user;
     bool ok = true;
-    keywords("TITL  x\nGNIN1  seven 0 0\n", &ok);
+    const ReadRecord r = keywords("TITL  x\nGNIN1  seven 0 0\n", &ok);
     EXPECT_FALSE(ok);
-    ASSERT_EQ(user.messages.size(), 1u);
-    EXPECT_EQ(user.messages[0].text, "File read error: GNIN1  seven 0 0");
-    EXPECT_EQ(user.messages[0].caption, "Error");
-    user.clear();
-    EXPECT_FALSE(readmolyx("MXUNIV2\nATBAS1\n"));
+    ASSERT_EQ(r.steps.size(), 1u);
+    EXPECT_EQ(r.steps[0].text, "File read error: GNIN1  seven 0 0");
+    EXPECT_EQ(r.steps[0].caption, "Error");
+    ScriptedUi user;
+    EXPECT_FALSE(importmolyx("MXUNIV2\nATBAS1\n"));
     EXPECT_TRUE(user.said("File read error: ATBAS1", "Error"));
 }
 
@@ -156,7 +157,7 @@ TEST(Molyx, PositionalForm) {
         ScriptedUi user;
         std::string text = datatext("rocksalt_v44.str");
         text.replace(text.find("4.4\n2 0"), 3, "4.6");
-        EXPECT_FALSE(readmolyx(text));
+        EXPECT_FALSE(importmolyx(text));
         EXPECT_TRUE(user.said("Error reading file", "Error"));
     }
     {
@@ -212,7 +213,7 @@ TEST(Molyx, PositionalReadErrors) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedUi user;
-        EXPECT_FALSE(readmolyx(c.text));
+        EXPECT_FALSE(importmolyx(c.text));
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text, c.message);
         EXPECT_EQ(user.messages[0].caption, "Error");
@@ -221,7 +222,7 @@ TEST(Molyx, PositionalReadErrors) {
         SCOPED_TRACE("an operator line without its second ;");
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-        ASSERT_TRUE(readmolyx(oneop));
+        ASSERT_TRUE(importmolyx(oneop));
         ASSERT_GE(xtal[0].nsymline, 1);
         EXPECT_STREQ(xtal[0].symline[0], "X,Y,Z");
         EXPECT_STRNE(xtal[0].symline[1], "-X, -Y, -Z");
@@ -243,7 +244,7 @@ TEST(Molyx, FirstLine) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
         ScriptedUi user;
-        EXPECT_FALSE(readmolyx(c.text));
+        EXPECT_FALSE(importmolyx(c.text));
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text, c.message);
         EXPECT_EQ(user.messages[0].caption, "Error");

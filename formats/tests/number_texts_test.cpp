@@ -22,9 +22,9 @@
 #include "core/textutil.h"          // copytext
 #include "core/xtal.h"
 #include "docfixture.h"  // slurp
-#include "formats/icsd.h"     // wricsd, wrcansnd, wricsdo
+#include "core/transform_settings.h"  // xfsettings
+#include "formats/export.h"   // exportfile
 #include "formats/options.h"  // ExportOptions
-#include "formats/writers.h"
 #include "importfixture.h"
 
 namespace {
@@ -96,10 +96,9 @@ Span writtenspan(const std::string& text, const std::string& anchor) {
     return {text.substr(begin, end - begin), begin == at, false};
 }
 
-// A file of the format that writer writes, holding Na1 with y 0.1234 in a cell
-// with a 5.4321.
-using Writer = bool (*)(Document&, int, const ExportOptions&);
-std::string writtenfixture(Writer writer) {
+// A file of format code as its writer writes it, holding Na1 with y 0.1234 in
+// a cell with a 5.4321.
+std::string writtenfixture(FileFormat code) {
     freshstate();
     makestructure(5.4321, 6.5, 7.6, 90, 100, 90, "P 1 21/c 1", {{"Na1", 0.3, 0.1234, 0.2}, {"Cl1", 0.6, 0.7, 0.8}});
     for (int i = 0; i < natin; ++i) copytext(inat[0][i].occ[0].label, inat[0][i].label);
@@ -107,22 +106,18 @@ std::string writtenfixture(Writer writer) {
     const std::string path = writefile("numbers.out", "");
     user.expect_file(path);
     user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
-    if (!writer(doc, 0, ExportOptions{})) return {};
+    if (!exportfile(doc, 0, code, ExportOptions{}, xfsettings)) return {};
     return slurp(path);
 }
 
-ReaderCase written(const char* name, FileFormat code, Writer writer, FieldKind field = FieldKind::Decimal,
-                   bool fractions = false) {
-    ReaderCase c{name, code, writtenfixture(writer), {}, {}};
+ReaderCase written(const char* name, FileFormat code, FieldKind field = FieldKind::Decimal, bool fractions = false) {
+    ReaderCase c{name, code, writtenfixture(code), {}, {}};
     c.y = writtenspan(c.text, "0.1234");
     c.a = writtenspan(c.text, "5.4321");
     c.field = field;
     c.fractions = fractions;
     return c;
 }
-
-bool writedbws(Document& d, int s, const ExportOptions& o) { return wrlhpm(d, s, o, 1); }
-bool writelhpm(Document& d, int s, const ExportOptions& o) { return wrlhpm(d, s, o, 0); }
 
 std::string pdbatom(int serial, const char* name, const char* x, const char* y, const char* z, const char* element) {
     char line[100];
@@ -133,20 +128,20 @@ std::string pdbatom(int serial, const char* name, const char* x, const char* y, 
 
 std::vector<ReaderCase> readercases() {
     std::vector<ReaderCase> cases;
-    cases.push_back(written("free-form", FmtFree, wrfree, FieldKind::Decimal, true));
+    cases.push_back(written("free-form", FmtFree, FieldKind::Decimal, true));
     cases.back().commas = true;
-    cases.push_back(written("SHELX", FmtShelx, wrshelx));
-    cases.push_back(written("CIF", FmtCif, wrcif));
-    cases.push_back(written("DBWS", FmtDbws, writedbws, FieldKind::Fortran));
-    cases.push_back(written("LHPM", FmtLhpm, writelhpm, FieldKind::Fortran));
-    cases.push_back(written("ICSD RETRIEVE", FmtIcsdRetrieve, wricsd, FieldKind::Decimal, true));
-    cases.push_back(written("ICSD CAN/SND", FmtIcsdCanSnd, wrcansnd));
-    cases.push_back(written("ICSD Original", FmtIcsdOriginal, wricsdo, FieldKind::Decimal, true));
-    cases.push_back(written("ORTEP", FmtOrtep, wrortep, FieldKind::Fortran));
+    cases.push_back(written("SHELX", FmtShelx));
+    cases.push_back(written("CIF", FmtCif));
+    cases.push_back(written("DBWS", FmtDbws, FieldKind::Fortran));
+    cases.push_back(written("LHPM", FmtLhpm, FieldKind::Fortran));
+    cases.push_back(written("ICSD RETRIEVE", FmtIcsdRetrieve, FieldKind::Decimal, true));
+    cases.push_back(written("ICSD CAN/SND", FmtIcsdCanSnd));
+    cases.push_back(written("ICSD Original", FmtIcsdOriginal, FieldKind::Decimal, true));
+    cases.push_back(written("ORTEP", FmtOrtep, FieldKind::Fortran));
     cases.back().decimals = 6;  // F9.6: a number written without a point has six decimals
-    cases.push_back(written("RIETAN", FmtRietan, wrrietan));
-    cases.push_back(written("GSAS", FmtGsas, wrgsas));
-    cases.push_back(written("Ravel ATOMS", FmtRavel, wrravel, FieldKind::Decimal, true));
+    cases.push_back(written("RIETAN", FmtRietan));
+    cases.push_back(written("GSAS", FmtGsas));
+    cases.push_back(written("Ravel ATOMS", FmtRavel, FieldKind::Decimal, true));
     cases.back().cellfractions = true;
     for (ReaderCase& c : cases) {
         // GSAS and the Fortran formats keep their columns.

@@ -1,5 +1,6 @@
 // The Ravel ATOMS input reader: real files, keyword lines and their tokens,
-// the rhombohedral and hexagonal settings of R groups, and the atom list.
+// the rhombohedral and hexagonal settings of R groups, the atom list, and the
+// atoms' elements by the import options a reader is handed.
 #include <gtest/gtest.h>
 
 #include <cstring>
@@ -7,9 +8,13 @@
 #include <string>
 
 #include "core/defs.h"
+#include "core/import_options.h"  // importoptions
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "formats/import.h"
+#include "formats/ravel.h"       // readravel
+#include "formats/rdwien.h"      // readiza
+#include "formats/readrecord.h"  // runreader
 #include "importfixture.h"
 
 namespace {
@@ -216,6 +221,36 @@ TEST(Ravel, Keywords) {
         ASSERT_EQ(importpath(FmtRavel, writefile("t.inp", c.text)), c.ok);
         c.check(user);
     }
+}
+
+// An atom whose label and type symbol ("Fe_a", no element symbol as it
+// stands) point to different elements takes the element that the options
+// handed to the reader say (the label, or the type symbol read as a label),
+// whatever the program-wide options say.
+TEST(ReadRecord, ElementsByTheOptionsHandedIn) {
+    const struct {
+        const char* name;
+        RecordReader reader;
+        const char* text;
+    } cases[] = {
+        {"Ravel ATOMS", readravel, "title t\nspace P 1\na = 5\natoms\nFe_a 0.1 0.2 0.3 O1\n"},
+        {"IZA", readiza, "T\nAtomic coordinates\nO1 Fe_a 0.1 0.2 0.3 1.0 1.0\n"},
+    };
+    for (const auto& c : cases)
+        for (int source : {0, 1}) {
+            SCOPED_TRACE(std::string(c.name) + (source ? ", type symbols" : ", labels"));
+            freshstate();
+            importoptions.typsrc = 1 - source;
+            ReadInput in;
+            in.text = c.text;
+            in.options = importoptions;
+            in.options.typsrc = source;
+            const ReadRecord r = runreader(c.reader, in);
+            ASSERT_EQ(r.end, ReadRecord::Done);
+            ASSERT_EQ(r.structure.natin, 1);
+            EXPECT_EQ(r.structure.inat[0][0].type, source ? 26 : 8);
+        }
+    freshstate();
 }
 
 }  // namespace

@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/build.h"
 #include "core/cellexp.h"
 #include "core/defs.h"
-#include "core/helpers.h"  // busyoff
+#include "core/import_options.h"  // importoptions
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "core/transform_settings.h"  // vecsym
@@ -23,15 +22,17 @@
 
 namespace {
 
-// Parses text as a free-form file into data set 0 (no finishing); the header
-// the parser filled.
+// Reads text as a free-form file with the user (the notes shown, the
+// questions asked) and makes what was read the document (no finishing); the
+// header the reader filled.
 ImportHeader parse(const std::string& text) {
     freshstate();
-    resetset(doc, 0);
-    ImportHeader h;
-    rdfreep(doc, text, h);
-    busyoff();
-    return h;
+    ReadInput in;
+    in.text = text;
+    in.options = importoptions;
+    ReadRecord record = askuser(readfree, in);
+    doc.swap(record.structure);
+    return record.header;
 }
 
 const AtomSite& freeatom(int i) { return inat[0][i]; }
@@ -314,9 +315,43 @@ TEST(FreeForm, ShortAtomLinesAsk) {
             EXPECT_EQ(user.questions[i].text, c.questions[i]);
             EXPECT_EQ(user.questions[i].caption, "");
             EXPECT_EQ(user.questions[i].buttons, Buttons::OkCancel);
+            EXPECT_EQ(user.questions[i].icon, MsgIcon::Warning);
         }
         EXPECT_EQ(natin, c.atoms);
         if (c.check && natin == c.atoms) c.check();
+    }
+}
+
+// On a string: the read stops at a short atom line's question with the notes
+// before it, and the answer decides whether it goes on; Cancel ends the
+// reading but keeps what was read, and the notes of the end come after it.
+TEST(FreeForm, QuestionsOnAString) {
+    freshstate();
+    const std::string text = "CELL 5 5\nO1 1/4 0 0\nO2 0.5 0.1\nO3 0 0 0\n";
+    ReadRecord asked = readscripted(readfree, text);
+    ASSERT_TRUE(asked.asking());
+    ASSERT_EQ(asked.steps.size(), 2u);
+    EXPECT_EQ(asked.steps[0].text, "Error in CELL line - line will be ignored");
+    const ReadStep& q = asked.steps[1];
+    EXPECT_EQ(q.kind, ReadStep::Question);
+    EXPECT_EQ(q.text, "3rd fractional coordinate field not found in line 2");
+    EXPECT_EQ(q.caption, "");
+    EXPECT_EQ(q.buttons, Buttons::OkCancel);
+    EXPECT_EQ(q.icon, MsgIcon::Warning);
+    EXPECT_EQ(Answer(q.answer), Answer::Cancel) << "the answer of a closed box";
+
+    const std::string fractions = "Coordinates written as fractions (such as 1/4) were read as their values";
+    const struct {
+        Answer answer;
+        int atoms;
+    } cases[] = {{Answer::Ok, 3}, {Answer::Cancel, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.answer));
+        ReadRecord r = readscripted(readfree, text, {int(c.answer)});
+        EXPECT_EQ(r.end, ReadRecord::Done) << "what was read is imported";
+        EXPECT_EQ(r.structure.natin, c.atoms);
+        ASSERT_EQ(r.steps.size(), 3u);
+        EXPECT_EQ(r.steps[2].text, fractions);
     }
 }
 

@@ -25,8 +25,9 @@
 #include "formats/fortran.h"
 #include "formats/import.h"
 #include "formats/options.h"
+#include "core/transform_settings.h"  // xfsettings
+#include "formats/export.h"  // exportfile
 #include "formats/rietveld.h"
-#include "formats/writers.h"
 #include "importfixture.h"
 #include "core/textutil.h"  // copytext
 
@@ -74,13 +75,13 @@ void readcase(FileFormat code, const char* name, const LineCase& c) {
 // A record of 80 columns: text padded with blanks.
 std::string rec(const std::string& text) { return text + std::string(text.size() < 80 ? 80 - text.size() : 0, ' ') + "\n"; }
 
-// Runs writer on data set 0 into a file of the test folder: its path.
-std::string writeout(bool (*writer)(Document&, int, const ExportOptions&), const std::string& name) {
+// Exports data set 0 in format code into a file of the test folder: its path.
+std::string writeout(FileFormat code, const std::string& name) {
     ScriptedUi user;
     std::string path = writefile(name, "");
     user.expect_file(path);
     iset = 0;
-    EXPECT_TRUE(writer(doc, iset, exportoptions)) << messages(user);
+    EXPECT_TRUE(exportfile(doc, iset, code, exportoptions, xfsettings)) << messages(user);
     EXPECT_EQ(user.pending(), 0u);
     return path;
 }
@@ -272,7 +273,7 @@ TEST(Gsas, WriterReadsBack) {
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtGsas, datafile("GARNET.EXP")));
     }
-    std::string path = writeout(wrgsas, "garnet.exp");
+    std::string path = writeout(FmtGsas, "garnet.exp");
     auto all = lines(path);
     EXPECT_TRUE(hasline(all, "CRS1  CELVOL  1810.370"));
     EXPECT_TRUE(hasline(all, "CRS1   NATOM    6")) << "every occupant is one atom record";
@@ -317,7 +318,7 @@ TEST(Gsas, MomentKeepsItsLength) {
         a.hasvec = 1;
         std::memcpy(a.vec, c.vec, sizeof a.vec);
         a.veclen = c.len;
-        std::string path = writeout(wrgsas, "moment.exp");
+        std::string path = writeout(FmtGsas, "moment.exp");
         std::string m;
         for (const std::string& l : lines(path))
             if (l.rfind("CRS1  AT  1M", 0) == 0) m = l;
@@ -646,7 +647,7 @@ TEST(Fullprof, WriterReadsBackInTheCeriaFile) {
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtFullprof, datafile("ce1_CeO2_Fm-3m.pcr")));
     }
-    auto block = lines(writeout(wrfprof, "block.pcr"));
+    auto block = lines(writeout(FmtFullprof, "block.pcr"));
     EXPECT_FALSE(hasline(block, "! Line 11-3-1  Symmetry parameters")) << "Isy 0: no symmetry lines";
     EXPECT_TRUE(hasline(block, "Ce   CE   0 0  0.000000  0.000000  0.000000 0.460720 0.020000 0"));
     // The block in place of the ceria file's phase lines 11.1 to the atoms.
@@ -692,7 +693,7 @@ TEST(Fullprof, WriterCustomOperatorsMomentsAndBetas) {
     a.vec[0] = 1;
     a.veclen = 4;
     exportoptions.tfmode = 0;
-    std::string path = writeout(wrfprof, "custom.pcr");
+    std::string path = writeout(FmtFullprof, "custom.pcr");
     auto block = lines(path);
     EXPECT_TRUE(hasline(block, "2 1 0 0"));
     EXPECT_TRUE(hasline(block, "SYMM  1/2-X,1/2-Y,1/2-Z  "));
@@ -766,7 +767,7 @@ int cards(const std::vector<std::string>& all, std::size_t from, std::size_t upt
 
 TEST(Ortep, RutileAndPericlaseReadBack) {
     makerutile();
-    std::string path = writeout(wrortep, "rutile.ort");
+    std::string path = writeout(FmtOrtep, "rutile.ort");
     auto all = lines(path);
     // Title, cell, 16 symmetry cards (8 operators and their inverses), 2 x 2 atom cards.
     ASSERT_EQ(all.size(), 2u + 16 + 4);
@@ -778,7 +779,7 @@ TEST(Ortep, RutileAndPericlaseReadBack) {
     EXPECT_EQ(xtal[0].nsymline, 8);
 
     makemgo();
-    path = writeout(wrortep, "mgo.ort");
+    path = writeout(FmtOrtep, "mgo.ort");
     all = lines(path);
     EXPECT_EQ(cards(all, 2, all.size() - 4), 192);
     ScriptedUi user;
@@ -800,7 +801,7 @@ TEST(Ortep, TemperatureFactorCards) {
     inat[0][0].tfiso = 12.5;
     inat[0][1].tftype = -1;
     exportoptions.tfmode = 2;
-    std::string path = writeout(wrortep, "iso.ort");
+    std::string path = writeout(FmtOrtep, "iso.ort");
     auto all = lines(path);
     ASSERT_EQ(all.size(), 22u);
     EXPECT_EQ(all[19], " 12.50000 0.000000 0.000000 0.000000 0.000000 0.000000        6");
@@ -813,7 +814,7 @@ TEST(Ortep, TemperatureFactorCards) {
     inat[0][0].tftype = 10;
     inat[0][0].tfiso = 0.01;
     exportoptions.tfmode = 2;
-    all = lines(writeout(wrortep, "uiso.ort"));
+    all = lines(writeout(FmtOrtep, "uiso.ort"));
     exportoptions.tfmode = 0;
     EXPECT_EQ(all[19].substr(0, 9), " 0.789568");
 }
@@ -894,7 +895,7 @@ TEST(Ortep, Cards) {
 
 TEST(Rietan, RutileAndPericlaseReadBack) {
     makerutile();
-    std::string path = writeout(wrrietan, "rutile.xyz");
+    std::string path = writeout(FmtRietan, "rutile.xyz");
     auto all = lines(path);
     // Occupancies per general position (16): Ti 2/16, O 4/16, before x.
     EXPECT_EQ(all[4], "Ti                 0.125             0             0             0             1");
@@ -910,7 +911,7 @@ TEST(Rietan, RutileAndPericlaseReadBack) {
     EXPECT_EQ(atom(0).tftype, 6);
 
     makemgo();
-    path = writeout(wrrietan, "mgo.xyz");
+    path = writeout(FmtRietan, "mgo.xyz");
     readback(FmtRietan, path, true);
     samestructure(kMgoLabels, kMgoXyz, 4.2112, 4.2112);
     EXPECT_EQ(xtal[0].sgnumber, 225);
@@ -921,7 +922,7 @@ TEST(Rietan, OneLineForP1) {
     freshstate();
     ScriptedUi quiet;  // P 1 in an orthorhombic cell: the axis-type warning
     makestructure(3, 4, 5, 90, 90, 90, "P 1", {{"C1", 0.1, 0.2, 0.3}});
-    auto all = lines(writeout(wrrietan, "p1.xyz"));
+    auto all = lines(writeout(FmtRietan, "p1.xyz"));
     ASSERT_GE(all.size(), 3u);
     EXPECT_EQ(all[all.size() - 2], "   1.000000 1 0   1.000000 2 0   1.000000 3 0");
     EXPECT_EQ(all[all.size() - 3], "  0.0");
@@ -1148,7 +1149,7 @@ TEST(Dbws, WriterReadsBack) {
         makerutile();
         inat[0][0].occ[0].sof = 0.5;
         const std::string path =
-            writeout(code == FmtDbws ? +[](Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 1); } : +[](Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 0); }, "back.dat");
+            writeout(code, "back.dat");
         freshstate();
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::Cancel; };
@@ -1176,7 +1177,7 @@ TEST(Dbws, WriterAtomLinesParse) {
         copytext(ti.occ[0].element, "Ti");
         ti.occ[0].sof = 0.875;
         exportoptions.tfmode = 3;
-        auto all = lines(writeout(which == 0 ? +[](Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 0); } : +[](Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 1); }, "w.dat"));
+        auto all = lines(writeout(which == 0 ? FmtLhpm : FmtDbws, "w.dat"));
         exportoptions.tfmode = 0;
         ASSERT_GT(all.size(), 14u);
         EXPECT_EQ(all[0], which == 0 ? "LHPM dummy file produced by TESSARO" : "DBWS dummy file produced by TESSARO");
@@ -1212,7 +1213,7 @@ TEST(Dbws, WriterAtomLinesParse) {
 
 TEST(RietveldDispatch, EachReaderAsksForOptionsAndItsFile) {
     makerutile();
-    const std::string rietan = writeout(wrrietan, "dispatch.xyz");
+    const std::string rietan = writeout(FmtRietan, "dispatch.xyz");
     const std::string lhpm = writefile("dispatch.lhp", dbwsfile(true, false, "   0   0   1   0   0   0", {kRutileLhpm}));
     const std::string dbws = writefile("dispatch.dbw", dbwsfile(false, false, "   0   0   1   0   0   0", {kRutileDbws}));
     struct Case {
@@ -1294,7 +1295,7 @@ TEST(Ravel, WriterNamesAtomsByElement) {
     inat[0][2].type = 130;  // no element code
     copytext(inat[0][2].occ[0].element, "Qq");
     copytext(title, "Ravel test");
-    auto all = lines(writeout(wrravel, "atoms.inp"));
+    auto all = lines(writeout(FmtRavel, "atoms.inp"));
     const std::vector<std::string> want = {
         "title Ravel test",
         "space P m -3 m",
@@ -1316,7 +1317,7 @@ TEST(Ravel, WriterReadsBack) {
     copytext(title, "Rutile");
     inat[0][0].type = 22;
     inat[0][1].type = 8;
-    const std::string path = writeout(wrravel, "rutile.inp");
+    const std::string path = writeout(FmtRavel, "rutile.inp");
     ScriptedUi user;
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
     ASSERT_TRUE(importpath(FmtRavel, path)) << messages(user);

@@ -31,14 +31,13 @@
 #include "core/build.h"  // addinat
 #include "core/testing/structure.h"  // makestructure
 #include "core/textutil.h"  // copytext
-#include "core/transform_settings.h"  // vecsym
+#include "core/transform_settings.h"  // vecsym, xfsettings
 #include "core/xtal.h"
-#include "formats/icsd.h"
+#include "formats/export.h"  // exportfile
 #include "formats/import.h"
 #include "formats/options.h"
 #include "formats/owndata.h"  // wrdata, rddata
 #include "formats/symgroup.h"
-#include "formats/writers.h"
 #include "docfixture.h"  // slurp
 #include "importfixture.h"
 #include "roundtrips.h"
@@ -46,9 +45,6 @@
 namespace fs = std::filesystem;
 
 namespace {
-
-bool wrdbws(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 1); }
-bool wrlhpm0(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 0); }
 
 enum class Occ { None, Site, TwoDecimals };
 
@@ -82,8 +78,7 @@ std::string inpcr(const std::string& block) {
 
 struct Format {
     const char* name;
-    bool (*write)(Document&, int, const ExportOptions&);
-    FileFormat code;  // the reader's format
+    FileFormat code;  // the writer's and the reader's format
     double xyztol;  // the positions' precision in the file
     Occ occ;
     // Makes the written file one that the reader takes, where the writer
@@ -92,19 +87,19 @@ struct Format {
 };
 
 const Format kFormats[] = {
-    {"free-form", wrfree, FmtFree, 1e-6, Occ::None},
-    {"SHELX", wrshelx, FmtShelx, 1e-6, Occ::Site},
-    {"CIF", wrcif, FmtCif, 1e-6, Occ::Site},
-    {"DBWS", wrdbws, FmtDbws, 1e-5, Occ::Site},
-    {"LHPM", wrlhpm0, FmtLhpm, 1e-5, Occ::Site},
-    {"ICSD RETRIEVE", wricsd, FmtIcsdRetrieve, 1e-5, Occ::TwoDecimals},
-    {"ICSD CAN/SND", wrcansnd, FmtIcsdCanSnd, 1e-5, Occ::None},
-    {"ICSD Original", wricsdo, FmtIcsdOriginal, 1e-5, Occ::TwoDecimals},
-    {"ORTEP", wrortep, FmtOrtep, 1e-5, Occ::None},
-    {"RIETAN", wrrietan, FmtRietan, 1e-6, Occ::Site},
-    {"GSAS", wrgsas, FmtGsas, 1e-6, Occ::Site},
-    {"FULLPROF", wrfprof, FmtFullprof, 1e-6, Occ::Site, inpcr},
-    {"Ravel ATOMS", wrravel, FmtRavel, 1e-5, Occ::None},
+    {"free-form", FmtFree, 1e-6, Occ::None},
+    {"SHELX", FmtShelx, 1e-6, Occ::Site},
+    {"CIF", FmtCif, 1e-6, Occ::Site},
+    {"DBWS", FmtDbws, 1e-5, Occ::Site},
+    {"LHPM", FmtLhpm, 1e-5, Occ::Site},
+    {"ICSD RETRIEVE", FmtIcsdRetrieve, 1e-5, Occ::TwoDecimals},
+    {"ICSD CAN/SND", FmtIcsdCanSnd, 1e-5, Occ::None},
+    {"ICSD Original", FmtIcsdOriginal, 1e-5, Occ::TwoDecimals},
+    {"ORTEP", FmtOrtep, 1e-5, Occ::None},
+    {"RIETAN", FmtRietan, 1e-6, Occ::Site},
+    {"GSAS", FmtGsas, 1e-6, Occ::Site},
+    {"FULLPROF", FmtFullprof, 1e-6, Occ::Site, inpcr},
+    {"Ravel ATOMS", FmtRavel, 1e-5, Occ::None},
 };
 
 struct Structure {
@@ -166,7 +161,7 @@ std::string roundtrip(const Structure& st, const Format& fm) {
         ScriptedUi user;
         user.expect_file(path);
         user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
-        if (!fm.write(doc, iset, exportoptions)) return "the writer failed\n";
+        if (!exportfile(doc, iset, fm.code, exportoptions, xfsettings)) return "the writer failed\n";
     }
     if (fm.wrap) spill(path, fm.wrap(slurp(path)));
     ScriptedUi user;
@@ -396,7 +391,7 @@ std::string keepscontent(const DataSetKind& kind, const Format* fm) {
         user.answerer = yes;
         if (!refuse) user.expect_file(path);
         if (fm == nullptr) copytext(docstate.filepath, path.c_str());
-        const bool wrote = fm ? fm->write(doc, iset, exportoptions) : wrdata();
+        const bool wrote = fm ? exportfile(doc, iset, fm->code, exportoptions, xfsettings) : wrdata();
         if (opsof(set) != group) out << "the writer changed the data set's group\n";
         if (refuse) {
             // One message naming the format, and no file.
@@ -512,7 +507,7 @@ TEST(RoundTrip, EveryWriterKeepsEveryAtomOrNamesItsLimit) {
                 ScriptedUi user;
                 user.expect_file(path);
                 user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
-                written = fm.write(doc, iset, exportoptions);
+                written = exportfile(doc, iset, fm.code, exportoptions, xfsettings);
                 said = user.messages;
             }
             if (!written) {

@@ -19,32 +19,28 @@
 #include "core/testing/scripted_ui.h"
 #include "core/testing/structure.h"  // makestructure
 #include "core/textutil.h"           // copytext
-#include "core/transform_settings.h"  // vecsym
+#include "core/transform_settings.h"  // vecsym, xfsettings
 #include "core/xtal.h"
-#include "formats/icsd.h"     // wricsd, wrcansnd, wricsdo
+#include "formats/export.h"   // exportfile
 #include "formats/options.h"  // exportoptions
-#include "formats/writers.h"
+#include "formats/writers.h"  // kElementLabels
 #include "docfixture.h"     // slurp
 #include "importfixture.h"  // freshstate, writefile, importpath
 
 namespace {
 
-bool limitsdbws(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 1); }
-bool limitslhpm(Document& from, int set, const ExportOptions& opts) { return wrlhpm(from, set, opts, 0); }
-
 struct LimitsWriter {
     const char* name;
-    bool (*write)(Document&, int, const ExportOptions&);
     FileFormat code;
 };
 
 const LimitsWriter kLimitsWriters[] = {
-    {"FreeForm", wrfree, FmtFree},          {"SHELX", wrshelx, FmtShelx},
-    {"CIF", wrcif, FmtCif},                 {"DBWS", limitsdbws, FmtDbws},
-    {"LHPM", limitslhpm, FmtLhpm},          {"ICSD RETRIEVE", wricsd, FmtIcsdRetrieve},
-    {"ICSD CAN/SND", wrcansnd, FmtIcsdCanSnd}, {"ICSD Original", wricsdo, FmtIcsdOriginal},
-    {"ORTEP", wrortep, FmtOrtep},           {"RIETAN", wrrietan, FmtRietan},
-    {"GSAS", wrgsas, FmtGsas},              {"Ravel ATOMS", wrravel, FmtRavel},
+    {"FreeForm", FmtFree},          {"SHELX", FmtShelx},
+    {"CIF", FmtCif},                 {"DBWS", FmtDbws},
+    {"LHPM", FmtLhpm},          {"ICSD RETRIEVE", FmtIcsdRetrieve},
+    {"ICSD CAN/SND", FmtIcsdCanSnd}, {"ICSD Original", FmtIcsdOriginal},
+    {"ORTEP", FmtOrtep},           {"RIETAN", FmtRietan},
+    {"GSAS", FmtGsas},              {"Ravel ATOMS", FmtRavel},
 };
 
 const LimitsWriter& limitswriter(const std::string& name) {
@@ -54,7 +50,7 @@ const LimitsWriter& limitswriter(const std::string& name) {
     return kLimitsWriters[0];
 }
 
-// Writes data set 0 with writer w into a file of the test's folder (the SFAC
+// Exports data set 0 in the format of w into a file of the test's folder (the SFAC
 // question answered Yes): the messages said, and the file's path ("" when
 // none was written).
 std::vector<ScriptedUi::Message> limitswrite(const LimitsWriter& w, std::string& path) {
@@ -66,7 +62,7 @@ std::vector<ScriptedUi::Message> limitswrite(const LimitsWriter& w, std::string&
         return Answer::Yes;
     };
     exportoptions = ExportOptions{};
-    if (!w.write(doc, 0, exportoptions)) path.clear();
+    if (!exportfile(doc, 0, w.code, exportoptions, xfsettings)) path.clear();
     return user.messages;
 }
 

@@ -21,7 +21,7 @@
 #include "roundtrips.h"  // makec2cops, makenacl
 #include "formats/export.h"
 #include "formats/options.h"
-#include "formats/icsd.h"  // wricsd
+#include "core/transform_settings.h"  // xfsettings
 #include "formats/writers.h"
 #include "core/textutil.h"  // copytext
 
@@ -38,16 +38,15 @@ protected:
     }
     void TearDown() override { fs::remove_all(dir); }
 
-    // Runs writer into a file and returns its lines; sfac answers the SFAC
-    // question of the SHELX writer.
+    // Exports in format code into a file and returns its lines; sfac answers
+    // the SFAC question of the SHELX writer.
     // The options are the program's record unless others are given.
-    std::vector<std::string> run(bool (*writer)(Document&, int, const ExportOptions&), bool sfac = false,
-                                 const ExportOptions* options = nullptr) {
+    std::vector<std::string> run(FileFormat code, bool sfac = false, const ExportOptions* options = nullptr) {
         user.clear();
         const std::string path = (dir / "out.txt").string();
         user.expect_file(path);
-        if (writer == wrshelx) user.expect_question("SFAC", sfac ? Answer::Yes : Answer::No);
-        EXPECT_TRUE(writer(doc, iset, options ? *options : exportoptions));
+        if (code == FmtShelx) user.expect_question("SFAC", sfac ? Answer::Yes : Answer::No);
+        EXPECT_TRUE(exportfile(doc, iset, code, options ? *options : exportoptions, xfsettings));
         EXPECT_EQ(user.pending(), 0u);
         std::vector<std::string> lines;
         std::istringstream in(slurp(path));
@@ -89,17 +88,17 @@ void customops(bool i4mmm) {
 TEST_F(Writers, TitlesAndLatticeLines) {
     makesic();
     copytext(title, std::string(80, 'T').c_str());
-    EXPECT_EQ(run(wrfree)[0], "TITL " + std::string(74, 'T'));
-    EXPECT_EQ(run(wrshelx)[0], "TITL " + std::string(80, 'T'));
+    EXPECT_EQ(run(FmtFree)[0], "TITL " + std::string(74, 'T'));
+    EXPECT_EQ(run(FmtShelx)[0], "TITL " + std::string(80, 'T'));
     title[0] = '\0';
-    EXPECT_EQ(run(wrcif)[0], "data_Untitled");
+    EXPECT_EQ(run(FmtCif)[0], "data_Untitled");
 
     // Custom operators with neither lattice text nor symbol: the whole group
     // as SYMM lines with "LATT P 1", and the data set stays as it was.
     customops(false);
     xtal[0].lattice[0] = xtal[0].hmsymbol[0] = '\0';
     xtal[0].acentric = 1;
-    auto free = run(wrfree);
+    auto free = run(FmtFree);
     EXPECT_TRUE(has(free, "SYMM  X,Y,Z  "));
     EXPECT_TRUE(has(free, "LATT P 1"));
     EXPECT_STREQ(xtal[0].lattice, "");
@@ -109,17 +108,21 @@ TEST_F(Writers, ShelxGeneralPositionsAndLatticeNumber) {
     makesic();
     customops(true);  // I, centrosymmetric, 8 lines: N = 32
     // Si at the origin: 4/mmm site symmetry, 2 positions in the I cell.
-    auto lines = run(wrshelx);
+    auto lines = run(FmtShelx);
     EXPECT_TRUE(has(lines, "LATT 2"));
     EXPECT_EQ(starting(lines, "Si ").substr(0, 44), "Si      14 0.000000 0.000000 0.000000  0.062");
     xtal[0].acentric = 1;  // the same lines taken as the whole list: N = 16
-    lines = run(wrshelx);
+    lines = run(FmtShelx);
     EXPECT_TRUE(has(lines, "LATT -2"));
     EXPECT_EQ(starting(lines, "Si ").substr(38, 6), " 0.125");
-    // No operator lines at all: the site occupancy is written as it is.
+    // No operator lines at all (the set's matrices no longer current): the
+    // expansion makes no position, says so, and every occupancy per general
+    // position is 0.
     xtal[0].nsymline = 0;
-    lines = run(wrshelx);
-    EXPECT_EQ(starting(lines, "Si ").substr(38, 6), " 1.000");
+    xtal[0].matvalid = 0;
+    lines = run(FmtShelx);
+    EXPECT_EQ(starting(lines, "Si ").substr(38, 6), " 0.000");
+    EXPECT_TRUE(user.said("WARNING - no atoms found in unit cell"));
 }
 
 TEST_F(Writers, ShelxLatticeAndOperatorsFromTheWholeGroup) {
@@ -158,7 +161,7 @@ TEST_F(Writers, ShelxLatticeAndOperatorsFromTheWholeGroup) {
         d.latcode = c.latcode;
         d.acentric = c.acentric;
         d.matvalid = 0;
-        auto lines = run(wrshelx);
+        auto lines = run(FmtShelx);
         EXPECT_TRUE(has(lines, c.latt)) << starting(lines, "LATT");
         std::vector<std::string> symm;
         for (const std::string& l : lines)
@@ -183,13 +186,13 @@ TEST_F(Writers, SymbolAndNumberNameOneGroup) {
     d.acentric = 1;
     d.matvalid = 0;
     ASSERT_EQ(d.sgnumber, 225);
-    auto cif = run(wrcif);
+    auto cif = run(FmtCif);
     EXPECT_TRUE(has(cif, "_symmetry_space_group_name_H-M   'P1'"));
     EXPECT_TRUE(has(cif, "_symmetry_space_group_name_Hall   'P 1'"));
     EXPECT_TRUE(has(cif, "_symmetry_Int_Tables_number   1"));
     d.sgnumber = 225;
     copytext(d.sgnumtext, "225");
-    EXPECT_TRUE(has(run(wricsd), " SGR  P1          (1)"));
+    EXPECT_TRUE(has(run(FmtIcsdRetrieve), " SGR  P1          (1)"));
 
     // A set whose symbol names no group is named by what its lines make (with
     // C and the inversion, C 2/c), and the operator loop holds the whole group
@@ -205,7 +208,7 @@ TEST_F(Writers, SymbolAndNumberNameOneGroup) {
     copytext(d.hmsymbol, "custom");
     d.nsymline = 2;
     d.acentric = 0;
-    cif = run(wrcif);
+    cif = run(FmtCif);
     EXPECT_TRUE(has(cif, "_symmetry_space_group_name_H-M   'C 1 2/c 1'"));
     EXPECT_TRUE(has(cif, "_symmetry_space_group_name_Hall   '-C 2yc'"));
     EXPECT_TRUE(has(cif, "_symmetry_Int_Tables_number   15"));
@@ -217,7 +220,7 @@ TEST_F(Writers, SymbolAndNumberNameOneGroup) {
     copytext(d.symline[1], "1/2-X,Y,-Z; ");
     d.latcode = 1;
     d.acentric = 1;
-    cif = run(wrcif);
+    cif = run(FmtCif);
     EXPECT_TRUE(has(cif, "_symmetry_space_group_name_H-M   ?"));
     EXPECT_TRUE(has(cif, "_symmetry_space_group_name_Hall   ?"));
     EXPECT_TRUE(has(cif, "_symmetry_Int_Tables_number   ?"));
@@ -237,7 +240,7 @@ TEST_F(Writers, EscapeOnTheSfacQuestionWritesNothing) {
     }
     user.expect_file(path);
     user.expect_question("SFAC", Answer::Cancel);
-    EXPECT_FALSE(wrshelx(doc, 0, exportoptions));
+    EXPECT_FALSE(exportfile(doc, 0, FmtShelx, exportoptions, xfsettings));
     EXPECT_EQ(user.pending(), 0u);
     EXPECT_EQ(slurp(path), "old\n");
     EXPECT_EQ(inat[0][3].occ[1].type, type);
@@ -246,7 +249,7 @@ TEST_F(Writers, EscapeOnTheSfacQuestionWritesNothing) {
 
 TEST_F(Writers, ShelxLinesFitEightyColumnsAndSfacRenumbers) {
     makegismondine();
-    auto lines = run(wrshelx, true);
+    auto lines = run(FmtShelx, true);
     EXPECT_EQ(starting(lines, "SFAC"), "SFAC  Ca Si Al O");
     EXPECT_EQ(inat[0][3].occ[1].type, 3) << "AL1 numbered by the SFAC list";
     std::string ca = starting(lines, "CA ");
@@ -262,22 +265,22 @@ TEST_F(Writers, TemperatureFactorsFollowTheDocumentAndTheOptions) {
     // An imported document has tfkind 0: its atoms' factors are still written.
     makegismondine();
     ASSERT_EQ(tfkind, 0);
-    auto shx = run(wrshelx);
+    auto shx = run(FmtShelx);
     EXPECT_NE(starting(shx, "CA ").find("0.017605"), std::string::npos);
-    auto free = run(wrfree);
+    auto free = run(FmtFree);
     EXPECT_EQ(starting(free, "FIELDS"), "FIELDS LAB TYP COO TFB");
     EXPECT_EQ(free[free.size() - 1], " 17.250000 0.0 0.0 0.0 0.0 0.0");
 
     // U form under "Keep current form": a B iso atom is written as B / 8 pi^2.
     tfuform = 1;
-    free = run(wrfree);
+    free = run(FmtFree);
     EXPECT_EQ(starting(free, "FIELDS"), "FIELDS LAB TYP COO TFU");
     EXPECT_EQ(free[free.size() - 1], " 0.218474 0.0 0.0 0.0 0.0 0.0");
     // and a U aniso atom under TFB is written as beta.
     tfuform = 0;
     inat[0][0].tftype = 8;
     for (int k = 0; k < 3; ++k) inat[0][0].tfaniso[k] = 0.01;
-    free = run(wrfree);
+    free = run(FmtFree);
     std::string beta = free[std::find(free.begin(), free.end(), starting(free, "CA ")) - free.begin() + 1];
     double b11 = std::stod(beta);
     EXPECT_NEAR(b11, 0.01 * 78.956835 / 4 / (9.843 * 9.843) * 1.0, 2e-5) << beta;
@@ -287,17 +290,17 @@ TEST_F(Writers, TemperatureFactorsFollowTheDocumentAndTheOptions) {
     // unless "Convert all to aniso").
     makesic();
     for (int i = 0; i < natin; ++i) inat[0][i].tftype = -1;
-    EXPECT_EQ(starting(run(wrfree), "FIELDS"), "FIELDS LAB TYP COO");
+    EXPECT_EQ(starting(run(FmtFree), "FIELDS"), "FIELDS LAB TYP COO");
     // SHELX: strict readers want a U on every atom line; the stand-in is
     // named in a remark.
-    auto shelx = run(wrshelx);
+    auto shelx = run(FmtShelx);
     EXPECT_EQ(starting(shelx, "Si "), "Si      14 0.000000 0.000000 0.000000  0.041667 0.05");
     EXPECT_EQ(starting(shelx, "REM"), "REM Atoms without a temperature factor are written with Uiso 0.05");
-    auto cif = run(wrcif);
+    auto cif = run(FmtCif);
     EXPECT_EQ(starting(cif, "    Si ").substr(43), "  0.000 1.0000 Si");
     EXPECT_FALSE(has(cif, "  _atom_site_aniso_label"));
     exportoptions.tfmode = 3;
-    EXPECT_TRUE(has(run(wrcif), "  _atom_site_aniso_label"));
+    EXPECT_TRUE(has(run(FmtCif), "  _atom_site_aniso_label"));
 }
 
 TEST_F(Writers, CifOperatorsAndNamesHoldNoBlanks) {
@@ -313,7 +316,7 @@ TEST_F(Writers, CifOperatorsAndNamesHoldNoBlanks) {
     copytext(d.symline[1], "-x, 1/2+y, 1/2-z");
     copytext(d.hmsymbol, "custom");
     d.hallsymbol[0] = d.sgnumtext[0] = '\0';
-    auto cif = run(wrcif);
+    auto cif = run(FmtCif);
     EXPECT_EQ(cif[0], "data_Silicon_carbide_cubic");
     EXPECT_TRUE(has(cif, "    -x,1/2+y,1/2-z"));
     EXPECT_TRUE(user.messages.empty());
@@ -326,32 +329,32 @@ TEST_F(Writers, GoByTheOptionsTheyAreGiven) {
     exportoptions.nomultocc = 1;
     exportoptions.tfmode = 2;
     const ExportOptions given;  // every occupant, the current forms
-    EXPECT_FALSE(starting(run(wrcif, false, &given), "    AL1 ").empty());
-    EXPECT_FALSE(starting(run(wrshelx, false, &given), "AL1 ").empty());
+    EXPECT_FALSE(starting(run(FmtCif, false, &given), "    AL1 ").empty());
+    EXPECT_FALSE(starting(run(FmtShelx, false, &given), "AL1 ").empty());
     EXPECT_EQ(exportoptions.nomultocc, 1) << "the record stays as it was";
     makesic();  // isotropic atoms
     ExportOptions aniso;
     aniso.tfmode = 3;  // "Convert all to aniso"
     exportoptions = ExportOptions{};
-    EXPECT_TRUE(has(run(wrcif, false, &aniso), "  _atom_site_aniso_label"));
-    EXPECT_FALSE(has(run(wrcif), "  _atom_site_aniso_label"));
+    EXPECT_TRUE(has(run(FmtCif, false, &aniso), "  _atom_site_aniso_label"));
+    EXPECT_FALSE(has(run(FmtCif), "  _atom_site_aniso_label"));
 }
 
 TEST_F(Writers, MultipleOccupantsAndFileChoice) {
     makegismondine();
-    auto cif = run(wrcif);
+    auto cif = run(FmtCif);
     EXPECT_FALSE(starting(cif, "    AL1 ").empty());
     exportoptions.nomultocc = 1;
-    EXPECT_TRUE(starting(run(wrcif), "    AL1 ").empty());
-    EXPECT_TRUE(starting(run(wrshelx), "AL1 ").empty());
+    EXPECT_TRUE(starting(run(FmtCif), "    AL1 ").empty());
+    EXPECT_TRUE(starting(run(FmtShelx), "AL1 ").empty());
 
     // Cancel writes nothing and says nothing; a file that cannot be opened is reported.
     user.clear();
     user.expect_file("");
-    EXPECT_FALSE(wrcif(doc, iset, exportoptions));
+    EXPECT_FALSE(exportfile(doc, iset, FmtCif, exportoptions, xfsettings));
     EXPECT_TRUE(user.messages.empty());
     user.expect_file((dir / "none" / "x.cif").string());
-    EXPECT_FALSE(wrcif(doc, iset, exportoptions));
+    EXPECT_FALSE(exportfile(doc, iset, FmtCif, exportoptions, xfsettings));
     EXPECT_TRUE(user.said("File open failed: No such file or directory", "Message"));
     ASSERT_EQ(user.filerequests.size(), 2u);
     EXPECT_EQ(user.filerequests[0].title, "Write a CIF File");
@@ -391,12 +394,12 @@ TEST(ExportLogic, ElementNumbering) {
     makegismondine();
     copytext(inat[0][13].occ[0].element, "OH2");
     iset = 0;
-    elcount(doc, iset);
-    EXPECT_EQ(inat[0][0].occ[0].elemidx, 1);   // CA
-    EXPECT_EQ(inat[0][3].occ[0].elemidx, 3);   // SI3
-    EXPECT_EQ(inat[0][3].occ[1].elemidx, 1);   // AL1
-    EXPECT_EQ(inat[0][4].occ[0].elemidx, 2);   // AL2
-    EXPECT_EQ(inat[0][13].occ[0].elemidx, 9);  // H2O1 (OH2) counts as the ninth O
+    const ElementNumbers n = elcount(doc, iset);
+    EXPECT_EQ(n.of(0, 0), 1);   // CA
+    EXPECT_EQ(n.of(3, 0), 3);   // SI3
+    EXPECT_EQ(n.of(3, 1), 1);   // AL1
+    EXPECT_EQ(n.of(4, 0), 2);   // AL2
+    EXPECT_EQ(n.of(13, 0), 9);  // H2O1 (OH2) counts as the ninth O
 }
 
 TEST(ExportLogic, DialogChecksAfterOk) {

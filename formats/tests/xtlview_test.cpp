@@ -1,5 +1,6 @@
-// The XTLVIEW reader: the data-set scan and choice, the three forms of the
-// symmetry, the atom modes and the cell line's error.
+// The XTLVIEW reader: the data-set scan and choice (also as the question of
+// its record), the three forms of the symmetry, the atom modes and the cell
+// line's error.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -8,12 +9,13 @@
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "formats/import.h"
+#include "formats/readrecord.h"
 #include "formats/xtlview.h"
 #include "importfixture.h"
 
 namespace {
 
-bool readxtl(const std::string& text) { return readwith(FmtXtlview, writefile("test.xtl", text)); }
+bool importxtl(const std::string& text) { return readwith(FmtXtlview, writefile("test.xtl", text)); }
 
 // A data set with the given first line, symbol line, cell code line and
 // symmetry lines, and one ISO atom.
@@ -90,10 +92,10 @@ TEST(Xtlview, Symbols) {
         // The symbol as passed on; the finishing may have squeezed it. Only
         // the first names a group: the others refuse the set, by their text.
         if (std::string(c.symbol) == "P21/C") {
-            ASSERT_TRUE(readxtl(dataset("T", c.line)));
+            ASSERT_TRUE(importxtl(dataset("T", c.line)));
             EXPECT_STREQ(xtal[0].hmsymbol, c.symbol);
         } else {
-            EXPECT_FALSE(readxtl(dataset("T", c.line)));
+            EXPECT_FALSE(importxtl(dataset("T", c.line)));
             EXPECT_TRUE(user.said(std::string("Space-group symbol '") + c.symbol +
                                       "' not found in Int. Tables list - file not imported",
                                   "Error"));
@@ -120,7 +122,7 @@ TEST(Xtlview, Lattices) {
         SCOPED_TRACE(c.vectors);
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-        ASSERT_TRUE(readxtl(dataset("T", "SPACE GROUP: P1", "5 6 7 90 90 90 0", std::string("1\n1 0 0 0\n0 1 0\n0 0 1 0\n") + c.vectors)));
+        ASSERT_TRUE(importxtl(dataset("T", "SPACE GROUP: P1", "5 6 7 90 90 90 0", std::string("1\n1 0 0 0\n0 1 0\n0 0 1 0\n") + c.vectors)));
         EXPECT_STREQ(xtal[0].lattice, c.lattice);
         EXPECT_EQ(xtal[0].latcode, c.latcode);
     }
@@ -129,7 +131,7 @@ TEST(Xtlview, Lattices) {
 TEST(Xtlview, AxisTransposition) {
     {
         ScriptedUi user;
-        ASSERT_TRUE(readxtl(dataset("T", "SPACE GROUP: P21212", "5 6 7 90 90 90 -1", "0 0 0\n0 1 0\n0 0 1\n1 0 0\n")));
+        ASSERT_TRUE(importxtl(dataset("T", "SPACE GROUP: P21212", "5 6 7 90 90 90 -1", "0 0 0\n0 1 0\n0 0 1\n1 0 0\n")));
         EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
         EXPECT_EQ(xtal[0].sgnumber, 18);
         EXPECT_STREQ(xtal[0].sgnumtext, "18:cab");
@@ -137,7 +139,7 @@ TEST(Xtlview, AxisTransposition) {
     }
     {
         ScriptedUi user;
-        ASSERT_TRUE(readxtl(dataset("T", "SPACE GROUP: P21/c", "5 6 7 90 100 90 -1", "0 0 0\n0 1 0\n1 0 0\n0 0 1\n")));
+        ASSERT_TRUE(importxtl(dataset("T", "SPACE GROUP: P21/c", "5 6 7 90 100 90 -1", "0 0 0\n0 1 0\n1 0 0\n0 0 1\n")));
         ASSERT_FALSE(user.messages.empty());
         EXPECT_EQ(user.messages[0].text, "Unknown axis transposition - try using symbol");
         EXPECT_EQ(user.messages[0].caption, "Error");
@@ -150,7 +152,7 @@ TEST(Xtlview, ChoosingDataSets) {
         SCOPED_TRACE("two data sets: both offered");
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 2);
-        ASSERT_TRUE(readxtl(dataset("First", "SPACE GROUP: P1") + dataset("Second", "SPACE GROUP: P-1")));
+        ASSERT_TRUE(importxtl(dataset("First", "SPACE GROUP: P1") + dataset("Second", "SPACE GROUP: P-1")));
         EXPECT_EQ(user.pending(), 0u);
         EXPECT_STREQ(title, "Second");
         EXPECT_EQ(xtal[0].sgnumber, 2);
@@ -158,7 +160,7 @@ TEST(Xtlview, ChoosingDataSets) {
     {
         SCOPED_TRACE("one data set between empty lines: no chooser");
         ScriptedUi user;
-        ASSERT_TRUE(readxtl("\n" + dataset("Only", "SPACE GROUP: P-1") + "\n  \n\n"));
+        ASSERT_TRUE(importxtl("\n" + dataset("Only", "SPACE GROUP: P-1") + "\n  \n\n"));
         EXPECT_TRUE(user.dialogs.empty());
         EXPECT_STREQ(title, "Only");
         EXPECT_EQ(natin, 1);
@@ -168,7 +170,7 @@ TEST(Xtlview, ChoosingDataSets) {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 2);
         std::string name = std::string(40, 'N');
-        ASSERT_TRUE(readxtl(dataset(std::string(40, 'M'), "SPACE GROUP: P1") + dataset(name, "SPACE GROUP: P-1") +
+        ASSERT_TRUE(importxtl(dataset(std::string(40, 'M'), "SPACE GROUP: P1") + dataset(name, "SPACE GROUP: P-1") +
                             dataset(name + "x", "SPACE GROUP: P1")));
         EXPECT_STREQ(shownsets.name(2), std::string(31, 'N').c_str());
         EXPECT_EQ(std::string(title), name);
@@ -178,7 +180,7 @@ TEST(Xtlview, ChoosingDataSets) {
         SCOPED_TRACE("chooser cancelled");
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 0);
-        EXPECT_FALSE(readxtl(dataset("A", "x") + dataset("B", "x")));
+        EXPECT_FALSE(importxtl(dataset("A", "x") + dataset("B", "x")));
     }
     {
         SCOPED_TRACE("101 data sets");
@@ -186,17 +188,62 @@ TEST(Xtlview, ChoosingDataSets) {
         user.expect_dialog("CIF_LIST", 100);
         std::string text;
         for (int i = 1; i <= 101; ++i) text += dataset("Set " + std::to_string(i), "SPACE GROUP: P1");
-        ASSERT_TRUE(readxtl(text));
+        ASSERT_TRUE(importxtl(text));
         EXPECT_TRUE(user.said("More than 100 data sets: remainder ignored", "Warning"));
         EXPECT_EQ(shownsets.count, 100);
         EXPECT_STREQ(title, "Set 100");
     }
 }
 
+// On a string the choice is the record's question: the read stops at it,
+// after the note of the data sets left out, with the names; the answer picks
+// the data set, whose notes come after the choice, and the steps before it
+// are those of the run that stopped. 0 and a number beyond the list refuse.
+TEST(Xtlview, ChoiceAsTheRecordsQuestion) {
+    freshstate();
+    std::string text;
+    for (int i = 1; i <= 101; ++i)
+        text += dataset("Set " + std::to_string(i), "SPACE GROUP: P1", i == 2 ? "5 6 7 90 90" : "5 6 7 90 90 90 1");
+    const ReadRecord asking = readscripted(readxtl, text);
+    ASSERT_TRUE(asking.asking());
+    ASSERT_EQ(asking.steps.size(), 2u);
+    EXPECT_EQ(asking.steps[0].kind, ReadStep::Note);
+    EXPECT_EQ(asking.steps[0].text, "More than 100 data sets: remainder ignored");
+    EXPECT_EQ(asking.steps[0].caption, "Warning");
+    ASSERT_EQ(asking.steps[1].kind, ReadStep::Choice);
+    EXPECT_EQ(asking.steps[1].names.count, 100);
+    EXPECT_STREQ(asking.steps[1].names.name(100), "Set 100");
+    EXPECT_EQ(asking.structure.natin, 0) << "nothing read before the answer";
+
+    const ReadRecord second = readscripted(readxtl, text, {2});
+    ASSERT_EQ(second.end, ReadRecord::Done);
+    ASSERT_EQ(second.steps.size(), 3u);
+    EXPECT_EQ(second.steps[0].text, asking.steps[0].text);
+    EXPECT_TRUE(second.steps[1].answered);
+    EXPECT_EQ(second.steps[2].text, "Error reading cell line") << "the chosen set's note after the choice";
+    EXPECT_STREQ(second.header.title, "Set 2");
+    EXPECT_FALSE(second.header.cellfound);
+    EXPECT_EQ(second.structure.natin, 1);
+
+    const ReadRecord last = readscripted(readxtl, text, {100});
+    ASSERT_EQ(last.end, ReadRecord::Done);
+    EXPECT_EQ(last.steps.size(), 2u);
+    EXPECT_STREQ(last.header.title, "Set 100");
+    EXPECT_EQ(last.header.cell[2], 7);
+
+    for (int answer : {0, 101}) {
+        SCOPED_TRACE(answer);
+        const ReadRecord refused = readscripted(readxtl, text, {answer});
+        EXPECT_EQ(refused.end, ReadRecord::Refused);
+        EXPECT_EQ(refused.steps.size(), 2u) << "nothing said after the choice";
+        EXPECT_EQ(refused.structure.natin, 0);
+    }
+}
+
 TEST(Xtlview, CellLineError) {
     ScriptedUi user;
     // A cell line that cannot be read leaves no cell: the import is refused.
-    ASSERT_FALSE(readxtl(dataset("T", "SPACE GROUP: P-1", "5 6 7 90 90")));
+    ASSERT_FALSE(importxtl(dataset("T", "SPACE GROUP: P-1", "5 6 7 90 90")));
     ASSERT_FALSE(user.messages.empty());
     EXPECT_EQ(user.messages[0].text, "Error reading cell line");
     EXPECT_EQ(user.messages[0].caption, "Error");

@@ -20,6 +20,7 @@
 #include "formats/gui/cexport.h"
 #include "formats/import.h"
 #include "formats/owndata.h"
+#include "formats/export.h"  // exportfile
 #include "formats/formattable.h"  // formattraits
 #include "output/gui/devices.h"
 #include "shell/gui/appgui.h"  // mainframe
@@ -92,7 +93,12 @@ void installmainhooks() {
     };
 
     h.exportdialog = [](int flag, wxWindow* parent) { return Cexport().Run(flag, parent); };
-    h.writer = [](int code) { return formattraits(code).writer; };
+    h.writer = [](int code) -> ExportCommand {
+        if (!formattraits(code).writer) return nullptr;
+        return [](Document& d, int set, FileFormat fmt, const ExportOptions& opts) {
+            return exportfile(d, set, fmt, opts, xfsettings);
+        };
+    };
 
     h.powder = [](wxWindow*) { return powder(programfolders(), doc, powderlists, vecsym != 0); };
     h.precession = runprecess;

@@ -537,8 +537,8 @@ void MainFrame::OnImport(wxCommandEvent& event) {
 
 namespace {
 
-// The writer of an export format code, null when there is none to run.
-ExportWriter writerof(int code) { return mainhooks.writer ? mainhooks.writer(code) : nullptr; }
+// The Export command of an export format code, null when there is none to run.
+ExportCommand writerof(int code) { return mainhooks.writer ? mainhooks.writer(code) : nullptr; }
 
 }  // namespace
 
@@ -548,7 +548,7 @@ void MainFrame::OnExport(wxCommandEvent& event) {
         if (x.id == event.GetId()) item = &x;
     // CCDC FDAT has no writer: its item does nothing.
     if (!item || item->code == kNoWriter) return;
-    ExportWriter writer = writerof(item->code);
+    ExportCommand writer = writerof(item->code);
     if (!mainhooks.exportdialog || !writer)
         return notavailable(std::string("Exporting ") + item->text + " files", globs.appname);
     if (!panel_->StoreFields()) return;
@@ -560,5 +560,5 @@ void MainFrame::OnExport(wxCommandEvent& event) {
     if (set < 0) return;
     iset = set == 1 ? 1 : 0;
     if (item->note) msgbox(kRefinementNote, "Message");
-    writer(doc, iset, exportoptions);
+    writer(doc, iset, static_cast<FileFormat>(item->code), exportoptions);
 }

@@ -5,13 +5,20 @@
 // is not available and changes nothing. Tests set fakes.
 #pragma once
 
-#include "formats/formattable.h"  // ExportWriter
+#include "core/defs.h"      // FileFormat
+#include "core/xtal.h"      // Document
+#include "formats/options.h"  // ExportOptions
 
 #include <wx/frame.h>
 #include <wx/window.h>
 
 #include <string>
 #include <vector>
+
+// The Export command of a format (exportfile, formats/export.h): writes data
+// set set of d in format code under the export options opts; it asks for its
+// file. True when the file was written.
+using ExportCommand = bool (*)(Document& d, int set, FileFormat code, const ExportOptions& opts);
 
 struct MainHooks {
     // The own data file: write the document to filepath, read a file into it,
@@ -31,9 +38,9 @@ struct MainHooks {
 
     // The export dialog: the chosen data set, or negative on Cancel.
     int (*exportdialog)(int flag, wxWindow* parent) = nullptr;
-    // The writer of data set iset for a format code (it asks for its file),
-    // null when the format has none.
-    ExportWriter (*writer)(int code) = nullptr;
+    // The Export command for a format code, null when the format has no
+    // writer.
+    ExportCommand (*writer)(int code) = nullptr;
 
     // Diffraction: the powder command (-1 cancelled, 0 a graph, 1 the listing
     // written), the precession dialog (true on OK), and the pattern windows of

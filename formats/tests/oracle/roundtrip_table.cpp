@@ -43,9 +43,10 @@
 #include "core/defs.h"
 #include "core/elements.h"
 #include "core/import_options.h"
-#include "core/transform_settings.h"  // vecsym
+#include "core/transform_settings.h"  // vecsym, xfsettings
 #include "core/ui.h"
 #include "core/xtal.h"
+#include "formats/export.h"  // exportfile
 #include "formats/formattable.h"
 #include "formats/import.h"
 #include "formats/options.h"
@@ -278,7 +279,7 @@ std::vector<Export> writeall(const std::string& dir, const std::string& key, con
         user.path = e.target;
         UserInterface* previous = setui(&user);
         ExportOptions opts = exportoptions;
-        e.written = t.writer(doc, 0, opts);
+        e.written = exportfile(doc, 0, FileFormat(w), opts, xfsettings);
         setui(previous);
         e.said = user.said;
         if (e.written && w == FmtFullprof) {

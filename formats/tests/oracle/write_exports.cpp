@@ -20,9 +20,10 @@
 #include "core/xtal.h"
 #include "docfixture.h"
 #include "roundtrips.h"
+#include "core/transform_settings.h"  // xfsettings: vecsym, numfmtsp
+#include "formats/export.h"  // exportfile
 #include "formats/import.h"  // runimport
 #include "formats/options.h"
-#include "formats/writers.h"
 #include "core/textutil.h"  // copytext
 
 namespace fs = std::filesystem;
@@ -36,13 +37,13 @@ std::string out(const char* name) {
     return (fs::path(dir ? dir : ".") / name).string();
 }
 
-// Writes through writer with the file chooser answered by name (and the SFAC
+// Exports in format code with the file chooser answered by name (and the SFAC
 // question answered Yes for SHELX).
-void write(bool (*writer)(Document&, int, const ExportOptions&), const char* name, bool shelx = false) {
+void write(FileFormat code, const char* name, bool shelx = false) {
     ScriptedUi user;
     user.expect_file(out(name));
     if (shelx) user.expect_question("SFAC", Answer::Yes);
-    ASSERT_TRUE(writer(doc, iset, exportoptions)) << name;
+    ASSERT_TRUE(exportfile(doc, iset, code, exportoptions, xfsettings)) << name;
     EXPECT_EQ(user.pending(), 0u) << name;
     for (const auto& m : user.messages) ADD_FAILURE() << name << ": " << m.text;
 }
@@ -59,23 +60,23 @@ TEST(Exports, Gismondine) {
     makegismondine();
     iset = 0;
     options(0, 0);
-    write(wrcif, "gismondine.cif");
-    write(wrshelx, "gismondine.ins", true);
+    write(FmtCif, "gismondine.cif");
+    write(FmtShelx, "gismondine.ins", true);
     options(0, 1);
-    write(wrcif, "gismondine_nomult.cif");
+    write(FmtCif, "gismondine_nomult.cif");
     options(3, 0);
-    write(wrcif, "gismondine_aniso.cif");
+    write(FmtCif, "gismondine_aniso.cif");
 }
 
 TEST(Exports, SiliconCarbide) {
     makesic();
     iset = 0;
     options(0, 0);
-    write(wrcif, "sic.cif");
-    write(wrshelx, "sic.ins", true);
+    write(FmtCif, "sic.cif");
+    write(FmtShelx, "sic.ins", true);
     // C moved onto a threefold axis after one export: its multiplicity is 16.
     inat[0][1].xyz[0] = inat[0][1].xyz[1] = inat[0][1].xyz[2] = 0.1;
-    write(wrshelx, "sic_moved.ins", true);
+    write(FmtShelx, "sic_moved.ins", true);
     // The same structure in set 1, while set 0 still holds C at 1/4,1/4,1/4.
     inat[0][1].xyz[0] = inat[0][1].xyz[1] = inat[0][1].xyz[2] = 0.25;
     std::memcpy(static_cast<void*>(&xtal[1]), &xtal[0], sizeof xtal[0]);
@@ -84,7 +85,7 @@ TEST(Exports, SiliconCarbide) {
     natnew = 2;
     inat[1][1].xyz[0] = inat[1][1].xyz[1] = inat[1][1].xyz[2] = 0.1;
     iset = 1;
-    write(wrshelx, "sic_set1.ins", true);
+    write(FmtShelx, "sic_set1.ins", true);
     iset = 0;
 }
 
@@ -101,10 +102,10 @@ TEST(Exports, RoundTripStructures) {
         copytext(title, s.name);
         iset = 0;
         options(0, 0);
-        write(wrshelx, (std::string(s.name) + ".ins").c_str(), true);
+        write(FmtShelx, (std::string(s.name) + ".ins").c_str(), true);
         s.make();  // the CIF writer sets the space group up from the symbol
         copytext(title, s.name);
-        write(wrcif, (std::string(s.name) + ".cif").c_str());
+        write(FmtCif, (std::string(s.name) + ".cif").c_str());
     }
 }
 
@@ -115,8 +116,8 @@ TEST(Exports, SetsOfTheirOwnGroup) {
     copytext(title, "reverse");
     iset = 0;
     options(0, 0);
-    write(wrcif, "reverse.cif");
-    write(wrshelx, "reverse.ins", true);
+    write(FmtCif, "reverse.cif");
+    write(FmtShelx, "reverse.ins", true);
     {
         ScriptedUi user;
         makenewaxes(out("newaxes.vxd"));
@@ -124,8 +125,8 @@ TEST(Exports, SetsOfTheirOwnGroup) {
     }
     copytext(title, "newaxes");
     iset = 1;
-    write(wrcif, "newaxes.cif");
-    write(wrshelx, "newaxes.ins", true);
+    write(FmtCif, "newaxes.cif");
+    write(FmtShelx, "newaxes.ins", true);
     iset = 0;
 }
 
@@ -154,7 +155,7 @@ TEST(Exports, CrystalSystemAndRightAngles) {
         copytext(title, c.name);
         iset = 0;
         options(0, 0);
-        write(wrcif, c.name);
+        write(FmtCif, c.name);
         if (!c.programangles) continue;
         ScriptedUi user;
         std::string imported;
@@ -174,13 +175,13 @@ void element(int i, const char* label, const char* el, int n) {
     a.occ[0].type = a.type = n;
 }
 
-// Writes through writer expecting its one note of what the format cannot
+// Exports in format code expecting its one note of what the format cannot
 // hold (and the SFAC question for SHELX).
-void writenoted(bool (*writer)(Document&, int, const ExportOptions&), const char* name, bool shelx = false) {
+void writenoted(FileFormat code, const char* name, bool shelx = false) {
     ScriptedUi user;
     user.expect_file(out(name));
     if (shelx) user.expect_question("SFAC", Answer::Yes);
-    ASSERT_TRUE(writer(doc, iset, exportoptions)) << name;
+    ASSERT_TRUE(exportfile(doc, iset, code, exportoptions, xfsettings)) << name;
     EXPECT_EQ(user.pending(), 0u) << name;
     ASSERT_EQ(user.messages.size(), 1u) << name;
     EXPECT_NE(user.messages[0].text.find(" files cannot hold all of this data set"), std::string::npos) << name;
@@ -199,14 +200,14 @@ TEST(Exports, WhatFormatsCannotHold) {
     element(0, "Si1", "Si", 14);
     element(1, "O1", "O", 8);
     copytext(title, "\xC3\x87" "a \xCE\xB1-quartz");
-    write(wrcif, "nonascii.cif");
+    write(FmtCif, "nonascii.cif");
 
     makestructure(10, 11, 12, 90, 90, 90, "P 1",
                   {{"C12AB", 0.1, 0.1, 0.1}, {"O1W12", 0.2, 0.2, 0.2}, {"C1000", 0.3, 0.3, 0.3}, {"C1", 0.4, 0.4, 0.4},
                    {"c1", 0.5, 0.5, 0.5}});
     for (int i = 0; i < 5; ++i) element(i, inat[0][i].label, i == 1 ? "O" : "C", i == 1 ? 8 : 6);
     copytext(title, "names");
-    writenoted(wrshelx, "names.ins", true);
+    writenoted(FmtShelx, "names.ins", true);
 
     makestructure(6, 7, 8, 90, 90, 90, "P 1",
                   {{"CA_2", 0.1, 0.2, 0.3}, {"HG1", 0.4, 0.5, 0.6}, {"Ow1", 0.7, 0.8, 0.9}, {"Ca1", 0.2, 0.2, 0.2}});
@@ -215,7 +216,7 @@ TEST(Exports, WhatFormatsCannotHold) {
     element(2, "Ow1", "O", 8);
     element(3, "Ca1", "Ca", 20);
     copytext(title, "labels");
-    writenoted(wrortep, "labels.dat");
+    writenoted(FmtOrtep, "labels.dat");
 
     makestructure(5, 5, 5, 90, 90, 90, "P m -3 m", {{"Pu1", 0, 0, 0}, {"O1", 0.5, 0.5, 0.5}});
     element(0, "Pu1", "Pu", 94);
@@ -228,8 +229,8 @@ TEST(Exports, WhatFormatsCannotHold) {
     pu.occ[1].type = 92;
     pu.occ[1].sof = 0.75;
     copytext(title, "plutonium");
-    writenoted(wrortep, "plutonium.dat");
-    writenoted(wrravel, "plutonium.inp");
+    writenoted(FmtOrtep, "plutonium.dat");
+    writenoted(FmtRavel, "plutonium.inp");
 
     makestructure(5.765, 5.765, 9.442, 90, 90, 90, "I 41/a m d :1",
                   {{"Mn1", 0, 0, 0}, {"Mn2", 0, 0.75, 0.625}, {"O1", 0, 0.2214, 0.3837}});
@@ -237,6 +238,6 @@ TEST(Exports, WhatFormatsCannotHold) {
     element(1, "Mn2", "Mn", 25);
     element(2, "O1", "O", 8);
     copytext(title, "hausmannite");
-    writenoted(wrgsas, "hausmannite.exp");
-    writenoted(wrravel, "hausmannite.inp");
+    writenoted(FmtGsas, "hausmannite.exp");
+    writenoted(FmtRavel, "hausmannite.inp");
 }

@@ -91,6 +91,27 @@ void fakewriter(const char* name, int set) {
                             std::to_string(set));
 }
 
+// The writer of a format code as the fake export command names it; null for
+// a format without a writer.
+const char* fakewritername(int code) {
+    switch (code) {
+    case FmtFree: return "wrfree";
+    case FmtShelx: return "wrshelx";
+    case FmtCif: return "wrcif";
+    case FmtDbws: return "wrlhpm 1";
+    case FmtLhpm: return "wrlhpm 0";
+    case FmtIcsdRetrieve: return "wricsd";
+    case FmtIcsdCanSnd: return "wrcansnd";
+    case FmtIcsdOriginal: return "wricsdo";
+    case FmtOrtep: return "wrortep";
+    case FmtRietan: return "wrrietan";
+    case FmtGsas: return "wrgsas";
+    case FmtFullprof: return "wrfprof";
+    case FmtRavel: return "wrravel";
+    default: return nullptr;
+    }
+}
+
 class MainWindow : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -641,23 +662,14 @@ TEST_F(MainWindow, ExportItems) {
         return calls.exportset;
     };
     // One fake writer per format, each recording its name.
-    mainhooks.writer = [](int code) -> ExportWriter {
-        switch (code) {
-        case FmtFree: return [](Document&, int set, const ExportOptions&) { fakewriter("wrfree", set); return true; };
-        case FmtShelx: return [](Document&, int set, const ExportOptions&) { fakewriter("wrshelx", set); return true; };
-        case FmtCif: return [](Document&, int set, const ExportOptions&) { fakewriter("wrcif", set); return true; };
-        case FmtDbws: return [](Document&, int set, const ExportOptions&) { fakewriter("wrlhpm 1", set); return true; };
-        case FmtLhpm: return [](Document&, int set, const ExportOptions&) { fakewriter("wrlhpm 0", set); return true; };
-        case FmtIcsdRetrieve: return [](Document&, int set, const ExportOptions&) { fakewriter("wricsd", set); return true; };
-        case FmtIcsdCanSnd: return [](Document&, int set, const ExportOptions&) { fakewriter("wrcansnd", set); return true; };
-        case FmtIcsdOriginal: return [](Document&, int set, const ExportOptions&) { fakewriter("wricsdo", set); return true; };
-        case FmtOrtep: return [](Document&, int set, const ExportOptions&) { fakewriter("wrortep", set); return true; };
-        case FmtRietan: return [](Document&, int set, const ExportOptions&) { fakewriter("wrrietan", set); return true; };
-        case FmtGsas: return [](Document&, int set, const ExportOptions&) { fakewriter("wrgsas", set); return true; };
-        case FmtFullprof: return [](Document&, int set, const ExportOptions&) { fakewriter("wrfprof", set); return true; };
-        case FmtRavel: return [](Document&, int set, const ExportOptions&) { fakewriter("wrravel", set); return true; };
-        default: return nullptr;
-        }
+    // One fake export command for the formats that have a writer, recording
+    // that writer's name.
+    mainhooks.writer = [](int code) -> ExportCommand {
+        if (!fakewritername(code)) return nullptr;
+        return [](Document&, int set, FileFormat fmt, const ExportOptions&) {
+            fakewriter(fakewritername(fmt), set);
+            return true;
+        };
     };
     showmain(mainframe);
     struct Row {
@@ -1080,7 +1092,9 @@ TEST_F(MainWindow, OnlyAnEditMarksTheDocumentChanged) {
     mainhooks.precession = [](wxWindow*) { return true; };
     mainhooks.prewindow = mainhooks.powwindow;
     mainhooks.exportdialog = [](int, wxWindow*) { return -1; };
-    mainhooks.writer = [](int) -> ExportWriter { return [](Document&, int, const ExportOptions&) { return true; }; };
+    mainhooks.writer = [](int) -> ExportCommand {
+        return [](Document&, int, FileFormat, const ExportOptions&) { return true; };
+    };
     showmain(mainframe);
     MainPanel* panel = mainframe->panel();
     for (int id : {int(kIdTitleAxes), int(kIdSymmetry), int(kIdPowder), int(kIdPrecession),

@@ -1,0 +1,193 @@
+// The writers on memory streams: a writer reads a const document and the cell
+// its caller expanded, and writes only to the stream it is handed; the Export
+// command says what a format cannot hold before it asks for the file, and
+// leaves the document as it was but for the SFAC numbers it stores.
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "core/cellexp.h"  // expandcell
+#include "core/defs.h"
+#include "core/testing/scripted_ui.h"
+#include "core/testing/structure.h"  // makestructure
+#include "core/transform_settings.h"  // xfsettings
+#include "core/xtal.h"
+#include "docfixture.h"  // makegismondine
+#include "formats/export.h"       // exportfile
+#include "formats/formattable.h"  // formattraits
+#include "formats/options.h"
+#include "formats/writers.h"
+#include "importfixture.h"  // writefile
+
+namespace {
+
+// The formats that have a writer.
+std::vector<FileFormat> streamformats() {
+    std::vector<FileFormat> out;
+    for (int code = 0; code < kNumImportCodes; ++code)
+        if (formattraits(code).writer) out.push_back(FileFormat(code));
+    return out;
+}
+
+// What writer w writes of data set 0 of the open document with the cell
+// given, on a memory stream; written is the writer's result.
+std::string onstream(const FormatWriter& w, const ExpandedCell& cell, const ExportOptions& opts, bool& written,
+                     ExportEdits& edits) {
+    char* buf = nullptr;
+    std::size_t size = 0;
+    std::FILE* f = open_memstream(&buf, &size);
+    EXPECT_NE(f, nullptr);
+    if (!f) return {};
+    const ExportSource src{doc, 0, cell, opts, xfsettings.numfmtsp};
+    written = w.write(src, f, edits);
+    std::fclose(f);
+    std::string text(buf, size);
+    std::free(buf);
+    return text;
+}
+
+// The bytes of both data sets and of the atoms of data set 0.
+std::string documentbytes() {
+    std::string out(reinterpret_cast<const char*>(doc.xtal), sizeof doc.xtal);
+    out.append(reinterpret_cast<const char*>(&inat[0][0]), sizeof(AtomSite) * std::size_t(natin));
+    return out;
+}
+
+// Every message, question and file request, in the order the user meets them.
+class OrderedUser final : public UserInterface {
+public:
+    std::vector<std::string> events;
+    std::string path;
+    void message(const std::string& text, const std::string& caption, MsgIcon) override {
+        events.push_back(caption + ": " + text.substr(0, text.find(" files cannot hold")));
+    }
+    Answer ask(const std::string& text, const std::string&, Buttons, MsgIcon) override {
+        events.push_back("? " + text);
+        return Answer::No;
+    }
+    void busy(bool) override {}
+    void beep(bool) override {}
+    bool choosefile(const FileRequest& req, std::string& out) override {
+        events.push_back("file " + req.title);
+        out = path;
+        return true;
+    }
+    int rundialog(const std::string&) override { return 0; }
+};
+
+}  // namespace
+
+// A writer takes the site multiplicities from the cell its caller expanded,
+// never from what the atoms last stored: stale values in the document change
+// nothing, another cell changes the file.
+TEST(WriterStream, MultiplicitiesComeFromTheExpandedCell) {
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    for (FileFormat code : streamformats()) {
+        const FormatWriter& w = *formattraits(code).writer;
+        if (w.cell == CellUse::None) continue;
+        SCOPED_TRACE(w.format);
+        makegismondine();
+        const ExportOptions opts;
+        const ExpandedCell cell = expandcell(doc, 0, false);
+        ASSERT_EQ(cell.mult[0], 4);  // CA on a general position of P 1 1 21/a
+        bool written = false;
+        ExportEdits edits;
+        const std::string right = onstream(w, cell, opts, written, edits);
+        ASSERT_TRUE(written);
+        for (int i = 0; i < natin; ++i) inat[0][i].mult = 7;
+        EXPECT_EQ(onstream(w, cell, opts, written, edits), right);
+        ExpandedCell other = cell;
+        other.mult[0] = 2;
+        EXPECT_NE(onstream(w, other, opts, written, edits), right);
+    }
+}
+
+// The SFAC line's numbers reach the file and the edits, not the document; an
+// Escape on the question stops the writer with no edits.
+TEST(WriterStream, ShelxSfacNumbersAreEditsForTheCommand) {
+    makegismondine();
+    const ExportOptions opts;
+    const ExpandedCell cell = expandcell(doc, 0, false);
+    const std::string before = documentbytes();
+    ScriptedUi user;
+    user.expect_question("SFAC", Answer::Yes);
+    bool written = false;
+    ExportEdits edits;
+    const std::string text = onstream(kShelxWriter, cell, opts, written, edits);
+    EXPECT_TRUE(written);
+    EXPECT_NE(text.find("SFAC  Ca Si Al O\n"), std::string::npos) << text;
+    EXPECT_NE(text.find("\nAL1      3 "), std::string::npos) << text;
+    EXPECT_EQ(documentbytes(), before);
+    // One number for each written occupant: SI3 holds Si and Al.
+    ASSERT_EQ(edits.types.size(), std::size_t(natin + 1));
+    const ExportEdits::Type al{3, 1, 3};
+    bool found = false;
+    for (const ExportEdits::Type& t : edits.types)
+        found = found || (t.atom == al.atom && t.occ == al.occ && t.type == al.type);
+    EXPECT_TRUE(found);
+    edits.apply(doc, 0);
+    EXPECT_EQ(inat[0][3].occ[1].type, 3);
+
+    user.expect_question("SFAC", Answer::Cancel);
+    ExportEdits none;
+    onstream(kShelxWriter, cell, opts, written, none);
+    EXPECT_FALSE(written);
+    EXPECT_TRUE(none.types.empty());
+    EXPECT_EQ(user.pending(), 0u);
+}
+
+// Every export reads the document only: the data sets and atoms keep every
+// byte (their multiplicities, matrices and reciprocal cells included), but
+// for the types a SHELX SFAC line gives.
+TEST(WriterStream, ExportLeavesTheDocumentAsItWas) {
+    for (FileFormat code : streamformats()) {
+        SCOPED_TRACE(formattraits(code).writer->format);
+        makegismondine();
+        // Beta factors, which the conversions take through the reciprocal cell.
+        inat[0][1].tftype = 0;
+        for (int k = 0; k < 6; ++k) inat[0][1].tfaniso[k] = 0.001 * (k + 1);
+        xtal[0].matvalid = 0;
+        const std::string before = documentbytes();
+        ScriptedUi user;
+        user.expect_file(writefile("stream.out", ""));
+        if (code == FmtShelx) user.expect_question("SFAC", Answer::No);
+        EXPECT_TRUE(exportfile(doc, 0, code, ExportOptions{}, xfsettings));
+        EXPECT_EQ(user.pending(), 0u);
+        EXPECT_TRUE(documentbytes() == before);
+    }
+}
+
+// What a format cannot hold is said before the file is asked for; the SHELX
+// question comes after it, and a refused set asks for no file.
+TEST(WriterStream, NotesComeBeforeTheFileChooser) {
+    for (FileFormat code : streamformats()) {
+        const FormatWriter& w = *formattraits(code).writer;
+        SCOPED_TRACE(w.format);
+        // A molecule: its Cartesian atoms in a cell of 1 A with P 1, which
+        // every format notes.
+        makestructure(1, 1, 1, 90, 90, 90, "P 1", {{"C1", 0.1, 0.2, 0.3}, {"O1", 0.2, 0.3, 0.4}});
+        xtal[0].axestype = AxesUnitCartesian;
+        OrderedUser user;
+        user.path = writefile("ordered.out", "");
+        UserInterface* previous = setui(&user);
+        EXPECT_TRUE(exportfile(doc, 0, code, ExportOptions{}, xfsettings));
+        setui(previous);
+        std::vector<std::string> want = {std::string("Warning: ") + w.format, std::string("file ") + w.title};
+        if (code == FmtShelx) want.push_back("? Do you want to write an SFAC line, with new scattering numbers?");
+        EXPECT_EQ(user.events, want);
+    }
+    // GSAS numbers its atoms in three columns: a thousandth is refused
+    // before any file is asked for.
+    makelarge(1000);
+    OrderedUser user;
+    UserInterface* previous = setui(&user);
+    EXPECT_FALSE(exportfile(doc, 0, FmtGsas, ExportOptions{}, xfsettings));
+    setui(previous);
+    ASSERT_EQ(user.events.size(), 1u);
+    EXPECT_EQ(user.events[0].rfind("Message: The data set holds ", 0), 0u) << user.events[0];
+}
