@@ -93,8 +93,8 @@ CIF, SHELX, ORTEP, GSAS, FULLPROF, RAVEL = 3, 2, 9, 12, 14, 20
 NEAR_MIRROR = ("an atom 0.02-0.04 angstrom from its image across a mirror keeps both images (as the cell-content "
                "net lists on purpose), and GSAS and FULLPROF files carry the multiplicities that count them: the "
                "judge of the file's numbers takes the two for one position")
-NO_ELEMENT = ("atoms of no known element (markers of a drawing program) are written with the scattering type X, "
-              "which cctbx does not know")
+NO_ELEMENT = ("atoms of no known element (markers of a drawing program, atoms whose names and element columns "
+              "name none) are written with the scattering type X, which cctbx does not know")
 CELL_SHAPE = ("the library's cell does not have the shape its group needs: cctbx refuses the pair, as it refuses "
               "the library's own file")
 NOT_EQUAL = ("a rhombohedral cell whose angles differ by up to 0.1 degree (the program takes R groups on such a "
@@ -107,7 +107,10 @@ LISTED = {
     **{(f, c): CELL_SHAPE for f in ("avogadro/carbides/W2C.cif", "avogadro/elements/In-Indium.cif",
                                     "avogadro/oxides/WO2.cif") for c in (SHELX, CIF)},
     **{(f, SHELX): NO_ELEMENT for f in ("hcp_P63mmc_24ops.dat", "wide/ortep/norbornanone_P21n_cosines.dat",
-                                        "peers/cif/codtools_1000002-test-symop.cif", "xenate_K4XeO6_Pbc21.dat")},
+                                        "peers/cif/codtools_1000002-test-symop.cif", "xenate_K4XeO6_Pbc21.dat",
+                                        "peers/pdb/mdtraj_GG-tip4pew.pdb", "peers/pdb/chemfiles_model.pdb",
+                                        "peers/pdb/mdtraj_bpti.pdb", "peers/pdb/pymol_helix_amber.pdb",
+                                        "peers/pdb/chemfiles_end-endmdl.pdb", "peers/pdb/chemfiles_insertion-code.pdb")},
     **{(f, c): NEAR_MIRROR for f in ("peers/cif/codtools_sgb_2102163.cif", "peers/cif/codtools_sgb_2102164.cif",
                                      "peers/cif/codtools_sgb_2102165.cif", "peers/cif/jsmol_maleic.cif:9",
                                      "peers/cif/jsmol_maleic.cif:14") for c in (GSAS, FULLPROF)},
@@ -124,6 +127,14 @@ LISTED = {
         "two pseudo-atoms of no element on positions related by the inversion (as the net lists on purpose): the "
         "program keeps both as occupants of one site, the judge of the file's numbers counts them apart")
        for c in (GSAS, FULLPROF)},
+    **{("peers/cif/spotlight_alumina.cif", c): (
+        "a hexagonal cell whose edges a and b differ by 0.001 angstrom (4.766, 4.765) as the file gives them: cctbx "
+        "makes them equal (4.7655) before it expands the atoms; the file holds the cell as read") for c in (SHELX, CIF)},
+    ("peers/cif/dansdiff_MnO.mcif", FULLPROF): (
+        "the positional parts of magnetic operators, with translations of a quarter, which make no space group "
+        "(the import says 'Add2ListSeitzMx failed'): the phase gives them as operators under the lattice letter F, "
+        "from which the reader expands other positions (43 for 64), and no symbol names them for the FULLPROF "
+        "judge"),
     ("peers/shelx/shelxfile_I-43d.res", CIF): (
         "a disordered carbon 0.008 angstrom from its image across a twofold axis: gemmi takes the two images for "
         "one position of a quarter, the program for two"),
@@ -205,14 +216,28 @@ class Content:
     place its occupancy and its first position."""
 
     def __init__(self, pos, occ, space, same, esd=None):
+        esd = np.zeros(len(pos)) if esd is None else esd
+        if same <= 0 and len(pos):
+            # Atom by atom (a molecule's atoms): atoms on one position, as
+            # the atoms of a molecule whole angstroms apart are in its cell
+            # of 1 angstrom, are one entry of their summed occupancy, so
+            # that thousands of them make one entry, not millions of pairs.
+            _, first, inverse = np.unique(np.round(pos, 6), axis=0, return_index=True, return_inverse=True)
+            inverse = inverse.reshape(-1)
+            pos, occ = pos[first], np.bincount(inverse, weights=occ)
+            esd = np.bincount(inverse, weights=esd)
         self.pos, self.occ = pos, occ
         n = len(pos)
-        esd = np.zeros(n) if esd is None else esd
         if n == 0:
             self.place, self.count = np.zeros(0, int), 0
             self.total, self.first = np.zeros(0), np.zeros(0, int)
             return
         i, j, _ = space.pairs(pos, pos, same)
+        if (i == j).all():
+            # No two positions together (most contents): each its own place.
+            self.count, self.place = n, np.arange(n)
+            self.first, self.total = np.arange(n), np.asarray(occ, float)
+            return
         graph = coo_matrix((np.ones(len(i)), (i, j)), shape=(n, n))
         self.count, self.place = connected_components(graph, directed=False)
         _, self.first = np.unique(self.place, return_index=True)
@@ -503,18 +528,23 @@ def judge_file(line):
     want = merged(sites, space, same)
     want_ops = program_ops(original["ops"])
 
-    def against(gcell, gops, gsites, gspace, said):
-        """What differs between the original and one reading of an export;
-        a group read back in another origin, which the writer said it moved
-        the atoms to, is compared in that origin."""
+    # pymatgen leaves out the atoms of occupancy 0 (they hold nothing).
+    held = [t for t in sites if float(t[2]) != 0]
+    want_held = merged(held, space, same) if len(held) < len(sites) else want
+
+    def against(gcell, gops, gsites, gspace, said, zeros=True):
+        """What differs between the original and one reading of an export
+        (one that leaves out the atoms of occupancy 0 unless zeros); a group
+        read back in another origin, which the writer said it moved the atoms
+        to, is compared in that origin."""
         problems = compare_cell(cell, gcell)
-        target, ops = want, want_ops
+        target, ops = (want if zeros else want_held), want_ops
         if gops is not None and want_ops is not None and gops != want_ops and "origin choice 2" in " ".join(said):
             shift = origin_shift(want_ops, gops)
             if shift is not None:
                 ops = gops
-                target = merged([(el, np.array(p, float) + shift / 24.0) + tuple(more) for el, p, *more in sites],
-                                space, same)
+                target = merged([(el, np.array(p, float) + shift / 24.0) + tuple(more)
+                                 for el, p, *more in (sites if zeros else held)], space, same)
         if gops is not None:
             problems += compare_ops(ops, gops)
         problems += compare_content(target, merged(gsites, gspace, same), space, postol)
@@ -534,21 +564,26 @@ def judge_file(line):
             errors = [t for t in e["backsaid"] if t.startswith("Error:")]
             if errors:
                 problems.append(("program", "reader", " | ".join(errors)[:300]))
-            problems += [("program",) + p for p in against(
-                back["cell"], program_ops(back["ops"]), program_sites(back["sites"]),
-                Space(back["cell"], [not n for n in back["nonperiodic"]]), e["said"])]
+            # (A crystal read back number for number as it was written needs
+            # no comparison.)
+            if any(back[k] != original[k] for k in ("cell", "nonperiodic", "ops", "sites")):
+                problems += [("program",) + p for p in against(
+                    back["cell"], program_ops(back["ops"]), program_sites(back["sites"]),
+                    Space(back["cell"], [not n for n in back["nonperiodic"]]), e["said"])]
         for who, read in DETAILED.get(code, []):
             if who == "pymatgen" and len(original["sites"]) > PYMATGEN_MOST:
                 continue
             try:
                 gcell, gops, gsites = read(e["read"], TOLERANCE * max(cell[:3]))
             except Exception as x:  # noqa: BLE001 -- a reader that refuses the file is a difference
-                if who == "pymatgen" and "no structures" in str(x) and overfull(sites, space):
-                    continue  # pymatgen refuses a site of more than one atom, which the original holds
+                if who == "pymatgen" and "no structures" in str(x) and (overfull(sites, space) or not held):
+                    # pymatgen refuses a site of more than one atom, which the
+                    # original holds, and a file of atoms of occupancy 0 only.
+                    continue
                 problems.append((who, "refused", "%s: %s" % (type(x).__name__, str(x)[:200])))
                 continue
             problems += [(who,) + p for p in against(gcell, gops, gsites, Space(gcell, [True, True, True]),
-                                                      e["said"])]
+                                                      e["said"], zeros=who != "pymatgen")]
         if code in COUNTING and not molecule:
             # (A molecule put into a cell of 1 angstrom is full of atoms
             # closer than the judges' SAME: they would take them for one.)
@@ -567,10 +602,34 @@ def judge_file(line):
 
 # ------------------------------------------------------------ the run
 
-def cases():
-    """(key, path, code, data set) of every data set of the net: the sets
-    the net's judges read of each file."""
-    files = net.structure_files()
+# The key of an import under "Atom type numbers from: Type" is the data set's
+# key with this ending; under Label (the default) the data set's key alone.
+TYPE = " [type]"
+
+
+def entry(table, key, code):
+    """The key of table's entry for an export of key through code, or None:
+    (key, code) itself, else, under Type, the data set's entry for both
+    settings."""
+    for k in (key, key[:-len(TYPE)] if key.endswith(TYPE) else None):
+        if k is not None and (k, code) in table:
+            return (k, code)
+    return None
+
+
+def shardof(files, shard):
+    """The files of shard k of n (shard = (k, n), k from 1): the files taken
+    in turn from the largest down, so that each shard has its share of the
+    large ones."""
+    if shard is None:
+        return files
+    k, n = shard
+    return sorted(files, key=lambda f: (-os.path.getsize(f[1]), f[0]))[k - 1::n]
+
+
+def cases(files):
+    """(key, path, code, data set) of every data set of files: the sets the
+    net's judges read of each file."""
     with concurrent.futures.ProcessPoolExecutor(max_workers=net.cores()) as pool:
         judged = list(pool.map(net.judgeone, files, chunksize=8))
     out = []
@@ -586,28 +645,46 @@ def run_program(program, folder, items):
     skeleton = os.path.join(net.DATA, "ce1_CeO2_Fm-3m.pcr")
     args = ["%d:%d:%d:%s" % (k, code, n, path) for k, (_, path, code, n) in enumerate(items)]
     workers = max(1, min(len(args), net.cores()))
-    runs = [subprocess.Popen([program, folder, skeleton] + args[k::workers], stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, text=True) for k in range(workers)]
+    # Each process writes into files of its own: through pipes read one after
+    # the other, a process whose pipe is full would wait for the ones before.
+    outs = [open(os.path.join(folder, "program%d.out" % k), "w+") for k in range(workers)]
+    errs = [open(os.path.join(folder, "program%d.err" % k), "w+") for k in range(workers)]
+    runs = [subprocess.Popen([program, folder, skeleton] + args[k::workers], stdout=outs[k], stderr=errs[k])
+            for k in range(workers)]
     out = [None] * len(args)
     for k, run in enumerate(runs):
-        stdout, stderr = run.communicate()
-        got = stdout.splitlines()
+        run.wait()
+        outs[k].seek(0)
+        errs[k].seek(0)
+        got, stderr = outs[k].read().splitlines(), errs[k].read()
+        outs[k].close()
+        errs[k].close()
         mine = args[k::workers]
-        if run.returncode != 0 or len(got) != len(mine):
-            crashed = mine[len(got)] if len(got) < len(mine) else "?"
+        if run.returncode != 0 or len(got) != 2 * len(mine):
+            crashed = mine[len(got) // 2] if len(got) < 2 * len(mine) else "?"
             sys.exit("%s ended with status %d on %s after %d of its %d files: %s"
-                     % (program, run.returncode, crashed, len(got), len(mine), stderr[-400:]))
-        out[k::workers] = got
+                     % (program, run.returncode, crashed, len(got) // 2, len(mine), stderr[-400:]))
+        out[k::workers] = [tuple(got[2 * m:2 * m + 2]) for m in range(len(mine))]
     return out
 
 
 def main():
-    program = sys.argv[1]
+    args = sys.argv[1:]
+    shard = None
+    if len(args) > 2 and args[1] == "--shard":
+        # --shard K/N: the K-th of N parts of the files (ctest runs the parts
+        # side by side).
+        k, n = (int(v) for v in args[2].split("/"))
+        shard = (k, n)
+        del args[1:3]
+    program = args[0]
     started = time.time()
-    items = cases()
-    if len(sys.argv) > 2:
+    files = shardof(net.structure_files(), shard)
+    names = {f[0] for f in files}
+    items = cases(files)
+    if len(args) > 1:
         # Only the data sets whose key holds the second argument.
-        items = [i for i in items if sys.argv[2] in i[0]]
+        items = [i for i in items if args[1] in i[0]]
     # ROUNDTRIP_DIR keeps the exports and the program's lines in that folder
     # and reads them from there again (to look at them).
     keep = os.environ.get("ROUNDTRIP_DIR")
@@ -616,25 +693,32 @@ def main():
         cache = os.path.join(folder, "lines.json")
         if keep and os.path.exists(cache):
             with open(cache) as f:
-                lines = f.read().splitlines()
+                got = f.read().splitlines()
+            lines = [tuple(got[2 * m:2 * m + 2]) for m in range(len(got) // 2)]
         else:
             os.makedirs(folder, exist_ok=True)
             lines = run_program(program, folder, items)
             if keep:
                 with open(cache, "w") as f:
-                    f.write("\n".join(lines) + "\n")
+                    f.write("".join("%s\n%s\n" % pair for pair in lines))
         exported = time.time()
         todo = []
-        skipped = 0
-        for (key, _, _, _), line in zip(items, lines):
-            r = json.loads(line)
-            if not r["ok"]:
-                skipped += 1
-                continue
-            r["key"] = key
-            todo.append(json.dumps(r))
+        skipped, alike = 0, 0
+        for (key, _, _, _), pair in zip(items, lines):
+            for line in pair:
+                r = json.loads(line)
+                if r.get("same"):
+                    alike += 1  # under Type, the same import, exports and read-backs as under Label
+                    continue
+                if not r["ok"]:
+                    skipped += 1
+                    continue
+                r["key"] = key if r["setting"] == "label" else key + TYPE
+                todo.append(json.dumps(r))
+        # The largest first, so that no large one is left to run alone at the end.
+        todo.sort(key=len, reverse=True)
         with concurrent.futures.ProcessPoolExecutor(max_workers=net.cores()) as pool:
-            results = list(pool.map(judge_file, todo, chunksize=2))
+            results = list(pool.map(judge_file, todo))
     finally:
         if not keep:
             shutil.rmtree(folder, ignore_errors=True)
@@ -651,22 +735,26 @@ def main():
             left = [p for p in problems if not accepted(p[1], wsaid, molecule)]
             if len(left) < len(problems):
                 said += 1
-            if (key, code) in KNOWN_FAULTS:
-                listed.add((key, code))
+            fault = entry(KNOWN_FAULTS, key, code)
+            if fault is not None:
+                listed.add(fault)
                 if not left:
                     mended.append("%s through %s (a known fault)" % (key, name))
                 continue
-            if left and (key, code) in LISTED:
-                listed.add((key, code))
+            why = entry(LISTED, key, code)
+            if left and why is not None:
+                listed.add(why)
                 continue
             if left:
                 failures.append("%s through %s:\n    %s\n    the writer said: %s" % (
                     key, name, "\n    ".join("%s: %s" % (who, text) for who, _, text in left),
                     " | ".join(wsaid)[:300] or "nothing"))
     for key, code in sorted(set(LISTED) - listed, key=str):
-        mended.append("%s through format %d (listed: %s)" % (key, code, LISTED[(key, code)]))
-    print("%d data sets of the net imported (%d not), %d exports read back; %d differ as their writer said, "
-          "%d listed" % (len(todo), skipped, exports, said, len(listed)))
+        if key.split(":")[0] in names and (len(args) < 2 or args[1] in key):
+            mended.append("%s through format %d (listed: %s)" % (key, code, LISTED[(key, code)]))
+    print("%d imports of the net's data sets under the two atom-type settings (%d not imported, %d under Type "
+          "as under Label), %d exports read back; %d differ as their writer said, %d listed"
+          % (len(todo), skipped, alike, exports, said, len(listed)))
     print("program %.1f s, judges %.1f s" % (exported - started, time.time() - exported))
     for name, keys in sorted(refused.items()):
         print("not written by %s: %d data sets" % (name, len(keys)))
