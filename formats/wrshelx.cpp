@@ -123,7 +123,12 @@ bool wrshelx(const ExportSource& src, std::FILE* f, ExportEdits& edits) {
     // LATT's sign adds the inversion to the SYMM lines: only where the lines
     // leave it out (a list whose inversion cannot be left out is written
     // whole, with a negative LATT).
-    const bool centric = group.ok ? group.inversionfactored : d.acentric == 0;
+    bool centric = group.ok ? group.inversionfactored : d.acentric == 0;
+    // A centred lattice with the inversion alone (A -1, F -1): a positive
+    // LATT without a SYMM line reads as P -1 to some readers, so the
+    // inversion is written out beside a negative LATT.
+    const bool inversionwritten = group.ok && centric && latcode > LatP && group.reps.size() == 1;
+    if (inversionwritten) centric = false;
 
     std::fprintf(f, "TITL %s\n", from.title);
     const bool withtf = tfkindof(from, set) != 0;
@@ -149,6 +154,7 @@ bool wrshelx(const ExportSource& src, std::FILE* f, ExportEdits& edits) {
         // As fractions: a line as a file gave it ("0.5+Y") is not read alike
         // by every reader.
         for (std::size_t i = 1; i < group.reps.size(); ++i) ops.push_back(optext(group.ops[group.reps[i]]));
+        if (inversionwritten) ops.push_back("-X,-Y,-Z");
     } else {
         for (int i = 1; i < d.nsymline && i < kMaxSym; ++i) ops.push_back(d.symline[i]);
     }
