@@ -25,10 +25,11 @@ heading before the phase flags), and the program's reader and the FULLPROF
 judge of the net (each atom's occupancy times the general multiplicity of the
 symbol's group) read that file.
 
-Both imports take the net's import options (the symmetry from the file's
-operator lines, each atom's element from its type symbol where the file gives
-one), so that the crystal is the one the net judges; the export options are
-the defaults.
+Every import, the first and each read-back, takes the program's default
+settings, as a new user has them, under each setting of "Atom type numbers
+from:": Label (the default) and Type. Under Type a file is written and judged
+again only where its import or a read-back differs from the one under Label.
+The export options are the defaults.
 
 What is compared: the cell (edges within 1e-4 of their value, angles within
 1e-3 degree), the group with its origin (the operators, translations modulo
@@ -54,8 +55,10 @@ the shift that takes its group to the one read back), and a molecule's atoms
 that coincide in the cell of 1 angstrom. Any other difference fails the test
 unless LISTED gives its reason; KNOWN_FAULTS stays empty, and a listed entry
 that no longer differs fails too (remove it). The judges run in a pool of
-processes and the program in one process per core. A second argument keeps
-only the data sets whose key holds it.
+processes and the program in one process per core. "--shard K/N" after the
+program's path takes the K-th of N parts of the files (ctest runs the parts
+side by side); a further argument keeps only the data sets whose key holds
+it.
 """
 import concurrent.futures
 import json
