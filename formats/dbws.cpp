@@ -284,7 +284,8 @@ namespace {
 // the group, or when the atoms outnumber the atom count's four columns (I4).
 std::string lhpmsymbol(const ExportSource& src, int which) {
     const bool dbws = which == 1;
-    const std::string symbol = symbolonly(src.doc.xtal[src.set], dbws ? "DBWS" : "LHPM", 20);
+    const std::string symbol = symbolonly(src.doc.xtal[src.set], dbws ? "DBWS" : "LHPM", 20, false,
+                                          src.doc.inat[src.set == 0 ? 0 : 1], src.doc.natoms(src.set));
     if (symbol.empty() || !atomsfit(src.doc, src.set, 9999, dbws ? "DBWS" : "LHPM", src.opts)) return {};
     return symbol;
 }

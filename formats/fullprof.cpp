@@ -659,9 +659,12 @@ bool letterfits(const std::string& symbol, const SymGroup& g) {
 // setting by its symbol alone, a group that no symbol names on these axes by
 // its operators under a name that no lookup takes for another group. Empty
 // after one message when the phase cannot carry the group.
-std::string fprofsymbol(const CrystalDataSet& d, const GroupNames& names, bool& custom) {
+std::string fprofsymbol(const Document& doc, int set, const GroupNames& names, bool& custom) {
     constexpr std::size_t kSymbolWidth = 19;
-    std::string symbol = names.row ? symbolonly(d, "FULLPROF", kSymbolWidth) : names.label;
+    const CrystalDataSet& d = doc.xtal[set];
+    std::string symbol = names.row ? symbolonly(d, "FULLPROF", kSymbolWidth, false, doc.inat[set == 0 ? 0 : 1],
+                                                doc.natoms(set))
+                                   : names.label;
     if (names.row && symbol.empty()) return symbol;
     // A group of the table is written by its symbol alone: FULLPROF adds the
     // centring of a symbol's lattice letter to the operators listed with it.
@@ -693,7 +696,7 @@ bool wrfprof(const ExportSource& src, std::FILE* f) {
     const ExportOptions& opts = src.opts;
     const GroupNames names = groupnames(from.xtal[set]);
     bool custom = false;
-    const std::string symbol = fprofsymbol(from.xtal[set], names, custom);
+    const std::string symbol = fprofsymbol(from, set, names, custom);
     if (symbol.empty()) return false;
     // The temperature factors' conversions take the set's reciprocal cell; the
     // occupancies per general position the multiplicities of the atoms as
@@ -791,6 +794,6 @@ const FormatWriter kFullprofWriter = {"FULLPROF", "Write a FULLPROF File", "pcr"
                                       [](const ExportSource& src, WriteNotes&) {
                                           bool custom = false;
                                           const CrystalDataSet& d = src.doc.xtal[src.set];
-                                          return !fprofsymbol(d, groupnames(d), custom).empty();
+                                          return !fprofsymbol(src.doc, src.set, groupnames(d), custom).empty();
                                       },
                                       [](const ExportSource& src, std::FILE* f, ExportEdits&) { return wrfprof(src, f); }};
