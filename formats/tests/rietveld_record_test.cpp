@@ -218,8 +218,9 @@ TEST(RietveldRecord, RefusalsAreNotesOfTheRecord) {
         const ReadRecord r = readscripted(c.reader, c.text, c.answers);
         EXPECT_EQ(r.end, ReadRecord::Refused);
         EXPECT_EQ(stepsof(r), c.steps);
-        for (const ReadStep& s : r.steps)
+        for (const ReadStep& s : r.steps) {
             if (s.kind == ReadStep::Note) EXPECT_EQ(s.caption, "Error");
+        }
         EXPECT_TRUE(user.messages.empty());
         EXPECT_FALSE(user.busynow);
     }
