@@ -219,7 +219,9 @@ TEST(RietveldRecord, RefusalsAreNotesOfTheRecord) {
         EXPECT_EQ(r.end, ReadRecord::Refused);
         EXPECT_EQ(stepsof(r), c.steps);
         for (const ReadStep& s : r.steps) {
-            if (s.kind == ReadStep::Note) EXPECT_EQ(s.caption, "Error");
+            if (s.kind == ReadStep::Note) {
+                EXPECT_EQ(s.caption, "Error");
+            }
         }
         EXPECT_TRUE(user.messages.empty());
         EXPECT_FALSE(user.busynow);
