@@ -291,15 +291,9 @@ void readamc(const ReadInput& in, ReadRecord& out) {
     TextCursor text(in.text);
     DataSetNames names;
     const std::vector<long> starts = scansets(text, names, out);
-    // The data set chosen when there are two or more, the only one, or the start.
+    // The data set chosen of two or more, the only one, or the start.
     long start = 0;
-    if (starts.size() >= 2) {
-        const int n = out.choose(names);
-        if (n < 1) return out.refuse();
-        start = starts[std::size_t(n - 1)];
-    } else if (starts.size() == 1) {
-        start = starts[0];
-    }
+    if (!out.choosestart(starts, names, start)) return out.refuse();
     text.seek(start);
 
     out.header.acentric = 1;

@@ -195,15 +195,9 @@ void readfdat(const ReadInput& in, ReadRecord& out) {
 
     DataSetNames names;
     const std::vector<long> starts = scanentries(unit, names, out);
-    // The entry chosen when there are two or more, the only one, or the start.
+    // The entry chosen of two or more, the only one, or the start.
     long start = 0;
-    if (starts.size() >= 2) {
-        const int n = out.choose(names);
-        if (n < 1) return out.refuse();
-        start = starts[std::size_t(n - 1)];
-    } else if (starts.size() == 1) {
-        start = starts[0];
-    }
+    if (!out.choosestart(starts, names, start)) return out.refuse();
     futext(unit)->seek(start);
 
     ImportHeader& header = out.header;

@@ -56,6 +56,18 @@ int ReadRecord::choose(const DataSetNames& names) {
     return n >= 1 && n <= names.count ? n : 0;
 }
 
+bool ReadRecord::choosestart(const std::vector<long>& starts, const DataSetNames& names, long& start) {
+    start = 0;
+    if (starts.size() >= 2) {
+        const int n = choose(names);
+        if (n < 1) return false;
+        start = starts[std::size_t(n - 1)];
+    } else if (starts.size() == 1) {
+        start = starts[0];
+    }
+    return true;
+}
+
 void ReadRecord::fail(const IncludedFile& file) {
     failed = file;
     end = ReadFailed;

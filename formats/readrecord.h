@@ -127,6 +127,11 @@ struct ReadRecord {
     // The data-set chooser over names 1..names.count: the data set chosen
     // (1-based), 0 when cancelled; leaves the reader when it has no answer yet.
     int choose(const DataSetNames& names);
+    // Where the read starts in a file of data sets beginning at starts (as
+    // many as names lists): of two or more, the one the user chooses; the only
+    // one; or the text's start when it lists none. false when the chooser was
+    // closed; leaves the reader when it has no answer yet.
+    bool choosestart(const std::vector<long>& starts, const DataSetNames& names, long& start);
     // Ends the read: the file is refused (its reason already noted).
     void refuse() { end = Refused; }
     // Ends the read: file could not be read whole.
