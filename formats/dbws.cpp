@@ -294,7 +294,7 @@ bool wrlhpm(const ExportSource& src, std::FILE* f, int which) {
     CrystalDataSet d = from.xtal[set];
     reccell(d);
     const int npos = generalpositions(d);
-    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1].data();
     const int n = from.natoms(set);
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i], opts);
@@ -304,7 +304,7 @@ bool wrlhpm(const ExportSource& src, std::FILE* f, int which) {
     // 10.2; DBWS reads a second 10.1 record after a short one.
     std::fprintf(f, "\n\n\n\n\n\n\n");
     if (dbws) std::fprintf(f, "\n");
-    std::fprintf(f, "%s\n", from.title);
+    std::fprintf(f, "%s\n", from.title.c_str());
     std::fprintf(f, "%4d\n", count);
     std::fprintf(f, "%s\n", symbol.c_str());
     for (int i = 0; atoms && i < n; ++i) {

@@ -20,7 +20,7 @@
 
 namespace {
 
-const AtomSite* atoms(const Document& from, int set) { return from.inat[set == 0 ? 0 : 1]; }
+const AtomSite* atoms(const Document& from, int set) { return from.inat[set == 0 ? 0 : 1].data(); }
 
 bool water(const SiteOccupant& o) { return std::strcmp(o.element, "OH2") == 0 || std::strcmp(o.element, "OH1") == 0; }
 
@@ -152,7 +152,7 @@ bool wricsd(const ExportSource& src, std::FILE* f) {
     double ang[3];
     cellangles(from, set, ang);
     std::fprintf(f, " COL  Collection Code 00001\n");
-    std::fprintf(f, " NAME %s\n", from.title);
+    std::fprintf(f, " NAME %s\n", from.title.c_str());
     std::fprintf(f, " CELL a=%f b=%f c=%f a=%f b=%f g=%f\n", d.cell[0], d.cell[1], d.cell[2], ang[0], ang[1],
                  ang[2]);
     // A set of a symbol writes the symbol where it names the group the set
@@ -262,7 +262,7 @@ bool wrcansnd(const ExportSource& src, std::FILE* f) {
     double ang[3];
     cellangles(from, set, ang);
     std::fprintf(f, "ID: 00001\n");
-    std::fprintf(f, "TI: %s\n", from.title);
+    std::fprintf(f, "TI: %s\n", from.title.c_str());
     std::fprintf(f, "CE: a=%f b=%f c=%f\n", d.cell[0], d.cell[1], d.cell[2]);
     std::fprintf(f, "    alpha=%f beta=%f gamma=%f spgr=%-s\n", ang[0], ang[1], ang[2], sg.c_str());
     std::fprintf(f, "SG: %s\n", sg.c_str());
@@ -318,7 +318,7 @@ bool wricsdo(const ExportSource& src, std::FILE* f) {
     double ang[3];
     cellangles(from, set, ang);
     std::fprintf(f, " **** COLLECTION CODE COL= 00001\n");
-    std::fprintf(f, " NAME %s\n", from.title);
+    std::fprintf(f, " NAME %s\n", from.title.c_str());
     std::fprintf(f, " CELL A=%f B=%f C=%f AL=%f BE=%f GA=%f\n", d.cell[0], d.cell[1], d.cell[2], ang[0], ang[1],
                  ang[2]);
     std::fprintf(f, " SGR  %s\n", symbol.c_str());

@@ -39,19 +39,15 @@ TEST(Malgen, GrowsByTwentyWhenWantedIsNotLargerAndZeroFills) {
 
 TEST(Cleardata, EmptiesTheStructureAndKeepsTheState) {
     cleardata(doc);  // the blocks that earlier tests left go first
-    natin = 3;
-    inat[0].grow(&maxatin, 3);
-    natnew = 4;
-    inat[1].grow(&maxatnew, 4);
+    inat[0].resize(3);
+    inat[1].resize(4);
     xtal[1].nsymline = 5;
     xtal[0].cell[0] = 4.0;
     iset = 1;
-    copytext(title, "Quartz");
+    title = "Quartz";
     copytext(docstate.filepath, "/docs/quartz.vxo");
     cleardata(doc);
-    EXPECT_EQ(inat[0], nullptr);
-    EXPECT_EQ(inat[1], nullptr);
-    EXPECT_EQ(natin + maxatin + maxatnew + natnew, 0);
+    EXPECT_EQ(inat[0].capacity() + inat[1].capacity(), 0u);
     EXPECT_EQ(xtal[1].nsymline, 0);
     EXPECT_EQ(xtal[0].cell[0], 0.0);
     EXPECT_EQ(iset, 0);
@@ -65,35 +61,34 @@ TEST(Cleardata, EmptiesTheStructureAndKeepsTheState) {
 // no block.
 TEST(Document, MovesAndSwapsWhole) {
     Document a;
-    a.natin = 2;
-    ASSERT_TRUE(a.inat[0].grow(&a.maxatin, 2));
+    a.inat[0].resize(2);
     a.inat[0][1].xyz[0] = 0.25;
-    ASSERT_TRUE(a.inat[1].grow(&a.maxatnew, 3));
+    a.inat[1].resize(3);
     a.xtal[1].nsymline = 4;
-    copytext(a.title, "A");
+    a.title = "A";
     a.state.curfile = "a.vxo";
-    const AtomSite* block = a.inat[0];
+    const AtomSite* block = a.inat[0].data();
 
     Document b;
     b.swap(a);
-    EXPECT_EQ(b.inat[0].get(), block);
-    EXPECT_EQ(b.natin, 2);
+    EXPECT_EQ(b.inat[0].data(), block);
+    EXPECT_EQ(b.natoms(0), 2);
     EXPECT_EQ(b.inat[0][1].xyz[0], 0.25);
-    EXPECT_NE(b.inat[1].get(), nullptr);
+    EXPECT_NE(b.inat[1].data(), nullptr);
     EXPECT_EQ(b.xtal[1].nsymline, 4);
-    EXPECT_STREQ(b.title, "A");
+    EXPECT_STREQ(b.title.c_str(), "A");
     EXPECT_EQ(b.state.curfile, "a.vxo");
-    EXPECT_EQ(a.inat[0].get(), nullptr);
-    EXPECT_EQ(a.natin, 0);
+    EXPECT_EQ(a.inat[0].data(), nullptr);
+    EXPECT_EQ(a.natoms(0), 0);
     EXPECT_EQ(a.title[0], 0);
 
     Document c = std::move(b);
-    EXPECT_EQ(c.inat[0].get(), block);
-    EXPECT_EQ(b.inat[0].get(), nullptr);
-    EXPECT_EQ(b.inat[1].get(), nullptr);
+    EXPECT_EQ(c.inat[0].data(), block);
+    EXPECT_EQ(b.inat[0].data(), nullptr);
+    EXPECT_EQ(b.inat[1].data(), nullptr);
     c = Document{};
-    EXPECT_EQ(c.inat[0].get(), nullptr);
-    EXPECT_EQ(c.natin, 0);
+    EXPECT_EQ(c.inat[0].data(), nullptr);
+    EXPECT_EQ(c.natoms(0), 0);
     EXPECT_TRUE(c.state.curfile.empty());
 }
 

@@ -33,9 +33,8 @@ public:
     void TearDown() override { EXPECT_EQ(user.pending(), 0u); }
     void make(int n, int capacity) {
         cleardata(doc);
-        inat[0].grow(&maxatin, capacity);
-        ASSERT_NE(inat[0], nullptr);
-        natin = n;
+        inat[0].reserve(std::size_t(capacity));
+        inat[0].resize(n);
         for (int i = 0; i < n; ++i) {
             AtomSite& a = inat[0][i];
             char label[16];
@@ -77,7 +76,7 @@ TEST_F(AtomSiteTest, CinputatFirstAtomOfANewStructure) {
     Cinputat dlg;
     EXPECT_TRUE(dlg.Run(0, false, nullptr));
     const AtomSite& a = inat[0][0];
-    EXPECT_EQ(natin, 1);
+    EXPECT_EQ(natoms(0), 1);
     EXPECT_STREQ(a.label, "Si1");
     EXPECT_EQ(a.type, 14);
     ASSERT_EQ(a.nocc, 1);
@@ -111,7 +110,7 @@ TEST_F(AtomSiteTest, CinputatStepping) {
          [](wxDialog* w, AtomSiteTest* t) {
              EXPECT_EQ(t->nextlabel(w), "New");
              click(w, IdNext);
-             EXPECT_EQ(natin, 3);
+             EXPECT_EQ(natoms(0), 3);
              EXPECT_EQ(t->heading(w), "Add input atom (site) no. 3");
              EXPECT_EQ(inat[0][2].tftype, -1);
              EXPECT_STREQ(inat[0][2].label, "");
@@ -124,9 +123,9 @@ TEST_F(AtomSiteTest, CinputatStepping) {
         {"Last from an appended atom, No drops it", 1, 0, false,
          [](wxDialog* w, AtomSiteTest* t) {
              click(w, IdNext);
-             EXPECT_EQ(natin, 2);
+             EXPECT_EQ(natoms(0), 2);
              click(w, IdLast);
-             EXPECT_EQ(natin, 1);
+             EXPECT_EQ(natoms(0), 1);
              EXPECT_EQ(t->heading(w), "Revise input atom (site) no. 1");
              EXPECT_EQ(fieldtext(w, IdLabel), "A1");
              click(w, kIdCancel);
@@ -137,7 +136,7 @@ TEST_F(AtomSiteTest, CinputatStepping) {
              click(w, IdNext);
              fill(w, IdLabel, "N2");
              click(w, IdLast);
-             EXPECT_EQ(natin, 2);
+             EXPECT_EQ(natoms(0), 2);
              EXPECT_STREQ(inat[0][1].label, "N2");
              EXPECT_EQ(inat[0][1].nocc, 1) << "stored atoms get their first occupant";
              click(w, kIdCancel);
@@ -178,7 +177,7 @@ TEST_F(AtomSiteTest, CinputatStepping) {
         LiveDialog live([&](wxDialog* w) { c.act(w, this); });
         Cinputat dlg;
         EXPECT_EQ(dlg.Run(c.atom, c.added, nullptr), c.ok);
-        EXPECT_EQ(natin, c.endnatin);
+        EXPECT_EQ(natoms(0), c.endnatin);
         EXPECT_EQ(iatsel, c.endiatsel);
         EXPECT_EQ(user.questions.size(), c.answers.size());
         EXPECT_EQ(user.pending(), 0u);
@@ -209,8 +208,7 @@ TEST_F(AtomSiteTest, CinputatNextGrowsAFullArray) {
     });
     Cinputat dlg;
     EXPECT_TRUE(dlg.Run(0, false, nullptr));
-    EXPECT_EQ(natin, 3);
-    EXPECT_EQ(maxatin, 22);
+    EXPECT_EQ(natoms(0), 3);
     EXPECT_STREQ(inat[0][0].label, "A1");
     EXPECT_STREQ(inat[0][1].label, "A2");
 }
@@ -259,12 +257,12 @@ TEST_F(AtomSiteTest, CinputatIndexOutsideTheArrayShowsNothing) {
     for (int bad : {-1, 2, 100}) {
         Cinputat dlg;
         EXPECT_FALSE(dlg.Run(bad, false, nullptr)) << bad;
-        EXPECT_EQ(natin, 2);
+        EXPECT_EQ(natoms(0), 2);
     }
-    natin = 0;
+    inat[0].resize(0);
     Cinputat empty;
     EXPECT_FALSE(empty.Run(0, true, nullptr));
-    EXPECT_EQ(natin, 0);
+    EXPECT_EQ(natoms(0), 0);
 }
 
 TEST_F(AtomSiteTest, CsubatAddListsTheNewOccupant) {
@@ -472,15 +470,15 @@ TEST_F(AtomSiteTest, CinputatRefusesAnAtomWithoutAnElement) {
         user.expect_question(kSave, answer);
         LiveDialog live([this](wxDialog* w) {
             click(w, IdNext);  // appends atom 2
-            EXPECT_EQ(natin, 2);
+            EXPECT_EQ(natoms(0), 2);
             click(w, IdNext);  // a blank atom 2 is left
-            EXPECT_EQ(natin, 2);
+            EXPECT_EQ(natoms(0), 2);
             EXPECT_EQ(heading(w), "Add input atom (site) no. 2");
             click(w, kIdCancel);
         });
         Cinputat dlg;
         EXPECT_FALSE(dlg.Run(0, false, nullptr));
-        EXPECT_EQ(natin, 1);
+        EXPECT_EQ(natoms(0), 1);
         EXPECT_EQ(user.said(refusal, "Message"), answer == Answer::Yes);
         EXPECT_EQ(user.pending(), 0u);
     }

@@ -166,7 +166,7 @@ bool importfile(FileFormat code, int set, const std::string& path, std::vector<s
     const bool ok = runimport(code, path, imported);
     setui(previous);
     said = user.said;
-    return ok && natin > 0;
+    return ok && natoms(0) > 0;
 }
 
 std::string slurp(const std::string& path) {
@@ -231,7 +231,7 @@ void roundtrip(const std::string& folder, const std::string& skeleton, const cha
     // Data set 0 as the file imported it, given back to every writer (a
     // writer may renumber the occupants or fill the multiplicities).
     const CrystalDataSet saved = xtal[0];
-    const std::vector<AtomSite> atoms(&inat[0][0], &inat[0][0] + natin);
+    const std::vector<AtomSite> atoms(&inat[0][0], &inat[0][0] + natoms(0));
     bool first = true;
     for (int w = 0; w < kNumImportCodes; ++w) {
         const FormatTraits& t = formattraits(FormatCode(w));
