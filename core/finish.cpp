@@ -342,17 +342,20 @@ void sayoverone(const Document& doc, const std::vector<MergedSite>& merged, bool
         // The scale of a value given per general position: general over the
         // site's multiplicity.
         const double scale = pergeneral && general > 0 && at.mult > 0 ? general / at.mult : 1;
-        double total = 0, slack = 0;
+        double total = 0;
+        for (int k = 0; k < n; ++k) total += at.occ[k].sof;
+        const MergedSite* parts = bysite[std::size_t(i)];
+        // A site of at most one needs no look at the rounding of its values.
+        if (!parts && !(total > 1)) continue;
+        double slack = 0;
         for (int k = 0; k < n; ++k) {
             SiteOccupant given = at.occ[k];
             given.sof /= scale;
             given.sofesd /= scale;
-            total += at.occ[k].sof;
             slack += occslack(given) * scale;
         }
         slack += partslack[std::size_t(i)];
-        const MergedSite* parts = bysite[std::size_t(i)];
-        if (!parts && (sitesum(total, slack) == SiteSum::One || !(total > 1))) continue;
+        if (!parts && sitesum(total, slack) == SiteSum::One) continue;
         ++count;
         if (said.size() == kNamedOverOne) continue;
         std::string name = label(at.label, sizeof at.label);
