@@ -652,13 +652,13 @@ void compactatoms(AtomSite* a, int n, const std::vector<int>& newindex) {
         int end = i + 1;
         while (end < n && newindex[std::size_t(end)] == newindex[std::size_t(end - 1)] + 1) ++end;
         const int to = newindex[std::size_t(i)];
-        if (to != i) std::memmove(static_cast<void*>(a + to), a + i, sizeof(AtomSite) * std::size_t(end - i));
+        if (to != i) std::move(a + i, a + end, a + to);
         i = end;
     }
     int kept = 0;
     for (int k = 0; k < n; ++k)
         if (newindex[std::size_t(k)] >= 0) ++kept;
-    if (kept < n) std::memset(static_cast<void*>(a + kept), 0, sizeof(AtomSite) * std::size_t(n - kept));
+    for (int k = kept; k < n; ++k) a[k] = AtomSite{};
 }
 
 int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<MergedSite>* sites) {

@@ -97,7 +97,6 @@ void noteclash(Run& run, bool oldlattice, const CellAtom& kept, const CellAtom& 
 // without being one position and stay apart (keptapart). Two atoms of one
 // element on one position are merged and noted. False when the run must end.
 bool carryold(Run& run) {
-    Document& doc = run.doc;
     CellSites& cell = run.newcell;
     const CellSites& old = run.cell.sites;
     for (int fi = 0; fi < int(old.size()); ++fi) {
@@ -183,7 +182,6 @@ void listmerged(Run& run) {
 // Pass 2: the new cell completed by the old lattice translations. False when
 // the run must end.
 bool completenew(Run& run, double ratio) {
-    Document& doc = run.doc;
     const TransformSettings& xf = run.xf;
     const int noldcell = run.rec.noldcell;
     // Old lattice translations from -m to m along each old axis (m kept within

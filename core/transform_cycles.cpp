@@ -54,7 +54,6 @@ int uniquematch(const Run& run, const double u[3], double q[3], const double tol
 // The pairs of working-copy atoms whose new-cell positions lie within the
 // tolerance of each other without being one position, and that stay apart.
 void findapart(Run& run) {
-    const Document& doc = run.doc;
     const CellAtom* cells = run.newcell.data();
     const int n = int(run.newcell.size());
     run.apart.clear();

@@ -16,7 +16,9 @@
 
 #include <cstddef>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
@@ -132,6 +134,77 @@ struct SiteOccupant {
     double sofesd;    // standard uncertainty of sof as the file gives it, 0 when none
 };
 
+// The occupants of a site (kMaxOcc places, as AtomSite::nocc counts them):
+// the first is held in the record, the further ones in a block of their own
+// that is taken, zero-filled, when one of them is first written. Most sites
+// hold one occupant, so that an atom record stays small to fill, copy and
+// move. A place not written reads as a zero-filled occupant. Copies are
+// whole (each has its own block).
+class SiteOccupants {
+public:
+    SiteOccupants() = default;
+    SiteOccupants(const SiteOccupants& o) : first_(o.first_), more_(o.more_ ? new SiteOccupant[kMaxOcc - 1] : nullptr) {
+        if (more_) std::copy(o.more_.get(), o.more_.get() + (kMaxOcc - 1), more_.get());
+    }
+    SiteOccupants(SiteOccupants&&) noexcept = default;
+    SiteOccupants& operator=(const SiteOccupants& o) {
+        if (this != &o) {
+            first_ = o.first_;
+            if (!o.more_) {
+                more_.reset();
+            } else {
+                if (!more_) more_.reset(new SiteOccupant[kMaxOcc - 1]);
+                std::copy(o.more_.get(), o.more_.get() + (kMaxOcc - 1), more_.get());
+            }
+        }
+        return *this;
+    }
+    SiteOccupants& operator=(SiteOccupants&&) noexcept = default;
+
+    // Place k (0 .. kMaxOcc - 1).
+    template <class I>
+    SiteOccupant& operator[](I k) {
+        return k == 0 ? first_ : further()[std::size_t(k) - 1];
+    }
+    template <class I>
+    const SiteOccupant& operator[](I k) const {
+        return k == 0 ? first_ : more_ ? more_[std::size_t(k) - 1] : none();
+    }
+    static constexpr std::size_t size() { return kMaxOcc; }
+    // Whether a place beyond the first was ever written.
+    bool spread() const { return more_ != nullptr; }
+
+    // Every place in order, read only.
+    class const_iterator {
+    public:
+        const_iterator(const SiteOccupants* o, int k) : o_(o), k_(k) {}
+        const SiteOccupant& operator*() const { return (*o_)[k_]; }
+        const_iterator& operator++() {
+            ++k_;
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return k_ != other.k_; }
+
+    private:
+        const SiteOccupants* o_;
+        int k_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, kMaxOcc}; }
+
+private:
+    SiteOccupant* further() {
+        if (!more_) more_.reset(new SiteOccupant[kMaxOcc - 1]());
+        return more_.get();
+    }
+    static const SiteOccupant& none() {
+        static const SiteOccupant zero{};
+        return zero;
+    }
+    SiteOccupant first_{};
+    std::unique_ptr<SiteOccupant[]> more_;
+};
+
 struct AtomSite {
     double xyz[3];
     double tfiso;
@@ -149,7 +222,7 @@ struct AtomSite {
     int hasvec;
     char label[7];
     char typesym[9];
-    SiteOccupant occ[kMaxOcc];
+    SiteOccupants occ;
 };
 
 struct CellAtom {

@@ -897,8 +897,7 @@ bool CifReader::coordinates(double xyz[3]) const {
 }
 
 void CifReader::row() {
-    AtomSite atom;
-    std::memset(static_cast<void*>(&atom), 0, sizeof atom);
+    AtomSite atom{};
     atom.tftype = TfNone;
     atom.nocc = 1;
     atom.occ[0].sof = 1.0;

@@ -233,8 +233,7 @@ void readpdb(const ReadInput& in, ReadRecord& out) {
                 continue;
             }
             char name[5] = {columnat(line, 13), columnat(line, 14), columnat(line, 15), columnat(line, 16), 0};
-            AtomSite a;
-            std::memset(static_cast<void*>(&a), 0, sizeof a);
+            AtomSite a{};
             a.tftype = TfNone;
             for (int c = 0, n = 0; c < 4; ++c)
                 if (name[c] != ' ') a.label[n++] = name[c];

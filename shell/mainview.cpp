@@ -1,6 +1,7 @@
 #include "shell/mainview.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -248,7 +249,12 @@ std::string documentcontent() {
     for (const AtomList& atoms : inat) {
         const std::size_t n = atoms.size();
         add(&n, sizeof n);
-        add(atoms.data(), sizeof(AtomSite) * n);
+        // Each atom's own fields, then its occupants (the further ones are
+        // held apart from the record).
+        for (const AtomSite& a : atoms) {
+            add(&a, offsetof(AtomSite, occ));
+            for (const SiteOccupant& o : a.occ) add(&o, sizeof o);
+        }
     }
     add(&xfsettings, sizeof xfsettings);
     return out;

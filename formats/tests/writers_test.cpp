@@ -441,7 +441,7 @@ TEST(ExportLogic, DialogChecksAfterOk) {
     // Yes derives the symbol of the chosen set, even while the other is current.
     std::memcpy(static_cast<void*>(&xtal[1]), &xtal[0], sizeof xtal[0]);
     inat[1].resize(2);
-    std::memcpy(static_cast<void*>(inat[1].data()), inat[0].data(), 2 * sizeof(AtomSite));
+    std::copy(inat[0].begin(), inat[0].begin() + 2, inat[1].begin());
     inat[1].resize(2);
     xtal[1].symkind = 4;
     copytext(xtal[1].hmsymbol, "CIF");

@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -61,7 +62,7 @@ public:
 
 // The New command's array: one atom with no temperature factor and no occupant.
 TEST_F(AtomSiteTest, CinputatFirstAtomOfANewStructure) {
-    std::memset(&inat[0][0], 0, sizeof(AtomSite));
+    inat[0][0] = AtomSite{};
     inat[0][0].tftype = -1;
     LiveDialog live([this](wxDialog* w) {
         EXPECT_EQ(w->GetTitle(), "Input Atom Data");
@@ -392,7 +393,8 @@ TEST_F(AtomSiteTest, CinputatEscapeOnDeleteChangesNothing) {
     });
     Cinputat dlg;
     dlg.Run(0, false, nullptr);
-    EXPECT_EQ(std::memcmp(&before, &a, sizeof a), 0);
+    EXPECT_EQ(std::memcmp(&before, &a, offsetof(AtomSite, occ)), 0);
+    for (int k = 0; k < kMaxOcc; ++k) EXPECT_EQ(std::memcmp(&before.occ[k], &a.occ[k], sizeof(SiteOccupant)), 0) << k;
 }
 
 TEST_F(AtomSiteTest, CinputatEleventhOccupantIsRefused) {
@@ -438,7 +440,7 @@ TEST_F(AtomSiteTest, CinputatRefusesAnAtomWithoutAnElement) {
         SCOPED_TRACE(std::string(c.label) + " " + c.type);
         make(1, 20);
         AtomSite& a = inat[0][0];
-        std::memset(&a, 0, sizeof a);
+        a = AtomSite{};
         a.tftype = -1;
         if (c.element) {
             a.nocc = 1;

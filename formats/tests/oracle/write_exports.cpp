@@ -81,7 +81,7 @@ TEST(Exports, SiliconCarbide) {
     inat[0][1].xyz[0] = inat[0][1].xyz[1] = inat[0][1].xyz[2] = 0.25;
     std::memcpy(static_cast<void*>(&xtal[1]), &xtal[0], sizeof xtal[0]);
     inat[1].resize(2);
-    std::memcpy(static_cast<void*>(inat[1].data()), inat[0].data(), 2 * sizeof(AtomSite));
+    std::copy(inat[0].begin(), inat[0].begin() + 2, inat[1].begin());
     inat[1].resize(2);
     inat[1][1].xyz[0] = inat[1][1].xyz[1] = inat[1][1].xyz[2] = 0.1;
     iset = 1;

@@ -213,7 +213,7 @@ void filltransformed() {
     copytext(xtal[1].hmsymbol, "P 1 21 1");
     xtal[1].symkind = SymFromSymbol;
     inat[1].assign(3, AtomSite{});
-    std::memcpy(static_cast<void*>(inat[1].data()), inat[0].data(), 3 * sizeof(AtomSite));
+    std::copy(inat[0].begin(), inat[0].begin() + 3, inat[1].begin());
     tfkind = TfKindAniso;
     tfuform = 1;
     std::string listing = progfile(programfolders(), "Transformed.vxd");

@@ -817,7 +817,7 @@ TEST_F(MainWindow, TransformedToInput) {
     copytext(xtal[1].hmsymbol, "P 1");
     xtal[1].symsource = 0;
     inat[1].assign(3, AtomSite{});
-    std::memcpy(static_cast<void*>(inat[1].data()), inat[0].data(), 3 * sizeof(AtomSite));
+    std::copy(inat[0].begin(), inat[0].begin() + 3, inat[1].begin());
     inat[1][0].xyz[0] = 0.125;
 
     user.expect_question("Do you want to convert the New", Answer::Cancel);
@@ -1128,7 +1128,7 @@ TEST_F(MainWindow, NewLeavesNothingOfTheOldDocument) {
         xtal[1].cell[0] = 10;
         copytext(xtal[1].hmsymbol, "P 1");
         inat[1].assign(3, AtomSite{});
-        std::memcpy(static_cast<void*>(inat[1].data()), inat[0].data(), 3 * sizeof(AtomSite));
+        std::copy(inat[0].begin(), inat[0].begin() + 3, inat[1].begin());
         *listing = progfile(programfolders(), "Transformed.vxd");
         std::ofstream(*listing) << "listing\n";
         return true;
