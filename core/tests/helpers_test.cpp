@@ -92,6 +92,47 @@ TEST(Document, MovesAndSwapsWhole) {
     EXPECT_TRUE(c.state.curfile.empty());
 }
 
+// A site's occupants: the further places read as zero-filled occupants until
+// one is written, a copy holds its own further occupants, and a copied
+// document keeps them apart from the original's.
+TEST(SiteOccupants, FurtherPlacesAreTheSitesOwn) {
+    AtomSite a{};
+    const AtomSite& view = a;
+    EXPECT_FALSE(a.occ.spread());
+    EXPECT_EQ(view.occ[kMaxOcc - 1].sof, 0.0);
+    EXPECT_EQ(view.occ[3].element[0], 0);
+    EXPECT_FALSE(a.occ.spread()) << "reading a place writes nothing";
+    a.occ[0].sof = 0.5;
+    a.occ[2].sof = 0.25;
+    copytext(a.occ[2].element, "Fe");
+    EXPECT_TRUE(a.occ.spread());
+    EXPECT_EQ(view.occ[1].sof, 0.0);
+
+    AtomSite b = a;
+    b.occ[2].sof = 0.75;
+    EXPECT_EQ(a.occ[2].sof, 0.25);
+    EXPECT_STREQ(b.occ[2].element, "Fe");
+    b = AtomSite{};
+    EXPECT_FALSE(b.occ.spread());
+    b = a;
+    EXPECT_EQ(b.occ[2].sof, 0.25);
+    AtomSite c = std::move(b);
+    EXPECT_EQ(c.occ[2].sof, 0.25);
+
+    double sum = 0;
+    int places = 0;
+    for (const SiteOccupant& o : view.occ) sum += o.sof, ++places;
+    EXPECT_EQ(places, kMaxOcc);
+    EXPECT_DOUBLE_EQ(sum, 0.75);
+
+    Document d;
+    d.inat[0].push_back(a);
+    Document copy;
+    ASSERT_TRUE(copydocument(d, copy));
+    copy.inat[0][0].occ[2].sof = 1;
+    EXPECT_EQ(d.inat[0][0].occ[2].sof, 0.25);
+}
+
 TEST(Elementno, RecognisesSymbolsAsThePeriodicTableDoes) {
     struct Case {
         const char* text;

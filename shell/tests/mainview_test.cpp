@@ -128,6 +128,19 @@ TEST(MainView, TitlesOutsideAsciiAreWholeCharacters) {
     EXPECT_STREQ(title.c_str(), "Sb2O4_M\xc3\xbcller");
 }
 
+// The content that tells whether a command changed the document sees an
+// occupant beyond the first, and not a copy of the atoms made and put back.
+TEST(MainView, ContentSeesEveryOccupant) {
+    makemainfixture();
+    inat[0][0].occ[3].sof = 0.5;
+    const std::string before = documentcontent();
+    const AtomSite kept = inat[0][0];
+    inat[0][0] = kept;
+    EXPECT_EQ(documentcontent(), before);
+    inat[0][0].occ[3].sof = 0.25;
+    EXPECT_NE(documentcontent(), before);
+}
+
 TEST(MainView, AtomIndexClamp) {
     makemainfixture();
     EXPECT_EQ(clampatom(-5), 0);
