@@ -32,7 +32,7 @@ function(tessaro_tests name)
   add_executable(${name} ${srcs})
   # The files of a test program are compiled together in batches (unity build),
   # so that the test framework's and the toolkit's headers are read once a batch:
-  # names at file scope must be unique within the program (see the README).
+  # names at file scope must be unique within the program (see docs/testing.md).
   set_target_properties(${name} PROPERTIES UNITY_BUILD ${TESSARO_UNITY}
                         UNITY_BUILD_BATCH_SIZE ${TESSARO_UNITY_BATCH})
   if(TESSARO_UNITY)

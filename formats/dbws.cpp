@@ -15,6 +15,7 @@
 #include "core/xtal.h"
 #include "formats/fortran.h"
 #include "formats/importkit.h"
+#include "formats/readrecord.h"
 #include "formats/rietveld.h"
 #include "formats/symgroup.h"  // generalpositions, symbolonly
 #include "formats/writers.h"
@@ -23,7 +24,6 @@
 
 namespace {
 
-constexpr int kUnit = 4;
 constexpr int kMaxPhases = 10;
 
 // How a pass ended.
@@ -31,19 +31,27 @@ enum class Pass { Done, Failed, Retry, Choose };
 
 class DbwsReader {
 public:
-    DbwsReader(Document& d, FileFormat code, int which)
-        : doc_(d), code_(code), lhpm_(which == 1), newer_(which == 0) {}
+    DbwsReader(const ReadInput& in, ReadRecord& out, int which)
+        : in_(in), out_(out), doc_(out.structure), h_(out.header), lhpm_(which == 1), newer_(which == 0) {
+        unit_.say = [&out](const std::string& text) { out.note(text, "Message"); };
+        fuopentext(unit_, in.text);
+    }
+    // False after the refusal (its note made), a cancelled choice or a failed
+    // allocation.
     bool run();
 
 private:
+    const ReadInput& in_;
+    ReadRecord& out_;
     Document& doc_;
-    const FileFormat code_;
+    ImportHeader& h_;
+    FortranUnit unit_;
     const bool lhpm_;
     bool newer_;
+    bool older_ = false;  // the user chose the older layout
     int chosen_ = 0;  // the phase the user chose, 0 before the choice
     DataSetNames sets_;  // the phases' names, for the chooser
     std::int32_t job_ = 0;
-    ImportHeader h_{};
     double lineno_ = 0;
     bool bad_ = false;
     char name_[64] = {};  // the name of the last phase read
@@ -54,8 +62,8 @@ private:
     template <class... A>
     bool line(double number, const char* format, const char* list, A&&... a) {
         lineno_ = number;
-        furead(kUnit, format, list, std::forward<A>(a)...);
-        if (fuerr(kUnit) > 0) bad_ = true;
+        furead(unit_, format, list, std::forward<A>(a)...);
+        if (fuerr(unit_) > 0) bad_ = true;
         return !bad_;
     }
     bool skip(double number, const char* format, long count = 1) {
@@ -75,12 +83,12 @@ Pass DbwsReader::error() {
     // in an LHPM file, rather than asking the same question again and again.
     if (lhpm_ || !newer_) {
         std::snprintf(text, sizeof text, "Error reading file - line: %f", lineno_);
-        msgbox(text, "Error");
+        out_.note(text, "Error");
         return Pass::Failed;
     }
     std::snprintf(text, sizeof text,
                   "Error reading file - line: %f - do you want to try again assuming old (9002) format?", lineno_);
-    if (askbox(text, "", Buttons::OkCancel) != Answer::Ok) return Pass::Failed;
+    if (out_.ask(text, "", Buttons::OkCancel) != Answer::Ok) return Pass::Failed;
     return Pass::Retry;
 }
 
@@ -98,14 +106,14 @@ bool DbwsReader::atom(bool imported) {
     char label[16] = {}, type[16] = {};
     double v[5] = {};
     if (blank(9, 9) && blank(11, 14)) {
-        fuparse(rec, 80, "(2A4,8X,5F8.0)");
-        fumore(kUnit, "%s %s %f %f %f %f %f", label, type, &v[0], &v[1], &v[2], &v[3], &v[4]);
+        fuparse(unit_, rec, 80, "(2A4,8X,5F8.0)");
+        fumore(unit_, "%s %s %f %f %f %f %f", label, type, &v[0], &v[1], &v[2], &v[3], &v[4]);
     } else {
         std::int32_t unused = 0;
-        fuparse(rec, 80, "(A4,1X,I4,1X,A4,2X,5F8.0)");
-        fumore(kUnit, "%s %d %s %f %f %f %f %f", label, &unused, type, &v[0], &v[1], &v[2], &v[3], &v[4]);
+        fuparse(unit_, rec, 80, "(A4,1X,I4,1X,A4,2X,5F8.0)");
+        fumore(unit_, "%s %d %s %f %f %f %f %f", label, &unused, type, &v[0], &v[1], &v[2], &v[3], &v[4]);
     }
-    if (fuerr(kUnit) > 0) {
+    if (fuerr(unit_) > 0) {
         bad_ = true;
         return false;
     }
@@ -137,7 +145,7 @@ bool DbwsReader::atom(bool imported) {
         if (beta[1] == 0) a.tfiso = beta[0];
         else a.tftype = TfBetaTwice;
     }
-    return addinat(doc_, a, typ.c_str(), typ.c_str());
+    return addinat(doc_, a, typ.c_str(), typ.c_str(), in_.options);
 }
 
 bool DbwsReader::phase(int n, bool imported) {
@@ -183,7 +191,10 @@ Pass DbwsReader::pass() {
     copytext(h_.title, first);
     std::int32_t nprof = 0, nphase = 0, nbckgd = 0, nexcrg = 0, nscat = 0;
     if (!line(2.1, "(6I4)", "%d %d %d %d %d %d", &job_, &nprof, &nphase, &nbckgd, &nexcrg, &nscat)) return error();
-    if (nprof < 0 && !lhpm_) newer_ = true;
+    // A negative NPROF marks the newer layout, which a DBWS file is read in
+    // first anyway; once the user has chosen the older layout for this file,
+    // it stays chosen, so the question is not asked again and again.
+    if (nprof < 0 && !lhpm_ && !older_) newer_ = true;
     if (nbckgd == -1 && !skip(2.1, "(I1)")) return error();
     if (!skip(3, "(I1)") || !skip(4, "(F8.0)") || !skip(5, "(I4)")) return error();
     if (nbckgd >= 2 && !skip(6, "(F8.2)", nbckgd)) return error();
@@ -210,7 +221,7 @@ Pass DbwsReader::pass() {
     if (nphase > kMaxPhases) {
         char text[80];
         std::snprintf(text, sizeof text, " Number of phases larger than %d - excess ignored", kMaxPhases);
-        msgbox(text, "Error");
+        out_.note(text, "Error");
         nphase = kMaxPhases;
     }
     const int upto = chosen_ > 0 ? chosen_ : nphase;
@@ -230,19 +241,20 @@ bool DbwsReader::run() {
         if (p == Pass::Failed) return false;
         if (p == Pass::Retry) {
             newer_ = false;
+            older_ = true;
             chosen_ = 0;
-            furewind(kUnit);
+            furewind(unit_);
             continue;
         }
         if (p == Pass::Choose) {
-            chosen_ = pickset(sets_);
+            chosen_ = out_.choose(sets_);
             if (chosen_ < 1) return false;
-            furewind(kUnit);
+            furewind(unit_);
             continue;
         }
         break;
     }
-    fuclose(kUnit);
+    fuclose(unit_);
     std::string s = symbol_;
     std::size_t a = s.find_first_not_of(' '), b = s.find_last_not_of(' ');
     s = a == std::string::npos ? "" : s.substr(a, b - a + 1);
@@ -250,21 +262,19 @@ bool DbwsReader::run() {
     std::string t = h_.title;
     t.erase(t.find_last_not_of(' ') + 1);
     copytext(h_.title, t.c_str());
-    return impfinish(doc_, code_, false, h_);
+    return true;
 }
-
-struct UnitExit {
-    ~UnitExit() { fuclose(kUnit); }
-};
 
 }  // namespace
 
-bool rddbws(Document& d, FileFormat code, const ImportText& file) {
-    const int which = code == FmtLhpm ? 1 : 0;
-    fuopentext(kUnit, file.text);
-    UnitExit unit;
-    DbwsReader reader(d, code, which);
-    return reader.run();
+void readdbws(const ReadInput& in, ReadRecord& out) {
+    DbwsReader reader(in, out, 0);
+    if (!reader.run()) out.refuse();
+}
+
+void readlhpm(const ReadInput& in, ReadRecord& out) {
+    DbwsReader reader(in, out, 1);
+    if (!reader.run()) out.refuse();
 }
 
 namespace {
@@ -274,7 +284,8 @@ namespace {
 // the group, or when the atoms outnumber the atom count's four columns (I4).
 std::string lhpmsymbol(const ExportSource& src, int which) {
     const bool dbws = which == 1;
-    const std::string symbol = symbolonly(src.doc.xtal[src.set], dbws ? "DBWS" : "LHPM", 20);
+    const std::string symbol = symbolonly(src.doc.xtal[src.set], dbws ? "DBWS" : "LHPM", 20, false,
+                                          src.doc.inat[src.set == 0 ? 0 : 1].data(), src.doc.natoms(src.set));
     if (symbol.empty() || !atomsfit(src.doc, src.set, 9999, dbws ? "DBWS" : "LHPM", src.opts)) return {};
     return symbol;
 }

@@ -19,18 +19,11 @@
 
 namespace {
 
-constexpr int kUnit = 4;
-
-// The unit is closed on every way out.
-struct UnitExit {
-    ~UnitExit() { fuclose(kUnit); }
-};
-
 // The entries' names go to names; the position of each entry record is
 // returned. Entries beyond the chooser's room are left out, said once.
-std::vector<long> scanentries(DataSetNames& names, ReadRecord& out) {
+std::vector<long> scanentries(FortranUnit& unit, DataSetNames& names, ReadRecord& out) {
     std::vector<long> starts;
-    TextCursor& in = *futext(kUnit);
+    TextCursor& in = *futext(unit);
     char line[80];
     for (;;) {
         long pos = in.tell();
@@ -51,8 +44,8 @@ std::vector<long> scanentries(DataSetNames& names, ReadRecord& out) {
     return starts;
 }
 
-bool failed(int section, ReadRecord& out) {
-    if (fuerr(kUnit) == kFuOk) return false;
+bool failed(const FortranUnit& unit, int section, ReadRecord& out) {
+    if (fuerr(unit) == kFuOk) return false;
     out.note("Read failed for FDAT file (" + std::to_string(section) + ")", section == 6 ? "Message" : "Error");
     return true;
 }
@@ -105,14 +98,14 @@ int uniqueaxisof(const char* symbol) {
 
 // Reads the entry at the unit's position into the record's header and
 // structure; false after its message.
-bool readentry(ReadRecord& out, const ImportOptions& opts) {
+bool readentry(FortranUnit& unit, ReadRecord& out, const ImportOptions& opts) {
     Document& d = out.structure;
     ImportHeader& h = out.header;
     char hash[2] = "", code[9] = "";
     std::int32_t system[2] = {}, unused6 = 0, counts[11] = {}, flags[22] = {}, unused2 = 0;
-    furead(kUnit, "(1a,a8,2i1,i6,6x,11i3,22i1,i2)", "%s %s %Ad %d %Ad %Ad %d", hash, code, 2, fuarray(system),
+    furead(unit, "(1a,a8,2i1,i6,6x,11i3,22i1,i2)", "%s %s %Ad %d %Ad %Ad %d", hash, code, 2, fuarray(system),
            &unused6, 11, fuarray(counts), 22, fuarray(flags), &unused2);
-    if (failed(1, out)) return false;
+    if (failed(unit, 1, out)) return false;
     trimmed(h.title, code);
     h.acentric = flags[3] - 1;
     int textchars = 0;
@@ -123,9 +116,9 @@ bool readentry(ReadRecord& out, const ImportOptions& opts) {
     if (flags[0] != 0) {
         std::int32_t v[6] = {}, dec[6] = {}, sd[6] = {}, unused[2] = {}, sg = 0;
         char symbol[9] = "";
-        furead(kUnit, "(6i6,6i1,6i2,2i3,i3,a8)", "%Ad %Ad %Ad %Ad %d %s", 6, fuarray(v), 6, fuarray(dec), 6,
+        furead(unit, "(6i6,6i1,6i2,2i3,i3,a8)", "%Ad %Ad %Ad %Ad %d %s", 6, fuarray(v), 6, fuarray(dec), 6,
                fuarray(sd), 2, fuarray(unused), &sg, symbol);
-        if (failed(2, out)) return false;
+        if (failed(unit, 2, out)) return false;
         for (int k = 0; k < 6; ++k) {
             double value = v[k];
             for (int d = 0; d < dec[k]; ++d) value /= 10;
@@ -139,19 +132,19 @@ bool readentry(ReadRecord& out, const ImportOptions& opts) {
 
     if (textchars > 0) {
         for (int k = 0; k < textchars; ++k) {
-            if (k % 80 == 0) furead(kUnit, "(80a1)", "");
+            if (k % 80 == 0) furead(unit, "(80a1)", "");
             char c[2];
-            if (fuerr(kUnit) == kFuOk) fumore(kUnit, "%s", c);
-            if (failed(3, out)) return false;
+            if (fuerr(unit) == kFuOk) fumore(unit, "%s", c);
+            if (failed(unit, 3, out)) return false;
         }
     }
 
     if (h.sgnumber != 0 || h.hmsymbol[0]) {
-        for (int k = 0; k < nsym && fuerr(kUnit) == kFuOk; ++k) {
-            if (k % 5 == 0 && furead(kUnit, "(5(3i1,i2,3i1,i2,3i1,i2),5x)", "") == 0) break;
+        for (int k = 0; k < nsym && fuerr(unit) == kFuOk; ++k) {
+            if (k % 5 == 0 && furead(unit, "(5(3i1,i2,3i1,i2,3i1,i2),5x)", "") == 0) break;
             std::int32_t e[12] = {};
-            fumore(kUnit, "%Ad", 12, fuarray(e));
-            if (fuerr(kUnit) != kFuOk) break;
+            fumore(unit, "%Ad", 12, fuarray(e));
+            if (fuerr(unit) != kFuOk) break;
             double m[3][4];
             for (int r = 0; r < 3; ++r) {
                 for (int c = 0; c < 3; ++c) m[r][c] = e[r * 4 + c] - 1;
@@ -160,18 +153,18 @@ bool readentry(ReadRecord& out, const ImportOptions& opts) {
             addsymmat(d.xtal[d.iset], m);
             h.hasops = true;
         }
-        if (failed(4, out)) return false;
+        if (failed(unit, 4, out)) return false;
     }
 
-    for (int k = 0; k < npairs && fuerr(kUnit) == kFuOk; k += 16) furead(kUnit, "(16(a2,i3))", "");
-    if (failed(5, out)) return false;
+    for (int k = 0; k < npairs && fuerr(unit) == kFuOk; k += 16) furead(unit, "(16(a2,i3))", "");
+    if (failed(unit, 5, out)) return false;
 
     for (int k = 0; k < ntaken + nfurther; ++k) {
-        if (k % 3 == 0) furead(kUnit, "(a5,3i7,1x,a5,3i7,1x,a5,3i7)", "");
+        if (k % 3 == 0) furead(unit, "(a5,3i7,1x,a5,3i7,1x,a5,3i7)", "");
         char label[6] = "";
         std::int32_t xyz[3] = {};
-        if (fuerr(kUnit) == kFuOk) fumore(kUnit, "%s %Ad", label, 3, fuarray(xyz));
-        if (failed(6, out)) return false;
+        if (fuerr(unit) == kFuOk) fumore(unit, "%s %Ad", label, 3, fuarray(xyz));
+        if (failed(unit, 6, out)) return false;
         if (k >= ntaken) continue;
         AtomSite atom{};
         int n = 0;
@@ -195,13 +188,13 @@ bool readentry(ReadRecord& out, const ImportOptions& opts) {
 }  // namespace
 
 void readfdat(const ReadInput& in, ReadRecord& out) {
-    // The unit is opened afresh on every run and closed on every way out,
-    // a question included.
-    fuopentext(kUnit, in.text);
-    UnitExit closing;
+    // The unit belongs to this run: a run left at a question drops it.
+    FortranUnit unit;
+    unit.say = [&out](const std::string& text) { out.note(text, "Message"); };
+    fuopentext(unit, in.text);
 
     DataSetNames names;
-    const std::vector<long> starts = scanentries(names, out);
+    const std::vector<long> starts = scanentries(unit, names, out);
     // The entry chosen when there are two or more, the only one, or the start.
     long start = 0;
     if (starts.size() >= 2) {
@@ -211,12 +204,12 @@ void readfdat(const ReadInput& in, ReadRecord& out) {
     } else if (starts.size() == 1) {
         start = starts[0];
     }
-    futext(kUnit)->seek(start);
+    futext(unit)->seek(start);
 
     ImportHeader& header = out.header;
     header.acentric = 1;
-    if (!readentry(out, in.options)) return out.refuse();
-    fuclose(kUnit);
+    if (!readentry(unit, out, in.options)) return out.refuse();
+    fuclose(unit);
     if (header.axestype == AxesMonoclinic) header.uniqueaxis = uniqueaxisof(header.hmsymbol);
     copytext(header.lattice, "P");
     header.latcode = LatP;

@@ -11,7 +11,7 @@
 #include "formats/rdpdb.h"     // readpdb
 #include "formats/rdshelx.h"   // readshelx
 #include "formats/rdwien.h"    // readwien, readiza
-#include "formats/rietveld.h"  // rdgsas, rddbws, rdortep, rdrietan, rdfprof
+#include "formats/rietveld.h"  // readgsas, readdbws, readlhpm, readortep, readrietan, readfprof
 #include "formats/writers.h"   // the writers
 #include "formats/xtlview.h"   // readxtl
 
@@ -25,33 +25,33 @@ constexpr FinishTraits kMmcifMatrix{.mmcifmatrix = true};
 constexpr FinishTraits kOrigin2{.origin2 = true};
 
 constexpr FormatTraits kTraits[kNumImportCodes] = {
-    {FmtFree, nullptr, &kFreeWriter, false, kPlain, readfree},
-    {FmtFdat, nullptr, nullptr, true, kPlain, readfdat},
-    {FmtShelx, nullptr, &kShelxWriter, false, kPerGeneral, readshelx},
-    {FmtCif, nullptr, &kCifWriter, false, kMmcifMatrix, readcif},
-    {FmtDbws, rddbws, &kDbwsWriter, true, kPerGeneral},
-    {FmtLhpm, rddbws, &kLhpmWriter, true, kPerGeneral},
-    {FmtIcsdRetrieve, nullptr, &kIcsdWriter, false, kPlain, readicsd},
-    {FmtIcsdCanSnd, nullptr, &kCansndWriter, false, kPlain, readicsd},
-    {FmtIcsdOriginal, nullptr, &kIcsdoWriter, false, kPlain, readicsd},
-    {FmtOrtep, rdortep, &kOrtepWriter, true, kPlain},
-    {FmtXtlview, nullptr, nullptr, false, kPlain, readxtl},
-    {FmtRietan, rdrietan, &kRietanWriter, false, kPerGeneral},
-    {FmtGsas, rdgsas, &kGsasWriter, false, kOrigin2},
-    {FmtAmc, nullptr, nullptr, false, kPlain, readamc},
-    {FmtFullprof, rdfprof, &kFullprofWriter, false, kPerGeneral},
-    {FmtPdb, nullptr, nullptr, false, kCartesianAtoms, readpdb},
-    {FmtMolyx, nullptr, nullptr, false, kPlain, readmolyx},
-    {FmtMot, nullptr, nullptr, false, kPlain},
-    {FmtOnx, nullptr, nullptr, false, kPlain, readonx},
-    {FmtIcsdFindit, nullptr, nullptr, false, kPlain, readicsd},
-    {FmtRavel, nullptr, &kRavelWriter, false, kOrigin2, readravel},
-    {FmtWien2k, nullptr, nullptr, false, kPlain, readwien},
-    {FmtIza, nullptr, nullptr, false, kPlain, readiza},
-    {FmtFchk, nullptr, nullptr, false, kPlain},
-    {FmtLog, nullptr, nullptr, false, kPlain},
-    {FmtAdf, nullptr, nullptr, false, kPlain},
-    {26, nullptr, nullptr, false, kPlain},
+    {FmtFree, &kFreeWriter, false, kPlain, readfree},
+    {FmtFdat, nullptr, true, kPlain, readfdat},
+    {FmtShelx, &kShelxWriter, false, kPerGeneral, readshelx},
+    {FmtCif, &kCifWriter, false, kMmcifMatrix, readcif},
+    {FmtDbws, &kDbwsWriter, true, kPerGeneral, readdbws},
+    {FmtLhpm, &kLhpmWriter, true, kPerGeneral, readlhpm},
+    {FmtIcsdRetrieve, &kIcsdWriter, false, kPlain, readicsd},
+    {FmtIcsdCanSnd, &kCansndWriter, false, kPlain, readicsd},
+    {FmtIcsdOriginal, &kIcsdoWriter, false, kPlain, readicsd},
+    {FmtOrtep, &kOrtepWriter, true, kPlain, readortep},
+    {FmtXtlview, nullptr, false, kPlain, readxtl},
+    {FmtRietan, &kRietanWriter, false, kPerGeneral, readrietan},
+    {FmtGsas, &kGsasWriter, false, kOrigin2, readgsas},
+    {FmtAmc, nullptr, false, kPlain, readamc},
+    {FmtFullprof, &kFullprofWriter, false, kPerGeneral, readfprof},
+    {FmtPdb, nullptr, false, kCartesianAtoms, readpdb},
+    {FmtMolyx, nullptr, false, kPlain, readmolyx},
+    {FmtMot, nullptr, false, kPlain},
+    {FmtOnx, nullptr, false, kPlain, readonx},
+    {FmtIcsdFindit, nullptr, false, kPlain, readicsd},
+    {FmtRavel, &kRavelWriter, false, kOrigin2, readravel},
+    {FmtWien2k, nullptr, false, kPlain, readwien},
+    {FmtIza, nullptr, false, kPlain, readiza},
+    {FmtFchk, nullptr, false, kPlain},
+    {FmtLog, nullptr, false, kPlain},
+    {FmtAdf, nullptr, false, kPlain},
+    {26, nullptr, false, kPlain},
 };
 
 constexpr bool incodeorder() {
@@ -61,7 +61,7 @@ constexpr bool incodeorder() {
 }
 static_assert(incodeorder(), "kTraits: row n is code n");
 
-constexpr FormatTraits kNone = {-1, nullptr, nullptr, false, kPlain};
+constexpr FormatTraits kNone = {-1, nullptr, false, kPlain};
 
 }  // namespace
 

@@ -7,24 +7,14 @@
 
 #include "core/defs.h"    // FileFormat, FormatCode
 #include "core/finish.h"  // FinishTraits
-#include "core/xtal.h"    // Document
 #include "formats/readrecord.h"  // RecordReader
 
-struct ImportText;
-
-// A reader of the older form, which builds the structure in the document d
-// (data set 0) itself, talks to the user and runs the import finishing: it
-// parses the text of file as format code. The dispatcher has asked for the
-// import options and the file and read it whole; the reader asks only what
-// the file leaves open (which data set, say).
-using ImportReader = bool (*)(Document& d, FileFormat code, const ImportText& file);
-// A reader that returns what it read is a RecordReader (formats/readrecord.h).
+// A format's reader returns what it read (formats/readrecord.h); the
+// dispatcher has asked for the import options and the file and read it whole.
 struct FormatWriter;  // formats/writers.h: a format's checks, file chooser texts and writer
 
-// A format has a reader of one form or of the other (or none).
 struct FormatTraits {
     FormatCode code;
-    ImportReader reader;
     const FormatWriter* writer;
     bool fortranunit;  // the reader reads its text as a Fortran unit (fixed-column records)
     // How the import finishing treats what the reader built: Cartesian atoms
@@ -32,7 +22,7 @@ struct FormatTraits {
     // (SHELX, DBWS, LHPM, RIETAN, FULLPROF), a Cartesian matrix an mmCIF file
     // may give (CIF).
     FinishTraits finish;
-    RecordReader read = nullptr;
+    RecordReader read = nullptr;  // null: the program has no reader of the format
 };
 
 // Number of FormatCodes the dispatcher knows (0..26).

@@ -16,36 +16,20 @@
 
 namespace {
 
-constexpr int kRecordLen = 128;  // 127 characters and the terminator
+constexpr int kRecordLen = FortranUnit::kRecordLen;
 
 enum ItemKind : char { KA = 'A', KI = 'I', KF = 'F', KE = 'E', KX = 'X', KBad = '?' };
 
-struct Item {
-    char kind;
-    int width;
-    int decimals;
-};
-
-struct Unit {
-    std::string owned;           // the file's text when the unit read it itself (fuopen)
-    std::optional<TextCursor> text;  // the records, when open
-    char record[kRecordLen] = {};
-    int reclen = 0;
-    int column = 0;
-    Item items[kFuMaxItems] = {};
-    int nitems = 0;
-    int next = 0;
-    int error = 0;
-} unit;
+using Item = FuItem;
 
 // Moves the column over every X item at the item index.
-void skipx() {
+void skipx(FortranUnit& unit) {
     while (unit.next < unit.nitems && unit.items[unit.next].kind == KX)
         unit.column += unit.items[unit.next++].width;
 }
 
 // The record: text without its line end, at most 127 characters.
-void setrecord(const char* text, std::size_t n) {
+void setrecord(FortranUnit& unit, const char* text, std::size_t n) {
     if (n > kRecordLen - 1) n = kRecordLen - 1;
     std::memcpy(unit.record, text, n);
     unit.record[n] = 0;
@@ -56,7 +40,7 @@ void setrecord(const char* text, std::size_t n) {
 
 // The item at the item index when it may be read as kind; otherwise the error
 // code says why and null is returned (a wrong kind is skipped unless it is text).
-const Item* current(char kind, bool atend) {
+const Item* current(FortranUnit& unit, char kind, bool atend) {
     if (unit.next >= unit.nitems) {
         unit.error = kFuBad;
         return nullptr;
@@ -69,7 +53,7 @@ const Item* current(char kind, bool atend) {
         if (kind != KA) {
             unit.column += it.width;
             ++unit.next;
-            skipx();
+            skipx(unit);
         }
         return nullptr;
     }
@@ -78,12 +62,12 @@ const Item* current(char kind, bool atend) {
 
 // The characters of the field of it, cut at the record's end; the column and
 // item index move past it.
-std::string takefield(const Item& it) {
+std::string takefield(FortranUnit& unit, const Item& it) {
     int n = std::min(it.width, unit.reclen - unit.column);
     std::string field = n > 0 ? std::string(unit.record + unit.column, std::size_t(n)) : std::string();
     unit.column += it.width;
     ++unit.next;
-    skipx();
+    skipx(unit);
     return field;
 }
 
@@ -105,7 +89,7 @@ bool append(Level& level, const Item& it, int times) {
 
 }  // namespace
 
-int fufmt(const char* format, int length) {
+int fufmt(FortranUnit& unit, const char* format, int length) {
     unit.error = kFuOk;
     unit.column = 0;
     unit.next = 0;
@@ -202,8 +186,11 @@ int fufmt(const char* format, int length) {
             default:
                 kind = KBad;
                 unit.error = kFuUnknown;
-                if (!told)
-                    msgbox(std::string("Unknown format character in string: \n") + std::string(format, len), "Message");
+                if (!told) {
+                    const std::string text = "Unknown format character in string: \n" + std::string(format, len);
+                    if (unit.say) unit.say(text);
+                    else msgbox(text, "Message");
+                }
                 told = true;
                 break;
             }
@@ -218,31 +205,31 @@ int fufmt(const char* format, int length) {
         unit.error = kFuBad;
         return 0;
     }
-    skipx();
+    skipx(unit);
     return unit.nitems;
 }
 
-int fuparse(const char* text, int length, const char* format) {
-    setrecord(text ? text : "", text && length > 0 ? strnlen(text, std::size_t(length)) : 0);
-    return fufmt(format, format ? int(std::strlen(format)) : 0);
+int fuparse(FortranUnit& unit, const char* text, int length, const char* format) {
+    setrecord(unit, text ? text : "", text && length > 0 ? strnlen(text, std::size_t(length)) : 0);
+    return fufmt(unit, format, format ? int(std::strlen(format)) : 0);
 }
 
 // ---------------------------------------------------------------- fields
 
-void fuafld(char* buf, std::size_t size) {
-    const Item* it = current(KA, unit.column > unit.reclen);
+void fuafld(FortranUnit& unit, char* buf, std::size_t size) {
+    const Item* it = current(unit, KA, unit.column > unit.reclen);
     if (!it) return;
-    std::string field = takefield(*it);
+    std::string field = takefield(unit, *it);
     if (!buf || size == 0) return;
     std::size_t n = std::min(field.size(), size - 1);
     std::memcpy(buf, field.data(), n);
     buf[n] = 0;
 }
 
-std::int64_t fuifld() {
-    const Item* it = current(KI, unit.column >= unit.reclen);
+std::int64_t fuifld(FortranUnit& unit) {
+    const Item* it = current(unit, KI, unit.column >= unit.reclen);
     if (!it) return 0;
-    std::string field = takefield(*it);
+    std::string field = takefield(unit, *it);
     if (field.empty()) {
         unit.error = kFuBad;
         return 0;
@@ -263,11 +250,11 @@ std::int64_t fuifld() {
     return v;
 }
 
-double fuffld() {
-    const Item* it = current(KF, unit.column >= unit.reclen);
+double fuffld(FortranUnit& unit) {
+    const Item* it = current(unit, KF, unit.column >= unit.reclen);
     if (!it) return 0;
     const int d = it->decimals;
-    std::string field = takefield(*it);
+    std::string field = takefield(unit, *it);
     if (field.find('.') == std::string::npos && int(field.size()) <= d) {
         unit.error = kFuBad;
         return 0;
@@ -284,7 +271,7 @@ double fuffld() {
     for (char c : field)
         if (c != ' ' && c != '\t' && c != '\r' && c != '\n') text += c;
     if (text.empty()) return 0;
-    auto bad = [] {
+    auto bad = [&unit] {
         unit.error = kFuBad;
         return 0.0;
     };
@@ -321,7 +308,7 @@ double fuffld() {
 
 // ---------------------------------------------------------------- lists
 
-int fulist_v(int, const char* list, const FuDest* dest, int ndest) {
+int fulist_v(FortranUnit& unit, const char* list, const FuDest* dest, int ndest) {
     int count = 0;
     int used = 0;
     auto fail = [&] {
@@ -365,28 +352,28 @@ int fulist_v(int, const char* list, const FuDest* dest, int ndest) {
         if (d.kind != want || !d.p) return fail();
         if (want != FuDest::Text && std::size_t(n) > d.n) return fail();
         switch (want) {
-        case FuDest::Text: fuafld(static_cast<char*>(d.p), d.n); break;
+        case FuDest::Text: fuafld(unit, static_cast<char*>(d.p), d.n); break;
         case FuDest::Char:
-            for (long k = 0; k < n; ++k) static_cast<char*>(d.p)[k] = char(fuifld() & 0xff);
+            for (long k = 0; k < n; ++k) static_cast<char*>(d.p)[k] = char(fuifld(unit) & 0xff);
             break;
         case FuDest::Int16:
             for (long k = 0; k < n; ++k) {
-                std::int64_t v = fuifld();
+                std::int64_t v = fuifld(unit);
                 static_cast<std::int16_t*>(d.p)[k] = std::int16_t(v < -32768 ? -32768 : v > 32767 ? 32767 : v);
             }
             break;
         case FuDest::Int32:
             for (long k = 0; k < n; ++k) {
-                std::int64_t v = fuifld();
+                std::int64_t v = fuifld(unit);
                 static_cast<std::int32_t*>(d.p)[k] =
                     std::int32_t(v < INT32_MIN ? INT32_MIN : v > INT32_MAX ? INT32_MAX : v);
             }
             break;
         case FuDest::Int64:
-            for (long k = 0; k < n; ++k) static_cast<std::int64_t*>(d.p)[k] = fuifld();
+            for (long k = 0; k < n; ++k) static_cast<std::int64_t*>(d.p)[k] = fuifld(unit);
             break;
         case FuDest::Double:
-            for (long k = 0; k < n; ++k) static_cast<double*>(d.p)[k] = fuffld();
+            for (long k = 0; k < n; ++k) static_cast<double*>(d.p)[k] = fuffld(unit);
             break;
         case FuDest::Count: break;
         }
@@ -397,8 +384,8 @@ int fulist_v(int, const char* list, const FuDest* dest, int ndest) {
 
 // ---------------------------------------------------------------- the unit
 
-int fuopen(int, const char* path, const char*) {
-    fuclose(0);
+int fuopen(FortranUnit& unit, const char* path, const char*) {
+    fuclose(unit);
     unit.error = kFuOk;
     int err = 0;
     if (!path || readtext(path, unit.owned, err) != TextRead::Whole) {
@@ -411,34 +398,34 @@ int fuopen(int, const char* path, const char*) {
     return 1;
 }
 
-void fuopentext(int, std::string_view text) {
-    fuclose(0);
+void fuopentext(FortranUnit& unit, std::string_view text) {
+    fuclose(unit);
     unit.error = kFuOk;
     unit.text.emplace(text);
 }
 
-void fuclose(int) {
+void fuclose(FortranUnit& unit) {
     unit.text.reset();
     unit.owned.clear();
 }
 
-void furewind(int) {
+void furewind(FortranUnit& unit) {
     if (unit.text) unit.text->rewind();
 }
 
-TextCursor* futext(int) { return unit.text ? &*unit.text : nullptr; }
+TextCursor* futext(FortranUnit& unit) { return unit.text ? &*unit.text : nullptr; }
 
-int fuerr(int) { return unit.error; }
+int fuerr(const FortranUnit& unit) { return unit.error; }
 
-int furead_v(int u, const char* format, const char* list, const FuDest* dest, int ndest) {
+int furead_v(FortranUnit& unit, const char* format, const char* list, const FuDest* dest, int ndest) {
     char line[kRecordLen];
     if (!unit.text || !unit.text->line(line, kRecordLen)) {
         unit.error = kFuEnd;
         return 0;
     }
-    setrecord(line, std::strlen(line));
-    int items = fufmt(format, format ? int(std::strlen(format)) : 0);
+    setrecord(unit, line, std::strlen(line));
+    int items = fufmt(unit, format, format ? int(std::strlen(format)) : 0);
     if (items == 0) return 0;
     if (!list || !*list) return items;
-    return fulist_v(u, list, dest, ndest);
+    return fulist_v(unit, list, dest, ndest);
 }

@@ -20,7 +20,6 @@
 #include "core/constants.h"  // kProgDegree
 #include "core/defs.h"     // degtorad
 #include "core/elements.h"  // elementno, elementsymbol
-#include "core/helpers.h"  // copytext, busyon, busyoff
 #include "core/sgservices.h"  // symbolrow
 #include "core/lines.h"    // scanline
 #include "core/textcursor.h"
@@ -28,6 +27,7 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/importkit.h"
+#include "formats/readrecord.h"
 #include "formats/rietveld.h"
 #include "formats/symgroup.h"  // generalpositions, groupnames, symbolonly: the group written
 #include "formats/writers.h"
@@ -44,14 +44,18 @@ struct Phase {
 
 class FprofReader {
 public:
-    FprofReader(Document& d, FileFormat code, TextCursor& in) : doc_(d), code_(code), in_(in) {}
+    FprofReader(const ReadInput& in, ReadRecord& out, TextCursor& text)
+        : in_(text), out_(out), doc_(out.structure), h_(out.header), opts_(in.options) {}
+    // False after the refusal (its note made), a cancelled choice or a failed
+    // allocation.
     bool run();
 
 private:
-    Document& doc_;
-    const FileFormat code_;
     TextCursor& in_;
-    ImportHeader h_{};
+    ReadRecord& out_;
+    Document& doc_;
+    ImportHeader& h_;
+    const ImportOptions& opts_;
     // One data line as read: tabs expanded to blanks, cut to the buffer.
     char buf_[256] = {};
     double lineno_ = 0;
@@ -76,10 +80,9 @@ private:
 };
 
 void FprofReader::fail() {
-    busyoff();
     char text[80];
     std::snprintf(text, sizeof text, "Error reading file - line: %f", lineno_);
-    msgbox(text, "Error");
+    out_.note(text, "Error");
 }
 
 // One physical line of the file, whole, without its line end (LF, CR LF or
@@ -236,9 +239,8 @@ bool FprofReader::globals() {
     // of each pattern) is another file: refused by name rather than at the
     // first line of it that does not fit.
     if (strncasecmp(buf_ + std::strspn(buf_, " "), "NPATT", 5) == 0) {
-        busyoff();
-        msgbox("This control file describes several patterns (NPATT) - only files of one pattern are read",
-               "Error");
+        out_.note("This control file describes several patterns (NPATT) - only files of one pattern are read",
+                  "Error");
         return false;
     }
     int v[17] = {};
@@ -255,7 +257,7 @@ bool FprofReader::globals() {
     if (nph_ > kMaxPhases) {
         char text[80];
         std::snprintf(text, sizeof text, " Number of phases larger than %d - excess ignored", kMaxPhases);
-        msgbox(text, "Error");
+        out_.note(text, "Error");
         nph_ = kMaxPhases;
     }
     // A resolution function read from a file: its name stands on a line of
@@ -430,7 +432,7 @@ bool FprofReader::atoms(const Phase& p, int n, bool imported) {
         // factor: the element is the one the code names, and the code stays
         // the occupant's scattering symbol.
         const char* element = p.jbt != 0 && ajbt != 4 ? magneticelement(type) : "";
-        if (imported && !addinat(doc_, a, a.label, element[0] ? element : type)) return false;
+        if (imported && !addinat(doc_, a, a.label, element[0] ? element : type, opts_)) return false;
     }
     return true;
 }
@@ -506,12 +508,12 @@ bool FprofReader::phase(int n, bool first, bool imported, int& jbt) {
                     double m[3][4] = {};
                     scanline(buf_, "%f %f %f %f %f %f %f %f %f %f %f %f", &m[0][0], &m[0][1], &m[0][2], &m[0][3],
                              &m[1][0], &m[1][1], &m[1][2], &m[1][3], &m[2][0], &m[2][1], &m[2][2], &m[2][3]);
-                    addsymmat(doc_.xtal[doc_.iset], m);
+                    addsymmat(doc_.xtal[0], m);
                 } else {
                     std::string op;
                     for (int c = 5; c < 80 && buf_[c] && buf_[c] != '\n' && buf_[c] != '\r'; ++c)
                         if (buf_[c] != ' ') op += buf_[c];
-                    addsymline(doc_.xtal[doc_.iset], op.c_str());
+                    addsymline(doc_.xtal[0], op.c_str());
                 }
                 h_.hasops = true;
             }
@@ -526,8 +528,8 @@ bool FprofReader::phase(int n, bool first, bool imported, int& jbt) {
     }
     if (!atoms(p, n, imported)) return false;
     if (p.jbt == 4)
-        msgbox("User supplied non-magnetic format used - atom parameters may be incorrect", "Warning");
-    if (p.jbt == 5) msgbox("User supplied magnetic format used - atom parameters may be incorrect", "Warning");
+        out_.note("User supplied non-magnetic format used - atom parameters may be incorrect", "Warning");
+    if (p.jbt == 5) out_.note("User supplied magnetic format used - atom parameters may be incorrect", "Warning");
 
     double c[6] = {};
     auto takecell = [&] {
@@ -601,7 +603,6 @@ bool FprofReader::phase(int n, bool first, bool imported, int& jbt) {
 
 bool FprofReader::run() {
     h_.acentric = 1;
-    busyon();
     int jbt = 0;
     // First pass: every phase, for the names and cells.
     if (!globals()) return false;
@@ -609,7 +610,7 @@ bool FprofReader::run() {
         if (!phase(n, true, false, jbt)) return false;
     int chosen = 1;
     if (nph_ >= 2) {
-        chosen = pickset(sets_);
+        chosen = out_.choose(sets_);
         if (chosen < 1) return false;
     }
     // Second pass: phases 1 up to the chosen one, which is imported.
@@ -617,18 +618,16 @@ bool FprofReader::run() {
     if (!globals()) return false;
     for (int n = 1; n <= chosen; ++n)
         if (!phase(n, false, n == chosen, jbt)) return false;
-    busyoff();
     if (jbt == 1 || jbt == 5 || jbt == -5 || jbt == 10 || jbt == -10) veclengths(doc_);
-    return impfinish(doc_, code_, false, h_);
+    return true;
 }
 
 }  // namespace
 
-bool rdfprof(Document& d, FileFormat code, const ImportText& file) {
-    resetset(d, 0);
-    TextCursor in(file.text);
-    FprofReader reader(d, code, in);
-    return reader.run();
+void readfprof(const ReadInput& in, ReadRecord& out) {
+    TextCursor text(in.text);
+    FprofReader reader(in, out, text);
+    if (!reader.run()) out.refuse();
 }
 
 namespace {
@@ -660,9 +659,12 @@ bool letterfits(const std::string& symbol, const SymGroup& g) {
 // setting by its symbol alone, a group that no symbol names on these axes by
 // its operators under a name that no lookup takes for another group. Empty
 // after one message when the phase cannot carry the group.
-std::string fprofsymbol(const CrystalDataSet& d, const GroupNames& names, bool& custom) {
+std::string fprofsymbol(const Document& doc, int set, const GroupNames& names, bool& custom) {
     constexpr std::size_t kSymbolWidth = 19;
-    std::string symbol = names.row ? symbolonly(d, "FULLPROF", kSymbolWidth) : names.label;
+    const CrystalDataSet& d = doc.xtal[set];
+    std::string symbol = names.row ? symbolonly(d, "FULLPROF", kSymbolWidth, false, doc.inat[set == 0 ? 0 : 1].data(),
+                                                doc.natoms(set))
+                                   : names.label;
     if (names.row && symbol.empty()) return symbol;
     // A group of the table is written by its symbol alone: FULLPROF adds the
     // centring of a symbol's lattice letter to the operators listed with it.
@@ -694,7 +696,7 @@ bool wrfprof(const ExportSource& src, std::FILE* f) {
     const ExportOptions& opts = src.opts;
     const GroupNames names = groupnames(from.xtal[set]);
     bool custom = false;
-    const std::string symbol = fprofsymbol(from.xtal[set], names, custom);
+    const std::string symbol = fprofsymbol(from, set, names, custom);
     if (symbol.empty()) return false;
     // The temperature factors' conversions take the set's reciprocal cell; the
     // occupancies per general position the multiplicities of the atoms as
@@ -793,6 +795,6 @@ const FormatWriter kFullprofWriter = {"FULLPROF", "Write a FULLPROF File", "pcr"
                                       [](const ExportSource& src, WriteNotes&) {
                                           bool custom = false;
                                           const CrystalDataSet& d = src.doc.xtal[src.set];
-                                          return !fprofsymbol(d, groupnames(d), custom).empty();
+                                          return !fprofsymbol(src.doc, src.set, groupnames(d), custom).empty();
                                       },
                                       [](const ExportSource& src, std::FILE* f, ExportEdits&) { return wrfprof(src, f); }};

@@ -8,11 +8,11 @@
 #include <string>
 
 #include "core/build.h"    // resetset, allocinat, addinat, adddataset, impdialog
-#include "core/helpers.h"  // busyoff
 #include "core/lines.h"    // scanline
 #include "core/textcursor.h"
 #include "core/xtal.h"
 #include "formats/importkit.h"
+#include "formats/readrecord.h"
 #include "formats/rietveld.h"
 #include "formats/symgroup.h"  // symbolonly
 #include "formats/writers.h"
@@ -39,16 +39,18 @@ const char* datapart(const char* rec) { return std::strlen(rec) > 12 ? rec + 12 
 
 class GsasReader {
 public:
-    GsasReader(Document& d, FileFormat code, TextCursor& in) : doc_(d), code_(code), in_(in) {}
+    GsasReader(const ReadInput& in, ReadRecord& out, TextCursor& text)
+        : in_(text), out_(out), doc_(out.structure), h_(out.header), opts_(in.options) {}
     // False after a cancel, a failed allocation or the refusal of a cell
     // value that is no number.
     bool run();
 
 private:
-    Document& doc_;
-    const FileFormat code_;
     TextCursor& in_;
-    ImportHeader h_{};
+    ReadRecord& out_;
+    Document& doc_;
+    ImportHeader& h_;
+    const ImportOptions& opts_;
     char rec_[kRecLen] = {};
     char phasedigit_[kMaxDataSets + 1] = {};
     // Fractional from Cartesian: the inverted matrix of the cell edges.
@@ -78,7 +80,7 @@ private:
 };
 
 void GsasReader::handover() {
-    if (inhand_ && !skip_) addinat(doc_, atom_, atom_.label, typeword_);
+    if (inhand_ && !skip_) addinat(doc_, atom_, atom_.label, typeword_, opts_);
     inhand_ = false;
     skip_ = false;
 }
@@ -94,7 +96,7 @@ bool GsasReader::fields(int from, int width, int n, double* v, const char* const
             continue;
         }
         if (!items) {  // the cell
-            nonumberrefusal("ABC " + std::string(1, char('a' + k)), text);
+            out_.note(nonumbertext("ABC " + std::string(1, char('a' + k)), text), "Error");
             return false;
         }
         if (!skip_) leftout_.add(atom_.label, items[k], text);
@@ -113,7 +115,7 @@ bool GsasReader::datanumbers(const char* format, int n, double* v, const char* c
     if (e.field.empty()) return true;
     if (!items) {  // the cell angles
         static const char* const kAngles[] = {"alpha", "beta", "gamma"};
-        nonumberrefusal(std::string("ANGLES ") + kAngles[e.count], e.field);
+        out_.note(nonumbertext(std::string("ANGLES ") + kAngles[e.count], e.field), "Error");
         return false;
     }
     if (inhand_ && !skip_) leftout_.add(atom_.label, items[e.count], e.field);
@@ -241,17 +243,24 @@ bool GsasReader::run() {
     const long start = in_.tell();
     // First pass: the phases.
     int nphase = 0;
+    bool toomany = false;
     DataSetNames sets;
     while (in_.line(rec_, kRecLen)) {
         if (!keyat(rec_, 9, "PNAM")) continue;
         std::string name = trimmedfield(rec_, 15, 31);
-        if (!adddataset(sets, name.c_str(), nphase + 1)) continue;
+        // Phases beyond the chooser's room are left out, said once.
+        if (nphase + 1 > maxdsets) {
+            if (!toomany) out_.note("More than 100 data sets: remainder ignored", "Message");
+            toomany = true;
+            continue;
+        }
+        adddataset(sets, name.c_str(), nphase + 1);
         ++nphase;
         phasedigit_[nphase] = std::strlen(rec_) >= 4 ? rec_[3] : ' ';
     }
     char prefix[5] = {};
     if (nphase >= 2) {
-        int chosen = pickset(sets);
+        int chosen = out_.choose(sets);
         if (chosen < 1) return false;
         prefix[0] = 'C', prefix[1] = 'R', prefix[2] = 'S', prefix[3] = phasedigit_[chosen];
     }
@@ -261,18 +270,16 @@ bool GsasReader::run() {
         if (!record()) return false;
     }
     handover();
-    leftout_.say();
-    busyoff();
-    return impfinish(doc_, code_, false, h_);
+    if (!leftout_.empty()) out_.note(leftout_.text(), "Message");
+    return true;
 }
 
 }  // namespace
 
-bool rdgsas(Document& d, FileFormat code, const ImportText& file) {
-    resetset(d, 0);
-    TextCursor in(file.text);
-    GsasReader reader(d, code, in);
-    return reader.run();
+void readgsas(const ReadInput& in, ReadRecord& out) {
+    TextCursor text(in.text);
+    GsasReader reader(in, out, text);
+    if (!reader.run()) out.refuse();
 }
 
 namespace {

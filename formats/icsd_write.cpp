@@ -209,8 +209,8 @@ namespace {
 // The CAN/SND symbol: the symbol without blanks, naming the group the set
 // uses; the axes of an R group follow it as the letter R or H, without the
 // colon. Empty after one message when no symbol names the group.
-std::string cansndsymbol(const CrystalDataSet& d) {
-    std::string sg = symbolonly(d, "ICSD CAN/SND", 0, true);
+std::string cansndsymbol(const Document& from, int set) {
+    std::string sg = symbolonly(from.xtal[set], "ICSD CAN/SND", 0, true, from.inat[set == 0 ? 0 : 1].data(), from.natoms(set));
     if (sg.size() > 2 && sg[sg.size() - 2] == ':' && (sg.back() == 'R' || sg.back() == 'H'))
         sg.erase(sg.size() - 2, 1);
     return sg;
@@ -238,7 +238,7 @@ std::vector<std::string> cansndlabels(const Document& from, int set, const Expor
 }
 
 bool cansndcheck(const ExportSource& src, WriteNotes& notes) {
-    if (cansndsymbol(src.doc.xtal[src.set]).empty()) return false;
+    if (cansndsymbol(src.doc, src.set).empty()) return false;
     long relabelled = 0;
     cansndlabels(src.doc, src.set, src.opts, relabelled);
     occupancynotes(src.doc, src.set, src.opts, notes);
@@ -252,7 +252,7 @@ bool wrcansnd(const ExportSource& src, std::FILE* f) {
     const Document& from = src.doc;
     const int set = src.set;
     const ExportOptions& opts = src.opts;
-    const std::string sg = cansndsymbol(from.xtal[set]);
+    const std::string sg = cansndsymbol(from, set);
     if (sg.empty()) return false;
     const AtomSite* at = atoms(from, set);
     const int n = from.natoms(set);
@@ -300,7 +300,8 @@ namespace {
 // group, or after one message when the atoms of an element outnumber the
 // three columns they are numbered in (O999).
 std::string originalsymbol(const Document& from, int set) {
-    const std::string symbol = symbolonly(from.xtal[set], "ICSD Original");
+    const std::string symbol =
+        symbolonly(from.xtal[set], "ICSD Original", 0, false, from.inat[set == 0 ? 0 : 1].data(), from.natoms(set));
     if (symbol.empty() || !perelementfit(from, set, 999, "ICSD Original")) return {};
     return symbol;
 }

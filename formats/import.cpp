@@ -23,8 +23,7 @@
 // ---------------------------------------------------------------- dispatcher
 
 bool hasreader(FileFormat code) {
-    const FormatTraits& t = formattraits(code);
-    return t.reader || t.read;
+    return formattraits(code).read != nullptr;
 }
 
 bool fortranunit(FileFormat code) { return formattraits(code).fortranunit; }
@@ -60,19 +59,13 @@ bool rdformat(FileFormat code, const std::string& path) {
 }
 
 bool readimport(Document& d, FileFormat code, const ImportText& file) {
-    const FormatTraits& traits = formattraits(code);
-    if (!traits.reader && !traits.read) return false;
+    const RecordReader reader = formattraits(code).read;
+    if (!reader) return false;
     setfmt(code);
     // The data-set names are the scratch of one import, the reader's own: the
     // chooser dialog shows none of the file read before.
     showsets(DataSetNames{});
-    if (traits.read) return readrecord(d, code, traits.read, file, importoptions, xfsettings);
-    // A reader of the older form turns the hourglass on while it parses; it
-    // is off again on every way out.
-    struct BusyOff {
-        ~BusyOff() { busyoff(); }
-    } busyoff_at_end;
-    return traits.reader(d, code, file);
+    return readrecord(d, code, reader, file, importoptions, xfsettings);
 }
 
 ReadRecord askuser(RecordReader reader, ReadInput in) {

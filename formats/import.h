@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "formats/formattable.h"  // ImportReader, kNumImportCodes
+#include "formats/formattable.h"  // formattraits, kNumImportCodes
 #include "formats/importkit.h"
 #include "formats/readrecord.h"   // RecordReader, ReadInput, ReadRecord
 
@@ -20,12 +20,11 @@ bool hasreader(FileFormat code);
 // False at once, without a message, for a code without a reader; false when
 // the user cancels.
 bool rdformat(FileFormat code, const std::string& path = {});
-// Hands file to the reader of code, which builds the structure in d: makes
-// code the format in use and clears the data-set names of the import before;
-// the hourglass is off again when the reader returns. False at once, without a
-// message, for a code without a reader. A reader that returns what it read
-// runs under the program-wide import options (readrecord below), which the
-// answers may change, and the transformation settings.
+// Hands file to the reader of code, whose record becomes the structure in d:
+// makes code the format in use and clears the data-set names of the import
+// before. False at once, without a message, for a code without a reader. The
+// reader runs under the program-wide import options (readrecord below), which
+// the answers may change, and the transformation settings.
 bool readimport(Document& d, FileFormat code, const ImportText& file);
 // The import of file by a reader that returns what it read, on d: runs the
 // reader with the user (askuser), writes the words the answers add to the

@@ -8,8 +8,6 @@
 #include "core/build.h"     // addinat
 #include "core/defs.h"      // formatname, FormatExtensions
 #include "core/finish.h"    // finishimport
-#include "core/import_options.h"  // importoptions
-#include "core/transform_settings.h"  // xfsettings
 #include "core/getfname.h"  // getfname
 #include "core/textcursor.h"
 #include "core/ui.h"
@@ -67,14 +65,6 @@ bool usablecell(const ImportHeader& h) {
     return 1 - c[0] * c[0] - c[1] * c[1] - c[2] * c[2] + 2 * c[0] * c[1] * c[2] > 1e-6;
 }
 
-bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const char* typetext) {
-    return addinat(d, atom, labeltext, typetext, importoptions);
-}
-
-bool impfinish(Document& d, FileFormat code, bool useops, const ImportHeader& h) {
-    return impfinish(d, code, useops, h, importoptions, xfsettings);
-}
-
 bool finishrecord(Document& d, FileFormat code, ReadRecord&& record, const ImportOptions& options,
                   TransformSettings& xf) {
     // What a reader builds: data set 0 and the input atoms (with their block,
@@ -111,19 +101,6 @@ int pickset(const DataSetNames& names) {
     return n >= 1 && n <= names.count ? n : 0;
 }
 
-bool pickstart(TextCursor& in, const std::vector<long>& starts, const DataSetNames& names) {
-    long start = 0;
-    if (starts.size() >= 2) {
-        int n = pickset(names);
-        if (n < 1) return false;
-        start = starts[std::size_t(n - 1)];
-    } else if (starts.size() == 1) {
-        start = starts[0];
-    }
-    in.seek(start);
-    return true;
-}
-
 namespace {
 // The line has a character other than a blank before its end (line feed,
 // carriage return or the terminating zero).
@@ -141,8 +118,6 @@ bool nextdata(TextCursor& in, char* buf) {
     return false;
 }
 
-void filereaderror(const char* line) { msgbox(readerrortext(line), "Error"); }
-
 std::string readerrortext(const char* line) {
     std::string text(line ? line : "");
     text = text.substr(0, text.find_first_of("\r\n"));
@@ -159,7 +134,6 @@ std::string altlocnote(const std::string& first, bool others, int leftout) {
 void NoNumberNote::add(const std::string& label, const std::string& item, const std::string& text) {
     constexpr std::size_t kShown = 10;
     ++count_;
-    said_ = false;
     if (lines_.size() < kShown)
         lines_.push_back((label.empty() ? std::string("An atom") : label) + ": " + item + " '" + text.substr(0, 40) +
                          "' is no number - atom not imported");
@@ -172,14 +146,6 @@ std::string NoNumberNote::text() const {
     if (more > 0) out += "\n... and " + std::to_string(more) + (more == 1 ? " more atom" : " more atoms") + " not imported";
     return out;
 }
-
-void NoNumberNote::say() {
-    if (count_ == 0 || said_) return;
-    msgbox(text(), "Message");
-    said_ = true;
-}
-
-void nonumberrefusal(const std::string& item, const std::string& text) { msgbox(nonumbertext(item, text), "Error"); }
 
 std::string nonumbertext(const std::string& item, const std::string& text) {
     return item + " '" + text.substr(0, 40) + "' is no number - file not imported";

@@ -1,6 +1,6 @@
 // What every structure-file reader shares: the format in use, the import file
-// and its chooser, the start and the last step of a reader, the data-set
-// chooser, the comment-skipping line reader and the read-error box. It stands
+// and its chooser, the import finishing, the data-set chooser, the
+// comment-skipping line reader and the texts of the readers' notes. It stands
 // below the readers; the dispatcher above them is formats/import.h.
 #pragma once
 
@@ -24,8 +24,8 @@ class TextCursor;
 // dispatcher sets it, the data-block chooser shows it.
 TESSARO_STATENAME inline char imppath[256];
 
-// What the dispatcher hands a reader: the path the file was read from (for
-// messages and for files the reader finds beside it) and the file's whole text.
+// The file the dispatcher read for an import: the path it was read from (for
+// messages and for files the reader finds beside it) and its whole text.
 struct ImportText {
     std::string path;
     std::string text;
@@ -50,9 +50,6 @@ ImportHeader centricp1();
 // True when the header's cell can hold atoms: given, lengths above 0.01
 // angstroms, angles strictly between 0 and 180 degrees that span a volume.
 bool usablecell(const ImportHeader& h);
-// Appends one input atom to d as addinat (core/build.h) does with the import
-// options in use: the readers' form while they build the document themselves.
-bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const char* typetext);
 
 // The last step of every import, on the document d that a reader built as
 // format code, under the import options and the transformation settings
@@ -64,9 +61,6 @@ bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const cha
 // (false for a space-group symbol that names no group).
 bool impfinish(Document& d, FileFormat code, bool useops, const ImportHeader& h, const ImportOptions& options,
                TransformSettings& xf);
-// The same under the program-wide import options and transformation
-// settings: the form of the readers that build the document themselves.
-bool impfinish(Document& d, FileFormat code, bool useops, const ImportHeader& h);
 // The import finishing of what a reader returned (formats/readrecord.h):
 // data set 0 and the input atoms of the record become d's (d's state stays),
 // then impfinish with the record's header.
@@ -83,11 +77,6 @@ void showsets(const DataSetNames& names);
 // The data-set chooser over names 1..names.count: the chosen data set
 // (1-based), 0 on Cancel or for any answer outside 1..names.count.
 int pickset(const DataSetNames& names);
-// Positions in at the data set to read, given where each data set of the text
-// begins and their names: the one chosen with pickset when there are two or
-// more, the only one, or the start when there is none. False when the chooser
-// is cancelled.
-bool pickstart(TextCursor& in, const std::vector<long>& starts, const DataSetNames& names);
 
 // The note of the PDB and mmCIF readers on atoms in alternate locations: the
 // location letter met first, and whether atoms given only under other letters
@@ -106,19 +95,15 @@ public:
     long count() const { return count_; }
     // The note, "" when no atom was left out.
     std::string text() const;
-    // Says the note, once; nothing when no atom was left out.
-    void say();
 
 private:
     std::vector<std::string> lines_;
     long count_ = 0;
-    bool said_ = false;
 };
 
 // The refusal of a file in which a value that the structure needs (a cell
 // edge, an angle) is no number: "<item> '<text>' is no number - file not
-// imported", caption "Error".
-void nonumberrefusal(const std::string& item, const std::string& text);
+// imported", which a reader notes with caption "Error".
 std::string nonumbertext(const std::string& item, const std::string& text);
 
 // Reads lines of in (128 bytes each) into buf until one that does not begin
@@ -126,7 +111,7 @@ std::string nonumbertext(const std::string& item, const std::string& text);
 // the end of the text. buf holds 128 characters.
 bool nextdata(TextCursor& in, char* buf);
 
-// The read-error box of the keyword readers: "File read error: " and the first
-// 20 characters of the offending line (without its line end), caption "Error".
-void filereaderror(const char* line);
+// The read-error note of the keyword readers: "File read error: " and the
+// first 20 characters of the offending line (without its line end), which a
+// reader notes with caption "Error".
 std::string readerrortext(const char* line);

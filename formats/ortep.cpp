@@ -13,44 +13,45 @@
 #include "core/xtal.h"
 #include "formats/fortran.h"
 #include "formats/importkit.h"
+#include "formats/readrecord.h"
 #include "formats/rietveld.h"
 #include "formats/writers.h"
 #include "core/textutil.h"  // copytext
 
 namespace {
 
-constexpr int kUnit = 13;
+bool readerror(const FortranUnit& unit) { return fuerr(unit) > 0; }
 
-// Closes the unit on every exit of the reader.
-struct UnitExit {
-    ~UnitExit() { fuclose(kUnit); }
-};
-
-bool readerror() { return fuerr(kUnit) > 0; }
-
-bool fail() {
-    msgbox("Error reading ORTEP file", "Error");
-    return false;
+// The refusal of a card that does not read.
+void fail(ReadRecord& out) {
+    out.note("Error reading ORTEP file", "Error");
+    out.refuse();
 }
 
-bool readortep(Document& d, FileFormat code) {
-    ImportHeader h{};
+}  // namespace
+
+void readortep(const ReadInput& in, ReadRecord& out) {
+    Document& d = out.structure;
+    ImportHeader& h = out.header;
+    FortranUnit unit;
+    unit.say = [&out](const std::string& text) { out.note(text, "Message"); };
+    fuopentext(unit, in.text);
     h.acentric = 1;
     char text[96] = {};
-    furead(kUnit, "(A80)", "%s", text);
-    if (readerror()) return fail();
+    furead(unit, "(A80)", "%s", text);
+    if (readerror(unit)) return fail(out);
     text[79] = 0;
     copytext(h.title, text);
 
     double c[6] = {};
-    furead(kUnit, "(6f9.6)", "%f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
+    furead(unit, "(6f9.6)", "%f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
     // A value that is no number, a cell edge that is not positive, or cosines
     // outside -1..1, describe no cell.
-    if (readerror() || !(c[0] > 0 && c[1] > 0 && c[2] > 0)) return fail();
+    if (readerror(unit) || !(c[0] > 0 && c[1] > 0 && c[2] > 0)) return fail(out);
     for (int k = 0; k < 3; ++k) h.cell[k] = c[k];
     if (std::fabs(c[3]) < 1) {
         for (int k = 3; k < 6; ++k) {
-            if (!(c[k] >= -1 && c[k] <= 1)) return fail();
+            if (!(c[k] >= -1 && c[k] <= 1)) return fail(out);
             // The degree to 11 digits, as this reader has always used it.
             h.cell[k] = std::acos(c[k]) / 0.01745329252;
         }
@@ -64,32 +65,32 @@ bool readortep(Document& d, FileFormat code) {
     for (int n = 0; n < kMaxSym && !marked; ++n) {
         int mark = 0;
         double m[3][4] = {};
-        furead(kUnit, "(i1,f14.9,3f3.0,2(f15.9,3f3.0))", "%d %f %f %f %f %f %f %f %f %f %f %f %f", &mark, &m[0][3],
+        furead(unit, "(i1,f14.9,3f3.0,2(f15.9,3f3.0))", "%d %f %f %f %f %f %f %f %f %f %f %f %f", &mark, &m[0][3],
                &m[0][0], &m[0][1], &m[0][2], &m[1][3], &m[1][0], &m[1][1], &m[1][2], &m[2][3], &m[2][0], &m[2][1],
                &m[2][2]);
-        if (readerror()) return fail();
-        addsymmat(d.xtal[d.iset], m);
+        if (readerror(unit)) return fail(out);
+        addsymmat(d.xtal[0], m);
         h.hasops = true;
         marked = mark != 0;
     }
     if (!marked) {
-        msgbox("Too many symmetry lines", "Error");
+        out.note("Too many symmetry lines", "Error");
         // The cards beyond the limit are passed over up to the marked one.
         while (!marked) {
             int mark = 0;
-            furead(kUnit, "(i1)", "%d", &mark);
-            if (fuerr(kUnit) == kFuEnd) return fail();
+            furead(unit, "(i1)", "%d", &mark);
+            if (fuerr(unit) == kFuEnd) return fail(out);
             marked = mark != 0;
         }
     }
 
-    if (!allocinat(d, 20)) return false;
+    if (!allocinat(d, 20)) return out.refuse();
     for (;;) {
         char label[16] = {};
         double v[5] = {}, code = 0;
-        furead(kUnit, "(a6,3x,5f9.6,f9.0)", "%s %f %f %f %f %f %f", label, &v[0], &v[1], &v[2], &v[3], &v[4], &code);
-        if (readerror()) {
-            msgbox("EOF or other error reading coordinates", "Error");
+        furead(unit, "(a6,3x,5f9.6,f9.0)", "%s %f %f %f %f %f %f", label, &v[0], &v[1], &v[2], &v[3], &v[4], &code);
+        if (readerror(unit)) {
+            out.note("EOF or other error reading coordinates", "Error");
             break;
         }
         AtomSite a{};
@@ -108,30 +109,21 @@ bool readortep(Document& d, FileFormat code) {
 
         int mark = 0;
         double b[6] = {}, type = 0;
-        furead(kUnit, "(i1,f8.6,5f9.6,f9.0)", "%d %f %f %f %f %f %f %f", &mark, &b[0], &b[1], &b[2], &b[3], &b[4],
+        furead(unit, "(i1,f8.6,5f9.6,f9.0)", "%d %f %f %f %f %f %f %f", &mark, &b[0], &b[1], &b[2], &b[3], &b[4],
                &b[5], &type);
         a.tftype = TfNone;
-        if (!readerror()) {
+        if (!readerror(unit)) {
             for (int k = 0; k < 6; ++k) a.tfaniso[k] = b[k];
             // The program's own numbering; anything else is no factor.
             const double t = std::trunc(type);
             a.tftype = t >= -1 && t <= 10 ? int(t) : -1;
             if (a.tftype == TfIsoB || a.tftype == TfIsoRms) a.tfiso = b[0];
         }
-        if (!addinat(d, a, a.label, "")) return false;
+        if (!addinat(d, a, a.label, "", in.options)) return out.refuse();
         if (mark != 0) break;
     }
-    fuclose(kUnit);
-    return impfinish(d, code, true, h);
-}
-
-}  // namespace
-
-bool rdortep(Document& d, FileFormat code, const ImportText& file) {
-    fuopentext(kUnit, file.text);
-    UnitExit unit;
-    resetset(d, 0);
-    return readortep(d, code);
+    // Operators read from the cards win over any symbol.
+    out.useops = true;
 }
 
 namespace {

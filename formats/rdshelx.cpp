@@ -510,7 +510,7 @@ void readshelx(const ReadInput& in, ReadRecord& out) {
     reader.sayskipped();
     reader.saynotes();
     if (!reader.lattseen()) out.note("LATT command not found - centric P lattice will be assumed", "Warning");
-    if (!reader.symmseen() && h.latcode > LatP && h.acentric == 1) {
+    if (!reader.symmseen() && h.latcode > LatP) {
         // No SYMM line on a centred lattice without a centre (LATT -4
         // alone is F 1): the identity line with the lattice's centring.
         h.hasops = true;

@@ -10,7 +10,6 @@
 #include "core/build.h"       // resetset, allocinat, addinat, addsymmat, impdialog
 #include "core/constants.h"   // kPi
 #include "core/defs.h"        // degtorad
-#include "core/helpers.h"     // copytext, busyon, busyoff
 #include "core/lines.h"       // scanline
 #include "core/textcursor.h"
 #include "core/sgservices.h"  // symmats
@@ -18,6 +17,7 @@
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "formats/importkit.h"
+#include "formats/readrecord.h"
 #include "formats/rietveld.h"
 #include "formats/symgroup.h"     // generalpositions
 #include "formats/writers.h"
@@ -29,14 +29,17 @@ constexpr int kLineLen = 255;
 
 class RietanReader {
 public:
-    RietanReader(Document& d, FileFormat code, TextCursor& in) : doc_(d), code_(code), in_(in) {}
+    RietanReader(const ReadInput& in, ReadRecord& out, TextCursor& text)
+        : in_(text), out_(out), doc_(out.structure), h_(out.header), opts_(in.options) {}
+    // False after the refusal (its note made) or a failed allocation.
     bool run();
 
 private:
-    Document& doc_;
-    const FileFormat code_;
     TextCursor& in_;
-    ImportHeader h_{};
+    ReadRecord& out_;
+    Document& doc_;
+    ImportHeader& h_;
+    const ImportOptions& opts_;
     char line_[kLineLen] = {};
     long lineno_ = 0;
 
@@ -58,15 +61,15 @@ private:
 bool RietanReader::next() {
     ++lineno_;
     if (in_.line(line_, kLineLen)) return true;
-    msgbox("Error reading file", "Error");
+    out_.note("Error reading file", "Error");
     return false;
 }
 
 bool RietanReader::fixedcolumns(int columns) {
     for (int c = 0; c < columns && line_[c] && line_[c] != '\n' && line_[c] != '\r'; ++c) {
         if (line_[c] != '\t') continue;
-        msgbox("Tab in the fixed columns of line " + std::to_string(lineno_) + " - the file cannot be read",
-               "Error");
+        out_.note("Tab in the fixed columns of line " + std::to_string(lineno_) + " - the file cannot be read",
+                  "Error");
         return false;
     }
     return true;
@@ -91,7 +94,7 @@ bool RietanReader::atomline() {
                                  &v[6], &v[7], &v[8], &v[9]);
     const int n = e.count;
     if (n < 1) {
-        msgbox("Error reading file", "Error");
+        out_.note("Error reading file", "Error");
         return false;
     }
     // A value that is there and is no number ("1/4", "nan") leaves the atom
@@ -115,7 +118,7 @@ bool RietanReader::atomline() {
         a.tftype = TfUTwice;
         for (int k = 0; k < 6; ++k) a.tfaniso[k] = v[k + 4];
     }
-    return addinat(doc_, a, a.label, "");
+    return addinat(doc_, a, a.label, "", opts_);
 }
 
 void RietanReader::cellline() {
@@ -125,7 +128,7 @@ void RietanReader::cellline() {
     // Cosines outside -1..1 give no angle.
     for (int k = 3; k < 6 && ok; ++k) ok = v[k] >= -1 && v[k] <= 1;
     if (!ok) {
-        msgbox("Error reading cell line", "Error");
+        out_.note("Error reading cell line", "Error");
         return;
     }
     for (int k = 0; k < 3; ++k) h_.cell[k] = v[k];
@@ -146,7 +149,7 @@ bool RietanReader::operatorline() {
     // the file: the operator is not read as its leading digits or as 0.
     auto field = [this](int from, int width, double& v) {
         if (colreal(line_, from, width, v) || trimmedfield(line_, from, width).empty()) return true;
-        nonumberrefusal("Operator line " + std::to_string(lineno_), trimmedfield(line_, from, width));
+        out_.note(nonumbertext("Operator line " + std::to_string(lineno_), trimmedfield(line_, from, width)), "Error");
         return false;
     };
     for (int r = 0; r < 3; ++r) {
@@ -164,7 +167,7 @@ bool RietanReader::operatorline() {
             if (axis >= 1 && axis == std::fabs(code)) m[r][axis - 1] = code > 0 ? 1 : -1;
         }
     }
-    addsymmat(doc_.xtal[doc_.iset], m);
+    addsymmat(doc_.xtal[0], m);
     h_.hasops = true;
     return true;
 }
@@ -184,7 +187,7 @@ bool RietanReader::run() {
     tabsasblanks();
     long count = 0;
     if (scanline(line_, "%ld", &count) != 1 || !countfits(count / 10) || count > 2147483647L) {
-        msgbox("Error reading file", "Error");
+        out_.note("Error reading file", "Error");
         return false;
     }
     const int n = int(count / 10);
@@ -207,19 +210,19 @@ bool RietanReader::run() {
         if (!fixedcolumns(45) || !operatorline()) return false;
         if (!next()) return false;
     }
-    leftout_.say();
-    busyoff();
-    return impfinish(doc_, code_, true, h_);
+    if (!leftout_.empty()) out_.note(leftout_.text(), "Message");
+    return true;
 }
 
 }  // namespace
 
-bool rdrietan(Document& d, FileFormat code, const ImportText& file) {
-    resetset(d, 2);
-    busyon();
-    TextCursor in(file.text);
-    RietanReader reader(d, code, in);
-    return reader.run();
+void readrietan(const ReadInput& in, ReadRecord& out) {
+    resetset(out.structure, 2);
+    // Operators read from the file win over any symbol.
+    out.useops = true;
+    TextCursor text(in.text);
+    RietanReader reader(in, out, text);
+    if (!reader.run()) out.refuse();
 }
 
 namespace {

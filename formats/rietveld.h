@@ -8,17 +8,20 @@
 #include "core/defs.h"  // FileFormat
 #include "core/xtal.h"  // Document
 
-struct ImportText;
+struct ReadInput;
+struct ReadRecord;
 
-// Each reader parses the text of file, imports one phase into data set 0 and
-// ends with the import finishing. DBWS, LHPM and ORTEP read their text as a
-// Fortran unit.
-bool rdgsas(Document& d, FileFormat code, const ImportText& file);
-// code FmtDbws or FmtLhpm.
-bool rddbws(Document& d, FileFormat code, const ImportText& file);
-bool rdortep(Document& d, FileFormat code, const ImportText& file);
-bool rdrietan(Document& d, FileFormat code, const ImportText& file);
-bool rdfprof(Document& d, FileFormat code, const ImportText& file);
+// The readers (formats/readrecord.h): each reads one phase of its file into
+// the record, the user choosing the phase of a file of several. DBWS, LHPM
+// and ORTEP read their text as a Fortran unit (formats/fortran.h); a DBWS file
+// that does not fit the newer layout may be read again in the older one, as
+// the user answers.
+void readgsas(const ReadInput& in, ReadRecord& out);
+void readdbws(const ReadInput& in, ReadRecord& out);
+void readlhpm(const ReadInput& in, ReadRecord& out);
+void readortep(const ReadInput& in, ReadRecord& out);
+void readrietan(const ReadInput& in, ReadRecord& out);
+void readfprof(const ReadInput& in, ReadRecord& out);
 
 // Columns from..from+width-1 (counted from 1) of line, cut at its end (line
 // feed, carriage return or NUL): the text as it stands.

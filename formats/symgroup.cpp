@@ -7,6 +7,7 @@
 #include <set>
 
 #include "core/cellexp.h"     // genpositions, latcodeof
+#include "core/originchoice.h"  // originchoice, namesorigin: the choice a bare symbol is read in
 #include "core/sgservices.h"  // symbolrowoncell, namessetting
 #include "core/ui.h"          // msgbox
 
@@ -179,7 +180,8 @@ std::string withoutblanks(const std::string& s) {
 // squeeze, at most width characters unless width is 0): the set's own symbol
 // where it does, else the row's labels, alone or with the row's setting code;
 // empty when none does.
-std::string namingsymbol(const CrystalDataSet& d, const TabSgNameRow* row, bool squeeze, std::size_t width = 0) {
+std::string namingsymbol(const CrystalDataSet& d, const TabSgNameRow* row, bool squeeze, std::size_t width = 0,
+                         bool originnamed = false) {
     if (!row) return "";
     std::vector<std::string> candidates;
     char own[sizeof d.hmsymbol + 1] = {};
@@ -205,7 +207,7 @@ std::string namingsymbol(const CrystalDataSet& d, const TabSgNameRow* row, bool 
     for (std::string c : candidates) {
         if (squeeze) c = withoutblanks(c);
         if (!c.empty() && c.size() < sizeof d.hmsymbol && (width == 0 || c.size() <= width) &&
-            symbolrowoncell(c.c_str(), SymSourceHM, d.cell) == row)
+            (!originnamed || namesorigin(c.c_str())) && symbolrowoncell(c.c_str(), SymSourceHM, d.cell) == row)
             return c;
     }
     return "";
@@ -359,9 +361,25 @@ GroupNames groupnames(const CrystalDataSet& d) {
     return n;
 }
 
-std::string symbolonly(const CrystalDataSet& d, const char* format, std::size_t width, bool squeeze) {
+std::string symbolonly(const CrystalDataSet& d, const char* format, std::size_t width, bool squeeze,
+                       const AtomSite* atoms, int natoms) {
     const GroupNames n = groupnames(d);
     std::string symbol = namingsymbol(d, n.row, squeeze, width);
+    if (!symbol.empty() && atoms && natoms > 0 && !namesorigin(symbol.c_str())) {
+        // The readers' choice for a bare symbol, from the positions alone (a
+        // file of these formats gives no site multiplicities or Wyckoff
+        // letters to decide by).
+        std::vector<AtomSite> plain(atoms, atoms + natoms);
+        for (AtomSite& a : plain) {
+            a.mult = 0;
+            a.typesym[0] = 0;
+        }
+        const OriginChoice oc = originchoice(n.row, plain.data(), natoms);
+        if (oc.choice && oc.row != n.row) {
+            const std::string named = namingsymbol(d, n.row, squeeze, width, true);
+            if (!named.empty()) symbol = named;
+        }
+    }
     if (!symbol.empty()) return symbol;
     std::string what;
     if (n.row)

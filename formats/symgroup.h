@@ -76,4 +76,10 @@ std::string crystalsystem(const SymGroup& g);
 // when width is not 0), or, when no such symbol names the set's group on its
 // axes, an empty text after one message naming the format (the writer then
 // writes no file).
-std::string symbolonly(const CrystalDataSet& d, const char* format, std::size_t width = 0, bool squeeze = false);
+//
+// A bare symbol of a group of two origin choices is taken by the readers for
+// the choice that the atoms' positions show (originchoice): where that is not
+// the set's own choice for the atoms given (the set's atoms, natoms of them),
+// the symbol names its choice (":1", ":2").
+std::string symbolonly(const CrystalDataSet& d, const char* format, std::size_t width = 0, bool squeeze = false,
+                       const AtomSite* atoms = nullptr, int natoms = 0);

@@ -22,6 +22,7 @@ class QuietUi final : public UserInterface {
 public:
     void message(const std::string&, const std::string&, MsgIcon) override {}
     Answer ask(const std::string&, const std::string&, Buttons buttons, MsgIcon) override {
+        if (buttons == Buttons::OkCancel && accept) return Answer::Ok;
         return buttons == Buttons::YesNo ? Answer::No : Answer::Cancel;
     }
     void busy(bool) override {}
@@ -31,6 +32,9 @@ public:
     // What every dialog returns (-1: cancelled); a target that wants a
     // data-set chooser answered sets it per input.
     int dialogresult = -1;
+    // Whether an OK/Cancel question is answered OK (else Cancel); a target
+    // that wants the way on after such a question sets it per input.
+    bool accept = false;
 };
 
 // Installs the quiet user once, before the first input.

@@ -4,7 +4,8 @@
 // leaves the document as it was, every count stays inside its array, every
 // text is terminated and no file stays open. A data-set chooser gets the data
 // set that the input's first byte names (0 to 3, 0 cancelling), so that the
-// later data sets of a file are read too.
+// later data sets of a file are read too; an OK/Cancel question (DBWS's read
+// in its older layout) is answered OK when that byte's bit 2 is set.
 #pragma once
 
 #include <cstring>
@@ -14,13 +15,13 @@
 
 #include "core/defs.h"
 #include "core/xtal.h"
-#include "formats/fortran.h"  // futext
 #include "formats/import.h"
 #include "fuzz.h"
 #include "shell/defaults.h"
 
 inline void fuzzimport(FileFormat code, const char* name, const std::uint8_t* data, std::size_t size) {
     quietuser().dialogresult = size ? data[0] % 4 : -1;
+    quietuser().accept = size && (data[0] & 4);
     static bool ready = (initdefs(), setdefaults(), true);
     (void)ready;
     const std::string path = (std::filesystem::temp_directory_path() / name).string();
@@ -32,7 +33,6 @@ inline void fuzzimport(FileFormat code, const char* name, const std::uint8_t* da
         FUZZ_CHECK(natoms(0) == before);
         FUZZ_CHECK(titlebefore == title);
     }
-    FUZZ_CHECK(futext(4) == nullptr);
     FUZZ_CHECK(natoms(0) >= 0);
     FUZZ_CHECK(shownsets.count >= 0 && shownsets.count <= kMaxDataSets);
     FUZZ_CHECK(shownsets.slots.size() <= std::size_t(kMaxDataSets));

@@ -10,7 +10,6 @@
 #include "core/xtal.h"
 #include "formats/amcsd.h"
 #include "formats/fdat.h"
-#include "formats/fortran.h"  // futext
 #include "formats/icsd.h"
 #include "formats/readrecord.h"
 #include "icsdfixture.h"
@@ -47,14 +46,12 @@ TEST(DataSetChoice, TheChooserIsTheRecordsQuestion) {
         for (std::size_t i = 0; i < c.names.size(); ++i) EXPECT_EQ(choice.names.name(int(i) + 1), c.names[i]);
         EXPECT_EQ(choice.answer, 0) << "a closed chooser cancels";
         EXPECT_EQ(asked.structure.natoms(0), 0);
-        EXPECT_EQ(futext(4), nullptr) << "no Fortran unit stays open at the question";
 
         ReadRecord second = readscripted(c.reader, c.text, {2});
         ASSERT_EQ(second.end, ReadRecord::Done);
         EXPECT_STREQ(second.header.title, c.title);
         ASSERT_EQ(second.structure.natoms(0), c.atoms);
         EXPECT_STREQ(second.structure.inat[0][0].label, c.firstatom);
-        EXPECT_EQ(futext(4), nullptr);
 
         ReadRecord cancelled = readscripted(c.reader, c.text, {0});
         EXPECT_EQ(cancelled.end, ReadRecord::Refused);

@@ -12,7 +12,6 @@
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "formats/fdat.h"
-#include "formats/fortran.h"
 #include "formats/import.h"
 #include "importfixture.h"
 #include "core/textutil.h"  // copytext
@@ -35,7 +34,6 @@ TEST(Fdat, FirstEntry) {
     ASSERT_EQ(shownsets.count, 2);
     EXPECT_STREQ(shownsets.name(1), " ABCDEF01");
     EXPECT_STREQ(shownsets.name(2), " ABCDEF02");
-    EXPECT_EQ(futext(4), nullptr) << "the unit is closed";
     EXPECT_STREQ(title.c_str(), "ABCDEF01");
     const CrystalDataSet& d = xtal[0];
     EXPECT_EQ(d.sgnumber, 14);
@@ -136,14 +134,12 @@ TEST(Fdat, ReadFailures) {
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text, "Read failed for FDAT file (" + std::to_string(c.section) + ")");
         EXPECT_EQ(user.messages[0].caption, c.section == 6 ? "Message" : "Error");
-        EXPECT_EQ(futext(4), nullptr);
     }
     {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 0);
         EXPECT_FALSE(readwith(FmtFdat, datafile("two_entries.fdt")));
         EXPECT_TRUE(user.messages.empty());
-        EXPECT_EQ(futext(4), nullptr);
     }
     {
         ScriptedUi user;

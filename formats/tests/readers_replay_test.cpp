@@ -273,7 +273,8 @@ TEST(ReadersReplay, RandomFormatsAndRecords) {
         for (int k = 0; k < 50; ++k) all += randomrecord(rng) + "\n";
         return all;
     }());
-    ASSERT_EQ(fuopen(1, path.c_str(), "RO"), 1);
+    FortranUnit unit;
+    ASSERT_EQ(fuopen(unit, path.c_str(), "RO"), 1);
     int withitems = 0;
     for (int c = 0; c < 3000; ++c) {
         std::string format = randomformat(rng);
@@ -293,9 +294,9 @@ TEST(ReadersReplay, RandomFormatsAndRecords) {
         } d;
         std::int16_t h = 0;
         std::int64_t l = 0;
-        int items = c % 5 == 0 ? furead(1, format.c_str(), "")
-                               : fuparse(record.c_str(), int(record.size()), format.c_str());
-        if (c % 5 == 0 && fuerr(1) == 1) furewind(1);
+        int items = c % 5 == 0 ? furead(unit, format.c_str(), "")
+                               : fuparse(unit, record.c_str(), int(record.size()), format.c_str());
+        if (c % 5 == 0 && fuerr(unit) == 1) furewind(unit);
         withitems += items > 0;
         int count = int(rng() % 5);
         const char* const lists[] = {"%s %d %f %Ad %c", "%f %f %s %hd %Ld", "%Af %s %Ac %d", "%d %d %d %d %d %d",
@@ -303,20 +304,20 @@ TEST(ReadersReplay, RandomFormatsAndRecords) {
         const char* list = lists[rng() % std::size(lists)];
         int r = 0;
         switch (list[1]) {
-        case 's': r = fumore(1, list, d.text, d.ints, d.reals, count, fuarray(d.ints), fuchars(d.chars, 2)); break;
-        case 'f': r = fumore(1, list, d.reals, d.reals + 1, d.text, &h, &l); break;
-        case 'A': r = fumore(1, list, count, fuarray(d.reals), d.text, count, fuchars(d.chars, 2), d.ints); break;
-        case 'd': r = fumore(1, list, d.ints, d.ints + 1, d.ints + 2, &d.ints[0], &d.ints[1], &d.ints[2]); break;
-        default: r = fumore(1, list, d.text, d.reals, d.text, d.ints); break;
+        case 's': r = fumore(unit, list, d.text, d.ints, d.reals, count, fuarray(d.ints), fuchars(d.chars, 2)); break;
+        case 'f': r = fumore(unit, list, d.reals, d.reals + 1, d.text, &h, &l); break;
+        case 'A': r = fumore(unit, list, count, fuarray(d.reals), d.text, count, fuchars(d.chars, 2), d.ints); break;
+        case 'd': r = fumore(unit, list, d.ints, d.ints + 1, d.ints + 2, &d.ints[0], &d.ints[1], &d.ints[2]); break;
+        default: r = fumore(unit, list, d.text, d.reals, d.text, d.ints); break;
         }
         ASSERT_GE(r, 0);
-        int e = fuerr(1);
+        int e = fuerr(unit);
         ASSERT_TRUE(e == 0 || e == 1 || e == 2 || e == 4 || e == 5) << e;
         ASSERT_TRUE(std::memchr(d.text, 0, sizeof d.text));
         ASSERT_TRUE(d.g0 == d.g1 && d.g1 == d.g2 && d.g2 == d.g3 && d.g3 == d.g4 && d.g4 == 0x5a5a5a5a5a5a5a5aULL);
         for (double v : d.reals) ASSERT_TRUE(v == v) << "a real field gave NaN";
     }
-    fuclose(1);
+    fuclose(unit);
     EXPECT_GT(withitems, 500);
     for (const auto& m : user.messages) EXPECT_EQ(m.text.rfind("Unknown format character in string: \n", 0), 0u);
 }

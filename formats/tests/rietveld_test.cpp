@@ -1188,13 +1188,14 @@ TEST(Dbws, WriterAtomLinesParse) {
         const std::string& betaline = all[which == 0 ? at + 3 : at + 4];
         char label[8] = {}, type[8] = {};
         double v[5] = {};
+        FortranUnit unit;
         if (which == 0) {
-            fuparse(atomline.c_str(), int(atomline.size()), "(2A4,8X,5F8.0)");
-            fumore(0, "%s %s %f %f %f %f %f", label, type, &v[0], &v[1], &v[2], &v[3], &v[4]);
+            fuparse(unit, atomline.c_str(), int(atomline.size()), "(2A4,8X,5F8.0)");
+            fumore(unit, "%s %s %f %f %f %f %f", label, type, &v[0], &v[1], &v[2], &v[3], &v[4]);
         } else {
             std::int32_t zero = -1;
-            fuparse(atomline.c_str(), int(atomline.size()), "(A4,1X,I4,1X,A4,2X,5F8.0)");
-            fumore(0, "%s %d %s %f %f %f %f %f", label, &zero, type, &v[0], &v[1], &v[2], &v[3], &v[4]);
+            fuparse(unit, atomline.c_str(), int(atomline.size()), "(A4,1X,I4,1X,A4,2X,5F8.0)");
+            fumore(unit, "%s %d %s %f %f %f %f %f", label, &zero, type, &v[0], &v[1], &v[2], &v[3], &v[4]);
             EXPECT_EQ(zero, 0);
         }
         EXPECT_STREQ(label, "Ti  ");
@@ -1203,8 +1204,8 @@ TEST(Dbws, WriterAtomLinesParse) {
         // Per general position: 0.875 on Ti's 2 of P 42/m n m's 16.
         EXPECT_DOUBLE_EQ(v[4], 0.875 * 2 / 16);
         double b[6] = {};
-        fuparse(betaline.c_str(), int(betaline.size()), "(6F8.0)");
-        fumore(0, "%f %f %f %f %f %f", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
+        fuparse(unit, betaline.c_str(), int(betaline.size()), "(6F8.0)");
+        fumore(unit, "%f %f %f %f %f %f", &b[0], &b[1], &b[2], &b[3], &b[4], &b[5]);
         for (int k = 0; k < 6; ++k) EXPECT_NEAR(b[k], beta[k], 1e-9) << k;
     }
 }

@@ -15,7 +15,6 @@
 #include "core/testing/mutate.h"
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
-#include "formats/fortran.h"
 #include "formats/import.h"
 #include "importfixture.h"
 
@@ -58,7 +57,6 @@ void onecase(const Reader& r, const std::string& text, unsigned n, int fds) {
     user.clear();
     checkdocument();
     checkclosed(user, fds);
-    ASSERT_EQ(futext(4), nullptr);
 }
 
 TEST(StructureReadersReplay, MutatedFixturesAndPrefixes) {

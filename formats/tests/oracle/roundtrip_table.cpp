@@ -3,26 +3,37 @@
 // unit cell holds before and after: roundtrip_table.py compares the two and
 // judges the exports with outside readers.
 //
-// Arguments: the folder for the exports, then K:CODE:SET:PATH per file (K a
-// number that names the file's exports, the format code, the data set to
-// choose, 1 for the first). Each file is imported as the command line imports
-// it (formats_cellcontent's user: the first button of every question, the
-// symmetry from the file's operator lines, each atom's element from its type
-// symbol), and written with the default export options by each writer into
-// K_<code>.<ext> in the folder; a FULLPROF phase block is also put into a whole
-// control file (K_14_whole.pcr), which is what is read back. One JSON object a
-// line per file:
-//   {"arg": ..., "ok": bool, "said": [...], "original": CRYSTAL,
+// Arguments: the folder for the exports, the control file that FULLPROF phase
+// blocks are put into, then K:CODE:SET:PATH per file (K a number that names
+// the file's exports, the format code, the data set to choose, 1 for the
+// first). Each file is imported as the command line imports it, under the
+// program's default settings (a user who answers every question with its
+// first button), and written with the default export options by each writer
+// into K/K_<code>.<ext> in the folder; a FULLPROF phase block is also put into
+// a whole control file (K/K_14_whole.pcr), which is what is read back. Every
+// import, the first and each read-back, runs once under each setting of "Atom
+// type numbers from:": Label (the default) and Type. Under Type the file is
+// written again (into K-type/) only where its import differs from the one
+// under Label; where neither the import nor any read-back differs, one line
+// says so in place of a second record.
+//
+// Two JSON objects a line per file, the first under Label, the second under
+// Type:
+//   {"arg": ..., "setting": "label" or "type", "ok": bool, "said": [...],
+//    "original": CRYSTAL,
 //    "exports": [{"code": n, "name": ..., "path": ..., "read": ..., "written": bool,
 //                 "said": [...], "back": CRYSTAL or null, "backsaid": [...]}]}
-// where CRYSTAL is {"cell": [a, b, c, alpha, beta, gamma], "nonperiodic": [..],
-// "hm": ..., "ops": [[9 rotation entries, 3 translations in twelfths], ...] or
-// null when the lines make no group, "sites": [[element, x, y, z, occupancy],
-// ...]}: every occupant of every position of the cell.
+// or, under Type, {"arg": ..., "setting": "type", "same": true}. CRYSTAL is
+// {"cell": [a, b, c, alpha, beta, gamma], "nonperiodic": [..], "hm": ..., "ops":
+// [[9 rotation entries, 3 translations in twelfths], ...] or null when the
+// lines make no group, "sites": [[element, x, y, z, occupancy, its esd], ...]}:
+// every occupant of every position of the cell.
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -105,10 +116,12 @@ std::string num(double v) {
     return buf;
 }
 
-// The element of an occupant as formats_cellcontent names it.
+// The element of an occupant as formats_cellcontent names it: its type number
+// when it names an element, else the element symbol it carries (alone or with
+// a charge), else "?".
 std::string elementof(const SiteOccupant& o) {
-    if (o.type >= 1 && o.type <= 99) return elementsymbol(o.type);
-    int n = elementno(o.element);
+    if (iselementcode(o.type)) return elementsymbol(o.type);
+    int n = namedelement(o.element);
     if (n >= 1) return elementsymbol(n);
     return "?";
 }
@@ -145,20 +158,21 @@ std::string crystal() {
             out += first ? "[" : ",[";
             first = false;
             out += json(elementof(a.occ[k])) + "," + num(p.xyz[0]) + "," + num(p.xyz[1]) + "," + num(p.xyz[2]) +
-                   "," + num(a.occ[k].sof) + "]";
+                   "," + num(a.occ[k].sof) + "," + num(a.occ[k].sofesd) + "]";
         }
     }
     return out + "]}";
 }
 
-// Imports path as code into the open document: true when the reader took it
-// and it holds atoms; what was said goes to said.
-bool importfile(FileFormat code, int set, const std::string& path, std::vector<std::string>& said) {
+// Imports path as code into the open document under the program's default
+// settings, with atom types from the labels (typesource 0) or the type
+// symbols (1): true when the reader took it and it holds atoms; what was said
+// goes to said.
+bool importfile(FileFormat code, int set, const std::string& path, int typesource, std::vector<std::string>& said) {
     initdefs();
     setdefaults();
     doc = Document{};
-    symsrc = 0;  // the symmetry from the operator lines when the file has them
-    typsrc = 1;  // an atom's element from its type symbol when the file gives one
+    typsrc = typesource;
     TableUser user;
     user.set = set;
     UserInterface* previous = setui(&user);
@@ -167,6 +181,26 @@ bool importfile(FileFormat code, int set, const std::string& path, std::vector<s
     setui(previous);
     said = user.said;
     return ok && natoms(0) > 0;
+}
+
+// What a writer is given of the open document, beside the crystal: every
+// atom's label, type and occupants. Two imports alike in this and in their
+// crystal write the same files.
+std::string atomsof() {
+    std::ostringstream out;
+    for (int i = 0; i < natoms(0); ++i) {
+        const AtomSite& a = inat[0][i];
+        out.write(a.label, std::streamsize(strnlen(a.label, sizeof a.label)));
+        out << ' ' << a.type << ' ' << a.nocc;
+        for (int k = 0; k < kMaxOcc && k < std::max(a.nocc, 1); ++k) {
+            const SiteOccupant& o = a.occ[k];
+            out << ' ';
+            out.write(o.element, std::streamsize(strnlen(o.element, sizeof o.element)));
+            out << ':' << o.type << ':' << o.scatno << ':' << num(o.sof);
+        }
+        out << '\n';
+    }
+    return out.str();
 }
 
 std::string slurp(const std::string& path) {
@@ -213,62 +247,131 @@ std::string wholepcr(const std::string& skeleton, const std::string& block) {
     return text;
 }
 
-void roundtrip(const std::string& folder, const std::string& skeleton, const char* arg) {
-    int key = 0, code = 0, set = 1, used = 0;
-    if (std::sscanf(arg, "%d:%d:%d:%n", &key, &code, &set, &used) < 3 || used == 0) {
-        std::printf("{\"arg\":%s,\"ok\":false,\"said\":[\"bad argument\"]}\n", json(arg).c_str());
-        return;
-    }
-    const std::string path = arg + used;
+// One export of data set 0: the writer's format code, the file it wrote, the
+// file that is read back (a FULLPROF block's whole control file) and what the
+// writer said.
+struct Export {
+    int code = 0;
+    std::string target, read;
+    bool written = false;
     std::vector<std::string> said;
-    std::string out = "{\"arg\":" + json(arg);
-    if (!importfile(FileFormat(code), set, path, said)) {
-        std::printf("%s,\"ok\":false,\"said\":%s}\n", out.c_str(), jsonlist(said).c_str());
-        std::fflush(stdout);
-        return;
-    }
-    out += ",\"ok\":true,\"said\":" + jsonlist(said) + ",\"original\":" + crystal() + ",\"exports\":[";
-    // Data set 0 as the file imported it, given back to every writer (a
-    // writer may renumber the occupants or fill the multiplicities).
+};
+
+// Writes data set 0 of the open document with every writer into dir, each
+// writer given the set as the file imported it (a writer may renumber the
+// occupants or fill the multiplicities); the document is left as it was.
+std::vector<Export> writeall(const std::string& dir, const std::string& key, const std::string& skeleton) {
+    std::filesystem::create_directories(dir);
     const CrystalDataSet saved = xtal[0];
-    const std::vector<AtomSite> atoms(&inat[0][0], &inat[0][0] + natoms(0));
-    bool first = true;
+    const std::vector<AtomSite> atoms(inat[0].begin(), inat[0].end());
+    std::vector<Export> out;
     for (int w = 0; w < kNumImportCodes; ++w) {
         const FormatTraits& t = formattraits(FormatCode(w));
         if (!t.writer) continue;
         xtal[0] = saved;
         std::copy(atoms.begin(), atoms.end(), &inat[0][0]);
-        const std::string target = folder + "/" + std::to_string(key) + "_" + std::to_string(w) + kFormatNames[w].ext;
-        std::remove(target.c_str());
+        Export e;
+        e.code = w;
+        e.target = dir + "/" + key + "_" + std::to_string(w) + kFormatNames[w].ext;
+        e.read = e.target;
+        std::remove(e.target.c_str());
         TableUser user;
-        user.path = target;
+        user.path = e.target;
         UserInterface* previous = setui(&user);
         ExportOptions opts = exportoptions;
-        const bool written = exportfile(doc, 0, FileFormat(w), opts, xfsettings);
+        e.written = exportfile(doc, 0, FileFormat(w), opts, xfsettings);
         setui(previous);
-        std::string read = target;
-        if (written && w == FmtFullprof) {
-            read = folder + "/" + std::to_string(key) + "_" + std::to_string(w) + "_whole.pcr";
-            std::ofstream(read, std::ios::binary) << wholepcr(skeleton, slurp(target));
+        e.said = user.said;
+        if (e.written && w == FmtFullprof) {
+            e.read = dir + "/" + key + "_" + std::to_string(w) + "_whole.pcr";
+            std::ofstream(e.read, std::ios::binary) << wholepcr(skeleton, slurp(e.target));
         }
-        out += first ? "{" : ",{";
-        first = false;
-        out += "\"code\":" + std::to_string(w) + ",\"name\":" + json(formatname(w)) + ",\"path\":" + json(target) +
-               ",\"read\":" + json(read) + ",\"written\":" + (written ? "true" : "false") +
-               ",\"said\":" + jsonlist(user.said);
-        if (written) {
-            // Read back into a document of its own; the imported one waits.
-            Document kept;
-            std::swap(doc, kept);
-            std::vector<std::string> back;
-            const bool ok = importfile(FileFormat(w), 1, read, back);
-            out += ",\"back\":" + (ok ? crystal() : std::string("null")) + ",\"backsaid\":" + jsonlist(back);
-            std::swap(doc, kept);
-        }
-        out += "}";
+        out.push_back(e);
     }
-    std::printf("%s]}\n", out.c_str());
+    xtal[0] = saved;
+    std::copy(atoms.begin(), atoms.end(), &inat[0][0]);
+    return out;
+}
+
+// Reads an export back into a document of its own under the atom-type
+// setting typesource (the open document waits): its "back" and "backsaid"
+// members.
+std::string readback(const Export& e, int typesource) {
+    Document kept;
+    std::swap(doc, kept);
+    std::vector<std::string> said;
+    const bool ok = importfile(FileFormat(e.code), 1, e.read, typesource, said);
+    std::string out = ",\"back\":" + (ok ? crystal() : std::string("null")) + ",\"backsaid\":" + jsonlist(said);
+    std::swap(doc, kept);
+    return out;
+}
+
+// The record of one file under one setting.
+std::string record(const char* arg, const char* setting, const std::vector<std::string>& said,
+                   const std::string& original, const std::vector<Export>& exports,
+                   const std::vector<std::string>& backs) {
+    std::string out = "{\"arg\":" + json(arg) + ",\"setting\":\"" + setting + "\",\"ok\":true,\"said\":" +
+                      jsonlist(said) + ",\"original\":" + original + ",\"exports\":[";
+    for (std::size_t k = 0; k < exports.size(); ++k) {
+        const Export& e = exports[k];
+        out += (k ? ",{" : "{") + std::string("\"code\":") + std::to_string(e.code) +
+               ",\"name\":" + json(formatname(e.code)) + ",\"path\":" + json(e.target) + ",\"read\":" +
+               json(e.read) + ",\"written\":" + (e.written ? "true" : "false") + ",\"said\":" + jsonlist(e.said) +
+               backs[k] + "}";
+    }
+    return out + "]}";
+}
+
+void printline(const std::string& line) {
+    std::printf("%s\n", line.c_str());
     std::fflush(stdout);
+}
+
+void refused(const char* arg, const char* setting, const std::vector<std::string>& said) {
+    printline("{\"arg\":" + json(arg) + ",\"setting\":\"" + setting + "\",\"ok\":false,\"said\":" +
+              jsonlist(said) + "}");
+}
+
+void roundtrip(const std::string& folder, const std::string& skeleton, const char* arg) {
+    int key = 0, code = 0, set = 1, used = 0;
+    if (std::sscanf(arg, "%d:%d:%d:%n", &key, &code, &set, &used) < 3 || used == 0) {
+        refused(arg, "label", {"bad argument"});
+        refused(arg, "type", {"bad argument"});
+        return;
+    }
+    const std::string path = arg + used;
+    const std::string name = std::to_string(key);
+    // Under Label, the program's default.
+    std::vector<std::string> said;
+    std::string original, atoms;
+    std::vector<Export> exports;
+    std::vector<std::string> backs;
+    const bool ok = importfile(FileFormat(code), set, path, 0, said);
+    if (ok) {
+        original = crystal();
+        atoms = atomsof();
+        exports = writeall(folder + "/" + name, name, skeleton);
+        for (const Export& e : exports) backs.push_back(e.written ? readback(e, 0) : std::string());
+        printline(record(arg, "label", said, original, exports, backs));
+    } else {
+        refused(arg, "label", said);
+    }
+    // Under Type: the same files where the import is the same.
+    std::vector<std::string> tsaid;
+    if (!importfile(FileFormat(code), set, path, 1, tsaid)) {
+        if (!ok && tsaid == said) printline("{\"arg\":" + json(arg) + ",\"setting\":\"type\",\"same\":true}");
+        else refused(arg, "type", tsaid);
+        return;
+    }
+    const std::string toriginal = crystal();
+    std::vector<Export> texports;
+    const bool alike = ok && toriginal == original && atomsof() == atoms;
+    if (alike) texports = exports;
+    else texports = writeall(folder + "/" + name + "-type", name, skeleton);
+    std::vector<std::string> tbacks;
+    for (const Export& e : texports) tbacks.push_back(e.written ? readback(e, 1) : std::string());
+    if (alike && tbacks == backs) printline("{\"arg\":" + json(arg) + ",\"setting\":\"type\",\"same\":true}");
+    else printline(record(arg, "type", tsaid, toriginal, texports, tbacks));
 }
 
 }  // namespace

@@ -25,10 +25,11 @@ heading before the phase flags), and the program's reader and the FULLPROF
 judge of the net (each atom's occupancy times the general multiplicity of the
 symbol's group) read that file.
 
-Both imports take the net's import options (the symmetry from the file's
-operator lines, each atom's element from its type symbol where the file gives
-one), so that the crystal is the one the net judges; the export options are
-the defaults.
+Every import, the first and each read-back, takes the program's default
+settings, as a new user has them, under each setting of "Atom type numbers
+from:": Label (the default) and Type. Under Type a file is written and judged
+again only where its import or a read-back differs from the one under Label.
+The export options are the defaults.
 
 What is compared: the cell (edges within 1e-4 of their value, angles within
 1e-3 degree), the group with its origin (the operators, translations modulo
@@ -54,8 +55,10 @@ the shift that takes its group to the one read back), and a molecule's atoms
 that coincide in the cell of 1 angstrom. Any other difference fails the test
 unless LISTED gives its reason; KNOWN_FAULTS stays empty, and a listed entry
 that no longer differs fails too (remove it). The judges run in a pool of
-processes and the program in one process per core. A second argument keeps
-only the data sets whose key holds it.
+processes and the program in one process per core. "--shard K/N" after the
+program's path takes the K-th of N parts of the files (ctest runs the parts
+side by side); a further argument keeps only the data sets whose key holds
+it.
 """
 import concurrent.futures
 import json
@@ -67,6 +70,8 @@ import tempfile
 import time
 
 import numpy as np
+from scipy.sparse import coo_matrix
+from scipy.sparse.csgraph import connected_components
 from scipy.spatial import cKDTree
 
 import gemmi
@@ -91,8 +96,8 @@ CIF, SHELX, ORTEP, GSAS, FULLPROF, RAVEL = 3, 2, 9, 12, 14, 20
 NEAR_MIRROR = ("an atom 0.02-0.04 angstrom from its image across a mirror keeps both images (as the cell-content "
                "net lists on purpose), and GSAS and FULLPROF files carry the multiplicities that count them: the "
                "judge of the file's numbers takes the two for one position")
-NO_ELEMENT = ("atoms of no known element (markers of a drawing program) are written with the scattering type X, "
-              "which cctbx does not know")
+NO_ELEMENT = ("atoms of no known element (markers of a drawing program, atoms whose names and element columns "
+              "name none) are written with the scattering type X, which cctbx does not know")
 CELL_SHAPE = ("the library's cell does not have the shape its group needs: cctbx refuses the pair, as it refuses "
               "the library's own file")
 NOT_EQUAL = ("a rhombohedral cell whose angles differ by up to 0.1 degree (the program takes R groups on such a "
@@ -105,7 +110,10 @@ LISTED = {
     **{(f, c): CELL_SHAPE for f in ("avogadro/carbides/W2C.cif", "avogadro/elements/In-Indium.cif",
                                     "avogadro/oxides/WO2.cif") for c in (SHELX, CIF)},
     **{(f, SHELX): NO_ELEMENT for f in ("hcp_P63mmc_24ops.dat", "wide/ortep/norbornanone_P21n_cosines.dat",
-                                        "peers/cif/codtools_1000002-test-symop.cif", "xenate_K4XeO6_Pbc21.dat")},
+                                        "peers/cif/codtools_1000002-test-symop.cif", "xenate_K4XeO6_Pbc21.dat",
+                                        "peers/pdb/mdtraj_GG-tip4pew.pdb", "peers/pdb/chemfiles_model.pdb",
+                                        "peers/pdb/mdtraj_bpti.pdb", "peers/pdb/pymol_helix_amber.pdb",
+                                        "peers/pdb/chemfiles_end-endmdl.pdb", "peers/pdb/chemfiles_insertion-code.pdb")},
     **{(f, c): NEAR_MIRROR for f in ("peers/cif/codtools_sgb_2102163.cif", "peers/cif/codtools_sgb_2102164.cif",
                                      "peers/cif/codtools_sgb_2102165.cif", "peers/cif/jsmol_maleic.cif:9",
                                      "peers/cif/jsmol_maleic.cif:14") for c in (GSAS, FULLPROF)},
@@ -122,6 +130,14 @@ LISTED = {
         "two pseudo-atoms of no element on positions related by the inversion (as the net lists on purpose): the "
         "program keeps both as occupants of one site, the judge of the file's numbers counts them apart")
        for c in (GSAS, FULLPROF)},
+    **{("peers/cif/spotlight_alumina.cif", c): (
+        "a hexagonal cell whose edges a and b differ by 0.001 angstrom (4.766, 4.765) as the file gives them: cctbx "
+        "makes them equal (4.7655) before it expands the atoms; the file holds the cell as read") for c in (SHELX, CIF)},
+    ("peers/cif/dansdiff_MnO.mcif", FULLPROF): (
+        "the positional parts of magnetic operators, with translations of a quarter, which make no space group "
+        "(the import says 'Add2ListSeitzMx failed'): the phase gives them as operators under the lattice letter F, "
+        "from which the reader expands other positions (43 for 64), and no symbol names them for the FULLPROF "
+        "judge"),
     ("peers/shelx/shelxfile_I-43d.res", CIF): (
         "a disordered carbon 0.008 angstrom from its image across a twofold axis: gemmi takes the two images for "
         "one position of a quarter, the program for two"),
@@ -148,7 +164,9 @@ def element(name):
 
 
 def program_sites(sites):
-    return [(s[0], s[1:4], s[4]) for s in sites]
+    """The program's occupants as (element, xyz, occupancy, label, the
+    occupancy's esd)."""
+    return [(s[0], s[1:4], s[4], "", s[5] if len(s) > 5 else 0.0) for s in sites]
 
 
 class Space:
@@ -196,41 +214,58 @@ class Content:
     occupancies, and the places they make: positions closer than `same`
     (a chain of them) are one place, whose occupancy is their sum when they
     are parts of one site, else the largest (the file lists one atom more
-    than once); the places do not depend on the order of the positions."""
+    than once); the places do not depend on the order of the positions.
+    place[k] is the place of position k (0 .. count-1), total and first per
+    place its occupancy and its first position."""
 
-    def __init__(self, pos, occ, space, same):
+    def __init__(self, pos, occ, space, same, esd=None):
+        esd = np.zeros(len(pos)) if esd is None else esd
+        if same <= 0 and len(pos):
+            # Atom by atom (a molecule's atoms): atoms on one position, as
+            # the atoms of a molecule whole angstroms apart are in its cell
+            # of 1 angstrom, are one entry of their summed occupancy, so
+            # that thousands of them make one entry, not millions of pairs.
+            _, first, inverse = np.unique(np.round(pos, 6), axis=0, return_index=True, return_inverse=True)
+            inverse = inverse.reshape(-1)
+            pos, occ = pos[first], np.bincount(inverse, weights=occ)
+            esd = np.bincount(inverse, weights=esd)
         self.pos, self.occ = pos, occ
-        parent = np.arange(len(pos))
-
-        def root(k):
-            while parent[k] != k:
-                parent[k] = parent[parent[k]]
-                k = parent[k]
-            return k
-
+        n = len(pos)
+        if n == 0:
+            self.place, self.count = np.zeros(0, int), 0
+            self.total, self.first = np.zeros(0), np.zeros(0, int)
+            return
         i, j, _ = space.pairs(pos, pos, same)
-        for a, b in zip(i.tolist(), j.tolist()):
-            ra, rb = root(a), root(b)
-            if ra != rb:
-                parent[max(ra, rb)] = min(ra, rb)
-        self.place = np.array([root(k) for k in range(len(pos))], int)
-        order = np.argsort(self.place, kind="stable")
-        cuts = np.nonzero(np.diff(self.place[order]))[0] + 1
-        self.members = {int(self.place[m[0]]): m for m in np.split(order, cuts) if len(m)}
-        self.places = sorted(self.members)
-        self.total = {}
-        for p, m in self.members.items():
-            o = occ[m]
-            self.total[p] = float(o.sum() if len(o) == 1 or net.parts_of_one_site(o) else o.max())
+        if (i == j).all():
+            # No two positions together (most contents): each its own place.
+            self.count, self.place = n, np.arange(n)
+            self.first, self.total = np.arange(n), np.asarray(occ, float)
+            return
+        graph = coo_matrix((np.ones(len(i)), (i, j)), shape=(n, n))
+        self.count, self.place = connected_components(graph, directed=False)
+        _, self.first = np.unique(self.place, return_index=True)
+        size = np.bincount(self.place, minlength=self.count)
+        self.total = np.bincount(self.place, weights=occ, minlength=self.count)
+        several = np.nonzero(size > 1)[0]
+        if len(several):
+            order = np.argsort(self.place, kind="stable")
+            start = np.concatenate([[0], np.cumsum(size)])
+            for p in several.tolist():
+                m = order[start[p]:start[p + 1]]
+                o = occ[m]
+                if not net.parts_of_one_site(o, esd[m]):
+                    self.total[p] = o.max()
 
 
 def merged(sites, space, same):
-    """sites: (element, fractional xyz, occupancy): per element its
-    Content."""
+    """sites: (element, fractional xyz, occupancy[, label[, esd of the
+    occupancy]]): per element its Content."""
     per = {}
-    for el, xyz, occ in sites:
-        per.setdefault(element(el), []).append((xyz, float(occ)))
-    return {el: Content(space.wrap([p for p, _ in items]), np.array([o for _, o in items]), space, same)
+    for el, xyz, occ, *more in sites:
+        esd = float(more[1]) if len(more) > 1 else 0.0
+        per.setdefault(element(el), []).append((xyz, float(occ), esd))
+    return {el: Content(space.wrap([p for p, _, _ in items]), np.array([o for _, o, _ in items]), space, same,
+                        np.array([e for _, _, e in items]))
             for el, items in per.items()}
 
 
@@ -249,43 +284,56 @@ def compare_content(want, got, space, postol):
     (a place of the element is there with another occupancy), occupant (a
     place of the element is missing where another element stands), missing,
     or extra. A place matches a place read back when a position of the one
-    lies within postol of a position of the other."""
+    lies within postol of a position of the other (the pairs taken in the
+    order of the places, each place matched once)."""
     counts = {"occupancy": 0, "occupant": 0, "missing": 0, "extra": 0}
     examples = {}
     allgot = np.vstack([c.pos for c in got.values()]) if got else np.zeros((0, 3))
     empty = Content(np.zeros((0, 3)), np.zeros(0), space, 0)
+
+    def at(c, p):
+        return np.round(c.pos[c.first[p]], 4).tolist()
+
     for el in sorted(set(want) | set(got)):
         w, g = want.get(el, empty), got.get(el, empty)
-        i, j, d = space.pairs(w.pos, g.pos, postol)
-        candidates = sorted(set(zip(w.place[i].tolist(), g.place[j].tolist())))
-        near_any = set(space.pairs(w.pos, allgot, postol)[0].tolist()) if len(allgot) else set()
-        matched, used = {}, set()
-        for a, b in candidates:
-            if a not in matched and b not in used:
-                matched[a] = b
-                used.add(b)
-        for a in w.places:
-            at = np.round(w.pos[w.members[a][0]], 4).tolist()
-            if a in matched:
-                got_occ = g.total[matched[a]]
-                if abs(got_occ - w.total[a]) > OCCTOL:
-                    counts["occupancy"] += 1
-                    examples.setdefault("occupancy", "%s at %s: %.4f, was %.4f" % (el, at, got_occ, w.total[a]))
-                continue
-            other = any(k in near_any for k in w.members[a].tolist())
-            kind = "occupant" if other else "missing"
-            counts[kind] += 1
-            examples.setdefault(kind, "%s %.4f at %s" % (el, w.total[a], at))
-        for b in g.places:
-            if b not in used:
-                counts["extra"] += 1
-                examples.setdefault("extra", "%s %.4f at %s" % (el, g.total[b],
-                                                              np.round(g.pos[g.members[b][0]], 4).tolist()))
+        i, j, _ = space.pairs(w.pos, g.pos, postol)
+        matched = np.full(w.count, -1)
+        if len(i):
+            pairs = np.unique(np.stack([w.place[i], g.place[j]], axis=1), axis=0)
+            if len(np.unique(pairs[:, 0])) == len(pairs) and len(np.unique(pairs[:, 1])) == len(pairs):
+                matched[pairs[:, 0]] = pairs[:, 1]
+            else:
+                used = set()
+                for a, b in pairs.tolist():
+                    if matched[a] < 0 and b not in used:
+                        matched[a] = b
+                        used.add(b)
+        found = matched >= 0
+        off = np.zeros(w.count, bool)
+        off[found] = np.abs(g.total[matched[found]] - w.total[found]) > OCCTOL
+        if off.any():
+            counts["occupancy"] += int(off.sum())
+            a = int(np.nonzero(off)[0][0])
+            examples.setdefault("occupancy", "%s at %s: %.4f, was %.4f" % (el, at(w, a), g.total[matched[a]],
+                                                                            w.total[a]))
+        lost = np.nonzero(~found)[0]
+        if len(lost):
+            near = np.zeros(w.count, bool)
+            if len(allgot):
+                near[w.place[space.pairs(w.pos, allgot, postol)[0]]] = True
+            for kind, which in (("occupant", lost[near[lost]]), ("missing", lost[~near[lost]])):
+                if len(which):
+                    counts[kind] += len(which)
+                    examples.setdefault(kind, "%s %.4f at %s" % (el, w.total[which[0]], at(w, which[0])))
+        extra = np.setdiff1d(np.arange(g.count), matched[found])
+        if len(extra):
+            counts["extra"] += len(extra)
+            examples.setdefault("extra", "%s %.4f at %s" % (el, g.total[extra[0]], at(g, extra[0])))
     return [(kind, "%d places: %s (as %s)" % (n, kind, examples[kind])) for kind, n in counts.items() if n]
 
 
 def totals(content):
-    return {el: sum(c.total.values()) for el, c in content.items()}
+    return {el: float(c.total.sum()) for el, c in content.items()}
 
 
 def compare_counts(want, counts):
@@ -458,8 +506,8 @@ def origin_shift(want_ops, got_ops):
 def overfull(sites, space):
     """Whether some atom, or some position in all, holds an occupancy above
     one (pymatgen refuses such a file)."""
-    pos = space.wrap([p for _, p, _ in sites])
-    occ = np.array([o for _, _, o in sites])
+    pos = space.wrap([s[1] for s in sites])
+    occ = np.array([s[2] for s in sites])
     i, j, _ = space.pairs(pos, pos, SAME)
     total = np.bincount(i, weights=occ[j], minlength=len(pos))
     return bool((total > 1 + 1e-6).any() or (occ > 1 + 1e-6).any())
@@ -483,17 +531,23 @@ def judge_file(line):
     want = merged(sites, space, same)
     want_ops = program_ops(original["ops"])
 
-    def against(gcell, gops, gsites, gspace, said):
-        """What differs between the original and one reading of an export;
-        a group read back in another origin, which the writer said it moved
-        the atoms to, is compared in that origin."""
+    # pymatgen leaves out the atoms of occupancy 0 (they hold nothing).
+    held = [t for t in sites if float(t[2]) != 0]
+    want_held = merged(held, space, same) if len(held) < len(sites) else want
+
+    def against(gcell, gops, gsites, gspace, said, zeros=True):
+        """What differs between the original and one reading of an export
+        (one that leaves out the atoms of occupancy 0 unless zeros); a group
+        read back in another origin, which the writer said it moved the atoms
+        to, is compared in that origin."""
         problems = compare_cell(cell, gcell)
-        target, ops = want, want_ops
+        target, ops = (want if zeros else want_held), want_ops
         if gops is not None and want_ops is not None and gops != want_ops and "origin choice 2" in " ".join(said):
             shift = origin_shift(want_ops, gops)
             if shift is not None:
                 ops = gops
-                target = merged([(el, np.array(p, float) + shift / 24.0, o) for el, p, o in sites], space, same)
+                target = merged([(el, np.array(p, float) + shift / 24.0) + tuple(more)
+                                 for el, p, *more in (sites if zeros else held)], space, same)
         if gops is not None:
             problems += compare_ops(ops, gops)
         problems += compare_content(target, merged(gsites, gspace, same), space, postol)
@@ -513,21 +567,26 @@ def judge_file(line):
             errors = [t for t in e["backsaid"] if t.startswith("Error:")]
             if errors:
                 problems.append(("program", "reader", " | ".join(errors)[:300]))
-            problems += [("program",) + p for p in against(
-                back["cell"], program_ops(back["ops"]), program_sites(back["sites"]),
-                Space(back["cell"], [not n for n in back["nonperiodic"]]), e["said"])]
+            # (A crystal read back number for number as it was written needs
+            # no comparison.)
+            if any(back[k] != original[k] for k in ("cell", "nonperiodic", "ops", "sites")):
+                problems += [("program",) + p for p in against(
+                    back["cell"], program_ops(back["ops"]), program_sites(back["sites"]),
+                    Space(back["cell"], [not n for n in back["nonperiodic"]]), e["said"])]
         for who, read in DETAILED.get(code, []):
             if who == "pymatgen" and len(original["sites"]) > PYMATGEN_MOST:
                 continue
             try:
                 gcell, gops, gsites = read(e["read"], TOLERANCE * max(cell[:3]))
             except Exception as x:  # noqa: BLE001 -- a reader that refuses the file is a difference
-                if who == "pymatgen" and "no structures" in str(x) and overfull(sites, space):
-                    continue  # pymatgen refuses a site of more than one atom, which the original holds
+                if who == "pymatgen" and "no structures" in str(x) and (overfull(sites, space) or not held):
+                    # pymatgen refuses a site of more than one atom, which the
+                    # original holds, and a file of atoms of occupancy 0 only.
+                    continue
                 problems.append((who, "refused", "%s: %s" % (type(x).__name__, str(x)[:200])))
                 continue
             problems += [(who,) + p for p in against(gcell, gops, gsites, Space(gcell, [True, True, True]),
-                                                      e["said"])]
+                                                      e["said"], zeros=who != "pymatgen")]
         if code in COUNTING and not molecule:
             # (A molecule put into a cell of 1 angstrom is full of atoms
             # closer than the judges' SAME: they would take them for one.)
@@ -546,10 +605,34 @@ def judge_file(line):
 
 # ------------------------------------------------------------ the run
 
-def cases():
-    """(key, path, code, data set) of every data set of the net: the sets
-    the net's judges read of each file."""
-    files = net.structure_files()
+# The key of an import under "Atom type numbers from: Type" is the data set's
+# key with this ending; under Label (the default) the data set's key alone.
+TYPE = " [type]"
+
+
+def entry(table, key, code):
+    """The key of table's entry for an export of key through code, or None:
+    (key, code) itself, else, under Type, the data set's entry for both
+    settings."""
+    for k in (key, key[:-len(TYPE)] if key.endswith(TYPE) else None):
+        if k is not None and (k, code) in table:
+            return (k, code)
+    return None
+
+
+def shardof(files, shard):
+    """The files of shard k of n (shard = (k, n), k from 1): the files taken
+    in turn from the largest down, so that each shard has its share of the
+    large ones."""
+    if shard is None:
+        return files
+    k, n = shard
+    return sorted(files, key=lambda f: (-os.path.getsize(f[1]), f[0]))[k - 1::n]
+
+
+def cases(files):
+    """(key, path, code, data set) of every data set of files: the sets the
+    net's judges read of each file."""
     with concurrent.futures.ProcessPoolExecutor(max_workers=net.cores()) as pool:
         judged = list(pool.map(net.judgeone, files, chunksize=8))
     out = []
@@ -565,28 +648,46 @@ def run_program(program, folder, items):
     skeleton = os.path.join(net.DATA, "ce1_CeO2_Fm-3m.pcr")
     args = ["%d:%d:%d:%s" % (k, code, n, path) for k, (_, path, code, n) in enumerate(items)]
     workers = max(1, min(len(args), net.cores()))
-    runs = [subprocess.Popen([program, folder, skeleton] + args[k::workers], stdout=subprocess.PIPE,
-                             stderr=subprocess.PIPE, text=True) for k in range(workers)]
+    # Each process writes into files of its own: through pipes read one after
+    # the other, a process whose pipe is full would wait for the ones before.
+    outs = [open(os.path.join(folder, "program%d.out" % k), "w+") for k in range(workers)]
+    errs = [open(os.path.join(folder, "program%d.err" % k), "w+") for k in range(workers)]
+    runs = [subprocess.Popen([program, folder, skeleton] + args[k::workers], stdout=outs[k], stderr=errs[k])
+            for k in range(workers)]
     out = [None] * len(args)
     for k, run in enumerate(runs):
-        stdout, stderr = run.communicate()
-        got = stdout.splitlines()
+        run.wait()
+        outs[k].seek(0)
+        errs[k].seek(0)
+        got, stderr = outs[k].read().splitlines(), errs[k].read()
+        outs[k].close()
+        errs[k].close()
         mine = args[k::workers]
-        if run.returncode != 0 or len(got) != len(mine):
-            crashed = mine[len(got)] if len(got) < len(mine) else "?"
+        if run.returncode != 0 or len(got) != 2 * len(mine):
+            crashed = mine[len(got) // 2] if len(got) < 2 * len(mine) else "?"
             sys.exit("%s ended with status %d on %s after %d of its %d files: %s"
-                     % (program, run.returncode, crashed, len(got), len(mine), stderr[-400:]))
-        out[k::workers] = got
+                     % (program, run.returncode, crashed, len(got) // 2, len(mine), stderr[-400:]))
+        out[k::workers] = [tuple(got[2 * m:2 * m + 2]) for m in range(len(mine))]
     return out
 
 
 def main():
-    program = sys.argv[1]
+    args = sys.argv[1:]
+    shard = None
+    if len(args) > 2 and args[1] == "--shard":
+        # --shard K/N: the K-th of N parts of the files (ctest runs the parts
+        # side by side).
+        k, n = (int(v) for v in args[2].split("/"))
+        shard = (k, n)
+        del args[1:3]
+    program = args[0]
     started = time.time()
-    items = cases()
-    if len(sys.argv) > 2:
+    files = shardof(net.structure_files(), shard)
+    names = {f[0] for f in files}
+    items = cases(files)
+    if len(args) > 1:
         # Only the data sets whose key holds the second argument.
-        items = [i for i in items if sys.argv[2] in i[0]]
+        items = [i for i in items if args[1] in i[0]]
     # ROUNDTRIP_DIR keeps the exports and the program's lines in that folder
     # and reads them from there again (to look at them).
     keep = os.environ.get("ROUNDTRIP_DIR")
@@ -595,25 +696,32 @@ def main():
         cache = os.path.join(folder, "lines.json")
         if keep and os.path.exists(cache):
             with open(cache) as f:
-                lines = f.read().splitlines()
+                got = f.read().splitlines()
+            lines = [tuple(got[2 * m:2 * m + 2]) for m in range(len(got) // 2)]
         else:
             os.makedirs(folder, exist_ok=True)
             lines = run_program(program, folder, items)
             if keep:
                 with open(cache, "w") as f:
-                    f.write("\n".join(lines) + "\n")
+                    f.write("".join("%s\n%s\n" % pair for pair in lines))
         exported = time.time()
         todo = []
-        skipped = 0
-        for (key, _, _, _), line in zip(items, lines):
-            r = json.loads(line)
-            if not r["ok"]:
-                skipped += 1
-                continue
-            r["key"] = key
-            todo.append(json.dumps(r))
+        skipped, alike = 0, 0
+        for (key, _, _, _), pair in zip(items, lines):
+            for line in pair:
+                r = json.loads(line)
+                if r.get("same"):
+                    alike += 1  # under Type, the same import, exports and read-backs as under Label
+                    continue
+                if not r["ok"]:
+                    skipped += 1
+                    continue
+                r["key"] = key if r["setting"] == "label" else key + TYPE
+                todo.append(json.dumps(r))
+        # The largest first, so that no large one is left to run alone at the end.
+        todo.sort(key=len, reverse=True)
         with concurrent.futures.ProcessPoolExecutor(max_workers=net.cores()) as pool:
-            results = list(pool.map(judge_file, todo, chunksize=2))
+            results = list(pool.map(judge_file, todo))
     finally:
         if not keep:
             shutil.rmtree(folder, ignore_errors=True)
@@ -630,22 +738,26 @@ def main():
             left = [p for p in problems if not accepted(p[1], wsaid, molecule)]
             if len(left) < len(problems):
                 said += 1
-            if (key, code) in KNOWN_FAULTS:
-                listed.add((key, code))
+            fault = entry(KNOWN_FAULTS, key, code)
+            if fault is not None:
+                listed.add(fault)
                 if not left:
                     mended.append("%s through %s (a known fault)" % (key, name))
                 continue
-            if left and (key, code) in LISTED:
-                listed.add((key, code))
+            why = entry(LISTED, key, code)
+            if left and why is not None:
+                listed.add(why)
                 continue
             if left:
                 failures.append("%s through %s:\n    %s\n    the writer said: %s" % (
                     key, name, "\n    ".join("%s: %s" % (who, text) for who, _, text in left),
                     " | ".join(wsaid)[:300] or "nothing"))
     for key, code in sorted(set(LISTED) - listed, key=str):
-        mended.append("%s through format %d (listed: %s)" % (key, code, LISTED[(key, code)]))
-    print("%d data sets of the net imported (%d not), %d exports read back; %d differ as their writer said, "
-          "%d listed" % (len(todo), skipped, exports, said, len(listed)))
+        if key.split(":")[0] in names and (len(args) < 2 or args[1] in key):
+            mended.append("%s through format %d (listed: %s)" % (key, code, LISTED[(key, code)]))
+    print("%d imports of the net's data sets under the two atom-type settings (%d not imported, %d under Type "
+          "as under Label), %d exports read back; %d differ as their writer said, %d listed"
+          % (len(todo), skipped, alike, exports, said, len(listed)))
     print("program %.1f s, judges %.1f s" % (exported - started, time.time() - exported))
     for name, keys in sorted(refused.items()):
         print("not written by %s: %d data sets" % (name, len(keys)))
