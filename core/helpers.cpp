@@ -138,6 +138,8 @@ void cleardata(Document& d) {
     d = std::move(fresh);
 }
 
+const SiteOccupant kNoOccupant{};
+
 bool copydocument(const Document& from, Document& to) {
     try {
         Document copy = from;

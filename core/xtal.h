@@ -134,6 +134,9 @@ struct SiteOccupant {
     double sofesd;    // standard uncertainty of sof as the file gives it, 0 when none
 };
 
+// A zero-filled occupant: what a place of a site that was never written reads.
+extern const SiteOccupant kNoOccupant;
+
 // The occupants of a site (kMaxOcc places, as AtomSite::nocc counts them):
 // the first is held in the record, the further ones in a block of their own
 // that is taken, zero-filled, when one of them is first written. Most sites
@@ -168,7 +171,7 @@ public:
     }
     template <class I>
     const SiteOccupant& operator[](I k) const {
-        return k == 0 ? first_ : more_ ? more_[std::size_t(k) - 1] : none();
+        return k == 0 ? first_ : more_ ? more_[std::size_t(k) - 1] : kNoOccupant;
     }
     static constexpr std::size_t size() { return kMaxOcc; }
     // Whether a place beyond the first was ever written.
@@ -196,10 +199,6 @@ private:
     SiteOccupant* further() {
         if (!more_) more_.reset(new SiteOccupant[kMaxOcc - 1]());
         return more_.get();
-    }
-    static const SiteOccupant& none() {
-        static const SiteOccupant zero{};
-        return zero;
     }
     SiteOccupant first_{};
     std::unique_ptr<SiteOccupant[]> more_;

@@ -2,6 +2,7 @@
 // lines, general-position counts, occupancies and temperature factors in the
 // form each file names (the outside readers check the full files: see
 // check_exports.py).
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -441,7 +442,7 @@ TEST(ExportLogic, DialogChecksAfterOk) {
     // Yes derives the symbol of the chosen set, even while the other is current.
     std::memcpy(static_cast<void*>(&xtal[1]), &xtal[0], sizeof xtal[0]);
     inat[1].resize(2);
-    std::copy(inat[0].begin(), inat[0].begin() + 2, inat[1].begin());
+    std::copy_n(inat[0].begin(), std::min(2, natoms(0)), inat[1].begin());
     inat[1].resize(2);
     xtal[1].symkind = 4;
     copytext(xtal[1].hmsymbol, "CIF");

@@ -5,6 +5,7 @@
 // files, with the export options the checks name, and the cases of what a
 // format cannot hold (writer_limits_test.cpp) in CIF, SHELX, ORTEP, Ravel
 // ATOMS and GSAS files. The folder comes from TESSARO_EXPORT_DIR.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -81,7 +82,7 @@ TEST(Exports, SiliconCarbide) {
     inat[0][1].xyz[0] = inat[0][1].xyz[1] = inat[0][1].xyz[2] = 0.25;
     std::memcpy(static_cast<void*>(&xtal[1]), &xtal[0], sizeof xtal[0]);
     inat[1].resize(2);
-    std::copy(inat[0].begin(), inat[0].begin() + 2, inat[1].begin());
+    std::copy_n(inat[0].begin(), std::min(2, natoms(0)), inat[1].begin());
     inat[1].resize(2);
     inat[1][1].xyz[0] = inat[1][1].xyz[1] = inat[1][1].xyz[2] = 0.1;
     iset = 1;

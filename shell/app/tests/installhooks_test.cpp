@@ -213,7 +213,7 @@ void filltransformed() {
     copytext(xtal[1].hmsymbol, "P 1 21 1");
     xtal[1].symkind = SymFromSymbol;
     inat[1].assign(3, AtomSite{});
-    std::copy(inat[0].begin(), inat[0].begin() + 3, inat[1].begin());
+    std::copy_n(inat[0].begin(), std::min(3, natoms(0)), inat[1].begin());
     tfkind = TfKindAniso;
     tfuform = 1;
     std::string listing = progfile(programfolders(), "Transformed.vxd");

@@ -2,6 +2,7 @@
 // fields, the menus, the document commands with their save questions, Save and
 // Save As with a writer that fails on demand, Import and Export, the structure
 // commands and the output windows.
+#include <algorithm>
 #include <wx/app.h>
 #include <wx/filehistory.h>
 #include <wx/menu.h>
@@ -817,7 +818,7 @@ TEST_F(MainWindow, TransformedToInput) {
     copytext(xtal[1].hmsymbol, "P 1");
     xtal[1].symsource = 0;
     inat[1].assign(3, AtomSite{});
-    std::copy(inat[0].begin(), inat[0].begin() + 3, inat[1].begin());
+    std::copy_n(inat[0].begin(), std::min(3, natoms(0)), inat[1].begin());
     inat[1][0].xyz[0] = 0.125;
 
     user.expect_question("Do you want to convert the New", Answer::Cancel);
@@ -1128,7 +1129,7 @@ TEST_F(MainWindow, NewLeavesNothingOfTheOldDocument) {
         xtal[1].cell[0] = 10;
         copytext(xtal[1].hmsymbol, "P 1");
         inat[1].assign(3, AtomSite{});
-        std::copy(inat[0].begin(), inat[0].begin() + 3, inat[1].begin());
+        std::copy_n(inat[0].begin(), std::min(3, natoms(0)), inat[1].begin());
         *listing = progfile(programfolders(), "Transformed.vxd");
         std::ofstream(*listing) << "listing\n";
         return true;
