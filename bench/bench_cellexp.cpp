@@ -113,7 +113,7 @@ static void BM_MergeGrownListing(benchmark::State& state) {
         state.ResumeTiming();
         std::vector<MergedSite> merged;
         mergeequivalent(doc, false, false, &merged);
-        kept = natin;
+        kept = natoms(0);
     }
     state.counters["atoms"] = double(listed.size());
     state.counters["kept"] = kept;

@@ -218,7 +218,7 @@ void setup() {
 int ourimport(const std::string& path, FileFormat code) {
     std::string imported;
     runimport(code, path, imported);
-    return natin;
+    return natoms(0);
 }
 
 int gemmipdb(const std::string& path) {
@@ -258,7 +258,7 @@ void readonly(benchmark::State& state, const std::string& path, FileFormat code)
         int err = 0;
         readtext(path.c_str(), text, err);
         ReadRecord record = readfile(Read, path, text);
-        atoms = record.structure.natin;
+        atoms = record.structure.natoms(0);
         benchmark::DoNotOptimize(atoms);
     }
     state.counters["atoms"] = atoms;
@@ -283,9 +283,9 @@ void finishonly(benchmark::State& state, const std::string& path, FileFormat cod
         ReadRecord record = readfile(Read, path, text);
         state.ResumeTiming();
         finishrecord(doc, code, std::move(record), importoptions, xfsettings);
-        benchmark::DoNotOptimize(natin);
+        benchmark::DoNotOptimize(natoms(0));
     }
-    state.counters["atoms"] = natin;
+    state.counters["atoms"] = natoms(0);
 }
 
 void wholeimport(benchmark::State& state, const std::string& path, FileFormat code) {

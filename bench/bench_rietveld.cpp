@@ -85,7 +85,7 @@ void read(benchmark::State& state, FileFormat code, const std::string& path) {
     std::string imported;
     for (auto _ : state) {
         bool ok = runimport(code, path, imported);
-        if (!ok || natin != kAtoms) state.SkipWithError("the generated phase was not read");
+        if (!ok || natoms(0) != kAtoms) state.SkipWithError("the generated phase was not read");
     }
     state.SetItemsProcessed(state.iterations() * kAtoms);
 }

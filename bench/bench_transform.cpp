@@ -86,7 +86,7 @@ void run(benchmark::State& state, int symopt) {
         newsymopt = symopt;
         state.ResumeTiming();
         positions = listedrun(listing.c_str(), [&] { return transcell(doc, xfsettings); }).noldcell;
-        unique = natnew;
+        unique = natoms(1);
     }
     state.counters["old_cell"] = positions;
     state.counters["unique"] = unique;

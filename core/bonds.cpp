@@ -49,7 +49,7 @@ int bondlist(const ProgramFolders& folders, const Document& doc, int set, int ce
     set = set == 1 ? 1 : 0;
     const CrystalDataSet& own = doc.xtal[set];
     int n = doc.natoms(set);
-    const AtomSite* atoms = doc.inat[set];
+    const AtomSite* atoms = doc.inat[set].data();
     if (central != -1 && (central < 1 || central > n)) {
         char text[96];
         std::snprintf(text, sizeof text, "Atom %d is not an atom of this data set", central);

@@ -43,7 +43,7 @@ void resetset(Document& doc, int mode) {
     d.axestype = AxesNone;
     d.uniqueaxis = 0;
     d.symsource = SymSourceHM;
-    doc.natin = 0;
+    doc.inat[0].clear();
     d.nsymline = 0;
     d.matvalid = 0;  // the lines changed: matrices are rebuilt before use
     if (mode >= 1) d.symkind = SymCustom;
@@ -54,7 +54,9 @@ void resetset(Document& doc, int mode) {
 }
 
 bool allocinat(Document& d, int n) {
-    if (!d.inat[0].grow(&d.maxatin, n)) {
+    try {
+        d.inat[0].reserve(std::size_t(std::max(n, 0)));
+    } catch (const std::exception&) {
         msgbox("New allocation for input atoms failed", "Message");
         return false;
     }
@@ -63,17 +65,16 @@ bool allocinat(Document& d, int n) {
 
 bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const char* typetext,
              const ImportOptions& opts) {
-    int& natin = d.natin;
-    if (natin >= d.maxatin) {
-        // Growing by half the capacity keeps a large import linear in time.
-        if (!d.inat[0].grow(&d.maxatin, d.maxatin + std::max(20, d.maxatin / 2))) {
-            msgbox("New allocation for input atoms failed", "Message");
-            return false;
-        }
+    AtomList& atoms = d.inat[0];
+    const int natin = int(atoms.size());
+    try {
+        // Copied once, into its place, and completed there.
+        atoms.push_back(atom);
+    } catch (const std::exception&) {
+        msgbox("New allocation for input atoms failed", "Message");
+        return false;
     }
-    // Copied once, into its place, and completed there.
-    AtomSite& a = d.inat[0][natin];
-    a = atom;
+    AtomSite& a = atoms.back();
     if (a.type < 1 || !a.occ[0].element[0]) {
         const int number = atomelement(a, labeltext, typetext, opts.typsrc);
         if (a.type < 1) a.type = number;
@@ -89,7 +90,6 @@ bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const cha
     // the table does not hold). A type number beyond the element codes is
     // taken as a scattering number as it stands.
     if (a.occ[0].scatno == 0) a.occ[0].scatno = typescatno(a.type);
-    ++natin;
     return true;
 }
 
@@ -156,7 +156,7 @@ void addsymmat(CrystalDataSet& d, const double m[3][4]) {
 }
 
 void setvector(Document& d, bool setvalues, double x, double y, double z, double length, int hasvec, int n) {
-    if (n < 0 || n >= d.natin) return;
+    if (n < 0 || n >= d.natoms(0)) return;
     AtomSite& a = d.inat[0][n];
     a.hasvec = hasvec;
     if (setvalues) {
@@ -205,8 +205,7 @@ void completecell(ImportHeader* h) {
 void veclengths(Document& d) {
     double metricg[3][3];
     metric(d.xtal[0].cell, metricg);
-    for (int i = 0; i < d.natin; ++i) {
-        AtomSite& a = d.inat[0][i];
+    for (AtomSite& a : d.inat[0]) {
         double q = qdist(a.vec, metricg);
         a.veclen = std::fabs(q) > 0.0002 ? std::sqrt(q) : q;
     }
@@ -217,8 +216,8 @@ void settfbylabel(Document& d, const char label[8], const double values[6], int 
 }
 
 bool settfof(Document& d, const char label[8], const double values[6], int mult, int tftype, bool bymult) {
-    const int natin = d.natin;
-    AtomSite* const atoms = d.inat[0];
+    const int natin = d.natoms(0);
+    AtomSite* const atoms = d.inat[0].data();
     AtomSite* found = nullptr;
     if (!bymult) {
         // Compared within the atom's own seven bytes, which need not be terminated.
@@ -465,9 +464,9 @@ bool oneelement(const SiteOccupant& p, const SiteOccupant& q) {
 }  // namespace
 
 void mergedups(Document& d, bool molecule) {
-    int& natin = d.natin;
+    const int natin = d.natoms(0);
     if (natin < 2) return;
-    AtomSite* a = d.inat[0];
+    AtomSite* a = d.inat[0].data();
     const std::vector<int> match = firstmatches(a, natin);
     // Atoms of one element at one place whose occupancies add up to clearly
     // more than one repeat one atom (a file that lists an atom twice): the
@@ -547,7 +546,7 @@ void mergedups(Document& d, bool molecule) {
     }
     if (dropped > 0) limitmsg(kMaxOcc, "occupants of one site", dropped, "occupant");
     if (kept < natin) compactatoms(a, natin, newindex);
-    natin = kept;
+    d.inat[0].resize(std::size_t(kept));
     if (repeats > 0)
         msgbox(std::to_string(repeats) + (repeats == 1 ? " atom repeats an earlier atom" : " atoms repeat earlier atoms") +
                    " at the same place (occupancies adding up to more than one) and " +
@@ -560,8 +559,7 @@ void scaleocc(Document& doc, bool vecsym) {
     doc.trlisting = 1;
     double f = genpositions(doc.xtal[0]);
     if (f == 0) return;  // no operator lines: the occupancies stay as given
-    for (int i = 0; i < doc.natin; ++i) {
-        AtomSite& a = doc.inat[0][i];
+    for (AtomSite& a : doc.inat[0]) {
         double m = a.mult > 0 ? a.mult : 1;
         for (int k = 0; k < a.nocc && k < kMaxOcc; ++k) a.occ[k].sof = a.occ[k].sof * f / m;
     }

@@ -413,15 +413,27 @@ double cellvolume(const CrystalDataSet& d, const AtomSite* atoms, int n) {
 
 namespace {
 
-// The data set whose symmetry and cell an expansion of set uses: the working
-// copy's is data set 0's.
+// The data set whose symmetry and cell an expansion of set uses.
 int symmetryset(int set) { return set == 1 ? 1 : 0; }
+
+// The atoms an expansion works on: those of a data set, or a working copy of
+// data set 0's atoms (a transformation's), which takes data set 0's symmetry.
+struct SetAtoms {
+    int set;  // the data set whose symmetry the atoms take
+    const AtomSite* atoms;
+    int n;
+};
+
+SetAtoms atomsof(const Document& doc, int set) {
+    const int s = symmetryset(set);
+    return {s, doc.inat[s].data(), doc.natoms(s)};
+}
 
 }  // namespace
 
 double cellvolume(const Document& doc, int set) {
     const int s = symmetryset(set);
-    return cellvolume(doc.xtal[s], doc.inat[s], doc.natoms(s));
+    return cellvolume(doc.xtal[s], doc.inat[s].data(), doc.natoms(s));
 }
 
 bool cellvolumeok(const Document& doc, int set) {
@@ -445,10 +457,9 @@ void readymats(Document& doc, int set) {
     }
 }
 
-// Stores the multiplicities of an expansion of set into the set's atoms.
-void setmults(Document& doc, int set, const ExpandedCell& cell) {
-    AtomSite* atoms = doc.inat[set];
-    for (std::size_t i = 0; atoms && i < cell.mult.size(); ++i) atoms[i].mult = cell.mult[i];
+// Stores the multiplicities of an expansion into the atoms it expanded.
+void setmults(AtomList& atoms, const ExpandedCell& cell) {
+    for (std::size_t i = 0; i < atoms.size() && i < cell.mult.size(); ++i) atoms[i].mult = cell.mult[i];
 }
 
 // Room for every position the atoms of set can have (each at most the general
@@ -458,7 +469,7 @@ void setmults(Document& doc, int set, const ExpandedCell& cell) {
 // room.
 bool reservecell(const Document& doc, int set, CellSites& cell) {
     const double most =
-        double(std::max(doc.natin, doc.natnew)) * std::max(genpositions(doc.xtal[symmetryset(set)]), 1);
+        double(std::max(doc.natoms(0), doc.natoms(1))) * std::max(genpositions(doc.xtal[symmetryset(set)]), 1);
     const std::size_t n = std::size_t(std::min(most, 1e7)) + 50;
     try {
         cell.reserve(n);
@@ -472,9 +483,9 @@ bool reservecell(const Document& doc, int set, CellSites& cell) {
 // The expansion of expandcell, with the symmetry of d (its matrices built);
 // into receives, for each atom, the first atom of the orbit it lies on (-1
 // for none; empty when the expansion stopped).
-void expand(const Document& doc, const CrystalDataSet& d, int set, bool vecsym, ExpandedCell& out,
+void expand(const SetAtoms& from, const CrystalDataSet& d, bool vecsym, ExpandedCell& out,
             std::vector<int>& into) {
-    const int natoms = set == 1 ? doc.natnew : doc.natin;
+    const int natoms = from.n;
     CellSites& cell = out.sites;
     ExpansionNotes* notes = &out.notes;
     into.clear();
@@ -490,7 +501,7 @@ void expand(const Document& doc, const CrystalDataSet& d, int set, bool vecsym, 
     const double(*cvec)[3] = nullptr;
     int ncent = centrings(d.latcode, &cvec);
     int nsign = d.acentric == 1 ? 1 : 2;
-    const AtomSite* atoms = doc.inat[set];
+    const AtomSite* atoms = from.atoms;
     out.mult.resize(std::size_t(natoms));
     for (int i = 0; i < natoms; ++i) out.mult[std::size_t(i)] = atoms[i].mult;
     bool stopped = false;
@@ -583,9 +594,10 @@ void expand(const Document& doc, const CrystalDataSet& d, int set, bool vecsym, 
 // else with matrices built for it alone (not for Cartesian symmetry, which
 // carries none), or built in the document when owner (the document itself,
 // writable) is given.
-void expandset(const Document& doc, int set, bool vecsym, ExpandedCell& out, std::vector<int>& into,
+void expandset(const Document& doc, const SetAtoms& from, bool vecsym, ExpandedCell& out, std::vector<int>& into,
                Document* owner = nullptr) {
-    const CrystalDataSet& d = doc.xtal[symmetryset(set)];
+    const int set = from.set;
+    const CrystalDataSet& d = doc.xtal[set];
     into.clear();
     if (!reservecell(doc, set, out.sites)) return;
     if (owner) readymats(*owner, set);
@@ -595,10 +607,10 @@ void expandset(const Document& doc, int set, bool vecsym, ExpandedCell& out, std
         auto built = std::make_unique<CrystalDataSet>(d);
         built->nmat = 0;
         symmats(*built);
-        expand(doc, *built, set, vecsym, out, into);
+        expand(from, *built, vecsym, out, into);
         return;
     }
-    expand(doc, d, set, vecsym, out, into);
+    expand(from, d, vecsym, out, into);
 }
 
 }  // namespace
@@ -607,7 +619,7 @@ ExpandedCell expandcell(const Document& doc, int set, bool vecsym) {
     ExpandedCell cell;
     std::vector<int> into;
     cellvolumeok(doc, set);
-    expandset(doc, set, vecsym, cell, into);
+    expandset(doc, atomsof(doc, set), vecsym, cell, into);
     return cell;
 }
 
@@ -615,8 +627,17 @@ ExpandedCell countcell(Document& doc, int set, bool vecsym, bool sayvolume) {
     ExpandedCell cell;
     std::vector<int> into;
     if (sayvolume) cellvolumeok(doc, set);
-    expandset(doc, set, vecsym, cell, into, &doc);
-    setmults(doc, set, cell);
+    expandset(doc, atomsof(doc, set), vecsym, cell, into, &doc);
+    setmults(doc.inat[symmetryset(set)], cell);
+    return cell;
+}
+
+ExpandedCell countwork(Document& doc, AtomList& work, bool vecsym, bool sayvolume) {
+    ExpandedCell cell;
+    std::vector<int> into;
+    if (sayvolume) cellvolumeok(doc, 0);
+    expandset(doc, SetAtoms{0, work.data(), int(work.size())}, vecsym, cell, into, &doc);
+    setmults(work, cell);
     return cell;
 }
 
@@ -631,27 +652,27 @@ void compactatoms(AtomSite* a, int n, const std::vector<int>& newindex) {
         int end = i + 1;
         while (end < n && newindex[std::size_t(end)] == newindex[std::size_t(end - 1)] + 1) ++end;
         const int to = newindex[std::size_t(i)];
-        if (to != i) std::memmove(static_cast<void*>(a + to), a + i, sizeof(AtomSite) * std::size_t(end - i));
+        if (to != i) std::move(a + i, a + end, a + to);
         i = end;
     }
     int kept = 0;
     for (int k = 0; k < n; ++k)
         if (newindex[std::size_t(k)] >= 0) ++kept;
-    if (kept < n) std::memset(static_cast<void*>(a + kept), 0, sizeof(AtomSite) * std::size_t(n - kept));
+    for (int k = kept; k < n; ++k) a[k] = AtomSite{};
 }
 
 int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<MergedSite>* sites) {
-    int& natin = doc.natin;
+    const int natin = doc.natoms(0);
     if (natin < 2) return 0;
     CrystalDataSet& d = doc.xtal[0];
     // into[i]: the first atom of the orbit that atom i lies on, -1 for none.
     std::vector<int> into;
     ExpandedCell cell;
     cellvolumeok(doc, 0);
-    expandset(doc, 0, vecsym, cell, into, &doc);
-    setmults(doc, 0, cell);
+    expandset(doc, atomsof(doc, 0), vecsym, cell, into, &doc);
+    setmults(doc.inat[0], cell);
     if (cell.sites.empty()) return 0;
-    AtomSite* a = doc.inat[0];
+    AtomSite* a = doc.inat[0].data();
     if (into.size() != std::size_t(natin)) return 0;
     int merged = 0;
     for (int i = 0; i < natin; ++i)
@@ -719,7 +740,7 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<Mer
                               oc.kind[std::size_t(h)] == SiteSum::Overfilled, oc.slack[std::size_t(h)]});
         }
     compactatoms(a, natin, newindex);
-    natin = kept;
+    doc.inat[0].resize(std::size_t(kept));
     if (full > 0) limitmsg(kMaxOcc, "occupants of one site", full, "occupant");
     auto atoms = [](int n) { return std::to_string(n) + (n == 1 ? " atom" : " atoms"); };
     const int repeats = copies[CopyLabel] + copies[CopyOccupancy] + copies[CopySum];

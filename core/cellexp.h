@@ -10,9 +10,9 @@
 #include "core/xtal.h"     // Document, CrystalDataSet
 
 // The expansions below work on data set `set` of a document: 0 the input
-// atoms, 1 the new atoms, 2 the working copy of the input atoms (inat[2],
-// natin of them), which takes data set 0's symmetry. They return the
-// positions as a value (ExpandedCell); the document holds no positions.
+// atoms, 1 the new atoms (countwork: a transformation's working copy of the
+// input atoms, which takes data set 0's symmetry). They return the positions
+// as a value (ExpandedCell); the document holds no positions.
 
 // Volume of data set d's cell in cubic angstroms; along an axis that d marks
 // non-periodic the atoms' extent along it stands for the edge.
@@ -78,6 +78,10 @@ ExpandedCell expandcell(const Document& doc, int set, bool vecsym);
 // need them. Without sayvolume a cell without volume is not said again (an
 // expansion repeated within one run).
 ExpandedCell countcell(Document& doc, int set, bool vecsym, bool sayvolume = true);
+// countcell for work, a working copy of data set 0's atoms (a
+// transformation's) in place of data set 0's own: each of its atoms' mult set
+// to the count of its positions.
+ExpandedCell countwork(Document& doc, AtomList& work, bool vecsym, bool sayvolume = true);
 
 // The rule by which atoms of one element on one orbit are parts of one site
 // rather than repeats of one atom. Files print occupancies rounded (1/3 as

@@ -58,10 +58,10 @@ double logintocell(double v) {
 // source. FINDSYM's cell and origin may differ from the new cell's, so a
 // position found there counts only when it holds the same atom type as
 // position n: an atom of another type cannot relabel the orbit.
-AtomSite logatom(const Document& doc, const CellSites& newcell, int n, const double xyz[3]) {
+AtomSite logatom(const AtomList& atoms, const CellSites& newcell, int n, const double xyz[3]) {
     AtomSite a{};
     for (int c = 0; c < 3; ++c) a.xyz[c] = xyz[c];
-    const AtomSite* work = doc.inat[2];
+    const AtomSite* work = atoms.data();
     const CellAtom* cell = newcell.data();
     const AtomSite* src = &work[cell[n - 1].source - 1];
     const AtomSite* near = nullptr;
@@ -113,7 +113,8 @@ private:
 
 std::string findsymprogram(const ProgramFolders& folders) { return folders.program + "/findsym"; }
 
-bool writefindsymin(const Document& doc, const CellSites& newcell, double tol, const std::string& path) {
+bool writefindsymin(const Document& doc, const AtomList& work, const CellSites& newcell, double tol,
+                    const std::string& path) {
     // Replaced whole like every file the program writes.
     SaveFile save(path);
     std::FILE* f = save.stream();
@@ -128,7 +129,7 @@ bool writefindsymin(const Document& doc, const CellSites& newcell, double tol, c
     std::fputs(" 1.0 0.0 0.0\n 0.0 1.0 0.0\n 0.0 0.0 1.0\n", f);
     std::fprintf(f, "%d\n", n);
     for (int k = 0; k < n; ++k) {
-        std::fprintf(f, " %d", doc.inat[2][newcell[std::size_t(k)].source - 1].type);
+        std::fprintf(f, " %d", work[std::size_t(newcell[std::size_t(k)].source - 1)].type);
         if ((k + 1) % 20 == 0) std::fputs("\n", f);
     }
     if (n % 20 != 0) std::fputs("\n", f);
@@ -197,9 +198,9 @@ std::string finderreason(const std::string& errtext) {
     return b == std::string::npos ? std::string() : text.substr(b, e - b + 1);
 }
 
-bool readfindsymlog(std::FILE* log, Document& doc, const CellSites& newcell,
+bool readfindsymlog(std::FILE* log, Document& doc, const AtomList& work, const CellSites& newcell,
                     std::vector<std::string>* lines) {
-    int& natnew = doc.natnew;
+    AtomList& found = doc.inat[1];
     auto listline = [lines](const char* text) {
         if (lines) lines->push_back(text);
     };
@@ -209,7 +210,9 @@ bool readfindsymlog(std::FILE* log, Document& doc, const CellSites& newcell,
     bool gotgroup = false, gotcell = false;
     double origin[3] = {0, 0, 0};
     double cell[6] = {0, 0, 0, 0, 0, 0};
-    natnew = 0;
+    found.clear();
+    // One unique atom at most for each new-cell position.
+    found.reserve(newcell.size());
     while (rdline(line, sizeof line, log)) {
         listline(line);
         if (std::strstr(line, "Space Group")) {
@@ -250,14 +253,14 @@ bool readfindsymlog(std::FILE* log, Document& doc, const CellSites& newcell,
                 msgbox("Error atomic coordinates line", "Error");
                 continue;
             }
-            if (natnew >= doc.maxatnew || n < 1 || n > int(newcell.size())) continue;
+            if (found.size() >= newcell.size() || n < 1 || n > int(newcell.size())) continue;
             double xyz[3];
             for (int c = 0; c < 3; ++c) xyz[c] = logintocell(x[c] - origin[c]);
-            doc.inat[1][natnew++] = logatom(doc, newcell, n, xyz);
+            found.push_back(logatom(work, newcell, n, xyz));
         }
     }
     if (!gotgroup) {
-        natnew = 0;
+        found.clear();
         return false;
     }
     CrystalDataSet& d = doc.xtal[1];
@@ -271,12 +274,13 @@ bool readfindsymlog(std::FILE* log, Document& doc, const CellSites& newcell,
     return true;
 }
 
-bool findsymsearch(Document& doc, const CellSites& newcell, double tol, FindsymLog& found) {
-    doc.natnew = 0;
+bool findsymsearch(Document& doc, const AtomList& work, const CellSites& newcell, double tol,
+                   FindsymLog& found) {
+    doc.inat[1].clear();
     RunFolder run;
     const std::string& dir = run.dir();
     std::string inpath = dir + "/findsym.in", logpath = dir + "/findsym.log";
-    if (dir.empty() || !writefindsymin(doc, newcell, tol, inpath)) {
+    if (dir.empty() || !writefindsymin(doc, work, newcell, tol, inpath)) {
         msgbox("Output file open failed - be sure directory is not write-protected", "Message");
         return false;
     }
@@ -302,14 +306,14 @@ bool findsymsearch(Document& doc, const CellSites& newcell, double tol, FindsymL
         return false;
     }
     const CrystalDataSet before = doc.xtal[1];
-    const bool found_ = readfindsymlog(log, doc, newcell, &found.lines);
+    const bool found_ = readfindsymlog(log, doc, work, newcell, &found.lines);
     const bool failed = std::ferror(log) != 0;
     std::fclose(log);
     if (failed) {
         // A log cut short would give a group and only some of the atoms:
         // data set 1 stays as it was.
         doc.xtal[1] = before;
-        doc.natnew = 0;
+        doc.inat[1].clear();
         found.lines.clear();
         if (!longline()) msgbox(filereadfailed(logpath), "Message");
         return false;

@@ -24,20 +24,21 @@ struct FindsymLog {
 };
 
 // Runs the search on the new-cell positions newcell (whose source numbers
-// refer to doc's inat[2]) with data set 1's cell and the
-// tolerance tol. inat[1] must be allocated with capacity maxatnew and natnew 0.
-// On success inat[1] holds the unique atoms and data set 1 FINDSYM's space
-// group and cell. On failure (after its message) data set 1 keeps its cell and
-// symmetry and natnew is 0. log receives what the listing reports.
-bool findsymsearch(Document& doc, const CellSites& newcell, double tol, FindsymLog& log);
+// refer to work, the transformation's working copy of the input atoms) with
+// data set 1's cell and the tolerance tol. On success inat[1] holds the unique
+// atoms (at most one for each position) and data set 1 FINDSYM's space group
+// and cell. On failure (after its message) data set 1 keeps its cell and
+// symmetry and has no atoms. log receives what the listing reports.
+bool findsymsearch(Document& doc, const AtomList& work, const CellSites& newcell, double tol, FindsymLog& log);
 
 // The helper program's path: findsym in the program folder of folders.
 std::string findsymprogram(const ProgramFolders& folders);
 
 // Writes the input of the search for the new-cell positions newcell (their
-// types from doc's inat[2]) with the tolerance tol; false when the file cannot be written (a link at path is not
-// followed).
-bool writefindsymin(const Document& doc, const CellSites& newcell, double tol, const std::string& path);
+// types from work, as findsymsearch) with the tolerance tol; false when the
+// file cannot be written (a link at path is not followed).
+bool writefindsymin(const Document& doc, const AtomList& work, const CellSites& newcell, double tol,
+                    const std::string& path);
 
 // Runs program without a shell, in folder dir, with the file inpath as its
 // standard input, and waits for it. Returns its exit code; -1 when it could not
@@ -53,10 +54,9 @@ int runprogram(const std::string& program, const std::string& dir, const std::st
 std::string finderreason(const std::string& errtext);
 
 // Reads a log of the search (see findsymsearch) for the new-cell positions
-// newcell.
-// Returns true when it held a readable space group; then inat[1], natnew and
-// data set 1's hmsymbol, sgnumber, sgnumtext and cell are set. Otherwise
-// nothing is changed and natnew is 0. lines, when given, receives every line
-// read.
-bool readfindsymlog(std::FILE* log, Document& doc, const CellSites& newcell,
+// newcell of the working copy work.
+// Returns true when it held a readable space group; then inat[1] and data set
+// 1's hmsymbol, sgnumber, sgnumtext and cell are set. Otherwise data set 1 is
+// not changed and has no atoms. lines, when given, receives every line read.
+bool readfindsymlog(std::FILE* log, Document& doc, const AtomList& work, const CellSites& newcell,
                     std::vector<std::string>* lines = nullptr);

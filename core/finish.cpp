@@ -285,8 +285,7 @@ void reportnoelement(const Document& doc) {
     constexpr std::size_t kNamed = 10;
     std::vector<std::string> labels;
     int count = 0;
-    for (int i = 0; i < doc.natin; ++i) {
-        const AtomSite& a = doc.inat[0][i];
+    for (const AtomSite& a : doc.inat[0]) {
         if (a.type >= 1) continue;
         ++count;
         if (labels.size() < kNamed) labels.push_back(a.label[0] ? a.label : "(no label)");
@@ -322,37 +321,41 @@ std::string occtext(double v) {
 // summed into a site among them) is one.
 void sayoverone(const Document& doc, const std::vector<MergedSite>& merged, bool pergeneral) {
     const CrystalDataSet& d = doc.xtal[0];
-    const AtomSite* a = doc.inat[0];
+    const AtomSite* a = doc.inat[0].data();
+    const int natin = doc.natoms(0);
     const double general = genpositions(d);
     // By atom: a merged site whose parts overfill it, and the rounding and
     // uncertainty of the parts merged there.
-    std::vector<const MergedSite*> bysite(std::size_t(std::max(doc.natin, 0)), nullptr);
-    std::vector<double> partslack(std::size_t(std::max(doc.natin, 0)), 0);
+    std::vector<const MergedSite*> bysite(std::size_t(natin), nullptr);
+    std::vector<double> partslack(std::size_t(natin), 0);
     for (const MergedSite& m : merged) {
-        if (m.atom < 0 || m.atom >= doc.natin) continue;
+        if (m.atom < 0 || m.atom >= natin) continue;
         partslack[std::size_t(m.atom)] += m.slack;
         if (m.overfilled) bysite[std::size_t(m.atom)] = &m;
     }
     auto label = [](const char* l, std::size_t n) { return std::string(l, strnlen(l, n)); };
     std::vector<std::string> said;
     int count = 0;
-    for (int i = 0; i < doc.natin && a; ++i) {
+    for (int i = 0; i < natin; ++i) {
         const AtomSite& at = a[i];
         const int n = std::clamp(at.nocc, 1, kMaxOcc);
         // The scale of a value given per general position: general over the
         // site's multiplicity.
         const double scale = pergeneral && general > 0 && at.mult > 0 ? general / at.mult : 1;
-        double total = 0, slack = 0;
+        double total = 0;
+        for (int k = 0; k < n; ++k) total += at.occ[k].sof;
+        const MergedSite* parts = bysite[std::size_t(i)];
+        // A site of at most one needs no look at the rounding of its values.
+        if (!parts && !(total > 1)) continue;
+        double slack = 0;
         for (int k = 0; k < n; ++k) {
             SiteOccupant given = at.occ[k];
             given.sof /= scale;
             given.sofesd /= scale;
-            total += at.occ[k].sof;
             slack += occslack(given) * scale;
         }
         slack += partslack[std::size_t(i)];
-        const MergedSite* parts = bysite[std::size_t(i)];
-        if (!parts && (sitesum(total, slack) == SiteSum::One || !(total > 1))) continue;
+        if (!parts && sitesum(total, slack) == SiteSum::One) continue;
         ++count;
         if (said.size() == kNamedOverOne) continue;
         std::string name = label(at.label, sizeof at.label);
@@ -398,7 +401,7 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
                   ImportHeader h, const FinishTraits& kind) {
     CrystalDataSet& d = doc.xtal[0];
     reportsymdropped();
-    if (doc.natin <= 0) msgbox("No atoms found in import file", "Message");
+    if (doc.inat[0].empty()) msgbox("No atoms found in import file", "Message");
     else mergedups(doc, kind.cartesianatoms || doc.pdbcif);
     reportnoelement(doc);
 
@@ -434,7 +437,7 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     copyfield(d.sgnumtext, sizeof d.sgnumtext, h.sgnumtext, sizeof h.sgnumtext);
     copyfield(d.pgschoen, sizeof d.pgschoen, h.pgschoen, sizeof h.pgschoen);
     copyfield(d.pgsymbol, sizeof d.pgsymbol, h.pgsymbol, sizeof h.pgsymbol);
-    copyfield(doc.title, sizeof doc.title, h.title, sizeof h.title);
+    doc.title.assign(h.title, std::min(strnlen(h.title, sizeof h.title), kTitleMax));
 
     if (h.cellfound) {
         for (int i = 0; i < 3; ++i) {
@@ -468,7 +471,7 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     // Cartesian atoms (PDB, mmCIF) are P 1 whatever group the file names: the
     // group is not set up on their axes of 1 A, which it would not fit.
     const bool molecule = kind.cartesianatoms || h.axestype == AxesUnitCartesian;
-    if (!useoperators && !molecule && !symbolbranch(d, h, doc.inat[0], doc.natin, kind.origin2, useoperators))
+    if (!useoperators && !molecule && !symbolbranch(d, h, doc.inat[0].data(), doc.natoms(0), kind.origin2, useoperators))
         return false;
     if (useoperators) {
         d.symkind = SymCustom;
@@ -516,7 +519,7 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     // methyl group's hydrogens at a third each) are one site. Never along an
     // axis without lattice translations, and not for Cartesian atoms.
     std::vector<MergedSite> merged;
-    if (doc.natin > 1 && !cartesianatoms) mergeequivalent(doc, xf.vecsym != 0, pergeneral, &merged);
+    if (doc.natoms(0) > 1 && !cartesianatoms) mergeequivalent(doc, xf.vecsym != 0, pergeneral, &merged);
 
     if (pergeneral) scaleocc(doc, xf.vecsym != 0);
     sayoverone(doc, merged, pergeneral);

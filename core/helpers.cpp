@@ -138,48 +138,17 @@ void cleardata(Document& d) {
     d = std::move(fresh);
 }
 
-namespace {
-
-// A copy of the block as the allocator holds it, every byte of it.
-template <class T>
-bool copyblock(const RecordBlock<T>& from, RecordBlock<T>& to) {
-    to.reset();
-    if (!from) return true;
-    const std::size_t bytes = malloc_usable_size(from.get());
-    void* block = std::malloc(bytes);
-    if (!block) return false;
-    std::memcpy(block, from.get(), bytes);
-    to.reset(static_cast<T*>(block));
-    return true;
-}
-
-}  // namespace
+const SiteOccupant kNoOccupant{};
 
 bool copydocument(const Document& from, Document& to) {
-    // Every member of Document, one by one: a member added there is added here.
-    Document copy;
-    for (int s = 0; s < 2; ++s) copy.xtal[s] = from.xtal[s];
-    copy.iset = from.iset;
-    copy.iatsel = from.iatsel;
-    bool ok = true;
-    for (int i = 0; i < 3; ++i) ok = copyblock(from.inat[i], copy.inat[i]) && ok;
-    copy.natin = from.natin, copy.maxatin = from.maxatin;
-    copy.natnew = from.natnew, copy.maxatnew = from.maxatnew;
-    std::memcpy(copy.title, from.title, sizeof copy.title);
-    std::memcpy(copy.carttext, from.carttext, sizeof copy.carttext);
-    copy.pdbcif = from.pdbcif;
-    std::memcpy(copy.pdbscale, from.pdbscale, sizeof copy.pdbscale);
-    copy.tfkind = from.tfkind;
-    copy.tfuform = from.tfuform;
-    copy.inpfields = from.inpfields;
-    copy.trlisting = from.trlisting;
-    copy.state = from.state;
-    if (!ok) {
+    try {
+        Document copy = from;
+        to = std::move(copy);
+        return true;
+    } catch (const std::bad_alloc&) {
         to = Document{};
         return false;
     }
-    to = std::move(copy);
-    return true;
 }
 
 // ---------------------------------------------------------------- cursor, sound

@@ -35,45 +35,9 @@ void* recordblock(std::size_t bytes, bool zero = true);
 // clearing fresh ones each time.
 void releaseblock(void* block);
 
-// An owning pointer to a block of records of the allocator (malgen,
-// recordblock), released with releaseblock, so that the large blocks are kept
-// for the next ones. It converts to a plain pointer of its records (block[i],
-// block + k) but is never assigned one: grow takes malgen's new block, reset
-// releases it. Moving hands the block over; a block is never copied.
-template <class T>
-class RecordBlock {
-public:
-    RecordBlock() = default;
-    // Takes over a block of the allocator.
-    explicit RecordBlock(T* block) noexcept : p_(block) {}
-    RecordBlock(RecordBlock&& other) noexcept : p_(std::exchange(other.p_, nullptr)) {}
-    RecordBlock& operator=(RecordBlock&& other) noexcept {
-        if (this != &other) reset(std::exchange(other.p_, nullptr));
-        return *this;
-    }
-    ~RecordBlock() { releaseblock(p_); }
-
-    operator T*() const noexcept { return p_; }
-    T* get() const noexcept { return p_; }
-    // Releases the block and takes block (null: none) in its place.
-    void reset(T* block = nullptr) noexcept { releaseblock(std::exchange(p_, block)); }
-    // Grows the block through malgen to wanted records (*capacity + 20 when
-    // wanted is not larger), keeping its records; false after malgen's
-    // message, the block and capacity then unchanged.
-    bool grow(int* capacity, int wanted) {
-        T* block = malgen(p_, capacity, wanted);
-        if (!block) return false;
-        p_ = block;  // malgen has released the old block
-        return true;
-    }
-
-private:
-    T* p_ = nullptr;
-};
-
 // The allocator as a standard allocator, for a std::vector of records that
-// takes its large blocks where RecordBlock does (large pages, the last blocks
-// kept for the next ones). Its records are constructed by the vector; the
+// takes its large blocks from recordblock (large pages, the last blocks kept
+// for the next ones). Its records are constructed by the vector; the
 // block is not zero-filled first.
 template <class T>
 struct BlockAllocator {

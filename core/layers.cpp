@@ -47,7 +47,7 @@ bool expandlayers(Document& doc, const LayerSettings& s) {
     }
 
     doc.xtal[0].cell[k] *= f;
-    for (int i = 0; i < doc.natin; ++i) {
+    for (int i = 0; i < doc.natoms(0); ++i) {
         double& x = doc.inat[0][i].xyz[k];
         if (!std::isfinite(x)) continue;
         x -= std::floor(x);  // into [0, 1)

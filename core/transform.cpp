@@ -170,14 +170,13 @@ Record::NewCell newcellstep(const CrystalDataSet& d, double volume, double ratio
     return s;
 }
 
-void noteexpansion(Record& rec, const ExpandedCell& cell, const Document& doc, bool newcell) {
+void noteexpansion(Record& rec, const ExpandedCell& cell, const AtomSite* atoms, bool newcell) {
     const ExpansionNotes& notes = cell.notes;
     for (const auto& [atom, op] : notes.notincell) rec.steps.push_back(Record::NotInCell{atom, op});
     if (notes.full >= 0) rec.steps.push_back(Record::CellFull{false, notes.full});
     if (cell.sites.empty()) return;
     Record::Positions s{newcell, {}};
     s.lines.reserve(cell.sites.size());
-    const AtomSite* atoms = doc.inat[newcell ? 1 : 2];
     for (const CellAtom& p : cell.sites) s.lines.push_back(positionline(p, atoms, false));
     rec.steps.push_back(std::move(s));
 }

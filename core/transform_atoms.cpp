@@ -71,7 +71,7 @@ void completeinput(Document& doc, const TransformSettings& xf, Record& rec) {
         double xyz[3], vec[3];
         int op;  // the old operator that made it (0-based)
     };
-    const int natin = doc.natin;
+    const int natin = doc.natoms(0);
     CrystalDataSet& o = doc.xtal[0];
     const ExpandedCell cell = countcell(doc, 0, xf.vecsym != 0);
     // Old lattice translations up to the widest reach of a new axis.
@@ -116,16 +116,15 @@ void completeinput(Document& doc, const TransformSettings& xf, Record& rec) {
         hold(doc.inat[1][i].xyz);
         for (std::size_t k = 0; k < list.size(); ++k) {
             if (held[k]) continue;
-            if (doc.natnew >= doc.maxatnew) {
-                if (!doc.inat[1].grow(&doc.maxatnew, doc.maxatnew + std::max(10, doc.maxatnew / 2))) {
-                    msgbox("New input (inat[1]) memory allocation failed", "Message");
-                    if (!added.atoms.empty()) rec.steps.push_back(std::move(added));
-                    return;
-                }
+            const int n = doc.natoms(1);
+            try {
+                doc.inat[1].push_back(doc.inat[1][std::size_t(i)]);
+            } catch (const std::bad_alloc&) {
+                msgbox("New input (inat[1]) memory allocation failed", "Message");
+                if (!added.atoms.empty()) rec.steps.push_back(std::move(added));
+                return;
             }
-            const int n = doc.natnew++;
-            AtomSite& at = doc.inat[1][n];
-            at = doc.inat[1][i];
+            AtomSite& at = doc.inat[1].back();
             for (int c = 0; c < 3; ++c) {
                 at.xyz[c] = list[k].xyz[c];
                 if (at.hasvec) at.vec[c] = list[k].vec[c];
@@ -156,16 +155,17 @@ TransformRecord transatoms(Document& doc, const TransformSettings& xf) {
     old.nonperiodic[0] = old.nonperiodic[1] = old.nonperiodic[2] = 0;
     fresh.nonperiodic[0] = fresh.nonperiodic[1] = fresh.nonperiodic[2] = 0;
     doc.trlisting = 1;
-    const int natin = doc.natin;
+    const int natin = doc.natoms(0);
     doc.iset = 1;
-    doc.inat[1].reset(static_cast<AtomSite*>(std::calloc(std::size_t(natin) + 10, sizeof(AtomSite))));
-    doc.natnew = 0;
-    if (!doc.inat[1]) {
-        doc.maxatnew = 0;
+    try {
+        AtomList fresh;
+        fresh.reserve(std::size_t(natin) + 10);
+        doc.inat[1] = std::move(fresh);
+    } catch (const std::bad_alloc&) {
+        doc.inat[1] = AtomList();
         msgbox("New input (inat[1]) memory allocation failed", "Message");
         return rec;
     }
-    doc.maxatnew = natin + 10;
     fixoldcell(old);
     startrecord(rec, doc, xf, false);
     double vold = cellvolume(doc, 0);
@@ -196,6 +196,7 @@ TransformRecord transatoms(Document& doc, const TransformSettings& xf) {
     reccell(old);
     reccell(fresh);
 
+    doc.inat[1].resize(std::size_t(natin));
     for (int i = 0; i < natin; ++i) {
         const AtomSite& in = doc.inat[0][i];
         AtomSite& at = doc.inat[1][i];
@@ -205,13 +206,12 @@ TransformRecord transatoms(Document& doc, const TransformSettings& xf) {
         int t = in.tftype;
         if (anisotropic(t)) newtensor(doc, xf, i);
     }
-    doc.natnew = natin;
     // A trimmed group makes fewer atoms from each atom than the old one did:
     // the atoms that the operators it lacks made come in as atoms of their own.
     if (trimmed) completeinput(doc, xf, rec);
 
     Record::NewInput list;
-    for (int n = 0; n < doc.natnew; ++n) list.lines.push_back(atomline(doc.inat[1][n]));
+    for (const AtomSite& a : doc.inat[1]) list.lines.push_back(atomline(a));
     rec.steps.push_back(std::move(list));
     return rec;
 }

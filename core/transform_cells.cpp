@@ -36,11 +36,10 @@ double siteocc(const AtomSite& a) {
     return s;
 }
 
-bool keptapart(const Document& doc, int a, int b) {
-    const AtomSite* work = doc.inat[2];
-    if (a < 1 || b < 1 || !work) return false;
-    const AtomSite& x = work[a - 1];
-    const AtomSite& y = work[b - 1];
+bool keptapart(const AtomList& work, int a, int b) {
+    if (a < 1 || b < 1 || a > int(work.size()) || b > int(work.size())) return false;
+    const AtomSite& x = work[std::size_t(a - 1)];
+    const AtomSite& y = work[std::size_t(b - 1)];
     if (a == b) return 2 * siteocc(x) <= 1.01;
     return x.type == y.type;
 }
@@ -69,9 +68,6 @@ using namespace xfwork;
 
 namespace {
 
-// Releases the working copy of a full-cell run (its positions go with the run).
-void releasework(Document& doc) { doc.inat[2].reset(); }
-
 // Room for one more new-cell position; false after the messages.
 bool roomfornew(Run& run) {
     CellSites& cell = run.newcell;
@@ -91,7 +87,7 @@ bool roomfornew(Run& run) {
 // Two positions of different types on one place: kept is the position kept
 // (its position now), other the one met at q.
 void noteclash(Run& run, bool oldlattice, const CellAtom& kept, const CellAtom& other, const double q[3]) {
-    const AtomSite* work = run.doc.inat[2];
+    const AtomSite* work = run.work.data();
     Record::Clash s{oldlattice, positionline(kept, work, false), positionline(other, work, false, q)};
     run.rec.steps.push_back(s);
 }
@@ -101,14 +97,13 @@ void noteclash(Run& run, bool oldlattice, const CellAtom& kept, const CellAtom& 
 // without being one position and stay apart (keptapart). Two atoms of one
 // element on one position are merged and noted. False when the run must end.
 bool carryold(Run& run) {
-    Document& doc = run.doc;
     CellSites& cell = run.newcell;
     const CellSites& old = run.cell.sites;
     for (int fi = 0; fi < int(old.size()); ++fi) {
         const CellAtom& from = old[std::size_t(fi)];
         double p[3], v[3] = {0, 0, 0};
         tonew(run.xf, from.xyz, p);
-        bool hasvec = doc.inat[2][from.source - 1].hasvec != 0;
+        bool hasvec = run.work[std::size_t(from.source - 1)].hasvec != 0;
         if (hasvec) vectonew(run.xf, from.vec, v);
         int match = -1;
         double q[3];
@@ -120,7 +115,7 @@ bool carryold(Run& run) {
                 near = d <= run.tol[c];
                 same = same && d <= run.same[c];
             }
-            if (!near || (!same && keptapart(doc, from.source, cell[std::size_t(k)].source))) continue;
+            if (!near || (!same && keptapart(run.work, from.source, cell[std::size_t(k)].source))) continue;
             match = k;
         }
         if (match >= 0) {
@@ -164,7 +159,7 @@ bool carryold(Run& run) {
 // message says how many atoms went.
 void listmerged(Run& run) {
     if (run.merged.empty()) return;
-    const AtomSite* work = run.doc.inat[2];
+    const AtomSite* work = run.work.data();
     Record::Merged s;
     std::vector<int> gone;
     for (const auto& [keep, drop] : run.merged) {
@@ -187,7 +182,6 @@ void listmerged(Run& run) {
 // Pass 2: the new cell completed by the old lattice translations. False when
 // the run must end.
 bool completenew(Run& run, double ratio) {
-    Document& doc = run.doc;
     const TransformSettings& xf = run.xf;
     const int noldcell = run.rec.noldcell;
     // Old lattice translations from -m to m along each old axis (m kept within
@@ -227,7 +221,7 @@ bool completenew(Run& run, double ratio) {
                         bool same = true;
                         for (int c = 0; c < 3 && same; ++c)
                             same = std::fabs(t[c] - cell[std::size_t(match)].xyz[c]) <= run.same[c];
-                        if (same || !keptapart(doc, cell[std::size_t(fi)].source, cell[std::size_t(match)].source))
+                        if (same || !keptapart(run.work, cell[std::size_t(fi)].source, cell[std::size_t(match)].source))
                             break;
                         match = nearfrom(match + 1);
                     }
@@ -273,7 +267,6 @@ void fullcells(Run& run) {
     Record& rec = run.rec;
     CrystalDataSet& old = doc.xtal[0];
     CrystalDataSet& fresh = doc.xtal[1];
-    const int natin = doc.natin;
     double vold = cellvolume(doc, 0);
     rec.steps.push_back(Record::Tolerance{xf.xftol});
     rec.steps.push_back(oldcellstep(old, vold));
@@ -282,10 +275,10 @@ void fullcells(Run& run) {
 
     // The old cell, from the working copy shifted by the pre-symmetry translation.
     if (xf.posttrans[0] != 0 || xf.posttrans[1] != 0 || xf.posttrans[2] != 0)
-        for (int i = 0; i < natin; ++i)
-            for (int c = 0; c < 3; ++c) doc.inat[2][i].xyz[c] += xf.posttrans[c];
-    run.cell = countcell(doc, 2, xf.vecsym != 0);
-    noteexpansion(rec, run.cell, doc, false);
+        for (AtomSite& a : run.work)
+            for (int c = 0; c < 3; ++c) a.xyz[c] += xf.posttrans[c];
+    run.cell = countwork(doc, run.work, xf.vecsym != 0);
+    noteexpansion(rec, run.cell, run.work.data(), false);
     if (!run.cell.sites.empty()) rec.noldcell = run.cell.count();
     mergepartners(run);
     for (const CellAtom& p : run.cell.sites) run.anyvec = run.anyvec || p.hasvec;
@@ -325,7 +318,7 @@ void fullcells(Run& run) {
     }
     if (ok) {
         Record::NewCellList list{run.anyvec, {}};
-        for (const CellAtom& p : run.newcell) list.lines.push_back(positionline(p, doc.inat[2], true));
+        for (const CellAtom& p : run.newcell) list.lines.push_back(positionline(p, run.work.data(), true));
         rec.steps.push_back(std::move(list));
         if (xf.newsymopt == 0 && !unchangedaxes(xf) && keepsoldgroup(doc)) oldgrouponnewaxes(doc, xf, rec);
         symmetrycycles(run);
@@ -337,26 +330,22 @@ void fullcells(Run& run) {
 TransformRecord transcell(Document& doc, TransformSettings& xf) {
     Record rec;
     if (!xmatusable(xf) || !oldcellusable(doc.xtal[0])) return rec;
-    releasework(doc);
-    doc.inat[1].reset();
-    doc.natnew = doc.maxatnew = 0;
+    doc.inat[1] = AtomList();
     for (CrystalDataSet& d : doc.xtal) d.nonperiodic[0] = d.nonperiodic[1] = d.nonperiodic[2] = 0;
     doc.trlisting = 1;
     doc.iset = 1;
-    const int natin = doc.natin;
-    doc.inat[2].reset(static_cast<AtomSite*>(std::calloc(std::size_t(natin) + 10, sizeof(AtomSite))));
-    if (!doc.inat[2]) {
+    Run run{doc, xf, rec};
+    try {
+        run.work = doc.inat[0];
+    } catch (const std::bad_alloc&) {
         msgbox("New input (inat[2]) memory allocation failed", "Message");
         return rec;
     }
-    if (natin) std::memcpy(doc.inat[2], doc.inat[0], sizeof(AtomSite) * std::size_t(natin));
     fixoldcell(doc.xtal[0]);
     if (xf.xftol < 0.00001) xf.xftol = 0.00001;
     startrecord(rec, doc, xf, true);
-    Run run{doc, xf, rec};
     fullcells(run);
     // A run the user stopped at one of its questions: the caller gives the
     // document back and writes no listing.
-    releasework(doc);
     return rec;
 }

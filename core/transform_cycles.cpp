@@ -37,7 +37,7 @@ using namespace xfwork;
 // src (keptapart) is no match.
 int uniquematch(const Run& run, const double u[3], double q[3], const double tol[3], int src) {
     const Document& doc = run.doc;
-    for (int g = 0; g < doc.natnew; ++g) {
+    for (int g = 0; g < doc.natoms(1); ++g) {
         bool same = true;
         for (int c = 0; c < 3 && same; ++c) {
             double d;
@@ -54,7 +54,6 @@ int uniquematch(const Run& run, const double u[3], double q[3], const double tol
 // The pairs of working-copy atoms whose new-cell positions lie within the
 // tolerance of each other without being one position, and that stay apart.
 void findapart(Run& run) {
-    const Document& doc = run.doc;
     const CellAtom* cells = run.newcell.data();
     const int n = int(run.newcell.size());
     run.apart.clear();
@@ -67,7 +66,7 @@ void findapart(Run& run) {
                 near = d <= run.tol[c];
                 same = same && d <= run.same[c];
             }
-            if (near && !same && keptapart(doc, cells[a].source, cells[b].source))
+            if (near && !same && keptapart(run.work, cells[a].source, cells[b].source))
                 noteapart(run, cells[a].source, cells[b].source);
         }
 }
@@ -170,8 +169,8 @@ void reducenew(Run& run) {
                 return done;
             });
         if (done) continue;
-        AtomSite& at = doc.inat[1][doc.natnew];
-        at = doc.inat[2][pos.source - 1];
+        doc.inat[1].push_back(run.work[std::size_t(pos.source - 1)]);
+        AtomSite& at = doc.inat[1].back();
         for (int c = 0; c < 3; ++c) {
             at.xyz[c] = last[c];
             if (pos.hasvec) at.vec[c] = lastv[c];
@@ -179,7 +178,6 @@ void reducenew(Run& run) {
         at.hasvec = pos.hasvec;
         at.veclen = pos.veclen;
         at.nmerged = 1;
-        ++doc.natnew;
         run.usource.push_back(pos.source);
         // The atom keeps its temperature factor: none stays none, so that the
         // default B applies to both sets, and an isotropic value stays as it
@@ -188,7 +186,7 @@ void reducenew(Run& run) {
         // the input atoms in their order until a recycling replaces it by
         // isotropic new atoms).
         int t = at.tftype;
-        if (anisotropic(t) && pos.source - 1 < doc.natin) {
+        if (anisotropic(t) && pos.source - 1 < doc.natoms(0)) {
             reccell(doc.xtal[0]);
             const double b = tfconv(doc.xtal[0], doc.inat[0][pos.source - 1], TfIsoB).iso;
             reccell(doc.xtal[1]);
@@ -213,18 +211,20 @@ void symmetrycycles(Run& run) {
             d.nmat = 0;
             symmats(d);
         }
+        // At most one unique atom for each new-cell position.
         const int natnewcell = int(run.newcell.size());
-        doc.inat[1].reset(static_cast<AtomSite*>(std::calloc(std::size_t(std::max(natnewcell, 1)), sizeof(AtomSite))));
-        doc.natnew = 0;
-        if (!doc.inat[1]) {
-            doc.maxatnew = 0;
+        try {
+            AtomList fresh;
+            fresh.reserve(std::size_t(std::max(natnewcell, 1)));
+            doc.inat[1] = std::move(fresh);
+        } catch (const std::bad_alloc&) {
+            doc.inat[1] = AtomList();
             msgbox("New cell memory allocation failed", "Message");
             return;
         }
-        doc.maxatnew = natnewcell;
         if (run.xf.newsymopt == 1) {
             FindsymLog log;
-            const bool found = findsymsearch(doc, run.newcell, run.xf.findsymtol, log);
+            const bool found = findsymsearch(doc, run.work, run.newcell, run.xf.findsymtol, log);
             if (log.read) {
                 Record::Findsym s{std::move(log.lines), log.found, {}};
                 copytext(s.group, log.group.c_str());
@@ -241,11 +241,11 @@ void symmetrycycles(Run& run) {
             msgbox("WARNING - no atoms found", "Message");
         } else {
             Record::Unique s{run.anyvec, {}};
-            for (int n = 0; n < doc.natnew; ++n) s.lines.push_back(atomline(doc.inat[1][n]));
+            for (const AtomSite& a : doc.inat[1]) s.lines.push_back(atomline(a));
             run.rec.steps.push_back(std::move(s));
         }
         run.cell = countcell(doc, 1, run.xf.vecsym != 0);
-        noteexpansion(run.rec, run.cell, doc, true);
+        noteexpansion(run.rec, run.cell, doc.inat[1].data(), true);
         const int ncell = run.cell.count();
         if (ncell == run.ngen) return;
         char text[200];
@@ -267,13 +267,13 @@ void symmetrycycles(Run& run) {
             msgbox("New cell memory allocation failed", "Message");
             return;
         }
-        auto* work = static_cast<AtomSite*>(std::calloc(std::size_t(doc.natnew) + 10, sizeof(AtomSite)));
-        if (!work) {
+        // The unique atoms are the working copy of the next cycle.
+        try {
+            run.work = doc.inat[1];
+        } catch (const std::bad_alloc&) {
             msgbox("New input (inat[2]) allocation failed", "Message");
             return;
         }
-        if (doc.natnew) std::memcpy(work, doc.inat[1], sizeof(AtomSite) * std::size_t(doc.natnew));
-        doc.inat[2].reset(work);
         run.rec.steps.push_back(Record::Recycling{cycle});
     }
 }

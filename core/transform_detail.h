@@ -63,15 +63,22 @@ Record::Matrix matrixstep(const TransformSettings& xf);
 Record::NewCell newcellstep(const CrystalDataSet& d, double volume, double ratio);
 
 // What an expansion met and the positions it made (when it made any).
-void noteexpansion(Record& rec, const ExpandedCell& cell, const Document& doc, bool newcell);
+// The positions' source numbers refer to atoms: the working copy for the old
+// cell, data set 1's atoms for the new cell (newcell).
+void noteexpansion(Record& rec, const ExpandedCell& cell, const AtomSite* atoms, bool newcell);
 
 // The working state of one run: the document, the settings and the record it
-// fills, and for full cells the state of the reduction.
+// fills, and for full cells the working copy of the atoms and the state of
+// the reduction.
 struct Run {
     Run(Document& d, const TransformSettings& s, Record& r) : doc(d), xf(s), rec(r) {}
     Document& doc;
     const TransformSettings& xf;
     Record& rec;
+    // The working copy: the input atoms, shifted by the pre-symmetry
+    // translation, whose old-cell positions the run carries; after a
+    // recycling the unique atoms of the cycle before.
+    AtomList work;
     double tol[3] = {0, 0, 0};
     // One position: within 0.01 A (and the tolerance) on every axis.
     double same[3] = {0, 0, 0};
@@ -137,7 +144,7 @@ double siteocc(const AtomSite& a);
 // to two atoms of one element (disorder partners adding up to more than one,
 // a second atom beside the first). Two atoms of other elements are a clash of
 // positions, merged as such.
-bool keptapart(const Document& doc, int a, int b);
+bool keptapart(const AtomList& work, int a, int b);
 
 // Whether the pair of working-copy atoms a and b was noted as kept apart.
 bool isapart(const Run& run, int a, int b);

@@ -29,10 +29,10 @@ namespace xfwork {
 
 void mergepartners(Run& run) {
     Document& doc = run.doc;
-    const int natin = doc.natin;
-    AtomSite* work = doc.inat[2];
+    const int natin = int(run.work.size());
+    AtomSite* work = run.work.data();
     CellSites& cell = run.cell.sites;
-    if (cell.size() < 2 || !work) return;
+    if (cell.size() < 2 || run.work.empty()) return;
     const double* c = doc.xtal[0].cell;
     const double ca = std::cos(c[3]), cb = std::cos(c[4]), cg = std::cos(c[5]);
     const double g[3][3] = {{c[0] * c[0], c[0] * c[1] * cg, c[0] * c[2] * cb},
@@ -129,7 +129,7 @@ void mergepartners(Run& run) {
     const bool anymoved = !listed.moved.empty();
     run.rec.steps.push_back(std::move(listed));
     // The old cell again, with the sites where they now are.
-    if (anymoved) run.cell = countcell(doc, 2, run.xf.vecsym != 0, false);
+    if (anymoved) run.cell = countwork(doc, run.work, run.xf.vecsym != 0, false);
     std::size_t n = 0;
     for (std::size_t k = 0; k < cell.size(); ++k) {
         int s = cell[k].source;

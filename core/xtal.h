@@ -4,23 +4,26 @@
 // reader hands to the import finishing.
 //
 // The open document is one value, `doc` (struct Document below). Its members
-// keep their program-wide names as references (`xtal` is `doc.xtal`, `natin` is
-// `doc.natin`, ...), so the code reads and writes them as before, while an import
-// reads into a fresh Document and swaps it in whole, and a test starts from
-// `Document{}`. The records start zero-filled, are reset by resetset, emptied
-// again by cleardata and filled by the readers, dialogs and transformations.
+// keep their program-wide names as references (`xtal` is `doc.xtal`, `inat` is
+// `doc.inat`, ...) for the window code, while an import reads into a fresh
+// Document and swaps it in whole, and a test starts from `Document{}`. The
+// records start zero-filled, are reset by resetset, emptied again by cleardata
+// and filled by the readers, dialogs and transformations; each data set's atoms
+// are a list whose size is their number.
 #pragma once
 
 #include "core/statename.h"
 
 #include <cstddef>
 #include <cstdlib>
+#include <algorithm>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include "core/helpers.h"  // RecordBlock
+#include "core/helpers.h"  // BlockAllocator
 
 // Fixed capacities of the records.
 constexpr int kMaxSym = 192;      // operator lines and matrices per data set
@@ -131,6 +134,76 @@ struct SiteOccupant {
     double sofesd;    // standard uncertainty of sof as the file gives it, 0 when none
 };
 
+// A zero-filled occupant: what a place of a site that was never written reads.
+extern const SiteOccupant kNoOccupant;
+
+// The occupants of a site (kMaxOcc places, as AtomSite::nocc counts them):
+// the first is held in the record, the further ones in a block of their own
+// that is taken, zero-filled, when one of them is first written. Most sites
+// hold one occupant, so that an atom record stays small to fill, copy and
+// move. A place not written reads as a zero-filled occupant. Copies are
+// whole (each has its own block).
+class SiteOccupants {
+public:
+    SiteOccupants() = default;
+    SiteOccupants(const SiteOccupants& o) : first_(o.first_), more_(o.more_ ? new SiteOccupant[kMaxOcc - 1] : nullptr) {
+        if (more_) std::copy(o.more_.get(), o.more_.get() + (kMaxOcc - 1), more_.get());
+    }
+    SiteOccupants(SiteOccupants&&) noexcept = default;
+    SiteOccupants& operator=(const SiteOccupants& o) {
+        if (this != &o) {
+            first_ = o.first_;
+            if (!o.more_) {
+                more_.reset();
+            } else {
+                if (!more_) more_.reset(new SiteOccupant[kMaxOcc - 1]);
+                std::copy(o.more_.get(), o.more_.get() + (kMaxOcc - 1), more_.get());
+            }
+        }
+        return *this;
+    }
+    SiteOccupants& operator=(SiteOccupants&&) noexcept = default;
+
+    // Place k (0 .. kMaxOcc - 1).
+    template <class I>
+    SiteOccupant& operator[](I k) {
+        return k == 0 ? first_ : further()[std::size_t(k) - 1];
+    }
+    template <class I>
+    const SiteOccupant& operator[](I k) const {
+        return k == 0 ? first_ : more_ ? more_[std::size_t(k) - 1] : kNoOccupant;
+    }
+    static constexpr std::size_t size() { return kMaxOcc; }
+    // Whether a place beyond the first was ever written.
+    bool spread() const { return more_ != nullptr; }
+
+    // Every place in order, read only.
+    class const_iterator {
+    public:
+        const_iterator(const SiteOccupants* o, int k) : o_(o), k_(k) {}
+        const SiteOccupant& operator*() const { return (*o_)[k_]; }
+        const_iterator& operator++() {
+            ++k_;
+            return *this;
+        }
+        bool operator!=(const const_iterator& other) const { return k_ != other.k_; }
+
+    private:
+        const SiteOccupants* o_;
+        int k_;
+    };
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, kMaxOcc}; }
+
+private:
+    SiteOccupant* further() {
+        if (!more_) more_.reset(new SiteOccupant[kMaxOcc - 1]());
+        return more_.get();
+    }
+    SiteOccupant first_{};
+    std::unique_ptr<SiteOccupant[]> more_;
+};
+
 struct AtomSite {
     double xyz[3];
     double tfiso;
@@ -148,7 +221,7 @@ struct AtomSite {
     int hasvec;
     char label[7];
     char typesym[9];
-    SiteOccupant occ[kMaxOcc];
+    SiteOccupants occ;
 };
 
 struct CellAtom {
@@ -207,40 +280,64 @@ struct DocumentState {
     bool modified = false;      // unsaved changes
 };
 
-// The open document: everything a file holds or an import replaces. It owns
-// its atom and cell-position blocks (RecordBlock, core/helpers.h), so it is
-// moved or swapped whole by the compiler's own members, never copied, and
-// `Document{}` is an empty document.
+// The atoms of a data set: their number is the list's size. The large blocks
+// come from the program's allocator (large pages, the last blocks kept for the
+// next import, core/helpers.h).
+using AtomList = std::vector<AtomSite, BlockAllocator<AtomSite>>;
+
+// The most bytes of a document title: a longer title is cut on entry.
+constexpr std::size_t kTitleMax = 80;
+
+// Document::tfkind: the temperature-factor kind that a data file states.
+// Codes 1, 3, 4 and 6 say that isotropic values are present, 2, 3, 5 and 6
+// that anisotropic ones are; the numbers are those of the file's FLG1 line.
+enum TfKind : int {
+    TfKindNone = 0,
+    TfKindIso = 1,
+    TfKindAniso = 2,
+    TfKindBoth = 3,
+    TfKindIso4 = 4,
+    TfKindAniso5 = 5,
+    TfKindBoth6 = 6,
+};
+
+// Document::inpfields: the column layout of the free-form file written for
+// the document; the numbers are those of the file's FLG1 line.
+enum InputFields : int {
+    FieldsUnread = -1,  // a data file without FLG1 line
+    FieldsPlain = 0,    // label, type, coordinates
+    FieldsExtended = 10,  // with radius, colours and pen
+};
+
+// The open document: everything a file holds or an import replaces. It is a
+// value: `Document{}` is an empty document, moved or swapped whole by the
+// compiler's own members, and copied whole by copydocument.
 struct Document {
     CrystalDataSet xtal[2] = {};
     int iset = 0;     // current data set
     int iatsel = 0;   // selected row of the atom list or operator list
 
-    // Atom arrays: [0] input atoms, [1] new atoms, [2] working copy of the input atoms.
-    RecordBlock<AtomSite> inat[3];
-    int natin = 0, maxatin = 0;
-    int natnew = 0, maxatnew = 0;
+    // The atoms of data set 0 (as input) and 1 (new, from a transformation).
+    AtomList inat[2];
 
-    char title[81] = {};
+    std::string title;  // at most kTitleMax bytes
     char carttext[256] = {};
     bool pdbcif = false;
     // PDB SCALE record: three translations U1..U3, then the 3x3 matrix in xmat order.
     double pdbscale[12] = {};
 
     // Values of the document's data file beside its records.
-    int tfkind = 0;     // 0 none; 1, 3, 4, 6 isotropic values present; 2, 3, 5, 6 anisotropic
+    TfKind tfkind = TfKindNone;
     int tfuform = 0;    // 1: the temperature factors are in the U form
-    int inpfields = 0;  // free-form field layout; 10 the extended layout
+    InputFields inpfields = FieldsPlain;
     // Set when a transformation ran, or an expansion of the powder pattern or
     // of occupancies given per general position.
     int trlisting = 0;
 
     DocumentState state;
 
-    // Atom count and capacity of data set s (0 input, 1 new).
-    int& natoms(int s) { return s == 0 ? natin : natnew; }
-    int natoms(int s) const { return s == 0 ? natin : natnew; }
-    int& maxatoms(int s) { return s == 0 ? maxatin : maxatnew; }
+    // Atom count of data set s (0 input, 1 new).
+    int natoms(int s) const { return int(inat[s == 0 ? 0 : 1].size()); }
 
     void swap(Document& other) noexcept { std::swap(*this, other); }
 };
@@ -265,23 +362,18 @@ TESSARO_DOCNAME inline auto& xtal = doc.xtal;
 TESSARO_DOCNAME inline int& iset = doc.iset;
 TESSARO_DOCNAME inline int& iatsel = doc.iatsel;
 TESSARO_DOCNAME inline auto& inat = doc.inat;
-TESSARO_DOCNAME inline int& natin = doc.natin;
-TESSARO_DOCNAME inline int& maxatin = doc.maxatin;
-TESSARO_DOCNAME inline int& natnew = doc.natnew;
-TESSARO_DOCNAME inline int& maxatnew = doc.maxatnew;
 TESSARO_DOCNAME inline auto& title = doc.title;
 TESSARO_DOCNAME inline auto& carttext = doc.carttext;
 TESSARO_DOCNAME inline bool& pdbcif = doc.pdbcif;
 TESSARO_DOCNAME inline auto& pdbscale = doc.pdbscale;
 TESSARO_DOCNAME inline DocumentState& docstate = doc.state;
-TESSARO_DOCNAME inline int& tfkind = doc.tfkind;
+TESSARO_DOCNAME inline TfKind& tfkind = doc.tfkind;
 TESSARO_DOCNAME inline int& tfuform = doc.tfuform;
-TESSARO_DOCNAME inline int& inpfields = doc.inpfields;
+TESSARO_DOCNAME inline InputFields& inpfields = doc.inpfields;
 TESSARO_DOCNAME inline int& trlisting = doc.trlisting;
 
-// Atom count and capacity of data set s (0 input, 1 new) of the open document.
-TESSARO_DOCNAME inline int& natoms(int s) { return doc.natoms(s); }
-TESSARO_DOCNAME inline int& maxatoms(int s) { return doc.maxatoms(s); }
+// Atom count of data set s (0 input, 1 new) of the open document.
+TESSARO_DOCNAME inline int natoms(int s) { return doc.natoms(s); }
 #if defined(__GNUC__)
 #pragma GCC diagnostic pop
 #endif

@@ -52,7 +52,7 @@ void storetitleaxes(int choice, const double cell[6], const std::string& typedti
         d.cell[i] = cell[i];
         d.cell[i + 3] = cell[i + 3] * degtorad;
     }
-    copyfield(::title, kTitleLen + 1, titletext(typedtitle));
+    ::title = titletext(typedtitle).c_str();
     d.rhombaxes = 0;
     if (choice < 0 || choice >= kNumAxesEntries) choice = 0;
     d.axestype = kAxesEntries[choice].axestype;

@@ -11,19 +11,15 @@
 #include "core/xtal.h"
 
 int translateonly(const char* listname) {
-    inat[1].reset(static_cast<AtomSite*>(std::calloc(std::size_t(natin) + 50, sizeof(AtomSite))));
-    if (!inat[1]) {
-        natnew = maxatnew = 0;
+    try {
+        inat[1] = inat[0];
+    } catch (const std::bad_alloc&) {
+        inat[1] = AtomList();
         msgbox("New cell memory allocation failed", "Message");
         return -1;
     }
-    maxatnew = natin + 50;
-    for (int i = 0; i < natin; ++i) {
-        AtomSite& a = inat[1][i];
-        a = inat[0][i];
+    for (AtomSite& a : inat[1])
         for (int c = 0; c < 3; ++c) a.xyz[c] = intocell(a.xyz[c] + posttrans[c]);
-    }
-    natnew = natin;
 
     SaveFile out(listname);
     std::FILE* f = out.stream();
@@ -34,7 +30,7 @@ int translateonly(const char* listname) {
     writehead(f, docstate.curfile, "\nTranslation only\n");
     std::fputs("\n Translated Input Atoms (crystal coordinates)\n                  Type               Coordinates ", f);
     std::fputs("\n\n", f);
-    for (int n = 1; n <= natnew; ++n) {
+    for (int n = 1; n <= natoms(1); ++n) {
         const AtomSite& a = inat[1][n - 1];
         std::fprintf(f, "    %4d  %6.6s  %4d", n, a.label, a.type);
         std::fputs("  ", f);

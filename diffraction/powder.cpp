@@ -129,7 +129,7 @@ FactorSum factorsum(const Document& doc, int set, const ExpandedCell& cell, cons
                     const double recip[3]) {
     FactorSum f;
     set = set == 1 ? 1 : 0;
-    const AtomSite* sites = doc.inat[set];
+    const AtomSite* sites = doc.inat[set].data();
     const int nsites = sites ? std::max(doc.natoms(set), 0) : 0;
     for (int c = 0; c < 3; ++c) f.recip[c] = recip[c];
 
@@ -354,7 +354,7 @@ std::optional<ReflectionList> powcalc(Document& doc, int set, PowderSettings& ps
 
 bool checktypes(const Document& doc, int set) {
     set = set == 1 ? 1 : 0;
-    const AtomSite* sites = doc.inat[set];
+    const AtomSite* sites = doc.inat[set].data();
     for (int i = 0; sites && i < doc.natoms(set); ++i) {
         const AtomSite& s = sites[i];
         for (int o = 0; o < std::clamp(s.nocc, 0, kMaxOcc); ++o) {
@@ -388,9 +388,7 @@ bool wrpowder(const Document& doc, int set, const PowderSettings& ps, const Refl
     const CrystalDataSet& xs = doc.xtal[set];
     const auto& lambda = ps.lambda;
     const double vscale = ps.vscale, fwhm = ps.fwhm, imax = ps.imax;
-    char ttl[sizeof doc.title + 1] = {};
-    std::snprintf(ttl, sizeof ttl, "%.*s", int(sizeof doc.title), doc.title);
-    std::fprintf(f, "%s%s\n", set == 0 ? "Old atoms: " : "New atoms: ", ttl);
+    std::fprintf(f, "%s%s\n", set == 0 ? "Old atoms: " : "New atoms: ", doc.title.c_str());
     int nl = lamcount(ps);
     if (ps.radkind == 4)
         std::fprintf(f, "Neutron - lambda: %8.5f  Magnif: %5.1f  FWHM: %6.3f\n", lambda[0], vscale, fwhm);
@@ -471,7 +469,7 @@ PowderChoice powderchoice(const Document& doc, const PowderSettings& s) {
 
 bool setpowderchoice(Document& doc, PowderSettings& s, const PowderChoice& c) {
     doc.iset = c.set == 1 ? 1 : 0;
-    if (doc.iset == 1 && doc.natnew < 1) {
+    if (doc.iset == 1 && doc.natoms(1) < 1) {
         msgbox("No transformed atoms - cannot do diffraction", "Message");
         return false;
     }
@@ -491,7 +489,7 @@ bool setpowderchoice(Document& doc, PowderSettings& s, const PowderChoice& c) {
     s.degin = c.degin;
     s.powfit = c.powfit;
     s.powindex = c.powindex ? 1 : 0;
-    if (doc.natin == 0) {
+    if (doc.natoms(0) == 0) {
         msgbox("No input atoms", "Message");
         return false;
     }

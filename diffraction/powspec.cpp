@@ -210,7 +210,7 @@ PowderLayout powspec(const Document& doc, int set, PowderSettings& s, const Refl
         // the picture's right edge (a narrow frame or window).
         const CrystalDataSet& xs = doc.xtal[set];
         int ty = h / 2 + yoffset + (ps ? int(0.1 * dpi) : 0);
-        std::string head = std::string(doc.title, strnlen(doc.title, sizeof doc.title));
+        std::string head = doc.title;
         std::string lam = nl == 1 ? textf("Lambda: %8.5f  Magnif: %5.1f  FWHM: %6.3f", list.lambda[0], vscale, fwhm)
                                   : textf("Lambda(1): %8.5f  Lambda(2): %8.5f  Magnif: %5.1f  FWHM: %6.3f",
                                           list.lambda[0], list.lambda[1], vscale, fwhm);

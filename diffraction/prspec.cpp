@@ -255,7 +255,7 @@ PrecessionLayout prspec(const ScatteringTable& table, const Document& doc, int s
     // 17. Titles.
     if (inked) {
         int ty = h / 2 + yoffset + (ps ? int(0.1 * dpi) : 0);
-        cv.text(m, ty, std::string(doc.title, strnlen(doc.title, sizeof doc.title)), Align::TopLeft);
+        cv.text(m, ty, doc.title, Align::TopLeft);
         cv.text(m, ty + h,
                 textf("Hor. axis: %s  Other axis: %s  Level: %d  Lambda: %8.5f  Mu angle: %5.1f  Xtl-film(mm): %5.1f",
                       axisname(praxis[0]), axisname(praxis[1]), prlevel, prlam, prangle, prfilm),
@@ -343,7 +343,7 @@ PrecessionChoice precessionchoice(const Document& doc, const PrecessionSettings&
 
 bool setprecessionchoice(Document& doc, PrecessionSettings& p, PowderSettings& s, const PrecessionChoice& c) {
     doc.iset = c.set == 1 ? 1 : 0;
-    if (doc.iset == 1 && doc.natnew < 1) {
+    if (doc.iset == 1 && doc.natoms(1) < 1) {
         msgbox("No transformed atoms - cannot do diffraction", "Message");
         return false;
     }
@@ -362,7 +362,7 @@ bool setprecessionchoice(Document& doc, PrecessionSettings& p, PowderSettings& s
     p.praxis[2] = 3 - c.hor - c.other;
     p.prlevel = c.level;
     p.prext = c.ext ? 1 : 0;
-    if (doc.natin == 0) {
+    if (doc.natoms(0) == 0) {
         msgbox("No input atoms", "Message");
         return false;
     }

@@ -127,7 +127,7 @@ int scatrow(const ScatteringTable& table, const SiteOccupant& occ) {
 
 void sayunscattered(const Document& doc, int set, const ScatteringTable& table) {
     set = set == 1 ? 1 : 0;
-    const AtomSite* sites = doc.inat[set];
+    const AtomSite* sites = doc.inat[set].data();
     if (!sites) return;
     // Per element (or "no element") the labels, in the order met.
     constexpr int kNamed = 10;

@@ -285,7 +285,7 @@ namespace {
 std::string lhpmsymbol(const ExportSource& src, int which) {
     const bool dbws = which == 1;
     const std::string symbol = symbolonly(src.doc.xtal[src.set], dbws ? "DBWS" : "LHPM", 20, false,
-                                          src.doc.inat[src.set == 0 ? 0 : 1], src.doc.natoms(src.set));
+                                          src.doc.inat[src.set == 0 ? 0 : 1].data(), src.doc.natoms(src.set));
     if (symbol.empty() || !atomsfit(src.doc, src.set, 9999, dbws ? "DBWS" : "LHPM", src.opts)) return {};
     return symbol;
 }
@@ -305,7 +305,7 @@ bool wrlhpm(const ExportSource& src, std::FILE* f, int which) {
     CrystalDataSet d = from.xtal[set];
     reccell(d);
     const int npos = generalpositions(d);
-    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1].data();
     const int n = from.natoms(set);
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i], opts);
@@ -315,7 +315,7 @@ bool wrlhpm(const ExportSource& src, std::FILE* f, int which) {
     // 10.2; DBWS reads a second 10.1 record after a short one.
     std::fprintf(f, "\n\n\n\n\n\n\n");
     if (dbws) std::fprintf(f, "\n");
-    std::fprintf(f, "%s\n", from.title);
+    std::fprintf(f, "%s\n", from.title.c_str());
     std::fprintf(f, "%4d\n", count);
     std::fprintf(f, "%s\n", symbol.c_str());
     for (int i = 0; atoms && i < n; ++i) {

@@ -52,7 +52,7 @@ ElementNumbers elcount(const Document& from, int set) {
     };
     std::vector<Count> table;
     ElementNumbers out;
-    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1].data();
     int n = from.natoms(set == 0 ? 0 : 1);
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
@@ -117,7 +117,7 @@ bool exportfile(Document& d, int set, FileFormat fmt, const ExportOptions& opts,
 
 ExportChoice exportstart(const Document& d, const ExportOptions& opts) {
     ExportChoice c;
-    c.set = d.natnew >= 1 ? 1 : 0;
+    c.set = d.natoms(1) >= 1 ? 1 : 0;
     c.mode = opts.tfmode;
     c.anipref = opts.tfanipref;
     c.isopref = opts.tfisopref;
@@ -152,11 +152,11 @@ std::string exportnote(FileFormat fmt) {
 }
 
 int exportfinish(Document& d, const ExportChoice& c, int flag, ExportOptions& opts) {
-    if (c.set == 1 && d.natnew <= 0) {
+    if (c.set == 1 && d.natoms(1) <= 0) {
         msgbox("No atoms in New cell - must Transform", "Message");
         return -1;
     }
-    if (c.set != 1 && d.natin <= 0) {
+    if (c.set != 1 && d.natoms(0) <= 0) {
         msgbox(kNothingToExport, "Message");
         return -1;
     }

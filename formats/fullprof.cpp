@@ -662,7 +662,7 @@ bool letterfits(const std::string& symbol, const SymGroup& g) {
 std::string fprofsymbol(const Document& doc, int set, const GroupNames& names, bool& custom) {
     constexpr std::size_t kSymbolWidth = 19;
     const CrystalDataSet& d = doc.xtal[set];
-    std::string symbol = names.row ? symbolonly(d, "FULLPROF", kSymbolWidth, false, doc.inat[set == 0 ? 0 : 1],
+    std::string symbol = names.row ? symbolonly(d, "FULLPROF", kSymbolWidth, false, doc.inat[set == 0 ? 0 : 1].data(),
                                                 doc.natoms(set))
                                    : names.label;
     if (names.row && symbol.empty()) return symbol;
@@ -703,7 +703,7 @@ bool wrfprof(const ExportSource& src, std::FILE* f) {
     // they are now (the cell the export expanded).
     CrystalDataSet d = from.xtal[set];
     reccell(d);
-    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1].data();
     const int n = from.natoms(set);
     const int npos = generalpositions(d);
 
@@ -714,7 +714,8 @@ bool wrfprof(const ExportSource& src, std::FILE* f) {
     std::fprintf(f, "\n! Line 11-1  Phase name\n");
     // Blank lines are skipped where a line of the file is looked for: a phase
     // without a name would take its flags line as the name.
-    std::fprintf(f, "%s\n", from.title[std::strspn(from.title, " \t")] ? from.title : "Untitled");
+    const bool named = from.title.find_first_not_of(" \t") != std::string::npos;
+    std::fprintf(f, "%s\n", named ? from.title.c_str() : "Untitled");
     std::fprintf(f, "\n! Line 11-2  Phase flags\n");
     std::fprintf(f, "%d 0 0 0.0 0.0 0.0 10 0 %d 0 0 0.0 0 0 0\n", count, custom ? -1 : 0);
     std::fprintf(f, "\n! Line 11-3  Space group\n");

@@ -314,7 +314,7 @@ bool wrgsas(const ExportSource& src, std::FILE* f) {
     // expanded).
     CrystalDataSet d = from.xtal[set];
     reccell(d);
-    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1].data();
     const int n = from.natoms(set);
     double edges[3][3];
     const bool hasedges = edgematrix(d.cell[0], d.cell[1], d.cell[2], d.cell[3], d.cell[4], d.cell[5], 1.0, edges);
@@ -323,7 +323,7 @@ bool wrgsas(const ExportSource& src, std::FILE* f) {
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i], opts);
     std::fprintf(f, "     VERSION    6\n");
     std::fprintf(f, "      DESCR  File written by Tessaro\n");
-    std::fprintf(f, "CRS1    PNAM  %s\n", from.title);
+    std::fprintf(f, "CRS1    PNAM  %s\n", from.title.c_str());
     std::fprintf(f, "CRS1   NATOM%5d\n", count);
     std::fprintf(f, "CRS1  ABC   %s%s%s    Y    0\n", fitfield(d.cell[0], 10, 6).c_str(),
                  fitfield(d.cell[1], 10, 6).c_str(), fitfield(d.cell[2], 10, 6).c_str());

@@ -203,8 +203,7 @@ void cellrecord(ReadRecord& out, const std::string& line, std::size_t nitems, co
 }
 
 std::string addsite(ReadRecord& out, const ImportOptions& opts, const Site& s) {
-    AtomSite a;
-    std::memset(static_cast<void*>(&a), 0, sizeof a);
+    AtomSite a{};
     a.tftype = TfNone;
     a.nocc = 1;
     std::string label = s.label.empty() ? noblanks(s.element + std::to_string(s.number)) : s.label;

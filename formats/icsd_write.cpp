@@ -20,7 +20,7 @@
 
 namespace {
 
-const AtomSite* atoms(const Document& from, int set) { return from.inat[set == 0 ? 0 : 1]; }
+const AtomSite* atoms(const Document& from, int set) { return from.inat[set == 0 ? 0 : 1].data(); }
 
 bool water(const SiteOccupant& o) { return std::strcmp(o.element, "OH2") == 0 || std::strcmp(o.element, "OH1") == 0; }
 
@@ -152,7 +152,7 @@ bool wricsd(const ExportSource& src, std::FILE* f) {
     double ang[3];
     cellangles(from, set, ang);
     std::fprintf(f, " COL  Collection Code 00001\n");
-    std::fprintf(f, " NAME %s\n", from.title);
+    std::fprintf(f, " NAME %s\n", from.title.c_str());
     std::fprintf(f, " CELL a=%f b=%f c=%f a=%f b=%f g=%f\n", d.cell[0], d.cell[1], d.cell[2], ang[0], ang[1],
                  ang[2]);
     // A set of a symbol writes the symbol where it names the group the set
@@ -210,7 +210,7 @@ namespace {
 // uses; the axes of an R group follow it as the letter R or H, without the
 // colon. Empty after one message when no symbol names the group.
 std::string cansndsymbol(const Document& from, int set) {
-    std::string sg = symbolonly(from.xtal[set], "ICSD CAN/SND", 0, true, from.inat[set == 0 ? 0 : 1], from.natoms(set));
+    std::string sg = symbolonly(from.xtal[set], "ICSD CAN/SND", 0, true, from.inat[set == 0 ? 0 : 1].data(), from.natoms(set));
     if (sg.size() > 2 && sg[sg.size() - 2] == ':' && (sg.back() == 'R' || sg.back() == 'H'))
         sg.erase(sg.size() - 2, 1);
     return sg;
@@ -262,7 +262,7 @@ bool wrcansnd(const ExportSource& src, std::FILE* f) {
     double ang[3];
     cellangles(from, set, ang);
     std::fprintf(f, "ID: 00001\n");
-    std::fprintf(f, "TI: %s\n", from.title);
+    std::fprintf(f, "TI: %s\n", from.title.c_str());
     std::fprintf(f, "CE: a=%f b=%f c=%f\n", d.cell[0], d.cell[1], d.cell[2]);
     std::fprintf(f, "    alpha=%f beta=%f gamma=%f spgr=%-s\n", ang[0], ang[1], ang[2], sg.c_str());
     std::fprintf(f, "SG: %s\n", sg.c_str());
@@ -301,7 +301,7 @@ namespace {
 // three columns they are numbered in (O999).
 std::string originalsymbol(const Document& from, int set) {
     const std::string symbol =
-        symbolonly(from.xtal[set], "ICSD Original", 0, false, from.inat[set == 0 ? 0 : 1], from.natoms(set));
+        symbolonly(from.xtal[set], "ICSD Original", 0, false, from.inat[set == 0 ? 0 : 1].data(), from.natoms(set));
     if (symbol.empty() || !perelementfit(from, set, 999, "ICSD Original")) return {};
     return symbol;
 }
@@ -319,7 +319,7 @@ bool wricsdo(const ExportSource& src, std::FILE* f) {
     double ang[3];
     cellangles(from, set, ang);
     std::fprintf(f, " **** COLLECTION CODE COL= 00001\n");
-    std::fprintf(f, " NAME %s\n", from.title);
+    std::fprintf(f, " NAME %s\n", from.title.c_str());
     std::fprintf(f, " CELL A=%f B=%f C=%f AL=%f BE=%f GA=%f\n", d.cell[0], d.cell[1], d.cell[2], ang[0], ang[1],
                  ang[2]);
     std::fprintf(f, " SGR  %s\n", symbol.c_str());

@@ -73,8 +73,7 @@ bool finishrecord(Document& d, FileFormat code, ReadRecord&& record, const Impor
     d.iset = 0;
     d.xtal[0] = from.xtal[0];
     d.inat[0] = std::move(from.inat[0]);
-    d.natin = std::exchange(from.natin, 0);
-    d.maxatin = std::exchange(from.maxatin, 0);
+    from.inat[0].clear();
     d.pdbcif = from.pdbcif;
     std::memcpy(d.pdbscale, from.pdbscale, sizeof d.pdbscale);
     return impfinish(d, code, record.useops, record.header, options, xf);
@@ -82,7 +81,7 @@ bool finishrecord(Document& d, FileFormat code, ReadRecord&& record, const Impor
 
 bool impfinish(Document& d, FileFormat code, bool useops, const ImportHeader& h, const ImportOptions& options,
                TransformSettings& xf) {
-    if (d.natin <= 0) {
+    if (d.natoms(0) <= 0) {
         msgbox("No atoms found in import file", "Error");
         return false;
     }

@@ -132,7 +132,7 @@ namespace {
 // from its label (six columns); relabelled counts those that differ from the
 // atoms' labels.
 std::vector<std::string> orteplabels(const Document& from, int set, long& relabelled) {
-    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1].data();
     const int n = from.natoms(set);
     std::vector<std::string> texts;
     std::vector<int> elements;
@@ -160,7 +160,7 @@ bool wrortep(const ExportSource& src, std::FILE* f) {
     const Document& from = src.doc;
     const int set = src.set;
     const ExportOptions& opts = src.opts;
-    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1].data();
     const int n = from.natoms(set);
     long relabelled = 0;
     const std::vector<std::string> labels = orteplabels(from, set, relabelled);
@@ -170,7 +170,7 @@ bool wrortep(const ExportSource& src, std::FILE* f) {
     CrystalDataSet d = from.xtal[set];
     symmats(d);
     reccell(d);
-    std::fprintf(f, "%s\n", from.title);
+    std::fprintf(f, "%s\n", from.title.c_str());
     std::fprintf(f, "%9.5f%9.5f%9.5f%9.4f%9.4f%9.4f\n", d.cell[0], d.cell[1], d.cell[2], cellangle(d, 0),
                  cellangle(d, 1), cellangle(d, 2));
     const std::vector<ExplicitOp> ops = explicitops(d);

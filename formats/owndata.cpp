@@ -19,7 +19,7 @@
 #include "core/defs.h"
 #include "core/document.h"  // DocumentState
 #include "core/getfname.h"
-#include "core/helpers.h"  // copytext, malgen, fontdefaults
+#include "core/helpers.h"  // copytext, fontdefaults
 #include "core/savefile.h"
 #include "core/powder_settings.h"   // powder settings
 #include "core/textfile.h"  // opentext, longline
@@ -74,7 +74,7 @@ std::string nums(std::initializer_list<double> vs) {
 void writelines(std::FILE* f, const Document& d, const TransformSettings& xf,
                 const PowderSettings& pow, const PrecessionSettings& pre) {
     std::fprintf(f, "TESSARO\n");
-    std::fprintf(f, "%-s\n", d.title);
+    std::fprintf(f, "%-s\n", d.title.c_str());
     std::fprintf(f, "VERS %s \n", num(0.9).c_str());
     std::fprintf(f, "CELL ");
     for (double v : d.xtal[0].cell) std::fprintf(f, "%s ", num(v).c_str());
@@ -90,7 +90,7 @@ void writelines(std::FILE* f, const Document& d, const TransformSettings& xf,
     std::fprintf(f, "TRNX");
     for (double v : xf.posttrans) std::fprintf(f, " %s", num(v).c_str());
     std::fprintf(f, "\n");
-    std::fprintf(f, "FLG1 %d %d %d %d %d %d\n", d.natin, d.trlisting, tfkindof(d, 0), d.tfuform,
+    std::fprintf(f, "FLG1 %d %d %d %d %d %d\n", d.natoms(0), d.trlisting, tfkindof(d, 0), d.tfuform,
                  d.inpfields, xf.xfmode);
     std::fprintf(f, "FLT1 %s \n", num(xf.xftol).c_str());
     for (int s = 0; s < 2; ++s) {
@@ -122,8 +122,7 @@ void writelines(std::FILE* f, const Document& d, const TransformSettings& xf,
         std::fprintf(f, "TRAN%d %d %d %d\n", s, x.nonperiodic[0], x.nonperiodic[1],
                      x.nonperiodic[2]);
     }
-    for (int i = 0; i < d.natin && d.inat[0]; ++i) {
-        const AtomSite& a = d.inat[0][i];
+    for (const AtomSite& a : d.inat[0]) {
         char lab[8], sym[10];
         orstar(lab, a.label);
         orstar(sym, a.typesym);
@@ -261,10 +260,14 @@ public:
     // Room for n input atoms; false after "New allocation for input atoms
     // failed", the file then refused with that message alone.
     bool room(int n) {
-        if (d_.inat[0].grow(&d_.maxatin, n)) return true;
-        msgbox("New allocation for input atoms failed", "Message");
-        shown_ = true;
-        return false;
+        try {
+            d_.inat[0].reserve(std::size_t(std::max(n, 0)));
+            return true;
+        } catch (const std::exception&) {
+            msgbox("New allocation for input atoms failed", "Message");
+            shown_ = true;
+            return false;
+        }
     }
 
     bool versionseen = false;
@@ -302,11 +305,15 @@ private:
         } else if (key == "TRNX") {
             return keyed(line, xf_.posttrans, xf_.posttrans + 1, xf_.posttrans + 2);
         } else if (key == "FLG1") {
-            bool ok = keyed(line, &natoms, &d_.trlisting, &d_.tfkind, &d_.tfuform, &d_.inpfields,
-                            &xf_.xfmode);
+            // The codes keep the numbers the line gives; a value that is not
+            // read leaves its code as it was.
+            int kind = d_.tfkind, fields = d_.inpfields;
+            bool ok = keyed(line, &natoms, &d_.trlisting, &kind, &d_.tfuform, &fields, &xf_.xfmode);
+            d_.tfkind = TfKind(kind);
+            d_.inpfields = InputFields(fields);
             // Room for the atoms announced (a count far beyond any real file is
             // not trusted: the array then grows as the atoms come).
-            if (ok && natoms > 0 && d_.natin == 0 && d_.maxatin < natoms)
+            if (ok && natoms > 0 && d_.inat[0].empty() && d_.inat[0].capacity() < std::size_t(natoms))
                 return room(std::min(natoms, 100000));
             return ok;
         } else if (key == "FLT1") {
@@ -408,8 +415,13 @@ private:
         a.occ[0].scatno = typescatno(a.type);
         if (a.occ[0].sof == 0) a.occ[0].sof = 1;
         copytext(a.occ[0].label, a.label);
-        if (d_.natin == d_.maxatin && !room(std::max(2 * d_.maxatin, 20))) return false;
-        d_.inat[0][d_.natin++] = a;
+        try {
+            d_.inat[0].push_back(a);
+        } catch (const std::exception&) {
+            msgbox("New allocation for input atoms failed", "Message");
+            shown_ = true;
+            return false;
+        }
         return true;
     }
 
@@ -434,7 +446,7 @@ private:
 int tfkindof(const Document& d, int set) {
     if (d.tfkind != 0) return d.tfkind;
     bool iso = false, ani = false;
-    const AtomSite* a = d.inat[set == 0 ? 0 : 1];
+    const AtomSite* a = d.inat[set == 0 ? 0 : 1].data();
     int n = d.natoms(set == 0 ? 0 : 1);
     for (int i = 0; a && i < n; ++i) {
         int t = a[i].tftype;
@@ -446,7 +458,7 @@ int tfkindof(const Document& d, int set) {
 
 int tfuformof(const Document& d, int set) {
     if (d.tfkind != 0) return d.tfuform;
-    const AtomSite* a = d.inat[set == 0 ? 0 : 1];
+    const AtomSite* a = d.inat[set == 0 ? 0 : 1].data();
     int n = d.natoms(set == 0 ? 0 : 1);
     for (int i = 0; a && i < n; ++i) {
         int t = a[i].tftype;
@@ -524,9 +536,9 @@ bool readdata(const char* path, Document& d, TransformSettings& xf, PowderSettin
         std::fclose(f);
         return rd.fail(std::string());
     }
-    if (line.size() > sizeof d.title - 1) line.resize(sizeof d.title - 1);
-    copytext(d.title, trim(line).c_str());
-    d.inpfields = -1;
+    if (line.size() > kTitleMax) line.resize(kTitleMax);
+    d.title = trim(line).c_str();
+    d.inpfields = FieldsUnread;
     xf.xfmode = 2;
     bool read = rd.lines();
     if (std::ferror(f)) return cut();
@@ -534,7 +546,7 @@ bool readdata(const char* path, Document& d, TransformSettings& xf, PowderSettin
     // A line beyond the length cap ended the reading (after its message).
     if (!read || longline()) return false;
 
-    if (rd.natoms != d.natin) msgbox("Discrepancy in number of input atoms", "Message");
+    if (rd.natoms != d.natoms(0)) msgbox("Discrepancy in number of input atoms", "Message");
     static const char* const kSetNames[2] = {"old crystal", "new crystal"};
     for (int s = 0; s < 2; ++s) {
         if (rd.nsetlines[s] != d.xtal[s].nsymline) {
@@ -547,8 +559,6 @@ bool readdata(const char* path, Document& d, TransformSettings& xf, PowderSettin
         msgbox("Not a valid TESSARO file", "Message");
         return false;
     }
-    // The input atoms always have a block, as an empty document's after New.
-    if (!d.inat[0] && !rd.room(0)) return false;
     axesfromcell(d.xtal[d.iset]);
     d.xtal[0].matvalid = 0;
     d.xtal[1].matvalid = 0;

@@ -161,8 +161,7 @@ bool RavelReader::atom(const std::string& line) {
             out_.note("Error reading number \"" + f[std::size_t(k + 1)] + "\" in line: " + shown, "Error");
             return false;
         }
-    AtomSite a;
-    std::memset(static_cast<void*>(&a), 0, sizeof a);
+    AtomSite a{};
     for (int k = 0; k < 3; ++k) a.xyz[k] = xyz[k];
     a.tftype = TfNone;
     a.nocc = 1;

@@ -463,7 +463,7 @@ void CifReader::readblock(int n, ReadRecord& out) {
     // (unless an atom read carries the same label).
     std::unordered_set<std::string> kept;
     if (!leftlabels_.empty())
-        for (int i = 0; i < doc_.natin; ++i) kept.insert(labelkey(doc_.inat[0][i].label));
+        for (int i = 0; i < doc_.natoms(0); ++i) kept.insert(labelkey(doc_.inat[0][i].label));
     for (const Aniso& a : aniso_) {
         const std::string key = labelkey(a.label);
         if (leftlabels_.count(key) && !kept.count(key)) continue;
@@ -605,8 +605,8 @@ void CifReader::presize() {
         if (!p) break;
         ++p;
     }
-    const std::size_t want = std::size_t(doc_.natin) + lines + 1;
-    if (want > std::size_t(doc_.maxatin) && want <= kPresized) allocinat(doc_, int(want));
+    const std::size_t want = std::size_t(doc_.natoms(0)) + lines + 1;
+    if (want > doc_.inat[0].capacity() && want <= kPresized) allocinat(doc_, int(want));
 }
 
 // The group number of a disorder-group value: 0 for no group ("." or "?",
@@ -897,8 +897,7 @@ bool CifReader::coordinates(double xyz[3]) const {
 }
 
 void CifReader::row() {
-    AtomSite atom;
-    std::memset(static_cast<void*>(&atom), 0, sizeof atom);
+    AtomSite atom{};
     atom.tftype = TfNone;
     atom.nocc = 1;
     atom.occ[0].sof = 1.0;
@@ -973,7 +972,7 @@ void CifReader::row() {
     if (mmcif_) {
         if (firstrow_) {
             setpdbcif(doc_);
-            if (doc_.maxatin < 50) allocinat(doc_, 50);
+            if (doc_.inat[0].capacity() < 50) allocinat(doc_, 50);
         }
         int comp = 0, chain = 0, auth = 0, hetero = 0, serial = 0;
         if (value(CompId)) {

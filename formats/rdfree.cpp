@@ -441,8 +441,7 @@ bool FreeReader::ffdefault() {
 // Reads the atom of the current record (the atom line and its follow-up line)
 // and appends it; false when reading ends.
 bool FreeReader::atomline() {
-    AtomSite atom;
-    std::memset(static_cast<void*>(&atom), 0, sizeof atom);
+    AtomSite atom{};
     atom.tftype = TfNone;
     char label[8] = {};
     bool haslabel = false;

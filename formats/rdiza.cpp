@@ -126,8 +126,7 @@ void readiza(const ReadInput& input, ReadRecord& out) {
     while (atoms && nonempty(in, line)) {
         std::vector<std::string> f = blankwords(line);
         f.resize(7);
-        AtomSite a;
-        std::memset(static_cast<void*>(&a), 0, sizeof a);
+        AtomSite a{};
         a.tftype = TfIsoB;
         a.tfiso = a.tfaniso[0] = leadingnumber(f[6]);
         a.nocc = 1;

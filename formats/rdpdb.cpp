@@ -200,31 +200,15 @@ void readpdb(const ReadInput& in, ReadRecord& out) {
             alternates = alternates || columnat(line, 17) != ' ';
         }
     lines.rewind();
-    // A fresh document takes one block of the records' size, not zeroed
-    // first: every record is written whole as its line is read, and the
-    // records left (alternate locations, lines without coordinates) are zeroed
-    // after, so that the block is gone through once.
-    const bool fresh = records > 0 && !d.inat[0].get() && d.maxatin == 0;
-    if (fresh) {
-        void* block = recordblock(std::size_t(records) * sizeof(AtomSite), false);
-        if (!block) {
-            out.note("New allocation for input atoms failed", "Message");
-            return out.refuse();
-        }
-        d.inat[0].reset(static_cast<AtomSite*>(block));
-        d.maxatin = records;
-    } else if (records > d.maxatin && !allocinat(d, records)) {
+    // Room for the records, taken once and not zeroed first: every record is
+    // written whole as its line is read, so that the block is gone through
+    // once.
+    try {
+        d.inat[0].reserve(d.inat[0].size() + std::size_t(records));
+    } catch (const std::exception&) {
+        out.note("New allocation for input atoms failed", "Message");
         return out.refuse();
     }
-    struct ZeroTail {
-        Document& d;
-        bool fresh;
-        ~ZeroTail() {
-            if (fresh && d.natin < d.maxatin)
-                std::memset(static_cast<void*>(d.inat[0] + d.natin), 0,
-                            std::size_t(d.maxatin - d.natin) * sizeof(AtomSite));
-        }
-    } zerotail{d, fresh};
     Alternates seen;
     char firstalt = 0;
     bool otheralt = false;  // an atom kept under another letter than the first
@@ -249,8 +233,7 @@ void readpdb(const ReadInput& in, ReadRecord& out) {
                 continue;
             }
             char name[5] = {columnat(line, 13), columnat(line, 14), columnat(line, 15), columnat(line, 16), 0};
-            AtomSite a;
-            std::memset(static_cast<void*>(&a), 0, sizeof a);
+            AtomSite a{};
             a.tftype = TfNone;
             for (int c = 0, n = 0; c < 4; ++c)
                 if (name[c] != ' ') a.label[n++] = name[c];

@@ -451,8 +451,7 @@ ShelxReader::AtomLine ShelxReader::atom(const std::string& line) {
     // whatever its SFAC number says: the line is passed over.
     if (w[0][0] == 'Q' || w[0][0] == 'q') return AtomLine::Atom;
 
-    AtomSite a;
-    std::memset(static_cast<void*>(&a), 0, sizeof a);
+    AtomSite a{};
     a.tftype = TfNone;
     a.nocc = 1;
     for (int k = 0; k < 3; ++k) a.xyz[k] = resolve(num[k]);

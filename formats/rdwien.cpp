@@ -184,8 +184,7 @@ bool WienReader::run() {
                       "Error");
             return false;
         }
-        AtomSite a;
-        std::memset(static_cast<void*>(&a), 0, sizeof a);
+        AtomSite a{};
         std::string nonumber, item;
         static const std::size_t kX[3] = {13, 26, 39};
         static const char* const kXyz[3] = {"x", "y", "z"};

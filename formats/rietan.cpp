@@ -233,7 +233,7 @@ namespace {
 std::vector<std::string> rietanlabels(const Document& from, int set, const ExportOptions& opts, long& relabelled) {
     std::vector<std::string> texts;
     std::vector<int> elements;
-    const AtomSite* at = from.inat[set == 0 ? 0 : 1];
+    const AtomSite* at = from.inat[set == 0 ? 0 : 1].data();
     for (int i = 0; at && i < from.natoms(set); ++i)
         for (int k = 0; k < noccwritten(at[i], opts); ++k) {
             texts.push_back(at[i].occ[k].label);
@@ -266,13 +266,13 @@ bool wrrietan(const ExportSource& src, std::FILE* f) {
     CrystalDataSet d = from.xtal[set];
     symmats(d);
     reccell(d);
-    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1].data();
     const int n = from.natoms(set);
     const int npos = generalpositions(d);
 
     int count = 0;
     for (int i = 0; atoms && i < n; ++i) count += noccwritten(atoms[i], opts);
-    std::fprintf(f, "%s\n", from.title);
+    std::fprintf(f, "%s\n", from.title.c_str());
     std::fprintf(f, "    0\n");
     std::fprintf(f, "ENDCON1\n");
     std::fprintf(f, "%5d\n", 10 * count);

@@ -86,10 +86,10 @@ bool wrcif(const ExportSource& src, std::FILE* f) {
     // The block's name is the title as far as CIF readers take it: printable
     // ASCII without white space (a blank becomes "_", and so does each
     // character beyond ASCII); the title itself goes into a text item.
-    std::string block = blockname(from.title);
+    std::string block = blockname(from.title.c_str());
     std::fprintf(f, "data_%s\n", block.empty() ? "Untitled" : block.c_str());
-    if (from.title[std::strspn(from.title, " \t")])
-        std::fprintf(f, "_publ_section_title\n;\n%s\n;\n", asciitext(from.title).c_str());
+    if (from.title.find_first_not_of(" \t") != std::string::npos)
+        std::fprintf(f, "_publ_section_title\n;\n%s\n;\n", asciitext(from.title.c_str()).c_str());
     // The symbols and the operators are those of the group the set uses (its
     // lines with the centring and inversion its lattice code and centric flag
     // add), never the group its name would make, and so is the crystal
@@ -170,7 +170,7 @@ bool wrcif(const ExportSource& src, std::FILE* f) {
     std::fprintf(f, "  _atom_site_U_iso_or_equiv\n");
     std::fprintf(f, "  _atom_site_occupancy\n");
     std::fprintf(f, "  _atom_site_type_symbol\n");
-    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1].data();
     for (int i = 0; atoms && i < n; ++i) {
         const AtomSite& a = atoms[i];
         const double uiso = tfconv(d, a, TfIsoU).iso;

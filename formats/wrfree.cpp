@@ -21,7 +21,7 @@ bool wrfree(const ExportSource& src, std::FILE* f) {
     // The reciprocal cell that the conversions of the temperature factors take.
     CrystalDataSet d = from.xtal[set];
     reccell(d);
-    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1].data();
     const int n = from.natoms(set);
 
     std::string t = from.title;

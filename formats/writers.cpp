@@ -18,7 +18,7 @@
 #include "formats/options.h"
 
 void ExportEdits::apply(Document& d, int set) const {
-    AtomSite* atoms = d.inat[set == 0 ? 0 : 1];
+    AtomSite* atoms = d.inat[set == 0 ? 0 : 1].data();
     for (const Type& t : types)
         if (atoms && t.atom >= 0 && t.atom < d.natoms(set) && t.occ >= 0 && t.occ < kMaxOcc)
             atoms[t.atom].occ[t.occ].type = t.type;
@@ -30,7 +30,7 @@ int noccwritten(const AtomSite& a, const ExportOptions& opts) {
 }
 
 bool atomsfit(const Document& from, int set, int most, const char* format, const ExportOptions& opts) {
-    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1].data();
     long count = 0;
     for (int i = 0; atoms && i < from.natoms(set); ++i) count += noccwritten(atoms[i], opts);
     if (count <= most) return true;
@@ -56,7 +56,7 @@ void WriteNotes::say() const {
 }
 
 void occupancynotes(const Document& from, int set, const ExportOptions& opts, WriteNotes& notes) {
-    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1].data();
     long partly = 0, several = 0;
     for (int i = 0; atoms && i < from.natoms(set); ++i) {
         const AtomSite& a = atoms[i];

@@ -30,9 +30,9 @@ bool wrravel(const ExportSource& src, std::FILE* f) {
     OriginShift origin;
     const std::string spacegroup = ravelsymbol(d, origin);
     if (spacegroup.empty()) return false;
-    const AtomSite* atoms = from.inat[src.set == 0 ? 0 : 1];
+    const AtomSite* atoms = from.inat[src.set == 0 ? 0 : 1].data();
     const int n = from.natoms(src.set);
-    std::fprintf(f, "title %s\n", from.title);
+    std::fprintf(f, "title %s\n", from.title.c_str());
     std::fprintf(f, "space %s\n", spacegroup.c_str());
     std::fprintf(f, "a    = %f b = %f c = %f\n", d.cell[0], d.cell[1], d.cell[2]);
     std::fprintf(f, "alpha= %f beta = %f gamma = %f\n", cellangle(d, 0), cellangle(d, 1), cellangle(d, 2));

@@ -47,7 +47,7 @@ double shelxcoordinate(double v, long& moved) {
 // tells the atoms apart by their names. One name for each written occupant of
 // each atom, in file order; renamed counts those that differ from their labels.
 std::vector<std::string> shelxnames(const Document& from, int set, const ExportOptions& opts, long& renamed) {
-    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1].data();
     const int n = from.natoms(set);
     std::vector<std::string> texts;
     std::vector<int> elements;
@@ -70,7 +70,7 @@ bool shelxcheck(const ExportSource& src, WriteNotes& notes) {
     const int set = src.set;
     const ExportOptions& opts = src.opts;
     const CrystalDataSet& d = from.xtal[set];
-    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1].data();
     const int n = from.natoms(set);
     long renamed = 0, moved = 0;
     shelxnames(from, set, opts, renamed);
@@ -107,7 +107,7 @@ bool wrshelx(const ExportSource& src, std::FILE* f, ExportEdits& edits) {
     const Document& from = src.doc;
     const int set = src.set;
     const ExportOptions& opts = src.opts;
-    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1];
+    const AtomSite* atoms = from.inat[set == 0 ? 0 : 1].data();
     const int n = from.natoms(set);
     long renamed = 0;
     const std::vector<std::string> names = shelxnames(from, set, opts, renamed);
@@ -130,7 +130,7 @@ bool wrshelx(const ExportSource& src, std::FILE* f, ExportEdits& edits) {
     const bool inversionwritten = group.ok && centric && latcode > LatP && group.reps.size() == 1;
     if (inversionwritten) centric = false;
 
-    std::fprintf(f, "TITL %s\n", from.title);
+    std::fprintf(f, "TITL %s\n", from.title.c_str());
     const bool withtf = tfkindof(from, set) != 0;
     bool missingu = !withtf;
     for (int i = 0; atoms && i < n; ++i) missingu = missingu || atoms[i].tftype < 0;

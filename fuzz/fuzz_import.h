@@ -26,26 +26,25 @@ inline void fuzzimport(FileFormat code, const char* name, const std::uint8_t* da
     (void)ready;
     const std::string path = (std::filesystem::temp_directory_path() / name).string();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data), std::streamsize(size));
-    const int before = natin;
-    char titlebefore[sizeof title];
-    std::memcpy(titlebefore, title, sizeof title);
+    const int before = natoms(0);
+    const std::string titlebefore = title;
     std::string imported;
     if (!runimport(code, path, imported)) {
-        FUZZ_CHECK(natin == before);
-        FUZZ_CHECK(std::memcmp(titlebefore, title, sizeof title) == 0);
+        FUZZ_CHECK(natoms(0) == before);
+        FUZZ_CHECK(titlebefore == title);
     }
-    FUZZ_CHECK(natin >= 0 && natin <= maxatin);
+    FUZZ_CHECK(natoms(0) >= 0);
     FUZZ_CHECK(shownsets.count >= 0 && shownsets.count <= kMaxDataSets);
     FUZZ_CHECK(shownsets.slots.size() <= std::size_t(kMaxDataSets));
     for (const std::string& name : shownsets.slots) FUZZ_CHECK(name.size() <= 31);
-    FUZZ_CHECK(terminated(title) && terminated(carttext));
+    FUZZ_CHECK(title.size() <= kTitleMax && terminated(carttext));
     for (const CrystalDataSet& d : xtal) {
         FUZZ_CHECK(d.nsymline >= 0 && d.nsymline <= kMaxSym);
         FUZZ_CHECK(terminated(d.hmsymbol) && terminated(d.hallsymbol) && terminated(d.sgnumtext) &&
                    terminated(d.pgschoen) && terminated(d.pgsymbol) && terminated(d.lattice));
         for (int i = 0; i < d.nsymline; ++i) FUZZ_CHECK(terminated(d.symline[i]));
     }
-    for (int i = 0; i < natin; ++i) {
+    for (int i = 0; i < natoms(0); ++i) {
         const AtomSite& a = inat[0][i];
         FUZZ_CHECK(a.nocc >= 0 && a.nocc <= kMaxOcc);
         FUZZ_CHECK(terminated(a.label) && terminated(a.typesym));

@@ -14,21 +14,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         (std::filesystem::temp_directory_path() / "tessaro-fuzz-owndata.vxo").string();
     std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(data),
                                                 std::streamsize(size));
-    int before = natin;
-    char titlebefore[sizeof title];
-    std::memcpy(titlebefore, title, sizeof title);
+    int before = natoms(0);
+    const std::string titlebefore = title;
     if (!rddata(path.c_str())) {
-        FUZZ_CHECK(natin == before);
-        FUZZ_CHECK(std::memcmp(titlebefore, title, sizeof title) == 0);
+        FUZZ_CHECK(natoms(0) == before);
+        FUZZ_CHECK(titlebefore == title);
     }
-    FUZZ_CHECK(natin >= 0 && natin <= maxatin);
-    FUZZ_CHECK(terminated(title) && terminated(carttext));
+    FUZZ_CHECK(natoms(0) >= 0);
+    FUZZ_CHECK(title.size() <= kTitleMax && terminated(carttext));
     for (const CrystalDataSet& d : xtal) {
         FUZZ_CHECK(d.nsymline >= 0 && d.nsymline <= kMaxSym);
         FUZZ_CHECK(terminated(d.hmsymbol) && terminated(d.hallsymbol) && terminated(d.sgnumtext));
         for (int i = 0; i < d.nsymline; ++i) FUZZ_CHECK(terminated(d.symline[i]));
     }
-    for (int i = 0; i < natin; ++i) {
+    for (int i = 0; i < natoms(0); ++i) {
         const AtomSite& a = inat[0][i];
         FUZZ_CHECK(a.nocc >= 0 && a.nocc <= kMaxOcc);
         FUZZ_CHECK(terminated(a.label) && terminated(a.typesym));

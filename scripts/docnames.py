@@ -2,7 +2,7 @@
 """Lists the logic code that reaches the open document (or other program-wide state) through a program-wide name.
 
 The open document is one value, `doc` (core/xtal.h), and its members keep
-program-wide names (`xtal`, `iset`, `inat`, `natin`, `title`, `docstate`,
+program-wide names (`xtal`, `iset`, `inat`, `title`, `docstate`,
 `natoms()`, ...). Those names are for the window code and the application;
 logic receives the document, a data set or a cell as a parameter. This script
 finds what is left: it compiles every logic source of core/, diffraction/ and
@@ -66,7 +66,7 @@ def in_scope(rel, folders=FOLDERS):
 
 
 def name_of(what):
-    """The identifier of a warning's entity: 'int& natoms(int)' gives natoms."""
+    """The identifier of a warning's entity: 'int natoms(int)' gives natoms."""
     m = re.search(r"(\w+)\s*\(", what)
     return m.group(1) if m else what.split()[-1].lstrip("&*")
 

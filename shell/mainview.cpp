@@ -1,6 +1,7 @@
 #include "shell/mainview.h"
 
 #include <cmath>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -17,7 +18,7 @@
 
 namespace {
 
-bool inrange(int i) { return i >= 0 && i < natin && inat[0]; }
+bool inrange(int i) { return i >= 0 && i < natoms(0); }
 
 std::string format(const char* fmt, auto... args) {
     char buf[512];
@@ -30,7 +31,8 @@ std::string format(const char* fmt, auto... args) {
 std::string atomrow(int i) {
     if (!inrange(i)) return {};
     const AtomSite& a = inat[0][i];
-    const TfValues tv = tfconv(xtal[iset], inat[iset][i], 6);
+    const AtomList& shown = inat[iset == 1 ? 1 : 0];
+    const TfValues tv = tfconv(xtal[iset], std::size_t(i) < shown.size() ? shown[std::size_t(i)] : AtomSite{}, 6);
     double beq = tv.type >= 0 ? tv.iso : 0.0;
     double sof = 0;
     int nocc = a.nocc < 0 ? 0 : a.nocc > kMaxOcc ? kMaxOcc : a.nocc;
@@ -79,8 +81,8 @@ std::string symlabel() {
 }
 
 int clampatom(int i) {
-    if (natin <= 0) return -1;
-    return i < 0 ? 0 : i >= natin ? natin - 1 : i;
+    if (natoms(0) <= 0) return -1;
+    return i < 0 ? 0 : i >= natoms(0) ? natoms(0) - 1 : i;
 }
 
 namespace {
@@ -156,7 +158,7 @@ void storetitle(const std::string& text) {
         keep = i;
     }
     t.resize(keep);
-    copytext(title, 80, t.c_str());
+    title = t.c_str();
 }
 
 void newstructure() {
@@ -177,55 +179,51 @@ void newstructure() {
     copytext(d.symline[0], "X,Y,Z;");
     d.nsymline = 1;
     d.matvalid = 0;
-    title[0] = 0;
+    title.clear();
 }
 
 bool newatoms() {
-    int capacity = 0;
-    auto* block = malgen<AtomSite>(nullptr, &capacity, 40);
-    if (!block) return false;
-    inat[0].reset(block);
-    maxatin = capacity;
-    natin = 1;
-    block[0] = AtomSite{};
-    block[0].tftype = TfNone;
+    try {
+        AtomList fresh;
+        fresh.reserve(40);
+        fresh.emplace_back();
+        fresh.back().tftype = TfNone;
+        inat[0] = std::move(fresh);
+    } catch (const std::bad_alloc&) {
+        msgbox("** Failure of malloc in malgen()", "Message");
+        return false;
+    }
     return true;
 }
 
 int appendatom() {
-    if (natin >= maxatin || !inat[0]) {
-        int capacity = maxatin;
-        if (!inat[0].grow(&capacity, maxatin + 20)) {
-            msgbox("New allocation for input atoms failed", "Message");
-            return -1;
-        }
-        maxatin = capacity;
+    try {
+        inat[0].emplace_back();
+    } catch (const std::bad_alloc&) {
+        msgbox("New allocation for input atoms failed", "Message");
+        return -1;
     }
-    int n = natin++;
-    inat[0][n] = AtomSite{};
-    inat[0][n].tftype = TfNone;
-    return n;
+    inat[0].back().tftype = TfNone;
+    return natoms(0) - 1;
 }
 
 bool deleteatom(int i) {
     if (!inrange(i)) return false;
-    std::memmove(static_cast<void*>(inat[0] + i), inat[0] + i + 1,
-                 sizeof(AtomSite) * std::size_t(natin - i - 1));
-    --natin;
+    inat[0].erase(inat[0].begin() + i);
     return true;
 }
 
 bool newtoold() {
-    if (natnew >= maxatin || !inat[0]) {
-        int capacity = maxatin;
-        if (!inat[0].grow(&capacity, natnew + 10)) return false;  // malgen has reported it
-        maxatin = capacity;
+    AtomList atoms;
+    try {
+        atoms = inat[1];
+    } catch (const std::bad_alloc&) {
+        msgbox("** Failure of reallocation in malgen()", "Message");
+        return false;
     }
     xtal[1].axestype = AxesTriclinic;
     xtal[0] = xtal[1];
-    if (natnew > 0)
-        std::memcpy(static_cast<void*>(inat[0]), inat[1], sizeof(AtomSite) * std::size_t(natnew));
-    natin = natnew;
+    inat[0] = std::move(atoms);
     iset = 0;
     assignsg(xtal[0], xtal[0].symsource);
     return true;
@@ -243,13 +241,21 @@ std::string documentcontent() {
     auto add = [&out](const void* p, std::size_t n) {
         if (p && n) out.append(static_cast<const char*>(p), n);
     };
-    add(title, sizeof title);
+    const std::size_t titlebytes = title.size();
+    add(&titlebytes, sizeof titlebytes);
+    add(title.data(), title.size());
     add(carttext, sizeof carttext);
     add(xtal, sizeof xtal);
-    add(&natin, sizeof natin);
-    add(&natnew, sizeof natnew);
-    if (natin > 0) add(inat[0], sizeof(AtomSite) * std::size_t(natin));
-    if (natnew > 0) add(inat[1], sizeof(AtomSite) * std::size_t(natnew));
+    for (const AtomList& atoms : inat) {
+        const std::size_t n = atoms.size();
+        add(&n, sizeof n);
+        // Each atom's own fields, then its occupants (the further ones are
+        // held apart from the record).
+        for (const AtomSite& a : atoms) {
+            add(&a, offsetof(AtomSite, occ));
+            for (const SiteOccupant& o : a.occ) add(&o, sizeof o);
+        }
+    }
     add(&xfsettings, sizeof xfsettings);
     return out;
 }

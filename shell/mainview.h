@@ -25,7 +25,7 @@ std::string vecdetail(int i);
 // "Symmetry - Custom: ..." for operator lines, empty when it has none.
 std::string symlabel();
 
-// An atom index clamped to 0 .. natin - 1; -1 when there are no input atoms.
+// An atom index clamped to 0 .. natoms(0) - 1; -1 when there are no input atoms.
 int clampatom(int i);
 
 // Stores a title typed into the main window as UTF-8: line ends become

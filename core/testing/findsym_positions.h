@@ -1,6 +1,6 @@
 // The new-cell positions a symmetry-search log refers to, for tests and fuzz
-// targets of the log reader: returns n positions of two atoms (Na1 and Cl1 in
-// turn) and makes room for exactly cap unique atoms in data set 1.
+// targets of the log reader: n positions of two atoms (Na1 and Cl1 in turn) of
+// a working copy; the log gives at most one unique atom for each position.
 #pragma once
 
 #include <cstdlib>
@@ -10,20 +10,24 @@
 #include "core/xtal.h"
 #include "core/textutil.h"  // copytext
 
-inline CellSites findsympositions(int n, int cap) {
-    inat[2].reset(static_cast<AtomSite*>(std::calloc(2, sizeof(AtomSite))));
-    copytext(inat[2][0].label, "Na1");
-    inat[2][0].type = 11;
-    copytext(inat[2][1].label, "Cl1");
-    inat[2][1].type = 17;
-    CellSites cell(std::size_t(n), CellAtom{});
+struct FindsymPositions {
+    AtomList work;  // the atoms the positions were made from
+    CellSites cell;
+};
+
+inline FindsymPositions findsympositions(int n) {
+    FindsymPositions p;
+    p.work.assign(2, AtomSite{});
+    copytext(p.work[0].label, "Na1");
+    p.work[0].type = 11;
+    copytext(p.work[1].label, "Cl1");
+    p.work[1].type = 17;
+    p.cell.assign(std::size_t(n), CellAtom{});
     for (int k = 0; k < n; ++k) {
-        cell[std::size_t(k)].source = 1 + k % 2;
-        cell[std::size_t(k)].xyz[0] = k / 10.0;
-        cell[std::size_t(k)].xyz[1] = 0.5;
+        p.cell[std::size_t(k)].source = 1 + k % 2;
+        p.cell[std::size_t(k)].xyz[0] = k / 10.0;
+        p.cell[std::size_t(k)].xyz[1] = 0.5;
     }
-    inat[1].reset(static_cast<AtomSite*>(std::calloc(std::size_t(cap), sizeof(AtomSite))));
-    maxatnew = cap;
-    natnew = 0;
-    return cell;
+    inat[1].clear();
+    return p;
 }

@@ -123,11 +123,11 @@ TEST_F(Building, AtomTypesComeFromLabelOrTypeSymbol) {
         // The options handed down decide, whatever the program-wide record says.
         typsrc = 1 - c.typsrc;
         ASSERT_TRUE(addinat(doc, atomat(c.label, 0, 0, 0), c.label, c.typetext, opts));
-        const AtomSite& a = inat[0][natin - 1];
+        const AtomSite& a = inat[0][natoms(0) - 1];
         EXPECT_EQ(a.type, c.type);
         EXPECT_STREQ(a.occ[0].element, c.element);
         EXPECT_EQ(a.occ[0].type, a.type);
-        EXPECT_EQ(a.occ[0].orig, natin);
+        EXPECT_EQ(a.occ[0].orig, natoms(0));
         EXPECT_EQ(a.occ[0].scatno, c.scatno);  // the patterns find the element by it
     }
     typsrc = 0;
@@ -158,7 +158,7 @@ TEST_F(Building, CoincidentAtomsBecomeOneSiteWithSeveralOccupants) {
     addinat(doc, atomat("Mn1", 0.1002, 0.2, 0.3), "Mn1", "", ImportOptions{});
     addinat(doc, atomat("Co1", 0.1, 0.1998, 0.3004), "Co1", "", ImportOptions{});
     mergedups(doc);
-    ASSERT_EQ(natin, 2);
+    ASSERT_EQ(natoms(0), 2);
     EXPECT_EQ(inat[0][0].nocc, 3);
     EXPECT_STREQ(inat[0][0].occ[1].element, "Mn");
     EXPECT_STREQ(inat[0][0].occ[2].element, "Co");
@@ -199,7 +199,7 @@ TEST_F(Building, RepeatsAtOnePlaceAreLeftOut) {
             addinat(doc, s, label, "", ImportOptions{});
         }
         mergedups(doc);
-        ASSERT_EQ(natin, 1);
+        ASSERT_EQ(natoms(0), 1);
         ASSERT_EQ(inat[0][0].nocc, int(c.kept.size()));
         for (std::size_t k = 0; k < c.kept.size(); ++k) EXPECT_DOUBLE_EQ(inat[0][0].occ[k].sof, c.kept[k]);
         EXPECT_EQ(told.said_part("at the same place (occupancies adding up to more than one)"), c.repeats > 0);
@@ -223,7 +223,7 @@ TEST_F(Building, AnEleventhOccupantIsDroppedWithAWarning) {
         addinat(doc, part, "Fe1", "", ImportOptions{});
     }
     mergedups(doc);
-    ASSERT_EQ(natin, 1);
+    ASSERT_EQ(natoms(0), 1);
     EXPECT_EQ(inat[0][0].nocc, 10);
     EXPECT_TRUE(user.said("Limit reached for occupants of one site: 10\n2 occupants left out", "Warning"));
     ASSERT_EQ(user.messages.size(), 2u) << "the consolidation, and the limit once";
@@ -271,13 +271,13 @@ TEST_F(Building, ConsolidationMatchesThePairwiseScan) {
     }
     for (const AtomSite& s : atoms) addinat(doc, s, s.label, "", ImportOptions{});
     mergedups(doc);
-    ASSERT_EQ(natin, int(want.size()));
-    for (int i = 0; i < natin; ++i) {
+    ASSERT_EQ(natoms(0), int(want.size()));
+    for (int i = 0; i < natoms(0); ++i) {
         EXPECT_STREQ(inat[0][i].label, want[std::size_t(i)].label) << i;
         ASSERT_EQ(inat[0][i].nocc, want[std::size_t(i)].nocc) << i;
         for (int k = 0; k < inat[0][i].nocc; ++k) EXPECT_STREQ(inat[0][i].occ[k].label, want[std::size_t(i)].occ[k].label);
     }
-    EXPECT_LT(natin, 400);
+    EXPECT_LT(natoms(0), 400);
 }
 
 TEST_F(Building, DataSetNamesUpToTheLimit) {

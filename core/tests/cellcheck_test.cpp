@@ -172,7 +172,7 @@ TEST(CellCheck, CalculationsRefuseACellThatIsNoneFirst) {
         for (int run = 0; run < 3; ++run) {
             makestructure(5, 5, 5, 90, 90, 90, "P m -3 m", {{"Na", 0, 0, 0}, {"Cl", 0.5, 0.5, 0.5}});
             xtal[0].cell[b.k] = b.k < 3 ? b.v : b.v * degtorad;
-            natnew = 0;
+            inat[1].resize(0);
             std::filesystem::remove(listingpath());
             std::filesystem::remove(ownfile(programfolders(), "Bonds1.vxd"));
             ScriptedUi user;
@@ -188,7 +188,7 @@ TEST(CellCheck, CalculationsRefuseACellThatIsNoneFirst) {
             ASSERT_EQ(user.messages.size(), 1u) << run;
             EXPECT_NE(user.messages[0].text.find(b.names), std::string::npos) << user.messages[0].text;
             EXPECT_EQ(user.messages[0].caption, "Message");
-            EXPECT_EQ(natnew, 0) << run;
+            EXPECT_EQ(natoms(1), 0) << run;
             EXPECT_FALSE(std::filesystem::exists(listingpath())) << run;
             EXPECT_FALSE(std::filesystem::exists(ownfile(programfolders(), "Bonds1.vxd"))) << run;
         }
@@ -201,6 +201,6 @@ TEST(CellCheck, CalculationsRefuseACellThatIsNoneFirst) {
     ScriptedUi user;
     setidentity();
     listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
-    EXPECT_EQ(natnew, 1);
+    EXPECT_EQ(natoms(1), 1);
     for (const auto& m : user.messages) EXPECT_EQ(m.text.find("refused"), std::string::npos) << m.text;
 }

@@ -133,8 +133,7 @@ TEST(CellExpansion, MultiplicitiesAgreeWithWyckoffPositions) {
             s.xyz[1] = t.y;
             s.xyz[2] = t.z;
             s.nocc = 1;
-            inat[0].grow(&maxatin, natin + 1);
-            inat[0][natin++] = s;
+            inat[0].push_back(s);
         }
         int total = expand();
         int sum = 0;
@@ -225,7 +224,7 @@ TEST(CellExpansion, SymmetryEquivalentAtomsListedSeparately) {
     EXPECT_EQ(expand(), 4 + 8 + 4);
     EXPECT_EQ(inat[0][1].mult, 0);
     EXPECT_EQ(mergeequivalent(doc, false), 4);
-    ASSERT_EQ(natin, 2);
+    ASSERT_EQ(natoms(0), 2);
     EXPECT_STREQ(inat[0][0].label, "S1");
     EXPECT_EQ(inat[0][0].mult, 4);
     ASSERT_EQ(inat[0][0].nocc, 2);
@@ -255,7 +254,7 @@ TEST(CellExpansion, OccupantsBeyondASitesRoomAreSaidOnce) {
                    {"As1", 0.6, 0.25, 0.3}});
     user.clear();
     EXPECT_EQ(mergeequivalent(doc, false), 12);
-    ASSERT_EQ(natin, 1);
+    ASSERT_EQ(natoms(0), 1);
     EXPECT_EQ(inat[0][0].nocc, 10);
     int limits = 0;
     for (const auto& m : user.messages) limits += m.text.rfind("Limit reached", 0) == 0;

@@ -39,19 +39,15 @@ TEST(Malgen, GrowsByTwentyWhenWantedIsNotLargerAndZeroFills) {
 
 TEST(Cleardata, EmptiesTheStructureAndKeepsTheState) {
     cleardata(doc);  // the blocks that earlier tests left go first
-    natin = 3;
-    inat[0].grow(&maxatin, 3);
-    natnew = 4;
-    inat[1].grow(&maxatnew, 4);
+    inat[0].resize(3);
+    inat[1].resize(4);
     xtal[1].nsymline = 5;
     xtal[0].cell[0] = 4.0;
     iset = 1;
-    copytext(title, "Quartz");
+    title = "Quartz";
     copytext(docstate.filepath, "/docs/quartz.vxo");
     cleardata(doc);
-    EXPECT_EQ(inat[0], nullptr);
-    EXPECT_EQ(inat[1], nullptr);
-    EXPECT_EQ(natin + maxatin + maxatnew + natnew, 0);
+    EXPECT_EQ(inat[0].capacity() + inat[1].capacity(), 0u);
     EXPECT_EQ(xtal[1].nsymline, 0);
     EXPECT_EQ(xtal[0].cell[0], 0.0);
     EXPECT_EQ(iset, 0);
@@ -65,36 +61,76 @@ TEST(Cleardata, EmptiesTheStructureAndKeepsTheState) {
 // no block.
 TEST(Document, MovesAndSwapsWhole) {
     Document a;
-    a.natin = 2;
-    ASSERT_TRUE(a.inat[0].grow(&a.maxatin, 2));
+    a.inat[0].resize(2);
     a.inat[0][1].xyz[0] = 0.25;
-    ASSERT_TRUE(a.inat[1].grow(&a.maxatnew, 3));
+    a.inat[1].resize(3);
     a.xtal[1].nsymline = 4;
-    copytext(a.title, "A");
+    a.title = "A";
     a.state.curfile = "a.vxo";
-    const AtomSite* block = a.inat[0];
+    const AtomSite* block = a.inat[0].data();
 
     Document b;
     b.swap(a);
-    EXPECT_EQ(b.inat[0].get(), block);
-    EXPECT_EQ(b.natin, 2);
+    EXPECT_EQ(b.inat[0].data(), block);
+    EXPECT_EQ(b.natoms(0), 2);
     EXPECT_EQ(b.inat[0][1].xyz[0], 0.25);
-    EXPECT_NE(b.inat[1].get(), nullptr);
+    EXPECT_NE(b.inat[1].data(), nullptr);
     EXPECT_EQ(b.xtal[1].nsymline, 4);
-    EXPECT_STREQ(b.title, "A");
+    EXPECT_STREQ(b.title.c_str(), "A");
     EXPECT_EQ(b.state.curfile, "a.vxo");
-    EXPECT_EQ(a.inat[0].get(), nullptr);
-    EXPECT_EQ(a.natin, 0);
+    EXPECT_EQ(a.inat[0].data(), nullptr);
+    EXPECT_EQ(a.natoms(0), 0);
     EXPECT_EQ(a.title[0], 0);
 
     Document c = std::move(b);
-    EXPECT_EQ(c.inat[0].get(), block);
-    EXPECT_EQ(b.inat[0].get(), nullptr);
-    EXPECT_EQ(b.inat[1].get(), nullptr);
+    EXPECT_EQ(c.inat[0].data(), block);
+    EXPECT_EQ(b.inat[0].data(), nullptr);
+    EXPECT_EQ(b.inat[1].data(), nullptr);
     c = Document{};
-    EXPECT_EQ(c.inat[0].get(), nullptr);
-    EXPECT_EQ(c.natin, 0);
+    EXPECT_EQ(c.inat[0].data(), nullptr);
+    EXPECT_EQ(c.natoms(0), 0);
     EXPECT_TRUE(c.state.curfile.empty());
+}
+
+// A site's occupants: the further places read as zero-filled occupants until
+// one is written, a copy holds its own further occupants, and a copied
+// document keeps them apart from the original's.
+TEST(SiteOccupants, FurtherPlacesAreTheSitesOwn) {
+    AtomSite a{};
+    const AtomSite& view = a;
+    EXPECT_FALSE(a.occ.spread());
+    EXPECT_EQ(view.occ[kMaxOcc - 1].sof, 0.0);
+    EXPECT_EQ(view.occ[3].element[0], 0);
+    EXPECT_FALSE(a.occ.spread()) << "reading a place writes nothing";
+    a.occ[0].sof = 0.5;
+    a.occ[2].sof = 0.25;
+    copytext(a.occ[2].element, "Fe");
+    EXPECT_TRUE(a.occ.spread());
+    EXPECT_EQ(view.occ[1].sof, 0.0);
+
+    AtomSite b = a;
+    b.occ[2].sof = 0.75;
+    EXPECT_EQ(a.occ[2].sof, 0.25);
+    EXPECT_STREQ(b.occ[2].element, "Fe");
+    b = AtomSite{};
+    EXPECT_FALSE(b.occ.spread());
+    b = a;
+    EXPECT_EQ(b.occ[2].sof, 0.25);
+    AtomSite c = std::move(b);
+    EXPECT_EQ(c.occ[2].sof, 0.25);
+
+    double sum = 0;
+    int places = 0;
+    for (const SiteOccupant& o : view.occ) sum += o.sof, ++places;
+    EXPECT_EQ(places, kMaxOcc);
+    EXPECT_DOUBLE_EQ(sum, 0.75);
+
+    Document d;
+    d.inat[0].push_back(a);
+    Document copy;
+    ASSERT_TRUE(copydocument(d, copy));
+    copy.inat[0][0].occ[2].sof = 1;
+    EXPECT_EQ(d.inat[0][0].occ[2].sof, 0.25);
 }
 
 TEST(Elementno, RecognisesSymbolsAsThePeriodicTableDoes) {

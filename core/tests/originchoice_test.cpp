@@ -30,8 +30,7 @@ std::string originrun(const std::string& cmd, int& status) {
 }
 
 AtomSite originatom(double x, double y, double z, int mult = 0, const char* letter = "") {
-    AtomSite a;
-    std::memset(static_cast<void*>(&a), 0, sizeof a);
+    AtomSite a{};
     a.xyz[0] = x, a.xyz[1] = y, a.xyz[2] = z;
     a.nocc = 1;
     a.occ[0].sof = 1;

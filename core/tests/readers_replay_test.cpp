@@ -47,36 +47,36 @@ TEST(ReadersReplay, FindsymLogKeepsTheAtomListInsideItsCapacity) {
         std::string log = mutate(seed, rng, "\n\r -+.9e0SpaceGroupWyckoffposition");
         // Now and then more atoms than the list holds.
         if (c % 5 == 0) for (int k = 0; k < 6; ++k) log += wyckoff;
-        const CellSites cell = findsympositions(3, 1 + c % 4);
+        const FindsymPositions pos = findsympositions(1 + c % 4);
         copytext(xtal[1].hmsymbol, "P 1");
         user.clear();
         std::FILE* f = stream(log);
-        bool ok = readfindsymlog(f, doc, cell);
+        bool ok = readfindsymlog(f, doc, pos.work, pos.cell);
         std::fclose(f);
         SCOPED_TRACE("case " + std::to_string(c));
-        ASSERT_GE(natnew, 0);
-        ASSERT_LE(natnew, maxatnew);
+        ASSERT_GE(natoms(1), 0);
+        ASSERT_LE(natoms(1), int(pos.cell.size()));
         found += ok;
-        full += natnew == maxatnew;
+        full += natoms(1) == int(pos.cell.size());
         if (!ok) {
-            EXPECT_EQ(natnew, 0);
+            EXPECT_EQ(natoms(1), 0);
             EXPECT_STREQ(xtal[1].hmsymbol, "P 1");
         }
         ASSERT_TRUE(std::memchr(xtal[1].hmsymbol, 0, sizeof xtal[1].hmsymbol));
         ASSERT_TRUE(std::memchr(xtal[1].sgnumtext, 0, sizeof xtal[1].sgnumtext));
-        for (int k = 0; k < natnew; ++k) ASSERT_TRUE(std::memchr(inat[1][k].label, 0, sizeof inat[1][k].label));
+        for (int k = 0; k < natoms(1); ++k) ASSERT_TRUE(std::memchr(inat[1][k].label, 0, sizeof inat[1][k].label));
     }
     // The corpus reached groups that were read and lists that were filled.
     EXPECT_GT(found, 0);
     EXPECT_GT(full, 0);
     // Every prefix of the valid log.
     for (std::size_t n = 0; n <= seed.size(); n += 3) {
-        const CellSites cell = findsympositions(3, 2);
+        const FindsymPositions pos = findsympositions(2);
         user.clear();
         std::FILE* f = stream(seed.substr(0, n));
-        readfindsymlog(f, doc, cell);
+        readfindsymlog(f, doc, pos.work, pos.cell);
         std::fclose(f);
-        ASSERT_LE(natnew, maxatnew);
+        ASSERT_LE(natoms(1), int(pos.cell.size()));
     }
 }
 

@@ -37,7 +37,7 @@ TEST(TransformAtoms, IdentityReducesIntoTheCellAndKeepsTheCell) {
     docstate.curfile = "quartz.vxo";
     listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
     docstate.curfile.clear();
-    ASSERT_EQ(natnew, 3);
+    ASSERT_EQ(natoms(1), 3);
     EXPECT_EQ(iset, 1);
     const double expected[3][3] = {{0.2, 0.7, 0.5}, {-0.00001, -0.00001, 0.25}, {0, 0, 0}};
     for (int i = 0; i < 3; ++i)
@@ -78,7 +78,7 @@ TEST(TransformAtoms, NaclFaceCentredToPrimitive) {
     setxmat(m);
     listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
     expectcell(xtal[1].cell, kNaclPrimCell);
-    ASSERT_EQ(natnew, 3);
+    ASSERT_EQ(natoms(1), 3);
     for (int i = 0; i < 3; ++i)
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(inat[1][i].xyz[c], kNaclPrimXyz[3 * i + c], 1e-9);
     EXPECT_NE(readfile(listingpath()).find("vol. ratio =   0.25"), std::string::npos);
@@ -118,7 +118,7 @@ TEST(TransformAtoms, KeptGroupIsWrittenOnTheNewAxes) {
         keepsymmetry();
         setxmat(c.m);
         listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
-        ASSERT_EQ(natnew, 2);
+        ASSERT_EQ(natoms(1), 2);
         if (c.fits)
             EXPECT_TRUE(user.messages.empty());
         else
@@ -177,7 +177,7 @@ TEST(TransformAtoms, NoSymmetryGivenIsSaidAndSaidAgainByTheCalculations) {
     xtal[1] = CrystalDataSet{};
     setidentity();
     listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
-    ASSERT_EQ(natnew, 2);
+    ASSERT_EQ(natoms(1), 2);
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].text, "No symmetry was given for the new cell - its atoms are the input atoms only");
     iset = 1;
@@ -213,7 +213,7 @@ TEST(TransformAtoms, MonoclinicCellChoiceReexpressesTensors) {
     setxmat(m);
     listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
     expectcell(xtal[1].cell, kMonoNewCell);
-    ASSERT_EQ(natnew, 3);
+    ASSERT_EQ(natoms(1), 3);
     for (int i = 0; i < 3; ++i)
         for (int c = 0; c < 3; ++c) EXPECT_NEAR(inat[1][i].xyz[c], kMonoNewXyz[3 * i + c], 1e-9);
     EXPECT_EQ(inat[1][0].tftype, 8);
@@ -253,7 +253,7 @@ TEST(TransformAtoms, SingularMatrixIsRefusedBeforeAnyWork) {
         std::remove(listingpath().c_str());
         runsmall(run, m, listingpath());
         EXPECT_TRUE(user.said("The conversion matrix is singular - no transformation is possible", "Message"));
-        EXPECT_EQ(natnew, 0);
+        EXPECT_EQ(natoms(1), 0);
         EXPECT_EQ(xtal[1].cell[0], 3);
         EXPECT_EQ(readfile(listingpath()), "");
     }
@@ -271,10 +271,9 @@ TEST(TransformAtoms, ListingThatCannotBeOpenedStopsTheRun) {
             "Output file open failed - be sure directory is not write-protected: No such file or directory",
             "Message"));
         EXPECT_EQ(user.messages.size(), 1u);
-        EXPECT_EQ(natnew, 0);
+        EXPECT_EQ(natoms(1), 0);
         EXPECT_EQ(xtal[1].cell[0], 3);
         EXPECT_EQ(iset, 0);
-        EXPECT_EQ(inat[2], nullptr);
     }
 }
 
@@ -314,7 +313,7 @@ TEST(TransformAtoms, IntoCellUsesWholeCellsAndNeverLoops) {
     makestructure(5, 5, 5, 90, 90, 90, nullptr, {{"C1", inf, 1e308, 0.3}});
     setidentity();
     listedrun(listingpath().c_str(), [&] { return transatoms(doc, xfsettings); });
-    EXPECT_EQ(natnew, 1);
+    EXPECT_EQ(natoms(1), 1);
 }
 
 // tfconv on atom 0 of data set 0 with a cubic cell of edge 10.

@@ -110,7 +110,7 @@ TEST(TransformCell, IdentityWithTheOldSymmetryAsksNothing) {
     const TransformRecord run = listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     EXPECT_EQ(iset, 1);
     EXPECT_EQ(run.noldcell, 8);
-    ASSERT_EQ(natnew, 2);
+    ASSERT_EQ(natoms(1), 2);
     EXPECT_STREQ(inat[1][0].label, "Na1");
     EXPECT_STREQ(inat[1][1].label, "Cl1");
     const double clorbit[] = {.5, .5, .5, 0, 0, .5, 0, .5, 0, .5, 0, 0};
@@ -121,7 +121,6 @@ TEST(TransformCell, IdentityWithTheOldSymmetryAsksNothing) {
     EXPECT_NE(text.find("\nTransforming all atoms in unit cells\n\n Tolerance: 0.4 \n"), std::string::npos);
     EXPECT_NE(text.find("\n New Symmetry - Space group: F m -3 m\n"), std::string::npos);
     EXPECT_EQ(finaltable(text).size(), 8u);
-    EXPECT_EQ(inat[2], nullptr);
 }
 
 // Full unit cells right after an import: data set 1 has no symmetry. The new
@@ -138,7 +137,7 @@ TEST(TransformCell, NoSymmetryGivenGivesP1AndSaysSo) {
     ASSERT_EQ(user.messages.size(), 1u);
     EXPECT_EQ(user.messages[0].text, "No symmetry was given for the new cell - the new cell gets space group P1");
     EXPECT_EQ(xtal[1].sgnumber, 1);
-    EXPECT_EQ(natnew, 8);
+    EXPECT_EQ(natoms(1), 8);
     EXPECT_EQ(finaltable(readfile(listingpath())).size(), 8u);
 }
 
@@ -151,7 +150,7 @@ TEST(TransformCell, CoincidentAtomsOfDifferentTypesAreListed) {
     const double half[3][3] = {{0.5, 0, 0}, {0, 1, 0}, {0, 0, 1}};
     setxmat(half);
     listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
-    EXPECT_EQ(natnew, 1);
+    EXPECT_EQ(natoms(1), 1);
     std::string text = readfile(listingpath());
     EXPECT_NE(text.find("\nCoincident atoms are different types (new lattice vectors)\n"
                         "    Old atom: C1        6   0.000000   0.000000   0.000000\n"
@@ -171,7 +170,7 @@ TEST(TransformCell, DoubledCellAsksNothing) {
     setxmat(twice);
     listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     EXPECT_TRUE(user.questions.empty());
-    EXPECT_EQ(natnew, 16);
+    EXPECT_EQ(natoms(1), 16);
     EXPECT_NEAR(xtal[1].cell[2], 11.2804, 1e-9);
     EXPECT_NE(readfile(listingpath()).find("vol. ratio =   2.00"), std::string::npos);
 }
@@ -196,10 +195,9 @@ TEST(TransformCell, PossibleMatrixErrorIsAskedOnce) {
         EXPECT_EQ(user.questions[0].buttons, Buttons::YesNoCancel);
         EXPECT_EQ(user.questions[0].icon, MsgIcon::Error);
         if (answer == Answer::Yes)
-            EXPECT_GT(natnew, 4);
+            EXPECT_GT(natoms(1), 4);
         else
-            EXPECT_EQ(natnew, answer == Answer::No ? 1 : 0);
-        EXPECT_EQ(inat[2], nullptr);
+            EXPECT_EQ(natoms(1), answer == Answer::No ? 1 : 0);
     }
 }
 
@@ -216,7 +214,7 @@ TEST(TransformCell, RecyclingRefinesAgainstTheNewSymmetry) {
     listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     EXPECT_EQ(user.pending(), 0u);
     EXPECT_EQ(user.questions[0].caption, "");
-    ASSERT_EQ(natnew, 1);
+    ASSERT_EQ(natoms(1), 1);
     EXPECT_EQ(inat[1][0].nmerged, 2);
     EXPECT_NE(readfile(listingpath()).find("\n ***\tRecycling - cycle no. 1\n"), std::string::npos);
 
@@ -236,16 +234,16 @@ TEST(TransformCell, RecyclingRefinesAgainstTheNewSymmetry) {
 TEST(TransformCell, CopyDocumentCopiesTheBlocks) {
     makestructure(5, 6, 7, 80, 85, 95, "P -1", {{"C1", 0.1, 0.2, 0.3}, {"O1", 0.4, 0.5, 0.6}});
     countcell(doc, 0, false);
-    copytext(title, "copy me");
+    title = "copy me";
     docstate.curfile = "copy.vxo";
     Document copy;
     ASSERT_TRUE(copydocument(doc, copy));
-    EXPECT_NE(copy.inat[0].get(), doc.inat[0].get());
-    EXPECT_EQ(std::memcmp(copy.inat[0].get(), doc.inat[0].get(), sizeof(AtomSite) * std::size_t(natin)), 0);
+    EXPECT_NE(copy.inat[0].data(), doc.inat[0].data());
+    EXPECT_EQ(std::memcmp(copy.inat[0].data(), doc.inat[0].data(), sizeof(AtomSite) * std::size_t(natoms(0))), 0);
     EXPECT_EQ(std::memcmp(&copy.xtal[0], &xtal[0], sizeof(CrystalDataSet)), 0);
-    EXPECT_STREQ(copy.title, "copy me");
+    EXPECT_STREQ(copy.title.c_str(), "copy me");
     EXPECT_EQ(copy.state.curfile, "copy.vxo");
-    EXPECT_EQ(copy.inat[1].get(), nullptr);
+    EXPECT_EQ(copy.inat[1].data(), nullptr);
     // The copy stays when the document changes.
     inat[0][0].xyz[0] = 0.9;
     EXPECT_DOUBLE_EQ(copy.inat[0][0].xyz[0], 0.1);
@@ -264,7 +262,7 @@ TEST(TransformCell, CorundumHexagonalToRhombohedralAxes) {
     EXPECT_EQ(run.noldcell, 30);
     for (int i = 0; i < 3; ++i) EXPECT_NEAR(xtal[1].cell[i], kCorundumRhCell[i], 1e-6);
     for (int i = 3; i < 6; ++i) EXPECT_NEAR(xtal[1].cell[i] / degtorad, kCorundumRhCell[i], 1e-4);
-    ASSERT_EQ(natnew, 2);
+    ASSERT_EQ(natoms(1), 2);
     EXPECT_TRUE(inorbit(inat[1][0].xyz, kCorundumRhAl, 4));
     EXPECT_TRUE(inorbit(inat[1][1].xyz, kCorundumRhO, 6));
     expectorbits(finaltable(readfile(listingpath())), 13, kCorundumRhAl, 4, 8, kCorundumRhO, 6);
@@ -278,7 +276,7 @@ TEST(TransformCell, OriginShiftOfACentrosymmetricGroup) {
     setidentity();
     pretrans[0] = pretrans[1] = pretrans[2] = -0.25;
     listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
-    ASSERT_EQ(natnew, 1);
+    ASSERT_EQ(natoms(1), 1);
     EXPECT_EQ(inat[1][0].nmerged, 8);
     EXPECT_TRUE(inorbit(inat[1][0].xyz, kPnnnShifted, 8));
     std::vector<Pos> table = finaltable(readfile(listingpath()));
@@ -320,7 +318,7 @@ TEST(TransformCell, RhombohedralGroupForTheRhombohedralNewCell) {
     for (int i = 3; i < 6; ++i) EXPECT_NEAR(xtal[1].cell[i] / degtorad, kNaclPrimCell[i], 1e-4);
     EXPECT_STREQ(xtal[1].hmsymbol, "R -3 m :R");
     EXPECT_EQ(xtal[1].sgnumber, 166);
-    ASSERT_EQ(natnew, 2);
+    ASSERT_EQ(natoms(1), 2);
     EXPECT_STREQ(inat[1][0].label, "Na1");
     EXPECT_STREQ(inat[1][1].label, "Cl1");
     const double na[] = {0, 0, 0}, cl[] = {.5, .5, .5};
@@ -378,7 +376,7 @@ TEST(TransformCell, OldGroupKeptListsOnlyTheNewCellsContent) {
         EXPECT_TRUE(user.questions.empty());
         EXPECT_TRUE(user.messages.empty());
         EXPECT_EQ(run.noldcell, c.oldcell);
-        EXPECT_EQ(natnew, int(c.atoms.size()));
+        EXPECT_EQ(natoms(1), int(c.atoms.size()));
         EXPECT_EQ(xtal[1].symkind, 4);
         EXPECT_EQ(xtal[1].latcode, 1);
         EXPECT_EQ(xtal[1].nsymline, c.operators);
@@ -396,7 +394,7 @@ TEST(TransformCell, OldGroupKeptListsOnlyTheNewCellsContent) {
                 if (samepos(xyz, want.data())) return true;
             return false;
         };
-        for (int i = 0; i < natnew; ++i) EXPECT_TRUE(known(inat[1][i].xyz)) << inat[1][i].label;
+        for (int i = 0; i < natoms(1); ++i) EXPECT_TRUE(known(inat[1][i].xyz)) << inat[1][i].label;
         std::string text = readfile(listingpath());
         std::vector<Pos> table = finaltable(text);
         ASSERT_EQ(int(table.size()), c.newcell) << text;
@@ -415,7 +413,7 @@ TEST(TransformCell, OldGroupKeptKeepsAQuarterOfAGeneralOrbit) {
     std::string text = readfile(listingpath());
     EXPECT_TRUE(user.questions.empty());
     EXPECT_EQ(text.find("not in cell"), std::string::npos);
-    EXPECT_EQ(natnew, 1);
+    EXPECT_EQ(natoms(1), 1);
     ASSERT_GT(run.noldcell, 0);
     EXPECT_EQ(4 * int(finaltable(text).size()), run.noldcell);
 }
@@ -451,7 +449,7 @@ TEST(TransformCell, OldGroupKeptOnADoubledCell) {
     setxmat(twice);
     listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     EXPECT_TRUE(user.questions.empty());
-    EXPECT_EQ(natnew, 2);
+    EXPECT_EQ(natoms(1), 2);
     EXPECT_EQ(xtal[1].nsymline, 32);
     std::vector<Pos> table = finaltable(readfile(listingpath()));
     ASSERT_EQ(table.size(), 4u);
@@ -480,7 +478,7 @@ TEST(TransformCell, DisorderPartnersBecomeOccupantsOfOneSite) {
     listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
     EXPECT_TRUE(user.questions.empty());
     EXPECT_TRUE(user.messages.empty());
-    ASSERT_EQ(natnew, 2);
+    ASSERT_EQ(natoms(1), 2);
     const AtomSite& cl = inat[1][1];
     EXPECT_STREQ(cl.label, "Cl1");
     ASSERT_EQ(cl.nocc, 2);
@@ -508,7 +506,7 @@ TEST(TransformCell, DisorderPartnersBecomeOccupantsOfOneSite) {
     inat[0][2].xyz[0] = 0.35 + 0.009 / 7.21;
     keepsymmetry();
     listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
-    ASSERT_EQ(natnew, 2);
+    ASSERT_EQ(natoms(1), 2);
     EXPECT_EQ(inat[1][1].nocc, 1);
     text = readfile(listingpath());
     EXPECT_EQ(text.find("occupants of one site"), std::string::npos);

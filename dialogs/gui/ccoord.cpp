@@ -43,7 +43,7 @@ bool Ccoord::Run(wxWindow* parent) {
     Bind(
         wxEVT_RADIOBOX, [number](wxCommandEvent& e) { number(e.GetInt() == 1); }, IdWhich);
     if (RunModal() != kIdOk) return false;
-    if (set_ == 1 && !(natnew > 0 && xtal[0].nmat > 0)) {
+    if (set_ == 1 && !(natoms(1) > 0 && xtal[0].nmat > 0)) {
         msgbox("No new input atoms - run Transformation", "Message");
         return false;
     }
@@ -54,10 +54,10 @@ bool Ccoord::Run(wxWindow* parent) {
     bondsettings.bondsel = which_;
     // The central atom is one of the chosen data set's atoms; iatsel, the row
     // of the input atom list, stays within the input atoms.
-    int count = set_ == 1 ? natnew : natin;
+    int count = set_ == 1 ? natoms(1) : natoms(0);
     int central = atom_ < 1 ? 1 : atom_ > count ? count : atom_;
     iatsel = atom_ - 1;
-    if (iatsel > natin - 1) iatsel = natin - 1;
+    if (iatsel > natoms(0) - 1) iatsel = natoms(0) - 1;
     if (iatsel < 0) iatsel = 0;
     iset = set_;
     // The listing only reads the document: the set's operator matrices are

@@ -14,7 +14,7 @@
 
 #include "core/build.h"    // occupanttype
 #include "core/elements.h" // elementno, iselementcode, labelelement
-#include "core/helpers.h"  // malgen, limitmsg
+#include "core/helpers.h"  // limitmsg
 #include "core/ui.h"
 #include "core/xtal.h"
 #include "dialogs/fieldtext.h"
@@ -48,7 +48,7 @@ int occupants(const AtomSite& a) { return std::clamp(a.nocc, 0, kMaxOcc); }
 }  // namespace
 
 bool Cinputat::Run(int atom, bool newatom, wxWindow* parent) {
-    if (atom < 0 || atom >= natin || !inat[0]) return false;
+    if (atom < 0 || atom >= natoms(0)) return false;
     atom_ = atom;
     newcount_ = newatom ? 1 : 0;
     pending_ = newatom;
@@ -83,7 +83,7 @@ bool Cinputat::Run(int atom, bool newatom, wxWindow* parent) {
     // Cancel drops the appended atom on show, or gives the atom on show back
     // as it was shown, its occupants included.
     if (newcount_)
-        --natin;
+        inat[0].pop_back();
     else
         atomat(atom_) = kept_;
     return false;
@@ -171,7 +171,7 @@ bool Cinputat::IsChanged() {
 }
 
 void Cinputat::UpdateTitle() {
-    SetItemLabel(IdNext, atom_ < natin - 1 ? "Next" : "New");
+    SetItemLabel(IdNext, atom_ < natoms(0) - 1 ? "Next" : "New");
     SetItemLabel(IdHeading, wxString::Format("%s input atom (site) no. %d", newcount_ ? "Add" : "Revise",
                                         atom_ + 1));
     if (!list_) return;
@@ -210,7 +210,7 @@ void Cinputat::OnLast(wxCommandEvent&) {
             if (!NamesElement()) return;
             StoreAtom();
         } else if (newcount_) {
-            --natin;  // the appended atom on show is dropped
+            inat[0].pop_back();  // the appended atom on show is dropped
         } else {
             atomat(atom_) = kept_;  // No: the atom as it was shown
         }
@@ -225,19 +225,16 @@ void Cinputat::OnLast(wxCommandEvent&) {
 void Cinputat::OnNext(wxCommandEvent&) {
     if (!ReadForStep()) return;
     bool appended = false;
-    if (atom_ >= natin - 1) {
-        if (atom_ >= maxatin - 1) {
-            if (!inat[0].grow(&maxatin, maxatin)) {
-                msgbox("New allocation for input atoms failed", "Message");
-                return;
-            }
+    if (atom_ >= natoms(0) - 1) {
+        try {
+            inat[0].emplace_back();
+        } catch (const std::bad_alloc&) {
+            msgbox("New allocation for input atoms failed", "Message");
+            return;
         }
-        ++natin;
         ++newcount_;
         appended = true;
-        AtomSite& fresh = atomat(natin - 1);
-        std::memset(&fresh, 0, sizeof fresh);
-        fresh.tftype = TfNone;
+        inat[0].back().tftype = TfNone;
     }
     if (IsChanged() || pending_) {
         const Answer a = askbox("Save changes to current atom ?", "", Buttons::YesNo);
@@ -245,7 +242,7 @@ void Cinputat::OnNext(wxCommandEvent&) {
         // stays on show and no new one is appended.
         if (a == Answer::Cancel || (a == Answer::Yes && !NamesElement())) {
             if (appended) {
-                --natin;
+                inat[0].pop_back();
                 --newcount_;
             }
             return;

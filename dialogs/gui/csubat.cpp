@@ -14,7 +14,7 @@
 using namespace csubatid;
 
 bool Csubat::Run(int atom, int occ, wxWindow* parent) {
-    if (atom < 0 || atom >= natin || !inat[0]) return false;
+    if (atom < 0 || atom >= natoms(0)) return false;
     if (occ < 0 || occ >= kMaxOcc || occ >= inat[0][atom].nocc) return false;
     atom_ = atom;
     occ_ = occ;

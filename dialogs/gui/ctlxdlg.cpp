@@ -26,7 +26,7 @@ bool Ctlxdlg::Run(wxWindow* parent) {
     alpha_ = d.cell[3] / degtorad;
     beta_ = d.cell[4] / degtorad;
     gamma_ = d.cell[5] / degtorad;
-    title_ = recordtext(title);
+    title_ = recordtext(title.c_str());
     if (!Create(parent, "Title - Crystal Axes", "TITLEAXES")) return false;
     CreateControls(this);
     EnableCellFields();

@@ -85,7 +85,7 @@ TEST(TitleAxes, OpeningEntryOfEveryAxesType) {
 TEST(TitleAxes, TitleStaysOnOneLineWithinItsField) {
     const double typed[6] = {5, 6, 7, 90, 90, 90};
     storetitleaxes(1, typed, "Two\nlines\r\nand\rmore");
-    EXPECT_STREQ(title, "Two lines  and more");
+    EXPECT_STREQ(title.c_str(), "Two lines  and more");
     storetitleaxes(1, typed, std::string(100, 'x'));
     EXPECT_EQ(std::string(title), std::string(79, 'x'));
     // A two-byte character that would straddle the 79th byte is left out whole.

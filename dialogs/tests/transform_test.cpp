@@ -331,8 +331,7 @@ TEST(Hkl, HostileFileSystemsKeepTheOldOutput) {
 }
 
 TEST(TranslateOnly, ShiftsIntoTheCellAndLists) {
-    inat[0].reset(static_cast<AtomSite*>(std::calloc(2, sizeof(AtomSite))));
-    natin = maxatin = 2;
+    inat[0].assign(2, AtomSite{});
     copytext(inat[0][0].label, "Na1");
     inat[0][0].type = 11;
     inat[0][0].xyz[0] = 0.75, inat[0][0].xyz[1] = 0.1, inat[0][0].xyz[2] = 0.2;
@@ -346,8 +345,7 @@ TEST(TranslateOnly, ShiftsIntoTheCellAndLists) {
     fs::path list = scratch("translate") / "nacl.vxd";
     ScriptedUi user;
     EXPECT_EQ(translateonly(list.c_str()), 0);
-    EXPECT_EQ(natnew, 2);
-    EXPECT_EQ(maxatnew, 52);
+    EXPECT_EQ(natoms(1), 2);
     EXPECT_DOUBLE_EQ(inat[1][0].xyz[0], 0.25);
     EXPECT_EQ(inat[0][0].xyz[0], 0.75);
     EXPECT_EQ(iset, 0);
@@ -362,7 +360,7 @@ TEST(TranslateOnly, ShiftsIntoTheCellAndLists) {
 
     // A listing that cannot be opened: the new atoms are still in place.
     EXPECT_EQ(translateonly((list.parent_path() / "nofolder" / "x.vxd").c_str()), -1);
-    EXPECT_EQ(natnew, 2);
+    EXPECT_EQ(natoms(1), 2);
     EXPECT_TRUE(user.said(
         "Output file open failed - be sure directory is not write-protected: No such file or directory", "Message"));
 

@@ -133,7 +133,7 @@ std::string content(int set, bool patterns, const std::vector<Hkl>& named = {}) 
     out += line;
     iset = set;
     const ExpandedCell cell = countedcell(doc, iset, vecsym != 0);
-    const AtomSite* atoms = inat[set];
+    const AtomSite* atoms = inat[set].data();
     for (const CellAtom& p : cell.sites) {
         const AtomSite& a = atoms[p.source - 1];
         for (int o = 0; o < std::clamp(a.nocc, 1, kMaxOcc); ++o) {
@@ -203,14 +203,14 @@ const char kHalvesShelx[] =
 TEST_F(CellContent, PartsOfOneSiteKeepTheirOccupancy) {
     std::string cases;
     cases += importcase("P 3 thirds, CIF", FmtCif, "cif", write("thirds.cif", kP3Thirds), true, {{1, 0, 0}, {1, 1, 0}});
-    EXPECT_EQ(natin, 2);
+    EXPECT_EQ(natoms(0), 2);
     EXPECT_NEAR(inat[0][0].occ[0].sof, 0.9999, 1e-9);
     cases += importcase("P 3 thirds, SHELX", FmtShelx, "shelx", write("thirds.res", kP3ThirdsShelx), true,
                         {{1, 0, 0}});
-    EXPECT_EQ(natin, 2);
+    EXPECT_EQ(natoms(0), 2);
     cases += importcase("P -1 halves in two parts, SHELX", FmtShelx, "shelx", write("halves.res", kHalvesShelx),
                         true, {{1, 0, 0}, {0, 1, 1}});
-    EXPECT_EQ(natin, 2);
+    EXPECT_EQ(natoms(0), 2);
     // A real refinement: the methyl hydrogens at a third on the threefold
     // axes of P -3 1 c (content only: its atoms carry their own factors).
     cases += importcase("P -3 1 c methyl hydrogens, SHELX", FmtShelx, "shelx",
@@ -293,7 +293,7 @@ TEST_F(CellContent, NoAtomMergesAlongAnAxisWithoutLatticeTranslations) {
         ScriptedUi user;
         std::string imported;
         ASSERT_TRUE(runimport(FmtOnx, write("structure.onx", onx), imported)) << c.name;
-        EXPECT_EQ(natin, int(c.atoms.size())) << c.name;
+        EXPECT_EQ(natoms(0), int(c.atoms.size())) << c.name;
         cases += std::string("case ") + c.name + "\n";
         std::snprintf(line, sizeof line, "old %g %g %g 90 90 90|P 1\n", c.edges[0], c.edges[1], c.edges[2]);
         cases += line;
@@ -410,7 +410,7 @@ TEST_F(CellContent, InputAtomsWithATrimmedGroupKeepEveryAtom) {
         SCOPED_TRACE(t.name);
         ScriptedUi user;
         cases += transformcase(t, dir, user);
-        if (want.atoms) EXPECT_EQ(natnew, want.atoms);
+        if (want.atoms) EXPECT_EQ(natoms(1), want.atoms);
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text.rfind(want.message, 0), 0u) << user.messages[0].text;
         EXPECT_TRUE(user.questions.empty());
@@ -446,7 +446,7 @@ TEST_F(CellContent, PartialAtomBesideAnInversionCentreKeepsBothImages) {
         EXPECT_TRUE(user.questions.empty());
         EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
         // One chlorine and one iron: the images of each are one atom's.
-        EXPECT_EQ(natnew, 2);
+        EXPECT_EQ(natoms(1), 2);
     }
     const std::string verdict = judge(cases);
     EXPECT_TRUE(verdict.empty()) << verdict;
@@ -480,13 +480,13 @@ TEST_F(CellContent, PartnersOverAWholeSiteStayAndPartnersWithinOneMeetAtTheirMea
         cases += transformcase(over, dir, user);
         EXPECT_TRUE(user.questions.empty());
         EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
-        EXPECT_EQ(natnew, 4);
+        EXPECT_EQ(natoms(1), 4);
     }
     {
         ScriptedUi user;
         cases += transformcase(within, dir, user);
         EXPECT_TRUE(user.questions.empty());
-        ASSERT_EQ(natnew, 1);
+        ASSERT_EQ(natoms(1), 1);
         ASSERT_EQ(inat[1][0].nocc, 2);
         // 0.2 A along a at weights 0.5 and 0.3: the site moves 0.075 A.
         const std::string text = readfile((dir / "transform.vxd").string());
@@ -568,7 +568,7 @@ TEST_F(CellContent, RoundedOccupanciesOfOneSiteAddUp) {
         std::string one = importcase(r.name, FmtCif, "cif", file, true, {{0, 0, 1}, {1, 0, 0}, {1, 1, 1}});
         one.replace(one.find(file), file.size(), judged);
         cases += one;
-        ASSERT_EQ(natin, 2);
+        ASSERT_EQ(natoms(0), 2);
         const double printed = std::atof(r.occ);
         EXPECT_NEAR(inat[0][0].occ[0].sof, r.repeats ? printed : printed * double(r.images.size()), 1e-9);
     }
@@ -598,7 +598,7 @@ TEST_F(CellContent, ShelxPeaksAreNoAtoms) {
         typsrc = source;
         cases += importcase(source ? "P 21/c peaks, types from SFAC" : "P 21/c peaks, types from labels", FmtShelx,
                             "shelx", res, false);
-        EXPECT_EQ(natin, 2);
+        EXPECT_EQ(natoms(0), 2);
     }
     typsrc = 0;
     const std::string verdict = judge(cases);
@@ -845,7 +845,7 @@ TEST_F(CellContent, CrossedDisorderGroupsKeepOneAlternativeOfEachSet) {
     };
     std::string all;
     for (const StepCase& c : cases) all += stepimport(c);
-    EXPECT_EQ(natin, 5);
+    EXPECT_EQ(natoms(0), 5);
     const std::string verdict = judge(all);
     EXPECT_TRUE(verdict.empty()) << verdict;
 }
@@ -884,7 +884,7 @@ TEST_F(CellContent, RefinedPartsWithUncertaintiesAreOneSite) {
         const StepCase c{r.name, FmtCif, "cif", file,
                          "", "", {{0, 0, 1}, {1, 0, 0}, {1, 1, 1}}, said};
         all += stepimport(c);
-        ASSERT_EQ(natin, 2);
+        ASSERT_EQ(natoms(0), 2);
         EXPECT_NEAR(inat[0][0].occ[0].sof, std::atof(r.occ) * double(r.images.size()), 1e-9);
     }
     const std::string verdict = judge(all);

@@ -232,7 +232,7 @@ void setaniso(int t) {
     const double pi2 = 9.869604401089358;
     const double* r = xtal[0].recip;  // a*, b*, c* of the last calculation
     const double prod[6] = {r[0] * r[0], r[1] * r[1], r[2] * r[2], r[0] * r[1], r[0] * r[2], r[1] * r[2]};
-    for (int i = 0; i < natin; ++i) {
+    for (int i = 0; i < natoms(0); ++i) {
         AtomSite& s = inat[0][i];
         s.tftype = t;
         for (int j = 0; j < 6; ++j) {
@@ -253,7 +253,7 @@ void setaniso(int t) {
 TEST_F(PowderCalc, AnisotropicCopiesMatchTheOracle) {
     makestructure(7.21, 6.13, 9.34, 90, 104.5, 90, "P 1 21/c 1",
                   {kP21cSites[0].at, kP21cSites[1].at, kP21cSites[2].at, kP21cSites[3].at});
-    ASSERT_EQ(natin, 4);
+    ASSERT_EQ(natoms(0), 4);
     setaniso(8);
     calc(choice(0, 4), 75);
     expectoracle(kAnisoP21c, false, false);
@@ -300,8 +300,8 @@ TEST_F(PowderCalc, BothSetsOfNaClAfterFToPAgree) {
     const double m[3][3] = {{0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
     setxmat(m);
     listedrun(listingpath().c_str(), [&] { return transcell(doc, xfsettings); });
-    ASSERT_EQ(natnew, 2);
-    for (int i = 0; i < natnew; ++i) EXPECT_EQ(inat[1][i].tftype, -1);
+    ASSERT_EQ(natoms(1), 2);
+    for (int i = 0; i < natoms(1); ++i) EXPECT_EQ(inat[1][i].tftype, -1);
 
     PowderChoice c = choice(0, 4);
     c.set = 1;
@@ -336,7 +336,7 @@ TEST_F(PowderCalc, BothSetsOfNaClAfterFToPAgree) {
 
 TEST_F(PowderCalc, ListingOfNaCl) {
     nacl();
-    copytext(title, "Rock salt");
+    title = "Rock salt";
     ScriptedUi user;
     setpowderchoice(doc, powsettings, choice(0, 4));
     tthmax = 100;

@@ -26,7 +26,7 @@ protected:
     void SetUp() override {
         PowderCalc::SetUp();
         nacl();
-        copytext(title, "NaCl");
+        title = "NaCl";
         diffont.size = 10;
     }
     // NaCl with Cu K-alpha average (or Ka1/Ka2) up to 2-theta 80.

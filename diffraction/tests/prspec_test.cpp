@@ -176,7 +176,7 @@ TEST_F(PrSpec, OutOfReachAndNothingToScatter) {
     // Every occupancy 0: F000 is 0 and no spot is drawn (markers still are).
     layer(0, 1, 1);
     prext = 1;
-    for (int i = 0; i < natin; ++i) inat[0][i].occ[0].sof = 0;
+    for (int i = 0; i < natoms(0); ++i) inat[0][i].occ[0].sof = 0;
     draw();
     EXPECT_TRUE(circles().spots.empty());
     EXPECT_FALSE(circles().markers.empty());
@@ -395,7 +395,7 @@ TEST_F(PrSpec, DialogValues) {
     EXPECT_FALSE(setprecessionchoice(doc, presettings, powsettings, c));
     EXPECT_TRUE(user.said("No transformed atoms - cannot do diffraction", "Message"));
     EXPECT_EQ(prlevel, 3);
-    natin = 0;
+    inat[0].resize(0);
     c.set = 0;
     EXPECT_FALSE(setprecessionchoice(doc, presettings, powsettings, c));
     EXPECT_TRUE(user.said("No input atoms", "Message"));

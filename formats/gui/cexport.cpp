@@ -8,13 +8,13 @@
 
 #include "core/defs.h"  // ifmt
 #include "core/ui.h"
-#include "core/xtal.h"  // natin, natnew
+#include "core/xtal.h"  // natoms(0), natoms(1)
 #include "ui/guiglobals.h"
 
 using namespace cexportid;
 
 int Cexport::Run(int flag, wxWindow* parent) {
-    if (natin <= 0 && natnew <= 0) {
+    if (natoms(0) <= 0 && natoms(1) <= 0) {
         msgbox(kNothingToExport, "Message");
         return -1;
     }
@@ -30,8 +30,8 @@ int Cexport::Run(int flag, wxWindow* parent) {
     AddCheckValidator(IdNoMultiples, &nomult_);
     // Only a data set that holds atoms is offered.
     if (auto* sets = dynamic_cast<wxRadioBox*>(FindWindow(IdSet))) {
-        sets->Enable(0, natin > 0);
-        sets->Enable(1, natnew > 0);
+        sets->Enable(0, natoms(0) > 0);
+        sets->Enable(1, natoms(1) > 0);
     }
     SetItemLabel(IdNote, wxString::FromUTF8(exportnote(ifmt)));
     if (RunModal() != kIdOk) return -1;

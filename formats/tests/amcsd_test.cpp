@@ -28,10 +28,10 @@ TEST(AmericanMineralogist, ChooserOffersBothDataSets) {
         EXPECT_STREQ(shownsets.name(1), "Rutile");
         EXPECT_STREQ(shownsets.name(2), "Periclase");
         EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
-        EXPECT_STREQ(title, "Rutile") << "the name line, not the last remark";
+        EXPECT_STREQ(title.c_str(), "Rutile") << "the name line, not the last remark";
         EXPECT_EQ(xtal[0].sgnumber, 136);
         EXPECT_NEAR(xtal[0].cell[2], 2.9587, 1e-12);
-        ASSERT_EQ(natin, 2);
+        ASSERT_EQ(natoms(0), 2);
         EXPECT_EQ(inat[0][0].tftype, 10);
         EXPECT_DOUBLE_EQ(inat[0][0].tfiso, 0.0063);
         EXPECT_DOUBLE_EQ(inat[0][1].xyz[0], 0.3048);
@@ -43,9 +43,9 @@ TEST(AmericanMineralogist, ChooserOffersBothDataSets) {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 2);
         ASSERT_TRUE(readwith(FmtAmc, datafile("rutile_periclase.amc")));
-        EXPECT_STREQ(title, "Periclase");
+        EXPECT_STREQ(title.c_str(), "Periclase");
         EXPECT_EQ(xtal[0].sgnumber, 225);
-        ASSERT_EQ(natin, 2);
+        ASSERT_EQ(natoms(0), 2);
         EXPECT_EQ(inat[0][0].tftype, -1) << "no temperature-factor column";
         EXPECT_EQ(inat[0][1].tftype, -1);
         EXPECT_EQ(cellcount(), 8);  // 4a + 4b of Fm-3m
@@ -63,7 +63,7 @@ TEST(AmericanMineralogist, OriginOffsetAndAnisotropicColumns) {
     ASSERT_TRUE(readwith(FmtAmc, datafile("shifted_rutile.amc")));
     EXPECT_TRUE(user.dialogs.empty()) << "one data set: no chooser";
     EXPECT_STREQ(xtal[0].hmsymbol, "P42/mnm");
-    ASSERT_EQ(natin, 2) << "the line starting with < ends the list";
+    ASSERT_EQ(natoms(0), 2) << "the line starting with < ends the list";
     const AtomSite& ti = inat[0][0];
     for (double v : ti.xyz) EXPECT_DOUBLE_EQ(v, 0.5);
     EXPECT_DOUBLE_EQ(ti.occ[0].sof, 1) << "occupancy 0 is read as 1";
@@ -90,11 +90,11 @@ TEST(AmericanMineralogist, DatabaseFiles) {
         SCOPED_TRACE(c.file);
         ScriptedUi user;
         ASSERT_TRUE(readwith(FmtAmc, datafile(c.file)));
-        EXPECT_STREQ(title, c.title);
+        EXPECT_STREQ(title.c_str(), c.title);
         EXPECT_EQ(xtal[0].sgnumber, c.sgnumber);
-        EXPECT_EQ(natin + [] {
+        EXPECT_EQ(natoms(0) + [] {
             int merged = 0;
-            for (int i = 0; i < natin; ++i) merged += inat[0][i].nocc - 1;
+            for (int i = 0; i < natoms(0); ++i) merged += inat[0][i].nocc - 1;
             return merged;
         }(), c.atoms);
         EXPECT_EQ(inat[0][0].tftype, c.tftype);
@@ -104,7 +104,7 @@ TEST(AmericanMineralogist, DatabaseFiles) {
     ScriptedUi user;
     ASSERT_TRUE(readwith(FmtAmc, datafile("Actinolite_C2m.amc")));
     bool si2 = false, ka = false, naa = false;
-    for (int i = 0; i < natin; ++i)
+    for (int i = 0; i < natoms(0); ++i)
         for (int k = 0; k < inat[0][i].nocc; ++k) {
             const SiteOccupant& o = inat[0][i].occ[k];
             if (std::string(o.label) == "Si2") si2 = o.sof == 1;
@@ -144,7 +144,7 @@ TEST(AmericanMineralogist, LongTextsAreCut) {
     std::string text = "Name\n1 1 1 90 90 90 P" + std::string(60, '1') + "\natom           x y z\nABCDEFGHIJ     0 0 0\n";
     readamc(text);
     EXPECT_LT(std::string(xtal[0].hmsymbol).size(), 40u);
-    ASSERT_EQ(natin, 1);
+    ASSERT_EQ(natoms(0), 1);
     EXPECT_STREQ(inat[0][0].label, "ABCDEF");
     EXPECT_STREQ(inat[0][0].occ[0].label, "ABCDEFG");
 }
@@ -154,7 +154,7 @@ TEST(AmericanMineralogist, FractionsAndBadNumbers) {
         // Sphalerite with S at 1/4, 1/4, 1/4: Zn at 4a and S at 4c of F-43m.
         ScriptedUi user;
         ASSERT_TRUE(readwith(FmtAmc, datafile("own/sphalerite_fractions.amc")));
-        ASSERT_EQ(natin, 2);
+        ASSERT_EQ(natoms(0), 2);
         for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(inat[0][1].xyz[k], 0.25) << k;
         EXPECT_EQ(cellcount(), 8);
     }

@@ -14,7 +14,7 @@ TEST(CellFilling, EquivalentAtomsListedSeparatelyAreOneSite) {
     ScriptedUi user;
     ASSERT_TRUE(importpath(FmtCif, datafile("own/orbit_listed_Pnma.cif")));
     // S2 to S4 and Se1 lie on S1's orbit (4c): one S site with Se beside it.
-    ASSERT_EQ(natin, 2);
+    ASSERT_EQ(natoms(0), 2);
     EXPECT_STREQ(inat[0][0].label, "S1");
     ASSERT_EQ(inat[0][0].nocc, 2);
     EXPECT_STREQ(inat[0][0].occ[1].element, "Se");
@@ -30,7 +30,7 @@ TEST(CellFilling, CoordinatesFarOutsideTheCellKeepTheirImages) {
     freshstate();
     ScriptedUi user;
     ASSERT_TRUE(importpath(FmtCif, datafile("own/far_coordinates_P21c.cif")));
-    ASSERT_EQ(natin, 3);
+    ASSERT_EQ(natoms(0), 3);
     // The general position of P 21/c, four images for each atom; the
     // coordinates stay as the file writes them.
     EXPECT_EQ(cellcount(), 12);

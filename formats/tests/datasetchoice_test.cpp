@@ -45,12 +45,12 @@ TEST(DataSetChoice, TheChooserIsTheRecordsQuestion) {
         ASSERT_EQ(choice.names.count, int(c.names.size()));
         for (std::size_t i = 0; i < c.names.size(); ++i) EXPECT_EQ(choice.names.name(int(i) + 1), c.names[i]);
         EXPECT_EQ(choice.answer, 0) << "a closed chooser cancels";
-        EXPECT_EQ(asked.structure.natin, 0);
+        EXPECT_EQ(asked.structure.natoms(0), 0);
 
         ReadRecord second = readscripted(c.reader, c.text, {2});
         ASSERT_EQ(second.end, ReadRecord::Done);
         EXPECT_STREQ(second.header.title, c.title);
-        ASSERT_EQ(second.structure.natin, c.atoms);
+        ASSERT_EQ(second.structure.natoms(0), c.atoms);
         EXPECT_STREQ(second.structure.inat[0][0].label, c.firstatom);
 
         ReadRecord cancelled = readscripted(c.reader, c.text, {0});

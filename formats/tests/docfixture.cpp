@@ -43,9 +43,7 @@ AtomSite site(const char* label, int type, const char* element, double x, double
 }
 
 void setatoms(const AtomSite* atoms, int n) {
-    inat[0].grow(&maxatin, n);
-    std::memcpy(static_cast<void*>(inat[0]), atoms, sizeof(AtomSite) * n);
-    natin = n;
+    inat[0].assign(atoms, atoms + n);
     for (int i = 0; i < n; ++i) inat[0][i].occ[0].orig = i + 1;
 }
 
@@ -65,7 +63,9 @@ void cleardocument() {
     std::memset(mattrans, 0, sizeof mattrans);
     std::memset(posttrans, 0, sizeof posttrans);
     xftol = findsymtol = 0;
-    trlisting = tfkind = tfuform = inpfields = xfmode = newsymopt = 0;
+    trlisting = tfuform = xfmode = newsymopt = 0;
+    tfkind = TfKindNone;
+    inpfields = FieldsPlain;
     thetamax = vscale = fwhm = linewid = tthmax = tthmin = prangle = prifac = 0;
     xlambda = imax = betaint = defb = prfact = prfilm = prlam = 0;
     powout = powgraph = anode = radkind = prgrid = prlevel = prfitwin = lastpat = prrad = 0;
@@ -74,9 +74,11 @@ void cleardocument() {
 
 void makedocument() {
     setdefaults();
-    tfkind = tfuform = inpfields = 0;
+    tfkind = TfKindNone;
+    tfuform = 0;
+    inpfields = FieldsPlain;
     resetset(doc, 0);
-    copytext(title, "Round trip: a document that uses every line");
+    title = "Round trip: a document that uses every line";
     setcell(0, 5.1, 6.2, 7.3, 90, 97.5, 90);
     spacegroup("P 1 21/c 1");
 
@@ -141,7 +143,7 @@ void makedocument() {
     xftol = 0.3;
     trlisting = 0;
     tfuform = 1;
-    inpfields = 10;
+    inpfields = FieldsExtended;
     xfmode = 1;
     newsymopt = 1;
     findsymtol = 0.0005;
@@ -176,9 +178,11 @@ void makedocument() {
 
 void makegismondine() {
     setdefaults();
-    tfkind = tfuform = inpfields = 0;
+    tfkind = TfKindNone;
+    tfuform = 0;
+    inpfields = FieldsPlain;
     resetset(doc, 0);
-    copytext(title, "Gismondine from IZA");
+    title = "Gismondine from IZA";
     setcell(0, 9.843, 10.023, 10.616, 90, 90, 92.417);
     spacegroup("P 1 1 21/a");
     struct Row {
@@ -229,9 +233,11 @@ void makegismondine() {
 
 void makesic() {
     setdefaults();
-    tfkind = tfuform = inpfields = 0;
+    tfkind = TfKindNone;
+    tfuform = 0;
+    inpfields = FieldsPlain;
     resetset(doc, 0);
-    copytext(title, "Silicon carbide");
+    title = "Silicon carbide";
     setcell(0, 4.358, 4.358, 4.358, 90, 90, 90);
     spacegroup("F -4 3 m");
     AtomSite a[2] = {site("Si", 14, "Si", 0, 0, 0), site("C", 6, "C", 0.25, 0.25, 0.25)};
@@ -244,12 +250,14 @@ void makesic() {
 
 void makelarge(int n) {
     setdefaults();
-    tfkind = tfuform = inpfields = 0;
+    tfkind = TfKindNone;
+    tfuform = 0;
+    inpfields = FieldsPlain;
     resetset(doc, 0);
-    copytext(title, "Large document");
+    title = "Large document";
     setcell(0, 50, 60, 70, 90, 101, 90);
     spacegroup("P 1 21/c 1");
-    inat[0].grow(&maxatin, n);
+    inat[0].resize(n);
     for (int i = 0; i < n; ++i) {
         std::string lab = "A" + std::to_string(i % 100000);
         AtomSite s = site(lab.c_str(), 26, "Fe", (i % 97) / 97.0, (i % 89) / 89.0, (i % 83) / 83.0);
@@ -265,7 +273,7 @@ void makelarge(int n) {
         s.occ[0].orig = i + 1;
         inat[0][i] = s;
     }
-    natin = n;
+    inat[0].resize(n);
 }
 
 std::string slurp(const std::string& path) {

@@ -34,7 +34,7 @@ TEST(Fdat, FirstEntry) {
     ASSERT_EQ(shownsets.count, 2);
     EXPECT_STREQ(shownsets.name(1), " ABCDEF01");
     EXPECT_STREQ(shownsets.name(2), " ABCDEF02");
-    EXPECT_STREQ(title, "ABCDEF01");
+    EXPECT_STREQ(title.c_str(), "ABCDEF01");
     const CrystalDataSet& d = xtal[0];
     EXPECT_EQ(d.sgnumber, 14);
     EXPECT_EQ(d.acentric, 1) << "centric flag 2";
@@ -44,7 +44,7 @@ TEST(Fdat, FirstEntry) {
     ASSERT_EQ(d.nsymline, 4);
     EXPECT_STREQ(d.symline[0], "+X,+Y,+Z; ");
     EXPECT_STREQ(d.symline[1], "-X,1/2+Y,1/2-Z; ");
-    ASSERT_EQ(natin, 1);
+    ASSERT_EQ(natoms(0), 1);
     EXPECT_DOUBLE_EQ(inat[0][0].xyz[2], 0.3);
     EXPECT_EQ(inat[0][0].type, 6);
     // The general position of P21/c.
@@ -56,7 +56,7 @@ TEST(Fdat, SecondEntry) {
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
     user.expect_dialog("CIF_LIST", 2);
     ASSERT_TRUE(readwith(FmtFdat, datafile("two_entries.fdt")));
-    EXPECT_STREQ(title, "ABCDEF02");
+    EXPECT_STREQ(title.c_str(), "ABCDEF02");
     const CrystalDataSet& d = xtal[0];
     EXPECT_NEAR(d.cell[0], 12.3456, 1e-12) << "4 decimal places";
     EXPECT_NEAR(d.cell[1], 123456, 1e-9) << "none";
@@ -68,7 +68,7 @@ TEST(Fdat, SecondEntry) {
     EXPECT_STREQ(d.symline[6], "+X,+Y,+Z; ") << "the seventh from the second record";
     // The sixth atom is read and not taken; O4 at (0.99999, 1, 1.00001) is
     // O3's position (0.00001, 0.00002, 0.00003) one cell on, and joins it.
-    ASSERT_EQ(natin, 4);
+    ASSERT_EQ(natoms(0), 4);
     EXPECT_TRUE(user.said("1 atom repeats an earlier atom on symmetry-equivalent positions (occupancies adding "
                           "up to more than one) and was left out",
                           "Message"));
@@ -84,7 +84,7 @@ TEST(Fdat, PublishedEntry) {
     ScriptedUi user;
     ASSERT_TRUE(readwith(FmtFdat, datafile("ActaC57-1405_PtCl2As2_P21c.fdt")));
     EXPECT_TRUE(user.dialogs.empty());
-    EXPECT_STREQ(title, "I");
+    EXPECT_STREQ(title.c_str(), "I");
     const CrystalDataSet& d = xtal[0];
     EXPECT_EQ(d.sgnumber, 14);
     EXPECT_NEAR(d.cell[0], 8.0566, 1e-12);
@@ -95,7 +95,7 @@ TEST(Fdat, PublishedEntry) {
     EXPECT_STREQ(d.symline[1], "1/2-X,1/2+Y,1/2-Z; ");
     // 47 atoms, the H atoms of a methyl group sharing their labels.
     int sites = 0;
-    for (int i = 0; i < natin; ++i) sites += inat[0][i].nocc;
+    for (int i = 0; i < natoms(0); ++i) sites += inat[0][i].nocc;
     EXPECT_EQ(sites, 47);
     EXPECT_STREQ(inat[0][0].label, "Pt0");
     EXPECT_DOUBLE_EQ(inat[0][4].xyz[0], -0.01854);

@@ -24,7 +24,7 @@ namespace {
 
 // Beyond what every import leaves: no coordinate is NaN.
 void checkcoordinates() {
-    for (int i = 0; i < natin; ++i)
+    for (int i = 0; i < natoms(0); ++i)
         for (double v : inat[0][i].xyz) ASSERT_TRUE(v == v) << "a coordinate is NaN";
 }
 

@@ -37,7 +37,7 @@ const AtomSite& icsdatom(int i) { return inat[0][i]; }
 
 // The site labelled label, or null.
 const AtomSite* site(const char* label) {
-    for (int i = 0; i < natin; ++i)
+    for (int i = 0; i < natoms(0); ++i)
         if (std::strcmp(inat[0][i].label, label) == 0) return &inat[0][i];
     return nullptr;
 }
@@ -67,8 +67,8 @@ constexpr double kZnU[6] = {0.0108, 0.0108, 0.0104, 0.0054, 0, 0};
 
 // What every style gives for zincite; CAN/SND carries less.
 void expectzincite(bool cansnd) {
-    ASSERT_EQ(natin, 2);
-    EXPECT_STREQ(title, "Zincite");
+    ASSERT_EQ(natoms(0), 2);
+    EXPECT_STREQ(title.c_str(), "Zincite");
     EXPECT_EQ(xtal[0].sgnumber, 186);
     EXPECT_NEAR(xtal[0].cell[0], 3.2495, 1e-9);
     EXPECT_NEAR(xtal[0].cell[1], 3.2495, 1e-9);
@@ -142,7 +142,7 @@ TEST(Icsd, ThroughTheImportCommand) {
     user.expect_dialog("IMPGEN", 1);
     user.expect_file("");
     EXPECT_FALSE(runimport(FmtIcsdRetrieve, "", imported));
-    EXPECT_EQ(natin, 2);  // the open document stays
+    EXPECT_EQ(natoms(0), 2);  // the open document stays
     EXPECT_FALSE(user.busynow);
     EXPECT_EQ(user.pending(), 0u);
 }
@@ -165,9 +165,9 @@ TEST(Icsd, Classifier) {
             EXPECT_EQ(shownsets.count, 2);
             EXPECT_STREQ(shownsets.name(1), "67454 Zincite");
             EXPECT_STREQ(shownsets.name(2), "9161 Rutile");
-            ASSERT_EQ(natin, 2);
+            ASSERT_EQ(natoms(0), 2);
             EXPECT_STREQ(icsdatom(0).label, pick == 1 ? "Zn1" : "Ti1");
-            EXPECT_STREQ(title, pick == 1 ? "Zincite" : "Rutile");
+            EXPECT_STREQ(title.c_str(), pick == 1 ? "Zincite" : "Rutile");
             EXPECT_EQ(xtal[0].sgnumber, pick == 1 ? 186 : 136);
             EXPECT_EQ(icsdatom(0).tftype, 8);
             EXPECT_EQ(icsdatom(1).tftype, 6);
@@ -177,7 +177,7 @@ TEST(Icsd, Classifier) {
         ScriptedUi user;
         user.expect_dialog("CIF_LIST", 0);
         EXPECT_FALSE(import(two));
-        EXPECT_EQ(natin, 0);
+        EXPECT_EQ(natoms(0), 0);
         EXPECT_FALSE(user.busynow);
     }
     {
@@ -189,7 +189,7 @@ TEST(Icsd, Classifier) {
         text.replace(0, text.find('\n'), " COL  ICSD Collection Code 12345");
         ASSERT_TRUE(import(text + entry(2, "Rutile")));
         EXPECT_STREQ(shownsets.name(1), "12345 Halite");
-        ASSERT_EQ(natin, 1);
+        ASSERT_EQ(natoms(0), 1);
         EXPECT_STREQ(icsdatom(0).label, "Na1");
     }
     {
@@ -208,14 +208,14 @@ TEST(Icsd, Classifier) {
         ScriptedUi user;
         ASSERT_TRUE(import(" COL  Collection Code 1\n COL  Collection Code 2\n" + entry(3, "Halite")));
         EXPECT_TRUE(user.dialogs.empty()) << "one entry: no chooser";
-        EXPECT_EQ(natin, 1);
+        EXPECT_EQ(natoms(0), 1);
     }
     {
         SCOPED_TRACE("no header");
         ScriptedUi user;
         EXPECT_FALSE(import("data_x\n_cell_length_a 5\n"));
         EXPECT_TRUE(user.said("ICSD file type not identified", "Error"));
-        EXPECT_EQ(natin, 0);
+        EXPECT_EQ(natoms(0), 0);
         EXPECT_FALSE(user.busynow);
     }
     {
@@ -229,7 +229,7 @@ TEST(Icsd, Classifier) {
         user.expect_dialog("CIF_LIST", 2);
         ASSERT_TRUE(icsdparse(entry(7, "Halite") + entry(9161, nullptr, "      K    1  1.000    4a 0 0 0")));
         EXPECT_STREQ(shownsets.name(2), "9161");
-        ASSERT_EQ(natin, 1);
+        ASSERT_EQ(natoms(0), 1);
         EXPECT_STREQ(icsdatom(0).label, "K1");
     }
     {
@@ -244,7 +244,7 @@ TEST(Icsd, Classifier) {
         EXPECT_EQ(refusals, 1);
         EXPECT_EQ(shownsets.count, 100);
         EXPECT_STREQ(shownsets.name(100), "1100 Halite");
-        EXPECT_EQ(natin, 1);
+        EXPECT_EQ(natoms(0), 1);
         EXPECT_FALSE(user.busynow);
     }
 }
@@ -274,7 +274,7 @@ TEST(Icsd, LineEndsAndNul) {
     ScriptedUi user;
     const std::string nul("4a 0 0 0\0 0.5\n", 14);
     ASSERT_TRUE(import(replaced(entry(1, "Halite"), "4a 0 0 0\n", nul)));
-    ASSERT_EQ(natin, 1);
+    ASSERT_EQ(natoms(0), 1);
     EXPECT_DOUBLE_EQ(icsdatom(0).occ[0].sof, 1);
     EXPECT_TRUE(user.messages.empty());
 }
@@ -292,9 +292,9 @@ TEST(Icsd, EveryStyleReadsOnlyTheChosenEntry) {
             EXPECT_EQ(shownsets.count, 2);
             EXPECT_EQ(std::string(shownsets.name(1)).rfind("67454 ", 0), 0u) << shownsets.name(1);
             EXPECT_EQ(std::string(shownsets.name(2)).rfind("9161 ", 0), 0u) << shownsets.name(2);
-            ASSERT_EQ(natin, 2);
+            ASSERT_EQ(natoms(0), 2);
             EXPECT_STREQ(icsdatom(0).occ[0].element, pick == 1 ? "Zn" : "Cd");
-            EXPECT_STREQ(title, pick == 1 ? "Zincite" : "Greenockite");
+            EXPECT_STREQ(title.c_str(), pick == 1 ? "Zincite" : "Greenockite");
             EXPECT_EQ(icsdatom(0).tftype, 8);
             EXPECT_EQ(user.pending(), 0u);
         }
@@ -334,7 +334,7 @@ TEST(Icsd, EdgeCases) {
                     "      O    1 -2.000    1a 0 1/23 0\n",
          {"Error reading fractional coordinate line", "Error reading fractional coordinate line"},
          [] {
-             ASSERT_EQ(natin, 2);
+             ASSERT_EQ(natoms(0), 2);
              EXPECT_DOUBLE_EQ(icsdatom(0).xyz[0], 1.0 / 12);
              EXPECT_DOUBLE_EQ(icsdatom(0).xyz[1], -5.0 / 7);
              EXPECT_DOUBLE_EQ(icsdatom(1).xyz[1], 1.0 / 23);  // not 1/2 by its first characters
@@ -343,12 +343,12 @@ TEST(Icsd, EdgeCases) {
          kRetHead + " SGR  P 1\n PARM\n      Na   1  1.000    1a x 0 0\n      Cl   1 -1.000    1a 0 0 0 0.5\n",
          {"Error reading fractional coordinate line"},
          [] {
-             ASSERT_EQ(natin, 1);
+             ASSERT_EQ(natoms(0), 1);
              EXPECT_DOUBLE_EQ(icsdatom(0).occ[0].sof, 0.5);
          }},
         {"a classic atom line of six items is passed over",
          kRetHead + " SGR  P 1\n PARM\n      Na   1  1.000    1a 0 0\n      Cl   1 -1.000    1a 0 0 0\n", {},
-         [] { EXPECT_EQ(natin, 1); }},
+         [] { EXPECT_EQ(natoms(0), 1); }},
         {"SGR symbol cut at its number, rhombohedral axes by R behind",
          " COL  Collection Code 1\n CELL a=5 b=5 c=5 a=80 b=80 g=80\n SGR  R -3 m R   (166)\n PARM\n"
          "      Na   1  1.000    1a 0 0 0\n", {},
@@ -387,9 +387,9 @@ TEST(Icsd, EdgeCases) {
          }},
         {"MINR after NAME wins; NAME after MINR does not",
          " COL  Collection Code 1\n NAME Sodium\n MINR Natrite\n NAME Other\n" + kRetHead.substr(kRetHead.find(" CELL")) + kNa, {},
-         [] { EXPECT_STREQ(title, "Natrite"); }},
+         [] { EXPECT_STREQ(title.c_str(), "Natrite"); }},
         {"dated: an empty line after RVAL", kDatedHead + " SGR  P 1\n PARM\n      Na    1  1.0 1a 0 0 0\n RVAL 0.05\n\n",
-         {"Error reading iso tf line"}, [] { EXPECT_EQ(natin, 1); }},
+         {"Error reading iso tf line"}, [] { EXPECT_EQ(natoms(0), 1); }},
         {"Original: AL= angle and an occupancy column; a one-digit value",
          kOrgHead + " CELL A=5 B=6 C=7 AL=80.5(1) BE=85 GA=95\n At   Nr\n Na    1  1     1a  0 0 0  0.5\n"
                     " K     1  1     1a  0.5 0.5 0.5\n",
@@ -411,12 +411,12 @@ TEST(Icsd, EdgeCases) {
              for (int k = 0; k < 3; ++k) EXPECT_DOUBLE_EQ(xtal[0].cell[k], 5.64);
              for (int k = 3; k < 6; ++k) EXPECT_NEAR(xtal[0].cell[k], 90 * degtorad, 1e-9);
              EXPECT_EQ(xtal[0].sgnumber, 225);
-             EXPECT_EQ(natin, 1);
+             EXPECT_EQ(natoms(0), 1);
          }},
         {"CAN/SND: the last NA:/MN: line is the title; a label of five characters in the table matches nothing",
          "ID: 1\nNA: One\nMN: Two\nNA: Three\nCE: A=5 SYS=C SPGR=Pm-3m\n    \nAT COORDS:\n           Na123     0 0 0\n"
          "ANISOTROPIC TEMPERATURE FACTORS: B FORM\nNa123" + times("1.0         ", 6) + "\n---\n",
-         {"Temperature factor atom label not identified"}, [] { EXPECT_STREQ(title, "Three"); }},
+         {"Temperature factor atom label not identified"}, [] { EXPECT_STREQ(title.c_str(), "Three"); }},
         {"FINDIT: three operators, O12 matched through 12, no oxidation column",
          "*data for ICSD #5\nMin Name    Test\nSpace Group P 1\nUnit Cell   5 5 5 90 90 90\n"
          "Symmetry                 x, y, z\n            ...          -x, -y, z\n            ...          x, -y, -z\n\n"
@@ -425,7 +425,7 @@ TEST(Icsd, EdgeCases) {
          {}, [] {
              ASSERT_EQ(xtal[0].nsymline, 3);
              EXPECT_STREQ(xtal[0].symline[2], "x,-y,-z");
-             ASSERT_EQ(natin, 2);
+             ASSERT_EQ(natoms(0), 2);
              EXPECT_EQ(icsdatom(0).occ[0].charge, 0);
              EXPECT_STREQ(icsdatom(0).typesym, "1a");
              EXPECT_EQ(icsdatom(0).tftype, 8);
@@ -435,7 +435,7 @@ TEST(Icsd, EdgeCases) {
         {"FINDIT: a long Space Group text is cut to its field",
          "*data for ICSD #5\nSpace Group P 1" + std::string(100, ' ') + "\nUnit Cell   5 6 7 80 85 95\n"
          "Atom  #\n Na 1 1 a 0 0 0\n*end\n",
-         {}, [] { EXPECT_EQ(natin, 1); }},
+         {}, [] { EXPECT_EQ(natoms(0), 1); }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -35,7 +35,8 @@ class IcsdWrite : public ::testing::Test {
 protected:
     void SetUp() override {
         exportoptions = ExportOptions{};
-        tfkind = tfuform = 0;
+        tfkind = TfKindNone;
+        tfuform = 0;
     }
     void TearDown() override { exportoptions.tfmode = exportoptions.tfanipref = exportoptions.tfisopref = 0; }
 
@@ -71,7 +72,7 @@ protected:
     }
 
     const AtomSite* site(const char* label) {
-        for (int i = 0; i < natin; ++i)
+        for (int i = 0; i < natoms(0); ++i)
             if (std::strcmp(inat[0][i].label, label) == 0) return &inat[0][i];
         return nullptr;
     }
@@ -96,7 +97,7 @@ TEST_F(IcsdWrite, ZinciteComesBack) {
             EXPECT_TRUE(hasline(text, " SGR  P 63 m c          (186)")) << text;
         }
         for (const auto& m : user.messages) ADD_FAILURE() << m.text;
-        ASSERT_EQ(natin, 2);
+        ASSERT_EQ(natoms(0), 2);
         EXPECT_EQ(xtal[0].sgnumber, 186);
         EXPECT_NEAR(xtal[0].cell[0], 3.2495, 1e-6);
         EXPECT_NEAR(xtal[0].cell[2], 5.2069, 1e-6);
@@ -112,7 +113,7 @@ TEST_F(IcsdWrite, ZinciteComesBack) {
             EXPECT_EQ(o->tftype, -1);  // no line of zeros for the B iso oxygen
             EXPECT_EQ(text.find("0           0           0           0"), std::string::npos) << text;
         } else {
-            EXPECT_STREQ(title, "Zincite");
+            EXPECT_STREQ(title.c_str(), "Zincite");
             EXPECT_EQ(zn->occ[0].charge, 2);
             EXPECT_EQ(o->occ[0].charge, -2);
             EXPECT_STREQ(zn->typesym, "2b");
@@ -165,14 +166,14 @@ TEST_F(IcsdWrite, SmallAndNumberedFactorsSurvive) {
         std::string text = " COL  Collection Code 1\n CELL a=5 b=6 c=7 a=80 b=85 g=95\n SGR  P 1\n PARM\n";
         for (int k = 1; k <= 12; ++k) text += "      Na  " + std::to_string(k) + "  1.000  1a " + std::to_string(0.05 * k) + " 0 0\n";
         load(text);
-        ASSERT_EQ(natin, 12);
+        ASSERT_EQ(natoms(0), 12);
         for (int i = 0; i < 12; ++i) {
             inat[0][i].tftype = 8;
             for (int k = 0; k < 6; ++k) inat[0][i].tfaniso[k] = 0.001 * (i + 1) + 0.0001 * k;
         }
         std::string out = roundtrip(FmtIcsdRetrieve);
         EXPECT_NE(out.find("      Na12    0.0120"), std::string::npos) << out;
-        ASSERT_EQ(natin, 12);
+        ASSERT_EQ(natoms(0), 12);
         for (int i = 0; i < 12; ++i) {
             EXPECT_EQ(inat[0][i].tftype, 8) << i;
             EXPECT_NEAR(inat[0][i].tfaniso[5], 0.001 * (i + 1) + 0.0005, 1e-9) << i;
@@ -204,17 +205,14 @@ TEST_F(IcsdWrite, Lines) {
     {
         SCOPED_TRACE("oxygens and water oxygens numbered together; empty Wyckoff; a charge of -2.5");
         load(icsdfile("zincite.ret"));
-        AtomSite* a = inat[0];
+        AtomSite* a = inat[0].data();
         const char* const elements[] = {"O", "OH2", "O", "OH2", "O"};
         AtomSite o = a[1];
-        natin = 0;
-        allocinat(doc, 5);
+        inat[0].assign(5, o);
         for (int i = 0; i < 5; ++i) {
-            inat[0][i] = o;
             copytext(inat[0][i].occ[0].element, elements[i]);
             inat[0][i].xyz[0] = 0.1 * i;
         }
-        natin = 5;
         inat[0][2].typesym[0] = 0;
         inat[0][4].occ[0].charge = -2.5;
         std::string ret = write(FmtIcsdRetrieve);
@@ -229,7 +227,7 @@ TEST_F(IcsdWrite, Lines) {
     }
     {
         SCOPED_TRACE("no temperature factors: no factor lines, no RVAL line");
-        for (int i = 0; i < natin; ++i) inat[0][i].tftype = -1;
+        for (int i = 0; i < natoms(0); ++i) inat[0][i].tftype = -1;
         exportoptions.tfmode = 3;  // even under "Convert all to aniso"
         for (FileFormat w : {FmtIcsdRetrieve, FmtIcsdOriginal, FmtIcsdCanSnd}) {
             std::string text = write(w);
@@ -264,7 +262,7 @@ TEST_F(IcsdWrite, CentrosymmetricOperatorListKeepsItsGroup) {
     load(text);
     EXPECT_EQ(cellcount(), 4);
     EXPECT_EQ(genpositions(xtal[0]), 4);
-    ASSERT_EQ(natin, 1);
+    ASSERT_EQ(natoms(0), 1);
     EXPECT_NEAR(inat[0][0].xyz[2], 0.3, 1e-6);
 }
 

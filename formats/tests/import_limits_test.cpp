@@ -168,8 +168,8 @@ TEST(ImportLimits, EachLimitIsSaidOnceWithTheNumberLeftOut) {
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
         ASSERT_TRUE(importpath(c.code, writefile(c.code == FmtCif ? "flood.cif" : "flood.ins", c.text)));
-        EXPECT_EQ(natin, c.natoms);
-        for (int i = 0; i < natin && c.natoms == 50; ++i) EXPECT_EQ(inat[0][i].nocc, c.nocc);
+        EXPECT_EQ(natoms(0), c.natoms);
+        for (int i = 0; i < natoms(0) && c.natoms == 50; ++i) EXPECT_EQ(inat[0][i].nocc, c.nocc);
         std::vector<std::string> texts;
         for (const auto& m : user.messages) texts.push_back(m.text);
         std::vector<std::string> want = c.said;

@@ -87,7 +87,7 @@ int expectwhole(FileFormat code, const std::string& path) {
     freshstate();
     Outcome out = import(code, path);
     EXPECT_TRUE(out.ok) << path;
-    return natin;
+    return natoms(0);
 }
 
 }  // namespace

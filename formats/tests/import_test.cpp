@@ -126,7 +126,7 @@ TEST(Dispatcher, PicksetTakesOnlyAListedDataSet) {
 
 TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {
     openquartz();
-    ASSERT_STREQ(title, "Quartz, low");
+    ASSERT_STREQ(title.c_str(), "Quartz, low");
     const Snapshot before;
     const int fds = openfds();
     const std::string broken = writefile("broken.inp", "TITLE Broken\nCELL 1 2 3\n");
@@ -193,8 +193,8 @@ TEST(RunImport, AFailedImportLeavesTheDocumentAsItWas) {
     EXPECT_EQ(imported, small);
     EXPECT_TRUE(user.dialogs.empty()) << "a preset file asks for no options";
     EXPECT_TRUE(user.filerequests.empty()) << "a preset file asks for no file";
-    EXPECT_STREQ(title, "Small");
-    EXPECT_EQ(natin, 1);
+    EXPECT_STREQ(title.c_str(), "Small");
+    EXPECT_EQ(natoms(0), 1);
     EXPECT_EQ(openfds(), fds);
     EXPECT_FALSE(user.busynow);
 }

@@ -87,16 +87,15 @@ int cellcount() {
 
 Snapshot::Snapshot()
     : sets(reinterpret_cast<unsigned char*>(xtal), reinterpret_cast<unsigned char*>(xtal) + sizeof xtal),
-      atoms(reinterpret_cast<unsigned char*>(inat[0].get()), reinterpret_cast<unsigned char*>(inat[0] + ::natin)),
-      block(inat[0]), natin(::natin), maxatin(::maxatin), title(::title), filepath(docstate.filepath),
+      atoms(reinterpret_cast<unsigned char*>(inat[0].data()), reinterpret_cast<unsigned char*>(inat[0].data() + ::natoms(0))),
+      block(inat[0].data()), count(::natoms(0)), title(::title), filepath(docstate.filepath),
       modified(docstate.modified) {}
 
 void Snapshot::expectsame() const {
     EXPECT_EQ(std::memcmp(sets.data(), xtal, sizeof xtal), 0) << "the data sets changed";
-    ASSERT_EQ(::natin, natin);
-    EXPECT_EQ(::maxatin, maxatin);
-    EXPECT_EQ(inat[0], block) << "the atom block was replaced";
-    EXPECT_TRUE(atoms.empty() || std::memcmp(atoms.data(), inat[0], atoms.size()) == 0) << "the atoms changed";
+    ASSERT_EQ(::natoms(0), count);
+    EXPECT_EQ(inat[0].data(), block) << "the atom block was replaced";
+    EXPECT_TRUE(atoms.empty() || std::memcmp(atoms.data(), inat[0].data(), atoms.size()) == 0) << "the atoms changed";
     EXPECT_EQ(std::string(::title), title);
     EXPECT_EQ(std::string(docstate.filepath), filepath);
     EXPECT_EQ(docstate.modified, modified);
@@ -112,7 +111,7 @@ void openquartz() {
     std::string imported;
     ASSERT_TRUE(runimport(FmtFree, "", imported));
     EXPECT_EQ(imported, path);
-    ASSERT_EQ(natin, 2);
+    ASSERT_EQ(natoms(0), 2);
     copytext(docstate.filepath, "/docs/quartz.vxo");
     docstate.modified = false;
 }
@@ -169,20 +168,19 @@ void checkclosed(const ScriptedUi& user, int fds) {
 }
 
 void checkimported() {
-    ASSERT_GE(natin, 0);
-    ASSERT_LE(natin, maxatin);
+    ASSERT_GE(natoms(0), 0);
     ASSERT_GE(shownsets.count, 0);
     ASSERT_LE(shownsets.count, kMaxDataSets);
     ASSERT_LE(shownsets.slots.size(), std::size_t(kMaxDataSets));
     for (const std::string& name : shownsets.slots) ASSERT_LE(name.size(), 31u);
-    ASSERT_TRUE(terminated(title));
+    ASSERT_LE(title.size(), kTitleMax);
     const CrystalDataSet& d = xtal[0];
     ASSERT_TRUE(terminated(d.hmsymbol) && terminated(d.hallsymbol) && terminated(d.sgnumtext) &&
                 terminated(d.pgschoen) && terminated(d.pgsymbol) && terminated(d.lattice));
     ASSERT_GE(d.nsymline, 0);
     ASSERT_LE(d.nsymline, kMaxSym);
     for (int k = 0; k < d.nsymline; ++k) ASSERT_TRUE(terminated(d.symline[k]));
-    for (int i = 0; i < natin; ++i) {
+    for (int i = 0; i < natoms(0); ++i) {
         const AtomSite& a = inat[0][i];
         ASSERT_TRUE(terminated(a.label) && terminated(a.typesym));
         ASSERT_GE(a.nocc, 0);

@@ -56,7 +56,7 @@ struct Snapshot {
     std::vector<unsigned char> sets;
     std::vector<unsigned char> atoms;
     AtomSite* block;
-    int natin, maxatin;
+    int count;  // input atoms
     std::string title;
     std::string filepath;
     bool modified;

@@ -16,7 +16,7 @@ namespace {
 
 int mmresiduescount(const char* label) {
     int n = 0;
-    for (int i = 0; i < natin; ++i) n += std::string(inat[0][i].label) == label;
+    for (int i = 0; i < natoms(0); ++i) n += std::string(inat[0][i].label) == label;
     return n;
 }
 
@@ -26,7 +26,7 @@ TEST(MmcifResidues, LabelSeqIdWhereTheAuthorsNumberIsAbsent) {
     ASSERT_TRUE(importpath(FmtCif, datafile("own/mmcif_altloc_label_seq.cif")));
     // Four residues with CB in A and B, and GLY in A beside ALA in B at
     // number 5: the CB in A of each, GLY and none of ALA.
-    EXPECT_EQ(natin, 18);
+    EXPECT_EQ(natoms(0), 18);
     EXPECT_EQ(mmresiduescount("CB"), 4);
     EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A'; 7 atoms not "
                           "imported",
@@ -49,7 +49,7 @@ TEST(MmcifResidues, RowsWithoutANumberAreTheirOwnResidue) {
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
         ASSERT_TRUE(importpath(FmtCif, writefile("w.cif", head + waters)));
-        EXPECT_EQ(natin, 3);
+        EXPECT_EQ(natoms(0), 3);
         EXPECT_TRUE(user.said("Atoms in alternate locations found without residue numbers - every location kept "
                               "(3 atoms)",
                               "Message"));
@@ -62,7 +62,7 @@ TEST(MmcifResidues, RowsWithoutANumberAreTheirOwnResidue) {
         ASSERT_TRUE(importpath(FmtCif, writefile("w.cif", head + waters +
                                                               "4 C CA A SER A 1 2.0 2.0 2.0 0.6\n"
                                                               "5 C CA B SER A 1 2.1 2.0 2.0 0.4\n")));
-        EXPECT_EQ(natin, 4);
+        EXPECT_EQ(natoms(0), 4);
         EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A'; 1 atom not "
                               "imported; of atoms without a residue number every location kept (3 atoms)",
                               "Message"));

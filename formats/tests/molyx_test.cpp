@@ -35,10 +35,10 @@ TEST(Molyx, KeywordForm) {
     ScriptedUi user;
     ASSERT_TRUE(readwith(FmtMolyx, datafile("rocksalt_keywords.str")));
     EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
-    EXPECT_STREQ(title, "Rock salt, keyword form");
+    EXPECT_STREQ(title.c_str(), "Rock salt, keyword form");
     EXPECT_EQ(xtal[0].sgnumber, 225);
     EXPECT_EQ(xtal[0].axestype, 7);
-    ASSERT_EQ(natin, 2);
+    ASSERT_EQ(natoms(0), 2);
     const AtomSite& na = inat[0][0];
     EXPECT_STREQ(na.label, "Na1");
     EXPECT_EQ(na.type, 11);
@@ -95,12 +95,12 @@ TEST(Molyx, WhereAtomsAreAppended) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         std::string head = "GNIN1  0 0 1 0 0 0 " + c.flags + "\nATBAS1 C1 6 0.1 0.2 0.3 1 0\n";
-        EXPECT_EQ(keywords(head + "ATBAS2 0 0 1 0 0 0 0 0 0 0 0 0 0\n").structure.natin, c.afterbas2);
-        EXPECT_EQ(keywords(head + "ATBAS2 0 0 1 0 0 0 0 0 0 0 0 0 0\nATTFS  8 0.01 0.02\n").structure.natin,
+        EXPECT_EQ(keywords(head + "ATBAS2 0 0 1 0 0 0 0 0 0 0 0 0 0\n").structure.natoms(0), c.afterbas2);
+        EXPECT_EQ(keywords(head + "ATBAS2 0 0 1 0 0 0 0 0 0 0 0 0 0\nATTFS  8 0.01 0.02\n").structure.natoms(0),
                   c.aftertfs);
         const ReadRecord r =
             keywords(head + "ATBAS2 0 0 1 0 0 0 0 0 0 0 0 0 0\nATTFS  8 0.01 0.02\nATVEC  1 0 0 2.5\n");
-        const int natoms = r.structure.natin;
+        const int natoms = r.structure.natoms(0);
         ASSERT_EQ(natoms, c.atoms);
         const AtomSite& last = r.structure.inat[0][natoms - 1];
         if (c.flags == "0 1 0 0") {
@@ -133,14 +133,14 @@ TEST(Molyx, PositionalForm) {
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
         ASSERT_TRUE(readwith(FmtMolyx, datafile("rocksalt_v44.str")));
         EXPECT_FALSE(user.said("Error reading file"));
-        EXPECT_STREQ(title, "Rock salt, positional form");
+        EXPECT_STREQ(title.c_str(), "Rock salt, positional form");
         ASSERT_GE(xtal[0].nsymline, 2);
         EXPECT_STREQ(xtal[0].symline[0], "X,Y,Z");
         EXPECT_STREQ(xtal[0].symline[1], "-X, -Y, -Z") << "as written, the text after the last ; dropped";
         EXPECT_STREQ(xtal[0].lattice, "F");
         EXPECT_EQ(xtal[0].axestype, 7);
         EXPECT_NEAR(xtal[0].cell[0], 5.6402, 1e-12);
-        ASSERT_EQ(natin, 2);
+        ASSERT_EQ(natoms(0), 2);
         const AtomSite& na = inat[0][0];
         EXPECT_STREQ(na.label, "Na1");
         EXPECT_EQ(na.type, 11);
@@ -166,7 +166,7 @@ TEST(Molyx, PositionalForm) {
         user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
         ASSERT_TRUE(readwith(FmtMolyx, datafile("rocksalt_v46.str")));
         EXPECT_FALSE(user.said("Error reading file"));
-        ASSERT_EQ(natin, 2);
+        ASSERT_EQ(natoms(0), 2);
         EXPECT_EQ(inat[0][0].hasvec, 1);
         EXPECT_DOUBLE_EQ(inat[0][0].vec[2], 0.3);
         EXPECT_DOUBLE_EQ(inat[0][0].veclen, 1.5);

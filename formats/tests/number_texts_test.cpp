@@ -101,7 +101,7 @@ Span writtenspan(const std::string& text, const std::string& anchor) {
 std::string writtenfixture(FileFormat code) {
     freshstate();
     makestructure(5.4321, 6.5, 7.6, 90, 100, 90, "P 1 21/c 1", {{"Na1", 0.3, 0.1234, 0.2}, {"Cl1", 0.6, 0.7, 0.8}});
-    for (int i = 0; i < natin; ++i) copytext(inat[0][i].occ[0].label, inat[0][i].label);
+    for (int i = 0; i < natoms(0); ++i) copytext(inat[0][i].occ[0].label, inat[0][i].label);
     ScriptedUi user;
     const std::string path = writefile("numbers.out", "");
     user.expect_file(path);
@@ -252,7 +252,7 @@ std::string putvalue(const std::string& fixture, const Span& span, const std::st
 // The atom labelled label, case ignored (the free-form reader reads labels
 // in capitals).
 const AtomSite* atomlabelled(const char* label) {
-    for (int i = 0; i < natin; ++i)
+    for (int i = 0; i < natoms(0); ++i)
         if (strcasecmp(inat[0][i].label, label) == 0) return &inat[0][i];
     return nullptr;
 }

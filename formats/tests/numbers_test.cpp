@@ -16,7 +16,7 @@
 namespace {
 
 const AtomSite* numbersatom(const char* label) {
-    for (int i = 0; i < natin; ++i)
+    for (int i = 0; i < natoms(0); ++i)
         if (std::string(inat[0][i].label) == label) return &inat[0][i];
     return nullptr;
 }
@@ -25,7 +25,7 @@ TEST(ValuesNoNumbers, CifCoordinatesLeaveTheirRowsOut) {
     freshstate();
     ScriptedUi user;
     ASSERT_TRUE(importpath(FmtCif, datafile("own/cif_values_no_numbers.cif")));
-    ASSERT_EQ(natin, 2);
+    ASSERT_EQ(natoms(0), 2);
     EXPECT_TRUE(user.said("3 atoms without coordinates not imported: Cl1, O1 and O2", "Message"));
     // A sign, an exponent and standard uncertainties are numbers.
     const AtomSite* s = numbersatom("S1");
@@ -42,7 +42,7 @@ TEST(ValuesNoNumbers, CifCoordinatesLeaveTheirRowsOut) {
     freshstate();
     ScriptedUi cod;
     ASSERT_TRUE(importpath(FmtCif, datafile("cif/codtools_1100910-simple-fractions.cif")));
-    EXPECT_EQ(natin, 4);
+    EXPECT_EQ(natoms(0), 4);
     EXPECT_EQ(cellcount(), 14);
     EXPECT_TRUE(cod.said_part("13 atoms without coordinates not imported: Bi1, Fe2"));
 }
@@ -60,14 +60,14 @@ TEST(ValuesNoNumbers, CifOccupanciesAndCells) {
         freshstate();
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtCif, writefile("occ.cif", head + atoms + "Na2 .2 .3 .4 " + occ + " .01\n")));
-        ASSERT_EQ(natin, 1);
+        ASSERT_EQ(natoms(0), 1);
         EXPECT_TRUE(user.said("1 atom whose occupancy is no number not imported: Na2", "Message"));
     }
     {
         freshstate();
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtCif, writefile("u.cif", head + atoms + "Na2 .2 .3 .4 0.5(1) 1/100\n")));
-        ASSERT_EQ(natin, 2);
+        ASSERT_EQ(natoms(0), 2);
         EXPECT_DOUBLE_EQ(numbersatom("Na2")->occ[0].sof, 0.5);
         EXPECT_EQ(numbersatom("Na2")->tftype, TfNone);
         EXPECT_EQ(numbersatom("Na1")->tftype, TfIsoU);
@@ -79,7 +79,7 @@ TEST(ValuesNoNumbers, CifOccupanciesAndCells) {
         const std::string mm = "data_m\nloop_\n_atom_site.label_atom_id\n_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
                                "_atom_site.Cartn_z\n_atom_site.occupancy\nCA 1.0 2.0 3.0 1.00\nCB 2.0 3.0 4.0 1/2\n";
         ASSERT_TRUE(importpath(FmtCif, writefile("mm.cif", mm)));
-        ASSERT_EQ(natin, 1);
+        ASSERT_EQ(natoms(0), 1);
         EXPECT_TRUE(user.said("1 atom whose occupancy is no number not imported: CB", "Message"));
     }
     {
@@ -105,7 +105,7 @@ TEST(ValuesNoNumbers, FreeFormFractionsAndFieldsThatAreNone) {
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::Ok; };
         ASSERT_TRUE(importpath(FmtFree, writefile("f.inp", text)));
-        ASSERT_EQ(natin, 2);
+        ASSERT_EQ(natoms(0), 2);
         EXPECT_DOUBLE_EQ(numbersatom("NA1")->xyz[0], 0.25);
         EXPECT_DOUBLE_EQ(numbersatom("NA1")->xyz[1], 0.25);
         EXPECT_EQ(cellcount(), 8);
@@ -119,7 +119,7 @@ TEST(ValuesNoNumbers, FreeFormFractionsAndFieldsThatAreNone) {
         ScriptedUi user;
         user.answerer = [](const ScriptedUi::Question&) { return Answer::Cancel; };
         ASSERT_TRUE(importpath(FmtFree, writefile("f.inp", text)));
-        EXPECT_EQ(natin, 1);
+        EXPECT_EQ(natoms(0), 1);
     }
     for (const char* cell : {"CELL 5 6 7 90 100 90x", "CELL 5 6 7 90 1/2 90"}) {
         SCOPED_TRACE(cell);
@@ -155,7 +155,7 @@ TEST(ValuesNoNumbers, FullprofAndShelxAtomLines) {
                                                        "UNIT 4 4\nFVAR 1.0\nNA1 1 0.25 1/4 0.1 11.0 0.02\n"
                                                        "NA2 1 0.25 0.25 0.1 2/5 0.02\n"
                                                        "O1 2 0.1 0.2 0.3 11.0 0.02\nEND\n")));
-    EXPECT_EQ(natin, 1);
+    EXPECT_EQ(natoms(0), 1);
     EXPECT_TRUE(user.questions.empty());
     // An occupancy that is none is not left for the default of 1.
     EXPECT_TRUE(user.said("NA1: y '1/4' is no number - atom not imported\n"
@@ -173,7 +173,7 @@ TEST(ValuesNoNumbers, IzaAtomsLeftOut) {
     ScriptedUi user;
     ASSERT_TRUE(importpath(FmtIza, writefile("t.iza", head + "T1 Si 0.25 0 0.5 1.0 1.2\nO1 O 1/4 0 0.5 1.0 2.0\n"
                                                               "O2 O 0.1 0.2x 0.3 1.0 2.0\nO3 O 0.1 0.2 0.3 2/5 2.0\n")));
-    ASSERT_EQ(natin, 1);
+    ASSERT_EQ(natoms(0), 1);
     EXPECT_TRUE(user.said("3 atoms without numbers for their coordinates or occupancy not imported: O1, O2, O3",
                           "Message"));
 }
@@ -188,7 +188,7 @@ TEST(ValuesNoNumbers, LeftOutAtomsAreSaidOnce) {
     freshstate();
     ScriptedUi user;
     ASSERT_TRUE(importpath(FmtOnx, writefile("many.onx", onx)));
-    EXPECT_EQ(natin, 1);
+    EXPECT_EQ(natoms(0), 1);
     std::string note;
     for (int i = 1; i <= 10; ++i) note += "C" + std::to_string(i) + ": z '0." + std::to_string(i) + "x' is no number - atom not imported\n";
     EXPECT_TRUE(user.said(note + "... and 1 more atom not imported", "Message"));
@@ -203,7 +203,7 @@ TEST(ValuesNoNumbers, LeftOutAtomsAreSaidOnce) {
         freshstate();
         ScriptedUi gsasuser;
         ASSERT_TRUE(importpath(FmtGsas, writefile("t.exp", gsas + rec(na) + rec(cl))));
-        EXPECT_EQ(natin, 1);
+        EXPECT_EQ(natoms(0), 1);
         EXPECT_TRUE(gsasuser.said("CL1: y '1/4' is no number - atom not imported", "Message"));
     }
     {

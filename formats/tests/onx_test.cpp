@@ -23,7 +23,7 @@ TEST(Onx, Zincite) {
     ScriptedUi user;
     ASSERT_TRUE(readwith(FmtOnx, datafile("zincite.onx")));
     EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
-    EXPECT_STREQ(title, "Zincite ZnO");
+    EXPECT_STREQ(title.c_str(), "Zincite ZnO");
     EXPECT_EQ(xtal[0].sgnumber, 186);
     EXPECT_EQ(xtal[0].acentric, 1);
     EXPECT_EQ(xtal[0].axestype, 6);
@@ -33,7 +33,7 @@ TEST(Onx, Zincite) {
     EXPECT_NEAR(degrees(3), 89.999997, 1e-6);
     EXPECT_NEAR(degrees(4), 89.999997, 1e-6);
     EXPECT_EQ(xtal[0].cell[5], 120 * degtorad);
-    ASSERT_EQ(natin, 2);
+    ASSERT_EQ(natoms(0), 2);
     EXPECT_STREQ(inat[0][0].label, "Zn1");
     EXPECT_EQ(inat[0][0].type, 30);
     EXPECT_EQ(inat[0][1].type, 8) << "the type number wins over the label X1";
@@ -97,7 +97,7 @@ TEST(Onx, Records) {
         EXPECT_EQ(user.messages[1].text,
                   "This file uses Cartesian symmetry, from the file from the file - this symmetry will be ignored");
         EXPECT_EQ(xtal[0].sgnumber, 1);
-        EXPECT_EQ(natin, 1) << "reading goes on after the box";
+        EXPECT_EQ(natoms(0), 1) << "reading goes on after the box";
     }
     {
         SCOPED_TRACE("Cartesian symmetry with its integers on the next line");
@@ -118,7 +118,7 @@ TEST(Onx, Records) {
                            "CELL 3 3 3 1.5707963 1.5707963 1.5707963\n";
         ASSERT_TRUE(readonx(text));
         EXPECT_TRUE(user.said("Error reading Cartesian symmetry matrices"));
-        ASSERT_EQ(natin, 1);
+        ASSERT_EQ(natoms(0), 1);
         EXPECT_STREQ(inat[0][0].label, "Cu1");
     }
 }

@@ -56,15 +56,14 @@ TEST(OwnDataReplay, MutatedFilesAreReadOrRefusedWithoutHarm) {
         const std::string before = slurp(docpath);
         user.clear();
         bool ok = rddata(input.c_str());
-        ASSERT_GE(natin, 0);
-        ASSERT_LE(natin, maxatin);
+        ASSERT_GE(natoms(0), 0);
         for (const CrystalDataSet& d : xtal) {
             ASSERT_GE(d.nsymline, 0);
             ASSERT_LE(d.nsymline, kMaxSym);
             ASSERT_LT(std::strlen(d.hmsymbol), sizeof d.hmsymbol);
         }
         ASSERT_LT(std::strlen(carttext), sizeof carttext);
-        for (int i = 0; i < natin; ++i) {
+        for (int i = 0; i < natoms(0); ++i) {
             ASSERT_GE(inat[0][i].nocc, 0);
             ASSERT_LE(inat[0][i].nocc, kMaxOcc);
         }

@@ -69,8 +69,7 @@ TEST_F(OwnData, SavedDocumentReadsBackAndSavesToTheSameBytes) {
     // Set 1's cell and atoms are not in the file: nothing of the document
     // read over may stay (the file replaces it whole).
     xtal[1].cell[0] = 42;
-    natnew = maxatnew = 1;
-    inat[1].reset(static_cast<AtomSite*>(std::calloc(1, sizeof(AtomSite))));
+    inat[1].assign(1, AtomSite{});
     copytext(inat[1][0].label, "NEW1");
     // Fields of the settings records that the file does not carry keep their values.
     prlp = 7, hklcols[2] = 9, lambda[1] = 2.5;
@@ -80,12 +79,12 @@ TEST_F(OwnData, SavedDocumentReadsBackAndSavesToTheSameBytes) {
     EXPECT_EQ(lambda[1], 2.5);
     EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
 
-    EXPECT_STREQ(title, "Round trip: a document that uses every line");
+    EXPECT_STREQ(title.c_str(), "Round trip: a document that uses every line");
     EXPECT_NEAR(xtal[0].cell[4], 97.5 * 3.1415927 / 180, 1e-6);
     EXPECT_EQ(xtal[1].cell[0], 0);
-    EXPECT_EQ(natnew, 0);
-    EXPECT_EQ(inat[1], nullptr);
-    ASSERT_EQ(natin, 3);
+    EXPECT_EQ(natoms(1), 0);
+    EXPECT_TRUE(inat[1].empty());
+    ASSERT_EQ(natoms(0), 3);
     const AtomSite& si = inat[0][0];
     EXPECT_STREQ(si.label, "Si_1") << "inner blanks of a word become _";
     EXPECT_EQ(si.nocc, 3);
@@ -172,10 +171,10 @@ TEST_F(OwnData, RefusedFileChangesNothing) {
     const std::string intoatom = good.substr(0, good.find('\n', good.find('\n', atomat) + 1) + 1);
     // Another document with other settings, refused only at its last line:
     // nothing it set on the way may reach the open document or the settings.
-    copytext(title, "Another document");
+    title = "Another document";
     xtal[0].cell[0] = 9.5;
-    natin = 2;
-    tfkind = 2, tfuform = 1, inpfields = 10, trlisting = 1;
+    inat[0].resize(2);
+    tfkind = TfKindAniso, tfuform = 1, inpfields = FieldsExtended, trlisting = 1;
     xmat[0][0] = 2, xftol = 0.25, thetamax = 33, xlambda = 1.5, prangle = 7, prgrid = 3, lastpat = 2;
     const std::string other = save("other.vxo");
     makedocument();
@@ -310,7 +309,7 @@ TEST_F(OwnData, OpenOfAFifoIsRefusedAtOnce) {
 TEST_F(OwnData, ReadErrorNamesTheFileAndChangesNothing) {
     makedocument();
     const std::string good = save("good.vxo");
-    copytext(title, "Another document");
+    title = "Another document";
     xlambda = 1.5;
     const std::string other = save("other.vxo");
     makedocument();
@@ -338,7 +337,7 @@ TEST_F(OwnData, ReadErrorNamesTheFileAndChangesNothing) {
     user.clear();
     user.expect_file(path.string());
     EXPECT_EQ(getdata(), 1) << "the mended disk reads it whole";
-    EXPECT_STREQ(title, "Another document");
+    EXPECT_STREQ(title.c_str(), "Another document");
 }
 
 // A data file whose save into it was cut off (it has a second name, so it is
@@ -381,7 +380,7 @@ TEST_F(OwnData, OpenTakesTheFileAndItsNames) {
     EXPECT_FALSE(docstate.modified);
     EXPECT_EQ(docstate.savedir, dir.string());
     EXPECT_STREQ(docstate.datadir, dir.c_str());
-    EXPECT_EQ(natin, 3);
+    EXPECT_EQ(natoms(0), 3);
     // Cancel reads nothing.
     user.expect_file("");
     EXPECT_EQ(getdata(), 0);
@@ -399,7 +398,7 @@ TEST_F(OwnData, AnnouncedAtomsAndOperatorLinesYieldToWhatWasRead) {
     EXPECT_TRUE(user.said("Discrepancy in number of input atoms", "Message"));
     EXPECT_TRUE(user.said("Discrepancy in number of symmetry operators - new crystal", "Message"));
     EXPECT_FALSE(user.said_part("old crystal"));
-    EXPECT_EQ(natin, 3);
+    EXPECT_EQ(natoms(0), 3);
     EXPECT_EQ(xtal[1].nsymline, 2);
 }
 
@@ -511,7 +510,7 @@ TEST_F(OwnData, IsotopesOfEarlierFilesAndScatteringRecords) {
         spill((dir / "doc.vxo").string(), text);
         cleardocument();
         ASSERT_TRUE(rddata((dir / "doc.vxo").c_str()));
-        ASSERT_EQ(natin, 3);
+        ASSERT_EQ(natoms(0), 3);
         EXPECT_EQ(inat[0][2].type, c.readtype);
         EXPECT_EQ(inat[0][2].occ[0].type, c.readtype);
         EXPECT_STREQ(inat[0][2].occ[0].element, c.element);

@@ -36,10 +36,10 @@ TEST(Ravel, RealFiles) {
         expectcell({5.44864, 5.44864, 13.1035, 90, 90, 120});
         EXPECT_EQ(xtal[0].sgnumber, 167);
         EXPECT_STREQ(xtal[0].sgnumtext, "167:H");
-        EXPECT_EQ(natin, 3);
+        EXPECT_EQ(natoms(0), 3);
         EXPECT_FALSE(user.said_part("Duplicate atoms"));
         EXPECT_EQ(cellcount(), 30);
-        EXPECT_STREQ(title, " formula:  LaCoO3");
+        EXPECT_STREQ(title.c_str(), " formula:  LaCoO3");
     }
     {
         freshstate();
@@ -47,7 +47,7 @@ TEST(Ravel, RealFiles) {
         ASSERT_TRUE(importpath(FmtRavel, datafile("atoms/hydrozincite.inp")));
         expectcell({13.62, 6.30, 5.42, 90, 95.8333, 90});
         EXPECT_EQ(xtal[0].sgnumber, 12);
-        EXPECT_EQ(natin, 9);
+        EXPECT_EQ(natoms(0), 9);
         EXPECT_EQ(inat[0][8].type, 8);
         EXPECT_STREQ(inat[0][8].label, "OH2");
         EXPECT_EQ(cellcount(), 38);
@@ -71,7 +71,7 @@ TEST(Ravel, KeywordsRunTogetherAndComments) {
         ASSERT_TRUE(importpath(FmtRavel, datafile("own/CuO_tenorite.inp")));
         expectcell({4.653, 3.410, 5.108, 90, 99.4833, 90});
         EXPECT_EQ(xtal[0].sgnumber, 15);
-        EXPECT_EQ(natin, 2);
+        EXPECT_EQ(natoms(0), 2);
         EXPECT_STREQ(inat[0][1].typesym, "");
         EXPECT_EQ(cellcount(), 8);
     }
@@ -107,7 +107,7 @@ TEST(Ravel, FractionsSettingsAndSchoenfliesSymbols) {
         freshstate();
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtRavel, datafile(f.file)));
-        EXPECT_EQ(natin, f.natin);
+        EXPECT_EQ(natoms(0), f.natin);
         EXPECT_EQ(xtal[0].sgnumber, f.sgnumber);
         EXPECT_EQ(xtal[0].rhombaxes, f.rhombaxes);
         expectcell(f.cell);
@@ -122,7 +122,7 @@ TEST(Ravel, Keywords) {
     const char atoms[] = "atom\nSi 0 0 0 Si1\n";
     const RavelCase cases[] = {
         {"a title keeps its blanks, up to a !", std::string("title = YBCO ! comment\ntitle second\n") + atoms,
-         [](ScriptedUi&) { EXPECT_STREQ(title, " = YBCO "); }},
+         [](ScriptedUi&) { EXPECT_STREQ(title.c_str(), " = YBCO "); }},
         {"a symbol with equals signs", std::string("space = P 42/m n m\na = 4.1 c = 3.2\n") + atoms,
          [](ScriptedUi&) { EXPECT_EQ(xtal[0].sgnumber, 136); }},
         {"an R group on rhombohedral axes from alpha alone",
@@ -146,18 +146,18 @@ TEST(Ravel, Keywords) {
          std::string("space P 1\na = 5.0\ncore = C  rmax = 6.0 b = x\n") + atoms,
          [](ScriptedUi& user) { EXPECT_TRUE(user.said("b 'x' is no number - file not imported", "Error")); }, false},
         {"a line of dashes ends the atoms", "space P 1\na = 5\natom\nSi 0 0 0 Si1\n# x\n\n-----\nO .5 .5 .5 O1\n",
-         [](ScriptedUi&) { EXPECT_EQ(natin, 1); }},
+         [](ScriptedUi&) { EXPECT_EQ(natoms(0), 1); }},
         {"lines that begin with other characters are no atoms",
          "space P 1\na = 5\natom\n!!&& Local\n%# Input-mode\nSi 0 0 0 Si1\nO .2 .2 .2 O2 extra\n",
          [](ScriptedUi&) {
-             ASSERT_EQ(natin, 2);
+             ASSERT_EQ(natoms(0), 2);
              EXPECT_STREQ(inat[0][1].label, "O2");
              EXPECT_STREQ(inat[0][1].typesym, "extra");
          }},
         {"fractions wherever a number stands", "space P 1\na = 11/2 alpha = 180/2\natom\nSi -1/3 +2/3 .5 Si1\n",
          [](ScriptedUi&) {
              expectcell({5.5, 5.5, 5.5, 90, 90, 90});
-             ASSERT_EQ(natin, 1);
+             ASSERT_EQ(natoms(0), 1);
              EXPECT_NEAR(inat[0][0].xyz[0], -1.0 / 3, 1e-12);
              EXPECT_NEAR(inat[0][0].xyz[1], 2.0 / 3, 1e-12);
          }},
@@ -247,7 +247,7 @@ TEST(ReadRecord, ElementsByTheOptionsHandedIn) {
             in.options.typsrc = source;
             const ReadRecord r = runreader(c.reader, in);
             ASSERT_EQ(r.end, ReadRecord::Done);
-            ASSERT_EQ(r.structure.natin, 1);
+            ASSERT_EQ(r.structure.natoms(0), 1);
             EXPECT_EQ(r.structure.inat[0][0].type, source ? 26 : 8);
         }
     freshstate();

@@ -23,7 +23,7 @@
 namespace {
 
 const AtomSite* find(const char* label) {
-    for (int i = 0; i < natin; ++i)
+    for (int i = 0; i < natoms(0); ++i)
         if (std::strcmp(inat[0][i].label, label) == 0) return &inat[0][i];
     return nullptr;
 }
@@ -67,7 +67,7 @@ TEST(Cif, RealFiles) {
         ASSERT_TRUE(importpath(FmtCif, datafile("cif/COD_1540955_KAsSe2_P1.cif")));
         expectcifcell({6.558, 12.628, 6.554, 100.43, 107.53, 100.48});
         expectxyz(find("Se1"), 0.686, 0.2073, 1.2284);
-        EXPECT_EQ(natin, 16);
+        EXPECT_EQ(natoms(0), 16);
         EXPECT_EQ(cellcount(), 16);
     }
     {
@@ -78,9 +78,9 @@ TEST(Cif, RealFiles) {
         EXPECT_EQ(user.pending(), 0u);
         EXPECT_EQ(shownsets.count, 4);
         EXPECT_STREQ(shownsets.name(1), "phase");
-        EXPECT_STREQ(title, "phase");
+        EXPECT_STREQ(title.c_str(), "phase");
         EXPECT_NEAR(deg(xtal[0].cell[4]), 124.089, 1e-4);
-        EXPECT_EQ(natin, 15);
+        EXPECT_EQ(natoms(0), 15);
         expectxyz(find("Li1"), 0.462, 0.1995, 0.1383);
         const AtomSite* na = find("Na1");
         ASSERT_NE(na, nullptr);
@@ -96,7 +96,7 @@ TEST(Cif, RealFiles) {
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtCif, datafile("cif/zeolite_gismondine.cif")));
         EXPECT_STREQ(xtal[0].sgnumtext, "14:c1");
-        EXPECT_EQ(natin, 19);
+        EXPECT_EQ(natoms(0), 19);
         const AtomSite* si3 = find("SI3");
         ASSERT_NE(si3, nullptr);
         ASSERT_EQ(si3->nocc, 2);
@@ -119,7 +119,7 @@ TEST(Cif, MmcifWithCartesianAtoms) {
         user.expect_question("This file appears to be an mmCIF file with Cartesian coordinates", answer);
         ASSERT_TRUE(importpath(FmtCif, datafile("mmcif/gemmi_3dg1_final_C121.cif")));
         EXPECT_EQ(user.pending(), 0u);
-        EXPECT_EQ(natin, 41);
+        EXPECT_EQ(natoms(0), 41);
         expectxyz(&inat[0][0], -0.962, 0.169, 6.684);
         expectcifcell({1, 1, 1, 90, 90, 90});
         EXPECT_EQ(xtal[0].axestype, 8);
@@ -173,7 +173,7 @@ TEST(Cif, ValuesLoopsAndBlocks) {
         {"a disorder group at the place of group 1 is left out, and said",
          std::string(kHead) + kAtoms + "_atom_site_disorder_group\nC1 .1 .1 .1 .\nC2 .2 .2 .2 1\nC3 .2 .2 1.2 2\n",
          [](ScriptedUi& u) {
-             EXPECT_EQ(natin, 2);
+             EXPECT_EQ(natoms(0), 2);
              EXPECT_EQ(find("C3"), nullptr);
              EXPECT_TRUE(u.said("1 atom of disorder group 2 not imported - an alternative of group 1, which is read "
                                 "(at the same places)",
@@ -183,7 +183,7 @@ TEST(Cif, ValuesLoopsAndBlocks) {
          std::string(kHead) + kAtoms + "_atom_site_disorder_group\nC4 .3 .3 .3 4\nC3 .3 .3 .3 3\nC0 .1 .1 .1 0\n"
                                        "C9 .2 .2 .2 -1\n",
          [](ScriptedUi& u) {
-             EXPECT_EQ(natin, 3);
+             EXPECT_EQ(natoms(0), 3);
              EXPECT_EQ(find("C4"), nullptr);
              EXPECT_TRUE(u.said("1 atom of disorder group 4 not imported - an alternative of group 3, which is read "
                                 "(at the same places)",
@@ -192,13 +192,13 @@ TEST(Cif, ValuesLoopsAndBlocks) {
         {"groups of whole atoms elsewhere are no alternatives: each is read",
          std::string(kHead) + kAtoms + "_atom_site_disorder_group\nC1 .1 .1 .1 1\nC2 .3 .3 .3 2\n",
          [](ScriptedUi& u) {
-             EXPECT_EQ(natin, 2);
+             EXPECT_EQ(natoms(0), 2);
              for (const auto& m : u.messages) EXPECT_EQ(m.text.find("disorder"), std::string::npos) << m.text;
          }},
         {"quotes end before a blank (C1' is one label)",
          std::string(kHead) + kAtoms + "_atom_site_type_symbol\n\"C1'\" .1 .2 .3 C\n'O 5' .5 .5 .5 O\nN''1 .7 .7 .7 N\n",
          [](ScriptedUi&) {
-             ASSERT_EQ(natin, 3);
+             ASSERT_EQ(natoms(0), 3);
              EXPECT_STREQ(inat[0][0].label, "C1'");
              EXPECT_STREQ(inat[0][1].label, "O 5");
              EXPECT_STREQ(inat[0][2].label, "N''1");
@@ -206,7 +206,7 @@ TEST(Cif, ValuesLoopsAndBlocks) {
         {"rows run over lines and share lines",
          std::string(kHead) + kAtoms + "C1 .1\n .2 .3 C2 .4 .5 .6\n# comment\nC3\n.7 .8 .9\n",
          [](ScriptedUi&) {
-             ASSERT_EQ(natin, 3);
+             ASSERT_EQ(natoms(0), 3);
              expectxyz(find("C2"), .4, .5, .6);
              expectxyz(find("C3"), .7, .8, .9);
          }},
@@ -218,14 +218,14 @@ TEST(Cif, ValuesLoopsAndBlocks) {
          std::string(kHead) + kAtoms + "C1 .1 .2 .3\nloop_\n_geom_bond_atom_site_label_1\n_geom_bond_distance\n"
                                        "_cell_length_a 9\nC1 1.5\n",
          [](ScriptedUi&) {
-             EXPECT_EQ(natin, 1);
+             EXPECT_EQ(natoms(0), 1);
              EXPECT_EQ(xtal[0].cell[0], 5);
          }},
         {"a comment after a loop's name is no value",
          std::string(kHead) + "loop_\n_atom_site_label   # the site\n_atom_site_fract_x\n_atom_site_fract_y\n"
                               "_atom_site_fract_z\nC1 .1 .2 .3\n",
          [](ScriptedUi&) {
-             ASSERT_EQ(natin, 1);
+             ASSERT_EQ(natoms(0), 1);
              expectxyz(&inat[0][0], .1, .2, .3);
          }},
         {"newer symbol names give no symbol: the operators decide",
@@ -240,12 +240,12 @@ TEST(Cif, ValuesLoopsAndBlocks) {
          std::string(kHead) + ";\n_cell_length_a 99\nloop_\n;\n" + kAtoms + "C1 .1 .2 .3\n",
          [](ScriptedUi&) {
              EXPECT_EQ(xtal[0].cell[0], 5);
-             EXPECT_EQ(natin, 1);
+             EXPECT_EQ(natoms(0), 1);
          }},
         {"CSD labels without a final digit are not imported",
          "data_CSD_CIF_ABCDEF\n" + std::string(kHead).substr(7) + kAtoms + "H1A .1 .1 .1\nH1 .2 .2 .2\nC12 .3 .3 .3\n",
          [](ScriptedUi&) {
-             EXPECT_EQ(natin, 2);
+             EXPECT_EQ(natoms(0), 2);
              EXPECT_EQ(find("H1A"), nullptr);
          }},
         {"missing lengths are reported and refused", std::string("data_t\n") + kAtoms + "C1 .1 .2 .3\n",
@@ -282,7 +282,7 @@ TEST(Cif, ValuesLoopsAndBlocks) {
              return tags + "_atom_site_label\n" + row + " C1\n";
          }(),
          [](ScriptedUi&) {
-             ASSERT_EQ(natin, 1);
+             ASSERT_EQ(natoms(0), 1);
              expectxyz(find("C1"), 0.5, 0, 0);
          }},
         {"an unquoted symbol keeps its words", std::string(kHead) + "_symmetry_space_group_name_H-M P 21/c\n" +
@@ -297,13 +297,13 @@ TEST(Cif, ValuesLoopsAndBlocks) {
          [](ScriptedUi& u) {
              EXPECT_TRUE(u.dialogs.empty()) << "one block: no chooser";
              EXPECT_EQ(u.pending(), 0u);
-             EXPECT_EQ(natin, 1);
+             EXPECT_EQ(natoms(0), 1);
          }},
         {"a save frame's items are not the block's",
          std::string(kHead) + "save_frame\n_cell_length_a 99\nsave_\n" + kAtoms + "C1 .1 .2 .3\n",
          [](ScriptedUi&) {
              EXPECT_EQ(xtal[0].cell[0], 5);
-             EXPECT_EQ(natin, 1);
+             EXPECT_EQ(natoms(0), 1);
          }},
     };
     for (const CifCase& c : cases) {
@@ -322,8 +322,8 @@ TEST(Cif, TheChosenBlockIsTheNthDataLine) {
     user.expect_dialog("CIF_LIST", 2);
     ASSERT_TRUE(importtext("data_ab\n" + std::string(kHead).substr(7) + kAtoms + "C1 .1 .1 .1\n"
                            "data_a\n" + std::string(kHead).substr(7) + kAtoms + "N1 .2 .2 .2\nN2 .3 .3 .3\n"));
-    EXPECT_EQ(natin, 2);
-    EXPECT_STREQ(title, "a");
+    EXPECT_EQ(natoms(0), 2);
+    EXPECT_STREQ(title.c_str(), "a");
     EXPECT_STREQ(inat[0][0].label, "N1");
 }
 
@@ -383,7 +383,7 @@ TEST(Cif, LoopsOfNoWholeNumberOfRowsAreRefused) {
         ScriptedUi user;
         ASSERT_EQ(importtext(c.text), c.said == nullptr);
         if (!c.said) {
-            EXPECT_EQ(natin, 1);
+            EXPECT_EQ(natoms(0), 1);
             continue;
         }
         ASSERT_EQ(user.messages.size(), 1u) << user.messages[1].text;
@@ -424,7 +424,7 @@ TEST(Cif, DisorderGroupsAboveOneAreCounted) {
     freshstate();
     ScriptedUi user;
     ASSERT_TRUE(importpath(FmtCif, datafile("own/MAPbBr3_disorder.cif")));
-    EXPECT_EQ(natin, 4);
+    EXPECT_EQ(natoms(0), 4);
     EXPECT_NE(find("N1"), nullptr);
     EXPECT_EQ(find("N2"), nullptr);
     int said = 0;
@@ -463,7 +463,7 @@ TEST(Cif, FilesOfTheWild) {
         ASSERT_TRUE(importpath(FmtCif, datafile(f.file)));
         EXPECT_EQ(xtal[0].sgnumber, f.sgnumber);
         EXPECT_EQ(xtal[0].rhombaxes, f.rhombaxes);
-        EXPECT_EQ(natin, f.natin);
+        EXPECT_EQ(natoms(0), f.natin);
         expectcifcell(f.cell);
         EXPECT_EQ(cellcount(), f.cellcount);
         EXPECT_TRUE(user.messages.empty()) << user.messages[0].text;
@@ -520,14 +520,14 @@ TEST(Cif, MmcifKeepsTheFirstAlternateLocationAsThePdbReaderDoes) {
     ScriptedUi user;
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
     ASSERT_TRUE(importpath(FmtCif, datafile("own/mmcif_altloc.cif")));
-    ASSERT_EQ(natin, 4);
+    ASSERT_EQ(natoms(0), 4);
     expectxyz(&inat[0][1], 2.0, 2.5, 3.1);
     expectxyz(&inat[0][2], 3.0, 3.0, 3.0);
     EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A'; 2 atoms not "
                           "imported",
                           "Message"));
     std::vector<std::array<double, 3>> mmcif;
-    for (int i = 0; i < natin; ++i) mmcif.push_back({inat[0][i].xyz[0], inat[0][i].xyz[1], inat[0][i].xyz[2]});
+    for (int i = 0; i < natoms(0); ++i) mmcif.push_back({inat[0][i].xyz[0], inat[0][i].xyz[1], inat[0][i].xyz[2]});
 
     freshstate();
     ScriptedUi pdbuser;
@@ -541,8 +541,8 @@ TEST(Cif, MmcifKeepsTheFirstAlternateLocationAsThePdbReaderDoes) {
         "ATOM      5  CB BSER A   1       3.200   2.900   3.300  0.40 20.00           C\n"
         "ATOM      6  C   SER A   1       2.500   1.500   4.000  1.00 20.00           C\n";
     ASSERT_TRUE(importpath(FmtPdb, writefile("altloc.pdb", pdb)));
-    ASSERT_EQ(natin, int(mmcif.size()));
-    for (int i = 0; i < natin; ++i)
+    ASSERT_EQ(natoms(0), int(mmcif.size()));
+    for (int i = 0; i < natoms(0); ++i)
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(inat[0][i].xyz[k], mmcif[std::size_t(i)][std::size_t(k)], 1e-9);
 }
 
@@ -565,7 +565,7 @@ TEST(Cif, WhiteSpaceIsWhiteSpace) {
     };
     const Site sites[] = {{"O1", .1, .2, .3}, {"C5'", .15, .25, .35}, {"C4'", .4, .1, .2},
                           {"N''1", .3, .3, .1}, {"S 1", .05, .45, .25}};
-    ASSERT_EQ(natin, 5);
+    ASSERT_EQ(natoms(0), 5);
     for (const Site& site : sites) {
         SCOPED_TRACE(site.label);
         expectxyz(find(site.label), site.x, site.y, site.z);
@@ -579,7 +579,7 @@ TEST(Cif, WhiteSpaceIsWhiteSpace) {
     ScriptedUi dna;
     dna.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
     ASSERT_TRUE(importpath(FmtCif, datafile("own/mmcif_dna_primed_names.cif")));
-    ASSERT_EQ(natin, 46);
+    ASSERT_EQ(natoms(0), 46);
     EXPECT_STREQ(inat[0][3].label, "O5'");
     EXPECT_STREQ(inat[0][20].label, "H5''");
     EXPECT_STREQ(inat[0][26].label, "O5'");
@@ -593,7 +593,7 @@ TEST(Cif, RowsWithoutCoordinatesAreNoAtoms) {
         freshstate();
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtCif, datafile("own/cif_unknown_coordinates.cif")));
-        ASSERT_EQ(natin, 2);
+        ASSERT_EQ(natoms(0), 2);
         EXPECT_EQ(find("H1"), nullptr);
         EXPECT_EQ(cellcount(), 8);
         EXPECT_TRUE(user.said("3 atoms without coordinates not imported: H1, H2 and H3", "Message"));
@@ -628,7 +628,7 @@ TEST(Cif, RowsWithoutCoordinatesAreNoAtoms) {
         EXPECT_EQ(importtext(r.text), r.ok);
         EXPECT_TRUE(user.said(r.note, "Message"));
         EXPECT_EQ(user.said("No atoms found in import file", "Error"), !r.ok);
-        for (int i = 0; i < natin; ++i) EXPECT_NE(inat[0][i].label[0], 'H');
+        for (int i = 0; i < natoms(0); ++i) EXPECT_NE(inat[0][i].label[0], 'H');
     }
 }
 
@@ -663,7 +663,7 @@ TEST(Cif, AtomsOfNoElementAreSaidByLabel) {
             ScriptedUi user;
             ASSERT_TRUE(importtext(r.text));
             int unnamed = 0;
-            for (int i = 0; i < natin; ++i) {
+            for (int i = 0; i < natoms(0); ++i) {
                 unnamed += inat[0][i].type < 1;
                 if (inat[0][i].type < 1) EXPECT_STREQ(inat[0][i].occ[0].element, "");
             }
@@ -794,7 +794,7 @@ TEST(Cif, DummySitesAreNoAtoms) {
         EXPECT_EQ(importtext(loop + c.rows), c.atoms > 0);
         EXPECT_TRUE(user.said(c.note, "Message"));
         if (c.atoms > 0) {
-            EXPECT_EQ(natin, c.atoms);
+            EXPECT_EQ(natoms(0), c.atoms);
             EXPECT_EQ(find("Cg1"), nullptr);
             EXPECT_NE(find("H1"), nullptr);
         } else {
@@ -813,7 +813,7 @@ TEST(Cif, DisorderLeavesOutTheAlternativesOfAGroupKept) {
     freshstate();
     ScriptedUi user;
     ASSERT_TRUE(importpath(FmtCif, datafile("own/cif_disorder_assemblies.cif")));
-    ASSERT_EQ(natin, 8);
+    ASSERT_EQ(natoms(0), 8);
     for (const char* kept : {"Cu1", "N1", "C1A", "O2C", "Sc1", "Sc2", "Sc3", "Sc4"})
         EXPECT_NE(find(kept), nullptr) << kept;
     EXPECT_EQ(cellcount(), 15);
@@ -836,7 +836,7 @@ TEST(Cif, DisorderKeepsOneAlternativeOfEachIndependentSet) {
     freshstate();
     ScriptedUi user;
     ASSERT_TRUE(importpath(FmtCif, datafile("own/cif_disorder_two_sets.cif")));
-    ASSERT_EQ(natin, 3);
+    ASSERT_EQ(natoms(0), 3);
     for (const char* kept : {"C1", "C2A", "O1A"}) EXPECT_NE(find(kept), nullptr) << kept;
     EXPECT_TRUE(user.said("2 atoms of disorder groups not imported - each an alternative of a group that is read: "
                           "group 2 of group 1 (the same elements beside it, occupancies adding up to one); group 4 "
@@ -850,7 +850,7 @@ TEST(Cif, DisorderKeepsOneAlternativeOfEachIndependentSet) {
     freshstate();
     ScriptedUi again;
     ASSERT_TRUE(importpath(FmtCif, writefile("pairs.cif", many)));
-    EXPECT_EQ(natin, 12);
+    EXPECT_EQ(natoms(0), 12);
     EXPECT_NE(find("C23"), nullptr);
     EXPECT_EQ(find("C24"), nullptr);
     bool cut = false;
@@ -881,7 +881,7 @@ TEST(Cif, DisorderAlternativeOfTheNearestSetOfItsElements) {
         freshstate();
         ScriptedUi user;
         ASSERT_TRUE(importtext("data_t\n" + (cellfirst ? cell + atoms : atoms + cell)));
-        EXPECT_EQ(natin, cellfirst ? 4 : 5);
+        EXPECT_EQ(natoms(0), cellfirst ? 4 : 5);
         EXPECT_EQ(find("C3") == nullptr, cellfirst);
         EXPECT_EQ(user.said("1 atom of disorder group 3 not imported - an alternative of group 2, which is read (the "
                             "same elements beside it, occupancies adding up to one)",
@@ -898,7 +898,7 @@ TEST(Cif, MmcifKeepsEachAtomsFirstLocation) {
     ScriptedUi user;
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
     ASSERT_TRUE(importpath(FmtCif, datafile("own/mmcif_altloc_later_only.cif")));
-    ASSERT_EQ(natin, 13);
+    ASSERT_EQ(natoms(0), 13);
     expectxyz(find("OG"), 4.1, 3.3, 3.4);
     expectxyz(&inat[0][1], 2.0, 2.5, 3.1);
     expectxyz(&inat[0][9], 3.4, 0.4, 7.1);

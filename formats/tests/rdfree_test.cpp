@@ -49,7 +49,7 @@ TEST(FreeForm, LinesAndFields) {
         {"keyword lines and no atom line", "TITL X\nCELL 1 2 3 90 90 90\n",
          {"Input error reading first line"},
          [](const ImportHeader& h) {
-             EXPECT_EQ(natin, 0);
+             EXPECT_EQ(natoms(0), 0);
              EXPECT_TRUE(h.cellfound);
          }},
         {"a title keeps its case and is trimmed", "TITLE  Quartz, low  \nSI 0 0 0\n", {},
@@ -109,14 +109,14 @@ TEST(FreeForm, LinesAndFields) {
          nullptr},
         {"coordinates times the factor", "FACTOR 0.0001\nO1 1234 5000 -250\n", {},
          [](const ImportHeader&) {
-             ASSERT_EQ(natin, 1);
+             ASSERT_EQ(natoms(0), 1);
              EXPECT_NEAR(freeatom(0).xyz[0], 0.1234, 1e-12);
              EXPECT_NEAR(freeatom(0).xyz[1], 0.5, 1e-12);
              EXPECT_NEAR(freeatom(0).xyz[2], -0.025, 1e-12);
          }},
         {"uncertainties are dropped", "o1 0.4567(12) 1e-1 .5(3)\n", {},
          [](const ImportHeader&) {
-             ASSERT_EQ(natin, 1);
+             ASSERT_EQ(natoms(0), 1);
              EXPECT_STREQ(freeatom(0).label, "o1");
              EXPECT_DOUBLE_EQ(freeatom(0).xyz[0], 0.4567);
              EXPECT_DOUBLE_EQ(freeatom(0).xyz[1], 0.1);
@@ -129,22 +129,22 @@ TEST(FreeForm, LinesAndFields) {
          }},
         {"a label keeps six characters", "Ca12345678,0.1,0.2,0.3\n", {},
          [](const ImportHeader&) {
-             ASSERT_EQ(natin, 1);
+             ASSERT_EQ(natoms(0), 1);
              EXPECT_STREQ(freeatom(0).label, "Ca1234");
              EXPECT_STREQ(freeatom(0).occ[0].label, "Ca1234");
          }},
         {"a label that begins with a keyword is a keyword line", "CELL1 0.1 0.2 0.3\nO1 0 0 0\n",
          {"Error in CELL line - line will be ignored"},
-         [](const ImportHeader&) { EXPECT_EQ(natin, 1); }},
+         [](const ImportHeader&) { EXPECT_EQ(natoms(0), 1); }},
         {"keywords after the first atom are atoms", "O1 0 0 0\nCELL 1 2 3 90 90 90\n", {},
          [](const ImportHeader& h) {
              EXPECT_FALSE(h.cellfound);
-             EXPECT_EQ(natin, 2);
+             EXPECT_EQ(natoms(0), 2);
          }},
         {"U iso from the temperature-factor line", "FIELDS LAB TYP COO TFU\nO1 8 0.1 0.2 0.3\n0.012 0 0 0 0 0\n",
          {},
          [](const ImportHeader&) {
-             ASSERT_EQ(natin, 1);
+             ASSERT_EQ(natoms(0), 1);
              EXPECT_EQ(freeatom(0).tftype, 10);
              EXPECT_DOUBLE_EQ(freeatom(0).tfiso, 0.012);
              EXPECT_DOUBLE_EQ(freeatom(0).xyz[2], 0.3);
@@ -152,14 +152,14 @@ TEST(FreeForm, LinesAndFields) {
         {"U coefficients from the temperature-factor line",
          "FIELDS LAB TYP COO TFU\nO1 8 0.1 0.2 0.3\n0.01 0.02 0.03 0 0 0\n", {},
          [](const ImportHeader&) {
-             ASSERT_EQ(natin, 1);
+             ASSERT_EQ(natoms(0), 1);
              EXPECT_EQ(freeatom(0).tftype, 8);
              EXPECT_EQ(freeatom(0).type, 8);
              EXPECT_DOUBLE_EQ(freeatom(0).tfaniso[2], 0.03);
          }},
         {"TFB replaces VEC", "FIELDS LAB COO VEC TFB\nO1 0.1 0.2 0.3\n1.5 0 0 0 0 0\nC1 0 0 0\n0.1 0.2\n", {},
          [](const ImportHeader&) {
-             ASSERT_EQ(natin, 2);
+             ASSERT_EQ(natoms(0), 2);
              EXPECT_EQ(freeatom(0).tftype, 6);
              EXPECT_DOUBLE_EQ(freeatom(0).tfiso, 1.5);
              EXPECT_EQ(freeatom(1).tftype, 0);
@@ -169,13 +169,13 @@ TEST(FreeForm, LinesAndFields) {
         {"TFB only as the last text of the line", "FIELDS LAB COO TFB \nO1 0.1 0.2 0.3\n",
          {"Unrecognized field in FIELDS line - this field will be read as DUM"},
          [](const ImportHeader&) {
-             ASSERT_EQ(natin, 1);
+             ASSERT_EQ(natoms(0), 1);
              EXPECT_EQ(freeatom(0).tftype, -1);
          }},
         {"vectors after temperature factors", "FIELDS LAB COO TFU VEC\nO1 0.1 0.2 0.3\n1 0 0 2.5\n",
          {"Temp. factors not allowed with vectors - Temp. factors will not be read"},
          [](const ImportHeader&) {
-             ASSERT_EQ(natin, 1);
+             ASSERT_EQ(natoms(0), 1);
              EXPECT_EQ(freeatom(0).hasvec, 1);
              EXPECT_DOUBLE_EQ(freeatom(0).vec[0], 1);
              EXPECT_DOUBLE_EQ(freeatom(0).veclen, 2.5);
@@ -184,21 +184,21 @@ TEST(FreeForm, LinesAndFields) {
         {"no COO column", "FIELDS LAB TYP\nO1 0.1 0.2 0.3\n",
          {"LAB or COO field not found in FIELDS line - fields will be:  LAB COO"},
          [](const ImportHeader&) {
-             ASSERT_EQ(natin, 1);
+             ASSERT_EQ(natoms(0), 1);
              EXPECT_DOUBLE_EQ(freeatom(0).xyz[0], 0.1);
          }},
         {"an unknown entry is a skipped column and cancels the follow-up line",
          "FIELDS LAB COO TFU\nO1 0 0 0\n0.01\nFIELDS LAB XYZ COO\nO2 9 0.1 0.2 0.3\n",
          {"Unrecognized field in FIELDS line - this field will be read as DUM"},
          [](const ImportHeader&) {
-             ASSERT_EQ(natin, 2);
+             ASSERT_EQ(natoms(0), 2);
              EXPECT_EQ(freeatom(0).tftype, 10);
              EXPECT_EQ(freeatom(1).tftype, -1);
              EXPECT_DOUBLE_EQ(freeatom(1).xyz[0], 0.1);
          }},
         {"drawing columns", "FIELDS DUM LAB COO RAD RMC FLC RMP FLP PEN\nx O1 0 0 0 0.7 1 2 3 4 5 6 7 8 9\n", {},
          [](const ImportHeader&) {
-             ASSERT_EQ(natin, 1);
+             ASSERT_EQ(natoms(0), 1);
              EXPECT_DOUBLE_EQ(freeatom(0).radius, 0.7);
              for (int k = 0; k < 9; ++k) EXPECT_EQ(freeatom(0).drawattr[k], k + 1);
          }},
@@ -210,14 +210,14 @@ TEST(FreeForm, LinesAndFields) {
          }() + ",TFU\nO1 0 0 0\nO2 0 0 0\n",
          std::vector<std::string>(28, "Unrecognized field in FIELDS line - this field will be read as DUM"),
          [](const ImportHeader&) {
-             EXPECT_EQ(natin, 2);
+             EXPECT_EQ(natoms(0), 2);
              EXPECT_EQ(freeatom(0).tftype, -1);
          }},
         {"defaults win over the columns", "FIELDS LAB COO TYP\nDEFAULT TYP=8 RMC=1 2 3 PEN=4\nC1 0 0 0 6\nN1 0 0 0 7\n"
                                           "DEFAULT RAD=0.5\nN2 0 0 0 7\n",
          {},
          [](const ImportHeader&) {
-             ASSERT_EQ(natin, 3);
+             ASSERT_EQ(natoms(0), 3);
              EXPECT_EQ(freeatom(0).type, 8);
              EXPECT_EQ(freeatom(1).type, 8);
              EXPECT_EQ(freeatom(1).drawattr[1], 2);
@@ -230,11 +230,11 @@ TEST(FreeForm, LinesAndFields) {
          {"No fields found", "No fields found in first line"},
          [](const ImportHeader&) {
              // The atom line then lacks its first column: OK appends what was read.
-             ASSERT_EQ(natin, 2);
+             ASSERT_EQ(natoms(0), 2);
              EXPECT_STREQ(freeatom(1).label, "");
          }},
         {"a first line of commas", ",\t,\nO1 0 0 0\n", {"No fields found in first line"},
-         [](const ImportHeader&) { EXPECT_EQ(natin, 0); }},
+         [](const ImportHeader&) { EXPECT_EQ(natoms(0), 0); }},
     };
     for (const FreeCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -317,8 +317,8 @@ TEST(FreeForm, ShortAtomLinesAsk) {
             EXPECT_EQ(user.questions[i].buttons, Buttons::OkCancel);
             EXPECT_EQ(user.questions[i].icon, MsgIcon::Warning);
         }
-        EXPECT_EQ(natin, c.atoms);
-        if (c.check && natin == c.atoms) c.check();
+        EXPECT_EQ(natoms(0), c.atoms);
+        if (c.check && natoms(0) == c.atoms) c.check();
     }
 }
 
@@ -349,7 +349,7 @@ TEST(FreeForm, QuestionsOnAString) {
         SCOPED_TRACE(int(c.answer));
         ReadRecord r = readscripted(readfree, text, {int(c.answer)});
         EXPECT_EQ(r.end, ReadRecord::Done) << "what was read is imported";
-        EXPECT_EQ(r.structure.natin, c.atoms);
+        EXPECT_EQ(r.structure.natoms(0), c.atoms);
         ASSERT_EQ(r.steps.size(), 3u);
         EXPECT_EQ(r.steps[2].text, fractions);
     }
@@ -367,9 +367,9 @@ TEST(FreeForm, QuartzFile) {
     ScriptedUi user;
     ASSERT_TRUE(importfree(kQuartz));
     EXPECT_TRUE(user.messages.empty());
-    EXPECT_STREQ(title, "Quartz, low");
+    EXPECT_STREQ(title.c_str(), "Quartz, low");
     EXPECT_EQ(xtal[0].sgnumber, 154);
-    ASSERT_EQ(natin, 2);
+    ASSERT_EQ(natoms(0), 2);
     EXPECT_NEAR(xtal[0].cell[5], 120 * degtorad, 1e-9);
     EXPECT_EQ(countcell(doc, 0, vecsym != 0).count(), 9);  // 3 Si + 6 O
     EXPECT_EQ(inat[0][0].mult, 3);

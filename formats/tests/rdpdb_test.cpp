@@ -51,7 +51,7 @@ TEST(Pdb, RealFiles) {
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtPdb, datafile("pdb/gemmi_4hhh_frag.pdb")));
         EXPECT_TRUE(user.questions.empty()) << "no SCALE lines: nothing to convert";
-        EXPECT_EQ(natin, 91);
+        EXPECT_EQ(natoms(0), 91);
         EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'A'; 6 atoms not "
                               "imported",
                               "Message"));
@@ -67,7 +67,7 @@ TEST(Pdb, RealFiles) {
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtPdb, datafile("pdb/biopython_disordered_1AH7.pdb")));
         // CZ without an alternate location is read, and CZ B beside it.
-        EXPECT_EQ(natin, 48);
+        EXPECT_EQ(natoms(0), 48);
         EXPECT_TRUE(user.said("Atoms in alternate locations found - accepted only those designated 'B', and of atoms "
                               "not given so the first location given; 2 atoms not imported",
                               "Message"));
@@ -77,7 +77,7 @@ TEST(Pdb, RealFiles) {
         typsrc = source;
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtPdb, datafile("pdb/biopython_ions.pdb")));
-        ASSERT_EQ(natin, 2);
+        ASSERT_EQ(natoms(0), 2);
         EXPECT_EQ(inat[0][0].type, 12);
         EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], 17.366);
         EXPECT_DOUBLE_EQ(inat[0][0].xyz[2], 50.463);
@@ -126,7 +126,7 @@ TEST(Pdb, Lines) {
         typsrc = source;
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtPdb, writefile("lines.pdb", atoms)));
-        ASSERT_EQ(natin, 4);
+        ASSERT_EQ(natoms(0), 4);
         // The name's alignment gives the element under either option: " CA "
         // carbon, "CA  " calcium, "1HB " a hydrogen.
         EXPECT_EQ(inat[0][0].type, 6);
@@ -144,7 +144,7 @@ TEST(Pdb, Lines) {
         EXPECT_EQ(inat[0][0].tftype, TfIsoB);
         EXPECT_TRUE(user.said("Error reading atom coordinate line", "Message"));
         EXPECT_TRUE(user.said("Unit-cell not found - Cartesian axes will be used", "Message"));
-        EXPECT_STREQ(title, "");
+        EXPECT_STREQ(title.c_str(), "");
     }
 }
 
@@ -163,7 +163,7 @@ TEST(Pdb, CoordinateForms) {
     freshstate();
     ScriptedUi user;
     ASSERT_TRUE(importpath(FmtPdb, writefile("forms.pdb", text)));
-    ASSERT_EQ(natin, 3);
+    ASSERT_EQ(natoms(0), 3);
     for (int i = 0; i < 3; ++i) {
         const char* p = good[i];
         for (int k = 0; k < 3; ++k) {
@@ -206,7 +206,7 @@ TEST(Pdb, AtomsAsGemmiReadsThem) {
         freshstate();
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtPdb, datafile(c.file)));
-        EXPECT_EQ(natin, c.atoms);
+        EXPECT_EQ(natoms(0), c.atoms);
         EXPECT_FALSE(user.said("Error reading atom coordinate line", "Message"));
         const std::string message =
             std::string("Atoms in alternate locations found - accepted only those designated '") + c.alternate + "'";
@@ -214,7 +214,7 @@ TEST(Pdb, AtomsAsGemmiReadsThem) {
         const std::string left = "; " + std::to_string(c.left) + " atoms not imported";
         EXPECT_EQ(user.said((c.others ? others : message) + left, "Message"), c.alternate != 0);
         std::string list;
-        for (int i = 0; i < natin; ++i) {
+        for (int i = 0; i < natoms(0); ++i) {
             const AtomSite& a = inat[0][i];
             char line[160];
             std::snprintf(line, sizeof line, "%s %.17g %.17g %.17g %.17g ", a.label, a.xyz[0], a.xyz[1], a.xyz[2],
@@ -281,9 +281,9 @@ TEST(Pdb, ElementColumnsAsGemmiReadsThem) {
         user.expect_question("Set up transformation matrix for Cartesian-crystal conversion?", Answer::No);
         ASSERT_TRUE(importpath(FmtPdb, file));
         EXPECT_EQ(user.pending(), 0u);
-        ASSERT_EQ(natin, 13);
+        ASSERT_EQ(natoms(0), 13);
         std::string ours;
-        for (int i = 0; i < natin; ++i)
+        for (int i = 0; i < natoms(0); ++i)
             ours += std::string(inat[0][i].label) + " " + elementsymbol(inat[0][i].type) + "\n";
         // The fixture lists its chains in order, as gemmi gives them back.
         EXPECT_EQ(ours, gemmi);
@@ -312,7 +312,7 @@ TEST(Pdb, NamesOfNoElementAreSaid) {
         typsrc = source;
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtPdb, writefile("dummies.pdb", atoms)));
-        ASSERT_EQ(natin, 4);
+        ASSERT_EQ(natoms(0), 4);
         EXPECT_EQ(inat[0][0].type, 0);
         EXPECT_EQ(inat[0][1].type, 0);
         EXPECT_EQ(inat[0][2].type, 8);

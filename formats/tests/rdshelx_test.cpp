@@ -18,7 +18,7 @@
 namespace {
 
 const AtomSite* shelxfind(const char* label) {
-    for (int i = 0; i < natin; ++i)
+    for (int i = 0; i < natoms(0); ++i)
         if (std::strcmp(inat[0][i].label, label) == 0) return &inat[0][i];
     return nullptr;
 }
@@ -57,7 +57,7 @@ TEST(Shelx, RealFiles) {
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtShelx, datafile("shelx/u_codes.res")));
         EXPECT_EQ(xtal[0].sgnumber, 2);
-        EXPECT_EQ(natin, 7);
+        EXPECT_EQ(natoms(0), 7);
         // C3 10.05 fixed; C4 20.05 = 0.05 fv(2); C5 -20.05 = -0.05 (fv(2) - 1);
         // C2 rides on C1 (1.5 x 0.04), H1 on O1's Ueq (1.2 x 0.03).
         const struct {
@@ -81,7 +81,7 @@ TEST(Shelx, RealFiles) {
         // The file lists the whole molecule: C5 to C8 and C1, C2 are the
         // inverted images of C4 to C1 and C8, C7 (C1 = 1 - C8): four atoms
         // with eight positions in the cell.
-        EXPECT_EQ(natin, 4);
+        EXPECT_EQ(natoms(0), 4);
         EXPECT_TRUE(user.said("4 atoms repeat earlier atoms on symmetry-equivalent positions (occupancies adding "
                               "up to more than one) and were left out",
                               "Message"));
@@ -171,13 +171,13 @@ TEST(Shelx, Lines) {
          }},
         {"atoms between FRAG and FEND are skipped",
          std::string(kShelxHead) + "FRAG 17\nQQ1 1 .1 .1 .1\nFEND\nC1 1 .2 .2 .2\nEND\n",
-         [](ScriptedUi&) { EXPECT_EQ(natin, 1); }},
+         [](ScriptedUi&) { EXPECT_EQ(natoms(0), 1); }},
         {"a CELL line without its numbers", std::string(kShelxHead) + "CELL\nC1 1 .2 .2 .2\nEND\n",
          [](ScriptedUi& u) { EXPECT_TRUE(u.said("Error reading CELL line", "Error")); }},
         {"the end of the file is an END", std::string(kShelxHead) + "C1 1 .2 .2 .2\n",
          [](ScriptedUi& u) {
              EXPECT_TRUE(u.said("End of file or read error", "Error"));
-             EXPECT_EQ(natin, 1);
+             EXPECT_EQ(natoms(0), 1);
          }},
         {"eleven EXYZ lines", std::string(kShelxHead) + [] {
              std::string s;
@@ -220,7 +220,7 @@ TEST(Shelx, ResidualPeaksAreNoAtoms) {
         typsrc = source;
         ScriptedUi user;
         ASSERT_TRUE(importpath(FmtShelx, writefile("peaks.res", res)));
-        EXPECT_EQ(natin, 2);
+        EXPECT_EQ(natoms(0), 2);
         EXPECT_EQ(shelxfind("Q1"), nullptr);
         EXPECT_EQ(must("FE1").type, 26);
         // Four iron atoms in the cell of P 21/c, as the file's UNIT says.
@@ -245,7 +245,7 @@ TEST(Shelx, IncludeFiles) {
         ASSERT_TRUE(importpath(FmtShelx, writefile("main.ins", std::string(kShelxHead) +
                                                             "C1 1 .1 .1 .1\n+inner.inc\nC2 1 .2 .2 .2\n+missing.inc\n"
                                                             "+dir.inc\nEND\n")));
-        EXPECT_EQ(natin, 3);
+        EXPECT_EQ(natoms(0), 3);
         EXPECT_NE(shelxfind("C2"), nullptr);
         EXPECT_EQ(shelxfind("C9"), nullptr) << "END in an include file returns to the including file";
         // Both said in one message: the first by name, with the number.
@@ -260,7 +260,7 @@ TEST(Shelx, IncludeFiles) {
         // Said once, though the fifth file is named sixteen times.
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_TRUE(user.said("Limit reached for nested include files: 5\n16 include lines left out", "Warning"));
-        EXPECT_EQ(natin, 1);
+        EXPECT_EQ(natoms(0), 1);
         EXPECT_EQ(openfds(), fds);
     }
 }
@@ -279,7 +279,7 @@ TEST(Shelx, SelfIncludesAndTheNumberOfIncludeFiles) {
         EXPECT_TRUE(user.said("Include file \"s14.ins\" includes itself and is not read again\n14 include lines left "
                               "out for files including themselves",
                               "Error"));
-        EXPECT_EQ(natin, 1);
+        EXPECT_EQ(natoms(0), 1);
         EXPECT_EQ(openfds(), fds);
     }
     {
@@ -292,7 +292,7 @@ TEST(Shelx, SelfIncludesAndTheNumberOfIncludeFiles) {
         EXPECT_TRUE(user.said("Include file \"a.inc\" includes itself and is not read again\n2 include lines left out "
                               "for files including themselves",
                               "Error"));
-        EXPECT_EQ(natin, 4);
+        EXPECT_EQ(natoms(0), 4);
     }
     {
         // Four files wide and four deep, each named four times: 340 include

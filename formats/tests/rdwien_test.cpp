@@ -32,12 +32,12 @@ TEST(Wien2k, RealFiles) {
         EXPECT_STREQ(d.lattice, "F");
         EXPECT_NEAR(d.cell[0], 4.327746, 1e-6);
         EXPECT_NEAR(d.cell[0], 8.178254 * kBohr, 1e-12);
-        ASSERT_EQ(natin, 2);
+        ASSERT_EQ(natoms(0), 2);
         EXPECT_STREQ(inat[0][0].label, "Ti1");
         EXPECT_EQ(inat[0][0].type, 22);
         EXPECT_EQ(d.nsymline, 48);
         EXPECT_EQ(cellcount(), 8);
-        EXPECT_STREQ(title, "POSCAR");
+        EXPECT_STREQ(title.c_str(), "POSCAR");
     }
     {
         freshstate();
@@ -47,8 +47,8 @@ TEST(Wien2k, RealFiles) {
         EXPECT_NEAR(d.cell[0], 1.587532, 1e-6);
         EXPECT_NEAR(d.cell[1], 1.587532, 1e-6);
         EXPECT_NEAR(d.cell[2], 6.350126, 1e-6);
-        EXPECT_EQ(natin, 4);
-        for (int i = 0; i < natin; ++i) EXPECT_EQ(inat[0][i].type, 1);
+        EXPECT_EQ(natoms(0), 4);
+        for (int i = 0; i < natoms(0); ++i) EXPECT_EQ(inat[0][i].type, 1);
         EXPECT_EQ(d.sgnumber, 99);
         EXPECT_EQ(cellcount(), 4);
     }
@@ -80,7 +80,7 @@ TEST(Wien2k, OperatorsAndTheRhombohedralCell) {
     const double a = std::sqrt(3 * 81.0 + 900) / 3;
     EXPECT_NEAR(d.cell[0], a * kBohr, 1e-9);
     EXPECT_NEAR(wiendeg(d.cell[3]), 2 * std::asin(3 / (2 * std::sqrt(900.0 / 81 + 3))) * 180 / M_PI, 1e-3);
-    EXPECT_EQ(natin, 1);
+    EXPECT_EQ(natoms(0), 1);
     EXPECT_EQ(inat[0][0].type, 83);
 }
 
@@ -184,8 +184,8 @@ TEST(Iza, Fixtures) {
         EXPECT_EQ(xtal[0].sgnumber, 229);
         EXPECT_STREQ(xtal[0].sgnumtext, "229");
         EXPECT_NEAR(xtal[0].cell[0], 8.965, 1e-12);
-        EXPECT_STREQ(title, "Framework type BCT-like test-Test silicate");
-        ASSERT_EQ(natin, 2);
+        EXPECT_STREQ(title.c_str(), "Framework type BCT-like test-Test silicate");
+        ASSERT_EQ(natoms(0), 2);
         EXPECT_EQ(inat[0][0].type, 14);
         EXPECT_EQ(inat[0][0].tftype, 6);
         EXPECT_DOUBLE_EQ(inat[0][0].tfiso, 1.2);

@@ -53,12 +53,12 @@ struct Kept {
     std::string title;
     Kept()
         : sets(reinterpret_cast<unsigned char*>(xtal), reinterpret_cast<unsigned char*>(xtal) + sizeof xtal),
-          atoms(reinterpret_cast<unsigned char*>(inat[0].get()), reinterpret_cast<unsigned char*>(inat[0] + natin)),
+          atoms(reinterpret_cast<unsigned char*>(inat[0].data()), reinterpret_cast<unsigned char*>(inat[0].data() + natoms(0))),
           title(::title) {}
     bool same() const {
         return std::memcmp(sets.data(), xtal, sizeof xtal) == 0 &&
-               atoms.size() == std::size_t(natin) * sizeof(AtomSite) &&
-               (atoms.empty() || std::memcmp(atoms.data(), inat[0], atoms.size()) == 0) && title == ::title;
+               atoms.size() == std::size_t(natoms(0)) * sizeof(AtomSite) &&
+               (atoms.empty() || std::memcmp(atoms.data(), inat[0].data(), atoms.size()) == 0) && title == ::title;
     }
 };
 

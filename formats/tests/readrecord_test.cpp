@@ -89,7 +89,7 @@ TEST(ReadRecord, ShelxQuestionsOnAString) {
                                "list of commands to be ignored ?");
     EXPECT_EQ(r.steps[1].buttons, Buttons::YesNoCancel);
     EXPECT_EQ(Answer(r.steps[1].answer), Answer::Cancel) << "the answer of a closed box";
-    EXPECT_EQ(r.structure.natin, 0) << "an unfinished run";
+    EXPECT_EQ(r.structure.natoms(0), 0) << "an unfinished run";
 
     const struct {
         std::vector<int> answers;
@@ -121,7 +121,7 @@ TEST(ReadRecord, ShelxQuestionsOnAString) {
         for (const ReadStep& s : done.steps) questions += s.kind == ReadStep::Question;
         EXPECT_EQ(questions, c.questions);
         if (c.end == ReadRecord::Done) {
-            EXPECT_EQ(done.structure.natin, 1);
+            EXPECT_EQ(done.structure.natoms(0), 1);
             EXPECT_EQ(done.header.cell[2], 7);
             EXPECT_TRUE(done.useops);
         }
@@ -138,7 +138,7 @@ TEST(ReadRecord, ShelxIncludesThroughTheCallback) {
     const std::map<std::string, std::string> files = {{"a.inc", "C2 1 .2 .2 .2\n+a.inc\nEND\n"}};
     ReadRecord r = readscripted(readshelx, main, {}, files);
     ASSERT_EQ(r.end, ReadRecord::Done);
-    EXPECT_EQ(r.structure.natin, 2);
+    EXPECT_EQ(r.structure.natoms(0), 2);
     const std::vector<std::string> said = notes(r);
     EXPECT_EQ(said, (std::vector<std::string>{"Include file \"a.inc\" includes itself and is not read again",
                                               "Open failed for include file \"gone.inc\" "}));
@@ -168,7 +168,7 @@ TEST(ReadRecord, CifBlockChoice) {
 
     ReadRecord two = readscripted(readcif, text, {2});
     ASSERT_EQ(two.end, ReadRecord::Done);
-    EXPECT_EQ(two.structure.natin, 2);
+    EXPECT_EQ(two.structure.natoms(0), 2);
     EXPECT_EQ(two.header.cell[0], 6);
     EXPECT_STREQ(two.header.title, "two");
     EXPECT_EQ(readscripted(readcif, text, {0}).end, ReadRecord::Refused);
@@ -215,7 +215,7 @@ TEST(ReadRecord, DispatcherAsksInOrderAndWritesTheIgnoreList) {
     EXPECT_TRUE(shxignored(options, "ABCD"));
     EXPECT_FALSE(shxignored(options, "WXYZ"));
     EXPECT_FALSE(shxignored(importoptions, "ABCD")) << "only the options handed in";
-    EXPECT_EQ(d.natin, 1);
+    EXPECT_EQ(d.natoms(0), 1);
 
     // A CIF of two blocks: the chooser (answering 2) before the parse.
     Recorder chooser({});
@@ -228,5 +228,5 @@ TEST(ReadRecord, DispatcherAsksInOrderAndWritesTheIgnoreList) {
     ASSERT_TRUE(readrecord(c, FmtCif, readcif, ImportText{"two.cif", cif}, options, xf));
     ASSERT_FALSE(chooser.met.empty());
     EXPECT_EQ(chooser.met[0], "dialog: CIF_LIST");
-    EXPECT_EQ(c.natin, 2);
+    EXPECT_EQ(c.natoms(0), 2);
 }

@@ -94,7 +94,7 @@ TEST(RietveldRecord, DbwsRetryAndPhaseChooserAreStepsInOrder) {
     EXPECT_STREQ(r.header.title, "Phase 2");
     EXPECT_STREQ(r.header.hmsymbol, "P 1");
     EXPECT_DOUBLE_EQ(r.header.cell[2], 6.0);
-    ASSERT_EQ(r.structure.natin, 1);
+    ASSERT_EQ(r.structure.natoms(0), 1);
     EXPECT_STREQ(r.structure.inat[0][0].label, "C1");
     EXPECT_FALSE(r.useops);
 
@@ -124,7 +124,7 @@ TEST(RietveldRecord, DbwsOlderLayoutStaysChosen) {
     ASSERT_EQ(r.end, ReadRecord::Done);
     EXPECT_EQ(stepsof(r), std::vector<std::string>{std::string("ask: ") + kRetry + " = " + std::to_string(ok)});
     EXPECT_STREQ(r.header.title, "Phase 1");
-    ASSERT_EQ(r.structure.natin, 1);
+    ASSERT_EQ(r.structure.natoms(0), 1);
     EXPECT_TRUE(user.messages.empty());
 }
 
@@ -165,7 +165,7 @@ TEST(RietveldRecord, PhaseChooserOfGsasAndFullprof) {
     EXPECT_EQ(stepsof(r), std::vector<std::string>{"choose: a-Si3N4 b-Si3N4 contaminant"});
     r = readscripted(readgsas, gsas, {2});
     ASSERT_EQ(r.end, ReadRecord::Done);
-    EXPECT_EQ(r.structure.natin, 3);
+    EXPECT_EQ(r.structure.natoms(0), 3);
     EXPECT_NEAR(r.header.cell[0], 7.60173, 1e-9);
     r = readscripted(readgsas, gsas, {0});
     EXPECT_EQ(r.end, ReadRecord::Refused);
@@ -179,7 +179,7 @@ TEST(RietveldRecord, PhaseChooserOfGsasAndFullprof) {
     EXPECT_STREQ(r.steps[0].names.name(4), "Fe2O3 (mag)");
     r = readscripted(readfprof, fprof, {4});
     ASSERT_EQ(r.end, ReadRecord::Done);
-    EXPECT_EQ(r.structure.natin, 4);
+    EXPECT_EQ(r.structure.natoms(0), 4);
     EXPECT_EQ(r.structure.xtal[0].nsymline, 3) << "the operators of the chosen phase";
     EXPECT_NEAR(r.header.cell[2], 13.750949, 1e-9);
     EXPECT_EQ(readscripted(readfprof, fprof, {0}).end, ReadRecord::Refused);
@@ -251,7 +251,7 @@ TEST(RietveldRecord, GsasPhasesBeyondTheChoosersRoomAreSaidOnce) {
     r = readscripted(readgsas, text, {1});
     ASSERT_EQ(r.end, ReadRecord::Done);
     EXPECT_EQ(r.steps.size(), 2u);
-    EXPECT_EQ(r.structure.natin, 1);
+    EXPECT_EQ(r.structure.natoms(0), 1);
     EXPECT_DOUBLE_EQ(r.header.cell[1], 5.0);
     EXPECT_TRUE(user.messages.empty());
 }

@@ -107,11 +107,11 @@ TEST(Gsas, GarnetFile) {
     ASSERT_TRUE(importpath(FmtGsas, datafile("GARNET.EXP"))) << messages(user);
     EXPECT_TRUE(user.dialogs.empty()) << "one phase: no chooser";
     EXPECT_TRUE(user.said("Duplicate atoms (multiple occupancies?) are being consolidated", "Message"));
-    EXPECT_STREQ(title, "  garnet");
+    EXPECT_STREQ(title.c_str(), "  garnet");
     EXPECT_NEAR(xtal[0].cell[0], 12.18772, 1e-9);
     EXPECT_NEAR(celldeg(3), 90, 1e-6);
     EXPECT_EQ(xtal[0].sgnumber, 230);
-    ASSERT_EQ(natin, 4);
+    ASSERT_EQ(natoms(0), 4);
     EXPECT_STREQ(atom(0).label, "Y1");
     EXPECT_EQ(atom(0).tftype, 10);
     EXPECT_DOUBLE_EQ(atom(0).tfiso, 0.007186);
@@ -148,7 +148,7 @@ TEST(Gsas, TwoPhasesThroughTheChooser) {
         EXPECT_NEAR(xtal[0].cell[0], 7.60173, 1e-9);
         EXPECT_NEAR(xtal[0].cell[2], 2.906304, 1e-9);
         EXPECT_NEAR(celldeg(5), 120, 1e-6);
-        ASSERT_EQ(natin, 3);
+        ASSERT_EQ(natoms(0), 3);
         const TestAtom want[] = {{"SI1", 0.77, 0.175, 0.25}, {"N2", 0.03, 0.33, 0.25}, {"N3", 0.666667, 0.333333, 0.25}};
         for (int i = 0; i < 3; ++i) {
             EXPECT_STREQ(atom(i).label, want[i].label);
@@ -166,7 +166,7 @@ TEST(Gsas, TwoPhasesThroughTheChooser) {
         EXPECT_EQ(xtal[0].sgnumber, 159);
         EXPECT_EQ(cellcount(), 28);
         int n3 = -1;
-        for (int i = 0; i < natin; ++i)
+        for (int i = 0; i < natoms(0); ++i)
             if (std::string(atom(i).label) == "N3") n3 = i;
         ASSERT_GE(n3, 0);
         EXPECT_DOUBLE_EQ(atom(n3).tfiso, -0.000961);
@@ -203,7 +203,7 @@ TEST(Gsas, AtomRecordsReadByColumns) {
                                "CRS1  AT  2B  0.010000  0.020000  0.030000  0.001000  0.002000 -0.003000  A  U",
                            })))
         << messages(user);
-    ASSERT_EQ(natin, 2);
+    ASSERT_EQ(natoms(0), 2);
     EXPECT_STREQ(atom(0).label, "ER1");
     EXPECT_DOUBLE_EQ(atom(0).occ[0].sof, 1.0);
     EXPECT_STREQ(atom(0).occ[0].element, "ER");
@@ -231,8 +231,8 @@ TEST(Gsas, WideEdgesAndAnOverflowingCount) {
     EXPECT_DOUBLE_EQ(xtal[0].cell[0], 100);
     EXPECT_DOUBLE_EQ(xtal[0].cell[1], 123.456789);
     EXPECT_DOUBLE_EQ(xtal[0].cell[2], 150);
-    EXPECT_EQ(natin, 1);
-    EXPECT_EQ(maxatin, 110);
+    EXPECT_EQ(natoms(0), 1);
+    EXPECT_EQ(inat[0].capacity(), 110u);
 }
 
 TEST(Gsas, Moments) {
@@ -260,7 +260,7 @@ TEST(Gsas, Moments) {
         freshstate();
         ScriptedUi user;
         ASSERT_TRUE(importtext(FmtGsas, "moment.exp", c.text));
-        ASSERT_EQ(natin, 1);
+        ASSERT_EQ(natoms(0), 1);
         EXPECT_EQ(atom(0).hasvec, 1);
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(atom(0).vec[k], c.vec[k], 5e-7) << k;
         EXPECT_NEAR(atom(0).veclen, c.len, 1e-9);
@@ -283,7 +283,7 @@ TEST(Gsas, WriterReadsBack) {
     ScriptedUi user;
     ASSERT_TRUE(importpath(FmtGsas, path)) << messages(user);
     EXPECT_EQ(xtal[0].sgnumber, 230);
-    ASSERT_EQ(natin, 4);
+    ASSERT_EQ(natoms(0), 4);
     EXPECT_DOUBLE_EQ(atom(0).tfiso, 0.007186);
     EXPECT_EQ(atom(0).tftype, 10);
     EXPECT_DOUBLE_EQ(atom(1).occ[0].sof, 0.728206);
@@ -346,10 +346,10 @@ TEST(Fullprof, CeriaFile) {
     ScriptedUi user;
     ASSERT_TRUE(importpath(FmtFullprof, datafile("ce1_CeO2_Fm-3m.pcr"))) << messages(user);
     EXPECT_TRUE(user.dialogs.empty());
-    EXPECT_STREQ(title, "CeO2 CSIRO Test 25-143");
+    EXPECT_STREQ(title.c_str(), "CeO2 CSIRO Test 25-143");
     EXPECT_EQ(xtal[0].sgnumber, 225);
     EXPECT_NEAR(xtal[0].cell[0], 5.412223, 1e-9);
-    ASSERT_EQ(natin, 2);
+    ASSERT_EQ(natoms(0), 2);
     EXPECT_STREQ(atom(0).label, "Ce");
     EXPECT_EQ(atom(0).tftype, 6);
     EXPECT_DOUBLE_EQ(atom(0).tfiso, 0.46072);
@@ -375,7 +375,7 @@ TEST(Fullprof, BackgroundCodes) {
         EXPECT_EQ(xtal[0].sgnumber, 225);
         EXPECT_NEAR(xtal[0].cell[0], 5.412223, 1e-9);
         EXPECT_NEAR(celldeg(5), 90, 1e-9);
-        ASSERT_EQ(natin, 2);
+        ASSERT_EQ(natoms(0), 2);
         EXPECT_DOUBLE_EQ(atom(1).xyz[0], 0.25);
     }
 }
@@ -406,7 +406,7 @@ TEST(Fullprof, FourPhasesWithBondValenceAndMagneticLayouts) {
         EXPECT_EQ(std::string(xtal[0].hmsymbol).rfind(c.symbol, 0), 0u) << xtal[0].hmsymbol;
         EXPECT_NEAR(xtal[0].cell[0], c.a, 1e-9);
         EXPECT_NEAR(xtal[0].cell[2], c.c, 1e-9);
-        EXPECT_EQ(natin, c.atoms);
+        EXPECT_EQ(natoms(0), c.atoms);
         if (c.ops) {
             // The centring translations as operators, each with its MSYM line passed over.
             EXPECT_EQ(xtal[0].nsymline, c.ops);
@@ -426,7 +426,7 @@ TEST(Fullprof, DistanceLineWithoutBondValenceAndAPropagationVector) {
     EXPECT_EQ(xtal[0].nsymline, 4);
     EXPECT_NEAR(xtal[0].cell[2], 11.277094, 1e-9);
     // O1p (0, 0.24332, -0.149) is O1's image under -x, y, -z: one site.
-    ASSERT_EQ(natin, 5);
+    ASSERT_EQ(natoms(0), 5);
     EXPECT_TRUE(user.said("1 atom lies on symmetry-equivalent positions of earlier atoms and was merged into "
                           "their sites",
                           "Message"));
@@ -470,7 +470,7 @@ TEST(Fullprof, FurtherLayoutsOfThePhaseBlock) {
         EXPECT_EQ(std::string(xtal[0].hmsymbol).rfind(c.symbol, 0), 0u) << xtal[0].hmsymbol;
         EXPECT_NEAR(xtal[0].cell[0], c.a, 1e-9);
         EXPECT_NEAR(xtal[0].cell[2], c.c, 1e-9);
-        ASSERT_EQ(natin, c.atoms);
+        ASSERT_EQ(natoms(0), c.atoms);
         EXPECT_STREQ(atom(0).label, c.first);
         EXPECT_EQ(atom(0).hasvec, 0);
     }
@@ -478,7 +478,7 @@ TEST(Fullprof, FurtherLayoutsOfThePhaseBlock) {
     freshstate();
     ScriptedUi user;
     ASSERT_TRUE(importpath(FmtFullprof, datafile("own/CeO2_tabs_long_comment.pcr")));
-    EXPECT_STREQ(title, "CeO2 CSIRO Test 25-143");
+    EXPECT_STREQ(title.c_str(), "CeO2 CSIRO Test 25-143");
     EXPECT_DOUBLE_EQ(atom(1).xyz[0], 0.25);
     EXPECT_DOUBLE_EQ(atom(1).tfiso, 0.92238);
     EXPECT_NEAR(atom(0).occ[0].sof, 0.96, 1e-12);
@@ -531,7 +531,7 @@ TEST(Fullprof, BetasAnnouncedButNotGiven) {
     freshstate();
     ScriptedUi user;
     ASSERT_TRUE(importpath(FmtFullprof, writefile("betas.pcr", text))) << messages(user);
-    ASSERT_EQ(natin, 3);
+    ASSERT_EQ(natoms(0), 3);
     EXPECT_NEAR(xtal[0].cell[0], 10.25, 1e-9);
     EXPECT_EQ(atom(0).tftype, TfIsoB);
     EXPECT_DOUBLE_EQ(atom(0).tfiso, 0.1);
@@ -558,13 +558,13 @@ TEST(Fullprof, PhasesOperatorsAndMoments) {
     ASSERT_TRUE(importtext(FmtFullprof, "three.pcr", pcrhead(3) + p1 + p2 + p3)) << messages(user);
     EXPECT_EQ(shownsets.count, 3);
     EXPECT_STREQ(shownsets.name(2), "Second phase");
-    EXPECT_STREQ(title, "Test");
+    EXPECT_STREQ(title.c_str(), "Test");
     EXPECT_NEAR(xtal[0].cell[1], 5, 1e-12);
     EXPECT_NEAR(celldeg(4), 100, 1e-9);
     // Isy -1: the operator text without its blanks.
     ASSERT_GE(xtal[0].nsymline, 2);
     EXPECT_STREQ(xtal[0].symline[1], "-x,y,-z");
-    ASSERT_EQ(natin, 2);
+    ASSERT_EQ(natoms(0), 2);
     // Jbt -1: a moment of length 2 along phi 0, theta 90: along a.
     EXPECT_EQ(atom(0).hasvec, 1);
     EXPECT_NEAR(atom(0).vec[0], 1, 1e-12);
@@ -595,8 +595,8 @@ TEST(Fullprof, MagneticFormFactorsNameTheirElements) {
     ScriptedUi user;
     ASSERT_TRUE(importtext(FmtFullprof, "magnetic.pcr", pcrhead(1) + pcrphase("Mag", flags, "P 1", body, "5 5 5 90 90 90")))
         << messages(user);
-    ASSERT_EQ(natin, int(std::size(types)));
-    for (int i = 0; i < natin; ++i) {
+    ASSERT_EQ(natoms(0), int(std::size(types)));
+    for (int i = 0; i < natoms(0); ++i) {
         SCOPED_TRACE(types[i].type);
         EXPECT_EQ(atom(i).type, types[i].element);
         EXPECT_STREQ(atom(i).occ[0].element, types[i].type);
@@ -664,7 +664,7 @@ TEST(Fullprof, WriterReadsBackInTheCeriaFile) {
     ScriptedUi user;
     ASSERT_TRUE(importtext(FmtFullprof, "ce1back.pcr", text)) << messages(user);
     EXPECT_EQ(xtal[0].sgnumber, 225);
-    ASSERT_EQ(natin, 2);
+    ASSERT_EQ(natoms(0), 2);
     EXPECT_NEAR(atom(0).occ[0].sof, 0.96, 1e-6);
     EXPECT_NEAR(atom(1).occ[0].sof, 0.96, 1e-6);
     EXPECT_DOUBLE_EQ(atom(1).xyz[2], 0.25);
@@ -684,7 +684,7 @@ TEST(Fullprof, WriterCustomOperatorsMomentsAndBetas) {
     d.acentric = 1;
     d.matvalid = 0;
     copytext(d.hmsymbol, "custom");
-    copytext(title, "Custom");
+    title = "Custom";
     AtomSite& a = inat[0][0];
     a.tftype = 8;
     const double u[6] = {0.01, 0.02, 0.03, 0.001, 0.002, 0.003};
@@ -706,7 +706,7 @@ TEST(Fullprof, WriterCustomOperatorsMomentsAndBetas) {
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
     ASSERT_TRUE(importtext(FmtFullprof, "customback.pcr", full)) << messages(user);
     EXPECT_EQ(xtal[0].nsymline, 2);
-    ASSERT_EQ(natin, 1);
+    ASSERT_EQ(natoms(0), 1);
     EXPECT_EQ(atom(0).tftype, 0);
     EXPECT_EQ(atom(0).hasvec, 1);
     EXPECT_DOUBLE_EQ(atom(0).vec[0], 1);
@@ -718,7 +718,7 @@ TEST(Fullprof, WriterCustomOperatorsMomentsAndBetas) {
 
 // Occupant labels as the readers give them: the site's.
 void occlabels() {
-    for (int i = 0; i < natin; ++i) copytext(inat[0][i].occ[0].label, inat[0][i].label);
+    for (int i = 0; i < natoms(0); ++i) copytext(inat[0][i].occ[0].label, inat[0][i].label);
 }
 
 // Rutile and periclase as the symbol gives them: the structures of the round
@@ -746,7 +746,7 @@ void readback(FileFormat code, const std::string& path, bool centred) {
 }
 
 void samestructure(const char* const labels[2], const double xyz[2][3], double a, double c) {
-    ASSERT_EQ(natin, 2);
+    ASSERT_EQ(natoms(0), 2);
     for (int i = 0; i < 2; ++i) {
         EXPECT_STREQ(atom(i).label, labels[i]);
         for (int k = 0; k < 3; ++k) EXPECT_NEAR(atom(i).xyz[k], xyz[i][k], 1e-6);
@@ -833,7 +833,7 @@ TEST(Ortep, PerxenateFile) {
     ASSERT_TRUE(importpath(FmtOrtep, datafile("xenate_K4XeO6_Pbc21.dat"))) << messages(user);
     EXPECT_EQ(xtal[0].nsymline, 4);
     EXPECT_NEAR(xtal[0].cell[2], 15.606, 1e-9);
-    ASSERT_GE(natin, 20);
+    ASSERT_GE(natoms(0), 20);
     EXPECT_STREQ(atom(0).label, "XE");
     EXPECT_DOUBLE_EQ(atom(0).xyz[0], 0.249);
     EXPECT_DOUBLE_EQ(atom(0).xyz[1], 0.988);
@@ -861,7 +861,7 @@ TEST(Ortep, Cards) {
                    "C2       0.000000 0.000000 5.000000 5.000000 1.000000        1\n"),
          true, {"EOF or other error reading coordinates"},
          [] {
-             ASSERT_EQ(natin, 2);
+             ASSERT_EQ(natoms(0), 2);
              EXPECT_DOUBLE_EQ(atom(0).xyz[0], 0.5);
              EXPECT_DOUBLE_EQ(atom(0).xyz[1], 0.2);
              EXPECT_EQ(atom(0).tftype, 8);
@@ -887,7 +887,7 @@ TEST(Ortep, Cards) {
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
     ASSERT_TRUE(importtext(FmtOrtep, "many.ort", ortepfile(" 5.0      5.0      5.0     90.0     90.0     90.0", many)));
     EXPECT_TRUE(user.said("Too many symmetry lines", "Error"));
-    ASSERT_EQ(natin, 1);
+    ASSERT_EQ(natoms(0), 1);
     EXPECT_STREQ(atom(0).label, "C1");
 }
 
@@ -945,10 +945,10 @@ TEST(Rietan, Lines) {
                     "5 5 10 0 0 -0.5", "ENDSYM\n"),
          true, {},
          [] {
-             EXPECT_STREQ(title, "Title");
+             EXPECT_STREQ(title.c_str(), "Title");
              EXPECT_DOUBLE_EQ(celldeg(5), 120);
              EXPECT_DOUBLE_EQ(celldeg(3), 90);
-             ASSERT_EQ(natin, 3);
+             ASSERT_EQ(natoms(0), 3);
              EXPECT_EQ(atom(0).tftype, 6);
              EXPECT_DOUBLE_EQ(atom(0).tfiso, 1.5);
              EXPECT_EQ(atom(1).tftype, 8);
@@ -987,7 +987,7 @@ TEST(Rietan, Lines) {
                     "ENDSYM\n"),
          true, {},
          [] {
-             ASSERT_EQ(natin, 2);
+             ASSERT_EQ(natoms(0), 2);
              EXPECT_STREQ(atom(0).label, "A1");
              EXPECT_DOUBLE_EQ(atom(0).occ[0].sof, 1.0);
              EXPECT_DOUBLE_EQ(atom(0).xyz[2], 0.3);
@@ -1069,9 +1069,9 @@ TEST(Dbws, Files) {
     } cases[] = {
         {"LHPM, first atom layout", FmtLhpm, dbwsfile(true, false, "   0   0   1   0   0   0", {kRutileLhpm}), {}, 0, true, {},
          [] {
-             EXPECT_STREQ(title, "Rutile");
+             EXPECT_STREQ(title.c_str(), "Rutile");
              EXPECT_EQ(xtal[0].sgnumber, 136);
-             ASSERT_EQ(natin, 2);
+             ASSERT_EQ(natoms(0), 2);
              EXPECT_STREQ(atom(0).label, "Ti");
              EXPECT_STREQ(atom(0).occ[0].element, "TI");
              EXPECT_EQ(atom(0).tftype, 6);
@@ -1084,7 +1084,7 @@ TEST(Dbws, Files) {
         {"DBWS, second layout, betas", FmtDbws, dbwsfile(false, false, "   0   0   1   0   0   0", {kRutileDbws}), {}, 0,
          true, {},
          [] {
-             ASSERT_EQ(natin, 2);
+             ASSERT_EQ(natoms(0), 2);
              EXPECT_STREQ(atom(0).occ[0].element, "TI");
              EXPECT_EQ(atom(0).tftype, 0);
              EXPECT_DOUBLE_EQ(atom(0).tfaniso[2], 0.004);
@@ -1092,29 +1092,29 @@ TEST(Dbws, Files) {
          }},
         {"DBWS, older layout after the question", FmtDbws, dbwsfile(false, true, "   0   0   1   0   0   0", {kRutileDbws}),
          {{"Error reading file - line: 11.930000 - do you want to try again assuming old (9002) format?", Answer::Ok}},
-         0, true, {}, [] { EXPECT_EQ(natin, 2); }},
+         0, true, {}, [] { EXPECT_EQ(natoms(0), 2); }},
         {"DBWS, older layout refused", FmtDbws, dbwsfile(false, true, "   0   0   1   0   0   0", {kRutileDbws}),
          {{"Error reading file - line: 11.930000", Answer::Cancel}}, 0, false, {}, [] {}},
         {"DBWS, NPROF negative: the newer layout", FmtDbws, dbwsfile(false, false, "   0  -1   1   0   0   0", {kRutileDbws}),
-         {}, 0, true, {}, [] { EXPECT_EQ(natin, 2); }},
+         {}, 0, true, {}, [] { EXPECT_EQ(natoms(0), 2); }},
         {"two phases, the second chosen", FmtLhpm, dbwsfile(true, false, "   3   0   2   0   0   0", {kRutileLhpm, second}),
          {}, 2, true, {},
          [] {
-             EXPECT_STREQ(title, "Second");
+             EXPECT_STREQ(title.c_str(), "Second");
              EXPECT_NEAR(xtal[0].cell[2], 5, 1e-12);
-             ASSERT_EQ(natin, 1);
+             ASSERT_EQ(natoms(0), 1);
              EXPECT_STREQ(atom(0).label, "C1");
          }},
         {"eleven phases", FmtLhpm, dbwsfile(true, false, "   3   0  11   0   0   0", eleven), {}, 10, true,
          {" Number of phases larger than 10 - excess ignored"},
          [] {
              EXPECT_EQ(shownsets.count, 10);
-             EXPECT_STREQ(title, "Phase 10");
+             EXPECT_STREQ(title.c_str(), "Phase 10");
          }},
         {"scattering table ends at a third value or -100", FmtLhpm,
          dbwsfile(true, false, "   0   0   1   0   0   2", {kRutileLhpm},
                   "FE\n     1.0     2.0     0.0\n     1.0     2.0     3.0\nO\n  -100.0     0.0     0.0\n"),
-         {}, 0, true, {}, [] { EXPECT_EQ(natin, 2); }},
+         {}, 0, true, {}, [] { EXPECT_EQ(natoms(0), 2); }},
         {"no phase: no atoms, refused", FmtLhpm, dbwsfile(true, false, "   0   0   0   0   0   0", {}), {}, 0, false,
          {"No atoms found in import file"}, [] {}},
         {"DBWS cut short: the older layout is tried once", FmtDbws,
@@ -1248,7 +1248,7 @@ TEST(RietveldDispatch, EachReaderAsksForOptionsAndItsFile) {
         EXPECT_EQ(user.filerequests[0].title, "Import " + c.name + " File");
         EXPECT_EQ(user.filerequests[0].ext, c.ext);
         EXPECT_EQ(ifmt, c.code);
-        EXPECT_GE(natin, c.natoms);
+        EXPECT_GE(natoms(0), c.natoms);
         EXPECT_EQ(openfds(), fds);
         EXPECT_FALSE(user.busynow);
     }
@@ -1295,7 +1295,7 @@ TEST(Ravel, WriterNamesAtomsByElement) {
     copytext(inat[0][1].typesym, "4a");
     inat[0][2].type = 130;  // no element code
     copytext(inat[0][2].occ[0].element, "Qq");
-    copytext(title, "Ravel test");
+    title = "Ravel test";
     auto all = lines(writeout(FmtRavel, "atoms.inp"));
     const std::vector<std::string> want = {
         "title Ravel test",
@@ -1315,7 +1315,7 @@ TEST(Ravel, WriterNamesAtomsByElement) {
 
 TEST(Ravel, WriterReadsBack) {
     makerutile();
-    copytext(title, "Rutile");
+    title = "Rutile";
     inat[0][0].type = 22;
     inat[0][1].type = 8;
     const std::string path = writeout(FmtRavel, "rutile.inp");

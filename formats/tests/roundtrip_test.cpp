@@ -139,7 +139,7 @@ Snap snap() {
     Snap s;
     for (int k = 0; k < 6; ++k) s.cell[k] = k < 3 ? xtal[0].cell[k] : xtal[0].cell[k] / degtorad;
     s.group = groupof();
-    for (int i = 0; i < natin; ++i) {
+    for (int i = 0; i < natoms(0); ++i) {
         const AtomSite& a = inat[0][i];
         s.atoms.push_back({a.xyz[0], a.xyz[1], a.xyz[2], a.occ[0].sof});
     }
@@ -227,7 +227,7 @@ std::vector<Position> cellcontent(int set) {
     trlisting = 0;
     const ExpandedCell cell = countcell(doc, set, vecsym != 0);
     std::vector<Position> out;
-    const AtomSite* atoms = inat[set == 0 ? 0 : 1];
+    const AtomSite* atoms = inat[set == 0 ? 0 : 1].data();
     for (const CellAtom& p : cell.sites) {
         const AtomSite& a = atoms[p.source - 1];
         for (int k = 0; k < std::clamp(a.nocc, 1, kMaxOcc); ++k) {
@@ -524,12 +524,12 @@ TEST(RoundTrip, EveryWriterKeepsEveryAtomOrNamesItsLimit) {
             ScriptedUi user;
             user.answerer = [](const ScriptedUi::Question&) { return Answer::Yes; };
             ASSERT_TRUE(importpath(fm.code, path));
-            EXPECT_EQ(natin, count);
+            EXPECT_EQ(natoms(0), count);
             int errors = 0;
             for (const ScriptedUi::Message& m : user.messages)
                 if (m.caption == "Error" && ++errors == 1) ADD_FAILURE() << m.text;
             // The last atom is the last one written.
-            if (natin == count) {
+            if (natoms(0) == count) {
                 EXPECT_NEAR(inat[0][count - 1].xyz[2], ((count - 1) / 576 + 0.25) / 24, 1e-4);
             }
         }

@@ -13,7 +13,7 @@
 namespace {
 
 void labels() {
-    for (int i = 0; i < natin; ++i) copytext(inat[0][i].occ[0].label, inat[0][i].label);
+    for (int i = 0; i < natoms(0); ++i) copytext(inat[0][i].occ[0].label, inat[0][i].label);
 }
 
 void isou(int i, double u) {
@@ -50,7 +50,7 @@ void makeapatite() {
                    {"O1", 0.3268, 0.485, 0.25}, {"O2", 0.588, 0.4667, 0.25}, {"O3", 0.3416, 0.2568, 0.0704},
                    {"F", 0, 0, 0.25}});
     labels();
-    for (int i = 0; i < natin; ++i) isou(i, 0.01);
+    for (int i = 0; i < natoms(0); ++i) isou(i, 0.01);
 }
 
 // C 2/c as a list of its 8 operators, centring and inversion written out,

@@ -198,7 +198,7 @@ TEST(WriterLimits, ShelxNames) {
                    {"c1", 0.5, 0.5, 0.5}, {"REM1", 0.6, 0.6, 0.6}, {"N1", 0.7, 0.7, 0.7}});
     const char* el[] = {"C", "O", "C", "C", "C", "Re", "N"};
     const int num[] = {6, 8, 6, 6, 6, 75, 7};
-    for (int i = 0; i < natin; ++i) limitsatom(i, inat[0][i].label, el[i], num[i]);
+    for (int i = 0; i < natoms(0); ++i) limitsatom(i, inat[0][i].label, el[i], num[i]);
     std::string path;
     const auto said = limitswrite(limitswriter("SHELX"), path);
     ASSERT_FALSE(path.empty());
@@ -210,7 +210,7 @@ TEST(WriterLimits, ShelxNames) {
     for (const char* line : {"\nC2 ", "\nO1 ", "\nC3 ", "\nC1 ", "\nC4 ", "\nRe1 ", "\nN1 "})
         EXPECT_NE(text.find(line), std::string::npos) << line << "\n" << text;
     ASSERT_TRUE(limitsread(FmtShelx, path)) << text;
-    EXPECT_EQ(natin, 7);
+    EXPECT_EQ(natoms(0), 7);
     const std::map<std::string, double> want = {{"C", 4}, {"N", 1}, {"O", 1}, {"Re", 1}};
     EXPECT_EQ(limitscontent(), want) << limitsshow(limitscontent());
 }
@@ -304,22 +304,22 @@ TEST(WriterLimits, TitlesAndCase) {
     freshstate();
     makestructure(4.9, 4.9, 5.4, 90, 90, 120, "P 31 2 1", {{"Si1", 0.47, 0, 0}});
     limitsatom(0, "Si1", "Si", 14);
-    copytext(title, "\xC3\x87" "a \xCE\xB1-quartz");
+    title = "\xC3\x87" "a \xCE\xB1-quartz";
     std::string path;
     EXPECT_TRUE(limitswrite(limitswriter("CIF"), path).empty());
     const std::string cif = slurp(path);
     EXPECT_EQ(cif.rfind("data__a__-quartz\n_publ_section_title\n;\n\\,Ca \\a-quartz\n;\n", 0), 0u) << cif;
     ASSERT_TRUE(limitsread(FmtCif, path));
-    EXPECT_STREQ(title, "_a__-quartz");
+    EXPECT_STREQ(title.c_str(), "_a__-quartz");
 
     freshstate();
     makestructure(4.653, 3.41, 5.108, 90, 99.48, 90, "C 1 2/c 1", {{"Cu1", 0.25, 0.25, 0}, {"O1", 0, 0.4184, 0.25}});
     limitsatom(0, "Cu1", "Cu", 29);
     limitsatom(1, "O1", "O", 8);
-    copytext(title, "Tenorite, CuO");
+    title = "Tenorite, CuO";
     EXPECT_TRUE(limitswrite(limitswriter("FreeForm"), path).empty());
     ASSERT_TRUE(limitsread(FmtFree, path)) << slurp(path);
-    EXPECT_STREQ(title, "Tenorite, CuO");
+    EXPECT_STREQ(title.c_str(), "Tenorite, CuO");
     EXPECT_STREQ(inat[0][0].label, "Cu1");
     EXPECT_STREQ(xtal[0].hmsymbol, "C 1 2/c 1");
     EXPECT_EQ(xtal[0].sgnumber, 15);
@@ -368,14 +368,14 @@ TEST(WriterLimits, HostileTitlesAndLabels) {
         freshstate();
         makestructure(5, 6, 7, 90, 90, 90, "P 1", {{"C1", 0.1, 0.2, 0.3}});
         limitsatom(0, "C1", "C", 6);
-        copytext(title, t);
+        title = t;
         std::string path;
         EXPECT_TRUE(limitswrite(limitswriter("CIF"), path).empty());
         const std::string cif = slurp(path);
         for (unsigned char c : cif) EXPECT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << int(c);
         EXPECT_EQ(cif.find("\n;;"), std::string::npos);
         EXPECT_TRUE(limitsread(FmtCif, path)) << cif;
-        EXPECT_EQ(natin, 1);
+        EXPECT_EQ(natoms(0), 1);
     }
 
     freshstate();
@@ -384,7 +384,7 @@ TEST(WriterLimits, HostileTitlesAndLabels) {
                    {"C\xC3\xA9", 0.5, 0.5, 0.5}, {"Fe_1", 0.6, 0.6, 0.6}, {"C1", 0.7, 0.7, 0.7}});
     const char* el[] = {"", "C", "H", "C", "C", "Fe", "c1"};
     const int num[] = {0, 6, 1, 6, 6, 26, 6};
-    for (int i = 0; i < natin; ++i) {
+    for (int i = 0; i < natoms(0); ++i) {
         std::string label = inat[0][i].label;
         limitsatom(i, label.c_str(), el[i], num[i]);
     }
@@ -419,7 +419,7 @@ TEST(WriterLimits, HostileTitlesAndLabels) {
         EXPECT_NE(upper, "HKLF");
     }
     ASSERT_TRUE(limitsread(FmtShelx, path)) << slurp(path);
-    EXPECT_EQ(natin, 7);
+    EXPECT_EQ(natoms(0), 7);
 }
 
 // A centred lattice whose group has no further operator: F 1 is LATT -4

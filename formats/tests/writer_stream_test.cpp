@@ -53,7 +53,7 @@ std::string onstream(const FormatWriter& w, const ExpandedCell& cell, const Expo
 // The bytes of both data sets and of the atoms of data set 0.
 std::string documentbytes() {
     std::string out(reinterpret_cast<const char*>(doc.xtal), sizeof doc.xtal);
-    out.append(reinterpret_cast<const char*>(&inat[0][0]), sizeof(AtomSite) * std::size_t(natin));
+    out.append(reinterpret_cast<const char*>(&inat[0][0]), sizeof(AtomSite) * std::size_t(natoms(0)));
     return out;
 }
 
@@ -99,7 +99,7 @@ TEST(WriterStream, MultiplicitiesComeFromTheExpandedCell) {
         ExportEdits edits;
         const std::string right = onstream(w, cell, opts, written, edits);
         ASSERT_TRUE(written);
-        for (int i = 0; i < natin; ++i) inat[0][i].mult = 7;
+        for (int i = 0; i < natoms(0); ++i) inat[0][i].mult = 7;
         EXPECT_EQ(onstream(w, cell, opts, written, edits), right);
         ExpandedCell other = cell;
         other.mult[0] = 2;
@@ -124,7 +124,7 @@ TEST(WriterStream, ShelxSfacNumbersAreEditsForTheCommand) {
     EXPECT_NE(text.find("\nAL1      3 "), std::string::npos) << text;
     EXPECT_EQ(documentbytes(), before);
     // One number for each written occupant: SI3 holds Si and Al.
-    ASSERT_EQ(edits.types.size(), std::size_t(natin + 1));
+    ASSERT_EQ(edits.types.size(), std::size_t(natoms(0) + 1));
     const ExportEdits::Type al{3, 1, 3};
     bool found = false;
     for (const ExportEdits::Type& t : edits.types)

@@ -2,6 +2,7 @@
 // lines, general-position counts, occupancies and temperature factors in the
 // form each file names (the outside readers check the full files: see
 // check_exports.py).
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -87,10 +88,10 @@ void customops(bool i4mmm) {
 
 TEST_F(Writers, TitlesAndLatticeLines) {
     makesic();
-    copytext(title, std::string(80, 'T').c_str());
+    title = std::string(80, 'T').c_str();
     EXPECT_EQ(run(FmtFree)[0], "TITL " + std::string(74, 'T'));
     EXPECT_EQ(run(FmtShelx)[0], "TITL " + std::string(80, 'T'));
-    title[0] = '\0';
+    title.clear();
     EXPECT_EQ(run(FmtCif)[0], "data_Untitled");
 
     // Custom operators with neither lattice text nor symbol: the whole group
@@ -289,7 +290,7 @@ TEST_F(Writers, TemperatureFactorsFollowTheDocumentAndTheOptions) {
     // A document whose atoms carry none writes none (CIF: U 0, no aniso loop
     // unless "Convert all to aniso").
     makesic();
-    for (int i = 0; i < natin; ++i) inat[0][i].tftype = -1;
+    for (int i = 0; i < natoms(0); ++i) inat[0][i].tftype = -1;
     EXPECT_EQ(starting(run(FmtFree), "FIELDS"), "FIELDS LAB TYP COO");
     // SHELX: strict readers want a U on every atom line; the stand-in is
     // named in a remark.
@@ -305,7 +306,7 @@ TEST_F(Writers, TemperatureFactorsFollowTheDocumentAndTheOptions) {
 
 TEST_F(Writers, CifOperatorsAndNamesHoldNoBlanks) {
     makesic();
-    copytext(title, "  Silicon carbide\tcubic ");
+    title = "  Silicon carbide\tcubic ";
     copytext(inat[0][0].occ[0].label, "Si 1");
     // Operator lines as a reader stored them, with custom symmetry whose
     // symbol names no group.
@@ -440,9 +441,9 @@ TEST(ExportLogic, DialogChecksAfterOk) {
 
     // Yes derives the symbol of the chosen set, even while the other is current.
     std::memcpy(static_cast<void*>(&xtal[1]), &xtal[0], sizeof xtal[0]);
-    inat[1].grow(&maxatnew, 2);
-    std::memcpy(static_cast<void*>(inat[1]), inat[0], 2 * sizeof(AtomSite));
-    natnew = 2;
+    inat[1].resize(2);
+    std::copy_n(inat[0].begin(), std::min(2, natoms(0)), inat[1].begin());
+    inat[1].resize(2);
     xtal[1].symkind = 4;
     copytext(xtal[1].hmsymbol, "CIF");
     copytext(xtal[0].hmsymbol, "F -4 3 m");

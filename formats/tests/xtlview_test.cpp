@@ -30,7 +30,7 @@ TEST(Xtlview, MatricesAndCentring) {
     ASSERT_TRUE(readwith(FmtXtlview, datafile("three_sets.xtl")));
     ASSERT_EQ(shownsets.count, 3);
     EXPECT_STREQ(shownsets.name(2), "Set two, origin shifted");
-    EXPECT_STREQ(title, "Set one, body-centred with inversion");
+    EXPECT_STREQ(title.c_str(), "Set one, body-centred with inversion");
     const CrystalDataSet& d = xtal[0];
     EXPECT_STREQ(d.lattice, "I");
     EXPECT_EQ(d.latcode, 6);
@@ -38,7 +38,7 @@ TEST(Xtlview, MatricesAndCentring) {
     ASSERT_GE(d.nsymline, 2);
     EXPECT_STREQ(d.symline[0], "X,Y,Z;");
     EXPECT_STREQ(d.symline[1], "+X,+Y,+Z; ") << "the inversion is no line";
-    ASSERT_EQ(natin, 1);
+    ASSERT_EQ(natoms(0), 1);
     EXPECT_EQ(inat[0][0].tftype, -1);
     // x, -x and both moved by (1/2, 1/2, 1/2).
     EXPECT_EQ(cellcount(), 4);
@@ -48,10 +48,10 @@ TEST(Xtlview, OriginShiftAndAtomModes) {
     ScriptedUi user;
     user.expect_dialog("CIF_LIST", 2);
     ASSERT_TRUE(readwith(FmtXtlview, datafile("three_sets.xtl")));
-    EXPECT_STREQ(title, "Set two, origin shifted");
+    EXPECT_STREQ(title.c_str(), "Set two, origin shifted");
     EXPECT_EQ(xtal[0].sgnumber, 2);
     EXPECT_NEAR(xtal[0].cell[3], 80 * degtorad, 1e-12);
-    ASSERT_EQ(natin, 2);
+    ASSERT_EQ(natoms(0), 2);
     const AtomSite& o1 = inat[0][0];
     EXPECT_DOUBLE_EQ(o1.xyz[0], 0.15) << "0.9 + 0.25 brought into the cell";
     EXPECT_DOUBLE_EQ(o1.xyz[1], 0.5);
@@ -69,7 +69,7 @@ TEST(Xtlview, SymbolOnly) {
     ASSERT_TRUE(readwith(FmtXtlview, datafile("three_sets.xtl")));
     EXPECT_STREQ(xtal[0].hmsymbol, "P21/C");
     EXPECT_EQ(xtal[0].sgnumber, 14);
-    ASSERT_EQ(natin, 1);
+    ASSERT_EQ(natoms(0), 1);
     EXPECT_EQ(inat[0][0].tftype, 0);
     EXPECT_DOUBLE_EQ(inat[0][0].tfaniso[4], 0.0001);
 }
@@ -154,7 +154,7 @@ TEST(Xtlview, ChoosingDataSets) {
         user.expect_dialog("CIF_LIST", 2);
         ASSERT_TRUE(importxtl(dataset("First", "SPACE GROUP: P1") + dataset("Second", "SPACE GROUP: P-1")));
         EXPECT_EQ(user.pending(), 0u);
-        EXPECT_STREQ(title, "Second");
+        EXPECT_STREQ(title.c_str(), "Second");
         EXPECT_EQ(xtal[0].sgnumber, 2);
     }
     {
@@ -162,8 +162,8 @@ TEST(Xtlview, ChoosingDataSets) {
         ScriptedUi user;
         ASSERT_TRUE(importxtl("\n" + dataset("Only", "SPACE GROUP: P-1") + "\n  \n\n"));
         EXPECT_TRUE(user.dialogs.empty());
-        EXPECT_STREQ(title, "Only");
-        EXPECT_EQ(natin, 1);
+        EXPECT_STREQ(title.c_str(), "Only");
+        EXPECT_EQ(natoms(0), 1);
     }
     {
         SCOPED_TRACE("a 40-character first line");
@@ -191,7 +191,7 @@ TEST(Xtlview, ChoosingDataSets) {
         ASSERT_TRUE(importxtl(text));
         EXPECT_TRUE(user.said("More than 100 data sets: remainder ignored", "Warning"));
         EXPECT_EQ(shownsets.count, 100);
-        EXPECT_STREQ(title, "Set 100");
+        EXPECT_STREQ(title.c_str(), "Set 100");
     }
 }
 
@@ -213,7 +213,7 @@ TEST(Xtlview, ChoiceAsTheRecordsQuestion) {
     ASSERT_EQ(asking.steps[1].kind, ReadStep::Choice);
     EXPECT_EQ(asking.steps[1].names.count, 100);
     EXPECT_STREQ(asking.steps[1].names.name(100), "Set 100");
-    EXPECT_EQ(asking.structure.natin, 0) << "nothing read before the answer";
+    EXPECT_EQ(asking.structure.natoms(0), 0) << "nothing read before the answer";
 
     const ReadRecord second = readscripted(readxtl, text, {2});
     ASSERT_EQ(second.end, ReadRecord::Done);
@@ -223,7 +223,7 @@ TEST(Xtlview, ChoiceAsTheRecordsQuestion) {
     EXPECT_EQ(second.steps[2].text, "Error reading cell line") << "the chosen set's note after the choice";
     EXPECT_STREQ(second.header.title, "Set 2");
     EXPECT_FALSE(second.header.cellfound);
-    EXPECT_EQ(second.structure.natin, 1);
+    EXPECT_EQ(second.structure.natoms(0), 1);
 
     const ReadRecord last = readscripted(readxtl, text, {100});
     ASSERT_EQ(last.end, ReadRecord::Done);
@@ -236,7 +236,7 @@ TEST(Xtlview, ChoiceAsTheRecordsQuestion) {
         const ReadRecord refused = readscripted(readxtl, text, {answer});
         EXPECT_EQ(refused.end, ReadRecord::Refused);
         EXPECT_EQ(refused.steps.size(), 2u) << "nothing said after the choice";
-        EXPECT_EQ(refused.structure.natin, 0);
+        EXPECT_EQ(refused.structure.natoms(0), 0);
     }
 }
 

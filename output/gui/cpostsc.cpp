@@ -100,7 +100,7 @@ bool Cpostsc::Run(int graphKind, wxWindow* parent, const wxString& title) {
     o.psbackground = background_;
     usebitmaprenderer();
     // The EPS file carries the document's title.
-    setouttitle(o, doc.title);
+    setouttitle(o, doc.title.c_str());
     OutputJob job(o);
     psdevice(job, graphKind, psbox(o, outtype_ == 1, o.psportrait != 0, dots[0], dots[1], dots[2], dots[3]));
     return true;

@@ -86,10 +86,11 @@ void newfile(MainFrame* main) {
     mainhooks.inputatom(0, false, initframe);
     // The first atom's dialog left without an atom (Cancel on the blank
     // record): a structure of no atoms, not an atom that names no element.
-    const AtomSite& first = inat[0][0];
-    const char* element = first.nocc >= 1 ? first.occ[0].element : "";
-    if (natin == 1 && !iselementcode(first.type) && elementno(element) <= 0 && labelelement(first.label) <= 0)
-        natin = 0;
+    if (natoms(0) == 1) {
+        const AtomSite& first = inat[0][0];
+        const char* element = first.nocc >= 1 ? first.occ[0].element : "";
+        if (!iselementcode(first.type) && elementno(element) <= 0 && labelelement(first.label) <= 0) inat[0].clear();
+    }
     // A new document has no file yet (Save asks for one) and holds what the
     // dialogs took, which is in no file.
     docstate.curfile = "Untitled.vxo";

@@ -464,7 +464,7 @@ void MainFrame::OnSymmetry(wxCommandEvent&) {
 }
 
 void MainFrame::OnNewToOld(wxCommandEvent&) {
-    if (natnew <= 0) {
+    if (natoms(1) <= 0) {
         msgbox("There are no Transformed (New) atoms", "Message");
         return;
     }

@@ -135,12 +135,12 @@ void MainPanel::UpdateFields() {
     ShowFileName();
     SetItemLabel(kIdSymLabel, wx(symlabel()));
     for (int k = 0; k < 6; ++k) cellvals[k] = xtal[0].cell[k] / (k < 3 ? 1.0 : degtorad);
-    titletext = wxString::FromUTF8(showntitle(title));
-    if (iatsel >= natin) iatsel = natin - 1;
+    titletext = wxString::FromUTF8(showntitle(title.c_str()));
+    if (iatsel >= natoms(0)) iatsel = natoms(0) - 1;
     if (iatsel < 0) iatsel = 0;
     firstrow_ = 0;
-    FillAtomList(0, natin);
-    lastrow_ = natin - 1;
+    FillAtomList(0, natoms(0));
+    lastrow_ = natoms(0) - 1;
     // Showing the document is no edit of it.
     showing_ = true;
     TransferDataToWindow();
@@ -241,11 +241,11 @@ bool MainPanel::StoreFields() {
     if (typedcell) axesfromcell(xtal[0]);
     if (auto* t = dynamic_cast<wxTextCtrl*>(FindWindow(kIdTitle))) {
         const std::string text = t->GetValue().utf8_string();
-        if (text != showntitle(title)) {
+        if (text != showntitle(title.c_str())) {
             storetitle(text);
             // A title longer than the document keeps, or of several lines,
             // shows as it was kept.
-            titletext = wxString::FromUTF8(showntitle(title));
+            titletext = wxString::FromUTF8(showntitle(title.c_str()));
             if (t->GetValue() != titletext) t->ChangeValue(titletext);
         }
     }
@@ -259,7 +259,7 @@ void MainPanel::FillAtomList(int first, int last) {
     iset = 0;
     wxArrayString rows;
     rows.reserve(std::size_t(std::max(0, last - first)));
-    for (int i = std::max(0, first); i < last && i < natin; ++i) rows.Add(wx(atomrow(i)));
+    for (int i = std::max(0, first); i < last && i < natoms(0); ++i) rows.Add(wx(atomrow(i)));
     if (!rows.empty()) atomlist_->Append(rows);
     nrows_ = int(rows.size());
     if (nrows_ > 0) atomlist_->SetSelection(std::clamp(iatsel - firstrow_, 0, nrows_ - 1));
@@ -286,11 +286,11 @@ void MainPanel::OnListSelect(wxCommandEvent&) {
         firstrow_ += pagesize_;
         lastrow_ = firstrow_ + pagesize_;
         iatsel = firstrow_ + 2;
-        if (lastrow_ < natin) {
+        if (lastrow_ < natoms(0)) {
             FillAtomList(firstrow_, lastrow_);
         } else {
-            lastrow_ = natin - 1;
-            FillAtomList(firstrow_, natin);
+            lastrow_ = natoms(0) - 1;
+            FillAtomList(firstrow_, natoms(0));
         }
     }
     iatsel = std::max(0, clampatom(iatsel));
@@ -372,7 +372,7 @@ void MainPanel::OnAdd(wxCommandEvent&) {
 void MainPanel::OnDelete(wxCommandEvent&) {
     if (!StoreFields()) return;
     int i = SelectedAtom();
-    if (i < 0 || i >= natin) return;
+    if (i < 0 || i >= natoms(0)) return;
     iatsel = i;
     char text[64];
     std::snprintf(text, sizeof text, "Delete input atom (site) number %d ?", i + 1);

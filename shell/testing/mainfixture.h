@@ -10,7 +10,7 @@
 inline void makemainfixture() {
     makestructure(5, 5, 5, 90, 90, 90, "P m -3 m",
                   {{"Na", 0, 0, 0}, {"Cl", 0.5, 0.5, 0.5}, {"M1", 0.25, 0.25, 0.25}});
-    AtomSite* a = inat[0];
+    AtomSite* a = inat[0].data();
     a[0].type = 11;
     a[0].tftype = 10;
     a[0].tfiso = 0.019;

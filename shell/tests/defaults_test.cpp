@@ -14,10 +14,10 @@
 
 TEST(Setdefaults, FirstStartValues) {
     initdefs();
-    natin = 4;
+    inat[0].resize(4);
     xtal[0].nsymline = 3;
     setdefaults();
-    EXPECT_EQ(natin, 0);
+    EXPECT_EQ(natoms(0), 0);
     EXPECT_EQ(xtal[0].nsymline, 0);
     EXPECT_EQ(maxsym, 192);
     EXPECT_EQ(maxdsets, 100);

@@ -84,7 +84,7 @@ TEST(MainView, BeqFollowsTheCellOfSetZero) {
 
 TEST(MainView, TitleIsOneLineOfAtMost79Characters) {
     storetitle("first line\r\nsecond");
-    EXPECT_STREQ(title, "first line  second");
+    EXPECT_STREQ(title.c_str(), "first line  second");
     storetitle(std::string(200, 'x'));
     EXPECT_EQ(std::string(title), std::string(79, 'x'));
 }
@@ -100,7 +100,7 @@ TEST(MainView, TitlesOutsideAsciiAreWholeCharacters) {
     storetitle(std::string(77, 'x') + han);
     EXPECT_EQ(std::string(title), std::string(77, 'x'));
     storetitle("\xc3\xa5ngstr\xc3\xb6m NaCl");
-    EXPECT_STREQ(title, "\xc3\xa5ngstr\xc3\xb6m NaCl");
+    EXPECT_STREQ(title.c_str(), "\xc3\xa5ngstr\xc3\xb6m NaCl");
 
     // What the panel shows of a title the document holds, as UTF-8: bytes
     // that are no UTF-8 (a file in Latin-1) are their Latin-1 letters, and a
@@ -125,7 +125,20 @@ TEST(MainView, TitlesOutsideAsciiAreWholeCharacters) {
     EXPECT_EQ(showntitle((std::string(74, 'x') + "\xc3").c_str()), std::string(74, 'x'));
     // A shown title stored again is what was shown.
     storetitle(showntitle("Sb2O4_M\xfcller"));
-    EXPECT_STREQ(title, "Sb2O4_M\xc3\xbcller");
+    EXPECT_STREQ(title.c_str(), "Sb2O4_M\xc3\xbcller");
+}
+
+// The content that tells whether a command changed the document sees an
+// occupant beyond the first, and not a copy of the atoms made and put back.
+TEST(MainView, ContentSeesEveryOccupant) {
+    makemainfixture();
+    inat[0][0].occ[3].sof = 0.5;
+    const std::string before = documentcontent();
+    const AtomSite kept = inat[0][0];
+    inat[0][0] = kept;
+    EXPECT_EQ(documentcontent(), before);
+    inat[0][0].occ[3].sof = 0.25;
+    EXPECT_NE(documentcontent(), before);
 }
 
 TEST(MainView, AtomIndexClamp) {
@@ -133,7 +146,7 @@ TEST(MainView, AtomIndexClamp) {
     EXPECT_EQ(clampatom(-5), 0);
     EXPECT_EQ(clampatom(1), 1);
     EXPECT_EQ(clampatom(99), 2);
-    natin = 0;
+    inat[0].resize(0);
     EXPECT_EQ(clampatom(0), -1);
 }
 
@@ -142,19 +155,19 @@ TEST(MainView, AddAndDeleteAtoms) {
     makemainfixture();
     // Deleting the middle atom moves the last one down.
     ASSERT_TRUE(deleteatom(1));
-    ASSERT_EQ(natin, 2);
+    ASSERT_EQ(natoms(0), 2);
     EXPECT_STREQ(inat[0][1].label, "M1");
     EXPECT_FALSE(deleteatom(2));
     EXPECT_FALSE(deleteatom(-1));
-    // Appending beyond the capacity grows the array by 20 and keeps the atoms.
-    int cap = maxatin;
-    while (natin < cap) ASSERT_GE(appendatom(), 0);
+    // Appending beyond the capacity grows the list and keeps the atoms.
+    const int cap = int(inat[0].capacity());
+    while (natoms(0) < cap) ASSERT_GE(appendatom(), 0);
     int n = appendatom();
     EXPECT_EQ(n, cap);
-    EXPECT_EQ(maxatin, cap + 20);
+    EXPECT_GT(int(inat[0].capacity()), cap);
     EXPECT_EQ(inat[0][n].tftype, -1);
     EXPECT_STREQ(inat[0][0].label, "Na");
-    while (natin > 0) ASSERT_TRUE(deleteatom(0));
+    while (natoms(0) > 0) ASSERT_TRUE(deleteatom(0));
     EXPECT_FALSE(deleteatom(0));
     EXPECT_TRUE(user.messages.empty());
 }
@@ -173,10 +186,9 @@ TEST(MainView, NewStructureAndAtoms) {
     EXPECT_STREQ(d.hmsymbol, "P1");
     EXPECT_STREQ(d.symline[0], "X,Y,Z;");
     EXPECT_EQ(d.nsymline, 1);
-    EXPECT_STREQ(title, "");
+    EXPECT_STREQ(title.c_str(), "");
     ASSERT_TRUE(newatoms());
-    EXPECT_EQ(natin, 1);
-    EXPECT_EQ(maxatin, 40);
+    EXPECT_EQ(natoms(0), 1);
     EXPECT_EQ(inat[0][0].tftype, -1);
     EXPECT_EQ(inat[0][0].nocc, 0);
 }
@@ -189,22 +201,19 @@ TEST(MainView, TransformedDataBecomeTheInputData) {
     xtal[1].cell[0] = 6;
     copytext(xtal[1].hmsymbol, "P 1");
     xtal[1].symsource = 0;
-    natnew = 45;
-    maxatnew = 50;
-    inat[1].reset(static_cast<AtomSite*>(std::calloc(50, sizeof(AtomSite))));
-    for (int i = 0; i < natnew; ++i) {
+    inat[1].assign(45, AtomSite{});
+    for (int i = 0; i < natoms(1); ++i) {
         inat[1][i].xyz[0] = i / 100.0;
         inat[1][i].tftype = -1;
         copytext(inat[1][i].label, "O");
     }
     ASSERT_TRUE(newtoold());
-    EXPECT_EQ(natin, 45);
-    EXPECT_GE(maxatin, 55);
+    EXPECT_EQ(natoms(0), 45);
     EXPECT_EQ(xtal[0].axestype, 1);
     EXPECT_EQ(xtal[1].axestype, 1);
     EXPECT_DOUBLE_EQ(xtal[0].cell[0], 6);
     EXPECT_DOUBLE_EQ(inat[0][44].xyz[0], 0.44);
-    EXPECT_EQ(natnew, 45);  // the transformed atoms stay
+    EXPECT_EQ(natoms(1), 45);  // the transformed atoms stay
     EXPECT_EQ(xtal[0].symkind, 1);
     EXPECT_TRUE(user.messages.empty());
 }

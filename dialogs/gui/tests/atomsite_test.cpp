@@ -6,6 +6,7 @@
 #include <wx/stattext.h>
 
 #include <cstdio>
+#include <cstddef>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -33,9 +34,8 @@ public:
     void TearDown() override { EXPECT_EQ(user.pending(), 0u); }
     void make(int n, int capacity) {
         cleardata(doc);
-        inat[0].grow(&maxatin, capacity);
-        ASSERT_NE(inat[0], nullptr);
-        natin = n;
+        inat[0].reserve(std::size_t(capacity));
+        inat[0].resize(n);
         for (int i = 0; i < n; ++i) {
             AtomSite& a = inat[0][i];
             char label[16];
@@ -62,7 +62,7 @@ public:
 
 // The New command's array: one atom with no temperature factor and no occupant.
 TEST_F(AtomSiteTest, CinputatFirstAtomOfANewStructure) {
-    std::memset(&inat[0][0], 0, sizeof(AtomSite));
+    inat[0][0] = AtomSite{};
     inat[0][0].tftype = -1;
     LiveDialog live([this](wxDialog* w) {
         EXPECT_EQ(w->GetTitle(), "Input Atom Data");
@@ -77,7 +77,7 @@ TEST_F(AtomSiteTest, CinputatFirstAtomOfANewStructure) {
     Cinputat dlg;
     EXPECT_TRUE(dlg.Run(0, false, nullptr));
     const AtomSite& a = inat[0][0];
-    EXPECT_EQ(natin, 1);
+    EXPECT_EQ(natoms(0), 1);
     EXPECT_STREQ(a.label, "Si1");
     EXPECT_EQ(a.type, 14);
     ASSERT_EQ(a.nocc, 1);
@@ -111,7 +111,7 @@ TEST_F(AtomSiteTest, CinputatStepping) {
          [](wxDialog* w, AtomSiteTest* t) {
              EXPECT_EQ(t->nextlabel(w), "New");
              click(w, IdNext);
-             EXPECT_EQ(natin, 3);
+             EXPECT_EQ(natoms(0), 3);
              EXPECT_EQ(t->heading(w), "Add input atom (site) no. 3");
              EXPECT_EQ(inat[0][2].tftype, -1);
              EXPECT_STREQ(inat[0][2].label, "");
@@ -124,9 +124,9 @@ TEST_F(AtomSiteTest, CinputatStepping) {
         {"Last from an appended atom, No drops it", 1, 0, false,
          [](wxDialog* w, AtomSiteTest* t) {
              click(w, IdNext);
-             EXPECT_EQ(natin, 2);
+             EXPECT_EQ(natoms(0), 2);
              click(w, IdLast);
-             EXPECT_EQ(natin, 1);
+             EXPECT_EQ(natoms(0), 1);
              EXPECT_EQ(t->heading(w), "Revise input atom (site) no. 1");
              EXPECT_EQ(fieldtext(w, IdLabel), "A1");
              click(w, kIdCancel);
@@ -137,7 +137,7 @@ TEST_F(AtomSiteTest, CinputatStepping) {
              click(w, IdNext);
              fill(w, IdLabel, "N2");
              click(w, IdLast);
-             EXPECT_EQ(natin, 2);
+             EXPECT_EQ(natoms(0), 2);
              EXPECT_STREQ(inat[0][1].label, "N2");
              EXPECT_EQ(inat[0][1].nocc, 1) << "stored atoms get their first occupant";
              click(w, kIdCancel);
@@ -178,7 +178,7 @@ TEST_F(AtomSiteTest, CinputatStepping) {
         LiveDialog live([&](wxDialog* w) { c.act(w, this); });
         Cinputat dlg;
         EXPECT_EQ(dlg.Run(c.atom, c.added, nullptr), c.ok);
-        EXPECT_EQ(natin, c.endnatin);
+        EXPECT_EQ(natoms(0), c.endnatin);
         EXPECT_EQ(iatsel, c.endiatsel);
         EXPECT_EQ(user.questions.size(), c.answers.size());
         EXPECT_EQ(user.pending(), 0u);
@@ -209,8 +209,7 @@ TEST_F(AtomSiteTest, CinputatNextGrowsAFullArray) {
     });
     Cinputat dlg;
     EXPECT_TRUE(dlg.Run(0, false, nullptr));
-    EXPECT_EQ(natin, 3);
-    EXPECT_EQ(maxatin, 22);
+    EXPECT_EQ(natoms(0), 3);
     EXPECT_STREQ(inat[0][0].label, "A1");
     EXPECT_STREQ(inat[0][1].label, "A2");
 }
@@ -259,12 +258,12 @@ TEST_F(AtomSiteTest, CinputatIndexOutsideTheArrayShowsNothing) {
     for (int bad : {-1, 2, 100}) {
         Cinputat dlg;
         EXPECT_FALSE(dlg.Run(bad, false, nullptr)) << bad;
-        EXPECT_EQ(natin, 2);
+        EXPECT_EQ(natoms(0), 2);
     }
-    natin = 0;
+    inat[0].resize(0);
     Cinputat empty;
     EXPECT_FALSE(empty.Run(0, true, nullptr));
-    EXPECT_EQ(natin, 0);
+    EXPECT_EQ(natoms(0), 0);
 }
 
 TEST_F(AtomSiteTest, CsubatAddListsTheNewOccupant) {
@@ -394,7 +393,8 @@ TEST_F(AtomSiteTest, CinputatEscapeOnDeleteChangesNothing) {
     });
     Cinputat dlg;
     dlg.Run(0, false, nullptr);
-    EXPECT_EQ(std::memcmp(&before, &a, sizeof a), 0);
+    EXPECT_EQ(std::memcmp(&before, &a, offsetof(AtomSite, occ)), 0);
+    for (int k = 0; k < kMaxOcc; ++k) EXPECT_EQ(std::memcmp(&before.occ[k], &a.occ[k], sizeof(SiteOccupant)), 0) << k;
 }
 
 TEST_F(AtomSiteTest, CinputatEleventhOccupantIsRefused) {
@@ -440,7 +440,7 @@ TEST_F(AtomSiteTest, CinputatRefusesAnAtomWithoutAnElement) {
         SCOPED_TRACE(std::string(c.label) + " " + c.type);
         make(1, 20);
         AtomSite& a = inat[0][0];
-        std::memset(&a, 0, sizeof a);
+        a = AtomSite{};
         a.tftype = -1;
         if (c.element) {
             a.nocc = 1;
@@ -472,15 +472,15 @@ TEST_F(AtomSiteTest, CinputatRefusesAnAtomWithoutAnElement) {
         user.expect_question(kSave, answer);
         LiveDialog live([this](wxDialog* w) {
             click(w, IdNext);  // appends atom 2
-            EXPECT_EQ(natin, 2);
+            EXPECT_EQ(natoms(0), 2);
             click(w, IdNext);  // a blank atom 2 is left
-            EXPECT_EQ(natin, 2);
+            EXPECT_EQ(natoms(0), 2);
             EXPECT_EQ(heading(w), "Add input atom (site) no. 2");
             click(w, kIdCancel);
         });
         Cinputat dlg;
         EXPECT_FALSE(dlg.Run(0, false, nullptr));
-        EXPECT_EQ(natin, 1);
+        EXPECT_EQ(natoms(0), 1);
         EXPECT_EQ(user.said(refusal, "Message"), answer == Answer::Yes);
         EXPECT_EQ(user.pending(), 0u);
     }

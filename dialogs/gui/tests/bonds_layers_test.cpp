@@ -25,8 +25,7 @@ class CcoordTest : public ::testing::Test {
 protected:
     void SetUp() override {
         makestructure(5.64, 5.64, 5.64, 90, 90, 90, "F m -3 m", {{"Na1", 0, 0, 0}, {"Cl1", 0.5, 0.5, 0.5}});
-        inat[1].reset();
-        natnew = maxatnew = 0;
+        inat[1].clear();
         bondsettings.bondmax = 3.0, bondsettings.ligmax = 4.0, bondsettings.anglemax = 3.0, bondsettings.bondangles = 0;
         bondsettings.bondsel = 1;
         iatsel = 0;
@@ -83,8 +82,7 @@ TEST_F(CcoordTest, CcoordNewAtoms) {
     symmats(xtal[iset]);
     ASSERT_GT(xtal[0].nmat, 0);
     xtal[1] = xtal[0];
-    inat[1].reset(static_cast<AtomSite*>(std::calloc(8, sizeof(AtomSite))));
-    natnew = maxatnew = 8;
+    inat[1].assign(8, AtomSite{});
     const double f[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0.5, 0, 0.5}, {0.5, 0.5, 0}};
     for (int i = 0; i < 8; ++i) {
         AtomSite& a = inat[1][i];

@@ -24,7 +24,7 @@ protected:
         for (int i = 0; i < 6; ++i) d.cell[i] = i < 3 ? cell[i] : cell[i] * degtorad;
         d.axestype = 1;
         d.rhombaxes = 0;
-        copytext(title, "Old title");
+        title = "Old title";
     }
     ScriptedUi user;
 };
@@ -98,7 +98,7 @@ TEST_F(CtlxdlgTest, CtlxdlgCancelWritesNothing) {
     });
     Ctlxdlg dlg;
     EXPECT_FALSE(dlg.Run(nullptr));
-    EXPECT_STREQ(title, "Old title");
+    EXPECT_STREQ(title.c_str(), "Old title");
     EXPECT_EQ(xtal[0].axestype, 1);
     EXPECT_DOUBLE_EQ(xtal[0].cell[0], 5);
     EXPECT_DOUBLE_EQ(xtal[0].cell[3], 80 * degtorad);
@@ -150,12 +150,12 @@ TEST_F(CtlxdlgTest, CtlxdlgMonoclinicMessage) {
 // A title read from an older file in a single-byte code is shown and kept,
 // not emptied.
 TEST_F(CtlxdlgTest, CtlxdlgTitleThatIsNotUtf8IsKept) {
-    copytext(title, "Caf\xe9 au lait");
+    title = "Caf\xe9 au lait";
     LiveDialog live([](wxDialog* w) {
         EXPECT_EQ(fieldtext(w, IdTitle), "Caf\xc3\xa9 au lait");
         click(w, kIdOk);
     });
     Ctlxdlg dlg;
     EXPECT_TRUE(dlg.Run(nullptr));
-    EXPECT_STREQ(title, "Caf\xc3\xa9 au lait");
+    EXPECT_STREQ(title.c_str(), "Caf\xc3\xa9 au lait");
 }

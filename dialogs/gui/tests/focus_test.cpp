@@ -159,15 +159,15 @@ TEST_F(DialogKeys, NewAtomStartsAtItsLabel) {
         click(w, kIdCancel);
     });
     user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
-    dlg.Run(natin - 1, false, nullptr);
+    dlg.Run(natoms(0) - 1, false, nullptr);
     EXPECT_EQ(live.left(), 0u);
-    EXPECT_EQ(natin, 2) << "the new atom, left empty, is dropped with Cancel";
+    EXPECT_EQ(natoms(0), 2) << "the new atom, left empty, is dropped with Cancel";
 }
 
 TEST_F(DialogKeys, EscapeLeavesEveryDialog) {
     // Each dialog ended by Escape returns as Cancel would, changing nothing.
     const std::string title = "before";
-    copytext(::title, title.c_str());
+    ::title = title;
     struct Run {
         const char* name;
         std::function<bool()> run;
@@ -192,7 +192,7 @@ TEST_F(DialogKeys, EscapeLeavesEveryDialog) {
         EXPECT_FALSE(r.run());
         EXPECT_EQ(live.left(), 0u);
     }
-    EXPECT_STREQ(::title, "before");
+    EXPECT_EQ(::title, "before");
 
     // A set without symmetry: Escape in "Symmetry Option", then Escape in the
     // question that follows, stop the command: the set stays without one.

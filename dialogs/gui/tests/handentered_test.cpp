@@ -29,7 +29,7 @@ TEST(HandEntered, NaClTakesItsTypesFromTheElementSymbols) {
     structuredefaults = setdefaults;
     makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {});
     ASSERT_TRUE(allocinat(doc, 1));
-    natin = 1;
+    inat[0].resize(1);
     inat[0][0] = AtomSite{};
     inat[0][0].tftype = -1;
 
@@ -59,7 +59,7 @@ TEST(HandEntered, NaClTakesItsTypesFromTheElementSymbols) {
     Cinputat dlg;
     ASSERT_TRUE(dlg.Run(0, false, nullptr));
     EXPECT_EQ(live.left(), 0u);
-    ASSERT_EQ(natin, 2);
+    ASSERT_EQ(natoms(0), 2);
     EXPECT_EQ(inat[0][0].type, 11);
     EXPECT_EQ(inat[0][0].occ[0].type, 11);
     EXPECT_EQ(inat[0][1].type, 17);

@@ -102,7 +102,7 @@ TEST_F(CTransformTest, CTransformClearThenInputAtomsOnly) {
     }}));
     EXPECT_EQ(user.questions[0].caption, "");
     EXPECT_EQ(xfmode, 1);
-    ASSERT_EQ(natnew, 2);
+    ASSERT_EQ(natoms(1), 2);
     EXPECT_NEAR(inat[1][0].xyz[0], 0.25, 1e-9);
     EXPECT_NEAR(inat[1][0].xyz[1], 0.5, 1e-9);
     EXPECT_NEAR(inat[1][0].xyz[2], 0.25, 1e-9);
@@ -332,9 +332,9 @@ TEST_F(CTransformTest, CTransformStoppedRunGivesTheDocumentBack) {
     EXPECT_FALSE(run({[](wxDialog* w) { click(w, kIdOk); }}));
     EXPECT_EQ(user.pending(), 0u);
     EXPECT_EQ(std::memcmp(before, xtal, sizeof before), 0);
-    EXPECT_EQ(natnew, 0);
-    EXPECT_EQ(inat[1].get(), nullptr);
-    EXPECT_EQ(natin, 1);
+    EXPECT_EQ(natoms(1), 0);
+    EXPECT_EQ(inat[1].data(), nullptr);
+    EXPECT_EQ(natoms(0), 1);
     EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], 0.1);
     EXPECT_EQ(iset, 0);
     EXPECT_EQ(trlisting, trbefore);

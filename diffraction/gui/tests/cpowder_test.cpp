@@ -167,7 +167,7 @@ TEST_F(CpowderTest, RefusesSetsWithoutAtoms) {
     EXPECT_EQ(tthmax, 60) << "settings unchanged";
 
     iset = 0;
-    natin = 0;
+    inat[0].resize(0);
     user.clear();
     lambda[0] = 1.5418;
     EXPECT_FALSE(rundialog([](wxDialog* d) {

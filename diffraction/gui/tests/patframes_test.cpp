@@ -73,7 +73,7 @@ protected:
     void SetUp() override {
         PowderCalc::SetUp();
         nacl();
-        copytext(title, "NaCl");
+        title = "NaCl";
         outstate = OutputState{};
     }
     void TearDown() override { settle(); }

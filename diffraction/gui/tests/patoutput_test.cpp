@@ -37,7 +37,7 @@ protected:
     void SetUp() override {
         PowderCalc::SetUp();
         nacl();
-        copytext(title, "NaCl");
+        title = "NaCl";
         patterns();
         outstate = OutputState{};
         outputdefaults();

@@ -31,7 +31,7 @@ protected:
     void SetUp() override {
         PowderCalc::SetUp();
         nacl();
-        copytext(title, "NaCl (halite) \\ test");
+        title = "NaCl (halite) \\ test";
         diffont.size = 10;
         patterns();
         OutputState& o = outstate;

@@ -35,7 +35,7 @@ int runwith(int flag, std::function<void(wxDialog*)> act) {
 void document() {
     setdefaults();
     makestructure(5, 5, 5, 90, 90, 90, "P 1", {{"Na", 0, 0, 0}});
-    natnew = 0;
+    inat[1].resize(0);
     copytext(xtal[0].hmsymbol, "P 1");
     exportoptions = ExportOptions{};
 }
@@ -130,9 +130,8 @@ TEST(Cexport, OffersOnlyTheDataSetsThatHoldAtoms) {
     EXPECT_TRUE(user.messages.empty());
 
     // Set 1 filled, set 0 emptied: the transformed data are offered alone.
-    inat[1].reset(static_cast<AtomSite*>(std::calloc(1, sizeof(AtomSite))));
-    natnew = maxatnew = 1;
-    natin = 0;
+    inat[1].assign(1, AtomSite{});
+    inat[0].resize(0);
     result = runwith(1, [](wxDialog* d) {
         wxRadioBox* sets = radio(d, IdSet);
         EXPECT_EQ(sets->GetSelection(), 1);
@@ -143,7 +142,7 @@ TEST(Cexport, OffersOnlyTheDataSetsThatHoldAtoms) {
     EXPECT_EQ(result, 1);
 
     // Neither holds atoms: one message and no dialog.
-    natnew = 0;
+    inat[1].resize(0);
     LiveDialog none(nullptr);
     EXPECT_EQ(Cexport().Run(1, nullptr), -1);
     EXPECT_EQ(none.left(), 1u) << "no dialog opened";

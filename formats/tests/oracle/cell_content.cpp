@@ -93,7 +93,7 @@ void importone(const char* arg, int typesource, bool atoms) {
     const bool ok = runimport(static_cast<FileFormat>(code), path, imported);
     std::map<std::string, double> content;
     int positions = 0;
-    if (ok && natin > 0) {
+    if (ok && natoms(0) > 0) {
         iset = 0;
         const ExpandedCell cell = countcell(doc, 0, vecsym != 0);
         positions = cell.count();
@@ -118,7 +118,7 @@ void importone(const char* arg, int typesource, bool atoms) {
     }
     std::string listed;
     if (atoms && ok) {
-        for (int i = 0; i < natin; ++i) {
+        for (int i = 0; i < natoms(0); ++i) {
             if (i > 0) listed += '\x1e';
             listed += oneline(inat[0][i].label) + '\x1f' + elementof(inat[0][i].occ[0]);
         }
@@ -129,7 +129,7 @@ void importone(const char* arg, int typesource, bool atoms) {
                   d.cell[2], d.cell[3] * 180 / M_PI, d.cell[4] * 180 / M_PI, d.cell[5] * 180 / M_PI,
                   oneline(d.hmsymbol).c_str(), d.nsymline);
     std::printf("%s\t%d\t%d\t%d\t%d\t%d\t%s\t%s\t%s%s%s\n", oneline(path).c_str(), set, ok ? 1 : 0, shownsets.count,
-                ok ? natin : 0, positions, sums.c_str(), ok ? dataset : "", said.c_str(), atoms ? "\t" : "",
+                ok ? natoms(0) : 0, positions, sums.c_str(), ok ? dataset : "", said.c_str(), atoms ? "\t" : "",
                 listed.c_str());
     std::fflush(stdout);
 }

@@ -180,7 +180,7 @@ bool importfile(FileFormat code, int set, const std::string& path, int typesourc
     const bool ok = runimport(code, path, imported);
     setui(previous);
     said = user.said;
-    return ok && natin > 0;
+    return ok && natoms(0) > 0;
 }
 
 // What a writer is given of the open document, beside the crystal: every
@@ -188,7 +188,7 @@ bool importfile(FileFormat code, int set, const std::string& path, int typesourc
 // crystal write the same files.
 std::string atomsof() {
     std::ostringstream out;
-    for (int i = 0; i < natin; ++i) {
+    for (int i = 0; i < natoms(0); ++i) {
         const AtomSite& a = inat[0][i];
         out.write(a.label, std::streamsize(strnlen(a.label, sizeof a.label)));
         out << ' ' << a.type << ' ' << a.nocc;
@@ -263,7 +263,7 @@ struct Export {
 std::vector<Export> writeall(const std::string& dir, const std::string& key, const std::string& skeleton) {
     std::filesystem::create_directories(dir);
     const CrystalDataSet saved = xtal[0];
-    const std::vector<AtomSite> atoms(&inat[0][0], &inat[0][0] + natin);
+    const std::vector<AtomSite> atoms(inat[0].begin(), inat[0].end());
     std::vector<Export> out;
     for (int w = 0; w < kNumImportCodes; ++w) {
         const FormatTraits& t = formattraits(FormatCode(w));

@@ -5,6 +5,7 @@
 // files, with the export options the checks name, and the cases of what a
 // format cannot hold (writer_limits_test.cpp) in CIF, SHELX, ORTEP, Ravel
 // ATOMS and GSAS files. The folder comes from TESSARO_EXPORT_DIR.
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -80,9 +81,9 @@ TEST(Exports, SiliconCarbide) {
     // The same structure in set 1, while set 0 still holds C at 1/4,1/4,1/4.
     inat[0][1].xyz[0] = inat[0][1].xyz[1] = inat[0][1].xyz[2] = 0.25;
     std::memcpy(static_cast<void*>(&xtal[1]), &xtal[0], sizeof xtal[0]);
-    inat[1].grow(&maxatnew, 2);
-    std::memcpy(static_cast<void*>(inat[1]), inat[0], 2 * sizeof(AtomSite));
-    natnew = 2;
+    inat[1].resize(2);
+    std::copy_n(inat[0].begin(), std::min(2, natoms(0)), inat[1].begin());
+    inat[1].resize(2);
     inat[1][1].xyz[0] = inat[1][1].xyz[1] = inat[1][1].xyz[2] = 0.1;
     iset = 1;
     write(FmtShelx, "sic_set1.ins", true);
@@ -99,12 +100,12 @@ TEST(Exports, RoundTripStructures) {
                                 {"c2c_ops", makec2cops}, {"p1", makep1}};
     for (const Named& s : structures) {
         s.make();
-        copytext(title, s.name);
+        title = s.name;
         iset = 0;
         options(0, 0);
         write(FmtShelx, (std::string(s.name) + ".ins").c_str(), true);
         s.make();  // the CIF writer sets the space group up from the symbol
-        copytext(title, s.name);
+        title = s.name;
         write(FmtCif, (std::string(s.name) + ".cif").c_str());
     }
 }
@@ -113,7 +114,7 @@ TEST(Exports, RoundTripStructures) {
 // the set uses (check_exports.py compares what the unit cell holds).
 TEST(Exports, SetsOfTheirOwnGroup) {
     makereverse();
-    copytext(title, "reverse");
+    title = "reverse";
     iset = 0;
     options(0, 0);
     write(FmtCif, "reverse.cif");
@@ -123,7 +124,7 @@ TEST(Exports, SetsOfTheirOwnGroup) {
         makenewaxes(out("newaxes.vxd"));
         for (const auto& m : user.messages) ADD_FAILURE() << m.text;
     }
-    copytext(title, "newaxes");
+    title = "newaxes";
     iset = 1;
     write(FmtCif, "newaxes.cif");
     write(FmtShelx, "newaxes.ins", true);
@@ -152,7 +153,7 @@ TEST(Exports, CrystalSystemAndRightAngles) {
                       {{"Si1", 0.1, 0.2, 0.3}});
         if (c.programangles)
             for (int k = 3; k < 6; ++k) xtal[0].cell[k] = 1.570796;
-        copytext(title, c.name);
+        title = c.name;
         iset = 0;
         options(0, 0);
         write(FmtCif, c.name);
@@ -199,14 +200,14 @@ TEST(Exports, WhatFormatsCannotHold) {
     makestructure(4.9, 4.9, 5.4, 90, 90, 120, "P 31 2 1", {{"Si1", 0.47, 0, 0}, {"O1", 0.41, 0.27, 0.12}});
     element(0, "Si1", "Si", 14);
     element(1, "O1", "O", 8);
-    copytext(title, "\xC3\x87" "a \xCE\xB1-quartz");
+    title = "\xC3\x87" "a \xCE\xB1-quartz";
     write(FmtCif, "nonascii.cif");
 
     makestructure(10, 11, 12, 90, 90, 90, "P 1",
                   {{"C12AB", 0.1, 0.1, 0.1}, {"O1W12", 0.2, 0.2, 0.2}, {"C1000", 0.3, 0.3, 0.3}, {"C1", 0.4, 0.4, 0.4},
                    {"c1", 0.5, 0.5, 0.5}});
     for (int i = 0; i < 5; ++i) element(i, inat[0][i].label, i == 1 ? "O" : "C", i == 1 ? 8 : 6);
-    copytext(title, "names");
+    title = "names";
     writenoted(FmtShelx, "names.ins", true);
 
     makestructure(6, 7, 8, 90, 90, 90, "P 1",
@@ -215,7 +216,7 @@ TEST(Exports, WhatFormatsCannotHold) {
     element(1, "HG1", "H", 1);
     element(2, "Ow1", "O", 8);
     element(3, "Ca1", "Ca", 20);
-    copytext(title, "labels");
+    title = "labels";
     writenoted(FmtOrtep, "labels.dat");
 
     makestructure(5, 5, 5, 90, 90, 90, "P m -3 m", {{"Pu1", 0, 0, 0}, {"O1", 0.5, 0.5, 0.5}});
@@ -228,7 +229,7 @@ TEST(Exports, WhatFormatsCannotHold) {
     copytext(pu.occ[1].element, "U");
     pu.occ[1].type = 92;
     pu.occ[1].sof = 0.75;
-    copytext(title, "plutonium");
+    title = "plutonium";
     writenoted(FmtOrtep, "plutonium.dat");
     writenoted(FmtRavel, "plutonium.inp");
 
@@ -237,7 +238,7 @@ TEST(Exports, WhatFormatsCannotHold) {
     element(0, "Mn1", "Mn", 25);
     element(1, "Mn2", "Mn", 25);
     element(2, "O1", "O", 8);
-    copytext(title, "hausmannite");
+    title = "hausmannite";
     writenoted(FmtGsas, "hausmannite.exp");
     writenoted(FmtRavel, "hausmannite.inp");
 }

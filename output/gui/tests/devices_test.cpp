@@ -213,7 +213,7 @@ TEST_F(Devices, PostScriptSettingsChangeTheInchesOfShownDots) {
                      }});
     user.expect_file(dir / "f.eps");
     // The file carries the document's title, one line whatever it holds.
-    copytext(title, "Na\tCl \xc3\xa5ngstr\xc3\xb6m");
+    title = "Na\tCl \xc3\xa5ngstr\xc3\xb6m";
     EXPECT_TRUE(runpostscript(1, nullptr, "Powder Diffraction"));
     EXPECT_EQ(outstate.psdpi, 600);
     EXPECT_EQ(outstate.pssizex, 2);
@@ -221,7 +221,7 @@ TEST_F(Devices, PostScriptSettingsChangeTheInchesOfShownDots) {
     const std::string eps = readfile(dir / "f.eps");
     EXPECT_NE(eps.find("%%BoundingBox:"), std::string::npos);
     EXPECT_NE(eps.find("\r\n%%Title: Na Cl \xc3\xa5ngstr\xc3\xb6m"), std::string::npos);
-    copytext(title, "");
+    title.clear();
 }
 
 TEST_F(Devices, PreviewedEpsThroughTheDialog) {

@@ -140,7 +140,7 @@ TEST_F(Program, FailedImportKeepsTheDocument) {
     // A code without a reader fails at once.
     importfile(mainframe, FmtMot);
     EXPECT_EQ(rows(), shown);
-    EXPECT_EQ(natin, 3);
+    EXPECT_EQ(natoms(0), 3);
     EXPECT_STREQ(docstate.filepath, "/data/fixture.vxo");
     EXPECT_EQ(mainframe->GetTitle(), "TESSARO [fixture.vxo]");
     mainframe->Close(true);
@@ -212,10 +212,9 @@ void filltransformed() {
     xtal[1].cell[0] = 10.5;
     copytext(xtal[1].hmsymbol, "P 1 21 1");
     xtal[1].symkind = SymFromSymbol;
-    inat[1].reset(static_cast<AtomSite*>(std::calloc(3, sizeof(AtomSite))));
-    std::memcpy(static_cast<void*>(inat[1]), inat[0], 3 * sizeof(AtomSite));
-    maxatnew = natnew = 3;
-    tfkind = 2;
+    inat[1].assign(3, AtomSite{});
+    std::copy_n(inat[0].begin(), std::min(3, natoms(0)), inat[1].begin());
+    tfkind = TfKindAniso;
     tfuform = 1;
     std::string listing = progfile(programfolders(), "Transformed.vxd");
     std::ofstream(listing) << "old listing\n";
@@ -228,8 +227,8 @@ void filltransformed() {
 // only (when the new document holds atoms at all).
 void nothingold(const char* how, bool atoms = true) {
     SCOPED_TRACE(how);
-    EXPECT_EQ(natnew, 0);
-    EXPECT_EQ(inat[1], nullptr);
+    EXPECT_EQ(natoms(1), 0);
+    EXPECT_TRUE(inat[1].empty());
     EXPECT_NE(xtal[1].cell[0], 10.5);
     EXPECT_STRNE(xtal[1].hmsymbol, "P 1 21 1");
     EXPECT_EQ(tfkind == 2 && tfuform == 1, false);
@@ -295,7 +294,7 @@ TEST_F(Program, EveryWayOfReplacingTheDocumentLeavesNothingOfTheOld) {
     }
     EXPECT_EQ(docstate.curfile, "Untitled.vxo");
     // The first atom's dialog cancelled: a structure of no atoms.
-    EXPECT_EQ(natin, 0);
+    EXPECT_EQ(natoms(0), 0);
     nothingold("New", false);
     mainframe->Close(true);
 }
@@ -427,7 +426,7 @@ struct StoredField {
     double value(const char* text) const { return std::atof(text) * (id >= kIdCellA + 3 ? degtorad : 1.0); }
     // The document holds text in this field's place.
     void holds(const char* text, const std::string& why) const {
-        if (id == kIdTitle) EXPECT_STREQ(title, text) << why;
+        if (id == kIdTitle) EXPECT_STREQ(title.c_str(), text) << why;
         else EXPECT_DOUBLE_EQ(xtal[0].cell[id - kIdCellA], value(text)) << why;
     }
 };
@@ -440,7 +439,7 @@ struct StoredField {
 TEST_F(Program, WhatEveryFieldShowsIsStoredByEveryCommand) {
     const std::string path = writedir(programfolders()) + "/typedback.vxo";
     std::filesystem::remove(path);
-    copytext(title, "NaCl test");
+    title = "NaCl test";
     copytext(docstate.filepath, path.c_str());
     docstate.curfile = "typedback.vxo";
     showmain(mainframe);
@@ -518,7 +517,7 @@ TEST_F(Program, TitleOutsideAsciiIsSavedClosedAndReadBack) {
     user.expect_file(dir + "/mueller.cif");
     importfile(mainframe, FmtCif);
     ASSERT_NE(mainframe, nullptr);
-    EXPECT_STREQ(title, "Sb2O4_M\xc3\xbcller");
+    EXPECT_STREQ(title.c_str(), "Sb2O4_M\xc3\xbcller");
     EXPECT_EQ(panelfield(kIdTitle)->GetValue().utf8_string(), "Sb2O4_M\xc3\xbcller");
 
     const std::string path = dir + "/mueller.vxo";
@@ -536,7 +535,7 @@ TEST_F(Program, TitleOutsideAsciiIsSavedClosedAndReadBack) {
     EXPECT_TRUE(user.messages.empty());
     ASSERT_TRUE(std::filesystem::exists(path));
     ASSERT_NO_FATAL_FAILURE(reopen());
-    EXPECT_STREQ(title, "Sb2O4_M\xc3\xbcller");
+    EXPECT_STREQ(title.c_str(), "Sb2O4_M\xc3\xbcller");
     EXPECT_EQ(panelfield(kIdTitle)->GetValue().utf8_string(), "Sb2O4_M\xc3\xbcller");
 
     // Typed into the panel: Save, then Close and Exit's save question ask
@@ -550,7 +549,7 @@ TEST_F(Program, TitleOutsideAsciiIsSavedClosedAndReadBack) {
     }
     EXPECT_FALSE(docstate.modified);
     ASSERT_NO_FATAL_FAILURE(reopen());
-    EXPECT_STREQ(title, typed);
+    EXPECT_STREQ(title.c_str(), typed);
     EXPECT_EQ(panelfield(kIdTitle)->GetValue().utf8_string(), typed);
     EXPECT_TRUE(user.messages.empty());
 

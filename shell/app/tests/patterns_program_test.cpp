@@ -82,7 +82,7 @@ protected:
         docstate = DocumentState{};
         initframe = new InitFrame(nullptr, "TESSARO Startup Window", wxPoint(0, 0), wxSize(400, 300));
         makestructure(5.6402, 5.6402, 5.6402, 90, 90, 90, "F m -3 m", {{"Na", 0, 0, 0}, {"Cl", 0.5, 0.5, 0.5}});
-        copytext(title, "NaCl");
+        title = "NaCl";
         docstate.curfile = "nacl.vxo";
         showmain(mainframe);
     }

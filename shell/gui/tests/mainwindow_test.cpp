@@ -2,6 +2,7 @@
 // fields, the menus, the document commands with their save questions, Save and
 // Save As with a writer that fails on demand, Import and Export, the structure
 // commands and the output windows.
+#include <algorithm>
 #include <wx/app.h>
 #include <wx/filehistory.h>
 #include <wx/menu.h>
@@ -201,8 +202,8 @@ TEST_F(MainWindow, PanelShowsDataSetZero) {
     EXPECT_DOUBLE_EQ(xtal[0].cell[0], 10);
     EXPECT_DOUBLE_EQ(xtal[0].cell[1], 5);
     EXPECT_EQ(rows()[2], "     3 M1      26   0.25000   0.25000   0.25000   2.00   0.75    2");
-    EXPECT_EQ(std::strchr(title, '\n'), nullptr);
-    EXPECT_NE(std::strstr(title, "second line"), nullptr);
+    EXPECT_EQ(title.find('\n'), std::string::npos);
+    EXPECT_NE(title.find("second line"), std::string::npos);
     mainframe->Close(true);
 }
 
@@ -274,7 +275,7 @@ TEST_F(MainWindow, NewWithEveryDialogCancelled) {
     EXPECT_EQ(calls.inputatom, 1);
     EXPECT_EQ(mainframe->GetTitle(), "TESSARO [Untitled.vxo]");
     // The blank first atom, left without an element, is no atom.
-    EXPECT_EQ(natin, 0);
+    EXPECT_EQ(natoms(0), 0);
     EXPECT_EQ(rows().size(), 0u);
     // Set 1 is a copy of the new set 0.
     EXPECT_EQ(xtal[1].axestype, 8);
@@ -548,7 +549,7 @@ TEST_F(MainWindow, NewAsksAboutUnsavedChangesFirst) {
     newfile(mainframe);
     EXPECT_EQ(calls.wrdata, 1);
     EXPECT_EQ(calls.titleaxes, 0);
-    EXPECT_EQ(natin, 3);
+    EXPECT_EQ(natoms(0), 3);
     EXPECT_EQ(mainframe->GetTitle(), "TESSARO [fixture.vxo]");
     mainframe->Close(true);
 }
@@ -752,7 +753,7 @@ TEST_F(MainWindow, EmptyHooksSayNotAvailableAndChangeNothing) {
         EXPECT_NE(user.messages[0].text.find("not available"), std::string::npos) << id;
     }
     EXPECT_EQ(rows(), before);
-    EXPECT_EQ(natin, 3);
+    EXPECT_EQ(natoms(0), 3);
     EXPECT_FALSE(docstate.modified);
     mainframe->Close(true);
 }
@@ -763,11 +764,11 @@ TEST_F(MainWindow, DeleteAddAndEdit) {
     panel->atomlist()->SetSelection(1);
     user.expect_question("Delete input atom (site) number 2 ?", Answer::No);
     click(panel, kIdDelete);
-    EXPECT_EQ(natin, 3);
+    EXPECT_EQ(natoms(0), 3);
     EXPECT_EQ(user.questions.back().buttons, Buttons::YesNo);
     user.expect_question("Delete input atom (site) number 2 ?", Answer::Yes);
     click(panel, kIdDelete);
-    EXPECT_EQ(natin, 2);
+    EXPECT_EQ(natoms(0), 2);
     EXPECT_EQ(rows()[1].substr(0, 13), "     2 M1    ");
     EXPECT_EQ(panel->atomlist()->GetSelection(), 1);
     EXPECT_TRUE(docstate.modified);
@@ -775,20 +776,20 @@ TEST_F(MainWindow, DeleteAddAndEdit) {
     // Add then Cancel keeps the count (the dialog drops the atom it was given).
     mainhooks.inputatom = [](int atom, bool newatom, wxWindow*) {
         EXPECT_TRUE(newatom);
-        EXPECT_EQ(atom, natin - 1);
-        --natin;
+        EXPECT_EQ(atom, natoms(0) - 1);
+        inat[0].pop_back();
         return false;
     };
     click(panel, kIdAdd);
-    EXPECT_EQ(natin, 2);
+    EXPECT_EQ(natoms(0), 2);
 
     // Deleting every atom, then Edit: nothing selected, nothing read.
-    for (int n = natin; n > 0; --n) {
+    for (int n = natoms(0); n > 0; --n) {
         panel->atomlist()->SetSelection(0);
         user.expect_question("Delete input atom (site) number 1 ?", Answer::Yes);
         click(panel, kIdDelete);
     }
-    EXPECT_EQ(natin, 0);
+    EXPECT_EQ(natoms(0), 0);
     EXPECT_EQ(panel->atomlist()->GetCount(), 0u);
     EXPECT_EQ(label(kIdTfLine), "");
     EXPECT_EQ(label(kIdVecLine), "");
@@ -806,7 +807,7 @@ TEST_F(MainWindow, DeleteAddAndEdit) {
 
 TEST_F(MainWindow, TransformedToInput) {
     showmain(mainframe);
-    natnew = 0;
+    inat[1].resize(0);
     menu(kIdNewToOld);
     EXPECT_TRUE(user.said("There are no Transformed (New) atoms", "Message"));
     EXPECT_FALSE(docstate.modified);
@@ -816,9 +817,8 @@ TEST_F(MainWindow, TransformedToInput) {
     xtal[1].cell[0] = 10;
     copytext(xtal[1].hmsymbol, "P 1");
     xtal[1].symsource = 0;
-    maxatnew = natnew = 3;
-    inat[1].reset(static_cast<AtomSite*>(std::calloc(3, sizeof(AtomSite))));
-    std::memcpy(static_cast<void*>(inat[1]), inat[0], 3 * sizeof(AtomSite));
+    inat[1].assign(3, AtomSite{});
+    std::copy_n(inat[0].begin(), std::min(3, natoms(0)), inat[1].begin());
     inat[1][0].xyz[0] = 0.125;
 
     user.expect_question("Do you want to convert the New", Answer::Cancel);
@@ -898,7 +898,7 @@ TEST_F(MainWindow, LastRowOfALongListTurnsThePage) {
     // holds one atom, and the selection stays on it.
     for (int count : {2001, 2005}) {
         makemainfixture();
-        while (natin < count) {
+        while (natoms(0) < count) {
             int n = appendatom();
             ASSERT_GE(n, 0);
             copytext(inat[0][n].label, "O");
@@ -1113,7 +1113,7 @@ TEST_F(MainWindow, OnlyAnEditMarksTheDocumentChanged) {
     EXPECT_EQ(rows()[0].substr(18, 9), "  0.12500");
     docstate.modified = false;
     mainhooks.titleaxes = [](wxWindow*) {
-        copytext(title, "retitled");
+        title = "retitled";
         return true;
     };
     menu(kIdTitleAxes);
@@ -1128,29 +1128,28 @@ TEST_F(MainWindow, NewLeavesNothingOfTheOldDocument) {
         xtal[1] = xtal[0];
         xtal[1].cell[0] = 10;
         copytext(xtal[1].hmsymbol, "P 1");
-        inat[1].reset(static_cast<AtomSite*>(std::calloc(3, sizeof(AtomSite))));
-        std::memcpy(static_cast<void*>(inat[1]), inat[0], 3 * sizeof(AtomSite));
-        maxatnew = natnew = 3;
+        inat[1].assign(3, AtomSite{});
+        std::copy_n(inat[0].begin(), std::min(3, natoms(0)), inat[1].begin());
         *listing = progfile(programfolders(), "Transformed.vxd");
         std::ofstream(*listing) << "listing\n";
         return true;
     };
     showmain(mainframe);
     click(mainframe->panel(), kIdTransform);
-    ASSERT_EQ(natnew, 3);
+    ASSERT_EQ(natoms(1), 3);
     ASSERT_TRUE(mainframe->outopen[OutTransformed]);
-    tfkind = 2;
+    tfkind = TfKindAniso;
     tfuform = 1;
     user.expect_question("fixture.vxo", Answer::No);
     newfile(mainframe);
-    EXPECT_EQ(natnew, 0);
-    EXPECT_EQ(inat[1], nullptr);
+    EXPECT_EQ(natoms(1), 0);
+    EXPECT_TRUE(inat[1].empty());
     // Set 1 is a copy of the new set 0.
     EXPECT_EQ(std::memcmp(xtal[1].cell, xtal[0].cell, sizeof xtal[0].cell), 0);
     EXPECT_STREQ(xtal[1].hmsymbol, "P1");
     EXPECT_EQ(tfkind, 0);
     EXPECT_EQ(tfuform, 0);
     EXPECT_FALSE(mainframe->outopen[OutTransformed]);
-    EXPECT_EQ(natin, 0);  // the first atom's dialog cancelled: no atom
+    EXPECT_EQ(natoms(0), 0);  // the first atom's dialog cancelled: no atom
     mainframe->Close(true);
 }
