@@ -464,6 +464,32 @@ long deleteOpen(HANDLE h) {
                : static_cast<long>(GetLastError());
 }
 
+// Marks an open file to be deleted, and when that was refused because the file
+// is read-only (most are not, and asking each file for its attributes first is
+// a call of its own), once more with its read-only, hidden and system
+// attributes gone, by the basic record (the full one asks for the volume too, a
+// slow call); if it still stays, they come back. 0 or the system's error.
+long deleteOpenFile(HANDLE h) {
+    long rc = deleteOpen(h);
+    FILE_BASIC_INFO basic{};
+    constexpr DWORD guarding = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
+    if (rc == ERROR_ACCESS_DENIED && GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) &&
+        (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
+        FILE_BASIC_INFO cleared{};
+        cleared.FileAttributes = basic.FileAttributes & ~guarding;
+        if (cleared.FileAttributes == 0) cleared.FileAttributes = FILE_ATTRIBUTE_NORMAL;
+        if (SetFileInformationByHandle(h, FileBasicInfo, &cleared, sizeof cleared)) {
+            rc = deleteOpen(h);
+            if (rc) {
+                FILE_BASIC_INFO back{};
+                back.FileAttributes = basic.FileAttributes;
+                SetFileInformationByHandle(h, FileBasicInfo, &back, sizeof back);
+            }
+        }
+    }
+    return rc;
+}
+
 HANDLE openNoFollow(const std::string& path, DWORD access) {
     return CreateFileW(fsPath(path).c_str(), access, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
                        OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
@@ -670,27 +696,7 @@ long Win32Platform::deleteFileIn(FolderHandle folder, const std::string& name) {
     void* opened = nullptr;
     if (long rc = openIn(folder, name, DELETE | FILE_READ_ATTRIBUTES | FILE_WRITE_ATTRIBUTES, opened)) return rc;
     HANDLE file = static_cast<HANDLE>(opened);
-    long rc = deleteOpen(file);
-    // Refused: a read-only file (most are not, and asking each file for its
-    // attributes first is a call of its own). Its read-only, hidden and system
-    // attributes go, by the basic record (the full one asks for the volume too,
-    // a slow call), and it is marked once more; if it still stays, they come back.
-    FILE_BASIC_INFO basic{};
-    constexpr DWORD guarding = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    if (rc == ERROR_ACCESS_DENIED && GetFileInformationByHandleEx(file, FileBasicInfo, &basic, sizeof basic) &&
-        (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
-        FILE_BASIC_INFO cleared{};
-        cleared.FileAttributes = basic.FileAttributes & ~guarding;
-        if (cleared.FileAttributes == 0) cleared.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-        if (SetFileInformationByHandle(file, FileBasicInfo, &cleared, sizeof cleared)) {
-            rc = deleteOpen(file);
-            if (rc) {
-                FILE_BASIC_INFO back{};
-                back.FileAttributes = basic.FileAttributes;
-                SetFileInformationByHandle(file, FileBasicInfo, &back, sizeof back);
-            }
-        }
-    }
+    const long rc = deleteOpenFile(file);
     CloseHandle(file);
     return rc;
 }
@@ -755,25 +761,9 @@ long Win32Platform::deleteBelow(FolderHandle folder, const std::string& relative
         CloseHandle(h);
         return ERROR_CANT_ACCESS_FILE;
     }
-    long rc = deleteOpen(h);
-    // A read-only file: its read-only, hidden and system attributes go, and come
-    // back if it stays (as deleteFileIn). A folder is left to the caller.
-    FILE_BASIC_INFO basic{};
-    constexpr DWORD guarding = FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_HIDDEN | FILE_ATTRIBUTE_SYSTEM;
-    if (!folderEntry && rc == ERROR_ACCESS_DENIED && GetFileInformationByHandleEx(h, FileBasicInfo, &basic, sizeof basic) &&
-        (basic.FileAttributes & FILE_ATTRIBUTE_READONLY)) {
-        FILE_BASIC_INFO cleared{};
-        cleared.FileAttributes = basic.FileAttributes & ~guarding;
-        if (cleared.FileAttributes == 0) cleared.FileAttributes = FILE_ATTRIBUTE_NORMAL;
-        if (SetFileInformationByHandle(h, FileBasicInfo, &cleared, sizeof cleared)) {
-            rc = deleteOpen(h);
-            if (rc) {
-                FILE_BASIC_INFO back{};
-                back.FileAttributes = basic.FileAttributes;
-                SetFileInformationByHandle(h, FileBasicInfo, &back, sizeof back);
-            }
-        }
-    }
+    // A read-only file loses its guarding attributes for the deletion (a
+    // folder is left to the caller).
+    const long rc = folderEntry ? deleteOpen(h) : deleteOpenFile(h);
     CloseHandle(h);
     return rc;
 }
