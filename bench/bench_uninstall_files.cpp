@@ -106,6 +106,27 @@ void freshrun(unin::FakeMachine& machine) {
     machine.specialFolders[0x28] = "C:\\Users\\user";
 }
 
+// Runs the second stage silently on the definition text, written to def, timing
+// the run alone; then the system calls per line of its n lines, and of
+// findFiles (and of fileAttributes when asked) as counters.
+void silentrun(benchmark::State& state, unin::FakeMachine& machine, const std::string& def, const std::string& text,
+               int n, bool attributes) {
+    machine.putFile(def, text);
+    machine.cmdLine = def + " /SILENT /PP";
+    machine.calls.clear();
+    state.ResumeTiming();
+    try {
+        unin::Main(urun);
+    } catch (const unin::ProgramEnded&) {
+    }
+    state.PauseTiming();
+    double calls = 0;
+    for (const auto& [name, c] : machine.calls) calls += c;
+    state.counters["calls/line"] = calls / n;
+    state.counters["findFiles/line"] = static_cast<double>(machine.calls["findFiles"]) / n;
+    if (attributes) state.counters["attributes/line"] = static_cast<double>(machine.calls["fileAttributes"]) / n;
+}
+
 // The whole silent run of the second stage: definition, checks, every step of
 // the sequence and the leftover step, for the product listed file by file, with
 // 200 registry values named one per line.
@@ -167,19 +188,7 @@ void BM_MissingFolderLines(benchmark::State& state) {
         text += "--SETUPCREATEDFOLDERSFLAG--\r\n";
         for (int i = n / 2; i < n; ++i) text += deep + "\\gone" + std::to_string(i) + "\r\n";
         text += App + "\r\n</UNINSTALLFILES>\r\n";
-        machine.putFile(def, text);
-        machine.cmdLine = def + " /SILENT /PP";
-        machine.calls.clear();
-        state.ResumeTiming();
-        try {
-            unin::Main(urun);
-        } catch (const unin::ProgramEnded&) {
-        }
-        state.PauseTiming();
-        double calls = 0;
-        for (const auto& [name, c] : machine.calls) calls += c;
-        state.counters["calls/line"] = calls / n;
-        state.counters["findFiles/line"] = static_cast<double>(machine.calls["findFiles"]) / n;
+        silentrun(state, machine, def, text, n, false);
         if (machine.exists(App + fileName(0))) state.SkipWithError("a listed file was left");
         state.ResumeTiming();
     }
@@ -217,20 +226,7 @@ void runShape(benchmark::State& state, bool deep) {
             for (int i = 0; i < k; ++i) text += App + "\\dir" + std::to_string(i) + "\r\n";
         }
         text += App + "\r\n</UNINSTALLFILES>\r\n";
-        machine.putFile(def, text);
-        machine.cmdLine = def + " /SILENT /PP";
-        machine.calls.clear();
-        state.ResumeTiming();
-        try {
-            unin::Main(urun);
-        } catch (const unin::ProgramEnded&) {
-        }
-        state.PauseTiming();
-        double calls = 0;
-        for (const auto& [name, c] : machine.calls) calls += c;
-        state.counters["calls/line"] = calls / n;
-        state.counters["findFiles/line"] = static_cast<double>(machine.calls["findFiles"]) / n;
-        state.counters["attributes/line"] = static_cast<double>(machine.calls["fileAttributes"]) / n;
+        silentrun(state, machine, def, text, n, true);
         if (machine.exists(App)) state.SkipWithError("the product's folder was left");
         state.ResumeTiming();
     }
