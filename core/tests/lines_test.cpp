@@ -132,7 +132,7 @@ TEST(Scanline, NumbersAreWholeNumbers) {
         char label[8] = "";
         double x = 7, y = 7;
         EXPECT_EQ(scanline(c.text, "%s %f %f", label, &x, &y), c.count);
-        if (c.count == 3) EXPECT_DOUBLE_EQ(y, c.y);
+        if (c.count == 3) { EXPECT_DOUBLE_EQ(y, c.y); }
     }
     double a = 0, b = 0;
     EXPECT_EQ(scanline("1.5,2.5", "%f,%f", &a, &b), 2);

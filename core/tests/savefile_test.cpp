@@ -156,7 +156,7 @@ TEST_F(SaveFileTest, LongNamesGetATemporaryFileOfTheirOwn) {
         const std::vector<std::string> copies = newercopies(file.string());
         ASSERT_EQ(copies.size(), 1u);
         EXPECT_LE(fs::path(copies[0]).filename().string().size(), 255u);
-        if (file.has_extension()) EXPECT_EQ(fs::path(copies[0]).extension(), file.extension());
+        if (file.has_extension()) { EXPECT_EQ(fs::path(copies[0]).extension(), file.extension()); }
         EXPECT_EQ(filebytes(copies[0]), std::string(10000, 'n'));
         ASSERT_TRUE(savewhole(file.string(), "in place"));
         EXPECT_EQ(filebytes(file.string()), "in place");

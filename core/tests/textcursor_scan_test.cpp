@@ -84,7 +84,7 @@ void cursorscancompare(const std::string& text, const char* format, Scan scan) {
     const bool afile = rdline(a, sizeof a, f) != nullptr;
     const bool acursor = in.line(b, sizeof b) != nullptr;
     EXPECT_EQ(afile, acursor);
-    if (afile && acursor) EXPECT_STREQ(a, b);
+    if (afile && acursor) { EXPECT_STREQ(a, b); }
     std::fclose(f);
 }
 

@@ -410,7 +410,7 @@ TEST_F(CellContent, InputAtomsWithATrimmedGroupKeepEveryAtom) {
         SCOPED_TRACE(t.name);
         ScriptedUi user;
         cases += transformcase(t, dir, user);
-        if (want.atoms) EXPECT_EQ(natoms(1), want.atoms);
+        if (want.atoms) { EXPECT_EQ(natoms(1), want.atoms); }
         ASSERT_EQ(user.messages.size(), 1u);
         EXPECT_EQ(user.messages[0].text.rfind(want.message, 0), 0u) << user.messages[0].text;
         EXPECT_TRUE(user.questions.empty());

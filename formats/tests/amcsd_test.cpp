@@ -187,9 +187,10 @@ TEST(AmericanMineralogist, FractionsAndBadNumbers) {
         ScriptedUi user;
         const bool ok = readamc(c.text);
         EXPECT_EQ(ok, !std::isnan(c.x));
-        if (ok) EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], c.x);
-        if (!c.said.empty())
+        if (ok) { EXPECT_DOUBLE_EQ(inat[0][0].xyz[0], c.x); }
+        if (!c.said.empty()) {
             EXPECT_TRUE(user.said(c.said, "Error")) << (user.messages.empty() ? "" : user.messages[0].text);
+        }
     }
 }
 

@@ -55,7 +55,7 @@ TEST(Occupancy, AboveOneIsSaidOnceByEveryReader) {
         int said = 0;
         for (const auto& m : user.messages) said += m.text.rfind(kOverHead, 0) == 0;
         EXPECT_EQ(said, c.said ? 1 : 0);
-        if (c.said) EXPECT_TRUE(user.said(kOverHead + std::string(c.said), "Message"));
+        if (c.said) { EXPECT_TRUE(user.said(kOverHead + std::string(c.said), "Message")); }
         EXPECT_EQ(cellcount(), c.cell);
     }
 }

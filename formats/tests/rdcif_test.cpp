@@ -665,7 +665,7 @@ TEST(Cif, AtomsOfNoElementAreSaidByLabel) {
             int unnamed = 0;
             for (int i = 0; i < natoms(0); ++i) {
                 unnamed += inat[0][i].type < 1;
-                if (inat[0][i].type < 1) EXPECT_STREQ(inat[0][i].occ[0].element, "");
+                if (inat[0][i].type < 1) { EXPECT_STREQ(inat[0][i].occ[0].element, ""); }
             }
             EXPECT_EQ(unnamed, r.unnamed);
             if (r.note) EXPECT_TRUE(user.said(r.note, "Message"));
@@ -767,7 +767,7 @@ TEST(Cif, MagneticAndSuperspaceSymmetry) {
         EXPECT_EQ(xtal[0].nsymline, c.lines);
         EXPECT_EQ(cellcount(), c.cell);
         EXPECT_EQ(user.said_part(note), c.said != nullptr);
-        if (c.said) EXPECT_TRUE(user.said_part(c.said));
+        if (c.said) { EXPECT_TRUE(user.said_part(c.said)); }
     }
 }
 

@@ -460,7 +460,7 @@ TEST_F(AtomSiteTest, CinputatRefusesAnAtomWithoutAnElement) {
         Cinputat dlg;
         EXPECT_EQ(dlg.Run(0, false, nullptr), c.taken);
         EXPECT_EQ(live.left(), 0u);
-        if (!c.taken) EXPECT_EQ(a.nocc, c.element ? 1 : 0) << "nothing stored";
+        if (!c.taken) { EXPECT_EQ(a.nocc, c.element ? 1 : 0) << "nothing stored"; }
     }
 
     // Stepping on from a new atom left blank: Yes is refused and Escape

@@ -133,8 +133,9 @@ TEST_F(DialogKeys, StartInTheFirstFieldTheUserTypesInto) {
             for (std::size_t i = 1; i < tab.size(); ++i) {
                 wxRect a = tab[i - 1]->GetScreenRect(), b = tab[i]->GetScreenRect();
                 bool samerow = a.y < b.GetBottom() && b.y < a.GetBottom();
-                if (samerow && tab[i - 1]->GetParent() == tab[i]->GetParent())
+                if (samerow && tab[i - 1]->GetParent() == tab[i]->GetParent()) {
                     EXPECT_LT(a.x, b.x) << tab[i - 1]->GetId() << " before " << tab[i]->GetId();
+                }
             }
             click(w, kIdCancel);
         });

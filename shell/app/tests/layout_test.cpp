@@ -172,7 +172,7 @@ TEST_F(Layout, MainWindowAtDefaultSizeShowsItsWholePanel) {
 TEST_F(Layout, RunsOnTheScreenAsked) {
     const char* asked = std::getenv("TESSARO_SCREEN");
     const wxSize screen = wxGetDisplaySize();
-    if (asked) EXPECT_EQ(std::to_string(screen.x) + "x" + std::to_string(screen.y), asked);
+    if (asked) { EXPECT_EQ(std::to_string(screen.x) + "x" + std::to_string(screen.y), asked); }
     EXPECT_GE(screen.x, 1024);
 }
 

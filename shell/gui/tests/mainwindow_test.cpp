@@ -349,7 +349,7 @@ TEST_F(MainWindow, AnEditOfAnyFieldIsAskedAboutOnClose) {
         EXPECT_EQ(mainframe, nullptr) << id;
         EXPECT_EQ(calls.wrdata, 1) << id;
         EXPECT_FALSE(docstate.modified);
-        if (id == kIdCellA + 5) EXPECT_DOUBLE_EQ(xtal[0].cell[5], 6 * degtorad);
+        if (id == kIdCellA + 5) { EXPECT_DOUBLE_EQ(xtal[0].cell[5], 6 * degtorad); }
         calls.wrdata = 0;
         makemainfixture();
     }
