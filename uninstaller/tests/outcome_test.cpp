@@ -140,7 +140,7 @@ TEST_F(Outcome, ARunningProgramIsMovedAsideSoThatOnlyItGoesAtTheRestart) {
     EXPECT_NE(std::find(q.begin(), q.end(), Held), q.end());
     EXPECT_EQ(std::find(q.begin(), q.end(), own), q.end());
     for (const std::string& source : q)
-        if (machine.exists(source)) EXPECT_EQ(machine.longPathName(source), source);   // no 8.3 name
+        if (machine.exists(source)) { EXPECT_EQ(machine.longPathName(source), source); }   // no 8.3 name
 
     // The product is put back before the restart.
     machine.putFile(own, "MZ new");
