@@ -305,42 +305,59 @@ OrbitClasses orbitclasses(const AtomSite* atoms, int natoms, const std::vector<i
 
 // Finds, for every atom, the earlier atom whose positions hold its own
 // position (into: the earliest atom among whose positions its own position,
-// brought into the cell, lies; -1 for none), and drops the positions of the atoms that
-// repeat an earlier atom of their orbit (orbitclasses, occupancies as they
-// stand): an atom listed once per position of its orbit is one atom. Parts of
-// one site keep their positions, each with its own occupancy, and so does an
-// atom of other elements there (another occupant of the same sites). The
-// atoms' own positions are indexed (a small index), and every generated
-// position looks up the later atoms it holds.
-void dropcopies(const CrystalDataSet& d, const AtomSite* atoms, int natoms, CellSites& cell,
-                std::vector<int>& mult, std::vector<int>& into) {
-    int n = int(cell.size());
-    into.assign(std::size_t(std::max(natoms, 0)), -1);
-    // Cartesian atoms on the unit cell of 1 A (a molecule): atoms whole
-    // angstroms apart are no images of each other.
-    if (natoms < 2 || n < 2 || d.axestype == AxesUnitCartesian) return;
-    std::vector<double> own(3 * std::size_t(natoms));
+// brought into the cell, lies; -1 for none). eachposition(visit) calls
+// visit(atom index, xyz) for every generated position, atom by atom, and stops
+// when visit returns false. The atoms' own positions are indexed (a small
+// index), and every generated position looks up the later atoms it holds.
+// True when an atom lies on an earlier atom's positions.
+// The atoms' own positions, three coordinates each, brought into the cell on
+// the periodic axes.
+std::vector<double> ownpositions(const CrystalDataSet& d, const AtomSite* atoms, int natoms) {
+    std::vector<double> own(3 * std::size_t(std::max(natoms, 0)));
     for (int i = 0; i < natoms; ++i)
         for (int c = 0; c < 3; ++c)
             own[3 * std::size_t(i) + std::size_t(c)] =
                 d.nonperiodic[c] ? atoms[i].xyz[c] : intocell(atoms[i].xyz[c]);
+    return own;
+}
+
+// given: the atoms' own positions (ownpositions), or null to have them made.
+template <class EachPosition>
+bool findholders(const CrystalDataSet& d, const AtomSite* atoms, int natoms, int npositions,
+                 EachPosition eachposition, std::vector<int>& into, const std::vector<double>* given = nullptr) {
+    into.assign(std::size_t(std::max(natoms, 0)), -1);
+    // Cartesian atoms on the unit cell of 1 A (a molecule): atoms whole
+    // angstroms apart are no images of each other.
+    if (natoms < 2 || npositions < 2 || d.axestype == AxesUnitCartesian) return false;
+    std::vector<double> made;
+    if (!given) made = ownpositions(d, atoms, natoms);
+    const std::vector<double>& own = given ? *given : made;
     const PositionIndex index(std::size_t(natoms), [&own](std::size_t k) { return &own[3 * k]; });
     // The positions come atom by atom: an atom's positions are looked at once
     // every earlier atom's are, so the earliest holder wins.
     bool any = false;
-    for (int p = 0; p < n; ++p) {
-        const CellAtom& at = cell[std::size_t(p)];
-        const int i = at.source - 1;
-        if (into[std::size_t(i)] >= 0) continue;  // its positions are its holder's
-        index.near(at.xyz, [&](int j, const double* xyz) {
-            if (j > i && into[std::size_t(j)] < 0 && coincide(xyz, at.xyz, d.nonperiodic)) {
+    eachposition([&](int i, const double* p) {
+        if (into[std::size_t(i)] >= 0) return true;  // its positions are its holder's
+        index.near(p, [&](int j, const double* xyz) {
+            if (j > i && into[std::size_t(j)] < 0 && coincide(xyz, p, d.nonperiodic)) {
                 into[std::size_t(j)] = i;
                 any = true;
             }
             return true;
         });
-    }
-    if (!any) return;
+        return true;
+    });
+    return any;
+}
+
+// Marks the atoms that repeat an earlier atom of their orbit (orbitclasses,
+// occupancies as they stand) with no positions of their own (mult 0): an atom
+// listed once per position of its orbit is one atom. Parts of one site keep
+// their positions, each with its own occupancy, and so does an atom of other
+// elements there (another occupant of the same sites). The repeats by atom,
+// or empty when there are none.
+std::vector<char> droprepeats(const AtomSite* atoms, int natoms, const std::vector<int>& into,
+                              std::vector<int>& mult) {
     const OrbitClasses oc = orbitclasses(atoms, natoms, into, std::vector<double>(std::size_t(natoms), 1.0));
     std::vector<char> repeat(std::size_t(natoms), 0);
     bool drop = false;
@@ -351,7 +368,23 @@ void dropcopies(const CrystalDataSet& d, const AtomSite* atoms, int natoms, Cell
             drop = true;
         }
     }
-    if (!drop) return;
+    if (!drop) repeat.clear();
+    return repeat;
+}
+
+// Finds each atom's holder (findholders) over the expansion's positions and
+// drops the positions of the atoms that repeat an earlier atom of their orbit
+// (droprepeats).
+void dropcopies(const CrystalDataSet& d, const AtomSite* atoms, int natoms, CellSites& cell,
+                std::vector<int>& mult, std::vector<int>& into) {
+    const int n = int(cell.size());
+    auto each = [&cell, n](auto visit) {
+        for (int p = 0; p < n; ++p)
+            if (!visit(cell[std::size_t(p)].source - 1, cell[std::size_t(p)].xyz)) return;
+    };
+    if (!findholders(d, atoms, natoms, n, each, into)) return;
+    const std::vector<char> repeat = droprepeats(atoms, natoms, into, mult);
+    if (repeat.empty()) return;
     int kept = 0;
     for (int p = 0; p < n; ++p)
         if (!repeat[std::size_t(cell[std::size_t(p)].source - 1)]) cell[std::size_t(kept++)] = cell[std::size_t(p)];
@@ -613,6 +646,61 @@ void expandset(const Document& doc, const SetAtoms& from, bool vecsym, ExpandedC
     expand(from, d, vecsym, out, into);
 }
 
+// Whether the expansion with the symmetry of d gives each atom its own
+// position alone (brought into the cell, when it lies in it): the matrices
+// are current and hold the identity alone (one operator of no rotation and no
+// translation, a primitive lattice, no inversion).
+bool identityonly(const CrystalDataSet& d) {
+    if (d.cartesian || !d.matvalid || d.nmat != 1 || d.acentric != 1) return false;
+    const double(*cvec)[3] = nullptr;
+    if (centrings(d.latcode, &cvec) != 1 || cvec[0][0] != 0 || cvec[0][1] != 0 || cvec[0][2] != 0) return false;
+    for (int r = 0; r < 3; ++r) {
+        if (d.trans[r][0] != 0) return false;
+        for (int c = 0; c < 3; ++c)
+            if (d.rotm(0, r, c) != (r == c ? 1.0 : 0.0)) return false;
+    }
+    return true;
+}
+
+// What the expansion under the identity alone (identityonly) gives the merge
+// of equivalent atoms, without building the cell: each atom's multiplicity
+// (one when its position lies in the cell, none otherwise or when it repeats
+// an earlier atom there) and its holder (into). Returns the number of
+// positions the cell keeps, or -1 (nothing set) when a coordinate is not
+// finite: the identity's products give the coordinates as they stand only
+// for finite ones.
+int identityholders(const CrystalDataSet& d, const AtomSite* atoms, int natoms, std::vector<int>& mult,
+                    std::vector<int>& into) {
+    std::vector<double> own(3 * std::size_t(std::max(natoms, 0)));
+    std::vector<int> m(std::size_t(std::max(natoms, 0)), 0);
+    int n = 0;
+    for (int i = 0; i < natoms; ++i) {
+        bool found = true;
+        for (int c = 0; c < 3; ++c) {
+            double v = atoms[i].xyz[c];
+            if (!std::isfinite(v)) return -1;
+            if (!d.nonperiodic[c]) {
+                v = intocell(v);
+                if (!incell(v)) found = false;
+            }
+            own[3 * std::size_t(i) + std::size_t(c)] = v;
+        }
+        if (found) {
+            m[std::size_t(i)] = 1;
+            ++n;
+        }
+    }
+    mult = std::move(m);
+    auto each = [&](auto visit) {
+        for (int i = 0; i < natoms; ++i)
+            if (mult[std::size_t(i)] && !visit(i, &own[3 * std::size_t(i)])) return;
+    };
+    // The index holds the same positions that are visited.
+    if (!findholders(d, atoms, natoms, n, each, into, &own)) return n;
+    for (char r : droprepeats(atoms, natoms, into, mult)) n -= r;
+    return n;
+}
+
 }  // namespace
 
 ExpandedCell expandcell(const Document& doc, int set, bool vecsym) {
@@ -669,9 +757,21 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<Mer
     std::vector<int> into;
     ExpandedCell cell;
     cellvolumeok(doc, 0);
-    expandset(doc, atomsof(doc, 0), vecsym, cell, into, &doc);
-    setmults(doc.inat[0], cell);
-    if (cell.sites.empty()) return 0;
+    readymats(doc, 0);
+    const int positions = identityonly(d) ? identityholders(d, doc.inat[0].data(), natin, cell.mult, into) : -1;
+    if (positions >= 0) {
+        // Under the identity alone each atom's one position is its own: the
+        // cell is not built, only what the merge needs from it.
+        setmults(doc.inat[0], cell);
+        if (positions == 0) {
+            msgbox("WARNING - no atoms found in unit cell", "Message");
+            return 0;
+        }
+    } else {
+        expandset(doc, atomsof(doc, 0), vecsym, cell, into, &doc);
+        setmults(doc.inat[0], cell);
+        if (cell.sites.empty()) return 0;
+    }
     AtomSite* a = doc.inat[0].data();
     if (into.size() != std::size_t(natin)) return 0;
     int merged = 0;

@@ -262,6 +262,39 @@ TEST(CellExpansion, OccupantsBeyondASitesRoomAreSaidOnce) {
     EXPECT_TRUE(user.said("Limit reached for occupants of one site: 10\n3 occupants left out", "Warning"));
 }
 
+// In P 1 only whole cell translations relate atoms: an atom a cell away from
+// an earlier one (or just below one on an axis, beside one at zero) is on its
+// position. Whole atoms there repeat it; a partial one of the same element is
+// a part of its site, one of another element a further occupant.
+TEST(CellExpansion, CellTranslationsInP1AreEquivalentPositions) {
+    ScriptedUi user;
+    makestructure(5, 6, 7, 90, 90, 90, "P 1",
+                  {{"Ca1", 0.1, 0.2, 0.3}, {"O1", 0.5, 0.5, 0.5}, {"Ca2", 1.1, 0.2, -0.7},
+                   {"O2", 0.5, -0.5, 1.5}, {"Na1", 0.1, 1.2, 0.3}, {"Si1", 0.9999995, 0.5, 0.25},
+                   {"Si2", 0.0, 0.5, 0.25}, {"K1", 0.1, 0.2, 0.5}});
+    inat[0][1].occ[0].sof = 0.5;
+    inat[0][3].occ[0].sof = 0.3;
+    user.clear();
+    EXPECT_EQ(mergeequivalent(doc, false), 4);
+    ASSERT_EQ(natoms(0), 4);
+    const char* kept[] = {"Ca1", "O1", "Si1", "K1"};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_STREQ(inat[0][i].label, kept[i]);
+        EXPECT_EQ(inat[0][i].mult, 1) << kept[i];
+    }
+    ASSERT_EQ(inat[0][0].nocc, 2);
+    EXPECT_STREQ(inat[0][0].occ[1].element, "Na");
+    EXPECT_NEAR(inat[0][1].occ[0].sof, 0.8, 1e-12);
+    EXPECT_EQ(inat[0][2].nocc, 1);
+    ASSERT_EQ(user.messages.size(), 1u);
+    EXPECT_TRUE(user.said("4 atoms lie on symmetry-equivalent positions of earlier atoms: 2 repeat earlier atoms "
+                          "(occupancies adding up to more than one) and were left out, 2 were merged into their "
+                          "sites",
+                          "Message"))
+        << user.messages[0].text;
+    EXPECT_EQ(expand(), 4);
+}
+
 // The two lattice-code lookups share one table: a letter knows S and T, a
 // lattice text does not (an S or T lattice text is read as P, as before).
 TEST(LatticeCode, LetterAndTextForms) {
