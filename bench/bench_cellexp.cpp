@@ -16,6 +16,8 @@
 #include "core/textutil.h"  // copytext
 #include "core/transform_settings.h"  // vecsym
 
+#include "bench/quietuser.h"
+
 static void BM_FillCellFm3m(benchmark::State& state) {
     initdefs();
     resetset(doc, 0);
@@ -53,28 +55,13 @@ static void BM_FillCellFm3m(benchmark::State& state) {
 }
 BENCHMARK(BM_FillCellFm3m)->Arg(10000)->Unit(benchmark::kMillisecond);
 
-namespace {
-
-// Keeps every message of the merge to itself.
-class MergeQuietUser final : public UserInterface {
-public:
-    void message(const std::string&, const std::string&, MsgIcon) override {}
-    Answer ask(const std::string&, const std::string&, Buttons, MsgIcon) override { return Answer::No; }
-    void busy(bool) override {}
-    void beep(bool) override {}
-    bool choosefile(const FileRequest&, std::string&) override { return false; }
-    int rundialog(const std::string&) override { return 0; }
-};
-
-}  // namespace
-
 // The merge of atoms that a listing repeats at their images (a viewer's grown
 // export): n atoms of P -1 in general positions, each listed again at its
 // inverted image under its own label, a third of them partial; the merge
 // leaves the copies out. The time per atom (items per second) shows how the
 // cost grows with the listing.
 static void BM_MergeGrownListing(benchmark::State& state) {
-    static MergeQuietUser user;
+    static QuietUser user;
     UserInterface* previous = setui(&user);
     initdefs();
     const int n = int(state.range(0));

@@ -19,18 +19,10 @@
 #include "formats/readrecord.h"
 #include "shell/defaults.h"
 
+#include "bench/quietuser.h"
+
 namespace {
 
-// Keeps every message to itself and cancels every dialog.
-class QuietUser final : public UserInterface {
-public:
-    void message(const std::string&, const std::string&, MsgIcon) override {}
-    Answer ask(const std::string&, const std::string&, Buttons, MsgIcon) override { return Answer::No; }
-    void busy(bool) override {}
-    void beep(bool) override {}
-    bool choosefile(const FileRequest&, std::string&) override { return false; }
-    int rundialog(const std::string&) override { return 0; }
-};
 
 const ImportText& benchfile() {
     static const ImportText file = [] {

@@ -13,20 +13,12 @@
 #include "formats/import.h"
 #include "shell/defaults.h"
 
+#include "bench/quietuser.h"
+
 namespace {
 
 constexpr int kAtoms = 5000;
 
-// Answers every question with No and keeps every message to itself.
-class QuietUser final : public UserInterface {
-public:
-    void message(const std::string&, const std::string&, MsgIcon) override {}
-    Answer ask(const std::string&, const std::string&, Buttons, MsgIcon) override { return Answer::No; }
-    void busy(bool) override {}
-    void beep(bool) override {}
-    bool choosefile(const FileRequest&, std::string&) override { return false; }
-    int rundialog(const std::string&) override { return 0; }
-};
 
 void setup() {
     static QuietUser user;
