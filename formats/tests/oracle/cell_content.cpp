@@ -34,29 +34,10 @@
 #include "core/transform_settings.h"  // vecsym
 #include "formats/import.h"
 #include "shell/defaults.h"
+#include "formats/tests/oracle/defaultuser.h"
 
 namespace {
 
-// Answers as a user who accepts every default: the first button of each
-// question, the chosen data set in the data-set chooser, OK in any other
-// dialog; no file is chosen (the file comes from the command line).
-class DefaultUser final : public UserInterface {
-public:
-    int set = 1;
-    std::vector<std::string> said;
-
-    void message(const std::string& text, const std::string& caption, MsgIcon) override {
-        said.push_back(caption + ": " + text);
-    }
-    Answer ask(const std::string& text, const std::string&, Buttons buttons, MsgIcon) override {
-        said.push_back("? " + text);
-        return buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
-    }
-    void busy(bool) override {}
-    void beep(bool) override {}
-    bool choosefile(const FileRequest&, std::string&) override { return false; }
-    int rundialog(const std::string& key) override { return key == "CIF_LIST" ? set : 1; }
-};
 
 // One line of text: tabs and line ends become blanks.
 std::string oneline(std::string s) {

@@ -52,33 +52,10 @@
 #include "formats/options.h"
 #include "formats/symgroup.h"
 #include "shell/defaults.h"
+#include "formats/tests/oracle/defaultuser.h"
 
 namespace {
 
-// A user who accepts every default: the first button of each question, the
-// first data set, OK in any other dialog; the file chooser answers `path`.
-class TableUser final : public UserInterface {
-public:
-    int set = 1;
-    std::string path;
-    std::vector<std::string> said;
-
-    void message(const std::string& text, const std::string& caption, MsgIcon) override {
-        said.push_back(caption + ": " + text);
-    }
-    Answer ask(const std::string& text, const std::string&, Buttons buttons, MsgIcon) override {
-        said.push_back("? " + text);
-        return buttons == Buttons::OkCancel ? Answer::Ok : Answer::Yes;
-    }
-    void busy(bool) override {}
-    void beep(bool) override {}
-    bool choosefile(const FileRequest&, std::string& out) override {
-        if (path.empty()) return false;
-        out = path;
-        return true;
-    }
-    int rundialog(const std::string& key) override { return key == "CIF_LIST" ? set : 1; }
-};
 
 std::string json(const std::string& s) {
     std::string out = "\"";
@@ -173,7 +150,7 @@ bool importfile(FileFormat code, int set, const std::string& path, int typesourc
     setdefaults();
     doc = Document{};
     typsrc = typesource;
-    TableUser user;
+    DefaultUser user;
     user.set = set;
     UserInterface* previous = setui(&user);
     std::string imported;
@@ -275,7 +252,7 @@ std::vector<Export> writeall(const std::string& dir, const std::string& key, con
         e.target = dir + "/" + key + "_" + std::to_string(w) + kFormatNames[w].ext;
         e.read = e.target;
         std::remove(e.target.c_str());
-        TableUser user;
+        DefaultUser user;
         user.path = e.target;
         UserInterface* previous = setui(&user);
         ExportOptions opts = exportoptions;
