@@ -743,10 +743,6 @@ void compactatoms(AtomSite* a, int n, const std::vector<int>& newindex) {
         if (to != i) std::move(a + i, a + end, a + to);
         i = end;
     }
-    int kept = 0;
-    for (int k = 0; k < n; ++k)
-        if (newindex[std::size_t(k)] >= 0) ++kept;
-    for (int k = kept; k < n; ++k) a[k] = AtomSite{};
 }
 
 int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<MergedSite>* sites) {

@@ -146,8 +146,9 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral = false,
                     std::vector<MergedSite>* merged = nullptr);
 // Moves the atoms a[k] of n whose newindex[k] is not negative to
 // a[newindex[k]] (the indices ascending, each at most k, the kept atoms in
-// their order), each run of atoms in one move, and clears the records after
-// the last one kept.
+// their order), each run of atoms in one move. The records after the last one
+// kept are left as they are (moved from, or atoms left out): the caller cuts
+// the list to the atoms kept, which frees them.
 void compactatoms(AtomSite* a, int n, const std::vector<int>& newindex);
 // Number of general positions of a data set: its operator lines, doubled for a
 // centrosymmetric list (acentric 0), doubled again for A, B, C and I centring,

@@ -103,8 +103,14 @@ constexpr double kBeside = 4.0;
 
 bool iswhite(char c) { return c == ' ' || c == '\t'; }
 
-// White space between CIF tokens: blanks, tabs and line ends.
-bool cifspace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+// White space between CIF tokens: blanks, tabs and line ends (looked up in
+// one table, as the tokenizer asks it of every character).
+constexpr auto kCifSpace = [] {
+    std::array<bool, 256> t{};
+    t[' '] = t['\t'] = t['\n'] = t['\r'] = true;
+    return t;
+}();
+bool cifspace(char c) { return kCifSpace[static_cast<unsigned char>(c)]; }
 
 bool sametag(std::string_view a, const char* b) { return a.size() == std::strlen(b) && startsnocase(a, b); }
 
@@ -256,10 +262,11 @@ bool cifnumber(std::string_view text, double& v) {
 // of its last digit ("0.342(3)" 0.003, "12(2)" 2); 0 for a number without
 // one or a text that is no number.
 double cifesd(std::string_view text) {
-    double v = 0;
-    if (!cifnumber(text, v)) return 0;
+    // Most values give none: they are not parsed again.
     while (!text.empty() && cifspace(text.back())) text.remove_suffix(1);
     if (text.empty() || text.back() != ')') return 0;
+    double v = 0;
+    if (!cifnumber(text, v)) return 0;
     const std::size_t open = text.rfind('(');
     double esd = 0;
     for (char c : text.substr(open + 1, text.size() - open - 2)) esd = 10 * esd + (c - '0');

@@ -69,6 +69,9 @@ TEST(ValuesNoNumbers, CifOccupanciesAndCells) {
         ASSERT_TRUE(importpath(FmtCif, writefile("u.cif", head + atoms + "Na2 .2 .3 .4 0.5(1) 1/100\n")));
         ASSERT_EQ(natoms(0), 2);
         EXPECT_DOUBLE_EQ(numbersatom("Na2")->occ[0].sof, 0.5);
+        // The uncertainty in the last digit's units; none where none is given.
+        EXPECT_DOUBLE_EQ(numbersatom("Na2")->occ[0].sofesd, 0.1);
+        EXPECT_EQ(numbersatom("Na1")->occ[0].sofesd, 0.0);
         EXPECT_EQ(numbersatom("Na2")->tftype, TfNone);
         EXPECT_EQ(numbersatom("Na1")->tftype, TfIsoU);
     }
