@@ -34,7 +34,7 @@
 #include "core/transform_settings.h"  // vecsym
 #include "formats/import.h"
 #include "shell/defaults.h"
-#include "formats/tests/oracle/defaultuser.h"
+#include "formats/tests/oracle/tableprogram.h"
 
 namespace {
 
@@ -44,16 +44,6 @@ std::string oneline(std::string s) {
     for (char& c : s)
         if (c == '\t' || c == '\n' || c == '\r') c = ' ';
     return s;
-}
-
-// The element of an occupant: its type number when it names an element, else
-// the element symbol it carries (alone or with a charge), else "?" (an atom
-// imported without an element).
-std::string elementof(const SiteOccupant& o) {
-    if (iselementcode(o.type)) return elementsymbol(o.type);
-    int n = namedelement(o.element);
-    if (n >= 1) return elementsymbol(n);
-    return "?";
 }
 
 void importone(const char* arg, int typesource, bool atoms) {

@@ -52,7 +52,7 @@
 #include "formats/options.h"
 #include "formats/symgroup.h"
 #include "shell/defaults.h"
-#include "formats/tests/oracle/defaultuser.h"
+#include "formats/tests/oracle/tableprogram.h"
 
 namespace {
 
@@ -91,16 +91,6 @@ std::string num(double v) {
     char buf[40];
     std::snprintf(buf, sizeof buf, "%.9g", v);
     return buf;
-}
-
-// The element of an occupant as formats_cellcontent names it: its type number
-// when it names an element, else the element symbol it carries (alone or with
-// a charge), else "?".
-std::string elementof(const SiteOccupant& o) {
-    if (iselementcode(o.type)) return elementsymbol(o.type);
-    int n = namedelement(o.element);
-    if (n >= 1) return elementsymbol(n);
-    return "?";
 }
 
 // What data set 0 of the open document is: cell, group and every occupant
