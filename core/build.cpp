@@ -349,23 +349,26 @@ std::vector<int> firstmatches(const AtomSite* a, int n) {
     std::vector<int> match(std::size_t(n), -1);
     // No distance is below a tolerance that is not positive: nothing matches.
     if (!(postol > 0) || n < 2) return match;
-    // The finite positions, copied once into a compact array: the atom
-    // records are large, and every pass below reads only coordinates.
-    std::vector<int> finite;
-    std::vector<double> pos;
-    finite.reserve(std::size_t(n));
-    pos.reserve(3 * std::size_t(n));
+    // The finite positions, copied once into a compact array with the atom
+    // they belong to: the atom records are large, and every pass below reads
+    // only coordinates.
+    struct Point {
+        double x[3];
+        int atom;
+        int cell;
+    };
+    std::vector<Point> pts;
+    pts.reserve(std::size_t(n));
     for (int i = 0; i < n; ++i) {
+        if (i + kRecordsAhead < n) __builtin_prefetch(a[i + kRecordsAhead].xyz);
         const double* x = a[i].xyz;
-        if (std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2])) {
-            finite.push_back(i);
-            pos.insert(pos.end(), x, x + 3);
-        }
+        if (std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]))
+            pts.push_back(Point{{x[0], x[1], x[2]}, i, 0});
     }
-    const int m = int(finite.size());
+    const int m = int(pts.size());
     if (m < 2) return match;
     const int side = std::max(1, int(std::cbrt(double(m))));
-    double lo[3], width[3];
+    double lo[3], scale[3];
     int cells[3];
     {
         // The percentiles of an even sample of at most 4096 atoms: the grid
@@ -373,7 +376,7 @@ std::vector<int> firstmatches(const AtomSite* a, int n) {
         const std::size_t step = (std::size_t(m) + 4095) / 4096, samples = (std::size_t(m) + step - 1) / step;
         std::vector<double> v(samples);
         for (int c = 0; c < 3; ++c) {
-            for (std::size_t k = 0; k < samples; ++k) v[k] = pos[3 * (k * step) + std::size_t(c)];
+            for (std::size_t k = 0; k < samples; ++k) v[k] = pts[k * step].x[c];
             const std::size_t p1 = samples / 100, p99 = samples - 1 - p1;
             std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(p1), v.end());
             const double low = v[p1];
@@ -384,46 +387,47 @@ std::vector<int> firstmatches(const AtomSite* a, int n) {
             double w = std::max(2 * postol, span / side);
             int count = int(std::min(double(side), std::floor(span / w) + 1));
             lo[c] = low;
-            width[c] = w;
+            scale[c] = 1 / w;
             cells[c] = std::max(1, count);
         }
     }
-    // Cell index on one axis, clamped into the grid (monotonic, so that two
-    // values within the tolerance land in the same or neighbouring cells).
+    // Cell index on one axis, clamped into the grid. It grows with the value
+    // (a product by a positive factor keeps the order), so that two values
+    // within the tolerance land in the same or neighbouring cells, and a
+    // value between two others lands between their cells.
     auto cellof = [&](int c, double v) {
-        double t = std::floor((v - lo[c]) / width[c]);
+        const double t = (v - lo[c]) * scale[c];
         if (!(t > 0)) return 0;
         if (t >= cells[c] - 1) return cells[c] - 1;
         return int(t);
     };
     const std::size_t ncell = std::size_t(cells[0]) * std::size_t(cells[1]) * std::size_t(cells[2]);
-    std::vector<int> home(static_cast<std::size_t>(m));
+    auto cellat = [&](int x, int y, int z) {
+        return (std::size_t(x) * std::size_t(cells[1]) + std::size_t(y)) * std::size_t(cells[2]) + std::size_t(z);
+    };
     std::vector<int> start(ncell + 1, 0);
-    for (int k = 0; k < m; ++k) {
-        const double* x = &pos[3 * std::size_t(k)];
-        std::size_t cell =
-            (std::size_t(cellof(0, x[0])) * std::size_t(cells[1]) + std::size_t(cellof(1, x[1]))) *
-                std::size_t(cells[2]) +
-            std::size_t(cellof(2, x[2]));
-        home[std::size_t(k)] = int(cell);
-        ++start[cell + 1];
+    for (Point& p : pts) {
+        p.cell = int(cellat(cellof(0, p.x[0]), cellof(1, p.x[1]), cellof(2, p.x[2])));
+        ++start[std::size_t(p.cell) + 1];
     }
     for (std::size_t c = 0; c < ncell; ++c) start[c + 1] += start[c];
-    // Compact indices by cell, ascending within each cell (counting sort).
-    std::vector<int> bycell(static_cast<std::size_t>(m));
+    // The points by cell, ascending by atom within each cell (counting sort),
+    // each with its index in pts; kept by that index.
+    struct Sorted {
+        double x[3];
+        int k;
+    };
+    std::vector<Sorted> bycell(static_cast<std::size_t>(m));
     {
         std::vector<int> fill(start.begin(), start.end() - 1);
-        for (int k = 0; k < m; ++k) bycell[std::size_t(fill[std::size_t(home[std::size_t(k)])]++)] = k;
+        for (int k = 0; k < m; ++k) {
+            const Point& p = pts[std::size_t(k)];
+            bycell[std::size_t(fill[std::size_t(p.cell)]++)] = Sorted{{p.x[0], p.x[1], p.x[2]}, k};
+        }
     }
-    // Compact indices k and q: ascending k is ascending atom number.
-    auto same = [&pos](int k, int q) {
-        for (std::size_t c = 0; c < 3; ++c)
-            if (!(std::fabs(pos[3 * std::size_t(k) + c] - pos[3 * std::size_t(q) + c]) < postol)) return false;
-        return true;
-    };
-    std::vector<int> kept(static_cast<std::size_t>(m), 1);
+    std::vector<char> kept(static_cast<std::size_t>(m), 1);
     for (int k = 0; k < m; ++k) {
-        const double* x = &pos[3 * std::size_t(k)];
+        const double* x = pts[std::size_t(k)].x;
         int from[3], to[3];
         for (int c = 0; c < 3; ++c) {
             from[c] = cellof(c, x[c] - postol);
@@ -433,21 +437,21 @@ std::vector<int> firstmatches(const AtomSite* a, int n) {
         for (int cx = from[0]; cx <= to[0]; ++cx)
             for (int cy = from[1]; cy <= to[1]; ++cy)
                 for (int cz = from[2]; cz <= to[2]; ++cz) {
-                    std::size_t cell = (std::size_t(cx) * std::size_t(cells[1]) + std::size_t(cy)) *
-                                           std::size_t(cells[2]) +
-                                       std::size_t(cz);
+                    const std::size_t cell = cellat(cx, cy, cz);
                     for (int q = start[cell]; q < start[cell + 1]; ++q) {
-                        const int j = bycell[std::size_t(q)];
-                        if (j >= k || (best >= 0 && j >= best)) break;
-                        if (kept[std::size_t(j)] && same(k, j)) {
-                            best = j;
+                        const Sorted& s = bycell[std::size_t(q)];
+                        // Ascending: ascending index in pts is ascending atom.
+                        if (s.k >= k || (best >= 0 && s.k >= best)) break;
+                        if (kept[std::size_t(s.k)] && std::fabs(s.x[0] - x[0]) < postol &&
+                            std::fabs(s.x[1] - x[1]) < postol && std::fabs(s.x[2] - x[2]) < postol) {
+                            best = s.k;
                             break;
                         }
                     }
                 }
         if (best >= 0) {
             kept[std::size_t(k)] = 0;
-            match[std::size_t(finite[std::size_t(k)])] = finite[std::size_t(best)];
+            match[std::size_t(pts[std::size_t(k)].atom)] = pts[std::size_t(best)].atom;
         }
     }
     return match;

@@ -675,6 +675,7 @@ int identityholders(const CrystalDataSet& d, const AtomSite* atoms, int natoms, 
     std::vector<int> m(std::size_t(std::max(natoms, 0)), 0);
     int n = 0;
     for (int i = 0; i < natoms; ++i) {
+        if (i + kRecordsAhead < natoms) __builtin_prefetch(atoms[i + kRecordsAhead].xyz);
         bool found = true;
         for (int c = 0; c < 3; ++c) {
             double v = atoms[i].xyz[c];

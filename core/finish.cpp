@@ -285,7 +285,10 @@ void reportnoelement(const Document& doc) {
     constexpr std::size_t kNamed = 10;
     std::vector<std::string> labels;
     int count = 0;
-    for (const AtomSite& a : doc.inat[0]) {
+    const AtomSite* const end = doc.inat[0].data() + doc.inat[0].size();
+    for (const AtomSite* at = doc.inat[0].data(); at != end; ++at) {
+        if (end - at > kRecordsAhead) __builtin_prefetch(&at[kRecordsAhead].type);
+        const AtomSite& a = *at;
         if (a.type >= 1) continue;
         ++count;
         if (labels.size() < kNamed) labels.push_back(a.label[0] ? a.label : "(no label)");
@@ -337,6 +340,7 @@ void sayoverone(const Document& doc, const std::vector<MergedSite>& merged, bool
     std::vector<std::string> said;
     int count = 0;
     for (int i = 0; i < natin; ++i) {
+        if (i + kRecordsAhead < natin) __builtin_prefetch(&a[i + kRecordsAhead].occ);
         const AtomSite& at = a[i];
         const int n = std::clamp(at.nocc, 1, kMaxOcc);
         // The scale of a value given per general position: general over the

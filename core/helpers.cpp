@@ -34,7 +34,7 @@ struct Spare {
     void* block;
     std::size_t bytes;
 };
-Spare spares[2];
+Spare spares[4];
 std::mutex sparelock;
 
 // A kept block of at least bytes and not much more, taken out of the spares;
@@ -62,11 +62,17 @@ void releaseblock(void* block) {
     void* drop = nullptr;
     {
         std::lock_guard<std::mutex> hold(sparelock);
-        // Into an empty place, else in place of the smaller one.
-        Spare& s = !spares[0].block ? spares[0] : !spares[1].block ? spares[1]
-                                                                  : spares[spares[0].bytes <= spares[1].bytes ? 0 : 1];
-        drop = s.block;
-        s = Spare{block, bytes};
+        // Into an empty place, else in place of the smallest one.
+        Spare* s = &spares[0];
+        for (Spare& t : spares) {
+            if (!t.block) {
+                s = &t;
+                break;
+            }
+            if (t.bytes < s->bytes) s = &t;
+        }
+        drop = s->block;
+        *s = Spare{block, bytes};
     }
     std::free(drop);
 }

@@ -29,11 +29,16 @@ T* malgen(T* old, int* capacity, int wanted) {
 // them, so that filling it takes a few page faults rather than one per 4 kB
 // page where the system hands large pages out.
 void* recordblock(std::size_t bytes, bool zero = true);
-// Releases a block of the allocator (null is nothing). The last two large
+// Releases a block of the allocator (null is nothing). The last four large
 // blocks are kept for the next large blocks of about their size, so that
 // importing file after file reuses their pages rather than taking and
 // clearing fresh ones each time.
 void releaseblock(void* block);
+
+// How many records ahead a pass over a large record list that reads little
+// of each record asks for the record it will reach (__builtin_prefetch): the
+// records lie far apart, and each would otherwise be waited for.
+inline constexpr int kRecordsAhead = 32;
 
 // The allocator as a standard allocator, for a std::vector of records that
 // takes its large blocks from recordblock (large pages, the last blocks kept
