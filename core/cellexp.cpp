@@ -792,7 +792,9 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<Mer
     // same order); a copy adds nothing. The labels of a site's parts, by its
     // head.
     int copies[4] = {0, 0, 0, 0};
-    std::vector<std::vector<std::string>> parts(static_cast<std::size_t>(natin));
+    // Only the heads that have parts hold a list: most atoms merge nothing.
+    std::vector<std::vector<std::string>> parts;
+    std::vector<int> partsof(sites ? std::size_t(natin) : 0, -1);
     auto labelof = [&](int i) { return std::string(a[i].label, strnlen(a[i].label, sizeof a[i].label)); };
     for (int i = 0; i < natin; ++i) {
         const int h = oc.head[std::size_t(i)];
@@ -802,9 +804,12 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<Mer
             continue;
         }
         if (sites) {
-            std::vector<std::string>& names = parts[std::size_t(h)];
-            if (names.empty()) names.push_back(labelof(h));
-            names.push_back(labelof(i));
+            int& slot = partsof[std::size_t(h)];
+            if (slot < 0) {
+                slot = int(parts.size());
+                parts.push_back({labelof(h)});
+            }
+            parts[std::size_t(slot)].push_back(labelof(i));
         }
         for (int o = 0; o < std::clamp(a[h].nocc, 1, kMaxOcc); ++o) {
             a[h].occ[o].sof += a[i].occ[o].sof;
@@ -831,9 +836,10 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<Mer
     }
     if (sites)
         for (int h = 0; h < natin; ++h) {
-            if (parts[std::size_t(h)].empty()) continue;
+            const int slot = partsof[std::size_t(h)];
+            if (slot < 0) continue;
             const int r = into[std::size_t(h)] >= 0 ? into[std::size_t(h)] : h;
-            sites->push_back({newindex[std::size_t(r)], std::move(parts[std::size_t(h)]),
+            sites->push_back({newindex[std::size_t(r)], std::move(parts[std::size_t(slot)]),
                               oc.kind[std::size_t(h)] == SiteSum::Overfilled, oc.slack[std::size_t(h)]});
         }
     compactatoms(a, natin, newindex);

@@ -5,14 +5,6 @@
 #include <cstring>
 #include <ctime>
 
-void copytext(char* dst, std::size_t n, const char* src) {
-    if (n == 0) return;
-    std::size_t len = src ? std::strlen(src) : 0;
-    if (len >= n) len = n - 1;
-    if (len) std::memcpy(dst, src, len);
-    dst[len] = 0;
-}
-
 void squeeze(char* text, bool leading, bool trailing, bool all, int len) {
     if (!text || !text[0]) return;
     if (len == 0) len = 64;

@@ -3,9 +3,17 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
 
-// Copies src into a fixed buffer of size n, always terminated.
-void copytext(char* dst, std::size_t n, const char* src);
+// Copies src into a fixed buffer of size n, always terminated (null copies
+// as empty text). Inline: readers call it for every label they keep.
+inline void copytext(char* dst, std::size_t n, const char* src) {
+    if (n == 0) return;
+    // Looks no further than the buffer holds: a longer text is cut there.
+    const std::size_t len = src ? strnlen(src, n - 1) : 0;
+    std::memcpy(dst, src ? src : "", len);
+    dst[len] = 0;
+}
 template <std::size_t N>
 void copytext(char (&dst)[N], const char* src) { copytext(dst, N, src); }
 
