@@ -349,34 +349,21 @@ std::vector<int> firstmatches(const AtomSite* a, int n) {
     std::vector<int> match(std::size_t(n), -1);
     // No distance is below a tolerance that is not positive: nothing matches.
     if (!(postol > 0) || n < 2) return match;
-    // The finite positions, copied once into a compact array with the atom
-    // they belong to: the atom records are large, and every pass below reads
-    // only coordinates.
-    struct Point {
-        double x[3];
-        int atom;
-        int cell;
-    };
-    std::vector<Point> pts;
-    pts.reserve(std::size_t(n));
-    for (int i = 0; i < n; ++i) {
-        if (i + kRecordsAhead < n) __builtin_prefetch(a[i + kRecordsAhead].xyz);
-        const double* x = a[i].xyz;
-        if (std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]))
-            pts.push_back(Point{{x[0], x[1], x[2]}, i, 0});
-    }
-    const int m = int(pts.size());
-    if (m < 2) return match;
-    const int side = std::max(1, int(std::cbrt(double(m))));
-    double lo[3], scale[3];
-    int cells[3];
+    auto finite = [](const double* x) { return std::isfinite(x[0]) && std::isfinite(x[1]) && std::isfinite(x[2]); };
+    const int side = std::max(1, int(std::cbrt(double(n))));
+    double lo[3] = {0, 0, 0}, scale[3] = {1, 1, 1};
+    int cells[3] = {1, 1, 1};
     {
         // The percentiles of an even sample of at most 4096 atoms: the grid
         // only decides which atoms are compared, never what matches.
-        const std::size_t step = (std::size_t(m) + 4095) / 4096, samples = (std::size_t(m) + step - 1) / step;
+        const std::size_t step = (std::size_t(n) + 4095) / 4096;
+        std::vector<const double*> sample;
+        for (std::size_t i = 0; i < std::size_t(n); i += step)
+            if (finite(a[i].xyz)) sample.push_back(a[i].xyz);
+        const std::size_t samples = sample.size();
         std::vector<double> v(samples);
-        for (int c = 0; c < 3; ++c) {
-            for (std::size_t k = 0; k < samples; ++k) v[k] = pts[k * step].x[c];
+        for (int c = 0; c < 3 && samples > 0; ++c) {
+            for (std::size_t k = 0; k < samples; ++k) v[k] = sample[k][c];
             const std::size_t p1 = samples / 100, p99 = samples - 1 - p1;
             std::nth_element(v.begin(), v.begin() + std::ptrdiff_t(p1), v.end());
             const double low = v[p1];
@@ -393,8 +380,7 @@ std::vector<int> firstmatches(const AtomSite* a, int n) {
     }
     // Cell index on one axis, clamped into the grid. It grows with the value
     // (a product by a positive factor keeps the order), so that two values
-    // within the tolerance land in the same or neighbouring cells, and a
-    // value between two others lands between their cells.
+    // within the tolerance land in the same or neighbouring cells.
     auto cellof = [&](int c, double v) {
         const double t = (v - lo[c]) * scale[c];
         if (!(t > 0)) return 0;
@@ -405,29 +391,46 @@ std::vector<int> firstmatches(const AtomSite* a, int n) {
     auto cellat = [&](int x, int y, int z) {
         return (std::size_t(x) * std::size_t(cells[1]) + std::size_t(y)) * std::size_t(cells[2]) + std::size_t(z);
     };
+    // Each atom's cell (-1 for a coordinate that is not finite), and the
+    // atoms per cell. The passes over the atom records read only their
+    // coordinates, and ask for the records ahead: the records are large.
+    std::vector<int> home(static_cast<std::size_t>(n));
     std::vector<int> start(ncell + 1, 0);
-    for (Point& p : pts) {
-        p.cell = int(cellat(cellof(0, p.x[0]), cellof(1, p.x[1]), cellof(2, p.x[2])));
-        ++start[std::size_t(p.cell) + 1];
-    }
-    for (std::size_t c = 0; c < ncell; ++c) start[c + 1] += start[c];
-    // The points by cell, ascending by atom within each cell (counting sort),
-    // each with its index in pts; kept by that index.
-    struct Sorted {
-        double x[3];
-        int k;
-    };
-    std::vector<Sorted> bycell(static_cast<std::size_t>(m));
-    {
-        std::vector<int> fill(start.begin(), start.end() - 1);
-        for (int k = 0; k < m; ++k) {
-            const Point& p = pts[std::size_t(k)];
-            bycell[std::size_t(fill[std::size_t(p.cell)]++)] = Sorted{{p.x[0], p.x[1], p.x[2]}, k};
+    int m = 0;
+    for (int i = 0; i < n; ++i) {
+        if (i + kRecordsAhead < n) __builtin_prefetch(a[i + kRecordsAhead].xyz);
+        const double* x = a[i].xyz;
+        if (!finite(x)) {
+            home[std::size_t(i)] = -1;
+            continue;
         }
+        const std::size_t cell = cellat(cellof(0, x[0]), cellof(1, x[1]), cellof(2, x[2]));
+        home[std::size_t(i)] = int(cell);
+        ++start[cell + 1];
+        ++m;
     }
-    std::vector<char> kept(static_cast<std::size_t>(m), 1);
-    for (int k = 0; k < m; ++k) {
-        const double* x = pts[std::size_t(k)].x;
+    if (m < 2) return match;
+    for (std::size_t c = 0; c < ncell; ++c) start[c + 1] += start[c];
+    // The positions cell by cell, ascending by atom within each cell, with
+    // their atoms: filled from the back of each cell, the atoms taken
+    // backwards, so that no second array of counters is needed.
+    std::vector<double> coords(3 * std::size_t(m));
+    std::vector<int> atomat(static_cast<std::size_t>(m));
+    for (int i = n; i-- > 0;) {
+        if (i >= kRecordsAhead) __builtin_prefetch(a[i - kRecordsAhead].xyz);
+        if (home[std::size_t(i)] < 0) continue;
+        const std::size_t slot = std::size_t(--start[std::size_t(home[std::size_t(i)]) + 1]);
+        std::memcpy(&coords[3 * slot], a[i].xyz, 3 * sizeof(double));
+        atomat[slot] = i;
+    }
+    // start[c + 1] now holds the beginning of cell c: shift back.
+    for (std::size_t c = 0; c < ncell; ++c) start[c] = start[c + 1];
+    start[ncell] = m;
+    std::vector<char> kept(static_cast<std::size_t>(n), 1);
+    for (int i = 0; i < n; ++i) {
+        if (i + kRecordsAhead < n) __builtin_prefetch(a[i + kRecordsAhead].xyz);
+        if (home[std::size_t(i)] < 0) continue;
+        const double* x = a[i].xyz;
         int from[3], to[3];
         for (int c = 0; c < 3; ++c) {
             from[c] = cellof(c, x[c] - postol);
@@ -439,19 +442,19 @@ std::vector<int> firstmatches(const AtomSite* a, int n) {
                 for (int cz = from[2]; cz <= to[2]; ++cz) {
                     const std::size_t cell = cellat(cx, cy, cz);
                     for (int q = start[cell]; q < start[cell + 1]; ++q) {
-                        const Sorted& s = bycell[std::size_t(q)];
-                        // Ascending: ascending index in pts is ascending atom.
-                        if (s.k >= k || (best >= 0 && s.k >= best)) break;
-                        if (kept[std::size_t(s.k)] && std::fabs(s.x[0] - x[0]) < postol &&
-                            std::fabs(s.x[1] - x[1]) < postol && std::fabs(s.x[2] - x[2]) < postol) {
-                            best = s.k;
+                        const int j = atomat[std::size_t(q)];
+                        if (j >= i || (best >= 0 && j >= best)) break;
+                        const double* y = &coords[3 * std::size_t(q)];
+                        if (kept[std::size_t(j)] && std::fabs(y[0] - x[0]) < postol &&
+                            std::fabs(y[1] - x[1]) < postol && std::fabs(y[2] - x[2]) < postol) {
+                            best = j;
                             break;
                         }
                     }
                 }
         if (best >= 0) {
-            kept[std::size_t(k)] = 0;
-            match[std::size_t(pts[std::size_t(k)].atom)] = pts[std::size_t(best)].atom;
+            kept[std::size_t(i)] = 0;
+            match[std::size_t(i)] = best;
         }
     }
     return match;
