@@ -606,7 +606,12 @@ void CifReader::presize() {
         const char* q = p;
         while (q < end && iswhite(*q)) ++q;
         std::string_view rest(q, std::size_t(end - q));
-        if (q < end && (*q == '_' || startsnocase(rest, "loop_") || startsnocase(rest, "data_"))) break;
+        // The words are looked at only where their first letter stands: most
+        // lines begin with a label.
+        const char c = q < end ? char(*q | 0x20) : 0;
+        if (q < end && (*q == '_' || (c == 'l' && startsnocase(rest, "loop_")) ||
+                        (c == 'd' && startsnocase(rest, "data_"))))
+            break;
         ++lines;
         p = static_cast<const char*>(std::memchr(q, '\n', std::size_t(end - q)));
         if (!p) break;
