@@ -1,6 +1,7 @@
 #include "core/cellexp.h"
 
 #include <algorithm>
+#include <numeric>
 #include <memory>
 #include <new>
 #include <utility>
@@ -513,6 +514,51 @@ bool reservecell(const Document& doc, int set, CellSites& cell) {
     return true;
 }
 
+// The images of one atom under the operators of d, each sign, operator and
+// centring in turn: image(p, v, j) for each one in the cell (p its position,
+// brought into the cell on the periodic axes; v its vector, turned with the
+// operator under vecsym; j the operator, 1-based), outside(j) for each one
+// outside it. image returns false to stop; then so does eachimage.
+template <class Image, class Outside>
+bool eachimage(const CrystalDataSet& d, const AtomSite& at, bool vecsym, Image image, Outside outside) {
+    const double(*cvec)[3] = nullptr;
+    const int ncent = centrings(d.latcode, &cvec);
+    const int nsign = d.acentric == 1 ? 1 : 2;
+    for (int si = 0; si < nsign; ++si) {
+        double s = si == 0 ? 1.0 : -1.0;
+        for (int j = 1; j <= d.nmat; ++j) {
+            int op = j - 1;
+            double img[3], v[3] = {0, 0, 0};
+            for (int c = 0; c < 3; ++c) {
+                double sum = 0, vs = 0;
+                for (int k = 0; k < 3; ++k) {
+                    sum += d.rotm(op, c, k) * at.xyz[k];
+                    vs += d.rotm(op, c, k) * at.vec[k];
+                }
+                img[c] = d.trans[c][op] + s * sum;
+                if (at.hasvec) v[c] = vecsym ? s * vs : at.vec[c];
+            }
+            for (int cv = 0; cv < ncent; ++cv) {
+                double p[3];
+                bool found = true;
+                for (int c = 0; c < 3; ++c) {
+                    p[c] = img[c] + cvec[cv][c];
+                    if (!d.nonperiodic[c]) {
+                        p[c] = intocell(p[c]);
+                        if (!incell(p[c])) found = false;
+                    }
+                }
+                if (!found) {
+                    outside(j);
+                    continue;
+                }
+                if (!image(p, v, j)) return false;
+            }
+        }
+    }
+    return true;
+}
+
 // The expansion of expandcell, with the symmetry of d (its matrices built);
 // into receives, for each atom, the first atom of the orbit it lies on (-1
 // for none; empty when the expansion stopped).
@@ -531,9 +577,6 @@ void expand(const SetAtoms& from, const CrystalDataSet& d, bool vecsym, Expanded
         msgbox("WARNING - no input atoms", "Message");
         return;
     }
-    const double(*cvec)[3] = nullptr;
-    int ncent = centrings(d.latcode, &cvec);
-    int nsign = d.acentric == 1 ? 1 : 2;
     const AtomSite* atoms = from.atoms;
     out.mult.resize(std::size_t(natoms));
     for (int i = 0; i < natoms; ++i) out.mult[std::size_t(i)] = atoms[i].mult;
@@ -544,80 +587,54 @@ void expand(const SetAtoms& from, const CrystalDataSet& d, bool vecsym, Expanded
         mult = 0;
         bool warned = false;
         const std::size_t first = cell.size();  // this atom's positions start here
-        for (int si = 0; si < nsign && !stopped; ++si) {
-            double s = si == 0 ? 1.0 : -1.0;
-            for (int j = 1; j <= d.nmat && !stopped; ++j) {
-                int op = j - 1;
-                double img[3], v[3] = {0, 0, 0};
-                for (int c = 0; c < 3; ++c) {
-                    double sum = 0, vs = 0;
-                    for (int k = 0; k < 3; ++k) {
-                        sum += d.rotm(op, c, k) * at.xyz[k];
-                        vs += d.rotm(op, c, k) * at.vec[k];
-                    }
-                    img[c] = d.trans[c][op] + s * sum;
-                    if (at.hasvec) v[c] = vecsym ? s * vs : at.vec[c];
+        auto image = [&](const double* p, const double* v, int j) {
+            int dup = -1;
+            for (std::size_t q = first; q < cell.size(); ++q)
+                if (coincide(cell[q].xyz, p, d.nonperiodic)) {
+                    dup = int(q);
+                    break;
                 }
-                for (int cv = 0; cv < ncent && !stopped; ++cv) {
-                    double p[3];
-                    bool found = true;
-                    for (int c = 0; c < 3; ++c) {
-                        p[c] = img[c] + cvec[cv][c];
-                        if (!d.nonperiodic[c]) {
-                            p[c] = intocell(p[c]);
-                            if (!incell(p[c])) found = false;
-                        }
+            if (dup >= 0) {
+                if (at.hasvec && !warned) {
+                    for (int c = 0; c < 3; ++c)
+                        if (std::fabs(v[c] - cell[std::size_t(dup)].vec[c]) > 0.001) warned = true;
+                    if (warned) {
+                        char text[80];
+                        std::snprintf(text, sizeof text, "Vector for input atom %d not consistent with symmetry", i);
+                        msgbox(text, "Message");
                     }
-                    if (!found) {
-                        if (notes) notes->notincell.push_back({i, j});
-                        continue;
-                    }
-                    int dup = -1;
-                    for (std::size_t q = first; q < cell.size(); ++q)
-                        if (coincide(cell[q].xyz, p, d.nonperiodic)) {
-                            dup = int(q);
-                            break;
-                        }
-                    if (dup >= 0) {
-                        if (at.hasvec && !warned) {
-                            for (int c = 0; c < 3; ++c)
-                                if (std::fabs(v[c] - cell[std::size_t(dup)].vec[c]) > 0.001) warned = true;
-                            if (warned) {
-                                char text[80];
-                                std::snprintf(text, sizeof text,
-                                              "Vector for input atom %d not consistent with symmetry", i);
-                                msgbox(text, "Message");
-                            }
-                        }
-                        continue;
-                    }
-                    if (cell.capacity() < cell.size() + 2) {
-                        // Grows by half its size (at least 50 records), so that a large
-                        // expansion does not copy the list over and over.
-                        try {
-                            cell.reserve(cell.capacity() + std::max<std::size_t>(50, cell.capacity() / 2));
-                        } catch (const std::bad_alloc&) {
-                            msgbox("New allocation for unit cell failed", "Message");
-                            if (notes) notes->full = int(cell.size());
-                            stopped = true;
-                            break;
-                        }
-                    }
-                    CellAtom ca{};
-                    for (int c = 0; c < 3; ++c) {
-                        ca.xyz[c] = p[c];
-                        ca.vec[c] = at.hasvec ? v[c] : 0;
-                    }
-                    ca.veclen = at.hasvec ? at.veclen : 0;
-                    ca.source = i;
-                    ca.symop = j;
-                    ca.type = at.type;
-                    ca.hasvec = at.hasvec;
-                    cell.push_back(ca);
-                    ++mult;
+                }
+                return true;
+            }
+            if (cell.capacity() < cell.size() + 2) {
+                // Grows by half its size (at least 50 records), so that a large
+                // expansion does not copy the list over and over.
+                try {
+                    cell.reserve(cell.capacity() + std::max<std::size_t>(50, cell.capacity() / 2));
+                } catch (const std::bad_alloc&) {
+                    msgbox("New allocation for unit cell failed", "Message");
+                    if (notes) notes->full = int(cell.size());
+                    return false;
                 }
             }
-        }
+            CellAtom ca{};
+            for (int c = 0; c < 3; ++c) {
+                ca.xyz[c] = p[c];
+                ca.vec[c] = at.hasvec ? v[c] : 0;
+            }
+            ca.veclen = at.hasvec ? at.veclen : 0;
+            ca.source = i;
+            ca.symop = j;
+            ca.type = at.type;
+            ca.hasvec = at.hasvec;
+            cell.push_back(ca);
+            ++mult;
+            return true;
+        };
+        auto outside = [&](int j) {
+            if (notes) notes->notincell.push_back({i, j});
+        };
+        stopped = !eachimage(d, at, vecsym, image, outside);
     }
     if (!stopped) dropcopies(d, atoms, natoms, cell, out.mult, into);
     if (cell.empty()) msgbox("WARNING - no atoms found in unit cell", "Message");
@@ -702,6 +719,44 @@ int identityholders(const CrystalDataSet& d, const AtomSite* atoms, int natoms, 
     return n;
 }
 
+// What the expansion gives the merge of equivalent atoms, without building
+// the cell's records: each atom's multiplicity (its distinct positions in the
+// cell; none when it repeats an earlier atom there) and its holder (into),
+// from the positions alone. For atoms without vectors: the whole expansion
+// checks a vector against the symmetry. Returns the number of positions the
+// cell keeps.
+int orbitholders(const CrystalDataSet& d, const AtomSite* atoms, int natoms, std::vector<int>& mult,
+                 std::vector<int>& into) {
+    struct Spot {
+        double xyz[3];
+        int atom;
+    };
+    std::vector<Spot, BlockAllocator<Spot>> spots;
+    spots.reserve(std::size_t(std::min(double(natoms) * std::max(genpositions(d), 1), 1e7)) + 50);
+    mult.assign(std::size_t(natoms), 0);
+    for (int i = 0; i < natoms; ++i) {
+        const std::size_t first = spots.size();  // this atom's positions start here
+        auto image = [&](const double* p, const double*, int) {
+            for (std::size_t q = first; q < spots.size(); ++q)
+                if (coincide(spots[q].xyz, p, d.nonperiodic)) return true;
+            spots.push_back(Spot{{p[0], p[1], p[2]}, i});
+            ++mult[std::size_t(i)];
+            return true;
+        };
+        eachimage(d, atoms[i], false, image, [](int) {});
+    }
+    int n = int(spots.size());
+    auto each = [&spots](auto visit) {
+        for (const Spot& s : spots)
+            if (!visit(s.atom, s.xyz)) return;
+    };
+    if (!findholders(d, atoms, natoms, n, each, into)) return n;
+    // A repeat keeps no positions: its multiplicity becomes 0, and the
+    // multiplicities add up to the positions kept.
+    if (droprepeats(atoms, natoms, into, mult).empty()) return n;
+    return std::accumulate(mult.begin(), mult.end(), 0);
+}
+
 }  // namespace
 
 ExpandedCell expandcell(const Document& doc, int set, bool vecsym) {
@@ -755,10 +810,21 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<Mer
     ExpandedCell cell;
     cellvolumeok(doc, 0);
     readymats(doc, 0);
-    const int positions = identityonly(d) ? identityholders(d, doc.inat[0].data(), natin, cell.mult, into) : -1;
+    // The merge needs of the cell only each atom's multiplicity and holder:
+    // under the identity alone each atom's one position is its own, and for
+    // atoms without vectors the positions alone give both. The cell's records
+    // are built only for the others.
+    const AtomSite* given = doc.inat[0].data();
+    const bool vectors = std::any_of(given, given + natin, [](const AtomSite& s) { return s.hasvec != 0; });
+    int positions = -1;
+    try {
+        if (identityonly(d)) positions = identityholders(d, given, natin, cell.mult, into);
+        else if (!d.cartesian && d.matvalid && !vectors) positions = orbitholders(d, given, natin, cell.mult, into);
+    } catch (const std::bad_alloc&) {
+        msgbox("Unit-cell memory allocation failed", "Message");
+        return 0;
+    }
     if (positions >= 0) {
-        // Under the identity alone each atom's one position is its own: the
-        // cell is not built, only what the merge needs from it.
         setmults(doc.inat[0], cell);
         if (positions == 0) {
             msgbox("WARNING - no atoms found in unit cell", "Message");

@@ -242,6 +242,31 @@ TEST(CellExpansion, SymmetryEquivalentAtomsListedSeparately) {
     EXPECT_EQ(user.messages.size(), 1u);
 }
 
+// The merge gives each atom it keeps the multiplicity of its orbit, as
+// spglib's operators give it, in a centred group with inversion and special
+// positions; an atom that repeats an earlier one at an image keeps none.
+TEST(CellExpansion, MergeGivesEachAtomItsOrbitsMultiplicity) {
+    ScriptedUi user;
+    const double p[4][3] = {{0, 0, 0}, {0.25, 0.25, 0.25}, {0.2, 0, 0}, {0.1, 0.2, 0.3}};
+    makestructure(5.4, 5.4, 5.4, 90, 90, 90, "F m -3 m",
+                  {{"Na1", p[0][0], p[0][1], p[0][2]}, {"F1", p[1][0], p[1][1], p[1][2]},
+                   {"Na2", 0.5, 0.5, 0}, {"O1", p[2][0], p[2][1], p[2][2]}, {"C1", p[3][0], p[3][1], p[3][2]},
+                   {"O2", 0, 0.3, 0.5}});
+    user.clear();
+    EXPECT_EQ(mergeequivalent(doc, false), 2);
+    ASSERT_EQ(natoms(0), 4);
+    const char* kept[] = {"Na1", "F1", "O1", "C1"};
+    int total = 0;
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_STREQ(inat[0][i].label, kept[i]);
+        const int want = orbitsize("Fm-3m", 0, p[i]);
+        EXPECT_EQ(inat[0][i].mult, want) << kept[i];
+        total += want;
+    }
+    // The whole expansion of the merged list agrees.
+    EXPECT_EQ(expand(), total);
+}
+
 // Thirteen elements on one orbit of P n m a: the site holds ten occupants,
 // and the three beyond are said once, with their number.
 TEST(CellExpansion, OccupantsBeyondASitesRoomAreSaidOnce) {
