@@ -917,11 +917,16 @@ void CifReader::row() {
     std::string label, type;
     for (Tag t : {Label, MmLabel})
         if (value(t)) {
-            label = text(t);
+            // A plain value is taken as it stands, into the text's room.
+            if (const Token& v = row_[t]; !v.field) label.assign(v.text);
+            else label = text(t);
             isatom = true;
         }
     for (Tag t : {TypeSymbol, MmType})
-        if (value(t)) type = text(t);
+        if (const Token* v = value(t)) {
+            if (!v->field) type.assign(v->text);
+            else type = text(t);
+        }
     if (isatom && (col_[FractX] >= 0 || col_[CartX] >= 0)) {
         if (!coordinates(atom.xyz)) {
             if (nocoordlabels_.size() < kNamedLabels) nocoordlabels_.push_back(label);
@@ -1004,10 +1009,14 @@ void CifReader::row() {
     }
     firstrow_ = false;
     if (isatom) {
-        char name[8] = {};
-        copytext(name, label.c_str());
-        copytext(atom.label, name);
-        copytext(atom.occ[0].label, name);
+        // The label as far as each field holds it (seven characters for the
+        // occupant, six for the atom), measured once.
+        const std::size_t n = strnlen(label.c_str(), sizeof atom.occ[0].label - 1);
+        std::memcpy(atom.occ[0].label, label.data(), n);
+        atom.occ[0].label[n] = 0;
+        const std::size_t m = std::min(n, sizeof atom.label - 1);
+        std::memcpy(atom.label, label.data(), m);
+        atom.label[m] = 0;
         addinat(doc_, atom, atom.label, type.empty() ? atom.label : type.c_str(), opts_);
     }
     for (Tag first : {AnisoLabel, BetaLabel}) {
