@@ -107,10 +107,8 @@ void freshrun(unin::FakeMachine& machine) {
 }
 
 // Runs the second stage silently on the definition text, written to def, timing
-// the run alone; then the system calls per line of its n lines, and of
-// findFiles (and of fileAttributes when asked) as counters.
-void silentrun(benchmark::State& state, unin::FakeMachine& machine, const std::string& def, const std::string& text,
-               int n, bool attributes) {
+// the run alone (the machine's call counts start from nothing).
+void timedrun(benchmark::State& state, unin::FakeMachine& machine, const std::string& def, const std::string& text) {
     machine.putFile(def, text);
     machine.cmdLine = def + " /SILENT /PP";
     machine.calls.clear();
@@ -120,6 +118,13 @@ void silentrun(benchmark::State& state, unin::FakeMachine& machine, const std::s
     } catch (const unin::ProgramEnded&) {
     }
     state.PauseTiming();
+}
+
+// timedrun, then the system calls per line of the definition's n lines, and
+// of findFiles (and of fileAttributes when asked) as counters.
+void silentrun(benchmark::State& state, unin::FakeMachine& machine, const std::string& def, const std::string& text,
+               int n, bool attributes) {
+    timedrun(state, machine, def, text);
     double calls = 0;
     for (const auto& [name, c] : machine.calls) calls += c;
     state.counters["calls/line"] = calls / n;
@@ -153,15 +158,7 @@ void BM_SilentRun(benchmark::State& state) {
             text += "DELETEVALUE: HKEY_LOCAL_MACHINE\\SOFTWARE\\QVL Speed <VALUE> " + name + "\r\n";
         }
         text += "</REGISTRY>\r\n";
-        machine.putFile(def, text);
-        machine.cmdLine = def + " /SILENT /PP";
-        machine.calls.clear();
-        state.ResumeTiming();
-        try {
-            unin::Main(urun);
-        } catch (const unin::ProgramEnded&) {
-        }
-        state.PauseTiming();
+        timedrun(state, machine, def, text);
         counts.add(machine);
         if (machine.exists(App + fileName(0))) state.SkipWithError("a listed file was left");
         state.ResumeTiming();

@@ -496,17 +496,20 @@ void setmults(AtomList& atoms, const ExpandedCell& cell) {
     for (std::size_t i = 0; i < atoms.size() && i < cell.mult.size(); ++i) atoms[i].mult = cell.mult[i];
 }
 
+// Room for every position that natoms atoms can have under the symmetry of d
+// (each at most the general positions), up to ten million positions.
+std::size_t positionroom(const CrystalDataSet& d, int natoms) {
+    return std::size_t(std::min(double(std::max(natoms, 0)) * std::max(genpositions(d), 1), 1e7)) + 50;
+}
+
 // Room for every position the atoms of set can have (each at most the general
 // positions), so that the expansion never grows the list; beyond ten million
 // positions it grows on demand. Reserved, not filled, so that only the records
 // the expansion fills are touched. False after the message when there is no
 // room.
 bool reservecell(const Document& doc, int set, CellSites& cell) {
-    const double most =
-        double(std::max(doc.natoms(0), doc.natoms(1))) * std::max(genpositions(doc.xtal[symmetryset(set)]), 1);
-    const std::size_t n = std::size_t(std::min(most, 1e7)) + 50;
     try {
-        cell.reserve(n);
+        cell.reserve(positionroom(doc.xtal[symmetryset(set)], std::max(doc.natoms(0), doc.natoms(1))));
     } catch (const std::bad_alloc&) {
         msgbox("Unit-cell memory allocation failed", "Message");
         return false;
@@ -732,7 +735,7 @@ int orbitholders(const CrystalDataSet& d, const AtomSite* atoms, int natoms, std
         int atom;
     };
     std::vector<Spot, BlockAllocator<Spot>> spots;
-    spots.reserve(std::size_t(std::min(double(natoms) * std::max(genpositions(d), 1), 1e7)) + 50);
+    spots.reserve(positionroom(d, natoms));
     mult.assign(std::size_t(natoms), 0);
     for (int i = 0; i < natoms; ++i) {
         const std::size_t first = spots.size();  // this atom's positions start here
