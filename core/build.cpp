@@ -344,7 +344,8 @@ namespace {
 // edge cells, so that one far-off atom does not crowd every other into one
 // cell). An atom is compared only with the atoms of the one or two cells per
 // axis that its tolerance reaches, earlier atoms first, so that the first
-// match found is the earliest.
+// match found is the earliest. A first look, cell by cell, finds the few
+// atoms that have any earlier atom that near; only they are searched so.
 std::vector<int> firstmatches(const AtomSite* a, int n) {
     std::vector<int> match(std::size_t(n), -1);
     // No distance is below a tolerance that is not positive: nothing matches.
@@ -426,16 +427,50 @@ std::vector<int> firstmatches(const AtomSite* a, int n) {
     // start[c + 1] now holds the beginning of cell c: shift back.
     for (std::size_t c = 0; c < ncell; ++c) start[c] = start[c + 1];
     start[ncell] = m;
-    std::vector<char> kept(static_cast<std::size_t>(n), 1);
-    for (int i = 0; i < n; ++i) {
-        if (i + kRecordsAhead < n) __builtin_prefetch(a[i + kRecordsAhead].xyz);
-        if (home[std::size_t(i)] < 0) continue;
-        const double* x = a[i].xyz;
-        int from[3], to[3];
+    auto within = [](const double* x, const double* y) {
+        return std::fabs(y[0] - x[0]) < postol && std::fabs(y[1] - x[1]) < postol && std::fabs(y[2] - x[2]) < postol;
+    };
+    auto reach = [&](const double* x, int* from, int* to) {
         for (int c = 0; c < 3; ++c) {
             from[c] = cellof(c, x[c] - postol);
             to[c] = cellof(c, x[c] + postol);
         }
+    };
+    // The atoms that have an earlier atom within the tolerance at all, found
+    // cell by cell from the sorted positions alone (the earlier atoms of an
+    // atom's own cell are the slots before its own): only they can match.
+    // Which earlier atom one matches depends on the matches before it (a
+    // matched atom is matched by no later one), so that they are searched
+    // again below in the order of the atoms; they are few, in most files
+    // none.
+    std::vector<int> near;
+    for (std::size_t own = 0; own < ncell; ++own)
+        for (int q = start[own]; q < start[own + 1]; ++q) {
+            const int i = atomat[std::size_t(q)];
+            const double* x = &coords[3 * std::size_t(q)];
+            bool found = false;
+            for (int r = start[own]; r < q && !found; ++r) found = within(x, &coords[3 * std::size_t(r)]);
+            int from[3], to[3];
+            reach(x, from, to);
+            for (int cx = from[0]; cx <= to[0] && !found; ++cx)
+                for (int cy = from[1]; cy <= to[1] && !found; ++cy)
+                    for (int cz = from[2]; cz <= to[2] && !found; ++cz) {
+                        const std::size_t cell = cellat(cx, cy, cz);
+                        if (cell == own) continue;
+                        for (int r = start[cell]; r < start[cell + 1] && atomat[std::size_t(r)] < i; ++r)
+                            if (within(x, &coords[3 * std::size_t(r)])) {
+                                found = true;
+                                break;
+                            }
+                    }
+            if (found) near.push_back(i);
+        }
+    std::sort(near.begin(), near.end());
+    std::vector<char> kept(near.empty() ? 0 : std::size_t(n), 1);
+    for (const int i : near) {
+        const double* x = a[i].xyz;
+        int from[3], to[3];
+        reach(x, from, to);
         int best = -1;
         for (int cx = from[0]; cx <= to[0]; ++cx)
             for (int cy = from[1]; cy <= to[1]; ++cy)
@@ -444,9 +479,7 @@ std::vector<int> firstmatches(const AtomSite* a, int n) {
                     for (int q = start[cell]; q < start[cell + 1]; ++q) {
                         const int j = atomat[std::size_t(q)];
                         if (j >= i || (best >= 0 && j >= best)) break;
-                        const double* y = &coords[3 * std::size_t(q)];
-                        if (kept[std::size_t(j)] && std::fabs(y[0] - x[0]) < postol &&
-                            std::fabs(y[1] - x[1]) < postol && std::fabs(y[2] - x[2]) < postol) {
+                        if (kept[std::size_t(j)] && within(x, &coords[3 * std::size_t(q)])) {
                             best = j;
                             break;
                         }

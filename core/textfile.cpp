@@ -5,10 +5,13 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstring>
+#include <new>
 #include <cerrno>
 #include <string>
 
-#include "core/ui.h"  // msgbox
+#include "core/helpers.h"  // recordblock, releaseblock
+#include "core/ui.h"       // msgbox
 
 namespace {
 
@@ -321,8 +324,37 @@ TextRead readtext(const char* path, std::string& text, int& err) {
     return how;
 }
 
-TextRead readtextquiet(const char* path, std::string& text, int& err, long& longline) {
-    text.clear();
+// How a file is put into each kind of text: room(text, n) makes it n bytes
+// long, keeping what it holds, and gives its start; the new bytes are
+// written over by the read.
+struct TextSink {
+    static void clear(std::string& text) { text.clear(); }
+    static char* room(std::string& text, std::size_t n) {
+        text.resize(n);
+        return text.data();
+    }
+    static void clear(FileText& text) { text.clear(); }
+    static char* room(FileText& text, std::size_t n) {
+        if (n > text.room_ || !text.block_) {
+            // One byte more for the terminator that follows the text.
+            char* block = static_cast<char*>(recordblock(n + 1, false));
+            if (!block) throw std::bad_alloc();
+            if (text.size_) std::memcpy(block, text.block_, text.size_);
+            releaseblock(text.block_);
+            text.block_ = block;
+            text.room_ = n;
+        }
+        text.size_ = n;
+        text.block_[n] = 0;
+        return text.block_;
+    }
+};
+
+namespace {
+
+template <class Text>
+TextRead readinto(const char* path, Text& text, int& err, long& longline) {
+    TextSink::clear(text);
     err = 0;
     longline = 0;
     const int fd = openplain(path);
@@ -334,22 +366,22 @@ TextRead readtextquiet(const char* path, std::string& text, int& err, long& long
     // tells it), without a stream and without growing copies; a file that
     // grows meanwhile is read on to its end.
     struct stat st {};
-    std::size_t size = fstat(fd, &st) == 0 && st.st_size > 0 ? std::size_t(st.st_size) : 0;
-    std::size_t got = 0;
+    const std::size_t size = fstat(fd, &st) == 0 && st.st_size > 0 ? std::size_t(st.st_size) : 0;
+    std::size_t got = 0, have = size;
+    char* base = TextSink::room(text, size);
     bool failed = false;
-    text.resize(size);
     char probe[1 << 12];  // what comes after the size the file had
     for (;;) {
-        const bool full = got == text.size();
-        char* to = full ? probe : text.data() + got;
+        const bool full = got == have;
+        char* to = full ? probe : base + got;
         ssize_t n;
-        do n = readcall(fd, to, full ? sizeof probe : text.size() - got);
+        do n = readcall(fd, to, full ? sizeof probe : have - got);
         while (n < 0 && errno == EINTR);
         if (full && n > 0) {
-            text.append(probe, std::size_t(n));
+            have = std::max(have + have / 2, got + std::size_t(n));
+            base = TextSink::room(text, have);
+            std::memcpy(base + got, probe, std::size_t(n));
             got += std::size_t(n);
-            if (text.capacity() == text.size()) text.reserve(text.size() + text.size() / 2);
-            text.resize(text.capacity());
             continue;
         }
         if (n < 0) {
@@ -363,19 +395,55 @@ TextRead readtextquiet(const char* path, std::string& text, int& err, long& long
     }
     close(fd);
     if (failed) {
-        text.clear();
+        TextSink::clear(text);
         return TextRead::Failed;
     }
-    text.resize(got);
+    base = TextSink::room(text, got);
     // A line beyond the cap refuses the file whole, as opentext refuses it.
-    if (const long long at = firstlongin(text.data(), text.size()); at >= 0) {
-        const long long n = linein(text.data(), at);
+    if (const long long at = firstlongin(base, got); at >= 0) {
+        const long long n = linein(base, at);
         longline = n > 0 ? long(n) : 1;
-        text.clear();
+        TextSink::clear(text);
         err = EFBIG;
         return TextRead::NotOpened;
     }
     return TextRead::Whole;
+}
+
+}  // namespace
+
+TextRead readtextquiet(const char* path, std::string& text, int& err, long& longline) {
+    return readinto(path, text, err, longline);
+}
+
+TextRead readtextquiet(const char* path, FileText& text, int& err, long& longline) {
+    return readinto(path, text, err, longline);
+}
+
+TextRead readtext(const char* path, FileText& text, int& err) {
+    long line = 0;
+    const TextRead how = readtextquiet(path, text, err, line);
+    if (line > 0) saylong(line);
+    return how;
+}
+
+FileText::FileText(std::string_view text) {
+    if (text.empty()) return;
+    std::memcpy(TextSink::room(*this, text.size()), text.data(), text.size());
+}
+
+FileText::~FileText() { releaseblock(block_); }
+
+void FileText::clear() {
+    // The block stays for what is read next.
+    size_ = 0;
+    if (block_) block_[0] = 0;
+}
+
+void FileText::swap(FileText& other) noexcept {
+    std::swap(block_, other.block_);
+    std::swap(size_, other.size_);
+    std::swap(room_, other.room_);
 }
 
 std::string textreadfailed(const std::string& message, const char* path, TextRead how, int err) {

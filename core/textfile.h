@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 // Longest line, in characters without its ending, that a stream of opentext
 // delivers. No real structure file comes near it.
@@ -74,6 +75,44 @@ TextRead readtext(const char* path, std::string& text, int& err);
 // readtext saying nothing: a line beyond the bound gives its number (from 1)
 // in longline, which is 0 otherwise.
 TextRead readtextquiet(const char* path, std::string& text, int& err, long& longline);
+
+// The text of a file that an import reads: one block of the record allocator
+// (core/helpers.h), so that a large file lands on large pages and its block
+// is kept for the next import's, and neither zero-filled before the file is
+// read into it nor grown by copies. What the readers see is its view.
+class FileText {
+public:
+    FileText() = default;
+    // A copy of text (a text of no file: tests, benchmarks).
+    FileText(std::string_view text);
+    FileText(const std::string& text) : FileText(std::string_view(text)) {}
+    FileText(const char* text) : FileText(std::string_view(text)) {}
+    FileText(const FileText& other) : FileText(other.view()) {}
+    FileText(FileText&& other) noexcept { swap(other); }
+    FileText& operator=(FileText other) noexcept {
+        swap(other);
+        return *this;
+    }
+    ~FileText();
+
+    const char* data() const { return block_ ? block_ : ""; }
+    std::size_t size() const { return size_; }
+    bool empty() const { return size_ == 0; }
+    std::string_view view() const { return {data(), size_}; }
+    operator std::string_view() const { return view(); }
+    void clear();
+
+private:
+    friend class TextSink;
+    void swap(FileText& other) noexcept;
+    char* block_ = nullptr;
+    std::size_t size_ = 0;
+    std::size_t room_ = 0;
+};
+
+// readtext and readtextquiet into a FileText.
+TextRead readtext(const char* path, FileText& text, int& err);
+TextRead readtextquiet(const char* path, FileText& text, int& err, long& longline);
 // The message for what readtext could not read: openfailed(message, path, err)
 // for a file that did not open, filereadfailed(path) for a read that failed;
 // empty when there is nothing more to say (read whole, or a line too long,

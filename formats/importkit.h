@@ -9,8 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "core/defs.h"  // FileFormat
-#include "core/xtal.h"  // DataSetNames
+#include "core/defs.h"      // FileFormat
+#include "core/textfile.h"  // FileText
+#include "core/xtal.h"      // DataSetNames
 
 struct Document;
 struct DocumentState;
@@ -28,7 +29,7 @@ TESSARO_STATENAME inline char imppath[256];
 // messages and for files the reader finds beside it) and its whole text.
 struct ImportText {
     std::string path;
-    std::string text;
+    FileText text;
 };
 
 // Asks for the import file of format code: title "Import <name> File", type

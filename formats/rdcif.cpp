@@ -1355,7 +1355,10 @@ void readcif(const ReadInput& in, ReadRecord& out) {
     header.acentric = 1;
     // An angle the file does not give is 90 degrees, as the CIF dictionary has it.
     for (int i = 3; i < 6; ++i) header.cell[i] = 90;
-    const std::string text = blanknuls(in.text);
+    // A NUL reads as a blank: the text is copied only when it holds one.
+    std::string blanked;
+    std::string_view text = in.text;
+    if (std::memchr(text.data(), 0, text.size())) text = blanked = blanknuls(text);
     CifReader reader(d, text, header, in.options);
     int blocks = reader.listblocks(out);
     if (blocks == 0) {

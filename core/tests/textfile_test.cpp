@@ -14,6 +14,7 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -149,13 +150,26 @@ TEST_F(TextFile, FileGrownWhileReadEndsAtTheLongLine) {
 // every size around the block and page edges, a line beyond the bound refused
 // as opentext refuses it (with its number), and a file that grows after its
 // size was taken read on to its new end.
-TEST_F(TextFile, ReadTextReadsTheWholeFileOnce) {
+// Both kinds of text the whole file is read into: a string, and the text of
+// an import (one block of the record allocator, a large one for a file of a
+// megabyte or more), which ends with a terminator after its last byte.
+template <class Text>
+class ReadText : public TextFile {};
+using TextKinds = ::testing::Types<std::string, FileText>;
+TYPED_TEST_SUITE(ReadText, TextKinds);
+
+template <class Text>
+bool holds(const Text& got, const std::string& want) {
+    return std::string_view(got) == want && got.data()[got.size()] == 0;
+}
+
+TYPED_TEST(ReadText, ReadsTheWholeFileOnce) {
     for (const LongCase& c : longcases()) {
         SCOPED_TRACE(c.what);
-        const std::string path = write("t.txt", c.text);
+        const std::string path = this->write("t.txt", c.text);
         ScriptedUi user;
         clearlongline();
-        std::string got = "old";
+        TypeParam got = std::string("old");
         int err = 0;
         const TextRead how = readtext(path.c_str(), got, err);
         EXPECT_EQ(longline(), c.line);
@@ -168,7 +182,7 @@ TEST_F(TextFile, ReadTextReadsTheWholeFileOnce) {
             EXPECT_EQ(textreadfailed("File open failed", path.c_str(), how, err), "");
         } else {
             EXPECT_EQ(how, TextRead::Whole);
-            EXPECT_TRUE(got == c.text);
+            EXPECT_TRUE(holds(got, c.text));
             EXPECT_TRUE(user.messages.empty());
         }
     }
@@ -177,18 +191,18 @@ TEST_F(TextFile, ReadTextReadsTheWholeFileOnce) {
         SCOPED_TRACE(n);
         std::string text(n, 'a');
         for (std::size_t i = 79; i < n; i += 80) text[i] = i % 160 == 79 ? '\n' : '\r';
-        const std::string path = write("n.txt", text);
-        std::string got;
+        const std::string path = this->write("n.txt", text);
+        TypeParam got;
         int err = -1;
         ASSERT_EQ(readtext(path.c_str(), got, err), TextRead::Whole);
         EXPECT_EQ(err, 0);
-        EXPECT_TRUE(got == text);
+        EXPECT_TRUE(holds(got, text));
     }
     {
         // The file grows by more than a block between the size taken and the
         // end of the reading: the read call appends to it when first called.
         static std::string grownpath;
-        grownpath = write("grows.txt", "first line\n");
+        grownpath = this->write("grows.txt", "first line\n");
         static const std::string more = std::string(100000, 'm') + "\nlast\n";
         static bool grown = false;
         grown = false;
@@ -199,12 +213,12 @@ TEST_F(TextFile, ReadTextReadsTheWholeFileOnce) {
             }
             return ::read(fd, buf, size);
         });
-        std::string got;
+        TypeParam got;
         int err = 0;
         const TextRead how = readtext(grownpath.c_str(), got, err);
         setreadcall(nullptr);
         EXPECT_EQ(how, TextRead::Whole);
-        EXPECT_TRUE(got == "first line\n" + more);
+        EXPECT_TRUE(holds(got, "first line\n" + more));
     }
 }
 
@@ -289,6 +303,9 @@ TEST_F(TextFile, ReadErrorIsNoEndOfTheFile) {
         EXPECT_EQ(got, "sound\n");
         EXPECT_EQ(readtext(path.c_str(), got, err), TextRead::Failed);
         EXPECT_TRUE(got.empty());
+        FileText imported = std::string("old");
+        EXPECT_EQ(readtext(path.c_str(), imported, err), TextRead::Failed);
+        EXPECT_TRUE(imported.empty());
         EXPECT_EQ(textreadfailed("File open failed", path.c_str(), TextRead::Failed, err), "File read error: " + path);
     }
     EXPECT_TRUE(user.messages.empty()) << "the stream says nothing itself";

@@ -584,6 +584,20 @@ TEST(Cif, WhiteSpaceIsWhiteSpace) {
     EXPECT_STREQ(inat[0][20].label, "H5''");
     EXPECT_STREQ(inat[0][26].label, "O5'");
     EXPECT_EQ(inat[0][45].xyz[0], 1.5);
+
+    // A NUL between values, or after the last, reads as a blank.
+    std::string nuls =
+        "data_n\n_cell_length_a 5\n_cell_length_b 6\n_cell_length_c 7\n_symmetry_space_group_name_H-M 'P 1'\n"
+        "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+        "O1@0.1 0.2@0.3@\nC2 0.4@@0.5 0.6\n";
+    for (char& c : nuls)
+        if (c == '@') c = '\0';
+    freshstate();
+    ScriptedUi nul;
+    ASSERT_TRUE(importtext(nuls));
+    ASSERT_EQ(natoms(0), 2);
+    expectxyz(find("O1"), .1, .2, .3);
+    expectxyz(find("C2"), .4, .5, .6);
 }
 
 // A row without a number for x, y or z is no atom: one note names the rows
