@@ -111,6 +111,13 @@ constexpr auto kCifSpace = [] {
     return t;
 }();
 bool cifspace(char c) { return kCifSpace[static_cast<unsigned char>(c)]; }
+// The first characters of what is no plain value: a comment, a text field, a
+// quoted value, a tag.
+constexpr auto kCifOpens = [] {
+    std::array<bool, 256> t{};
+    t['#'] = t[';'] = t['\''] = t['"'] = t['_'] = true;
+    return t;
+}();
 
 bool sametag(std::string_view a, const char* b) { return a.size() == std::strlen(b) && startsnocase(a, b); }
 
@@ -127,7 +134,25 @@ struct Token {
 class Tokens {
 public:
     explicit Tokens(std::string_view text) : begin_(text.data()), p_(begin_), end_(begin_ + text.size()) {}
-    Token next();
+    // The next token: a plain value (most tokens of a file) is taken here,
+    // everything else by the whole tokenizer (any).
+    Token next() {
+        while (p_ < end_ && cifspace(*p_)) ++p_;
+        if (p_ < end_ && !kCifOpens[static_cast<unsigned char>(*p_)]) {
+            const char* start = p_;
+            while (p_ < end_ && !cifspace(*p_)) ++p_;
+            const std::size_t n = std::size_t(p_ - start);
+            // Where a reserved word's "_" could stand, the whole tokenizer looks.
+            if (!(n >= 5 && start[4] == '_') && !(n == 7 && start[6] == '_')) {
+                Token t;
+                t.kind = Token::Value;
+                t.text = std::string_view(start, n);
+                return t;
+            }
+            p_ = start;
+        }
+        return any();
+    }
     const char* pos() const { return p_; }
     void seek(const char* p) { p_ = p; }
     // The line end at or after p (the text's end when there is none).
@@ -139,12 +164,13 @@ public:
     bool linestart(const char* p) const { return p == begin_ || p[-1] == '\n' || p[-1] == '\r'; }
 
 private:
+    Token any();
     const char* begin_;
     const char* p_;
     const char* end_;
 };
 
-Token Tokens::next() {
+Token Tokens::any() {
     Token t;
     for (;;) {
         while (p_ < end_ && cifspace(*p_)) ++p_;
