@@ -474,17 +474,64 @@ private:
 };
 
 int CifReader::listblocks(ReadRecord& out) {
+    // The blocks begin at the words "data_..." that the tokenizer meets. It
+    // would read the whole text to find them, so only the places where such a
+    // word could begin are looked at: "data_" (in any case) where a token
+    // can begin. Such a place begins a block unless a
+    // text field holds it, or a quoted value or a comment earlier on its line
+    // does. Every line outside a text field begins between tokens, so that a
+    // text field runs from a ";" that begins a line to the next ";" that
+    // begins a line (what follows the closing ";" on its line is tokens
+    // again), and the tokenizer, started where the tokens of the place's line
+    // begin, tells what is there.
+    const char* const begin = text_.data();
+    const char* const end = begin + text_.size();
+    const char* scan = begin;  // where the search for the next line-starting ";" goes on
+    // The next ";" that begins a line, from scan on; end when there is none.
+    auto nextsemicolon = [&]() {
+        while (scan < end) {
+            const char* p = static_cast<const char*>(std::memchr(scan, ';', std::size_t(end - scan)));
+            if (!p) break;
+            scan = p + 1;
+            if (p == begin || p[-1] == '\n' || p[-1] == '\r') return p;
+        }
+        scan = end;
+        return end;
+    };
+    const char* semicolon = nextsemicolon();  // the first one not yet passed
+    bool infield = false;                     // a field is open at the place looked at
+    const char* closing = nullptr;            // the ";" that closed the last field passed
     int n = 0;
-    tokens_.seek(text_.data());
-    for (Token t; (t = tokens_.next()).kind != Token::End;) {
-        if (t.kind != Token::Data) continue;
-        if (n + 1 > maxdsets) {
-            out.note("More than 100 data sets: remainder ignored", "Message");
+    for (const char* u = begin; (u = static_cast<const char*>(std::memchr(u, '_', std::size_t(end - u)))); ++u) {
+        const char* c = u - 4;  // where "data" would begin
+        if (u - begin < 4 || !startsnocase(std::string_view(c, 5), "data_")) continue;
+        // A token begins at the text's start, after white space, or right
+        // after the ";" that closes a text field.
+        if (c > begin && !cifspace(c[-1]) &&
+            !(c[-1] == ';' && (c - 1 == begin || c[-2] == '\n' || c[-2] == '\r')))
+            continue;
+        for (; semicolon < c; semicolon = nextsemicolon()) {
+            if (infield) closing = semicolon;
+            infield = !infield;
+        }
+        if (infield) continue;
+        const char* from = c;
+        while (from > begin && from[-1] != '\n' && from[-1] != '\r') --from;
+        if (from == closing) ++from;  // the line of a closing ";": its tokens follow it
+        tokens_.seek(from);
+        while (tokens_.pos() <= c) {
+            const Token t = tokens_.next();
+            if (t.kind == Token::End) break;
+            if (t.kind != Token::Data || t.text.data() - 5 != c) continue;
+            if (n + 1 > maxdsets) {
+                out.note("More than 100 data sets: remainder ignored", "Message");
+                return n;
+            }
+            adddataset(names_, std::string(t.text).c_str(), n + 1);
+            blocks_.push_back(tokens_.pos());
+            ++n;
             break;
         }
-        adddataset(names_, std::string(t.text).c_str(), n + 1);
-        blocks_.push_back(tokens_.pos());
-        ++n;
     }
     return n;
 }

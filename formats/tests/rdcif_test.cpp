@@ -17,6 +17,7 @@
 #include "core/xtal.h"
 #include "formats/import.h"
 #include "formats/rdcif.h"
+#include "formats/readrecord.h"
 #include "importfixture.h"
 #include "core/matrix.h"  // unitmat
 
@@ -325,6 +326,49 @@ TEST(Cif, TheChosenBlockIsTheNthDataLine) {
     EXPECT_EQ(natoms(0), 2);
     EXPECT_STREQ(title.c_str(), "a");
     EXPECT_STREQ(inat[0][0].label, "N1");
+}
+
+// The blocks are the words "data_..." that the tokenizer meets, and no
+// others: not in a text field, a quoted value or a comment, not inside a
+// word; after the ";" that closes a text field, and in any case.
+TEST(Cif, BlocksAreTheDataWordsTheTokensHold) {
+    const struct {
+        const char* what;
+        std::string text;
+        std::vector<std::string> blocks;  // after the first block, "t"
+    } cases[] = {
+        {"two blocks, one line", "data_a data_b\n", {"a", "b"}},
+        {"in a text field", "data_a\n_x\n;\ndata_no\n  data_no\n;\ndata_b\n", {"a", "b"}},
+        {"right after a closing semicolon", "data_a\n_x\n;\ntext\n;data_b\n", {"a", "b"}},
+        {"a text field left open", "data_a\n_x\n;\ndata_no\n", {"a"}},
+        {"a semicolon within a line opens nothing", "data_a\n_x a;b\n_y ;\ndata_b\n", {"a", "b"}},
+        {"quoted", "data_a\n_x 'q data_no'\n_y \"data_no\"\n_z 'open data_no\ndata_b\n", {"a", "b"}},
+        {"a quote that does not end it", "data_a\n_x 'it's data_no'\n", {"a"}},
+        {"comments", "data_a\n# data_no\n_x 1 # data_no\n#data_no\ndata_b # data_no\n", {"a", "b"}},
+        {"inside words and tags", "data_a\n_x xdata_no\n_y _data_no\n_pd_data_no 1\n", {"a"}},
+        {"any case", "DATA_A\nData_b\n", {"A", "b"}},
+        {"CR line ends", "data_a\r_x\r;\rdata_no\r;\rdata_b\r", {"a", "b"}},
+        {"CR LF line ends", "data_a\r\n_x\r\n;\r\ndata_no\r\n;data_b\r\n", {"a", "b"}},
+        {"save frames", "data_a\nsave_f\n_y 1\nsave_\ndata_b\n", {"a", "b"}},
+        {"a name of nothing at the end", "data_a\ndata_", {"a", ""}},
+    };
+    const std::string first = std::string(kHead) + kAtoms + "C1 .1 .2 .3\n";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        freshstate();
+        const ReadRecord r = readscripted(readcif, first + c.text);
+        ASSERT_TRUE(r.asking());
+        ASSERT_EQ(r.steps.size(), 1u);
+        ASSERT_EQ(r.steps[0].kind, ReadStep::Choice);
+        std::vector<std::string> got;
+        for (int k = 2; k <= r.steps[0].names.count; ++k) got.push_back(r.steps[0].names.name(k));
+        EXPECT_EQ(got, c.blocks);
+    }
+    // A text field that opens the text.
+    freshstate();
+    const ReadRecord r = readscripted(readcif, ";\ndata_no\n;\n" + first);
+    EXPECT_EQ(r.end, ReadRecord::Done);
+    EXPECT_STREQ(r.header.title, "t");
 }
 
 TEST(Cif, FailuresLeaveTheDocument) {
