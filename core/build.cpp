@@ -430,11 +430,18 @@ std::vector<int> firstmatches(const AtomSite* a, int n) {
     auto within = [](const double* x, const double* y) {
         return std::fabs(y[0] - x[0]) < postol && std::fabs(y[1] - x[1]) < postol && std::fabs(y[2] - x[2]) < postol;
     };
-    auto reach = [&](const double* x, int* from, int* to) {
+    // Calls visit(cell) for each cell that the tolerance around x reaches,
+    // until visit returns false.
+    auto eachcell = [&](const double* x, auto visit) {
+        int from[3], to[3];
         for (int c = 0; c < 3; ++c) {
             from[c] = cellof(c, x[c] - postol);
             to[c] = cellof(c, x[c] + postol);
         }
+        for (int cx = from[0]; cx <= to[0]; ++cx)
+            for (int cy = from[1]; cy <= to[1]; ++cy)
+                for (int cz = from[2]; cz <= to[2]; ++cz)
+                    if (!visit(cellat(cx, cy, cz))) return;
     };
     // The atoms that have an earlier atom within the tolerance at all, found
     // cell by cell from the sorted positions alone (the earlier atoms of an
@@ -450,41 +457,34 @@ std::vector<int> firstmatches(const AtomSite* a, int n) {
             const double* x = &coords[3 * std::size_t(q)];
             bool found = false;
             for (int r = start[own]; r < q && !found; ++r) found = within(x, &coords[3 * std::size_t(r)]);
-            int from[3], to[3];
-            reach(x, from, to);
-            for (int cx = from[0]; cx <= to[0] && !found; ++cx)
-                for (int cy = from[1]; cy <= to[1] && !found; ++cy)
-                    for (int cz = from[2]; cz <= to[2] && !found; ++cz) {
-                        const std::size_t cell = cellat(cx, cy, cz);
-                        if (cell == own) continue;
-                        for (int r = start[cell]; r < start[cell + 1] && atomat[std::size_t(r)] < i; ++r)
-                            if (within(x, &coords[3 * std::size_t(r)])) {
-                                found = true;
-                                break;
-                            }
-                    }
+            if (!found)
+                eachcell(x, [&](std::size_t cell) {
+                    if (cell == own) return true;
+                    for (int r = start[cell]; r < start[cell + 1] && atomat[std::size_t(r)] < i; ++r)
+                        if (within(x, &coords[3 * std::size_t(r)])) {
+                            found = true;
+                            return false;
+                        }
+                    return true;
+                });
             if (found) near.push_back(i);
         }
     std::sort(near.begin(), near.end());
     std::vector<char> kept(near.empty() ? 0 : std::size_t(n), 1);
     for (const int i : near) {
         const double* x = a[i].xyz;
-        int from[3], to[3];
-        reach(x, from, to);
         int best = -1;
-        for (int cx = from[0]; cx <= to[0]; ++cx)
-            for (int cy = from[1]; cy <= to[1]; ++cy)
-                for (int cz = from[2]; cz <= to[2]; ++cz) {
-                    const std::size_t cell = cellat(cx, cy, cz);
-                    for (int q = start[cell]; q < start[cell + 1]; ++q) {
-                        const int j = atomat[std::size_t(q)];
-                        if (j >= i || (best >= 0 && j >= best)) break;
-                        if (kept[std::size_t(j)] && within(x, &coords[3 * std::size_t(q)])) {
-                            best = j;
-                            break;
-                        }
-                    }
+        eachcell(x, [&](std::size_t cell) {
+            for (int q = start[cell]; q < start[cell + 1]; ++q) {
+                const int j = atomat[std::size_t(q)];
+                if (j >= i || (best >= 0 && j >= best)) break;
+                if (kept[std::size_t(j)] && within(x, &coords[3 * std::size_t(q)])) {
+                    best = j;
+                    break;
                 }
+            }
+            return true;
+        });
         if (best >= 0) {
             kept[std::size_t(i)] = 0;
             match[std::size_t(i)] = best;

@@ -317,12 +317,6 @@ long long linein(const char* text, long long at) {
 
 }  // namespace
 
-TextRead readtext(const char* path, std::string& text, int& err) {
-    long line = 0;
-    const TextRead how = readtextquiet(path, text, err, line);
-    if (line > 0) saylong(line);
-    return how;
-}
 
 // How a file is put into each kind of text: room(text, n) makes it n bytes
 // long, keeping what it holds, and gives its start; the new bytes are
@@ -410,6 +404,15 @@ TextRead readinto(const char* path, Text& text, int& err, long& longline) {
     return TextRead::Whole;
 }
 
+// readinto, saying a line beyond the bound.
+template <class Text>
+TextRead readsaying(const char* path, Text& text, int& err) {
+    long line = 0;
+    const TextRead how = readinto(path, text, err, line);
+    if (line > 0) saylong(line);
+    return how;
+}
+
 }  // namespace
 
 TextRead readtextquiet(const char* path, std::string& text, int& err, long& longline) {
@@ -420,12 +423,9 @@ TextRead readtextquiet(const char* path, FileText& text, int& err, long& longlin
     return readinto(path, text, err, longline);
 }
 
-TextRead readtext(const char* path, FileText& text, int& err) {
-    long line = 0;
-    const TextRead how = readtextquiet(path, text, err, line);
-    if (line > 0) saylong(line);
-    return how;
-}
+TextRead readtext(const char* path, std::string& text, int& err) { return readsaying(path, text, err); }
+
+TextRead readtext(const char* path, FileText& text, int& err) { return readsaying(path, text, err); }
 
 FileText::FileText(std::string_view text) {
     if (text.empty()) return;

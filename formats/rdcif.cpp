@@ -476,14 +476,13 @@ private:
 int CifReader::listblocks(ReadRecord& out) {
     // The blocks begin at the words "data_..." that the tokenizer meets. It
     // would read the whole text to find them, so only the places where such a
-    // word could begin are looked at: "data_" (in any case) where a token
-    // can begin. Such a place begins a block unless a
-    // text field holds it, or a quoted value or a comment earlier on its line
-    // does. Every line outside a text field begins between tokens, so that a
-    // text field runs from a ";" that begins a line to the next ";" that
-    // begins a line (what follows the closing ";" on its line is tokens
-    // again), and the tokenizer, started where the tokens of the place's line
-    // begin, tells what is there.
+    // word could begin are looked at: "data_" (in any case) where a token can
+    // begin. Such a place begins a block unless a text field holds it, or a
+    // quoted value or a comment earlier on its line does. Every line outside
+    // a text field begins between tokens, so that a text field runs from a
+    // ";" that begins a line to the next ";" that begins a line (what follows
+    // the closing ";" on its line is tokens again), and the tokenizer, started
+    // where the tokens of the place's line begin, tells what is there.
     const char* const begin = text_.data();
     const char* const end = begin + text_.size();
     const char* scan = begin;  // where the search for the next line-starting ";" goes on
@@ -493,7 +492,7 @@ int CifReader::listblocks(ReadRecord& out) {
             const char* p = static_cast<const char*>(std::memchr(scan, ';', std::size_t(end - scan)));
             if (!p) break;
             scan = p + 1;
-            if (p == begin || p[-1] == '\n' || p[-1] == '\r') return p;
+            if (tokens_.linestart(p)) return p;
         }
         scan = end;
         return end;
@@ -507,16 +506,14 @@ int CifReader::listblocks(ReadRecord& out) {
         if (u - begin < 4 || !startsnocase(std::string_view(c, 5), "data_")) continue;
         // A token begins at the text's start, after white space, or right
         // after the ";" that closes a text field.
-        if (c > begin && !cifspace(c[-1]) &&
-            !(c[-1] == ';' && (c - 1 == begin || c[-2] == '\n' || c[-2] == '\r')))
-            continue;
+        if (c > begin && !cifspace(c[-1]) && !(c[-1] == ';' && tokens_.linestart(c - 1))) continue;
         for (; semicolon < c; semicolon = nextsemicolon()) {
             if (infield) closing = semicolon;
             infield = !infield;
         }
         if (infield) continue;
         const char* from = c;
-        while (from > begin && from[-1] != '\n' && from[-1] != '\r') --from;
+        while (!tokens_.linestart(from)) --from;
         if (from == closing) ++from;  // the line of a closing ";": its tokens follow it
         tokens_.seek(from);
         while (tokens_.pos() <= c) {
