@@ -221,6 +221,7 @@ void readpdb(const ReadInput& in, ReadRecord& out) {
     Models models;
     int badlines = 0;  // atom lines whose coordinates are no numbers, said once
     NoNumberNote leftout;  // atoms whose occupancy or B is no number
+    bool cryst1 = false;   // a CRYST1 record was read
     while (lines.next(line)) {
         const Record kind = recordof(line);
         if (kind == Record::Header) {
@@ -310,15 +311,21 @@ void readpdb(const ReadInput& in, ReadRecord& out) {
             }
             const std::size_t at = d.inat[0].size();
             if (!addinat(d, a, "", "", in.options)) return out.refuse();
-            // Name to insertion code (columns 13-27) and coordinates (31-54):
-            // records repeating one are copies where they overfill its site.
-            repeats.add(columns(line, 13, 27), columns(line, 31, 54), a.occ[0].sof, at);
+            // Name to insertion code (columns 13-27), and coordinates,
+            // occupancy and B (31-66): records that repeat one whole are
+            // copies where they overfill its site. A record that differs from
+            // another in any of these is another atom, whatever its place.
+            repeats.add(columns(line, 13, 27), columns(line, 31, 66), a.occ[0].sof, at);
             if (alt != ' ') alts.taken(letter);
         } else if (kind == Record::Model) {
             models.open(modelnumber(line));
         } else if (kind == Record::Endmdl) {
             models.close();
-        } else if (kind == Record::Cryst1) {
+        } else if (kind == Record::Cryst1 && !cryst1) {
+            // The first CRYST1 record is the cell of the first model, which
+            // is the one read: a later one (each model's own, as trajectory
+            // writers give them) belongs to models that are not read.
+            cryst1 = true;
             copytext(h.hmsymbol, trimmed(columns(line, 56, 66)).c_str());
             // The cell is kept beside the symbol for what the finishing says
             // of the record; the atoms stay Cartesian (no cell is found).
@@ -347,7 +354,8 @@ void readpdb(const ReadInput& in, ReadRecord& out) {
                 return out.refuse();
             }
             const bool whole = given == 6;
-            if (whole && cell[0] > 0)
+            // Edges of 0 (a molecule's record, "1 1 1" or zeros) make no cell.
+            if (whole && cell[0] > 0 && cell[1] > 0 && cell[2] > 0)
                 for (int k = 0; k < 6; ++k) h.cell[k] = cell[k];
         } else if (kind == Record::Scale) {
             int n = line[5] - '1';

@@ -686,6 +686,12 @@ std::vector<FtRecord> ftpdb(const std::string& t) {
                 FtField f;
                 if (ftcols(l, c.from, c.width, c.name, f)) r.fields.push_back(f);
             }
+            // A record whose edges are not all above 0 gives no cell: a value
+            // changed in it may give none still.
+            for (std::size_t k = 0; k < 3 && k < r.fields.size(); ++k) {
+                const std::string e = t.substr(r.fields[k].begin, r.fields[k].end - r.fields[k].begin);
+                r.bysymmetry = r.bysymmetry || !(std::strtod(e.c_str(), nullptr) > 0);
+            }
             if (r.fields.size() == 6) out.push_back(r);
             continue;
         }
@@ -1917,7 +1923,7 @@ struct FtRead {
     double cell[6] = {};
     bool cellfound = false;
     std::string notes;    // every note and question, a line each
-    bool ignoreasked = false;
+    std::set<std::string> ignoreasked;  // the lines offered for the list of words to ignore
     std::vector<std::string> ops;  // the operator lines
 };
 
@@ -1968,7 +1974,7 @@ bool ftsameatom(const AtomSite& a, const AtomSite& b) {
 // Runs the reader of code over text to its end, answering as the table's
 // user: the first data set, OK, Yes to a question of the reader, and No to
 // the SHELX question whether to ignore a word.
-ReadRecord ftrun(FileFormat code, const std::string& text, bool* ignoreasked = nullptr) {
+ReadRecord ftrun(FileFormat code, const std::string& text, std::set<std::string>* ignoreasked = nullptr) {
     ReadInput in;
     in.text = text;
     in.path = "fields.txt";
@@ -1979,7 +1985,7 @@ ReadRecord ftrun(FileFormat code, const std::string& text, bool* ignoreasked = n
             const ReadStep& q = rec.steps.back();
             int answer = int(Answer::Ok);
             const bool ignore = q.kind == ReadStep::Question && q.text.find("to be ignored") != std::string::npos;
-            if (ignore && ignoreasked) *ignoreasked = true;
+            if (ignore && ignoreasked) ignoreasked->insert(q.text);
             if (q.kind == ReadStep::Choice) answer = 1;
             else if (ignore) answer = int(Answer::No);
             else if (q.buttons == Buttons::YesNo || q.buttons == Buttons::YesNoCancel) answer = int(Answer::Yes);
@@ -2042,6 +2048,15 @@ struct FtOutcome {
     int atom = -1;
     std::string why;
 };
+
+// Whether atoms i and j of a reading are one: the same atom, or two that the
+// reading holds alike in everything (records of one atom in two residues at
+// one place), which no probe tells apart.
+bool ftoneof(const FtRead& r, int i, int j) {
+    if (i == j) return true;
+    if (i < 0 || j < 0 || std::size_t(i) >= r.atoms.size() || std::size_t(j) >= r.atoms.size()) return false;
+    return ftsameatom(r.atoms[std::size_t(i)], r.atoms[std::size_t(j)]);
+}
 
 // With cellrecord, a change of the cell counts as the change, whatever the
 // atoms did: a reader may choose among a file's alternative atoms by their
@@ -2620,7 +2635,11 @@ void FtJudge::run(std::size_t budget, std::size_t offset, std::vector<FtFault>& 
             continue;
         }
         const FtOutcome c = ftcompare(original_, got, r.kind == FtRecord::Cell);
-        if (got.ignoreasked && !(v.cut && v.field == 0 && reader_ == "Shelx")) {
+        // A line the original offers too (an instruction the reader does not
+        // know, elsewhere in the file) is no line the change made.
+        const bool offered = std::any_of(got.ignoreasked.begin(), got.ignoreasked.end(),
+                                         [&](const std::string& q) { return original_.ignoreasked.count(q) == 0; });
+        if (offered && !(v.cut && v.field == 0 && reader_ == "Shelx")) {
             fault(faults, r, f, what + ": the line was offered for the list of words to ignore");
             continue;
         }
@@ -2687,7 +2706,7 @@ void FtJudge::run(std::size_t budget, std::size_t offset, std::vector<FtFault>& 
                     fault(faults, r, f, what + ": an atom was left out");
                     break;
                 }
-                if (atom >= 0 && c.atom != atom) {
+                if (atom >= 0 && !ftoneof(original_, c.atom, atom)) {
                     fault(faults, r, f, what + ": another atom was left out");
                     break;
                 }
@@ -2698,7 +2717,7 @@ void FtJudge::run(std::size_t budget, std::size_t offset, std::vector<FtFault>& 
                 break;
             }
             case FtOutcome::Kept: {
-                if (r.kind == FtRecord::Atom && atom >= 0 && c.atom != atom) {
+                if (r.kind == FtRecord::Atom && atom >= 0 && !ftoneof(original_, c.atom, atom)) {
                     fault(faults, r, f, what + ": another atom changed");
                     break;
                 }
@@ -2894,17 +2913,6 @@ const FtPending kFtPending[] = {
     {"Shelx x", "own/shelx_latt3_no_symm.ins", "an atom-shaped line offered for the list of words to ignore"},
     {"Shelx y", "own/shelx_latt3_no_symm.ins", "an atom-shaped line offered for the list of words to ignore"},
     {"Shelx z", "peers/shelx/crystals_hb7731.ins", "an atom left out changes other atoms (riding factors)"},
-    {"Pdb B", "peers/pdb/mda_nucl_res.pdb", "a change of one of two atoms at the same place changes the other (consolidated)"},
-    {"Pdb a", "peers/pdb/chemfiles_end-endmdl.pdb", "a cell value that is a number (1e-2, +.5) changes nothing"},
-    {"Pdb alpha", "peers/pdb/chemfiles_end-endmdl.pdb", "a cell value that is a number (1e-2, +.5) changes nothing"},
-    {"Pdb b", "peers/pdb/chemfiles_end-endmdl.pdb", "a cell value that is a number (1e-2, +.5) changes nothing"},
-    {"Pdb beta", "peers/pdb/chemfiles_end-endmdl.pdb", "a cell value that is a number (1e-2, +.5) changes nothing"},
-    {"Pdb c", "peers/pdb/chemfiles_end-endmdl.pdb", "a cell value that is a number (1e-2, +.5) changes nothing"},
-    {"Pdb gamma", "peers/pdb/chemfiles_end-endmdl.pdb", "a cell value that is a number (1e-2, +.5) changes nothing"},
-    {"Pdb occupancy", "peers/pdb/mda_nucl_res.pdb", "a change of one of two atoms at the same place changes the other (consolidated)"},
-    {"Pdb x", "peers/pdb/mda_nucl_res.pdb", "a change of one of two atoms at the same place changes the other (consolidated)"},
-    {"Pdb y", "peers/pdb/mda_nucl_res.pdb", "a change of one of two atoms at the same place changes the other (consolidated)"},
-    {"Pdb z", "peers/pdb/mda_nucl_res.pdb", "a change of one of two atoms at the same place changes the other (consolidated)"},
     {"IcsdOriginal U11", "icsd/zincite.org", "a text that is no number kept as a value (dropped or read as its digits)"},
     {"IcsdOriginal U12", "icsd/zincite.org", "a text that is no number kept as a value (dropped or read as its digits)"},
     {"IcsdOriginal U13", "icsd/zincite.org", "a text that is no number kept as a value (dropped or read as its digits)"},
@@ -2990,7 +2998,7 @@ TEST_P(FieldTable, EveryFieldOfEveryRecord) {
         bool pending = false;
         for (const FtPending& p : kFtPending) pending = pending || key == p.key;
         std::string shown;
-        for (std::size_t i = 0; i < list.size() && i < 4; ++i) shown += "\n    " + list[i];
+        for (std::size_t i = 0; i < list.size() && i < 100000; ++i) shown += "\n    " + list[i];
         if (pending) {
             pendingseen.insert(key);
             std::printf("pending %s: %zu cases%s\n", key.c_str(), list.size(), shown.c_str());
