@@ -322,10 +322,17 @@ private:
     int nexyz_ = 0;
     // The U that a riding atom's U (-0.5 to -5) multiplies: the Ueq of the
     // last earlier atom with a U of its own. An atom whose own U has no value
-    // leaves none: lost_ says why, for the refusal of an atom that rides on it.
+    // leaves none: lost_ says why, for the note of an atom that rides on it,
+    // which is left out. An atom whose line gives no U leaves none either:
+    // bare_ names it, and the atoms riding on it are read without a U, as it
+    // is (never with the U of an atom before it).
     bool hasueq_ = false;
     double lastueq_ = 0;
-    std::string lost_;
+    std::string lost_, bare_;
+    // Atoms read without a U for riding on an atom whose line gives none:
+    // the first (its note) and how many, said once for the import.
+    std::string firstbare_;
+    long bareriders_ = 0;
     // The words of the line being read, as views into it.
     Words words_;
 
@@ -535,6 +542,13 @@ bool ShelxReader::atomword(std::string_view line) {
 
 void ShelxReader::saynotes() {
     sayleftout();
+    if (bareriders_ > 0) {
+        std::string text = firstbare_;
+        if (bareriders_ > 1)
+            text += "\n" + std::to_string(bareriders_ - 1) + " more riding " + (bareriders_ == 2 ? "atom" : "atoms") +
+                    " read without a U";
+        message(text);
+    }
     if (uninterpreted_ > 0) {
         std::string text = "The line \"" + firstuninterpreted_ + "\" - cannot be interpreted - not imported";
         if (uninterpreted_ > 1)
@@ -621,7 +635,8 @@ bool ShelxReader::instruction(std::string_view line, std::uint32_t k, bool& stop
     return true;
 }
 
-// CELL: the wavelength (not used), then a, b, c and the three angles. A
+// CELL: the wavelength (not used, said where it is no number), then a, b,
+// c and the three angles. A
 // value missing, no number, or no edge or angle of a cell refuses the file
 // naming it: the crystal has no cell without it.
 bool ShelxReader::cell(std::string_view line) {
@@ -647,6 +662,10 @@ bool ShelxReader::cell(std::string_view line) {
     }
     for (int i = 0; i < 6; ++i) h_.cell[i] = v[i];
     h_.cellfound = true;
+    // The wavelength is not used: one that is no number is said, the cell
+    // kept.
+    if (double w = 0; words_.size() > 1 && !number(words_[1], w))
+        message("CELL wavelength '" + std::string(words_[1].substr(0, 40)) + "' is no number - not used");
     return true;
 }
 
@@ -788,12 +807,19 @@ bool ShelxReader::displacement(AtomSite& a, bool& rides, int& item, std::string&
     const int nf = f_.nf;
     const double* const num = f_.num;
     rides = false;
-    if (nf < 5) return true;
+    if (nf < 5) {
+        // No U: the atoms riding on this one have none to take.
+        hasueq_ = false;
+        lost_.clear();
+        bare_ = std::string(f_.label);
+        return true;
+    }
     const int nu = nf <= 6 ? 1 : nf >= 10 ? 6 : nf - 4;
     auto lose = [&](int k, const std::string& what) {
         item = k;
         why = what;
         hasueq_ = false;
+        bare_.clear();
         lost_ = std::string(f_.label) + ": " + kAtomItems[k] + " '" + std::string(f_.field[k]) + "' " + what;
         return false;
     };
@@ -803,6 +829,7 @@ bool ShelxReader::displacement(AtomSite& a, bool& rides, int& item, std::string&
         item = 4 + nu;
         why.clear();
         hasueq_ = false;
+        bare_.clear();
         lost_ = std::string(f_.label) + ": " + kAtomItems[item] + " missing";
         return false;
     }
@@ -810,6 +837,15 @@ bool ShelxReader::displacement(AtomSite& a, bool& rides, int& item, std::string&
         // One U; or six whose U22 is 0, the first then isotropic.
         a.tftype = TfIsoU;
         rides = num[4] <= -0.5 && num[4] >= -5;
+        if (rides && !hasueq_ && !bare_.empty()) {
+            // Riding on an atom whose line gives no U: read without one, as
+            // that atom is, and said.
+            a.tftype = TfNone;
+            if (bareriders_++ == 0)
+                firstbare_ = std::string(f_.label) + ": U '" + std::string(f_.field[4]) + "' rides on " + bare_ +
+                             ", whose line gives no U - read without a U";
+            return true;
+        }
         if (rides) {
             if (!hasueq_) {
                 item = 4;
@@ -826,6 +862,7 @@ bool ShelxReader::displacement(AtomSite& a, bool& rides, int& item, std::string&
             lastueq_ = a.tfiso;
             hasueq_ = true;
             lost_.clear();
+            bare_.clear();
         }
         return true;
     }
@@ -836,6 +873,7 @@ bool ShelxReader::displacement(AtomSite& a, bool& rides, int& item, std::string&
     lastueq_ = ueq(a.tfaniso, h_.cell);
     hasueq_ = true;
     lost_.clear();
+    bare_.clear();
     return true;
 }
 
@@ -970,12 +1008,9 @@ ShelxReader::AtomLine ShelxReader::atom(std::string_view line) {
     if (!uread) {
         if (uitem >= nf) {
             leftout_.missing(label(), kAtomItems[uitem]);
-        } else if (rides && !lost_.empty()) {
-            // The U it rides on has no value: nor has this one, nor have the
-            // other atoms riding on it.
-            error(label() + ": " + kAtomItems[uitem] + " '" + text(uitem) + "' " + uwhy + " - file not imported");
-            return AtomLine::Refused;
         } else {
+            // Also an atom riding on a U that has no value: nor has its own,
+            // and it is left out as the atom it rides on is.
             leftout_.refuse(label(), kAtomItems[uitem], text(uitem), uwhy);
         }
         return AtomLine::Atom;

@@ -126,6 +126,10 @@ struct FtRecord {
     bool bysymmetry = false;         // a cell the crystal system completes: a value it fixes may stay
     bool nocuts = false;             // words other than the fields follow on the line: no cuts
     std::string label;               // the atom as the file names it ("" when unknown)
+    // SHELX: the records of the atoms whose U rides on this one's (a U of
+    // -0.5 to -5 is that many times the U of the last atom before it with a
+    // U of its own), as indices into the file's records.
+    std::vector<std::size_t> riders;
     bool textop = false;             // an operator written as text in opbegin..opend
     std::size_t opbegin = 0, opend = 0;
     std::size_t cutto = 0;           // a cut ends here, not at the line's end (an operator in quotes)
@@ -397,15 +401,40 @@ bool ftshelxword(const std::string& w) {
     return false;
 }
 
+// A word that is a plain decimal number, whole, into v.
+bool ftplain(const std::string& w, double& v) {
+    if (w.empty() || w.find_first_not_of("+-0123456789.eE") != std::string::npos) return false;
+    char* end = nullptr;
+    v = std::strtod(w.c_str(), &end);
+    return end && !*end && std::isfinite(v);
+}
+
 std::vector<FtRecord> ftshelx(const std::string& t) {
     std::vector<FtRecord> out;
     const std::vector<FtLine> lines = ftlines(t);
+    // PART n sof: a site factor given (not 0) is the site factor of the
+    // atoms that follow, in place of their own, until the next PART.
+    bool partsof = false;
+    // The record of the last atom with a U of its own, which riding atoms
+    // ride on, and the riding records after it: a change of any of them
+    // (a rider given a U of its own becomes the base of the ones after it)
+    // changes the riders after it. None after an atom line that is no
+    // record here.
+    std::vector<std::size_t> chain;
     for (std::size_t n = 0; n < lines.size(); ++n) {
         const FtLine& l = lines[n];
         std::vector<FtTok> w = ftwords(t, l.begin, l.end);
         if (w.empty()) continue;
         const std::string first = fttext(t, w[0]);
         if (ftstarts(t, l.begin, "END", true) && first.size() == 3) break;
+        if (first.size() == 4 && std::toupper(static_cast<unsigned char>(first[0])) == 'P' &&
+            std::toupper(static_cast<unsigned char>(first[1])) == 'A' &&
+            std::toupper(static_cast<unsigned char>(first[2])) == 'R' &&
+            std::toupper(static_cast<unsigned char>(first[3])) == 'T') {
+            double sof = 0;
+            partsof = w.size() > 2 && ftplain(fttext(t, w[2]), sof) && sof != 0;
+            continue;
+        }
         if (first == "CELL" && w.size() >= 8) {
             FtRecord r;
             r.kind = FtRecord::Cell;
@@ -424,8 +453,13 @@ std::vector<FtRecord> ftshelx(const std::string& t) {
             if (ftopfields(t, w[1].b, l.end, r)) out.push_back(r);
             continue;
         }
-        if (ftshelxword(first) || first[0] == 'Q' || first[0] == 'q' || w.size() < 5) continue;
+        if (ftshelxword(first) || first[0] == 'Q' || first[0] == 'q') continue;
         if (!std::isalpha(static_cast<unsigned char>(first[0]))) continue;
+        // An atom line that is no record leaves no chain: the riders after
+        // it are not judged.
+        std::vector<std::size_t> held;
+        held.swap(chain);
+        if (w.size() < 5) continue;
         const std::string sfac = fttext(t, w[1]);
         if (sfac.find_first_not_of("0123456789") != std::string::npos) continue;
         // The words of the atom, over a continuation line ("=" at the end).
@@ -457,9 +491,26 @@ std::vector<FtRecord> ftshelx(const std::string& t) {
             // a line that stops after U11 is an isotropic atom.
             f.optional = k >= 4 && k != 5 ? true : k == 5;
             if (k == 4) f.occupancy = true;
+            // Under a PART with a site factor the atom's own is not used.
+            if (k == 4 && partsof) f.kind = FtKind::Unused;
+            // One number after the U (a solution program's .res) is the
+            // peak height, no U.
+            if (k == 6 && words.size() == 7) {
+                f.name = "peak height";
+                f.kind = FtKind::Unused;
+            }
             r.fields.push_back(f);
         }
         if (!numbers || r.fields.size() < 4) continue;
+        // Its U: its own (a base for the atoms riding after it), riding on
+        // the base's, or none (no base for the atoms after it).
+        double u = 0;
+        const bool hasu = words.size() > 5 && ftplain(fttext(t, words[5]), u);
+        if (hasu && u <= -0.5 && u >= -5) {
+            for (std::size_t k : held) out[k].riders.push_back(out.size());
+            chain = std::move(held);
+        }
+        chain.push_back(out.size());
         // Values of 5 and more are free-variable codes: the table's texts
         // stay below them.
         out.push_back(r);
@@ -2390,6 +2441,37 @@ struct FtPoint {
     std::string what;
 };
 
+// The readings o and g without the atoms that ride on the changed one
+// (rideratoms: their indices in o), whose U follows the U they ride on: a
+// rider that g reads again, at its place and alike but for its U, is taken
+// out of both; one that g lacks and its notes name (left out with the atom it
+// rides on, and said) is taken out of o.
+void ftdropriders(FtRead& o, FtRead& g, const std::vector<int>& rideratoms) {
+    std::vector<char> dropo(o.atoms.size(), 0), dropg(g.atoms.size(), 0);
+    for (int i : rideratoms) {
+        if (i < 0 || std::size_t(i) >= o.atoms.size()) continue;
+        const AtomSite& a = o.atoms[std::size_t(i)];
+        bool found = false;
+        for (std::size_t j = 0; j < g.atoms.size() && !found; ++j) {
+            if (dropg[j]) continue;
+            AtomSite b = g.atoms[j];
+            b.tftype = a.tftype;
+            b.tfiso = a.tfiso;
+            std::copy(a.tfaniso, a.tfaniso + 6, b.tfaniso);
+            if (ftsameatom(a, b)) found = dropg[j] = 1;
+        }
+        if (found || ftsays(g.notes, ftlabel(a))) dropo[std::size_t(i)] = 1;
+    }
+    auto erase = [](AtomList& atoms, const std::vector<char>& drop) {
+        std::size_t k = 0;
+        for (std::size_t i = 0; i < atoms.size(); ++i)
+            if (!drop[i]) atoms[k++] = atoms[i];
+        atoms.resize(k);
+    };
+    erase(o.atoms, dropo);
+    erase(g.atoms, dropg);
+}
+
 class FtJudge {
 public:
     FtJudge(const FtFile& file, const std::string& reader) : file_(file), reader_(reader) {}
@@ -2578,9 +2660,27 @@ void FtJudge::run(std::size_t budget, std::size_t offset, std::vector<FtFault>& 
     };
     std::vector<Job> jobs;
     std::vector<int> atomof;  // the atom each record is (the probe), -1 unknown
+    std::vector<std::vector<int>> ridersof;  // the atoms riding on it (their probes)
     std::vector<const FtRecord*> kept;
+    // The atom a record is: the reading without it, against the original's
+    // (riders taken out as ftdropriders does); -2 where nothing changes (a
+    // record the reader passes over), -1 where it cannot tell.
+    auto probeof = [&](const FtRecord& r, const std::vector<int>& riders) {
+        std::size_t to = r.end;
+        while (to < file_.text.size() && (file_.text[to] == '\r' || file_.text[to] == '\n')) {
+            ++to;
+            break;
+        }
+        FtRead probe = ftreadtext(file_.code, file_.text.substr(0, r.begin) + file_.text.substr(to));
+        FtRead from = original_;
+        if (!riders.empty()) ftdropriders(from, probe, riders);
+        const FtOutcome c = ftcompare(from, probe);
+        if (c.what == FtOutcome::Unchanged) return -2;
+        return c.what == FtOutcome::LeftOut || c.what == FtOutcome::Kept ? c.atom : -1;
+    };
     for (const FtRecord* r : records) {
         int atom = -1;
+        std::vector<int> riders;
         if (r->kind == FtRecord::Symmetry) {
             // The operator line that holds the record's operator, by the
             // table's reading of both; none, and the record is not judged
@@ -2592,21 +2692,18 @@ void FtJudge::run(std::size_t budget, std::size_t offset, std::vector<FtFault>& 
             if (atom < 0) continue;
         } else if (r->kind == FtRecord::Atom) {
             // The probe: the record taken out. A record the reader passes
-            // over (another data set's) is no record of this table.
-            std::size_t to = r->end;
-            while (to < file_.text.size() && (file_.text[to] == '\r' || file_.text[to] == '\n')) {
-                ++to;
-                break;
-            }
-            const FtRead probe = ftreadtext(file_.code, file_.text.substr(0, r->begin) + file_.text.substr(to));
-            const FtOutcome c = ftcompare(original_, probe);
-            if (c.what == FtOutcome::Unchanged) continue;
-            if (c.what == FtOutcome::LeftOut || c.what == FtOutcome::Kept) atom = c.atom;
+            // over (another data set's) is no record of this table. The
+            // atoms riding on it first, each by its own probe.
+            for (std::size_t k : r->riders)
+                if (const int a = probeof(all[k], {}); a >= 0) riders.push_back(a);
+            atom = probeof(*r, riders);
+            if (atom == -2) continue;
         }
         for (FtVariant& v : ftvariants(file_.text, *r)) jobs.push_back({r, std::move(v)});
         kept.push_back(r);
         ++nrecords;
         atomof.push_back(atom);
+        ridersof.push_back(std::move(riders));
     }
     std::vector<bool> run(jobs.size(), true);
     if (budget < jobs.size())
@@ -2619,6 +2716,12 @@ void FtJudge::run(std::size_t budget, std::size_t offset, std::vector<FtFault>& 
             if (kept[i] == r) return atomof[i];
         return -1;
     };
+    static const std::vector<int> kNoRiders;
+    auto ridersat = [&](const FtRecord* r) -> const std::vector<int>& {
+        for (std::size_t i = 0; i < kept.size(); ++i)
+            if (kept[i] == r) return ridersof[i];
+        return kNoRiders;
+    };
     for (std::size_t j = 0; j < jobs.size(); ++j) {
         if (!run[j]) continue;
         const FtRecord& r = *jobs[j].record;
@@ -2626,7 +2729,7 @@ void FtJudge::run(std::size_t budget, std::size_t offset, std::vector<FtFault>& 
         const FtField& f = r.fields[v.field];
         const int atom = atomindex(&r);
         const std::string vtext = v.apply(file_.text);
-        const FtRead got = ftreadtext(file_.code, vtext);
+        FtRead got = ftreadtext(file_.code, vtext);
         ++nvariants;
         const std::string what = v.cut ? "cut after " + ftnames(f.name)[0]
                                        : ftnames(f.name)[0] + " '" + (v.value ? v.value->text : "") + "'";
@@ -2634,7 +2737,16 @@ void FtJudge::run(std::size_t budget, std::size_t offset, std::vector<FtFault>& 
             judgeop(faults, r, atom, v, vtext, got, what);
             continue;
         }
-        const FtOutcome c = ftcompare(original_, got, r.kind == FtRecord::Cell);
+        // The atoms riding on the changed one follow its U: judged apart
+        // (ftdropriders), the rest as the table judges every change.
+        FtRead ridden;
+        const FtRead* before = &original_;
+        if (!ridersat(&r).empty()) {
+            ridden = original_;
+            ftdropriders(ridden, got, ridersat(&r));
+            before = &ridden;
+        }
+        const FtOutcome c = ftcompare(*before, got, r.kind == FtRecord::Cell);
         // A line the original offers too (an instruction the reader does not
         // know, elsewhere in the file) is no line the change made.
         const bool offered = std::any_of(got.ignoreasked.begin(), got.ignoreasked.end(),
@@ -2664,8 +2776,8 @@ void FtJudge::run(std::size_t budget, std::size_t offset, std::vector<FtFault>& 
             // A cell that the number makes no cell of may be refused.
             mustread = expect == FtExpect::Value && f.kind != FtKind::Unused && r.kind != FtRecord::Cell;
         }
-        const std::string label = c.atom >= 0 && std::size_t(c.atom) < original_.atoms.size()
-                                      ? ftlabel(original_.atoms[std::size_t(c.atom)])
+        const std::string label = c.atom >= 0 && std::size_t(c.atom) < before->atoms.size()
+                                      ? ftlabel(before->atoms[std::size_t(c.atom)])
                                       : r.label;
         // A change that takes the atom's label with it (a cut before it, or
         // a changed part of it), or an atom without one, leaves no label to
@@ -2690,9 +2802,14 @@ void FtJudge::run(std::size_t budget, std::size_t offset, std::vector<FtFault>& 
             }
             case FtOutcome::Unchanged: {
                 double orig = 0;
-                const bool same = v.value && expect != FtExpect::None &&
-                                  ftvalue(file_.text.substr(f.begin, f.end - f.begin), f, orig) &&
-                                  std::fabs(orig - value) < 1e-9;
+                // The same value as the original's: its text, or (a SHELX
+                // free-variable code, which the table does not resolve) the
+                // occupancy the original reading holds.
+                const bool same =
+                    v.value && expect != FtExpect::None &&
+                    ((ftvalue(file_.text.substr(f.begin, f.end - f.begin), f, orig) && std::fabs(orig - value) < 1e-9) ||
+                     (f.shelx && f.occupancy && atom >= 0 && std::size_t(atom) < before->atoms.size() &&
+                      std::fabs(before->atoms[std::size_t(atom)].occ[0].sof - value) < 1e-9));
                 bool isdefault = false;
                 for (const std::string& d : f.defaults) isdefault = isdefault || (v.value && d == v.value->text);
                 const bool fine = v.cut || !v.value ? mayread || r.bysymmetry
@@ -2706,7 +2823,7 @@ void FtJudge::run(std::size_t budget, std::size_t offset, std::vector<FtFault>& 
                     fault(faults, r, f, what + ": an atom was left out");
                     break;
                 }
-                if (atom >= 0 && !ftoneof(original_, c.atom, atom)) {
+                if (atom >= 0 && !ftoneof(*before, c.atom, atom)) {
                     fault(faults, r, f, what + ": another atom was left out");
                     break;
                 }
@@ -2717,7 +2834,7 @@ void FtJudge::run(std::size_t budget, std::size_t offset, std::vector<FtFault>& 
                 break;
             }
             case FtOutcome::Kept: {
-                if (r.kind == FtRecord::Atom && atom >= 0 && !ftoneof(original_, c.atom, atom)) {
+                if (r.kind == FtRecord::Atom && atom >= 0 && !ftoneof(*before, c.atom, atom)) {
                     fault(faults, r, f, what + ": another atom changed");
                     break;
                 }
@@ -2745,7 +2862,7 @@ void FtJudge::run(std::size_t budget, std::size_t offset, std::vector<FtFault>& 
                     if (!ftvalue(file_.text.substr(f.begin, f.end - f.begin), f, orig)) break;
                     p.push_back({orig,
                                  r.kind == FtRecord::Cell ? std::vector<double>(original_.cell, original_.cell + 6)
-                                                          : ftatomnumbers(original_.atoms[std::size_t(c.atom)]),
+                                                          : ftatomnumbers(before->atoms[std::size_t(c.atom)]),
                                  "the original"});
                 }
                 p.push_back({value, numbers, what});
@@ -2895,24 +3012,6 @@ const FtPending kFtPending[] = {
     {"Cif x", "own/MAPbBr3_disorder.cif", "an atom left out changes which disorder group is read"},
     {"Cif y", "own/MAPbBr3_disorder.cif", "an atom left out changes which disorder group is read"},
     {"Cif z", "own/MAPbBr3_disorder.cif", "an atom left out changes which disorder group is read"},
-    {"Shelx U", "peers/shelx/crystals_hb7731.ins", "an atom left out changes other atoms (riding factors)"},
-    {"Shelx U12", "peers/shelx/crystals_hb7731.ins", "an atom left out changes other atoms (riding factors)"},
-    {"Shelx U13", "peers/shelx/crystals_hb7731.ins", "an atom left out changes other atoms (riding factors)"},
-    {"Shelx U22", "peers/shelx/crystals_hb7731.ins", "an atom left out changes other atoms (riding factors)"},
-    {"Shelx U23", "peers/shelx/crystals_hb7731.ins", "an atom left out changes other atoms (riding factors)"},
-    {"Shelx U33", "peers/shelx/crystals_hb7731.ins", "an atom left out changes other atoms (riding factors)"},
-    {"Shelx a", "own/shelx_latt3_no_symm.ins", "a cell value that is a number (1e-2, +.5) offers a line for the list of words to ignore"},
-    {"Shelx alpha", "own/shelx_latt3_no_symm.ins", "a cell value that is a number (1e-2, +.5) offers a line for the list of words to ignore"},
-    {"Shelx b", "own/shelx_latt3_no_symm.ins", "a cell value that is a number (1e-2, +.5) offers a line for the list of words to ignore"},
-    {"Shelx beta", "own/shelx_latt3_no_symm.ins", "a cell value that is a number (1e-2, +.5) offers a line for the list of words to ignore"},
-    {"Shelx c", "own/shelx_latt3_no_symm.ins", "a cell value that is a number (1e-2, +.5) offers a line for the list of words to ignore"},
-    {"Shelx gamma", "own/shelx_latt3_no_symm.ins", "a cell value that is a number (1e-2, +.5) offers a line for the list of words to ignore"},
-    {"Shelx occupancy", "peers/shelx/crystals_hb7731.ins", "an atom left out changes other atoms (riding factors)"},
-    {"Shelx sfac", "own/shelx_latt3_no_symm.ins", "an atom-shaped line offered for the list of words to ignore"},
-    {"Shelx wavelength", "peers/shelx/cfml_CuI_11.ins", "a wavelength that is no number drops the cell and changes the atoms"},
-    {"Shelx x", "own/shelx_latt3_no_symm.ins", "an atom-shaped line offered for the list of words to ignore"},
-    {"Shelx y", "own/shelx_latt3_no_symm.ins", "an atom-shaped line offered for the list of words to ignore"},
-    {"Shelx z", "peers/shelx/crystals_hb7731.ins", "an atom left out changes other atoms (riding factors)"},
     {"IcsdOriginal U11", "icsd/zincite.org", "a text that is no number kept as a value (dropped or read as its digits)"},
     {"IcsdOriginal U12", "icsd/zincite.org", "a text that is no number kept as a value (dropped or read as its digits)"},
     {"IcsdOriginal U13", "icsd/zincite.org", "a text that is no number kept as a value (dropped or read as its digits)"},
@@ -2998,7 +3097,7 @@ TEST_P(FieldTable, EveryFieldOfEveryRecord) {
         bool pending = false;
         for (const FtPending& p : kFtPending) pending = pending || key == p.key;
         std::string shown;
-        for (std::size_t i = 0; i < list.size() && i < 100000; ++i) shown += "\n    " + list[i];
+        for (std::size_t i = 0; i < list.size() && i < 4; ++i) shown += "\n    " + list[i];
         if (pending) {
             pendingseen.insert(key);
             std::printf("pending %s: %zu cases%s\n", key.c_str(), list.size(), shown.c_str());

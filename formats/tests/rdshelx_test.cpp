@@ -519,7 +519,11 @@ TEST(Shelx, FieldsThatGiveNoValue) {
          "H1: U '-1.2' rides on no earlier atom's U - atom not imported", "H1"},
         {"a U riding on an atom left out for its x", "C1 1 1/4 .1 .1 11 .04\nH1 2 .2 .2 .2 11 -1.5\n",
          "C1: x '1/4' is no number - atom not imported", "C1"},
-        {"the wavelength is not read", "CELL x 5 6 7 90 90 90\nC1 1 .1 .1 .1\n", "", ""},
+        {"a U riding on a U that is none", "C1 1 .1 .1 .1 11 nan\nH1 2 .2 .2 .2 11 -1.2\n",
+         "C1: U 'nan' is no number - atom not imported\nH1: U '-1.2' rides on the U of C1: U 'nan' is no number - atom "
+         "not imported", "H1"},
+        {"a wavelength that is no number is said, the cell kept", "CELL x 5 6 7 90 90 90\nC1 1 .1 .1 .1\n",
+         "CELL wavelength 'x' is no number - not used", ""},
         {"LATT without its number is LATT 1", "LATT\nC1 1 .1 .1 .1\n", "", ""},
     };
     for (const auto& c : cases) {
@@ -541,6 +545,21 @@ TEST(Shelx, FieldsThatGiveNoValue) {
     const ShelxRead r = shelxread(std::string(kShelxBare) + "C1 1 1/4 .1 .1 11 .04\nH1 2 .2 .2 .2 11 -1.5\nEND\n");
     ASSERT_NE(r.atom("H1"), nullptr);
     EXPECT_NEAR(r.atom("H1")->tfiso, 0.06, 1e-12);
+    // An atom whose line gives no U leaves the atoms riding on it without one
+    // (said once), never with the U of an atom before it: H1 and H2 ride on
+    // C2, not on C1's 0.04; H3 rides on C3 again.
+    const ShelxRead b = shelxread(std::string(kShelxBare) +
+                                  "C1 1 .1 .1 .1 11 .04\nC2 1 .3 .3 .3 11\nH1 2 .2 .2 .2 11 -1.2\n"
+                                  "H2 2 .4 .4 .4 11 -1.5\nC3 1 .5 .5 .5 11 .02\nH3 2 .6 .6 .6 11 -1.5\nEND\n");
+    ASSERT_EQ(b.record.end, ReadRecord::Done) << b.notes;
+    EXPECT_EQ(b.notes, "H1: U '-1.2' rides on C2, whose line gives no U - read without a U\n"
+                       "1 more riding atom read without a U\n");
+    for (const char* h : {"H1", "H2"}) {
+        ASSERT_NE(b.atom(h), nullptr) << h;
+        EXPECT_EQ(b.atom(h)->tftype, TfNone) << h;
+    }
+    ASSERT_NE(b.atom("H3"), nullptr);
+    EXPECT_NEAR(b.atom("H3")->tfiso, 0.03, 1e-12);
     // FVAR's later values keep their numbers past one that is none: free
     // variable 3 is 0.3.
     const ShelxRead f = shelxread(std::string(kShelxBare) + "FVAR 1.0 half 0.3\nC2 1 .2 .2 .2 31.0\nEND\n");
@@ -567,8 +586,6 @@ TEST(Shelx, BrokenInstructionsRefuseTheFile) {
         {"SYMM -X, 1/2+Y, 0,5-Z\n",
          "Error reading SYMM line\nSYMM '-X,1/2+Y,0,5-Z' is no symmetry operator - file not imported"},
         {"SYMM X, X, Z\n", "Error reading SYMM line\nSYMM 'X,X,Z' is no symmetry operator - file not imported"},
-        {"C1 1 .1 .1 .1 11 nan\nH1 2 .2 .2 .2 11 -1.2\n",
-         "H1: U '-1.2' rides on the U of C1: U 'nan' is no number - file not imported"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.lines);
