@@ -1582,11 +1582,13 @@ UNJUDGED_SETS = {
 # it); any other result fails the test.
 KNOWN_FAULTS = {
     "peers/shelx/dsr_p21c_step2.ins": (
-        "O1 of PART 2 -21 gives the site factor 11.000, which the part's -21 replaces (0.5, as cctbx reads it): "
-        "the SHELX reader takes 1, and beside O1 of PART 1 (0.5) at that place the two add up to 1.5, so the "
-        "second is left out as a repeat (O 14 where the file gives 16); the part's site factor comes with the "
-        "readers' shared reading of parts",
-        {"Al": 4, "C": 134, "F": 128, "Ga": 4, "H": 96, "O": 14}, "judge"),
+        "C3 and C4 of PART 2 -21 (site factor 0.5 each, relative to the general position) stand at the origin, a "
+        "centre of symmetry of two positions over the general position's four: each fills the site (1.0), the "
+        "two together overfill it, and the judge keeps one C there (2 per cell); the program adds their site "
+        "factors (0.5 + 0.5, no more than one) before the cell is expanded, keeps both as parts of one site "
+        "(the 'Occupancy above one' note names them) and gives 4: C 136 where the file gives 134. (O1 and C1 "
+        "of PART 1 and PART 2 at one place, 0.5 each, are now both kept: O 16 as the file gives)",
+        {"Al": 4, "C": 136, "F": 128, "Ga": 4, "H": 96, "O": 16}, "judge"),
 }
 
 
