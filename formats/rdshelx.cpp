@@ -308,6 +308,7 @@ private:
     // element each names (0 for none).
     std::vector<std::string> sfac_;
     std::vector<int> sfacelement_;
+    std::string sfacbad_;  // the note of the first long-form coefficient that is no number
     std::string kept_;  // the part of a line before its "=", waiting for the next line
     bool continued_ = false;
     bool frag_ = false;
@@ -542,6 +543,7 @@ bool ShelxReader::atomword(std::string_view line) {
 
 void ShelxReader::saynotes() {
     sayleftout();
+    if (!sfacbad_.empty()) message(sfacbad_);
     if (bareriders_ > 0) {
         std::string text = firstbare_;
         if (bareriders_ > 1)
@@ -727,10 +729,22 @@ void ShelxReader::fvar() {
 
 // SFAC: the long form (an element name and its scattering-factor numbers)
 // names one type, the short form one type a word; the types are numbered in
-// order over every SFAC line, as SHELX numbers them.
+// order over every SFAC line, as SHELX numbers them. An element name begins
+// with a letter: a line whose third word is written as a number is the long
+// form, and so is one with any later word written as a number, whatever its
+// numbers hold (a coefficient that is no number, "13,27" or "nan", is said
+// and not used; read as names, the words would renumber every type after
+// them).
 void ShelxReader::sfac() {
-    double v = 0;
-    const bool longform = words_.size() > 2 && number(words_[2], v);
+    bool longform = false;
+    for (std::size_t i = 2; i < words_.size() && !longform; ++i) longform = numberlike(words_[i]);
+    if (longform && sfacbad_.empty())
+        for (std::size_t i = 2; i < words_.size(); ++i)
+            if (double v = 0; !number(words_[i], v)) {
+                sfacbad_ = "SFAC " + std::string(words_[1].substr(0, 6)) + ": '" + std::string(words_[i].substr(0, 40)) +
+                           "' is no number - not used";
+                break;
+            }
     for (std::size_t i = 1; i < words_.size() && (i == 1 || !longform); ++i) {
         if (int(sfac_.size()) >= kMaxSfac) {
             ++sfacskipped_;

@@ -621,4 +621,27 @@ TEST(Shelx, SfacNumbersRunOverEveryLine) {
     }
 }
 
+// A long-form SFAC line is one type whatever its coefficients hold: one
+// that is no number ("3,0485", "nan") is said and not used, and the types
+// after it keep their numbers (read as names, its words would make the N of
+// the next line type 12).
+TEST(Shelx, LongSfacWithABadCoefficientIsOneType) {
+    for (const char* bad : {"3,0485", "nan", "1/4"}) {
+        SCOPED_TRACE(bad);
+        const ShelxRead r = shelxread("TITL t\nCELL 0.7 5 6 7 90 90 90\nLATT 1\nSFAC C\nSFAC O " + std::string(bad) +
+                                      " 13.2771 2.2868 5.7011 1.5463 0.3239 0.867 32.9089 0.2508\nSFAC N\n"
+                                      "C1 1 .1 .1 .1\nO1 2 .2 .2 .2\nN1 3 .3 .3 .3\nEND\n");
+        ASSERT_EQ(r.record.end, ReadRecord::Done) << r.notes;
+        EXPECT_EQ(r.notes, "SFAC O: '" + std::string(bad) + "' is no number - not used\n");
+        const struct {
+            const char* label;
+            int type;
+        } want[] = {{"C1", 6}, {"O1", 8}, {"N1", 7}};
+        for (const auto& w : want) {
+            ASSERT_NE(r.atom(w.label), nullptr) << w.label;
+            EXPECT_EQ(r.atom(w.label)->type, w.type) << w.label;
+        }
+    }
+}
+
 }  // namespace
