@@ -624,19 +624,11 @@ bool oneelement(const SiteOccupant& p, const SiteOccupant& q) {
 }
 
 // Whether atom b, met at the place of site a, gives again one of a's
-// occupants: the same label, element and occupancy, and no other
-// displacement. Rows that each give a displacement of one kind, of other
-// values, are two atoms of one name (a SHELX name is one only within its
-// residue: O1 of two residues, the two parts of one site), not a row given
-// twice; a row without one, or of another kind (a CIF row given twice takes
-// its anisotropic U's once, by its label), may repeat it.
+// occupants: the same label, element and occupancy.
 bool repeatsrow(const AtomSite& a, const AtomSite& b) {
     const SiteOccupant& o = b.occ[0];
     const std::size_t n = strnlen(b.label, sizeof b.label);
     if (n == 0) return false;
-    if (a.tftype == b.tftype && a.tftype != TfNone &&
-        (a.tfiso != b.tfiso || !std::equal(a.tfaniso, a.tfaniso + 6, b.tfaniso)))
-        return false;
     for (int k = 0; k < std::clamp(a.nocc, 1, kMaxOcc); ++k) {
         const SiteOccupant& p = a.occ[k];
         const char* label = k == 0 ? a.label : p.label;

@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <strings.h>
+#include <unordered_set>
 #include <utility>
 #include <vector>
 
@@ -318,6 +319,22 @@ private:
     // atoms of that part are left out).
     double partsof_ = 0;
     std::string partsoftext_, partbad_;
+    // The number of the residue (RESI) the atoms that follow belong to, 0
+    // for none, and the labels given so far (each packed into one number):
+    // a name is one atom's only within its residue, and SHELXL calls an atom
+    // of residue n name_n.
+    int resi_ = 0;
+    std::unordered_set<std::uint64_t> labels_;
+    // The label of the atom line being read (its name, or name_n).
+    std::string shown_;
+    // The characters of a label an atom holds.
+    static constexpr std::size_t kLabelRoom = sizeof(AtomSite::label) - 1;
+    static std::uint64_t packedlabel(std::string_view label) {
+        std::uint64_t k = 0;
+        for (std::size_t i = 0; i < 8 && i < label.size(); ++i)
+            k |= std::uint64_t(static_cast<unsigned char>(label[i])) << (8 * i);
+        return k;
+    }
     bool latt_ = false;
     bool symm_ = false;
     int nexyz_ = 0;
@@ -365,6 +382,7 @@ private:
     void fvar();
     void sfac();
     void part();
+    void resi();
     // Whether the line's instruction is on the ignore list or was answered
     // Yes in this import.
     bool ignored(std::string_view line, std::uint32_t k) const;
@@ -621,6 +639,7 @@ bool ShelxReader::instruction(std::string_view line, std::uint32_t k, bool& stop
     case key("FRAG"): frag_ = true; return true;
     case key("FEND"): frag_ = false; return true;
     case key("PART"): splitwords(line, words_); part(); return true;
+    case key("RESI"): splitwords(line, words_); resi(); return true;
     case key("SFAC"): splitwords(line, words_); sfac(); return true;
     case key("EXYZ"):
         if (nexyz_ >= kMaxExyz) ++exyzskipped_;
@@ -769,6 +788,14 @@ void ShelxReader::part() {
     }
 }
 
+// RESI class number (either order, as SHELXL takes it): the residue number
+// is the word that is a whole number; none, or 0, ends the residues.
+void ShelxReader::resi() {
+    resi_ = 0;
+    for (std::size_t i = 1; i < words_.size() && i < 3; ++i)
+        if (integer(words_[i], resi_)) break;
+}
+
 bool ShelxReader::ignored(std::string_view line, std::uint32_t k) const {
     if (std::binary_search(ignorekeys_.begin(), ignorekeys_.end(), k)) return true;
     for (const std::string& word : ignoreshort_)
@@ -825,7 +852,7 @@ bool ShelxReader::displacement(AtomSite& a, bool& rides, int& item, std::string&
         // No U: the atoms riding on this one have none to take.
         hasueq_ = false;
         lost_.clear();
-        bare_ = std::string(f_.label);
+        bare_ = shown_;
         return true;
     }
     const int nu = nf <= 6 ? 1 : nf >= 10 ? 6 : nf - 4;
@@ -834,7 +861,7 @@ bool ShelxReader::displacement(AtomSite& a, bool& rides, int& item, std::string&
         why = what;
         hasueq_ = false;
         bare_.clear();
-        lost_ = std::string(f_.label) + ": " + kAtomItems[k] + " '" + std::string(f_.field[k]) + "' " + what;
+        lost_ = shown_ + ": " + kAtomItems[k] + " '" + std::string(f_.field[k]) + "' " + what;
         return false;
     };
     for (int k = 4; k < 4 + nu; ++k)
@@ -844,7 +871,7 @@ bool ShelxReader::displacement(AtomSite& a, bool& rides, int& item, std::string&
         why.clear();
         hasueq_ = false;
         bare_.clear();
-        lost_ = std::string(f_.label) + ": " + kAtomItems[item] + " missing";
+        lost_ = shown_ + ": " + kAtomItems[item] + " missing";
         return false;
     }
     if (nu == 1 || num[5] == 0) {
@@ -856,7 +883,7 @@ bool ShelxReader::displacement(AtomSite& a, bool& rides, int& item, std::string&
             // that atom is, and said.
             a.tftype = TfNone;
             if (bareriders_++ == 0)
-                firstbare_ = std::string(f_.label) + ": U '" + std::string(f_.field[4]) + "' rides on " + bare_ +
+                firstbare_ = shown_ + ": U '" + std::string(f_.field[4]) + "' rides on " + bare_ +
                              ", whose line gives no U - read without a U";
             return true;
         }
@@ -973,6 +1000,17 @@ ShelxReader::AtomLine ShelxReader::atom(std::string_view line) {
     // whatever its SFAC number says and its values hold: the line is passed
     // over.
     if (f.label[0] == 'Q' || f.label[0] == 'q') return AtomLine::Atom;
+    // The atom's label: its name, or, in an atom of a residue whose name an
+    // earlier atom has, the name as SHELXL calls it there (O1_5): a name is
+    // one atom's only within its residue, and two atoms of one name must
+    // never be taken for one atom given twice. The notes name it so. The
+    // label is taken whether or not the atom is read, so that an atom left
+    // out changes no other atom's label.
+    shown_.assign(f.label.substr(0, kLabelRoom));
+    if (!labels_.insert(packedlabel(shown_)).second && resi_ != 0) {
+        const std::string named = shown_ + "_" + std::to_string(resi_);
+        if (named.size() <= kLabelRoom && labels_.insert(packedlabel(named)).second) shown_ = named;
+    }
     const int nf = f.nf;
     const bool* const isnum = f.isnum;
     const double* const num = f.num;
@@ -988,7 +1026,7 @@ ShelxReader::AtomLine ShelxReader::atom(std::string_view line) {
     const bool uread = displacement(a, rides, uitem, uwhy);
 
     // What is said of an atom left out: its label, and the text of field k.
-    auto label = [&] { return std::string(f.label); };
+    auto label = [&] { return shown_; };
     auto text = [&](int k) { return std::string(f.field[k]); };
     if (!f.sfacwhole) {
         leftout_.add(label(), "SFAC number", std::string(f.sfac));
@@ -1034,7 +1072,7 @@ ShelxReader::AtomLine ShelxReader::atom(std::string_view line) {
                         "names no SFAC type (" + std::to_string(sfac_.size()) + " given)");
         return AtomLine::Atom;
     }
-    copyview(a.label, f.label);
+    copyview(a.label, shown_);
     copytext(a.occ[0].label, a.label);
     // The SFAC name that is an element symbol is the atom's element, under
     // either import option; the scattering number is then that element's

@@ -273,34 +273,6 @@ TEST_F(Building, ARowGivenAgainRepeatsItsAtom) {
     }
 }
 
-// A row of the same label, element and occupancy but another displacement
-// is another atom of that name (a SHELX name is one within its residue: O1
-// of two residues, halves of one site), a part of the site, not a row given
-// twice; the same row with the same displacement repeats its atom.
-TEST_F(Building, ARowOfAnotherDisplacementIsAnotherAtom) {
-    const struct {
-        double u2;
-        int nocc;
-    } cases[] = {{0.04, 2}, {0.05, 1}};
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.u2);
-        ScriptedUi told;
-        resetset(doc, 0);
-        for (double u : {0.05, c.u2}) {
-            AtomSite s = atomat("O1", 0.1, 0.2, 0.3);
-            s.occ[0].sof = 0.5;
-            s.tftype = TfIsoU;
-            s.tfiso = u;
-            s.tfaniso[0] = u;
-            addinat(doc, s, "O1", "", ImportOptions{});
-        }
-        mergedups(doc);
-        ASSERT_EQ(natoms(0), 1);
-        EXPECT_EQ(inat[0][0].nocc, c.nocc);
-        EXPECT_EQ(told.said_part("the same label and occupancy"), c.nocc == 1);
-    }
-}
-
 TEST_F(Building, AnEleventhOccupantIsDroppedWithAWarning) {
     for (int i = 0; i < 12; ++i) {
         // Twelve parts of one site, each of its own label (a row given again

@@ -644,4 +644,29 @@ TEST(Shelx, LongSfacWithABadCoefficientIsOneType) {
     }
 }
 
+// A name is one atom's only within its residue: an atom of residue n whose
+// name an earlier atom has is labelled as SHELXL names it (O1_2), and the
+// two halves of one site in two residues (PART 1 21 and PART 2 -21) stay two
+// occupants, not one atom given twice. An atom outside residues keeps its
+// name.
+TEST(Shelx, ANameIsOneAtomsWithinItsResidue) {
+    const std::string text = "TITL t\nCELL 0.7 5 6 7 90 90 90\nLATT 1\nSFAC C O\nFVAR 1.0 0.5\n"
+                             "RESI 1 CCF3\nPART 1 21\nO1 2 .1 .1 .1 11 .05\nPART 0\nRESI 0\n"
+                             "RESI CCF3 2\nPART 2 -21\nO1 2 .1 .1 .1 11 .04\nPART 0\nRESI 0\n"
+                             "RESI 3 CCF3\nO1 2 .3 .3 .3 11 .04\nRESI 0\nO1 2 .5 .5 .5 11 .04\nEND\n";
+    const ShelxRead r = shelxread(text);
+    ASSERT_EQ(r.record.end, ReadRecord::Done) << r.notes;
+    const AtomList& atoms = r.record.structure.inat[0];
+    ASSERT_EQ(atoms.size(), 4u);
+    const char* const want[] = {"O1", "O1_2", "O1_3", "O1"};
+    for (std::size_t i = 0; i < 4; ++i) EXPECT_STREQ(atoms[i].label, want[i]) << i;
+    freshstate();
+    ScriptedUi user;
+    ASSERT_TRUE(importpath(FmtShelx, writefile("resi.ins", text)));
+    const AtomSite& o1 = must("O1");
+    ASSERT_EQ(o1.nocc, 2) << "the halves of two residues at one place";
+    EXPECT_DOUBLE_EQ(o1.occ[0].sof + o1.occ[1].sof, 1.0);
+}
+
 }  // namespace
+
