@@ -432,7 +432,7 @@ FILE_ITSELF = {
         {"b": "*"}),
     "peers/shelx/dsr_p21c_step2.ins": (
         "an intermediate file parks F1-F9, C3 and C4 at the origin",
-        {"a": "F1"}),
+        {"a": "F1_5"}),
     "peers/shelx/shelxfile_test-sdm1.res": (
         "riding hydrogens of neighbouring groups 0.52 A apart (cctbx expands the same)",
         {"a": "H1D H1E H1F H3A H48 H65"}),

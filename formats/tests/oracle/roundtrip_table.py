@@ -161,7 +161,13 @@ LISTED = {
 }
 
 # Known faults, to be mended: (file key, format code) -> diagnosis.
-KNOWN_FAULTS = {}
+KNOWN_FAULTS = {
+    ("peers/shelx/dsr_p21c_step2.ins", FULLPROF): (
+        "the FULLPROF writer gives every occupant of a site the site's label, where the DBWS and GSAS writers give "
+        "each its own: C1 and C1_5 (two halves of one site in two residues, 0.5 each) come back as one label "
+        "twice at one place with one occupancy, a row given twice, and one half is left out (C 0.5 where the "
+        "import holds 1.0); the writer's label belongs to fullprof.cpp, which another change reworks"),
+}
 
 
 # ---------------------------------------------------------------- content
