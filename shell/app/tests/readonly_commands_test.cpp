@@ -423,12 +423,21 @@ TEST_F(ReadOnlyCommands, LeaveTheDocumentItsSaveAndItsStructureFactors) {
                             readonlymenu(mainframe, kIdMainExit);
                             ASSERT_NE(mainframe, nullptr);
                         }});
-    commands.push_back({"Close answered Cancel", [] { docstate.modified = true; }, [this] {
-                            user.expect_question("Save changes to file", Answer::Cancel);
-                            readonlymenu(mainframe, kIdMainClose);
-                            settle();
-                            ASSERT_NE(mainframe, nullptr);
-                        }});
+    // A document with changes: each command that would replace or close it
+    // asks first, and Cancel keeps it open and changed.
+    for (const auto& [what, id] : std::vector<std::pair<std::string, int>>{{"Close", kIdMainClose},
+                                                                         {"Exit", kIdMainExit},
+                                                                         {"New", kIdMainNew},
+                                                                         {"Open", kIdMainOpen},
+                                                                         {"Import CIF", kIdImportCif}}) {
+        commands.push_back({what + " answered Cancel to the save question", [] { docstate.modified = true; },
+                            [this, id] {
+                                user.expect_question("Save changes to file", Answer::Cancel);
+                                readonlymenu(mainframe, id);
+                                settle();
+                                ASSERT_NE(mainframe, nullptr);
+                            }});
+    }
     commands.push_back({"Open cancelled at its file", nullptr, [this] {
                             user.expect_file("");
                             readonlymenu(mainframe, kIdMainOpen);
