@@ -4,9 +4,13 @@
 // entered as the atom dialog enters it, whose occupants carry no scattering
 // number, with both data sets): each export, the powder listing and pattern,
 // the precession pattern, their drawings on the screen, on a printed page and
-// in PostScript, and the bonds listing. After each the document holds the same
-// values, its save writes the same bytes, the |F| of its data sets are the same
-// and it is not marked changed.
+// in PostScript, and the bonds listing; every command that only shows or
+// reads (Help, About, the Window items, the listing and pattern windows' own
+// commands), Save and Save As of the unchanged document with a reopen of what
+// was saved, and every command left with Cancel, Escape or No. After each the
+// document holds the same values, its save writes the same bytes, the |F| of
+// its data sets are the same and it is marked changed only as it was; after
+// each cancelled or read-only one the settings archive is the same too.
 #include <wx/app.h>
 #include <wx/cmndata.h>
 #include <wx/dcmemory.h>
