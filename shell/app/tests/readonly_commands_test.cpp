@@ -62,6 +62,7 @@
 #include "shell/gui/doccommands.h"
 #include "shell/gui/initframe.h"
 #include "shell/gui/mainframe.h"
+#include "shell/gui/mainpanel.h"  // the panel's buttons
 #include "shell/gui/textframe.h"
 #include "shell/startup.h"  // outputdefaults
 #include "ui/testing/wxtest.h"
@@ -110,6 +111,11 @@ std::string readonlyreopendiff(const Document& saved, const Document& reopened) 
 
 void readonlymenu(wxWindow* w, int id) {
     wxCommandEvent e(wxEVT_MENU, id);
+    w->GetEventHandler()->ProcessEvent(e);
+}
+
+void readonlybutton(wxWindow* w, int id) {
+    wxCommandEvent e(wxEVT_BUTTON, id);
     w->GetEventHandler()->ProcessEvent(e);
 }
 
@@ -289,6 +295,7 @@ TEST_F(ReadOnlyCommands, LeaveTheDocumentItsSaveAndItsStructureFactors) {
                  a.type = types[i];
                  a.occ[0].type = types[i];
                  copytext(a.occ[0].element, elements[i]);
+                 copytext(a.occ[0].label, a.label);
                  a.occ[0].scatno = 0;  // as the atom dialog enters an occupant
              }
              // A second occupant on the Al site (its block of further occupants).
@@ -406,6 +413,27 @@ TEST_F(ReadOnlyCommands, LeaveTheDocumentItsSaveAndItsStructureFactors) {
                             readonlymenu(mainframe, kIdNewToOld);
                         }});
     commands.push_back({"Bond lengths and angles cancelled", nullptr, cancelled(kIdBonds)});
+    // The panel's buttons left with Cancel or No.
+    for (const auto& [what, id] : std::vector<std::pair<std::string, int>>{{"Transform", kIdTransform},
+                                                                         {"Add atom", kIdAdd},
+                                                                         {"Edit atom", kIdEdit},
+                                                                         {"Expand", kIdExpand}}) {
+        commands.push_back({"Panel: " + what + " cancelled", nullptr, [id] {
+                                LiveDialog live([](wxDialog* d) { click(d, kIdCancel); });
+                                readonlybutton(mainframe->panel(), id);
+                                EXPECT_EQ(live.left(), 0u);
+                            }});
+    }
+    commands.push_back({"Panel: Edit atom with OK and nothing changed", nullptr, [] {
+                            LiveDialog live([](wxDialog* d) { click(d, kIdOk); });
+                            readonlybutton(mainframe->panel(), kIdEdit);
+                            EXPECT_EQ(live.left(), 0u);
+                        }});
+    commands.push_back({"Panel: Delete answered No", nullptr, [this] {
+                            user.expect_question("Delete input atom", Answer::No);
+                            readonlybutton(mainframe->panel(), kIdDelete);
+                        }});
+    commands.push_back({"Panel: Help", nullptr, [] { readonlybutton(mainframe->panel(), kIdPanelHelp); }});
     commands.push_back({"Powder Diffraction cancelled", nullptr, [this] {
                             user.expect_dialog("POWDER", 0);
                             readonlymenu(mainframe, kIdPowder);
