@@ -527,6 +527,7 @@ TEST_F(ReadOnlyCommands, LeaveTheDocumentItsSaveAndItsStructureFactors) {
                             }
                         }});
     for (const auto& [what, id, answer] : std::vector<std::tuple<std::string, int, int>>{
+             {"Save As cancelled", kIdTextSaveAs, wxID_CANCEL},
              {"Page Setup cancelled", kIdPageSetup, wxID_CANCEL},
              {"Font cancelled", kIdTextFont, wxID_CANCEL},
              {"About", kIdAbout, wxID_OK}}) {
