@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -181,12 +182,23 @@ private:
     std::unordered_map<long long, std::vector<Placed>> coarse_;
 };
 
-// A group's occupancy: the median of its atoms' (no finite number counts as 1).
+// A group's occupancy: the median of its atoms'. An atom whose occupancy is
+// unknown (not finite) takes that of the nearest atom of its group in the
+// list that gives one, the one before it first: the atoms of one site are
+// listed together, with one occupancy. A group none of whose atoms gives one
+// counts as a whole group (1).
 double median(const std::vector<double>& occupancy) {
-    std::vector<double> sorted;
-    for (double o : occupancy) sorted.push_back(std::isfinite(o) ? o : 1.0);
-    std::sort(sorted.begin(), sorted.end());
-    return sorted[sorted.size() / 2];
+    std::vector<double> filled;
+    for (std::size_t i = 0; i < occupancy.size(); ++i) {
+        double o = occupancy[i];
+        for (std::size_t d = 1; !std::isfinite(o) && (d <= i || i + d < occupancy.size()); ++d) {
+            if (d <= i && std::isfinite(occupancy[i - d])) o = occupancy[i - d];
+            else if (i + d < occupancy.size() && std::isfinite(occupancy[i + d])) o = occupancy[i + d];
+        }
+        filled.push_back(std::isfinite(o) ? o : 1.0);
+    }
+    std::sort(filled.begin(), filled.end());
+    return filled[filled.size() / 2];
 }
 
 // The elements, sorted, once each.
@@ -234,10 +246,20 @@ void DisorderGroups::add(const Key& key, const std::array<double, 3>& xyz, doubl
 void DisorderGroups::choose(const double cell[6]) {
     const Metric metric(cell);
     verdict_.clear();
+    untold_.clear();
     // Each assembly on its own: its groups in ascending order.
     for (auto from = groups_.begin(); from != groups_.end();) {
         auto to = from;
         while (to != groups_.end() && to->first.first == from->first.first) ++to;
+        // A group none of whose atoms gives its place (or its occupancy)
+        // cannot be told to lie over another or to complete it.
+        if (std::next(from) != to)
+            for (auto it = from; it != to; ++it) {
+                const Members& g = it->second;
+                if (std::none_of(g.xyz.begin(), g.xyz.end(), [](const Place& p) { return finite(p); }) ||
+                    std::none_of(g.occupancy.begin(), g.occupancy.end(), [](double o) { return std::isfinite(o); }))
+                    untold_.push_back(it->first);
+            }
         Sets here(metric);
         // First the groups with an atom where an atom of an earlier set sits
         // join that set; every other group starts a set of its own. The atoms
@@ -267,7 +289,7 @@ void DisorderGroups::choose(const double cell[6]) {
             s.xyz.insert(s.xyz.end(), g.xyz.begin(), g.xyz.end());
             s.element.insert(s.element.end(), g.element.begin(), g.element.end());
             s.groups.push_back(key.second);
-            if (std::isfinite(occ)) s.occ += occ;
+            s.occ += occ;
             verdict_[key] = v;
         }
         // Then two sets of the same elements beside each other whose
