@@ -1130,11 +1130,14 @@ std::vector<FtRecord> fticsd(const std::string& t) {
                 r.label = fttext(t, w[0]) + fttext(t, w[1]);
                 static const char* const kU[] = {"U11|B11|beta11", "U22|B22|beta22", "U33|B33|beta33",
                                                  "U12|B12|beta12", "U13|B13|beta13", "U23|B23|beta23"};
-                if (style == Dated) {
-                    // The dated form's coefficients stand in ten columns each from column 16.
+                if (style == Dated || style == Original) {
+                    // The coefficients stand in ten columns each: the dated
+                    // form's from column 16, the Original layout's from
+                    // column 11 (the heading's "U(1,1)" ends in column 16).
                     FtField f;
+                    const int from = style == Dated ? 16 : 11;
                     for (int k = 0; k < 6; ++k)
-                        if (ftcols(l, 16 + 10 * k, 10, kU[k], f)) r.fields.push_back(f);
+                        if (ftcols(l, from + 10 * k, 10, kU[k], f)) r.fields.push_back(f);
                 } else {
                     for (int k = 0; k < 6; ++k) r.fields.push_back(ftfree(w[std::size_t(2 + k)], kU[k]));
                 }
@@ -2933,11 +2936,6 @@ const FtPending kFtPending[] = {
     {"Pdb x", "peers/pdb/mda_nucl_res.pdb", "a change of one of two atoms at the same place changes the other (consolidated)"},
     {"Pdb y", "peers/pdb/mda_nucl_res.pdb", "a change of one of two atoms at the same place changes the other (consolidated)"},
     {"Pdb z", "peers/pdb/mda_nucl_res.pdb", "a change of one of two atoms at the same place changes the other (consolidated)"},
-    {"IcsdOriginal U11", "icsd/zincite.org", "a text that is no number kept as a value (dropped or read as its digits)"},
-    {"IcsdOriginal U12", "icsd/zincite.org", "a text that is no number kept as a value (dropped or read as its digits)"},
-    {"IcsdOriginal U13", "icsd/zincite.org", "a text that is no number kept as a value (dropped or read as its digits)"},
-    {"IcsdOriginal U22", "icsd/zincite.org", "a text that is no number kept as a value (dropped or read as its digits)"},
-    {"IcsdOriginal U33", "icsd/zincite.org", "a text that is no number kept as a value (dropped or read as its digits)"},
 };
 
 // ------------------------------------------------------------------ the tests
