@@ -59,10 +59,16 @@ public:
     // the file does not give), of the element, with its occupancy (not
     // finite: unknown, see above).
     void add(const Key& key, const std::array<double, 3>& xyz, double occupancy, int element);
+    // A symmetry operation of the crystal: x' = R x + t with R row by row
+    // (nine numbers), then t (three, in fractions of the cell).
+    using Operation = std::array<double, 12>;
     // Chooses among the groups added since the last choice, on the cell
     // (edges in angstroms, angles in degrees; without edges no group lies
-    // beside another).
-    void choose(const double cell[6]);
+    // beside another) and with the crystal's operations: a group's atoms lie
+    // over, or beside, every symmetry image of another's (an atom listed at
+    // another image of itself is the same atom). Without operations, the
+    // places as listed, with their lattice translations.
+    void choose(const double cell[6], const std::vector<Operation>& ops = {});
     // Whether the atoms of group key are read; an atom of a group left out is
     // counted for the note.
     bool keep(const Key& key);

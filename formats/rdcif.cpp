@@ -301,6 +301,10 @@ private:
     void presize(std::string_view rows);
     // The atoms of the disorder groups of the loop's rows, for the choice.
     void addgroups(cif::Block& block);
+    // The crystal's operations as the block has given them so far, for the
+    // choice of disorder groups: its operators, else the group its Hall
+    // symbol, H-M symbol or number names; none when they cannot be read.
+    std::vector<DisorderGroups::Operation> operations() const;
     bool keepdisorder();
     bool keepaltloc(std::string_view label);
     bool coordinates(double xyz[3]) const;
@@ -407,7 +411,7 @@ bool CifBuilder::loop(cif::Block& block) {
         // are read twice.
         addgroups(block);
         if (!wholerows(block)) return false;
-        disorder_.choose(h_.cell);
+        disorder_.choose(h_.cell, operations());
         // A group none of whose atoms gives a place (or an occupancy) that is
         // a number: which groups are alternatives of which is not known, and
         // any choice could read two alternatives of one site, or none.
@@ -504,6 +508,44 @@ void CifBuilder::addgroups(cif::Block& block) {
         if (type.empty()) type = label;
         disorder_.add(key, {xyz[0], xyz[1], xyz[2]}, occ, elementno(type.c_str()));
     }
+}
+
+std::vector<DisorderGroups::Operation> CifBuilder::operations() const {
+    std::vector<DisorderGroups::Operation> out;
+    auto add = [&out](const SeitzMx& m, int sign, const int lattice[3]) {
+        DisorderGroups::Operation op{};
+        for (int k = 0; k < 9; ++k) op[std::size_t(k)] = sign * m.Rot[k];
+        for (int c = 0; c < 3; ++c) op[std::size_t(9 + c)] = (sign * m.Tr[c] + lattice[c]) / 12.0;
+        out.push_back(op);
+    };
+    const int none[3] = {0, 0, 0};
+    if (!ops_.empty()) {
+        for (const auto& [text, tag] : ops_) {
+            SeitzMx m;
+            if (ParseSymXYZ(opline(text).c_str(), &m, 12) != 0) return {};
+            add(m, 1, none);
+        }
+        return out;
+    }
+    std::string symbol;
+    int kind = 1;
+    if (h_.hallsymbol[0]) symbol = h_.hallsymbol;
+    else if (h_.hmsymbol[0]) symbol = h_.hmsymbol, kind = 0;
+    else if (h_.sgnumber > 0) symbol = std::to_string(h_.sgnumber), kind = 2;
+    if (symbol.empty()) return {};
+    SgInfo sg;
+    if (MakeSgInfo(&sg, symbol.c_str(), kind, 0, 0) == 0) {
+        // Every operation: each listed one, its inverse where the list gives
+        // the proper ones only, with each lattice translation.
+        const LatticeTr* lt = sg.Lattice ? sg.Lattice : LatticeFromCode('P');
+        for (int i = 0; i < sg.ListCount; ++i)
+            for (int sign : {1, -1}) {
+                if (sign < 0 && sg.CentricCode != -1) continue;
+                for (int v = 0; v < lt->nTrVector; ++v) add(sg.ListSeitzMx[i], sign, lt->TrVector[v]);
+            }
+    }
+    FreeSgInfo(&sg);
+    return out;
 }
 
 bool CifBuilder::keepdisorder() {
