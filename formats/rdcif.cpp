@@ -264,7 +264,7 @@ private:
 
     DisorderGroups disorder_;
     // Of each disorder group, its first atom row whose place or occupancy is
-    // no number: "label: tag 'text' is no number".
+    // no number (or not given): "label: tag 'text' is no number".
     std::map<DisorderGroups::Key, std::string> badgroup_;
     AltLocations alts_;
     Models models_;
@@ -479,11 +479,11 @@ void CifBuilder::addgroups(cif::Block& block) {
         if (g <= 0 || (!value(Label) && !value(MmLabel))) continue;
         const DisorderGroups::Key key{text(Assembly), g};
         const std::string label = value(Label) ? text(Label) : text(MmLabel);
-        // The value as the note names it: "'0,25' is no number", "'?' gives none".
+        // The value as the note names it: "'0,25' is no number", "'?' gives no value".
         auto bad = [&](Tag t) {
             if (badgroup_.count(key)) return;
-            const std::string_view v = col_[t] >= 0 ? row_[col_[t]].text : std::string_view();
-            badgroup_[key] = label + ": " + kTagNames[t] + " '" + std::string(v) +
+            const std::string v = col_[t] >= 0 ? cif::valuetext(row_[col_[t]]) : std::string();
+            badgroup_[key] = label + ": " + kTagNames[t] + " '" + v +
                              (cif::unknown(v) ? "' gives no value" : "' is no number");
         };
         if (!coordinates(xyz)) {

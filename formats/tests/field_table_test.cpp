@@ -3016,7 +3016,7 @@ TEST_P(FieldTable, EveryFieldOfEveryRecord) {
         bool pending = false;
         for (const FtPending& p : kFtPending) pending = pending || key == p.key;
         std::string shown;
-        for (std::size_t i = 0; i < list.size() && (std::getenv("FT_ALL") || i < 4); ++i) shown += "\n    " + list[i];
+        for (std::size_t i = 0; i < list.size() && i < 4; ++i) shown += "\n    " + list[i];
         if (pending) {
             pendingseen.insert(key);
             std::printf("pending %s: %zu cases%s\n", key.c_str(), list.size(), shown.c_str());
