@@ -79,7 +79,10 @@ OCC = 0.01      # occupancy held at one place
 RTOL = 1e-3     # |F| of two imports of one crystal
 CCTBX_R = 0.02  # the program's |F| against cctbx's reading of the same file
 NEAR_SHIFT = 0.02  # angstroms: the near image's distance from the image
-KINDS = ("shuffled", "repeated", "moved", "groups", "near")
+KINDS = ("shuffled", "repeated", "moved", "groups", "near", "altlocs")
+# The formats of the net beside CIF whose variants are written here (format
+# codes): SHELX, PDB and Ravel ATOMS.
+OTHER_FORMATS = (2, 15, 20)
 CELL_TAGS = ("_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha", "_cell_angle_beta",
              "_cell_angle_gamma")
 
@@ -179,8 +182,10 @@ def put(loop, rows):
 
 def write_variants(item):
     """The variants of one file, written into folder: [(name, kind, path,
-    what: the label added or the permutation of groups)]."""
-    name, path, folder = item
+    what: the label added or the permutation of groups, format code)]."""
+    name, path, folder, code = item
+    if code != 3:
+        return other_variants(item)
     try:
         doc = gemmi.cif.read(path)
         found = atom_loop(doc)
@@ -222,7 +227,7 @@ def write_variants(item):
             extra()
         p = "%s.%s.cif" % (base, kind)
         doc.write_file(p)
-        out.append((name, kind, p, what))
+        out.append((name, kind, p, what, 3))
         if not extra:
             put(loop, original)
 
@@ -311,35 +316,314 @@ def write_variants(item):
     return out
 
 
+# ------------------------------------------------- variants of other formats
+
+# SHELXL's instructions (the first four characters of a line name one; any
+# other line of the atom list that holds a name, an SFAC number and three
+# coordinates is an atom).
+SHELX_INSTRUCTIONS = {
+    "ABIN", "ACTA", "AFIX", "ANIS", "ANSC", "ANSR", "BASF", "BIND", "BLOC", "BOND", "BUMP", "CELL", "CGLS",
+    "CHIV", "CONF", "CONN", "DAMP", "DANG", "DEFS", "DELU", "DFIX", "DISP", "EADP", "END", "EQIV", "EXTI",
+    "EXYZ", "FEND", "FLAT", "FMAP", "FRAG", "FREE", "FVAR", "GRID", "HFIX", "HKLF", "HOPE", "HTAB", "ISOR",
+    "LATT", "LAUE", "LIST", "L.S.", "MERG", "MORE", "MOVE", "MPLA", "NCSY", "NEUT", "OMIT", "PART", "PLAN",
+    "PRIG", "REM", "RESI", "RIGU", "RTAB", "SADI", "SAME", "SFAC", "SHEL", "SIMU", "SIZE", "SPEC", "STIR",
+    "SUMP", "SWAT", "SYMM", "TEMP", "TIME", "TITL", "TWIN", "TWST", "UNIT", "WGHT", "WIGL", "WPDB", "XNPD",
+    "ZERR", "BEDE", "LONE", "MOLE", "HOPE", "NCSY", "FLAP", "DELU", "ESEL", "EGEN", "INIT", "PSEE", "TREF",
+    "DIRE", "PATT", "FIND", "MIND", "NTRY", "PATS", "SPIN", "REST", "SHEL", "XNPD", "ABIN", "ANSR", "SUMP"}
+
+
+def text_lines(path):
+    with open(path, "rb") as f:
+        return f.read().decode("latin-1").split("\n")
+
+
+def write_text(path, lines):
+    with open(path, "wb") as f:
+        f.write("\n".join(lines).encode("latin-1"))
+
+
+def derange(rng, n):
+    """An order of n items other than their own (n > 1)."""
+    order = list(range(n))
+    while order == sorted(order):
+        rng.shuffle(order)
+    return order
+
+
+def shelx_records(lines):
+    """The lines of a SHELX file as records, each a list of its lines: a
+    line ending in '=' (before any '!' comment) goes on in the next."""
+    out, k = [], 0
+    while k < len(lines):
+        rec = [lines[k]]
+        while rec[-1].split("!", 1)[0].rstrip().endswith("=") and k + 1 < len(lines):
+            k += 1
+            rec.append(lines[k])
+        out.append(rec)
+        k += 1
+    return out
+
+
+def shelx_number(text):
+    try:
+        return float(text)
+    except ValueError:
+        return None
+
+
+def shelx_kind(rec):
+    """'atom', 'end' (HKLF or END: the atom list is over), or the
+    instruction's name ('' for a blank line)."""
+    words = " ".join(ln.split("!", 1)[0] for ln in rec).replace("=", " ").split()
+    if not words:
+        return ""
+    key = words[0].upper()[:4]
+    if key in ("HKLF", "END"):
+        return "end"
+    if key in SHELX_INSTRUCTIONS or key.startswith("REM"):
+        return key
+    if len(words) >= 5 and re.fullmatch(r"\d+", words[1]) and all(shelx_number(w) is not None for w in words[2:5]):
+        return "atom"
+    return key
+
+
+def shelx_words(rec):
+    return " ".join(ln.split("!", 1)[0] for ln in rec).replace("=", " ").split()
+
+
+def riding_u(rec):
+    """Whether the atom's U is given as a multiple of the U of the atom
+    before it (a negative Uiso of -0.5 to -5)."""
+    words = shelx_words(rec)
+    u = shelx_number(words[6]) if len(words) == 7 else None
+    return u is not None and -5.0 <= u <= -0.5
+
+
+def shelx_variants(name, path, base, rng):
+    """SHELX variants: the atoms shuffled where SHELXL gives their order no
+    meaning; an atom given twice; the PART numbers renamed and swapped."""
+    recs = shelx_records(text_lines(path))
+    kinds = [shelx_kind(r) for r in recs]
+    end = kinds.index("end") if "end" in kinds else len(recs)
+    out = []
+    if "atom" not in kinds[:end]:
+        return out
+    # Runs of atoms with no instruction between them, in the AFIX 0 context
+    # (riding and rigid groups keep their order). An atom whose U rides on the
+    # atom before it moves with that atom; the run's first atom stays first
+    # when it rides on an atom before the run, and its last stays last when
+    # an AFIX group that rides on it follows.
+    runs, afix, k = [], 0, 0
+    while k < end:
+        if kinds[k] == "AFIX":
+            words = shelx_words(recs[k])
+            afix = int(shelx_number(words[1]) or 0) if len(words) > 1 and shelx_number(words[1]) is not None else 0
+        if kinds[k] != "atom" or afix != 0:
+            k += 1
+            continue
+        start = k
+        while k < end and kinds[k] == "atom":
+            k += 1
+        units = []
+        for j in range(start, k):
+            if units and riding_u(recs[j]):
+                units[-1].append(j)
+            else:
+                units.append([j])
+        fixed_first = riding_u(recs[start])
+        fixed_last = k < end and kinds[k] == "AFIX" and shelx_number((shelx_words(recs[k]) + ["0"])[1]) not in (0, None)
+        runs.append((units, fixed_first, fixed_last))
+    order = list(range(len(recs)))
+    shuffled = False
+    for units, fixed_first, fixed_last in runs:
+        free = units[(1 if fixed_first else 0):len(units) - (1 if fixed_last else 0)]
+        if len(free) < 2:
+            continue
+        new = [free[j] for j in derange(rng, len(free))]
+        slots = [j for u in free for j in u]
+        moved = [j for u in new for j in u]
+        for slot, j in zip(slots, moved):
+            order[slot] = j
+        shuffled = True
+
+    def emit(kind, records, what=""):
+        p = "%s.%s.%s" % (base, kind, path.rsplit(".", 1)[-1])
+        write_text(p, [ln for r in records for ln in r])
+        out.append((name, kind, p, what))
+    if shuffled:
+        emit("shuffled", [recs[j] for j in order])
+    # One atom of the AFIX 0 context given twice, right after itself.
+    heads = [u[0] for units, _, _ in runs for u in units]
+    if heads:
+        r = rng.choice(heads)
+        emit("repeated", recs[:r + 1] + [list(recs[r])] + recs[r + 1:], shelx_words(recs[r])[0])
+    # The PART numbers renamed to fresh ones in the reverse order (PART 1 and
+    # 2 become 4 and 3); a negative number (no bonds to its images) keeps its
+    # sign. BIND with numbers binds parts by number: no such variant then.
+    parts = set()
+    for k in range(end):
+        if kinds[k] == "PART":
+            words = shelx_words(recs[k])
+            n = shelx_number(words[1]) if len(words) > 1 else None
+            if n is not None and n == int(n) and n != 0:
+                parts.add(abs(int(n)))
+    binds = any(kinds[k] == "BIND" for k in range(end))
+    if len(parts) > 1 and not binds:
+        ps = sorted(parts)
+        fresh = [max(ps) + 1 + j for j in range(len(ps))][::-1]
+        mapping = dict(zip(ps, fresh))
+        records = []
+        for k, rec in enumerate(recs):
+            if k < end and kinds[k] == "PART":
+                line = rec[0]
+                m = re.match(r"(?i)(\s*PART\s+)([-+]?\d+)(\.0*)?(?=\s|$|!)", line)
+                if m:
+                    n = int(m.group(2))
+                    if abs(n) in mapping:
+                        v = mapping[abs(n)] * (-1 if n < 0 else 1)
+                        rec = [m.group(1) + str(v) + line[m.end():]] + rec[1:]
+            records.append(rec)
+        emit("groups", records, ", ".join("%d->%d" % kv for kv in sorted(mapping.items())))
+    return out
+
+
+PDB_ATOM = ("ATOM  ", "HETATM")
+PDB_RIDERS = ("ANISOU", "SIGATM", "SIGUIJ")
+
+
+def pdb_variants(name, path, base, rng):
+    """PDB variants: the atom records shuffled between the records that
+    order them (TER, MODEL, ENDMDL), each with its ANISOU, SIGATM and SIGUIJ
+    records; one atom record given twice; the alternate-location letters
+    renamed to fresh letters in the reverse order (A and B become D and C)."""
+    lines = text_lines(path)
+    units, k = [], 0
+    out = []
+    # (first line, last line + 1) of each atom record with its riders, and
+    # the run it belongs to.
+    run = 0
+    while k < len(lines):
+        if lines[k].startswith(PDB_ATOM):
+            j = k + 1
+            while j < len(lines) and lines[j].startswith(PDB_RIDERS):
+                j += 1
+            units.append((run, k, j))
+            k = j
+        else:
+            if not lines[k].startswith(PDB_RIDERS):
+                run += 1
+            k += 1
+    if not units:
+        return out
+
+    def emit(kind, new, what=""):
+        p = "%s.%s.%s" % (base, kind, path.rsplit(".", 1)[-1])
+        write_text(p, new)
+        out.append((name, kind, p, what))
+    byrun = {}
+    for u in units:
+        byrun.setdefault(u[0], []).append(u)
+    runs = [us for us in byrun.values() if len(us) > 1]
+    if runs:
+        new = list(lines)
+        for us in runs:
+            order = derange(rng, len(us))
+            block = [ln for j in order for ln in lines[us[j][1]:us[j][2]]]
+            new[us[0][1]:us[-1][2]] = block
+        emit("shuffled", new)
+    _, a, b = rng.choice(units)
+    emit("repeated", lines[:b] + lines[a:b] + lines[b:], lines[a][12:16].strip())
+    letters = sorted({lines[j][16] for _, a, b in units for j in range(a, b) if len(lines[j]) > 16
+                      and lines[j][16] not in " \t"})
+    if letters:
+        free = [c for c in "ABCDEFGHIJKLMNOPQRSTUVWXYZ" if c not in letters]
+        if len(free) >= len(letters):
+            fresh = free[:len(letters)][::-1]
+            mapping = dict(zip(letters, fresh))
+            new = list(lines)
+            for _, a, b in units:
+                for j in range(a, b):
+                    ln = new[j]
+                    if len(ln) > 16 and ln[16] in mapping:
+                        new[j] = ln[:16] + mapping[ln[16]] + ln[17:]
+            emit("altlocs", new, ", ".join("%s->%s" % kv for kv in sorted(mapping.items())))
+    return out
+
+
+RAVEL_ROW = re.compile(r"^\s*[A-Za-z]{1,2}\s+[-+.\d/]+\s+[-+.\d/]+\s+[-+.\d/]+(\s|$)")
+
+
+def ravel_variants(name, path, base, rng):
+    """Ravel ATOMS variants: the rows of the atom list (after the 'atoms'
+    keyword, up to its end) shuffled."""
+    lines = text_lines(path)
+    start = next((k + 1 for k, ln in enumerate(lines) if re.match(r"(?i)^\s*atoms?\s*$", ln)), None)
+    if start is None:
+        return []
+    rows = []
+    for k in range(start, len(lines)):
+        if RAVEL_ROW.match(lines[k]):
+            rows.append(k)
+        elif lines[k].strip().startswith(("---", "*")) or re.match(r"(?i)^\s*(end|atoms?)\b", lines[k]):
+            break
+    if len(rows) < 2:
+        return []
+    new = list(lines)
+    for slot, j in zip(rows, [rows[j] for j in derange(rng, len(rows))]):
+        new[slot] = lines[j]
+    p = "%s.shuffled.%s" % (base, path.rsplit(".", 1)[-1])
+    write_text(p, new)
+    return [(name, "shuffled", p, "")]
+
+
+def other_variants(item):
+    """The variants of one file of a format other than CIF (by its format
+    code), written into folder."""
+    name, path, folder, code = item
+    base = os.path.join(folder, re.sub(r"[^A-Za-z0-9_.-]", "_", name))
+    rng = random.Random(name)
+    make = {2: shelx_variants, 15: pdb_variants, 20: ravel_variants}[code]
+    try:
+        return [v + (code,) for v in make(name, path, base, rng)]
+    except (OSError, UnicodeError):
+        return []
+
+
 # ---------------------------------------------------------------- judging
 
 def sites(line):
     """(ok, counts, said, cell numbers, [(element, fractional xyz, occupancy,
-    label)]) of one line of the program."""
+    label)], whether the program took the file as a molecule) of one line of
+    the program."""
     f = line.split("\t")
     if f[2] != "1":
-        return False, {}, f[8] if len(f) > 8 else "", None, []
+        return False, {}, f[8] if len(f) > 8 else "", None, [], False
     counts = {el: float(v) for el, v in (x.split("=") for x in filter(None, f[6].split(",")))}
     cellnums, periodic, molecule, xyz, labels, occupants = parse_sites(f[-1])
     pos = [(el, xyz[k], v, labels[k]) for k in range(len(xyz)) for el, v in occupants[k]]
-    return True, counts, f[8], cellnums, pos
+    return True, counts, f[8], cellnums, pos, molecule
 
 
 def orth_of(cellnums):
     return np.array(gemmi.UnitCell(*cellnums).orth.mat.tolist())
 
 
-def place_differences(a, b, orth):
+def place_differences(a, b, orth, lattice=True):
     """Places where the occupancy of an element held within SAME of a
     position of a differs from b's: the first as (element, xyz, a's, b's),
-    or None."""
-    shifts = np.array([(i, j, k) for i in (-1, 0, 1) for j in (-1, 0, 1) for k in (-1, 0, 1)], float)
+    or None. lattice: whether the positions repeat by the cell's
+    translations (else they are a molecule's Cartesian coordinates)."""
+    shifts = np.array([(i, j, k) for i in (-1, 0, 1) for j in (-1, 0, 1) for k in (-1, 0, 1)] if lattice
+                      else [(0, 0, 0)], float)
+
+    def wrapped(v):
+        return v % 1.0 if lattice else v
 
     def rounded(ps):
         """Occupancy by element and position rounded to 1e-4 of the cell."""
         out = {}
         for el, xyz, occ, *_ in ps:
-            key = (el,) + tuple(round(float(v) % 1.0, 4) % 1.0 for v in xyz)
+            key = (el,) + tuple(round(float(v) % 1.0, 4) % 1.0 if lattice else round(float(v), 4) for v in xyz)
             out[key] = out.get(key, 0.0) + occ
         return out
     ra, rb = rounded(a), rounded(b)
@@ -347,9 +631,9 @@ def place_differences(a, b, orth):
     if ra.keys() == rb.keys() and all(abs(ra[k] - rb[k]) <= OCC for k in ra):
         return None
     for el in sorted({p[0] for p in a} | {p[0] for p in b}):
-        pa = np.array([p[1] for p in a if p[0] == el]).reshape(-1, 3) % 1.0
+        pa = wrapped(np.array([p[1] for p in a if p[0] == el]).reshape(-1, 3))
         oa = np.array([p[2] for p in a if p[0] == el])
-        pb = np.array([p[1] for p in b if p[0] == el]).reshape(-1, 3) % 1.0
+        pb = wrapped(np.array([p[1] for p in b if p[0] == el]).reshape(-1, 3))
         ob = np.array([p[2] for p in b if p[0] == el])
         if not len(pa):
             continue
@@ -437,11 +721,65 @@ def groups_said_truly(path, left, counts):
     return ""
 
 
+def alternatives_kept(vpath, pos, vpos):
+    """For a PDB file whose atoms stand in alternate locations: whether the
+    variant's import holds each atom the file's import holds once, in one of
+    the places the file gives it (its locations), as gemmi reads the records
+    of the variant's first model: an atom is its chain, residue number,
+    insertion code and name; an import holds it in a place where one of its
+    positions lies within 0.002 A of one of the atom's records. A text naming
+    an atom held in more of its places than the file's import holds it, or in
+    none where the file's import holds it, else "". An atom given only in
+    locations of which the variant's import holds no atom of its residue
+    position (a residue given in two locations as two residues, the other
+    one held) may be held in none.""" 
+    st = gemmi.read_structure(vpath)
+    if not len(st):
+        return ""
+    places, letters = {}, {}
+    for chain in st[0]:
+        for residue in chain:
+            for atom in residue:
+                key = (chain.name, residue.seqid.num, residue.seqid.icode, atom.name)
+                places.setdefault(key, []).append((atom.pos.x, atom.pos.y, atom.pos.z))
+                letters.setdefault(key, []).append(atom.altloc)
+    keys = list(places)
+    xyz = np.array([p for k in keys for p in places[k]], float).reshape(-1, 3)
+    owner = [k for k in keys for _ in places[k]]
+    letter = [a for k in keys for a in letters[k]]
+    if not len(xyz):
+        return ""
+    tree = cKDTree(xyz)
+
+    def held(ps, read=None):
+        out = {}
+        for p in ps:
+            for m in tree.query_ball_point(np.asarray(p[1], float), 0.002):
+                out.setdefault(owner[m], set()).add(tuple(np.round(xyz[m], 3)))
+                if read is not None:
+                    read.setdefault(owner[m][:3], set()).add(letter[m])
+        return out
+    read = {}
+    was, now = held(pos), held(vpos, read)
+    for key in keys:
+        name = "%s %d%s %s" % (key[0], key[1], key[2].strip(), key[3])
+        if len(now.get(key, ())) > max(1, len(was.get(key, ()))):
+            return "%s is held in %d of its places" % (name, len(now[key]))
+        if was.get(key) and not now.get(key):
+            if "\0" not in letters[key] and not set(letters[key]) & read.get(key[:3], set()):
+                continue
+            return "%s is held in none of its places" % name
+    return ""
+
+
 def judge(item):
     """The differences of one variant from its file: a list of texts."""
-    name, kind, path, vpath, what, oline, vline = item
-    ok, counts, said, cellnums, pos = sites(oline)
-    vok, vcounts, vsaid, vcell, vpos = sites(vline)
+    name, kind, path, vpath, what, oline, vline, code = item
+    ok, counts, said, cellnums, pos, molecule = sites(oline)
+    # A macromolecular file taken as a molecule: its positions are the
+    # file's Cartesian coordinates, which repeat by no lattice.
+    lattice = not (code == 15 and molecule)
+    vok, vcounts, vsaid, vcell, vpos, _ = sites(vline)
     if not ok:
         return []
     if not vok:
@@ -468,13 +806,20 @@ def judge(item):
             if reason:
                 problems.append(reason)
             return problems
+    if code == 15 and kind in ("shuffled", "altlocs") and "alternate locations" in vsaid:
+        # The atoms in alternate locations: the location read of each atom
+        # may change with the records' order or letters (said by the note,
+        # which names the letters read); each atom must be held once, in one
+        # of its places.
+        reason = alternatives_kept(vpath, pos, vpos)
+        return [reason] if reason else []
     bad = counts_differ(vcounts, counts)
     if bad and not named:
         problems.append("content %s, the file's %s" % (
             " ".join("%s %.3f" % (e, vcounts.get(e, 0)) for e in bad),
             " ".join("%s %.3f" % (e, counts.get(e, 0)) for e in bad)))
     if not named:
-        diff = place_differences(pos, vpos, orth) or place_differences(vpos, pos, orth)
+        diff = place_differences(pos, vpos, orth, lattice) or place_differences(vpos, pos, orth, lattice)
         if diff:
             el, xyz, a, b = diff
             problems.append("%s at %s holds %.3f in one import, %.3f in the other" % (
@@ -483,7 +828,7 @@ def judge(item):
             r = rfactor(factors(vcell, vpos), factors(cellnums, pos))
             if r > RTOL:
                 problems.append("|F| R %.4f against the file's import" % r)
-    if kind == "moved" and not problems:
+    if kind == "moved" and code == 3 and not problems:
         theirs = cctbx_factors(path, cellnums)
         if theirs is not None and rfactor(factors(cellnums, pos), theirs) <= CCTBX_R:
             vtheirs = cctbx_factors(vpath, vcell)
@@ -501,24 +846,27 @@ def main():
     table = tableruns.Table(sys.argv[1:], "variants")
     program = table.argv[0]
     started = time.time()
-    files = [(n, p) for n, p, code in structure_files() if code == 3 and p.lower().endswith((".cif", ".mcif"))]
+    files = [(n, p, code) for n, p, code in structure_files()
+             if (code == 3 and p.lower().endswith((".cif", ".mcif"))) or code in OTHER_FORMATS]
     folder = tempfile.mkdtemp(prefix="variants")
     table.place(folder, "{variants}")
     try:
         with concurrent.futures.ProcessPoolExecutor(max_workers=cores()) as pool:
-            made = [v for vs in pool.map(write_variants, [(n, p, folder) for n, p in files], chunksize=8)
+            made = [v for vs in pool.map(write_variants, [(n, p, folder, c) for n, p, c in files], chunksize=8)
                     for v in vs]
         if table.replaying:
-            table.replay([p for _, p in files], lambda _, options, args: (importall(program, args, options), {}))
+            table.replay([p for _, p, _ in files],
+                         lambda _, options, args: (importall(program, args, options), {}))
         written = time.time()
-        paths = dict(files)
+        paths = {n: (p, c) for n, p, c in files}
         originals = sorted({v[0] for v in made})
-        args = ["3:1:%s" % paths[n] for n in originals] + ["3:1:%s" % v[2] for v in made]
+        args = (["%d:1:%s" % (paths[n][1], paths[n][0]) for n in originals] +
+                ["%d:1:%s" % (v[4], v[2]) for v in made])
         lines = table.ran("sites", ("--sites",), args, importall(program, args, ("--sites",)))
-        table.keep([p for _, p in files])
+        table.keep([p for _, p, _ in files])
         line_of = dict(zip(originals, lines[:len(originals)]))
-        items = [(n, kind, paths[n], vpath, what, line_of[n], vline)
-                 for (n, kind, vpath, what), vline in zip(made, lines[len(originals):])]
+        items = [(n, kind, paths[n][0], vpath, what, line_of[n], vline, code)
+                 for (n, kind, vpath, what, code), vline in zip(made, lines[len(originals):])]
         imported = time.time()
         failures, known, met = [], 0, set()
         with concurrent.futures.ProcessPoolExecutor(max_workers=cores()) as pool:
