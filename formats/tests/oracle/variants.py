@@ -1,6 +1,7 @@
 #!/usr/bin/python3
-"""Variants of the net's real CIF files that a crystallographer knows to be
-the same crystal: each must give what the file itself gives.
+"""Variants of the net's real CIF, SHELX, PDB and Ravel ATOMS files that a
+crystallographer knows to be the same crystal: each must give what the file
+itself gives.
 
 Every CIF of the cell-content table's net (cell_content.py's
 structure_files(): the tests' data folders and the crystal library of
@@ -50,8 +51,41 @@ does a listed entry that no longer differs.
 
 Each file gets two of the four kinds every file can have (chosen by its
 generator, so that each kind meets about half the files), and the groups and
-a moved atom wherever it numbers disorder groups. The variants are written and judged in a pool of
-processes, the imports run in one process per core.
+a moved atom wherever it numbers disorder groups.
+
+The other formats of the net with many files are written as variants by
+their own rules, as text (the lines chosen by the same seeded generator):
+
+- SHELX (.ins, .res; the atom list up to HKLF or END): shuffled, the atoms
+  of each run of atom lines with no instruction between them, in the AFIX 0
+  context (an AFIX group and the atoms of a rigid or riding group keep their
+  order, and an AFIX group rides on the atom before it, which stays last of
+  its run; an atom whose Uiso of -0.5 to -5 is a multiple of the U of the
+  atom before it moves with that atom, and stays first where it rides on an
+  atom before the run; the PART, RESI and every other instruction stay where
+  they are, so that each atom keeps its context); repeated, an atom line of
+  the AFIX 0 context given again right after itself; groups, the PART
+  numbers renamed to fresh numbers in the reverse order (PART 1 and 2 become
+  4 and 3; a negative number keeps its sign; not where BIND names parts by
+  number). Restraints that name atoms by their order (ranges with '>',
+  SAME) refine otherwise after a shuffle; the crystal the file holds is the
+  same.
+- PDB: shuffled, the ATOM and HETATM records between the records that order
+  them (TER, MODEL, ENDMDL, any other), each with its ANISOU, SIGATM and
+  SIGUIJ records; repeated, one atom record with its riders given again
+  right after itself; altlocs, the alternate-location letters renamed to
+  fresh letters in the reverse order (A and B become D and C). Where the
+  variant's import says that atoms stand in alternate locations, a shuffle or
+  new letters may make another location the one read (its note names the
+  letters read): the judge then asks that each atom the file's import holds
+  is held once, in one of the places the file gives it (an atom: its chain,
+  residue number, insertion code and name as gemmi reads them), or in none
+  where the residue position is held in another location that lacks it (a
+  residue given as two residues).
+- Ravel ATOMS input: shuffled, the rows of the atom list.
+
+The variants are written and judged in a pool of processes, the imports run
+in one process per core.
 """
 import concurrent.futures
 import math
@@ -81,8 +115,8 @@ CCTBX_R = 0.02  # the program's |F| against cctbx's reading of the same file
 NEAR_SHIFT = 0.02  # angstroms: the near image's distance from the image
 KINDS = ("shuffled", "repeated", "moved", "groups", "near", "altlocs")
 # The formats of the net beside CIF whose variants are written here (format
-# codes): SHELX, PDB and Ravel ATOMS.
-OTHER_FORMATS = (2, 15, 20)
+# codes): SHELX, FULLPROF, PDB, Ravel ATOMS and WIEN2K.
+OTHER_FORMATS = (2, 14, 15, 20, 21)
 CELL_TAGS = ("_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_alpha", "_cell_angle_beta",
              "_cell_angle_gamma")
 
@@ -576,13 +610,73 @@ def ravel_variants(name, path, base, rng):
     return [(name, "shuffled", p, "")]
 
 
+def shuffled_blocks(name, path, base, rng, blocks):
+    """The variant of a file whose blocks of lines (runs of (first, last +
+    1), each run's blocks adjacent) are shuffled within each run; [] where no
+    run has two blocks."""
+    lines = text_lines(path)
+    new = list(lines)
+    done = False
+    for run in blocks:
+        if len(run) < 2:
+            continue
+        order = derange(rng, len(run))
+        new[run[0][0]:run[-1][1]] = [ln for j in order for ln in lines[run[j][0]:run[j][1]]]
+        done = True
+    if not done:
+        return []
+    p = "%s.shuffled.%s" % (base, path.rsplit(".", 1)[-1])
+    write_text(p, new)
+    return [(name, "shuffled", p, "")]
+
+
+def fullprof_variants(name, path, base, rng):
+    """FULLPROF control file variants: the atoms of each phase shuffled,
+    each atom with its lines (the atom's line, which begins with its label,
+    and the lines of codes, displacements and moments that follow it, which
+    begin with a blank), up to the next comment line."""
+    lines = text_lines(path)
+    runs, k = [], 0
+    while k < len(lines):
+        if not lines[k].lower().startswith("!atom"):
+            k += 1
+            continue
+        k += 1
+        while k < len(lines) and lines[k].startswith("!"):
+            k += 1
+        run = []
+        while k < len(lines) and lines[k].strip() and not lines[k].startswith(("!", " ", "\t")):
+            j = k + 1
+            while j < len(lines) and lines[j].startswith((" ", "\t")) and lines[j].strip():
+                j += 1
+            run.append((k, j))
+            k = j
+        runs.append(run)
+    return shuffled_blocks(name, path, base, rng, runs)
+
+
+def wien2k_variants(name, path, base, rng):
+    """WIEN2K structure file variants: the inequivalent atoms shuffled, each
+    with its lines (from its ATOM line to its local rotation matrix)."""
+    lines = text_lines(path)
+    starts = [k for k, ln in enumerate(lines) if re.match(r"ATOM\s*-?\d+\s*:", ln)]
+    if not starts:
+        return []
+    end = next((k for k in range(starts[-1], len(lines)) if "NUMBER OF SYMMETRY OPERATIONS" in lines[k].upper()),
+               None)
+    if end is None:
+        return []
+    return shuffled_blocks(name, path, base, rng, [list(zip(starts, starts[1:] + [end]))])
+
+
 def other_variants(item):
     """The variants of one file of a format other than CIF (by its format
     code), written into folder."""
     name, path, folder, code = item
     base = os.path.join(folder, re.sub(r"[^A-Za-z0-9_.-]", "_", name))
     rng = random.Random(name)
-    make = {2: shelx_variants, 15: pdb_variants, 20: ravel_variants}[code]
+    make = {2: shelx_variants, 14: fullprof_variants, 15: pdb_variants, 20: ravel_variants,
+            21: wien2k_variants}[code]
     try:
         return [v + (code,) for v in make(name, path, base, rng)]
     except (OSError, UnicodeError):
