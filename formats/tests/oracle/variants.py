@@ -433,6 +433,139 @@ def riding_u(rec):
     return u is not None and -5.0 <= u <= -0.5
 
 
+def shelx_afix(rec):
+    """The number of an AFIX or PART line (None where it gives none)."""
+    words = shelx_words(rec)
+    n = shelx_number(words[1]) if len(words) > 1 else None
+    return int(n) if n is not None and n == int(n) else None
+
+
+def shelx_items(recs, kinds, lo, hi, inpart):
+    """The records lo..hi of a SHELX atom list as items, each [kind, records,
+    rides, inner]: "atom", an atom in the AFIX 0 context with the atoms whose
+    U rides on it and the AFIX groups that ride on it or stand on it (up to
+    their AFIX 0); "part", a PART block from PART n to PART 0 (outside any
+    other), holding only atoms, AFIX and PART lines, with its own items
+    (inner); "fix", any other record, which stays where it is (an AFIX group
+    that stands on no atom, or goes on past another record, up to its AFIX 0
+    is one, with the atom it stands on). rides: the item's first atom takes
+    its U from the atom before it. An AFIX group open at the end of the list
+    ends there."""
+    items, k = [], lo
+    while k < hi:
+        kind = kinds[k]
+        if kind == "atom":
+            unit, j = [k], k + 1
+            while j < hi:
+                if kinds[j] == "atom" and riding_u(recs[j]):
+                    unit.append(j)
+                    j += 1
+                    continue
+                if kinds[j] == "AFIX" and shelx_afix(recs[j]) not in (0, None):
+                    m = j + 1
+                    while m < hi and kinds[m] in ("atom", "AFIX") and not (
+                            kinds[m] == "AFIX" and shelx_afix(recs[m]) == 0):
+                        m += 1
+                    if m < hi and kinds[m] != "AFIX":
+                        # The group goes on past another record: the atom and
+                        # all up to the group's end stay where they are.
+                        while m < hi and not (kinds[m] == "AFIX" and shelx_afix(recs[m]) == 0):
+                            m += 1
+                        unit = None
+                    else:
+                        unit.extend(range(j, min(m + 1, hi)))
+                    j = min(m + 1, hi)
+                    if unit is None:
+                        break
+                    continue
+                break
+            if unit is None:
+                items.append(["fix", list(range(k, j)), False, None])
+            else:
+                items.append(["atom", unit, riding_u(recs[k]), None])
+            k = j
+        elif kind == "AFIX" and shelx_afix(recs[k]) not in (0, None):
+            m = k + 1
+            while m < hi and not (kinds[m] == "AFIX" and shelx_afix(recs[m]) == 0):
+                m += 1
+            items.append(["fix", list(range(k, min(m + 1, hi))), False, None])
+            k = m + 1
+        elif kind == "PART" and not inpart and shelx_afix(recs[k]) not in (0, None):
+            m = k + 1
+            while m < hi and kinds[m] in ("atom", "AFIX", "PART") and not (
+                    kinds[m] == "PART" and shelx_afix(recs[m]) == 0):
+                m += 1
+            if m >= hi or kinds[m] != "PART":
+                # No PART 0 before another instruction: the part goes on
+                # past it; its line stays, and its atoms within their run.
+                items.append(["fix", [k], False, None])
+                k += 1
+                continue
+            inner = shelx_items(recs, kinds, k + 1, m, True)
+            first = next((j for j in range(k + 1, m) if kinds[j] == "atom"), None)
+            items.append(["part", [k, m], first is not None and riding_u(recs[first]), inner])
+            k = m + 1
+        else:
+            items.append(["fix", [k], False, None])
+            k += 1
+    return items
+
+
+def shelx_records_of(item):
+    """The record indices of an item in their order."""
+    if item[0] != "part":
+        return list(item[1])
+    return [item[1][0]] + [j for inner in item[3] for j in shelx_records_of(inner)] + [item[1][1]]
+
+
+def shelx_shuffled(items, rng):
+    """The record indices of the items, each run of movable items (atoms and
+    PART blocks between fixed records) in another order, and each PART
+    block's own items alike. An item whose first atom takes its U from the
+    atom before it moves with the item before it (stays, after a fixed
+    record)."""
+    groups = []
+    for item in items:
+        if item[0] == "part":
+            item = ["part", item[1], item[2], None, shelx_shuffled(item[3], rng)]
+        if item[2] and groups:
+            groups[-1][1].append(item)
+            continue
+        groups.append([item[0] != "fix" and not item[2], [item]])
+
+    def flat(item):
+        if item[0] == "part":
+            return [item[1][0]] + item[4] + [item[1][1]]
+        return list(item[1])
+    out, run = [], []
+
+    def close():
+        if len(run) > 1:
+            run[:] = [run[j] for j in derange(rng, len(run))]
+        for g in run:
+            out.extend(j for item in g for j in flat(item))
+        run.clear()
+    for movable, g in groups:
+        if movable:
+            run.append(g)
+        else:
+            close()
+            out.extend(j for item in g for j in flat(item))
+    close()
+    return out
+
+
+def shelx_heads(items):
+    """The first atom of each atom item (PART blocks' included)."""
+    out = []
+    for item in items:
+        if item[0] == "atom":
+            out.append(item[1][0])
+        elif item[0] == "part":
+            out.extend(shelx_heads(item[3]))
+    return out
+
+
 def shelx_variants(name, path, base, rng):
     """SHELX variants: the atoms shuffled where SHELXL gives their order no
     meaning; an atom given twice; the PART numbers renamed and swapped."""
@@ -442,43 +575,12 @@ def shelx_variants(name, path, base, rng):
     out = []
     if "atom" not in kinds[:end]:
         return out
-    # Runs of atoms with no instruction between them, in the AFIX 0 context
-    # (riding and rigid groups keep their order). An atom whose U rides on the
-    # atom before it moves with that atom; the run's first atom stays first
-    # when it rides on an atom before the run, and its last stays last when
-    # an AFIX group that rides on it follows.
-    runs, afix, k = [], 0, 0
-    while k < end:
-        if kinds[k] == "AFIX":
-            words = shelx_words(recs[k])
-            afix = int(shelx_number(words[1]) or 0) if len(words) > 1 and shelx_number(words[1]) is not None else 0
-        if kinds[k] != "atom" or afix != 0:
-            k += 1
-            continue
-        start = k
-        while k < end and kinds[k] == "atom":
-            k += 1
-        units = []
-        for j in range(start, k):
-            if units and riding_u(recs[j]):
-                units[-1].append(j)
-            else:
-                units.append([j])
-        fixed_first = riding_u(recs[start])
-        fixed_last = k < end and kinds[k] == "AFIX" and shelx_number((shelx_words(recs[k]) + ["0"])[1]) not in (0, None)
-        runs.append((units, fixed_first, fixed_last))
-    order = list(range(len(recs)))
-    shuffled = False
-    for units, fixed_first, fixed_last in runs:
-        free = units[(1 if fixed_first else 0):len(units) - (1 if fixed_last else 0)]
-        if len(free) < 2:
-            continue
-        new = [free[j] for j in derange(rng, len(free))]
-        slots = [j for u in free for j in u]
-        moved = [j for u in new for j in u]
-        for slot, j in zip(slots, moved):
-            order[slot] = j
-        shuffled = True
+    # The atom list as items (shelx_items): atoms with what rides on them,
+    # PART blocks, and the records that stay in place.
+    items = shelx_items(recs, kinds, 0, end, False)
+    order = shelx_shuffled(items, rng)
+    shuffled = order != sorted(order)
+    order = order + list(range(end, len(recs)))
 
     def emit(kind, records, what=""):
         p = "%s.%s.%s" % (base, kind, path.rsplit(".", 1)[-1])
@@ -487,7 +589,7 @@ def shelx_variants(name, path, base, rng):
     if shuffled:
         emit("shuffled", [recs[j] for j in order])
     # One atom of the AFIX 0 context given twice, right after itself.
-    heads = [u[0] for units, _, _ in runs for u in units]
+    heads = shelx_heads(items)
     if heads:
         r = rng.choice(heads)
         emit("repeated", recs[:r + 1] + [list(recs[r])] + recs[r + 1:], shelx_words(recs[r])[0])
