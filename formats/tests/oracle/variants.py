@@ -450,7 +450,7 @@ def shelx_items(recs, kinds, lo, hi, inpart):
     that stands on no atom, or goes on past another record, up to its AFIX 0
     is one, with the atom it stands on). rides: the item's first atom takes
     its U from the atom before it. An AFIX group open at the end of the list
-    ends there."""
+    stays there with its atom."""
     items, k = [], lo
     while k < hi:
         kind = kinds[k]
@@ -466,9 +466,10 @@ def shelx_items(recs, kinds, lo, hi, inpart):
                     while m < hi and kinds[m] in ("atom", "AFIX") and not (
                             kinds[m] == "AFIX" and shelx_afix(recs[m]) == 0):
                         m += 1
-                    if m < hi and kinds[m] != "AFIX":
-                        # The group goes on past another record: the atom and
-                        # all up to the group's end stay where they are.
+                    if m >= hi or kinds[m] != "AFIX":
+                        # The group goes on past another record, or to the
+                        # list's end: the atom and all up to the group's end
+                        # stay where they are.
                         while m < hi and not (kinds[m] == "AFIX" and shelx_afix(recs[m]) == 0):
                             m += 1
                         unit = None
@@ -518,20 +519,22 @@ def shelx_records_of(item):
     return [item[1][0]] + [j for inner in item[3] for j in shelx_records_of(inner)] + [item[1][1]]
 
 
-def shelx_shuffled(items, rng):
+def shelx_shuffled(items, rng, pinned=frozenset()):
     """The record indices of the items, each run of movable items (atoms and
     PART blocks between fixed records) in another order, and each PART
     block's own items alike. An item whose first atom takes its U from the
     atom before it moves with the item before it (stays, after a fixed
-    record)."""
+    record); an item with a pinned record (shelx_pinned) stays."""
     groups = []
     for item in items:
+        held = any(j in pinned for j in shelx_records_of(item))
         if item[0] == "part":
-            item = ["part", item[1], item[2], None, shelx_shuffled(item[3], rng)]
+            item = ["part", item[1], item[2], None, shelx_shuffled(item[3], rng, pinned)]
         if item[2] and groups:
             groups[-1][1].append(item)
+            groups[-1][0] = groups[-1][0] and not held
             continue
-        groups.append([item[0] != "fix" and not item[2], [item]])
+        groups.append([item[0] != "fix" and not item[2] and not held, [item]])
 
     def flat(item):
         if item[0] == "part":
@@ -566,6 +569,88 @@ def shelx_heads(items):
     return out
 
 
+def shelx_contexts(recs):
+    """Each atom of a SHELX atom list (up to HKLF or END) with its context,
+    read line by line as SHELXL reads them, with no use of the items the
+    shuffle moves: its PART number and factor, its residue, its AFIX number,
+    the atom an AFIX group stands on (the last atom before it outside any
+    group), and the atom whose U it takes (for a Uiso of -0.5 to -5: the
+    last atom before it with a U of its own). Sorted, to compare a shuffled
+    list with its file."""
+    out = []
+    part, resi, afix, pivot, last, own = ("0", ""), "", 0, None, None, None
+    for rec in recs:
+        kind = shelx_kind(rec)
+        words = shelx_words(rec)
+        text = "\n".join(rec)
+        if kind == "end":
+            break
+        if kind == "PART":
+            part = tuple((words[1:3] + [""])[:2]) if len(words) > 1 else ("0", "")
+        elif kind == "RESI":
+            resi = " ".join(words[1:])
+        elif kind == "AFIX":
+            n = shelx_afix(rec) or 0
+            if n != 0 and afix == 0:
+                pivot = last
+            afix = n
+        elif kind == "atom":
+            rides = riding_u(rec)
+            out.append((text, part, resi, afix, pivot if afix != 0 else None, own if rides else None))
+            if afix == 0:
+                last = text
+            if not rides:
+                own = text
+    return sorted(out, key=repr)
+
+
+def shelx_bound(recs, kinds, end):
+    """The record pairs (a, b) whose order SHELXL reads, read line by line:
+    the atom an AFIX group stands on (the last atom before the group outside
+    any group) and the group's AFIX line; the atom whose U an atom takes (a
+    Uiso of -0.5 to -5: the last atom before it with a U of its own) and that
+    atom."""
+    out, afix, last, own = [], 0, None, None
+    for k in range(end):
+        if kinds[k] == "AFIX":
+            n = shelx_afix(recs[k]) or 0
+            if n != 0 and afix == 0 and last is not None:
+                out.append((last, k))
+            afix = n
+        elif kinds[k] == "atom":
+            if riding_u(recs[k]):
+                if own is not None:
+                    out.append((own, k))
+            else:
+                own = k
+            if afix == 0:
+                last = k
+    return out
+
+
+def shelx_pinned(items, recs, kinds, end):
+    """The records that must stay where they are: of each pair shelx_bound
+    gives whose two records lie in different atom items, both and all
+    between them (so that the atom stays the last before the group, or the
+    last with a U of its own)."""
+    unit = {}
+
+    def mark(its):
+        for n, item in enumerate(its):
+            if item[0] == "atom":
+                for j in item[1]:
+                    unit[j] = (id(its), n)
+            elif item[0] == "part":
+                mark(item[3])
+    mark(items)
+    pinned = set()
+    for a, b in shelx_bound(recs, kinds, end):
+        if a in unit and unit.get(a) == unit.get(b):
+            continue
+        pinned.update(range(a, b + 1))
+    return pinned
+
+
 def shelx_variants(name, path, base, rng):
     """SHELX variants: the atoms shuffled where SHELXL gives their order no
     meaning; an atom given twice; the PART numbers renamed and swapped."""
@@ -578,7 +663,7 @@ def shelx_variants(name, path, base, rng):
     # The atom list as items (shelx_items): atoms with what rides on them,
     # PART blocks, and the records that stay in place.
     items = shelx_items(recs, kinds, 0, end, False)
-    order = shelx_shuffled(items, rng)
+    order = shelx_shuffled(items, rng, shelx_pinned(items, recs, kinds, end))
     shuffled = order != sorted(order)
     order = order + list(range(end, len(recs)))
 
@@ -587,7 +672,12 @@ def shelx_variants(name, path, base, rng):
         write_text(p, [ln for r in records for ln in r])
         out.append((name, kind, p, what))
     if shuffled:
-        emit("shuffled", [recs[j] for j in order])
+        records = [recs[j] for j in order]
+        # The shuffle keeps each atom's context by SHELXL's reading of the
+        # list (a fault of this generator otherwise, not of the program).
+        if shelx_contexts(records) != shelx_contexts(recs):
+            raise AssertionError("%s: the shuffled atoms lost their PART, RESI or AFIX context" % name)
+        emit("shuffled", records)
     # One atom of the AFIX 0 context given twice, right after itself.
     heads = shelx_heads(items)
     if heads:
