@@ -57,19 +57,21 @@ The other formats of the net with many files are written as variants by
 their own rules, as text (the lines chosen by the same seeded generator):
 
 - SHELX (.ins, .res; the atom list up to HKLF or END): shuffled, the atoms
-  of each run of atom lines with no instruction between them, in the AFIX 0
-  context (an AFIX group and the atoms of a rigid or riding group keep their
-  order, and an AFIX group rides on the atom before it, which stays last of
-  its run; an atom whose Uiso of -0.5 to -5 is a multiple of the U of the
-  atom before it moves with that atom, and stays first where it rides on an
-  atom before the run; the PART, RESI and every other instruction stay where
-  they are, so that each atom keeps its context); repeated, an atom line of
-  the AFIX 0 context given again right after itself; groups, the PART
-  numbers renamed to fresh numbers in the reverse order (PART 1 and 2 become
-  4 and 3; a negative number keeps its sign; not where BIND names parts by
-  number). Restraints that name atoms by their order (ranges with '>',
-  SAME) refine otherwise after a shuffle; the crystal the file holds is the
-  same.
+  and the PART blocks (PART n to PART 0, moved whole, and shuffled within)
+  of each run between the records that stay in place (every instruction but
+  the PART lines of such blocks), each atom with the AFIX groups that stand
+  on it and the atoms whose Uiso of -0.5 to -5 takes its U; an atom an AFIX
+  group or such a U stands on across another record stays, with all up to
+  it, and so does an AFIX group left open. The shuffle is checked line by
+  line as SHELXL reads the list: each atom keeps its PART number and
+  factor, its residue, its AFIX number, the atom its group stands on and the
+  atom whose U it takes (else the generator fails, naming the file).
+  repeated, an atom line of the AFIX 0 context given again right after
+  itself; groups, the PART numbers renamed to fresh numbers in the reverse
+  order (PART 1 and 2 become 4 and 3; a negative number keeps its sign; not
+  where BIND names parts by number). Restraints that name atoms by their
+  order (ranges with '>', SAME) refine otherwise after a shuffle; the
+  crystal the file holds is the same.
 - PDB: shuffled, the ATOM and HETATM records between the records that order
   them (TER, MODEL, ENDMDL, any other), each with its ANISOU, SIGATM and
   SIGUIJ records; repeated, one atom record with its riders given again
