@@ -1076,7 +1076,7 @@ def judge(item):
     orth = orth_of(cellnums)
     named = kind == "near" and what and what in vsaid
     left, vleft = groups_left_out(said), groups_left_out(vsaid)
-    if kind == "groups" and left != set() and vleft:
+    if kind == "groups" and code == 3 and left != set() and vleft:
         # The variant's own numbers, mapped back to the file's, of the groups
         # it left out: the same rows as the file's import, or a choice said.
         back = {}
