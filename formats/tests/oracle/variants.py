@@ -498,9 +498,11 @@ def shelx_items(recs, kinds, lo, hi, inpart):
             while m < hi and kinds[m] in ("atom", "AFIX", "PART") and not (
                     kinds[m] == "PART" and shelx_afix(recs[m]) == 0):
                 m += 1
-            if m >= hi or kinds[m] != "PART":
-                # No PART 0 before another instruction: the part goes on
-                # past it; its line stays, and its atoms within their run.
+            afixes = [shelx_afix(recs[j]) for j in range(k + 1, min(m, hi)) if kinds[j] == "AFIX"]
+            if m >= hi or kinds[m] != "PART" or (afixes and afixes[-1] != 0):
+                # No PART 0 before another instruction, or an AFIX group
+                # that goes on past it: the part goes on past it; its line
+                # stays, and its atoms within their run.
                 items.append(["fix", [k], False, None])
                 k += 1
                 continue
