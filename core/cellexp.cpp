@@ -1136,6 +1136,49 @@ void compactatoms(AtomSite* a, int n, const std::vector<int>& newindex) {
     }
 }
 
+namespace {
+
+// Moves each site that atoms coinciding with its images join (into: the
+// holder of each atom) to the mean of their places, each weighted by its
+// occupancy: places coincide within 0.001 of the cell on each axis, and the
+// holder's own place alone would make the site move with the order the file
+// lists its atoms in. Copies of the holder (oc) weigh nothing.
+template <class Classes>
+void meanplaces(const CrystalDataSet& d, AtomSite* a, int natin, const std::vector<int>& into, const Classes& oc) {
+    std::vector<double> shift(3 * std::size_t(natin), 0.0), weight(std::size_t(natin), 0.0);
+    for (int j = 0; j < natin; ++j) {
+        const int r = into[std::size_t(j)];
+        if (r < 0 || r >= natin || oc.copy[std::size_t(j)] != NoCopy) continue;
+        const double w = occupancy(a[j]);
+        if (!(w > 0) || !std::isfinite(w)) continue;
+        double best[3] = {0, 0, 0}, bestd = HUGE_VAL;
+        eachimage(d, a[j], false, [&](const double* p, const double*, int, bool) {
+            double diff[3], far = 0;
+            for (int c = 0; c < 3; ++c) {
+                diff[c] = p[c] - a[r].xyz[c];
+                if (!d.nonperiodic[c]) diff[c] -= std::round(diff[c]);
+                far = std::max(far, std::fabs(diff[c]));
+            }
+            if (far <= 0.001 + 1e-12 && far < bestd) {
+                bestd = far;
+                std::copy(diff, diff + 3, best);
+            }
+            return true;
+        }, [](int) {});
+        if (bestd == HUGE_VAL) continue;
+        for (int c = 0; c < 3; ++c) shift[3 * std::size_t(r) + std::size_t(c)] += w * best[c];
+        weight[std::size_t(r)] += w;
+    }
+    for (int r = 0; r < natin; ++r) {
+        if (weight[std::size_t(r)] <= 0) continue;
+        const double own = occupancy(a[r]);
+        const double total = weight[std::size_t(r)] + (own > 0 && std::isfinite(own) ? own : 0.0);
+        for (int c = 0; c < 3; ++c) a[r].xyz[c] += shift[3 * std::size_t(r) + std::size_t(c)] / total;
+    }
+}
+
+}  // namespace
+
 int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<MergedSite>* sites,
                     std::vector<NearImages>* nearnotes) {
     const int natin = doc.natoms(0);
@@ -1212,6 +1255,7 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<Mer
         }
     }
     const OrbitClasses oc = orbitclasses(a, natin, into, scale);
+    if (!d.cartesian && d.matvalid) meanplaces(d, a, natin, into, oc);
     // Parts of one site become one atom with their occupancies summed,
     // occupant by occupant (the class's atoms hold the same elements in the
     // same order); a copy adds nothing. The labels of a site's parts, by its

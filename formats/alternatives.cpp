@@ -481,26 +481,51 @@ void RepeatedAtoms::add(std::string_view atom, std::string_view coordinates, dou
     key += '\x1f';
     key += coordinates;
     Records& r = seen_[std::move(key)];
-    r.occupancy += std::isfinite(occupancy) ? occupancy : 1.0;
+    const double occ = std::isfinite(occupancy) ? occupancy : 1.0;
+    r.occupancy += occ;
     r.index.push_back(index);
+    r.each.push_back(occ);
 }
 
 std::vector<std::size_t> RepeatedAtoms::copies() {
     std::vector<std::size_t> drop;
-    for (const auto& [key, r] : seen_)
-        // Above one by more than the rounding of printed occupancies.
-        if (r.index.size() > 1 && r.occupancy > 1.01) drop.insert(drop.end(), r.index.begin() + 1, r.index.end());
+    for (const auto& [key, r] : seen_) {
+        if (r.index.size() < 2) continue;
+        // Above one by more than the rounding of printed occupancies: every
+        // record after the first is a copy.
+        if (r.occupancy > 1.01) {
+            drop.insert(drop.end(), r.index.begin() + 1, r.index.end());
+            summed_ += long(r.index.size() - 1);
+            continue;
+        }
+        // A record that repeats an earlier one with its occupancy too is the
+        // same atom listed again, as a CIF row given twice is; records of other
+        // occupancies adding up to one at most stay (parts of one site).
+        for (std::size_t k = 1; k < r.index.size(); ++k)
+            for (std::size_t j = 0; j < k; ++j)
+                if (r.each[j] == r.each[k]) {
+                    drop.push_back(r.index[k]);
+                    ++same_;
+                    break;
+                }
+    }
     std::sort(drop.begin(), drop.end());
-    repeats_ += long(drop.size());
     return drop;
 }
 
 std::string RepeatedAtoms::note() const {
-    if (repeats_ <= 0) return {};
-    return std::to_string(repeats_) +
-           (repeats_ == 1 ? " atom record repeats an earlier one" : " atom records repeat earlier ones") +
-           " (the same name, residue and coordinates, occupancies adding up to more than one) and " +
-           (repeats_ == 1 ? "was" : "were") + " left out";
+    const long repeats = summed_ + same_;
+    if (repeats <= 0) return {};
+    std::string why;
+    if (summed_ > 0 && same_ > 0)
+        why = std::to_string(same_) + " of the same occupancy, " + std::to_string(summed_) +
+              " with occupancies adding up to more than one";
+    else
+        why = same_ > 0 ? "the same occupancy" : "occupancies adding up to more than one";
+    return std::to_string(repeats) +
+           (repeats == 1 ? " atom record repeats an earlier one" : " atom records repeat earlier ones") +
+           " (the same name, residue and coordinates, " + why + ") and " + (repeats == 1 ? "was" : "were") +
+           " left out";
 }
 
 // ---------------------------------------------------------------- models

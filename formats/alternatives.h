@@ -141,10 +141,11 @@ private:
 
 // Atom records that repeat an earlier record exactly (the same atom name,
 // alternate location, residue and coordinates) whose occupancies add up to
-// more than one: copies of one atom listed twice, never occupants of one
-// site. The first stays and the others are left out, said once, as the rows
-// of a CIF file that repeat a whole atom at its place are; repeats whose
-// occupancies add up to one at most stay (parts of one site).
+// more than one, or that give the occupancy of an earlier one too: copies of
+// one atom listed twice, never occupants of one site. The first stays and the
+// others are left out, said once, as the rows of a CIF file that repeat a
+// whole atom at its place are; repeats of other occupancies adding up to one
+// at most stay (parts of one site).
 class RepeatedAtoms {
 public:
     // The atom at index of the atom list, of these fields (its name,
@@ -155,16 +156,19 @@ public:
     std::vector<std::size_t> copies();
     // "2 atom records repeat earlier ones (the same name, residue and
     // coordinates, occupancies adding up to more than one) and were left
-    // out"; "" when none did.
+    // out" (or "the same occupancy", or both with their counts); "" when
+    // none did.
     std::string note() const;
 
 private:
     struct Records {
         double occupancy = 0;
         std::vector<std::size_t> index;
+        std::vector<double> each;  // each record's occupancy
     };
     std::unordered_map<std::string, Records> seen_;
-    long repeats_ = 0;
+    long summed_ = 0;  // copies left out for occupancies adding up to more than one
+    long same_ = 0;    // copies left out for the occupancy of an earlier record
 };
 
 // ---------------------------------------------------------------- models

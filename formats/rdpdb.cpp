@@ -311,11 +311,9 @@ void readpdb(const ReadInput& in, ReadRecord& out) {
             }
             const std::size_t at = d.inat[0].size();
             if (!addinat(d, a, "", "", in.options)) return out.refuse();
-            // Name to insertion code (columns 13-27), and coordinates,
-            // occupancy and B (31-66): records that repeat one whole are
-            // copies where they overfill its site. A record that differs from
-            // another in any of these is another atom, whatever its place.
-            repeats.add(columns(line, 13, 27), columns(line, 31, 66), a.occ[0].sof, at);
+            // Name to insertion code (columns 13-27) and coordinates (31-54):
+            // records repeating one are copies where they overfill its site.
+            repeats.add(columns(line, 13, 27), columns(line, 31, 54), a.occ[0].sof, at);
             if (alt != ' ') alts.taken(letter);
         } else if (kind == Record::Model) {
             models.open(modelnumber(line));

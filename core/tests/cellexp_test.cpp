@@ -320,6 +320,36 @@ TEST(CellExpansion, CellTranslationsInP1AreEquivalentPositions) {
     EXPECT_EQ(expand(), 4);
 }
 
+// Two halves of one site whose places coincide only within the merge's
+// 0.001 of the cell (an inversion image 0.008 A away, as a molecule on a
+// centre of symmetry gives them): the site stands at their mean, x = 0.1004
+// worked by hand, whichever of the two the file lists first (the second
+// order's site is the inversion image of the first's).
+TEST(CellExpansion, ASiteOfTwoPartsStandsAtTheirMeanInEitherOrder) {
+    const struct {
+        const char* first;
+        double x1;
+        const char* second;
+        double x2;
+        double want;  // the site's x, or its image's under the inversion
+    } orders[] = {{"C1", 0.1000, "C2", -0.1008, 0.1004}, {"C2", -0.1008, "C1", 0.1000, -0.1004}};
+    for (const auto& o : orders) {
+        ScriptedUi user;
+        const double sign = o.x1 < 0 ? -1.0 : 1.0;
+        makestructure(10, 10, 10, 90, 90, 90, "P -1",
+                      {{o.first, o.x1, sign * 0.2, sign * 0.3}, {o.second, o.x2, -sign * 0.2, -sign * 0.3}});
+        inat[0][0].occ[0].sof = 0.5;
+        inat[0][1].occ[0].sof = 0.5;
+        user.clear();
+        EXPECT_EQ(mergeequivalent(doc, false), 1) << o.first;
+        ASSERT_EQ(natoms(0), 1) << o.first;
+        EXPECT_NEAR(inat[0][0].occ[0].sof, 1.0, 1e-12) << o.first;
+        EXPECT_NEAR(inat[0][0].xyz[0], o.want, 1e-9) << o.first;
+        EXPECT_NEAR(inat[0][0].xyz[1], sign * 0.2, 1e-9) << o.first;
+        EXPECT_NEAR(inat[0][0].xyz[2], sign * 0.3, 1e-9) << o.first;
+    }
+}
+
 // The two lattice-code lookups share one table: a letter knows S and T, a
 // lattice text does not (an S or T lattice text is read as P, as before).
 TEST(LatticeCode, LetterAndTextForms) {

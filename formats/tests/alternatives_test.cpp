@@ -255,9 +255,10 @@ TEST(Alternatives, Models) {
 }
 
 // Atom records repeated exactly: a copy where the occupancies overfill the
-// site (the first stays), parts of one site where they add up to one at
-// most; a PDB file's repeated N and CA records leave one atom each (counted
-// by hand: N, CA, C of ALA 1 and N of GLY 2).
+// site or where the record gives the occupancy of an earlier one too (the
+// first stays, as of a CIF row given twice), parts of one site where other
+// occupancies add up to one at most; a PDB file's repeated N and CA records
+// leave one atom each (counted by hand: N, CA, C of ALA 1 and N of GLY 2).
 TEST(Alternatives, RepeatedAtomRecords) {
     RepeatedAtoms repeats;
     const struct {
@@ -268,16 +269,24 @@ TEST(Alternatives, RepeatedAtomRecords) {
         {" N   ALA A   1", "10.000  10.000  10.000", 1.0},  // 0
         {" N   ALA A   1", "10.000  10.000  10.000", 1.0},  // 1: a copy
         {" O   HOH A   5", " 1.000   1.000   1.000", 0.5},  // 2
-        {" O   HOH A   5", " 1.000   1.000   1.000", 0.5},  // 3: half and half, one site
+        {" O   HOH A   5", " 1.000   1.000   1.000", 0.5},  // 3: the same half again, a copy
         {" CA  ALA A   1", "10.000  10.000  10.000", 1.0},  // 4: another name
         {" N   ALA A   1", "10.000  10.000  10.001", 1.0},  // 5: another place
         {" N   ALA A   1", "10.000  10.000  10.000", 1.0},  // 6: a copy
+        {" O   HOH A   6", " 2.000   2.000   2.000", 0.6},  // 7
+        {" O   HOH A   6", " 2.000   2.000   2.000", 0.4},  // 8: 0.6 and 0.4, one site
     };
     for (std::size_t i = 0; i < std::size(rows); ++i) repeats.add(rows[i].atom, rows[i].xyz, rows[i].occ, i);
-    EXPECT_EQ(repeats.copies(), (std::vector<std::size_t>{1, 6}));
-    EXPECT_EQ(repeats.note(), "2 atom records repeat earlier ones (the same name, residue and coordinates, occupancies "
-                              "adding up to more than one) and were left out");
+    EXPECT_EQ(repeats.copies(), (std::vector<std::size_t>{1, 3, 6}));
+    EXPECT_EQ(repeats.note(), "3 atom records repeat earlier ones (the same name, residue and coordinates, 1 of the "
+                              "same occupancy, 2 with occupancies adding up to more than one) and were left out");
     EXPECT_EQ(RepeatedAtoms().note(), "");
+    RepeatedAtoms halves;
+    halves.add(" O   HOH A   5", " 1.000   1.000   1.000", 0.5, 0);
+    halves.add(" O   HOH A   5", " 1.000   1.000   1.000", 0.5, 1);
+    EXPECT_EQ(halves.copies(), (std::vector<std::size_t>{1}));
+    EXPECT_EQ(halves.note(), "1 atom record repeats an earlier one (the same name, residue and coordinates, the same "
+                             "occupancy) and was left out");
 
     freshstate();
     ScriptedUi user;

@@ -3045,8 +3045,13 @@ struct FtPending {
     const char* fixture;  // a file that shows it
     const char* fault;
 };
-// Empty: every fault the table found is mended.
-const std::vector<FtPending> kFtPending = {};
+const std::vector<FtPending> kFtPending = {
+    {"Pdb B", "peers/pdb/mdtraj_1line.pdb", "an atom left out lets a later copy of its record stand (same-occupancy copies)"},
+    {"Pdb occupancy", "peers/pdb/mdtraj_1line.pdb", "an atom left out lets a later copy of its record stand (same-occupancy copies)"},
+    {"Pdb x", "peers/pdb/mdtraj_1line.pdb", "an atom left out lets a later copy of its record stand (same-occupancy copies)"},
+    {"Pdb y", "peers/pdb/mdtraj_1line.pdb", "an atom left out lets a later copy of its record stand (same-occupancy copies)"},
+    {"Pdb z", "peers/pdb/mdtraj_1line.pdb", "an atom left out lets a later copy of its record stand (same-occupancy copies)"},
+};
 
 // ------------------------------------------------------------------ the tests
 

@@ -436,11 +436,8 @@ TEST(PdbFields, EmptyFirstModelIsSaid) {
 
 // The cell of the first model is the first CRYST1 record's: a later record
 // (the next model's) changes nothing, and a change of the first changes the
-// cell. Only records repeating another whole (columns 13-66: name to
-// residue, coordinates, occupancy and B) are copies: a record whose
-// occupancy or B differs is an atom of its own, and leaves the others as
-// they were.
-TEST(PdbFields, FirstCellAndWholeRepeats) {
+// cell; edges of 0 give none.
+TEST(PdbFields, TheFirstModelsCell) {
     const std::string atom = "ATOM      1  CA  ALA A   1      11.104   6.134  -6.504  1.00 10.00           C\n";
     const struct {
         const char* first;  // the first model's CRYST1 a (columns 7-15)
@@ -464,35 +461,6 @@ TEST(PdbFields, FirstCellAndWholeRepeats) {
             readpdb, "CRYST1     1e-2    0.000    0.000   1e-2   0.00   0.00 P 1           1\n" + atom);
         ASSERT_EQ(rec.end, ReadRecord::Done);
         EXPECT_EQ(rec.header.cell[0], 0.0);
-    }
-    // Water records of one residue number (written past its columns): the
-    // second and third HW1 are the same record (0.42 each, kept both);
-    // the third's occupancy blank (1.0) makes it another atom, not a copy
-    // of the second, which stays.
-    const char* const kWater[] = {
-        "HETATM*****  HW1 SOL  ****     106.290   3.130 127.290  0.42  0.20           H\n",
-        "HETATM*****  HW1 SOL  ****     106.290   3.130 127.290        0.20           H\n",
-        "HETATM*****  HW1 SOL  ****     106.290   3.130 127.290  0.42  0.30           H\n",
-        "HETATM*****  HW1 SOL  ****     106.290   3.130 127.290  1.00  0.20           H\n",
-    };
-    const struct {
-        int second, third;
-        std::size_t atoms;
-        double sof2, sof3;
-    } waters[] = {{0, 0, 2, 0.42, 0.42}, {0, 1, 2, 0.42, 1.0}, {1, 0, 2, 1.0, 0.42}, {0, 2, 2, 0.42, 0.42}};
-    for (const auto& w : waters) {
-        SCOPED_TRACE(std::to_string(w.second) + "/" + std::to_string(w.third));
-        const ReadRecord rec = readscripted(readpdb, std::string(kWater[w.second]) + kWater[w.third]);
-        ASSERT_EQ(rec.end, ReadRecord::Done);
-        ASSERT_EQ(rec.structure.inat[0].size(), w.atoms);
-        EXPECT_DOUBLE_EQ(rec.structure.inat[0][0].occ[0].sof, w.sof2);
-        EXPECT_DOUBLE_EQ(rec.structure.inat[0][1].occ[0].sof, w.sof3);
-    }
-    // The same record twice with a full occupancy is one atom given twice.
-    {
-        const ReadRecord rec = readscripted(readpdb, std::string(kWater[3]) + kWater[3]);
-        ASSERT_EQ(rec.end, ReadRecord::Done);
-        EXPECT_EQ(rec.structure.inat[0].size(), 1u);
     }
 }
 

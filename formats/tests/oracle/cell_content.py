@@ -1350,7 +1350,9 @@ ON_PURPOSE = {
     "peers/pdb/mdtraj_chimera_indexing_skip.pdb": (
         "as mdtraj_blank_indexing.pdb: OW's negative occupancy leaves it out", {"H": 1.68}),
     "peers/pdb/mdtraj_overflow_indexing.pdb": (
-        "as mdtraj_blank_indexing.pdb: OW's negative occupancy leaves it out", {"H": 2.52}),
+        "as mdtraj_blank_indexing.pdb: OW's negative occupancy leaves it out; the two waters whose residue number "
+        "overflowed (****) repeat each other record for record, name, coordinates and occupancy 0.42: one atom "
+        "listed again, as a CIF row given twice (said)", {"H": 1.68}),
     "peers/pdb/mdtraj_vmd_indexing.pdb": (
         "as mdtraj_blank_indexing.pdb: OW's negative occupancy leaves it out", {"H": 1.26}),
     "wide/fullprof/ybacud1a_Pmmm.pcr": (

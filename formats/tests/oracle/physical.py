@@ -377,9 +377,6 @@ FILE_ITSELF = {
     "peers/pdb/mdtraj_nitrogen.pdb": (
         "the file gives these atoms occupancy 0 (columns 55-60; gemmi reads the same)",
         {"c": "*"}),
-    "peers/pdb/mdtraj_overflow_indexing.pdb": (
-        "as mdtraj_chimera_indexing.pdb: one water repeated, charges as occupancies",
-        {"a": "HW1 HW2"}),
     "peers/pdb/pdb2pqr_1US0.pdb": (
         "the file gives these atoms occupancy 0 (columns 55-60; gemmi reads the same)",
         {"c": "*"}),
