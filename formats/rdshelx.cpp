@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <strings.h>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -325,6 +326,9 @@ private:
     // of residue n name_n.
     int resi_ = 0;
     std::unordered_set<std::uint64_t> labels_;
+    // Each name's label in each residue it was met in: a name met again in
+    // its residue is that atom given again, under the label it had.
+    std::unordered_map<std::uint64_t, std::vector<std::pair<int, std::string>>> named_;
     // The label of the atom line being read (its name, or name_n).
     std::string shown_;
     // The characters of a label an atom holds.
@@ -1007,9 +1011,18 @@ ShelxReader::AtomLine ShelxReader::atom(std::string_view line) {
     // label is taken whether or not the atom is read, so that an atom left
     // out changes no other atom's label.
     shown_.assign(f.label.substr(0, kLabelRoom));
-    if (!labels_.insert(packedlabel(shown_)).second && resi_ != 0) {
-        const std::string named = shown_ + "_" + std::to_string(resi_);
-        if (named.size() <= kLabelRoom && labels_.insert(packedlabel(named)).second) shown_ = named;
+    auto& met = named_[packedlabel(shown_)];
+    const auto again = std::find_if(met.begin(), met.end(), [&](const auto& m) { return m.first == resi_; });
+    if (again != met.end()) {
+        // The same name in the same residue: the atom given again.
+        shown_ = again->second;
+    } else {
+        const std::string name = shown_;
+        if (!labels_.insert(packedlabel(shown_)).second && resi_ != 0) {
+            const std::string named = shown_ + "_" + std::to_string(resi_);
+            if (named.size() <= kLabelRoom && labels_.insert(packedlabel(named)).second) shown_ = named;
+        }
+        named_[packedlabel(name)].emplace_back(resi_, shown_);
     }
     const int nf = f.nf;
     const bool* const isnum = f.isnum;
