@@ -104,6 +104,157 @@ std::string celltext(const double cell[6]) {
     return t;
 }
 
+// A symbol of the group the file gives: its kind (SymSourceHall, SymSourceHM,
+// SymSourceNumber) and its text.
+struct GivenSymbol {
+    int kind;
+    std::string text;
+};
+
+// The symbols the file gives, in the order they are tried: Hall symbol,
+// Hermann-Mauguin symbol, number. A number outside the tables (0 is none) is
+// named and refused as a symbol that names no group is.
+std::vector<GivenSymbol> givensymbols(const CrystalDataSet& d) {
+    std::vector<GivenSymbol> given;
+    if (d.hallsymbol[0]) given.push_back({SymSourceHall, d.hallsymbol});
+    if (d.hmsymbol[0]) given.push_back({SymSourceHM, d.hmsymbol});
+    if (d.sgnumber != 0) given.push_back({SymSourceNumber, d.sgnumtext});
+    return given;
+}
+
+// No symbol and no operators: said, and the set is P1 itself (the identity
+// operator, acentric), so that expansion, bonds and patterns have the
+// symmetry they need.
+void nosymbolp1(CrystalDataSet& d) {
+    msgbox("Insufficient information to assign symmetry - default P1 will be used", "Message");
+    copytext(d.hmsymbol, "P1");
+    copytext(d.hallsymbol, "P 1");
+    copytext(d.sgnumtext, "1");
+    d.nsymline = 1;
+    copytext(d.symline[0], "X,Y,Z; ");
+    d.acentric = 1;
+    d.invoffset = 0;
+    d.matvalid = 0;
+}
+
+// A given symbol as the messages name it.
+std::string symbolname(const GivenSymbol& g) {
+    return g.kind == SymSourceNumber ? "Space-group number " + g.text : "Space-group symbol '" + g.text + "'";
+}
+
+// What cannot be set up: the file's operators where it has them (said, and
+// useoperators set; true), else the import is refused (false).
+bool refusesymbol(const ImportHeader& h, bool& useoperators, const std::string& why) {
+    if (h.hasops) {
+        msgbox(why + " - the file's symmetry operators are used", "Message");
+        useoperators = true;
+        return true;
+    }
+    msgbox(why + " - file not imported", "Error");
+    return false;
+}
+
+// The axes a row names itself, when it does: 'H' or 'R', else 0.
+char rowaxes(const TabSgNameRow* r, const GivenSymbol& g) {
+    if (!r->Extension || (r->Extension[0] != 'H' && r->Extension[0] != 'R')) return '\0';
+    if (r->Extension[0] == 'R' || g.kind == SymSourceHall || namessetting(g.text.c_str())) return r->Extension[0];
+    return '\0';
+}
+
+// Whether the axes a row names fit the cell (any row fits a file of no cell).
+bool rowfits(const CrystalDataSet& d, const ImportHeader& h, const TabSgNameRow* r, const GivenSymbol& g) {
+    if (!h.cellfound) return true;
+    const char axes = rowaxes(r, g);
+    return axes == 'H' ? hexshape(d.cell) : axes == 'R' ? !hexshape(d.cell) : true;
+}
+
+std::string axesword(const TabSgNameRow* r, const GivenSymbol& g) {
+    return std::string(rowaxes(r, g) == 'H' ? "hexagonal" : "rhombohedral");
+}
+
+// The first given symbol that names a setting of the table fitting the cell
+// (row, given[used]); and the first that names one that does not fit
+// (unfitrow, given[unfit]; unfit is given.size() when none).
+struct SymbolRows {
+    const TabSgNameRow* row = nullptr;
+    const TabSgNameRow* unfitrow = nullptr;
+    std::size_t used = 0, unfit = 0;
+};
+
+SymbolRows findsymbolrow(const CrystalDataSet& d, const ImportHeader& h, const std::vector<GivenSymbol>& given) {
+    SymbolRows found;
+    found.unfit = given.size();
+    for (; found.used < given.size(); ++found.used) {
+        found.row = symbolrow(given[found.used].text.c_str(), given[found.used].kind);
+        if (found.row && rowfits(d, h, found.row, given[found.used])) break;
+        if (found.row && !found.unfitrow) {
+            found.unfitrow = found.row;
+            found.unfit = found.used;
+        }
+        found.row = nullptr;
+    }
+    return found;
+}
+
+// Says which symbol is used instead of the first, when it is another.
+void sayinstead(const CrystalDataSet& d, const std::vector<GivenSymbol>& given, const SymbolRows& found, int kind) {
+    if (found.used == 0) return;
+    const std::string instead = (kind == SymSourceNumber ? "number " + given[found.used].text
+                                                         : "'" + given[found.used].text + "'") +
+                                " used instead";
+    if (found.unfit == 0)
+        msgbox(symbolname(given[0]) + " is for " + axesword(found.unfitrow, given[0]) + " axes and the cell (" +
+                   celltext(d.cell) + ") is not " + axesword(found.unfitrow, given[0]) + " - " + instead,
+               "Message");
+    else
+        msgbox(symbolname(given[0]) + " not found in Int. Tables list - " + instead, "Message");
+}
+
+// An R group named without its axes on a cell that is not hexagonal takes
+// the rhombohedral setting (its symbol or number named ":R"; kind becomes
+// SymSourceNumber where the symbol cannot say it): false when the cell is not
+// rhombohedral either, which is refused.
+bool takerhombohedral(CrystalDataSet& d, const ImportHeader& h, const TabSgNameRow* row, const GivenSymbol& g,
+                      int& kind, bool& useoperators, bool& refused) {
+    if (!rhombnear(d.cell)) {
+        refused = !refusesymbol(h, useoperators,
+                                symbolname(g) + " is an R group and the cell (" + celltext(d.cell) +
+                                    ") is neither hexagonal nor rhombohedral");
+        return false;
+    }
+    const std::string rsymbol = std::string(d.hmsymbol) + ":R";
+    if (kind == SymSourceHM && rsymbol.size() < sizeof d.hmsymbol && symbolrow(rsymbol.c_str(), 0)) {
+        copytext(d.hmsymbol, rsymbol.c_str());
+    } else {
+        kind = SymSourceNumber;
+        std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d:R", row->SgNumber);
+    }
+    return true;
+}
+
+// A bare symbol of a group with two origin choices takes the choice that the
+// atoms' positions show (originchoice), said with why; the other choice than
+// the table's is named by its setting code (kind becomes SymSourceNumber
+// where the symbol cannot say it).
+void takeorigin(CrystalDataSet& d, const ImportHeader& h, const TabSgNameRow* row, const GivenSymbol& g,
+                const AtomSite* atoms, int natoms, int& kind) {
+    const OriginChoice oc = originchoice(row, atoms, natoms, h.cellfound ? d.cell : nullptr);
+    if (!oc.choice) return;
+    msgbox(symbolname(g) + " has two origin choices and the file names neither - origin choice " +
+               std::to_string(oc.choice) + " is taken: " + oc.why,
+           "Message");
+    // The choice the table takes for the bare symbol needs no name; the other
+    // is named by its setting code.
+    if (oc.row == row) return;
+    const std::string named1 = g.text + ":" + std::to_string(oc.choice);
+    if (kind == SymSourceHM && named1.size() < sizeof d.hmsymbol) {
+        copytext(d.hmsymbol, named1.c_str());
+    } else {
+        kind = SymSourceNumber;
+        std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d:%d", row->SgNumber, oc.choice);
+    }
+}
+
 // The space group from the symbols the file gives, tried in the order Hall
 // symbol, Hermann-Mauguin symbol, number: the first that names a setting of
 // the symbol table and fits the cell is set up. An R group named without its
@@ -128,114 +279,42 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, const AtomSite* atom
                   bool& useoperators) {
     std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d", d.sgnumber);
     if (d.hmsymbol[0]) squeeze(d.hmsymbol, true, true, false, 16);
-    struct Given {
-        int kind;
-        std::string text;
-    };
-    std::vector<Given> given;
-    if (d.hallsymbol[0]) given.push_back({SymSourceHall, d.hallsymbol});
-    if (d.hmsymbol[0]) given.push_back({SymSourceHM, d.hmsymbol});
-    // A number outside the tables (0 is none) is named and refused as a
-    // symbol that names no group is.
-    if (d.sgnumber != 0) given.push_back({SymSourceNumber, d.sgnumtext});
+    const std::vector<GivenSymbol> given = givensymbols(d);
     if (given.empty() && h.hasops) {
         // No symbol to prefer: the file's operators are its symmetry.
         useoperators = true;
         return true;
     }
     if (given.empty()) {
-        msgbox("Insufficient information to assign symmetry - default P1 will be used", "Message");
-        // P1 itself: the identity operator, acentric, so that expansion, bonds
-        // and patterns have the symmetry they need.
-        copytext(d.hmsymbol, "P1");
-        copytext(d.hallsymbol, "P 1");
-        copytext(d.sgnumtext, "1");
-        d.nsymline = 1;
-        copytext(d.symline[0], "X,Y,Z; ");
-        d.acentric = 1;
-        d.invoffset = 0;
-        d.matvalid = 0;
+        nosymbolp1(d);
         return true;
     }
-    auto named = [](const Given& g) {
-        return g.kind == SymSourceNumber ? "Space-group number " + g.text
-                                         : "Space-group symbol '" + g.text + "'";
-    };
-    // What cannot be set up: the file's operators where it has them, else
-    // the import is refused.
-    auto refuse = [&](const std::string& why) {
+    const SymbolRows found = findsymbolrow(d, h, given);
+    if (!found.row && found.unfitrow)
+        return refusesymbol(h, useoperators,
+                            symbolname(given[found.unfit]) + " is for " + axesword(found.unfitrow, given[found.unfit]) +
+                                " axes and the cell (" + celltext(d.cell) + ") is not " +
+                                axesword(found.unfitrow, given[found.unfit]));
+    if (!found.row) {
         if (h.hasops) {
-            msgbox(why + " - the file's symmetry operators are used", "Message");
-            useoperators = true;
-            return true;
-        }
-        msgbox(why + " - file not imported", "Error");
-        return false;
-    };
-    // The axes a row names itself, when it does: 'H' or 'R', else 0.
-    auto namedaxes = [](const TabSgNameRow* r, const Given& g) {
-        if (!r->Extension || (r->Extension[0] != 'H' && r->Extension[0] != 'R')) return '\0';
-        if (r->Extension[0] == 'R' || g.kind == SymSourceHall || namessetting(g.text.c_str())) return r->Extension[0];
-        return '\0';
-    };
-    auto fits = [&](const TabSgNameRow* r, const Given& g) {
-        if (!h.cellfound) return true;
-        const char axes = namedaxes(r, g);
-        return axes == 'H' ? hexshape(d.cell) : axes == 'R' ? !hexshape(d.cell) : true;
-    };
-    auto axesword = [&](const TabSgNameRow* r, const Given& g) {
-        return std::string(namedaxes(r, g) == 'H' ? "hexagonal" : "rhombohedral");
-    };
-    const TabSgNameRow* row = nullptr;
-    const TabSgNameRow* unfitrow = nullptr;
-    std::size_t used = 0, unfit = given.size();
-    for (; used < given.size(); ++used) {
-        row = symbolrow(given[used].text.c_str(), given[used].kind);
-        if (row && fits(row, given[used])) break;
-        if (row && !unfitrow) {
-            unfitrow = row;
-            unfit = used;
-        }
-        row = nullptr;
-    }
-    if (!row && unfitrow)
-        return refuse(named(given[unfit]) + " is for " + axesword(unfitrow, given[unfit]) + " axes and the cell (" +
-                      celltext(d.cell) + ") is not " + axesword(unfitrow, given[unfit]));
-    if (!row) {
-        if (h.hasops) {
-            msgbox(named(given[0]) + " not found in Int. Tables list - the file's symmetry operators are used",
+            msgbox(symbolname(given[0]) + " not found in Int. Tables list - the file's symmetry operators are used",
                    "Message");
             useoperators = true;
             return true;
         }
-        msgbox(named(given[0]) + " not found in Int. Tables list - file not imported", "Error");
+        msgbox(symbolname(given[0]) + " not found in Int. Tables list - file not imported", "Error");
         return false;
     }
-    int kind = given[used].kind;
-    if (used > 0) {
-        const std::string instead =
-            (kind == SymSourceNumber ? "number " + given[used].text : "'" + given[used].text + "'") + " used instead";
-        if (unfit == 0)
-            msgbox(named(given[0]) + " is for " + axesword(unfitrow, given[0]) + " axes and the cell (" +
-                       celltext(d.cell) + ") is not " + axesword(unfitrow, given[0]) + " - " + instead,
-                   "Message");
-        else
-            msgbox(named(given[0]) + " not found in Int. Tables list - " + instead, "Message");
-    }
+    const TabSgNameRow* row = found.row;
+    const GivenSymbol& used = given[found.used];
+    int kind = used.kind;
+    sayinstead(d, given, found, kind);
     const bool hexsetting = row->Extension && row->Extension[0] == 'H';
     bool rhombic = row->Extension && row->Extension[0] == 'R';
     if (hexsetting && kind != SymSourceHall && h.cellfound && !hexshape(d.cell) &&
         (kind == SymSourceNumber || !namessetting(d.hmsymbol))) {
-        if (!rhombnear(d.cell))
-            return refuse(named(given[used]) + " is an R group and the cell (" + celltext(d.cell) +
-                          ") is neither hexagonal nor rhombohedral");
-        const std::string rsymbol = std::string(d.hmsymbol) + ":R";
-        if (kind == SymSourceHM && rsymbol.size() < sizeof d.hmsymbol && symbolrow(rsymbol.c_str(), 0)) {
-            copytext(d.hmsymbol, rsymbol.c_str());
-        } else {
-            kind = SymSourceNumber;
-            std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d:R", row->SgNumber);
-        }
+        bool refused = false;
+        if (!takerhombohedral(d, h, row, used, kind, useoperators, refused)) return !refused;
         rhombic = true;
     }
     if (hexsetting && !rhombic && h.cellfound) {
@@ -257,28 +336,12 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, const AtomSite* atom
         d.latcode = LatP;
     } else if (d.axestype == AxesTrigonal && d.rhombaxes && row->SgNumber > 2) {
         // Any other group on rhombohedral axes makes no crystal.
-        return refuse(named(given[used]) + " is not rhombohedral and the cell (" + celltext(d.cell) +
-                      ") is rhombohedral");
+        return refusesymbol(h, useoperators,
+                            symbolname(used) + " is not rhombohedral and the cell (" + celltext(d.cell) +
+                                ") is rhombohedral");
     }
-    if (kind != SymSourceHall && !origin2 && !namesorigin(given[used].text.c_str())) {
-        const OriginChoice oc = originchoice(row, atoms, natoms, h.cellfound ? d.cell : nullptr);
-        if (oc.choice) {
-            msgbox(named(given[used]) + " has two origin choices and the file names neither - origin choice " +
-                       std::to_string(oc.choice) + " is taken: " + oc.why,
-                   "Message");
-            // The choice the table takes for the bare symbol needs no name;
-            // the other is named by its setting code.
-            if (oc.row != row) {
-                const std::string named1 = given[used].text + ":" + std::to_string(oc.choice);
-                if (kind == SymSourceHM && named1.size() < sizeof d.hmsymbol) {
-                    copytext(d.hmsymbol, named1.c_str());
-                } else {
-                    kind = SymSourceNumber;
-                    std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d:%d", row->SgNumber, oc.choice);
-                }
-            }
-        }
-    }
+    if (kind != SymSourceHall && !origin2 && !namesorigin(used.text.c_str()))
+        takeorigin(d, h, row, used, atoms, natoms, kind);
     d.symsource = kind;
     return assignsg(d, kind);
 }
