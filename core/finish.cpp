@@ -594,17 +594,16 @@ void sayoverone(const Document& doc, const std::vector<MergedSite>& merged, bool
     msgbox(text, "Message");
 }
 
-}  // namespace
-
-bool finishimport(Document& doc, const ImportOptions& options, TransformSettings& xf, bool useops,
-                  ImportHeader h, const FinishTraits& kind) {
-    CrystalDataSet& d = doc.xtal[0];
+// The notes on what the reader collected, before the header is taken: the
+// operator lines dropped, no atoms (else the consolidation of duplicates),
+// atoms without an element or of their label's first letter, a Cartesian
+// symmetry, a structure drawn as a polymer or molecule.
+void sayreading(Document& doc, ImportHeader& h, const FinishTraits& kind) {
     reportsymdropped();
     if (doc.inat[0].empty()) msgbox("No atoms found in import file", "Message");
     else mergedups(doc, kind.cartesianatoms || doc.pdbcif);
     reportnoelement(doc);
     reportfirstletter(doc);
-
     if (h.cartsym != 0) {
         h.carttext[sizeof h.carttext - 1] = 0;
         msgbox(std::string("This file uses Cartesian symmetry, from the file ") + h.carttext +
@@ -614,7 +613,20 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     if (h.nonperiodic[0] || h.nonperiodic[1] || h.nonperiodic[2] || h.molkind == 6)
         msgbox("This structure is drawn by MOLYX as a polymer or molecule - may not be suitable as a crystal",
                "Message");
+}
 
+// Copies a header text of srcn bytes into dst of n, within both sizes,
+// terminated.
+void copyfield(char* dst, std::size_t n, const char* src, std::size_t srcn) {
+    std::size_t len = strnlen(src, srcn);
+    if (len >= n) len = n - 1;
+    std::memcpy(dst, src, len);
+    dst[len] = 0;
+}
+
+// The header's group, lattice, symbols and title into data set 0 and the
+// document.
+void takeheader(Document& doc, CrystalDataSet& d, const ImportHeader& h) {
     d.sgnumber = h.sgnumber;
     d.acentric = h.acentric;
     d.rhombaxes = h.rhombaxes;
@@ -626,19 +638,19 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     std::memset(d.lattice, 0, sizeof d.lattice);
     std::memcpy(d.lattice, h.lattice, sizeof h.lattice);
     d.lattice[sizeof h.lattice] = 0;
-    auto copyfield = [](char* dst, std::size_t n, const char* src, std::size_t srcn) {
-        std::size_t len = strnlen(src, srcn);
-        if (len >= n) len = n - 1;
-        std::memcpy(dst, src, len);
-        dst[len] = 0;
-    };
     copyfield(d.hmsymbol, sizeof d.hmsymbol, h.hmsymbol, sizeof h.hmsymbol);
     copyfield(d.hallsymbol, sizeof d.hallsymbol, h.hallsymbol, sizeof h.hallsymbol);
     copyfield(d.sgnumtext, sizeof d.sgnumtext, h.sgnumtext, sizeof h.sgnumtext);
     copyfield(d.pgschoen, sizeof d.pgschoen, h.pgschoen, sizeof h.pgschoen);
     copyfield(d.pgsymbol, sizeof d.pgsymbol, h.pgsymbol, sizeof h.pgsymbol);
     doc.title.assign(h.title, std::min(strnlen(h.title, sizeof h.title), kTitleMax));
+}
 
+// The header's cell (angles in radians), the axes it and the header give, and
+// the lattice: a letter lattice (latcode below LatP) taken from the symbol's
+// first letter (returned true), primitive on rhombohedral axes; the axes
+// without lattice translations kept.
+bool takecell(CrystalDataSet& d, const ImportHeader& h, const FinishTraits& kind) {
     if (h.cellfound) {
         for (int i = 0; i < 3; ++i) {
             d.cell[i] = h.cell[i];
@@ -666,6 +678,107 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
         copytext(d.lattice, "P");
         d.latcode = LatP;
     }
+    return letterlattice;
+}
+
+// The file's operator lines as the set's symmetry. False when a centring or
+// inversion question is left unanswered: the import stops.
+bool takeoperators(CrystalDataSet& d, const ImportHeader& h, bool letterlattice) {
+    d.symkind = SymCustom;
+    d.nmat = 0;
+    symmats(d);
+    // Operator lines that carry centring translations of their own (a file
+    // that lists every operator) take no centring from the symbol's lattice
+    // letter: the letter would add its vectors to theirs (the obverse R
+    // centring on top of the reverse one listed gives three times the atoms).
+    // Nor does an R on a cell that is not hexagonal, whose lattice is
+    // primitive.
+    if (letterlattice && d.latcode > LatP) {
+        const bool rhomb = d.latcode == LatR && h.cellfound && !hexshape(d.cell);
+        if (d.latcode == LatR && h.cellfound && !rhomb) {
+            const std::string warning = hexwarning(d.cell);
+            if (!warning.empty()) msgbox(warning, "Warning", MsgIcon::Warning);
+        }
+        if (rhomb) {
+            d.axestype = AxesTrigonal;
+            d.rhombaxes = 1;
+        }
+        if (rhomb || linescentred(d)) {
+            copytext(d.lattice, "P");
+            d.latcode = LatP;
+        }
+    }
+    bool stopped = false;
+    if (!d.hmsymbol[0]) sgfromxyz(d, &stopped);
+    return !stopped;
+}
+
+// Atoms that a file lists at symmetry-equivalent positions (many programs
+// list every atom of the cell beside the operators, a refinement lists a
+// methyl group's hydrogens at a third each) are one site. Never along an
+// axis without lattice translations, and not for Cartesian atoms. The
+// occupancies per general position take each atom's count of the cell as the
+// merge left the atoms (near images made one position).
+void mergesites(Document& doc, const TransformSettings& xf, bool cartesianatoms, bool pergeneral) {
+    if (!cartesianatoms) labelcontacts(doc);
+    std::vector<MergedSite> merged;
+    std::vector<NearImages> near;
+    if (!doc.inat[0].empty() && !cartesianatoms) mergeequivalent(doc, xf.vecsym != 0, pergeneral, &merged, &near);
+    saynearimages(doc, near);
+    if (pergeneral) scaleocc(doc, xf.vecsym != 0, false);
+    sayoverone(doc, merged, pergeneral);
+}
+
+// A PDB file's atoms are Cartesian: data set 0 is P1. With a CRYST1 record
+// the file names a crystal, which is said; a SCALE matrix other than the unit
+// one offers the conversion. False when the question is cancelled.
+bool finishcartesian(Document& doc, TransformSettings& xf, const ImportHeader& h, const char* headersymbol) {
+    setp1cartesian(doc.xtal[0]);
+    if (headersymbol[0] || h.cell[0] > 0)
+        msgbox(std::string("The coordinates are Cartesian - the structure is taken as a molecule in P1 (") +
+                   (headersymbol[0] ? "CRYST1 gives space group '" + std::string(headersymbol) + "'"
+                                    : std::string("CRYST1 gives no space group")) +
+                   ")",
+               "Message");
+    double scale[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) scale[i][j] = doc.pdbscale[3 + i * 3 + j];
+    Answer a = diagonal_not_unit(scale)
+                   ? askbox("Set up transformation matrix for Cartesian-crystal conversion?", "", Buttons::YesNo)
+                   : Answer::No;
+    if (a == Answer::Cancel) return false;
+    if (a == Answer::Yes) {
+        if (setupcartesian(doc, xf, scale, doc.pdbscale, headersymbol))
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) doc.pdbscale[3 + i * 3 + j] = scale[i][j];
+    }
+    return true;
+}
+
+// An mmCIF file's Cartesian matrix other than the unit one offers the
+// conversion; a PDB mmCIF file without one is said to be a molecule. False
+// when the question is cancelled.
+bool finishmmcif(Document& doc, TransformSettings& xf, ImportHeader& h, const char* headersymbol) {
+    if (h.hascartmat && diagonal_not_unit(h.cartmat)) {
+        Answer a = askbox("This file appears to be an mmCIF file with Cartesian coordinates\n"
+                          "Set up transformation matrix for Cartesian-crystal conversion?",
+                          "", Buttons::YesNo);
+        if (a == Answer::Cancel) return false;
+        if (a == Answer::Yes) setupcartesian(doc, xf, h.cartmat, h.carttrans, headersymbol);
+        return true;
+    }
+    if (doc.pdbcif) msgbox("This is apparently a PDB/mmCIF file - it will be treated as a molecule", "Message");
+    return true;
+}
+
+}  // namespace
+
+bool finishimport(Document& doc, const ImportOptions& options, TransformSettings& xf, bool useops,
+                  ImportHeader h, const FinishTraits& kind) {
+    CrystalDataSet& d = doc.xtal[0];
+    sayreading(doc, h, kind);
+    takeheader(doc, d, h);
+    const bool letterlattice = takecell(d, h, kind);
 
     bool useoperators = h.hasops && (options.symsrc == 0 || useops);
     // Cartesian atoms (PDB, mmCIF) are P 1 whatever group the file names: the
@@ -673,36 +786,7 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     const bool molecule = kind.cartesianatoms || h.axestype == AxesUnitCartesian;
     if (!useoperators && !molecule && !symbolbranch(d, h, doc.inat[0].data(), doc.natoms(0), kind.origin2, useoperators))
         return false;
-    if (useoperators) {
-        d.symkind = SymCustom;
-        d.nmat = 0;
-        symmats(d);
-        // Operator lines that carry centring translations of their own (a
-        // file that lists every operator) take no centring from the symbol's
-        // lattice letter: the letter would add its vectors to theirs (the
-        // obverse R centring on top of the reverse one listed gives three
-        // times the atoms). Nor does an R on a cell that is not hexagonal,
-        // whose lattice is primitive.
-        if (letterlattice && d.latcode > LatP) {
-            const bool rhomb = d.latcode == LatR && h.cellfound && !hexshape(d.cell);
-            if (d.latcode == LatR && h.cellfound && !rhomb) {
-                const std::string warning = hexwarning(d.cell);
-                if (!warning.empty()) msgbox(warning, "Warning", MsgIcon::Warning);
-            }
-            if (rhomb) {
-                d.axestype = AxesTrigonal;
-                d.rhombaxes = 1;
-            }
-            if (rhomb || linescentred(d)) {
-                copytext(d.lattice, "P");
-                d.latcode = LatP;
-            }
-        }
-        // A centring or inversion question left unanswered stops the import.
-        bool stopped = false;
-        if (!d.hmsymbol[0]) sgfromxyz(d, &stopped);
-        if (stopped) return false;
-    }
+    if (useoperators && !takeoperators(d, h, letterlattice)) return false;
 
     char headersymbol[sizeof h.hmsymbol + 1];
     copyfield(headersymbol, sizeof headersymbol, h.hmsymbol, sizeof h.hmsymbol);
@@ -712,60 +796,10 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     // axes. Their symmetry is P 1, whatever group the file names (it only
     // names the set the conversion would make).
     const bool cartesianatoms = kind.cartesianatoms || h.axestype == AxesUnitCartesian;
-    const bool pergeneral = kind.occpergeneral;
-
-    // Atoms that a file lists at symmetry-equivalent positions (many programs
-    // list every atom of the cell beside the operators, a refinement lists a
-    // methyl group's hydrogens at a third each) are one site. Never along an
-    // axis without lattice translations, and not for Cartesian atoms.
-    if (!cartesianatoms) labelcontacts(doc);
-    std::vector<MergedSite> merged;
-    std::vector<NearImages> near;
-    if (!doc.inat[0].empty() && !cartesianatoms) mergeequivalent(doc, xf.vecsym != 0, pergeneral, &merged, &near);
-    saynearimages(doc, near);
-
-    // The occupancies per general position take each atom's count of the
-    // cell as the merge left the atoms (near images made one position).
-    if (pergeneral) scaleocc(doc, xf.vecsym != 0, false);
-    sayoverone(doc, merged, pergeneral);
+    mergesites(doc, xf, cartesianatoms, kind.occpergeneral);
     if (cartesianatoms && !kind.cartesianatoms) setp1cartesian(d);
 
-    if (kind.cartesianatoms) {
-        // A PDB file's atoms are Cartesian: data set 0 is P1. With a CRYST1
-        // record the file names a crystal, which is said.
-        setp1cartesian(d);
-        if (headersymbol[0] || h.cell[0] > 0)
-            msgbox(std::string("The coordinates are Cartesian - the structure is taken as a molecule in P1 (") +
-                       (headersymbol[0] ? "CRYST1 gives space group '" + std::string(headersymbol) + "'"
-                                        : std::string("CRYST1 gives no space group")) +
-                       ")",
-                   "Message");
-        double scale[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) scale[i][j] = doc.pdbscale[3 + i * 3 + j];
-        Answer a = diagonal_not_unit(scale)
-                       ? askbox("Set up transformation matrix for Cartesian-crystal conversion?", "",
-                                Buttons::YesNo)
-                       : Answer::No;
-        if (a == Answer::Cancel) return false;
-        if (a == Answer::Yes) {
-            if (setupcartesian(doc, xf, scale, doc.pdbscale, headersymbol))
-                for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < 3; ++j) doc.pdbscale[3 + i * 3 + j] = scale[i][j];
-        }
-        return true;
-    }
-
-    if (kind.mmcifmatrix) {
-        if (h.hascartmat && diagonal_not_unit(h.cartmat)) {
-            Answer a = askbox("This file appears to be an mmCIF file with Cartesian coordinates\n"
-                              "Set up transformation matrix for Cartesian-crystal conversion?",
-                              "", Buttons::YesNo);
-            if (a == Answer::Cancel) return false;
-            if (a == Answer::Yes) setupcartesian(doc, xf, h.cartmat, h.carttrans, headersymbol);
-            return true;
-        }
-        if (doc.pdbcif) msgbox("This is apparently a PDB/mmCIF file - it will be treated as a molecule", "Message");
-    }
+    if (kind.cartesianatoms) return finishcartesian(doc, xf, h, headersymbol);
+    if (kind.mmcifmatrix) return finishmmcif(doc, xf, h, headersymbol);
     return true;
 }
