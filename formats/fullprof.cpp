@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/build.h"    // resetset, allocinat, addinat, addsymline, addsymmat, veclengths
+#include "core/build.h"    // resetset, addsymline, addsymmat, veclengths
 #include "core/cellexp.h"  // latcodeof, genpositions
 #include "core/constants.h"  // kProgDegree
 #include "core/defs.h"     // degtorad
@@ -536,7 +536,7 @@ bool FprofReader::atomfollows(const Phase& p, int n, const FprofAtomLine& l, Ato
 bool FprofReader::atoms(const Phase& p, int n, bool imported) {
     const int ajbt = p.jbt < 0 ? -p.jbt : p.jbt;
     if (ajbt == 2 || ajbt == 3) return true;
-    if (imported && !allocinat(doc_, prealloc(p.nat) + 10)) return false;
+    if (imported && !allocinat(out_, prealloc(p.nat) + 10)) return false;
     // A magnetic phase of several propagation vectors lists an atom once for
     // each vector it contributes to (its Vek column): the lines of one label
     // at one place with another vector's number are the same atom, read once.
@@ -572,7 +572,7 @@ bool FprofReader::atoms(const Phase& p, int n, bool imported) {
             ++again;
             continue;
         }
-        if (imported && !addinat(doc_, a, a.label, element[0] ? element : l.type, opts_)) return false;
+        if (imported && !addinat(out_, a, a.label, element[0] ? element : l.type, opts_)) return false;
     }
     if (imported && again > 0)
         out_.note(std::to_string(again) + (again == 1 ? " atom line repeats an atom" : " atom lines repeat atoms") +

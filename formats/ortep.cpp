@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/build.h"       // resetset, allocinat, addinat, addsymmat, impdialog
+#include "core/build.h"       // resetset, addsymmat, impdialog
 #include "core/defs.h"        // degtorad
 #include "core/sgservices.h"  // symmats
 #include "core/tempfactor.h"  // tfconv, reccell
@@ -202,11 +202,10 @@ void readorteptf(FortranUnit& unit, AtomSite& a, int& mark, std::string& item, s
 }
 
 // The atoms, two cards each, up to the one marked or the end of the file,
-// into d. A value of an atom's two cards that is no number leaves the atom
+// into the record's structure. A value of an atom's two cards that is no number leaves the atom
 // out, said once; the cards after it are read on. False after the refusal.
-bool readortepatoms(FortranUnit& unit, Document& d, const double c[6], const ImportOptions& options,
-                    ReadRecord& out) {
-    if (!allocinat(d, 20)) {
+bool readortepatoms(FortranUnit& unit, const double c[6], const ImportOptions& options, ReadRecord& out) {
+    if (!allocinat(out, 20)) {
         out.refuse();
         return false;
     }
@@ -220,7 +219,7 @@ bool readortepatoms(FortranUnit& unit, Document& d, const double c[6], const Imp
         if (!item.empty()) {
             if (text.empty()) leftout.missing(lab, item);
             else leftout.add(lab, item, text);
-        } else if (!addinat(d, a, a.label, "", options)) {
+        } else if (!addinat(out, a, a.label, "", options)) {
             out.refuse();
             return false;
         }
@@ -241,7 +240,7 @@ void readortep(const ReadInput& in, ReadRecord& out) {
     h.acentric = 1;
     double c[6] = {};
     if (!readorteptitle(unit, h, out) || !readortepcell(unit, h, c, out) || !readortepsymmetry(unit, d, h, out) ||
-        !readortepatoms(unit, d, c, in.options, out))
+        !readortepatoms(unit, c, in.options, out))
         return;
     // Operators read from the cards win over any symbol.
     out.useops = true;
