@@ -1216,13 +1216,14 @@ def judge_fdat(path):
     return {1: Judgement(expand(atoms, [op_of(o) for o in ops], orthogonaliser(*cell)), unnamed=unnamed)}
 
 
-def judge_ortep(path):
+def ortep_cards(path, translation):
     """ORTEP instructions: the cell on line 2 (angles given as cosines when
     below 1.5), symmetry cards of three rows (a translation in columns 2-15
     and a matrix row in 16-24, repeated), the last marked by '1' in column 1;
     then atom card pairs: the label in columns 1-9, x, y, z in columns 28-54,
-    the last pair marked by '1' in column 1 of its second card. The element
-    is the one the label names (label_elements)."""
+    the last pair marked by '1' in column 1 of its second card. Returns the
+    cell (angles in degrees), the operators (each card's translations written
+    by translation(t) into its text) and the atoms as (label, xyz, 1.0)."""
     text = lines(path)
     cell = [float(v) for v in text[1].split()[:6]]
     for k in range(3, 6):
@@ -1241,7 +1242,7 @@ def judge_ortep(path):
         for t, m in rows:
             term = "".join("%s%s" % ("+" if v > 0 else "-", "xyz"[c]) for c, v in enumerate(m) if v)
             if t:
-                term += ("+" if t > 0 else "-") + str(Fraction(abs(t)).limit_denominator(48))
+                term += translation(t)
             terms.append(term)
         ops.append(op_of(",".join(terms)))
         if card[0] == "1":
@@ -1253,6 +1254,14 @@ def judge_ortep(path):
         atoms.append((first[:9].replace(" ", ""), [float(first[27 + 9 * c:36 + 9 * c]) for c in range(3)], 1.0))
         if second[:1] == "1":
             break
+    return cell, ops, atoms
+
+
+def judge_ortep(path):
+    """ORTEP instructions (ortep_cards), each translation as the nearest
+    fraction of denominator up to 48. The element is the one the label names
+    (label_elements)."""
+    cell, ops, atoms = ortep_cards(path, lambda t: ("+" if t > 0 else "-") + str(Fraction(abs(t)).limit_denominator(48)))
     unnamed = []
     atoms = labelled(atoms, unnamed)
     return {1: Judgement(expand(atoms, ops, orthogonaliser(*cell)), unnamed=unnamed)}

@@ -733,42 +733,10 @@ def read_fullprof(path):
 # --------------------------------------------------------------- ORTEP
 
 def read_ortep(path):
-    """ORTEP instructions: the cell on line 2 (angles given as cosines when
-    below 1.5), symmetry cards of three rows (a translation in columns 2-15
-    and a matrix row in 16-24, repeated), the last marked by '1' in column 1;
-    then atom card pairs: the label in columns 1-9, x, y, z in columns 28-54,
-    the last pair marked by '1' in column 1 of its second card. The element
-    is the one the label names; every atom is whole."""
-    text = net.lines(path)
-    cell = [float(v) for v in text[1].split()[:6]]
-    for k in range(3, 6):
-        if abs(cell[k]) <= 1.5:
-            cell[k] = math.degrees(math.acos(cell[k]))
-    ops, i = [], 2
-    while True:
-        card = text[i].ljust(72)
-        i += 1
-        rows = []
-        for r in range(3):
-            f = card[24 * r:24 * r + 24]
-            t = f[1 if r == 0 else 0:15].strip()
-            rows.append((float(t) if t else 0.0, [int(f[15 + 3 * c:18 + 3 * c]) for c in range(3)]))
-        terms = []
-        for t, m in rows:
-            term = "".join("%s%s" % ("+" if v > 0 else "-", "xyz"[c]) for c, v in enumerate(m) if v)
-            if t:
-                term += "%+.8f" % t
-            terms.append(term)
-        ops.append(net.op_of(",".join(terms)))
-        if card[0] == "1":
-            break
-    atoms = []
-    while i + 1 < len(text):
-        first, second = text[i].ljust(54), text[i + 1]
-        i += 2
-        atoms.append((first[:9].replace(" ", ""), [float(first[27 + 9 * c:36 + 9 * c]) for c in range(3)], 1.0))
-        if second[:1] == "1":
-            break
+    """ORTEP instructions as cell_content reads them (ortep_cards), each
+    translation as written. The element is the one the label names; every
+    atom is whole."""
+    cell, ops, atoms = net.ortep_cards(path, lambda t: "%+.8f" % t)
     return reading(cell, distinct(ops), net.labelled(atoms, []))
 
 
