@@ -75,7 +75,7 @@ function(tessaro_tests name)
     list(APPEND props RUN_SERIAL TRUE)
   endif()
   if("gui" IN_LIST ARG_LABELS)
-    list(APPEND props ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0")
+    list(APPEND props ENVIRONMENT "ASAN_OPTIONS=detect_leaks=0:malloc_context_size=8")
   else()
     # The outside judges the tests start keep their passing answers in the
     # normal build, whose tests run first; the sanitizer build's tests find

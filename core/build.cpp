@@ -264,6 +264,19 @@ void settfbylabel(Document& d, const char label[8], const double values[6], int 
     if (!settfof(d, label, values, mult, tftype, bymult)) msgbox(kTfLabelUnknown, "Message");
 }
 
+namespace {
+// strncmp(a, b, n) == 0, written out: the thermal values of a file are looked
+// up atom by atom over the whole list, and this loop is several times quicker
+// than the library call (above all under the sanitizers, which check each call).
+bool sameprefix(const char* a, const char* b, std::size_t n) {
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i]) return false;
+        if (a[i] == 0) return true;
+    }
+    return true;
+}
+}  // namespace
+
 int tfatom(const Document& d, const char label[8], int mult, bool bymult) {
     const int natin = d.natoms(0);
     const AtomSite* const atoms = d.inat[0].data();
@@ -272,13 +285,13 @@ int tfatom(const Document& d, const char label[8], int mult, bool bymult) {
         const std::size_t n = sizeof atoms[0].label;
         for (int i = 0; i < natin; ++i) {
             const char* own = atoms[i].label;
-            if (std::strncmp(own, label, n) == 0 && (std::memchr(own, 0, n) || label[n] == 0)) return i;
+            if (sameprefix(own, label, n) && (std::memchr(own, 0, n) || label[n] == 0)) return i;
         }
         return -1;
     }
     for (int n : {2, 1})
         for (int i = 0; i < natin; ++i)
-            if (std::strncmp(atoms[i].label, label, std::size_t(n)) == 0 && atoms[i].mult == mult) return i;
+            if (sameprefix(atoms[i].label, label, std::size_t(n)) && atoms[i].mult == mult) return i;
     return -1;
 }
 

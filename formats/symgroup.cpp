@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <set>
@@ -79,13 +80,60 @@ int latticeof(const std::vector<SeitzMx>& ops) {
     return 1;
 }
 
+// The operators met so far while a group is completed. An operator whose
+// rotation entries lie in -8..7 (every crystallographic one) is packed into 48
+// bits and kept in an open-addressing table; any other is kept whole in a
+// set. The two never hold the same operator.
+class OpSeen {
+public:
+    explicit OpSeen(std::size_t most) {
+        std::size_t n = 64;
+        while (n < 2 * most) n *= 2;
+        slots_.assign(n, 0);
+    }
+
+    // True when m was not met before.
+    bool insert(const SeitzMx& m) {
+        std::uint64_t p = 0;
+        if (!pack(m, &p)) return wide_.insert(key(m)).second;
+        const std::size_t mask = slots_.size() - 1;
+        for (std::size_t at = std::size_t((p * 0x9E3779B97F4A7C15ull) >> 20) & mask;; at = (at + 1) & mask) {
+            if (slots_[at] == p + 1) return false;  // 0 marks an empty slot
+            if (slots_[at] == 0) {
+                slots_[at] = p + 1;
+                return true;
+            }
+        }
+    }
+
+private:
+    static bool pack(const SeitzMx& m, std::uint64_t* out) {
+        std::uint64_t p = 0;
+        for (int v : m.Rot) {
+            if (v < -8 || v > 7) return false;
+            p = p << 4 | std::uint64_t(v + 8);
+        }
+        for (int t : m.Tr) {
+            if (t < 0 || t > 15) return false;
+            p = p << 4 | std::uint64_t(t);
+        }
+        *out = p;
+        return true;
+    }
+
+    std::vector<std::uint64_t> slots_;
+    std::set<Key> wide_;
+};
+
 // Completes ops (distinct, translations in twelfths) by the products of every
 // pair until nothing new comes; line, when given, takes -1 for each operator
 // added. False when more than kMaxOps operators come (no crystallographic
 // group, or an operator of infinite order).
 bool close(std::vector<SeitzMx>& ops, std::vector<int>* line) {
-    std::set<Key> seen;
-    for (const SeitzMx& m : ops) seen.insert(key(m));
+    // At most kMaxOps are added to what was given; the table stays at most
+    // half full.
+    OpSeen seen(ops.size() + kMaxOps + 1);
+    for (const SeitzMx& m : ops) seen.insert(m);
     for (std::size_t i = 0; i < ops.size(); ++i)
         for (std::size_t j = 0; j <= i; ++j)
             for (int order = 0; order < 2; ++order) {
@@ -93,7 +141,7 @@ bool close(std::vector<SeitzMx>& ops, std::vector<int>* line) {
                 const SeitzMx a = ops[order ? j : i], b = ops[order ? i : j];
                 SeitzMxMultiply(&a, &b, &ab);
                 ab = normal(ab);
-                if (!seen.insert(key(ab)).second) continue;
+                if (!seen.insert(ab)) continue;
                 if (ops.size() >= kMaxOps) return false;
                 ops.push_back(ab);
                 if (line) line->push_back(-1);
@@ -344,8 +392,10 @@ GroupNames groupnames(const CrystalDataSet& d) {
     }
     char own[sizeof d.hallsymbol + 1] = {};
     std::memcpy(own, d.hallsymbol, sizeof d.hallsymbol);
+    // The table's row makes the group it was found by: its Hall symbol needs
+    // no check; the file's own one names the group only when it makes it.
     for (const char* hall : {n.row ? n.row->HallSymbol : "", static_cast<const char*>(own)})
-        if (hall[0] && hallgroup(hall) == want) {
+        if (hall[0] && (hall == (n.row ? n.row->HallSymbol : nullptr) || hallgroup(hall) == want)) {
             const std::string text = hall;
             const std::size_t a = text.find_first_not_of(' ');
             n.hall = text.substr(a, text.find_last_not_of(' ') - a + 1);

@@ -62,9 +62,11 @@ cmake --build build-asan -j "$jobs"
 
 echo "== Tests under the sanitizers"
 # Leak detection is on; the window tests turn it off for themselves (the toolkit
-# keeps memory until the process ends).
+# keeps memory until the process ends). Each allocation keeps 8 frames of its
+# stack for the reports, not 30: recording the stack was a quarter of the time
+# of the programs that import file after file, and no check depends on it.
 sanitizer_rc=0
-UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan || sanitizer_rc=$?
+ASAN_OPTIONS=malloc_context_size=8 UBSAN_OPTIONS=print_stacktrace=1 run_ctest build-asan || sanitizer_rc=$?
 
 echo "== Tests under Wine"
 wait "$wine_tests" || true
