@@ -1116,12 +1116,13 @@ def judge_amc(path):
 SCHOENFLIES = {"C_3I^2": 148}
 
 
-def judge_atoms(path):
+def atoms_keywords(path):
     """Ravel ATOMS input: keywords 'space' (the rest of its line, a
-    Hermann-Mauguin or Schoenflies symbol), the cell
-    (b and c default to a, the angles to 90, or gamma 120 in a hexagonal or
-    trigonal group), 'shift' (an origin shift added to the coordinates) and the
-    atom list after 'atom(s)': element, x, y, z (fractions allowed)."""
+    Hermann-Mauguin or Schoenflies symbol), the cell ('a', 'b', 'c', 'alpha',
+    'beta', 'gamma' anywhere on a line), 'shift' (an origin shift added to the
+    coordinates) and the atom list after 'atom(s)': element, x, y, z
+    (fractions allowed). Returns the symbol (None when not given), the cell
+    values given by name, the shift and the atoms as (element, xyz, 1.0)."""
     cell = {}
     symbol, shift, atoms, inatoms = None, np.zeros(3), [], False
     for ln in lines(path):
@@ -1148,17 +1149,37 @@ def judge_atoms(path):
         for k in range(len(words) - 1):
             if words[k].lower() in ("a", "b", "c", "alpha", "beta", "gamma"):
                 cell[words[k].lower()] = float(words[k + 1])
+    return symbol, cell, shift, atoms
+
+
+def atoms_group(symbol):
+    """The gemmi group of an ATOMS 'space' symbol (Hermann-Mauguin or
+    Schoenflies); None for one gemmi does not know."""
     if symbol.upper() in SCHOENFLIES:
-        g = gemmi.find_spacegroup_by_number(SCHOENFLIES[symbol.upper()])
-    else:
-        g = group(symbol)
+        return gemmi.find_spacegroup_by_number(SCHOENFLIES[symbol.upper()])
+    return group(symbol)
+
+
+def atoms_cell(g, cell):
+    """The edges and angles of an ATOMS cell in group g (None for no group):
+    b and c default to a, the angles to 90, or gamma 120 in a hexagonal or
+    trigonal group; an R group with alpha other than 90 is on rhombohedral
+    axes (then the third value is True)."""
     a = cell["a"]
     hexagonal = g is not None and 143 <= g.number <= 194
     alpha = cell.get("alpha", 90.0)
     rhombohedral = g is not None and g.hm.startswith("R") and abs(alpha - 90) > 0.01
-    abc = (a, a, a) if rhombohedral else (a, cell.get("b", a), cell.get("c", a))
-    angles = (alpha, alpha, alpha) if rhombohedral else (
-        alpha, cell.get("beta", 90.0), cell.get("gamma", 120.0 if hexagonal else 90.0))
+    abc = [a, a, a] if rhombohedral else [a, cell.get("b", a), cell.get("c", a)]
+    angles = [alpha, alpha, alpha] if rhombohedral else [
+        alpha, cell.get("beta", 90.0), cell.get("gamma", 120.0 if hexagonal else 90.0)]
+    return abc, angles, rhombohedral
+
+
+def judge_atoms(path):
+    """Ravel ATOMS input (atoms_keywords, atoms_cell)."""
+    symbol, cell, shift, atoms = atoms_keywords(path)
+    g = atoms_group(symbol)
+    abc, angles, rhombohedral = atoms_cell(g, cell)
     if g is None:
         return {1: Judgement(refuse="space group '%s' unknown to gemmi" % symbol)}
     if g.hm.startswith("R"):

@@ -743,53 +743,15 @@ def read_ortep(path):
 # ---------------------------------------------------------- Ravel ATOMS
 
 def read_atoms(path):
-    """Ravel ATOMS input: keywords 'space' (the rest of its line, a
-    Hermann-Mauguin or Schoenflies symbol), the cell (b and c default to a,
-    the angles to 90, or gamma 120 in a hexagonal or trigonal group),
-    'shift' (an origin shift added to the coordinates) and the atom list
-    after 'atom(s)': element, x, y, z (fractions allowed); origin choice 2 in
-    the groups of two; every atom whole."""
-    cell = {}
-    symbol, moved, atoms, inatoms = None, np.zeros(3), [], False
-    for ln in net.lines(path):
-        ln = re.split(r"[!#%]", ln)[0]
-        words = ln.replace("=", " ").replace(",", " ").split()
-        if not words:
-            continue
-        key = words[0].lower()
-        if inatoms:
-            if ln.strip().startswith("-"):
-                break
-            atoms.append((gemmi.Element(words[0]).name, [net.number(v) for v in words[1:4]], 1.0))
-            continue
-        if key == "title":
-            continue
-        if key in ("atom", "atoms"):
-            inatoms = True
-            continue
-        if key == "space":
-            symbol = " ".join(words[1:])
-            continue
-        if key == "shift":
-            moved = np.array([net.number(v) for v in words[1:4]])
-        for k in range(len(words) - 1):
-            if words[k].lower() in ("a", "b", "c", "alpha", "beta", "gamma"):
-                cell[words[k].lower()] = float(words[k + 1])
+    """Ravel ATOMS input as cell_content reads it (atoms_keywords, atoms_cell);
+    origin choice 2 in the groups of two; every atom whole."""
+    symbol, cell, moved, atoms = net.atoms_keywords(path)
     if symbol is None or "a" not in cell:
         raise Refused("no space group or no cell")
-    if symbol.upper() in net.SCHOENFLIES:
-        g = gemmi.find_spacegroup_by_number(net.SCHOENFLIES[symbol.upper()])
-    else:
-        g = net.group(symbol)
+    g = net.atoms_group(symbol)
     if g is None:
         raise Refused("space group '%s' unknown to gemmi" % symbol)
-    a = cell["a"]
-    hexagonal = 143 <= g.number <= 194
-    alpha = cell.get("alpha", 90.0)
-    rhombohedral = g.hm.startswith("R") and abs(alpha - 90) > 0.01
-    abc = [a, a, a] if rhombohedral else [a, cell.get("b", a), cell.get("c", a)]
-    angles = [alpha, alpha, alpha] if rhombohedral else [
-        alpha, cell.get("beta", 90.0), cell.get("gamma", 120.0 if hexagonal else 90.0)]
+    abc, angles, rhombohedral = net.atoms_cell(g, cell)
     if g.hm.startswith("R"):
         g = gemmi.find_spacegroup_by_name(g.hm + (":R" if rhombohedral else ":H"))
     g = origin_two(g)
