@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 #include <set>
 
 namespace {
@@ -181,12 +182,23 @@ private:
     std::unordered_map<long long, std::vector<Placed>> coarse_;
 };
 
-// A group's occupancy: the median of its atoms' (no finite number counts as 1).
+// A group's occupancy: the median of its atoms'. An atom whose occupancy is
+// unknown (not finite) takes that of the nearest atom of its group in the
+// list that gives one, the one before it first: the atoms of one site are
+// listed together, with one occupancy. A group none of whose atoms gives one
+// counts as a whole group (1).
 double median(const std::vector<double>& occupancy) {
-    std::vector<double> sorted;
-    for (double o : occupancy) sorted.push_back(std::isfinite(o) ? o : 1.0);
-    std::sort(sorted.begin(), sorted.end());
-    return sorted[sorted.size() / 2];
+    std::vector<double> filled;
+    for (std::size_t i = 0; i < occupancy.size(); ++i) {
+        double o = occupancy[i];
+        for (std::size_t d = 1; !std::isfinite(o) && (d <= i || i + d < occupancy.size()); ++d) {
+            if (d <= i && std::isfinite(occupancy[i - d])) o = occupancy[i - d];
+            else if (i + d < occupancy.size() && std::isfinite(occupancy[i + d])) o = occupancy[i + d];
+        }
+        filled.push_back(std::isfinite(o) ? o : 1.0);
+    }
+    std::sort(filled.begin(), filled.end());
+    return filled[filled.size() / 2];
 }
 
 // The elements, sorted, once each.
@@ -203,7 +215,9 @@ std::vector<int> distinct(std::vector<int> elements) {
 // nearer than those of a neighbouring set, which shares at most a bond or two
 // with it.
 double overlap(const Metric& metric, const std::vector<Place>& pxyz, const std::vector<int>& pel,
-               const std::vector<Place>& qxyz, const std::vector<int>& qel) {
+               const std::vector<Place>& pimg, const std::vector<int>& pimgel, const std::vector<Place>& qxyz,
+               const std::vector<int>& qel, const std::vector<Place>& qimg, const std::vector<int>& qimgel) {
+    // Each atom of one set against every symmetry image of the other's.
     auto oneway = [&metric](const std::vector<Place>& axyz, const std::vector<int>& ael,
                             const std::vector<Place>& bxyz, const std::vector<int>& bel, double& sum, int& n) {
         for (std::size_t i = 0; i < axyz.size(); ++i) {
@@ -217,9 +231,32 @@ double overlap(const Metric& metric, const std::vector<Place>& pxyz, const std::
     };
     double sum = 0;
     int n = 0;
-    oneway(pxyz, pel, qxyz, qel, sum, n);
-    oneway(qxyz, qel, pxyz, pel, sum, n);
+    oneway(pxyz, pel, qimg, qimgel, sum, n);
+    oneway(qxyz, qel, pimg, pimgel, sum, n);
     return n > 0 ? sum / n : DisorderGroups::kBeside;
+}
+
+// The places of the atoms with every image the operations give (the atoms'
+// own first; an image on a place already listed for its atom once), with
+// their elements. Without operations, the places themselves.
+void images(const std::vector<Place>& xyz, const std::vector<int>& element,
+            const std::vector<DisorderGroups::Operation>& ops, std::vector<Place>& out, std::vector<int>& outel) {
+    for (std::size_t k = 0; k < xyz.size(); ++k) {
+        const Place& p = xyz[k];
+        if (!finite(p)) continue;
+        const std::size_t first = out.size();
+        out.push_back(p);
+        outel.push_back(element[k]);
+        for (const DisorderGroups::Operation& m : ops) {
+            Place q;
+            for (std::size_t r = 0; r < 3; ++r) q[r] = m[3 * r] * p[0] + m[3 * r + 1] * p[1] + m[3 * r + 2] * p[2] + m[9 + r];
+            if (!finite(q) || std::any_of(out.begin() + std::ptrdiff_t(first), out.end(),
+                                          [&q](const Place& o) { return coincide(o, q); }))
+                continue;
+            out.push_back(q);
+            outel.push_back(element[k]);
+        }
+    }
 }
 
 }  // namespace
@@ -231,13 +268,23 @@ void DisorderGroups::add(const Key& key, const std::array<double, 3>& xyz, doubl
     g.element.push_back(element);
 }
 
-void DisorderGroups::choose(const double cell[6]) {
+void DisorderGroups::choose(const double cell[6], const std::vector<Operation>& ops) {
     const Metric metric(cell);
     verdict_.clear();
+    untold_.clear();
     // Each assembly on its own: its groups in ascending order.
     for (auto from = groups_.begin(); from != groups_.end();) {
         auto to = from;
         while (to != groups_.end() && to->first.first == from->first.first) ++to;
+        // A group none of whose atoms gives its place (or its occupancy)
+        // cannot be told to lie over another or to complete it.
+        if (std::next(from) != to)
+            for (auto it = from; it != to; ++it) {
+                const Members& g = it->second;
+                if (std::none_of(g.xyz.begin(), g.xyz.end(), [](const Place& p) { return finite(p); }) ||
+                    std::none_of(g.occupancy.begin(), g.occupancy.end(), [](double o) { return std::isfinite(o); }))
+                    untold_.push_back(it->first);
+            }
         Sets here(metric);
         // First the groups with an atom where an atom of an earlier set sits
         // join that set; every other group starts a set of its own. The atoms
@@ -245,6 +292,8 @@ void DisorderGroups::choose(const double cell[6]) {
         struct SetOf {
             std::vector<Place> xyz;
             std::vector<int> element;
+            std::vector<Place> img;  // the atoms' places with their symmetry images
+            std::vector<int> imgel;
             std::vector<long> groups;
             double occ = 0;
             std::vector<int> elements;  // of its first group, sorted, once each
@@ -260,14 +309,17 @@ void DisorderGroups::choose(const double cell[6]) {
                 v.of = here.first(joined);
             } else {
                 joined = here.start(key.second);
-                sets.push_back({{}, {}, {}, 0, distinct(g.element)});
+                sets.push_back({{}, {}, {}, {}, {}, 0, distinct(g.element)});
             }
-            here.place(joined, g.xyz, g.element);
             SetOf& s = sets[std::size_t(joined)];
+            const std::size_t before = s.img.size();
+            images(g.xyz, g.element, ops, s.img, s.imgel);
+            here.place(joined, std::vector<Place>(s.img.begin() + std::ptrdiff_t(before), s.img.end()),
+                       std::vector<int>(s.imgel.begin() + std::ptrdiff_t(before), s.imgel.end()));
             s.xyz.insert(s.xyz.end(), g.xyz.begin(), g.xyz.end());
             s.element.insert(s.element.end(), g.element.begin(), g.element.end());
             s.groups.push_back(key.second);
-            if (std::isfinite(occ)) s.occ += occ;
+            s.occ += occ;
             verdict_[key] = v;
         }
         // Then two sets of the same elements beside each other whose
@@ -292,7 +344,9 @@ void DisorderGroups::choose(const double cell[6]) {
                     // Quantised to 0.0001 A, so that equal distances worked
                     // in another order tie, and ties go by the groups.
                     const double o =
-                        std::round(overlap(metric, a.xyz, a.element, b.xyz, b.element) * 1e4) / 1e4;
+                        std::round(overlap(metric, a.xyz, a.element, a.img, a.imgel, b.xyz, b.element, b.img, b.imgel) *
+                                   1e4) /
+                        1e4;
                     pairs.push_back({o, int(s), t});
                 }
             }

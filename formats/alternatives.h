@@ -33,7 +33,11 @@
 // lower group is read. Occupancies adding up to one alone make no
 // alternatives of groups of other atoms (a solvent beside a disordered
 // ligand). A group's occupancy is the median of its atoms', a set's the sum
-// of its groups'.
+// of its groups'. An atom left out for a value that is no number still counts
+// as the file lists it: one whose place is unknown with its element and
+// occupancy, never at a place; one whose occupancy is unknown with the
+// occupancy of the nearest atom of its group in the list that gives one (the
+// one before it first), or as a whole group where none does.
 //
 // A reader adds the atoms of the groups of one list (add), chooses (choose),
 // then asks of each atom whether it is read (keep); note() says, once for the
@@ -51,16 +55,27 @@ public:
     // molecule lie further apart.
     static constexpr double kBeside = 4.0;
 
-    // An atom of group key at the fractional place xyz, of the element, with
-    // its occupancy (no finite number counts as 1).
+    // An atom of group key at the fractional place xyz (not finite: a place
+    // the file does not give), of the element, with its occupancy (not
+    // finite: unknown, see above).
     void add(const Key& key, const std::array<double, 3>& xyz, double occupancy, int element);
+    // A symmetry operation of the crystal: x' = R x + t with R row by row
+    // (nine numbers), then t (three, in fractions of the cell).
+    using Operation = std::array<double, 12>;
     // Chooses among the groups added since the last choice, on the cell
     // (edges in angstroms, angles in degrees; without edges no group lies
-    // beside another).
-    void choose(const double cell[6]);
+    // beside another) and with the crystal's operations: a group's atoms lie
+    // over, or beside, every symmetry image of another's (an atom listed at
+    // another image of itself is the same atom). Without operations, the
+    // places as listed, with their lattice translations.
+    void choose(const double cell[6], const std::vector<Operation>& ops = {});
     // Whether the atoms of group key are read; an atom of a group left out is
     // counted for the note.
     bool keep(const Key& key);
+    // The groups of the last choice that cannot be told apart from the others
+    // of their assembly: none of their atoms gives a place, or none gives an
+    // occupancy, where the assembly holds other groups.
+    const std::vector<Key>& untold() const { return untold_; }
     // The note on the atoms left out, each group named with the group read
     // that it is an alternative of (the group it lies over, or the group
     // whose set it completes) and why; "" when none was left out.
@@ -82,6 +97,7 @@ private:
     std::map<Key, Members> groups_;  // by assembly, then by ascending group
     std::map<Key, Verdict> verdict_;
     std::vector<std::pair<Key, Verdict>> left_;  // the groups left out, in the order met
+    std::vector<Key> untold_;
     int leftatoms_ = 0;
 };
 

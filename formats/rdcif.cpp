@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <map>
 #include <set>
 #include <string>
 #include <string_view>
@@ -223,6 +224,12 @@ public:
     std::string superspaceonly() const;
     // A group number that names no group ("0", "166.5"); "" when there is none.
     const std::string& badnumber() const { return badnumber_; }
+    // The first cell value the block gives as unknown: an edge "?" or "."
+    // (an edge has no default), an angle "?" ("." is the dictionary's
+    // default of 90 degrees), as "tag 'text'"; "" when there is none.
+    // unknownedge tells an edge from an angle.
+    const std::string& unknowncell() const { return unknowncell_; }
+    bool unknownedge() const { return unknownedge_; }
     // The operators the block lists (outside magnetic and superspace lists):
     // each must read as an operator of the positions, else refusal names it.
     // Where they make no group (x,y,z left out, a product missing), the
@@ -246,6 +253,9 @@ private:
     std::vector<std::string> magnops_, magncentrings_;
     std::string magnoptag_, magncentringtag_, ssgtag_;
     std::string badnumber_;
+    std::string unknowncell_;
+    bool unknownedge_ = false;
+    void unknownitem(std::string_view tag, const std::string& value);
     // The operators read, as written, with the tag of each.
     std::vector<std::pair<std::string, std::string>> ops_;
     void addop(const std::string& text, const char* tag);
@@ -253,6 +263,9 @@ private:
     const cif::Token* row_ = nullptr;
 
     DisorderGroups disorder_;
+    // Of each disorder group, its first atom row whose place or occupancy is
+    // no number (or not given): "label: tag 'text' is no number".
+    std::map<DisorderGroups::Key, std::string> badgroup_;
     AltLocations alts_;
     Models models_;
     // Rows without coordinates, rows whose occupancy is no number, and dummy
@@ -283,9 +296,15 @@ private:
     // Reads the loop at the block's position; false when it is a loop read
     // whose values are no whole number of rows.
     bool loop(cif::Block& block);
+    // Whether the loop read so far is whole rows; else badloop_ says why.
+    bool wholerows(const cif::Block& block);
     void presize(std::string_view rows);
     // The atoms of the disorder groups of the loop's rows, for the choice.
     void addgroups(cif::Block& block);
+    // The crystal's operations as the block has given them so far, for the
+    // choice of disorder groups: its operators, else the group its Hall
+    // symbol, H-M symbol or number names; none when they cannot be read.
+    std::vector<DisorderGroups::Operation> operations() const;
     bool keepdisorder();
     bool keepaltloc(std::string_view label);
     bool coordinates(double xyz[3]) const;
@@ -391,15 +410,31 @@ bool CifBuilder::loop(cif::Block& block) {
         // The groups kept are known only once every row is seen: the rows
         // are read twice.
         addgroups(block);
-        disorder_.choose(h_.cell);
+        if (!wholerows(block)) return false;
+        disorder_.choose(h_.cell, operations());
+        // A group none of whose atoms gives a place (or an occupancy) that is
+        // a number: which groups are alternatives of which is not known, and
+        // any choice could read two alternatives of one site, or none.
+        for (const DisorderGroups::Key& key : disorder_.untold())
+            if (const auto bad = badgroup_.find(key); bad != badgroup_.end()) {
+                badloop_ = bad->second + ", and no other atom of disorder group " + std::to_string(key.second) +
+                           (key.first.empty() ? std::string() : " of assembly " + key.first) +
+                           " tells which groups are its alternatives - file not imported";
+                return false;
+            }
         block.rewind();
     }
     while ((row_ = block.row())) row();
-    // A loop read must be whole rows: a value too many or too few shifts
-    // every column after it, and what the rows give is no longer the file's.
-    if (const std::size_t values = block.values(); values % tags.size() != 0) {
+    return wholerows(block);
+}
+
+// A loop read must be whole rows: a value too many or too few shifts every
+// column after it, and what the rows give is no longer the file's.
+bool CifBuilder::wholerows(const cif::Block& block) {
+    const std::size_t tags = block.tags().size();
+    if (const std::size_t values = block.values(); values % tags != 0) {
         badloop_ = "Wrong number of values in the loop at line " + std::to_string(block.loopline()) + ": " +
-                   std::to_string(values) + " values for " + std::to_string(tags.size()) + " columns";
+                   std::to_string(values) + " values for " + std::to_string(tags) + " columns";
         return false;
     }
     return true;
@@ -431,17 +466,86 @@ void CifBuilder::presize(std::string_view rows) {
 }
 
 void CifBuilder::addgroups(cif::Block& block) {
+    // Every atom row of a group counts, also one that is left out for a
+    // value that is no number (a coordinate, its occupancy): the choice is the
+    // file's, whatever an atom's values. A place or an occupancy the row does
+    // not give as a number is unknown (not a number), which the choice passes
+    // over; the group keeps its elements.
+    const double unknown = std::nan("");
+    badgroup_.clear();
     while ((row_ = block.row())) {
         double xyz[3];
         const long g = groupof(value(Disorder));
-        if (g <= 0 || !coordinates(xyz)) continue;
+        if (g <= 0 || (!value(Label) && !value(MmLabel))) continue;
+        const DisorderGroups::Key key{text(Assembly), g};
+        const std::string label = value(Label) ? text(Label) : text(MmLabel);
+        // The value as the note names it: "'0,25' is no number", "'?' gives no value".
+        auto bad = [&](Tag t) {
+            if (badgroup_.count(key)) return;
+            const std::string v = col_[t] >= 0 ? cif::valuetext(row_[col_[t]]) : std::string();
+            badgroup_[key] = label + ": " + kTagNames[t] + " '" + v +
+                             (cif::unknown(v) ? "' gives no value" : "' is no number");
+        };
+        if (!coordinates(xyz)) {
+            // A row without a place ("?", "." or no number) is no atom: it
+            // counts in the choice with its element and occupancy.
+            const Tag first = col_[CartX] >= 0 ? CartX : FractX;
+            Tag t = first;
+            for (int k = 2; k >= 0; --k)
+                if (double v = 0; !value(Tag(first + k)) || !cif::number(value(Tag(first + k))->text, v))
+                    t = Tag(first + k);
+            bad(t);
+            xyz[0] = xyz[1] = xyz[2] = unknown;
+        }
         double occ = 1;
-        if (const cif::Token* v = value(Occupancy)) occ = cif::numberor0(v->text);
-        else if (const cif::Token* m = value(MmOccupancy); m && !cif::number(m->text, occ)) occ = 1;
+        if (const cif::Token* v = value(Occupancy); v && !cif::number(v->text, occ)) {
+            occ = unknown;
+            bad(Occupancy);
+        } else if (const cif::Token* m = value(MmOccupancy); !v && m && !cif::number(m->text, occ)) {
+            occ = 1;
+        }
         std::string type = value(TypeSymbol) ? text(TypeSymbol) : text(MmType);
-        if (type.empty()) type = value(Label) ? text(Label) : text(MmLabel);
-        disorder_.add({text(Assembly), g}, {xyz[0], xyz[1], xyz[2]}, occ, elementno(type.c_str()));
+        if (type.empty()) type = label;
+        disorder_.add(key, {xyz[0], xyz[1], xyz[2]}, occ, elementno(type.c_str()));
     }
+}
+
+std::vector<DisorderGroups::Operation> CifBuilder::operations() const {
+    std::vector<DisorderGroups::Operation> out;
+    auto add = [&out](const SeitzMx& m, int sign, const int lattice[3]) {
+        DisorderGroups::Operation op{};
+        for (int k = 0; k < 9; ++k) op[std::size_t(k)] = sign * m.Rot[k];
+        for (int c = 0; c < 3; ++c) op[std::size_t(9 + c)] = (sign * m.Tr[c] + lattice[c]) / 12.0;
+        out.push_back(op);
+    };
+    const int none[3] = {0, 0, 0};
+    if (!ops_.empty()) {
+        for (const auto& [text, tag] : ops_) {
+            SeitzMx m;
+            if (ParseSymXYZ(opline(text).c_str(), &m, 12) != 0) return {};
+            add(m, 1, none);
+        }
+        return out;
+    }
+    std::string symbol;
+    int kind = 1;
+    if (h_.hallsymbol[0]) symbol = h_.hallsymbol;
+    else if (h_.hmsymbol[0]) symbol = h_.hmsymbol, kind = 0;
+    else if (h_.sgnumber > 0) symbol = std::to_string(h_.sgnumber), kind = 2;
+    if (symbol.empty()) return {};
+    SgInfo sg;
+    if (MakeSgInfo(&sg, symbol.c_str(), kind, 0, 0) == 0) {
+        // Every operation: each listed one, its inverse where the list gives
+        // the proper ones only, with each lattice translation.
+        const LatticeTr* lt = sg.Lattice ? sg.Lattice : LatticeFromCode('P');
+        for (int i = 0; i < sg.ListCount; ++i)
+            for (int sign : {1, -1}) {
+                if (sign < 0 && sg.CentricCode != -1) continue;
+                for (int v = 0; v < lt->nTrVector; ++v) add(sg.ListSeitzMx[i], sign, lt->TrVector[v]);
+            }
+    }
+    FreeSgInfo(&sg);
+    return out;
 }
 
 bool CifBuilder::keepdisorder() {
@@ -719,7 +823,10 @@ void CifBuilder::item(std::string_view tag, const cif::Token& token) {
     std::string value = token.field    ? cif::fieldline(token.text)
                         : token.quoted ? std::string(trimview(token.text))
                                        : std::string(token.text);
-    if (cif::unknown(value)) return;
+    if (cif::unknown(value)) {
+        unknownitem(tag, value);
+        return;
+    }
     for (int k = 0; k < 12; ++k)
         if (cif::sametag(tag, kTagNames[Fract11 + k])) {
             fract(k, cif::numberor0(value));
@@ -798,6 +905,22 @@ void CifBuilder::item(std::string_view tag, const cif::Token& token) {
         break;
     }
     }
+}
+
+// A cell value given as "?" (unknown) or "." (inapplicable): an edge has
+// none to stand in for it, and an unknown angle is no right angle; an angle
+// "." takes the dictionary's default (90 degrees, the value already set).
+void CifBuilder::unknownitem(std::string_view tag, const std::string& value) {
+    if (!unknowncell_.empty() || value.empty()) return;
+    const ItemName* found = nullptr;
+    for (const ItemName& e : kItems)
+        if (cif::sametag(tag, e.name)) found = &e;
+    if (!found) return;
+    const bool edge = found->effect == Len || found->effect == LenNm || found->effect == LenPm;
+    if (!edge && !(found->effect == Angle && value == "?")) return;
+    unknowncell_ = std::string(found->name) + " '" + value + "' (" + (value == "?" ? "unknown" : "inapplicable") +
+                   ") gives no cell " + (edge ? "edge" : "angle");
+    unknownedge_ = edge;
 }
 
 void CifBuilder::reportleftout() const {
@@ -1023,6 +1146,13 @@ void readcif(const ReadInput& in, ReadRecord& out) {
         completed = builder.completegroup(refusal);
         if (refusal.empty()) magnetic = builder.magnetic(refusal);
         if (refusal.empty()) refusal = builder.superspaceonly();
+    }
+    // A cell value the file gives as unknown makes no cell (the cell of
+    // Cartesian atoms is none of the structure's, and is not read).
+    if (builder.badloop().empty() && !builder.unknowncell().empty() && !builder.cartesian()) {
+        if (builder.unknownedge()) out.note(" Cell dimension(s) missing!", "Warning");
+        out.note(builder.unknowncell() + " - file not imported", "Error");
+        return out.refuse();
     }
     for (const std::string* r : {&builder.badloop(), &builder.superspace(), static_cast<const std::string*>(&refusal)})
         if (!r->empty()) {

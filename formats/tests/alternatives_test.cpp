@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <array>
 #include <limits>
 #include <map>
@@ -343,4 +344,50 @@ TEST(Alternatives, CifCrossedPartsKeepOneHalfOfEachSite) {
         for (const auto& m : user.messages) named = named || m.text.find("of disorder group") != std::string::npos;
         EXPECT_TRUE(named);
     }
+}
+
+// An atom listed at another symmetry image of itself is the same atom: the
+// groups of the crossed file (P 1 21/c 1; 1 and 3 on one carbon site, 2 and 4
+// on one oxygen site) keep their choice, groups 1 and 2 read, whichever image
+// each atom is listed at (the four images of the group's operations, moved a
+// cell on), the operations given by the symbol or by an operator loop.
+TEST(Alternatives, AtomsAtAnotherImageKeepTheChoice) {
+    const char* const rows[] = {"C2A C 0.20 0.15 0.12 0.6 . 1", "O1A O 0.40 0.30 0.35 0.4 . 2",
+                                "C2B C 0.22 0.18 0.10 0.4 . 3", "O1B O 0.42 0.28 0.38 0.6 . 4"};
+    // The group's operations, x' = R x + t.
+    const int rot[4][3] = {{1, 1, 1}, {-1, 1, -1}, {-1, -1, -1}, {1, -1, 1}};
+    const double tr[4][3] = {{0, 0, 0}, {0, 0.5, 0.5}, {0, 0, 0}, {0, 0.5, 0.5}};
+    const std::string head = "data_crossed\n_cell_length_a 8\n_cell_length_b 9\n_cell_length_c 10\n"
+                             "_cell_angle_beta 100\n";
+    const std::string symbol = "_symmetry_space_group_name_H-M 'P 1 21/c 1'\n";
+    const std::string oploop = "loop_\n_symmetry_equiv_pos_as_xyz\nx,y,z\n-x,1/2+y,1/2-z\n-x,-y,-z\nx,1/2-y,1/2+z\n";
+    const std::string atoms = "loop_\n_atom_site_label\n_atom_site_type_symbol\n_atom_site_fract_x\n"
+                              "_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\n"
+                              "_atom_site_disorder_assembly\n_atom_site_disorder_group\nC1 C 0.10 0.10 0.10 1 . .\n";
+    for (int moved = 0; moved < 4; ++moved)
+        for (int op = 1; op < 4; ++op)
+            for (int given = 0; given < 2; ++given) {
+                SCOPED_TRACE(std::string(rows[moved]) + ", image " + std::to_string(op) +
+                             (given ? ", operator loop" : ", symbol"));
+                std::string list;
+                for (int r = 0; r < 4; ++r) {
+                    std::string row = rows[r];
+                    if (r == moved) {
+                        double xyz[3];
+                        std::sscanf(row.c_str() + 6, "%lf %lf %lf", &xyz[0], &xyz[1], &xyz[2]);
+                        char place[80];
+                        std::snprintf(place, sizeof place, "%.4f %.4f %.4f", rot[op][0] * xyz[0] + tr[op][0] + 1,
+                                      rot[op][1] * xyz[1] + tr[op][1], rot[op][2] * xyz[2] + tr[op][2] - 1);
+                        row = row.substr(0, 6) + place + row.substr(20);
+                    }
+                    list += row + "\n";
+                }
+                freshstate();
+                ScriptedUi user;
+                user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+                ASSERT_TRUE(importpath(FmtCif, writefile("images.cif", head + (given ? oploop : symbol) + atoms + list)));
+                std::vector<std::string> read;
+                for (int i = 0; i < natoms(0); ++i) read.push_back(inat[0][i].label);
+                EXPECT_EQ(read, (std::vector<std::string>{"C1", "C2A", "O1A"}));
+            }
 }

@@ -125,6 +125,8 @@ struct FtRecord {
     bool cutwhole = false;           // a cut removes the rest of the record, not only of the line
     bool bysymmetry = false;         // a cell the crystal system completes: a value it fixes may stay
     bool nocuts = false;             // words other than the fields follow on the line: no cuts
+    bool alternative = false;        // an atom of a disorder group (CIF): its occupancy and place tell
+                                     // which groups are alternatives of one another
     std::string label;               // the atom as the file names it ("" when unknown)
     bool textop = false;             // an operator written as text in opbegin..opend
     std::size_t opbegin = 0, opend = 0;
@@ -640,6 +642,12 @@ std::vector<FtRecord> ftcif(const std::string& t) {
                 r.begin = lines[k[v].line].begin;
                 r.end = lines[k[v].line].end;
                 if (labelcol < tags.size()) r.label = word(v + labelcol);
+                // A disorder group: any value but "." (none), "?" or 0.
+                for (std::size_t c = 0; c < tags.size(); ++c)
+                    if (tags[c] == "_atom_site_disorder_group") {
+                        const std::string g = word(v + c);
+                        r.alternative = !k[v + c].quoted && g != "." && g != "?" && g != "0";
+                    }
                 for (std::size_t c = 0; c < tags.size(); ++c) {
                     const std::string& tag = tags[c];
                     const std::string suffix = tag.substr(std::min<std::size_t>(tag.size(), 11));
@@ -1122,11 +1130,14 @@ std::vector<FtRecord> fticsd(const std::string& t) {
                 r.label = fttext(t, w[0]) + fttext(t, w[1]);
                 static const char* const kU[] = {"U11|B11|beta11", "U22|B22|beta22", "U33|B33|beta33",
                                                  "U12|B12|beta12", "U13|B13|beta13", "U23|B23|beta23"};
-                if (style == Dated) {
-                    // The dated form's coefficients stand in ten columns each from column 16.
+                if (style == Dated || style == Original) {
+                    // The coefficients stand in ten columns each: the dated
+                    // form's from column 16, the Original layout's from
+                    // column 11 (the heading's "U(1,1)" ends in column 16).
                     FtField f;
+                    const int from = style == Dated ? 16 : 11;
                     for (int k = 0; k < 6; ++k)
-                        if (ftcols(l, 16 + 10 * k, 10, kU[k], f)) r.fields.push_back(f);
+                        if (ftcols(l, from + 10 * k, 10, kU[k], f)) r.fields.push_back(f);
                 } else {
                     for (int k = 0; k < 6; ++k) r.fields.push_back(ftfree(w[std::size_t(2 + k)], kU[k]));
                 }
@@ -1943,6 +1954,18 @@ std::vector<double> ftatomnumbers(const AtomSite& a) {
 
 std::string ftlabel(const AtomSite& a) { return std::string(a.label, strnlen(a.label, sizeof a.label)); }
 
+// Whether no atom of an import carries the file's label, whole or as the
+// first characters that fill the label field ("" is unknown: not absent).
+bool ftabsent(const FtRead& read, const std::string& label) {
+    if (label.empty()) return false;
+    for (const AtomSite& a : read.atoms) {
+        const std::string held = ftlabel(a);
+        if (held == label || (held.size() + 1 >= sizeof a.label && label.compare(0, held.size(), held) == 0))
+            return false;
+    }
+    return true;
+}
+
 // Whether two atoms read are the same in everything the readers set.
 bool ftsameatom(const AtomSite& a, const AtomSite& b) {
     auto same = [](double x, double y) { return std::memcmp(&x, &y, sizeof x) == 0; };
@@ -2645,6 +2668,15 @@ void FtJudge::run(std::size_t budget, std::size_t offset, std::vector<FtFault>& 
             // A cell that the number makes no cell of may be refused.
             mustread = expect == FtExpect::Value && f.kind != FtKind::Unused && r.kind != FtRecord::Cell;
         }
+        // A number (or the format's default) in the place or occupancy of an
+        // atom of a disorder group may change which groups are alternatives
+        // of one another, and so which are read.
+        bool isdefaultvalue = false;
+        if (v.value)
+            for (const std::string& d : f.defaults) isdefaultvalue = isdefaultvalue || d == v.value->text;
+        const std::string first = ftnames(f.name)[0];
+        const bool choice = r.alternative && !v.cut && v.value && (expect != FtExpect::None || isdefaultvalue) &&
+                            (f.occupancy || first == "x" || first == "y" || first == "z");
         const std::string label = c.atom >= 0 && std::size_t(c.atom) < original_.atoms.size()
                                       ? ftlabel(original_.atoms[std::size_t(c.atom)])
                                       : r.label;
@@ -2676,9 +2708,15 @@ void FtJudge::run(std::size_t budget, std::size_t offset, std::vector<FtFault>& 
                                   std::fabs(orig - value) < 1e-9;
                 bool isdefault = false;
                 for (const std::string& d : f.defaults) isdefault = isdefault || (v.value && d == v.value->text);
-                const bool fine = v.cut || !v.value ? mayread || r.bysymmetry
-                                                    : same || isdefault || f.kind == FtKind::Unused ||
-                                                          (r.bysymmetry && expect != FtExpect::None);
+                // An atom the original's import does not hold (of a
+                // disorder group not read) shows no value: a number changes
+                // nothing, and a text that is none leaves it out with a
+                // note naming it and the field.
+                const bool absent = r.kind == FtRecord::Atom && ftabsent(original_, r.label) &&
+                                    (mayread || ((ftsays(got.notes, r.label) || labelcut) && ftsaysfield(got.notes, gone)));
+                const bool fine = absent || (v.cut || !v.value ? mayread || r.bysymmetry
+                                                               : same || isdefault || f.kind == FtKind::Unused ||
+                                                                     (r.bysymmetry && expect != FtExpect::None));
                 if (!fine) fault(faults, r, f, what + ": nothing changed");
                 break;
             }
@@ -2688,18 +2726,19 @@ void FtJudge::run(std::size_t budget, std::size_t offset, std::vector<FtFault>& 
                     break;
                 }
                 if (atom >= 0 && c.atom != atom) {
-                    fault(faults, r, f, what + ": another atom was left out");
+                    if (!choice) fault(faults, r, f, what + ": another atom was left out");
                     break;
                 }
                 if (mustread) fault(faults, r, f, what + ": a number, the atom left out: " + ftshow(got.notes));
-                else if ((!ftsays(got.notes, label) && !labelcut) || !ftsaysfield(got.notes, gone))
+                else if ((!ftsays(got.notes, label) && !ftsays(got.notes, r.label) && !labelcut) ||
+                         !ftsaysfield(got.notes, gone))
                     fault(faults, r, f, what + ": the atom " + label + " left out without a note naming it and the field: " +
                                             ftshow(got.notes));
                 break;
             }
             case FtOutcome::Kept: {
-                if (r.kind == FtRecord::Atom && atom >= 0 && c.atom != atom) {
-                    fault(faults, r, f, what + ": another atom changed");
+                if (r.kind == FtRecord::Atom && c.atom != atom && (atom >= 0 || choice)) {
+                    if (!choice) fault(faults, r, f, what + ": another atom changed");
                     break;
                 }
                 if (r.kind == FtRecord::Cell && c.atom >= 0) {
@@ -2733,7 +2772,7 @@ void FtJudge::run(std::size_t budget, std::size_t offset, std::vector<FtFault>& 
                 break;
             }
             case FtOutcome::Other:
-                fault(faults, r, f, what + ": " + c.why + ": " + ftshow(got.notes));
+                if (!choice) fault(faults, r, f, what + ": " + c.why + ": " + ftshow(got.notes));
                 break;
         }
     }
@@ -2868,14 +2907,6 @@ struct FtPending {
     const char* fault;
 };
 const FtPending kFtPending[] = {
-    {"Cif Uiso", "cif/jadarite.cif", "a text that is no number kept as a value (dropped or read as its digits)"},
-    {"Cif a", "cif/COD_1011031_SiC_F-43m.cif", "refused with a note that names no field: \"Cell dimension(s) missing!\""},
-    {"Cif b", "cif/COD_1011031_SiC_F-43m.cif", "refused with a note that names no field: \"Cell dimension(s) missing!\""},
-    {"Cif c", "cif/COD_1011031_SiC_F-43m.cif", "refused with a note that names no field: \"Cell dimension(s) missing!\""},
-    {"Cif occupancy", "own/MAPbBr3_disorder.cif", "a text that is no number left the atom as it was"},
-    {"Cif x", "own/MAPbBr3_disorder.cif", "an atom left out changes which disorder group is read"},
-    {"Cif y", "own/MAPbBr3_disorder.cif", "an atom left out changes which disorder group is read"},
-    {"Cif z", "own/MAPbBr3_disorder.cif", "an atom left out changes which disorder group is read"},
     {"Shelx U", "peers/shelx/crystals_hb7731.ins", "an atom left out changes other atoms (riding factors)"},
     {"Shelx U12", "peers/shelx/crystals_hb7731.ins", "an atom left out changes other atoms (riding factors)"},
     {"Shelx U13", "peers/shelx/crystals_hb7731.ins", "an atom left out changes other atoms (riding factors)"},
@@ -2905,11 +2936,6 @@ const FtPending kFtPending[] = {
     {"Pdb x", "peers/pdb/mda_nucl_res.pdb", "a change of one of two atoms at the same place changes the other (consolidated)"},
     {"Pdb y", "peers/pdb/mda_nucl_res.pdb", "a change of one of two atoms at the same place changes the other (consolidated)"},
     {"Pdb z", "peers/pdb/mda_nucl_res.pdb", "a change of one of two atoms at the same place changes the other (consolidated)"},
-    {"IcsdOriginal U11", "icsd/zincite.org", "a text that is no number kept as a value (dropped or read as its digits)"},
-    {"IcsdOriginal U12", "icsd/zincite.org", "a text that is no number kept as a value (dropped or read as its digits)"},
-    {"IcsdOriginal U13", "icsd/zincite.org", "a text that is no number kept as a value (dropped or read as its digits)"},
-    {"IcsdOriginal U22", "icsd/zincite.org", "a text that is no number kept as a value (dropped or read as its digits)"},
-    {"IcsdOriginal U33", "icsd/zincite.org", "a text that is no number kept as a value (dropped or read as its digits)"},
 };
 
 // ------------------------------------------------------------------ the tests

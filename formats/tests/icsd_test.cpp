@@ -430,6 +430,24 @@ TEST(Icsd, EdgeCases) {
              EXPECT_STREQ(icsdatom(0).label, "Cl1");
              EXPECT_EQ(icsdatom(0).occ[0].orig, 1);
          }},
+        {"Original: the coefficients stand in ten columns from column 11, each read as a number up to its '('",
+         kOrgHead + " CELL A=5 B=6 C=7 AL=80 BE=85 GA=95\n At   Nr\n Na    1  1     1a  0 0 0\n"
+                    " K     1  1     1a  0.1 0 0\n Cl    1 -1     1a  0.2 0 0\n Br    1 -1     1a  0.3 0 0\n"
+                    " Rb    1  1     1a  0.4 0 0\n Cs    1  1     1a  0.5 0 0\n\n"
+                    " Atom      U(1,1)    U(2,2)    U(3,3)    U(1,2)    U(1,3)    U(2,3)\n"
+                    " Na   1    0.01080   0.0108(2) 0.01040   0.00540   0.00000   0.00000\n K    1    0.01080   0.0108(   0.01040   0.00540   0.00000   0.00000\n Cl   1    0.01080   .0108     0.01040   0.00540   0.00000   0.00000\n Br   1    0.01080   1e-2      0.01040   0.00540   0.00000   0.00000\n Rb   1    0.01080   0.0108x   0.01040   0.00540   0.00000   0.00000\n Cs   1    0.01080             0.01040   0.00540   0.00000   0.00000\n",
+         {"Rb1: U22 '0.0108x' is no number - atom not imported\nCs1: U22 missing - atom not imported"},
+         [] {
+             ASSERT_EQ(natoms(0), 4);
+             for (int i = 0; i < 4; ++i) {
+                 EXPECT_EQ(icsdatom(i).tftype, 8);
+                 EXPECT_DOUBLE_EQ(icsdatom(i).tfaniso[2], 0.0104);
+             }
+             EXPECT_DOUBLE_EQ(icsdatom(0).tfaniso[1], 0.0108);
+             EXPECT_DOUBLE_EQ(icsdatom(1).tfaniso[1], 0.0108);
+             EXPECT_DOUBLE_EQ(icsdatom(2).tfaniso[1], 0.0108);
+             EXPECT_DOUBLE_EQ(icsdatom(3).tfaniso[1], 0.01);
+         }},
         {"CAN/SND: a cubic cell from A= and SYS=C",
          "ID: 1\nNA: Salt\nCE: A=5.64(1) SYS=C SPGR=Fm-3m\nnot read\nAT COORDS:\n           Na1       0 0 0\n---\n", {},
          [] {

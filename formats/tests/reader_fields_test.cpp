@@ -5,6 +5,8 @@
 // before the first one read is said.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -135,6 +137,106 @@ TEST(CifFields, CellValuesThatMakeNoCell) {
                                  "_atom_site_fract_z\nNa1 .1 .2 .3\n";
         EXPECT_FALSE(importpath(FmtCif, writefile("cell.cif", text)));
         EXPECT_TRUE(user.said(c.note, "Error")) << fieldssaid(user);
+        before.expectsame();
+    }
+}
+
+// A cell edge given as "?" (unknown) or "." (inapplicable), or an angle
+// given as "?", makes no cell: the file is refused naming the value, after
+// the missing-dimensions warning for an edge. An angle "." takes the
+// dictionary's default of 90 degrees; a Cartesian mmCIF file's cell is none
+// of the structure's and is not read.
+TEST(CifFields, UnknownCellValues) {
+    const std::string atoms = "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n"
+                              "_atom_site_disorder_group\nNa1 .1 .2 .3 1\nNa2 .1 .2 .31 2\n";
+    const struct {
+        const char* from;
+        const char* to;
+        const char* note;  // "" where the file is read
+    } cases[] = {
+        {"_cell_length_a 5", "_cell_length_a ?", "_cell_length_a '?' (unknown) gives no cell edge - file not imported"},
+        {"_cell_length_b 6", "_cell_length_b .", "_cell_length_b '.' (inapplicable) gives no cell edge - file not imported"},
+        {"_cell_length_c 7", "_cell_length_c_nm ?", "_cell_length_c_nm '?' (unknown) gives no cell edge - file not imported"},
+        {"_cell_length_c 7", "_cell_length_c 7\n_cell_angle_beta ?",
+         "_cell_angle_beta '?' (unknown) gives no cell angle - file not imported"},
+        {"_cell_length_c 7", "_cell_length_c 7\n_cell_angle_beta .", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.to);
+        openquartz();
+        const Snapshot before;
+        ScriptedUi user;
+        std::string text = std::string(kFieldsHead) + atoms;
+        text.replace(text.find(c.from), std::strlen(c.from), c.to);
+        const bool read = importpath(FmtCif, writefile("unknowncell.cif", text));
+        if (!*c.note) {
+            ASSERT_TRUE(read) << fieldssaid(user);
+            EXPECT_NEAR(xtal[0].cell[4] * 180 / M_PI, 90.0, 1e-4);
+            continue;
+        }
+        EXPECT_FALSE(read);
+        EXPECT_TRUE(user.said(c.note, "Error")) << fieldssaid(user);
+        EXPECT_EQ(user.said(" Cell dimension(s) missing!", "Warning"), std::strstr(c.note, "edge") != nullptr);
+        before.expectsame();
+    }
+    // Cartesian atoms: the cell "?" of an mmCIF file is not the structure's.
+    freshstate();
+    ScriptedUi user;
+    user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+    ASSERT_TRUE(importpath(FmtCif, writefile("mmcell.cif", "data_m\n_cell.length_a ?\n_cell.angle_beta ?\nloop_\n"
+                                                            "_atom_site.label_atom_id\n_atom_site.type_symbol\n"
+                                                            "_atom_site.Cartn_x\n_atom_site.Cartn_y\n"
+                                                            "_atom_site.Cartn_z\nN N 1 2 3\n")))
+        << fieldssaid(user);
+    EXPECT_EQ(natoms(0), 1);
+}
+
+// An atom of a disorder group left out for a value that is no number (a
+// coordinate, its occupancy, its Uiso) leaves the choice of groups as the
+// file's, and is said: C2 of MAPbBr3's second orientation lies on C1 of the
+// first, so group 2 is an alternative of group 1 whatever C2's x reads. A
+// group none of whose atoms gives a place or an occupancy cannot be told to
+// be anyone's alternative: the file is refused naming the value.
+TEST(CifFields, ValuesThatAreNoNumberLeaveTheDisorderChoice) {
+    const std::string head = "data_m\n_cell_length_a 5.901\n_cell_length_b 5.901\n_cell_length_c 5.901\n"
+                             "_symmetry_space_group_name_H-M 'P m -3 m'\nloop_\n_atom_site_label\n_atom_site_type_symbol\n"
+                             "_atom_site_fract_x\n_atom_site_fract_y\n_atom_site_fract_z\n_atom_site_occupancy\n"
+                             "_atom_site_U_iso_or_equiv\n_atom_site_disorder_group\n"
+                             "Pb1 Pb 0 0 0 1 .01 .\nC1 C 0.5 0.5 0.5 0.333 .01 1\nN1 N 0.62 0.5 0.5 0.333 .01 1\n";
+    const struct {
+        const char* c2;     // C2's row
+        const char* note;   // the note that names it
+    } leftout[] = {
+        {"C2 C 0,5 0.5 0.5 0.333 .01 2", "1 atom without coordinates not imported: C2"},
+        {"C2 C 0.5 ? 0.5 0.333 .01 2", "1 atom without coordinates not imported: C2"},
+        {"C2 C 0.5 0.5 0.5 1/3 .01 2", "1 atom whose occupancy is no number not imported: C2"},
+        {"C2 C 0.5 0.5 0.5 0.333 0.01x 2", "C2: _atom_site_u_iso_or_equiv '0.01x' is no number - atom not imported"},
+    };
+    for (const auto& c : leftout) {
+        SCOPED_TRACE(c.c2);
+        freshstate();
+        ScriptedUi user;
+        ASSERT_TRUE(importpath(FmtCif, writefile("mapb.cif", head + c.c2 + "\nN2 N 0.5 0.62 0.5 0.333 .01 2\n"
+                                                                          "C3 C 0.5 0.5 0.5 0.333 .01 3\n"
+                                                                          "N3 N 0.5 0.5 0.62 0.333 .01 3\n")))
+            << fieldssaid(user);
+        EXPECT_EQ(natoms(0), 3) << fieldssaid(user);
+        EXPECT_EQ(fieldsatom("N2"), nullptr) << "group 2 read in part";
+        EXPECT_EQ(fieldsatom("N3"), nullptr);
+        EXPECT_TRUE(user.said(c.note, "Message")) << fieldssaid(user);
+    }
+    for (const char* c2 : {"C2 C x 0.5 0.5 0.333 .01 2", "C2 C 0.5 0.5 0.5 0,333 .01 2"}) {
+        SCOPED_TRACE(c2);
+        openquartz();
+        const Snapshot before;
+        ScriptedUi user;
+        EXPECT_FALSE(importpath(FmtCif, writefile("mapb1.cif", head + c2 + "\nC3 C 0.5 0.5 0.5 0.333 .01 3\n")));
+        const std::string named = std::strchr(c2, 'x') ? "C2: _atom_site_fract_x 'x' is no number"
+                                                        : "C2: _atom_site_occupancy '0,333' is no number";
+        EXPECT_TRUE(user.said(named + ", and no other atom of disorder group 2 tells which groups are its "
+                                      "alternatives - file not imported",
+                              "Error"))
+            << fieldssaid(user);
         before.expectsame();
     }
 }
@@ -313,4 +415,97 @@ TEST(PdbFields, EmptyFirstModelIsSaid) {
                           "atoms of model 2 were read",
                           "Message"))
         << fieldssaid(user);
+}
+
+// The forms a CIF number takes, in each kind of field of the CIF and mmCIF
+// rows and the cell: an uncertainty after it, a point with no digits on one
+// side, an exponent, a sign; an unclosed uncertainty or text after the number
+// makes none, which leaves the atom out naming it and the field (the cell:
+// refuses the file naming it). Other atoms stay as they were.
+TEST(CifFields, NumberFormsInEveryField) {
+    const struct {
+        const char* text;
+        bool number;  // 0.25 (75 in a cell) when true
+    } forms[] = {{"0.25(1)", true}, {".25", true},      {"25.e-2", true},   {"2.5E-1", true}, {"+.25", true},
+                 {"0.25(", false},  {"0.25(1", false},  {"0.25x", false},   {"0.25()x", false}, {".e1", false}};
+    const struct {
+        const char* tag;      // the field
+        bool mmcif;           // an mmCIF row (Cartesian), else a CIF row
+        double AtomSite::*iso;  // the isotropic value read, or null
+    } fields[] = {{"_atom_site_fract_x", false, nullptr},     {"_atom_site_occupancy", false, nullptr},
+                  {"_atom_site_U_iso_or_equiv", false, &AtomSite::tfiso}, {"_atom_site_B_iso_or_equiv", false, &AtomSite::tfiso},
+                  {"_atom_site_aniso_U_11", false, nullptr},  {"_atom_site.Cartn_x", true, nullptr},
+                  {"_atom_site.occupancy", true, nullptr},    {"_atom_site.B_iso_or_equiv", true, &AtomSite::tfiso}};
+    for (const auto& fd : fields)
+        for (const auto& fm : forms) {
+            SCOPED_TRACE(std::string(fd.tag) + " " + fm.text);
+            const std::string tag = fd.tag;
+            std::string text;
+            if (fd.mmcif) {
+                const bool x = tag == "_atom_site.Cartn_x";
+                text = "data_m\nloop_\n_atom_site.label_atom_id\n_atom_site.type_symbol\n_atom_site.Cartn_x\n"
+                       "_atom_site.Cartn_y\n_atom_site.Cartn_z\n" + (x ? std::string() : tag + "\n") +
+                       "N N 1 2 3" + (x ? "" : " 1") + "\nO O " + (x ? fm.text : "1.5") + " 2 3" +
+                       (x ? "" : std::string(" ") + fm.text) + "\n";
+            } else if (tag == "_atom_site_aniso_U_11") {
+                text = std::string(kFieldsHead) + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                       "_atom_site_fract_z\nNa1 .1 .2 .3\nNa2 .3 .2 .1\nloop_\n_atom_site_aniso_label\n"
+                       "_atom_site_aniso_U_11\n_atom_site_aniso_U_22\n_atom_site_aniso_U_33\n_atom_site_aniso_U_12\n"
+                       "_atom_site_aniso_U_13\n_atom_site_aniso_U_23\nNa2 " + fm.text + " .02 .02 0 0 0\n";
+            } else {
+                const bool x = tag == "_atom_site_fract_x";
+                text = std::string(kFieldsHead) + "loop_\n_atom_site_label\n_atom_site_fract_x\n_atom_site_fract_y\n"
+                       "_atom_site_fract_z\n" + (x ? std::string() : tag + "\n") + "Na1 .1 .2 .3" +
+                       (x ? "" : " 0.5") + "\nNa2 " + (x ? fm.text : ".3") + " .2 .1" +
+                       (x ? "" : std::string(" ") + fm.text) + "\n";
+            }
+            freshstate();
+            ScriptedUi user;
+            user.answerer = [](const ScriptedUi::Question&) { return Answer::No; };
+            ASSERT_TRUE(importpath(FmtCif, writefile("forms.cif", text))) << fieldssaid(user);
+            const char* const changed = fd.mmcif ? "O" : "Na2";
+            const AtomSite* a = fieldsatom(changed);
+            ASSERT_NE(fieldsatom(fd.mmcif ? "N" : "Na1"), nullptr);
+            if (!fm.number) {
+                EXPECT_EQ(a, nullptr) << "a text that is no number read as a value";
+                const std::string said = fieldssaid(user);
+                EXPECT_NE(said.find(changed), std::string::npos) << said;
+                std::string lower = tag;
+                for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+                const bool named = said.find(lower) != std::string::npos ||
+                                   (tag.find("_x") != std::string::npos && said.find("coordinates") != std::string::npos) ||
+                                   (tag.find("occupancy") != std::string::npos && said.find("occupancy") != std::string::npos);
+                EXPECT_TRUE(named) << said;
+                continue;
+            }
+            ASSERT_NE(a, nullptr) << fieldssaid(user);
+            if (tag.find("_x") != std::string::npos) EXPECT_DOUBLE_EQ(a->xyz[0], 0.25);
+            else if (tag.find("occupancy") != std::string::npos) EXPECT_DOUBLE_EQ(a->occ[0].sof, 0.25);
+            else if (fd.iso) EXPECT_DOUBLE_EQ(a->*fd.iso, 0.25);
+            else EXPECT_DOUBLE_EQ(a->tfaniso[0], 0.25);
+        }
+    // The cell: the same forms of 75 give 75, the others refuse the file.
+    const struct {
+        const char* text;
+        bool number;
+    } cellforms[] = {{"75.0(1)", true}, {"75.", true}, {"7.5e1", true}, {"+75", true},
+                     {"75(", false},    {"75(1", false}, {"75x", false}, {".e1", false}};
+    for (const char* item : {"_cell_length_a", "_cell_angle_alpha"})
+        for (const auto& fm : cellforms) {
+            SCOPED_TRACE(std::string(item) + " " + fm.text);
+            const bool edge = std::string(item) == "_cell_length_a";
+            std::string text = std::string(kFieldsHead) + "loop_\n_atom_site_label\n_atom_site_fract_x\n"
+                               "_atom_site_fract_y\n_atom_site_fract_z\nNa1 .1 .2 .3\n";
+            if (edge) text.erase(text.find("_cell_length_a 5\n"), 17);
+            text.insert(text.find("_symmetry"), std::string(item) + " " + fm.text + "\n");
+            freshstate();
+            ScriptedUi user;
+            const bool read = importpath(FmtCif, writefile("cellforms.cif", text));
+            EXPECT_EQ(read, fm.number) << fieldssaid(user);
+            if (!fm.number)
+                EXPECT_TRUE(user.said(std::string(item) + " '" + fm.text + "' is no number - file not imported", "Error"))
+                    << fieldssaid(user);
+            else
+                EXPECT_NEAR(edge ? xtal[0].cell[0] : xtal[0].cell[3] * 180 / M_PI, 75, 1e-4);
+        }
 }

@@ -85,13 +85,7 @@ CELL_TAGS = ("_cell_length_a", "_cell_length_b", "_cell_length_c", "_cell_angle_
 
 # Variants that differ for a fault still to be mended: "file|kind" ->
 # diagnosis with the file's own numbers.
-KNOWN_FAULTS = {
-    "own/cif_disorder_crossed.cif|moved": (
-        "C2A (group 1, 0.6) moved to another image of itself: the choice of alternatives compares the groups' "
-        "places without the symmetry, finds no carbon of group 3 beside it and keeps both groups (C 8.0 per cell "
-        "where the file gives 6.4 with one of them); the choice sees the images with the readers' shared choice "
-        "of alternatives"),
-}
+KNOWN_FAULTS = {}
 
 
 # ------------------------------------------------------------ the variants
