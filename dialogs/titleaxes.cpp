@@ -2,6 +2,7 @@
 #include "dialogs/titleaxes.h"
 
 #include <cmath>
+#include <initializer_list>
 
 #include "core/cellcheck.h"  // changedcellfault: the main window's rule
 #include "core/defs.h"     // degtorad
@@ -60,6 +61,11 @@ int sourcefield(int choice, int k) {
 
 int validchoice(int choice) { return choice < 0 || choice >= kNumAxesEntries ? 0 : choice; }
 
+// An angle the axes fix: the value the cell holds when it is that angle
+// already (90 degrees read from a file as 1.57079635), so that OK without an
+// edit leaves the cell as it was; else the fixed value.
+double fixedangle(double held, double fixed) { return std::fabs(held - fixed) <= 1e-6 ? held : fixed; }
+
 // The number of monoclinic angles (radians) that differ from 90 degrees by more
 // than 0.001 radians; which receives the last of them.
 int nonninety(const double* c, int& which) {
@@ -80,13 +86,16 @@ void axescell(int choice, const double (&held)[6], const double (&typed)[6], con
     for (int k = 0; k < 6; ++k)
         cell[k] = kAxesEntries[choice].shown[k] && entered[k] ? typed[k] * (k < 3 ? 1.0 : degtorad) : held[k];
     double* c = cell;
+    const auto right = [&](std::initializer_list<int> ks) {
+        for (int k : ks) c[k] = fixedangle(held[k], kRight);
+    };
     switch (choice) {
-        case 0: c[0] = c[1] = c[2] = 1.0; c[3] = c[4] = c[5] = kRight; break;
-        case 3: c[3] = c[4] = c[5] = kRight; break;
+        case 0: c[0] = c[1] = c[2] = 1.0; right({3, 4, 5}); break;
+        case 3: right({3, 4, 5}); break;
         case 4: c[1] = c[2] = c[0]; c[4] = c[5] = c[3]; break;
-        case 5: case 7: c[1] = c[0]; c[3] = c[4] = kRight; c[5] = kHex; break;
-        case 6: c[1] = c[0]; c[3] = c[4] = c[5] = kRight; break;
-        case 8: c[1] = c[2] = c[0]; c[3] = c[4] = c[5] = kRight; break;
+        case 5: case 7: c[1] = c[0]; right({3, 4}); c[5] = fixedangle(held[5], kHex); break;
+        case 6: c[1] = c[0]; right({3, 4, 5}); break;
+        case 8: c[1] = c[2] = c[0]; right({3, 4, 5}); break;
         default: break;
     }
 }

@@ -135,10 +135,13 @@ void writelines(std::FILE* f, const Document& d, const TransformSettings& xf,
         for (int k = 0; k < nocc; ++k) {
             const SiteOccupant& o = a.occ[k];
             char olab[10], el[10];
-            orstar(olab, o.label);
+            // The first occupant is read back with the site's label and the
+            // scattering number of the site's type: it is written so, and a
+            // reopened document saves to the same bytes.
+            orstar(olab, k == 0 ? a.label : o.label);
             orstar(el, o.element);
             std::fprintf(f, "     SUBA %s %d %d %s %s %s %d\n", olab, o.orig, o.type, num(o.sof).c_str(),
-                         num(o.charge).c_str(), el, o.scatno);
+                         num(o.charge).c_str(), el, k == 0 ? typescatno(a.type) : o.scatno);
         }
     }
     std::fprintf(f, "SPCA%s \n",
@@ -331,6 +334,8 @@ private:
             std::vector<std::string> w = blankwords(line);
             int n = convall(w, 1, text(x.pgschoen), text(x.pgsymbol), text(x.sgnumtext), text(lat));
             if (n == 4) copytext(x.lattice, std::strcmp(lat, "*") == 0 ? "" : lat);
+            for (char* t : {x.pgschoen, x.pgsymbol, x.sgnumtext})
+                if (std::strcmp(t, "*") == 0) t[0] = '\0';
             return n >= 1;
         } else if (key == "INTN") {
             copytext(x.hmsymbol, tail(line, 39).c_str());
@@ -382,6 +387,8 @@ private:
                     &a.hasvec) < 1)
             return false;
         if (a.nocc < 0 || a.nocc > kMaxOcc) return false;
+        // A type symbol written as "*" was empty.
+        if (std::strcmp(a.typesym, "*") == 0) a.typesym[0] = '\0';
         std::string v;
         auto values = [&](auto... d) {
             if (!getline(f_, v)) {

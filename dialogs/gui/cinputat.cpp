@@ -77,7 +77,10 @@ bool Cinputat::Run(int atom, bool newatom, wxWindow* parent) {
         },
         kIdOk);
     if (RunModal() == kIdOk) {
-        StoreAtom();
+        // OK on an atom shown and left as it was changes nothing of it (a
+        // store would write the isotropic factor over the first anisotropic
+        // value, an edit of the document without a word).
+        if (newcount_ || pending_ || occedited_ || IsChanged()) StoreAtom();
         return true;
     }
     // Cancel drops the appended atom on show, or gives the atom on show back
@@ -273,7 +276,7 @@ void Cinputat::OnEditOccupant(wxCommandEvent&) {
     if (sel < 0 || sel >= int(list_->GetCount()) || sel >= occupants(atomat(atom_))) return;
     {
         Csubat dlg;
-        dlg.Run(atom_, sel, this);
+        if (dlg.Run(atom_, sel, this)) occedited_ = true;
     }
     UpdateTitle();
     Refresh();
@@ -301,6 +304,7 @@ void Cinputat::OnAddOccupant(wxCommandEvent&) {
         --now.nocc;
         return;
     }
+    occedited_ = true;
     UpdateTitle();
     Refresh();
     if (list_ && !list_->IsEmpty()) list_->SetSelection(int(list_->GetCount()) - 1);
@@ -317,6 +321,7 @@ void Cinputat::OnDeleteOccupant(wxCommandEvent&) {
     // Escape stops the command: nothing of the atom changes.
     if (answer == Answer::Cancel) return;
     if (answer == Answer::Yes) {
+        occedited_ = true;
         TransferDataFromWindow();
         const int n = occupants(a);
         for (int i = delindex_; i < n - 1; ++i) a.occ[i] = a.occ[i + 1];

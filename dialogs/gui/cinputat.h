@@ -91,6 +91,7 @@ private:
     int atom_ = 0;
     int newcount_ = 0;
     bool pending_ = false;
+    bool occedited_ = false;  // an occupant was edited, added or deleted
     int delindex_ = -1;
     // The atom on show as it was shown or last stored: what Cancel and No give
     // back (the occupant dialogs write into the atom at once).

@@ -176,8 +176,13 @@ void PatternFrame::OnPrint(wxCommandEvent&) {
     }
     OutputState& o = outstate;
     o.outbusy = true;
+    // The kind printed is kept with the settings only when the print goes
+    // ahead: Cancel leaves the one printed before.
+    const int kindbefore = o.printkind;
     o.printkind = kind_;
-    if (patternhooks.printgraph(this)) {
+    if (!patternhooks.printgraph(this)) {
+        o.printkind = kindbefore;
+    } else {
         wxPrintData data;
         data.SetPaperId(wxPaperSize(globs.paperid));
         data.SetColour(o.prcolour != 0);

@@ -94,7 +94,7 @@ TEST_F(OwnData, SavedDocumentReadsBackAndSavesToTheSameBytes) {
     EXPECT_DOUBLE_EQ(si.tfaniso[4], -0.002);
     const AtomSite& bare = inat[0][1];
     EXPECT_STREQ(bare.label, "*");
-    EXPECT_STREQ(bare.typesym, "*");
+    EXPECT_STREQ(bare.typesym, "") << "an empty type symbol, written as *, reads back empty";
     EXPECT_EQ(bare.nocc, 0);
     EXPECT_STREQ(bare.occ[0].label, "*");
     EXPECT_EQ(bare.occ[0].sof, 1);
@@ -105,7 +105,7 @@ TEST_F(OwnData, SavedDocumentReadsBackAndSavesToTheSameBytes) {
     EXPECT_STREQ(xtal[1].symline[0], "x,y,z");
     EXPECT_STREQ(xtal[1].symline[1], "-x,1/2+y,1/2-z;");
     EXPECT_EQ(xtal[1].nsymline, 2);
-    EXPECT_STREQ(xtal[1].pgschoen, "*");
+    EXPECT_STREQ(xtal[1].pgschoen, "") << "an empty point-group text, written as *, reads back empty";
     EXPECT_EQ(std::strlen(carttext), 120u);
     EXPECT_EQ(xtal[1].nonperiodic[1], 1);
     EXPECT_STREQ(xtal[0].hmsymbol, "P 1 21/c 1");

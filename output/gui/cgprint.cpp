@@ -31,17 +31,19 @@ double cm() { return outstate.cmperinch > 0 ? outstate.cmperinch : 2.54; }
 
 bool Cgprint::Run(wxWindow* parent) {
     OutputState& o = outstate;
-    // No frame set yet: the size the pattern shows in its window.
-    if (!(o.prsizex > 0 && o.prsizey > 0)) {
+    // No frame set yet: the dialog offers the size the pattern shows in its
+    // window, which the settings take only on OK.
+    double sizex = o.prsizex, sizey = o.prsizey;
+    if (!(sizex > 0 && sizey > 0)) {
         const wxSize shown = parent ? parent->GetClientSize() : wxSize();
         const double dpi = screendpi();
         if (shown.x > 0 && shown.y > 0 && dpi > 0) {
-            o.prsizex = shown.x / dpi;
-            o.prsizey = shown.y / dpi;
+            sizex = shown.x / dpi;
+            sizey = shown.y / dpi;
         }
     }
     unit_ = prevunit_ = o.frameunit == 3 ? 1 : 0;
-    const double inches[4] = {o.prsizex, o.prsizey, o.proffx, o.proffy};
+    const double inches[4] = {sizex, sizey, o.proffx, o.proffy};
     for (int i = 0; i < 4; ++i) frame_[i] = unit_ ? inches[i] * cm() : inches[i];
     outtype_ = o.prframe ? 1 : 0;
     hidden_ = o.prhidden != 0;

@@ -68,7 +68,8 @@ void pagesetup(wxWindow* parent) {
     data.SetPaperId(wxPaperSize(globs.paperid));
     data.SetPaperSize(wxSize(216, 280));
     wxPageSetupDialog dlg(parent, &data);
-    dlg.ShowModal();
+    // Cancel and Escape keep the paper and margins as they were.
+    if (dlg.ShowModal() != wxID_OK) return;
     const wxPageSetupDialogData& back = dlg.GetPageSetupDialogData();
     globs.paperid = int(back.GetPrintData().GetPaperId());
     globs.pagemargin[1] = back.GetMarginTopLeft().x / 25.4;
