@@ -67,7 +67,6 @@ bool allocinat(Document& d, int n) {
     try {
         d.inat[0].reserve(std::size_t(std::max(n, 0)));
     } catch (const std::exception&) {
-        msgbox("New allocation for input atoms failed", "Message");
         return false;
     }
     return true;
@@ -81,7 +80,6 @@ bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const cha
         // Copied once, into its place, and completed there.
         atoms.push_back(atom);
     } catch (const std::exception&) {
-        msgbox("New allocation for input atoms failed", "Message");
         return false;
     }
     AtomSite& a = atoms.back();

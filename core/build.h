@@ -13,14 +13,19 @@
 // Makes data set 0 of d current and resets it for a new structure; mode 1 and
 // above select custom operators, mode 2 also starts from the identity line.
 void resetset(Document& d, int mode);
-// (Re)allocates the input atoms of d to at least n records; false after a message.
+// The note of input atoms that cannot grow (caption "Message"); allocinat and
+// addinat say nothing themselves: a reader says it in its record (the record
+// forms of formats/readrecord.h), other callers through the seam.
+inline constexpr const char* kInatAllocFailed = "New allocation for input atoms failed";
+// (Re)allocates the input atoms of d to at least n records; false, saying
+// nothing, when they cannot grow (kInatAllocFailed).
 bool allocinat(Document& d, int n);
 // Appends one input atom to d; labeltext and typetext are its label and type
 // symbol as read (they may point into atom, never into the input atoms). An
 // atom without a type number or element takes them by atomelement, with the
 // atom-type source (typsrc) of the import options opts, and its first occupant the
-// scattering number of its element. False after a message when the array
-// cannot grow.
+// scattering number of its element. False, saying nothing, when the array
+// cannot grow (kInatAllocFailed).
 bool addinat(Document& d, const AtomSite& atom, const char* labeltext, const char* typetext,
              const ImportOptions& opts);
 // The element code of an atom as its file names it: its type number when that

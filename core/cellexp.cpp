@@ -1177,39 +1177,31 @@ void meanplaces(const CrystalDataSet& d, AtomSite* a, int natin, const std::vect
     }
 }
 
-}  // namespace
-
-int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<MergedSite>* sites,
-                    std::vector<NearImages>* nearnotes) {
-    const int natin = doc.natoms(0);
+// One atom repeats none, but its images may be one position: said as for any
+// atom (nearnotes), without the messages of an expansion.
+void oneatomimages(Document& doc, std::vector<NearImages>& nearnotes) {
     CrystalDataSet& d = doc.xtal[0];
-    if (natin < 2) {
-        // One atom repeats none, but its images may be one position: said
-        // as for any atom, without the messages of an expansion.
-        if (natin == 1 && nearnotes) {
-            readymats(doc, 0);
-            if (!d.cartesian && d.matvalid && !doc.inat[0][0].hasvec) {
-                try {
-                    std::vector<int> mult, into;
-                    orbitholders(d, doc.inat[0].data(), 1, mult, into, *nearnotes);
-                    if (!nearnotes->empty()) doc.inat[0][0].mult = mult[0];
-                    standonpositions(doc.inat[0].data(), 1, d, *nearnotes);
-                } catch (const std::bad_alloc&) {
-                    nearnotes->clear();
-                }
-            }
-        }
-        return 0;
-    }
-    // into[i]: the first atom of the orbit that atom i lies on, -1 for none.
-    std::vector<int> into;
-    ExpandedCell cell;
-    cellvolumeok(doc, 0);
     readymats(doc, 0);
-    // The merge needs of the cell only each atom's multiplicity and holder:
-    // under the identity alone each atom's one position is its own, and for
-    // atoms without vectors the positions alone give both. The cell's records
-    // are built only for the others.
+    if (d.cartesian || !d.matvalid || doc.inat[0][0].hasvec) return;
+    try {
+        std::vector<int> mult, into;
+        orbitholders(d, doc.inat[0].data(), 1, mult, into, nearnotes);
+        if (!nearnotes.empty()) doc.inat[0][0].mult = mult[0];
+        standonpositions(doc.inat[0].data(), 1, d, nearnotes);
+    } catch (const std::bad_alloc&) {
+        nearnotes.clear();
+    }
+}
+
+// Each atom's multiplicity (cell.mult, also set in the atoms) and the first
+// atom of the orbit it lies on (into, -1 for none). The merge needs of the
+// cell only these: under the identity alone each atom's one position is its
+// own, and for atoms without vectors the positions alone give both; the
+// cell's records are built only for the others. False, said where the cell
+// holds nothing, when there is nothing to merge.
+bool orbitsof(Document& doc, bool vecsym, ExpandedCell& cell, std::vector<int>& into) {
+    const int natin = doc.natoms(0);
+    const CrystalDataSet& d = doc.xtal[0];
     const AtomSite* given = doc.inat[0].data();
     const bool vectors = std::any_of(given, given + natin, [](const AtomSite& s) { return s.hasvec != 0; });
     int positions = -1;
@@ -1219,51 +1211,49 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<Mer
             positions = orbitholders(d, given, natin, cell.mult, into, cell.near);
     } catch (const std::bad_alloc&) {
         msgbox("Unit-cell memory allocation failed", "Message");
-        return 0;
+        return false;
     }
     if (positions >= 0) {
         setmults(doc.inat[0], cell);
         if (positions == 0) {
             msgbox("WARNING - no atoms found in unit cell", "Message");
-            return 0;
+            return false;
         }
-    } else {
-        expandset(doc, atomsof(doc, 0), vecsym, cell, into, &doc);
-        setmults(doc.inat[0], cell);
-        if (cell.sites.empty()) return 0;
+        return true;
     }
-    AtomSite* a = doc.inat[0].data();
-    // The atoms whose images became one position, as the atoms stand now
-    // (those that repeat an earlier one, left out below, hold none).
-    std::erase_if(cell.near, [&](const NearImages& n) { return cell.mult[std::size_t(n.atom)] == 0; });
-    standonpositions(doc.inat[0].data(), natin, d, cell.near);
-    if (nearnotes) *nearnotes = cell.near;
-    if (into.size() != std::size_t(natin)) return 0;
-    int merged = 0;
-    for (int i = 0; i < natin; ++i)
-        if (into[std::size_t(i)] >= 0) ++merged;
-    if (merged == 0) return 0;
-    // Occupancies given per general position count as the site's: an atom of
-    // multiplicity m holds its occupancy times the general positions over m.
+    expandset(doc, atomsof(doc, 0), vecsym, cell, into, &doc);
+    setmults(doc.inat[0], cell);
+    return !cell.sites.empty();
+}
+
+// Occupancies given per general position count as the site's: an atom of
+// multiplicity m holds its occupancy times the general positions over m.
+std::vector<double> occupancyscales(const CrystalDataSet& d, const std::vector<int>& into, const std::vector<int>& mult,
+                                    bool pergeneral) {
+    const int natin = int(into.size());
     std::vector<double> scale(std::size_t(natin), 1.0);
-    if (pergeneral) {
-        const double general = genpositions(d);
-        for (int i = 0; i < natin; ++i) {
-            const int r = into[std::size_t(i)] >= 0 ? into[std::size_t(i)] : i;
-            const int m = cell.mult[std::size_t(r)];
-            if (general > 0 && m > 0) scale[std::size_t(i)] = general / m;
-        }
+    if (!pergeneral) return scale;
+    const double general = genpositions(d);
+    for (int i = 0; i < natin; ++i) {
+        const int r = into[std::size_t(i)] >= 0 ? into[std::size_t(i)] : i;
+        const int m = mult[std::size_t(r)];
+        if (general > 0 && m > 0) scale[std::size_t(i)] = general / m;
     }
-    const OrbitClasses oc = orbitclasses(a, natin, into, scale);
-    if (!d.cartesian && d.matvalid) meanplaces(d, a, natin, into, oc);
-    // Parts of one site become one atom with their occupancies summed,
-    // occupant by occupant (the class's atoms hold the same elements in the
-    // same order); a copy adds nothing. The labels of a site's parts, by its
-    // head.
-    int copies[4] = {0, 0, 0, 0};
-    // Only the heads that have parts hold a list: most atoms merge nothing.
+    return scale;
+}
+
+// The labels of a merged site's parts, by the site's head (only the heads
+// that have parts hold a list: most atoms merge nothing).
+struct SiteParts {
     std::vector<std::vector<std::string>> parts;
-    std::vector<int> partsof(sites ? std::size_t(natin) : 0, -1);
+    std::vector<int> partsof;  // by head: its list in parts, -1 for none
+};
+
+// Parts of one site become one atom with their occupancies summed, occupant
+// by occupant (the class's atoms hold the same elements in the same order);
+// a copy adds nothing and is counted by why (copies). The parts' labels go
+// into named when it is given.
+void joinparts(AtomSite* a, int natin, const OrbitClasses& oc, int copies[4], SiteParts* named) {
     auto labelof = [&](int i) { return std::string(a[i].label, strnlen(a[i].label, sizeof a[i].label)); };
     for (int i = 0; i < natin; ++i) {
         const int h = oc.head[std::size_t(i)];
@@ -1272,24 +1262,28 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<Mer
             ++copies[int(why)];
             continue;
         }
-        if (sites) {
-            int& slot = partsof[std::size_t(h)];
+        if (named) {
+            int& slot = named->partsof[std::size_t(h)];
             if (slot < 0) {
-                slot = int(parts.size());
-                parts.push_back({labelof(h)});
+                slot = int(named->parts.size());
+                named->parts.push_back({labelof(h)});
             }
-            parts[std::size_t(slot)].push_back(labelof(i));
+            named->parts[std::size_t(slot)].push_back(labelof(i));
         }
         for (int o = 0; o < std::clamp(a[h].nocc, 1, kMaxOcc); ++o) {
             a[h].occ[o].sof += a[i].occ[o].sof;
             a[h].occ[o].sofesd += a[i].occ[o].sofesd;
         }
     }
-    // Each further class of an orbit (other elements) joins the first atom's
-    // site (which lies earlier and stays) with its occupants.
+}
+
+// Each further class of an orbit (other elements) joins the first atom's site
+// (which lies earlier and stays) with its occupants. Returns each atom's new
+// index (-1 for those joined or left out) and counts in kept the atoms that
+// stay, in full the occupants beyond a site's room.
+std::vector<int> joinclasses(AtomSite* a, int natin, const std::vector<int>& into, const OrbitClasses& oc, int& kept,
+                             long& full) {
     std::vector<int> newindex(std::size_t(natin), -1);
-    int kept = 0;
-    long full = 0;  // occupants beyond a site's room, said once with their number
     for (int i = 0; i < natin; ++i) {
         const int r = into[std::size_t(i)];
         if (r < 0) {
@@ -1303,22 +1297,12 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<Mer
             else ++full;
         }
     }
-    if (sites)
-        for (int h = 0; h < natin; ++h) {
-            const int slot = partsof[std::size_t(h)];
-            if (slot < 0) continue;
-            const int r = into[std::size_t(h)] >= 0 ? into[std::size_t(h)] : h;
-            sites->push_back({newindex[std::size_t(r)], std::move(parts[std::size_t(slot)]),
-                              oc.kind[std::size_t(h)] == SiteSum::Overfilled, oc.slack[std::size_t(h)],
-                              oc.rounding[std::size_t(h)]});
-        }
-    if (nearnotes) {
-        std::erase_if(*nearnotes, [&](const NearImages& n) { return newindex[std::size_t(n.atom)] < 0; });
-        for (NearImages& n : *nearnotes) n.atom = newindex[std::size_t(n.atom)];
-    }
-    compactatoms(a, natin, newindex);
-    doc.inat[0].resize(std::size_t(kept));
-    if (full > 0) limitmsg(kMaxOcc, "occupants of one site", full, "occupant");
+    return newindex;
+}
+
+// The one message of the merge: merged atoms in all, of which copies (by
+// why) were left out.
+std::string mergetext(int merged, const int copies[4]) {
     auto atoms = [](int n) { return std::to_string(n) + (n == 1 ? " atom" : " atoms"); };
     const int repeats = copies[CopyLabel] + copies[CopyOccupancy] + copies[CopySum];
     const int joined = merged - repeats;
@@ -1337,20 +1321,70 @@ int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<Mer
         if (!why.empty()) why += ", ";
         why += kinds == 1 ? std::string(kOne[k]) : std::to_string(copies[k]) + " " + kCounted[k];
     }
-    std::string text;
     if (repeats == 0)
-        text = atoms(merged) + (merged == 1 ? " lies" : " lie") +
-               " on symmetry-equivalent positions of earlier atoms and " + (merged == 1 ? "was" : "were") +
-               " merged into their sites";
-    else if (joined == 0)
-        text = atoms(repeats) + (repeats == 1 ? " repeats an earlier atom" : " repeat earlier atoms") +
-               " on symmetry-equivalent positions (" + why + ") and " + (repeats == 1 ? "was" : "were") +
-               " left out";
-    else
-        text = atoms(merged) + " lie on symmetry-equivalent positions of earlier atoms: " + std::to_string(repeats) +
-               (repeats == 1 ? " repeats an earlier atom" : " repeat earlier atoms") + " (" + why + ") and " +
-               (repeats == 1 ? "was" : "were") + " left out, " + std::to_string(joined) +
-               (joined == 1 ? " was merged into its site" : " were merged into their sites");
-    msgbox(text, "Message");
+        return atoms(merged) + (merged == 1 ? " lies" : " lie") + " on symmetry-equivalent positions of earlier atoms and " +
+               (merged == 1 ? "was" : "were") + " merged into their sites";
+    if (joined == 0)
+        return atoms(repeats) + (repeats == 1 ? " repeats an earlier atom" : " repeat earlier atoms") +
+               " on symmetry-equivalent positions (" + why + ") and " + (repeats == 1 ? "was" : "were") + " left out";
+    return atoms(merged) + " lie on symmetry-equivalent positions of earlier atoms: " + std::to_string(repeats) +
+           (repeats == 1 ? " repeats an earlier atom" : " repeat earlier atoms") + " (" + why + ") and " +
+           (repeats == 1 ? "was" : "were") + " left out, " + std::to_string(joined) +
+           (joined == 1 ? " was merged into its site" : " were merged into their sites");
+}
+
+}  // namespace
+
+int mergeequivalent(Document& doc, bool vecsym, bool pergeneral, std::vector<MergedSite>* sites,
+                    std::vector<NearImages>* nearnotes) {
+    const int natin = doc.natoms(0);
+    CrystalDataSet& d = doc.xtal[0];
+    if (natin < 2) {
+        if (natin == 1 && nearnotes) oneatomimages(doc, *nearnotes);
+        return 0;
+    }
+    // into[i]: the first atom of the orbit that atom i lies on, -1 for none.
+    std::vector<int> into;
+    ExpandedCell cell;
+    cellvolumeok(doc, 0);
+    readymats(doc, 0);
+    if (!orbitsof(doc, vecsym, cell, into)) return 0;
+    AtomSite* a = doc.inat[0].data();
+    // The atoms whose images became one position, as the atoms stand now
+    // (those that repeat an earlier one, left out below, hold none).
+    std::erase_if(cell.near, [&](const NearImages& n) { return cell.mult[std::size_t(n.atom)] == 0; });
+    standonpositions(doc.inat[0].data(), natin, d, cell.near);
+    if (nearnotes) *nearnotes = cell.near;
+    if (into.size() != std::size_t(natin)) return 0;
+    int merged = 0;
+    for (int i = 0; i < natin; ++i)
+        if (into[std::size_t(i)] >= 0) ++merged;
+    if (merged == 0) return 0;
+    const OrbitClasses oc = orbitclasses(a, natin, into, occupancyscales(d, into, cell.mult, pergeneral));
+    if (!d.cartesian && d.matvalid) meanplaces(d, a, natin, into, oc);
+    int copies[4] = {0, 0, 0, 0};
+    SiteParts named;
+    named.partsof.assign(sites ? std::size_t(natin) : 0, -1);
+    joinparts(a, natin, oc, copies, sites ? &named : nullptr);
+    int kept = 0;
+    long full = 0;  // occupants beyond a site's room, said once with their number
+    const std::vector<int> newindex = joinclasses(a, natin, into, oc, kept, full);
+    if (sites)
+        for (int h = 0; h < natin; ++h) {
+            const int slot = named.partsof[std::size_t(h)];
+            if (slot < 0) continue;
+            const int r = into[std::size_t(h)] >= 0 ? into[std::size_t(h)] : h;
+            sites->push_back({newindex[std::size_t(r)], std::move(named.parts[std::size_t(slot)]),
+                              oc.kind[std::size_t(h)] == SiteSum::Overfilled, oc.slack[std::size_t(h)],
+                              oc.rounding[std::size_t(h)]});
+        }
+    if (nearnotes) {
+        std::erase_if(*nearnotes, [&](const NearImages& n) { return newindex[std::size_t(n.atom)] < 0; });
+        for (NearImages& n : *nearnotes) n.atom = newindex[std::size_t(n.atom)];
+    }
+    compactatoms(a, natin, newindex);
+    doc.inat[0].resize(std::size_t(kept));
+    if (full > 0) limitmsg(kMaxOcc, "occupants of one site", full, "occupant");
+    msgbox(mergetext(merged, copies), "Message");
     return merged;
 }

@@ -104,6 +104,157 @@ std::string celltext(const double cell[6]) {
     return t;
 }
 
+// A symbol of the group the file gives: its kind (SymSourceHall, SymSourceHM,
+// SymSourceNumber) and its text.
+struct GivenSymbol {
+    int kind;
+    std::string text;
+};
+
+// The symbols the file gives, in the order they are tried: Hall symbol,
+// Hermann-Mauguin symbol, number. A number outside the tables (0 is none) is
+// named and refused as a symbol that names no group is.
+std::vector<GivenSymbol> givensymbols(const CrystalDataSet& d) {
+    std::vector<GivenSymbol> given;
+    if (d.hallsymbol[0]) given.push_back({SymSourceHall, d.hallsymbol});
+    if (d.hmsymbol[0]) given.push_back({SymSourceHM, d.hmsymbol});
+    if (d.sgnumber != 0) given.push_back({SymSourceNumber, d.sgnumtext});
+    return given;
+}
+
+// No symbol and no operators: said, and the set is P1 itself (the identity
+// operator, acentric), so that expansion, bonds and patterns have the
+// symmetry they need.
+void nosymbolp1(CrystalDataSet& d) {
+    msgbox("Insufficient information to assign symmetry - default P1 will be used", "Message");
+    copytext(d.hmsymbol, "P1");
+    copytext(d.hallsymbol, "P 1");
+    copytext(d.sgnumtext, "1");
+    d.nsymline = 1;
+    copytext(d.symline[0], "X,Y,Z; ");
+    d.acentric = 1;
+    d.invoffset = 0;
+    d.matvalid = 0;
+}
+
+// A given symbol as the messages name it.
+std::string symbolname(const GivenSymbol& g) {
+    return g.kind == SymSourceNumber ? "Space-group number " + g.text : "Space-group symbol '" + g.text + "'";
+}
+
+// What cannot be set up: the file's operators where it has them (said, and
+// useoperators set; true), else the import is refused (false).
+bool refusesymbol(const ImportHeader& h, bool& useoperators, const std::string& why) {
+    if (h.hasops) {
+        msgbox(why + " - the file's symmetry operators are used", "Message");
+        useoperators = true;
+        return true;
+    }
+    msgbox(why + " - file not imported", "Error");
+    return false;
+}
+
+// The axes a row names itself, when it does: 'H' or 'R', else 0.
+char rowaxes(const TabSgNameRow* r, const GivenSymbol& g) {
+    if (!r->Extension || (r->Extension[0] != 'H' && r->Extension[0] != 'R')) return '\0';
+    if (r->Extension[0] == 'R' || g.kind == SymSourceHall || namessetting(g.text.c_str())) return r->Extension[0];
+    return '\0';
+}
+
+// Whether the axes a row names fit the cell (any row fits a file of no cell).
+bool rowfits(const CrystalDataSet& d, const ImportHeader& h, const TabSgNameRow* r, const GivenSymbol& g) {
+    if (!h.cellfound) return true;
+    const char axes = rowaxes(r, g);
+    return axes == 'H' ? hexshape(d.cell) : axes == 'R' ? !hexshape(d.cell) : true;
+}
+
+std::string axesword(const TabSgNameRow* r, const GivenSymbol& g) {
+    return std::string(rowaxes(r, g) == 'H' ? "hexagonal" : "rhombohedral");
+}
+
+// The first given symbol that names a setting of the table fitting the cell
+// (row, given[used]); and the first that names one that does not fit
+// (unfitrow, given[unfit]; unfit is given.size() when none).
+struct SymbolRows {
+    const TabSgNameRow* row = nullptr;
+    const TabSgNameRow* unfitrow = nullptr;
+    std::size_t used = 0, unfit = 0;
+};
+
+SymbolRows findsymbolrow(const CrystalDataSet& d, const ImportHeader& h, const std::vector<GivenSymbol>& given) {
+    SymbolRows found;
+    found.unfit = given.size();
+    for (; found.used < given.size(); ++found.used) {
+        found.row = symbolrow(given[found.used].text.c_str(), given[found.used].kind);
+        if (found.row && rowfits(d, h, found.row, given[found.used])) break;
+        if (found.row && !found.unfitrow) {
+            found.unfitrow = found.row;
+            found.unfit = found.used;
+        }
+        found.row = nullptr;
+    }
+    return found;
+}
+
+// Says which symbol is used instead of the first, when it is another.
+void sayinstead(const CrystalDataSet& d, const std::vector<GivenSymbol>& given, const SymbolRows& found, int kind) {
+    if (found.used == 0) return;
+    const std::string instead = (kind == SymSourceNumber ? "number " + given[found.used].text
+                                                         : "'" + given[found.used].text + "'") +
+                                " used instead";
+    if (found.unfit == 0)
+        msgbox(symbolname(given[0]) + " is for " + axesword(found.unfitrow, given[0]) + " axes and the cell (" +
+                   celltext(d.cell) + ") is not " + axesword(found.unfitrow, given[0]) + " - " + instead,
+               "Message");
+    else
+        msgbox(symbolname(given[0]) + " not found in Int. Tables list - " + instead, "Message");
+}
+
+// An R group named without its axes on a cell that is not hexagonal takes
+// the rhombohedral setting (its symbol or number named ":R"; kind becomes
+// SymSourceNumber where the symbol cannot say it): false when the cell is not
+// rhombohedral either, which is refused.
+bool takerhombohedral(CrystalDataSet& d, const ImportHeader& h, const TabSgNameRow* row, const GivenSymbol& g,
+                      int& kind, bool& useoperators, bool& refused) {
+    if (!rhombnear(d.cell)) {
+        refused = !refusesymbol(h, useoperators,
+                                symbolname(g) + " is an R group and the cell (" + celltext(d.cell) +
+                                    ") is neither hexagonal nor rhombohedral");
+        return false;
+    }
+    const std::string rsymbol = std::string(d.hmsymbol) + ":R";
+    if (kind == SymSourceHM && rsymbol.size() < sizeof d.hmsymbol && symbolrow(rsymbol.c_str(), 0)) {
+        copytext(d.hmsymbol, rsymbol.c_str());
+    } else {
+        kind = SymSourceNumber;
+        std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d:R", row->SgNumber);
+    }
+    return true;
+}
+
+// A bare symbol of a group with two origin choices takes the choice that the
+// atoms' positions show (originchoice), said with why; the other choice than
+// the table's is named by its setting code (kind becomes SymSourceNumber
+// where the symbol cannot say it).
+void takeorigin(CrystalDataSet& d, const ImportHeader& h, const TabSgNameRow* row, const GivenSymbol& g,
+                const AtomSite* atoms, int natoms, int& kind) {
+    const OriginChoice oc = originchoice(row, atoms, natoms, h.cellfound ? d.cell : nullptr);
+    if (!oc.choice) return;
+    msgbox(symbolname(g) + " has two origin choices and the file names neither - origin choice " +
+               std::to_string(oc.choice) + " is taken: " + oc.why,
+           "Message");
+    // The choice the table takes for the bare symbol needs no name; the other
+    // is named by its setting code.
+    if (oc.row == row) return;
+    const std::string named1 = g.text + ":" + std::to_string(oc.choice);
+    if (kind == SymSourceHM && named1.size() < sizeof d.hmsymbol) {
+        copytext(d.hmsymbol, named1.c_str());
+    } else {
+        kind = SymSourceNumber;
+        std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d:%d", row->SgNumber, oc.choice);
+    }
+}
+
 // The space group from the symbols the file gives, tried in the order Hall
 // symbol, Hermann-Mauguin symbol, number: the first that names a setting of
 // the symbol table and fits the cell is set up. An R group named without its
@@ -128,114 +279,42 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, const AtomSite* atom
                   bool& useoperators) {
     std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d", d.sgnumber);
     if (d.hmsymbol[0]) squeeze(d.hmsymbol, true, true, false, 16);
-    struct Given {
-        int kind;
-        std::string text;
-    };
-    std::vector<Given> given;
-    if (d.hallsymbol[0]) given.push_back({SymSourceHall, d.hallsymbol});
-    if (d.hmsymbol[0]) given.push_back({SymSourceHM, d.hmsymbol});
-    // A number outside the tables (0 is none) is named and refused as a
-    // symbol that names no group is.
-    if (d.sgnumber != 0) given.push_back({SymSourceNumber, d.sgnumtext});
+    const std::vector<GivenSymbol> given = givensymbols(d);
     if (given.empty() && h.hasops) {
         // No symbol to prefer: the file's operators are its symmetry.
         useoperators = true;
         return true;
     }
     if (given.empty()) {
-        msgbox("Insufficient information to assign symmetry - default P1 will be used", "Message");
-        // P1 itself: the identity operator, acentric, so that expansion, bonds
-        // and patterns have the symmetry they need.
-        copytext(d.hmsymbol, "P1");
-        copytext(d.hallsymbol, "P 1");
-        copytext(d.sgnumtext, "1");
-        d.nsymline = 1;
-        copytext(d.symline[0], "X,Y,Z; ");
-        d.acentric = 1;
-        d.invoffset = 0;
-        d.matvalid = 0;
+        nosymbolp1(d);
         return true;
     }
-    auto named = [](const Given& g) {
-        return g.kind == SymSourceNumber ? "Space-group number " + g.text
-                                         : "Space-group symbol '" + g.text + "'";
-    };
-    // What cannot be set up: the file's operators where it has them, else
-    // the import is refused.
-    auto refuse = [&](const std::string& why) {
+    const SymbolRows found = findsymbolrow(d, h, given);
+    if (!found.row && found.unfitrow)
+        return refusesymbol(h, useoperators,
+                            symbolname(given[found.unfit]) + " is for " + axesword(found.unfitrow, given[found.unfit]) +
+                                " axes and the cell (" + celltext(d.cell) + ") is not " +
+                                axesword(found.unfitrow, given[found.unfit]));
+    if (!found.row) {
         if (h.hasops) {
-            msgbox(why + " - the file's symmetry operators are used", "Message");
-            useoperators = true;
-            return true;
-        }
-        msgbox(why + " - file not imported", "Error");
-        return false;
-    };
-    // The axes a row names itself, when it does: 'H' or 'R', else 0.
-    auto namedaxes = [](const TabSgNameRow* r, const Given& g) {
-        if (!r->Extension || (r->Extension[0] != 'H' && r->Extension[0] != 'R')) return '\0';
-        if (r->Extension[0] == 'R' || g.kind == SymSourceHall || namessetting(g.text.c_str())) return r->Extension[0];
-        return '\0';
-    };
-    auto fits = [&](const TabSgNameRow* r, const Given& g) {
-        if (!h.cellfound) return true;
-        const char axes = namedaxes(r, g);
-        return axes == 'H' ? hexshape(d.cell) : axes == 'R' ? !hexshape(d.cell) : true;
-    };
-    auto axesword = [&](const TabSgNameRow* r, const Given& g) {
-        return std::string(namedaxes(r, g) == 'H' ? "hexagonal" : "rhombohedral");
-    };
-    const TabSgNameRow* row = nullptr;
-    const TabSgNameRow* unfitrow = nullptr;
-    std::size_t used = 0, unfit = given.size();
-    for (; used < given.size(); ++used) {
-        row = symbolrow(given[used].text.c_str(), given[used].kind);
-        if (row && fits(row, given[used])) break;
-        if (row && !unfitrow) {
-            unfitrow = row;
-            unfit = used;
-        }
-        row = nullptr;
-    }
-    if (!row && unfitrow)
-        return refuse(named(given[unfit]) + " is for " + axesword(unfitrow, given[unfit]) + " axes and the cell (" +
-                      celltext(d.cell) + ") is not " + axesword(unfitrow, given[unfit]));
-    if (!row) {
-        if (h.hasops) {
-            msgbox(named(given[0]) + " not found in Int. Tables list - the file's symmetry operators are used",
+            msgbox(symbolname(given[0]) + " not found in Int. Tables list - the file's symmetry operators are used",
                    "Message");
             useoperators = true;
             return true;
         }
-        msgbox(named(given[0]) + " not found in Int. Tables list - file not imported", "Error");
+        msgbox(symbolname(given[0]) + " not found in Int. Tables list - file not imported", "Error");
         return false;
     }
-    int kind = given[used].kind;
-    if (used > 0) {
-        const std::string instead =
-            (kind == SymSourceNumber ? "number " + given[used].text : "'" + given[used].text + "'") + " used instead";
-        if (unfit == 0)
-            msgbox(named(given[0]) + " is for " + axesword(unfitrow, given[0]) + " axes and the cell (" +
-                       celltext(d.cell) + ") is not " + axesword(unfitrow, given[0]) + " - " + instead,
-                   "Message");
-        else
-            msgbox(named(given[0]) + " not found in Int. Tables list - " + instead, "Message");
-    }
+    const TabSgNameRow* row = found.row;
+    const GivenSymbol& used = given[found.used];
+    int kind = used.kind;
+    sayinstead(d, given, found, kind);
     const bool hexsetting = row->Extension && row->Extension[0] == 'H';
     bool rhombic = row->Extension && row->Extension[0] == 'R';
     if (hexsetting && kind != SymSourceHall && h.cellfound && !hexshape(d.cell) &&
         (kind == SymSourceNumber || !namessetting(d.hmsymbol))) {
-        if (!rhombnear(d.cell))
-            return refuse(named(given[used]) + " is an R group and the cell (" + celltext(d.cell) +
-                          ") is neither hexagonal nor rhombohedral");
-        const std::string rsymbol = std::string(d.hmsymbol) + ":R";
-        if (kind == SymSourceHM && rsymbol.size() < sizeof d.hmsymbol && symbolrow(rsymbol.c_str(), 0)) {
-            copytext(d.hmsymbol, rsymbol.c_str());
-        } else {
-            kind = SymSourceNumber;
-            std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d:R", row->SgNumber);
-        }
+        bool refused = false;
+        if (!takerhombohedral(d, h, row, used, kind, useoperators, refused)) return !refused;
         rhombic = true;
     }
     if (hexsetting && !rhombic && h.cellfound) {
@@ -257,28 +336,12 @@ bool symbolbranch(CrystalDataSet& d, const ImportHeader& h, const AtomSite* atom
         d.latcode = LatP;
     } else if (d.axestype == AxesTrigonal && d.rhombaxes && row->SgNumber > 2) {
         // Any other group on rhombohedral axes makes no crystal.
-        return refuse(named(given[used]) + " is not rhombohedral and the cell (" + celltext(d.cell) +
-                      ") is rhombohedral");
+        return refusesymbol(h, useoperators,
+                            symbolname(used) + " is not rhombohedral and the cell (" + celltext(d.cell) +
+                                ") is rhombohedral");
     }
-    if (kind != SymSourceHall && !origin2 && !namesorigin(given[used].text.c_str())) {
-        const OriginChoice oc = originchoice(row, atoms, natoms, h.cellfound ? d.cell : nullptr);
-        if (oc.choice) {
-            msgbox(named(given[used]) + " has two origin choices and the file names neither - origin choice " +
-                       std::to_string(oc.choice) + " is taken: " + oc.why,
-                   "Message");
-            // The choice the table takes for the bare symbol needs no name;
-            // the other is named by its setting code.
-            if (oc.row != row) {
-                const std::string named1 = given[used].text + ":" + std::to_string(oc.choice);
-                if (kind == SymSourceHM && named1.size() < sizeof d.hmsymbol) {
-                    copytext(d.hmsymbol, named1.c_str());
-                } else {
-                    kind = SymSourceNumber;
-                    std::snprintf(d.sgnumtext, sizeof d.sgnumtext, "%d:%d", row->SgNumber, oc.choice);
-                }
-            }
-        }
-    }
+    if (kind != SymSourceHall && !origin2 && !namesorigin(used.text.c_str()))
+        takeorigin(d, h, row, used, atoms, natoms, kind);
     d.symsource = kind;
     return assignsg(d, kind);
 }
@@ -531,17 +594,16 @@ void sayoverone(const Document& doc, const std::vector<MergedSite>& merged, bool
     msgbox(text, "Message");
 }
 
-}  // namespace
-
-bool finishimport(Document& doc, const ImportOptions& options, TransformSettings& xf, bool useops,
-                  ImportHeader h, const FinishTraits& kind) {
-    CrystalDataSet& d = doc.xtal[0];
+// The notes on what the reader collected, before the header is taken: the
+// operator lines dropped, no atoms (else the consolidation of duplicates),
+// atoms without an element or of their label's first letter, a Cartesian
+// symmetry, a structure drawn as a polymer or molecule.
+void sayreading(Document& doc, ImportHeader& h, const FinishTraits& kind) {
     reportsymdropped();
     if (doc.inat[0].empty()) msgbox("No atoms found in import file", "Message");
     else mergedups(doc, kind.cartesianatoms || doc.pdbcif);
     reportnoelement(doc);
     reportfirstletter(doc);
-
     if (h.cartsym != 0) {
         h.carttext[sizeof h.carttext - 1] = 0;
         msgbox(std::string("This file uses Cartesian symmetry, from the file ") + h.carttext +
@@ -551,7 +613,20 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     if (h.nonperiodic[0] || h.nonperiodic[1] || h.nonperiodic[2] || h.molkind == 6)
         msgbox("This structure is drawn by MOLYX as a polymer or molecule - may not be suitable as a crystal",
                "Message");
+}
 
+// Copies a header text of srcn bytes into dst of n, within both sizes,
+// terminated.
+void copyfield(char* dst, std::size_t n, const char* src, std::size_t srcn) {
+    std::size_t len = strnlen(src, srcn);
+    if (len >= n) len = n - 1;
+    std::memcpy(dst, src, len);
+    dst[len] = 0;
+}
+
+// The header's group, lattice, symbols and title into data set 0 and the
+// document.
+void takeheader(Document& doc, CrystalDataSet& d, const ImportHeader& h) {
     d.sgnumber = h.sgnumber;
     d.acentric = h.acentric;
     d.rhombaxes = h.rhombaxes;
@@ -563,19 +638,19 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     std::memset(d.lattice, 0, sizeof d.lattice);
     std::memcpy(d.lattice, h.lattice, sizeof h.lattice);
     d.lattice[sizeof h.lattice] = 0;
-    auto copyfield = [](char* dst, std::size_t n, const char* src, std::size_t srcn) {
-        std::size_t len = strnlen(src, srcn);
-        if (len >= n) len = n - 1;
-        std::memcpy(dst, src, len);
-        dst[len] = 0;
-    };
     copyfield(d.hmsymbol, sizeof d.hmsymbol, h.hmsymbol, sizeof h.hmsymbol);
     copyfield(d.hallsymbol, sizeof d.hallsymbol, h.hallsymbol, sizeof h.hallsymbol);
     copyfield(d.sgnumtext, sizeof d.sgnumtext, h.sgnumtext, sizeof h.sgnumtext);
     copyfield(d.pgschoen, sizeof d.pgschoen, h.pgschoen, sizeof h.pgschoen);
     copyfield(d.pgsymbol, sizeof d.pgsymbol, h.pgsymbol, sizeof h.pgsymbol);
     doc.title.assign(h.title, std::min(strnlen(h.title, sizeof h.title), kTitleMax));
+}
 
+// The header's cell (angles in radians), the axes it and the header give, and
+// the lattice: a letter lattice (latcode below LatP) taken from the symbol's
+// first letter (returned true), primitive on rhombohedral axes; the axes
+// without lattice translations kept.
+bool takecell(CrystalDataSet& d, const ImportHeader& h, const FinishTraits& kind) {
     if (h.cellfound) {
         for (int i = 0; i < 3; ++i) {
             d.cell[i] = h.cell[i];
@@ -603,6 +678,107 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
         copytext(d.lattice, "P");
         d.latcode = LatP;
     }
+    return letterlattice;
+}
+
+// The file's operator lines as the set's symmetry. False when a centring or
+// inversion question is left unanswered: the import stops.
+bool takeoperators(CrystalDataSet& d, const ImportHeader& h, bool letterlattice) {
+    d.symkind = SymCustom;
+    d.nmat = 0;
+    symmats(d);
+    // Operator lines that carry centring translations of their own (a file
+    // that lists every operator) take no centring from the symbol's lattice
+    // letter: the letter would add its vectors to theirs (the obverse R
+    // centring on top of the reverse one listed gives three times the atoms).
+    // Nor does an R on a cell that is not hexagonal, whose lattice is
+    // primitive.
+    if (letterlattice && d.latcode > LatP) {
+        const bool rhomb = d.latcode == LatR && h.cellfound && !hexshape(d.cell);
+        if (d.latcode == LatR && h.cellfound && !rhomb) {
+            const std::string warning = hexwarning(d.cell);
+            if (!warning.empty()) msgbox(warning, "Warning", MsgIcon::Warning);
+        }
+        if (rhomb) {
+            d.axestype = AxesTrigonal;
+            d.rhombaxes = 1;
+        }
+        if (rhomb || linescentred(d)) {
+            copytext(d.lattice, "P");
+            d.latcode = LatP;
+        }
+    }
+    bool stopped = false;
+    if (!d.hmsymbol[0]) sgfromxyz(d, &stopped);
+    return !stopped;
+}
+
+// Atoms that a file lists at symmetry-equivalent positions (many programs
+// list every atom of the cell beside the operators, a refinement lists a
+// methyl group's hydrogens at a third each) are one site. Never along an
+// axis without lattice translations, and not for Cartesian atoms. The
+// occupancies per general position take each atom's count of the cell as the
+// merge left the atoms (near images made one position).
+void mergesites(Document& doc, const TransformSettings& xf, bool cartesianatoms, bool pergeneral) {
+    if (!cartesianatoms) labelcontacts(doc);
+    std::vector<MergedSite> merged;
+    std::vector<NearImages> near;
+    if (!doc.inat[0].empty() && !cartesianatoms) mergeequivalent(doc, xf.vecsym != 0, pergeneral, &merged, &near);
+    saynearimages(doc, near);
+    if (pergeneral) scaleocc(doc, xf.vecsym != 0, false);
+    sayoverone(doc, merged, pergeneral);
+}
+
+// A PDB file's atoms are Cartesian: data set 0 is P1. With a CRYST1 record
+// the file names a crystal, which is said; a SCALE matrix other than the unit
+// one offers the conversion. False when the question is cancelled.
+bool finishcartesian(Document& doc, TransformSettings& xf, const ImportHeader& h, const char* headersymbol) {
+    setp1cartesian(doc.xtal[0]);
+    if (headersymbol[0] || h.cell[0] > 0)
+        msgbox(std::string("The coordinates are Cartesian - the structure is taken as a molecule in P1 (") +
+                   (headersymbol[0] ? "CRYST1 gives space group '" + std::string(headersymbol) + "'"
+                                    : std::string("CRYST1 gives no space group")) +
+                   ")",
+               "Message");
+    double scale[3][3];
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j) scale[i][j] = doc.pdbscale[3 + i * 3 + j];
+    Answer a = diagonal_not_unit(scale)
+                   ? askbox("Set up transformation matrix for Cartesian-crystal conversion?", "", Buttons::YesNo)
+                   : Answer::No;
+    if (a == Answer::Cancel) return false;
+    if (a == Answer::Yes) {
+        if (setupcartesian(doc, xf, scale, doc.pdbscale, headersymbol))
+            for (int i = 0; i < 3; ++i)
+                for (int j = 0; j < 3; ++j) doc.pdbscale[3 + i * 3 + j] = scale[i][j];
+    }
+    return true;
+}
+
+// An mmCIF file's Cartesian matrix other than the unit one offers the
+// conversion; a PDB mmCIF file without one is said to be a molecule. False
+// when the question is cancelled.
+bool finishmmcif(Document& doc, TransformSettings& xf, ImportHeader& h, const char* headersymbol) {
+    if (h.hascartmat && diagonal_not_unit(h.cartmat)) {
+        Answer a = askbox("This file appears to be an mmCIF file with Cartesian coordinates\n"
+                          "Set up transformation matrix for Cartesian-crystal conversion?",
+                          "", Buttons::YesNo);
+        if (a == Answer::Cancel) return false;
+        if (a == Answer::Yes) setupcartesian(doc, xf, h.cartmat, h.carttrans, headersymbol);
+        return true;
+    }
+    if (doc.pdbcif) msgbox("This is apparently a PDB/mmCIF file - it will be treated as a molecule", "Message");
+    return true;
+}
+
+}  // namespace
+
+bool finishimport(Document& doc, const ImportOptions& options, TransformSettings& xf, bool useops,
+                  ImportHeader h, const FinishTraits& kind) {
+    CrystalDataSet& d = doc.xtal[0];
+    sayreading(doc, h, kind);
+    takeheader(doc, d, h);
+    const bool letterlattice = takecell(d, h, kind);
 
     bool useoperators = h.hasops && (options.symsrc == 0 || useops);
     // Cartesian atoms (PDB, mmCIF) are P 1 whatever group the file names: the
@@ -610,36 +786,7 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     const bool molecule = kind.cartesianatoms || h.axestype == AxesUnitCartesian;
     if (!useoperators && !molecule && !symbolbranch(d, h, doc.inat[0].data(), doc.natoms(0), kind.origin2, useoperators))
         return false;
-    if (useoperators) {
-        d.symkind = SymCustom;
-        d.nmat = 0;
-        symmats(d);
-        // Operator lines that carry centring translations of their own (a
-        // file that lists every operator) take no centring from the symbol's
-        // lattice letter: the letter would add its vectors to theirs (the
-        // obverse R centring on top of the reverse one listed gives three
-        // times the atoms). Nor does an R on a cell that is not hexagonal,
-        // whose lattice is primitive.
-        if (letterlattice && d.latcode > LatP) {
-            const bool rhomb = d.latcode == LatR && h.cellfound && !hexshape(d.cell);
-            if (d.latcode == LatR && h.cellfound && !rhomb) {
-                const std::string warning = hexwarning(d.cell);
-                if (!warning.empty()) msgbox(warning, "Warning", MsgIcon::Warning);
-            }
-            if (rhomb) {
-                d.axestype = AxesTrigonal;
-                d.rhombaxes = 1;
-            }
-            if (rhomb || linescentred(d)) {
-                copytext(d.lattice, "P");
-                d.latcode = LatP;
-            }
-        }
-        // A centring or inversion question left unanswered stops the import.
-        bool stopped = false;
-        if (!d.hmsymbol[0]) sgfromxyz(d, &stopped);
-        if (stopped) return false;
-    }
+    if (useoperators && !takeoperators(d, h, letterlattice)) return false;
 
     char headersymbol[sizeof h.hmsymbol + 1];
     copyfield(headersymbol, sizeof headersymbol, h.hmsymbol, sizeof h.hmsymbol);
@@ -649,60 +796,10 @@ bool finishimport(Document& doc, const ImportOptions& options, TransformSettings
     // axes. Their symmetry is P 1, whatever group the file names (it only
     // names the set the conversion would make).
     const bool cartesianatoms = kind.cartesianatoms || h.axestype == AxesUnitCartesian;
-    const bool pergeneral = kind.occpergeneral;
-
-    // Atoms that a file lists at symmetry-equivalent positions (many programs
-    // list every atom of the cell beside the operators, a refinement lists a
-    // methyl group's hydrogens at a third each) are one site. Never along an
-    // axis without lattice translations, and not for Cartesian atoms.
-    if (!cartesianatoms) labelcontacts(doc);
-    std::vector<MergedSite> merged;
-    std::vector<NearImages> near;
-    if (!doc.inat[0].empty() && !cartesianatoms) mergeequivalent(doc, xf.vecsym != 0, pergeneral, &merged, &near);
-    saynearimages(doc, near);
-
-    // The occupancies per general position take each atom's count of the
-    // cell as the merge left the atoms (near images made one position).
-    if (pergeneral) scaleocc(doc, xf.vecsym != 0, false);
-    sayoverone(doc, merged, pergeneral);
+    mergesites(doc, xf, cartesianatoms, kind.occpergeneral);
     if (cartesianatoms && !kind.cartesianatoms) setp1cartesian(d);
 
-    if (kind.cartesianatoms) {
-        // A PDB file's atoms are Cartesian: data set 0 is P1. With a CRYST1
-        // record the file names a crystal, which is said.
-        setp1cartesian(d);
-        if (headersymbol[0] || h.cell[0] > 0)
-            msgbox(std::string("The coordinates are Cartesian - the structure is taken as a molecule in P1 (") +
-                       (headersymbol[0] ? "CRYST1 gives space group '" + std::string(headersymbol) + "'"
-                                        : std::string("CRYST1 gives no space group")) +
-                       ")",
-                   "Message");
-        double scale[3][3];
-        for (int i = 0; i < 3; ++i)
-            for (int j = 0; j < 3; ++j) scale[i][j] = doc.pdbscale[3 + i * 3 + j];
-        Answer a = diagonal_not_unit(scale)
-                       ? askbox("Set up transformation matrix for Cartesian-crystal conversion?", "",
-                                Buttons::YesNo)
-                       : Answer::No;
-        if (a == Answer::Cancel) return false;
-        if (a == Answer::Yes) {
-            if (setupcartesian(doc, xf, scale, doc.pdbscale, headersymbol))
-                for (int i = 0; i < 3; ++i)
-                    for (int j = 0; j < 3; ++j) doc.pdbscale[3 + i * 3 + j] = scale[i][j];
-        }
-        return true;
-    }
-
-    if (kind.mmcifmatrix) {
-        if (h.hascartmat && diagonal_not_unit(h.cartmat)) {
-            Answer a = askbox("This file appears to be an mmCIF file with Cartesian coordinates\n"
-                              "Set up transformation matrix for Cartesian-crystal conversion?",
-                              "", Buttons::YesNo);
-            if (a == Answer::Cancel) return false;
-            if (a == Answer::Yes) setupcartesian(doc, xf, h.cartmat, h.carttrans, headersymbol);
-            return true;
-        }
-        if (doc.pdbcif) msgbox("This is apparently a PDB/mmCIF file - it will be treated as a molecule", "Message");
-    }
+    if (kind.cartesianatoms) return finishcartesian(doc, xf, h, headersymbol);
+    if (kind.mmcifmatrix) return finishmmcif(doc, xf, h, headersymbol);
     return true;
 }

@@ -13,7 +13,7 @@
 #include <strings.h>  // strncasecmp
 #include <vector>
 
-#include "core/build.h"    // allocinat, addinat, adddataset
+#include "core/build.h"    // adddataset
 #include "core/lines.h"    // decimaltext
 #include "core/xtal.h"
 #include "core/textcursor.h"
@@ -331,7 +331,7 @@ bool readset(TextCursor& in, ReadRecord& out, const ImportOptions& opts) {
         AtomSite atom;
         const AtomRead read = atomof(bare(line), cols, origin ? offset : nullptr, atom, out, leftout);
         if (read == AtomRead::Refused) return false;
-        if (read == AtomRead::Read) addinat(out.structure, atom, atom.label, atom.occ[0].element, opts);
+        if (read == AtomRead::Read) addinat(out, atom, atom.label, atom.occ[0].element, opts);
     }
     if (!leftout.empty()) out.note(leftout.text(), "Message");
     return true;
@@ -340,7 +340,7 @@ bool readset(TextCursor& in, ReadRecord& out, const ImportOptions& opts) {
 }  // namespace
 
 void readamc(const ReadInput& in, ReadRecord& out) {
-    if (!allocinat(out.structure, 20)) return out.refuse();
+    if (!allocinat(out, 20)) return out.refuse();
 
     TextCursor text(in.text);
     DataSetNames names;

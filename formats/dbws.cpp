@@ -8,7 +8,7 @@
 #include <string>
 #include <utility>
 
-#include "core/build.h"       // resetset, allocinat, addinat, adddataset, impdialog
+#include "core/build.h"       // resetset, adddataset, impdialog
 #include "core/defs.h"        // degtorad
 #include "core/tempfactor.h"  // tfconv, reccell
 #include "core/ui.h"
@@ -201,7 +201,7 @@ bool DbwsReader::atom(bool imported) {
         if (beta[1] == 0) a.tfiso = beta[0];
         else a.tftype = TfBetaTwice;
     }
-    return addinat(doc_, a, typ.c_str(), typ.c_str(), opts_);
+    return addinat(out_, a, typ.c_str(), typ.c_str(), opts_);
 }
 
 bool DbwsReader::phase(int n, bool imported) {
@@ -213,7 +213,7 @@ bool DbwsReader::phase(int n, bool imported) {
         bad_ = true;
         return false;
     }
-    if (imported && !allocinat(doc_, prealloc(natom) + 10)) return false;
+    if (imported && !allocinat(out_, prealloc(natom) + 10)) return false;
     if (!line(11.3, "(A20)", "%s", symbol_)) return false;
     for (int i = 0; i < natom; ++i)
         if (!atom(imported)) return false;

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "core/build.h"    // allocinat, addinat, addsymmat, adddataset
+#include "core/build.h"    // addsymmat, adddataset
 #include "core/xtal.h"
 #include "core/textcursor.h"
 #include "formats/fortran.h"
@@ -113,7 +113,7 @@ bool readentry(FortranUnit& unit, ReadRecord& out, const ImportOptions& opts) {
     int textchars = 0;
     for (int k = 1; k <= 4; ++k) textchars += counts[k];
     const int nsym = counts[5], npairs = counts[6], ntaken = counts[7], nfurther = counts[8];
-    if (!allocinat(d, (ntaken > 0 ? ntaken : 0) + 10)) return false;
+    if (!allocinat(out, (ntaken > 0 ? ntaken : 0) + 10)) return false;
 
     if (flags[0] != 0) {
         std::int32_t v[6] = {}, dec[6] = {}, sd[6] = {}, unused[2] = {}, sg = 0;
@@ -234,7 +234,7 @@ bool readentry(FortranUnit& unit, ReadRecord& out, const ImportOptions& opts) {
             else if (v < -1) v += 1;
             atom.xyz[i] = v;
         }
-        addinat(d, atom, atom.label, "", opts);
+        addinat(out, atom, atom.label, "", opts);
     }
     if (!leftout.empty()) out.note(leftout.text(), "Message");
     return true;

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "core/build.h"    // resetset, allocinat, addinat, addsymline, addsymmat, veclengths
+#include "core/build.h"    // resetset, addsymline, addsymmat, veclengths
 #include "core/cellexp.h"  // latcodeof, genpositions
 #include "core/constants.h"  // kProgDegree
 #include "core/defs.h"     // degtorad
@@ -41,6 +41,24 @@ constexpr int kMaxPhases = 8;
 struct Phase {
     int nat = 0, dis = 0, ang = 0, jbt = 0, irf = 0, isy = 0, str = 0, furth = 0, nvk = 0, npr = 0, more = 0;
     int sol = 0;
+};
+
+// An atom's first line (11.41) as read: label and type cut to 6 and 7
+// characters, coordinates, B, occupancy, the moment of a magnetic phase, the
+// two numbers before the coordinates or after the occupancy and the kind
+// (N_t) that says which lines follow.
+struct FprofAtomLine {
+    char label[128] = {}, type[128] = {};
+    double x = 0, y = 0, z = 0, b = 0, occ = 0, m[3] = {};
+    int i1 = 0, i2 = 0, kind = 0;
+};
+
+// An atom of a magnetic phase of several propagation vectors as first met:
+// its label, place and vector (Vek).
+struct FprofListed {
+    std::string label;
+    double xyz[3];
+    int vector;
 };
 
 class FprofReader : public TextFrame {
@@ -88,6 +106,12 @@ private:
         int kind = 0;  // 1 no number, 2 missing, 3 negative
         std::string item, text;
     };
+    // Line 11.41, an atom's first, read into l; why the atom is left out
+    // into leftout. False after the line's error when it holds no word.
+    bool atomline(const Phase& p, FprofAtomLine& l, LeftOut& leftout);
+    // The lines that follow an atom's first as its phase and kind give them
+    // (11.42 on: betas, moments, codes) into a; false after a line's error.
+    bool atomfollows(const Phase& p, int n, const FprofAtomLine& l, AtomSite& a, LeftOut& leftout);
     // The six betas of the line read into beta; why the atom is left out
     // when one is missing or no number and out holds no reason yet.
     void betavalues(double beta[6], LeftOut& out);
@@ -359,175 +383,196 @@ const char* magneticelement(const char* type) {
     return strcasecmp(element, symbol.c_str()) == 0 ? element : "";
 }
 
+// The kind of an atom (N_t) from its place among the words of a line that is
+// cut short (the tenth word, a comment after '#' aside) into kind; false,
+// kind unchanged, when it has none.
+bool fprofkindword(const char* buf, int& kind) {
+    std::vector<std::string> words;
+    std::string line(buf);
+    line = line.substr(0, line.find('#'));
+    for (std::size_t i = 0; i < line.size();) {
+        while (i < line.size() && line[i] == ' ') ++i;
+        const std::size_t from = i;
+        while (i < line.size() && line[i] != ' ') ++i;
+        if (i > from) words.push_back(line.substr(from, i - from));
+    }
+    long k = 0;
+    if (!(words.size() > 9 && integertext(words[9], k))) return false;
+    kind = int(k);
+    return true;
+}
+
+// A moment given as its length and two angles (Jbt -1): the Cartesian
+// direction (x along a, y in the a-b plane) in components along the cell
+// edges of c, scaled to unit length, into a. A cell that gives no components
+// keeps the values as written.
+void fprofmomentdirection(const double c[6], const double m[3], AtomSite& a) {
+    const double rad = kProgDegree;  // 0.01745329277777778
+    double phi = m[1] * rad, theta = m[2] * rad;
+    double sg = std::sin(c[5] * rad), cg = std::cos(c[5] * rad);
+    if (sg != 0 && c[0] != 0 && c[1] != 0 && c[2] != 0) {
+        double uy = std::sin(theta) * std::sin(phi) / sg;
+        double ux = std::sin(theta) * std::cos(phi) - uy * cg;
+        double uz = std::cos(theta);
+        double u[3] = {ux / c[0], uy / c[1], uz / c[2]};
+        double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
+        if (len > 0 && std::isfinite(len)) {
+            for (int k = 0; k < 3; ++k) a.vec[k] = u[k] / len;
+            a.veclen = m[0];
+        }
+    }
+}
+
+// Whether the atom line l repeats an atom listed for another propagation
+// vector (the same label at the same place); one that does not is listed.
+bool fprofrepeats(std::vector<FprofListed>& listed, const FprofAtomLine& l) {
+    bool seen = false;
+    for (const FprofListed& f : listed)
+        seen = seen || (f.vector != l.i2 && f.label == l.label && f.xyz[0] == l.x && f.xyz[1] == l.y && f.xyz[2] == l.z);
+    if (!seen) listed.push_back({l.label, {l.x, l.y, l.z}, l.i2});
+    return seen;
+}
+
+bool FprofReader::atomline(const Phase& p, FprofAtomLine& l, LeftOut& leftout) {
+    const int ajbt = p.jbt < 0 ? -p.jbt : p.jbt;
+    // The values up to the occupancy are numbers: one that is missing or no
+    // number leaves the atom out, said once (a coordinate such as 1/4 is not
+    // read as 1, nor left 0), and so does a negative occupancy. The lines
+    // that follow the atom's are read as its kind gives them.
+    int need = 9;
+    ScanEnd e;
+    static const char* const kPlain[] = {"label", "type", "x", "y", "z", "Biso", "occupancy", "1", "2", "N_t"};
+    static const char* const kMagnetic[] = {"label", "type", "1", "2", "x", "y", "z", "Biso", "occupancy",
+                                            "moment x", "moment y", "moment z"};
+    const char* const* items = kMagnetic;
+    if (p.jbt == 0 || ajbt == 4) {
+        e = scanlinestop(buf_, "%s %s %f %f %f %f %f %d %d %d", l.label, l.type, &l.x, &l.y, &l.z, &l.b, &l.occ, &l.i1,
+                         &l.i2, &l.kind);
+        need = 7;
+        items = kPlain;
+    } else if (ajbt == 10) {
+        e = scanlinestop(buf_, "%s %s %d %d %f %f %f %f %f %d", l.label, l.type, &l.i1, &l.i2, &l.x, &l.y, &l.z, &l.b,
+                         &l.occ, &l.kind);
+    } else {
+        e = scanlinestop(buf_, "%s %s %d %d %f %f %f %f %f %f %f %f", l.label, l.type, &l.i1, &l.i2, &l.x, &l.y, &l.z,
+                         &l.b, &l.occ, &l.m[0], &l.m[1], &l.m[2]);
+    }
+    l.label[6] = 0;
+    if (e.count < need) {
+        if (e.count < 1) {
+            lineerror();
+            return false;
+        }
+        // The kind of the atom, where its layout has one, from its place
+        // among the line's words: it says which lines follow.
+        if (items == kPlain || ajbt == 10) fprofkindword(buf_, l.kind);
+        leftout = {e.field.empty() ? 2 : 1, items[e.count], e.field};
+    } else if (l.occ < 0) {
+        char text[40];
+        std::snprintf(text, sizeof text, "%g", l.occ);
+        leftout = {3, "occupancy", text};
+    }
+    l.label[6] = 0;
+    l.type[7] = 0;
+    return true;
+}
+
+bool FprofReader::atomfollows(const Phase& p, int n, const FprofAtomLine& l, AtomSite& a, LeftOut& leftout) {
+    const int ajbt = p.jbt < 0 ? -p.jbt : p.jbt;
+    const int kind = l.kind;
+    double m[3] = {l.m[0], l.m[1], l.m[2]};
+    if (!skip(11.42)) return false;
+    double beta[6] = {};
+    bool betas = false;
+    const int akind = kind < 0 ? -kind : kind;
+    if (p.jbt == 0) {
+        // N_t 2: a line of six betas and a line of their codes follow.
+        // Files that say 2 and give neither go on with the next atom or
+        // the next block: the atom keeps its B.
+        if (akind == 2 && betasfollow()) {
+            if (!fetch(11.43)) return false;
+            betavalues(beta, leftout);
+            betas = true;
+            if (!skip(11.44)) return false;
+        } else if (akind == 4 && !skip(11.43, 4)) {
+            return false;
+        }
+    } else if (ajbt == 4) {
+        if (!skip(11.43) || !skip(11.44)) return false;
+    } else if (ajbt == 10) {
+        if (kind == 1 || kind == 3) {
+            if (!fetch(11.43)) return false;
+            const ScanEnd v = scanlinestop(buf_, "%f %f %f", &m[0], &m[1], &m[2]);
+            static const char* const kMoment[] = {"moment x", "moment y", "moment z"};
+            if (v.count < 3 && leftout.kind == 0) leftout = {v.field.empty() ? 2 : 1, kMoment[v.count], v.field};
+            for (int k = 0; k < 3; ++k) a.vec[k] = m[k];
+            a.hasvec = 1;
+            if (!skip(11.44)) return false;
+        }
+        if (kind == 2 || kind == 3) {
+            if (!fetch(11.45)) return false;
+            betavalues(beta, leftout);
+            betas = true;
+            if (!skip(11.46)) return false;
+        }
+        if (kind == 4 && !skip(11.43, 4)) return false;
+    } else if (p.isy == -2) {
+        // Coefficients of the basis functions of the operator lines, not
+        // a moment: the atom gets no vector.
+        if (!skip(11.43) || !skip(11.44)) return false;
+    } else {
+        if (!skip(11.43) || !skip(11.44)) return false;
+        a.hasvec = 1;
+        for (int k = 0; k < 3; ++k) a.vec[k] = m[k];
+        if (p.jbt == -1) fprofmomentdirection(cells_[n], m, a);
+    }
+    if (betas) {
+        for (int k = 0; k < 6; ++k) a.tfaniso[k] = beta[k];
+        if (beta[1] != 0) a.tftype = TfBetaTwice;
+    }
+    return true;
+}
+
 bool FprofReader::atoms(const Phase& p, int n, bool imported) {
     const int ajbt = p.jbt < 0 ? -p.jbt : p.jbt;
     if (ajbt == 2 || ajbt == 3) return true;
-    if (imported && !allocinat(doc_, prealloc(p.nat) + 10)) return false;
+    if (imported && !allocinat(out_, prealloc(p.nat) + 10)) return false;
     // A magnetic phase of several propagation vectors lists an atom once for
     // each vector it contributes to (its Vek column): the lines of one label
     // at one place with another vector's number are the same atom, read once.
     const bool pervector = p.jbt != 0 && ajbt != 4 && (p.nvk > 1 || p.nvk < -1);
-    struct Listed {
-        std::string label;
-        double xyz[3];
-        int vector;
-    };
-    std::vector<Listed> listed;
+    std::vector<FprofListed> listed;
     int again = 0;
     for (int i = 0; i < p.nat; ++i) {
         if (!fetch(11.41)) return false;
-        AtomSite a{};
-        char label[128] = {}, type[128] = {};
-        double x = 0, y = 0, z = 0, b = 0, occ = 0, m[3] = {};
-        int i1 = 0, i2 = 0, kind = 0;
-        // The values up to the occupancy are numbers: one that is missing or
-        // no number leaves the atom out, said once (a coordinate such as 1/4
-        // is not read as 1, nor left 0), and so does a negative occupancy.
-        // The lines that follow the atom's are read as its kind gives them.
-        int need = 9;
-        ScanEnd e;
-        static const char* const kPlain[] = {"label", "type", "x", "y", "z", "Biso", "occupancy", "1", "2", "N_t"};
-        static const char* const kMagnetic[] = {"label", "type", "1", "2", "x", "y", "z", "Biso", "occupancy",
-                                                "moment x", "moment y", "moment z"};
-        const char* const* items = kMagnetic;
-        if (p.jbt == 0 || ajbt == 4) {
-            e = scanlinestop(buf_, "%s %s %f %f %f %f %f %d %d %d", label, type, &x, &y, &z, &b, &occ, &i1, &i2, &kind);
-            need = 7;
-            items = kPlain;
-        } else if (ajbt == 10) {
-            e = scanlinestop(buf_, "%s %s %d %d %f %f %f %f %f %d", label, type, &i1, &i2, &x, &y, &z, &b, &occ, &kind);
-        } else {
-            e = scanlinestop(buf_, "%s %s %d %d %f %f %f %f %f %f %f %f", label, type, &i1, &i2, &x, &y, &z, &b, &occ,
-                             &m[0], &m[1], &m[2]);
-        }
+        FprofAtomLine l;
         LeftOut leftout;  // why this atom is left out
-        label[6] = 0;
-        if (e.count < need) {
-            if (e.count < 1) {
-                lineerror();
-                return false;
-            }
-            // The kind of the atom, where its layout has one, from its place
-            // among the line's words: it says which lines follow.
-            if (items == kPlain || ajbt == 10) {
-                std::vector<std::string> words;
-                std::string line(buf_);
-                line = line.substr(0, line.find('#'));
-                for (std::size_t i = 0; i < line.size();) {
-                    while (i < line.size() && line[i] == ' ') ++i;
-                    const std::size_t from = i;
-                    while (i < line.size() && line[i] != ' ') ++i;
-                    if (i > from) words.push_back(line.substr(from, i - from));
-                }
-                long k = 0;
-                if (words.size() > 9 && integertext(words[9], k)) kind = int(k);
-            }
-            leftout = {e.field.empty() ? 2 : 1, items[e.count], e.field};
-        } else if (occ < 0) {
-            char text[40];
-            std::snprintf(text, sizeof text, "%g", occ);
-            leftout = {3, "occupancy", text};
-        }
-        label[6] = 0;
-        type[7] = 0;
-        copytext(a.label, label);
-        copytext(a.occ[0].label, label);
-        copytext(a.occ[0].element, type);
+        if (!atomline(p, l, leftout)) return false;
+        AtomSite a{};
+        copytext(a.label, l.label);
+        copytext(a.occ[0].label, l.label);
+        copytext(a.occ[0].element, l.type);
         a.nocc = 1;
-        a.xyz[0] = x, a.xyz[1] = y, a.xyz[2] = z;
-        a.tfiso = b;
+        a.xyz[0] = l.x, a.xyz[1] = l.y, a.xyz[2] = l.z;
+        a.tfiso = l.b;
         a.tftype = TfIsoB;
-        a.occ[0].sof = occ;
-        if (!skip(11.42)) return false;
-        double beta[6] = {};
-        bool betas = false;
-        const int akind = kind < 0 ? -kind : kind;
-        if (p.jbt == 0) {
-            // N_t 2: a line of six betas and a line of their codes follow.
-            // Files that say 2 and give neither go on with the next atom or
-            // the next block: the atom keeps its B.
-            if (akind == 2 && betasfollow()) {
-                if (!fetch(11.43)) return false;
-                betavalues(beta, leftout);
-                betas = true;
-                if (!skip(11.44)) return false;
-            } else if (akind == 4 && !skip(11.43, 4)) {
-                return false;
-            }
-        } else if (ajbt == 4) {
-            if (!skip(11.43) || !skip(11.44)) return false;
-        } else if (ajbt == 10) {
-            if (kind == 1 || kind == 3) {
-                if (!fetch(11.43)) return false;
-                const ScanEnd v = scanlinestop(buf_, "%f %f %f", &m[0], &m[1], &m[2]);
-                static const char* const kMoment[] = {"moment x", "moment y", "moment z"};
-                if (v.count < 3 && leftout.kind == 0) leftout = {v.field.empty() ? 2 : 1, kMoment[v.count], v.field};
-                for (int k = 0; k < 3; ++k) a.vec[k] = m[k];
-                a.hasvec = 1;
-                if (!skip(11.44)) return false;
-            }
-            if (kind == 2 || kind == 3) {
-                if (!fetch(11.45)) return false;
-                betavalues(beta, leftout);
-                betas = true;
-                if (!skip(11.46)) return false;
-            }
-            if (kind == 4 && !skip(11.43, 4)) return false;
-        } else if (p.isy == -2) {
-            // Coefficients of the basis functions of the operator lines, not
-            // a moment: the atom gets no vector.
-            if (!skip(11.43) || !skip(11.44)) return false;
-        } else {
-            if (!skip(11.43) || !skip(11.44)) return false;
-            a.hasvec = 1;
-            for (int k = 0; k < 3; ++k) a.vec[k] = m[k];
-            if (p.jbt == -1) {
-                // A moment length and two angles: the Cartesian direction
-                // (x along a, y in the a-b plane) in components along the cell
-                // edges, scaled to unit length. A cell that gives no
-                // components keeps the values as written.
-                const double rad = kProgDegree;  // 0.01745329277777778
-                const double* c = cells_[n];
-                double phi = m[1] * rad, theta = m[2] * rad;
-                double sg = std::sin(c[5] * rad), cg = std::cos(c[5] * rad);
-                if (sg != 0 && c[0] != 0 && c[1] != 0 && c[2] != 0) {
-                    double uy = std::sin(theta) * std::sin(phi) / sg;
-                    double ux = std::sin(theta) * std::cos(phi) - uy * cg;
-                    double uz = std::cos(theta);
-                    double u[3] = {ux / c[0], uy / c[1], uz / c[2]};
-                    double len = std::sqrt(u[0] * u[0] + u[1] * u[1] + u[2] * u[2]);
-                    if (len > 0 && std::isfinite(len)) {
-                        for (int k = 0; k < 3; ++k) a.vec[k] = u[k] / len;
-                        a.veclen = m[0];
-                    }
-                }
-            }
-        }
-        if (betas) {
-            for (int k = 0; k < 6; ++k) a.tfaniso[k] = beta[k];
-            if (beta[1] != 0) a.tftype = TfBetaTwice;
-        }
+        a.occ[0].sof = l.occ;
+        if (!atomfollows(p, n, l, a, leftout)) return false;
         // The type of an atom of a magnetic phase is its magnetic form
         // factor: the element is the one the code names, and the code stays
         // the occupant's scattering symbol.
-        const char* element = p.jbt != 0 && ajbt != 4 ? magneticelement(type) : "";
+        const char* element = p.jbt != 0 && ajbt != 4 ? magneticelement(l.type) : "";
         if (imported && leftout.kind != 0) {
-            if (leftout.kind == 1) leftout_.add(label, leftout.item, leftout.text);
-            else if (leftout.kind == 2) leftout_.missing(label, leftout.item);
-            else leftout_.refuse(label, leftout.item, leftout.text, "is negative");
+            if (leftout.kind == 1) leftout_.add(l.label, leftout.item, leftout.text);
+            else if (leftout.kind == 2) leftout_.missing(l.label, leftout.item);
+            else leftout_.refuse(l.label, leftout.item, leftout.text, "is negative");
             continue;
         }
-        if (pervector) {
-            bool seen = false;
-            for (const Listed& l : listed)
-                seen = seen || (l.vector != i2 && l.label == label && l.xyz[0] == x && l.xyz[1] == y && l.xyz[2] == z);
-            if (seen) {
-                ++again;
-                continue;
-            }
-            listed.push_back({label, {x, y, z}, i2});
+        if (pervector && fprofrepeats(listed, l)) {
+            ++again;
+            continue;
         }
-        if (imported && !addinat(doc_, a, a.label, element[0] ? element : type, opts_)) return false;
+        if (imported && !addinat(out_, a, a.label, element[0] ? element : l.type, opts_)) return false;
     }
     if (imported && again > 0)
         out_.note(std::to_string(again) + (again == 1 ? " atom line repeats an atom" : " atom lines repeat atoms") +

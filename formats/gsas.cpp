@@ -7,7 +7,7 @@
 #include <strings.h>
 #include <string>
 
-#include "core/build.h"    // resetset, allocinat, addinat, adddataset, impdialog
+#include "core/build.h"    // resetset, adddataset, impdialog
 #include "core/lines.h"    // scanline
 #include "core/textcursor.h"
 #include "core/xtal.h"
@@ -72,7 +72,7 @@ private:
 };
 
 void GsasReader::handover() {
-    if (inhand_ && !skip_) addinat(doc_, atom_, atom_.label, typeword_, opts_);
+    if (inhand_ && !skip_) addinat(out_, atom_, atom_.label, typeword_, opts_);
     inhand_ = false;
     skip_ = false;
 }
@@ -197,7 +197,7 @@ bool GsasReader::record() {
         if (scanline(datapart(rec_), "%ld", &v) == 1) n = v;
         else n = 100;
         if (!countfits(n)) n = 100;
-        return allocinat(doc_, prealloc(int(n)) + 10);
+        return allocinat(out_, prealloc(int(n)) + 10);
     } else if (keyat(rec_, 7, "ABC   ")) {
         double c[3];
         static const char* const kEdges[] = {"a", "b", "c"};

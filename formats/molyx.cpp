@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "core/build.h"    // allocinat, addinat, addsymline, setvector
+#include "core/build.h"    // addsymline, setvector
 #include "core/import_options.h"  // ImportOptions
 #include "core/lines.h"    // scanline, decimaltext, integertext
 #include "core/textcursor.h"
@@ -327,7 +327,7 @@ bool Positional::atom() {
             a.tftype = int(t);
         }
     }
-    addinat(doc_, a, a.label, a.occ[0].element, opts_);
+    addinat(out_, a, a.label, a.occ[0].element, opts_);
     where_.clear();
     return true;
 }
@@ -423,7 +423,7 @@ Stop Positional::run() {
     const long here = in_.tell();
     const long size = long(in_.text().size());
     if (natoms_ > (size - here) / 16 + 1) return Stop::Error;
-    if (!allocinat(doc_, int(natoms_) + 10)) return Stop::None;
+    if (!allocinat(out_, int(natoms_) + 10)) return Stop::None;
     if (!skipped()) return Stop::Error;
     for (long i = 0; i < natoms_; ++i)
         if (!atom()) return Stop::Error;
@@ -487,7 +487,7 @@ bool Keywords::missing(const ScanEnd& e, int need, const char* key, const char* 
 }
 
 void Keywords::append() {
-    if (!skip_) addinat(doc_, atom_, atom_.label, atom_.occ[0].element, opts_);
+    if (!skip_) addinat(out_, atom_, atom_.label, atom_.occ[0].element, opts_);
 }
 
 bool Keywords::record(const char* line) {

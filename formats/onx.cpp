@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "core/constants.h"  // kProgDegree
-#include "core/build.h"    // allocinat, addinat, addsymline, completecell
+#include "core/build.h"    // addsymline, completecell
 #include "core/helpers.h"  // squeeze
 #include "core/lines.h"    // scanline
 #include "core/textcursor.h"
@@ -165,7 +165,7 @@ bool OnxReader::record() {
         atom.nocc = 1;
         atom.occ[0].sof = 1.0;
         atom.tftype = TfNone;
-        addinat(out_.structure, atom, atom.label, atom.label, opts_);
+        addinat(out_, atom, atom.label, atom.label, opts_);
     } else if (is("ATTY")) {
         int i = 0;
         const ScanEnd e = scanlinestop(rest(), "%d", &i);
@@ -208,7 +208,7 @@ bool OnxReader::run() {
 }  // namespace
 
 void readonx(const ReadInput& in, ReadRecord& out) {
-    if (!allocinat(out.structure, 20)) return out.refuse();
+    if (!allocinat(out, 20)) return out.refuse();
     out.header.acentric = 1;
     TextCursor text(in.text);
     OnxReader reader(out, in.options, text);

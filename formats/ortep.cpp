@@ -5,7 +5,7 @@
 #include <cstring>
 #include <string>
 
-#include "core/build.h"       // resetset, allocinat, addinat, addsymmat, impdialog
+#include "core/build.h"       // resetset, addsymmat, impdialog
 #include "core/defs.h"        // degtorad
 #include "core/sgservices.h"  // symmats
 #include "core/tempfactor.h"  // tfconv, reccell
@@ -28,42 +28,46 @@ void fail(ReadRecord& out) {
     out.refuse();
 }
 
-}  // namespace
-
-void readortep(const ReadInput& in, ReadRecord& out) {
-    Document& d = out.structure;
-    ImportHeader& h = out.header;
-    FortranUnit unit;
-    unit.say = [&out](const std::string& text) { out.note(text, "Message"); };
-    fuopentext(unit, in.text);
-    h.acentric = 1;
+// The title card into the header; false after the refusal.
+bool readorteptitle(FortranUnit& unit, ImportHeader& h, ReadRecord& out) {
     char text[96] = {};
     furead(unit, "(A80)", "%s", text);
-    if (readerror(unit)) return fail(out);
+    if (readerror(unit)) {
+        fail(out);
+        return false;
+    }
     text[79] = 0;
     copytext(h.title, text);
+    return true;
+}
 
-    double c[6] = {};
+// The cell card into the header (angles in degrees) and c (as written); false
+// after the refusal. A value that is no number, a cell edge that is not
+// positive, or cosines outside -1..1, describe no cell: the refusal names a
+// value that is no number.
+bool readortepcell(FortranUnit& unit, ImportHeader& h, double c[6], ReadRecord& out) {
     furead(unit, "(6f9.6)", "%f %f %f %f %f %f", &c[0], &c[1], &c[2], &c[3], &c[4], &c[5]);
-    // A value that is no number, a cell edge that is not positive, or cosines
-    // outside -1..1, describe no cell: the refusal names a value that is no
-    // number.
     static const char* const kCell[] = {"a", "b", "c", "alpha", "beta", "gamma"};
     if (readerror(unit) && fuerr(unit) != kFuEnd) {
         int at = 0, width = 0;
         const int k = fubadfield(unit.record, "(6f9.6)", &at, &width);
         if (k >= 0 && k < 6) {
             out.note(nonumbertext(kCell[k], trimmedfield(unit.record, at + 1, width)), "Error");
-            return out.refuse();
+            out.refuse();
+            return false;
         }
     }
-    if (readerror(unit)) return fail(out);
+    if (readerror(unit)) {
+        fail(out);
+        return false;
+    }
     for (int k = 0; k < 3; ++k)
         if (!(c[k] > 0)) {
             out.note(std::string(kCell[k]) + " '" + trimmedfield(unit.record, 1 + 9 * k, 9) +
                          "' is no cell edge - file not imported",
                      "Error");
-            return out.refuse();
+            out.refuse();
+            return false;
         }
     for (int k = 0; k < 3; ++k) h.cell[k] = c[k];
     if (std::fabs(c[3]) < 1) {
@@ -73,7 +77,8 @@ void readortep(const ReadInput& in, ReadRecord& out) {
                 out.note(std::string("alpha '") + trimmedfield(unit.record, 28, 9) + "' gives cosines, and " + kCell[k] +
                              " '" + trimmedfield(unit.record, 1 + 9 * k, 9) + "' is none - file not imported",
                          "Error");
-                return out.refuse();
+                out.refuse();
+                return false;
             }
             // The degree to 11 digits, as this reader has always used it.
             h.cell[k] = std::acos(c[k]) / 0.01745329252;
@@ -82,8 +87,12 @@ void readortep(const ReadInput& in, ReadRecord& out) {
         for (int k = 3; k < 6; ++k) h.cell[k] = c[k];
     }
     h.cellfound = true;
+    return true;
+}
 
-    // Symmetry cards up to the one marked in column 1.
+// The symmetry cards up to the one marked in column 1, as operators of
+// data set 0 of d; false after the refusal.
+bool readortepsymmetry(FortranUnit& unit, Document& d, ImportHeader& h, ReadRecord& out) {
     bool marked = false;
     for (int n = 0; n < kMaxSym && !marked; ++n) {
         int mark = 0;
@@ -99,15 +108,18 @@ void readortep(const ReadInput& in, ReadRecord& out) {
                 out.note("Symmetry card " + std::to_string(n + 1) + ": '" + trimmedfield(unit.record, at + 1, width) +
                              "' is no number - file not imported",
                          "Error");
-                return out.refuse();
+                out.refuse();
+                return false;
             }
-            return fail(out);
+            fail(out);
+            return false;
         }
         if (!addsymmat(d.xtal[0], m)) {
             out.note("Symmetry card " + std::to_string(n + 1) + " gives no symmetry operator (" + symmattext(m) +
                          ") - file not imported",
                      "Error");
-            return out.refuse();
+            out.refuse();
+            return false;
         }
         h.hasops = true;
         marked = mark != 0;
@@ -118,72 +130,118 @@ void readortep(const ReadInput& in, ReadRecord& out) {
         while (!marked) {
             int mark = 0;
             furead(unit, "(i1)", "%d", &mark);
-            if (fuerr(unit) == kFuEnd) return fail(out);
+            if (fuerr(unit) == kFuEnd) {
+                fail(out);
+                return false;
+            }
             marked = mark != 0;
         }
     }
+    return true;
+}
 
-    if (!allocinat(d, 20)) return out.refuse();
-    // A value of an atom's two cards that is no number leaves the atom out,
-    // said once; the cards after it are read on.
+// The field of the card just read that is no number, by format: its item
+// (items, one per field) and text; false when every field reads.
+bool ortepbadfield(const FortranUnit& unit, const char* format, const char* const* items, std::string& item,
+                   std::string& text) {
+    int at = 0, width = 0;
+    const int k = fubadfield(unit.record, format, &at, &width);
+    if (k < 0) return false;
+    item = items[k];
+    text = trimmedfield(unit.record, at + 1, width);
+    return true;
+}
+
+// An atom's first card into a: its label (also into lab, blanks taken out)
+// and place (c, the cell as written, makes Cartesian coordinates
+// fractional). The item and text of a value that is no number; false at the
+// end of the atoms (said).
+bool readortepposition(FortranUnit& unit, const double c[6], AtomSite& a, std::string& lab, std::string& item,
+                       std::string& text, ReadRecord& out) {
+    char label[16] = {};
+    double v[5] = {}, code = 0;
+    furead(unit, "(a6,3x,5f9.6,f9.0)", "%s %f %f %f %f %f %f", label, &v[0], &v[1], &v[2], &v[3], &v[4], &code);
+    static const char* const kAtom[] = {"first value", "second value", "x", "y", "z", "code"};
+    if (readerror(unit) && (fuerr(unit) == kFuEnd || !ortepbadfield(unit, "(a6,3x,5f9.6,f9.0)", kAtom, item, text))) {
+        out.note("EOF or other error reading coordinates", "Error");
+        return false;
+    }
+    for (int k = 0; k < 6 && label[k]; ++k)
+        if (label[k] != ' ') lab += label[k];
+    copytext(a.label, lab.c_str());
+    copytext(a.occ[0].label, lab.c_str());
+    a.nocc = 1;
+    a.occ[0].sof = 1;
+    // x, y, z in columns 28-54, as ORTEP has them (columns 10-27 hold two
+    // other numbers).
+    const double whole = std::trunc(code + 1);
+    const bool fractional = whole == 1 || whole == 5;
+    for (int k = 0; k < 3; ++k) a.xyz[k] = fractional ? v[k + 2] : v[k + 2] / c[k];
+    return true;
+}
+
+// An atom's second card: its temperature factor into a, the end mark into
+// mark. A value that is no number, or the card missing, gives item (and
+// text) when the first card gave none.
+void readorteptf(FortranUnit& unit, AtomSite& a, int& mark, std::string& item, std::string& text) {
+    double b[6] = {}, type = 0;
+    furead(unit, "(i1,f8.6,5f9.6,f9.0)", "%d %f %f %f %f %f %f %f", &mark, &b[0], &b[1], &b[2], &b[3], &b[4], &b[5],
+           &type);
+    a.tftype = TfNone;
+    static const char* const kTf[] = {"end mark", "B11", "B22", "B33", "B12", "B13", "B23", "type"};
+    if (!readerror(unit)) {
+        for (int k = 0; k < 6; ++k) a.tfaniso[k] = b[k];
+        // The program's own numbering; anything else is no factor.
+        const double t = std::trunc(type);
+        a.tftype = t >= -1 && t <= 10 ? int(t) : -1;
+        if (a.tftype == TfIsoB || a.tftype == TfIsoRms) a.tfiso = b[0];
+    } else if (item.empty() && (fuerr(unit) == kFuEnd || !ortepbadfield(unit, "(i1,f8.6,5f9.6,f9.0)", kTf, item, text))) {
+        // The card of its temperature factor is missing.
+        item = "temperature factor";
+    }
+}
+
+// The atoms, two cards each, up to the one marked or the end of the file,
+// into the record's structure. A value of an atom's two cards that is no number leaves the atom
+// out, said once; the cards after it are read on. False after the refusal.
+bool readortepatoms(FortranUnit& unit, const double c[6], const ImportOptions& options, ReadRecord& out) {
+    if (!allocinat(out, 20)) {
+        out.refuse();
+        return false;
+    }
     NoNumberNote leftout;
-    auto bad = [&unit](const char* format, const char* const* items, std::string& item, std::string& text) {
-        int at = 0, width = 0;
-        const int k = fubadfield(unit.record, format, &at, &width);
-        if (k < 0) return false;
-        item = items[k];
-        text = trimmedfield(unit.record, at + 1, width);
-        return true;
-    };
     for (;;) {
-        char label[16] = {};
-        double v[5] = {}, code = 0;
-        furead(unit, "(a6,3x,5f9.6,f9.0)", "%s %f %f %f %f %f %f", label, &v[0], &v[1], &v[2], &v[3], &v[4], &code);
-        std::string item, text;
-        static const char* const kAtom[] = {"first value", "second value", "x", "y", "z", "code"};
-        if (readerror(unit) && (fuerr(unit) == kFuEnd || !bad("(a6,3x,5f9.6,f9.0)", kAtom, item, text))) {
-            out.note("EOF or other error reading coordinates", "Error");
-            break;
-        }
         AtomSite a{};
-        std::string lab;
-        for (int k = 0; k < 6 && label[k]; ++k)
-            if (label[k] != ' ') lab += label[k];
-        copytext(a.label, lab.c_str());
-        copytext(a.occ[0].label, lab.c_str());
-        a.nocc = 1;
-        a.occ[0].sof = 1;
-        // x, y, z in columns 28-54, as ORTEP has them (columns 10-27 hold
-        // two other numbers).
-        const double whole = std::trunc(code + 1);
-        const bool fractional = whole == 1 || whole == 5;
-        for (int k = 0; k < 3; ++k) a.xyz[k] = fractional ? v[k + 2] : v[k + 2] / c[k];
-
+        std::string lab, item, text;
+        if (!readortepposition(unit, c, a, lab, item, text, out)) break;
         int mark = 0;
-        double b[6] = {}, type = 0;
-        furead(unit, "(i1,f8.6,5f9.6,f9.0)", "%d %f %f %f %f %f %f %f", &mark, &b[0], &b[1], &b[2], &b[3], &b[4],
-               &b[5], &type);
-        a.tftype = TfNone;
-        static const char* const kTf[] = {"end mark", "B11", "B22", "B33", "B12", "B13", "B23", "type"};
-        if (!readerror(unit)) {
-            for (int k = 0; k < 6; ++k) a.tfaniso[k] = b[k];
-            // The program's own numbering; anything else is no factor.
-            const double t = std::trunc(type);
-            a.tftype = t >= -1 && t <= 10 ? int(t) : -1;
-            if (a.tftype == TfIsoB || a.tftype == TfIsoRms) a.tfiso = b[0];
-        } else if (item.empty() && (fuerr(unit) == kFuEnd || !bad("(i1,f8.6,5f9.6,f9.0)", kTf, item, text))) {
-            // The card of its temperature factor is missing.
-            item = "temperature factor";
-        }
+        readorteptf(unit, a, mark, item, text);
         if (!item.empty()) {
             if (text.empty()) leftout.missing(lab, item);
             else leftout.add(lab, item, text);
-        } else if (!addinat(d, a, a.label, "", in.options)) {
-            return out.refuse();
+        } else if (!addinat(out, a, a.label, "", options)) {
+            out.refuse();
+            return false;
         }
         if (mark != 0 || fuerr(unit) == kFuEnd) break;
     }
     if (!leftout.empty()) out.note(leftout.text(), "Message");
+    return true;
+}
+
+}  // namespace
+
+void readortep(const ReadInput& in, ReadRecord& out) {
+    Document& d = out.structure;
+    ImportHeader& h = out.header;
+    FortranUnit unit;
+    unit.say = [&out](const std::string& text) { out.note(text, "Message"); };
+    fuopentext(unit, in.text);
+    h.acentric = 1;
+    double c[6] = {};
+    if (!readorteptitle(unit, h, out) || !readortepcell(unit, h, c, out) || !readortepsymmetry(unit, d, h, out) ||
+        !readortepatoms(unit, c, in.options, out))
+        return;
     // Operators read from the cards win over any symbol.
     out.useops = true;
 }

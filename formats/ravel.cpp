@@ -10,7 +10,6 @@
 #include <strings.h>
 #include <vector>
 
-#include "core/build.h"    // allocinat, addinat
 #include "core/lines.h"    // decimaltext
 #include "core/textcursor.h"
 #include "core/sginfo.h"   // LookupTabSgName
@@ -189,7 +188,7 @@ bool RavelReader::atom(const std::string& line) {
     if (f.size() > 5) copytext(a.typesym, f[5].c_str());
     copytext(a.occ[0].label, a.label);
     a.occ[0].sof = 1.0;
-    addinat(out_.structure, a, a.label, f[0].c_str(), opts_);
+    addinat(out_, a, a.label, f[0].c_str(), opts_);
     return true;
 }
 
@@ -265,7 +264,7 @@ bool RavelReader::run() {
 }  // namespace
 
 void readravel(const ReadInput& in, ReadRecord& out) {
-    if (!allocinat(out.structure, 20)) return out.refuse();
+    if (!allocinat(out, 20)) return out.refuse();
     ImportHeader& h = out.header;
     h.cellfound = true;
     copytext(h.sgnumtext, "0");

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/build.h"    // addinat, addsymline, setform
+#include "core/build.h"    // addsymline, setform
 #include "core/elements.h"  // typescatno
 #include "core/defs.h"
 #include "core/lines.h"
@@ -544,7 +544,7 @@ bool FreeReader::appendatom(AtomDraft& d, bool defaults) {
     copytext(atom.occ[0].label, d.label);
     atom.occ[0].sof = 1.0;
     atom.occ[0].scatno = typescatno(atom.type);
-    return addinat(out_.structure, atom, d.label, d.label, opts_);
+    return addinat(out_, atom, d.label, d.label, opts_);
 }
 
 // A numeric field whole, or the atom is left out naming it.

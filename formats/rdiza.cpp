@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/build.h"    // resetset, allocinat, addinat
+#include "core/build.h"    // resetset
 #include "core/xtal.h"
 #include "core/textcursor.h"
 #include "formats/importkit.h"  // centricp1, nonumbertext, missingtext, NoNumberNote
@@ -62,7 +62,7 @@ void readiza(const ReadInput& input, ReadRecord& out) {
     // The identity as the one operator line; the symbol gives the group.
     resetset(d, 2);
     out.useops = true;
-    if (!allocinat(d, 20)) return out.refuse();
+    if (!allocinat(out, 20)) return out.refuse();
     ImportHeader& h = out.header;
     h = centricp1();
     h.cellfound = true;
@@ -152,7 +152,7 @@ void readiza(const ReadInput& input, ReadRecord& out) {
         for (int k = 0; k < 3; ++k) a.xyz[k] = v[2 + k];
         a.occ[0].sof = v[5];
         a.tfiso = a.tfaniso[0] = v[6];
-        if (!addinat(d, a, a.label, f[1].substr(0, 3).c_str(), input.options)) return out.refuse();
+        if (!addinat(out, a, a.label, f[1].substr(0, 3).c_str(), input.options)) return out.refuse();
     }
     if (!leftout.empty()) out.note(leftout.text(), "Message");
 }

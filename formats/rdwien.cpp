@@ -9,7 +9,7 @@
 #include <string>
 
 #include "core/constants.h"  // kPi
-#include "core/build.h"    // addinat, addsymmat, symmattext
+#include "core/build.h"    // addsymmat, symmattext
 #include "core/textcursor.h"
 #include "core/xtal.h"
 #include "formats/importkit.h"  // nextdata, NoNumberNote, nonumbertext, missingtext
@@ -208,7 +208,7 @@ bool WienReader::run() {
             else leftout_.add(a.label, item, nonumber);
             continue;
         }
-        addinat(out_.structure, a, a.label, a.label, opts_);
+        addinat(out_, a, a.label, a.label, opts_);
     }
     if (!line(6, l)) return false;
     int nops = roundwithin(leadingnumber(columns(l, 1, 4)), 0, 10000);

@@ -1,7 +1,7 @@
 // The record a structure-file reader returns, and one run of a reader.
 #include "formats/readrecord.h"
 
-#include "core/build.h"    // resetset
+#include "core/build.h"    // resetset, allocinat, addinat, kInatAllocFailed
 #include "core/helpers.h"  // limittext
 
 namespace {
@@ -15,6 +15,19 @@ void ReadRecord::note(const std::string& text, const std::string& caption, MsgIc
     step.caption = caption;
     step.icon = icon;
     steps.push_back(std::move(step));
+}
+
+bool allocinat(ReadRecord& out, int n) {
+    if (allocinat(out.structure, n)) return true;
+    out.note(kInatAllocFailed, "Message");
+    return false;
+}
+
+bool addinat(ReadRecord& out, const AtomSite& atom, const char* labeltext, const char* typetext,
+             const ImportOptions& opts) {
+    if (addinat(out.structure, atom, labeltext, typetext, opts)) return true;
+    out.note(kInatAllocFailed, "Message");
+    return false;
 }
 
 void ReadRecord::limit(int limit, const char* what, long leftout, const char* noun) {

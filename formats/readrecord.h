@@ -145,6 +145,13 @@ private:
     int answer(ReadStep step, int fallback);
 };
 
+// The building of the record's input atoms (allocinat, addinat of
+// core/build.h on out.structure), saying kInatAllocFailed in the record when
+// they cannot grow (false then).
+bool allocinat(ReadRecord& out, int n);
+bool addinat(ReadRecord& out, const AtomSite& atom, const char* labeltext, const char* typetext,
+             const ImportOptions& opts);
+
 // One run of reader on in: the record as far as the answers reach (Asking
 // when it stopped at a question with no answer yet).
 ReadRecord runreader(RecordReader reader, const ReadInput& in);

@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "core/build.h"       // resetset, allocinat, addinat, addsymmat, impdialog
+#include "core/build.h"       // resetset, addsymmat, impdialog
 #include "core/constants.h"   // kPi
 #include "core/defs.h"        // degtorad
 #include "core/lines.h"       // scanline
@@ -144,7 +144,7 @@ bool RietanReader::atomline() {
         a.tftype = TfUTwice;
         for (int k = 0; k < 6; ++k) a.tfaniso[k] = v[k + 4];
     }
-    return addinat(doc_, a, a.label, "", opts_);
+    return addinat(out_, a, a.label, "", opts_);
 }
 
 void RietanReader::cellline() {
@@ -267,7 +267,7 @@ bool RietanReader::run() {
         return false;
     }
     const int n = int(count / 10);
-    if (!allocinat(doc_, prealloc(n) + 10)) return false;
+    if (!allocinat(out_, prealloc(n) + 10)) return false;
     for (int i = 0; i < n; ++i)
         if (!next() || !atomline()) return false;
 

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "core/build.h"    // allocinat, addinat, addsymline, addsymmat, adddataset
+#include "core/build.h"    // addsymline, addsymmat, adddataset
 #include "core/lines.h"    // scanline
 #include "core/textcursor.h"
 #include "core/sginfo.h"   // LookupTabSgName
@@ -325,7 +325,7 @@ bool readset(TextCursor& in, ReadRecord& out, const ImportOptions& options, NoNu
         }
         if (mode >= 0)
             for (int k = 0; k < 6; ++k) atom.tfaniso[k] = v[3 + k];
-        addinat(d, atom, atom.label, "", options);
+        addinat(out, atom, atom.label, "", options);
     }
     return true;
 }
@@ -333,7 +333,7 @@ bool readset(TextCursor& in, ReadRecord& out, const ImportOptions& options, NoNu
 }  // namespace
 
 void readxtl(const ReadInput& in, ReadRecord& out) {
-    if (!allocinat(out.structure, 20)) return out.refuse();
+    if (!allocinat(out, 20)) return out.refuse();
 
     TextCursor text(in.text);
     DataSetNames names;

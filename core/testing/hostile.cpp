@@ -148,28 +148,29 @@ std::vector<std::string> savetemps(const std::string& folder) {
     return names;
 }
 
-void expecthostilesafe(const HostileSave& s) {
-    const fs::path target = s.target;
-    const std::string folder = target.parent_path().string();
-    const std::string old = "the old file, kept byte for byte\n";
-    auto putold = [&] {
-        std::error_code ec;
-        fs::remove(target, ec);
-        std::ofstream(target, std::ios::binary) << old;
-    };
-    auto said = [](const HostileRun& r, const std::string& text) {
-        return std::find(r.messages.begin(), r.messages.end(), text) != r.messages.end();
-    };
+namespace {
 
-    putold();
-    HostileRun first = runhostile(Hostile::None, folder, s.save, s.limit);
-    ASSERT_FALSE(first.killed || first.failed);
-    const std::string whole = filebytes(target.string());
+// The text a hostile save must leave in its target, byte for byte.
+const std::string kOldFile = "the old file, kept byte for byte\n";
+
+// Puts the old file in place of target, whatever stood there.
+void putoldfile(const fs::path& target) {
+    std::error_code ec;
+    fs::remove(target, ec);
+    std::ofstream(target, std::ios::binary) << kOldFile;
+}
+
+std::string shownmessages(const HostileRun& r) {
     std::string shown;
-    for (const std::string& m : first.messages) shown += "\n  " + m;
-    ASSERT_NE(whole, old) << "the save must write the file; it said:" << shown;
-    ASSERT_GT(whole.size(), std::size_t(s.limit)) << "the size limit must cut the new file";
+    for (const std::string& m : r.messages) shown += "\n  " + m;
+    return shown;
+}
 
+// Each hostile condition of a save leaves the old file byte for byte and no
+// temporary beside it, with the writer's message; a save killed in mid-write
+// leaves its temporary, and the next save writes the whole file (whole).
+void expectfailuresleaveold(const HostileSave& s, const fs::path& target, const std::string& whole) {
+    const std::string folder = target.parent_path().string();
     struct Case {
         Hostile h;
         const char* name;
@@ -186,7 +187,7 @@ void expecthostilesafe(const HostileSave& s) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        putold();
+        putoldfile(target);
         std::unique_ptr<PermissionSetup> setup;
         if (c.h == Hostile::ReadOnlyFile || c.h == Hostile::ForeignFile) {
             setup = std::make_unique<PermissionSetup>(c.h, target.string());
@@ -194,7 +195,7 @@ void expecthostilesafe(const HostileSave& s) {
             if (!setup->ok()) continue;
         }
         HostileRun run = runhostile(c.h, folder, s.save, s.limit);
-        EXPECT_EQ(filebytes(target.string()), old);
+        EXPECT_EQ(filebytes(target.string()), kOldFile);
         EXPECT_FALSE(run.failed);
         if (c.h == Hostile::KilledMidWrite) {
             EXPECT_TRUE(run.killed);
@@ -212,75 +213,83 @@ void expecthostilesafe(const HostileSave& s) {
                                                         return m.size() > c.message.size() &&
                                                                m.compare(0, c.message.size(), c.message) == 0;
                                                     })
-                                      : said(run, c.message);
-            std::string shown;
-            for (const std::string& m : run.messages) shown += "\n  " + m;
-            EXPECT_TRUE(found) << "message: " << c.message << "; said:" << shown;
+                                      : std::find(run.messages.begin(), run.messages.end(), c.message) !=
+                                            run.messages.end();
+            EXPECT_TRUE(found) << "message: " << c.message << "; said:" << shownmessages(run);
         }
         EXPECT_TRUE(savetemps(folder).empty());
     }
+}
 
-    {
-        SCOPED_TRACE("access list and extended attribute");
-        putold();
-        ASSERT_EQ(std::system(("setfacl -m u:" + std::to_string(kOtherUser) + ":rw " + quoted(target.string())).c_str()), 0);
-        ASSERT_EQ(std::system(("setfattr -n user.tessaro.note -v kept " + quoted(target.string())).c_str()), 0);
-        const std::vector<std::string> attrs = fileattrs(target.string());
-        ASSERT_GE(attrs.size(), 2u);
-        struct stat before {}, after {};
-        ::stat(target.c_str(), &before);
-        HostileRun run = runhostile(Hostile::None, folder, s.save, s.limit);
-        EXPECT_FALSE(run.killed || run.failed);
-        EXPECT_EQ(filebytes(target.string()).size(), whole.size());
-        EXPECT_EQ(fileattrs(target.string()), attrs);
-        ::stat(target.c_str(), &after);
-        EXPECT_EQ(after.st_mode, before.st_mode);
-        EXPECT_TRUE(savetemps(folder).empty());
-    }
+// A file with an access list and an extended attribute keeps both, and its
+// mode, through the save.
+void expectattributeskept(const HostileSave& s, const fs::path& target, const std::string& whole) {
+    SCOPED_TRACE("access list and extended attribute");
+    const std::string folder = target.parent_path().string();
+    putoldfile(target);
+    ASSERT_EQ(std::system(("setfacl -m u:" + std::to_string(kOtherUser) + ":rw " + quoted(target.string())).c_str()), 0);
+    ASSERT_EQ(std::system(("setfattr -n user.tessaro.note -v kept " + quoted(target.string())).c_str()), 0);
+    const std::vector<std::string> attrs = fileattrs(target.string());
+    ASSERT_GE(attrs.size(), 2u);
+    struct stat before {}, after {};
+    ::stat(target.c_str(), &before);
+    HostileRun run = runhostile(Hostile::None, folder, s.save, s.limit);
+    EXPECT_FALSE(run.killed || run.failed);
+    EXPECT_EQ(filebytes(target.string()).size(), whole.size());
+    EXPECT_EQ(fileattrs(target.string()), attrs);
+    ::stat(target.c_str(), &after);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_TRUE(savetemps(folder).empty());
+}
 
-    {
-        // A new file takes a folder's default access list; the saved file
-        // carries exactly the old one's, so none here.
-        SCOPED_TRACE("folder with a default access list, file without one");
-        putold();
-        ::chmod(target.c_str(), 0600);
-        struct stat before {}, after {};
-        ::stat(target.c_str(), &before);
-        const std::vector<std::string> attrs = fileattrs(target.string());
-        ASSERT_EQ(std::system(("setfacl -d -m u:" + std::to_string(kOtherUser) + ":rwx " + quoted(folder)).c_str()), 0);
-        HostileRun run = runhostile(Hostile::None, folder, s.save, s.limit);
-        ASSERT_EQ(std::system(("setfacl -k " + quoted(folder)).c_str()), 0);
-        EXPECT_FALSE(run.killed || run.failed);
-        EXPECT_EQ(filebytes(target.string()).size(), whole.size());
-        EXPECT_EQ(fileattrs(target.string()), attrs);
-        ::stat(target.c_str(), &after);
-        EXPECT_EQ(after.st_mode, before.st_mode);
-        EXPECT_TRUE(savetemps(folder).empty());
-    }
+// A new file takes a folder's default access list; the saved file carries
+// exactly the old one's, so none here.
+void expectfolderdefaultleftout(const HostileSave& s, const fs::path& target, const std::string& whole) {
+    SCOPED_TRACE("folder with a default access list, file without one");
+    const std::string folder = target.parent_path().string();
+    putoldfile(target);
+    ::chmod(target.c_str(), 0600);
+    struct stat before {}, after {};
+    ::stat(target.c_str(), &before);
+    const std::vector<std::string> attrs = fileattrs(target.string());
+    ASSERT_EQ(std::system(("setfacl -d -m u:" + std::to_string(kOtherUser) + ":rwx " + quoted(folder)).c_str()), 0);
+    HostileRun run = runhostile(Hostile::None, folder, s.save, s.limit);
+    ASSERT_EQ(std::system(("setfacl -k " + quoted(folder)).c_str()), 0);
+    EXPECT_FALSE(run.killed || run.failed);
+    EXPECT_EQ(filebytes(target.string()).size(), whole.size());
+    EXPECT_EQ(fileattrs(target.string()), attrs);
+    ::stat(target.c_str(), &after);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_TRUE(savetemps(folder).empty());
+}
 
-    {
-        // Both names keep naming one file, which holds the new content.
-        SCOPED_TRACE("file with a second name");
-        putold();
-        const fs::path other = target.parent_path() / (target.filename().string() + ".second");
-        std::error_code ec;
-        fs::remove(other, ec);
-        fs::create_hard_link(target, other);
-        HostileRun run = runhostile(Hostile::None, folder, s.save, s.limit);
-        EXPECT_FALSE(run.killed || run.failed);
-        EXPECT_EQ(filebytes(target.string()).size(), whole.size());
-        EXPECT_EQ(filebytes(other.string()), filebytes(target.string()));
-        EXPECT_EQ(fs::hard_link_count(target, ec), 2u);
-        EXPECT_TRUE(savetemps(folder).empty());
-        EXPECT_TRUE(newercopies(target.string()).empty());
-        fs::remove(other, ec);
-    }
+// Both names of a file with a second name keep naming one file, which holds
+// the new content.
+void expectsecondnamekept(const HostileSave& s, const fs::path& target, const std::string& whole) {
+    SCOPED_TRACE("file with a second name");
+    const std::string folder = target.parent_path().string();
+    putoldfile(target);
+    const fs::path other = target.parent_path() / (target.filename().string() + ".second");
+    std::error_code ec;
+    fs::remove(other, ec);
+    fs::create_hard_link(target, other);
+    HostileRun run = runhostile(Hostile::None, folder, s.save, s.limit);
+    EXPECT_FALSE(run.killed || run.failed);
+    EXPECT_EQ(filebytes(target.string()).size(), whole.size());
+    EXPECT_EQ(filebytes(other.string()), filebytes(target.string()));
+    EXPECT_EQ(fs::hard_link_count(target, ec), 2u);
+    EXPECT_TRUE(savetemps(folder).empty());
+    EXPECT_TRUE(newercopies(target.string()).empty());
+    fs::remove(other, ec);
+}
 
-    if (!s.linkcase) return;
+// A link as the target stays a link; the file it names takes the content.
+void expectlinkfollowed(const HostileSave& s, const fs::path& target, const std::string& whole) {
     SCOPED_TRACE("link as target");
+    const std::string folder = target.parent_path().string();
     const fs::path real = target.parent_path() / "linked" / target.filename();
     fs::create_directories(real.parent_path());
-    std::ofstream(real, std::ios::binary) << old;
+    std::ofstream(real, std::ios::binary) << kOldFile;
     std::error_code ec;
     fs::remove(target, ec);
     fs::create_symlink(fs::path("linked") / target.filename(), target);
@@ -292,6 +301,31 @@ void expecthostilesafe(const HostileSave& s) {
     EXPECT_TRUE(savetemps(real.parent_path().string()).empty());
     fs::remove(target, ec);
     fs::remove_all(real.parent_path(), ec);
+}
+
+}  // namespace
+
+void expecthostilesafe(const HostileSave& s) {
+    const fs::path target = s.target;
+    const std::string folder = target.parent_path().string();
+
+    putoldfile(target);
+    HostileRun first = runhostile(Hostile::None, folder, s.save, s.limit);
+    ASSERT_FALSE(first.killed || first.failed);
+    const std::string whole = filebytes(target.string());
+    ASSERT_NE(whole, kOldFile) << "the save must write the file; it said:" << shownmessages(first);
+    ASSERT_GT(whole.size(), std::size_t(s.limit)) << "the size limit must cut the new file";
+
+    // A fatal failure of one step ends the whole check, as it would in one
+    // function.
+    expectfailuresleaveold(s, target, whole);
+    expectattributeskept(s, target, whole);
+    if (::testing::Test::HasFatalFailure()) return;
+    expectfolderdefaultleftout(s, target, whole);
+    if (::testing::Test::HasFatalFailure()) return;
+    expectsecondnamekept(s, target, whole);
+    if (!s.linkcase) return;
+    expectlinkfollowed(s, target, whole);
 }
 
 PermissionSetup::PermissionSetup(Hostile h, const std::string& target) {

@@ -12,23 +12,10 @@
 
 #include "core/originchoice.h"
 #include "core/sginfo.h"  // TabSgName, LookupTabSgName
+#include "core/testing/command.h"
 #include "core/xtal.h"
 
 namespace {
-
-// Runs a command; what it printed (its status in status).
-std::string originrun(const std::string& cmd, int& status) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    std::string out;
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    status = pclose(p);
-    return out;
-}
 
 AtomSite originatom(double x, double y, double z, int mult = 0, const char* letter = "") {
     AtomSite a{};
@@ -54,7 +41,7 @@ TEST(OriginChoice, WyckoffMultiplicitiesAreCctbxs) {
     std::string list;
     for (int n : numbers) list += std::to_string(n) + " ";
     int status = 0;
-    const std::string cctbx = originrun(
+    const std::string cctbx = runcommand(
         "/usr/bin/python3 -c 'import sys\nfrom cctbx import sgtbx\nfor n in sys.argv[1:]:\n"
         " for c in (\"1\", \"2\"):\n"
         "  t = sgtbx.space_group_info(n + \":\" + c).wyckoff_table()\n"

@@ -24,6 +24,7 @@
 #include "core/build.h"  // addinat
 #include "core/cellexp.h"
 #include "core/defs.h"
+#include "core/testing/command.h"
 #include "core/elements.h"
 #include "core/import_options.h"  // symsrc, typsrc
 #include "core/matrix.h"  // dspacing, inv3
@@ -84,13 +85,10 @@ protected:
         const fs::path data = dir / "cell_content.txt";
         std::ofstream(data) << cases;
         const std::string script = std::string(TESSARO_SOURCE_DIR) + "/diffraction/tests/oracle/cell_content.py";
-        const std::string cmd = "/usr/bin/python3 '" + script + "' '" + data.string() + "' 2>&1";
-        FILE* p = popen(cmd.c_str(), "r");
-        if (!p) return "the judge cannot start";
-        std::string said;
-        char buf[512];
-        while (std::fgets(buf, sizeof buf, p)) said += buf;
-        return pclose(p) == 0 ? std::string() : said;
+        int status = 0;
+        const std::string said = runcommand("/usr/bin/python3 '" + script + "' '" + data.string() + "'", status);
+        if (status == -1) return "the judge cannot start";
+        return status == 0 ? std::string() : said;
     }
 
     fs::path dir;

@@ -19,6 +19,7 @@
 
 #include "core/cellexp.h"
 #include "core/defs.h"
+#include "core/testing/command.h"
 #include "core/sgservices.h"
 #include "core/testing/scripted_ui.h"
 #include "core/testing/structure.h"
@@ -217,13 +218,8 @@ TEST_F(KeptGroup, MatchesCctbxChangeOfBasis) {
         f << all;
     }
     std::string script = std::string(TESSARO_SOURCE_DIR) + "/diffraction/tests/oracle/kept_group.py";
-    std::string cmd = "/usr/bin/python3 '" + script + "' '" + data.string() + "' 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string said;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) said += buf;
-    int rc = pclose(p);
+    int rc = 0;
+    const std::string said = runcommand("/usr/bin/python3 '" + script + "' '" + data.string() + "'", rc);
     EXPECT_EQ(rc, 0) << said;
     fs::remove_all(dir);
 }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "core/defs.h"
+#include "core/testing/command.h"
 #include "core/matrix.h"      // dspacing
 #include "core/tempfactor.h"  // reccell
 #include "core/paths.h"
@@ -50,15 +51,10 @@ std::string judgefactors(const std::string& cases) {
         f << cases;
     }
     const std::string script = std::string(TESSARO_SOURCE_DIR) + "/diffraction/tests/oracle/p1_factors.py";
-    const std::string cmd = "/usr/bin/python3 '" + script + "' '" + data.string() + "' 2>&1";
-    std::string said;
-    if (FILE* p = popen(cmd.c_str(), "r")) {
-        char line[512];
-        while (std::fgets(line, sizeof line, p)) said += line;
-        if (pclose(p) != 0 && said.empty()) said = "the judge failed";
-    } else {
-        said = "the judge did not start";
-    }
+    int status = 0;
+    std::string said = runcommand("/usr/bin/python3 '" + script + "' '" + data.string() + "'", status);
+    if (status == -1) said = "the judge did not start";
+    else if (status != 0 && said.empty()) said = "the judge failed";
     std::filesystem::remove_all(dir);
     return said;
 }

@@ -13,6 +13,7 @@
 
 #include "core/defs.h"
 #include "core/elements.h"  // elementsymbol
+#include "core/testing/command.h"
 #include "core/import_options.h"  // typsrc
 #include "core/testing/scripted_ui.h"
 #include "core/transform_settings.h"  // xmat
@@ -240,28 +241,10 @@ TEST(Pdb, AtomsAsGemmiReadsThem) {
         name = name.substr(name.rfind('/') + 1) + ".atoms";
         args += " '" + datafile(c.file) + "' '" + writefile(name, list) + "'";
     }
-    const std::string cmd =
-        "/usr/bin/python3 '" TESSARO_SOURCE_DIR "/formats/tests/oracle/pdb_atoms.py'" + args + " 2>&1";
-    FILE* p = popen(cmd.c_str(), "r");
-    ASSERT_NE(p, nullptr);
-    std::string said;
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) said += buf;
-    EXPECT_EQ(pclose(p), 0) << said;
-}
-
-// What a command prints, and its exit status.
-std::string pdbrun(const std::string& cmd, int& status) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    std::string out;
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    status = pclose(p);
-    return out;
+    int status = 0;
+    const std::string said =
+        runcommand("/usr/bin/python3 '" TESSARO_SOURCE_DIR "/formats/tests/oracle/pdb_atoms.py'" + args, status);
+    EXPECT_EQ(status, 0) << said;
 }
 
 // Of an element symbol in columns 77-78 the atom takes that element under
@@ -275,7 +258,7 @@ std::string pdbrun(const std::string& cmd, int& status) {
 TEST(Pdb, ElementColumnsAsGemmiReadsThem) {
     const std::string file = datafile("own/pdb_hydrogen_names.pdb");
     int status = 0;
-    const std::string gemmi = pdbrun(
+    const std::string gemmi = runcommand(
         "/usr/bin/python3 -c 'import gemmi,sys\n"
         "for ch in gemmi.read_structure(sys.argv[1])[0]:\n"
         " for r in ch:\n"

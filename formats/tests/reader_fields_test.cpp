@@ -12,6 +12,7 @@
 #include <string>
 
 #include "core/defs.h"
+#include "core/testing/command.h"
 #include "core/testing/scripted_ui.h"
 #include "core/xtal.h"
 #include "formats/import.h"
@@ -26,22 +27,6 @@ const AtomSite* fieldsatom(const char* label) {
         if (std::strcmp(inat[0][i].label, label) == 0) return &inat[0][i];
     return nullptr;
 }
-
-#if !defined(__SANITIZE_ADDRESS__)
-// What a command prints, and its exit status.
-std::string fieldsrun(const std::string& cmd, int& status) {
-    FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-    std::string out;
-    if (!p) {
-        status = -1;
-        return out;
-    }
-    char buf[512];
-    while (std::fgets(buf, sizeof buf, p)) out += buf;
-    status = pclose(p);
-    return out;
-}
-#endif
 
 // Every message the user was shown, for a failure's report.
 std::string fieldssaid(const ScriptedUi& user) {
@@ -294,7 +279,7 @@ TEST(CifFields, OperatorsCompletedToTheGroupTheyGenerate) {
     int ops = 4, positions = 40;
 #if !defined(__SANITIZE_ADDRESS__)
     int status = 0;
-    const std::string gemmi = fieldsrun(
+    const std::string gemmi = runcommand(
         "/usr/bin/python3 -c 'import gemmi,sys\n"
         "b = gemmi.cif.read(sys.argv[1]).sole_block()\n"
         "g = gemmi.GroupOps([gemmi.Op(gemmi.cif.as_string(o)) for o in b.find_loop(\"_symmetry_equiv_pos_as_xyz\")])\n"

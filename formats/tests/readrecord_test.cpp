@@ -3,12 +3,17 @@
 // shows the notes and asks the questions once each, in the reader's order.
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cstdio>
 #include <deque>
 #include <map>
 #include <string>
 #include <vector>
 
-#include "core/build.h"           // shxignored
+#include "core/build.h"           // shxignored, allocinat, kInatAllocFailed
 #include "core/import_options.h"  // ImportOptions
 #include "core/transform_settings.h"
 #include "core/ui.h"
@@ -229,3 +234,43 @@ TEST(ReadRecord, DispatcherAsksInOrderAndWritesTheIgnoreList) {
     EXPECT_EQ(chooser.met[0], "dialog: CIF_LIST");
     EXPECT_EQ(c.natoms(0), 2);
 }
+
+// Input atoms that cannot grow: the building operation says nothing itself,
+// and the record form (what every reader calls) says kInatAllocFailed in the
+// record, in its place among the notes, where the dispatcher shows it. The
+// room asked for (2^31 - 1 atoms, terabytes) is refused under an address-space
+// limit of the test's own. The sanitizer build's allocator ends the process
+// on an allocation it refuses rather than throwing, so this runs in the
+// normal build.
+#if !defined(__SANITIZE_ADDRESS__)
+TEST(ReadRecord, InputAtomsThatCannotGrowAreSaidInTheRecord) {
+    rlimit was{};
+    ASSERT_EQ(getrlimit(RLIMIT_AS, &was), 0);
+    // The process's address space as it stands and a gigabyte more: far
+    // below the request.
+    unsigned long pages = 0;
+    FILE* statm = std::fopen("/proc/self/statm", "r");
+    ASSERT_NE(statm, nullptr);
+    ASSERT_EQ(std::fscanf(statm, "%lu", &pages), 1);
+    std::fclose(statm);
+    rlimit tight = was;
+    const rlim_t room = rlim_t(pages) * rlim_t(sysconf(_SC_PAGESIZE)) + (rlim_t(1) << 30);
+    if (tight.rlim_cur == RLIM_INFINITY || tight.rlim_cur > room) tight.rlim_cur = room;
+    Recorder user({});
+    ReadRecord r;
+    r.note("before", "Message");
+    bool core = true, record = true;
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &tight), 0);
+    core = allocinat(r.structure, INT_MAX);
+    record = allocinat(r, INT_MAX);
+    ASSERT_EQ(setrlimit(RLIMIT_AS, &was), 0);
+    EXPECT_FALSE(core);
+    EXPECT_FALSE(record);
+    EXPECT_TRUE(user.met.empty()) << "nothing shown while a reader runs";
+    EXPECT_EQ(notes(r), (std::vector<std::string>{"before", "New allocation for input atoms failed"}));
+    EXPECT_EQ(r.steps.back().caption, "Message");
+    // What was read stays: the atoms already there and room for more.
+    EXPECT_TRUE(allocinat(r, 20));
+    EXPECT_EQ(r.steps.size(), 2u);
+}
+#endif

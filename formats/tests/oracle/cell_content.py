@@ -1116,12 +1116,13 @@ def judge_amc(path):
 SCHOENFLIES = {"C_3I^2": 148}
 
 
-def judge_atoms(path):
+def atoms_keywords(path):
     """Ravel ATOMS input: keywords 'space' (the rest of its line, a
-    Hermann-Mauguin or Schoenflies symbol), the cell
-    (b and c default to a, the angles to 90, or gamma 120 in a hexagonal or
-    trigonal group), 'shift' (an origin shift added to the coordinates) and the
-    atom list after 'atom(s)': element, x, y, z (fractions allowed)."""
+    Hermann-Mauguin or Schoenflies symbol), the cell ('a', 'b', 'c', 'alpha',
+    'beta', 'gamma' anywhere on a line), 'shift' (an origin shift added to the
+    coordinates) and the atom list after 'atom(s)': element, x, y, z
+    (fractions allowed). Returns the symbol (None when not given), the cell
+    values given by name, the shift and the atoms as (element, xyz, 1.0)."""
     cell = {}
     symbol, shift, atoms, inatoms = None, np.zeros(3), [], False
     for ln in lines(path):
@@ -1148,17 +1149,37 @@ def judge_atoms(path):
         for k in range(len(words) - 1):
             if words[k].lower() in ("a", "b", "c", "alpha", "beta", "gamma"):
                 cell[words[k].lower()] = float(words[k + 1])
+    return symbol, cell, shift, atoms
+
+
+def atoms_group(symbol):
+    """The gemmi group of an ATOMS 'space' symbol (Hermann-Mauguin or
+    Schoenflies); None for one gemmi does not know."""
     if symbol.upper() in SCHOENFLIES:
-        g = gemmi.find_spacegroup_by_number(SCHOENFLIES[symbol.upper()])
-    else:
-        g = group(symbol)
+        return gemmi.find_spacegroup_by_number(SCHOENFLIES[symbol.upper()])
+    return group(symbol)
+
+
+def atoms_cell(g, cell):
+    """The edges and angles of an ATOMS cell in group g (None for no group):
+    b and c default to a, the angles to 90, or gamma 120 in a hexagonal or
+    trigonal group; an R group with alpha other than 90 is on rhombohedral
+    axes (then the third value is True)."""
     a = cell["a"]
     hexagonal = g is not None and 143 <= g.number <= 194
     alpha = cell.get("alpha", 90.0)
     rhombohedral = g is not None and g.hm.startswith("R") and abs(alpha - 90) > 0.01
-    abc = (a, a, a) if rhombohedral else (a, cell.get("b", a), cell.get("c", a))
-    angles = (alpha, alpha, alpha) if rhombohedral else (
-        alpha, cell.get("beta", 90.0), cell.get("gamma", 120.0 if hexagonal else 90.0))
+    abc = [a, a, a] if rhombohedral else [a, cell.get("b", a), cell.get("c", a)]
+    angles = [alpha, alpha, alpha] if rhombohedral else [
+        alpha, cell.get("beta", 90.0), cell.get("gamma", 120.0 if hexagonal else 90.0)]
+    return abc, angles, rhombohedral
+
+
+def judge_atoms(path):
+    """Ravel ATOMS input (atoms_keywords, atoms_cell)."""
+    symbol, cell, shift, atoms = atoms_keywords(path)
+    g = atoms_group(symbol)
+    abc, angles, rhombohedral = atoms_cell(g, cell)
     if g is None:
         return {1: Judgement(refuse="space group '%s' unknown to gemmi" % symbol)}
     if g.hm.startswith("R"):
@@ -1216,13 +1237,14 @@ def judge_fdat(path):
     return {1: Judgement(expand(atoms, [op_of(o) for o in ops], orthogonaliser(*cell)), unnamed=unnamed)}
 
 
-def judge_ortep(path):
+def ortep_cards(path, translation):
     """ORTEP instructions: the cell on line 2 (angles given as cosines when
     below 1.5), symmetry cards of three rows (a translation in columns 2-15
     and a matrix row in 16-24, repeated), the last marked by '1' in column 1;
     then atom card pairs: the label in columns 1-9, x, y, z in columns 28-54,
-    the last pair marked by '1' in column 1 of its second card. The element
-    is the one the label names (label_elements)."""
+    the last pair marked by '1' in column 1 of its second card. Returns the
+    cell (angles in degrees), the operators (each card's translations written
+    by translation(t) into its text) and the atoms as (label, xyz, 1.0)."""
     text = lines(path)
     cell = [float(v) for v in text[1].split()[:6]]
     for k in range(3, 6):
@@ -1241,7 +1263,7 @@ def judge_ortep(path):
         for t, m in rows:
             term = "".join("%s%s" % ("+" if v > 0 else "-", "xyz"[c]) for c, v in enumerate(m) if v)
             if t:
-                term += ("+" if t > 0 else "-") + str(Fraction(abs(t)).limit_denominator(48))
+                term += translation(t)
             terms.append(term)
         ops.append(op_of(",".join(terms)))
         if card[0] == "1":
@@ -1253,6 +1275,14 @@ def judge_ortep(path):
         atoms.append((first[:9].replace(" ", ""), [float(first[27 + 9 * c:36 + 9 * c]) for c in range(3)], 1.0))
         if second[:1] == "1":
             break
+    return cell, ops, atoms
+
+
+def judge_ortep(path):
+    """ORTEP instructions (ortep_cards), each translation as the nearest
+    fraction of denominator up to 48. The element is the one the label names
+    (label_elements)."""
+    cell, ops, atoms = ortep_cards(path, lambda t: ("+" if t > 0 else "-") + str(Fraction(abs(t)).limit_denominator(48)))
     unnamed = []
     atoms = labelled(atoms, unnamed)
     return {1: Judgement(expand(atoms, ops, orthogonaliser(*cell)), unnamed=unnamed)}

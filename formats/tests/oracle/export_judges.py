@@ -733,95 +733,25 @@ def read_fullprof(path):
 # --------------------------------------------------------------- ORTEP
 
 def read_ortep(path):
-    """ORTEP instructions: the cell on line 2 (angles given as cosines when
-    below 1.5), symmetry cards of three rows (a translation in columns 2-15
-    and a matrix row in 16-24, repeated), the last marked by '1' in column 1;
-    then atom card pairs: the label in columns 1-9, x, y, z in columns 28-54,
-    the last pair marked by '1' in column 1 of its second card. The element
-    is the one the label names; every atom is whole."""
-    text = net.lines(path)
-    cell = [float(v) for v in text[1].split()[:6]]
-    for k in range(3, 6):
-        if abs(cell[k]) <= 1.5:
-            cell[k] = math.degrees(math.acos(cell[k]))
-    ops, i = [], 2
-    while True:
-        card = text[i].ljust(72)
-        i += 1
-        rows = []
-        for r in range(3):
-            f = card[24 * r:24 * r + 24]
-            t = f[1 if r == 0 else 0:15].strip()
-            rows.append((float(t) if t else 0.0, [int(f[15 + 3 * c:18 + 3 * c]) for c in range(3)]))
-        terms = []
-        for t, m in rows:
-            term = "".join("%s%s" % ("+" if v > 0 else "-", "xyz"[c]) for c, v in enumerate(m) if v)
-            if t:
-                term += "%+.8f" % t
-            terms.append(term)
-        ops.append(net.op_of(",".join(terms)))
-        if card[0] == "1":
-            break
-    atoms = []
-    while i + 1 < len(text):
-        first, second = text[i].ljust(54), text[i + 1]
-        i += 2
-        atoms.append((first[:9].replace(" ", ""), [float(first[27 + 9 * c:36 + 9 * c]) for c in range(3)], 1.0))
-        if second[:1] == "1":
-            break
+    """ORTEP instructions as cell_content reads them (ortep_cards), each
+    translation as written. The element is the one the label names; every
+    atom is whole."""
+    cell, ops, atoms = net.ortep_cards(path, lambda t: "%+.8f" % t)
     return reading(cell, distinct(ops), net.labelled(atoms, []))
 
 
 # ---------------------------------------------------------- Ravel ATOMS
 
 def read_atoms(path):
-    """Ravel ATOMS input: keywords 'space' (the rest of its line, a
-    Hermann-Mauguin or Schoenflies symbol), the cell (b and c default to a,
-    the angles to 90, or gamma 120 in a hexagonal or trigonal group),
-    'shift' (an origin shift added to the coordinates) and the atom list
-    after 'atom(s)': element, x, y, z (fractions allowed); origin choice 2 in
-    the groups of two; every atom whole."""
-    cell = {}
-    symbol, moved, atoms, inatoms = None, np.zeros(3), [], False
-    for ln in net.lines(path):
-        ln = re.split(r"[!#%]", ln)[0]
-        words = ln.replace("=", " ").replace(",", " ").split()
-        if not words:
-            continue
-        key = words[0].lower()
-        if inatoms:
-            if ln.strip().startswith("-"):
-                break
-            atoms.append((gemmi.Element(words[0]).name, [net.number(v) for v in words[1:4]], 1.0))
-            continue
-        if key == "title":
-            continue
-        if key in ("atom", "atoms"):
-            inatoms = True
-            continue
-        if key == "space":
-            symbol = " ".join(words[1:])
-            continue
-        if key == "shift":
-            moved = np.array([net.number(v) for v in words[1:4]])
-        for k in range(len(words) - 1):
-            if words[k].lower() in ("a", "b", "c", "alpha", "beta", "gamma"):
-                cell[words[k].lower()] = float(words[k + 1])
+    """Ravel ATOMS input as cell_content reads it (atoms_keywords, atoms_cell);
+    origin choice 2 in the groups of two; every atom whole."""
+    symbol, cell, moved, atoms = net.atoms_keywords(path)
     if symbol is None or "a" not in cell:
         raise Refused("no space group or no cell")
-    if symbol.upper() in net.SCHOENFLIES:
-        g = gemmi.find_spacegroup_by_number(net.SCHOENFLIES[symbol.upper()])
-    else:
-        g = net.group(symbol)
+    g = net.atoms_group(symbol)
     if g is None:
         raise Refused("space group '%s' unknown to gemmi" % symbol)
-    a = cell["a"]
-    hexagonal = 143 <= g.number <= 194
-    alpha = cell.get("alpha", 90.0)
-    rhombohedral = g.hm.startswith("R") and abs(alpha - 90) > 0.01
-    abc = [a, a, a] if rhombohedral else [a, cell.get("b", a), cell.get("c", a)]
-    angles = [alpha, alpha, alpha] if rhombohedral else [
-        alpha, cell.get("beta", 90.0), cell.get("gamma", 120.0 if hexagonal else 90.0)]
+    abc, angles, rhombohedral = net.atoms_cell(g, cell)
     if g.hm.startswith("R"):
         g = gemmi.find_spacegroup_by_name(g.hm + (":R" if rhombohedral else ":H"))
     g = origin_two(g)
