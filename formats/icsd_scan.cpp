@@ -236,7 +236,7 @@ std::string addsite(ReadRecord& out, const ImportOptions& opts, const Site& s) {
     copytext(a.typesym, s.wyckoff.c_str());
     a.mult = s.number;
     for (int k = 0; k < 3; ++k) a.xyz[k] = s.xyz[k];
-    addinat(out.structure, a, label.c_str(), s.element.c_str(), opts);
+    addinat(out, a, label.c_str(), s.element.c_str(), opts);
     return label;
 }
 
@@ -445,7 +445,7 @@ private:
 
 void readicsd(const ReadInput& in, ReadRecord& out) {
     TextCursor text(in.text);
-    allocinat(out.structure, 20);
+    allocinat(out, 20);
 
     const long start = text.tell();
     Scan scan(text, out);

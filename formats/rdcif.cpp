@@ -462,7 +462,7 @@ void CifBuilder::presize(std::string_view rows) {
         ++p;
     }
     const std::size_t want = std::size_t(doc_.natoms(0)) + lines + 1;
-    if (want > doc_.inat[0].capacity() && want <= kPresized) allocinat(doc_, int(want));
+    if (want > doc_.inat[0].capacity() && want <= kPresized) allocinat(out_, int(want));
 }
 
 void CifBuilder::addgroups(cif::Block& block) {
@@ -735,7 +735,7 @@ bool CifBuilder::site() {
         // C-alpha): a row whose type symbol is missing, "?" or "." gives the
         // atom none, which the finishing names.
         const bool named = col_[Label] >= 0 || !value(MmLabel);
-        addinat(doc_, atom, named ? atom.label : "", type.empty() ? (named ? atom.label : "") : type.c_str(), opts_);
+        addinat(out_, atom, named ? atom.label : "", type.empty() ? (named ? atom.label : "") : type.c_str(), opts_);
     }
     return true;
 }
@@ -743,7 +743,7 @@ bool CifBuilder::site() {
 void CifBuilder::residue() {
     if (firstrow_) {
         setpdbcif(doc_);
-        if (doc_.inat[0].capacity() < 50) allocinat(doc_, 50);
+        if (doc_.inat[0].capacity() < 50) allocinat(out_, 50);
     }
     int comp = 0, chain = 0, auth = 0, hetero = 0, serial = 0;
     if (value(CompId)) {
@@ -1123,7 +1123,7 @@ int cifint(std::string_view text) {
 
 void readcif(const ReadInput& in, ReadRecord& out) {
     ImportHeader& header = out.header;
-    if (!allocinat(out.structure, 20)) return out.refuse();
+    if (!allocinat(out, 20)) return out.refuse();
     // A CIF lists every operator: the list is complete as it stands.
     header.acentric = 1;
     // An angle the file does not give is 90 degrees, as the CIF dictionary has it.

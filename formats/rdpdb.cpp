@@ -310,7 +310,7 @@ void readpdb(const ReadInput& in, ReadRecord& out) {
                 a.occ[0].element[1] = e[1];
             }
             const std::size_t at = d.inat[0].size();
-            if (!addinat(d, a, "", "", in.options)) return out.refuse();
+            if (!addinat(out, a, "", "", in.options)) return out.refuse();
             // Name to insertion code (columns 13-27) and coordinates (31-54):
             // records repeating one are copies where they overfill its site.
             repeats.add(columns(line, 13, 27), columns(line, 31, 54), a.occ[0].sof, at);

@@ -1096,7 +1096,7 @@ ShelxReader::AtomLine ShelxReader::atom(std::string_view line) {
         copytext(a.occ[0].element, elementsymbol(element));
     }
     a.occ[0].type = a.type;
-    addinat(doc_, a, a.label, sfac_[t].c_str(), opts_);
+    addinat(out_, a, a.label, sfac_[t].c_str(), opts_);
     return AtomLine::Atom;
 }
 
@@ -1104,7 +1104,7 @@ ShelxReader::AtomLine ShelxReader::atom(std::string_view line) {
 
 void readshelx(const ReadInput& in, ReadRecord& out) {
     resetset(out.structure, 2);
-    if (!allocinat(out.structure, 20)) return out.refuse();
+    if (!allocinat(out, 20)) return out.refuse();
     out.header = centricp1();
     out.useops = true;
     ImportHeader& h = out.header;
