@@ -27,6 +27,10 @@ echo "== Build"
 cmake -S . -B build "${launcher[@]}" -G Ninja -DCMAKE_BUILD_TYPE=Release
 cmake --build build -j "$jobs"
 
+# Each test program's list of tests is made when a test run first meets it;
+# made once here, so that the two runs below never write one list at once.
+run_ctest build -N > /dev/null
+
 # The uninstaller's tests under Wine (normal build only) mostly wait for Wine:
 # they run beside the other tests and the sanitizer build, on a display of their
 # own.
