@@ -279,9 +279,13 @@ struct ReadOnlyCommand {
     bool reopens = false;  // the document is read back from its file
 };
 
+// The table on one document of the net at a time (each its own test: the
+// table is long under the sanitizers).
+class ReadOnlyCommandsOn : public ReadOnlyCommands, public testing::WithParamInterface<int> {};
+
 }  // namespace
 
-TEST_F(ReadOnlyCommands, LeaveTheDocumentItsSaveAndItsStructureFactors) {
+TEST_P(ReadOnlyCommandsOn, LeaveTheDocumentItsSaveAndItsStructureFactors) {
     // The documents of the net, each loaded as a user loads it.
     const std::vector<std::pair<std::string, std::function<void()>>> documents = {
         {"spinel entered in the atom dialog, both data sets",
@@ -644,7 +648,9 @@ TEST_F(ReadOnlyCommands, LeaveTheDocumentItsSaveAndItsStructureFactors) {
                         },
                         true, true});
 
-    for (const auto& [what, load] : documents) {
+    ASSERT_EQ(documents.size(), 4u);
+    {
+        const auto& [what, load] = documents[std::size_t(GetParam())];
         SCOPED_TRACE(what);
         load();
         ASSERT_NE(mainframe, nullptr);
@@ -682,3 +688,12 @@ TEST_F(ReadOnlyCommands, LeaveTheDocumentItsSaveAndItsStructureFactors) {
         }
     }
 }
+
+namespace {
+std::string readonlydocname(const testing::TestParamInfo<int>& info) {
+    static const char* const names[4] = {"Spinel", "Jadarite", "Lsmo", "Octane"};
+    return names[info.param];
+}
+}  // namespace
+
+INSTANTIATE_TEST_SUITE_P(EveryDocument, ReadOnlyCommandsOn, testing::Range(0, 4), readonlydocname);
