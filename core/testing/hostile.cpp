@@ -221,6 +221,19 @@ void expectfailuresleaveold(const HostileSave& s, const fs::path& target, const 
     }
 }
 
+// A whole save that kept the old file's access list, attributes and mode
+// (as they were before it), and left no copy of its own in the folder.
+void expectsavedasbefore(const HostileRun& run, const fs::path& target, const std::string& whole,
+                         const std::vector<std::string>& attrs, const struct stat& before) {
+    EXPECT_FALSE(run.killed || run.failed);
+    EXPECT_EQ(filebytes(target.string()).size(), whole.size());
+    EXPECT_EQ(fileattrs(target.string()), attrs);
+    struct stat after {};
+    ::stat(target.c_str(), &after);
+    EXPECT_EQ(after.st_mode, before.st_mode);
+    EXPECT_TRUE(savetemps(target.parent_path().string()).empty());
+}
+
 // A file with an access list and an extended attribute keeps both, and its
 // mode, through the save.
 void expectattributeskept(const HostileSave& s, const fs::path& target, const std::string& whole) {
@@ -231,15 +244,10 @@ void expectattributeskept(const HostileSave& s, const fs::path& target, const st
     ASSERT_EQ(std::system(("setfattr -n user.tessaro.note -v kept " + quoted(target.string())).c_str()), 0);
     const std::vector<std::string> attrs = fileattrs(target.string());
     ASSERT_GE(attrs.size(), 2u);
-    struct stat before {}, after {};
+    struct stat before {};
     ::stat(target.c_str(), &before);
     HostileRun run = runhostile(Hostile::None, folder, s.save, s.limit);
-    EXPECT_FALSE(run.killed || run.failed);
-    EXPECT_EQ(filebytes(target.string()).size(), whole.size());
-    EXPECT_EQ(fileattrs(target.string()), attrs);
-    ::stat(target.c_str(), &after);
-    EXPECT_EQ(after.st_mode, before.st_mode);
-    EXPECT_TRUE(savetemps(folder).empty());
+    expectsavedasbefore(run, target, whole, attrs, before);
 }
 
 // A new file takes a folder's default access list; the saved file carries
@@ -249,18 +257,13 @@ void expectfolderdefaultleftout(const HostileSave& s, const fs::path& target, co
     const std::string folder = target.parent_path().string();
     putoldfile(target);
     ::chmod(target.c_str(), 0600);
-    struct stat before {}, after {};
+    struct stat before {};
     ::stat(target.c_str(), &before);
     const std::vector<std::string> attrs = fileattrs(target.string());
     ASSERT_EQ(std::system(("setfacl -d -m u:" + std::to_string(kOtherUser) + ":rwx " + quoted(folder)).c_str()), 0);
     HostileRun run = runhostile(Hostile::None, folder, s.save, s.limit);
     ASSERT_EQ(std::system(("setfacl -k " + quoted(folder)).c_str()), 0);
-    EXPECT_FALSE(run.killed || run.failed);
-    EXPECT_EQ(filebytes(target.string()).size(), whole.size());
-    EXPECT_EQ(fileattrs(target.string()), attrs);
-    ::stat(target.c_str(), &after);
-    EXPECT_EQ(after.st_mode, before.st_mode);
-    EXPECT_TRUE(savetemps(folder).empty());
+    expectsavedasbefore(run, target, whole, attrs, before);
 }
 
 // Both names of a file with a second name keep naming one file, which holds
